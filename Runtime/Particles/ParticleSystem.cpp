@@ -4,10 +4,14 @@
 #include <string>
 
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Renderers/Renderer.h"
 
@@ -16,6 +20,23 @@ namespace
 // The capacity reserved on listing never goes beyond this many particles.
 constexpr float kMaxReservedParticles = 50000.0f;
 }
+
+namespace ParticleSystemDetail
+{
+// The mesh messages rebuild or drop the shape's mesh data, which a running
+// update job may be reading: the frame's jobs finish first.
+void OnMeshModified(Object* receiver, int, MessageData&)
+{
+    ParticleSystemSyncJobs();
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().BuildMeshCache();
+}
+
+void OnMeshDeleted(Object* receiver, int, MessageData&)
+{
+    ParticleSystemSyncJobs();
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().DidDeleteMesh();
+}
+} // namespace ParticleSystemDetail
 
 ParticleSystem::ParticleSystem(MemLabelIdentifier label, int mode) : Component(label, mode) {}
 
@@ -32,6 +53,14 @@ void ParticleSystem::RegisterClass()
 void ParticleSystem::InitializeClass()
 {
     CreateParticleSystemManager();
+    RegisterMessageCallback(kClassID, kOnDidModifyMesh, ParticleSystemDetail::OnMeshModified, 0);
+    RegisterMessageCallback(kClassID, kOnDidModifyMeshDelete, ParticleSystemDetail::OnMeshDeleted, Mesh::kClassID);
+}
+
+void ParticleSystem::CleanupBeforeDestroy()
+{
+    m_ShapeModule.LeaveMeshUserList();
+    Component::CleanupBeforeDestroy();
 }
 
 void ParticleSystem::CleanupClass()
@@ -102,7 +131,7 @@ Matrix4x4f ParticleSystem::EmissionMatrix() const
 void ParticleSystem::AwakeAfterLoad(int mode)
 {
     m_InitialModule.ResetSeed(m_Settings);
-    m_ShapeModule.ResetSeed(m_Settings);
+    m_ShapeModule.AwakeFromLoad(*this, m_Settings);
     if (!HasActiveGameObject() || mode == kDidLoadFromCode)
         return;
     if (auto* transform = static_cast<Transform*>(GetGameObject()->QueryTransform()))
@@ -215,11 +244,20 @@ void ParticleSystem::Clear(bool refresh)
     }
 }
 
+ParticleSystemRenderer* ParticleSystem::GetRenderer() const
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    return gameObject != nullptr
+               ? static_cast<ParticleSystemRenderer*>(gameObject->QueryComponentOfClass(kRendererClassID))
+               : nullptr;
+}
+
 bool ParticleSystem::IsProcedural() const
 {
-    // A stretched-billboard renderer would also rule it out (its quads need
-    // each particle's own velocity history); no particle renderer class is
-    // registered in this engine yet, so only the system's own state counts.
+    // Stretched quads need each particle's own velocity.
+    const ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched)
+        return false;
     return m_State.supportsProcedural && !m_State.proceduralInvalidated;
 }
 
@@ -277,6 +315,7 @@ void ParticleSystem::EvaluateRenderData(const ParticleBuffer& buffer, ParticleRe
     {
         if (arrays.sheetFrame.empty())
             arrays.sheetFrame.resize_initialized(std::max(arrays.count, to), 0.0f);
+        m_UVModule.Evaluate(buffer, arrays.sheetFrame.data(), from, to);
     }
     else if (!arrays.sheetFrame.empty())
     {

@@ -38,6 +38,8 @@
 #include "Runtime/Particles/ParticleRenderArrays.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 
+class ParticleSystemRenderer;
+
 // A sub-emitter target's emission as the parent saw it when the frame began.
 struct SubEmitterSnapshot
 {
@@ -93,6 +95,8 @@ public:
     static void CleanupClass();
 
     void AwakeAfterLoad(int mode) override;
+    // The shape module leaves its mesh's user list.
+    void CleanupBeforeDestroy() override;
     // Gives the game object a particle renderer when it has none.
     void ResetUsingContext() override { EnsureRenderer(); }
     void Deactivate(int mode) override;
@@ -216,6 +220,8 @@ public:
     int32_t managerIndex = -1;
 
     bool HasActiveGameObject() const;
+    // The particle renderer of the game object, null when it has none.
+    ParticleSystemRenderer* GetRenderer() const;
 
 private:
     // The emission frame: identity in local simulation, else the emitter's.

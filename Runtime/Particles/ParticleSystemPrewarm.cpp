@@ -155,6 +155,8 @@ void ParticleSystem::GenerateProceduralParticles(ParticleBuffer& buffer)
             batches.pop_back();
             continue;
         }
+        if (m_ShapeModule.enabled)
+            m_ShapeModule.Start(m_Settings, m_State, buffer, EmissionMatrix(), first);
         const Vector3f gravity = m_InitialModule.GetGravity(m_Settings, m_State);
         const float x = batch.time / length;
         for (size_t j = first; j < count; ++j)

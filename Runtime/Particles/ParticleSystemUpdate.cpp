@@ -8,6 +8,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace
@@ -25,6 +26,20 @@ constexpr float kDeathEmissionTime = 1e-4f;
 size_t RoundUpTo64(size_t n)
 {
     return (n + 63) & ~size_t(63);
+}
+
+// Stretched quads reach back from each moving particle to its tail.
+void EncapsulateStretchedTails(const ParticleBuffer& buffer, const ParticleSystemRenderer& renderer, MinMaxAABB& box)
+{
+    const ParticleQuadSettings& quads = renderer.GetQuadSettings();
+    for (size_t i = 0; i < buffer.GetParticleCount(); ++i)
+    {
+        const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
+        const float speedSquared = SqrMagnitude(v);
+        if (speedSquared > 1e-5f)
+            box.Encapsulate(buffer.position[i] -
+                            v * (quads.velocityScale + quads.lengthScale * buffer.size[i] / std::sqrt(speedSquared)));
+    }
 }
 } // namespace
 
@@ -99,6 +114,8 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
     if (dt > 1e-4f && s.playing)
         s.emitterVelocity = m_Settings.moveWithTransform ? Vector3f::zero : (current - previous) / dt;
     MergeStagingParticles();
+    if (const ParticleSystemRenderer* renderer = GetRenderer(); renderer && renderer->GetRenderMode() == kParticleRenderMesh)
+        renderer->EnsureAxisOfRotation(*this);
     if (m_RotationModule.enabled || m_RotationBySpeedModule.enabled)
         EnsureAngularVelocity();
 
@@ -137,6 +154,12 @@ void ParticleSystem::PostUpdate(bool fixedStep)
     m_CollisionModule.ReleaseFrame();
     ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStagingParticles();
+    if (ParticleSystemRenderer* renderer = GetRenderer())
+    {
+        AABB box;
+        renderer->ComputeCombinedBounds(*this, box);
+        renderer->SetLocalAABB(box);
+    }
 }
 
 void ParticleSystem::MergeStagingParticles()
@@ -353,6 +376,8 @@ void ParticleSystem::StartParticles(const EmissionAccumulator& spacing, const Ve
                                     float time, float extraSteps, int64_t numContinuous)
 {
     m_InitialModule.Start(m_Settings, buffer, emission, first, time);
+    if (m_ShapeModule.enabled)
+        m_ShapeModule.Start(m_Settings, m_State, buffer, emission, first);
 
     const float x = time / m_Settings.lengthInSec;
     const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
@@ -424,6 +449,8 @@ void ParticleSystem::UpdateBounds(ParticleBuffer& buffer)
         box.Encapsulate(Vector3f::zero);
         box.Encapsulate(Vector3f(0.0f, 0.0f, lifetime * slowest));
         box.Encapsulate(Vector3f(0.0f, 0.0f, lifetime * fastest));
+        if (m_ShapeModule.enabled)
+            m_ShapeModule.CalculateBounds(box, s.emitterScale, lifetime * slowest, lifetime * fastest);
         const Vector3f fall = m_InitialModule.GetGravity(m_Settings, s) * (0.5f * lifetime * lifetime);
         box.m_Max += Max(fall, Vector3f::zero);
         box.m_Min += Min(fall, Vector3f::zero);
@@ -434,6 +461,9 @@ void ParticleSystem::UpdateBounds(ParticleBuffer& buffer)
         const Vector3f* position = buffer.position.data();
         for (size_t i = 0; i < count; ++i)
             box.Encapsulate(position[i]);
+        const ParticleSystemRenderer* renderer = GetRenderer();
+        if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched)
+            EncapsulateStretchedTails(buffer, *renderer, box);
     }
     float margin = m_InitialModule.startSize.GetMax() * 0.71f;
     if (m_SizeModule.enabled)

@@ -6,6 +6,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemManager.h"
+#include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
@@ -25,6 +26,8 @@ void RegisterParticleSystemModuleClasses()
 {
     RegisterClassCallbacks(ParticleSystem::kClassID, ParticleSystem::RegisterClass, ParticleSystem::InitializeClass,
                            nullptr, ParticleSystem::CleanupClass);
+    RegisterClassCallbacks(ParticleSystemRenderer::kClassID, ParticleSystemRenderer::RegisterClass,
+                           ParticleSystemRenderer::InitializeClass, nullptr, nullptr);
 }
 
 void InitializeParticlesModule()

@@ -3,6 +3,7 @@
 // was set, vertex buffers are kept in memory and every update is recorded.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -279,6 +280,47 @@ public:
   size_t dynamicVBOMinBytes = 0; // both minimum buffer sizes
   int invalidations = 0;
 };
+
+// One drawn chunk of dynamic geometry as the device read it.
+struct DrawnChunk
+{
+  std::vector<uint8_t> vertices; // the drawn vertices only
+  std::vector<uint16_t> indices; // empty for unindexed draws
+  uint32_t stride = 0;
+  int topology = 0;
+
+  template <class T>
+  T Read(size_t vertex, size_t offset) const
+  {
+    T value;
+    std::memcpy(&value, vertices.data() + vertex * stride + offset, sizeof(T));
+    return value;
+  }
+  Vector3f Position(size_t vertex) const { return Read<Vector3f>(vertex, 0); }
+  size_t VertexCount() const { return stride != 0 ? vertices.size() / stride : 0; }
+};
+
+// Draw `index` of the device; indexed draws give their whole vertex range.
+inline DrawnChunk ReadDrawnChunk(const TestGfxDevice& device, size_t index)
+{
+  DrawnChunk chunk;
+  const DrawBuffersRange& range = device.drawnRanges.at(index);
+  const VertexStreamSource& stream = device.drawnStreams.at(index);
+  const auto& bytes = static_cast<const TestVertexBuffer*>(stream.buffer)->contents;
+  chunk.stride = stream.stride;
+  chunk.topology = range.topology;
+  size_t first = range.firstVertex, count = range.vertexCount;
+  if (const auto* indexBuffer = static_cast<const TestIndexBuffer*>(device.drawnIndexBuffers.at(index)))
+  {
+    const auto* indices = reinterpret_cast<const uint16_t*>(indexBuffer->contents.data() + range.firstIndexByte);
+    chunk.indices.assign(indices, indices + range.indexCount);
+    first = range.baseVertex;
+    if (count == 0)
+      count = bytes.size() / stream.stride - first;
+  }
+  chunk.vertices.assign(bytes.begin() + long(first * stream.stride), bytes.begin() + long((first + count) * stream.stride));
+  return chunk;
+}
 
 // A test device whose state objects are distinct per description: equal
 // descriptions give the same object, so tests can tell states apart by

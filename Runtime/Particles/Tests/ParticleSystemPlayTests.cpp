@@ -379,8 +379,14 @@ namespace
 TEST_F(ParticleSystemPlayTest, ASystemWhoseRendererCannotBeAddedSaysWhyAndWorksOn)
 {
     ParticleSystem& system = NewPlainSystem(100.0f, 1.0f, 1.0f);
+    // A generated prefab takes no new components.
+    Kyvex::GameObject& gameObject = *system.GetGameObject();
+    gameObject.SetPersistentFlag(true);
+    gameObject.SetHideFlags(kHideFlagGeneratedPrefab);
     LogCapture log;
     system.ResetUsingContext();
+    gameObject.SetHideFlags(0);
+    gameObject.SetPersistentFlag(false);
     ASSERT_EQ(1u, log.messages.size());
     EXPECT_NE(std::string::npos, log.messages[0].find("Can't add component")) << log.messages[0];
     EXPECT_EQ(kObjectLogPlain, log.modes[0]);

@@ -1,5 +1,7 @@
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 
+#include "Runtime/Particles/ParticleSystemRenderer.h"
+
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/ManagerClasses.h"
@@ -24,6 +26,10 @@ public:
         RegisterManagerClassInfos();
         RegisterClassCallbacks(ParticleSystem::kClassID, ParticleSystem::RegisterClass, ParticleSystem::InitializeClass,
                                nullptr, ParticleSystem::CleanupClass);
+        RegisterClassCallbacks(Renderer::kClassID, Renderer::RegisterClass, Renderer::InitializeClass, nullptr,
+                               Renderer::CleanupClass);
+        RegisterClassCallbacks(ParticleSystemRenderer::kClassID, ParticleSystemRenderer::RegisterClass,
+                               ParticleSystemRenderer::InitializeClass, nullptr, nullptr);
         InitializeClassRegistry();
         GetManagerContext().InitializeClassIDs();
         CreateMessageHandler();

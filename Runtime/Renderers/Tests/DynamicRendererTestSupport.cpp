@@ -44,25 +44,3 @@ void DynamicRendererTest::SetCameraView(const Matrix4x4f& view)
 }
 
 void DynamicRendererTest::SetNoCamera() { gHasCamera = false; }
-
-DrawnChunk DynamicRendererTest::Drawn(size_t index) const
-{
-    DrawnChunk chunk;
-    const DrawBuffersRange& range = device.drawnRanges.at(index);
-    const VertexStreamSource& stream = device.drawnStreams.at(index);
-    const auto& bytes = static_cast<const TestVertexBuffer*>(stream.buffer)->contents;
-    chunk.stride = stream.stride;
-    chunk.topology = range.topology;
-    size_t first = range.firstVertex, count = range.vertexCount;
-    if (const auto* indexBuffer = static_cast<const TestIndexBuffer*>(device.drawnIndexBuffers.at(index)))
-    {
-        const auto* indices = reinterpret_cast<const uint16_t*>(indexBuffer->contents.data() + range.firstIndexByte);
-        chunk.indices.assign(indices, indices + range.indexCount);
-        first = range.baseVertex;
-        if (count == 0)
-            count = bytes.size() / stream.stride - first;
-    }
-    chunk.vertices.assign(bytes.begin() + long(first * stream.stride),
-                          bytes.begin() + long((first + count) * stream.stride));
-    return chunk;
-}

@@ -10,25 +10,6 @@
 #include "Runtime/Renderers/Tests/RendererTestSupport.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 
-// One drawn chunk as the device read it.
-struct DrawnChunk
-{
-    std::vector<uint8_t> vertices; // the drawn vertices only
-    std::vector<uint16_t> indices; // empty for unindexed draws
-    uint32_t stride = 0;
-    int topology = 0;
-
-    template<class T>
-    T Read(size_t vertex, size_t offset) const
-    {
-        T value;
-        std::memcpy(&value, vertices.data() + vertex * stride + offset, sizeof(T));
-        return value;
-    }
-    Vector3f Position(size_t vertex) const { return Read<Vector3f>(vertex, 0); }
-    size_t VertexCount() const { return stride != 0 ? vertices.size() / stride : 0; }
-};
-
 // A device that also counts its CPU fences.
 class FencedTestGfxDevice : public TestGfxDevice
 {
@@ -45,7 +26,7 @@ protected:
     void TearDown() override;
 
     // Draw `index` of the device; indexed draws give their whole vertex range.
-    DrawnChunk Drawn(size_t index) const;
+    DrawnChunk Drawn(size_t index) const { return ReadDrawnChunk(device, index); }
     // The view the renderers see; no camera makes GetCurrentCameraViewMatrix fail.
     static void SetCameraView(const Matrix4x4f& view);
     static void SetNoCamera();

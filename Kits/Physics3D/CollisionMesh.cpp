@@ -177,18 +177,27 @@ bool CookTriangleMesh(const CookingParams& params, const CookingMeshDesc& desc, 
     for (uint32_t i = 0; i < desc.triangleCount * 3; ++i)
         if (desc.triangles[i] >= desc.pointCount)
             return Refuse("CookTriangleMesh: triangle index past the points");
+    // Triangles with two equal corners (welding makes them) are dropped;
+    // the source map keeps naming the survivors' source triangles.
+    std::vector<uint32_t> triangles;
+    std::vector<int32_t> sources;
+    for (uint32_t t = 0; t < desc.triangleCount; ++t)
+    {
+        uint32_t a = desc.triangles[3 * t], b = desc.triangles[3 * t + 1], c = desc.triangles[3 * t + 2];
+        if (a == b || b == c || a == c)
+            continue;
+        if (desc.flags & kCookFlipNormals)
+            std::swap(b, c);
+        triangles.insert(triangles.end(), {a, b, c});
+        sources.push_back(desc.sourceTriangles ? desc.sourceTriangles[t] : -1);
+    }
+    if (triangles.empty())
+        return Refuse("CookTriangleMesh: every triangle is degenerate");
     CookedHeader header;
     header.kind = kCookedTriangles;
     header.targetPlatform = params.targetPlatform;
     header.vertexCount = desc.pointCount;
-    header.triangleCount = desc.triangleCount;
-    std::vector<uint32_t> triangles(desc.triangles, desc.triangles + size_t(desc.triangleCount) * 3);
-    if (desc.flags & kCookFlipNormals)
-        for (size_t t = 0; t < triangles.size(); t += 3)
-            std::swap(triangles[t + 1], triangles[t + 2]);
-    std::vector<int32_t> sources(desc.triangleCount, -1);
-    if (desc.sourceTriangles)
-        sources.assign(desc.sourceTriangles, desc.sourceTriangles + desc.triangleCount);
+    header.triangleCount = uint32_t(sources.size());
     return WriteHeader(stream, header) && Write(stream, desc.points, size_t(desc.pointCount) * 12) &&
            Write(stream, triangles.data(), triangles.size() * 4) && Write(stream, sources.data(), sources.size() * 4);
 }

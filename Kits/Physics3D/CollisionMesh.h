@@ -82,7 +82,8 @@ struct CookingMeshDesc
 };
 
 // False (reported) for empty or invalid input: non-finite points, indices
-// past the points, or (convex) points that span no volume.
+// past the points, only degenerate triangles, or (convex) points that span
+// no volume. Triangle meshes drop triangles with two equal corners.
 bool CookTriangleMesh(const CookingParams& params, const CookingMeshDesc& desc, OutputStream& stream);
 bool CookConvexMesh(const CookingParams& params, const CookingMeshDesc& desc, OutputStream& stream);
 

@@ -212,7 +212,7 @@ void Heightmap::ReleasePhysicsHeightfield()
     if (m_PhysicsHeightfield == nullptr)
         return;
     if (IPhysics* physics = GetIPhysics())
-        physics->ReleaseHeightField(m_PhysicsHeightfield);
+        physics->ReleaseKitObject(m_PhysicsHeightfield);
     m_PhysicsHeightfield = nullptr;
 }
 

@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(PhysicsBindingsTest, RegistersTheFiveBindingsByTheirNames)
+TEST_F(PhysicsBindingsTest, RegistersTheSixBindingsByTheirNames)
 {
     for (const char* name :
          {"KyvexEngine.Physics::INTERNAL_set_gravity(KyvexEngine.Vector3&)",
@@ -40,11 +40,12 @@ TEST_F(PhysicsBindingsTest, RegistersTheFiveBindingsByTheirNames)
           "KyvexEngine.QueryTriggerInteraction)",
           "KyvexEngine.Physics::INTERNAL_CALL_Internal_Raycast(KyvexEngine.Vector3&,KyvexEngine.Vector3&,KyvexEngine.RaycastHit&,"
           "System.Single,System.Int32,KyvexEngine.QueryTriggerInteraction)",
-          "KyvexEngine.Collider::set_enabled(System.Boolean)", "KyvexEngine.Collider::get_attachedRigidbody()"})
+          "KyvexEngine.Collider::set_enabled(System.Boolean)", "KyvexEngine.Collider::get_attachedRigidbody()",
+          "KyvexEngine.MeshCollider::set_sharedMesh(KyvexEngine.Mesh)"})
         EXPECT_NE(nullptr, ScriptingLookupInternalCall(name)) << name;
     EXPECT_EQ(3u, ScriptingInternalCallCount("KyvexEngine.Physics::"));
     EXPECT_EQ(2u, ScriptingInternalCallCount("KyvexEngine.Collider::"));
-    EXPECT_EQ(nullptr, ScriptingLookupInternalCall("KyvexEngine.MeshCollider::set_sharedMesh(KyvexEngine.Mesh)"));
+    EXPECT_EQ(1u, ScriptingInternalCallCount("KyvexEngine.MeshCollider::"));
 }
 
 TEST_F(PhysicsBindingsTest, EnablingABoxColliderMakesRaysHitItAndDisablingClearsIt)

@@ -11,6 +11,7 @@
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Shape.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
 #include "Runtime/Physics/CollisionMeshData.h"
@@ -347,5 +348,59 @@ TEST_F(MeshColliderTest, DeletingTheMeshTakesTheShape)
     ASSERT_NE(nullptr, collider.GetShape());
     DeleteSingleObject(&mesh);
     EXPECT_EQ(nullptr, collider.GetShape());
+}
+} // namespace
+
+namespace
+{
+TEST_F(MeshColliderTest, CookedBytesRoundTripThroughTheModule)
+{
+    Mesh& mesh = NewBox();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(GetIPhysics()->CookMesh(mesh, false, 3, bytes));
+    // Header, 8 welded corners, 12 triangles with their source triangles.
+    EXPECT_EQ(20u + 8 * 12 + 12 * 16, bytes.size());
+    void* triangles = GetIPhysics()->CreateKitMeshFromCookedData(false, bytes.data(), bytes.size());
+    ASSERT_NE(nullptr, triangles);
+    EXPECT_EQ(12u, KitMeshFromHandle<physics3d::TriangleMesh>(triangles)->getNbTriangles());
+    GetIPhysics()->ReleaseTriangleMesh(triangles);
+    ASSERT_TRUE(GetIPhysics()->CookMesh(mesh, true, 0, bytes));
+    void* convex = GetIPhysics()->CreateKitMeshFromCookedData(true, bytes.data(), bytes.size());
+    ASSERT_NE(nullptr, convex);
+    EXPECT_EQ(8u, KitMeshFromHandle<physics3d::ConvexMesh>(convex)->getNbVertices());
+    GetIPhysics()->ReleaseConvexMesh(convex);
+    // A mesh that cannot be cooked leaves no bytes.
+    EXPECT_FALSE(GetIPhysics()->CookMesh(New<Mesh>(), false, 0, bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+// Cooked bytes stored with meshes in files and bundles are checked before
+// the kit allocates anything for them; each refusal is logged.
+TEST_F(MeshColliderTest, CorruptedCookedBytesFromFilesAreRefused)
+{
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(GetIPhysics()->CookMesh(NewBox(), false, 0, good));
+    struct Case
+    {
+        const char* name;
+        size_t at;        // byte to change; past the end: cut there instead
+        uint32_t word;    // written at `at`
+    } const cases[] = {
+        {"truncated header", 10, 0}, {"truncated body", 100, 0}, {"magic", 0, 0x12345678u},
+        {"version", 4, 2},          {"vertex count", 12, 0x10000000u}, {"triangle count", 16, 13},
+        {"index", 20 + 96, 9},      {"source triangle", 20 + 96 + 144, uint32_t(-7)},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bytes = good;
+        if (c.word == 0)
+            bytes.resize(c.at);
+        else
+            std::memcpy(bytes.data() + c.at, &c.word, 4);
+        LogCapture log;
+        ConsoleCapture console;
+        EXPECT_EQ(nullptr, GetIPhysics()->CreateKitMeshFromCookedData(false, bytes.data(), bytes.size())) << c.name;
+        EXPECT_NE(std::string::npos, console.Text().find("cooked mesh:")) << c.name;
+    }
 }
 } // namespace

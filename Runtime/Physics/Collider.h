@@ -102,14 +102,15 @@ public:
     void RecreateIgnoring(const Rigidbody* body);
     // The body recomputes its mass properties after a change of this shape.
     void UpdateBodyMassDistribution();
+    // The shape pose relative to a Transform (the body's, or a tree
+    // prefab's root); false (logged, the shape keeps its pose) when it is
+    // not finite.
+    bool CalculateLocalPose(const Transform& bodyTransform, Matrix4x4f& out) const;
 
 protected:
     Transform& GetTransform() const;
     void FinalizeCreate(const physics3d::Geometry& geometry, const Rigidbody* ignored);
     Rigidbody* FindNewAttachedRigidbody(const Rigidbody* ignored) const;
-    // The shape pose relative to the body's Transform; false (logged, the
-    // shape keeps its pose) when it is not finite.
-    bool CalculateLocalPose(const Transform& bodyTransform, Matrix4x4f& out) const;
 
     physics3d::Shape* m_Shape = nullptr;
 

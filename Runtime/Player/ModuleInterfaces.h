@@ -555,15 +555,14 @@ public:
     virtual void SetNetworkStates(Kyvex::Component& animation, const NetworkAnimationState* states, int count) {}
 };
 
-// Interfaces whose operations only their modules and each other call.
-#define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
-    class Name                              \
-    {                                       \
-    public:                                 \
-        virtual ~Name() = default;          \
-    };
-KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
-#undef KYVEX_OPAQUE_MODULE_INTERFACE
+// How the terrain module, which does not link physics, gets terrain colliders.
+class ITerrainPhysics
+{
+public:
+    virtual ~ITerrainPhysics() = default;
+    // Adds a TerrainCollider to the game object and gives it the terrain data.
+    virtual void CreateTerrainCollider(Kyvex::GameObject& gameObject, Object& terrainData) = 0;
+};
 
 // The slot of one interface: a process-wide pointer, null until set.
 template<class Interface>

@@ -110,6 +110,11 @@ public:
 protected:
     Transform& GetTransform() const;
     void FinalizeCreate(const physics3d::Geometry& geometry, const Rigidbody* ignored);
+    // Moves the existing shape after its Transform changed: a static
+    // actor to the global pose, a body's shape to its local pose; the
+    // body's mass follows when the mask has one of massChangeBits or the
+    // body sits on another game object.
+    void PlaceShape(unsigned changeMask, unsigned massChangeBits);
     Rigidbody* FindNewAttachedRigidbody(const Rigidbody* ignored) const;
 
     physics3d::Shape* m_Shape = nullptr;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Kits/Physics3D/CollisionMesh.h"
-#include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Shape.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistration.h"
@@ -260,13 +259,5 @@ void MeshCollider::TransformChanged(unsigned changeMask)
         return CreateIfActiveAndEnabled();
     if (changeMask & kScaleChanged)
         ScaleChanged();
-    physics3d::RigidActor& actor = *m_Shape->getActor();
-    auto* body = static_cast<Rigidbody*>(actor.userData);
-    if (!body)
-        return UpdateStaticActorPose();
-    Matrix4x4f local;
-    if (CalculateLocalPose(body->GetTransform(), local))
-        SetShapeLocalPose(*m_Shape, actor, local);
-    if ((changeMask & kScaleChanged) || body->GetGameObject() != GetGameObject())
-        UpdateBodyMassDistribution();
+    PlaceShape(changeMask, kScaleChanged);
 }

@@ -81,6 +81,12 @@ protected:
             Add<MeshCollider>(prefab);
         return prefab;
     }
+    static void AddPrototype(TerrainData& data, Kyvex::GameObject& prefab)
+    {
+        TreePrototype prototype;
+        prototype.prefab = &prefab;
+        data.GetTreeDatabase().prototypes.push_back(prototype);
+    }
     static void AddTree(TerrainData& data, Vector3f position, float width = 1.0f, float height = 1.0f)
     {
         TreeInstance tree;
@@ -162,9 +168,7 @@ TEST_F(TerrainColliderTest, TreesGetUnrotatedStretchedBoxesInGridCells)
 {
     TerrainData& data = NewRamp();
     Kyvex::GameObject& prefab = NewTreePrefab();
-    TreePrototype prototype;
-    prototype.prefab = &prefab;
-    data.GetTreeDatabase().prototypes.push_back(prototype);
+    AddPrototype(data, prefab);
     AddTree(data, Vector3f(0.25f, 0.5f, 0.75f), 2.0f, 3.0f);
     AddTree(data, Vector3f(1.0f, 0.0f, 0.0f));
     const Vector3f position(3, 0, 4);
@@ -205,9 +209,7 @@ TEST_F(TerrainColliderTest, ManyTreesFillTheGrid)
 {
     TerrainData& data = NewRamp();
     Kyvex::GameObject& prefab = NewTreePrefab();
-    TreePrototype prototype;
-    prototype.prefab = &prefab;
-    data.GetTreeDatabase().prototypes.push_back(prototype);
+    AddPrototype(data, prefab);
     for (int i = 0; i < 64; ++i)
         for (int j = 0; j < 64; ++j)
             AddTree(data, Vector3f((float(i) + 0.5f) / 64.0f, 0.0f, (float(j) + 0.5f) / 64.0f));
@@ -226,9 +228,7 @@ TEST_F(TerrainColliderTest, UnsupportedPrefabCollidersWarnAndGiveNone)
 {
     TerrainData& data = NewRamp();
     Kyvex::GameObject& prefab = NewTreePrefab(true);
-    TreePrototype prototype;
-    prototype.prefab = &prefab;
-    data.GetTreeDatabase().prototypes.push_back(prototype);
+    AddPrototype(data, prefab);
     AddTree(data, Vector3f(0.5f, 0.0f, 0.5f));
     LogCapture log;
     TerrainCollider& collider = NewTerrain(data);
@@ -244,9 +244,7 @@ TEST_F(TerrainColliderTest, ARefusedCellDestroysTheTreeColliders)
 {
     TerrainData& data = NewRamp();
     Kyvex::GameObject& prefab = NewTreePrefab();
-    TreePrototype prototype;
-    prototype.prefab = &prefab;
-    data.GetTreeDatabase().prototypes.push_back(prototype);
+    AddPrototype(data, prefab);
     AddTree(data, Vector3f(0.5f, 0.0f, 0.5f));
     Kyvex::GameObject& gameObject = NewGameObject("Terrain");
     // Where the kit makes no actor.

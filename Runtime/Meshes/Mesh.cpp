@@ -285,6 +285,17 @@ void Mesh::ReleaseCollisionMeshes()
     m_CollisionCache.convexMesh = nullptr;
 }
 
+void Mesh::CookStoredCollisionMeshes(std::vector<UInt8>& convex, std::vector<UInt8>& triangles)
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    if (m_MeshUsageFlags & 2)
+        physics->CookMesh(*this, true, 0, convex);
+    if (m_MeshUsageFlags & 4)
+        physics->CookMesh(*this, false, 0, triangles);
+}
+
 void Mesh::LoadBakedCollisionMeshes(const std::vector<UInt8>& convex, const std::vector<UInt8>& triangles)
 {
     IPhysics* physics = GetIPhysics();

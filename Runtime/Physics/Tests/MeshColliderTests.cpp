@@ -22,6 +22,9 @@
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
+#include "Runtime/Serialize/Transfer/StreamWriteTransfer.h"
 
 namespace
 {
@@ -402,5 +405,45 @@ TEST_F(MeshColliderTest, CorruptedCookedBytesFromFilesAreRefused)
         EXPECT_EQ(nullptr, GetIPhysics()->CreateKitMeshFromCookedData(false, bytes.data(), bytes.size())) << c.name;
         EXPECT_NE(std::string::npos, console.Text().find("cooked mesh:")) << c.name;
     }
+}
+} // namespace
+
+namespace
+{
+// Meshes for colliders are stored with their cooked collision meshes and
+// loaded from them without cooking again.
+TEST_F(MeshColliderTest, StoredMeshesCarryTheirCookedCollisionMeshes)
+{
+    Mesh& source = NewBox();
+    source.SetMeshUsageFlags(6);
+    std::vector<UInt8> bytes;
+    {
+        MemoryCacheWriter writer(bytes);
+        StreamWriteTransfer transfer(0);
+        transfer.SetupWrite(writer);
+        source.TransferStreamWrite(transfer);
+        transfer.CompleteWriting();
+    }
+    std::vector<UInt8> plain;
+    source.SetMeshUsageFlags(0);
+    {
+        MemoryCacheWriter writer(plain);
+        StreamWriteTransfer transfer(0);
+        transfer.SetupWrite(writer);
+        source.TransferStreamWrite(transfer);
+        transfer.CompleteWriting();
+    }
+    // Header, 8 corners and 12 triangles with their sources; the hull's header and corners.
+    EXPECT_GE(bytes.size(), plain.size() + (20 + 96 + 192) + (20 + 96));
+    Mesh& loaded = New<Mesh>();
+    MemoryCacheReader reader(bytes);
+    StreamReadTransfer transfer(0);
+    transfer.GetReader().InitRead(reader, 0, bytes.size());
+    loaded.TransferStreamRead(transfer);
+    transfer.GetReader().EndRead();
+    ASSERT_NE(nullptr, loaded.GetCollisionCache().triangleMesh);
+    ASSERT_NE(nullptr, loaded.GetCollisionCache().convexMesh);
+    EXPECT_EQ(12u, KitMeshFromHandle<physics3d::TriangleMesh>(loaded.GetCollisionCache().triangleMesh)->getNbTriangles());
+    EXPECT_EQ(8u, KitMeshFromHandle<physics3d::ConvexMesh>(loaded.GetCollisionCache().convexMesh)->getNbVertices());
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Shape.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -293,5 +294,31 @@ TEST_F(TerrainColliderTest, TerrainCollidersAreNeverTriggers)
     EXPECT_FALSE(collider.GetIsTrigger());
     EXPECT_EQ((std::vector<std::string>{"TerrainColliders can no longer act as triggers since Kyvex 5.0"}), log.messages);
     EXPECT_EQ(0, log.instanceIDs[0]);
+}
+} // namespace
+
+namespace
+{
+// A terrain collider stored before the tree flag was renamed.
+struct StoredOldTerrainCollider
+{
+    bool enabled = true;
+    bool createTreeColliders = false;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(enabled, "m_Enabled");
+        transfer.Align();
+        transfer.Transfer(createTreeColliders, "m_CreateTreeColliders");
+    }
+};
+
+TEST_F(TerrainColliderTest, TheOlderTreeFlagNameLoads)
+{
+    TerrainCollider& collider = New<TerrainCollider>();
+    EXPECT_TRUE(collider.GetEnableTreeColliders());
+    StoredOldTerrainCollider stored;
+    SafeReadStored(stored, collider);
+    EXPECT_FALSE(collider.GetEnableTreeColliders());
 }
 } // namespace

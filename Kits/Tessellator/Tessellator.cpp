@@ -3,8 +3,11 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -31,6 +34,7 @@ struct TESStesselator
   std::vector<std::pair<size_t, int>> contours; // first record, point count
   std::vector<TESSreal> vertices;
   std::vector<TESSindex> elements;
+  int polySize = 3; // entries per element of the last tessellation
   bool failed = false;
 };
 
@@ -77,6 +81,93 @@ void SetCallback(GLUtesselator* glu, GLenum which, Function function)
   gluTessCallback(glu, which, reinterpret_cast<_GLUfuncptr>(function));
 }
 } // namespace
+
+namespace tess_merge
+{
+using Polygon = std::vector<TESSindex>;
+
+double Cross(const TESSreal* v, TESSindex a, TESSindex b, TESSindex c)
+{
+  const double ax = v[a * 2], ay = v[a * 2 + 1];
+  return (double(v[b * 2]) - ax) * (double(v[c * 2 + 1]) - ay) - (double(v[b * 2 + 1]) - ay) * (double(v[c * 2]) - ax);
+}
+
+// Counter-clockwise with no reflex corner (straight corners allowed).
+bool IsConvex(const TESSreal* vertices, const Polygon& polygon)
+{
+  const size_t n = polygon.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Cross(vertices, polygon[i], polygon[(i + 1) % n], polygon[(i + 2) % n]) < 0.0)
+      return false;
+  return true;
+}
+
+// The polygon made of `first` and `second` across their shared edge
+// first[k] -> first[k + 1] (which `second` runs the other way).
+Polygon Join(const Polygon& first, size_t k, const Polygon& second)
+{
+  const size_t n = first.size(), m = second.size();
+  const TESSindex a = first[k];
+  size_t start = 0;
+  while (second[start] != a)
+    ++start;
+  Polygon joined;
+  joined.reserve(n + m - 2);
+  for (size_t i = 1; i <= n; ++i)
+    joined.push_back(first[(k + i) % n]); // from the edge's end round to its start
+  for (size_t i = 1; i + 1 < m; ++i)
+    joined.push_back(second[(start + i) % m]); // the other side's vertices between them
+  return joined;
+}
+
+// Merges neighbouring counter-clockwise triangles into convex polygons of
+// at most maxSize vertices, greedily in triangle order. Each merge removes
+// one shared edge, so the loop ends.
+std::vector<Polygon> MergeConvex(const TESSreal* vertices, const std::vector<TESSindex>& triangles, int maxSize)
+{
+  std::vector<Polygon> polygons;
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    polygons.push_back({triangles[t], triangles[t + 1], triangles[t + 2]});
+  std::map<std::pair<TESSindex, TESSindex>, size_t> owner; // directed edge -> polygon
+  for (size_t p = 0; p < polygons.size(); ++p)
+    for (size_t k = 0; k < polygons[p].size(); ++k)
+      owner[{polygons[p][k], polygons[p][(k + 1) % polygons[p].size()]}] = p;
+  std::vector<bool> alive(polygons.size(), true);
+  for (bool merged = true; merged;)
+  {
+    merged = false;
+    for (size_t p = 0; p < polygons.size(); ++p)
+    {
+      for (size_t k = 0; alive[p] && k < polygons[p].size(); ++k)
+      {
+        const Polygon& first = polygons[p];
+        const auto other = owner.find({first[(k + 1) % first.size()], first[k]});
+        if (other == owner.end() || other->second == p || !alive[other->second])
+          continue;
+        const size_t q = other->second;
+        if (int(first.size() + polygons[q].size() - 2) > maxSize)
+          continue;
+        Polygon joined = Join(first, k, polygons[q]);
+        if (!IsConvex(vertices, joined))
+          continue;
+        owner.erase({first[k], first[(k + 1) % first.size()]});
+        owner.erase(other);
+        alive[q] = false;
+        polygons[p] = std::move(joined);
+        for (size_t j = 0; j < polygons[p].size(); ++j)
+          owner[{polygons[p][j], polygons[p][(j + 1) % polygons[p].size()]}] = p;
+        merged = true;
+        k = size_t(-1); // the polygon changed: look at its edges again
+      }
+    }
+  }
+  std::vector<Polygon> result;
+  for (size_t p = 0; p < polygons.size(); ++p)
+    if (alive[p])
+      result.push_back(std::move(polygons[p]));
+  return result;
+}
+} // namespace tess_merge
 
 TESStesselator* tessNewTess(TESSalloc*)
 {
@@ -138,9 +229,10 @@ int tessTesselate(TESStesselator* tess, int windingRule, int elementType, int po
   tess->failed = false;
   for (VertexRecord& record : tess->records)
     record.outputIndex = -1;
-  if (polySize != 3)
+  tess->polySize = 3;
+  if (polySize < 3)
   {
-    Log("only triangles are produced: polygon size must be 3");
+    Log("polygon size must be at least 3");
     return 0;
   }
   if (elementType != TESS_POLYGONS || vertexSize != 2 || normal != nullptr ||
@@ -169,12 +261,21 @@ int tessTesselate(TESStesselator* tess, int windingRule, int elementType, int po
     tess->elements.clear();
     return 0;
   }
+  if (polySize > 3)
+  {
+    const std::vector<tess_merge::Polygon> polygons =
+        tess_merge::MergeConvex(tess->vertices.data(), tess->elements, polySize);
+    tess->elements.assign(polygons.size() * size_t(polySize), -1);
+    for (size_t p = 0; p < polygons.size(); ++p)
+      std::copy(polygons[p].begin(), polygons[p].end(), tess->elements.begin() + p * size_t(polySize));
+    tess->polySize = polySize;
+  }
   return 1;
 }
 
 int tessGetVertexCount(TESStesselator* tess) { return tess ? int(tess->vertices.size() / 2) : 0; }
 const TESSreal* tessGetVertices(TESStesselator* tess) { return tess ? tess->vertices.data() : nullptr; }
-int tessGetElementCount(TESStesselator* tess) { return tess ? int(tess->elements.size() / 3) : 0; }
+int tessGetElementCount(TESStesselator* tess) { return tess ? int(tess->elements.size() / size_t(tess->polySize)) : 0; }
 const TESSindex* tessGetElements(TESStesselator* tess) { return tess ? tess->elements.data() : nullptr; }
 
 void tessSetLogHandler(TessLogHandler handler) { gLogHandler = handler ? handler : DefaultLog; }

@@ -1,13 +1,15 @@
 #pragma once
 // Polygon tessellation with the libtess2 calling sequence: make a
 // tessellator, add contours, tessellate, read the vertices and the index
-// triples, delete it. Only plain triangles (polygon size 3) and the
-// non-zero and odd winding rules are offered.
+// lists, delete it. The non-zero and odd winding rules are offered.
 //
-// Output: triangles run counter-clockwise around +z; a vertex is an input
-// point or a point made where edges cross; vertices are float pairs (x, y),
-// elements three int indices per triangle. The order of triangles and
-// vertices is the tessellator's own: callers compare geometry, not order.
+// Output: polygons run counter-clockwise around +z; a vertex is an input
+// point or a point made where edges cross; vertices are float pairs (x, y).
+// With polygon size 3 each element is one triangle (three indices); with a
+// larger size N, neighbouring triangles are merged into convex polygons of
+// at most N vertices and each element holds N indices, padded with -1. The
+// order of elements and vertices is the tessellator's own: callers compare
+// geometry, not order.
 //
 // Failures (bad arguments, a tessellation error) are reported through the
 // kit's log handler and a zero result. A tessellator belongs to one thread

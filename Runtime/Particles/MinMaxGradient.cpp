@@ -46,6 +46,20 @@ uint32_t EvaluateGradientKeys(const GradientNEW& gradient, uint32_t key)
     return color;
 }
 
+uint32_t EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t key)
+{
+    const uint32_t count = std::min<uint32_t>(gradient.count, 16u);
+    if (count < 2)
+        return 0xFFFFFFFFu;
+    const uint32_t* t = gradient.times;
+    const uint32_t k = std::clamp(key, t[0], t[count - 1]);
+    uint32_t j = 0;
+    while (j + 2 < count && t[j + 1] < k)
+        ++j;
+    const uint32_t f = (gradient.reciprocals[j] * (k - t[j])) >> 16;
+    return LerpPackedColor(gradient.colors[j], gradient.colors[j + 1], f);
+}
+
 ColorRGBA32 MinMaxGradient::Evaluate(float t, uint32_t r8) const
 {
     switch (minMaxState)

@@ -50,6 +50,10 @@ inline uint32_t LerpPackedColor(uint32_t c0, uint32_t c1, uint32_t f)
 // keys give red, green, blue and an alpha; with at least two alpha keys
 // those give the alpha. Fewer than two colour keys count as opaque white.
 uint32_t EvaluateGradientKeys(const GradientNEW& gradient, uint32_t key);
+// The colour of an optimized gradient at a 16-bit key: the key clamped to
+// the first and last key time, then the two key colours around it
+// interpolated; fewer than two keys give opaque white.
+uint32_t EvaluateOptimizedGradient(const OptimizedGradient& gradient, uint32_t key);
 
 class MinMaxGradient
 {

@@ -265,6 +265,14 @@ void ParticleSystem::EvaluateRenderData(const ParticleBuffer& buffer, ParticleRe
 {
     std::copy(buffer.color.begin() + from, buffer.color.begin() + to, arrays.color.begin() + from);
     std::copy(buffer.size.begin() + from, buffer.size.begin() + to, arrays.size.begin() + from);
+    if (m_ColorModule.enabled)
+        m_ColorModule.Update(buffer, arrays.color.data(), from, to);
+    if (m_ColorBySpeedModule.enabled)
+        m_ColorBySpeedModule.Update(buffer, arrays.color.data(), from, to);
+    if (m_SizeModule.enabled)
+        m_SizeModule.Evaluate(buffer, arrays.size.data(), from, to);
+    if (m_SizeBySpeedModule.enabled)
+        m_SizeBySpeedModule.Evaluate(buffer, arrays.size.data(), from, to);
     if (m_UVModule.enabled)
     {
         if (arrays.sheetFrame.empty())

@@ -229,6 +229,8 @@ private:
     void EmitFromRate(ParticleBuffer& buffer, int64_t numContinuous, int64_t total, float time, float dt,
                       float extraSteps);
     void UpdateBounds(ParticleBuffer& buffer);
+    // The displacement boxes of the velocity and force modules (when on).
+    void AddProceduralModuleBounds(MinMaxAABB& box, float lifetime) const;
     void SimulateSteps(float time, bool procedural);
     // The time to simulate and the cycle time and carry to start from; false
     // when the prewarm cannot be made.

@@ -2,14 +2,16 @@
 // ParticleSystemModule: the base of the sixteen modules of a particle
 // system, which only holds whether the module is switched on. Every other
 // module operation is a plain call made by the particle system. Also the
-// two small routines the modules share: the conversion between a module's
-// space and the simulation space, and the mapping of a speed range onto a
-// curve's time.
+// small routines the modules share: the conversion between a module's space
+// and the simulation space (vectors and displacement boxes), and keeping a
+// speed range open and mapping it onto a curve's time.
 //
 // Threading: a module belongs to one particle system (one thread at a time).
 
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector2.h"
+
+class MinMaxAABB;
 
 // The meta flag of the speed ranges' nodes in the type tree.
 inline constexpr unsigned kVectorRangeMetaFlag = 0x200000;
@@ -54,8 +56,19 @@ bool GetModuleSpaceTransform(Matrix4x4f& out, bool systemInWorldSpace, bool modu
 bool GetModuleSpaceTransforms(Matrix4x4f& toSystem, Matrix4x4f& toModule, bool systemInWorldSpace,
                               bool moduleInWorldSpace, const Matrix4x4f& localToWorld);
 
+// A displacement box of a world-space module as a box in the emitter's
+// frame: around its corners turned by the inverse of localToWorld, the
+// translation left out.
+void TurnBoxIntoLocalFrame(MinMaxAABB& box, const Matrix4x4f& localToWorld);
+
+// Keeps a stored speed range at least max(0.001, one float step) wide by
+// moving one end (the lower one down, or the upper one up), computed in
+// double so that large ranges still widen; a range with a non-finite end
+// becomes (0, 1). Afterwards the speed mapping below is finite.
+void KeepSpeedRangeOpen(Vector2f& range, bool moveLower);
+
 // A speed s maps to the curve time s x scale + offset, with scale = 1 / (hi -
-// lo) and offset = -lo x scale; the third value is 1.
+// lo) and offset = -lo x scale (in double, then float); the third value is 1.
 struct SpeedMapping
 {
     float scale;

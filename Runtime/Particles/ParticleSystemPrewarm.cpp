@@ -168,6 +168,12 @@ void ParticleSystem::GenerateProceduralParticles(ParticleBuffer& buffer)
         }
         ++i;
     }
+    if (m_RotationModule.enabled)
+        m_RotationModule.UpdateProcedural(m_State, buffer);
+    if (m_VelocityModule.enabled)
+        m_VelocityModule.UpdateProcedural(m_Settings, m_State, buffer);
+    if (m_ForceModule.enabled)
+        m_ForceModule.UpdateProcedural(m_Settings, m_State, buffer);
 }
 
 void ParticleSystem::Cull()

@@ -46,6 +46,16 @@ struct EmissionBatch
 };
 static_assert(sizeof(EmissionBatch) == 40, "an emission batch is 40 bytes");
 
+// One wind zone as the external-forces module uses it for one update.
+struct ParticleWindZone
+{
+    Vector3f position;   // world position
+    Vector3f direction;  // the zone's forward axis in world space, not normalised
+    SInt32 mode;         // 0 directional, 1 spherical; others are ignored
+    float radius;
+    float strength;      // at this moment, pulse included
+};
+
 struct ParticleSystemRuntimeState
 {
     float accumulatedTime = 0.0f;  // scaled seconds waiting to be simulated
@@ -73,4 +83,6 @@ struct ParticleSystemRuntimeState
     float emitSpacing = 0.0f;  // share of a step per continuous particle
     float emitCarry = 0.0f;    // fractional particle carried to the next step, 0 <= carry < 1
     int32_t lastUpdateSteps = 0;  // simulation steps the last update took
+    // The wind zones of the current update (external forces), empty between updates.
+    dynamic_array<ParticleWindZone> windZones = dynamic_array<ParticleWindZone>(kMemParticles);
 };

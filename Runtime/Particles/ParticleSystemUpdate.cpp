@@ -113,6 +113,8 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
     }
     if (m_CollisionModule.enabled)
         m_CollisionModule.PrepareFrame(m_Settings.moveWithTransform, s.worldToLocal);
+    if (m_ExternalForcesModule.enabled)
+        m_ExternalForcesModule.PrepareWindZones(m_Settings, s);
     const size_t total = PrepareSubEmitters();
     m_SubEmitterRequests.clear();
     m_SubEmitterRequestCapacity = 0;
@@ -133,6 +135,7 @@ void ParticleSystem::PostUpdate(bool fixedStep)
     std::vector<SubEmitterRequest>().swap(m_SubEmitterRequests);
     m_SubEmitterRequestCapacity = 0;
     m_CollisionModule.ReleaseFrame();
+    ExternalForcesModule::ReleaseWindZones(m_State);
     MergeStagingParticles();
 }
 
@@ -263,6 +266,18 @@ void ParticleSystem::AdvanceSimulation(ParticleBuffer& buffer, bool procedural, 
 void ParticleSystem::UpdateModules(ParticleBuffer& buffer, size_t from, size_t to, float dt)
 {
     m_InitialModule.Update(m_Settings, m_State, buffer, from, to, dt);
+    if (m_RotationModule.enabled)
+        m_RotationModule.Update(m_Settings, m_State, buffer, from, to);
+    if (m_VelocityModule.enabled)
+        m_VelocityModule.Update(m_Settings, m_State, buffer, from, to);
+    if (m_ForceModule.enabled)
+        m_ForceModule.Update(m_Settings, m_State, buffer, from, to, dt);
+    if (m_ExternalForcesModule.enabled)
+        m_ExternalForcesModule.Update(m_Settings, m_State, buffer, from, to, dt);
+    if (m_ClampVelocityModule.enabled)
+        m_ClampVelocityModule.Update(m_Settings, m_State, buffer, from, to, dt);
+    if (m_RotationBySpeedModule.enabled)
+        m_RotationBySpeedModule.Update(m_Settings, m_State, buffer, from, to);
 }
 
 void ParticleSystem::KillParticle(ParticleBuffer& buffer, size_t index, size_t& count)
@@ -374,6 +389,23 @@ void ParticleSystem::StartParticles(const EmissionAccumulator& spacing, const Ve
     buffer.SetSize(count);
 }
 
+void ParticleSystem::AddProceduralModuleBounds(MinMaxAABB& box, float lifetime) const
+{
+    MinMaxAABB moved(Vector3f::zero, Vector3f::zero);
+    if (m_VelocityModule.enabled)
+    {
+        m_VelocityModule.CalculateProceduralBounds(moved, m_State.localToWorld, lifetime);
+        box.m_Min += moved.m_Min;
+        box.m_Max += moved.m_Max;
+    }
+    if (m_ForceModule.enabled)
+    {
+        m_ForceModule.CalculateBounds(moved, m_State.localToWorld, lifetime);
+        box.m_Min += moved.m_Min;
+        box.m_Max += moved.m_Max;
+    }
+}
+
 void ParticleSystem::UpdateBounds(ParticleBuffer& buffer)
 {
     ParticleSystemRuntimeState& s = m_State;
@@ -395,6 +427,7 @@ void ParticleSystem::UpdateBounds(ParticleBuffer& buffer)
         const Vector3f fall = m_InitialModule.GetGravity(m_Settings, s) * (0.5f * lifetime * lifetime);
         box.m_Max += Max(fall, Vector3f::zero);
         box.m_Min += Min(fall, Vector3f::zero);
+        AddProceduralModuleBounds(box, lifetime);
     }
     else
     {

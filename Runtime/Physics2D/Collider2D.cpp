@@ -7,6 +7,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -158,11 +159,16 @@ void Collider2D::Deactivate(int mode)
 {
     Behaviour::Deactivate(mode);
     DestroyFixtures(false);
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->RemoveColliderContacts(*this);
 }
 
 void Collider2D::CleanupBeforeDestroy()
 {
     DestroyFixtures(false);
+    // No pair may outlive the collider it names.
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->RemoveColliderContacts(*this);
     Behaviour::CleanupBeforeDestroy();
 }
 
@@ -280,10 +286,13 @@ void Collider2D::CreateFixtures(const Matrix4x4f& relative, b2FixtureDef& def, b
     m_BodyScale = BodyScale(body);
 }
 
-void Collider2D::DestroyFixtures(bool)
+void Collider2D::DestroyFixtures(bool keepContacts)
 {
     if (!m_Fixtures.empty())
     {
+        if (Physics2DManager* manager = GetPhysics2DManager())
+            manager->SetColliderContactState(*this, keepContacts ? Collision2DRecord::kRecreating
+                                                                 : Collision2DRecord::kNone);
         b2Body* body = m_Fixtures.front()->GetBody();
         for (b2Fixture* fixture : m_Fixtures)
             body->DestroyFixture(fixture);

@@ -53,8 +53,8 @@ public:
     // ignoring `excluded` (may be null).
     virtual void CreateShapes(Rigidbody2D* excluded) = 0;
 
-    // keepContacts asks the collision listener to keep the contacts' state
-    // across the rebuild; without a listener there is none to keep.
+    // keepContacts asks the collision listener to keep the pairs touching
+    // across the rebuild (a new touch continues with Stay, no Enter).
     void Recreate(bool keepContacts, Rigidbody2D* excluded);
     void DestroyFixtures(bool keepContacts);
     void RefilterFixtures();

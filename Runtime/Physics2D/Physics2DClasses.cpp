@@ -4,9 +4,11 @@
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
+#include "Runtime/Physics2D/PolygonCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
@@ -16,8 +18,11 @@ void RegisterPhysics2DClasses()
                            Physics2DSettings::InitializeClass, nullptr, Physics2DSettings::CleanupClass);
     RegisterClassCallbacks(Rigidbody2D::kClassID, Rigidbody2D::RegisterClass, Rigidbody2D::InitializeClass, nullptr, nullptr);
     RegisterClassCallbacks(Collider2D::kClassID, Collider2D::RegisterClass, Collider2D::InitializeClass, nullptr, nullptr);
-    RegisterClassCallbacks(BoxCollider2D::kClassID, BoxCollider2D::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(CircleCollider2D::kClassID, CircleCollider2D::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(PolygonCollider2D::kClassID, PolygonCollider2D::RegisterClass,
+                           PolygonCollider2D::InitializeClass, nullptr, nullptr);
+    RegisterClassCallbacks(BoxCollider2D::kClassID, BoxCollider2D::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(EdgeCollider2D::kClassID, EdgeCollider2D::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(PhysicsMaterial2D::kClassID, PhysicsMaterial2D::RegisterClass, nullptr, nullptr, nullptr);
 }
 

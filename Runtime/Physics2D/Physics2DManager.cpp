@@ -4,6 +4,7 @@
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PlanarAngle.h"
@@ -88,6 +89,44 @@ void Physics2DManager::FixedUpdate()
             WriteBodyPose(*node->GetData());
     m_InterpolationListDirty = false;
     SetColliderTransformMessages(true);
+    // Scripts may destroy objects in the callbacks, but only after them: the
+    // queued records still name those objects.
+    const bool wasForbidden = IsDestroyImmediateForbidden();
+    SetDestroyImmediateForbidden(true);
+    record->GetListener().SendCollisionCallbacks();
+    SetDestroyImmediateForbidden(wasForbidden);
+}
+
+Physics2DScriptingServices& GetPhysics2DScriptingServices()
+{
+    static Physics2DScriptingServices services;
+    return services;
+}
+
+void* Physics2DManager::ConvertCollisionToManaged(void* nativeCollision)
+{
+    Physics2DScriptingServices& services = GetPhysics2DScriptingServices();
+    if (!nativeCollision || !services.createCollision2D)
+        return nullptr;
+    return services.createCollision2D(*static_cast<const Collision2DRecord*>(nativeCollision));
+}
+
+void Physics2DManager::SetColliderContactState(const Collider2D& collider, int state)
+{
+    if (Physics2DWorld* record = Physics2DWorld::Get())
+        record->GetListener().SetColliderContactState(collider, state);
+}
+
+void Physics2DManager::RemoveColliderContacts(const Collider2D& collider)
+{
+    if (Physics2DWorld* record = Physics2DWorld::Get())
+        record->GetListener().RemoveColliderContacts(collider);
+}
+
+void Physics2DManager::RemoveRigidbodyContacts(const Rigidbody2D& rigidbody)
+{
+    if (Physics2DWorld* record = Physics2DWorld::Get())
+        record->GetListener().RemoveRigidbodyContacts(rigidbody);
 }
 
 void Physics2DManager::WriteBodyPose(Rigidbody2D& rigidbody)

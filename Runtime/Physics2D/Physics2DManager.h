@@ -11,10 +11,23 @@
 #include <cstddef>
 #include <vector>
 
+#include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Objects/ListNode.h"
+#include "Runtime/Physics2D/RaycastHit2D.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
+class Collider2D;
 class Rigidbody2D;
+struct Collision2DRecord;
+
+// What the 2D module asks of the scripting layer, filled when the scripting
+// layer registers its 2D bindings: the managed Collision2D of one receiver
+// of a collision record (null without a runtime).
+struct Physics2DScriptingServices
+{
+    void* (*createCollision2D)(const Collision2DRecord& record) = nullptr;
+};
+Physics2DScriptingServices& GetPhysics2DScriptingServices();
 
 class Physics2DManager : public IPhysics2D
 {
@@ -25,6 +38,39 @@ public:
 
     void FixedUpdate() override;
     void InterpolateRigidbodies() override;
+    // A new managed Collision2D for one receiver of a Collision2DRecord.
+    void* ConvertCollisionToManaged(void* nativeCollision) override;
+
+    // The collision listener's bookkeeping, for colliders that rebuild or
+    // lose their fixtures and rigidbodies that lose their body.
+    void SetColliderContactState(const Collider2D& collider, int state);
+    void RemoveColliderContacts(const Collider2D& collider);
+    void RemoveRigidbodyContacts(const Rigidbody2D& rigidbody);
+
+    // Queries against the colliders of the 2D world, between steps. Only
+    // colliders on layers of `layerMask` whose Transform's world z lies in
+    // [minDepth, maxDepth] count (a range given the wrong way round is
+    // swapped); sensors count when the settings' m_QueriesHitTriggers says
+    // so. A ray of infinite distance is cast over 100000 units and reports
+    // fractions times 100000. Each collider is reported once, at its
+    // smallest fraction, nearest first; with m_QueriesStartInColliders the
+    // colliders containing the start come first with fraction 0 and the
+    // normal pointing back along the ray.
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                float maxDepth, RaycastHit2D* hits, int maxCount);
+    int RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
+                   float maxDepth, std::vector<RaycastHit2D>& hits);
+    // The colliders containing the point, lowest depth first.
+    int OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,
+                        std::vector<Collider2D*>& colliders);
+    // Where a 3D ray (a camera's) passes through the colliders at their
+    // depths, nearest along the ray first; a ray parallel to the plane finds
+    // nothing. Distances and fractions are of the ray's distance.
+    int GetRayIntersectionAll(const Ray& ray, int layerMask, float distance, std::vector<RaycastHit2D>& hits);
+    int GetRayIntersectionHits(const Ray& ray, int layerMask, float distance, RaycastHit2D* hits, int maxCount);
+    // The first hit's rigidbody's game object, else its collider's.
+    Kyvex::GameObject* PickGameObject(const Ray& ray, float distance, uint32_t mask) override;
+    static Kyvex::GameObject* GetHitGameObject(const RaycastHit2D& hit);
 
     // Puts the rigidbody at the end of the list of its hierarchy depth
     // (when it creates its body or its Transform changes parent).

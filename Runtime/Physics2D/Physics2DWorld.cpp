@@ -31,6 +31,8 @@ Physics2DWorld* Physics2DWorld::Get()
 void Physics2DWorld::CreateWorld(const Vector2f& gravity)
 {
     m_World = new b2World(b2Vec2(gravity.x, gravity.y));
+    m_World->SetContactFilter(&m_Filter);
+    m_World->SetContactListener(&m_Listener);
     b2BodyDef ground;  // static at the origin, awake, no user data
     m_GroundBody = m_World->CreateBody(&ground);
 }
@@ -41,6 +43,7 @@ void Physics2DWorld::DestroyWorld()
         m_World->DestroyBody(m_GroundBody);
     delete m_World;
     m_World = nullptr;
+    m_Listener.Clear();
     m_GroundBody = nullptr;
 }
 

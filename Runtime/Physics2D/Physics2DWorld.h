@@ -1,11 +1,13 @@
 #pragma once
-// Physics2DWorld: the one record holding the process's 2D world and its
+// Physics2DWorld: the one record holding the process's 2D world, its
 // static ground body, which every collider without a rigidbody and every
-// joint without a connected body uses. Created by the 2D settings class's
+// joint without a connected body uses, and the world's contact listener and
+// filter. Created by the 2D settings class's
 // init callback (which also installs the two 2D player-loop hooks and the
 // reset after scene loads), destroyed by its cleanup callback.
 // Threading: main thread.
 #include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Physics2D/CollisionListener2D.h"
 
 class IPhysics2D;
 class b2Body;
@@ -20,6 +22,7 @@ public:
     b2World* GetWorld() const { return m_World; }
     b2Body* GetGroundBody() const { return m_GroundBody; }
     IPhysics2D* GetManager() const { return m_Manager; }
+    CollisionListener2D& GetListener() { return m_Listener; }
 
     void CreateWorld(const Vector2f& gravity);
     void DestroyWorld();
@@ -35,6 +38,8 @@ private:
     IPhysics2D* m_Manager = nullptr;  // not owned
     b2World* m_World = nullptr;       // owned
     b2Body* m_GroundBody = nullptr;   // owned by the world
+    CollisionListener2D m_Listener;
+    ContactFilter2D m_Filter;
 };
 
 // Allocates the record with gravity (0, -9.81) and fills the two 2D

@@ -233,8 +233,11 @@ void Rigidbody2D::ReleaseBody(int)
     if (!m_Body)
         return;
     DetachColliders();
+    Physics2DManager* manager = GetPhysics2DManager();
+    if (manager)
+        manager->RemoveRigidbodyContacts(*this);
     RebuildConstraints(true);
-    if (Physics2DManager* manager = GetPhysics2DManager())
+    if (manager)
         manager->RemoveRigidbody(*this);
     if (b2World* world = GetWorld2D())
         world->DestroyBody(m_Body);

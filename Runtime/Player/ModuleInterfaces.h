@@ -535,6 +535,31 @@ public:
     virtual void SyncJobs() {}
 };
 
+// One enabled wind zone on an active game object, as the particle systems
+// read it: the zone's fields and its transform.
+struct WindZoneRecord
+{
+    Vector3f position = Vector3f::zero;  // world position of the zone's transform
+    Vector3f forward = Vector3f::zero;   // third column of its local-to-world matrix, not normalised
+    int32_t mode = 0;                    // m_Mode: 0 directional, 1 spherical
+    float radius = 0.0f;                 // m_Radius
+    float windMain = 0.0f;               // m_WindMain
+    float windTurbulence = 0.0f;         // m_WindTurbulence (particles do not read it)
+    float windPulseMagnitude = 0.0f;     // m_WindPulseMagnitude
+    float windPulseFrequency = 0.0f;     // m_WindPulseFrequency
+};
+
+// The wind module's global list of wind zones, which the particles'
+// external-forces module reads once per system update (main thread, while
+// no zone or transform changes). Without a module there is no wind.
+class IWindZones
+{
+public:
+    virtual ~IWindZones() = default;
+    // Appends the zones of the list to `out`, in list order.
+    virtual void CollectWindZones(std::vector<WindZoneRecord>& out) {}
+};
+
 // One animation state as the network views send it.
 struct NetworkAnimationState
 {
@@ -590,4 +615,5 @@ KYVEX_MODULE_INTERFACE_ACCESSORS(IAudio)
 KYVEX_MODULE_INTERFACE_ACCESSORS(IUmbra)
 KYVEX_MODULE_INTERFACE_ACCESSORS(IParticleSystem)
 KYVEX_MODULE_INTERFACE_ACCESSORS(IVRDevice)
+KYVEX_MODULE_INTERFACE_ACCESSORS(IWindZones)
 #undef KYVEX_MODULE_INTERFACE_ACCESSORS

@@ -400,3 +400,17 @@ void Renderer::SetSortingLayerValue(int16_t value)
 }
 
 void Renderer::UpdateSortingKey() { m_SortingKey = MakeSortingKey(m_SortingLayer, m_SortingOrder); }
+
+Kyvex::Material* Renderer::GetMaterialInstance(int slot)
+{
+    const bool inList = slot < GetMaterialCount();
+    Kyvex::Material* shared = inList ? m_Materials[static_cast<size_t>(slot)].Resolve() : nullptr;
+    Kyvex::Material* instance = Kyvex::Material::GetInstantiatedMaterial(shared, *this, true);
+    if (instance != nullptr && instance != shared)
+    {
+        if (!inList)
+            SetMaterialCount(slot + 1);
+        SetMaterialUnchecked(instance->GetInstanceID(), slot);
+    }
+    return instance;
+}

@@ -79,6 +79,10 @@ public:
     Transform* GetTransformForRendering() const;
 
     void SetMaterialCount(int count);
+    // The renderer's own copy of the material in `slot`, made on first use
+    // and stored in the slot (growing the list for a slot past its end), so
+    // that asking again gives the same copy. Null when no material can be made.
+    Kyvex::Material* GetMaterialInstance(int slot);
     void SetMaterialUnchecked(int instanceID, int index) { m_Materials[static_cast<size_t>(index)].SetInstanceID(instanceID); }
     const std::vector<UInt32>& GetSubsetIndices() const { return m_SubsetIndices; }
     void ClearSubsetIndices();

@@ -49,7 +49,51 @@ namespace KyvexEngine
 
     public sealed class CircleCollider2D : Collider2D {}
 
+    public sealed class EdgeCollider2D : Collider2D {}
+
+    public sealed class PolygonCollider2D : Collider2D {}
+
     public sealed class Rigidbody2D : Component {}
+
+    // One point of a 2D collision, as the receiving side sees it: the normal
+    // points towards it.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct ContactPoint2D
+    {
+        internal Vector2 m_Point;
+        internal Vector2 m_Normal;
+        internal Collider2D m_Collider;
+        internal Collider2D m_OtherCollider;
+
+        public Vector2 point { get { return m_Point; } }
+        public Vector2 normal { get { return m_Normal; } }
+        // The other side's collider.
+        public Collider2D collider { get { return m_Collider; } }
+        // The receiving side's collider.
+        public Collider2D otherCollider { get { return m_OtherCollider; } }
+    }
+
+    // What a 2D collision message hands a script: the other side's body and
+    // collider, the contact points, the receiver's velocity relative to the
+    // other side's and whether the contact was enabled (a one-way platform
+    // disables it).
+    [StructLayout(LayoutKind.Sequential)]
+    public class Collision2D
+    {
+        internal Rigidbody2D m_Rigidbody;
+        internal Collider2D m_Collider;
+        internal ContactPoint2D[] m_Contacts;
+        internal Vector2 m_RelativeVelocity;
+        internal bool m_Enabled;
+
+        public bool enabled { get { return m_Enabled; } }
+        public Rigidbody2D rigidbody { get { return m_Rigidbody; } }
+        public Collider2D collider { get { return m_Collider; } }
+        public Transform transform { get { return m_Rigidbody != null ? m_Rigidbody.transform : m_Collider.transform; } }
+        public GameObject gameObject { get { return m_Rigidbody != null ? m_Rigidbody.gameObject : m_Collider.gameObject; } }
+        public ContactPoint2D[] contacts { get { return m_Contacts; } }
+        public Vector2 relativeVelocity { get { return m_RelativeVelocity; } }
+    }
 
     // The 2D physics world's rays. minDepth and maxDepth bound the z of the
     // colliders that count.
@@ -65,8 +109,9 @@ namespace KyvexEngine
             INTERNAL_CALL_Internal_Raycast(ref origin, ref direction, distance, layerMask, minDepth, maxDepth, ref raycastHit);
         }
 
+        // The number of hits written (0 or 1); with 0 the record is untouched.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Internal_Raycast(ref Vector2 origin, ref Vector2 direction, float distance, int layerMask,
+        static extern int INTERNAL_CALL_Internal_Raycast(ref Vector2 origin, ref Vector2 direction, float distance, int layerMask,
                                                           float minDepth, float maxDepth, ref RaycastHit2D raycastHit);
 
         public static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, [ParameterDefault("Mathf.Infinity")] float distance,

@@ -27,10 +27,11 @@ void NoteDepths(float distance, int layerMask, float minDepth, float maxDepth)
                      std::to_string(minDepth) + "," + std::to_string(maxDepth);
 }
 
-void Physics2D_Internal_Raycast(const Vector2f*, const Vector2f*, float distance, int layerMask, float minDepth, float maxDepth,
-                                void*)
+int Physics2D_Internal_Raycast(const Vector2f*, const Vector2f*, float distance, int layerMask, float minDepth, float maxDepth,
+                               void*)
 {
     NoteDepths(distance, layerMask, minDepth, maxDepth);
+    return 0;
 }
 
 ScriptingArrayPtr Physics2D_RaycastAll(const Vector2f*, const Vector2f*, float distance, int layerMask, float minDepth,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ Result Tessellate(const std::vector<std::vector<float>>& contours, int winding =
   const float* vertices = tessGetVertices(tess);
   result.vertices.assign(vertices, vertices + tessGetVertexCount(tess) * 2);
   const int* elements = tessGetElements(tess);
-  result.elements.assign(elements, elements + tessGetElementCount(tess) * 3);
+  result.elements.assign(elements, elements + tessGetElementCount(tess) * polySize);
   tessDeleteTess(tess);
   return result;
 }
@@ -114,13 +115,110 @@ TEST_F(TessellatorTest, CrossingEdgesMakeNewVertices)
   EXPECT_TRUE(crossing);
 }
 
-TEST_F(TessellatorTest, PolygonsLargerThanTrianglesAreRefused)
+TEST_F(TessellatorTest, PolygonSizesBelowThreeAreRefused)
 {
-  const Result r = Tessellate({{0, 0, 4, 0, 4, 4, 0, 4}}, TESS_WINDING_NONZERO, 4);
+  const Result r = Tessellate({{0, 0, 4, 0, 4, 4, 0, 4}}, TESS_WINDING_NONZERO, 2);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.elements.empty());
   ASSERT_EQ(gMessages.size(), 1u);
   EXPECT_NE(gMessages[0].find("polygon size"), std::string::npos);
+}
+
+// The polygons of an element list of size `polySize`, -1 padding dropped.
+std::vector<std::vector<int>> Polygons(const Result& r, int polySize)
+{
+  std::vector<std::vector<int>> polygons;
+  for (size_t e = 0; e < r.elements.size(); e += polySize)
+  {
+    std::vector<int>& polygon = polygons.emplace_back();
+    for (int k = 0; k < polySize && r.elements[e + k] != -1; ++k)
+      polygon.push_back(r.elements[e + k]);
+  }
+  return polygons;
+}
+
+double PolygonArea(const Result& r, const std::vector<int>& polygon)
+{
+  double area = 0;
+  for (size_t k = 0; k < polygon.size(); ++k)
+  {
+    const float* a = &r.vertices[polygon[k] * 2];
+    const float* b = &r.vertices[polygon[(k + 1) % polygon.size()] * 2];
+    area += 0.5 * (double(a[0]) * b[1] - double(b[0]) * a[1]);
+  }
+  return area;
+}
+
+bool IsConvexCounterClockwise(const Result& r, const std::vector<int>& polygon)
+{
+  for (size_t k = 0; k < polygon.size(); ++k)
+  {
+    const float* a = &r.vertices[polygon[k] * 2];
+    const float* b = &r.vertices[polygon[(k + 1) % polygon.size()] * 2];
+    const float* c = &r.vertices[polygon[(k + 2) % polygon.size()] * 2];
+    if ((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]) < -1e-4f)
+      return false;
+  }
+  return true;
+}
+
+TEST_F(TessellatorTest, PolygonModeMergesTrianglesIntoConvexPieces)
+{
+  std::vector<float> twentyGon;
+  for (int k = 0; k < 20; ++k)
+    twentyGon.insert(twentyGon.end(), {5 * std::cos(k * 0.1f * 3.14159265f), 5 * std::sin(k * 0.1f * 3.14159265f)});
+  double twentyGonArea = 0;
+  for (int k = 0; k < 20; ++k)
+    twentyGonArea += 0.5 * (double(twentyGon[k * 2]) * twentyGon[(k + 1) % 20 * 2 + 1] -
+                            double(twentyGon[(k + 1) % 20 * 2]) * twentyGon[k * 2 + 1]);
+  const struct
+  {
+    const char* name;
+    std::vector<std::vector<float>> contours;
+    size_t minPieces, maxPieces;
+    double area;
+  } cases[] = {
+      {"square", {{0, 0, 4, 0, 4, 4, 0, 4}}, 1, 1, 16.0},
+      {"clockwise square", {{0, 0, 0, 4, 4, 4, 4, 0}}, 1, 1, 16.0},
+      {"20-gon", {twentyGon}, 3, 4, twentyGonArea},
+      // Overlapping squares under the odd rule: the 2x2 overlap is a hole.
+      {"overlapping squares", {{0, 0, 4, 0, 4, 4, 0, 4}, {2, 2, 6, 2, 6, 6, 2, 6}}, 2, 8, 16.0 + 16.0 - 2 * 4.0},
+      {"collinear points", {{0, 0, 1, 0, 2, 0}}, 0, 0, 0.0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Result r = Tessellate(c.contours, TESS_WINDING_ODD, 8);
+    ASSERT_EQ(r.status, 1);
+    ASSERT_EQ(r.elements.size() % 8, 0u);
+    const std::vector<std::vector<int>> polygons = Polygons(r, 8);
+    EXPECT_GE(polygons.size(), c.minPieces);
+    EXPECT_LE(polygons.size(), c.maxPieces);
+    double area = 0;
+    for (const std::vector<int>& polygon : polygons)
+    {
+      EXPECT_GE(polygon.size(), 3u);
+      EXPECT_TRUE(IsConvexCounterClockwise(r, polygon));
+      area += PolygonArea(r, polygon);
+    }
+    EXPECT_NEAR(area, c.area, 1e-3);
+  }
+  const Result square = Tessellate({{0, 0, 4, 0, 4, 4, 0, 4}}, TESS_WINDING_ODD, 8);
+  EXPECT_EQ(Polygons(square, 8)[0].size(), 4u);
+  for (size_t k = 4; k < 8; ++k)
+    EXPECT_EQ(square.elements[k], -1);
+}
+
+TEST_F(TessellatorTest, OverlappingSquaresLeaveTheOverlapEmptyUnderOdd)
+{
+  const Result r = Tessellate({{0, 0, 4, 0, 4, 4, 0, 4}, {2, 2, 6, 2, 6, 6, 2, 6}}, TESS_WINDING_ODD, 8);
+  for (const std::vector<int>& polygon : Polygons(r, 8))
+  {
+    float cx = 0, cy = 0;
+    for (int index : polygon)
+      cx += r.vertices[index * 2] / polygon.size(), cy += r.vertices[index * 2 + 1] / polygon.size();
+    EXPECT_FALSE(cx > 2 && cx < 4 && cy > 2 && cy < 4) << cx << "," << cy;
+  }
 }
 
 TEST_F(TessellatorTest, NoContoursGiveNoTriangles)

@@ -65,7 +65,7 @@ void Avatar::RepairHumanIndex()
         return;
     static const torvane::Skeleton kNoNodes;
     const torvane::Skeleton& avatar = m_Avatar->m_AvatarSkeleton.IsNull() ? kNoNodes : *m_Avatar->m_AvatarSkeleton;
-    torvane::BuildSkeletonIndexByID(m_Avatar->m_HumanSkeletonIndexArray, human, avatar);
+    torvane::BuildNodeIndexMap(m_Avatar->m_HumanSkeletonIndexArray, human, avatar);
 }
 
 void Avatar::CheckConstantAfterRead(bool readWhole)

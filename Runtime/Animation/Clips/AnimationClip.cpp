@@ -186,7 +186,9 @@ std::string AnimationClip::DeriveBindingsFromValues()
 
 void AnimationClip::CheckMuscleClip(std::string problem)
 {
-    if (m_MuscleClip == nullptr)
+    // A stored size of 0 means the clip has no muscle clip (legacy clips):
+    // nothing is offered, so nothing needs checking.
+    if (m_MuscleClip == nullptr || m_MuscleClipSize == 0)
         return;
     if (problem.empty())
         problem = torvane::ValidateClipMuscleConstant(*m_MuscleClip);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -79,8 +80,8 @@ void FillScriptingEvent(const AnimationEvent& event, ScriptingObjectPtr target, 
     SetValueField(target, klass, "m_MessageOptions", &event.messageOptions, sizeof event.messageOptions);
     const SInt32 source = state != nullptr ? kSourceLegacy : clipInfo != nullptr ? kSourceAnimator : kSourceNone;
     SetValueField(target, klass, "m_Source", &source, sizeof source);
-    // A legacy state's wrapper comes with the legacy state's scripting face;
-    // until then the field stays null.
+    if (state != nullptr)
+        SetObjectField(target, klass, "m_StateSender", state->GetScriptingWrapper());
     if (stateInfo != nullptr)
         SetValueField(target, klass, "m_AnimatorStateInfo", stateInfo, sizeof *stateInfo);
     if (clipInfo != nullptr)

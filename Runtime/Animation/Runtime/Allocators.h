@@ -27,14 +27,16 @@ Record* NewRecord(Allocator& allocator)
     return memory ? new (memory) Record() : nullptr;
 }
 
-// `count` copies of `value` from the allocator; null for a count of 0 or
-// when the allocator gives nothing.
+// `count` copies of `value` from the allocator, at the element's alignment
+// or a larger one asked for; null for a count of 0 or when the allocator
+// gives nothing.
 template<class T>
-T* NewFilledArray(uint64_t count, const T& value, Allocator& allocator)
+T* NewFilledArray(uint64_t count, const T& value, Allocator& allocator, uint64_t alignment = alignof(T))
 {
     if (count == 0)
         return nullptr;
-    T* elements = static_cast<T*>(allocator.Allocate(count * sizeof(T), alignof(T)));
+    const uint64_t alignTo = alignment > alignof(T) ? alignment : alignof(T);
+    T* elements = static_cast<T*>(allocator.Allocate(count * sizeof(T), alignTo));
     if (elements != nullptr)
         for (uint64_t i = 0; i < count; ++i)
             new (elements + i) T(value);

@@ -59,10 +59,9 @@ void InitializeAnimatorAttributeTable()
         for (const char* finger : human::kFingerNames)
             for (const char* muscle : human::kFingerMuscleNames)
                 Compose(next++, {hand, finger, ".", muscle});
-    for (human::HumanBone bone : {human::kSpine, human::kChest, human::kNeck, human::kLeftUpperLeg,
-                                  human::kRightUpperLeg, human::kLeftShoulder, human::kRightShoulder})
+    for (const human::TranslationDoF& translation : human::kTranslationDoF)
         for (const char* axis : {".x", ".y", ".z"})
-            Compose(next++, {human::kHumanBoneNames[bone], "TDOF", axis});
+            Compose(next++, {human::kHumanBoneNames[translation.bone], "TDOF", axis});
 
     for (int i = 0; i < kAnimatorAttributeCount; ++i)
         gTable.lookup[i] = {int32_t(i), CRC32OfText(gTable.names[i])};

@@ -83,7 +83,7 @@ void AvatarConstant::UpgradeStoredVersion(bool version1, bool version2, memory::
             m_RootMotionSkeletonIndexArray[i] = SInt32(i);
     }
     if (version2 && IsHuman() && m_HumanSkeletonReverseIndexArray.Resize(GetAvatarNodeCount(), allocator))
-        BuildReverseIndex(m_HumanSkeletonReverseIndexArray, m_HumanSkeletonIndexArray);
+        InvertNodeIndexMap(m_HumanSkeletonReverseIndexArray, m_HumanSkeletonIndexArray);
 }
 
 AvatarConstant* CreateAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* avatarSkeletonPose, SkeletonPose* defaultPose,
@@ -107,13 +107,13 @@ AvatarConstant* CreateAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* ava
     {
         const Skeleton& humanSkeleton = human->m_Skeleton.IsNull() ? empty : *human->m_Skeleton;
         if (constant->m_HumanSkeletonIndexArray.Resize(humanSkeleton.GetNodeCount(), allocator))
-            BuildSkeletonIndexByID(constant->m_HumanSkeletonIndexArray, humanSkeleton, avatar);
+            BuildNodeIndexMap(constant->m_HumanSkeletonIndexArray, humanSkeleton, avatar);
         if (constant->m_HumanSkeletonReverseIndexArray.Resize(avatar.GetNodeCount(), allocator))
-            BuildReverseIndex(constant->m_HumanSkeletonReverseIndexArray, constant->m_HumanSkeletonIndexArray);
+            InvertNodeIndexMap(constant->m_HumanSkeletonReverseIndexArray, constant->m_HumanSkeletonIndexArray);
     }
     else if (rootMotionBoneIndex != -1 && rootMotionSkeleton != nullptr &&
              constant->m_RootMotionSkeletonIndexArray.Resize(rootMotionSkeleton->GetNodeCount(), allocator))
-        BuildSkeletonIndexByID(constant->m_RootMotionSkeletonIndexArray, *rootMotionSkeleton, avatar);
+        BuildNodeIndexMap(constant->m_RootMotionSkeletonIndexArray, *rootMotionSkeleton, avatar);
     return constant;
 }
 

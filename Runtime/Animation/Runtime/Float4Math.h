@@ -7,6 +7,12 @@
 // routine computes with these, so that a value blended on one thread is bit
 // for bit the value blended on another.
 //
+// The vector helpers below (Dot3 to PolyCos) serve the skeleton and
+// humanoid routines: three-lane vectors whose fourth lane the results set
+// to 0, rotation of a vector by a unit quaternion, the shortest arc between
+// two directions, transform composition, and the sine and cosine polynomial
+// in turns that the muscle and limb code fixes.
+//
 // Zero inputs: Reciprocal and ReciprocalSqrt of 0 are not numbers (the
 // estimate is infinite and the Newton step multiplies it by 0); callers
 // that can meet 0 use QuatNormalize, which answers the identity rotation
@@ -14,6 +20,8 @@
 //
 // Threading: pure functions.
 #include <emmintrin.h>
+
+#include <cmath>
 
 #include "Runtime/Animation/Runtime/Xform.h"
 
@@ -89,6 +97,89 @@ inline float4 QuatMul(const float4& a, const float4& b)
                   a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
                   a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
                   a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// Below this length a vector has no direction left to keep.
+constexpr float kVectorEpsilon = 1e-12f;
+
+inline float Dot3(const float4& a, const float4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Length3(const float4& v) { return std::sqrt(Dot3(v, v)); }
+inline float4 Cross(const float4& a, const float4& b)
+{
+    return float4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+}
+// v scaled to unit length; zero when v is shorter than the epsilon.
+inline float4 Normalize3(const float4& v)
+{
+    const float length = Length3(v);
+    if (!(length >= kVectorEpsilon))
+        return float4{};
+    return float4{v.x / length, v.y / length, v.z / length, 0.0f};
+}
+inline float4 Vector3(const float4& v) { return float4{v.x, v.y, v.z, 0.0f}; }
+
+// v turned by the unit quaternion q: v + w t + q.xyz x t with t = 2 q.xyz x v.
+inline float4 QuatMulVec(const float4& q, const float4& v)
+{
+    const float4 axis{q.x, q.y, q.z, 0.0f};
+    const float4 t = Cross(axis, v) * 2.0f;
+    const float4 result = Vector3(v) + t * q.w + Cross(axis, t);
+    return float4{result.x, result.y, result.z, 0.0f};
+}
+
+// The shortest rotation taking direction a to direction b:
+// normalize(a x b, a.b + sqrt(|a|^2 |b|^2)). A zero direction or opposite
+// directions leave nothing to normalise and give the identity.
+inline float4 QuatArc(const float4& a, const float4& b)
+{
+    const float4 axis = Cross(a, b);
+    return QuatNormalize(float4{axis.x, axis.y, axis.z, Dot3(a, b) + std::sqrt(Dot3(a, a) * Dot3(b, b))});
+}
+
+// The child's transform in the parent's space composed into the parent's:
+// t = P.t + rotate(P.q, P.s L.t), q = normalize(P.q L.q), s = P.s L.s.
+inline xform XformMul(const xform& parent, const xform& local)
+{
+    xform global;
+    global.t = Vector3(parent.t + QuatMulVec(parent.q, parent.s * local.t));
+    global.q = QuatNormalize(QuatMul(parent.q, local.q));
+    global.s = parent.s * local.s;
+    return global;
+}
+
+// The inverse of XformMul: the child's transform relative to the parent.
+// A parent scale lane of 0 cannot be divided out; that lane gets
+// translation 0 and scale 1 instead of infinities.
+inline xform XformInvMul(const xform& parent, const xform& global)
+{
+    const float4 t = QuatMulVec(QuatConj(parent.q), global.t - parent.t);
+    auto divide = [](float value, float by, float fallback) { return by == 0.0f ? fallback : value / by; };
+    xform local;
+    local.t = float4{divide(t.x, parent.s.x, 0.0f), divide(t.y, parent.s.y, 0.0f), divide(t.z, parent.s.z, 0.0f), 0.0f};
+    local.q = QuatNormalize(QuatMul(QuatConj(parent.q), global.q));
+    local.s = float4{divide(global.s.x, parent.s.x, 1.0f), divide(global.s.y, parent.s.y, 1.0f),
+                     divide(global.s.z, parent.s.z, 1.0f), divide(global.s.w, parent.s.w, 1.0f)};
+    return local;
+}
+
+// The odd polynomial v (6.2831855 - 41.283184 v^2 + 76.03546 v^4), close to
+// sin(2 pi v) on [-0.25, 0.25] (within 4e-4).
+inline float TurnPolynomial(float v)
+{
+    const float v2 = v * v;
+    return v * (6.2831855f - 41.283184f * v2 + 76.03546f * v2 * v2);
+}
+// Sine and cosine of an angle in radians through the turn polynomial; the
+// angle in turns is folded into [-0.25, 0.25] (nearest integer, ties to even).
+inline float PolySin(float radians)
+{
+    const float u = radians * 0.15915494f - 0.25f;
+    return TurnPolynomial(0.25f - std::fabs(u - std::nearbyint(u)));
+}
+inline float PolyCos(float radians)
+{
+    const float u = radians * 0.15915494f;
+    return TurnPolynomial(0.25f - std::fabs(u - std::nearbyint(u)));
 }
 
 // q, or -q when it lies in the other hemisphere from the reference.

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/Runtime/Human.h"
 
+#include "Runtime/Animation/Runtime/Allocators.h"
+
 namespace torvane
 {
 namespace
@@ -17,5 +19,20 @@ Human::Human()
     std::fill(m_ColliderIndex.begin(), m_ColliderIndex.end(), -1);
     for (size_t i = 0; i < kHumanBoneCount; ++i)
         m_HumanBoneMass[i] = kRelativeBoneMass[i] / kRelativeMassSum;
+}
+
+void InitHand(Hand& hand)
+{
+    hand = Hand();
+}
+
+Handle* CreateHandleArray(UInt32 count, memory::Allocator& allocator, UInt32 alignment)
+{
+    return memory::NewFilledArray(count, Handle(), allocator, alignment);
+}
+
+Collider* CreateColliderArray(UInt32 count, memory::Allocator& allocator, UInt32 alignment)
+{
+    return memory::NewFilledArray(count, Collider(), allocator, alignment);
 }
 } // namespace torvane

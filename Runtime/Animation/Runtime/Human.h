@@ -135,4 +135,11 @@ struct alignas(16) Human
         transfer.Align();
     }
 };
+
+// Every finger bone of the hand unmapped.
+void InitHand(Hand& hand);
+// `count` default handles or colliders at `alignment`; null for 0 or when
+// the allocator gives nothing.
+Handle* CreateHandleArray(UInt32 count, memory::Allocator& allocator, UInt32 alignment);
+Collider* CreateColliderArray(UInt32 count, memory::Allocator& allocator, UInt32 alignment);
 } // namespace torvane

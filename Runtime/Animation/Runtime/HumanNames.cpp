@@ -64,4 +64,46 @@ const char* const kBodyMuscleNames[kBodyMuscleCount] = {
     "Right Hand Down-Up",
     "Right Hand In-Out",
 };
+
+const int kBoneMuscle[kHumanBoneCount][3] = {
+    {-1, -1, -1}, // Hips
+    {20, 19, 18}, // LeftUpperLeg
+    {28, 27, 26}, // RightUpperLeg
+    {22, -1, 21}, // LeftLowerLeg
+    {30, -1, 29}, // RightLowerLeg
+    {-1, 24, 23}, // LeftFoot
+    {-1, 32, 31}, // RightFoot
+    {2, 1, 0},    // Spine
+    {5, 4, 3},    // Chest
+    {8, 7, 6},    // Neck
+    {11, 10, 9},  // Head
+    {-1, 35, 34}, // LeftShoulder
+    {-1, 44, 43}, // RightShoulder
+    {38, 37, 36}, // LeftUpperArm
+    {47, 46, 45}, // RightUpperArm
+    {40, -1, 39}, // LeftLowerArm
+    {49, -1, 48}, // RightLowerArm
+    {-1, 42, 41}, // LeftHand
+    {-1, 51, 50}, // RightHand
+    {-1, -1, 25}, // LeftToes
+    {-1, -1, 33}, // RightToes
+    {-1, 13, 12}, // LeftEye
+    {-1, 15, 14}, // RightEye
+    {-1, 17, 16}, // Jaw
+};
+const int kPhalanxStretchMuscle[kFingerBoneCount] = {0, 2, 3};
+const float kMirrorMuscleSign[18] = {1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, -1, 1, -1, 1, -1, 1, -1};
+const TranslationDoF kTranslationDoF[kTranslationDoFCount] = {
+    {kSpine, kHips},          {kChest, kSpine},         {kNeck, kChest},          {kLeftUpperLeg, kHips},
+    {kRightUpperLeg, kHips}, {kLeftShoulder, kChest}, {kRightShoulder, kChest},
+};
+const Limb kGoalLimb[kGoalCount] = {{kLeftUpperLeg, kLeftLowerLeg, kLeftFoot},
+                                   {kRightUpperLeg, kRightLowerLeg, kRightFoot},
+                                   {kLeftUpperArm, kLeftLowerArm, kLeftHand},
+                                   {kRightUpperArm, kRightLowerArm, kRightHand}};
+
+int TranslationDoFBone(int i)
+{
+    return i >= 0 && i < int(kTranslationDoFCount) ? kTranslationDoF[i].bone : -1;
+}
 } // namespace torvane::human

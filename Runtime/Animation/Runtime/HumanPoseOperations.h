@@ -1,10 +1,19 @@
 #pragma once
-// Copies of human poses, whole or restricted by a HumanPoseMask: 66 bits
-// read from three words; bit 0 the root, bits 1-52 the body muscles, 53-56
-// the goals (left foot, right foot, left hand, right hand), 57 and 58 the
-// left and right hand fingers, 59-65 the translation degrees of freedom.
+// Arithmetic on whole human poses: copies, whole or restricted by a
+// HumanPoseMask, and the blending the mixer, layer mixer and clip playables
+// use (accumulation, layers, composition and difference for additive clips,
+// weighting, mirroring).
 //
-// Threading: pure functions over the caller's poses.
+// A mask is 66 bits read from three words; bit 0 the root, bits 1-52 the
+// body muscles, 53-56 the goals (left foot, right foot, left hand, right
+// hand), 57 and 58 the left and right hand fingers, 59-65 the translation
+// degrees of freedom. The pose transforms are m_RootX and the four goals'
+// m_X; the muscle arrays the body and finger muscles and the translations.
+// Goal weights and hints, the grab transforms and other hand fields and the
+// look-at fields are never touched by the blending. An output may be the
+// same record as an input.
+//
+// Threading: pure functions over the caller's poses; nothing allocates.
 #include "Runtime/Animation/Runtime/ClipMuscle.h"
 #include "Runtime/Animation/Runtime/ControllerConstant.h"
 
@@ -32,4 +41,32 @@ void CopyHumanPose(HumanPose& destination, const HumanPose& source, bool muscles
 // whose bit is clear is reset (muscles and fingers 0, root and goal
 // transforms the identity with goal weights and hints kept, translations 0).
 void CopyHumanPoseMasked(HumanPose& destination, const HumanPose& source, const HumanPoseMask& mask);
+
+// Pose transforms the identity, muscle arrays 0.
+void ResetHumanPose(HumanPose& pose);
+// The start of an accumulation: transforms t 0, q (0, 0, 0, 0), s 1; muscles 0.
+void ClearHumanPose(HumanPose& pose);
+// sum += weight x pose, each rotation first aligned with the sum's; scales are left.
+void AccumulateHumanPose(HumanPose& sum, const HumanPose& pose, float weight);
+// Gives the missing weight (1 - total, clamped to [0, 1]) to the identity
+// rotation and normalises; positions and muscles are not filled. A sum
+// with no rotation left becomes the identity.
+void FinishHumanPoseBlend(HumanPose& sum, float totalWeight);
+// Resets every part whose mask bit is clear.
+void MaskHumanPose(HumanPose& pose, const HumanPoseMask& mask);
+// Override blend of the masked parts by `weight`: nothing at 0 or below, a
+// copy at 1 or above, else linear (rotations aligned and normalised).
+void BlendHumanPoseLayer(HumanPose& pose, const HumanPose& layer, const HumanPoseMask& mask, float weight);
+// Additive blend of the masked parts: muscles += w layer; a transform moves
+// by w of the layer's translation in its own frame and turns by
+// weighted(layer.q, w).
+void AddHumanPoseLayer(HumanPose& pose, const HumanPose& layer, const HumanPoseMask& mask, float weight);
+// out = a composed with b; muscles a + b.
+void AddHumanPose(HumanPose& out, const HumanPose& a, const HumanPose& b);
+// out = a relative to b (scales 1); muscles a - b.
+void SubtractHumanPose(HumanPose& out, const HumanPose& a, const HumanPose& b);
+// out = pose scaled by weight: t w t, q weighted(q, w), s 1; muscles w x.
+void WeightHumanPose(HumanPose& out, const HumanPose& pose, float weight);
+// Mirrors the pose left to right in place; twice gives the pose back.
+void MirrorHumanPose(HumanPose& pose);
 } // namespace torvane

@@ -109,12 +109,40 @@ void DestroySkeletonPose(SkeletonPose* pose, memory::Allocator& allocator);
 void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination);
 // The first node whose ID is `id`, -1 when none.
 SInt32 FindSkeletonNode(const Skeleton& skeleton, UInt32 id);
-// For each node of `from` the first node of `to` with the same ID, or -1;
-// `result` must hold from's node count.
-void BuildSkeletonIndexByID(OffsetPtrArray<SInt32>& result, const Skeleton& from, const Skeleton& to);
-// Every entry -1, then result[index[i]] = i for each mapped node i; `result`
-// holds the target's node count.
-void BuildReverseIndex(OffsetPtrArray<SInt32>& result, const OffsetPtrArray<SInt32>& index);
+// For each source node i: result[i] := the first destination node with the
+// same ID, or -1; `result` must hold the source's node count.
+void BuildNodeIndexMap(OffsetPtrArray<SInt32>& result, const Skeleton& source, const Skeleton& destination);
+// Every entry -1, then result[map[i]] = i for each mapped node i (a later
+// source wins a shared destination); `result` holds the destination's node
+// count.
+void InvertNodeIndexMap(OffsetPtrArray<SInt32>& result, const OffsetPtrArray<SInt32>& map);
+// For i in [0, count): destination transform index[i] := source transform i
+// (index entries -1 or past the destination are skipped).
+void ScatterSkeletonPose(const SkeletonPose& source, SkeletonPose& destination, UInt32 count, const SInt32* index);
+
+// Local and global poses. A global transform is relative to the skeleton's
+// space, a local one to the parent node; composition is math::XformMul and
+// its inverse math::XformInvMul. A root (parent -1) copies its transform.
+// Both poses hold the skeleton's node count; the same pose may be passed
+// twice to the whole-pose conversion.
+void SkeletonPoseLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global);
+// The chain from `top` (an ancestor of `node`, or `node` itself) down to
+// `node`, each from its parent's current global transform.
+void ChainLocalToGlobal(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node,
+                        SInt32 top);
+// The same for the rotations only.
+void ChainLocalToGlobalRotation(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, SInt32 node,
+                                SInt32 top);
+// The chain from `node` up to `top`, both included, each local transform
+// from its own and its parent's global transform.
+void ChainGlobalToLocal(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 node,
+                        SInt32 top);
+// The same for the rotations only.
+void ChainGlobalToLocalRotation(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, SInt32 node,
+                                SInt32 top);
+
+// `count` default axes at `alignment`; null for 0 or when the allocator gives nothing.
+Axes* CreateAxesArray(UInt32 count, memory::Allocator& allocator, UInt32 alignment);
 
 // Empty when the node and ID counts agree, every parent index is below its
 // own node's, and every axes index is -1 or inside m_AxesArray; otherwise

@@ -1,5 +1,6 @@
 // The animation module's classes (with the object model's, and the
-// transforms and the lighting classes as animated components) in the class registry for the
+// transforms, the lighting classes, renderers, materials and meshes as
+// animated components) in the class registry for the
 // whole run, as the engine's start-up registers them.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -19,6 +23,9 @@ public:
         RegisterAnimationModuleClasses();
         RegisterTransformClasses();
         RegisterLightingClasses();  // a native component with plain and nested float fields to animate
+        RegisterRendererClasses();  // renderers whose visibility culls legacy animation
+        RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
         InitializeClassRegistry();
     }
 };

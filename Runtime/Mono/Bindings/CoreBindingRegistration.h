@@ -75,6 +75,7 @@ void RegisterTextBindings();
 // The 3D physics bindings (gravity, rays, colliders) and the script-side
 // Collision of collision messages.
 void RegisterPhysicsBindings();
+void RegisterPhysics2DBindings();
 // Play and stop of a particle system.
 void RegisterParticleSystemBindings();
 // The audio module's AudioClip and AudioSource bindings.

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
+#include "Runtime/Mono/Bindings/ManagedFields.h"
 #include "Runtime/Mono/Bindings/ScriptRaycastHit.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -108,21 +109,6 @@ int InstanceIDOf(const Collider* collider)
     return collider ? collider->GetInstanceID() : 0;
 }
 
-// The field of a managed object by name, as a typed place (null when the
-// class has no such field).
-template<class T>
-T* FieldOf(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name)
-{
-    ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, name);
-    return field ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(field)) : nullptr;
-}
-
-void SetObjectField(ScriptingObjectPtr object, ScriptingClassPtr klass, const char* name, ScriptingObjectPtr value)
-{
-    if (ScriptingFieldPtr field = ScriptingClassGetFieldFromName(klass, name))
-        ScriptingObjectSetFieldObject(object, ScriptingFieldGetOffset(field), value);
-}
-
 // The Collision the receiving side sees: the other side's body and
 // collider, the relative velocity from the receiver's side and the normals
 // pointing at the receiver.
@@ -138,12 +124,12 @@ ScriptingObjectPtr CollisionRecordToScriptCollision(const CollisionRecord& recor
     Rigidbody* otherBody = receiverIsOne ? record.rigidbody0 : record.rigidbody1;
     Collider* otherCollider = receiverIsOne ? record.collider0 : record.collider1;
     const Vector3f relativeVelocity = receiverIsOne ? record.relativeVelocity : -record.relativeVelocity;
-    if (Vector3f* impulse = FieldOf<Vector3f>(collision, classes.collision, "m_Impulse"))
+    if (Vector3f* impulse = ManagedFieldOf<Vector3f>(collision, classes.collision, "m_Impulse"))
         *impulse = record.totalImpulse;
-    if (Vector3f* velocity = FieldOf<Vector3f>(collision, classes.collision, "m_RelativeVelocity"))
+    if (Vector3f* velocity = ManagedFieldOf<Vector3f>(collision, classes.collision, "m_RelativeVelocity"))
         *velocity = relativeVelocity;
-    SetObjectField(collision, classes.collision, "m_Rigidbody", ScriptingWrapperFor(otherBody));
-    SetObjectField(collision, classes.collision, "m_Collider", ScriptingWrapperFor(otherCollider));
+    SetManagedObjectField(collision, classes.collision, "m_Rigidbody", ScriptingWrapperFor(otherBody));
+    SetManagedObjectField(collision, classes.collision, "m_Collider", ScriptingWrapperFor(otherCollider));
     ScriptingArrayPtr contacts = ScriptingArrayNew(classes.contactPoint, sizeof(ScriptContactPoint), int(record.points.size()));
     for (size_t i = 0; i < record.points.size(); ++i)
     {
@@ -153,7 +139,7 @@ ScriptingObjectPtr CollisionRecordToScriptCollision(const CollisionRecord& recor
         ScriptingArrayElement<ScriptContactPoint>(contacts, i) = {
             point.point, receiverIsOne ? -point.normal : point.normal, InstanceIDOf(self), InstanceIDOf(other)};
     }
-    SetObjectField(collision, classes.collision, "m_Contacts", contacts);
+    SetManagedObjectField(collision, classes.collision, "m_Contacts", contacts);
     return collision;
 }
 } // namespace

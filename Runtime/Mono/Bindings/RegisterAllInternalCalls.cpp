@@ -60,6 +60,7 @@ void RegisterAllInternalCalls()
     RegisterUIBindings();
     RegisterTextBindings();
     RegisterPhysicsBindings();
+    RegisterPhysics2DBindings();
     RegisterParticleSystemBindings();
     RegisterAudioBindings();
     RegisterWebCamTextureBindings();

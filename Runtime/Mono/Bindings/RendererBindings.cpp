@@ -25,30 +25,7 @@ Renderer& Self(ScriptingObjectPtr self) { return ScriptingGetNativeReceiver<Rend
 uint8_t Renderer_get_enabled(ScriptingObjectPtr self) { return Self(self).GetEnabled(); }
 void Renderer_set_enabled(ScriptingObjectPtr self, uint8_t enabled) { Self(self).SetEnabled(enabled != 0); }
 
-// The renderer's own copy of the material in `slot`, made on first read and
-// stored in the slot (growing the list for a slot past its end), so that
-// reading again gives the same copy.
-Kyvex::Material* InstantiatedMaterial(Renderer& renderer, int slot)
-{
-    const bool inList = slot < renderer.GetMaterialCount();
-    Kyvex::Material* shared = nullptr;
-    if (inList)
-    {
-        PPtr<Kyvex::Material> reference;
-        reference.SetInstanceID(renderer.GetMaterial(slot));
-        shared = reference.Resolve();
-    }
-    Kyvex::Material* instance = Kyvex::Material::GetInstantiatedMaterial(shared, renderer, true);
-    if (instance != nullptr && instance != shared)
-    {
-        if (!inList)
-            renderer.SetMaterialCount(slot + 1);
-        renderer.SetMaterialUnchecked(instance->GetInstanceID(), slot);
-    }
-    return instance;
-}
-
-ScriptingObjectPtr Renderer_get_material(ScriptingObjectPtr self) { return ScriptingWrapperFor(InstantiatedMaterial(Self(self), 0)); }
+ScriptingObjectPtr Renderer_get_material(ScriptingObjectPtr self) { return ScriptingWrapperFor(Self(self).GetMaterialInstance(0)); }
 
 // Every slot is instanced.
 ScriptingArrayPtr Renderer_get_materials(ScriptingObjectPtr self)
@@ -58,7 +35,7 @@ ScriptingArrayPtr Renderer_get_materials(ScriptingObjectPtr self)
     ScriptingArrayPtr array = ScriptingArrayNew(GetScriptingClassIDTable().ClassIDToScriptingClass(Kyvex::Material::kClassID),
                                                 sizeof(ScriptingObjectPtr), count);
     for (int slot = 0; slot < count; ++slot)
-        ScriptingArraySetObject(array, static_cast<size_t>(slot), ScriptingWrapperFor(InstantiatedMaterial(renderer, slot)));
+        ScriptingArraySetObject(array, static_cast<size_t>(slot), ScriptingWrapperFor(renderer.GetMaterialInstance(slot)));
     return array;
 }
 

@@ -203,5 +203,8 @@ ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID, uint32_t transfer
     // thread's graphics context). The main thread integrates it later.
     if (Object* read = InstanceIDToObjectThreadSafe(instanceID, kInstanceIDThreadSafeLookup))
         return WrapperOf(read, expectedClass);
-    return WrapperOf(LoadObjectByInstanceID(instanceID), expectedClass);
+    // One it has not read yet (stored later in the same file, or in another
+    // file) is produced now, as a native reference's is, and read by the
+    // same load: loading it from inside this read is refused as recursive.
+    return WrapperOf(ResolveInstanceIDForRead(instanceID, true), expectedClass);
 }

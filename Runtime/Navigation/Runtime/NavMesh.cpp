@@ -28,61 +28,6 @@ bool GrowPool(T*& items, int& capacity, int& newCapacity)
 
 bool IsFinite(float v) { return std::isfinite(v); }
 
-// The content checks every inserted blob must pass: polygons of 3 to 6
-// vertices with indices inside the vertex section, neighbour codes naming a
-// polygon of the tile or a side, areas below the area count, one detail
-// sub-mesh per polygon whose ranges and triangle indices stay inside the
-// detail sections, and a bounds tree whose leaves name polygons and whose
-// escape offsets stay inside the tree.
-bool TileContentHoldsTogether(const dtTileHeader& header, const unsigned char* body)
-{
-    if (header.polyCount > 0x10000 || header.detailMeshCount != header.polyCount)
-        return false;
-    const unsigned char* p = body + size_t(header.vertCount) * 12;
-    const dtPolygon* polygons = reinterpret_cast<const dtPolygon*>(p);
-    p += size_t(header.polyCount) * sizeof(dtPolygon);
-    const dtDetailSubMesh* details = reinterpret_cast<const dtDetailSubMesh*>(p);
-    p += size_t(header.detailMeshCount) * sizeof(dtDetailSubMesh) + size_t(header.detailVertCount) * 12;
-    const uint16_t* tris = reinterpret_cast<const uint16_t*>(p);
-    p += size_t(header.detailTriCount) * 2 * kNavDetailTriStride;
-    const dtBoundsNode* nodes = reinterpret_cast<const dtBoundsNode*>(p);
-
-    for (int i = 0; i < header.polyCount; ++i)
-    {
-        const dtPolygon& polygon = polygons[i];
-        if (polygon.vertCount < 3 || polygon.vertCount > kNavMaxVertsPerPolygon || polygon.area >= kNavAreaCount)
-            return false;
-        for (int j = 0; j < polygon.vertCount; ++j)
-        {
-            if (polygon.verts[j] >= header.vertCount)
-                return false;
-            const uint16_t code = polygon.neis[j];
-            if ((code & kNavBorderEdge) ? (code & ~uint16_t(kNavBorderEdge | 7)) != 0 : code > header.polyCount)
-                return false;
-        }
-        const dtDetailSubMesh& detail = details[i];
-        if (int64_t(detail.vertBase) + detail.vertCount > header.detailVertCount ||
-            int64_t(detail.triBase) + detail.triCount > header.detailTriCount)
-            return false;
-        for (int t = 0; t < detail.triCount; ++t)
-        {
-            const uint16_t* tri = &tris[(size_t(detail.triBase) + t) * kNavDetailTriStride];
-            for (int k = 0; k < 3; ++k)
-            {
-                if (tri[k] >= polygon.vertCount + detail.vertCount)
-                    return false;
-            }
-        }
-    }
-    for (int n = 0; n < header.bvNodeCount; ++n)
-    {
-        const int32_t i = nodes[n].i;
-        if (i >= 0 ? i >= header.polyCount : (i == INT32_MIN || int64_t(n) - i > header.bvNodeCount))
-            return false;
-    }
-    return true;
-}
-
 bool BoxesOverlap(const float* amin, const float* amax, const float* bmin, const float* bmax)
 {
     return amin[0] <= bmax[0] && amax[0] >= bmin[0] && amin[1] <= bmax[1] && amax[1] >= bmin[1] &&
@@ -598,7 +543,7 @@ NavStatus dtNavMesh::insertTile(unsigned char* data, int size, int flags, uint32
         return NAV_FAILURE | NAV_INVALID_PARAM;
     if (expected != size)
         return NAV_FAILURE;
-    if (!TileContentHoldsTogether(*header, data + sizeof(dtTileHeader)))
+    if (!NavTileContentHoldsTogether(*header, data + sizeof(dtTileHeader)))
         return NAV_FAILURE | NAV_INVALID_PARAM;
 
     int32_t* linkHeads = static_cast<int32_t*>(dtAlloc(sizeof(int32_t) * size_t(std::max(header->polyCount, 1))));

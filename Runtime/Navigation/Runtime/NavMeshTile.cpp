@@ -33,6 +33,55 @@ bool NavTileDataSize(const dtTileHeader& header, int64_t& outSize)
     return true;
 }
 
+bool NavTileContentHoldsTogether(const dtTileHeader& header, const unsigned char* body)
+{
+    if (header.polyCount > 0x10000 || header.detailMeshCount != header.polyCount)
+        return false;
+    const unsigned char* p = body + size_t(header.vertCount) * 12;
+    const dtPolygon* polygons = reinterpret_cast<const dtPolygon*>(p);
+    p += size_t(header.polyCount) * sizeof(dtPolygon);
+    const dtDetailSubMesh* details = reinterpret_cast<const dtDetailSubMesh*>(p);
+    p += size_t(header.detailMeshCount) * sizeof(dtDetailSubMesh) + size_t(header.detailVertCount) * 12;
+    const uint16_t* tris = reinterpret_cast<const uint16_t*>(p);
+    p += size_t(header.detailTriCount) * 2 * kNavDetailTriStride;
+    const dtBoundsNode* nodes = reinterpret_cast<const dtBoundsNode*>(p);
+
+    for (int i = 0; i < header.polyCount; ++i)
+    {
+        const dtPolygon& polygon = polygons[i];
+        if (polygon.vertCount < 3 || polygon.vertCount > kNavMaxVertsPerPolygon || polygon.area >= kNavAreaCount)
+            return false;
+        for (int j = 0; j < polygon.vertCount; ++j)
+        {
+            if (polygon.verts[j] >= header.vertCount)
+                return false;
+            const uint16_t code = polygon.neis[j];
+            if ((code & kNavBorderEdge) ? (code & ~uint16_t(kNavBorderEdge | 7)) != 0 : code > header.polyCount)
+                return false;
+        }
+        const dtDetailSubMesh& detail = details[i];
+        if (int64_t(detail.vertBase) + detail.vertCount > header.detailVertCount ||
+            int64_t(detail.triBase) + detail.triCount > header.detailTriCount)
+            return false;
+        for (int t = 0; t < detail.triCount; ++t)
+        {
+            const uint16_t* tri = &tris[(size_t(detail.triBase) + t) * kNavDetailTriStride];
+            for (int k = 0; k < 3; ++k)
+            {
+                if (tri[k] >= polygon.vertCount + detail.vertCount)
+                    return false;
+            }
+        }
+    }
+    for (int n = 0; n < header.bvNodeCount; ++n)
+    {
+        const int32_t i = nodes[n].i;
+        if (i >= 0 ? i >= header.polyCount : (i == INT32_MIN || int64_t(n) - i > header.bvNodeCount))
+            return false;
+    }
+    return true;
+}
+
 namespace
 {
 void Swap16(unsigned char* p) { std::swap(p[0], p[1]); }

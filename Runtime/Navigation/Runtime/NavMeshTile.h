@@ -103,3 +103,12 @@ bool dtNavMeshDataSwapEndian(unsigned char* data, int size);
 // The section sizes of a header: false when a count is negative or the sum
 // does not fit in 32 bits.
 bool NavTileDataSize(const dtTileHeader& header, int64_t& outSize);
+
+// The content checks every blob must pass before anything reads its
+// sections (body: the bytes after the header, whose section sizes have
+// been checked): polygons of 3 to 6 vertices with indices inside the vertex
+// section, neighbour codes naming a polygon of the tile or a side, areas
+// below the area count, one detail sub-mesh per polygon whose ranges and
+// triangle indices stay inside the detail sections, and a bounds tree whose
+// leaves name polygons and whose escape offsets stay inside the tree.
+bool NavTileContentHoldsTogether(const dtTileHeader& header, const unsigned char* body);

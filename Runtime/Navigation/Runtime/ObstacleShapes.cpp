@@ -37,10 +37,20 @@ NavPoint2 UnitOrZero(float x, float z)
 }
 
 // Appends the chain step of the monotone hull: drops the last point while
-// it does not turn strictly toward `point`.
-void PushHullPoint(NavPoint2* hull, int& count, int minCount, const NavPoint2& point)
+// it does not turn strictly toward `point`. The turn of three points is
+// always evaluated in their sort order (reversed for the upper chain, so
+// the sign flips), so rounding can never keep a nearly collinear point in
+// both chains; and the hull never grows past `capacity`.
+void PushHullPoint(NavPoint2* hull, int& count, int minCount, int capacity, bool upper, const NavPoint2& point)
 {
-    while (count >= minCount + 2 && NavTurn2D(hull[count - 2], hull[count - 1], point) <= 0.0f)
+    auto turnsAway = [&]() {
+        const NavPoint2& a = hull[count - 2];
+        const NavPoint2& b = hull[count - 1];
+        return upper ? NavTurn2D(point, b, a) >= 0.0f : NavTurn2D(a, b, point) <= 0.0f;
+    };
+    while (count >= minCount + 2 && turnsAway())
+        --count;
+    if (count == capacity)
         --count;
     hull[count++] = point;
 }
@@ -131,10 +141,10 @@ int ConvexHull2D(NavPoint2* points, int count, NavPoint2* outHull)
               [](const NavPoint2& a, const NavPoint2& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
     int n = 0;
     for (int i = 0; i < count; ++i)
-        PushHullPoint(outHull, n, 0, points[i]);
+        PushHullPoint(outHull, n, 0, count + 1, false, points[i]);
     const int lowerCount = n;
     for (int i = count - 2; i >= 0; --i)
-        PushHullPoint(outHull, n, lowerCount - 1, points[i]);
+        PushHullPoint(outHull, n, lowerCount - 1, count + 1, true, points[i]);
     // The upper chain ends on the first point again.
     return n > 1 ? n - 1 : n;
 }
@@ -187,6 +197,16 @@ int OffsetPolygon2D(const NavPoint2* polygon, int count, float distance, NavPoin
     return n;
 }
 
+NavCarvePlane VerticalEdgePlane(const NavPoint2& a, const NavPoint2& b)
+{
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    const float len = std::hypot(dx, dz);
+    if (len < 1e-5f)
+        return NavCarvePlane{Vector3f::zero, 0.0f};
+    const Vector3f normal(-dz / len, 0.0f, dx / len);
+    return NavCarvePlane{normal, -(a.x * normal.x + a.z * normal.z)};
+}
+
 bool BuildCarveHull(const NavMeshCarveShape& shape, const Vector3f& tileCenter, float walkableHeight,
                     float walkableRadius, NavCarveHull& outHull)
 {
@@ -208,19 +228,7 @@ bool BuildCarveHull(const NavMeshCarveShape& shape, const Vector3f& tileCenter, 
         return false;
 
     for (int i = 0; i < grownCount; ++i)
-    {
-        const NavPoint2& a = grown[i];
-        const NavPoint2& b = grown[(i + 1) % grownCount];
-        const float dx = b.x - a.x, dz = b.z - a.z;
-        const float len = std::hypot(dx, dz);
-        if (len < 1e-5f)
-        {
-            AddPlane(outHull, Vector3f::zero, 0.0f);
-            continue;
-        }
-        const Vector3f normal(-dz / len, 0.0f, dx / len);
-        AddPlane(outHull, normal, -(a.x * normal.x + a.z * normal.z));
-    }
+        outHull.planes[outHull.planeCount++] = VerticalEdgePlane(grown[i], grown[(i + 1) % grownCount]);
 
     const Vector3f up = ShapeUpDirection(shape);
     float kmin = Dot(up, points[0]), kmax = kmin;

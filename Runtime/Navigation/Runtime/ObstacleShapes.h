@@ -69,6 +69,11 @@ int SimplifyPolygon2D(NavPoint2* polygon, int count, float tolerance);
 // points; returns the number written.
 int OffsetPolygon2D(const NavPoint2* polygon, int count, float distance, NavPoint2* out);
 
+// The vertical plane through the edge from a to b of a polygon in the
+// winding above, facing out (inside: n.p + d <= 0); the zero plane for an
+// edge shorter than 1e-5.
+NavCarvePlane VerticalEdgePlane(const NavPoint2& a, const NavPoint2& b);
+
 // The carve hull of a shape in coordinates relative to tileCenter: vertical
 // side planes of the shape's outline grown by walkableRadius, the planes
 // across the shape's up direction (reaching walkableHeight below it) and,

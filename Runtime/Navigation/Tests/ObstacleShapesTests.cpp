@@ -2,7 +2,9 @@
 // horizontal slices of boxes and capsules with a circle's overlap of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "Runtime/Navigation/Runtime/ObstacleShapes.h"
@@ -69,6 +71,27 @@ TEST(ObstacleShapes, ConvexHullDropsInnerAndCollinearPoints)
     ASSERT_EQ(n, 4);
     for (int i = 0; i < n; ++i)
         EXPECT_GT(NavTurn2D(hull[i], hull[(i + 1) % n], hull[(i + 2) % n]), 0.0f) << "corner " << i;
+}
+
+TEST(ObstacleShapes, ConvexHullOfNearlyCollinearPointsStaysInsideItsBuffer)
+{
+    // Ground points clipped along one hull plane: three of them lie on a
+    // line up to rounding, which once kept one in both chains and wrote
+    // past the count + 1 points the caller gives.
+    const char* coordinates[][2] = {{"-0x1.aab5a8p+0", "-0x1.4550a4p-1"}, {"-0x1.8346b4p+0", "-0x1.90618ap-1"},
+                                    {"-0x1p+1", "-0x1p+1"},               {"-0x1p+1", "-0x1.0e2a94p-1"},
+                                    {"-0x1.236c76p+0", "-0x1.236c76p+0"}, {"-0x1.dd6ecp-3", "-0x1p+1"}};
+    NavPoint2 points[6];
+    for (int i = 0; i < 6; ++i)
+        points[i] = NavPoint2{std::strtof(coordinates[i][0], nullptr), std::strtof(coordinates[i][1], nullptr)};
+    NavPoint2 hull[12];
+    const NavPoint2 untouched{123.0f, 456.0f};
+    std::fill(hull, hull + 12, untouched);
+    const int n = ConvexHull2D(points, 6, hull);
+    EXPECT_LE(n, 6);
+    EXPECT_GE(n, 3);
+    for (int i = 7; i < 12; ++i)
+        EXPECT_TRUE(hull[i].x == untouched.x && hull[i].z == untouched.z) << "slot " << i;
 }
 
 TEST(ObstacleShapes, SimplifyRemovesNearCollinearVertices)

@@ -55,21 +55,6 @@ struct StoredSettings
     }
 };
 
-// Reads stored settings the way a data file is read: guided by the stored
-// type tree, with the field renames of the running classes.
-void ReadWithRenames(StoredSettings& stored, Physics2DSettings& settings)
-{
-    const TypeTree tree = StoredTypeTree(stored, "Physics2DSettings");
-    const std::vector<UInt8> bytes = WriteStream(stored);
-    MemoryCacheReader reader(bytes);
-    SafeReadTransfer transfer;
-    transfer.SetRenameTable(&GetFieldRenames());
-    transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), 0);
-    transfer.GetReader().InitRead(reader, 0, bytes.size());
-    ObjectTransferTarget(settings).TransferSafeRead(transfer);
-    transfer.GetReader().EndRead();
-}
-
 TEST_F(Physics2DSettingsTest, ConsistencyCheckClampsIterationsAndTunables)
 {
     struct Case
@@ -187,7 +172,7 @@ TEST_F(Physics2DSettingsTest, OlderNamesAndShortMatricesLoad)
         stored.changeStopsCallbacks = true;
         stored.matrix = {0xFFFFFFF0u, 0x1u};
         Physics2DSettings& loaded = New<Physics2DSettings>();
-        ReadWithRenames(stored, loaded);
+        SafeReadWithRenames(stored, loaded);
         EXPECT_FALSE(loaded.m_QueriesHitTriggers) << c.version;
         EXPECT_FALSE(loaded.m_QueriesStartInColliders) << c.version;
         EXPECT_TRUE(loaded.m_ChangeStopsCallbacks) << c.changeStopsName;

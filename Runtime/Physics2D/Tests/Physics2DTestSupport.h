@@ -10,6 +10,8 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
+#include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
 
@@ -53,3 +55,19 @@ protected:
     std::vector<int> objects;
     std::vector<int> gameObjects;
 };
+
+// Reads a record stored with another layout into the object, the way a
+// file with type trees is read, with the registered field renames.
+template<class Stored>
+void SafeReadWithRenames(Stored& stored, Object& object)
+{
+    const TypeTree tree = StoredTypeTree(stored, object.GetClassName());
+    const std::vector<UInt8> bytes = WriteStream(stored);
+    MemoryCacheReader reader(bytes);
+    SafeReadTransfer transfer;
+    transfer.SetRenameTable(&GetFieldRenames());
+    transfer.SetupReadFrom(tree.Root(), 0, bytes.size(), 0);
+    transfer.GetReader().InitRead(reader, 0, bytes.size());
+    ObjectTransferTarget(object).TransferSafeRead(transfer);
+    transfer.GetReader().EndRead();
+}

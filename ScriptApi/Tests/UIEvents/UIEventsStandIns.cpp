@@ -155,14 +155,16 @@ ScriptingArrayPtr Physics2D_RaycastAll(const Vector2f* origin, const Vector2f* d
     return array;
 }
 
-void Physics2D_Internal_Raycast(const Vector2f* origin, const Vector2f* direction, float distance, int layerMask, float, float,
-                                ScriptRaycastHit2D* hit)
+int Physics2D_Internal_Raycast(const Vector2f* origin, const Vector2f* direction, float distance, int layerMask, float, float,
+                               ScriptRaycastHit2D* hit)
 {
     NoteQuery("closest2D", distance, layerMask);
     *hit = ScriptRaycastHit2D{};
     const std::vector<FixedHit> hits = Within(g_Hits2D, layerMask, 1.0f);
-    if (!hits.empty())
-        *hit = Hit2D(*origin, *direction, CastLength(distance), hits.front());
+    if (hits.empty())
+        return 0;
+    *hit = Hit2D(*origin, *direction, CastLength(distance), hits.front());
+    return 1;
 }
 
 ScriptingObjectPtr Collider2D_get_attachedRigidbody(ScriptingObjectPtr) { return nullptr; }

@@ -1,12 +1,15 @@
 // Animation events reaching scripts over the embedded runtime: the windows
-// of one Animator time step, every handler signature, component order, and
-// handlers that destroy or change the clip being swept (EventScripts.cs).
+// of one Animator time step, every handler signature, component order,
+// handlers that destroy or change the clip being swept (EventScripts.cs),
+// and the events of playing legacy states (LegacyEventScripts.cs).
 // Shares the runtime environment of the script playable tests.
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/AnimationEvents.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationUpdater.h"
 #include "Runtime/Animation/Module/AnimationModule.h"
+#include "Runtime/Animation/Tests/Legacy/LegacyTestSupport.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/Scripts/ScriptTestClasses.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -224,4 +227,134 @@ TEST_F(AnimationEventTest, AnInactiveGameObjectGetsNothing)
     AnimationEvent event = gSweptClip->m_Events[0];
     EXPECT_FALSE(FireAnimationEvent(event, *m_Handlers, nullptr, nullptr, nullptr));
     EXPECT_EQ(TakeEventJournal(), "");
+}
+
+// --- Events of legacy states ---
+
+namespace
+{
+AnimationState* gRewoundState = nullptr;
+Animation* gDisabledComponent = nullptr;
+
+void RewindTheState()
+{
+    if (gRewoundState != nullptr)
+        gRewoundState->SetTime(0.05);
+}
+
+void DisableTheComponent()
+{
+    if (gDisabledComponent != nullptr)
+        gDisabledComponent->SetEnabled(false);
+}
+
+class LegacyEventTest : public AnimationEventTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        AnimationEventTest::SetUpTestSuite();
+        static const bool hooked = [] {
+            ScriptingAddInternalCall("KyvexAnimationTests.LegacyHooks::Rewind", reinterpret_cast<const void*>(&RewindTheState));
+            ScriptingAddInternalCall("KyvexAnimationTests.LegacyHooks::Disable",
+                                     reinterpret_cast<const void*>(&DisableTheComponent));
+            return true;
+        }();
+        (void)hooked;
+    }
+    void SetUp() override
+    {
+        AnimationEventTest::SetUp();
+        AddScript("LegacyHandlers");
+        m_Animation = AddAnimation(*m_GameObject);
+        // The swept clip, legacy and looping over [0, 1].
+        m_Clip->m_Legacy = true;
+        m_Clip->m_WrapMode = kWrapLoop;
+        m_Clip->m_PositionCurves.push_back(legacytest::PositionCurve("", {{0.0f, 0.0f}, {1.0f, 1.0f}}));
+    }
+    void TearDown() override
+    {
+        gRewoundState = nullptr;
+        gDisabledComponent = nullptr;
+        AnimationEventTest::TearDown();
+    }
+    static Animation* AddAnimation(Kyvex::GameObject& gameObject)
+    {
+        auto* animation = static_cast<Animation*>(Object::CreateByClassID(Animation::kClassID, 0, kMemBaseObject));
+        animation->ResetToDefaults();
+        gameObject.AddComponentInternal(animation);
+        return animation;
+    }
+    AnimationState& PlayClip(Animation& animation)
+    {
+        m_Clip->AwakeAfterLoad(kDidLoadFromFile);
+        animation.SetClips({m_Clip});
+        AnimationState& state = *animation.GetStateWithClip(m_Clip);
+        animation.Play(state, 0);
+        animation.UpdateAnimation(0.0);
+        return state;
+    }
+
+    legacytest::LegacyClassScope m_Classes;
+    Animation* m_Animation = nullptr;
+};
+} // namespace
+
+TEST_F(LegacyEventTest, AnEventAtTheStartOfALoopFiresOncePerLoopTheFirstIncluded)
+{
+    AddEvent(0.0f);
+    AddEvent(0.5f, "Sender");
+    PlayClip(*m_Animation);
+    std::string fired;
+    for (double time : {0.25, 0.75, 1.2, 1.9, 2.3})
+    {
+        m_Animation->UpdateAnimation(time);
+        fired += TakeEventJournal() + ";";
+    }
+    EXPECT_EQ(fired, "hit 0;legacy True True;hit 0;legacy True True;hit 0;");
+}
+
+TEST_F(LegacyEventTest, AHandlerThatSetsTheTimeEndsTheStatesEventsForTheUpdate)
+{
+    AddEvent(0.1f, "Rewind");
+    AddEvent(0.2f);
+    AnimationState& state = PlayClip(*m_Animation);
+    gRewoundState = &state;
+    m_Animation->UpdateAnimation(0.5);
+    EXPECT_EQ(TakeEventJournal(), "rewind");
+    EXPECT_NEAR(state.GetTime(), 0.05, 1e-6);
+    EXPECT_NEAR(state.GetWrappedTime(), 0.05f, 1e-6f) << "the handler's time stands";
+    gRewoundState = nullptr;
+    m_Animation->UpdateAnimation(0.7);
+    EXPECT_EQ(TakeEventJournal(), "rewind|hit 0.2") << "the next update fires from the new time";
+}
+
+// The updater visits each component once per pass in joining order; one
+// that disables itself from its event leaves the list, the others still run.
+TEST_F(LegacyEventTest, AComponentThatDisablesItselfFromAnEventIsNotUpdatedAgain)
+{
+    AddEvent(0.1f, "Disable");
+    Kyvex::GameObject& second = *static_cast<Kyvex::GameObject*>(Object::CreateByClassID(kClassID_GameObject, 0, kMemBaseObject));
+    second.ResetToDefaults();
+    auto* transform = static_cast<Transform*>(Object::CreateByClassID(kClassID_Transform, 0, kMemBaseObject));
+    transform->ResetToDefaults();
+    second.AddComponentInternal(transform);
+    second.Activate();
+    Animation* other = AddAnimation(second);
+    AnimationState& disabling = PlayClip(*m_Animation);
+    AnimationState& playing = PlayClip(*other);
+    gDisabledComponent = m_Animation;
+    ManualClock clock;
+    LegacyAnimationUpdater& updater = *GetLegacyAnimationUpdater();
+    clock.Tick(0.5);
+    updater.Update();
+    EXPECT_EQ(TakeEventJournal(), "disable");
+    EXPECT_FALSE(m_Animation->GetUpdateNode().IsInList());
+    const double stopped = disabling.GetTime(), running = playing.GetTime();
+    EXPECT_GT(running, 0.0) << "the other component ran in the same pass";
+    clock.Tick(0.1);
+    updater.Update();
+    EXPECT_EQ(disabling.GetTime(), stopped);
+    EXPECT_GT(playing.GetTime(), running);
+    DestroyObjectWithChecks(&second);
 }

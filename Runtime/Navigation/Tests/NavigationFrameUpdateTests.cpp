@@ -107,15 +107,22 @@ TEST_F(NavigationFrameUpdateTest, WithoutDataTheStepBeforeUpdateIdlesAndObstacle
 TEST_F(NavigationFrameUpdateTest, AgentsNestedUnderAgentsAreWrittenAfterTheirParents)
 {
     ASSERT_EQ(LoadFlatMesh(3, 3), 1);
-    // Two levels: a walking root agent carrying a child agent carrying a grandchild.
+    // Two levels: a walking root agent carrying a child agent carrying a
+    // grandchild, registered ten apart so that in list order they would fall
+    // into three different write-back blocks.
+    std::vector<NavMeshAgent*> all;
+    auto others = [&](float z) {
+        for (int i = 0; i < 10; ++i)
+            all.push_back(&NewAgent(Vector3f(1.0f + 0.9f * float(i), 0.0f, z)));
+    };
     NavMeshAgent& root = NewAgent(Vector3f(2.0f, 0.0f, 2.0f));
+    others(10.0f);
     NavMeshAgent& child = NewAgent(Vector3f(4.0f, 0.0f, 2.0f));
+    others(11.0f);
     NavMeshAgent& grandchild = NewAgent(Vector3f(6.0f, 0.0f, 2.0f));
     TransformOf(*grandchild.GetGameObject()).SetParent(&TransformOf(*child.GetGameObject()));
     TransformOf(*child.GetGameObject()).SetParent(&TransformOf(*root.GetGameObject()));
-    std::vector<NavMeshAgent*> all = {&grandchild, &child, &root};
-    for (int i = 0; i < 20; ++i)
-        all.push_back(&NewAgent(Vector3f(1.0f + 0.5f * float(i), 0.0f, 10.0f)));
+    all.insert(all.end(), {&root, &child, &grandchild});
     MoveTo(root, Vector3f(2.0f, 0.0f, 9.0f));
     MoveTo(child, Vector3f(9.0f, 0.0f, 2.0f));
     for (int frame = 0; frame < 5; ++frame)

@@ -152,5 +152,15 @@ TEST_F(NavMeshCarvingTest, UnloadingWhileJobsRunWaitsAndAppliesTheirResultsFirst
     EXPECT_TRUE(carving().GetTileJobs().empty());
     EXPECT_FALSE(IsBaked(1, 0, 0));  // applied before the surface went
     EXPECT_EQ(LiveTile(2, 0, 0), nullptr);
+
+    // A load while jobs run (a level added between the two steps) waits too.
+    TransformOf(*manager().GetObstacles()[0].obstacle->GetGameObject()).SetPosition(Vector3f(6.0f, 0.0f, 6.0f));
+    Prepare();
+    carving().ScheduleCarving();
+    meshes.push_back(MakeNavMeshData(1, 1));
+    EXPECT_EQ(manager().LoadData(*meshes.back()), 3);
+    EXPECT_FALSE(carving().IsGroupInFlight());
+    EXPECT_TRUE(IsBaked(1, 0, 0));
+    EXPECT_FALSE(IsBaked(1, 1, 1));
 }
 }  // namespace

@@ -288,7 +288,8 @@ unsigned NavMeshAgent::UpdateTransform(Transform& transform, float dt)
         if (speedSquared > kTurnSpeedThreshold)
         {
             const float turn = ShortestTurn(m_YawCache, std::atan2(vx, vz));
-            const float rate = std::min(m_AngularSpeed * (kPi / 180.0f), std::fabs(turn) * (std::sqrt(speedSquared) + 1.0f));
+            const float rate =
+                std::min(m_AngularSpeed * (kPi / 180.0f), std::fabs(turn) * (std::sqrt(speedSquared) + 1.0f));
             const float step = std::min(rate * dt, std::fabs(turn));
             m_YawCache += turn < 0.0f ? -step : step;
         }

@@ -228,7 +228,8 @@ bool NavMeshObstacle::HasMoved(float limit) const
         return true;
     if (m_ChangeFlags & kObstacleRotationChanged)
     {
-        const float angle = 2.0f * std::acos(std::min(std::fabs(Dot(m_SnapshotRotation, transform->GetRotation())), 1.0f));
+        const float cosine = std::fabs(Dot(m_SnapshotRotation, transform->GetRotation()));
+        const float angle = 2.0f * std::acos(std::min(cosine, 1.0f));
         if (angle * angle * m_SnapshotSizeSquared * SqrMagnitude(m_SnapshotScale) > limitSquared)
             return true;
     }

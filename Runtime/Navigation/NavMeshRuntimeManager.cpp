@@ -546,7 +546,8 @@ void NavMeshRuntimeManager::RegisterAgent(NavMeshAgent& agent, int& index)
 {
     if (index != -1)
         return;
-    NavMeshObstacle* obstacle = agent.GetGameObject() ? agent.GetGameObject()->QueryComponent<NavMeshObstacle>() : nullptr;
+    Kyvex::GameObject* gameObject = agent.GetGameObject();
+    NavMeshObstacle* obstacle = gameObject ? gameObject->QueryComponent<NavMeshObstacle>() : nullptr;
     WarnWhenBothRegistered(agent, obstacle && obstacle->ManagerIndex() != -1);
     index = int(m_Agents.size());
     m_Agents.push_back(&agent);
@@ -561,7 +562,8 @@ void NavMeshRuntimeManager::RegisterObstacle(NavMeshObstacle& obstacle, int& ind
 {
     if (index != -1)
         return;
-    NavMeshAgent* agent = obstacle.GetGameObject() ? obstacle.GetGameObject()->QueryComponent<NavMeshAgent>() : nullptr;
+    Kyvex::GameObject* gameObject = obstacle.GetGameObject();
+    NavMeshAgent* agent = gameObject ? gameObject->QueryComponent<NavMeshAgent>() : nullptr;
     WarnWhenBothRegistered(obstacle, agent && agent->ManagerIndex() != -1);
     index = int(m_Obstacles.size());
     m_Obstacles.push_back(NavMeshObstacleEntry{&obstacle, -1, -1});
@@ -577,7 +579,8 @@ void NavMeshRuntimeManager::UnregisterObstacle(int& index)
         if (m_Crowd && entry.crowdHandle != -1)
             m_Crowd->unregisterObstacle(entry.crowdHandle);
     }
-    RemoveFromList(m_Obstacles, index, [](NavMeshObstacleEntry& entry) -> int& { return entry.obstacle->ManagerIndex(); });
+    RemoveFromList(m_Obstacles, index,
+                   [](NavMeshObstacleEntry& entry) -> int& { return entry.obstacle->ManagerIndex(); });
 }
 
 void NavMeshRuntimeManager::RegisterOffMeshLink(OffMeshLink& link, int& index)

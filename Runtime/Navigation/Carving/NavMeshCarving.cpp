@@ -26,10 +26,9 @@ bool TouchesAny(const std::vector<MinMaxAABB>& boxes, const MinMaxAABB& box)
     return false;
 }
 
-// What a carve job group reads: the scheduler it belongs to.
+// What a carve job group reads.
 struct CarveJobData
 {
-    NavMeshCarving* carving;
     NavMeshRuntimeManager* manager;
     const NavMeshTileCarveJob* jobs;
     NavMeshTileCarveResult* results;
@@ -144,8 +143,9 @@ void NavMeshCarving::ScheduleCarving()
 {
     if (m_TileJobs.empty() || m_Fence.HasGroup())
         return;
+    // One block for the process: there is only ever one carving group.
     static CarveJobData data;
-    data = CarveJobData{this, &m_Manager, m_TileJobs.data(), m_TileResults.data()};
+    data = CarveJobData{&m_Manager, m_TileJobs.data(), m_TileResults.data()};
     if (!IsJobSchedulerCreated())
     {
         for (uint32_t i = 0; i < m_TileJobs.size(); ++i)

@@ -5,8 +5,10 @@
 
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
+#include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/Runtime/Crowd.h"
 #include "Runtime/Navigation/Tests/NavigationTestSupport.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 
 namespace
@@ -86,6 +88,21 @@ TEST_F(NavMeshAgentTest, WithoutAMeshTheAgentStaysRegisteredAndEntersAfterTheNex
     manager().UnloadData(1);
     EXPECT_FALSE(agent.InCrowd());
     EXPECT_EQ(manager().GetAgents().size(), 1u);
+}
+
+TEST_F(NavMeshAgentTest, EnteringTheCrowdCopiesTheProjectAreaCosts)
+{
+    auto* table = static_cast<NavMeshAreas*>(Object::CreateByClassID(NavMeshAreas::kClassID, 0, kMemBaseObject));
+    table->ResetToDefaults();
+    GetManagerContext().SetManager(kNavMeshAreasSlot, table);
+    ASSERT_EQ(LoadFlatMesh(), 1);
+    const NavMeshAgent& agent = NewAgent(Vector3f(2.0f, 0.0f, 2.0f));
+    ASSERT_TRUE(agent.InCrowd());
+    const dtQueryFilter& filter = manager().GetCrowd()->filterOf(agent.GetCrowdHandle());
+    EXPECT_EQ(filter.areaCost[2], 2.0f);
+    EXPECT_EQ(filter.areaCost[31], 1.0f);
+    GetManagerContext().SetManager(kNavMeshAreasSlot, nullptr);
+    DeleteSingleObject(table);
 }
 
 TEST_F(NavMeshAgentTest, AnAgentFarFromTheMeshIsRefusedWithItsInstanceId)

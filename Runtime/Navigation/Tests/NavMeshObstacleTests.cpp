@@ -176,6 +176,7 @@ TEST_F(NavMeshObstacleTest, AsksForVelocityMessagesAndKeepsTheLastVelocity)
 {
     NavMeshObstacle& obstacle = NewObstacle();
     EXPECT_EQ(obstacle.GetSupportedMessages(), 32u);
+    EXPECT_NE(obstacle.GetGameObject()->GetSupportedMessages() & 32u, 0u);  // physics sends to such objects
     Vector3f velocity(1.0f, 0.0f, -2.0f);
     MessageData data;
     data.type = kMessageParameterVelocityChange;

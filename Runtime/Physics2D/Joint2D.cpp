@@ -1,8 +1,10 @@
 #include "Runtime/Physics2D/Joint2D.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -56,7 +58,12 @@ void Joint2D::RegisterClass()
 
 void Joint2D::InitializeClass()
 {
-    RegisterFieldRename("Joint2D", "m_CollideConnected", "m_EnableCollision");
+    // Renames are looked up by the stored record's own type name, so every
+    // joint class declares the base's old name.
+    std::vector<int> classIDs;
+    FindAllDerivedClasses(kClassID, classIDs, false);
+    for (int classID : classIDs)
+        RegisterFieldRename(ClassIDToName(classID), "m_CollideConnected", "m_EnableCollision");
 }
 
 template<class TransferFunction>

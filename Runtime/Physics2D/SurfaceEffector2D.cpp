@@ -58,6 +58,14 @@ void SurfaceEffector2D::OnContactBegin(const EffectorContact& record)
         record.contact->SetRestitution(0.0f);
 }
 
+b2Vec2 SurfaceEffector2D::DriveImpulse(const b2Vec2& tangent, const b2Vec2& velocity, float speed, float scale,
+                                       float mass)
+{
+    // Only the velocity's component along the tangent is driven, so the
+    // drive converges whichever way the tangent points.
+    return ((speed - b2Dot(velocity, tangent)) * scale * mass) * tangent;
+}
+
 void SurfaceEffector2D::FixedStep(float)
 {
     for (const EffectorContact& record : GetContacts())
@@ -71,11 +79,9 @@ void SurfaceEffector2D::FixedStep(float)
         if (body.GetType() != b2_dynamicBody)
             continue;
         body.SetAwake(true);
-        const float target = m_Speed + m_SpeedVariation * random;
-        // The velocity's component along the tangent is driven towards the
-        // target, whichever way the tangent points.
-        const b2Vec2& v = body.GetLinearVelocity();
-        const b2Vec2 impulse = (t.x * v.x + t.y * v.y - target) * -m_ForceScale * body.GetMass() * t;
+        const b2Vec2 v = body.GetLinearVelocity();
+        const b2Vec2 impulse =
+            DriveImpulse(t, v, m_Speed + m_SpeedVariation * random, m_ForceScale, body.GetMass());
         const b2Vec2 centre = body.GetWorldCenter();
         const b2Vec2 at = m_UseContactForce ? point : centre;
         body.SetLinearVelocity(v + body.GetInverseMass() * impulse);

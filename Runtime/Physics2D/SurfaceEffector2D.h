@@ -7,6 +7,7 @@
 // the first contact point.
 // Threading: main thread.
 #include "Runtime/Physics2D/Effector2D.h"
+#include "Runtime/Physics2D/World/Math.h"
 
 class SurfaceEffector2D : public Effector2D
 {
@@ -23,6 +24,9 @@ public:
     void OnContactBegin(const EffectorContact& record) override;
     void FixedStep(float dt) override;
     bool TracksContacts() const override { return true; }
+    // The impulse that drives a body of the given mass and velocity
+    // towards `speed` along the unit tangent: t × (speed − v·t) × scale × M.
+    static b2Vec2 DriveImpulse(const b2Vec2& tangent, const b2Vec2& velocity, float speed, float scale, float mass);
 
     float m_Speed = 1.0f;           // along the surface tangent, [-1e6, 1e6]
     float m_SpeedVariation = 0.0f;  // [-1e6, 1e6]

@@ -23,7 +23,7 @@
 #include "Runtime/Physics2D/World/World.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 
-namespace
+namespace joint2d_tests
 {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kRadians = 0.017453292f;
@@ -421,4 +421,4 @@ TEST_F(Joint2DTest, DistanceJointHoldsRigidlyOrAsARope)
         DestroyGameObjectHierarchy(*weight.GetGameObject());
     }
 }
-} // namespace
+} // namespace joint2d_tests

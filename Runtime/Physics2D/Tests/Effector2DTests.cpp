@@ -21,6 +21,7 @@
 #include "Runtime/Physics2D/World/Fixture.h"
 #include "Runtime/Physics2D/World/Settings.h"
 #include "Runtime/Physics2D/World/World.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 
 namespace effector2d_tests
 {
@@ -148,6 +149,21 @@ TEST_F(Effector2DTest, ADisabledAreaEffectorRecordsContactsAndPushesOnceEnabled)
     TransformOf(*body.GetGameObject()).SetPosition(Vector3f(20, 0, 0));
     Steps(1);
     EXPECT_TRUE(area.GetContacts().empty());
+
+    // An effector destroyed while bodies touch its collider leaves nothing
+    // behind that the next contacts would reach.
+    TransformOf(*body.GetGameObject()).SetPosition(Vector3f(0, 0, 0));
+    Steps(1);
+    ASSERT_EQ(1u, area.GetContacts().size());
+    Kyvex::GameObject& effectorObject = *area.GetGameObject();
+    DestroyObjectWithChecks(&area);
+    EXPECT_EQ(nullptr, effectorObject.QueryComponentOfClass(Effector2D::kClassID));
+    TransformOf(*body.GetGameObject()).SetPosition(Vector3f(20, 0, 0));
+    Steps(2);
+    TransformOf(*body.GetGameObject()).SetPosition(Vector3f(0, 0, 0));
+    const float velocity = body.GetVelocity().x;
+    Steps(2);
+    EXPECT_EQ(velocity, body.GetVelocity().x);
 }
 
 TEST_F(Effector2DTest, AreaEffectorAngleVariationAndDrag)

@@ -86,6 +86,10 @@ TEST_F(Joint2DTest, AnchorsScaleWithTheOwnObjectAndTheGroundAnchorIsAWorldPoint)
         EXPECT_FLOAT_EQ(20.0f + c.anchorA.y, joint->WorldAnchorA().y);
         EXPECT_FLOAT_EQ(5.0f, joint->WorldAnchorB().x);
         EXPECT_FLOAT_EQ(6.0f, joint->WorldAnchorB().y);
+        // A later scale change rebuilds the joint with the new scale.
+        TransformOf(*rigidbody.GetGameObject()).SetLocalScale(Vector3f(4, 1, 1));
+        ASSERT_NE(nullptr, hinge.GetWorldJoint());
+        EXPECT_FLOAT_EQ(14.0f, hinge.GetWorldJoint()->WorldAnchorA().x);
         DestroyGameObjectHierarchy(*rigidbody.GetGameObject());
         EXPECT_EQ(0, World().GetJointCount());
     }

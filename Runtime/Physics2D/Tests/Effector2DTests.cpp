@@ -409,6 +409,14 @@ TEST_F(SurfaceTest, TheConveyorDrivesARestingBodyTowardsItsSpeed)
     surface.FixedStep(kDt);
     EXPECT_NEAR(0.2f, box.GetBody()->GetLinearVelocity().x, 1e-6f);
     EXPECT_EQ(0.0f, box.GetBody()->GetLinearVelocity().y);
+    EXPECT_EQ(0.0f, box.GetBody()->GetAngularVelocity());  // driven at the centre of mass
+    // Driven at the contact point instead, below the centre, it also turns.
+    surface.m_UseContactForce = true;
+    box.GetBody()->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+    surface.FixedStep(kDt);
+    EXPECT_GT(box.GetBody()->GetAngularVelocity(), 0.0f);
+    surface.m_UseContactForce = false;
+    box.GetBody()->SetAngularVelocity(0.0f);
     Steps(100);
     EXPECT_NEAR(2.0f, box.GetBody()->GetLinearVelocity().x, 1e-3f);
 }

@@ -59,6 +59,7 @@
 #include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
+#include "Runtime/Particles/Legacy/LegacyParticlesModule.h"
 #include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Sprites/SpriteClasses.h"
@@ -179,6 +180,7 @@ void InstallEngineModules()
     RegisterPhysicsModule();
     RegisterPhysics2DModule();
     RegisterParticleSystemModule();
+    RegisterLegacyParticlesModule();
     RegisterTerrainModule();
     RegisterNavigationModule();
     RegisterAnimationModule();

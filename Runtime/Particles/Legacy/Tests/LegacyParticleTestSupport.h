@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "Runtime/Foundation/Geometry/Plane.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/Legacy/MeshParticleEmitter.h"

@@ -160,8 +160,6 @@ void ComputeLegacySizeLimit(float viewportWidthAtFar, float farPlane, bool ortho
 
 void SortLegacyParticlesByDepth(LegacyParticle* particles, size_t count, const Matrix4x4f& particleToCamera)
 {
-    // A stable sort by key: the order of an exchange sort that never swaps
-    // equal keys, in n log n.
     std::vector<std::pair<float, uint32_t>> keys(count);
     for (size_t i = 0; i < count; ++i)
         keys[i] = {legacyrenderer::DepthKey(particleToCamera, particles[i].position), uint32_t(i)};
@@ -170,6 +168,25 @@ void SortLegacyParticlesByDepth(LegacyParticle* particles, size_t count, const M
     for (size_t i = 0; i < count; ++i)
         sorted[i] = particles[keys[i].second];
     std::copy(sorted.begin(), sorted.end(), particles);
+}
+
+void ExchangeSortLegacyParticlesByDepth(LegacyParticle* particles, size_t count, const Matrix4x4f& particleToCamera)
+{
+    std::vector<float> keys(count);
+    for (size_t i = 0; i < count; ++i)
+        keys[i] = legacyrenderer::DepthKey(particleToCamera, particles[i].position);
+    size_t i = 0;
+    while (i + 1 < count)
+    {
+        if (keys[i] > keys[i + 1])
+        {
+            std::swap(keys[i], keys[i + 1]);
+            std::swap(particles[i], particles[i + 1]);
+            i = i == 0 ? 1 : i - 1;
+        }
+        else
+            ++i;
+    }
 }
 
 void BuildLegacyParticleQuads(const LegacyQuadSettings& settings, const LegacyParticle* particles, size_t count,

@@ -62,9 +62,14 @@ struct LegacyQuadSettings
 // The size-limit line for a camera: W the viewport width at the far plane.
 void ComputeLegacySizeLimit(float viewportWidthAtFar, float farPlane, bool orthographic, float maxParticleSize,
                             float& k0, float& k1);
-// Sorts the particles in place by ascending camera depth key (farthest
-// first) with an exchange sort that never swaps equal keys.
+// Sorts the particles in place by ascending camera depth key (the z row of
+// the matrix without translation; farthest first), keeping particles of
+// equal keys in their order: a stable n log n sort.
 void SortLegacyParticlesByDepth(LegacyParticle* particles, size_t count, const Matrix4x4f& particleToCamera);
+// The same order by the exchange sort the stable sort replaces (step back
+// after every swap, never swap equal keys; quadratic): the reference that
+// tests and the benchmark compare with.
+void ExchangeSortLegacyParticlesByDepth(LegacyParticle* particles, size_t count, const Matrix4x4f& particleToCamera);
 // Four vertices per particle, in array order (modes outside 0..5 give
 // zero-area quads at the particle).
 void BuildLegacyParticleQuads(const LegacyQuadSettings& settings, const LegacyParticle* particles, size_t count,

@@ -184,3 +184,25 @@ TEST_F(ParticleRendererTest, BoundsFollowTheEmitterAndVanishWithoutOne)
     EXPECT_EQ(box.m_Extent, Vector3f(0, 0, 0));
 }
 } // namespace
+
+namespace
+{
+TEST(LegacyParticleQuads, TheStableSortGivesTheExchangeSortsOrder)
+{
+    XorShiftRandom random(7);
+    std::vector<LegacyParticle> particles;
+    for (int i = 0; i < 500; ++i)
+    {
+        // Few distinct depths, so that ties are common; x tells them apart.
+        const float z = -float(random.Get() % 20);
+        particles.push_back(ParticleAt(Vector3f(float(i), random.GetFloat(), z)));
+    }
+    Matrix4x4f view;
+    view.SetTRS(Vector3f(1, 2, 3), Quaternionf(0.1f, 0.2f, 0.3f, 0.927f), Vector3f(1, 1, 1));
+    std::vector<LegacyParticle> reference = particles;
+    ExchangeSortLegacyParticlesByDepth(reference.data(), reference.size(), view);
+    SortLegacyParticlesByDepth(particles.data(), particles.size(), view);
+    for (size_t i = 0; i < particles.size(); ++i)
+        ASSERT_EQ(particles[i].position.x, reference[i].position.x) << i;
+}
+} // namespace

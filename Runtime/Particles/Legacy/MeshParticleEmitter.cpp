@@ -5,6 +5,8 @@
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace legacymesh
@@ -12,6 +14,13 @@ namespace legacymesh
 void Reseed()
 {
     ReseedLegacyRandom(kLegacyMeshRandom);
+}
+
+// A mesh filter on the emitter's game object was given a mesh.
+void TakeFilterMesh(Kyvex::GameObject& gameObject, int meshInstanceID)
+{
+    if (auto* emitter = static_cast<MeshParticleEmitter*>(gameObject.QueryComponentOfClass(MeshParticleEmitter::kClassID)))
+        emitter->SetMesh(meshInstanceID);
 }
 
 Vector3f NormalizedOrZero(const Vector3f& v)
@@ -53,6 +62,7 @@ void MeshParticleEmitter::RegisterClass()
 
 void MeshParticleEmitter::InitializeClass()
 {
+    MeshFilter::SetSharedMeshListener(&legacymesh::TakeFilterMesh);
     CallbackArray& afterActivated = GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated];
     afterActivated.Unregister(&legacymesh::Reseed);
     afterActivated.Register(&legacymesh::Reseed);
@@ -60,6 +70,7 @@ void MeshParticleEmitter::InitializeClass()
 
 void MeshParticleEmitter::CleanupClass()
 {
+    MeshFilter::SetSharedMeshListener(nullptr);
     GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated].Unregister(&legacymesh::Reseed);
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/Legacy/Tests/LegacyParticleTestSupport.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 namespace
 {
@@ -155,6 +156,14 @@ TEST_F(EmitterShapeTest, WithoutAMeshParticlesStartAtTheEmitter)
         EXPECT_EQ(p.position, Vector3f(5, 0, 0));
         EXPECT_EQ(p.velocity, Vector3f(0, 0, 0)) << "no normal, no normal speed";
     }
+}
+
+TEST_F(EmitterShapeTest, AMeshFilterGivesItsNewMeshToTheEmitter)
+{
+    Mesh& mesh = NewMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2}, kPrimitiveTriangles);
+    Kyvex::GameObject& gameObject = NewGameObject("MeshFilter", "MeshParticleEmitter");
+    Get<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
+    EXPECT_EQ(Get<MeshParticleEmitter>(gameObject).GetMesh(), mesh.GetInstanceID());
 }
 
 // Meshes from files may be malformed; none of these may read past the data

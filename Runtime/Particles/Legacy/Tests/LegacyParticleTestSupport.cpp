@@ -14,6 +14,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Particles/Legacy/LegacyParticlesModule.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 
 namespace
@@ -26,6 +27,7 @@ public:
         Kyvex::GameObject::RegisterClass();
         Transform::RegisterClass();
         Mesh::RegisterClass();
+        MeshFilter::RegisterClass();
         CollisionProbe::RegisterClass();
         RegisterObjectModelClasses();
         RegisterTransformClasses();

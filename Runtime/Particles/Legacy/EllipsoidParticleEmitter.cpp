@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/ClassRegistration.h"
 
 namespace legacyellipsoid
@@ -26,14 +25,12 @@ void EllipsoidParticleEmitter::RegisterClass()
 
 void EllipsoidParticleEmitter::InitializeClass()
 {
-    CallbackArray& afterActivated = GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated];
-    afterActivated.Unregister(&legacyellipsoid::Reseed);
-    afterActivated.Register(&legacyellipsoid::Reseed);
+    AddLegacyReseedAfterSceneLoad(&legacyellipsoid::Reseed);
 }
 
 void EllipsoidParticleEmitter::CleanupClass()
 {
-    GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated].Unregister(&legacyellipsoid::Reseed);
+    RemoveLegacyReseedAfterSceneLoad(&legacyellipsoid::Reseed);
 }
 
 template<class TransferFunction>

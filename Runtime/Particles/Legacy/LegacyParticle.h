@@ -61,3 +61,7 @@ enum LegacyGenerator
 };
 XorShiftRandom& GetLegacyRandom(LegacyGenerator which);
 void ReseedLegacyRandom(LegacyGenerator which);
+// A class's reseed joins (once) and leaves the callbacks run after every
+// scene load; the class callbacks of the emitters and the animator call these.
+void AddLegacyReseedAfterSceneLoad(void (*reseed)());
+void RemoveLegacyReseedAfterSceneLoad(void (*reseed)());

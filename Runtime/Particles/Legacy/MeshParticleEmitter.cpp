@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -63,15 +62,13 @@ void MeshParticleEmitter::RegisterClass()
 void MeshParticleEmitter::InitializeClass()
 {
     MeshFilter::SetSharedMeshListener(&legacymesh::TakeFilterMesh);
-    CallbackArray& afterActivated = GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated];
-    afterActivated.Unregister(&legacymesh::Reseed);
-    afterActivated.Register(&legacymesh::Reseed);
+    AddLegacyReseedAfterSceneLoad(&legacymesh::Reseed);
 }
 
 void MeshParticleEmitter::CleanupClass()
 {
     MeshFilter::SetSharedMeshListener(nullptr);
-    GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated].Unregister(&legacymesh::Reseed);
+    RemoveLegacyReseedAfterSceneLoad(&legacymesh::Reseed);
 }
 
 void MeshParticleEmitter::ResetToDefaults()

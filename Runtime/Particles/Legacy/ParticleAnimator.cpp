@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
@@ -38,14 +37,12 @@ void ParticleAnimator::RegisterClass()
 
 void ParticleAnimator::InitializeClass()
 {
-    CallbackArray& afterActivated = GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated];
-    afterActivated.Unregister(&legacyanimator::Reseed);
-    afterActivated.Register(&legacyanimator::Reseed);
+    AddLegacyReseedAfterSceneLoad(&legacyanimator::Reseed);
 }
 
 void ParticleAnimator::CleanupClass()
 {
-    GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated].Unregister(&legacyanimator::Reseed);
+    RemoveLegacyReseedAfterSceneLoad(&legacyanimator::Reseed);
 }
 
 template<class TransferFunction>

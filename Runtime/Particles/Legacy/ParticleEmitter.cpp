@@ -52,6 +52,18 @@ void ReseedLegacyRandom(LegacyGenerator which)
     legacyparticles::gGenerators[which].Seed(legacyparticles::kSeeds[which]);
 }
 
+void AddLegacyReseedAfterSceneLoad(void (*reseed)())
+{
+    CallbackArray& afterActivated = GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated];
+    afterActivated.Unregister(reseed);
+    afterActivated.Register(reseed);
+}
+
+void RemoveLegacyReseedAfterSceneLoad(void (*reseed)())
+{
+    GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated].Unregister(reseed);
+}
+
 ParticleEmitter::ParticleEmitter(MemLabelIdentifier label, int mode) : Component(label, mode), m_ListNode(this) {}
 
 ParticleEmitter::~ParticleEmitter()
@@ -66,14 +78,12 @@ void ParticleEmitter::RegisterClass()
 
 void ParticleEmitter::InitializeClass()
 {
-    CallbackArray& afterActivated = GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated];
-    afterActivated.Unregister(&legacyparticles::ReseedEmissionRate);
-    afterActivated.Register(&legacyparticles::ReseedEmissionRate);
+    AddLegacyReseedAfterSceneLoad(&legacyparticles::ReseedEmissionRate);
 }
 
 void ParticleEmitter::CleanupClass()
 {
-    GlobalCallbacks::Get().lists[GlobalCallbacks::kAfterSceneActivated].Unregister(&legacyparticles::ReseedEmissionRate);
+    RemoveLegacyReseedAfterSceneLoad(&legacyparticles::ReseedEmissionRate);
 }
 
 template<class TransferFunction>

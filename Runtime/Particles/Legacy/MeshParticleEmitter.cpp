@@ -186,8 +186,7 @@ void MeshParticleEmitter::SetupParticleAt(const Frame& frame, LegacyParticle& pa
 {
     XorShiftRandom& random = GetLegacyRandom(kLegacyMeshRandom);
     const Vector3f n = legacymesh::NormalizedOrZero(normal);
-    particle.position = m_PreviousPosition + frame.velocity * LegacyRangedValue(random, 0.0f, frame.deltaTime);
-    particle.position += (m_CurrentPosition - m_PreviousPosition) * LegacyRandomUnit(random);
+    SpreadAlongPath(random, particle, frame.velocity, frame.deltaTime);
     particle.position += frame.spawnRotation.MultiplyVector3(frame.scale.MultiplyPoint3(point));
     particle.velocity = frame.velocity + n * LegacyRangedValue(random, m_MinNormalVelocity, m_MaxNormalVelocity);
     AddRandomVelocity(random, particle, frame.spawnRotation);

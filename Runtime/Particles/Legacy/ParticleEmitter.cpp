@@ -178,6 +178,12 @@ void ParticleEmitter::StartNewParticle(XorShiftRandom& random, LegacyParticle& p
                                        float deltaTime) const
 {
     InitParticleEnergy(random, particle, deltaTime);
+    SpreadAlongPath(random, particle, velocity, deltaTime);
+}
+
+void ParticleEmitter::SpreadAlongPath(XorShiftRandom& random, LegacyParticle& particle, const Vector3f& velocity,
+                                      float deltaTime) const
+{
     particle.position = m_PreviousPosition + velocity * LegacyRangedValue(random, 0.0f, deltaTime);
     particle.position += (m_CurrentPosition - m_PreviousPosition) * LegacyRandomUnit(random);
 }

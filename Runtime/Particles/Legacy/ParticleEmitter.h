@@ -87,11 +87,13 @@ public:
 
 protected:
     // The steps every concrete emitter shares, each drawing from `random` in
-    // a fixed order. Start: the life (one draw), then the position on the
-    // emitter's path of this frame, moved by the base velocity for a random
-    // share of the frame (two draws).
+    // a fixed order. Start: the life (one draw), then SpreadAlongPath.
     void StartNewParticle(XorShiftRandom& random, LegacyParticle& particle, const Vector3f& velocity,
                           float deltaTime) const;
+    // The position on the emitter's path of this frame, moved by the base
+    // velocity for a random share of the frame (two draws).
+    void SpreadAlongPath(XorShiftRandom& random, LegacyParticle& particle, const Vector3f& velocity,
+                         float deltaTime) const;
     // A uniform point of the unit ball stretched by rndVelocity and turned
     // by the spawn rotation, added to the velocity (three draws).
     void AddRandomVelocity(XorShiftRandom& random, LegacyParticle& particle, const Matrix3x3f& spawnRotation) const;

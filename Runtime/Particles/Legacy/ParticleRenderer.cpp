@@ -189,6 +189,13 @@ void ExchangeSortLegacyParticlesByDepth(LegacyParticle* particles, size_t count,
     }
 }
 
+Vector3f LegacyVerticalQuadAxis(const Vector3f& forward)
+{
+    const Vector3f a(forward.z, 0.0f, -forward.x);
+    const float length = Magnitude(a);
+    return length > 0.00001f ? a / length : Vector3f(0, 0, 0);
+}
+
 void BuildLegacyParticleQuads(const LegacyQuadSettings& settings, const LegacyParticle* particles, size_t count,
                               LegacyParticleVertex* out)
 {
@@ -389,10 +396,7 @@ void ParticleRenderer::Render(GfxDevice& device, int, const VertexChannelBinding
     settings.mode = m_StretchParticles;
     if (m_StretchParticles == kLegacyVerticalQuad && cameraTransform != nullptr)
     {
-        const Vector3f f = RotateVectorByQuat(cameraTransform->GetRotation(), Vector3f(0, 0, 1));
-        const Vector3f a(f.z, 0.0f, -f.x);
-        const float length = Magnitude(a);
-        settings.axisA = length > 0.00001f ? a / length : Vector3f(0, 0, 0);
+        settings.axisA = LegacyVerticalQuadAxis(RotateVectorByQuat(cameraTransform->GetRotation(), Vector3f(0, 0, 1)));
         settings.axisB = Vector3f(0, 1, 0);
     }
     const Matrix4x4f view = device.GetViewMatrix();

@@ -70,6 +70,9 @@ void SortLegacyParticlesByDepth(LegacyParticle* particles, size_t count, const M
 // after every swap, never swap equal keys; quadratic): the reference that
 // tests and the benchmark compare with.
 void ExchangeSortLegacyParticlesByDepth(LegacyParticle* particles, size_t count, const Matrix4x4f& particleToCamera);
+// The right axis of upright quads for a camera looking along `forward`:
+// (f.z, 0, -f.x) normalised, zero when seen from straight above or below.
+Vector3f LegacyVerticalQuadAxis(const Vector3f& forward);
 // Four vertices per particle, in array order (modes outside 0..5 give
 // zero-area quads at the particle).
 void BuildLegacyParticleQuads(const LegacyQuadSettings& settings, const LegacyParticle* particles, size_t count,

@@ -93,6 +93,23 @@ TEST(LegacyParticleQuads, StretchedQuadsReachAheadOrBehind)
     }
 }
 
+TEST(LegacyParticleQuads, FlatAndUprightQuadsUseTheirAxes)
+{
+    const LegacyParticle p = ParticleAt(Vector3f(0, 0, -10), 2.0f);
+    LegacyQuadSettings flat = Unlimited(kLegacyHorizontalQuad);
+    const Quad lying = Build(flat, p);
+    EXPECT_EQ(lying.v[1].position, Vector3f(1, 0, -9)) << "+A +B: x and z of the particle space";
+    LegacyQuadSettings upright = Unlimited(kLegacyVerticalQuad);
+    upright.axisB = Vector3f(0, 1, 0);
+    upright.axisA = LegacyVerticalQuadAxis(Vector3f(0, 0, -1));
+    EXPECT_EQ(upright.axisA, Vector3f(-1, 0, 0));
+    EXPECT_EQ(Build(upright, p).v[1].position, Vector3f(-1, 1, -10));
+    upright.axisA = LegacyVerticalQuadAxis(Vector3f(0, -1, 0)); // seen from straight above
+    EXPECT_EQ(upright.axisA, Vector3f(0, 0, 0));
+    const Quad edge = Build(upright, p);
+    EXPECT_EQ(edge.v[0].position.x, edge.v[1].position.x) << "zero width";
+}
+
 TEST(LegacyParticleQuads, SortingLeavesTheFarthestFirstAndKeepsTiesInOrder)
 {
     std::vector<LegacyParticle> particles;

@@ -431,11 +431,12 @@ void ParticleRenderer::Render(GfxDevice& device, int, const VertexChannelBinding
     BuildLegacyParticleQuads(settings, particles.data(), particles.size(),
                              static_cast<LegacyParticleVertex*>(chunk.vertices));
     vbo.ReleaseChunk(chunk, vertexCount, 0);
-    const Matrix4x4f savedView = view;
+    // The vertices are in camera space; the view (and with it the world
+    // matrix) is the identity for the draw.
     device.SetViewMatrix(Matrix4x4f());
     if (m_CustomProperties != nullptr)
         device.SetShaderPropertyBlock(*m_CustomProperties);
     vbo.DrawChunk(chunk, channels, legacyrenderer::kVertexFormat.Get().GetVertexDeclaration(device, channels.sourceMask),
                   0, 0, 0, 0, 0);
-    device.SetViewMatrix(savedView);
+    device.SetViewMatrix(view);
 }

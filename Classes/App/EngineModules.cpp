@@ -60,6 +60,7 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics/TerrainPhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
+#include "Runtime/Particles/Legacy/LegacyParticlesModule.h"
 #include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
 #include "Runtime/Sprites/SpriteClasses.h"
@@ -180,6 +181,7 @@ void InstallEngineModules()
     RegisterPhysicsModule();
     RegisterPhysics2DModule();
     RegisterParticleSystemModule();
+    RegisterLegacyParticlesModule();
     RegisterTerrainModule();
     RegisterTerrainPhysicsModule();
     RegisterNavigationModule();

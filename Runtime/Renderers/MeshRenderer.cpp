@@ -175,6 +175,16 @@ void MeshFilter::AwakeAfterLoad(int mode)
     AssignMeshToRenderer();
 }
 
+namespace
+{
+MeshFilter::SharedMeshListener gSharedMeshListener = nullptr;
+} // namespace
+
+void MeshFilter::SetSharedMeshListener(SharedMeshListener listener)
+{
+    gSharedMeshListener = listener;
+}
+
 void MeshFilter::SetSharedMesh(int instanceID)
 {
     m_Mesh.SetInstanceID(instanceID);
@@ -183,6 +193,8 @@ void MeshFilter::SetSharedMesh(int instanceID)
         return;
     if (auto* renderer = static_cast<MeshRenderer*>(gameObject->QueryComponentExact(MeshRenderer::kClassID)))
         renderer->SetSharedMeshID(instanceID);
+    if (gSharedMeshListener != nullptr)
+        gSharedMeshListener(*gameObject, instanceID);
 }
 
 Mesh* MeshFilter::GetInstantiatedMesh()

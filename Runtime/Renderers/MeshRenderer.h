@@ -74,6 +74,12 @@ public:
     Mesh* GetInstantiatedMesh();
     void AssignMeshToRenderer();
 
+    // Called with the game object and the mesh whenever SetSharedMesh gives
+    // the filter a mesh: the legacy particles' mesh emitter takes it too.
+    // Null (the default) calls nothing.
+    using SharedMeshListener = void (*)(Kyvex::GameObject& gameObject, int meshInstanceID);
+    static void SetSharedMeshListener(SharedMeshListener listener);
+
 private:
     PPtr<Mesh> m_Mesh;
 };

@@ -1,0 +1,112 @@
+#include <cmath>
+
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
+#include "Runtime/Particles/Legacy/Tests/LegacyParticleTestSupport.h"
+
+namespace
+{
+using ParticleAnimatorTest = LegacyParticleTest;
+
+// One particle of a one-shot emitter, moving at `speed` along x.
+EllipsoidParticleEmitter& OneParticle(EllipsoidParticleEmitter& emitter, float speed)
+{
+    emitter.m_OneShot = true;
+    emitter.localVelocity = Vector3f(speed, 0, 0);
+    return emitter;
+}
+
+TEST_F(ParticleAnimatorTest, DampingIsPerSecondWhateverTheFrameRate)
+{
+    for (float dt : {0.01f, 0.02f, 0.1f})
+    {
+        EllipsoidParticleEmitter& emitter = OneParticle(NewPointEmitter(1, 10, "ParticleAnimator"), 10);
+        Get<ParticleAnimator>(*emitter.GetGameObject()).SetDamping(0.5f);
+        const int frames = int(std::lround(1.0f / dt));
+        for (int frame = 0; frame < frames; ++frame)
+            UpdateLegacyParticles(dt);
+        ASSERT_EQ(emitter.GetParticles().size(), 1u);
+        EXPECT_NEAR(emitter.GetParticles()[0].velocity.x, 5.0f, 1e-3f) << "dt " << dt;
+        emitter.GetGameObject()->SetActive(false);
+    }
+}
+
+TEST_F(ParticleAnimatorTest, SizeGrowOneDoublesEverySecond)
+{
+    EllipsoidParticleEmitter& emitter = OneParticle(NewPointEmitter(1, 3, "ParticleAnimator"), 0);
+    emitter.minSize = emitter.maxSize = 0.5f;
+    Get<ParticleAnimator>(*emitter.GetGameObject()).sizeGrow = 1.0f;
+    for (int frame = 0; frame < 50; ++frame)
+        UpdateLegacyParticles(0.02f);
+    ASSERT_EQ(emitter.GetParticles().size(), 1u);
+    EXPECT_NEAR(emitter.GetParticles()[0].size, 1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(emitter.GetUpdateInfo().maxParticleSize, 0.5f * 8.0f) << "maxSize x 2^maxEnergy";
+}
+
+TEST_F(ParticleAnimatorTest, EnergyReachingZeroDiesThatFrameUnlessStopped)
+{
+    auto& animator = Get<ParticleAnimator>(NewGameObject("ParticleAnimator"));
+    LegacyParticleUpdateInfo info;
+    LegacyParticle particle{};
+    particle.energy = 0.25f;
+    particle.startEnergy = 1.0f;
+    std::vector<LegacyParticle> particles{particle, particle};
+    particles[1].energy = 1.0f;
+    animator.UpdateAnimator(particles, info, 0.25f);
+    ASSERT_EQ(particles.size(), 1u) << "exactly 0 left: dead";
+    EXPECT_FLOAT_EQ(particles[0].energy, 0.75f) << "the moved particle is aged in the same pass";
+    animator.stopSimulation = true;
+    animator.UpdateAnimator(particles, info, 0.25f);
+    EXPECT_FLOAT_EQ(particles[0].energy, 0.75f);
+}
+
+TEST_F(ParticleAnimatorTest, StoredDampingIsClampedToTheUnitRange)
+{
+    const std::pair<double, float> rows[] = {{1.5, 1.0f}, {-0.2, 0.0f}, {0.3, 0.3f}};
+    for (auto [stored, expected] : rows)
+    {
+        auto& animator = Get<ParticleAnimator>(NewGameObject("ParticleAnimator"));
+        StoredLegacyFields fields{{{"damping", stored}}, 1};
+        SafeReadStored(fields, animator);
+        EXPECT_FLOAT_EQ(animator.GetDamping(), expected) << stored;
+    }
+}
+
+TEST_F(ParticleAnimatorTest, TheDefaultColoursFadeInAndOut)
+{
+    auto& animator = Get<ParticleAnimator>(NewGameObject("ParticleAnimator"));
+    const std::pair<float, int> rows[] = {{1.0f, 10}, {0.75f, 180}, {0.5f, 255}, {0.25f, 180}, {0.0001f, 10}};
+    for (auto [lifeLeft, alpha] : rows)
+    {
+        LegacyParticleUpdateInfo info;
+        LegacyParticle particle{};
+        particle.startEnergy = 1.0f;
+        particle.energy = lifeLeft + 0.001f;
+        std::vector<LegacyParticle> particles{particle};
+        animator.AnimateParticles(particles, info, 0.001f);
+        ASSERT_EQ(particles.size(), 1u);
+        EXPECT_NEAR(particles[0].color.a, alpha, 1) << "life left " << lifeLeft;
+        EXPECT_EQ(particles[0].color.r, 255);
+    }
+}
+
+TEST_F(ParticleAnimatorTest, AnAutodestructingOneShotIsGoneTheFrameAfterItsLastParticle)
+{
+    EllipsoidParticleEmitter& emitter = OneParticle(NewPointEmitter(10, 0.05f, "ParticleAnimator"), 0);
+    Kyvex::GameObject& gameObject = *emitter.GetGameObject();
+    Get<ParticleAnimator>(gameObject).SetAutodestruct(true);
+    const int id = gameObject.GetInstanceID();
+    std::vector<size_t> counts;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        UpdateLegacyParticles(0.02f);
+        RunDelayedCalls();
+        counts.push_back(emitter.GetParticles().size());
+    }
+    EXPECT_EQ(counts, (std::vector<size_t>{10, 10, 10, 0}));
+    ASSERT_NE(FindLoadedObject(id), nullptr) << "the last particle died this frame";
+    UpdateLegacyParticles(0.02f);
+    EXPECT_TRUE(emitter.GetParticles().empty()) << "no second burst";
+    RunDelayedCalls();
+    EXPECT_EQ(FindLoadedObject(id), nullptr);
+}
+} // namespace

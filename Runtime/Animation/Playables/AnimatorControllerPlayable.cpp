@@ -7,6 +7,11 @@
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/StateMachine.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Objects/Cloning/CloneObject.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 
 using namespace torvane;
 
@@ -93,7 +98,10 @@ public:
     }
 };
 
-AnimatorControllerPlayable::AnimatorControllerPlayable() : m_StateGraph(new StateGraph()) {}
+AnimatorControllerPlayable::AnimatorControllerPlayable() : m_StateGraph(new StateGraph())
+{
+    m_Dispatcher.sender = this;
+}
 
 AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
@@ -261,7 +269,67 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     }
 }
 
-void AnimatorControllerPlayable::SendStateMachineMessage(UInt32, SInt32, SInt32) {}
+void AnimatorControllerPlayable::SendStateMachineMessage(UInt32 fullPathID, SInt32 layerIndex, SInt32 message)
+{
+    SendStateMachineBehaviourStateMachineMessage(m_Dispatcher, fullPathID, layerIndex, message);
+}
+
+const StateMachineBehaviourVectorDescription* AnimatorControllerPlayable::GetBehaviourDescription() const
+{
+    return m_Controller ? &m_Controller->GetStateMachineBehaviourVectorDescription() : nullptr;
+}
+
+namespace controllerplayable
+{
+bool IsShared(const MonoBehaviour& behaviour)
+{
+    return behaviour.GetScriptCache() && behaviour.GetScriptCache()->isSharedBetweenAnimators;
+}
+} // namespace controllerplayable
+
+void AnimatorControllerPlayable::CreateStateMachineBehaviours(Object* owner)
+{
+    if (m_Controller && m_BehaviourInstances.empty())
+    {
+        const StateMachineBehaviourVector& behaviours = m_Controller->GetStateMachineBehaviours();
+        m_BehaviourInstances.assign(behaviours.size(), 0);
+        m_Dispatcher.animator = owner;
+        for (size_t i = 0; i < behaviours.size(); ++i)
+        {
+            MonoBehaviour* behaviour = behaviours[i];
+            if (behaviour == nullptr || behaviour->GetClass() == nullptr)
+                continue;
+            if (controllerplayable::IsShared(*behaviour))
+            {
+                m_BehaviourInstances[i] = behaviour->GetInstanceID();
+                continue;
+            }
+            Object* clone = CloneObject(*behaviour);
+            if (clone == nullptr)
+                continue;
+            clone->SetHideFlags(61);
+            m_BehaviourInstances[i] = clone->GetInstanceID();
+        }
+    }
+    AnimationPlayable::CreateStateMachineBehaviours(owner);
+}
+
+void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
+{
+    const std::vector<int> instances = std::move(m_BehaviourInstances);
+    m_BehaviourInstances.clear();
+    for (int instanceID : instances)
+    {
+        MonoBehaviour* behaviour = InstanceIDToObjectOfClass<MonoBehaviour>(instanceID);
+        if (behaviour == nullptr || controllerplayable::IsShared(*behaviour))
+            continue;
+        // Inside a script callback the behaviour may be the one running.
+        if (IsDestroyImmediateForbidden())
+            DestroyObjectDelayed(behaviour, 0.0f);
+        else
+            DestroyObjectWithChecks(behaviour);
+    }
+}
 
 void AnimatorControllerPlayable::MarkEvaluated()
 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
+#include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Runtime/StateMachineRecords.h"
 
@@ -34,7 +35,9 @@ struct AnimatorStateQuery
     float speedModifier = 0.0f;
 };
 
-class AnimatorControllerPlayable : public AnimationPlayable, public torvane::StateMachineMessageSender
+class AnimatorControllerPlayable : public AnimationPlayable,
+                                   public IStateMachineBehaviourSender,
+                                   public torvane::StateMachineMessageSender
 {
 public:
     enum StateInfoKind
@@ -69,11 +72,22 @@ public:
     UInt32 ResetTrigger(UInt32 id) override;
     UInt32 SetTrigger(UInt32 id) override;
 
+    // Per controller: the behaviours shared between animators themselves,
+    // clones of the others (hide flags 61); `owner` is the Animator.
+    void CreateStateMachineBehaviours(Object* owner) override;
+    // Destroys the clones: at once, or delayed while a callback runs.
+    void DestroyStateMachineBehaviours() override;
+
     // Whether the controller memory exists (messages can still be sent).
-    bool IsValid() const { return m_Memory != nullptr; }
+    bool IsValid() const override { return m_Memory != nullptr; }
     bool IsControllerValid() const override { return IsValid(); }
-    // State machine messages (entry and exit of sub-state machines); the
-    // behaviour dispatcher is not wired yet, so nothing is delivered.
+    bool HasStateMachineBehaviours() const override { return !m_BehaviourInstances.empty(); }
+    const std::vector<int>& GetStateMachineBehaviours() const override { return m_BehaviourInstances; }
+    const StateMachineBehaviourVectorDescription* GetBehaviourDescription() const override;
+    // The record state and state machine messages go out through; the owner
+    // sets the Animator and the playable's script object.
+    StateMachineBehaviourDispatcher& GetBehaviourDispatcher() { return m_Dispatcher; }
+    // State machine messages (entry and exit of sub-state machines).
     void SendStateMachineMessage(UInt32 fullPathID, SInt32 layerIndex, SInt32 message) override;
 
     // False without a message when not valid; else a warning "Invalid Layer
@@ -115,6 +129,8 @@ private:
     std::vector<std::vector<torvane::PlayableHandle>> m_MixerTable;
     UInt32 m_LastPreparedFrameID = 0x7fffffff;
     StateGraph* m_StateGraph = nullptr;
+    std::vector<int> m_BehaviourInstances;  // instance IDs
+    StateMachineBehaviourDispatcher m_Dispatcher;
     std::vector<std::vector<float>> m_MotionSetWeights;  // per state machine, of the last update
 
 public:

@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Runtime/ClipRootMotion.h"
 #include "Runtime/Animation/Runtime/ClipSampling.h"
 #include "Runtime/Animation/Runtime/HumanClipMotion.h"
+#include "Runtime/Animation/Runtime/ValueBlend.h"
 
 using namespace torvane;
 
@@ -220,6 +221,45 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& 
     else if (output.motion && constant.rootMotion)
         ComputeGenericRootMotion(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
     DestroyClipSampleBuffer(buffer, temporary);
+    ApplyStartAndStopValues(constant, input, output);
+}
+
+void AnimationClipPlayable::ApplyStartAndStopValues(const AnimationEvaluationConstant& constant,
+                                                    const AnimationEvaluationInput& input,
+                                                    PlayableEvalOutput& output) const
+{
+    const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
+    if (!(input.additive || loopPose) || constant.values == nullptr)
+        return;
+    // The clip's first and last values, written into value slots as a
+    // sample would be.
+    const UInt32 curveCount = m_ClipConstant->m_ValueArrayDelta.size();
+    memory::TorvaneAllocator temporary(kMemTempAlloc);
+    std::vector<float> starts(curveCount), stops(curveCount);
+    for (UInt32 i = 0; i < curveCount; ++i)
+    {
+        starts[i] = m_ClipConstant->m_ValueArrayDelta[i].m_Start;
+        stops[i] = m_ClipConstant->m_ValueArrayDelta[i].m_Stop;
+    }
+    PlayableEvalOutput* start = CreateAnimationOutput(constant, temporary);
+    PlayableEvalOutput* stop = CreateAnimationOutput(constant, temporary);
+    clipplayable::CurveSource source;
+    source.sampledCount = curveCount;
+    source.defaults = output.values;
+    source.sampled = starts.data();
+    clipplayable::WriteSampledValues(*m_ClipBindings, source, *start);
+    source.sampled = stops.data();
+    clipplayable::WriteSampledValues(*m_ClipBindings, source, *stop);
+    if (input.additive)
+        SubtractValueArray(*start->values, *output.values, *output.mask);
+    if (loopPose)
+    {
+        const float length = GetClipLength();
+        const float u = MapNormalizedTime(length != 0.0f ? m_Parameters.clipTime / length : 0.0f);
+        AddValueArrayDifference(*start->values, *stop->values, *output.values, *output.mask, u);
+    }
+    DestroyPlayableEvalOutput(stop, temporary);
+    DestroyPlayableEvalOutput(start, temporary);
 }
 
 void AnimationClipPlayable::CollectAnimationClips(std::vector<const AnimationClip*>& clips)

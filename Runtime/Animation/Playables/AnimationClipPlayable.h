@@ -67,6 +67,11 @@ public:
 
 private:
     void FreeClipMemory();
+    // Additive inputs: the values become differences from the clip's first
+    // frame. Looping clips with loop-pose correction: the difference between
+    // the first and last frame is spread over the loop.
+    void ApplyStartAndStopValues(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                 torvane::PlayableEvalOutput& output) const;
     void WriteUnanimated(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                          torvane::PlayableEvalOutput& output) const;
 

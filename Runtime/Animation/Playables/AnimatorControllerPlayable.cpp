@@ -260,10 +260,11 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     {
         const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
         AnimationLayerInfo& info = layerMixer->GetLayer(int(layer));
-        const StateMachineMemory& machine = *m_Memory->m_StateMachineMemory[constant.m_StateMachineIndex];
+        const StateMachineMemory* machine = GetLayerStateMachineMemory(int(layer));
         const UInt32 motionSet = constant.m_StateMachineMotionSetIndex;
-        const float autoWeight =
-            motionSet < machine.m_MotionSetAutoWeightArray.size() ? machine.m_MotionSetAutoWeightArray[motionSet] : 0.0f;
+        const float autoWeight = machine && motionSet < machine->m_MotionSetAutoWeightArray.size()
+                                     ? machine->m_MotionSetAutoWeightArray[motionSet]
+                                     : 0.0f;
         info.weight = layer == 0 ? 1.0f : autoWeight * m_Memory->m_LayerWeights[layer];
         info.additive = constant.m_LayerBlendingMode == kLayerBlendingAdditive;
     }

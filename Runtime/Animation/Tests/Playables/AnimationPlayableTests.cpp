@@ -88,6 +88,31 @@ TEST_F(AnimationPlayableTest, ClipSamplesItsCurveAtTheMappedTime)
     EXPECT_TRUE(evaluation.Animated());
 }
 
+TEST_F(AnimationPlayableTest, AdditiveAndLoopPoseCorrectedValues)
+{
+    ClipPtr clip = RampClip([](float t) { return 2.0f * t + 1.0f; });
+    AnimationClipPlayable* playable = Bind({clip.get()})[0];
+    auto& muscle = const_cast<ClipMuscleConstant&>(*clip->GetRuntimeMuscleClip());
+    playable->SetTime(0.4);
+    struct Case
+    {
+        bool additive, loopBlend;
+        float expected;
+    } cases[] = {
+        {false, false, 1.8f},
+        {true, false, 0.8f},   // the difference from the first frame (1)
+        {false, true, 1.0f},   // 1.8 + 0.4 x (1 - 3)
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.additive);
+        evaluation.input.additive = c.additive;
+        muscle.m_LoopBlend = c.loopBlend;
+        evaluation.Run(*playable);
+        EXPECT_NEAR(evaluation.Float(), c.expected, 1e-5f);
+    }
+}
+
 TEST_F(AnimationPlayableTest, MixerBlendsByTheInputWeights)
 {
     ClipPtr a = RampClip([](float) { return 2.0f; });

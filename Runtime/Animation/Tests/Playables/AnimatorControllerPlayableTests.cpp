@@ -208,6 +208,14 @@ TEST_F(AnimatorControllerPlayableTest, GotoStateWarnings)
     }
     EXPECT_TRUE(playable->GetLayerStateMachineMemory(0)->m_ActiveGotoState);
     EXPECT_EQ(playable->GetGotoRequest(0).stateID, ID("Spin"));
+
+    // A layer naming a state machine the controller does not have.
+    LayerConstant& layer = *const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray[0];
+    layer.m_StateMachineIndex = 9;
+    AnimationLog log;
+    playable->GotoState(0, ID("Spin"), 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(log.Texts(kLogTypeWarning), std::vector<std::string>{"Animator.GotoState: Cannot find statemachine"});
+    layer.m_StateMachineIndex = 0;
 }
 
 TEST_F(AnimatorControllerPlayableTest, GotoStateWithoutATime)

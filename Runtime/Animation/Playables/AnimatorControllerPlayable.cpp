@@ -466,43 +466,36 @@ UInt32 AnimatorControllerPlayable::ResetTrigger(UInt32 id)
     return SetParameter(id, controllerplayable::IsBoolOrTrigger, 0.0f);
 }
 
-UInt32 AnimatorControllerPlayable::GetFloat(UInt32 id, float& value)
+template<class Value, class Read>
+UInt32 AnimatorControllerPlayable::GetParameter(UInt32 id, Value& value, bool (*typeMatches)(UInt32), Read read) const
 {
-    value = 0.0f;
+    value = Value();
     UInt32 status = 0;
     const ValueConstant* parameter = FindParameter(id, status);
     if (parameter == nullptr)
         return status;
-    if (parameter->m_Type != kFloatType)
+    if (!typeMatches(parameter->m_Type))
         return kParameterTypeMismatch;
-    value = m_Memory->m_Values->m_FloatValues[parameter->m_Index];
+    value = read(*m_Memory->m_Values, parameter->m_Index);
     return kParameterSucceeded;
+}
+
+UInt32 AnimatorControllerPlayable::GetFloat(UInt32 id, float& value)
+{
+    return GetParameter(id, value, controllerplayable::IsFloat,
+                        [](const ValueArray& values, UInt32 index) { return values.m_FloatValues[index]; });
 }
 
 UInt32 AnimatorControllerPlayable::GetInteger(UInt32 id, SInt32& value)
 {
-    value = 0;
-    UInt32 status = 0;
-    const ValueConstant* parameter = FindParameter(id, status);
-    if (parameter == nullptr)
-        return status;
-    if (parameter->m_Type != kInt32Type)
-        return kParameterTypeMismatch;
-    value = m_Memory->m_Values->m_IntValues[parameter->m_Index];
-    return kParameterSucceeded;
+    return GetParameter(id, value, controllerplayable::IsInteger,
+                        [](const ValueArray& values, UInt32 index) { return values.m_IntValues[index]; });
 }
 
 UInt32 AnimatorControllerPlayable::GetBool(UInt32 id, bool& value)
 {
-    value = false;
-    UInt32 status = 0;
-    const ValueConstant* parameter = FindParameter(id, status);
-    if (parameter == nullptr)
-        return status;
-    if (!controllerplayable::IsBoolOrTrigger(parameter->m_Type))
-        return kParameterTypeMismatch;
-    value = m_Memory->m_Values->m_BoolValues[parameter->m_Index];
-    return kParameterSucceeded;
+    return GetParameter(id, value, controllerplayable::IsBoolOrTrigger,
+                        [](const ValueArray& values, UInt32 index) { return bool(values.m_BoolValues[index]); });
 }
 
 void AnimatorControllerPlayable::Warn(const char* message) const

@@ -117,6 +117,9 @@ private:
     // The parameter's value constant, or null with the status to answer.
     const torvane::ValueConstant* FindParameter(UInt32 id, UInt32& status) const;
     UInt32 SetParameter(UInt32 id, bool (*typeMatches)(UInt32), float value);
+    // Writes the default value on every failure.
+    template<class Value, class Read>
+    UInt32 GetParameter(UInt32 id, Value& value, bool (*typeMatches)(UInt32), Read read) const;
     bool IsDrivenByCurve(const torvane::ValueConstant& parameter) const;
     void Warn(const char* message) const;
 

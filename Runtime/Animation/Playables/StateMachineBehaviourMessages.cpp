@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
 
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Clips/AnimationEvents.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -117,16 +118,16 @@ bool DispatchStateMachineBehaviourMessage(const StateMachineBehaviourDispatcher&
 }
 
 bool SendStateMachineBehaviourStateMessage(const StateMachineBehaviourDispatcher& dispatcher,
-                                           const AnimatorStateInfoRecord& state, SInt32 layerIndex, SInt32 messageID)
+                                           const AnimatorStateInfo& state, SInt32 layerIndex, SInt32 messageID)
 {
     if (!behaviourmessages::OnMainThread())
         return false;
-    AnimatorStateInfoRecord copy = state;
+    AnimatorStateInfo copy = state;
     ScriptingArguments arguments;
     arguments.AddObject(behaviourmessages::AnimatorObject(dispatcher));
     arguments.AddStruct(&copy);
     arguments.AddInt(layerIndex);
-    return DispatchStateMachineBehaviourMessage(dispatcher, UInt32(state.fullPathHash), layerIndex, arguments, messageID,
+    return DispatchStateMachineBehaviourMessage(dispatcher, UInt32(state.fullPath), layerIndex, arguments, messageID,
                                                 true);
 }
 

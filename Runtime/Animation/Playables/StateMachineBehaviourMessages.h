@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class Object;
+struct AnimatorStateInfo;
 class ScriptingArguments;
 struct StateMachineBehaviourVectorDescription;
 
@@ -49,20 +50,6 @@ protected:
     ~IStateMachineBehaviourSender() = default;
 };
 
-// The managed AnimatorStateInfo, field for field.
-struct AnimatorStateInfoRecord
-{
-    SInt32 shortNameHash = 0;
-    SInt32 nameHash = 0;
-    SInt32 fullPathHash = 0;
-    float normalizedTime = 0.0f;
-    float length = 0.0f;  // seconds
-    float speed = 0.0f;
-    float speedMultiplier = 0.0f;
-    SInt32 tagHash = 0;
-    SInt32 loop = 0;
-};
-
 struct StateMachineBehaviourDispatcher
 {
     Object* animator = nullptr;                          // context of warnings; its script object is argument 1
@@ -71,7 +58,7 @@ struct StateMachineBehaviourDispatcher
 };
 
 bool SendStateMachineBehaviourStateMessage(const StateMachineBehaviourDispatcher& dispatcher,
-                                           const AnimatorStateInfoRecord& state, SInt32 layerIndex, SInt32 messageID);
+                                           const AnimatorStateInfo& state, SInt32 layerIndex, SInt32 messageID);
 void SendStateMachineBehaviourStateMachineMessage(const StateMachineBehaviourDispatcher& dispatcher,
                                                   UInt32 fullPathHash, SInt32 layerIndex, SInt32 messageID);
 // True when at least one behaviour method ran without an exception.

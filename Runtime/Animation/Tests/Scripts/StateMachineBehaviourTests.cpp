@@ -9,6 +9,7 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorController.h"
+#include "Runtime/Animation/Clips/AnimationEvents.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ControllerCompiler.h"
@@ -78,7 +79,7 @@ protected:
         animator->ResetToDefaults();
         controller = MakeTestObject<AnimatorController>(AnimatorController::kClassID);
         cliptest::ControllerSource source;
-        source.stateMachines.push_back({"Base", {{"Idle", {}}}, {}, {}, 0});
+        source.stateMachines.push_back({"Base", {{"Idle", {}, {}}}, {}, {}, 0});
         source.layers = {{0}};
         cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
         controller->SetController(compiled.constant, compiled.byteSize, compiled.names, AnimationClipVector());
@@ -134,8 +135,8 @@ protected:
     }
     bool Enter(AnimatorControllerPlayable& playable, UInt32 state = kStateID, SInt32 message = kOnStateEnter)
     {
-        AnimatorStateInfoRecord info;
-        info.fullPathHash = SInt32(state);
+        AnimatorStateInfo info;
+        info.fullPath = SInt32(state);
         info.normalizedTime = 0.25f;
         return SendStateMachineBehaviourStateMessage(playable.GetBehaviourDispatcher(), info, 0, message);
     }

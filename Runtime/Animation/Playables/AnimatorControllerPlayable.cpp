@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Runtime/BlobCopy.h"
 #include "Runtime/Animation/Runtime/StateMachine.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -121,8 +122,13 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 void AnimatorControllerPlayable::FreeMemory()
 {
     m_GotoRequests.clear();
-    DestroyControllerMemory(m_Memory, m_Allocator);
+    if (m_MemoryIsBlob)
+        m_Allocator.Deallocate(m_Memory);
+    else
+        DestroyControllerMemory(m_Memory, m_Allocator);
     m_Memory = nullptr;
+    m_MemoryBlockSize = 0;
+    m_MemoryIsBlob = false;
     DestroyControllerEvalWorkspace(m_Workspace, m_Allocator);
     m_Workspace = nullptr;
     m_Constant = nullptr;
@@ -330,6 +336,43 @@ void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
         else
             DestroyObjectWithChecks(behaviour);
     }
+}
+
+void AnimatorControllerPlayable::CompactMemory()
+{
+    if (m_Memory == nullptr || m_MemoryIsBlob)
+        return;
+    size_t size = 0;
+    ControllerMemory* blob = CopyBlob(*m_Memory, m_Allocator, &size);
+    if (blob == nullptr)
+        return;
+    DestroyControllerMemory(m_Memory, m_Allocator);
+    m_Memory = blob;
+    m_MemoryBlockSize = size;
+    m_MemoryIsBlob = true;
+}
+
+bool AnimatorControllerPlayable::RestoreMemory(ControllerMemory& recorded)
+{
+    MemoryBlock<ControllerMemory> owner{m_Memory, m_MemoryBlockSize, m_MemoryIsBlob};
+    const bool restored = RestoreControllerMemory(recorded, owner, m_Allocator);
+    m_Memory = owner.memory;
+    m_MemoryBlockSize = owner.blockSize;
+    m_MemoryIsBlob = owner.isBlobCopy;
+    // The state playables belong to the state before the restore: the next
+    // update rebuilds them from the restored one.
+    for (const std::vector<PlayableHandle>& mixers : m_MixerTable)
+        for (PlayableHandle handle : mixers)
+        {
+            AnimationPlayable* mixer = P(handle);
+            for (int port = std::min(mixer ? mixer->GetInputCount() : 0, 2) - 1; port >= 0; --port)
+                if (AnimationPlayable* state = mixer->GetAnimationInput(port))
+                {
+                    AnimationPlayable::Disconnect(mixer, port);
+                    controllerplayable::ReleaseAndDestroy(state, m_Allocator);
+                }
+        }
+    return restored;
 }
 
 void AnimatorControllerPlayable::MarkEvaluated()

@@ -101,6 +101,15 @@ public:
     // time of -infinity means "no time given": a goto to the playing state
     // then does nothing, any other state starts at 0.
     void GotoState(int layer, UInt32 stateHash, float normalizedTime, float transitionDuration, float transitionTime);
+    // The recorder's side: the memory laid out as one block, and a
+    // recorded copy restored into it (in place when it fits), played back:
+    // updates stop advancing it, and the state playables are torn down so
+    // the next evaluation rebuilds them from the restored state. False when
+    // no block could be had (the playable is then not valid).
+    void CompactMemory();
+    bool RestoreMemory(torvane::ControllerMemory& recorded);
+    bool IsMemoryOneBlock() const { return m_MemoryIsBlob; }
+    const torvane::ControllerMemory* GetControllerMemory() const { return m_Memory; }
     // After an evaluation by the owner: the evaluation counter 1 becomes 2.
     void MarkEvaluated();
 
@@ -127,6 +136,8 @@ private:
     const torvane::ControllerConstant* m_Constant = nullptr;
     std::vector<torvane::GotoStateRequest> m_GotoRequests;  // one per layer
     torvane::ControllerMemory* m_Memory = nullptr;
+    UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
+    bool m_MemoryIsBlob = false;   // compacted or restored into one block
     torvane::ControllerEvalWorkspace* m_Workspace = nullptr;
     // Per state machine, one mixer per motion set.
     std::vector<std::vector<torvane::PlayableHandle>> m_MixerTable;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Runtime/BlobCopy.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 
 namespace playabletest
@@ -247,5 +248,34 @@ TEST_F(AnimatorControllerPlayableTest, StateInfoAndControllerChange)
     EXPECT_FALSE(playable->IsValid());
     EXPECT_EQ(playable->GetAnimationInput(0), nullptr);
     EXPECT_EQ(playable->GetLayerCount(), 0);
+}
+TEST_F(AnimatorControllerPlayableTest, CompactedAndRestoredMemoryPlaysTheRecordedState)
+{
+    Build();
+    Frame(0.0);
+    Frame(0.1);
+    ASSERT_EQ(playable->SetBool(ID("Flag"), true), UInt32(kParameterSucceeded));
+    playable->CompactMemory();
+    EXPECT_TRUE(playable->IsMemoryOneBlock());
+    bool flag = false;
+    EXPECT_EQ(playable->GetBool(ID("Flag"), flag), UInt32(kParameterSucceeded));
+    EXPECT_TRUE(flag);
+    ControllerMemory* recorded = CopyBlob(const_cast<ControllerMemory&>(*playable->GetControllerMemory()), evaluation.heap);
+
+    playable->SetTrigger(ID("Go"));
+    playable->SetBool(ID("Flag"), false);
+    Frame(0.1);
+    ASSERT_EQ(CurrentState(), 1u);
+    ASSERT_NE(CurrentClip(), nullptr);
+    ASSERT_TRUE(playable->RestoreMemory(*recorded));
+    EXPECT_EQ(CurrentState(), 0u);
+    EXPECT_EQ(CurrentClip(), nullptr);  // torn down with the state it played
+    EXPECT_EQ(playable->GetBool(ID("Flag"), flag), UInt32(kParameterSucceeded));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(playable->GetControllerMemory()->m_InPlayback);
+    playable->SetTrigger(ID("Go"));
+    Frame(0.1);  // played back: the state machines do not advance
+    EXPECT_EQ(CurrentState(), 0u);
+    evaluation.heap.Deallocate(recorded);
 }
 } // namespace playabletest

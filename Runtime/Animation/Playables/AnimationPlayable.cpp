@@ -121,6 +121,13 @@ void AnimationPlayable::DeallocateAnimationMemory()
             child->DeallocateAnimationMemory();
 }
 
+void AnimationPlayable::RegisterUsers(ObjectUserList& users)
+{
+    for (int port = 0; port < GetInputCount(); ++port)
+        if (AnimationPlayable* child = GetAnimationInput(port))
+            child->RegisterUsers(users);
+}
+
 template<class Operation>
 UInt32 AnimationPlayable::ForwardParameter(Operation operation)
 {

@@ -26,6 +26,7 @@ class AnimationClip;
 class AnimationPlayable;
 class AnimatorControllerPlayable;
 class Object;
+class ObjectUserList;
 
 // What every playable of one owner's graph is evaluated against: the bound
 // clips, the value slots and their defaults, and the kind of output.
@@ -93,6 +94,9 @@ public:
     virtual void DestroyStateMachineBehaviours();
     virtual bool NeedsBindingRebuild() const;
     virtual void DeallocateAnimationMemory();
+    // Links the assets the graph plays with the owner's user list, so the
+    // owner hears when they change.
+    virtual void RegisterUsers(ObjectUserList& users);
 
     virtual UInt32 SetFloat(UInt32 id, float value);
     virtual UInt32 GetFloat(UInt32 id, float& value);

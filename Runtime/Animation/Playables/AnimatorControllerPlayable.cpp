@@ -13,6 +13,7 @@
 #include "Runtime/Objects/Cloning/CloneObject.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/ObjectUserList.h"
 
 using namespace torvane;
 
@@ -422,6 +423,13 @@ void AnimatorControllerPlayable::CollectControllerPlayables(std::vector<Animator
 {
     playables.push_back(this);
     AnimationPlayable::CollectControllerPlayables(playables);
+}
+
+void AnimatorControllerPlayable::RegisterUsers(ObjectUserList& users)
+{
+    if (m_Controller)
+        ObjectUserList::AddUser(m_Controller->GetUsers(), users);
+    AnimationPlayable::RegisterUsers(users);
 }
 
 Object* AnimatorControllerPlayable::GetAsset() const

@@ -61,6 +61,7 @@ public:
                            const torvane::PlayableEvalOutput* reference) override;
     void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables) override;
     Object* GetAsset() const override;
+    void RegisterUsers(ObjectUserList& users) override;
     void DestroyWithAllocator(torvane::memory::Allocator& allocator) override;
 
     UInt32 SetFloat(UInt32 id, float value) override;

@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/BlobCopy.h"
+#include "Runtime/Player/ObjectUserList.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 
 namespace playabletest
@@ -244,6 +245,10 @@ TEST_F(AnimatorControllerPlayableTest, StateInfoAndControllerChange)
     std::vector<const AnimationClip*> clips;
     playable->CollectAnimationClips(clips);
     EXPECT_EQ(clips.size(), 3u);
+    ObjectUserList users(nullptr, kMemAnimation);
+    playable->RegisterUsers(users);
+    EXPECT_EQ(users.size(), 1u);
+    users.Clear();
     playable->SetController(nullptr);
     EXPECT_FALSE(playable->IsValid());
     EXPECT_EQ(playable->GetAnimationInput(0), nullptr);

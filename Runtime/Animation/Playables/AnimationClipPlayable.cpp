@@ -176,8 +176,10 @@ void AnimationClipPlayable::WriteUnanimated(const AnimationEvaluationConstant& c
     source.unanimatedMask = !m_Parameters.writeDefaultValues;
     static const AnimationClipSetEntry kNoCurves;
     clipplayable::WriteSampledValues(kNoCurves, source, output);
-    if ((constant.rootMotion || constant.humanoid) && output.motion)
-        InitPlayableMotionOutput(*output.motion);
+    ValueArrayMask* mask = output.mask;
+    output.mask = nullptr;  // the mask is the clip's to decide, not cleared
+    ClearAnimationOutput(constant, output);
+    output.mask = mask;
 }
 
 void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,

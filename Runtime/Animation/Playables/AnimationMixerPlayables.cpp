@@ -1,16 +1,28 @@
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 #include "Runtime/Animation/Runtime/ValueBlend.h"
 
 using namespace torvane;
 
 namespace mixerplayable
 {
-const HumanPoseMask kFullHumanMask{~0u, ~0u, ~0u};
+const HumanPoseMask kFullHumanMask = FullHumanPoseMask();
 
 const HumanPoseMask& MaskOr(const HumanPoseMask* mask)
 {
     return mask ? *mask : kFullHumanMask;
+}
+
+// Applies `operation` to both human poses of an output and its source
+// (the second only where both have one).
+template<class Operation>
+void ForBothHumanPoses(PlayableEvalOutput& output, const PlayableEvalOutput& source, Operation operation)
+{
+    if (output.humanPose && source.humanPose)
+        operation(*output.humanPose, *source.humanPose);
+    if (output.secondHumanPose && source.secondHumanPose)
+        operation(*output.secondHumanPose, *source.secondHumanPose);
 }
 } // namespace mixerplayable
 
@@ -32,6 +44,8 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant&
     const bool withMotion = (constant.rootMotion || constant.humanoid) && output.motion;
     if (withMotion)
         ClearPlayableMotionOutputForBlend(*output.motion);
+    if (constant.humanoid)
+        mixerplayable::ForBothHumanPoses(output, output, [](HumanPose& sum, const HumanPose&) { ClearHumanPose(sum); });
     PlayableEvalOutput* temporary = CreateAnimationOutput(constant, m_Allocator);
     ValueArrayWeights* weights = CreateValueArrayWeights(*constant.values, m_Allocator);
     float weightSum = 0.0f;
@@ -43,8 +57,16 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant&
         if (withMotion && temporary->motion)
             AccumulatePlayableMotionOutput(*output.motion, *temporary->motion, constant.rootMotion, constant.humanoid,
                                            mixerplayable::kFullHumanMask, weight);
+        if (constant.humanoid)
+            mixerplayable::ForBothHumanPoses(output, *temporary, [w = weight](HumanPose& sum, const HumanPose& pose) {
+                AccumulateHumanPose(sum, pose, w);
+            });
         weightSum += weight;
     }
+    if (constant.humanoid)
+        mixerplayable::ForBothHumanPoses(output, output, [weightSum](HumanPose& sum, const HumanPose&) {
+            FinishHumanPoseBlend(sum, weightSum);
+        });
     FinishValueArrayBlend(*output.values, *output.mask, *weights, constant.defaultValues);
     if (withMotion)
         NormalizePlayableMotionOutput(*output.motion, constant.rootMotion, constant.humanoid,
@@ -109,6 +131,8 @@ void AnimationLayerMixerPlayable::EvaluateLayer(int layer, const AnimationEvalua
         child->ProcessAnimation(constant, layerInput, output);
     if (info.valueMask)
         AndValueArrayMask(*output.mask, *info.valueMask);
+    if (constant.humanoid && info.humanMask && output.humanPose)
+        MaskHumanPose(*output.humanPose, *info.humanMask);
 }
 
 void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,
@@ -127,6 +151,8 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
     SetValueArrayMask(*output.mask, true);  // every value unwritten
     if ((constant.rootMotion || constant.humanoid) && output.motion)
         InitPlayableMotionOutput(*output.motion);
+    if (constant.humanoid)
+        mixerplayable::ForBothHumanPoses(output, output, [](HumanPose& pose, const HumanPose&) { ResetHumanPose(pose); });
     PlayableEvalOutput* temporary = keep ? nullptr : CreateAnimationOutput(constant, m_Allocator);
     for (int layer = 0; layer < count; ++layer)
     {
@@ -141,6 +167,13 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
         if (!info.additive && (constant.rootMotion || constant.humanoid) && output.motion && layerOutput.motion)
             BlendPlayableMotionOutput(*output.motion, *layerOutput.motion, constant.rootMotion && info.takeRootMotion,
                                       constant.humanoid, mixerplayable::MaskOr(info.humanMask), info.weight);
+        if (constant.humanoid)
+            mixerplayable::ForBothHumanPoses(output, layerOutput, [&info](HumanPose& pose, const HumanPose& layerPose) {
+                if (info.additive)
+                    AddHumanPoseLayer(pose, layerPose, mixerplayable::MaskOr(info.humanMask), info.weight);
+                else
+                    BlendHumanPoseLayer(pose, layerPose, mixerplayable::MaskOr(info.humanMask), info.weight);
+            });
     }
     InvertValueArrayMask(*output.mask);  // written values are the animated ones
     DestroyPlayableEvalOutput(temporary, m_Allocator);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Animation/Runtime/Float4Math.h"
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 
 using namespace torvane;
 
@@ -206,6 +207,10 @@ void ClearAnimationOutput(const AnimationEvaluationConstant& constant, PlayableE
         ClearValueArrayMask(*output.mask);
     if ((constant.rootMotion || constant.humanoid) && output.motion)
         InitPlayableMotionOutput(*output.motion);
+    if (constant.humanoid)
+        for (HumanPose* pose : {output.humanPose, output.secondHumanPose})
+            if (pose)
+                ResetHumanPose(*pose);
 }
 
 void FinishAnimationOutput(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,

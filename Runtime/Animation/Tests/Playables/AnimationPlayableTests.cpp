@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 
 namespace playabletest
@@ -162,6 +163,46 @@ TEST_F(AnimationPlayableTest, MixerAveragesMotionOverTheWeightSum)
     }
     evaluation.Run(*mixer);
     EXPECT_NEAR(evaluation.output->motion->linearVelocity.x, 3.0f, 1e-5f);
+}
+
+TEST_F(AnimationPlayableTest, HumanPosesBlendInMixersAndLayers)
+{
+    ClipPtr a = RampClip([](float) { return 2.0f; });
+    Bind({a.get()});
+    evaluation.Bind(*set->clipSet, false, true);
+    // A pose playable holding a human pose with its first muscle at `muscle`.
+    auto pose = [&](float muscle) {
+        AnimationPosePlayable* playable = arena.Make<AnimationPosePlayable>();
+        playable->AllocateAnimationMemory(evaluation.constant);
+        ResetHumanPose(*evaluation.output->humanPose);
+        evaluation.output->humanPose->m_DoFArray[0] = muscle;
+        playable->RequestCapture();
+        playable->OnBindingsRebuilt(evaluation.constant, evaluation.output);
+        return playable;
+    };
+    auto muscle = [&] { return evaluation.output->humanPose->m_DoFArray[0]; };
+
+    AnimationMixerPlayable* mixer = arena.Make<AnimationMixerPlayable>();
+    ConnectPlayables(pose(0.2f), mixer, 0, -1);
+    ConnectPlayables(pose(0.6f), mixer, 0, -1);
+    mixer->SetInputWeight(0, 0.5f);
+    mixer->SetInputWeight(1, 0.5f);
+    evaluation.Run(*mixer);
+    EXPECT_NEAR(muscle(), 0.4f, 1e-5f);
+
+    AnimationLayerMixerPlayable* layers = arena.Make<AnimationLayerMixerPlayable>();
+    ConnectPlayables(pose(0.2f), layers, 0, -1);
+    evaluation.Run(*layers);
+    EXPECT_NEAR(muscle(), 0.2f, 1e-5f);  // a lone layer, in place
+    ConnectPlayables(pose(0.6f), layers, 0, -1);
+    layers->ReleaseResources();
+    layers->GetLayer(0).weight = 1.0f;
+    layers->GetLayer(1).weight = 0.5f;
+    evaluation.Run(*layers);
+    EXPECT_NEAR(muscle(), 0.4f, 1e-5f);  // the override layer takes half the way
+    layers->GetLayer(1).additive = true;
+    evaluation.Run(*layers);
+    EXPECT_NEAR(muscle(), 0.5f, 1e-5f);  // 0.2 + 0.5 x 0.6
 }
 
 // An input that counts its evaluations.

@@ -56,12 +56,13 @@ struct Evaluation
     ValueArray* defaults = nullptr;
     PlayableEvalOutput* output = nullptr;
 
-    void Bind(const AnimationClipSet& set, bool rootMotion = false)
+    void Bind(const AnimationClipSet& set, bool rootMotion = false, bool humanoid = false)
     {
         Unbind();
         constant.clipSet = &set;
         constant.values = set.values;
         constant.rootMotion = rootMotion;
+        constant.humanoid = humanoid;
         defaults = CreateValueArray(*set.values, heap);
         constant.defaultValues = defaults;
         output = CreateAnimationOutput(constant, heap);

@@ -1,0 +1,305 @@
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+
+#include <cmath>
+
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Runtime/ClipRootMotion.h"
+#include "Runtime/Animation/Runtime/ClipSampling.h"
+#include "Runtime/Animation/Runtime/HumanClipMotion.h"
+#include "Runtime/Animation/Runtime/ValueBlend.h"
+
+using namespace torvane;
+
+namespace clipplayable
+{
+// What one evaluation writes a value slot from: the sampled curves, the
+// defaults for what the clip does not animate, and the mask value those
+// defaults get.
+struct CurveSource
+{
+    const float* sampled = nullptr;
+    UInt32 sampledCount = 0;
+    const ValueArray* defaults = nullptr;
+    bool unanimatedMask = false;
+
+    bool Has(const UInt16* map, UInt32 slot, UInt32 components) const
+    {
+        return map != nullptr && map[slot] != kNoClipCurve && UInt32(map[slot]) + components <= sampledCount;
+    }
+};
+
+template<class Value, class Read>
+void WriteKind(const UInt16* map, OffsetPtrArray<Value>& values, OffsetPtrArray<bool>& mask,
+               const OffsetPtrArray<Value>* defaults, const CurveSource& source, UInt32 components, Read read)
+{
+    for (UInt32 slot = 0; slot < values.size() && slot < mask.size(); ++slot)
+    {
+        if (source.Has(map, slot, components))
+        {
+            values[slot] = read(source.sampled + map[slot]);
+            mask[slot] = true;
+            continue;
+        }
+        if (defaults && slot < defaults->size())
+            values[slot] = (*defaults)[slot];
+        mask[slot] = source.unanimatedMask;
+    }
+}
+
+void WriteSampledValues(const AnimationClipSetEntry& entry, const CurveSource& source, PlayableEvalOutput& output)
+{
+    ValueArray& values = *output.values;
+    ValueArrayMask& mask = *output.mask;
+    const ValueArray* defaults = source.defaults;
+    WriteKind(entry.floatCurves, values.m_FloatValues, mask.m_FloatValues, defaults ? &defaults->m_FloatValues : nullptr,
+              source, 1, [](const float* curve) { return curve[0]; });
+    WriteKind(entry.intCurves, values.m_IntValues, mask.m_IntValues, defaults ? &defaults->m_IntValues : nullptr,
+              source, 1, [](const float* curve) { return SInt32(curve[0]); });
+    WriteKind(entry.positionCurves, values.m_PositionValues, mask.m_PositionValues,
+              defaults ? &defaults->m_PositionValues : nullptr, source, 3,
+              [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], 0.0f); });
+    WriteKind(entry.rotationCurves, values.m_QuaternionValues, mask.m_QuaternionValues,
+              defaults ? &defaults->m_QuaternionValues : nullptr, source, 4,
+              [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], curve[3]); });
+    WriteKind(entry.scaleCurves, values.m_ScaleValues, mask.m_ScaleValues,
+              defaults ? &defaults->m_ScaleValues : nullptr, source, 3,
+              [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], 1.0f); });
+}
+} // namespace clipplayable
+
+AnimationClipPlayable::AnimationClipPlayable()
+{
+    m_Parameters.speed = 1.0f;
+    m_Parameters.writeDefaultValues = true;
+}
+
+AnimationClipPlayable::~AnimationClipPlayable()
+{
+    FreeClipMemory();
+}
+
+void AnimationClipPlayable::SetClip(AnimationClip* clip)
+{
+    m_Parameters.clip = clip;
+}
+
+void AnimationClipPlayable::PrepareFrame(FrameData& frame, Playable*)
+{
+    if (GetPlayState() == kPaused || frame.frameID == m_LastFrameID)
+        return;
+    m_Parameters.previousClipTime = m_Parameters.clipTime;
+    m_Parameters.clipTime += m_TimeMultiplier * float(frame.time - frame.lastTime);
+    m_LastFrameID = frame.frameID;
+}
+
+void AnimationClipPlayable::SetTime(double time)
+{
+    m_Parameters.previousClipTime = m_Parameters.clipTime;
+    m_Parameters.clipTime = float(time);
+}
+
+float AnimationClipPlayable::GetClipLength() const
+{
+    const ClipMuscleConstant* constant = m_Parameters.clip ? m_Parameters.clip->GetRuntimeMuscleClip() : nullptr;
+    return constant ? constant->m_StopTime - constant->m_StartTime : 0.0f;
+}
+
+float AnimationClipPlayable::MapNormalizedTime(float normalized) const
+{
+    const ClipMuscleConstant* constant = m_Parameters.clip ? m_Parameters.clip->GetRuntimeMuscleClip() : nullptr;
+    const bool loop = constant && constant->m_LoopTime;
+    const float clipOffset = constant ? constant->m_CycleOffset : 0.0f;
+    float mapped = 0.0f;
+    float whole = 0.0f;
+    ComputeClipTime(loop, mapped, whole, normalized < 0.0f, normalized, 0.0f, 1.0f, clipOffset + m_Parameters.cycleOffset,
+                    m_Parameters.speed);
+    return mapped;
+}
+
+float AnimationClipPlayable::GetClipLocalTime() const
+{
+    const ClipMuscleConstant* constant = m_Parameters.clip ? m_Parameters.clip->GetRuntimeMuscleClip() : nullptr;
+    if (constant == nullptr)
+        return 0.0f;
+    const float length = GetClipLength();
+    const float normalized = length != 0.0f ? m_Parameters.clipTime / length : 0.0f;
+    return constant->m_StartTime + MapNormalizedTime(normalized) * length;
+}
+
+void AnimationClipPlayable::FreeClipMemory()
+{
+    DestroyClipSamplingState(m_ClipMemory, m_Allocator);
+    m_ClipMemory = nullptr;
+    m_ClipConstant = nullptr;
+    m_ClipBindings = nullptr;
+    m_MemoryAllocated = false;
+}
+
+void AnimationClipPlayable::ReleaseResources()
+{
+    FreeClipMemory();
+    AnimationPlayable::ReleaseResources();
+}
+
+void AnimationClipPlayable::DeallocateAnimationMemory()
+{
+    FreeClipMemory();
+}
+
+void AnimationClipPlayable::AllocateAnimationMemory(const AnimationEvaluationConstant& constant)
+{
+    if (m_MemoryAllocated)
+        return;
+    const ClipMuscleConstant* muscle = m_Parameters.clip ? m_Parameters.clip->GetRuntimeMuscleClip() : nullptr;
+    if (muscle != nullptr && constant.clipSet != nullptr)
+        for (UInt32 i = 0; i < constant.clipSet->clipCount; ++i)
+        {
+            const AnimationClipSetEntry& entry = constant.clipSet->entries[i];
+            if (entry.clip != m_Parameters.clip)
+                continue;
+            m_ClipBindings = &entry;
+            const UInt32 curves = entry.curveCount != 0 ? entry.curveCount : ClipMuscleConstantCurveCount(*muscle);
+            m_ClipConstant = muscle;
+            m_ClipMemory = CreateClipSamplingState(*muscle->m_Clip, curves, m_Allocator);
+            break;
+        }
+    m_MemoryAllocated = true;
+}
+
+void AnimationClipPlayable::WriteUnanimated(const AnimationEvaluationConstant& constant,
+                                            const AnimationEvaluationInput& input, PlayableEvalOutput& output) const
+{
+    const bool fromConstant = m_Parameters.writeDefaultValues || input.defaultValues == nullptr;
+    const ValueArray* defaults = fromConstant ? constant.defaultValues : input.defaultValues;
+    clipplayable::CurveSource source;
+    source.defaults = defaults;
+    source.unanimatedMask = !m_Parameters.writeDefaultValues;
+    static const AnimationClipSetEntry kNoCurves;
+    clipplayable::WriteSampledValues(kNoCurves, source, output);
+    ValueArrayMask* mask = output.mask;
+    output.mask = nullptr;  // the mask is the clip's to decide, not cleared
+    ClearAnimationOutput(constant, output);
+    output.mask = mask;
+}
+
+void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,
+                                             const AnimationEvaluationInput& input, PlayableEvalOutput& output)
+{
+    if (m_ClipConstant == nullptr || m_ClipMemory == nullptr || m_ClipBindings == nullptr)
+    {
+        WriteUnanimated(constant, input, output);
+        return;
+    }
+    const float length = GetClipLength();
+    ClipEvaluationInput clipInput;
+    clipInput.normalizedTime = length != 0.0f ? m_Parameters.clipTime / length : 0.0f;
+    clipInput.previousNormalizedTime = length != 0.0f ? m_Parameters.previousClipTime / length : 0.0f;
+    clipInput.cycleOffset = m_Parameters.cycleOffset;
+    clipInput.speed = m_Parameters.speed;
+    clipInput.mirror = m_Parameters.mirror;
+
+    const Clip& clip = *m_ClipConstant->m_Clip;
+    const UInt32 curveCount = m_ClipBindings->curveCount != 0 ? m_ClipBindings->curveCount
+                                                              : ClipMuscleConstantCurveCount(*m_ClipConstant);
+    memory::TorvaneAllocator temporary(kMemTempAlloc);
+    ClipSampleBuffer* buffer = AllocateClipSampleBuffer(curveCount, temporary);
+    if (buffer != nullptr)
+        SampleClip(clip, GetClipLocalTime(), *m_ClipMemory, *buffer);
+
+    clipplayable::CurveSource source;
+    source.sampled = buffer ? buffer->values : nullptr;
+    source.sampledCount = buffer ? curveCount : 0;
+    const bool fromConstant = m_Parameters.writeDefaultValues || input.defaultValues == nullptr;
+    source.defaults = fromConstant ? constant.defaultValues : input.defaultValues;
+    source.unanimatedMask = !m_Parameters.writeDefaultValues;
+    clipplayable::WriteSampledValues(*m_ClipBindings, source, output);
+
+    if (output.motion && constant.humanoid && output.humanPose)
+    {
+        SampleHumanMotionAtPrevious(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
+        EvaluateHumanClipMotion(*m_ClipConstant, clipInput, source.sampled, *output.motion, *output.humanPose,
+                                *m_ClipMemory);
+    }
+    else if (output.motion && constant.rootMotion)
+        ComputeGenericRootMotion(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
+    DestroyClipSampleBuffer(buffer, temporary);
+    ApplyStartAndStopValues(constant, input, output);
+}
+
+void AnimationClipPlayable::ApplyStartAndStopValues(const AnimationEvaluationConstant& constant,
+                                                    const AnimationEvaluationInput& input,
+                                                    PlayableEvalOutput& output) const
+{
+    const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
+    if (!(input.additive || loopPose) || constant.values == nullptr)
+        return;
+    // The clip's first and last values, written into value slots as a
+    // sample would be.
+    const UInt32 curveCount = m_ClipConstant->m_ValueArrayDelta.size();
+    memory::TorvaneAllocator temporary(kMemTempAlloc);
+    std::vector<float> starts(curveCount), stops(curveCount);
+    for (UInt32 i = 0; i < curveCount; ++i)
+    {
+        starts[i] = m_ClipConstant->m_ValueArrayDelta[i].m_Start;
+        stops[i] = m_ClipConstant->m_ValueArrayDelta[i].m_Stop;
+    }
+    PlayableEvalOutput* start = CreateAnimationOutput(constant, temporary);
+    PlayableEvalOutput* stop = CreateAnimationOutput(constant, temporary);
+    clipplayable::CurveSource source;
+    source.sampledCount = curveCount;
+    source.defaults = output.values;
+    source.sampled = starts.data();
+    clipplayable::WriteSampledValues(*m_ClipBindings, source, *start);
+    source.sampled = stops.data();
+    clipplayable::WriteSampledValues(*m_ClipBindings, source, *stop);
+    if (input.additive)
+        SubtractValueArray(*start->values, *output.values, *output.mask);
+    if (loopPose)
+    {
+        const float length = GetClipLength();
+        const float u = MapNormalizedTime(length != 0.0f ? m_Parameters.clipTime / length : 0.0f);
+        AddValueArrayDifference(*start->values, *stop->values, *output.values, *output.mask, u);
+    }
+    DestroyPlayableEvalOutput(stop, temporary);
+    DestroyPlayableEvalOutput(start, temporary);
+}
+
+void AnimationClipPlayable::CollectAnimationClips(std::vector<const AnimationClip*>& clips)
+{
+    if (m_Parameters.clip)
+        clips.push_back(m_Parameters.clip);
+    AnimationPlayable::CollectAnimationClips(clips);
+}
+
+void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight)
+{
+    if (m_Parameters.clip && !m_Parameters.clip->m_Events.empty())
+    {
+        const float length = GetClipLength() != 0.0f ? GetClipLength() : 1.0f;
+        AnimationClipEventInfo info;
+        info.clip = m_Parameters.clip;
+        info.stateNameHash = m_Parameters.stateNameHash;
+        info.stateFullPathHash = m_Parameters.stateFullPathHash;
+        info.clipInstanceID = m_Parameters.clip->GetInstanceID();
+        info.weight = weight;
+        info.speed = m_Parameters.speed * (m_Parameters.speedMultiplier != 0.0f ? m_Parameters.speedMultiplier : 1.0f);
+        info.time = MapNormalizedTime(m_Parameters.clipTime / length);
+        info.previousTime = MapNormalizedTime(m_Parameters.previousClipTime / length);
+        if (m_EventFlags != kEventFlagsUnset && (m_EventFlags & kEventFlagEnds) != 0)
+        {
+            // Events on the clip's first and last frames fire once when the
+            // time reaches an end: the previous time moves just past it.
+            if (info.time == 0.0f || info.previousTime == 0.0f)
+                info.previousTime = -1e-6f;
+            else if (info.time == 1.0f || info.previousTime == 1.0f)
+                info.previousTime = 1.000001f;
+        }
+        events.push_back(info);
+    }
+    AnimationPlayable::CollectAnimationEvents(events, weight);
+}
+
+Object* AnimationClipPlayable::GetAsset() const
+{
+    return m_Parameters.clip;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The playable that samples one AnimationClip. Its time advances in
+// PrepareFrame by the graph's frame step (once per frame ID, never while
+// paused), or is set by its owner: the controller's state evaluation
+// writes the clip's time, speed, mirroring, cycle offset and the state's
+// identity straight into its parameter record (GetParameters). Evaluation
+// maps the time into the clip (looping, cycle offsets, playing backwards),
+// samples the clip's curves and writes them into the output's value slots
+// through the clip's entry of the bound clip set.
+//
+// Threading: as AnimationPlayable; ProcessAnimation in the evaluation job.
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
+#include "Runtime/Animation/Runtime/StatePlayables.h"
+
+namespace torvane
+{
+struct ClipMuscleConstant;
+struct ClipSamplingState;
+}
+
+class AnimationClipPlayable : public AnimationPlayable
+{
+public:
+    // Event flags: 0x80 until an owner sets them; bit 0 keeps events at the
+    // clip's ends, bit 1 follows the owner state's time on looping clips.
+    static constexpr UInt32 kEventFlagsUnset = 0x80;
+    static constexpr UInt32 kEventFlagEnds = 1;
+    static constexpr UInt32 kEventFlagStateTime = 2;
+
+    AnimationClipPlayable();
+    ~AnimationClipPlayable() override;
+
+    void SetClip(AnimationClip* clip);
+    AnimationClip* GetClip() const { return m_Parameters.clip; }
+
+    void PrepareFrame(FrameData& frame, Playable* parent) override;
+    void SetTime(double time) override;
+    double GetTime() const override { return m_Parameters.clipTime; }
+    void ReleaseResources() override;
+
+    void AllocateAnimationMemory(const AnimationEvaluationConstant& constant) override;
+    void DeallocateAnimationMemory() override;
+    void ProcessAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                          torvane::PlayableEvalOutput& output) override;
+    void CollectAnimationClips(std::vector<const AnimationClip*>& clips) override;
+    void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight) override;
+    Object* GetAsset() const override;
+    void SetEventFlags(UInt32 flags) override { m_EventFlags = flags; }
+
+    // The normalised time n (time / clip length) mapped into the clip: the
+    // fraction of n plus both cycle offsets when looping (1 added when the
+    // fraction is negative, so the time never falls before the clip's
+    // start), else n clamped to 0..1; mirrored (1 - u) for a negative speed.
+    float MapNormalizedTime(float normalized) const;
+    // Seconds in the clip's own time line for the current time.
+    float GetClipLocalTime() const;
+    float GetClipLength() const;  // 0 without a muscle clip
+
+    // The record the state evaluation drives: time and previous time in
+    // seconds, speed, mirror, cycle offset, the unanimated-values mode
+    // (writeDefaultValues) and the owner state's identity.
+    torvane::StateClipParameters& GetParameters() { return m_Parameters; }
+    float GetPreviousTime() const { return m_Parameters.previousClipTime; }
+    void SetSpeed(float speed) { m_Parameters.speed = speed; }
+    void SetCycleOffset(float offset) { m_Parameters.cycleOffset = offset; }
+    void SetTimeMultiplier(float multiplier) { m_TimeMultiplier = multiplier; }
+
+private:
+    void FreeClipMemory();
+    // Additive inputs: the values become differences from the clip's first
+    // frame. Looping clips with loop-pose correction: the difference between
+    // the first and last frame is spread over the loop.
+    void ApplyStartAndStopValues(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                 torvane::PlayableEvalOutput& output) const;
+    void WriteUnanimated(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                         torvane::PlayableEvalOutput& output) const;
+
+    torvane::StateClipParameters m_Parameters;
+    UInt32 m_EventFlags = kEventFlagsUnset;
+    float m_TimeMultiplier = 1.0f;
+    UInt32 m_LastFrameID = 0xFFFFFFFFu;
+    const torvane::ClipMuscleConstant* m_ClipConstant = nullptr;
+    const torvane::AnimationClipSetEntry* m_ClipBindings = nullptr;
+    torvane::ClipSamplingState* m_ClipMemory = nullptr;
+};

@@ -1,0 +1,159 @@
+#pragma once
+// The native playables an animated character's graph is built from: the
+// shared base AnimationPlayable adds the animation operations (memory,
+// evaluation, clip and event collection, the controller parameters, the
+// state machine behaviours) to Playable and forwards each one through the
+// graph. Evaluation writes into a PlayableEvalOutput (values, value mask,
+// motion) made for the evaluation constant of the owner.
+//
+// Wiring: a connection made through Playable's operations from outside
+// marks the node "connections changed", which asks the owner to rebind;
+// the runtime's own wiring goes through AnimationPlayable::Connect and
+// Disconnect, which leave the flag clear.
+//
+// Ownership: playables are made with CreateAnimationPlayable from an
+// allocator and given back with DestroyTree / DestroyWithAllocator.
+// Threading: everything on the main thread except ProcessAnimation, which
+// runs in the owner's evaluation job, one graph per job. Animation
+// playables are never prepared in a job.
+#include <new>
+#include <vector>
+
+#include "Runtime/Animation/Director/Playable.h"
+#include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
+
+class AnimationClip;
+class AnimationPlayable;
+class AnimatorControllerPlayable;
+class Object;
+class ObjectUserList;
+
+// What every playable of one owner's graph is evaluated against: the bound
+// clips, the value slots and their defaults, and the kind of output.
+struct AnimationEvaluationConstant
+{
+    const torvane::AnimationClipSet* clipSet = nullptr;        // bound clips; null while nothing is bound
+    const torvane::ValueArrayConstant* values = nullptr;       // every value slot
+    const torvane::ValueArray* defaultValues = nullptr;        // the bound properties' values at binding
+    bool rootMotion = false;
+    bool humanoid = false;
+    SInt32 reserved[2] = {-1, -1};
+};
+
+// Per evaluation call: the caller's defaults and the layer settings.
+struct AnimationEvaluationInput
+{
+    const torvane::ValueArray* defaultValues = nullptr;  // null: the constant's
+    bool additive = false;                               // set below additive layers
+    float weight = 1.0f;                                 // the motion's weight sum
+    bool keepMotionUnnormalized = false;                 // leaves the motion deltas undivided
+};
+
+// One clip's contribution to the events of an evaluation.
+struct AnimationClipEventInfo
+{
+    const AnimationClip* clip = nullptr;
+    UInt32 stateNameHash = 0;
+    UInt32 stateFullPathHash = 0;
+    SInt32 clipInstanceID = 0;
+    float weight = 0.0f;
+    float speed = 1.0f;
+    float time = 0.0f;          // normalised, mapped into the clip
+    float previousTime = 0.0f;  // normalised, mapped into the clip
+};
+
+// Parameter status bits, ORed through a graph.
+enum AnimatorParameterStatus : UInt32
+{
+    kParameterSucceeded = 1,
+    kParameterTypeMismatch = 2,
+    kParameterNotFound = 4,
+    kParameterControllerInvalid = 8,
+    kParameterDrivenByCurve = 16,
+};
+
+class AnimationPlayable : public Playable
+{
+public:
+    AnimationPlayable() = default;
+
+    bool CanPrepareInJob() const override { return false; }
+    void ReleaseResources() override;
+    bool SetInputConnection(Playable* value, int port) override;
+
+    virtual void AllocateAnimationMemory(const AnimationEvaluationConstant& constant);
+    // Base: every connected input into the same output, in port order.
+    virtual void ProcessAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                  torvane::PlayableEvalOutput& output);
+    virtual void CollectAnimationClips(std::vector<const AnimationClip*>& clips);
+    virtual void OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
+                                   const torvane::PlayableEvalOutput* reference);
+    virtual void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight);
+    virtual void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables);
+    virtual void CreateStateMachineBehaviours(Object* owner);
+    virtual void DestroyStateMachineBehaviours();
+    virtual bool NeedsBindingRebuild() const;
+    virtual void DeallocateAnimationMemory();
+    // Links the assets the graph plays with the owner's user list, so the
+    // owner hears when they change.
+    virtual void RegisterUsers(ObjectUserList& users);
+
+    virtual UInt32 SetFloat(UInt32 id, float value);
+    virtual UInt32 GetFloat(UInt32 id, float& value);
+    virtual UInt32 SetInteger(UInt32 id, SInt32 value);
+    virtual UInt32 GetInteger(UInt32 id, SInt32& value);
+    virtual UInt32 SetBool(UInt32 id, bool value);
+    virtual UInt32 GetBool(UInt32 id, bool& value);
+    virtual UInt32 ResetTrigger(UInt32 id);
+    virtual UInt32 SetTrigger(UInt32 id);
+
+    virtual Object* GetAsset() const { return nullptr; }
+    virtual void SetEventFlags(UInt32) {}
+
+    // DestroyTree on every input, then DestroyWithAllocator on itself.
+    void DestroyTree(torvane::memory::Allocator& allocator);
+    // Runs the destructor and gives the memory back to `allocator`.
+    virtual void DestroyWithAllocator(torvane::memory::Allocator& allocator);
+
+    bool ConnectionsChanged() const { return m_ConnectionsChanged; }
+    void ClearConnectionsChanged() { m_ConnectionsChanged = false; }
+    bool IsMemoryAllocated() const { return m_MemoryAllocated; }
+
+    // The runtime's own wiring: as ConnectPlayables / DisconnectInput but
+    // without asking the owner to rebind.
+    static bool Connect(AnimationPlayable* source, AnimationPlayable* target, int sourceOutputPort,
+                        int targetInputPort);
+    static void Disconnect(AnimationPlayable* target, int port);
+
+    // The connected input at `port` as an animation playable, or null.
+    AnimationPlayable* GetAnimationInput(int port) const;
+
+protected:
+    template<class Operation>
+    UInt32 ForwardParameter(Operation operation);
+
+    torvane::memory::TorvaneAllocator m_Allocator{kMemAnimation};  // everything the playable allocates
+    bool m_ConnectionsChanged = false;
+    bool m_MemoryAllocated = false;
+    bool m_CaptureRequested = false;  // pose playables: capture at the next rebinding
+};
+
+// A default-constructed playable of type T from `allocator`; null when it
+// gives nothing.
+template<class T>
+T* CreateAnimationPlayable(torvane::memory::Allocator& allocator)
+{
+    void* memory = allocator.Allocate(sizeof(T), alignof(T));
+    return memory ? new (memory) T() : nullptr;
+}
+
+// Every mask entry 0; the motion reset with root motion or humanoid.
+void ClearAnimationOutput(const AnimationEvaluationConstant& constant, torvane::PlayableEvalOutput& output);
+// Unanimated values take the constant's defaults; with root motion the
+// motion deltas are divided by the input's weight (zero for weight 0)
+// unless the input keeps them.
+void FinishAnimationOutput(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                           torvane::PlayableEvalOutput& output);
+// Allocates an output record sized for the constant.
+torvane::PlayableEvalOutput* CreateAnimationOutput(const AnimationEvaluationConstant& constant,
+                                                   torvane::memory::Allocator& allocator);

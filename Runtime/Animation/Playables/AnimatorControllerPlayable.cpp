@@ -1,0 +1,700 @@
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+
+#include <cmath>
+
+#include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Clips/ClipBindingSet.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Runtime/BlobCopy.h"
+#include "Runtime/Animation/Runtime/StateMachine.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Objects/Cloning/CloneObject.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/ObjectUserList.h"
+
+using namespace torvane;
+
+namespace controllerplayable
+{
+AnimationPlayable* P(PlayableHandle handle)
+{
+    return static_cast<AnimationPlayable*>(handle);
+}
+
+bool IsFloat(UInt32 type) { return type == kFloatType; }
+bool IsInteger(UInt32 type) { return type == kInt32Type; }
+bool IsBoolOrTrigger(UInt32 type) { return type == kBoolType || type == kTriggerType; }
+
+// Releases the tree under `playable` (inputs first) and gives every node back.
+void ReleaseAndDestroy(AnimationPlayable* playable, memory::Allocator& allocator)
+{
+    ReleaseResourcesRecursive(playable);
+    playable->DestroyTree(allocator);
+}
+} // namespace controllerplayable
+
+using controllerplayable::P;
+
+// The state machine evaluation's view of the sub-graph: handles are
+// AnimationPlayable pointers; its wiring never asks the owner to rebind.
+class AnimatorControllerPlayable::StateGraph : public StatePlayableGraph
+{
+public:
+    SInt32 GetInputCount(PlayableHandle playable) const override { return P(playable)->GetInputCount(); }
+    PlayableHandle GetInput(PlayableHandle playable, SInt32 input) const override
+    {
+        return P(playable)->GetAnimationInput(input);
+    }
+    float GetInputWeight(PlayableHandle playable, SInt32 input) const override
+    {
+        return P(playable)->GetInputWeight(input);
+    }
+    void SetInputWeight(PlayableHandle playable, SInt32 input, float weight) override
+    {
+        P(playable)->SetInputWeight(input, weight);
+    }
+    void Connect(PlayableHandle source, PlayableHandle destination, SInt32 input) override
+    {
+        AnimationPlayable* target = P(destination);
+        while (input >= 0 && target->GetInputCount() <= input)
+        {
+            target->SetInputConnection(nullptr, -1);
+            target->SetInputWeight(target->GetInputCount() - 1, 0.0f);
+        }
+        AnimationPlayable::Connect(P(source), target, 0, input);
+    }
+    void Disconnect(PlayableHandle destination, SInt32 input) override
+    {
+        AnimationPlayable::Disconnect(P(destination), input);
+    }
+    void DestroyTree(PlayableHandle playable, memory::Allocator& allocator) override
+    {
+        controllerplayable::ReleaseAndDestroy(P(playable), allocator);
+    }
+    PlayableHandle CreateMixer(memory::Allocator& allocator) override
+    {
+        return static_cast<AnimationPlayable*>(CreateAnimationPlayable<AnimationMixerPlayable>(allocator));
+    }
+    PlayableHandle CreateClipPlayable(AnimationClip* clip, memory::Allocator& allocator) override
+    {
+        AnimationClipPlayable* playable = CreateAnimationPlayable<AnimationClipPlayable>(allocator);
+        if (playable)
+            playable->SetClip(clip);
+        return static_cast<AnimationPlayable*>(playable);
+    }
+    PlayableHandle CreateCapturePose(memory::Allocator& allocator) override
+    {
+        AnimationPosePlayable* pose = CreateAnimationPlayable<AnimationPosePlayable>(allocator);
+        if (pose)
+            pose->RequestCapture();
+        return static_cast<AnimationPlayable*>(pose);
+    }
+    void SetPlayState(PlayableHandle playable, SInt32 state) override { P(playable)->SetPlayState(state); }
+    StateClipParameters* GetClipParameters(PlayableHandle playable) override
+    {
+        AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(P(playable));
+        return clip ? &clip->GetParameters() : nullptr;
+    }
+};
+
+AnimatorControllerPlayable::AnimatorControllerPlayable() : m_StateGraph(new StateGraph())
+{
+    m_Dispatcher.sender = this;
+}
+
+AnimatorControllerPlayable::~AnimatorControllerPlayable()
+{
+    m_Controller = nullptr;
+    Rebuild();
+    delete m_StateGraph;
+}
+
+void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* controller)
+{
+    if (controller == m_Controller)
+        return;
+    m_Controller = controller;
+    Rebuild();
+}
+
+void AnimatorControllerPlayable::FreeMemory()
+{
+    m_GotoRequests.clear();
+    if (m_MemoryIsBlob)
+        m_Allocator.Deallocate(m_Memory);
+    else
+        DestroyControllerMemory(m_Memory, m_Allocator);
+    m_Memory = nullptr;
+    m_MemoryBlockSize = 0;
+    m_MemoryIsBlob = false;
+    DestroyControllerEvalWorkspace(m_Workspace, m_Allocator);
+    m_Workspace = nullptr;
+    m_Constant = nullptr;
+    m_MixerTable.clear();
+}
+
+void AnimatorControllerPlayable::Rebuild()
+{
+    FreeMemory();
+    if (m_Controller)
+    {
+        m_Constant = m_Controller->GetControllerConstant();
+        if (m_Constant == nullptr)
+            return;
+        m_GotoRequests.assign(m_Constant->m_LayerArray.size(), GotoStateRequest{});
+        m_Memory = CreateControllerMemory(*m_Constant, m_Allocator);
+        m_Workspace = CreateControllerEvalWorkspace(*m_Constant, m_Allocator);
+    }
+    BuildGraph();
+}
+
+void AnimatorControllerPlayable::BuildGraph()
+{
+    for (int port = GetInputCount() - 1; port >= 0; --port)
+    {
+        AnimationPlayable* input = GetAnimationInput(port);
+        AnimationPlayable::Disconnect(this, port);
+        if (input)
+            controllerplayable::ReleaseAndDestroy(input, m_Allocator);
+    }
+    if (m_Constant == nullptr)
+        return;
+    AnimationLayerMixerPlayable* layerMixer = CreateAnimationPlayable<AnimationLayerMixerPlayable>(m_Allocator);
+    AnimationPlayable::Connect(layerMixer, this, 0, GetInputCount() > 0 ? 0 : -1);
+    m_MixerTable.resize(m_Constant->m_StateMachineArray.size());
+    for (UInt32 s = 0; s < m_MixerTable.size(); ++s)
+        m_MixerTable[s].assign(m_Constant->m_StateMachineArray[s]->m_MotionSetCount, nullptr);
+    for (UInt32 layer = 0; layer < m_Constant->m_LayerArray.size(); ++layer)
+    {
+        const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
+        AnimationMixerPlayable* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(m_Allocator);
+        AnimationPlayable::Connect(mixer, layerMixer, 0, -1);
+        mixer->SetInputConnection(nullptr, -1);
+        mixer->SetInputConnection(nullptr, -1);
+        mixer->ClearConnectionsChanged();
+        if (constant.m_StateMachineIndex < m_MixerTable.size() &&
+            constant.m_StateMachineMotionSetIndex < m_MixerTable[constant.m_StateMachineIndex].size())
+            m_MixerTable[constant.m_StateMachineIndex][constant.m_StateMachineMotionSetIndex] =
+                static_cast<AnimationPlayable*>(mixer);
+    }
+}
+
+AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
+{
+    return dynamic_cast<AnimationLayerMixerPlayable*>(GetAnimationInput(0));
+}
+
+void AnimatorControllerPlayable::PrepareFrame(FrameData& frame, Playable*)
+{
+    if (m_Controller == nullptr || GetInputCount() == 0 || GetAnimationInput(0) == nullptr || m_Memory == nullptr)
+        return;
+    if (m_Controller->GetControllerConstant() != m_Constant)
+    {
+        Rebuild();
+        if (m_Memory == nullptr)
+            return;
+    }
+    if (m_Memory->m_InPlayback)
+        return;
+    const float deltaTime = float(frame.time - frame.lastTime);
+    if (m_Memory->m_FirstEval == 0 && deltaTime != 0.0f)
+        m_Memory->m_FirstEval = 1;
+    UpdateStateMachines(deltaTime);
+    m_LastPreparedFrameID = frame.frameID;
+}
+
+void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
+{
+    if (m_Memory->m_FirstEval == 0)
+        return;
+    const UInt32 layerCount = m_Constant->m_LayerArray.size();
+    const UInt32 machineCount = m_Constant->m_StateMachineArray.size();
+    ClipBindingSet* bindings = m_Controller->GetClipBindingSet();
+    const std::vector<AnimationClipOverride>* overrides = m_Controller->GetAnimationClipOverrides();
+    if (m_Workspace->triggerBytes)
+        std::fill(m_Workspace->triggerBytes, m_Workspace->triggerBytes + m_Memory->m_Values->m_BoolValues.size(), 0);
+    for (UInt32 s = 0; s < machineCount; ++s)
+    {
+        std::vector<float> motionSetWeights(m_Constant->m_StateMachineArray[s]->m_MotionSetCount, 0.0f);
+        SInt32 mainLayer = -1;
+        for (UInt32 layer = 0; layer < layerCount; ++layer)
+        {
+            const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
+            if (constant.m_StateMachineIndex != s || constant.m_StateMachineMotionSetIndex >= motionSetWeights.size())
+                continue;
+            const bool owner = constant.m_StateMachineMotionSetIndex == 0;
+            if (owner && mainLayer < 0)
+                mainLayer = SInt32(layer);
+            motionSetWeights[constant.m_StateMachineMotionSetIndex] =
+                owner ? 1.0f : (constant.m_SyncedLayerAffectsTiming ? m_Memory->m_LayerWeights[layer] : 0.0f);
+        }
+        if (mainLayer < 0)
+            continue;
+        StateMachineInput input;
+        input.deltaTime = deltaTime;
+        input.clipOverrides = overrides && !overrides->empty() ? overrides->data() : nullptr;
+        input.clipOverrideCount = overrides ? UInt32(overrides->size()) : 0;
+        input.clipTable = bindings ? bindings->clipSet : nullptr;
+        input.values = m_Memory->m_Values.Get();
+        input.motionSetWeights = motionSetWeights.data();
+        input.gotoRequest = &m_GotoRequests[size_t(mainLayer)];
+        input.evaluationMarker = SInt32(m_Memory->m_FirstEval);
+        input.messageSender = this;
+        input.layerIndex = mainLayer;
+        input.allocator = &m_Allocator;
+        input.graph = m_StateGraph;
+        StateMachineWorkspace& workspace = *m_Workspace->stateMachineWorkspaces[s];
+        workspace.valueConstant = m_Constant->m_Values.Get();
+        workspace.triggerResetFlags = m_Workspace->triggerBytes;
+        StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
+        output.stateMixers = m_MixerTable[s].data();
+        EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, output, *m_Memory->m_StateMachineMemory[s],
+                             workspace);
+        if (ShouldStopEvaluation(input))
+            return;
+        m_MotionSetWeights.resize(machineCount);
+        m_MotionSetWeights[s] = std::move(motionSetWeights);
+    }
+    if (m_Workspace->triggerBytes)
+        ResetConsumedTriggers(*m_Memory->m_Values, m_Workspace->triggerBytes);
+    AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
+    if (layerMixer == nullptr)
+        return;
+    for (UInt32 layer = 0; layer < layerCount && int(layer) < layerMixer->GetLayerCount(); ++layer)
+    {
+        const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
+        AnimationLayerInfo& info = layerMixer->GetLayer(int(layer));
+        const StateMachineMemory* machine = GetLayerStateMachineMemory(int(layer));
+        const UInt32 motionSet = constant.m_StateMachineMotionSetIndex;
+        const float autoWeight = machine && motionSet < machine->m_MotionSetAutoWeightArray.size()
+                                     ? machine->m_MotionSetAutoWeightArray[motionSet]
+                                     : 0.0f;
+        info.weight = layer == 0 ? 1.0f : autoWeight * m_Memory->m_LayerWeights[layer];
+        info.additive = constant.m_LayerBlendingMode == kLayerBlendingAdditive;
+    }
+}
+
+void AnimatorControllerPlayable::SendStateMachineMessage(UInt32 fullPathID, SInt32 layerIndex, SInt32 message)
+{
+    SendStateMachineBehaviourStateMachineMessage(m_Dispatcher, fullPathID, layerIndex, message);
+}
+
+const StateMachineBehaviourVectorDescription* AnimatorControllerPlayable::GetBehaviourDescription() const
+{
+    return m_Controller ? &m_Controller->GetStateMachineBehaviourVectorDescription() : nullptr;
+}
+
+namespace controllerplayable
+{
+bool IsShared(const MonoBehaviour& behaviour)
+{
+    return behaviour.GetScriptCache() && behaviour.GetScriptCache()->isSharedBetweenAnimators;
+}
+} // namespace controllerplayable
+
+void AnimatorControllerPlayable::CreateStateMachineBehaviours(Object* owner)
+{
+    if (m_Controller && m_BehaviourInstances.empty())
+    {
+        const StateMachineBehaviourVector& behaviours = m_Controller->GetStateMachineBehaviours();
+        m_BehaviourInstances.assign(behaviours.size(), 0);
+        m_Dispatcher.animator = owner;
+        for (size_t i = 0; i < behaviours.size(); ++i)
+        {
+            MonoBehaviour* behaviour = behaviours[i];
+            if (behaviour == nullptr || behaviour->GetClass() == nullptr)
+                continue;
+            if (controllerplayable::IsShared(*behaviour))
+            {
+                m_BehaviourInstances[i] = behaviour->GetInstanceID();
+                continue;
+            }
+            Object* clone = CloneObject(*behaviour);
+            if (clone == nullptr)
+                continue;
+            clone->SetHideFlags(61);
+            m_BehaviourInstances[i] = clone->GetInstanceID();
+        }
+    }
+    AnimationPlayable::CreateStateMachineBehaviours(owner);
+}
+
+void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
+{
+    const std::vector<int> instances = std::move(m_BehaviourInstances);
+    m_BehaviourInstances.clear();
+    for (int instanceID : instances)
+    {
+        MonoBehaviour* behaviour = InstanceIDToObjectOfClass<MonoBehaviour>(instanceID);
+        if (behaviour == nullptr || controllerplayable::IsShared(*behaviour))
+            continue;
+        // Inside a script callback the behaviour may be the one running.
+        if (IsDestroyImmediateForbidden())
+            DestroyObjectDelayed(behaviour, 0.0f);
+        else
+            DestroyObjectWithChecks(behaviour);
+    }
+}
+
+void AnimatorControllerPlayable::CompactMemory()
+{
+    if (m_Memory == nullptr || m_MemoryIsBlob)
+        return;
+    size_t size = 0;
+    ControllerMemory* blob = CopyBlob(*m_Memory, m_Allocator, &size);
+    if (blob == nullptr)
+        return;
+    DestroyControllerMemory(m_Memory, m_Allocator);
+    m_Memory = blob;
+    m_MemoryBlockSize = size;
+    m_MemoryIsBlob = true;
+}
+
+bool AnimatorControllerPlayable::RestoreMemory(ControllerMemory& recorded)
+{
+    MemoryBlock<ControllerMemory> owner{m_Memory, m_MemoryBlockSize, m_MemoryIsBlob};
+    const bool restored = RestoreControllerMemory(recorded, owner, m_Allocator);
+    m_Memory = owner.memory;
+    m_MemoryBlockSize = owner.blockSize;
+    m_MemoryIsBlob = owner.isBlobCopy;
+    // The state playables belong to the state before the restore: the next
+    // update rebuilds them from the restored one.
+    for (const std::vector<PlayableHandle>& mixers : m_MixerTable)
+        for (PlayableHandle handle : mixers)
+        {
+            AnimationPlayable* mixer = P(handle);
+            for (int port = std::min(mixer ? mixer->GetInputCount() : 0, 2) - 1; port >= 0; --port)
+                if (AnimationPlayable* state = mixer->GetAnimationInput(port))
+                {
+                    AnimationPlayable::Disconnect(mixer, port);
+                    controllerplayable::ReleaseAndDestroy(state, m_Allocator);
+                }
+        }
+    return restored;
+}
+
+void AnimatorControllerPlayable::MarkEvaluated()
+{
+    if (m_Controller && m_Memory && m_Memory->m_FirstEval == 1)
+        m_Memory->m_FirstEval = 2;
+}
+
+void AnimatorControllerPlayable::ReleaseResources()
+{
+    if (m_MemoryAllocated && m_Controller)
+    {
+        m_Controller = nullptr;
+        Rebuild();
+    }
+    AnimationPlayable::ReleaseResources();
+}
+
+void AnimatorControllerPlayable::DestroyWithAllocator(memory::Allocator& allocator)
+{
+    m_MixerTable.clear();
+    AnimationPlayable::DestroyWithAllocator(allocator);
+}
+
+void AnimatorControllerPlayable::CollectAnimationClips(std::vector<const AnimationClip*>& clips)
+{
+    if (m_Controller == nullptr || m_Memory == nullptr)
+        return;
+    for (const PPtr<AnimationClip>& clip : m_Controller->GetAnimationClips())
+        clips.push_back(clip);
+}
+
+void AnimatorControllerPlayable::OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
+                                                   const PlayableEvalOutput*)
+{
+    AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
+    if (m_Controller == nullptr || layerMixer == nullptr)
+        return;
+    ClearConnectionsChanged();
+    layerMixer->ClearConnectionsChanged();
+    for (int layer = 0; layer < layerMixer->GetInputCount(); ++layer)
+        if (AnimationPlayable* mixer = layerMixer->GetAnimationInput(layer))
+            mixer->OnBindingsRebuilt(constant, layerMixer->GetLayerOutput(layer));
+}
+
+void AnimatorControllerPlayable::CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables)
+{
+    playables.push_back(this);
+    AnimationPlayable::CollectControllerPlayables(playables);
+}
+
+void AnimatorControllerPlayable::RegisterUsers(ObjectUserList& users)
+{
+    if (m_Controller)
+        ObjectUserList::AddUser(m_Controller->GetUsers(), users);
+    AnimationPlayable::RegisterUsers(users);
+}
+
+Object* AnimatorControllerPlayable::GetAsset() const
+{
+    return m_Controller;
+}
+
+const ValueConstant* AnimatorControllerPlayable::FindParameter(UInt32 id, UInt32& status) const
+{
+    if (!IsValid())
+    {
+        status = kParameterControllerInvalid;
+        return nullptr;
+    }
+    const SInt32 index = FindValueIndex(m_Constant->m_Values.Get(), id);
+    if (index < 0)
+    {
+        status = kParameterNotFound;
+        return nullptr;
+    }
+    status = kParameterSucceeded;
+    return &m_Constant->m_Values->m_ValueArray[UInt32(index)];
+}
+
+bool AnimatorControllerPlayable::IsDrivenByCurve(const ValueConstant& parameter) const
+{
+    ClipBindingSet* bindings = m_Controller ? m_Controller->GetClipBindingSet() : nullptr;
+    const AnimationClipSet* set = bindings ? bindings->clipSet : nullptr;
+    const UInt32 index = UInt32(&parameter - m_Constant->m_Values->m_ValueArray.data());
+    return set && set->parameterToFloatBinding && index < set->parameterCount &&
+           set->parameterToFloatBinding[index] != -1;
+}
+
+UInt32 AnimatorControllerPlayable::SetParameter(UInt32 id, bool (*typeMatches)(UInt32), float value)
+{
+    UInt32 status = 0;
+    const ValueConstant* parameter = FindParameter(id, status);
+    if (parameter == nullptr)
+        return status;
+    if (IsDrivenByCurve(*parameter))
+        return kParameterDrivenByCurve;
+    if (!typeMatches(parameter->m_Type))
+        return kParameterTypeMismatch;
+    ValueArray& values = *m_Memory->m_Values;
+    if (parameter->m_Type == kFloatType)
+        values.m_FloatValues[parameter->m_Index] = value;
+    else if (parameter->m_Type == kInt32Type)
+        values.m_IntValues[parameter->m_Index] = SInt32(value);
+    else
+        values.m_BoolValues[parameter->m_Index] = value != 0.0f;
+    return kParameterSucceeded;
+}
+
+UInt32 AnimatorControllerPlayable::SetFloat(UInt32 id, float value)
+{
+    return SetParameter(id, controllerplayable::IsFloat, value);
+}
+
+UInt32 AnimatorControllerPlayable::SetInteger(UInt32 id, SInt32 value)
+{
+    UInt32 status = 0;
+    const ValueConstant* parameter = FindParameter(id, status);
+    if (parameter == nullptr)
+        return status;
+    if (IsDrivenByCurve(*parameter))
+        return kParameterDrivenByCurve;
+    if (parameter->m_Type != kInt32Type)
+        return kParameterTypeMismatch;
+    m_Memory->m_Values->m_IntValues[parameter->m_Index] = value;  // not through a float: every int is kept
+    return kParameterSucceeded;
+}
+
+UInt32 AnimatorControllerPlayable::SetBool(UInt32 id, bool value)
+{
+    return SetParameter(id, controllerplayable::IsBoolOrTrigger, value ? 1.0f : 0.0f);
+}
+
+UInt32 AnimatorControllerPlayable::SetTrigger(UInt32 id)
+{
+    return SetParameter(id, controllerplayable::IsBoolOrTrigger, 1.0f);
+}
+
+UInt32 AnimatorControllerPlayable::ResetTrigger(UInt32 id)
+{
+    return SetParameter(id, controllerplayable::IsBoolOrTrigger, 0.0f);
+}
+
+template<class Value, class Read>
+UInt32 AnimatorControllerPlayable::GetParameter(UInt32 id, Value& value, bool (*typeMatches)(UInt32), Read read) const
+{
+    value = Value();
+    UInt32 status = 0;
+    const ValueConstant* parameter = FindParameter(id, status);
+    if (parameter == nullptr)
+        return status;
+    if (!typeMatches(parameter->m_Type))
+        return kParameterTypeMismatch;
+    value = read(*m_Memory->m_Values, parameter->m_Index);
+    return kParameterSucceeded;
+}
+
+UInt32 AnimatorControllerPlayable::GetFloat(UInt32 id, float& value)
+{
+    return GetParameter(id, value, controllerplayable::IsFloat,
+                        [](const ValueArray& values, UInt32 index) { return values.m_FloatValues[index]; });
+}
+
+UInt32 AnimatorControllerPlayable::GetInteger(UInt32 id, SInt32& value)
+{
+    return GetParameter(id, value, controllerplayable::IsInteger,
+                        [](const ValueArray& values, UInt32 index) { return values.m_IntValues[index]; });
+}
+
+UInt32 AnimatorControllerPlayable::GetBool(UInt32 id, bool& value)
+{
+    return GetParameter(id, value, controllerplayable::IsBoolOrTrigger,
+                        [](const ValueArray& values, UInt32 index) { return bool(values.m_BoolValues[index]); });
+}
+
+void AnimatorControllerPlayable::Warn(const char* message) const
+{
+    WarningStringObject(message, m_Controller ? m_Controller->GetInstanceID() : 0);
+}
+
+int AnimatorControllerPlayable::GetLayerCount() const
+{
+    return IsValid() ? int(m_Constant->m_LayerArray.size()) : 0;
+}
+
+bool AnimatorControllerPlayable::ValidateLayerIndex(int layer) const
+{
+    if (!IsValid())
+        return false;
+    if (layer >= 0 && layer < GetLayerCount())
+        return true;
+    Warn(FormatString("Invalid Layer Index '%d'", layer).c_str());
+    return false;
+}
+
+StateMachineMemory* AnimatorControllerPlayable::GetLayerStateMachineMemory(int layer) const
+{
+    if (!IsValid() || layer < 0 || layer >= GetLayerCount())
+        return nullptr;
+    const UInt32 machine = m_Constant->m_LayerArray[UInt32(layer)]->m_StateMachineIndex;
+    return machine < m_Memory->m_StateMachineMemory.size() ? m_Memory->m_StateMachineMemory[machine].Get() : nullptr;
+}
+
+bool AnimatorControllerPlayable::IsInTransition(int layer) const
+{
+    const StateMachineMemory* memory = ValidateLayerIndex(layer) ? GetLayerStateMachineMemory(layer) : nullptr;
+    return memory && memory->m_InTransition;
+}
+
+bool AnimatorControllerPlayable::GetStateInfo(int layer, StateInfoKind which, AnimatorStateQuery& out) const
+{
+    const StateMachineMemory* memory = ValidateLayerIndex(layer) ? GetLayerStateMachineMemory(layer) : nullptr;
+    if (memory == nullptr)
+        return false;
+    const StateMachineConstant& machine =
+        *m_Constant->m_StateMachineArray[m_Constant->m_LayerArray[UInt32(layer)]->m_StateMachineIndex];
+    UInt32 index = 0xFFFFFFFFu;
+    if (which == kCurrentState)
+        index = memory->m_CurrentStateIndex;
+    else if (which == kNextState)
+        index = memory->m_InTransition ? memory->m_NextStateIndex : 0xFFFFFFFFu;
+    else
+        index = memory->m_ExitStateIndex;
+    if (index >= machine.m_StateConstantArray.size())
+        return false;
+    const StateConstant& state = *machine.m_StateConstantArray[index];
+    out.nameHash = state.m_NameID;
+    out.pathHash = state.m_PathID;
+    out.fullPathHash = state.m_FullPathID;
+    out.tagHash = state.m_TagID;
+    out.speed = state.m_Speed;
+    out.loop = state.m_Loop;
+    if (which == kCurrentState)
+    {
+        out.normalizedTime = memory->m_CurrentStatePreviousTime;
+        out.duration = memory->m_CurrentStateDuration;
+        out.speedModifier = memory->m_CurrentStateSpeedModifier;
+    }
+    else if (which == kNextState)
+    {
+        out.normalizedTime = memory->m_NextStatePreviousTime;
+        out.duration = memory->m_NextStateDuration;
+        out.speedModifier = memory->m_NextStateSpeedModifier;
+    }
+    else
+    {
+        out.normalizedTime = 1.0f;
+        out.duration = memory->m_ExitStateDuration;
+        out.speedModifier = memory->m_ExitStateSpeedModifier;
+    }
+    return true;
+}
+
+void AnimatorControllerPlayable::GotoState(int layer, UInt32 stateHash, float normalizedTime,
+                                           float transitionDuration, float transitionTime)
+{
+    if (!IsValid())
+        return;
+    const UInt32 layerCount = m_Constant->m_LayerArray.size();
+    if (layer == -1)
+    {
+        if (stateHash == 0)
+            layer = 0;
+        for (UInt32 l = 0; l < layerCount && layer == -1; ++l)
+        {
+            const LayerConstant& constant = *m_Constant->m_LayerArray[l];
+            if (constant.m_StateMachineMotionSetIndex == 0 &&
+                constant.m_StateMachineIndex < m_Constant->m_StateMachineArray.size() &&
+                FindStateIndex(*m_Constant->m_StateMachineArray[constant.m_StateMachineIndex], stateHash) >= 0)
+                layer = SInt32(l);
+        }
+        if (layer == -1)
+            Warn("Animator.GotoState: State could not be found");
+    }
+    if (!ValidateLayerIndex(layer))
+        return;
+    const LayerConstant& constant = *m_Constant->m_LayerArray[UInt32(layer)];
+    if (constant.m_StateMachineIndex == 0xFFFFFFFFu)
+        return;
+    if (constant.m_StateMachineIndex >= m_Constant->m_StateMachineArray.size())
+    {
+        Warn("Animator.GotoState: Cannot find statemachine");
+        return;
+    }
+    if (constant.m_StateMachineMotionSetIndex != 0)
+    {
+        Warn("Calling Animator.GotoState on Synchronize layer");
+        return;
+    }
+    StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[constant.m_StateMachineIndex];
+    if (normalizedTime == -INFINITY)
+    {
+        const StateMachineConstant& machine = *m_Constant->m_StateMachineArray[constant.m_StateMachineIndex];
+        if (memory.m_CurrentStateIndex < machine.m_StateConstantArray.size())
+        {
+            const StateConstant& current = *machine.m_StateConstantArray[memory.m_CurrentStateIndex];
+            if (stateHash == current.m_NameID || stateHash == current.m_PathID || stateHash == current.m_FullPathID)
+                return;
+        }
+        normalizedTime = 0.0f;
+    }
+    memory.m_ActiveGotoState = true;
+    GotoStateRequest& request = m_GotoRequests[size_t(layer)];
+    request.stateID = stateHash;
+    request.normalizedTime = normalizedTime;
+    request.transitionDuration = transitionDuration;
+    request.transitionTime = transitionTime;
+}
+
+void AllocateAnimationMemoryRecursive(AnimationPlayable* playable, const AnimationEvaluationConstant& constant)
+{
+    playable->AllocateAnimationMemory(constant);
+    for (int port = 0; port < playable->GetInputCount(); ++port)
+        if (AnimationPlayable* input = playable->GetAnimationInput(port))
+            AllocateAnimationMemoryRecursive(input, constant);
+}
+
+void ReleaseResourcesRecursive(AnimationPlayable* playable)
+{
+    for (int port = 0; port < playable->GetInputCount(); ++port)
+        if (AnimationPlayable* input = playable->GetAnimationInput(port))
+            ReleaseResourcesRecursive(input);
+    playable->ReleaseResources();
+}

@@ -1,0 +1,159 @@
+#pragma once
+// Plays a RuntimeAnimatorController inside a playable graph. It owns the
+// controller's run-time memory (state machines, layer weights, parameter
+// values), builds a fixed sub-graph below itself (one layer mixer, one
+// mixer per layer whose two inputs the state machine evaluation fills with
+// the current and the next state), advances the state machines once per
+// frame in PrepareFrame, sets the layer weights, and answers the parameter,
+// state and layer queries the Animator forwards to it.
+//
+// Parameter operations return status words (AnimatorParameterStatus).
+// Warnings go out under the controller's instance ID.
+//
+// Threading: main thread; the per-layer mixers are then evaluated in the
+// owner's evaluation job.
+#include <vector>
+
+#include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
+#include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
+#include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Runtime/StateMachineRecords.h"
+
+class RuntimeAnimatorController;
+
+// What a state query answers.
+struct AnimatorStateQuery
+{
+    UInt32 nameHash = 0;
+    UInt32 pathHash = 0;
+    UInt32 fullPathHash = 0;
+    UInt32 tagHash = 0;
+    float speed = 0.0f;
+    bool loop = false;
+    float normalizedTime = 0.0f;
+    float duration = 0.0f;
+    float speedModifier = 0.0f;
+};
+
+class AnimatorControllerPlayable : public AnimationPlayable,
+                                   public IStateMachineBehaviourSender,
+                                   public torvane::StateMachineMessageSender
+{
+public:
+    enum StateInfoKind
+    {
+        kCurrentState = 0,
+        kNextState = 1,
+        kInterruptedState = 2,
+    };
+
+    AnimatorControllerPlayable();
+    ~AnimatorControllerPlayable() override;
+
+    // When different: stores it and rebuilds memory and sub-graph.
+    void SetController(RuntimeAnimatorController* controller);
+    RuntimeAnimatorController* GetController() const { return m_Controller; }
+
+    void PrepareFrame(FrameData& frame, Playable* parent) override;
+    void ReleaseResources() override;
+    void CollectAnimationClips(std::vector<const AnimationClip*>& clips) override;
+    void OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
+                           const torvane::PlayableEvalOutput* reference) override;
+    void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables) override;
+    Object* GetAsset() const override;
+    void RegisterUsers(ObjectUserList& users) override;
+    void DestroyWithAllocator(torvane::memory::Allocator& allocator) override;
+
+    UInt32 SetFloat(UInt32 id, float value) override;
+    UInt32 GetFloat(UInt32 id, float& value) override;
+    UInt32 SetInteger(UInt32 id, SInt32 value) override;
+    UInt32 GetInteger(UInt32 id, SInt32& value) override;
+    UInt32 SetBool(UInt32 id, bool value) override;
+    UInt32 GetBool(UInt32 id, bool& value) override;
+    UInt32 ResetTrigger(UInt32 id) override;
+    UInt32 SetTrigger(UInt32 id) override;
+
+    // Per controller: the behaviours shared between animators themselves,
+    // clones of the others (hide flags 61); `owner` is the Animator.
+    void CreateStateMachineBehaviours(Object* owner) override;
+    // Destroys the clones: at once, or delayed while a callback runs.
+    void DestroyStateMachineBehaviours() override;
+
+    // Whether the controller memory exists (messages can still be sent).
+    bool IsValid() const override { return m_Memory != nullptr; }
+    bool IsControllerValid() const override { return IsValid(); }
+    bool HasStateMachineBehaviours() const override { return !m_BehaviourInstances.empty(); }
+    const std::vector<int>& GetStateMachineBehaviours() const override { return m_BehaviourInstances; }
+    const StateMachineBehaviourVectorDescription* GetBehaviourDescription() const override;
+    // The record state and state machine messages go out through; the owner
+    // sets the Animator and the playable's script object.
+    StateMachineBehaviourDispatcher& GetBehaviourDispatcher() { return m_Dispatcher; }
+    // State machine messages (entry and exit of sub-state machines).
+    void SendStateMachineMessage(UInt32 fullPathID, SInt32 layerIndex, SInt32 message) override;
+
+    // False without a message when not valid; else a warning "Invalid Layer
+    // Index '%d'" for a layer out of range.
+    bool ValidateLayerIndex(int layer) const;
+    int GetLayerCount() const;
+    bool IsInTransition(int layer) const;
+    bool GetStateInfo(int layer, StateInfoKind which, AnimatorStateQuery& out) const;
+    torvane::StateMachineMemory* GetLayerStateMachineMemory(int layer) const;
+    // Requests a state change the next update carries out. A normalised
+    // time of -infinity means "no time given": a goto to the playing state
+    // then does nothing, any other state starts at 0.
+    void GotoState(int layer, UInt32 stateHash, float normalizedTime, float transitionDuration, float transitionTime);
+    // The recorder's side: the memory laid out as one block, and a
+    // recorded copy restored into it (in place when it fits), played back:
+    // updates stop advancing it, and the state playables are torn down so
+    // the next evaluation rebuilds them from the restored state. False when
+    // no block could be had (the playable is then not valid).
+    void CompactMemory();
+    bool RestoreMemory(torvane::ControllerMemory& recorded);
+    bool IsMemoryOneBlock() const { return m_MemoryIsBlob; }
+    const torvane::ControllerMemory* GetControllerMemory() const { return m_Memory; }
+    // After an evaluation by the owner: the evaluation counter 1 becomes 2.
+    void MarkEvaluated();
+
+    AnimationLayerMixerPlayable* GetLayerMixer() const;
+    const torvane::GotoStateRequest& GetGotoRequest(int layer) const { return m_GotoRequests[size_t(layer)]; }
+
+private:
+    class StateGraph;
+
+    void Rebuild();
+    void FreeMemory();
+    void BuildGraph();
+    void UpdateStateMachines(float deltaTime);
+    // The parameter's value constant, or null with the status to answer.
+    const torvane::ValueConstant* FindParameter(UInt32 id, UInt32& status) const;
+    UInt32 SetParameter(UInt32 id, bool (*typeMatches)(UInt32), float value);
+    // Writes the default value on every failure.
+    template<class Value, class Read>
+    UInt32 GetParameter(UInt32 id, Value& value, bool (*typeMatches)(UInt32), Read read) const;
+    bool IsDrivenByCurve(const torvane::ValueConstant& parameter) const;
+    void Warn(const char* message) const;
+
+    RuntimeAnimatorController* m_Controller = nullptr;
+    const torvane::ControllerConstant* m_Constant = nullptr;
+    std::vector<torvane::GotoStateRequest> m_GotoRequests;  // one per layer
+    torvane::ControllerMemory* m_Memory = nullptr;
+    UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
+    bool m_MemoryIsBlob = false;   // compacted or restored into one block
+    torvane::ControllerEvalWorkspace* m_Workspace = nullptr;
+    // Per state machine, one mixer per motion set.
+    std::vector<std::vector<torvane::PlayableHandle>> m_MixerTable;
+    UInt32 m_LastPreparedFrameID = 0x7fffffff;
+    StateGraph* m_StateGraph = nullptr;
+    std::vector<int> m_BehaviourInstances;  // instance IDs
+    StateMachineBehaviourDispatcher m_Dispatcher;
+    std::vector<std::vector<float>> m_MotionSetWeights;  // per state machine, of the last update
+
+public:
+    // The motion-set weights the last update gave state machine `machine`.
+    const std::vector<float>& GetMotionSetWeights(UInt32 machine) const { return m_MotionSetWeights[machine]; }
+};
+
+// The node first, then its inputs; each allocates once until released.
+void AllocateAnimationMemoryRecursive(AnimationPlayable* playable, const AnimationEvaluationConstant& constant);
+// The inputs first, then the node.
+void ReleaseResourcesRecursive(AnimationPlayable* playable);

@@ -1,0 +1,286 @@
+// The clip, mixer and layer mixer playables: clip time and its mapping
+// into the clip, weighted blends, skipped layers and the event times.
+#include <gtest/gtest.h>
+
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
+#include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
+
+namespace playabletest
+{
+class AnimationPlayableTest : public testing::Test
+{
+protected:
+    void SetUp() override { InitializeAnimatorAttributeTable(); }
+    void TearDown() override { ClipBindingSet::Destroy(set, heap); }
+
+    // Clip playables over the given clips, bound as one set.
+    std::vector<AnimationClipPlayable*> Bind(const std::vector<const AnimationClip*>& clips)
+    {
+        set = ClipBindingSet::BuildForClips(clips, heap);
+        evaluation.Bind(*set->clipSet);
+        std::vector<AnimationClipPlayable*> playables;
+        for (const AnimationClip* clip : clips)
+        {
+            playables.push_back(arena.Make<AnimationClipPlayable>());
+            playables.back()->SetClip(const_cast<AnimationClip*>(clip));
+        }
+        return playables;
+    }
+
+    memory::TorvaneAllocator heap{kMemAnimation};
+    ClipBindingSet* set = nullptr;
+    Evaluation evaluation;
+    PlayableArena arena;
+};
+
+TEST_F(AnimationPlayableTest, ClipTimeAdvancesOncePerFrameAndNotWhilePaused)
+{
+    ClipPtr clip = RampClip([](float t) { return t; });
+    AnimationClipPlayable* playable = Bind({clip.get()})[0];
+    FrameData frame;
+    frame.frameID = 5;
+    frame.lastTime = 1.0;
+    frame.time = 1.25;
+    playable->PrepareFrame(frame, nullptr);
+    playable->PrepareFrame(frame, nullptr);
+    EXPECT_FLOAT_EQ(playable->GetTime(), 0.25f);
+    EXPECT_FLOAT_EQ(playable->GetPreviousTime(), 0.0f);
+    playable->SetPlayState(Playable::kPaused);
+    frame.frameID = 6;
+    playable->PrepareFrame(frame, nullptr);
+    EXPECT_FLOAT_EQ(playable->GetTime(), 0.25f);
+}
+
+TEST_F(AnimationPlayableTest, NormalizedTimeMapsIntoTheClip)
+{
+    ClipPtr looping = RampClip([](float t) { return t; });
+    ClipPtr once = RampClip([](float t) { return t; }, false);
+    const std::vector<AnimationClipPlayable*> playables = Bind({looping.get(), once.get()});
+    struct Case
+    {
+        int clip;
+        float normalized, speed, cycleOffset, mapped;
+    } cases[] = {
+        {0, -0.25f, 1.0f, 0.0f, 0.75f},  // a negative time wraps to the end
+        {0, 0.2f, -1.0f, 0.0f, 0.8f},    // playing backwards mirrors
+        {0, 0.1f, 1.0f, -0.3f, 0.8f},    // a negative offset never falls before the start
+        {0, 1.25f, 1.0f, 0.0f, 0.25f},
+        {1, 1.25f, 1.0f, 0.0f, 1.0f},    // not looping: clamped
+        {1, -0.5f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.normalized);
+        AnimationClipPlayable& playable = *playables[size_t(c.clip)];
+        playable.SetSpeed(c.speed);
+        playable.SetCycleOffset(c.cycleOffset);
+        EXPECT_NEAR(playable.MapNormalizedTime(c.normalized), c.mapped, 1e-6f);
+    }
+}
+
+TEST_F(AnimationPlayableTest, ClipSamplesItsCurveAtTheMappedTime)
+{
+    ClipPtr clip = RampClip([](float t) { return 2.0f * t + 1.0f; });
+    AnimationClipPlayable* playable = Bind({clip.get()})[0];
+    playable->SetTime(1.4);  // loops to 0.4
+    evaluation.Run(*playable);
+    EXPECT_NEAR(evaluation.Float(), 1.8f, 1e-5f);
+    EXPECT_TRUE(evaluation.Animated());
+}
+
+TEST_F(AnimationPlayableTest, AdditiveAndLoopPoseCorrectedValues)
+{
+    ClipPtr clip = RampClip([](float t) { return 2.0f * t + 1.0f; });
+    AnimationClipPlayable* playable = Bind({clip.get()})[0];
+    auto& muscle = const_cast<ClipMuscleConstant&>(*clip->GetRuntimeMuscleClip());
+    playable->SetTime(0.4);
+    struct Case
+    {
+        bool additive, loopBlend;
+        float expected;
+    } cases[] = {
+        {false, false, 1.8f},
+        {true, false, 0.8f},   // the difference from the first frame (1)
+        {false, true, 1.0f},   // 1.8 + 0.4 x (1 - 3)
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.additive);
+        evaluation.input.additive = c.additive;
+        muscle.m_LoopBlend = c.loopBlend;
+        evaluation.Run(*playable);
+        EXPECT_NEAR(evaluation.Float(), c.expected, 1e-5f);
+    }
+}
+
+TEST_F(AnimationPlayableTest, MixerBlendsByTheInputWeights)
+{
+    ClipPtr a = RampClip([](float) { return 2.0f; });
+    ClipPtr b = RampClip([](float) { return 4.0f; });
+    std::vector<AnimationClipPlayable*> clips = Bind({a.get(), b.get()});
+    AnimationMixerPlayable* mixer = arena.Make<AnimationMixerPlayable>();
+    ConnectPlayables(clips[0], mixer, 0, -1);
+    ConnectPlayables(clips[1], mixer, 0, -1);
+    struct Case
+    {
+        float weightA, weightB, expected;
+    } cases[] = {
+        {0.5f, 0.5f, 3.0f},
+        {0.5f, 0.0f, 1.0f},  // a lone input below 1 is blended toward the default 0
+        {1.0f, 0.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.weightA);
+        mixer->SetInputWeight(0, c.weightA);
+        mixer->SetInputWeight(1, c.weightB);
+        evaluation.Run(*mixer);
+        EXPECT_NEAR(evaluation.Float(), c.expected, 1e-5f);
+    }
+}
+
+TEST_F(AnimationPlayableTest, MixerAveragesMotionOverTheWeightSum)
+{
+    ClipPtr a = RampClip([](float) { return 2.0f; });
+    std::vector<AnimationClipPlayable*> clips = Bind({a.get(), a.get()});
+    evaluation.Bind(*set->clipSet, true);
+    AnimationMixerPlayable* mixer = arena.Make<AnimationMixerPlayable>();
+    AnimationPosePlayable* first = arena.Make<AnimationPosePlayable>();
+    AnimationPosePlayable* second = arena.Make<AnimationPosePlayable>();
+    ConnectPlayables(first, mixer, 0, -1);
+    ConnectPlayables(second, mixer, 0, -1);
+    mixer->SetInputWeight(0, 0.5f);
+    mixer->SetInputWeight(1, 0.5f);
+    AllocateAnimationMemoryRecursive(mixer, evaluation.constant);
+    // Each pose plays a captured output with its own velocity.
+    for (auto [pose, speed] : {std::pair{first, 2.0f}, std::pair{second, 4.0f}})
+    {
+        InitPlayableMotionOutput(*evaluation.output->motion);
+        evaluation.output->motion->linearVelocity = math::float4(speed, 0, 0, 0);
+        pose->RequestCapture();
+        pose->OnBindingsRebuilt(evaluation.constant, evaluation.output);
+    }
+    evaluation.Run(*mixer);
+    EXPECT_NEAR(evaluation.output->motion->linearVelocity.x, 3.0f, 1e-5f);
+}
+
+TEST_F(AnimationPlayableTest, HumanPosesBlendInMixersAndLayers)
+{
+    ClipPtr a = RampClip([](float) { return 2.0f; });
+    Bind({a.get()});
+    evaluation.Bind(*set->clipSet, false, true);
+    // A pose playable holding a human pose with its first muscle at `muscle`.
+    auto pose = [&](float muscle) {
+        AnimationPosePlayable* playable = arena.Make<AnimationPosePlayable>();
+        playable->AllocateAnimationMemory(evaluation.constant);
+        ResetHumanPose(*evaluation.output->humanPose);
+        evaluation.output->humanPose->m_DoFArray[0] = muscle;
+        playable->RequestCapture();
+        playable->OnBindingsRebuilt(evaluation.constant, evaluation.output);
+        return playable;
+    };
+    auto muscle = [&] { return evaluation.output->humanPose->m_DoFArray[0]; };
+
+    AnimationMixerPlayable* mixer = arena.Make<AnimationMixerPlayable>();
+    ConnectPlayables(pose(0.2f), mixer, 0, -1);
+    ConnectPlayables(pose(0.6f), mixer, 0, -1);
+    mixer->SetInputWeight(0, 0.5f);
+    mixer->SetInputWeight(1, 0.5f);
+    evaluation.Run(*mixer);
+    EXPECT_NEAR(muscle(), 0.4f, 1e-5f);
+
+    AnimationLayerMixerPlayable* layers = arena.Make<AnimationLayerMixerPlayable>();
+    ConnectPlayables(pose(0.2f), layers, 0, -1);
+    evaluation.Run(*layers);
+    EXPECT_NEAR(muscle(), 0.2f, 1e-5f);  // a lone layer, in place
+    ConnectPlayables(pose(0.6f), layers, 0, -1);
+    layers->ReleaseResources();
+    layers->GetLayer(0).weight = 1.0f;
+    layers->GetLayer(1).weight = 0.5f;
+    evaluation.Run(*layers);
+    EXPECT_NEAR(muscle(), 0.4f, 1e-5f);  // the override layer takes half the way
+    layers->GetLayer(1).additive = true;
+    evaluation.Run(*layers);
+    EXPECT_NEAR(muscle(), 0.5f, 1e-5f);  // 0.2 + 0.5 x 0.6
+}
+
+// An input that counts its evaluations.
+class CountingPlayable : public AnimationPlayable
+{
+public:
+    int evaluations = 0;
+    void ProcessAnimation(const AnimationEvaluationConstant&, const AnimationEvaluationInput&,
+                          PlayableEvalOutput&) override
+    {
+        ++evaluations;
+    }
+};
+
+TEST_F(AnimationPlayableTest, LayerOfWeightZeroIsNotEvaluatedAndALoneLayerIgnoresItsWeight)
+{
+    ClipPtr a = RampClip([](float) { return 2.0f; });
+    AnimationClipPlayable* clip = Bind({a.get()})[0];
+    AnimationLayerMixerPlayable* layers = arena.Make<AnimationLayerMixerPlayable>();
+    CountingPlayable* counted = arena.Make<CountingPlayable>();
+    ConnectPlayables(clip, layers, 0, -1);
+    layers->GetLayer(0).weight = 0.25f;
+    evaluation.Run(*layers);
+    EXPECT_NEAR(evaluation.Float(), 2.0f, 1e-5f);
+
+    ConnectPlayables(counted, layers, 0, -1);
+    ASSERT_EQ(layers->GetLayerCount(), 2);
+    EXPECT_EQ(layers->GetLayer(1).weight, 0.0f);
+    layers->GetLayer(0).weight = 1.0f;
+    layers->ReleaseResources();
+    evaluation.Run(*layers);
+    EXPECT_EQ(counted->evaluations, 0);
+    EXPECT_NEAR(evaluation.Float(), 2.0f, 1e-5f);
+    layers->GetLayer(1).weight = 0.5f;
+    evaluation.Run(*layers);
+    EXPECT_EQ(counted->evaluations, 1);
+}
+
+TEST_F(AnimationPlayableTest, OutsideWiringAsksForRebindingRuntimeWiringDoesNot)
+{
+    AnimationMixerPlayable* mixer = arena.Make<AnimationMixerPlayable>();
+    AnimationMixerPlayable* child = arena.Make<AnimationMixerPlayable>();
+    AnimationPlayable::Connect(child, mixer, 0, -1);
+    EXPECT_FALSE(mixer->NeedsBindingRebuild());
+    AnimationPlayable::Disconnect(mixer, 0);
+    EXPECT_FALSE(mixer->NeedsBindingRebuild());
+    ConnectPlayables(child, mixer, 0, 0);
+    EXPECT_TRUE(mixer->NeedsBindingRebuild());
+    mixer->OnBindingsRebuilt(evaluation.constant, nullptr);
+    EXPECT_FALSE(mixer->NeedsBindingRebuild());
+}
+
+TEST_F(AnimationPlayableTest, EventTimesAtTheClipEnds)
+{
+    ClipPtr clip = RampClip([](float t) { return t; }, false);
+    clip->m_Events.push_back(AnimationEvent{});
+    AnimationClipPlayable* playable = Bind({clip.get()})[0];
+    playable->SetEventFlags(AnimationClipPlayable::kEventFlagEnds);
+    struct Case
+    {
+        double previous, current;
+        float expectedPrevious;
+    } cases[] = {
+        {0.9, 1.0, 1.000001f},
+        {0.0, 0.5, -1e-6f},
+        {0.25, 0.5, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        playable->SetTime(c.previous);
+        playable->SetTime(c.current);
+        std::vector<AnimationClipEventInfo> events;
+        playable->CollectAnimationEvents(events, 0.5f);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_FLOAT_EQ(events[0].previousTime, c.expectedPrevious);
+        EXPECT_FLOAT_EQ(events[0].time, float(c.current));
+        EXPECT_EQ(events[0].weight, 0.5f);
+    }
+}
+} // namespace playabletest

@@ -62,6 +62,7 @@ void TerrainData::AwakeAfterLoad(int mode)
     NamedObject::AwakeAfterLoad(mode);
     ValidateBlocks();
     m_SplatDatabase.AwakeAfterLoad();
+    m_TreeDatabase.RefreshPrototypes();
     // The detail and tree blocks prepare their runtime data here once the
     // renderers that use it exist.
     NotifyUsers(kTerrainChangedFlushEverything);
@@ -77,6 +78,7 @@ void TerrainData::AwakeAfterLoadThreaded()
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kTerrainChangedWillBeDestroyed);
+    m_TreeDatabase.ReleasePrototypeMaterials();
     m_SplatDatabase.CleanupBeforeDestroy();
     NamedObject::CleanupBeforeDestroy();
 }

@@ -62,9 +62,8 @@ void TerrainData::AwakeAfterLoad(int mode)
     NamedObject::AwakeAfterLoad(mode);
     ValidateBlocks();
     m_SplatDatabase.AwakeAfterLoad();
+    // The detail block prepares its runtime data here once its renderer exists.
     m_TreeDatabase.RefreshPrototypes();
-    // The detail and tree blocks prepare their runtime data here once the
-    // renderers that use it exist.
     NotifyUsers(kTerrainChangedFlushEverything);
     m_Heightmap.RebuildPhysics();
 }
@@ -78,8 +77,8 @@ void TerrainData::AwakeAfterLoadThreaded()
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kTerrainChangedWillBeDestroyed);
-    m_TreeDatabase.ReleasePrototypeMaterials();
     m_SplatDatabase.CleanupBeforeDestroy();
+    m_TreeDatabase.ReleasePrototypeMaterials();
     NamedObject::CleanupBeforeDestroy();
 }
 

@@ -2,6 +2,8 @@
 // re-renders which texture, the billboard fade by pitch, and a solid tree
 // rendered into its cell on the device with the caller's state kept.
 #include "Runtime/Foundation/Math/Rotations.h"
+#include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/Terrain/TreeBillboards.h"
 #include "Runtime/Terrain/TreeImposter.h"
 #include "Runtime/Terrain/Tests/CameraPixels/TerrainSceneFixture.h"
 
@@ -180,4 +182,32 @@ TEST_F(TreeImposterTest, ASolidTreeFillsItsCellAndTheCallersCameraAndTargetAreKe
     for (int id : made) // the texture, the camera and its game object are gone
         EXPECT_EQ(FindLoadedObject(id), nullptr) << id;
     EXPECT_NE(made[2], 0);
+}
+
+TEST_F(TreeImposterTest, TheBillboardCameraValuesComeFromTheImposterCameraAndTheFade)
+{
+    TreeImposter imposter(m_Data->GetTreeDatabase());
+    Device().BeginFrame();
+    Look(90.0f, 0.0f); // straight down: a = 1, b = 1
+    imposter.Update(*m_Viewer);
+    Device().EndFrame();
+    ShaderPropertyBlock block;
+    const float stale[4] = {9, 9, 9, 9};
+    block.AddVector(FastPropertyName::GetOrCreateIndex("_Stale"), stale);
+    SetBillboardCameraProperties(block, imposter, Vector3f(1, 2, 3), 2500.0f);
+    EXPECT_EQ(block.GetEntryCount(), 5u);
+    auto value = [&](const char* name) {
+        const float* v = block.FindValues(FastPropertyName::GetOrCreateIndex(name), 1, 4);
+        return v != nullptr ? std::vector<float>(v, v + 4) : std::vector<float>();
+    };
+    const Matrix4x4f& m = imposter.GetCameraToWorld();
+    EXPECT_EQ(value("_TreeBillboardCameraRight"), std::vector<float>({m.Get(0, 0), m.Get(1, 0), m.Get(2, 0), 0.0f}));
+    const std::vector<float> front = value("_TreeBillboardCameraFront");
+    ASSERT_EQ(front.size(), 4u);
+    EXPECT_NEAR(front[1], 1.0f, 1e-4f); // camera space z points back up at a camera looking down
+    EXPECT_NEAR(value("_TreeBillboardCameraUp")[3], 1.0f, 1e-4f);
+    const std::vector<float> position = value("_TreeBillboardCameraPos");
+    EXPECT_EQ(position[0], 1.0f);
+    EXPECT_NEAR(position[3], 1.0f, 1e-4f);
+    EXPECT_EQ(value("_TreeBillboardDistances"), std::vector<float>({2500.0f, 0.0f, 0.0f, 0.0f}));
 }

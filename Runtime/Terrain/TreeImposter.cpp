@@ -124,6 +124,8 @@ void TreeImposter::SetCurrent(RenderTexture* texture)
 
 bool TreeImposter::Update(Camera& renderingCamera)
 {
+    if (!IsSetUp())
+        return false;
     if (m_StillUpdates >= kStillUpdatesForB && m_Current == m_TextureA)
     {
         SetCurrent(m_TextureB);

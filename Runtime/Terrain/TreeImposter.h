@@ -40,7 +40,7 @@ public:
 
     bool IsSetUp() const { return m_Camera != nullptr; }
     // Re-renders when needed; true when the current texture changed (the
-    // caller rebinds it). Only when set up.
+    // caller rebinds it). Does nothing when not set up.
     bool Update(Camera& renderingCamera);
     // Billboard shader values from the last viewing pitch; returns the fade.
     float GetFade(float& a, float& b) const;

@@ -62,8 +62,8 @@ void TerrainData::AwakeAfterLoad(int mode)
     NamedObject::AwakeAfterLoad(mode);
     ValidateBlocks();
     m_SplatDatabase.AwakeAfterLoad();
-    // The detail and tree blocks prepare their runtime data here once the
-    // renderers that use it exist.
+    // The detail block prepares its runtime data here once its renderer exists.
+    m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainChangedFlushEverything);
     m_Heightmap.UpdatePhysics();
 }
@@ -78,6 +78,7 @@ void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kTerrainChangedWillBeDestroyed);
     m_SplatDatabase.CleanupBeforeDestroy();
+    m_TreeDatabase.ReleasePrototypeMaterials();
     NamedObject::CleanupBeforeDestroy();
 }
 

@@ -60,7 +60,8 @@ TEST(TerrainDataUsers, LoadingSendsEightAndDestructionTwoHundredFiftySix)
     data->AddUser(&user);
     data->AwakeAfterLoad(0);
     data->CleanupBeforeDestroy();
-    EXPECT_EQ(ProbeOf(user).received, (std::vector<int>{8, 256}));
+    // The tree block's refresh sends its own 8 before the asset's.
+    EXPECT_EQ(ProbeOf(user).received, (std::vector<int>{8, 8, 256}));
     DestroyProbeObject(user);
 }
 

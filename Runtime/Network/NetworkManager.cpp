@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkScripting.h"
 #include "Runtime/Network/Ping.h"
 #include "Runtime/Network/NetworkView.h"
@@ -279,6 +280,13 @@ int NetworkManager::ConnectThroughProxy(const net::SystemAddress& server, const 
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 {
+    // The host registration goes with the connection it was made over.
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    if (master != nullptr && GetNetworkManagerPtr() == this)
+    {
+        master->UnregisterHost();
+        master->StopQueries();
+    }
     m_Peer->Shutdown(timeoutMs > 0 ? static_cast<unsigned>(timeoutMs) : 0);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendNetworkMessage(kOnDisconnectedFromServer, net::kIdDisconnectionNotification);
@@ -324,7 +332,11 @@ void NetworkManager::UpdateConnections()
         m_CurrentPacket = m_Peer->ReceiveIncludingRpc();
     while (m_CurrentPacket != nullptr)
     {
-        Dispatch(*m_CurrentPacket, PacketIdentifier(*m_CurrentPacket));
+        MasterServerInterface* master = GetMasterServerInterfacePtr();
+        if (master != nullptr && m_CurrentPacket->systemAddress == master->GetMasterServerAddress())
+            master->HandleMessage(*m_CurrentPacket);
+        else
+            Dispatch(*m_CurrentPacket, PacketIdentifier(*m_CurrentPacket));
         m_Peer->DeallocatePacket(m_CurrentPacket);
         m_CurrentPacket = nullptr;
         if (!m_MessageQueueRunning)

@@ -128,6 +128,7 @@ public:
     // one runs; the result is the test status the per-frame step keeps.
     int TestConnection(int phase);
     int GetTestStatus() const { return m_TestStatus; }
+    bool GetUsesNat() const { return m_UseNat; }
     ConnectionTester* GetConnectionTester() const { return m_ConnectionTester.get(); }
 
     // Queues a ping (the queue holds its own reference); the per-frame step

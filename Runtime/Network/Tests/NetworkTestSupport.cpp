@@ -95,8 +95,10 @@ void NetworkTest::SetUp()
         return true;
     }();
     (void)registered;
-    for (const MessageIdentifier* message : {&kOnPlayerConnected, &kOnPlayerDisconnected, &kOnDisconnectedFromServer,
-                                             &kOnFailedToConnect})
+    for (const MessageIdentifier* message :
+         {&kOnPlayerConnected, &kOnPlayerDisconnected, &kOnDisconnectedFromServer, &kOnFailedToConnect,
+          &kOnServerInitialized, &kOnFailedToConnectToMasterServer, &kOnDisconnectedFromMasterServer,
+          &kOnMasterServerEvent})
         RegisterMessageCallback(kListenerClassID, *message, RecordMessage, kMessageParameterInt);
     RegisterMessageCallback(kListenerClassID, kOnConnectedToServer, RecordMessage, 0);
     InitializeMessageForwarders();

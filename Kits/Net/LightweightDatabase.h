@@ -90,6 +90,7 @@ public:
     void OnAttach(Peer& peer) override { m_Peer = &peer; }
     void OnDetach(Peer&) override { m_Peer = nullptr; }
     bool IsAttached() const { return m_Peer != nullptr; }
+    Peer* GetAttachedPeer() const { return m_Peer; }
 
     // `rowId` null: a new row.
     bool UpdateRow(const uint8_t (&versionTag)[3], const std::string& table, const std::string& password,

@@ -122,6 +122,9 @@ Peer::Peer()
 Peer::~Peer()
 {
     Shutdown(0);
+    // Plug-ins still attached learn that the peer is gone.
+    for (PeerPlugin* plugin : std::vector<PeerPlugin*>(m_Plugins))
+        plugin->OnDetach(*this);
 }
 
 bool Peer::Startup(unsigned maxConnections, uint16_t port, const std::string& bindHost)

@@ -160,6 +160,8 @@ public:
     // else what went wrong.
     std::string HandleRpcPacket(const uint8_t* data, size_t length, const SystemAddress& sender);
 
+    // A plug-in must be detached before it is destroyed; one still attached
+    // when the peer is destroyed gets OnDetach.
     void AttachPlugin(PeerPlugin* plugin);
     void DetachPlugin(PeerPlugin* plugin);
 

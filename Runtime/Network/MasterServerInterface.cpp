@@ -99,13 +99,20 @@ MasterServerInterface::MasterServerInterface(MemLabelIdentifier label, int mode)
 
 MasterServerInterface::~MasterServerInterface()
 {
-    if (m_RegistrationClient->IsAttached())
-        if (net::Peer* game = ms::GamePeer())
-            game->DetachPlugin(m_RegistrationClient.get());
+    DetachClients();
+}
+
+void MasterServerInterface::DetachClients()
+{
+    if (net::Peer* game = m_RegistrationClient->GetAttachedPeer())
+        game->DetachPlugin(m_RegistrationClient.get());
+    if (m_Peer != nullptr)
+        m_Peer->DetachPlugin(&m_QueryClient);
 }
 
 void MasterServerInterface::CleanupBeforeDestroy()
 {
+    DetachClients();
     m_Peer.reset();
     GlobalGameManager::CleanupBeforeDestroy();
 }
@@ -346,8 +353,9 @@ void MasterServerInterface::UnregisterHost()
     if (game != nullptr && game->IsConnected(m_MasterServerAddress) && m_HostIdentifier != -1)
         m_RegistrationClient->RemoveRow(m_GameType, "", static_cast<uint32_t>(m_HostIdentifier),
                                         m_MasterServerAddress);
-    if (manager != nullptr && manager->IsServer() && m_RegistrationClient->IsAttached())
-        game->DetachPlugin(m_RegistrationClient.get());
+    if (manager != nullptr && manager->IsServer())
+        if (net::Peer* attached = m_RegistrationClient->GetAttachedPeer())
+            attached->DetachPlugin(m_RegistrationClient.get());
     m_HostIdentifier = -1;
     m_GameType.clear();
     m_GameName.clear();

@@ -92,6 +92,7 @@ public:
 
 private:
     bool ResolveAddress();
+    void DetachClients();
     void SendRow(bool withIdentifier);
     void OnQueryReply(const net::Packet& packet);
     void OnRedirect(const net::Packet& packet);

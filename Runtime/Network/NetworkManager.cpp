@@ -172,6 +172,7 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, int mode)
 NetworkManager::~NetworkManager()
 {
     StopPingThread();
+    m_Peer->DetachPlugin(&m_NatPunchthrough);
 }
 
 void NetworkManager::CleanupBeforeDestroy()

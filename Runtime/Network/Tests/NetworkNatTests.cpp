@@ -61,12 +61,6 @@ protected:
         EXPECT_EQ(-1, manager.TestConnection(phase));
         EXPECT_TRUE(Pump({&manager}, [&] { return tester.Got(awaited); }, {&tester}));
     }
-
-    bool LoggedStartingWith(const std::string& prefix) const
-    {
-        return std::any_of(m_Log.messages.begin(), m_Log.messages.end(),
-                           [&](const std::string& message) { return message.rfind(prefix, 0) == 0; });
-    }
 };
 
 // Sends an unconnected pong to `port` on 127.0.0.1 from a socket of its own.
@@ -221,7 +215,7 @@ TEST_F(NetworkNatTest, OnlyAPingedAddressTakesOverTheInternalConnect)
 
     // A pong from an address that was never pinged redirects nothing.
     SendForgedPong(static_cast<uint16_t>(client.GetLocalPort()));
-    EXPECT_TRUE(Pump({&client}, [&] { return LoggedStartingWith("Ignoring a pong from 127.0.0.1:"); }));
+    EXPECT_TRUE(Pump({&client}, [&] { return LoggedPrefix("Ignoring a pong from 127.0.0.1:"); }));
     EXPECT_TRUE(client.IsInternalConnectPending());
 
     EXPECT_TRUE(Pump({&server, &client}, [&] { return client.IsClient(); }));

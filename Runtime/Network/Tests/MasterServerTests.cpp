@@ -276,7 +276,7 @@ TEST_F(MasterServerTest, RegistrationsAreSpacedAndUnchangedRowsStayUnsent)
 
     // The periodic update sends nothing while the row is unchanged...
     SetClock(112.0);
-    ASSERT_TRUE(Run(&server, {&master}, {&fake}, [] { return false; }, 0.05) || true);
+    Run(&server, {&master}, {&fake}, [] { return false; }, 0.05);
     EXPECT_EQ(1, fake.Count(net::kIdDatabaseUpdateRow));
     // ...and the changed row, with its identifier, once something changed.
     server.GetPeer().SetMaximumIncomingConnections(3);

@@ -67,22 +67,12 @@ void SceneLoadStep(int, ObjectAwakeQueue*, int mode)
     OnSceneLoadStep(mode);
 }
 
-void RelayA(int value)
+// The graphics device's relay `Operation` forwarded to the device.
+template<void (IVRDevice::*Operation)(int)>
+void Relay(int value)
 {
     if (gDevice != nullptr)
-        gDevice->OnGfxRelayA(value);
-}
-
-void RelayB(int value)
-{
-    if (gDevice != nullptr)
-        gDevice->OnGfxRelayB(value);
-}
-
-void RelayC(int value)
-{
-    if (gDevice != nullptr)
-        gDevice->OnGfxRelayC(value);
+        (gDevice->*Operation)(value);
 }
 
 bool DeviceBeginsFrame()
@@ -108,9 +98,9 @@ void InitializeVRModule()
     GfxVRHooks& gfx = GetGfxVRHooks();
     gfx.onStartup.Register(ForwardStartup);
     gfx.onShutdown.Register(ForwardShutdown);
-    gfx.relay[0] = RelayA;
-    gfx.relay[1] = RelayB;
-    gfx.relay[2] = RelayC;
+    gfx.relay[0] = Relay<&IVRDevice::OnGfxRelayA>;
+    gfx.relay[1] = Relay<&IVRDevice::OnGfxRelayB>;
+    gfx.relay[2] = Relay<&IVRDevice::OnGfxRelayC>;
     gfx.beginFrame = DeviceBeginsFrame;
     gfx.tryHandleUpload = DeviceHandlesUpload;
     GetPlayerLoopHooks().slots[kHookVRApplyDeviceChange] = ApplyPendingVRDeviceType;

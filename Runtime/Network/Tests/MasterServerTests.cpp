@@ -410,6 +410,55 @@ TEST_F(MasterServerTest, NoticesAreReadOnlyAsFarAsThePacketHoldsThem)
     EXPECT_EQ(1, CountLoggedPrefix("Message from master server"));
 }
 
+TEST_F(MasterServerTest, RepliesOfOtherKindsAreReportedAsTabled)
+{
+    struct Case
+    {
+        uint8_t identifier;
+        std::string log;
+    };
+    FakeMasterServer fake;
+    NetworkManager& manager = NewManager("client");
+    GetManagerContext().SetManager(kNetworkManagerSlot, &manager);
+    const Case cases[] = {
+        {net::kIdDatabaseIncorrectPassword, "Incorrect master server password"},
+        {99, "Unknown message from master server (" + fake.Address().ToString() + ") 99"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.log);
+        MasterServerInterface& client = NewMaster(fake);
+        fake.onQuery = [&](const net::Packet& packet) { fake.Reply(net::BitStream(&c.identifier, 1), packet.systemAddress); };
+        client.QueryHostList("kyvex-test");
+        EXPECT_TRUE(Run(nullptr, {&client}, {&fake}, [&] { return Logged(c.log); }));
+    }
+}
+
+TEST_F(MasterServerTest, TheQueryPeerReportsItsDisconnectionAndClosesWhenIdle)
+{
+    FakeMasterServer fake;
+    NetworkManager& manager = NewManager("client");
+    manager.m_DebugLevel = 1;
+    GetManagerContext().SetManager(kNetworkManagerSlot, &manager);
+    MasterServerInterface& client = NewMaster(fake);
+    fake.onQuery = [&](const net::Packet& packet) { fake.peer.CloseConnection(packet.systemAddress, true); };
+    client.QueryHostList("kyvex-test");
+    ASSERT_TRUE(Run(nullptr, {&client}, {&fake}, [&] { return EventSent("OnDisconnectedFromMasterServer 19"); }));
+    EXPECT_TRUE(Logged("Disconnected from master server"));
+
+    // Nothing registered: 20 s after the last query the peer is shut down.
+    fake.onQuery = nullptr;
+    client.QueryHostList("kyvex-test");
+    ASSERT_TRUE(Run(nullptr, {&client}, {&fake}, [&] { return Logged("Unkown game type"); }));
+    ASSERT_TRUE(client.GetOwnPeer().IsActive());
+    SetClock(119.0);
+    client.UpdateConnections();
+    EXPECT_TRUE(client.GetOwnPeer().IsActive());
+    SetClock(121.0);
+    client.UpdateConnections();
+    EXPECT_FALSE(client.GetOwnPeer().IsActive());
+}
+
 TEST_F(MasterServerTest, WithoutAMasterServerHostNothingIsSent)
 {
     NetworkManager& server = GameServer();

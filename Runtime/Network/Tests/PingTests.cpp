@@ -34,6 +34,13 @@ TEST(PingRequest, ChecksumFoldsCarriesAndAddsAnOddLastByteAlone)
     EXPECT_EQ(static_cast<uint16_t>(~0x0005), InternetChecksum(odd, sizeof odd));
 }
 
+// Inside the namespace: 10.9.0.2 is routed into the loopback interface and
+// never answers.
+bool RouteUnansweredAddress()
+{
+    return std::system("ip addr add 10.9.0.1/32 dev lo && ip route add 10.9.0.0/24 dev lo") == 0;
+}
+
 class PingTest : public NetworkTest
 {
 protected:
@@ -77,10 +84,8 @@ TEST_F(PingTest, AnAddressThatNeverAnswersEndsAfterASecond)
 {
     NetworkManager& manager = NewManager("client");
     InNamespace([&] {
-        if (std::system("ip addr add 10.9.0.1/32 dev lo && ip route add 10.9.0.0/24 dev lo") != 0)
-        {
+        if (!RouteUnansweredAddress())
             GTEST_SKIP() << "no route for an unanswered address (iproute2 missing?)";
-        }
         const uint64_t start = net::Peer::GetTime();
         PingTime& ping = Measure(manager, "10.9.0.2");
         const uint64_t elapsed = net::Peer::GetTime() - start;
@@ -106,10 +111,8 @@ TEST_F(PingTest, TheRecordOutlivesItsCreatorWhileTheThreadRuns)
 {
     NetworkManager& manager = NewManager("client");
     InNamespace([&] {
-        if (std::system("ip addr add 10.9.0.1/32 dev lo && ip route add 10.9.0.0/24 dev lo") != 0)
-        {
+        if (!RouteUnansweredAddress())
             GTEST_SKIP() << "no route for an unanswered address (iproute2 missing?)";
-        }
         PingTime& ping = *new PingTime("10.9.0.2");
         ping.AddRef();  // the test's own look at the record
         manager.QueuePing(ping);

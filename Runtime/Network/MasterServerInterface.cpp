@@ -36,8 +36,8 @@ enum ReplyCell
     kCellGuid,
     kReplyCellCount,
 };
-const char* const kColumns[] = {"NAT", "Game name", "Connected players", "Player limit",
-                                "Password protected", "IP address", "Port", "Comment"};
+const char* const kColumns[] = {
+    "NAT", "Game name", "Connected players", "Player limit", "Password protected", "IP address", "Port", "Comment"};
 
 void PlainError(const std::string& text)
 {
@@ -85,15 +85,13 @@ int CellInt(const net::DatabaseCell& cell)
 {
     return cell.isEmpty ? 0 : static_cast<int>(cell.number);
 }
-}
+} // namespace master_server
 
 namespace ms = master_server;
 
 MasterServerInterface::MasterServerInterface(MemLabelIdentifier label, int mode)
-    : GlobalGameManager(label, mode),
-      m_Peer(std::make_unique<net::Peer>()),
-      m_RegistrationClient(std::make_unique<net::LightweightDatabaseClient>()),
-      m_LastQueryTime(NetworkRealTime())
+    : GlobalGameManager(label, mode), m_Peer(std::make_unique<net::Peer>()),
+      m_RegistrationClient(std::make_unique<net::LightweightDatabaseClient>()), m_LastQueryTime(NetworkRealTime())
 {
 }
 
@@ -133,7 +131,7 @@ bool MasterServerInterface::ResolveAddress()
         return true;
     }
     ms::PlainError("Cannot resolve master server address, you must be connected to the internet before using it or set "
-               "the address to something accessible to you.");
+                   "the address to something accessible to you.");
     return false;
 }
 
@@ -208,8 +206,6 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
     m_GameType = gameType;
     m_GameName = gameName;
     m_Comment = comment;
-    if (!m_RegistrationClient->IsAttached())
-        manager->GetPeer().AttachPlugin(m_RegistrationClient.get());
     if (!EnsureGamePeerConnected())
         return;
     BuildHostRow();
@@ -221,8 +217,9 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
     manager->LogDetail(nullptr,
                        "Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, "
                        "%d, %s, \"%s\"",
-                       nat ? "" : "non-", m_GameName.c_str(), ms::CellInt(m_HostRow[2].cell), ms::CellInt(m_HostRow[3].cell),
-                       password ? "password protected" : "not password protected", m_Comment.c_str());
+                       nat ? "" : "non-", m_GameName.c_str(), ms::CellInt(m_HostRow[2].cell),
+                       ms::CellInt(m_HostRow[3].cell), password ? "password protected" : "not password protected",
+                       m_Comment.c_str());
 }
 
 std::vector<uint8_t> MasterServerInterface::InternalAddressBlock()
@@ -231,7 +228,7 @@ std::vector<uint8_t> MasterServerInterface::InternalAddressBlock()
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) != 0)
     {
-        std::printf("ms::Error getting interface addresses");
+        std::puts("Error getting interface addresses");
         return block;
     }
     int count = 0;
@@ -290,9 +287,12 @@ bool MasterServerInterface::BuildHostRow()
 
 void MasterServerInterface::SendRow(bool withIdentifier)
 {
+    net::Peer* game = ms::GamePeer();
+    if (game != nullptr && !m_RegistrationClient->IsAttached())
+        game->AttachPlugin(m_RegistrationClient.get());
     const uint32_t identifier = static_cast<uint32_t>(m_HostIdentifier);
-    m_RegistrationClient->UpdateRow(ms::kVersionTag, m_GameType, "", ms::kUpdateMode, withIdentifier ? &identifier : nullptr,
-                                    m_HostRow, m_MasterServerAddress);
+    m_RegistrationClient->UpdateRow(ms::kVersionTag, m_GameType, "", ms::kUpdateMode,
+                                    withIdentifier ? &identifier : nullptr, m_HostRow, m_MasterServerAddress);
 }
 
 void MasterServerInterface::SendHostUpdate()
@@ -351,8 +351,7 @@ void MasterServerInterface::UnregisterHost()
     NetworkManager* manager = ms::Manager();
     net::Peer* game = ms::GamePeer();
     if (game != nullptr && game->IsConnected(m_MasterServerAddress) && m_HostIdentifier != -1)
-        m_RegistrationClient->RemoveRow(m_GameType, "", static_cast<uint32_t>(m_HostIdentifier),
-                                        m_MasterServerAddress);
+        m_RegistrationClient->RemoveRow(m_GameType, "", static_cast<uint32_t>(m_HostIdentifier), m_MasterServerAddress);
     if (manager != nullptr && manager->IsServer())
         if (net::Peer* attached = m_RegistrationClient->GetAttachedPeer())
             attached->DetachPlugin(m_RegistrationClient.get());
@@ -428,7 +427,7 @@ void MasterServerInterface::HandleMessage(const net::Packet& packet)
         break;
     case net::kIdAlreadyConnected:
         ms::Error("Already connected to the master server, the server probably hasn't cleaned up because of an abrupt "
-              "disconnection.");
+                  "disconnection.");
         ms::SendEvent(kOnFailedToConnectToMasterServer, net::kIdAlreadyConnected);
         m_QueryPending = false;
         break;
@@ -522,9 +521,10 @@ void MasterServerInterface::OnQueryReply(const net::Packet& packet)
     for (const net::DatabaseRow& row : decoded ? table.rows : std::vector<net::DatabaseRow>{})
     {
         HostData host;
-        const bool valid = row.cells.size() >= ms::kReplyCellCount && ms::CellText(row.cells[ms::kCellGameName], host.gameName) &&
-                           !row.cells[ms::kCellIP].isEmpty && !row.cells[ms::kCellIP].bytes.empty() &&
-                           ms::CellInt(row.cells[ms::kCellPort]) != 0 && ms::CellText(row.cells[ms::kCellGuid], host.guid);
+        const bool valid =
+            row.cells.size() >= ms::kReplyCellCount && ms::CellText(row.cells[ms::kCellGameName], host.gameName) &&
+            !row.cells[ms::kCellIP].isEmpty && !row.cells[ms::kCellIP].bytes.empty() &&
+            ms::CellInt(row.cells[ms::kCellPort]) != 0 && ms::CellText(row.cells[ms::kCellGuid], host.guid);
         if (!valid)
         {
             ms::PlainError("Received malformed data in the host list from the master server\n");
@@ -540,7 +540,7 @@ void MasterServerInterface::OnQueryReply(const net::Packet& packet)
         const std::vector<uint8_t>& block = row.cells[ms::kCellIP].bytes;
         if (block.size() % kAddressSlotBytes != 0)
             ms::PlainError(ObjectFormat("Malformed data inside IP information packet. Size was %f",
-                                    static_cast<double>(block.size())));
+                                        static_cast<double>(block.size())));
         else
             for (size_t offset = 0; offset < block.size(); offset += kAddressSlotBytes)
             {
@@ -598,8 +598,8 @@ void MasterServerInterface::OnNotice(const net::Packet& packet)
     // The text is read only as far as the packet holds it.
     if (static_cast<uint64_t>(length) * 8 > stream.GetNumberOfUnreadBits())
     {
-        ms::Error("Malformed message from master server (%s): %d bytes announced", packet.systemAddress.ToString().c_str(),
-              length);
+        ms::Error("Malformed message from master server (%s): %d bytes announced",
+                  packet.systemAddress.ToString().c_str(), length);
         return;
     }
     std::string text(static_cast<size_t>(length), '\0');

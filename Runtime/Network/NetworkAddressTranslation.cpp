@@ -27,7 +27,7 @@ bool ResolveService(net::SystemAddress& address, const std::string& host)
     address.ip = resolved.ip;
     return true;
 }
-}
+} // namespace network_nat
 
 bool NetworkManager::ResolveFacilitatorAddress()
 {
@@ -242,7 +242,8 @@ int NetworkManager::TestConnection(int phase)
 
 void NetworkManager::UpdateAddressTranslation()
 {
-    if (m_InternalConnectPending && NetworkRealTime() - m_InternalConnectStartedAt > network_nat::kInternalConnectSeconds)
+    if (m_InternalConnectPending &&
+        NetworkRealTime() - m_InternalConnectStartedAt > network_nat::kInternalConnectSeconds)
     {
         m_InternalConnectPending = false;
         m_PingedAddresses.clear();
@@ -269,10 +270,12 @@ void NetworkManager::StartPendingPing()
     PingTime* ping = m_PendingPings.front();
     m_PendingPings.pop_front();
     m_PingRunning = true;
-    m_PingThread = std::thread([this, ping] {
-        PingThreadMain(ping);
-        m_PingRunning = false;
-    });
+    m_PingThread = std::thread(
+        [this, ping]
+        {
+            PingThreadMain(ping);
+            m_PingRunning = false;
+        });
 }
 
 void NetworkManager::StopPingThread()

@@ -16,26 +16,40 @@
 
 namespace
 {
-constexpr size_t kOwnCells = 4;  // the master server's own cells in front of the host row
+constexpr size_t kOwnCells = 4; // the master server's own cells in front of the host row
 
 struct FakeMasterServer
 {
     net::Peer peer;
     std::map<std::string, net::DatabaseTable> tables;
-    std::vector<uint8_t> requests;  // identifiers, in arrival order
+    std::vector<uint8_t> requests; // identifiers, in arrival order
     // Answers a query in place of the table when set.
     std::function<void(const net::Packet&)> onQuery;
     uint32_t nextRow = 1;
 
     FakeMasterServer() { peer.Startup(8, 0, "127.0.0.1"); }
     net::SystemAddress Address() const { return LoopbackAddress(peer.GetOwnAddress().port); }
-    int Count(uint8_t identifier) const { return static_cast<int>(std::count(requests.begin(), requests.end(), identifier)); }
+    int Count(uint8_t identifier) const
+    {
+        return static_cast<int>(std::count(requests.begin(), requests.end(), identifier));
+    }
 
     static net::DatabaseTable NewTable()
     {
         net::DatabaseTable table;
-        table.columns = {"Address", "Owner", "System", "Created", "NAT", "Game name", "Connected players",
-                         "Player limit", "Password protected", "IP address", "Port", "Comment", "GUID"};
+        table.columns = {"Address",
+                         "Owner",
+                         "System",
+                         "Created",
+                         "NAT",
+                         "Game name",
+                         "Connected players",
+                         "Player limit",
+                         "Password protected",
+                         "IP address",
+                         "Port",
+                         "Comment",
+                         "GUID"};
         return table;
     }
 
@@ -74,7 +88,8 @@ struct FakeMasterServer
             ASSERT_TRUE(stream.Read(rowId));
         ASSERT_TRUE(stream.Read(count));
         net::DatabaseTable& rows = tables.emplace(table, NewTable()).first->second;
-        auto row = std::find_if(rows.rows.begin(), rows.rows.end(), [&](const auto& r) { return hasRow && r.rowId == rowId; });
+        auto row =
+            std::find_if(rows.rows.begin(), rows.rows.end(), [&](const auto& r) { return hasRow && r.rowId == rowId; });
         if (row == rows.rows.end())
         {
             rows.rows.push_back({nextRow++, std::vector<net::DatabaseCell>(rows.columns.size())});
@@ -126,8 +141,9 @@ struct FakeMasterServer
         std::vector<net::DatabaseCell> cells(kOwnCells);
         for (const net::DatabaseCell& cell :
              {net::DatabaseCell::Numeric(0), net::DatabaseCell::String(name), net::DatabaseCell::Numeric(1),
-              net::DatabaseCell::Numeric(4), net::DatabaseCell::Numeric(0), net::DatabaseCell::Binary(std::move(ipBlock)),
-              net::DatabaseCell::Numeric(4000), net::DatabaseCell{}, net::DatabaseCell::String("12345")})
+              net::DatabaseCell::Numeric(4), net::DatabaseCell::Numeric(0),
+              net::DatabaseCell::Binary(std::move(ipBlock)), net::DatabaseCell::Numeric(4000), net::DatabaseCell{},
+              net::DatabaseCell::String("12345")})
             cells.push_back(cell);
         rows.rows.push_back({nextRow++, cells});
     }
@@ -152,7 +168,8 @@ protected:
     void SetUp() override
     {
         NetworkTest::SetUp();
-        static const bool registered = [] {
+        static const bool registered = []
+        {
             MasterServerInterface::RegisterClass();
             return true;
         }();
@@ -214,9 +231,11 @@ protected:
 
     bool EventSent(const std::string& suffix) const
     {
-        return std::any_of(NetworkMessages().begin(), NetworkMessages().end(), [&](const std::string& entry) {
-            return entry.size() >= suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0;
-        });
+        return std::any_of(NetworkMessages().begin(), NetworkMessages().end(),
+                           [&](const std::string& entry) {
+                               return entry.size() >= suffix.size() &&
+                                      entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0;
+                           });
     }
 
     // A server registered as "Arena" of "kyvex-test" with its identifier received.
@@ -276,7 +295,8 @@ TEST_F(MasterServerTest, RegistrationsAreSpacedAndUnchangedRowsStayUnsent)
 
     // The periodic update sends nothing while the row is unchanged...
     SetClock(112.0);
-    Run(&server, {&master}, {&fake}, [] { return false; }, 0.05);
+    Run(
+        &server, {&master}, {&fake}, [] { return false; }, 0.05);
     EXPECT_EQ(1, fake.Count(net::kIdDatabaseUpdateRow));
     // ...and the changed row, with its identifier, once something changed.
     server.GetPeer().SetMaximumIncomingConnections(3);
@@ -296,7 +316,8 @@ TEST_F(MasterServerTest, AOneCharacterGameGetsNoPeriodicUpdates)
     ASSERT_TRUE(Run(&server, {&master}, {&fake}, [&] { return master.GetHostIdentifier() == 1; }));
     server.GetPeer().SetMaximumIncomingConnections(3);
     SetClock(124.0);
-    Run(&server, {&master}, {&fake}, [] { return false; }, 0.05);
+    Run(
+        &server, {&master}, {&fake}, [] { return false; }, 0.05);
     EXPECT_EQ(1, fake.Count(net::kIdDatabaseUpdateRow));
 }
 
@@ -346,7 +367,8 @@ TEST_F(MasterServerTest, ARedirectReissuesTheQueryToTheNewMasterServer)
 {
     FakeMasterServer first, second;
     second.AddHost("kyvex-test", "Moved", Slots({"10.0.0.7"}));
-    first.onQuery = [&](const net::Packet& packet) {
+    first.onQuery = [&](const net::Packet& packet)
+    {
         net::BitStream redirect;
         redirect.Write(static_cast<uint8_t>(MasterServerInterface::kRedirect));
         net::WriteSystemAddress(redirect, second.Address());
@@ -371,9 +393,9 @@ TEST_F(MasterServerTest, ARedirectReissuesTheQueryToTheNewMasterServer)
 TEST_F(MasterServerTest, AddressBlocksAreReadSlotBySlotAndMalformedSizesAreReported)
 {
     FakeMasterServer fake;
-    fake.AddHost("kyvex-test", "Twenty", Slots({"10.0.0.1"}, 4));  // 20 bytes
+    fake.AddHost("kyvex-test", "Twenty", Slots({"10.0.0.1"}, 4)); // 20 bytes
     fake.AddHost("kyvex-test", "Full", Slots({"1234567890123456", "10.0.0.2", "", "10.0.0.3"}));
-    fake.AddHost("kyvex-test", "", Slots({"10.0.0.4"}));  // no name: not a host
+    fake.AddHost("kyvex-test", "", Slots({"10.0.0.4"})); // no name: not a host
     MasterServerInterface& client = NewMaster(fake);
     client.QueryHostList("kyvex-test");
     ASSERT_TRUE(Run(nullptr, {&client}, {&fake}, [&] { return EventSent("OnMasterServerEvent 4"); }));
@@ -392,7 +414,8 @@ TEST_F(MasterServerTest, NoticesAreReadOnlyAsFarAsThePacketHoldsThem)
     MasterServerInterface& client = NewMaster(fake);
     NetworkManager& manager = NewManager("client");
     GetManagerContext().SetManager(kNetworkManagerSlot, &manager);
-    fake.onQuery = [&](const net::Packet& packet) {
+    fake.onQuery = [&](const net::Packet& packet)
+    {
         for (int32_t announced : {5, 400, -3})
         {
             net::BitStream notice;
@@ -403,9 +426,7 @@ TEST_F(MasterServerTest, NoticesAreReadOnlyAsFarAsThePacketHoldsThem)
         }
     };
     client.QueryHostList("kyvex-test");
-    ASSERT_TRUE(Run(nullptr, {&client}, {&fake}, [&] {
-        return LoggedPrefix("Malformed message from master server");
-    }));
+    ASSERT_TRUE(Run(nullptr, {&client}, {&fake}, [&] { return LoggedPrefix("Malformed message from master server"); }));
     EXPECT_TRUE(Logged("Message from master server: hello"));
     EXPECT_EQ(1, CountLoggedPrefix("Message from master server"));
 }
@@ -428,7 +449,8 @@ TEST_F(MasterServerTest, RepliesOfOtherKindsAreReportedAsTabled)
     {
         SCOPED_TRACE(c.log);
         MasterServerInterface& client = NewMaster(fake);
-        fake.onQuery = [&](const net::Packet& packet) { fake.Reply(net::BitStream(&c.identifier, 1), packet.systemAddress); };
+        fake.onQuery = [&](const net::Packet& packet)
+        { fake.Reply(net::BitStream(&c.identifier, 1), packet.systemAddress); };
         client.QueryHostList("kyvex-test");
         EXPECT_TRUE(Run(nullptr, {&client}, {&fake}, [&] { return Logged(c.log); }));
     }
@@ -488,4 +510,4 @@ TEST_F(MasterServerTest, RegistrationInALoopbackOnlyNamespaceFindsNoInternalAddr
     ASSERT_TRUE(Run(&server, {&master}, {&fake}, [&] { return master.GetHostIdentifier() == 1; }));
     EXPECT_TRUE(fake.tables["kyvex-test"].rows[0].cells[9].bytes.empty());
 }
-}
+} // namespace

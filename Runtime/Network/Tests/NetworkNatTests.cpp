@@ -118,8 +118,12 @@ TEST_F(NetworkNatTest, OnlyTheConfiguredProxyMayAnswerTheServersInitialisation)
     // Nor the proxy itself once the server stopped using it.
     server.m_UseProxy = false;
     proxy.Send(ProxyReply(7000), LoopbackAddress(server.GetLocalPort()));
-    EXPECT_TRUE(Pump({&server}, [&] { return CountLogged("Ignoring a proxy initialisation reply from " +
-                                                         proxy.Address().ToString() + ", which is not the proxy") == 1; }));
+    EXPECT_TRUE(Pump({&server},
+                     [&]
+                     {
+                         return CountLogged("Ignoring a proxy initialisation reply from " + proxy.Address().ToString() +
+                                            ", which is not the proxy") == 1;
+                     }));
     EXPECT_FALSE(MessageSent("server OnServerInitialized -2"));
     EXPECT_EQ(0, server.m_RelayPort);
 }
@@ -136,9 +140,8 @@ TEST_F(NetworkNatTest, AClientThroughTheProxyNamesTheServerButNeverItsPassword)
     ASSERT_TRUE(Pump({&client}, [&] { return proxy.Got(NetworkManager::kProxyClientInit); }, {&proxy}));
     EXPECT_TRUE(Logged("Sending init req. to 127.0.0.1:9999, relayed through proxy"));
 
-    const auto request = std::find_if(proxy.received.begin(), proxy.received.end(), [](const auto& data) {
-        return data[0] == NetworkManager::kProxyClientInit;
-    });
+    const auto request = std::find_if(proxy.received.begin(), proxy.received.end(),
+                                      [](const auto& data) { return data[0] == NetworkManager::kProxyClientInit; });
     net::BitStream stream(request->data(), request->size());
     stream.IgnoreBytes(1);
     int32_t first = 0, last = 0;
@@ -178,13 +181,15 @@ TEST_F(NetworkNatTest, PunchThroughResultsReachTheLogAndTheScripts)
     {
         std::vector<uint8_t> message;
         std::string log;
-        std::string script;  // empty: none; "-": not checked
+        std::string script; // empty: none; "-": not checked
     };
     const Case cases[] = {
-        {{69, 0, 0, 0, 0, 0, 0, 0, 77}, "NAT target 77 not connected to NAT facilitator " + from + "\n",
+        {{69, 0, 0, 0, 0, 0, 0, 0, 77},
+         "NAT target 77 not connected to NAT facilitator " + from + "\n",
          "client OnFailedToConnect 69"},
         {{71, 0, 0, 0, 0, 0, 0, 0, 77}, "Connection to target 77 lost\n", "client OnFailedToConnect 71"},
-        {{73, 0x80}, "Initiating NAT punchthrough attempt to target " + guid + " failed\n",
+        {{73, 0x80},
+         "Initiating NAT punchthrough attempt to target " + guid + " failed\n",
          "client OnFailedToConnect 73"},
         {{73, 0x00}, "Receiving NAT punchthrough attempt from target " + guid + " failed\n", ""},
         {{74, 0}, "Successfully accepted NAT punchthrough connection from " + from + "\n", ""},
@@ -263,9 +268,8 @@ TEST_F(NetworkNatTest, APortTheTesterCannotReachEndsWithThree)
     RawPeer tester;
     NetworkManager& server = NewServer();
     StartTest(server, tester, 2, ConnectionTester::kPortTestRequest);
-    const auto request = std::find_if(tester.received.begin(), tester.received.end(), [](const auto& data) {
-        return data[0] == ConnectionTester::kPortTestRequest;
-    });
+    const auto request = std::find_if(tester.received.begin(), tester.received.end(),
+                                      [](const auto& data) { return data[0] == ConnectionTester::kPortTestRequest; });
     net::BitStream stream(request->data() + 1, request->size() - 1);
     int32_t port = 0;
     ASSERT_TRUE(stream.Read(port));
@@ -310,4 +314,4 @@ TEST_F(NetworkNatTest, WithoutAConfiguredTesterNothingIsSent)
     EXPECT_EQ(-2, manager.TestConnection(1));
     EXPECT_EQ(nullptr, manager.GetConnectionTester());
 }
-}
+} // namespace

@@ -441,6 +441,8 @@ void MasterServerInterface::HandleMessage(const net::Packet& packet)
         {
             ms::Info("Lost connection to master server, reconnecting and resending host info");
             m_Registering = m_UpdatePending = m_Registered = false;
+            // Resent even when nothing changed: the master server may have dropped it.
+            m_HostRow.clear();
             SendHostUpdate();
             break;
         }
@@ -494,8 +496,6 @@ void MasterServerInterface::OnConnected(const net::Packet& packet)
     if (m_Registering)
     {
         m_Registering = false;
-        m_UpdatePending = false;
-        m_LastUpdateTime = 0.0;
         RegisterHost(m_GameType, m_GameName, m_Comment);
     }
     if (m_QueryPending)

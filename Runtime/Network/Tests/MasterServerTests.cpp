@@ -307,6 +307,20 @@ TEST_F(MasterServerTest, RegistrationsAreSpacedAndUnchangedRowsStayUnsent)
     EXPECT_EQ(4.0, fake.tables["kyvex-test"].rows[0].cells[7].number);
 }
 
+TEST_F(MasterServerTest, ALostServerReconnectsAndResendsItsRow)
+{
+    FakeMasterServer fake;
+    NetworkManager& server = GameServer();
+    server.GetPeer().SetTimeoutTime(300);
+    MasterServerInterface& master = NewMaster(fake);
+    Register(server, master, fake);
+    fake.peer.CloseConnection(LoopbackAddress(server.GetLocalPort()), false);
+    ASSERT_TRUE(Run(&server, {&master}, {&fake}, [&] { return fake.Count(net::kIdDatabaseUpdateRow) == 2; }));
+    EXPECT_TRUE(Logged("Lost connection to master server, reconnecting and resending host info"));
+    EXPECT_TRUE(Logged("Sent host update to master server with identifier 1"));
+    EXPECT_TRUE(master.IsRegistered());
+}
+
 TEST_F(MasterServerTest, AOneCharacterGameGetsNoPeriodicUpdates)
 {
     FakeMasterServer fake;
@@ -501,7 +515,7 @@ TEST_F(MasterServerTest, RegistrationInALoopbackOnlyNamespaceFindsNoInternalAddr
     NetworkManager& server = GameServer();
     MasterServerInterface& master = NewMaster(fake);
     // Connected first: the sockets stay where they were opened.
-    master.SendHostUpdate();
+    ASSERT_TRUE(server.GetPeer().Connect("127.0.0.1", fake.Address().port, ""));
     ASSERT_TRUE(Run(&server, {&master}, {&fake}, [&] { return server.GetPeer().IsConnected(fake.Address()); }));
     std::string reason;
     if (!RunInLoopbackNamespace([&] { master.RegisterHost("kyvex-test", "Arena", ""); }, reason))

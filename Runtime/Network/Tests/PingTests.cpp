@@ -130,7 +130,8 @@ TEST_F(PingTest, TheRecordOutlivesItsCreatorWhileTheThreadRuns)
 
 TEST_F(PingTest, QueuedPingsRunOneAtATimeAndQuitReleasesTheRest)
 {
-    NetworkManager& manager = NewManager("client");
+    // A manager of the test's own, destroyed by it.
+    auto& manager = *static_cast<NetworkManager*>(Object::CreateByClassID(NetworkManager::kClassID, 0, kMemBaseObject));
     PingTime* pings[3];
     for (PingTime*& ping : pings)
     {

@@ -37,6 +37,7 @@
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Network/NetworkModule.h"
+#include "Runtime/VR/VRModule.h"
 #include "Runtime/PlatformEngine/PlatformEngineModule.h"
 #include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
 #include "Runtime/PlatformEngine/Scripting/ScriptHostServices.h"
@@ -196,6 +197,8 @@ void InstallEngineModules()
     RegisterServiceSettingsModules();
     // The multiplayer layer's manager; its peer stays closed in the player.
     RegisterNetworkModule();
+    // The VR device module: the stub device keeps every path single-view.
+    RegisterVRModule();
     // A quality level's anisotropy and texture limit go to the textures, its
     // LOD bias and maximum LOD level to the engine's LOD group manager.
     QualityServices quality;

@@ -55,9 +55,28 @@ void ComputeProof(const std::string& password, const uint8_t* nonce, NetGuid gui
     HMAC(EVP_sha256(), password.data(), static_cast<int>(password.size()), message, sizeof message, proof, &length);
 }
 
+// Connection events and pongs are raised by the peer itself, never taken
+// from a remote peer's data.
 bool IsConnectionEvent(uint8_t identifier)
 {
-    return identifier >= kIdConnectionRequestAccepted && identifier <= kIdInvalidPassword;
+    return (identifier >= kIdConnectionRequestAccepted && identifier <= kIdInvalidPassword) || identifier == kIdPong;
+}
+
+// Unconnected datagrams outside ENet's protocol: a ping and its answer.
+constexpr uint8_t kUnconnectedPing[] = {0xFF, 'K', 'Y', 'V', 'X', 'P', 'I', 'N', 'G'};
+constexpr uint8_t kUnconnectedPong[] = {0xFF, 'K', 'Y', 'V', 'X', 'P', 'O', 'N', 'G'};
+
+bool IsDatagram(const ENetHost* host, const uint8_t (&magic)[9])
+{
+    return host->receivedDataLength == sizeof magic && std::equal(magic, magic + sizeof magic, host->receivedData);
+}
+
+void SendDatagram(ENetHost* host, const ENetAddress& to, const uint8_t (&magic)[9])
+{
+    ENetBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(magic);
+    buffer.dataLength = sizeof magic;
+    enet_socket_send(host->socket, &to, &buffer, 1);
 }
 
 // Data that reads as a connection event, bare or behind a timestamp (27,
@@ -103,6 +122,9 @@ Peer::Peer()
 Peer::~Peer()
 {
     Shutdown(0);
+    // Plug-ins still attached learn that the peer is gone.
+    for (PeerPlugin* plugin : std::vector<PeerPlugin*>(m_Plugins))
+        plugin->OnDetach(*this);
 }
 
 bool Peer::Startup(unsigned maxConnections, uint16_t port, const std::string& bindHost)
@@ -136,6 +158,17 @@ int Peer::InterceptDatagram(ENetHost* host, ENetEvent*)
         if (found == Hosts().end())
             return 0;
         peer = found->second;
+    }
+    if (IsDatagram(host, kUnconnectedPing))
+    {
+        SendDatagram(host, host->receivedAddress, kUnconnectedPong);
+        return 1;
+    }
+    if (IsDatagram(host, kUnconnectedPong))
+    {
+        const uint8_t pong = kIdPong;
+        peer->Queue(FromEnet(host->receivedAddress), NetGuid{}, &pong, 1);
+        return 1;
     }
     if (peer->m_IncomingLoss <= 0.0)
         return 0;
@@ -470,6 +503,17 @@ void Peer::OnEnetDisconnect(ENetPeer* enetPeer, uint32_t reason)
 void Peer::Raise(const Connection& connection, uint8_t identifier)
 {
     Queue(connection.address, connection.guid, &identifier, 1);
+}
+
+bool Peer::Ping(const SystemAddress& address)
+{
+    if (m_Host == nullptr || !address.IsAssigned())
+        return false;
+    ENetAddress to{};
+    to.host = htonl(address.ip);
+    to.port = address.port;
+    SendDatagram(m_Host, to, kUnconnectedPing);
+    return true;
 }
 
 void Peer::Queue(const SystemAddress& address, NetGuid guid, const uint8_t* data, size_t length)

@@ -5,8 +5,9 @@
 // side answers with its GUID and an HMAC-SHA256 of the challenge keyed by
 // its password (the password itself never travels), and the accepting side
 // answers accept or a refusal code. The outcome and every later change of a
-// connection arrive as one-byte packets (NetTypes.h identifiers 14 to 23)
-// among the data packets from Receive; data from a remote peer that starts
+// connection arrive as one-byte packets (NetTypes.h identifiers 14 to 23,
+// and 28 answering an unconnected Ping) among the data packets from
+// Receive; data from a remote peer that starts
 // with one of those identifiers, bare or behind a timestamp, is dropped, so
 // they cannot be forged.
 //
@@ -159,8 +160,15 @@ public:
     // else what went wrong.
     std::string HandleRpcPacket(const uint8_t* data, size_t length, const SystemAddress& sender);
 
+    // A plug-in must be detached before it is destroyed; one still attached
+    // when the peer is destroyed gets OnDetach.
     void AttachPlugin(PeerPlugin* plugin);
     void DetachPlugin(PeerPlugin* plugin);
+
+    // Sends an unconnected ping to `address`; an active peer there answers
+    // at once, and its answer arrives here as a one-byte packet 28 (pong)
+    // from that address. False while inactive.
+    bool Ping(const SystemAddress& address);
 
     // Milliseconds on a monotonic clock.
     static uint64_t GetTime();

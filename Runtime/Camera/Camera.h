@@ -124,19 +124,8 @@ struct CameraRenderServices
     void (*drawSkybox)(Kyvex::Material& skybox, Camera& camera) = nullptr;
     // The scene's skybox material, none without one.
     Kyvex::Material* (*sceneSkyboxMaterial)() = nullptr;
-    // Stereo rendering: the VR device (absent: no stereo render draws).
-    struct VRDevice
-    {
-        virtual ~VRDevice() = default;
-        virtual bool IsActive() const = 0;
-        virtual void BeginStereo(Camera& camera) = 0;
-        virtual void EndStereo(Camera& camera) = 0;
-        virtual void GetCullingMatrices(Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) = 0;
-        // Selects `eye` (0 left, 1 right) and gives its matrices.
-        virtual void SelectEye(Camera& camera, int eye, Matrix4x4f& view, Matrix4x4f& projection) = 0;
-        virtual void EyeDone(Camera& camera, int eye) = 0;
-    };
-    VRDevice* vrDevice = nullptr;
+    // The screen shows stereo on its own (stereo rendering through the VR
+    // device is the device's IsStereoActive, GetIVRDevice).
     bool screenInStereo = false;
 };
 CameraRenderServices& GetCameraRenderServices();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
@@ -176,7 +177,8 @@ bool Camera::IsStereoEnabled() const
     if (GetTargetTexture() != nullptr && !m_IsRenderingStereo)
         return false;
     const CameraRenderServices& services = GetCameraRenderServices();
-    return services.screenInStereo || (services.vrDevice != nullptr && services.vrDevice->IsActive());
+    IVRDevice* vr = GetIVRDevice();
+    return services.screenInStereo || (vr != nullptr && vr->IsStereoActive());
 }
 
 // The camera's own enabled skybox with a material wins over the scene's.
@@ -569,7 +571,7 @@ void Camera::RenderManual(int flags, Shader* replacementShader, const std::strin
 
 void Camera::StereoRender(int flags)
 {
-    CameraRenderServices::VRDevice* vr = GetCameraRenderServices().vrDevice;
+    IVRDevice* vr = GetIVRDevice();
     m_IsRenderingStereo = true;
     if (vr == nullptr)
     {
@@ -578,9 +580,9 @@ void Camera::StereoRender(int flags)
     }
     const SavedMatrices savedMatrices = SaveMatrices();
     const Rectf savedRect = m_NormalizedViewPortRect;
-    vr->BeginStereo(*this);
-    Matrix4x4f view, projection;
-    vr->GetCullingMatrices(*this, view, projection);
+    vr->BeginCameraRender(*this);
+    Matrix4x4f view = GetWorldToCameraMatrix(), projection = GetProjectionMatrix();
+    vr->GetCullingMatrices(view, projection);
     SetWorldToCameraMatrix(view);
     SetProjectionMatrix(projection);
     CullResults cullResults;
@@ -599,17 +601,19 @@ void Camera::StereoRender(int flags)
     GlobalShaderState& state = GetGlobalShaderState();
     for (int i = 0; i < eyeCount; ++i)
     {
-        vr->SelectEye(*this, eyes[i], view, projection);
-        SetWorldToCameraMatrix(view);
-        SetProjectionMatrix(projection);
+        vr->SetActiveEye(eyes[i]);
+        VREyeMatrices matrices;
+        vr->GetEyeMatrices(eyes[i], matrices);
+        SetWorldToCameraMatrix(matrices.view);
+        SetProjectionMatrix(matrices.projection);
         RenderInternal(cullResults, state, GetMatrices(), flags | (i + 1 < eyeCount ? kRenderFlagKeepIntermediates : 0));
-        vr->EyeDone(*this, eyes[i]);
+        vr->EndEyeRender(eyes[i]);
         m_NormalizedViewPortRect = savedRect;
         UpdateImplicitAspect();
     }
-    vr->SelectEye(*this, 0, view, projection);
+    vr->SetActiveEye(0);
     SetTargetTexture(nullptr);
-    vr->EndStereo(*this);
+    vr->EndCameraRender();
     m_CurrentTarget = GetTargetTexture();
     ActivateTarget();
     ReleaseShadowMaps();

@@ -11,6 +11,7 @@
 // from other threads (atomic increments).
 // Ownership: the device owns its state objects, buffers, surfaces and the
 // default vertex buffers; callers never delete them.
+#include "Runtime/GfxDevice/GfxVRHooks.h"
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -331,9 +332,10 @@ public:
 
   // --- VR and display -----------------------------------------------------
   virtual void SetStereoTarget(int eye) {}
-  virtual void VRDeviceRelayA(int value) {}
-  virtual void VRDeviceRelayB(int value) {}
-  virtual void VRDeviceRelayC(int value) {}
+  // Forwarded to the VR device (GfxVRHooks.h).
+  virtual void VRDeviceRelayA(int value) { ForwardGfxVRRelay(0, value); }
+  virtual void VRDeviceRelayB(int value) { ForwardGfxVRRelay(1, value); }
+  virtual void VRDeviceRelayC(int value) { ForwardGfxVRRelay(2, value); }
   virtual bool ReservedQueryTrue() { return true; }
   virtual uint64_t GetFrameContextID() { return 0; }
   virtual bool ReservedQueryFalse() { return false; }

@@ -74,6 +74,7 @@ bool InitializeGfxDevice()
   SetGfxDevice(device);
   g_ThreadingMode = 0;
   GetGpuCaps().UpdateRenderingPathSupport();
+  GetGfxVRHooks().onStartup.Invoke();
   return true;
 }
 
@@ -111,6 +112,8 @@ void DestroyRealGfxDevice()
 
 void DestroyGfxDevice()
 {
+  if (g_Device != nullptr)
+    GetGfxVRHooks().onShutdown.Invoke();
   delete g_Device;
   g_Device = nullptr;
 }

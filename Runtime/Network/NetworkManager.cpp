@@ -4,7 +4,10 @@
 #include <cstdarg>
 #include <thread>
 
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkScripting.h"
+#include "Runtime/Network/Ping.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Objects/Cloning/CloneObject.h"
@@ -113,9 +116,20 @@ void CallNetworkInstantiate(Transform& root, const NetworkMessageInfo& info)
 
 float RealTimeSinceStartup()
 {
-    const TimeManager* time = GetTimeManagerPtr();
-    return time ? static_cast<float>(time->GetRealtime()) : 0.0f;
+    return static_cast<float>(NetworkRealTime());
 }
+}
+
+double NetworkRealTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time ? time->GetRealtime() : 0.0;
+}
+
+std::string IPv4Text(const net::SystemAddress& address)
+{
+    const std::string text = address.ToString();
+    return text.substr(0, text.rfind(':'));
 }
 
 #define NETWORK_LOG_AT(level, mode)                                  \
@@ -155,10 +169,16 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, int mode)
     m_ViewIDAllocator.Reset(50, 100, 0, -1);
 }
 
-NetworkManager::~NetworkManager() = default;
+NetworkManager::~NetworkManager()
+{
+    StopPingThread();
+    m_Peer->DetachPlugin(&m_NatPunchthrough);
+}
 
 void NetworkManager::CleanupBeforeDestroy()
 {
+    StopPingThread();
+    m_ConnectionTester.reset();
     m_Peer->Shutdown(0);
     m_SyncViews.clear();
     m_NonSyncViews.clear();
@@ -209,20 +229,26 @@ bool NetworkManager::InitializeServer(int connections, int port, const std::stri
     return true;
 }
 
+bool NetworkManager::StartClientPeer(const net::SystemAddress& target)
+{
+    if (m_Peer->IsActive())
+        return true;
+    // A client of a server on this machine stays on the loopback interface.
+    if (!m_Peer->Startup(kClientConnections, 0, (target.ip >> 24) == 127 ? "127.0.0.1" : ""))
+        return false;
+    m_Peer->SetMaximumIncomingConnections(0);
+    return true;
+}
+
 int NetworkManager::ConnectToAddress(const std::string& host, int port, const std::string& password)
 {
     net::SystemAddress target;
     const bool valid =
         port >= 0 && port <= 0xFFFF && net::ResolveSystemAddress(host.c_str(), static_cast<uint16_t>(port), target);
-    bool started = valid && m_Peer->IsActive();
-    if (valid && !started)
-    {
-        // A client of a server on this machine stays on the loopback interface.
-        started = m_Peer->Startup(kClientConnections, 0, (target.ip >> 24) == 127 ? "127.0.0.1" : "");
-        m_Peer->SetMaximumIncomingConnections(0);
-    }
+    if (valid && m_UseProxy)
+        return ConnectThroughProxy(target, password);
     m_ServerPassword = password;
-    if (!started ||
+    if (!valid || !StartClientPeer(target) ||
         !m_Peer->Connect(host.c_str(), static_cast<uint16_t>(port), password, kConnectAttempts, kConnectIntervalMs))
     {
         PlainError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
@@ -233,8 +259,35 @@ int NetworkManager::ConnectToAddress(const std::string& host, int port, const st
     return 0;
 }
 
+int NetworkManager::ConnectThroughProxy(const net::SystemAddress& server, const std::string& password)
+{
+    if (m_NatPunchthrough.IsAttached())
+        m_Peer->DetachPlugin(&m_NatPunchthrough);
+    m_UseNat = false;
+    if (!ResolveProxyAddress() || !StartClientPeer(m_ProxyAddress) ||
+        !m_Peer->Connect(IPv4Text(m_ProxyAddress).c_str(), m_ProxyAddress.port, m_ProxyPassword, kConnectAttempts,
+                         kConnectIntervalMs))
+    {
+        PlainError(ObjectFormat("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+        return -2;
+    }
+    LogInfo(nullptr, "Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+    m_ServerAddress = server;
+    if (!password.empty())
+        m_ServerPassword = password;
+    LogInfo(nullptr, "Running as client. No player ID set yet.");
+    return 0;
+}
+
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 {
+    // The host registration goes with the connection it was made over.
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    if (master != nullptr && GetNetworkManagerPtr() == this)
+    {
+        master->UnregisterHost();
+        master->StopQueries();
+    }
     m_Peer->Shutdown(timeoutMs > 0 ? static_cast<unsigned>(timeoutMs) : 0);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendNetworkMessage(kOnDisconnectedFromServer, net::kIdDisconnectionNotification);
@@ -268,17 +321,23 @@ void NetworkManager::CloseConnectionsOnQuit()
         return;
     Disconnect(100, true);
     m_MinimumFreeViewIDs = 100;
+    ResetServices();
 }
 
 void NetworkManager::UpdateConnections()
 {
+    UpdateAddressTranslation();
     RegisterScriptCalls();
     m_CurrentPacket = nullptr;
     if (m_MessageQueueRunning)
         m_CurrentPacket = m_Peer->ReceiveIncludingRpc();
     while (m_CurrentPacket != nullptr)
     {
-        Dispatch(*m_CurrentPacket, PacketIdentifier(*m_CurrentPacket));
+        MasterServerInterface* master = GetMasterServerInterfacePtr();
+        if (master != nullptr && m_CurrentPacket->systemAddress == master->GetMasterServerAddress())
+            master->HandleMessage(*m_CurrentPacket);
+        else
+            Dispatch(*m_CurrentPacket, PacketIdentifier(*m_CurrentPacket));
         m_Peer->DeallocatePacket(m_CurrentPacket);
         m_CurrentPacket = nullptr;
         if (!m_MessageQueueRunning)
@@ -345,6 +404,18 @@ void NetworkManager::Dispatch(net::Packet& packet, int identifier)
     case net::kIdModifiedPacket:
         LogError(nullptr, "A packet has been tampered with in transit.");
         break;
+    case net::kIdPong:
+        OnPong(packet);
+        break;
+    case net::kIdNatTargetNotConnected:
+    case net::kIdNatConnectionToTargetLost:
+    case net::kIdNatPunchthroughFailed:
+    case net::kIdNatPunchthroughSucceeded:
+        OnNatResult(packet, identifier);
+        break;
+    case kProxyServerInit:
+        OnProxyServerInit(packet);
+        break;
     case kStateUpdate:
     case kInitialState:
         m_WorkStream = net::BitStream(packet.data.data(), packet.length());
@@ -384,6 +455,27 @@ void NetworkManager::Dispatch(net::Packet& packet, int identifier)
 
 void NetworkManager::OnConnectionAccepted(net::Packet& packet)
 {
+    const net::SystemAddress& from = packet.systemAddress;
+    if (from == m_FacilitatorAddress && (IsServer() || m_UseNat))
+    {
+        LogInfo(nullptr, "Connected to facilitator at %s\n", from.ToString().c_str());
+        if (IsServer())
+            return;
+        LogInfo(nullptr, "Doing NAT punch through to %s using %s\n", m_NatTarget.ToString().c_str(),
+                m_FacilitatorAddress.ToString().c_str());
+        m_NatPunchthrough.OpenNAT(m_NatTarget, m_FacilitatorAddress);
+        return;
+    }
+    if (IsServer() && from == m_ProxyAddress)
+    {
+        SendProxyServerInit();
+        return;
+    }
+    if (m_UseProxy)
+    {
+        SendProxyClientInit();
+        return;
+    }
     m_ServerAddress = packet.systemAddress;
     m_WorkStream.Reset();
     m_WorkStream.Write(static_cast<uint8_t>(kRequestClientInit));
@@ -428,6 +520,12 @@ void NetworkManager::OnConnectionFailed(net::Packet& packet, int identifier)
 
 void NetworkManager::OnNewIncomingConnection(net::Packet& packet)
 {
+    if (m_ConnectionTester != nullptr && packet.systemAddress == m_ConnectionTesterAddress)
+    {
+        m_ConnectionTester->ReachedByTester();
+        m_TestStatus = m_ConnectionTester->GetStatus();
+        return;
+    }
     if (IsServer())
     {
         LogInfo(nullptr, "New connection established (%s)", packet.systemAddress.ToString().c_str());
@@ -1058,11 +1156,8 @@ void NetworkManager::OnRelayedMessage(net::Packet& packet)
 {
     const std::string sender = packet.systemAddress.ToString();
     // Only the proxy speaks for other addresses.
-    if (!m_UseProxy || packet.systemAddress != m_ProxyAddress)
-    {
-        LogError(nullptr, "Ignoring a relayed message from %s, which is not the proxy", sender.c_str());
+    if (!IsFromProxy(packet, "relayed message"))
         return;
-    }
     m_WorkStream = net::BitStream(packet.data.data(), packet.length());
     m_WorkStream.IgnoreBytes(1);
     net::SystemAddress client;
@@ -1091,6 +1186,11 @@ void NetworkManager::OnRelayedMessage(net::Packet& packet)
         LogDetail(nullptr, "State update from client %s, through proxy", from.c_str());
         m_WorkStream = net::BitStream(message, length);
         ReceiveState(client);
+        break;
+    case net::kIdDisconnectionNotification:
+        LogInfo(nullptr, "A proxied client has disconnected from this server. Player ID %d, IP %s",
+                FindPlayerID(client), from.c_str());
+        RemovePlayer(client);
         break;
     case kRequestClientInit:
     {

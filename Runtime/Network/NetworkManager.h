@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <deque>
+#include <thread>
+
+#include "Kits/Net/NatClients.h"
 #include "Kits/Net/Peer.h"
 #include "Runtime/Foundation/Hash/GUID.h"
 #include "Runtime/Network/NetworkPlayer.h"
@@ -33,6 +38,8 @@
 #include "Runtime/Objects/PPtr.h"
 
 struct MessageIdentifier;
+class ConnectionTester;
+class PingTime;
 
 class NetworkManager : public GlobalGameManager
 {
@@ -57,7 +64,14 @@ public:
         kProxyClientState = 133,   // in front of a client's state message sent through the proxy
         kProxyRelay = 134,         // server to proxy: the relayed player's address, then the message for it
         kProxyRelayedMessage = 135,  // proxy to server: the client's address, then the client's message
+        kProxyClientInit = 132,    // client to proxy: the server to reach
+        kProxyServerInit = 136,    // server to proxy: int32 1; proxy to server: int32 version, uint16 relay port
     };
+
+    // Default ports of the outside services.
+    static constexpr uint16_t kFacilitatorPort = 50005;
+    static constexpr uint16_t kProxyPort = 10746;
+    static constexpr uint16_t kConnectionTesterPort = 10737;
 
     NetworkManager(MemLabelIdentifier label, int mode);
     ~NetworkManager() override;
@@ -82,7 +96,46 @@ public:
     bool InitializeServer(int connections, int port, const std::string& bindHost);
     // Connects as a client. 0 on a started attempt (the outcome arrives as
     // messages), -3 when the peer refuses it.
+    // With `m_UseProxy` the peer connects to the proxy instead (with
+    // `m_ProxyPassword`; -2 when that fails) and asks it for the server once
+    // connected.
     int ConnectToAddress(const std::string& host, int port, const std::string& password);
+
+    // The outside services that help peers behind address translators. Each
+    // address is resolved from its host name setting while its IPv4 part is
+    // 0; the host names are empty by default, so nothing leaves the machine
+    // until one is set. False (logged for the proxy) when it does not
+    // resolve.
+    bool ResolveFacilitatorAddress();
+    bool ResolveProxyAddress();
+    bool ResolveConnectionTesterAddress();
+    // Moves to another facilitator (a master-server redirect), reconnecting
+    // when the previous one was connected.
+    void SetFacilitatorAddress(const net::SystemAddress& address);
+    const net::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    // Connects to the facilitator to punch through to the server with
+    // `target`'s GUID; the server is joined with `password` once the
+    // punch-through succeeds. -3 when the peer refuses the attempt, -4 when
+    // the facilitator does not resolve.
+    int ConnectThroughFacilitator(net::NetGuid target, const std::string& password);
+    // Pings `addresses` (the internal addresses of a server behind the same
+    // NAT) and joins the first that answers with `password`; nothing
+    // answering within five seconds gives "OnFailedToConnect" -5. Pongs from
+    // other addresses are ignored.
+    bool ConnectInternally(const std::vector<net::SystemAddress>& addresses, const std::string& password);
+    bool IsInternalConnectPending() const { return m_InternalConnectPending; }
+    // Starts a connection test (phase 1 the NAT type, 2 the port) unless
+    // one runs; the result is the test status the per-frame step keeps.
+    int TestConnection(int phase);
+    int GetTestStatus() const { return m_TestStatus; }
+    bool GetUsesNat() const { return m_UseNat; }
+    ConnectionTester* GetConnectionTester() const { return m_ConnectionTester.get(); }
+
+    // Queues a ping (the queue holds its own reference); the per-frame step
+    // runs the oldest on the ping thread when it is idle.
+    void QueuePing(PingTime& ping);
+    size_t GetQueuedPingCount() const { return m_PendingPings.size(); }
+    bool IsPingThreadRunning() const { return m_PingRunning.load(); }
     // Closes everything and brings every connection field to its
     // disconnected state; "OnDisconnectedFromServer" 19 when connected.
     void Disconnect(int timeoutMs, bool resetSecurity);
@@ -202,7 +255,18 @@ public:
     // proxy prefix. (Connecting through the proxy and its set-up belong to
     // the NAT and proxy services.)
     bool m_UseProxy = false;
-    net::SystemAddress m_ProxyAddress{0, 0};
+    net::SystemAddress m_ProxyAddress{0, kProxyPort};
+    std::string m_ProxyPassword;  // proves this peer to the proxy, never forwarded
+    uint16_t m_RelayPort = 0;     // granted by the proxy; 0 none
+    // Host names of the outside services; empty: none configured.
+    std::string m_FacilitatorHost;
+    std::string m_ProxyHost;
+    std::string m_ConnectionTesterHost;
+    net::SystemAddress m_FacilitatorAddress{0, kFacilitatorPort};
+    net::SystemAddress m_ConnectionTesterAddress{0, kConnectionTesterPort};
+    net::SystemAddress m_PreviousFacilitatorAddress{0, kFacilitatorPort};
+    // The master server's address before its last redirect.
+    net::SystemAddress m_PreviousMasterServerAddress{0, 0};
 
 private:
     void Dispatch(net::Packet& packet, int identifier);
@@ -237,6 +301,20 @@ private:
     void ReceiveViewIDBatch(net::RpcParameters& call);
     void SendStateOfViews();
     void ClearConnectionState();
+    bool StartClientPeer(const net::SystemAddress& target);
+    int ConnectThroughProxy(const net::SystemAddress& server, const std::string& password);
+    // Address translation and the proxy.
+    void OnNatResult(net::Packet& packet, int identifier);
+    void OnPong(net::Packet& packet);
+    void OnProxyServerInit(net::Packet& packet);
+    // Only the configured proxy, while it is used, speaks for other addresses.
+    bool IsFromProxy(const net::Packet& packet, const char* what) const;
+    void SendProxyClientInit();
+    void SendProxyServerInit();
+    void UpdateAddressTranslation();
+    void ResetServices();
+    void StartPendingPing();
+    void StopPingThread();
 
     std::unique_ptr<net::Peer> m_Peer;
     int m_PeerType = kDisconnected;
@@ -260,7 +338,25 @@ private:
     std::vector<NetworkViewLink*> m_AllViews;
     std::vector<BufferedCall> m_BufferedCalls;
     size_t m_RegisteredScriptCalls = 0;  // of GetScriptRPCNames()
+
+    bool m_UseNat = false;
+    net::NatPunchthroughClient m_NatPunchthrough;
+    net::NetGuid m_NatTarget;
+    bool m_InternalConnectPending = false;
+    double m_InternalConnectStartedAt = 0.0;  // real-time seconds
+    std::vector<net::SystemAddress> m_PingedAddresses;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int m_TestStatus = -1;
+    std::deque<PingTime*> m_PendingPings;
+    std::thread m_PingThread;
+    std::atomic<bool> m_PingRunning{false};
 };
+
+// Real-time seconds of the time manager (0 without one): the layer's clock
+// for its time-outs.
+double NetworkRealTime();
+// The dotted IPv4 part of an address.
+std::string IPv4Text(const net::SystemAddress& address);
 
 // The manager of slot 13, or null.
 NetworkManager* GetNetworkManagerPtr();

@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetworkModule.h"
 
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -11,6 +12,8 @@ void RegisterNetworkClasses()
 {
     RegisterClassCallbacks(NetworkManager::kClassID, NetworkManager::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(NetworkView::kClassID, NetworkView::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(MasterServerInterface::kClassID, MasterServerInterface::RegisterClass, nullptr, nullptr,
+                           nullptr);
 }
 }
 

@@ -19,6 +19,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Geometry/SegmentBatch.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -34,6 +35,7 @@ struct SceneNode;
 class Terrain;
 class Collider;
 class Camera;
+struct RenderSurfaceBase;
 class Font;
 struct ControlIDList;
 template<class T> class ListNode;
@@ -97,11 +99,61 @@ public:
     virtual void AwakeAudioManager(int awakeMode) {}
 };
 
+// A head-mounted or stereo display, as the engine calls it: the graphics
+// device (its relays, frame start and surface storage), the cameras' stereo
+// path, the player's pause and the VR module's scene-load steps. The neutral
+// answers below keep every caller on its single-view path.
+struct VREyeMatrices
+{
+    Matrix4x4f view;
+    Matrix4x4f projection;
+};
+
 class IVRDevice
 {
 public:
     virtual ~IVRDevice() = default;
-    virtual void SetPausedByHost(bool paused) = 0;
+    // Camera::StereoRender, after each eye.
+    virtual void EndEyeRender(int eye) {}
+    // Graphics initialisation and player clean-up (also a device switch).
+    virtual void OnStartup() {}
+    virtual void OnShutdown() {}
+    // A new screen mode was applied.
+    virtual void ReloadDevice() {}
+    // The graphics device's relays A, C and B forward here, in this order.
+    virtual void OnGfxRelayA(int value) {}
+    virtual void OnGfxRelayC(int value) {}
+    virtual void OnGfxRelayB(int value) {}
+    virtual void BeginCameraRender(Camera& camera) {}
+    // Scene-load steps of the VR module (load modes 2 and 4, 3, 0).
+    virtual void OnLoadModeOther() {}
+    virtual void OnLoadMode3() {}
+    // The player's pause changed; true when it is paused by the host.
+    virtual void SetPaused(bool inBackground) {}
+    virtual void OnLoadMode0() {}
+    virtual void SetActiveEye(int eye) {}
+    virtual void EndCameraRender() {}
+    // A render surface flagged for VR storage asks the device to supply
+    // `glTexture`'s storage; false: the graphics device allocates it.
+    virtual bool TryHandleUpload(uint32_t glTexture, RenderSurfaceBase& surface) { return false; }
+    virtual void GetEyeMatrices(int eye, VREyeMatrices& matrices) {}
+    // Leaves the outputs untouched when the device has none.
+    virtual void GetCullingMatrices(Matrix4x4f& view, Matrix4x4f& projection) {}
+    // The threaded graphics client's frame start: true when the device paces
+    // frames itself, so the client does not wait for its last present.
+    virtual bool BeginFrame() { return false; }
+    // Camera::IsStereoEnabled.
+    virtual bool IsStereoActive() { return false; }
+    virtual bool IsEnabled() { return false; }
+    // 0 none, 1 stereo, 2 split, 3 oculus, 4 morpheus.
+    virtual int GetDeviceKind() { return 0; }
+    virtual std::string GetModelName() { return std::string(); }
+    // Turning the device on or off took effect.
+    virtual void OnEnabledChanged() {}
+    // Puts tracked transforms back where they were.
+    virtual void ResetInput() {}
+    virtual Vector3f GetHeadPosition() { return Vector3f(0, 0, 0); }
+    virtual Quaternionf GetHeadRotation() { return Quaternionf(0, 0, 0, 1); }
 };
 
 // Text layout for screen text, 3D text and the immediate-mode GUI: cached,

@@ -67,7 +67,7 @@ void SetPlayerPause(int state)
         CallService(GetPlayerLoopServices().inputUnpause);
     gPlayerPause = state;
     if (IVRDevice* device = GetIVRDevice())
-        device->SetPausedByHost(state == kPlayerPausedByHost);
+        device->SetPaused(state == kPlayerPausedByHost);
 }
 
 int GetPlayerPause()

@@ -303,7 +303,11 @@ TEST(Peer, ConnectionEventsCannotBeForgedAsData)
     Endpoint server, client;
     ASSERT_NO_FATAL_FAILURE(StartConnected(server, client));
     server.Clear();
+    std::vector<uint8_t> raised;
     for (uint8_t identifier = kIdConnectionRequestAccepted; identifier <= kIdInvalidPassword; ++identifier)
+        raised.push_back(identifier);
+    raised.push_back(kIdPong);
+    for (uint8_t identifier : raised)
     {
         BitStream forged, stamped;
         forged.Write(identifier);
@@ -320,6 +324,19 @@ TEST(Peer, ConnectionEventsCannotBeForgedAsData)
     PumpUntil({&server, &client}, [] { return false; }, 0.05);
     EXPECT_EQ(std::vector<uint8_t>{kIdUserPacketEnum}, server.Identifiers());
     EXPECT_EQ(1u, server.peer.NumberOfConnections());
+}
+
+TEST(Peer, AnUnconnectedPingIsAnsweredWithAPongFromThePingedAddress)
+{
+    Endpoint pinger, target, idle;
+    ASSERT_TRUE(pinger.Start());
+    ASSERT_TRUE(target.Start());
+    EXPECT_FALSE(idle.peer.Ping(Loopback(target.Port())));  // inactive
+    ASSERT_TRUE(pinger.peer.Ping(Loopback(target.Port())));
+    ASSERT_TRUE(PumpUntil({&pinger, &target}, [&] { return pinger.Got(kIdPong); }));
+    EXPECT_EQ(Loopback(target.Port()), pinger.senders.back());
+    EXPECT_TRUE(target.received.empty());
+    EXPECT_EQ(0u, target.peer.NumberOfConnections());
 }
 
 namespace

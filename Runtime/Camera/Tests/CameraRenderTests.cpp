@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
@@ -329,32 +330,44 @@ TEST_F(CameraRender, MultiSurfaceTargetsStayUntilTheirDisplayIsDetached)
 }
 
 // A VR device that records the eyes it was asked for.
-struct FakeVRDevice : CameraRenderServices::VRDevice
+struct FakeVRDevice : IVRDevice
 {
-    bool IsActive() const override { return true; }
-    void BeginStereo(Camera&) override { log.push_back("begin"); }
-    void EndStereo(Camera&) override { log.push_back("end"); }
-    void GetCullingMatrices(Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) override
+    bool IsStereoActive() override { return true; }
+    void BeginCameraRender(Camera& camera) override
     {
-        view = camera.GetWorldToCameraMatrix();
-        projection = camera.GetProjectionMatrix();
+        log.push_back("begin");
+        current = &camera;
     }
-    void SelectEye(Camera& camera, int eye, Matrix4x4f& view, Matrix4x4f& projection) override
+    void EndCameraRender() override { log.push_back("end"); }
+    void SetActiveEye(int eye) override { log.push_back("eye " + std::to_string(eye)); }
+    void GetEyeMatrices(int, VREyeMatrices& matrices) override
     {
-        log.push_back("eye " + std::to_string(eye));
-        GetCullingMatrices(camera, view, projection);
+        matrices.view = current->GetWorldToCameraMatrix();
+        matrices.projection = current->GetProjectionMatrix();
     }
-    void EyeDone(Camera&, int eye) override { log.push_back("done " + std::to_string(eye)); }
+    void EndEyeRender(int eye) override { log.push_back("done " + std::to_string(eye)); }
+    Camera* current = nullptr;
     std::vector<std::string> log;
 };
+
+TEST_F(CameraRender, ADeviceWithoutStereoLeavesTheCameraSingleView)
+{
+    IVRDevice monoDevice;  // every answer neutral, as the stub's
+    SetIVRDevice(&monoDevice);
+    EXPECT_FALSE(camera->IsStereoEnabled());
+    FakeVRDevice stereoDevice;
+    SetIVRDevice(&stereoDevice);
+    EXPECT_TRUE(camera->IsStereoEnabled());
+    SetIVRDevice(nullptr);
+}
 
 TEST_F(CameraRender, TargetEyeTwoDrawsTheRightEyeOnly)
 {
     FakeVRDevice vr;
-    GetCameraRenderServices().vrDevice = &vr;
+    SetIVRDevice(&vr);
     camera->SetTargetEye(2);
     camera->StereoRender(kRenderFlagSetupTargetAndViewport);
-    GetCameraRenderServices().vrDevice = nullptr;
+    SetIVRDevice(nullptr);
     EXPECT_EQ(vr.log, (std::vector<std::string>{"begin", "eye 1", "done 1", "eye 0", "end"}));
     EXPECT_FALSE(camera->IsRenderingStereo());
 }

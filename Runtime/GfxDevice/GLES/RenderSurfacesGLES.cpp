@@ -162,8 +162,13 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, i
   if ((flags & kSurfaceCreateSRGB) && GetGpuCaps().gl.srgbAlphaInternalFormat)
     internal = GetGpuCaps().gl.srgbAlphaInternalFormat;
   RenderSurfaceGLES* surface = InitSurface(true, texture, internal, dimension, flags, width, height, depth, samples);
-  if (!(flags & kSurfaceCreateNeverUsed))
-    CreateSurfaceStorage(*surface);
+  if (flags & kSurfaceCreateNeverUsed)
+    return surface;
+  // A surface flagged for the VR device may get its storage from it.
+  const TextureRecordGLES* record = texture ? FindTextureRecordGLES(texture) : nullptr;
+  if ((flags & kSurfaceCreateVRDevice) && VRDeviceSuppliesStorage(record ? record->name : 0, *surface))
+    return surface;
+  CreateSurfaceStorage(*surface);
   return surface;
 }
 

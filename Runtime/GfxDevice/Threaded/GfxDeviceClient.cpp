@@ -1045,8 +1045,9 @@ void GfxDeviceClient::BeginFrame()
   m_InsideFrame = true;
   if (m_Serialize)
   {
-    // At most one frame in flight: wait for the worker's last present.
-    if (m_PresentPending && m_Worker != nullptr && m_RealDevice != nullptr)
+    // At most one frame in flight: wait for the worker's last present,
+    // unless the VR device paces frames itself.
+    if (m_PresentPending && m_Worker != nullptr && m_RealDevice != nullptr && !VRDevicePacesFrames())
       m_Worker->WaitForPresent();
     m_PresentPending = false;
     Record<kGfxCmd_BeginFrame>();

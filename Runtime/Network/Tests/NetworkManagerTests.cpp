@@ -201,9 +201,21 @@ TEST_F(NetworkManagerTest, TheQuitHookDisconnectsOnlyWhenQuitting)
     NetworkManager& client = NewClient(server);
     client.CloseConnectionsOnQuit();
     EXPECT_TRUE(client.IsClient());
+    // The outside services go back to their unconfigured defaults too.
+    client.m_UseProxy = true;
+    client.m_ProxyAddress = LoopbackAddress(1);
+    client.m_ProxyPassword = "relay";
+    client.m_FacilitatorAddress = LoopbackAddress(2);
+    client.m_ConnectionTesterAddress = LoopbackAddress(3);
     input.quitRequested = true;
     As(client, [&] { client.CloseConnectionsOnQuit(); });
     EXPECT_FALSE(client.GetPeer().IsActive());
+    EXPECT_FALSE(client.m_UseProxy);
+    EXPECT_EQ((net::SystemAddress{0, NetworkManager::kProxyPort}), client.m_ProxyAddress);
+    EXPECT_TRUE(client.m_ProxyPassword.empty());
+    EXPECT_EQ((net::SystemAddress{0, NetworkManager::kFacilitatorPort}), client.m_FacilitatorAddress);
+    EXPECT_EQ((net::SystemAddress{0, NetworkManager::kConnectionTesterPort}), client.m_ConnectionTesterAddress);
+    EXPECT_EQ(-1, client.GetTestStatus());
     EXPECT_TRUE(MessageSent("client OnDisconnectedFromServer 19"));
     ASSERT_TRUE(Pump({&server}, [&] { return server.GetPlayerCount() == 0; }));
     EXPECT_TRUE(MessageSent("server OnPlayerDisconnected 1"));

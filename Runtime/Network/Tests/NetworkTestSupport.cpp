@@ -1,5 +1,14 @@
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
 
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "Runtime/Network/NetworkView.h"
@@ -40,6 +49,38 @@ std::vector<std::string>& NetworkMessages()
 net::SystemAddress LoopbackAddress(int port)
 {
     return net::SystemAddress{0x7F000001, static_cast<uint16_t>(port)};
+}
+
+bool RunInLoopbackNamespace(const std::function<void()>& body, std::string& reason)
+{
+    bool ran = false;
+    // A network namespace belongs to the thread that makes it.
+    std::thread worker([&] {
+        if (unshare(CLONE_NEWNET) != 0)
+        {
+            reason = std::string("cannot make a network namespace: ") + std::strerror(errno);
+            return;
+        }
+        const int handle = socket(AF_INET, SOCK_DGRAM, 0);
+        ifreq request{};
+        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+        const bool up = handle >= 0 && ioctl(handle, SIOCGIFFLAGS, &request) == 0 &&
+                        (request.ifr_flags |= IFF_UP, ioctl(handle, SIOCSIFFLAGS, &request) == 0);
+        if (handle >= 0)
+            close(handle);
+        std::ofstream range("/proc/sys/net/ipv4/ping_group_range");
+        range << "0 2147483647\n";
+        range.close();
+        if (!up || !range)
+        {
+            reason = "cannot raise the loopback interface or open ICMP sockets in the namespace";
+            return;
+        }
+        ran = true;
+        body();
+    });
+    worker.join();
+    return ran;
 }
 
 RawPeer::RawPeer()
@@ -95,8 +136,10 @@ void NetworkTest::SetUp()
         return true;
     }();
     (void)registered;
-    for (const MessageIdentifier* message : {&kOnPlayerConnected, &kOnPlayerDisconnected, &kOnDisconnectedFromServer,
-                                             &kOnFailedToConnect})
+    for (const MessageIdentifier* message :
+         {&kOnPlayerConnected, &kOnPlayerDisconnected, &kOnDisconnectedFromServer, &kOnFailedToConnect,
+          &kOnServerInitialized, &kOnFailedToConnectToMasterServer, &kOnDisconnectedFromMasterServer,
+          &kOnMasterServerEvent})
         RegisterMessageCallback(kListenerClassID, *message, RecordMessage, kMessageParameterInt);
     RegisterMessageCallback(kListenerClassID, kOnConnectedToServer, RecordMessage, 0);
     InitializeMessageForwarders();
@@ -209,6 +252,14 @@ int NetworkTest::CountLogged(const std::string& text) const
     int count = 0;
     for (const std::string& message : m_Log.messages)
         count += message == text;
+    return count;
+}
+
+int NetworkTest::CountLoggedPrefix(const std::string& prefix) const
+{
+    int count = 0;
+    for (const std::string& message : m_Log.messages)
+        count += message.rfind(prefix, 0) == 0;
     return count;
 }
 

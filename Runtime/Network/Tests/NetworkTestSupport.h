@@ -76,6 +76,8 @@ protected:
 
     bool Logged(const std::string& text) const;
     int CountLogged(const std::string& text) const;
+    bool LoggedPrefix(const std::string& prefix) const { return CountLoggedPrefix(prefix) > 0; }
+    int CountLoggedPrefix(const std::string& prefix) const;
     bool MessageSent(const std::string& entry) const;
 
     LogCapture m_Log;
@@ -86,3 +88,10 @@ private:
 };
 
 net::SystemAddress LoopbackAddress(int port);
+
+// Runs `body` on a thread of its own inside a new network namespace that
+// holds only the loopback interface, raised, with ICMP datagram sockets
+// allowed for every group. Sockets opened before keep their namespace.
+// False (with the reason) when the namespace cannot be made; `body` then
+// does not run.
+bool RunInLoopbackNamespace(const std::function<void()>& body, std::string& reason);

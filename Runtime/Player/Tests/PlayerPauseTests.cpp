@@ -33,7 +33,7 @@ public:
 class PauseVRDevice : public IVRDevice
 {
 public:
-    void SetPausedByHost(bool paused) override { gCalls.push_back(paused ? "vr paused" : "vr resumed"); }
+    void SetPaused(bool paused) override { gCalls.push_back(paused ? "vr paused" : "vr resumed"); }
 };
 
 // The stand-in mesh filter listens for the lifecycle messages.
@@ -122,6 +122,17 @@ TEST_F(PlayerPauseTest, PausingTwiceRunsTheStepsOnce)
     SetPlayerPause(kPlayerRunning);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"audio paused", "cursor out", "cursor hidden", "vr paused",
                                                 "audio resumed", "unpause hook", "vr resumed"}));
+}
+
+TEST_F(PlayerPauseTest, TheVRDeviceIsPausedOnlyByTheHost)
+{
+    Build("5.3.4f1");
+    for (int state : {1, 2, 0})
+        SetPlayerPause(state);
+    std::vector<std::string> vr;
+    std::copy_if(gCalls.begin(), gCalls.end(), std::back_inserter(vr),
+                 [](const std::string& call) { return call.rfind("vr ", 0) == 0; });
+    EXPECT_EQ(vr, (std::vector<std::string>{"vr resumed", "vr paused", "vr resumed"}));
 }
 
 TEST_F(PlayerPauseTest, OldContentNeverGetsFocusMessagesButTheHookRuns)

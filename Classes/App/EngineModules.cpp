@@ -58,6 +58,7 @@
 #include "Runtime/Shaders/Textures/Texture.h"
 #include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics/TerrainPhysicsModule.h"
 #include "Runtime/Physics2D/Physics2DClasses.h"
 #include "Runtime/Particles/ParticlesModule.h"
 #include "Runtime/Terrain/TerrainModule.h"
@@ -180,6 +181,7 @@ void InstallEngineModules()
     RegisterPhysics2DModule();
     RegisterParticleSystemModule();
     RegisterTerrainModule();
+    RegisterTerrainPhysicsModule();
     RegisterNavigationModule();
     RegisterAnimationModule();
     RegisterAudioModule();

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h"
+#include "BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h"
+#include "BulletCollision/NarrowPhaseCollision/btRaycastCallback.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/CollisionMesh.h"
 #include "Kits/Physics3D/Foundation.h"
 #include "Kits/Physics3D/Shape.h"
 
@@ -94,6 +98,116 @@ void EnterCapsule(const btVector3& o, const btVector3& d, float r, float hh, Loc
     EnterSphere(o, d, btVector3(-hh, 0, 0), r, best);
     EnterSphere(o, d, btVector3(hh, 0, 0), r, best);
 }
+
+// The nearest triangle a segment crosses: the fraction along it, the
+// triangle's normal facing the segment's start, and its index.
+struct NearestTriangle : btTriangleRaycastCallback
+{
+    NearestTriangle(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to, kF_None) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int triangleIndex) override
+    {
+        if (fraction < m_hitFraction)
+        {
+            hitNormal = normal;
+            hitTriangle = triangleIndex;
+            hit = true;
+        }
+        return std::min(fraction, m_hitFraction);
+    }
+    btVector3 hitNormal;
+    int hitTriangle = -1;
+    bool hit = false;
+};
+
+// A mesh kind's own frame, where its unscaled data lives: a shape-frame
+// point p is at (p - offset) / scale there.
+struct MeshFrame
+{
+    btVector3 scale;
+    btVector3 offset;
+};
+
+MeshFrame FrameOf(const Geometry& g)
+{
+    if (g.type != kGeometryHeightField)
+        return {ToBullet(g.meshScale), btVector3(0, 0, 0)};
+    const HeightField& field = *g.heightField;
+    const btVector3 scale(g.rowScale, g.heightScale, g.columnScale);
+    // Bullet's query shape is centred on the field's bounds.
+    const btVector3 centre(0.5f * float(field.getNbRows() - 1), 0.5f * (float(field.getMinHeight()) + float(field.getMaxHeight())),
+                           0.5f * float(field.getNbColumns() - 1));
+    return {scale, centre * scale};
+}
+
+// Casts the shape-frame segment o + t d (t in [0, distance]) at a mesh
+// kind; a hit gives t and the shape-frame normal.
+void EnterMesh(const Geometry& g, const btVector3& o, const btVector3& d, float distance, LocalHit& best, int& triangle)
+{
+    const MeshFrame frame = FrameOf(g);
+    const btVector3 from = (o - frame.offset) / frame.scale, to = (o + d * distance - frame.offset) / frame.scale;
+    NearestTriangle nearest(from, to);
+    if (g.type == kGeometryTriangleMesh)
+        g.triangleMesh->bulletShape().performRaycast(&nearest, from, to);
+    else if (g.type == kGeometryHeightField)
+        g.heightField->queryShape().performRaycast(&nearest, from, to);
+    else
+    {
+        const ConvexMesh& mesh = *g.convexMesh;
+        const float* v = mesh.getVertices();
+        const uint32_t* indices = mesh.getTriangles();
+        for (uint32_t t = 0; t < mesh.getNbTriangles(); ++t)
+        {
+            btVector3 corners[3];
+            for (int k = 0; k < 3; ++k)
+                corners[k].setValue(v[3 * indices[3 * t + k]], v[3 * indices[3 * t + k] + 1], v[3 * indices[3 * t + k] + 2]);
+            nearest.processTriangle(corners, 0, int(t));
+        }
+    }
+    if (!nearest.hit || nearest.m_hitFraction * distance >= best.t)
+        return;
+    // Normals go back through the inverse transpose of the scale.
+    best = {nearest.m_hitFraction * distance, (nearest.hitNormal / frame.scale).normalized()};
+    triangle = nearest.hitTriangle;
+}
+
+bool InsideConvex(const Geometry& g, const btVector3& o)
+{
+    return g.convexMesh->contains(FromBullet(o / ToBullet(g.meshScale)));
+}
+
+// The geometry's box in its own frame.
+void LocalBox(const Geometry& g, btVector3& low, btVector3& high)
+{
+    switch (g.type)
+    {
+        case kGeometryConvexMesh:
+        case kGeometryTriangleMesh:
+        {
+            const bool convex = g.type == kGeometryConvexMesh;
+            const btVector3 a = ToBullet(convex ? g.convexMesh->getLocalMin() : g.triangleMesh->getLocalMin());
+            const btVector3 b = ToBullet(convex ? g.convexMesh->getLocalMax() : g.triangleMesh->getLocalMax());
+            const btVector3 scale = ToBullet(g.meshScale);
+            // A negative scale swaps the corners.
+            low = a * scale;
+            high = b * scale;
+            const btVector3 first = low;
+            low.setMin(high);
+            high.setMax(first);
+            break;
+        }
+        default:
+        {
+            const HeightField& field = *g.heightField;
+            const btVector3 a(0.0f, float(field.getMinHeight()) * g.heightScale, 0.0f);
+            const btVector3 b(float(field.getNbRows() - 1) * g.rowScale, float(field.getMaxHeight()) * g.heightScale,
+                              float(field.getNbColumns() - 1) * g.columnScale);
+            low = a;
+            low.setMin(b);
+            high = b;
+            high.setMax(a);
+        }
+    }
+}
 } // namespace
 
 bool RaycastGeometry(const Geometry& geometry, const Pose& pose, const Vec3& origin, const Vec3& unitDirection,
@@ -111,6 +225,7 @@ bool RaycastGeometry(const Geometry& geometry, const Pose& pose, const Vec3& ori
     const btVector3 d = frame.getBasis().transpose() * ToBullet(unitDirection);
     bool inside = false;
     LocalHit best;
+    int triangle = -1;
     switch (geometry.type)
     {
         case kGeometryBox:
@@ -128,7 +243,13 @@ bool RaycastGeometry(const Geometry& geometry, const Pose& pose, const Vec3& ori
             if (!inside)
                 EnterCapsule(o, d, geometry.radius, geometry.halfHeight, best);
             break;
-        default: break;
+        case kGeometryConvexMesh:
+            inside = InsideConvex(geometry, o);
+            if (!inside)
+                EnterMesh(geometry, o, d, distance, best, triangle);
+            break;
+        case kGeometryTriangleMesh:
+        case kGeometryHeightField: EnterMesh(geometry, o, d, distance, best, triangle); break;
     }
     hit = RaycastHit();
     if (inside)
@@ -141,6 +262,8 @@ bool RaycastGeometry(const Geometry& geometry, const Pose& pose, const Vec3& ori
     if (best.t > distance)
         return false;
     hit.distance = best.t;
+    if (geometry.type == kGeometryTriangleMesh || geometry.type == kGeometryHeightField)
+        hit.faceIndex = uint32_t(triangle);
     hit.position = FromBullet(ToBullet(origin) + ToBullet(unitDirection) * best.t);
     hit.normal = FromBullet((frame.getBasis() * best.normal).normalized());
     return true;
@@ -152,6 +275,17 @@ void GetGeometryWorldBounds(const Geometry& geometry, const Pose& pose, float in
     if (!Shape::IsValid(geometry) || !IsValid(pose) || !IsFinite(inflation) || inflation < 0.0f)
         return PHYSICS3D_INVALID_PARAMETER("GetGeometryWorldBounds: invalid geometry, pose or inflation");
     const btMatrix3x3 rotation = btMatrix3x3(ToBullet(pose.q)).absolute();
+    if (geometry.type == kGeometryConvexMesh || geometry.type == kGeometryTriangleMesh ||
+        geometry.type == kGeometryHeightField)
+    {
+        btVector3 low, high;
+        LocalBox(geometry, low, high);
+        const btVector3 centre = ToBullet(pose) * ((low + high) * 0.5f);
+        const btVector3 halfSize = rotation * ((high - low) * 0.5f) * inflation;
+        min = FromBullet(centre - halfSize);
+        max = FromBullet(centre + halfSize);
+        return;
+    }
     btVector3 extents;
     switch (geometry.type)
     {

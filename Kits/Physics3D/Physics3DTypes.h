@@ -130,23 +130,51 @@ enum GeometryType : int32_t
     kGeometrySphere = 0,
     kGeometryCapsule = 2,  // along the local X axis
     kGeometryBox = 3,
-    // Kinds the shape-flag rules name; shapes of them are not made yet.
+    kGeometryConvexMesh = 4,
     kGeometryTriangleMesh = 5,
     kGeometryHeightField = 6,
 };
 
+class ConvexMesh;
+class TriangleMesh;
+class HeightField;
+
+// A shape's geometry. Mesh kinds reference a kit mesh (shared by every
+// shape that uses it; each shape holds a reference while it lives) under a
+// per-shape scale; a height field's samples lie at (row x rowScale,
+// height x heightScale, column x columnScale) in the shape's frame.
 struct Geometry
 {
     GeometryType type = kGeometryBox;
     Vec3 halfExtents;          // box, metres, > 0
     float radius = 0.0f;       // sphere and capsule, metres, > 0
     float halfHeight = 0.0f;   // capsule: half the cylinder length, metres, >= 0
+    Vec3 meshScale{1.0f, 1.0f, 1.0f};  // convex and triangle meshes: finite, non-zero
+    ConvexMesh* convexMesh = nullptr;
+    TriangleMesh* triangleMesh = nullptr;
+    HeightField* heightField = nullptr;
+    float heightScale = 1.0f;  // metres per height unit, > 0
+    float rowScale = 1.0f;     // metres between rows (x), finite, non-zero
+    float columnScale = 1.0f;  // metres between columns (z), finite, non-zero
 
     static Geometry Box(Vec3 halfExtents) { Geometry g; g.type = kGeometryBox; g.halfExtents = halfExtents; return g; }
     static Geometry Sphere(float radius) { Geometry g; g.type = kGeometrySphere; g.radius = radius; return g; }
     static Geometry Capsule(float radius, float halfHeight)
     {
         Geometry g; g.type = kGeometryCapsule; g.radius = radius; g.halfHeight = halfHeight; return g;
+    }
+    static Geometry Convex(ConvexMesh* mesh, Vec3 scale)
+    {
+        Geometry g; g.type = kGeometryConvexMesh; g.convexMesh = mesh; g.meshScale = scale; return g;
+    }
+    static Geometry Triangles(TriangleMesh* mesh, Vec3 scale)
+    {
+        Geometry g; g.type = kGeometryTriangleMesh; g.triangleMesh = mesh; g.meshScale = scale; return g;
+    }
+    static Geometry Heights(HeightField* field, float heightScale, float rowScale, float columnScale)
+    {
+        Geometry g; g.type = kGeometryHeightField; g.heightField = field;
+        g.heightScale = heightScale; g.rowScale = rowScale; g.columnScale = columnScale; return g;
     }
 };
 } // namespace physics3d

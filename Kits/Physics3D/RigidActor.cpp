@@ -6,6 +6,7 @@
 #include "BulletCollision/CollisionShapes/btCompoundShape.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/CollisionMesh.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Kits/Physics3D/Shape.h"
 
@@ -174,7 +175,7 @@ void RigidActor::shapesChanged()
     for (Shape* shape : m_Shapes)
     {
         (shape->isTrigger() ? m_TriggerCompound : m_Compound)
-            ->addChildShape(toMassFrame * ToBullet(shape->getLocalPose()), &shape->bulletShape());
+            ->addChildShape(toMassFrame * ToBullet(shape->getLocalPose()) * shape->bulletOffset(), &shape->bulletShape());
         (shape->isTrigger() ? m_TriggerShapes : m_SolidShapes).push_back(shape);
     }
     m_Compound->recalculateLocalAabb();
@@ -257,10 +258,28 @@ void RigidDynamic::setMassSpaceInertiaTensor(const Vec3& inertia)
 
 namespace
 {
-// Mass and inertia about its own centre, in the shape's frame.
-void ShapeMassProperties(const Geometry& g, float density, btScalar& mass, btMatrix3x3& inertia)
+// A convex mesh counts as the box around its scaled points (centred on
+// that box); triangle meshes and height fields carry no mass.
+Geometry MassGeometry(const Geometry& g, btVector3& centre)
+{
+    centre.setValue(0, 0, 0);
+    if (g.type == kGeometryTriangleMesh || g.type == kGeometryHeightField)
+        return Geometry::Box({0.0f, 0.0f, 0.0f});
+    if (g.type != kGeometryConvexMesh)
+        return g;
+    const btVector3 scale = ToBullet(g.meshScale);
+    const btVector3 a = ToBullet(g.convexMesh->getLocalMin()) * scale, b = ToBullet(g.convexMesh->getLocalMax()) * scale;
+    centre = (a + b) * 0.5f;
+    return Geometry::Box(FromBullet(((b - a) * 0.5f).absolute()));
+}
+
+// Mass and inertia about its own centre (at centre in the shape's frame),
+// in the shape's frame.
+void ShapeMassProperties(const Geometry& shapeGeometry, float density, btScalar& mass, btMatrix3x3& inertia,
+                         btVector3& centre)
 {
     constexpr btScalar kPi = SIMD_PI;
+    const Geometry g = MassGeometry(shapeGeometry, centre);
     btVector3 diagonal;
     switch (g.type)
     {
@@ -362,14 +381,17 @@ bool RigidDynamic::computeMassProperties(float density, MassProperties& out) con
     btScalar total = 0.0f;
     btVector3 centre(0, 0, 0);
     std::vector<std::pair<btScalar, btMatrix3x3>> parts;
+    std::vector<btVector3> centres;
     for (Shape* shape : shapes)
     {
         btScalar mass;
         btMatrix3x3 inertia;
-        ShapeMassProperties(shape->getGeometry(), density, mass, inertia);
+        btVector3 shapeCentre;
+        ShapeMassProperties(shape->getGeometry(), density, mass, inertia, shapeCentre);
         const btTransform local = ToBullet(shape->getLocalPose());
         parts.emplace_back(mass, local.getBasis() * inertia * local.getBasis().transpose());
-        centre += mass * local.getOrigin();
+        centres.push_back(local * shapeCentre);
+        centre += mass * centres.back();
         total += mass;
     }
     if (!(total > 0.0f) || !IsFinite(total))
@@ -377,7 +399,7 @@ bool RigidDynamic::computeMassProperties(float density, MassProperties& out) con
     centre /= total;
     btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < parts.size(); ++i)
-        inertia += ShiftedInertia(parts[i].second, parts[i].first, ToBullet(shapes[i]->getLocalPose().p) - centre);
+        inertia += ShiftedInertia(parts[i].second, parts[i].first, centres[i] - centre);
     // Principal axes: inertia = axes * diagonal * axes^T.
     btMatrix3x3 axes;
     axes.setIdentity();

@@ -2,8 +2,12 @@
 
 #include "BulletCollision/CollisionShapes/btBoxShape.h"
 #include "BulletCollision/CollisionShapes/btCapsuleShape.h"
+#include "BulletCollision/CollisionShapes/btConvexHullShape.h"
+#include "BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h"
+#include "BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h"
 #include "BulletCollision/CollisionShapes/btSphereShape.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/CollisionMesh.h"
 #include "Kits/Physics3D/RigidActor.h"
 
 namespace physics3d
@@ -14,6 +18,32 @@ bool IsPositive(float value)
 {
     return IsFinite(value) && value > 0.0f;
 }
+
+bool IsNonZero(float value)
+{
+    return IsFinite(value) && value != 0.0f;
+}
+
+bool IsValidScale(const Vec3& scale)
+{
+    return IsNonZero(scale.x) && IsNonZero(scale.y) && IsNonZero(scale.z);
+}
+
+// The kit mesh a geometry references, if any.
+SharedKitMesh* MeshOf(const Geometry& geometry)
+{
+    switch (geometry.type)
+    {
+        case kGeometryConvexMesh: return geometry.convexMesh;
+        case kGeometryTriangleMesh: return geometry.triangleMesh;
+        case kGeometryHeightField: return geometry.heightField;
+        default: return nullptr;
+    }
+}
+
+// A margin small against the sizes colliders have, so that convex hulls
+// rest where their points are.
+constexpr float kConvexMargin = 0.005f;
 } // namespace
 
 bool Shape::IsValid(const Geometry& geometry)
@@ -24,8 +54,11 @@ bool Shape::IsValid(const Geometry& geometry)
             return IsPositive(geometry.halfExtents.x) && IsPositive(geometry.halfExtents.y) && IsPositive(geometry.halfExtents.z);
         case kGeometrySphere: return IsPositive(geometry.radius);
         case kGeometryCapsule: return IsPositive(geometry.radius) && IsFinite(geometry.halfHeight) && geometry.halfHeight >= 0.0f;
-        case kGeometryTriangleMesh:
-        case kGeometryHeightField: return false;
+        case kGeometryConvexMesh: return geometry.convexMesh && IsValidScale(geometry.meshScale);
+        case kGeometryTriangleMesh: return geometry.triangleMesh && IsValidScale(geometry.meshScale);
+        case kGeometryHeightField:
+            return geometry.heightField && IsPositive(geometry.heightScale) && IsNonZero(geometry.rowScale) &&
+                   IsNonZero(geometry.columnScale);
     }
     return false;
 }
@@ -33,12 +66,28 @@ bool Shape::IsValid(const Geometry& geometry)
 Shape::Shape(const Geometry& geometry, Material& material, uint8_t flags)
     : m_Geometry(geometry), m_Flags(flags), m_Material(&material)
 {
+    if (SharedKitMesh* mesh = MeshOf(m_Geometry))
+        mesh->acquireReference();
     rebuildBulletShape();
 }
 
 Shape::~Shape()
 {
     delete m_BulletShape;
+    if (SharedKitMesh* mesh = MeshOf(m_Geometry))
+        mesh->release();
+}
+
+btTransform Shape::bulletOffset() const
+{
+    if (m_Geometry.type != kGeometryHeightField)
+        return btTransform::getIdentity();
+    // Bullet centres a height field on its bounds; the kit's starts at sample (0, 0).
+    const HeightField& field = *m_Geometry.heightField;
+    const float middle = 0.5f * (float(field.getMinHeight()) + float(field.getMaxHeight()));
+    return btTransform(btQuaternion::getIdentity(),
+                       btVector3(0.5f * float(field.getNbRows() - 1) * m_Geometry.rowScale, middle * m_Geometry.heightScale,
+                                 0.5f * float(field.getNbColumns() - 1) * m_Geometry.columnScale));
 }
 
 void Shape::rebuildBulletShape()
@@ -50,8 +99,26 @@ void Shape::rebuildBulletShape()
         case kGeometryBox: m_BulletShape = new btBoxShape(ToBullet(m_Geometry.halfExtents)); break;
         case kGeometrySphere: m_BulletShape = new btSphereShape(m_Geometry.radius); break;
         case kGeometryCapsule: m_BulletShape = new btCapsuleShapeX(m_Geometry.radius, 2.0f * m_Geometry.halfHeight); break;
+        case kGeometryConvexMesh:
+        {
+            const ConvexMesh& mesh = *m_Geometry.convexMesh;
+            auto* hull = new btConvexHullShape(mesh.getVertices(), int(mesh.getNbVertices()), 3 * sizeof(float));
+            hull->setLocalScaling(ToBullet(m_Geometry.meshScale));
+            hull->setMargin(kConvexMargin);
+            m_BulletShape = hull;
+            break;
+        }
         case kGeometryTriangleMesh:
-        case kGeometryHeightField: return;  // never valid (IsValid)
+            m_BulletShape = new btScaledBvhTriangleMeshShape(&m_Geometry.triangleMesh->bulletShape(),
+                                                             ToBullet(m_Geometry.meshScale));
+            break;
+        case kGeometryHeightField:
+        {
+            btHeightfieldTerrainShape* field = m_Geometry.heightField->newBulletShape();
+            field->setLocalScaling(btVector3(m_Geometry.rowScale, m_Geometry.heightScale, m_Geometry.columnScale));
+            m_BulletShape = field;
+            break;
+        }
     }
     m_BulletShape->setUserPointer(this);
 }
@@ -66,6 +133,11 @@ void Shape::setGeometry(const Geometry& geometry)
 {
     if (!IsValid(geometry))
         return PHYSICS3D_INVALID_PARAMETER("Shape::setGeometry: invalid geometry");
+    // The new mesh is held before the old one may go.
+    if (SharedKitMesh* mesh = MeshOf(geometry))
+        mesh->acquireReference();
+    if (SharedKitMesh* mesh = MeshOf(m_Geometry))
+        mesh->release();
     m_Geometry = geometry;
     rebuildBulletShape();
     changed();

@@ -2,7 +2,8 @@
 // A collision shape: one geometry at a local pose on one actor, with its
 // material, shape flags, simulation and query filter data and user data.
 // An actor owns its attached shapes and releases them with itself; a shape
-// never attached is released by its creator.
+// never attached is released by its creator. A shape holds a reference
+// on the kit mesh or height field its geometry names.
 // Threading: main thread, not during a simulate/fetchResults window.
 #include <cstdint>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Kits/Physics3D/Physics3DTypes.h"
 
 class btCollisionShape;
+class btTransform;
 
 namespace physics3d
 {
@@ -48,6 +50,9 @@ public:
     void release();
 
     btCollisionShape& bulletShape() const { return *m_BulletShape; }
+    // Where the Bullet shape sits in the shape's frame (Bullet centres
+    // height fields; identity for the other kinds).
+    btTransform bulletOffset() const;
 
 private:
     friend class Physics;

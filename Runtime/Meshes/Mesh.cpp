@@ -122,9 +122,9 @@ void Mesh::AwakeAfterLoadThreaded()
     if (physics == nullptr)
         return;
     if ((m_MeshUsageFlags & 4) && m_CollisionCache.triangleMesh == nullptr)
-        m_CollisionCache.triangleMesh = physics->CookCollisionMesh(*this, false, Matrix4x4f(), 0);
+        m_CollisionCache.triangleMesh = physics->CreateKitMeshFromMesh(*this, false, nullptr, 0);
     if ((m_MeshUsageFlags & 2) && m_CollisionCache.convexMesh == nullptr)
-        m_CollisionCache.convexMesh = physics->CookCollisionMesh(*this, true, Matrix4x4f(), 0);
+        m_CollisionCache.convexMesh = physics->CreateKitMeshFromMesh(*this, true, nullptr, 0);
 }
 
 void Mesh::UnshareMeshData()
@@ -262,7 +262,7 @@ void* Mesh::GetTriangleCollisionMesh()
 {
     IPhysics* physics = GetIPhysics();
     if (m_CollisionCache.triangleMesh == nullptr && physics != nullptr)
-        m_CollisionCache.triangleMesh = physics->CookCollisionMesh(*this, false, Matrix4x4f(), 0);
+        m_CollisionCache.triangleMesh = physics->CreateKitMeshFromMesh(*this, false, nullptr, 0);
     return m_CollisionCache.triangleMesh;
 }
 
@@ -270,7 +270,7 @@ void* Mesh::GetConvexCollisionMesh()
 {
     IPhysics* physics = GetIPhysics();
     if (m_CollisionCache.convexMesh == nullptr && physics != nullptr)
-        m_CollisionCache.convexMesh = physics->CookCollisionMesh(*this, true, Matrix4x4f(), 0);
+        m_CollisionCache.convexMesh = physics->CreateKitMeshFromMesh(*this, true, nullptr, 0);
     return m_CollisionCache.convexMesh;
 }
 
@@ -285,6 +285,17 @@ void Mesh::ReleaseCollisionMeshes()
     m_CollisionCache.convexMesh = nullptr;
 }
 
+void Mesh::CookStoredCollisionMeshes(std::vector<UInt8>& convex, std::vector<UInt8>& triangles)
+{
+    IPhysics* physics = GetIPhysics();
+    if (physics == nullptr)
+        return;
+    if (m_MeshUsageFlags & 2)
+        physics->CookMesh(*this, true, 0, convex);
+    if (m_MeshUsageFlags & 4)
+        physics->CookMesh(*this, false, 0, triangles);
+}
+
 void Mesh::LoadBakedCollisionMeshes(const std::vector<UInt8>& convex, const std::vector<UInt8>& triangles)
 {
     IPhysics* physics = GetIPhysics();
@@ -295,12 +306,12 @@ void Mesh::LoadBakedCollisionMeshes(const std::vector<UInt8>& convex, const std:
     {
         if (m_CollisionCache.convexMesh != nullptr)
             physics->ReleaseConvexMesh(m_CollisionCache.convexMesh);
-        m_CollisionCache.convexMesh = physics->CreateMeshFromBakedData(true, convex.data(), convex.size());
+        m_CollisionCache.convexMesh = physics->CreateKitMeshFromCookedData(true, convex.data(), convex.size());
     }
     if (!triangles.empty())
     {
         if (m_CollisionCache.triangleMesh != nullptr)
             physics->ReleaseTriangleMesh(m_CollisionCache.triangleMesh);
-        m_CollisionCache.triangleMesh = physics->CreateMeshFromBakedData(false, triangles.data(), triangles.size());
+        m_CollisionCache.triangleMesh = physics->CreateKitMeshFromCookedData(false, triangles.data(), triangles.size());
     }
 }

@@ -389,6 +389,9 @@ private:
     void TransferOlderVertexLayout(TransferFunction& transfer);
     bool ValidateLoadedData(std::string& problem);
     void LoadBakedCollisionMeshes(const std::vector<UInt8>& convex, const std::vector<UInt8>& triangles);
+    // The cooked bytes of the physics meshes the usage flags ask for
+    // (empty without the physics module).
+    void CookStoredCollisionMeshes(std::vector<UInt8>& convex, std::vector<UInt8>& triangles);
     void ReleaseCollisionMeshes();
     void MarkCollisionDirty();
     void MarkVerticesChanged();

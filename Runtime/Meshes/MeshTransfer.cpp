@@ -203,8 +203,11 @@ void Mesh::TransferFields(TransferFunction& transfer)
     SInt32 usage = SInt32(m_MeshUsageFlags);
     transfer.Transfer(usage, "m_MeshUsageFlags", 1);
     m_MeshUsageFlags = UInt32(usage);
-    // Baked physics meshes go to the physics module and are never kept.
+    // Baked physics meshes go to the physics module and are never kept;
+    // a mesh written to a file carries the ones its usage flags ask for.
     std::vector<UInt8> bakedConvex, bakedTriangles;
+    if (transfer.IsWriting() && !(transfer.GetFlags() & kPerformCopy))
+        CookStoredCollisionMeshes(bakedConvex, bakedTriangles);
     transfer.Transfer(bakedConvex, "m_BakedConvexCollisionMesh", 1);
     transfer.Align();
     transfer.Transfer(bakedTriangles, "m_BakedTriangleCollisionMesh", 1);

@@ -206,7 +206,7 @@ ScriptingObjectPtr MonoBehaviour::EngineMessageArgument(int messageID, MessageDa
     case kParameterCollision:
     {
         IPhysics* physics = GetIPhysics();
-        return physics ? static_cast<ScriptingObjectPtr>(physics->ConvertCollisionToManaged(data.data.object)) : nullptr;
+        return physics ? physics->CreateScriptCollision(data.data.object) : nullptr;
     }
     case kParameterCollision2D:
     {

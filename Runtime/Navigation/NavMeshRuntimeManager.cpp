@@ -5,12 +5,16 @@
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Navigation/Carving/NavMeshCarving.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Navigation/Runtime/Crowd.h"
 #include "Runtime/Navigation/Runtime/HeightMeshQuery.h"
 #include "Runtime/Navigation/Runtime/NavAlloc.h"
 #include "Runtime/Navigation/Runtime/NavMeshQuery.h"
-#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -111,6 +115,42 @@ void NavigationUpdateStep()
     if (NavMeshRuntimeManager* manager = GetNavMeshRuntimeManager())
         manager->Update();
 }
+
+void NavigationObstaclesStep()
+{
+    if (NavMeshRuntimeManager* manager = GetNavMeshRuntimeManager())
+    {
+        manager->UpdateObstacles();
+        manager->UpdateCarving();
+    }
+}
+
+// An agent and an obstacle registered on one game object fight over it.
+void WarnWhenBothRegistered(const Kyvex::Component& component, bool otherRegistered)
+{
+    if (otherRegistered)
+        WarningStringObject("NavMeshAgent and NavMeshObstacle components are active at the same time. This can lead "
+                            "to errorneous behavior.",
+                            component.GetGameObject()->GetInstanceID());
+}
+
+// Swap-removal from a registration list; the moved entry learns its new index.
+template<class Entry, class IndexOf>
+void RemoveFromList(std::vector<Entry>& list, int& index, IndexOf indexOf)
+{
+    if (index < 0 || index >= int(list.size()))
+    {
+        index = -1;
+        return;
+    }
+    if (index != int(list.size()) - 1)
+    {
+        list[index] = list.back();
+        indexOf(list[index]) = index;
+    }
+    list.pop_back();
+    index = -1;
+}
 }  // namespace
 
 NavMeshRuntimeManager::NavMeshRuntimeManager()
@@ -122,12 +162,36 @@ NavMeshRuntimeManager::NavMeshRuntimeManager()
 NavMeshRuntimeManager::~NavMeshRuntimeManager()
 {
     Cleanup();
+    for (NavMeshObstacleEntry& entry : m_Obstacles)
+    {
+        if (m_Crowd && entry.crowdHandle != -1)
+            m_Crowd->unregisterObstacle(entry.crowdHandle);
+        entry.obstacle->ManagerIndex() = -1;
+    }
+    for (NavMeshAgent* agent : m_Agents)
+        agent->ManagerIndex() = -1;
+    for (OffMeshLink* link : m_Links)
+        link->ManagerIndex() = -1;
+    if (m_Carving)
+    {
+        m_Carving->~NavMeshCarving();
+        dtFree(m_Carving);
+        m_Carving = nullptr;
+    }
     DeleteNavObject(m_Crowd);
     dtSetAllocHooks(nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+void NavMeshRuntimeManager::CompletePendingCarving()
+{
+    if (m_Carving)
+        m_Carving->ApplyCarveResults();
+}
+
 int NavMeshRuntimeManager::LoadData(NavMeshData& data)
 {
+    // Running carve jobs read the surfaces this changes.
+    CompletePendingCarving();
     if (!m_Mesh)
     {
         CreateNavMesh(data);
@@ -140,8 +204,14 @@ int NavMeshRuntimeManager::LoadData(NavMeshData& data)
         return 0;
     }
     const int surfaceId = AddSurface(data);
-    if (surfaceId == 0 && m_Surfaces.empty())
-        Cleanup();
+    if (surfaceId == 0)
+    {
+        if (m_Surfaces.empty())
+            Cleanup();
+        return 0;
+    }
+    for (size_t i = 0; i < m_Agents.size(); ++i)
+        m_Agents[i]->AddToCrowd();
     return surfaceId;
 }
 
@@ -167,6 +237,11 @@ void NavMeshRuntimeManager::CreateNavMesh(const NavMeshData& data)
     m_HeightQuery->initialize(m_BakeParameters.walkableClimb * 1.05f, m_BakeParameters.cellSize);
     if (!InitializeCrowd(m_BakeParameters.walkableRadius * 10.0f))
         return ReportCreateFailure("Crowd initialization");
+    if (!m_Carving)
+    {
+        void* memory = dtAlloc(sizeof(NavMeshCarving));
+        m_Carving = memory ? new (memory) NavMeshCarving(*this) : nullptr;
+    }
 }
 
 bool NavMeshRuntimeManager::InitializeCrowd(float queryRadius)
@@ -214,6 +289,8 @@ int NavMeshRuntimeManager::AddSurface(NavMeshData& data)
                               data.m_Heightmaps.data(), data.m_Heightmaps.size());
     AddAutomaticLinks(data, surface);
     m_Surfaces[surfaceId] = std::move(surface);
+    if (m_Carving)
+        m_Carving->AddSurface(surfaceId);
     return surfaceId;
 }
 
@@ -283,6 +360,7 @@ void NavMeshRuntimeManager::EraseSurfaceContent(int surfaceId, const NavMeshSurf
 
 void NavMeshRuntimeManager::UnloadData(int surfaceId)
 {
+    CompletePendingCarving();
     auto found = m_Surfaces.find(surfaceId);
     if (found == m_Surfaces.end())
         return;
@@ -309,8 +387,18 @@ void NavMeshRuntimeManager::FreeMeshAndQueries()
     DeleteNavObject(m_Mesh);
 }
 
+void NavMeshRuntimeManager::DetachComponents()
+{
+    for (NavMeshAgent* agent : m_Agents)
+        agent->RemoveFromCrowd();
+    for (OffMeshLink* link : m_Links)
+        link->RemoveConnection();
+}
+
 void NavMeshRuntimeManager::Cleanup()
 {
+    CompletePendingCarving();
+    DetachComponents();
     FreeMeshAndQueries();
     m_NextSurfaceId = 0;
     m_Surfaces.clear();
@@ -454,12 +542,58 @@ NavStatus NavMeshRuntimeManager::AddCarvedTile(unsigned char* data, int size, in
     return status;
 }
 
-void NavMeshRuntimeManager::Update()
+void NavMeshRuntimeManager::RegisterAgent(NavMeshAgent& agent, int& index)
 {
-    if (!m_Mesh || !m_Crowd)
+    if (index != -1)
         return;
-    const TimeManager* time = GetTimeManagerPtr();
-    m_Crowd->simulate(time ? time->GetDeltaTime() : 0.0f);
+    Kyvex::GameObject* gameObject = agent.GetGameObject();
+    NavMeshObstacle* obstacle = gameObject ? gameObject->QueryComponent<NavMeshObstacle>() : nullptr;
+    WarnWhenBothRegistered(agent, obstacle && obstacle->ManagerIndex() != -1);
+    index = int(m_Agents.size());
+    m_Agents.push_back(&agent);
+}
+
+void NavMeshRuntimeManager::UnregisterAgent(int& index)
+{
+    RemoveFromList(m_Agents, index, [](NavMeshAgent* agent) -> int& { return agent->ManagerIndex(); });
+}
+
+void NavMeshRuntimeManager::RegisterObstacle(NavMeshObstacle& obstacle, int& index)
+{
+    if (index != -1)
+        return;
+    Kyvex::GameObject* gameObject = obstacle.GetGameObject();
+    NavMeshAgent* agent = gameObject ? gameObject->QueryComponent<NavMeshAgent>() : nullptr;
+    WarnWhenBothRegistered(obstacle, agent && agent->ManagerIndex() != -1);
+    index = int(m_Obstacles.size());
+    m_Obstacles.push_back(NavMeshObstacleEntry{&obstacle, -1, -1});
+}
+
+void NavMeshRuntimeManager::UnregisterObstacle(int& index)
+{
+    if (index >= 0 && index < int(m_Obstacles.size()))
+    {
+        NavMeshObstacleEntry& entry = m_Obstacles[index];
+        if (m_Carving && entry.carveHandle != -1)
+            m_Carving->RemoveObstacle(entry.carveHandle);
+        if (m_Crowd && entry.crowdHandle != -1)
+            m_Crowd->unregisterObstacle(entry.crowdHandle);
+    }
+    RemoveFromList(m_Obstacles, index,
+                   [](NavMeshObstacleEntry& entry) -> int& { return entry.obstacle->ManagerIndex(); });
+}
+
+void NavMeshRuntimeManager::RegisterOffMeshLink(OffMeshLink& link, int& index)
+{
+    if (index != -1)
+        return;
+    index = int(m_Links.size());
+    m_Links.push_back(&link);
+}
+
+void NavMeshRuntimeManager::UnregisterOffMeshLink(int& index)
+{
+    RemoveFromList(m_Links, index, [](OffMeshLink* link) -> int& { return link->ManagerIndex(); });
 }
 
 void InitializeNavMeshRuntimeManager()
@@ -468,6 +602,7 @@ void InitializeNavMeshRuntimeManager()
         return;
     gNavMeshRuntimeManager = KYVEX_NEW(NavMeshRuntimeManager, kMemAI)();
     GetPlayerLoopHooks().slots[kHookNavigationUpdate] = NavigationUpdateStep;
+    GetPlayerLoopHooks().slots[kHookNavigationObstacles] = NavigationObstaclesStep;
 }
 
 void CleanupNavMeshRuntimeManager()

@@ -1,10 +1,13 @@
 #include "Runtime/Navigation/NavigationModule.h"
 
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshAreas.h"
 #include "Runtime/Navigation/NavMeshData.h"
 #include "Runtime/Navigation/NavMeshObsolete.h"
+#include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Managers/ManagerLoading.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
@@ -21,8 +24,13 @@ void RegisterNavigationClasses()
     RegisterClassCallbacks(NavMeshAreas::kClassID, NavMeshAreas::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(NavMeshData::kClassID, NavMeshData::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(NavMeshObsolete::kClassID, NavMeshObsolete::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(NavMeshAgent::kClassID, NavMeshAgent::RegisterClass, NavMeshAgent::InitializeClass,
+                           nullptr, nullptr);
     RegisterClassCallbacks(NavMeshSettings::kClassID, NavMeshSettings::RegisterClass,
                            NavMeshSettings::InitializeClass, nullptr, NavMeshSettings::CleanupClass);
+    RegisterClassCallbacks(OffMeshLink::kClassID, OffMeshLink::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(NavMeshObstacle::kClassID, NavMeshObstacle::RegisterClass,
+                           NavMeshObstacle::InitializeClass, nullptr, nullptr);
 }
 
 void RegisterNavigationSceneCallback()

@@ -245,6 +245,19 @@ void Collider::TransformChanged(unsigned changeMask)
         ReCreate();
 }
 
+void Collider::PlaceShape(unsigned changeMask, unsigned massChangeBits)
+{
+    physics3d::RigidActor& actor = *m_Shape->getActor();
+    Rigidbody* body = BodyOf(actor);
+    if (!body)
+        return UpdateStaticActorPose();
+    Matrix4x4f local;
+    if (CalculateLocalPose(body->GetTransform(), local))
+        SetShapeLocalPose(*m_Shape, actor, local);
+    if ((changeMask & massChangeBits) || body->GetGameObject() != GetGameObject())
+        UpdateBodyMassDistribution();
+}
+
 void Collider::UpdateStaticActorPose()
 {
     Matrix4x4f pose;

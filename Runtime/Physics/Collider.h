@@ -102,14 +102,20 @@ public:
     void RecreateIgnoring(const Rigidbody* body);
     // The body recomputes its mass properties after a change of this shape.
     void UpdateBodyMassDistribution();
+    // The shape pose relative to a Transform (the body's, or a tree
+    // prefab's root); false (logged, the shape keeps its pose) when it is
+    // not finite.
+    bool CalculateLocalPose(const Transform& bodyTransform, Matrix4x4f& out) const;
 
 protected:
     Transform& GetTransform() const;
     void FinalizeCreate(const physics3d::Geometry& geometry, const Rigidbody* ignored);
+    // Moves the existing shape after its Transform changed: a static
+    // actor to the global pose, a body's shape to its local pose; the
+    // body's mass follows when the mask has one of massChangeBits or the
+    // body sits on another game object.
+    void PlaceShape(unsigned changeMask, unsigned massChangeBits);
     Rigidbody* FindNewAttachedRigidbody(const Rigidbody* ignored) const;
-    // The shape pose relative to the body's Transform; false (logged, the
-    // shape keeps its pose) when it is not finite.
-    bool CalculateLocalPose(const Transform& bodyTransform, Matrix4x4f& out) const;
 
     physics3d::Shape* m_Shape = nullptr;
 

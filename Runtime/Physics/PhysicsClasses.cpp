@@ -1,11 +1,11 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Joint.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -13,27 +13,47 @@
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
-void RegisterPhysicsClasses()
+const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
 {
-    RegisterClassCallbacks(PhysicsManager::kClassID, PhysicsManager::RegisterClass, InitializePhysics, nullptr,
-                           CleanupPhysics);
-    RegisterPhysicsComponentClasses();
+    // The joint kinds, the character controller, the wheel collider and
+    // cloth take their places in this order as they are added.
+    static const std::vector<PhysicsClassEntry> classes = {
+        {Rigidbody::kClassID, Rigidbody::RegisterClass, Rigidbody::InitializeClass, nullptr},
+        {PhysicsManager::kClassID, PhysicsManager::RegisterClass, InitializePhysics, CleanupPhysics},
+        {Collider::kClassID, Collider::RegisterClass, Collider::InitializeClass, nullptr},
+        {Kyvex::Joint::kClassID, Kyvex::Joint::RegisterClass, nullptr, nullptr},
+        {MeshCollider::kClassID, MeshCollider::RegisterClass, MeshCollider::InitializeClass, nullptr},
+        {BoxCollider::kClassID, BoxCollider::RegisterClass, nullptr, nullptr},
+        {ConstantForce::kClassID, ConstantForce::RegisterClass, nullptr, nullptr},
+        {PhysicMaterial::kClassID, PhysicMaterial::RegisterClass, nullptr, nullptr},
+        {SphereCollider::kClassID, SphereCollider::RegisterClass, nullptr, nullptr},
+        {CapsuleCollider::kClassID, CapsuleCollider::RegisterClass, nullptr, nullptr},
+    };
+    return classes;
+}
+
+namespace
+{
+void RegisterEntries(bool withManager)
+{
+    for (const PhysicsClassEntry& entry : GetPhysicsModuleClasses())
+        if (withManager || entry.classID != PhysicsManager::kClassID)
+            RegisterClassCallbacks(entry.classID, entry.registerClass, entry.initialize, nullptr, entry.cleanup);
+}
+} // namespace
+
+void RegisterPhysicsModuleClasses()
+{
+    RegisterEntries(true);
 }
 
 void RegisterPhysicsComponentClasses()
 {
-    RegisterClassCallbacks(PhysicMaterial::kClassID, PhysicMaterial::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(Collider::kClassID, Collider::RegisterClass, Collider::InitializeClass, nullptr, nullptr);
-    RegisterClassCallbacks(Rigidbody::kClassID, Rigidbody::RegisterClass, Rigidbody::InitializeClass, nullptr, nullptr);
-    RegisterClassCallbacks(BoxCollider::kClassID, BoxCollider::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(SphereCollider::kClassID, SphereCollider::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(CapsuleCollider::kClassID, CapsuleCollider::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(ConstantForce::kClassID, ConstantForce::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(Kyvex::Joint::kClassID, Kyvex::Joint::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterEntries(false);
 }
 
 void RegisterPhysicsModule()
 {
-    GetModuleLifecycleCallbacks().registerClasses.Register(RegisterPhysicsClasses);
+    GetModuleLifecycleCallbacks().registerClasses.Register(RegisterPhysicsModuleClasses);
     DeclareEngineModule(GetModuleLifecycleCallbacks(), kModulePhysics, CreatePhysicsModule, DestroyPhysicsModule);
 }

@@ -47,12 +47,14 @@ class Rigidbody;
 class SkinnedMeshRenderer;
 
 // A message a collider leaves for the next step to log as an error with
-// its scene path (a concave mesh on a moving body, ...). The entry belongs
-// to whoever linked it; the step unlinks it.
+// its scene path and then its detail (a concave mesh on a moving body,
+// with the mesh's path and name, ...). The entry belongs to whoever linked
+// it; the step unlinks it.
 struct DeferredColliderMessage
 {
     ListNode<DeferredColliderMessage> node{this};
     std::string message;
+    std::string detail;
     Collider* collider = nullptr;
 };
 

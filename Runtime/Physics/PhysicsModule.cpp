@@ -11,6 +11,9 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CollisionMeshData.h"
+#include "Runtime/Physics/MeshCollider.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/CompletionTask.h"
 #include "Runtime/Physics/ErrorStream.h"
 #include "Runtime/Physics/NovodexAllocator.h"
@@ -124,23 +127,95 @@ void ZeroTimeScaleHook()
 constexpr PlayerLoopHook kPhysicsHooks[] = {kHookPhysicsRestorePoses, kHookPhysicsFixedUpdate, kHookPhysicsZeroTimeScale,
                                             kHookPhysicsInterpolate, kHookClothUpdate};
 
-// The engine's IPhysics: what other modules ask of physics.
+// The engine's IPhysics: what other modules ask of physics, in the table's order.
 class PhysicsModule : public IPhysics
 {
 public:
-    void SetCapsuleColliderHeight(Kyvex::Component& collider, float height) override
+    void SetRigidbodyState(Kyvex::Component& rigidbody, const RigidbodyState& state) override
     {
-        static_cast<CapsuleCollider&>(collider).SetHeight(height);
+        Rigidbody& body = static_cast<Rigidbody&>(rigidbody);
+        body.SetPosition(state.position);
+        body.SetRotation(state.rotation);
+        body.SetVelocity(state.velocity);
+        body.SetAngularVelocity(state.angularVelocity);
     }
-    void* ConvertCollisionToManaged(void* nativeCollision) override
+    void GetRigidbodyState(Kyvex::Component& rigidbody, RigidbodyState& state) override
     {
-        if (!nativeCollision || !gScriptingServices.createScriptCollision)
-            return nullptr;
-        return gScriptingServices.createScriptCollision(*static_cast<const CollisionRecord*>(nativeCollision));
+        const Rigidbody& body = static_cast<Rigidbody&>(rigidbody);
+        state.position = body.GetPosition();
+        state.rotation = body.GetRotation();
+        state.velocity = body.GetVelocity();
+        state.angularVelocity = body.GetAngularVelocity();
+    }
+    Vector3f GetRigidbodyVelocity(Kyvex::Component& rigidbody) override
+    {
+        return static_cast<Rigidbody&>(rigidbody).GetVelocity();
     }
     Vector3f GetGravity() override
     {
         return PhysicsManager::Exists() ? GetPhysicsManager().GetGravity() : IPhysics::GetGravity();
+    }
+    void SetCapsuleHeight(Kyvex::Component& collider, float height) override
+    {
+        static_cast<CapsuleCollider&>(collider).SetHeight(height);
+    }
+    ScriptingObjectPtr CreateScriptCollision(void* collisionRecord) override
+    {
+        if (!collisionRecord || !gScriptingServices.createScriptCollision)
+            return nullptr;
+        return gScriptingServices.createScriptCollision(*static_cast<const CollisionRecord*>(collisionRecord));
+    }
+    int GetColliderMaterialID(Kyvex::Component& collider) override
+    {
+        return static_cast<Collider&>(collider).GetMaterial().GetInstanceID();
+    }
+    int GetMeshColliderMeshID(Kyvex::Component& meshCollider) override
+    {
+        return static_cast<MeshCollider&>(meshCollider).GetSharedMeshID();
+    }
+    void* CreateKitMeshFromMesh(Mesh& mesh, bool convex, const Matrix4x4f* transform, int transformType) override
+    {
+        return CreateCollisionMesh(mesh, convex, transform ? *transform : Matrix4x4f(), transform ? transformType : 0);
+    }
+    bool CookMesh(Mesh& mesh, bool convex, int targetPlatform, std::vector<uint8_t>& bytes) override
+    {
+        return CookCollisionMeshToBytes(mesh, convex, targetPlatform, bytes);
+    }
+    // No cloth simulation runs yet: skinned vertices have no taker.
+    void UpdateClothFromSkinning(Kyvex::Component&, const void*, const void*, const void*, int, bool) override {}
+    void ReleaseKitObject(void* kitObject) override { ReleaseHandle(kitObject); }
+    void* CreateHeightField(const HeightFieldDescription& description) override
+    {
+        if (!gPhysics)
+            return nullptr;
+        physics3d::HeightFieldDesc desc;
+        desc.nbRows = description.rows;
+        desc.nbColumns = description.columns;
+        desc.samples = description.samples;
+        desc.sampleStride = description.sampleStride;
+        desc.thickness = description.thickness;
+        desc.convexEdgeThreshold = description.convexEdgeThreshold;
+        desc.flags = description.flags;
+        return ToKitHandle(physics3d::CreateHeightField(desc));
+    }
+    void ReleaseConvexMesh(void* mesh) override { ReleaseHandle(mesh); }
+    void ReleaseTriangleMesh(void* mesh) override { ReleaseHandle(mesh); }
+    void* CreateKitMeshFromCookedData(bool convex, const void* bytes, size_t length) override
+    {
+        return CreateKitMeshFromCookedBytes(convex, bytes, length);
+    }
+    void FreeCookedData(void* data) override { delete[] static_cast<uint8_t*>(data); }
+    bool GetClothBounds(Kyvex::Component&, float[3], float[3]) override { return false; }
+    Vector3f GetRigidbodyVelocityAtPoint(Kyvex::Component& rigidbody, const Vector3f& point) override
+    {
+        return static_cast<Rigidbody&>(rigidbody).GetPointVelocity(point);
+    }
+
+private:
+    static void ReleaseHandle(void* handle)
+    {
+        if (handle)
+            FromKitHandle(handle)->release();
     }
 };
 std::unique_ptr<PhysicsModule> gModule;

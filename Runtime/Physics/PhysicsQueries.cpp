@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Kits/Physics3D/CollisionMesh.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Kits/Physics3D/Shape.h"
 #include "Runtime/Physics/CastFilter.h"
@@ -39,8 +40,9 @@ void FillRaycastHit(const physics3d::RaycastHit& kitHit, RaycastHit& hit)
     hit.point = FromKit(kitHit.position);
     hit.normal = FromKit(kitHit.normal);
     hit.distance = kitHit.distance;
-    // The kit reports a mesh's triangle by its index in the source mesh.
-    hit.faceID = kitHit.shape->getGeometry().type == physics3d::kGeometryTriangleMesh ? int32_t(kitHit.faceIndex) : -1;
+    // The kit reports the cooked triangle; scripts see the source mesh's.
+    const physics3d::Geometry& geometry = kitHit.shape->getGeometry();
+    hit.faceID = geometry.type == physics3d::kGeometryTriangleMesh ? geometry.triangleMesh->getSourceTriangle(kitHit.faceIndex) : -1;
     hit.uv = Vector2f(kitHit.u, kitHit.v);
 }
 

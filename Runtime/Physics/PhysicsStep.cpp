@@ -74,7 +74,8 @@ void PhysicsManager::PrintDeferredColliderMessages()
         const DeferredColliderMessage& entry = *node->GetData();
         const std::string context = entry.collider ? FormatSceneHierarchyPath(*entry.collider) : std::string();
         const std::string separator = !entry.message.empty() && !context.empty() ? " " : "";
-        ObjectLogError(entry.message + separator + context, entry.collider ? entry.collider->GetInstanceID() : 0);
+        const std::string detail = entry.detail.empty() ? "" : " " + entry.detail;
+        ObjectLogError(entry.message + separator + context + detail, entry.collider ? entry.collider->GetInstanceID() : 0);
         node->RemoveFromList();
     }
 }

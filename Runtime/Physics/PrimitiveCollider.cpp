@@ -1,9 +1,7 @@
 #include "Runtime/Physics/PrimitiveCollider.h"
 
-#include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Shape.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 void PrimitiveCollider::AwakeAfterLoad(int mode)
@@ -60,13 +58,5 @@ void PrimitiveCollider::TransformChanged(unsigned changeMask)
         return;
     if (changeMask & kScaleChanged)
         ScaleChanged();
-    physics3d::RigidActor& actor = *m_Shape->getActor();
-    auto* body = static_cast<Rigidbody*>(actor.userData);
-    if (!body)
-        return UpdateStaticActorPose();
-    Matrix4x4f local;
-    if (CalculateLocalPose(body->GetTransform(), local))
-        SetShapeLocalPose(*m_Shape, actor, local);
-    if ((changeMask & (kScaleChanged | kOwnPropertyChanged)) || body->GetGameObject() != GetGameObject())
-        UpdateBodyMassDistribution();
+    PlaceShape(changeMask, kScaleChanged | kOwnPropertyChanged);
 }

@@ -25,9 +25,11 @@ public:
     // With a shape, moves it and updates the body's mass properties.
     void SetCenter(const Vector3f& center);
 
-protected:
-    // The kit geometry for the Transform's lossy world scale times factor.
+    // The kit geometry for the Transform's lossy world scale times factor
+    // (trees on terrains stretch their prefabs' colliders by it).
     virtual physics3d::Geometry ComputeGeometry(const Vector3f& factor) const = 0;
+
+protected:
     // The Transform's lossy world scale times factor, per axis.
     Vector3f ScaledWorldScale(const Vector3f& factor) const;
     // With a shape: its geometry from the current fields, then the body's

@@ -532,6 +532,14 @@ Vector3f Rigidbody::GetAngularVelocity() const
     return m_Actor ? FromKit(m_Actor->getAngularVelocity()) : Vector3f::zero;
 }
 
+Vector3f Rigidbody::GetPointVelocity(const Vector3f& worldPoint) const
+{
+    if (!m_Actor)
+        return Vector3f::zero;
+    const physics3d::Pose centre = ComposePoses(m_Actor->getGlobalPose(), m_Actor->getCMassLocalPose());
+    return GetVelocity() + Cross(GetAngularVelocity(), worldPoint - FromKit(centre.p));
+}
+
 bool Rigidbody::AcceptsForce(const Vector3f& vector, const char* operation) const
 {
     if (!AcceptsValue(IsFinite(vector), operation))

@@ -123,6 +123,9 @@ public:
     Vector3f GetVelocity() const;
     void SetAngularVelocity(const Vector3f& velocity);
     Vector3f GetAngularVelocity() const;
+    // The velocity of the body's material at a world point: the linear
+    // velocity plus the angular velocity about the world centre of mass.
+    Vector3f GetPointVelocity(const Vector3f& worldPoint) const;
     // Nothing for a zero vector, a kinematic body or one not in the scene.
     void AddForce(const Vector3f& force, int mode);
     void AddRelativeForce(const Vector3f& force, int mode);

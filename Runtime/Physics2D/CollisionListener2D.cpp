@@ -4,6 +4,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Physics2D/World/Body.h"
@@ -84,6 +85,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     Collider2D* colliderB = collision_listener::ColliderOf(fixtureB);
     if (!colliderA || !colliderB)
         return;
+    Effector2D::ContactBegan(*contact);
     const bool enabled = contact->IsEnabled();
     auto [entry, inserted] = m_Contacts.try_emplace(MakeKey(colliderA, colliderB));
     Collision2DRecord& record = entry->second;
@@ -131,6 +133,8 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     b2Fixture* fixtureB = contact->GetFixtureB();
     if (contact->IsKeptDisabled())
         contact->SetEnabled(false);
+    else
+        Effector2D::ContactPreSolve(*contact);
     Collision2DRecord& record = entry->second;
     record.enabled = contact->IsEnabled();
     if (record.state != Collision2DRecord::kEnter && record.state != Collision2DRecord::kStay &&
@@ -158,6 +162,8 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
+    if (collision_listener::ColliderOf(contact->GetFixtureA()) && collision_listener::ColliderOf(contact->GetFixtureB()))
+        Effector2D::ContactEnded(*contact);
     contact->SetKeepDisabled(false);
     contact->SetEnabled(true);
     const auto entry = FindEntry(contact);
@@ -303,6 +309,12 @@ bool ContactFilter2D::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
         return true;
     if (!colliderA->GetEnabled() || !colliderB->GetEnabled())
         return false;
+    auto usesMask = [](const Collider2D& collider) {
+        const Effector2D* effector = Effector2D::EffectorOf(collider);
+        return effector && effector->m_UseColliderMask;
+    };
+    if (usesMask(*colliderA) || usesMask(*colliderB))
+        return Effector2D::ShouldCollide(*colliderA, *colliderB);
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const Kyvex::GameObject* objectA = colliderA->GetGameObject();
     const Kyvex::GameObject* objectB = colliderB->GetGameObject();

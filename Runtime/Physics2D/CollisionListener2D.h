@@ -8,6 +8,8 @@
 // last fixture contact ended; a touch that begins and ends in one step sends
 // nothing; a collider rebuilding its fixtures while touching continues with
 // Stay. Disabling or deactivating a collider drops its pairs silently.
+// Effectors of both colliders see every contact's begin, pre-solve (unless
+// a one-way platform keeps it disabled) and end.
 // ContactFilter2D decides whether two fixtures may touch at all.
 // Both are owned by the world record (Physics2DWorld).
 // Threading: main thread; the contact calls come from inside the step.
@@ -113,8 +115,9 @@ private:
 };
 
 // No contact between two non-dynamic bodies unless one fixture is a sensor,
-// none with a disabled collider, none between layers the 2D settings keep
-// apart.
+// none with a disabled collider; when an effector collider's effector uses
+// its collider mask, the mask rule decides, else none between layers the
+// 2D settings keep apart.
 class ContactFilter2D : public b2ContactFilter
 {
 public:

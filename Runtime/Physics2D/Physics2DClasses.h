@@ -1,7 +1,8 @@
 #pragma once
 // Registration of the 2D physics classes with the object model (the 2D
 // settings, whose class initialisation creates the one 2D world record, and
-// the 2D physics material, the rigidbody and the colliders) and of the 2D physics module, whose
+// the 2D physics material, the rigidbody, the colliders, the joints, the
+// constant force and the effectors) and of the 2D physics module, whose
 // initialisation installs the Physics2DManager as IPhysics2D.
 // Threading: main thread, at start-up.
 

@@ -5,6 +5,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Physics2D/Effector2D.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PlanarAngle.h"
@@ -69,6 +70,10 @@ void Physics2DManager::FixedUpdate()
     const Physics2DSettings* settings = GetPhysics2DSettings();
     const int velocityIterations = settings ? settings->m_VelocityIterations : 8;
     const int positionIterations = settings ? settings->m_PositionIterations : 3;
+    const float dt = time->GetFixedDeltaTime();
+    for (ListNode<Effector2D>* node = m_Effectors.front(); node && node != m_Effectors.end(); node = node->GetNext())
+        if (!node->GetData()->GetContacts().empty())
+            node->GetData()->FixedStep(dt);
     for (ListNode<Rigidbody2D>* node = m_InterpolationList.front(); node && node != m_InterpolationList.end();
          node = node->GetNext())
     {
@@ -80,7 +85,7 @@ void Physics2DManager::FixedUpdate()
         else
             rigidbody.hasPreviousPose = false;
     }
-    record->GetWorld()->Step(time->GetFixedDeltaTime(), velocityIterations, positionIterations);
+    record->GetWorld()->Step(dt, velocityIterations, positionIterations);
     SetColliderTransformMessages(false);
     if (m_InterpolationListDirty)
         m_InterpolationList.clear();
@@ -201,4 +206,15 @@ void Physics2DManager::SetColliderTransformMessages(bool enabled)
     for (int classID : m_ColliderClassIDs)
         handler.SetMessageEnabled(classID, kOnTransformChanged.messageID, enabled);
     m_ColliderTransformMessages = enabled;
+}
+
+void Physics2DManager::AddEffector(Effector2D& effector)
+{
+    effector.managerNode.RemoveFromList();
+    m_Effectors.push_back(effector.managerNode);
+}
+
+void Physics2DManager::RemoveEffector(Effector2D& effector)
+{
+    effector.managerNode.RemoveFromList();
 }

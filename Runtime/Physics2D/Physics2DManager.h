@@ -1,6 +1,7 @@
 #pragma once
 // Physics2DManager: the 2D physics module object, reached as IPhysics2D.
-// It keeps the rigidbodies in 64 lists by hierarchy depth (deeper ones
+// Each fixed step it first lets the listed effectors that hold contacts
+// act, then steps the world. It keeps the rigidbodies in 64 lists by hierarchy depth (deeper ones
 // share the last), so that each fixed step, after stepping the one 2D world
 // with the settings' iteration counts and the fixed time step, writes the
 // poses of awake bodies back to parents' Transforms before children's.
@@ -17,6 +18,7 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 
 class Collider2D;
+class Effector2D;
 class Rigidbody2D;
 struct Collision2DRecord;
 
@@ -76,6 +78,10 @@ public:
     // (when it creates its body or its Transform changes parent).
     void AddRigidbody(Rigidbody2D& rigidbody);
     void RemoveRigidbody(Rigidbody2D& rigidbody);
+    // Appends the effector to the effector list (moving it to the end when
+    // listed); removing unlinks it.
+    void AddEffector(Effector2D& effector);
+    void RemoveEffector(Effector2D& effector);
 
     // Enables or disables "OnTransformChanged" for every concrete 2D
     // collider class and remembers the state.
@@ -88,6 +94,7 @@ private:
 
     List<Rigidbody2D> m_DepthLists[kDepthListCount];
     List<Rigidbody2D> m_InterpolationList;
+    List<Effector2D> m_Effectors;
     bool m_InterpolationListDirty = true;
     std::vector<int> m_ColliderClassIDs;  // non-abstract classes below Collider2D
     bool m_ColliderTransformMessages = true;

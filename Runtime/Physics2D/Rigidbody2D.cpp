@@ -7,9 +7,11 @@
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
 #include "Runtime/Physics2D/PlanarAngle.h"
@@ -236,7 +238,7 @@ void Rigidbody2D::CreateBody()
         manager->AddRigidbody(*this);
 }
 
-void Rigidbody2D::ReleaseBody(int)
+void Rigidbody2D::ReleaseBody(int mode)
 {
     if (!m_Body)
         return;
@@ -245,6 +247,8 @@ void Rigidbody2D::ReleaseBody(int)
     if (manager)
         manager->RemoveRigidbodyContacts(*this);
     RebuildConstraints(true);
+    for (Joint2D* joint : GetAttachedJointComponents())
+        joint->DestroyWorldJoint(mode == 1 || mode == 2);
     if (manager)
         manager->RemoveRigidbody(*this);
     if (b2World* world = GetWorld2D())
@@ -312,6 +316,27 @@ void Rigidbody2D::ResetBodyPose()
         return;
     m_Body->SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
     StopBody(*m_Body);
+    RecreateAttachedJoints();
+}
+
+std::vector<Joint2D*> Rigidbody2D::GetAttachedJointComponents() const
+{
+    std::vector<Joint2D*> joints;
+    if (!m_Body)
+        return joints;
+    for (b2JointEdge* edge = m_Body->GetJointList(); edge; edge = edge->next)
+    {
+        auto* joint = static_cast<Joint2D*>(edge->joint->GetUserData());
+        if (joint && std::find(joints.begin(), joints.end(), joint) == joints.end())
+            joints.push_back(joint);
+    }
+    return joints;
+}
+
+void Rigidbody2D::RecreateAttachedJoints()
+{
+    for (Joint2D* joint : GetAttachedJointComponents())
+        joint->RecreateWorldJoint(!IsInPlayMode());
 }
 
 void Rigidbody2D::SetGravityScale(float scale)
@@ -436,7 +461,11 @@ void Rigidbody2D::OnTransformChanged(int changeMask)
     const bool moved = (changeMask & kPositionChanged) != 0;
     const bool turned = (changeMask & kRotationChanged) != 0;
     if (!moved && !turned)
+    {
+        if (changeMask & kScaleChanged)
+            RecreateAttachedJoints();
         return;
+    }
     Pose2D pose;
     GetTransform().GetPositionAndRotation(pose.position, pose.rotation);
     const bool teleport = moved && IsTeleport(pose.position);
@@ -456,6 +485,7 @@ void Rigidbody2D::OnTransformChanged(int changeMask)
     }
     if (!managerWriting && turned && rotationOverridePending)
         ApplyDeferredSettings();  // other code's rotation ends the override
+    RecreateAttachedJoints();
 }
 
 void Rigidbody2D::BeginInterpolationStep()

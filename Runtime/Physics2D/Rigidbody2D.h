@@ -20,6 +20,7 @@
 #include "Runtime/Physics2D/World/Body.h"
 
 class Collider2D;
+class Joint2D;
 class b2Joint;
 struct AnimatorMoveData;
 class Transform;
@@ -95,8 +96,12 @@ public:
     // unless destroyOnly, made again at the body's current centre of mass.
     void RebuildConstraints(bool destroyOnly);
     // Moves the body to the origin and stops it (a pose that became
-    // infinite or NaN).
+    // infinite or NaN), then rebuilds the attached joints.
     void ResetBodyPose();
+    // Rebuilds the joint components' world joints attached to the body from
+    // the bodies' current poses (the freeze joints, which belong to no
+    // component, are left alone).
+    void RecreateAttachedJoints();
 
     void SetGravityScale(float scale);
     void SetIsKinematic(bool kinematic);
@@ -169,6 +174,9 @@ private:
     void DetachColliders();
     bool IsTeleport(const Vector3f& position) const;
     b2Joint* CreateFreezeJoint(const b2Vec2& worldAxis);
+    // The joint components of the body's joints, each once, collected
+    // before any of them changes the list.
+    std::vector<Joint2D*> GetAttachedJointComponents() const;
 
     b2Body* m_Body = nullptr;          // owned (through the world)
     b2Joint* m_FreezeJointX = nullptr;  // owned: slides along Y only

@@ -167,48 +167,62 @@ struct HeightFieldDescription
     uint32_t flags = 0;
 };
 
+// What other modules ask of 3D physics (network views, meshes, cloth
+// skinning, the scripting layer's message data, particles, audio, terrain,
+// the primitive factory), in the slot order of the physics module's table.
+// Kit objects (meshes, height fields) are opaque handles here; whoever gets
+// one from a Create... operation gives it back through the matching
+// Release... operation. Every operation does nothing and answers its
+// neutral value unless the module overrides it.
 class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
-    virtual void SetCapsuleColliderHeight(Kyvex::Component& collider, float height) = 0;
-
-    // The state of a Rigidbody, for network views; a module without bodies
-    // leaves it as it is.
+    // The state of a Rigidbody, for network views.
     virtual void SetRigidbodyState(Kyvex::Component& rigidbody, const RigidbodyState& state) {}
     virtual void GetRigidbodyState(Kyvex::Component& rigidbody, RigidbodyState& state) {}
-
-    // Physics meshes of the mesh asset's collision cache; handles are opaque
-    // to the mesh. A module without mesh support answers null.
-    // Cooks the mesh's positions and triangles (convex: a convex hull).
-    virtual void* CookCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int flags) { return nullptr; }
-    // Creates a physics mesh from cooked bytes stored with the mesh; the bytes
-    // are only read during the call.
-    virtual void* CreateMeshFromBakedData(bool convex, const void* bytes, size_t size) { return nullptr; }
-    virtual void ReleaseTriangleMesh(void* mesh) {}
-    virtual void ReleaseConvexMesh(void* mesh) {}
-    // A heightfield for terrain colliders (the caller owns the handle and
-    // gives it back through ReleaseHeightField); null without support.
-    virtual void* CreateHeightField(const HeightFieldDescription& description) { return nullptr; }
-    virtual void ReleaseHeightField(void* heightField) {}
-    // The managed Collision of a native collision (a managed object; null when none).
-    virtual void* ConvertCollisionToManaged(void* nativeCollision) { return nullptr; }
+    virtual Vector3f GetRigidbodyVelocity(Kyvex::Component& rigidbody) { return Vector3f::zero; }  // m/s, world
+    // The physics settings' gravity, world space (m/s^2); the settings'
+    // default without a physics manager.
+    virtual Vector3f GetGravity() { return Vector3f(0.0f, -9.81f, 0.0f); }
+    virtual void SetCapsuleHeight(Kyvex::Component& capsuleCollider, float height) {}
+    // The managed Collision of a native collision record (message data of
+    // type 100004), for the side the record names; null when none.
+    virtual ScriptingObjectPtr CreateScriptCollision(void* collisionRecord) { return nullptr; }
+    virtual int GetColliderMaterialID(Kyvex::Component& collider) { return 0; }
+    virtual int GetMeshColliderMeshID(Kyvex::Component& meshCollider) { return 0; }
+    // A kit triangle or convex mesh of the mesh's positions and triangles,
+    // `transform` applied to the positions when transformType is not 0;
+    // null on failure.
+    virtual void* CreateKitMeshFromMesh(Mesh& mesh, bool convex, const Matrix4x4f* transform, int transformType)
+    {
+        return nullptr;
+    }
+    // The mesh cooked into bytes for targetPlatform; false (bytes empty) on failure.
+    virtual bool CookMesh(Mesh& mesh, bool convex, int targetPlatform, std::vector<uint8_t>& bytes) { return false; }
     // Cloth driven by a skinned mesh: the skinned vertices (normals and
     // tangents null when absent; all with `stride` bytes between vertices),
-    // read during the call; `first` when the cloth starts from them.
-    virtual void SetClothSkinnedVertices(Kyvex::Component& cloth, const void* positions, const void* normals,
-                                         const void* tangents, int stride, bool first) {}
-    // The cloth's current world bounds (min and max corners); false when unknown.
+    // read during the call; `run` when the cloth's step runs with them.
+    virtual void UpdateClothFromSkinning(Kyvex::Component& cloth, const void* positions, const void* normals,
+                                         const void* tangents, int stride, bool run) {}
+    virtual void ReleaseKitObject(void* kitObject) {}
+    // A height field for terrain colliders; null without support.
+    virtual void* CreateHeightField(const HeightFieldDescription& description) { return nullptr; }
+    virtual void ReleaseConvexMesh(void* mesh) {}
+    virtual void ReleaseTriangleMesh(void* mesh) {}
+    // A kit mesh from cooked bytes stored with a mesh (read only during the
+    // call); null for bytes that are not a valid cooked mesh.
+    virtual void* CreateKitMeshFromCookedData(bool convex, const void* bytes, size_t length) { return nullptr; }
+    virtual void FreeCookedData(void* data) {}
+
+    // Beyond the module's table: the skinned renderer's cloth bounds (min
+    // and max corners; false when unknown) and the velocity of a Rigidbody
+    // at a world point (from its linear and angular velocity).
     virtual bool GetClothBounds(Kyvex::Component& cloth, float minimum[3], float maximum[3]) { return false; }
-    // The velocity of a Rigidbody at a world point (from its linear and
-    // angular velocity); zero without 3D physics.
     virtual Vector3f GetRigidbodyVelocityAtPoint(Kyvex::Component& rigidbody, const Vector3f& point)
     {
         return Vector3f::zero;
     }
-    // The physics settings' gravity, world space (m/s^2); the settings'
-    // default without a physics manager.
-    virtual Vector3f GetGravity() { return Vector3f(0.0f, -9.81f, 0.0f); }
 };
 
 // What a 3D ray query hit, in the layout of the script-side record (hits
@@ -566,15 +580,14 @@ public:
     virtual void SetNetworkStates(Kyvex::Component& animation, const NetworkAnimationState* states, int count) {}
 };
 
-// Interfaces whose operations only their modules and each other call.
-#define KYVEX_OPAQUE_MODULE_INTERFACE(Name) \
-    class Name                              \
-    {                                       \
-    public:                                 \
-        virtual ~Name() = default;          \
-    };
-KYVEX_OPAQUE_MODULE_INTERFACE(ITerrainPhysics)
-#undef KYVEX_OPAQUE_MODULE_INTERFACE
+// How the terrain module, which does not link physics, gets terrain colliders.
+class ITerrainPhysics
+{
+public:
+    virtual ~ITerrainPhysics() = default;
+    // Adds a TerrainCollider to the game object and gives it the terrain data.
+    virtual void CreateTerrainCollider(Kyvex::GameObject& gameObject, Object& terrainData) = 0;
+};
 
 // The slot of one interface: a process-wide pointer, null until set.
 template<class Interface>

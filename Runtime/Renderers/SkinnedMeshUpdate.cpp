@@ -317,7 +317,7 @@ void PassSkinnedVerticesToCloth(SkinnedMeshRenderer& renderer, const SkinMeshInf
     if (physics == nullptr || renderer.GetCloth() == nullptr)
         return;
     const uint8_t* vertices = info.destinationVertices;
-    physics->SetClothSkinnedVertices(*renderer.GetCloth(), vertices, info.hasNormals ? vertices + info.normalOffset : nullptr,
+    physics->UpdateClothFromSkinning(*renderer.GetCloth(), vertices, info.hasNormals ? vertices + info.normalOffset : nullptr,
                                      info.hasTangents ? vertices + info.tangentOffset : nullptr,
                                      info.destinationStride, first);
 }

@@ -8,6 +8,7 @@
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainPatchRenderer.h"
@@ -212,7 +213,7 @@ void Heightmap::ReleasePhysicsHeightfield()
     if (m_PhysicsHeightfield == nullptr)
         return;
     if (IPhysics* physics = GetIPhysics())
-        physics->ReleaseHeightField(m_PhysicsHeightfield);
+        physics->ReleaseKitObject(m_PhysicsHeightfield);
     m_PhysicsHeightfield = nullptr;
 }
 
@@ -262,7 +263,19 @@ void* Heightmap::GetPhysicsHeightfield()
     return m_PhysicsHeightfield;
 }
 
-void Heightmap::RebuildPhysics() { CreatePhysicsHeightfield(); }
+void Heightmap::UpdatePhysics()
+{
+    CreatePhysicsHeightfield();
+    // A collider re-created here links itself in again: walk a copy.
+    std::vector<Object*> colliders;
+    for (ListNode<Object>* node = m_Colliders.front(); node != nullptr && node != m_Colliders.end(); node = node->GetNext())
+        colliders.push_back(node->GetData());
+    for (Object* collider : colliders)
+    {
+        MessageData data;
+        Kyvex::SendMessageToObject(*collider, kForceRecreateCollider, data);
+    }
+}
 
 bool Heightmap::CheckSizes(std::string& problem) const
 {

@@ -21,8 +21,10 @@
 
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Objects/ListNode.h"
 #include "Runtime/Serialize/SerializeTypes.h"
 
+class Object;
 class TerrainData;
 class TerrainPatchRenderer;
 
@@ -121,9 +123,14 @@ public:
     void CreatePhysicsHeightfield();
     // The heightfield, built first when there is none; null without physics.
     void* GetPhysicsHeightfield();
-    // CreatePhysicsHeightfield; the terrain colliders re-create their shapes
-    // when the physics module lands with them.
-    void RebuildPhysics();
+    // CreatePhysicsHeightfield, then every collider of the list re-creates
+    // its shape ("ForceRecreateCollider").
+    void UpdatePhysics();
+    // The terrain colliders built on this heightmap: each links its own
+    // node (owned by the collider) in at the head; the heightmap unlinks
+    // them all when it goes.
+    void LinkCollider(ListNode<Object>& node) { m_Colliders.push_front(node); }
+    bool IsFirstCollider(const ListNode<Object>& node) const { return m_Colliders.front() == &node; }
 
     // The sample buffer of the physics heightfield comes from here: memory
     // of kMemTerrainPhysics (freed under that label), or null when out of
@@ -212,4 +219,5 @@ private:
     float m_Thickness = 1.0f;
     Vector3f m_Scale{1.0f, 1.0f, 1.0f};
     void* m_PhysicsHeightfield = nullptr;
+    List<Object> m_Colliders;
 };

@@ -65,7 +65,7 @@ void TerrainData::AwakeAfterLoad(int mode)
     // The detail and tree blocks prepare their runtime data here once the
     // renderers that use it exist.
     NotifyUsers(kTerrainChangedFlushEverything);
-    m_Heightmap.RebuildPhysics();
+    m_Heightmap.UpdatePhysics();
 }
 
 void TerrainData::AwakeAfterLoadThreaded()

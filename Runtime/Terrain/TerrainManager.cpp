@@ -292,7 +292,8 @@ Kyvex::GameObject* TerrainManager::CreateTerrainGameObject(Object& terrainData)
     Kyvex::GameObject& gameObject = CreateGameObject("Terrain", "Transform", "Terrain", nullptr);
     if (Terrain* terrain = gameObject.QueryComponent<Terrain>())
         terrain->SetTerrainData(PPtr<TerrainData>::FromInstanceID(terrainData.GetInstanceID()));
-    // The terrain collider is added here once the terrain physics module offers it.
+    if (ITerrainPhysics* physics = GetITerrainPhysics())
+        physics->CreateTerrainCollider(gameObject, terrainData);
     return &gameObject;
 }
 

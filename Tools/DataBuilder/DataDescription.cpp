@@ -1119,7 +1119,7 @@ bool ParseScriptsLine(const Tokens& tokens, DescribedFile& file, std::string& er
     return true;
 }
 
-// mesh <local ID> <shape> [compression <0-3>] [name "<text>"]
+// mesh <local ID> <shape> [compression <0-3>] [name "<text>"] [collision convex|triangles|both]
 bool ParseMeshLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedMesh mesh;
@@ -1137,13 +1137,19 @@ bool ParseMeshLine(const Tokens& tokens, DescribedFile& file, std::string& error
             ok = ParseValue(tokens[i + 1], mesh.compression) && mesh.compression >= 0 && mesh.compression <= 3;
         else if (ok && tokens[i] == "name")
             mesh.name = tokens[i + 1];
+        else if (ok && tokens[i] == "collision")
+        {
+            const std::string& kind = tokens[i + 1];
+            mesh.usageFlags = kind == "convex" ? 2u : kind == "triangles" ? 4u : kind == "both" ? 6u : 0u;
+            ok = mesh.usageFlags != 0;
+        }
         else
             ok = false;
     }
     if (!ok)
     {
         error = "mesh needs: local ID, a shape (quad, cube, sphere, icosahedron, icosphere, pyramid, skinned-cylinder), "
-                "then optionally compression 0-3 and name \"<text>\"";
+                "then optionally compression 0-3, name \"<text>\" and collision convex, triangles or both";
         return false;
     }
     file.meshes.push_back(mesh);
@@ -1831,6 +1837,7 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
         BuiltMesh mesh = MakeProceduralMesh(described.shape, described.compression);
         if (!described.name.empty())
             mesh->SetName(described.name.c_str());
+        mesh->SetMeshUsageFlags(described.usageFlags);
         ObjectTransferTarget target(*mesh);
         writer.AddObject(described.localIdentifier, Mesh::kClassID, target);
     }

@@ -65,6 +65,7 @@ struct DescribedMesh
     std::string shape;               // one of ProceduralMeshShapes()
     std::string name;                // the mesh's name (the shape's when not given)
     int compression = 0;             // 0-3
+    UInt32 usageFlags = 0;           // 2: a convex, 4: a triangle collision mesh cooked into the file
 };
 
 // A shader (class 48) whose source is a shader-language text file, stored

@@ -41,7 +41,7 @@ const Vector3f kGravity(0.0f, -9.81f, 0.0f);
 class Gravity : public IPhysics
 {
 public:
-    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
+    void SetCapsuleHeight(Kyvex::Component&, float) override {}
     Vector3f GetGravity() override { return kGravity; }
 };
 Gravity gPhysics;

@@ -64,7 +64,7 @@ class FakePhysics : public IPhysics
 public:
     FakePhysics() { SetIPhysics(this); }
     ~FakePhysics() override { SetIPhysics(nullptr); }
-    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
+    void SetCapsuleHeight(Kyvex::Component&, float) override {}
     Vector3f GetRigidbodyVelocityAtPoint(Kyvex::Component&, const Vector3f&) override { return velocity; }
     Vector3f velocity = Vector3f::zero;
 };

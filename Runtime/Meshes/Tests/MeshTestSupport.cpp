@@ -38,13 +38,13 @@ void MeshUserProbe::RegisterClass()
     RegisterClassAfterBase<MeshUserProbe, NamedObject>("MeshUserProbe", false);
 }
 
-void* RecordingPhysics::CookCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, int)
+void* RecordingPhysics::CreateKitMeshFromMesh(Mesh&, bool convex, const Matrix4x4f*, int)
 {
     journal.push_back(convex ? "cook convex" : "cook triangle");
     return reinterpret_cast<void*>(uintptr_t(++handles));
 }
 
-void* RecordingPhysics::CreateMeshFromBakedData(bool convex, const void* bytes, size_t size)
+void* RecordingPhysics::CreateKitMeshFromCookedData(bool convex, const void* bytes, size_t size)
 {
     std::string text(static_cast<const char*>(bytes), size);
     journal.push_back((convex ? "baked convex " : "baked triangle ") + text);

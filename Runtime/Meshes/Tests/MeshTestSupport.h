@@ -29,9 +29,9 @@ public:
 class RecordingPhysics : public IPhysics
 {
 public:
-    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
-    void* CookCollisionMesh(Mesh&, bool convex, const Matrix4x4f&, int) override;
-    void* CreateMeshFromBakedData(bool convex, const void* bytes, size_t size) override;
+    void SetCapsuleHeight(Kyvex::Component&, float) override {}
+    void* CreateKitMeshFromMesh(Mesh&, bool convex, const Matrix4x4f*, int) override;
+    void* CreateKitMeshFromCookedData(bool convex, const void* bytes, size_t size) override;
     void ReleaseTriangleMesh(void* mesh) override { journal.push_back("release triangle"); }
     void ReleaseConvexMesh(void* mesh) override { journal.push_back("release convex"); }
     std::vector<std::string> journal;

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionRecord.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -92,6 +93,12 @@ void Collider_set_enabled(ScriptingObjectPtr self, uint8_t enabled)
     ScriptingGetNativeReceiver<Collider>(self).SetEnabled(enabled != 0);
 }
 
+// The script object's own instance ID, so a mesh not loaded yet still counts.
+void MeshCollider_set_sharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
+{
+    ScriptingGetNativeReceiver<MeshCollider>(self).SetSharedMesh(mesh != nullptr ? ScriptingObjectGetInstanceID(mesh) : 0);
+}
+
 ScriptingObjectPtr Collider_get_attachedRigidbody(ScriptingObjectPtr self)
 {
     return ScriptingWrapperFor(ScriptingGetNativeReceiver<Collider>(self).GetAttachedRigidbody());
@@ -149,5 +156,6 @@ void RegisterPhysicsBindings()
                              SCRIPTING_BINDING(Physics_INTERNAL_CALL_Internal_Raycast));
     ScriptingAddInternalCall("KyvexEngine.Collider::set_enabled", SCRIPTING_BINDING(Collider_set_enabled));
     ScriptingAddInternalCall("KyvexEngine.Collider::get_attachedRigidbody", SCRIPTING_BINDING(Collider_get_attachedRigidbody));
+    ScriptingAddInternalCall("KyvexEngine.MeshCollider::set_sharedMesh", SCRIPTING_BINDING(MeshCollider_set_sharedMesh));
     GetPhysicsScriptingServices().createScriptCollision = &CollisionRecordToScriptCollision;
 }

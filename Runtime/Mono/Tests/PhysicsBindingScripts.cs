@@ -65,6 +65,12 @@ namespace KyvexTests
             return text;
         }
 
+        public static string SetSharedMesh(MeshCollider collider, Mesh mesh)
+        {
+            collider.sharedMesh = mesh;
+            return "set";
+        }
+
         // A collider gone from under its wrapper.
         public static string DestroyedCollider()
         {

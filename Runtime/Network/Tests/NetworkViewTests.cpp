@@ -253,7 +253,7 @@ namespace
 class FakePhysics : public IPhysics
 {
 public:
-    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
+    void SetCapsuleHeight(Kyvex::Component&, float) override {}
     void SetRigidbodyState(Kyvex::Component& body, const RigidbodyState& state) override
     {
         states[body.GetInstanceID()] = state;

@@ -21,7 +21,7 @@
 class FakeGravityPhysics : public IPhysics
 {
 public:
-    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
+    void SetCapsuleHeight(Kyvex::Component&, float) override {}
     Vector3f GetGravity() override { return gravity; }
     Vector3f gravity{0.0f, -9.81f, 0.0f};
 };

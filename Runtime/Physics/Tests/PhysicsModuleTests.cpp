@@ -10,8 +10,11 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Physics/ErrorStream.h"
 #include "Runtime/Physics/NovodexAllocator.h"
+#include "Runtime/Physics/CollisionRecord.h"
+#include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -124,5 +127,76 @@ TEST_F(PhysicsModuleTest, SceneIsRebuiltAfterAnUnloadOnlyWhenEmpty)
     EXPECT_EQ(&newer, GetPhysicsScene()->getSimulationEventCallback());
     DeleteSingleObject(&newer);
     EXPECT_EQ(nullptr, GetPhysicsScene()->getSimulationEventCallback());
+}
+} // namespace
+
+namespace
+{
+TEST_F(PhysicsModuleTest, ClassesRegisterInTheModulesOrder)
+{
+    std::vector<int> order;
+    for (const PhysicsClassEntry& entry : GetPhysicsModuleClasses())
+        order.push_back(entry.classID);
+    // Rigidbody, PhysicsManager, Collider, Joint, MeshCollider, BoxCollider,
+    // ConstantForce, PhysicMaterial, SphereCollider, CapsuleCollider.
+    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 64, 65, 75, 134, 135, 136}), order);
+}
+
+TEST_F(PhysicsModuleTest, TheModuleLivesFromInitialisationToCleanUp)
+{
+    CreatePhysicsModule();
+    IPhysics* physics = GetIPhysics();
+    ASSERT_NE(nullptr, physics);
+    physics->FreeCookedData(nullptr);
+    physics->FreeCookedData(new uint8_t[16]);
+    physics->ReleaseKitObject(nullptr);
+    // Without a running kit nothing is made.
+    EXPECT_EQ(nullptr, physics->CreateHeightField(HeightFieldDescription()));
+    EXPECT_EQ(nullptr, physics->CreateKitMeshFromCookedData(false, "KYCM", 4));
+    DestroyPhysicsModule();
+    EXPECT_EQ(nullptr, GetIPhysics());
+}
+
+TEST_F(PhysicsModuleTest, ScriptCollisionsComeFromTheScriptingServices)
+{
+    CreatePhysicsModule();
+    static const CollisionRecord* seen = nullptr;
+    PhysicsScriptingServices saved = GetPhysicsScriptingServices();
+    GetPhysicsScriptingServices().createScriptCollision = [](const CollisionRecord& record) -> ScriptingObjectPtr {
+        seen = &record;
+        return reinterpret_cast<ScriptingObjectPtr>(uintptr_t(0x40 + record.side));
+    };
+    CollisionRecord record;
+    record.side = 1;
+    EXPECT_EQ(reinterpret_cast<ScriptingObjectPtr>(uintptr_t(0x41)), GetIPhysics()->CreateScriptCollision(&record));
+    EXPECT_EQ(&record, seen);
+    EXPECT_EQ(nullptr, GetIPhysics()->CreateScriptCollision(nullptr));
+    GetPhysicsScriptingServices() = saved;
+    DestroyPhysicsModule();
+}
+
+TEST_F(PhysicsModuleTest, RigidbodyStateRoundTripsThroughTheModule)
+{
+    StartPhysics();
+    InstallManager();
+    CreatePhysicsModule();
+    Kyvex::GameObject& gameObject = NewGameObject();
+    Rigidbody& body = Add<Rigidbody>(gameObject);
+    RigidbodyState state;
+    state.position = Vector3f(1, 2, 3);
+    state.rotation = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.5f);
+    state.velocity = Vector3f(0, 0, 4);
+    state.angularVelocity = Vector3f(0, 2, 0);
+    GetIPhysics()->SetRigidbodyState(body, state);
+    RigidbodyState read;
+    GetIPhysics()->GetRigidbodyState(body, read);
+    EXPECT_EQ(state.position, read.position);
+    EXPECT_NEAR(state.rotation.y, read.rotation.y, 1e-6f);
+    EXPECT_EQ(state.velocity, GetIPhysics()->GetRigidbodyVelocity(body));
+    EXPECT_EQ(state.angularVelocity, read.angularVelocity);
+    // One metre along x from the centre, turning about y at 2 rad/s: 2 m/s along -z more.
+    const Vector3f point = GetIPhysics()->GetRigidbodyVelocityAtPoint(body, Vector3f(2, 2, 3));
+    EXPECT_NEAR(2.0f, point.z, 1e-5f);
+    DestroyPhysicsModule();
 }
 } // namespace

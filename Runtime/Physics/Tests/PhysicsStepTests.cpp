@@ -14,6 +14,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -253,7 +254,7 @@ TEST_F(PhysicsStepTest, TheColliderClassesMissTransformMessagesWhileTheStepWrite
 {
     const MessageHandler& handler = GetMessageHandler();
     const std::vector<int>& classes = GetPhysicsManager().GetColliderClassIDs();
-    EXPECT_EQ((std::vector<int>{BoxCollider::kClassID, SphereCollider::kClassID, 136}), classes);
+    EXPECT_EQ((std::vector<int>{MeshCollider::kClassID, BoxCollider::kClassID, SphereCollider::kClassID, 136, 154}), classes);
     GetPhysicsManager().SetTransformMessagesEnabled(false);
     for (int classID : classes)
         EXPECT_FALSE(handler.HasMessageCallback(classID, kOnTransformChanged.messageID)) << classID;

@@ -13,12 +13,14 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/TerrainPhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Sprites/Sprite.h"
+#include "Runtime/Terrain/TerrainModule.h"
 
 namespace
 {
@@ -40,6 +42,8 @@ public:
         RegisterObjectModelClasses();
         RegisterTransformClasses();
         RegisterPhysicsComponentClasses();
+        RegisterTerrainClasses();
+        RegisterTerrainPhysicsModuleClasses();
         RegisterClassCallbacks(TestJoint::kClassID, TestJoint::RegisterClass, nullptr, nullptr, nullptr);
         RegisterManagerClassInfos();
         PhysicsManager::RegisterClass();

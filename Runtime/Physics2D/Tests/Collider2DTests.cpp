@@ -24,12 +24,6 @@ namespace
 using Collider2DTest = Physics2DTest;
 constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
 
-Quaternionf AboutZ(float degrees)
-{
-    const float half = degrees * 0.017453292f * 0.5f;
-    return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half));
-}
-
 const b2PolygonShape& PolygonOf(const Collider2D& collider)
 {
     return *static_cast<const b2PolygonShape*>(collider.GetFixtures().at(0)->GetShape());

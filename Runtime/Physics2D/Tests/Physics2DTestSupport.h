@@ -6,6 +6,7 @@
 // objects it made.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Runtime/Objects/GameObject.h"
@@ -48,6 +49,12 @@ protected:
         return *static_cast<Transform*>(gameObject.QueryTransform());
     }
     static void SetParent(Kyvex::GameObject& child, Kyvex::GameObject& parent);
+    // A turn of `degrees` about the world z axis.
+    static Quaternionf AboutZ(float degrees)
+    {
+        const float half = degrees * 0.017453292f * 0.5f;
+        return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half));
+    }
 
     Physics2DManager* manager = nullptr;
     Physics2DSettings* settings = nullptr;

@@ -31,12 +31,6 @@ struct StoredVersion1
     }
 };
 
-Quaternionf AboutZ(float degrees)
-{
-    const float half = degrees * 0.017453292f * 0.5f;
-    return Quaternionf(0.0f, 0.0f, std::sin(half), std::cos(half));
-}
-
 TEST_F(Rigidbody2DTest, ConsistencyCheckClampsEveryField)
 {
     Rigidbody2D& rigidbody = New<Rigidbody2D>();

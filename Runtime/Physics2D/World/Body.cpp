@@ -314,6 +314,15 @@ void b2Body::ApplyForceToCenter(const b2Vec2& force)
     m_force += force;
 }
 
+void b2Body::ApplyForce(const b2Vec2& force, const b2Vec2& point)
+{
+    if (m_type != b2_dynamicBody)
+        return;
+    Wake();
+    m_force += force;
+    m_torque += b2Cross(point - m_sweep.c, force);
+}
+
 void b2Body::ApplyTorque(float torque)
 {
     if (m_type != b2_dynamicBody)

@@ -101,6 +101,9 @@ public:
     // Wakes the body.
     void ApplyForceToCenter(const b2Vec2& force);
     void ApplyTorque(float torque);
+    // Wakes the body; the torque of the force about the centre of mass is
+    // added too.
+    void ApplyForce(const b2Vec2& force, const b2Vec2& point);
 
     b2BodyType GetType() const { return static_cast<b2BodyType>(m_type); }
     const b2Transform& GetTransform() const { return m_xf; }
@@ -114,6 +117,8 @@ public:
     float GetMass() const { return m_mass; }
     // About the centre of mass.
     float GetInertia() const { return m_I; }
+    float GetInverseMass() const { return m_invMass; }
+    float GetInverseInertia() const { return m_invI; }
     bool IsAwake() const { return (m_flags & e_awakeFlag) != 0; }
     float GetGravityScale() const { return m_gravityScale; }
     void SetGravityScale(float scale) { m_gravityScale = scale; }

@@ -30,6 +30,8 @@ public:
     bool SolvePosition(const b2SolverData& data) override;
 
     float GetLength() const { return m_length; }
+    float GetFrequency() const { return m_frequencyHz; }
+    float GetDampingRatio() const { return m_dampingRatio; }
     float GetImpulse() const { return m_impulse; }
     const b2Vec2& GetAxis() const { return m_u; }
 

@@ -40,6 +40,11 @@ public:
     const b2Vec3& GetImpulse() const { return m_impulse; }
     float GetMotorImpulse() const { return m_motorImpulse; }
     int GetLimitState() const { return m_limitState; }
+    float GetReferenceAngle() const { return m_referenceAngle; }
+    const b2Vec2& GetLocalAxisA() const { return m_localXAxisA; }
+    float GetLowerLimit() const { return m_lowerTranslation; }
+    float GetUpperLimit() const { return m_upperTranslation; }
+    float GetMotorSpeed() const { return m_motorSpeed; }
 
 private:
     friend class b2GearJoint;

@@ -39,6 +39,11 @@ public:
     const b2Vec3& GetImpulse() const { return m_impulse; }
     float GetMotorImpulse() const { return m_motorImpulse; }
     int GetLimitState() const { return m_limitState; }
+    float GetReferenceAngle() const { return m_referenceAngle; }
+    bool IsLimitEnabled() const { return m_enableLimit; }
+    float GetLowerLimit() const { return m_lowerAngle; }
+    float GetUpperLimit() const { return m_upperAngle; }
+    float GetMotorSpeed() const { return m_motorSpeed; }
 
 private:
     friend class b2GearJoint;

@@ -29,6 +29,7 @@ public:
 
     float GetImpulse() const { return m_impulse; }
     int GetLimitState() const { return m_state; } // inactive or at upper
+    float GetMaxLength() const { return m_maxLength; }
 
 private:
     b2Vec2 m_localAnchorA;

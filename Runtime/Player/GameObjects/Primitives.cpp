@@ -59,7 +59,7 @@ void FitCollider(Kyvex::GameObject& gameObject, ColliderTreatment treatment)
     {
         Kyvex::Component* capsule = gameObject.QueryComponentExact(kCapsuleColliderClassID);
         if (capsule && GetIPhysics())
-            GetIPhysics()->SetCapsuleColliderHeight(*capsule, kCapsuleHeight);
+            GetIPhysics()->SetCapsuleHeight(*capsule, kCapsuleHeight);
     }
     else if (treatment == kResetCollider)
     {

@@ -53,8 +53,8 @@ public:
 class RecordingPhysics : public IPhysics
 {
 public:
-    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
-    void SetClothSkinnedVertices(Kyvex::Component& cloth, const void* positions, const void*, const void*, int,
+    void SetCapsuleHeight(Kyvex::Component&, float) override {}
+    void UpdateClothFromSkinning(Kyvex::Component& cloth, const void* positions, const void*, const void*, int,
                                  bool first) override
     {
         handed.push_back({&cloth, positions != nullptr, first});

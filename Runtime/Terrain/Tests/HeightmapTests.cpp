@@ -123,7 +123,7 @@ TEST(Heightmap, ThePhysicsHeightfieldPacksSamplesAndTheDescription)
     ScopedPhysics scoped;
     TerrainDataPtr data = NewTerrainData();
     SetSamples(data->GetHeightmap(), 2, 3, {-1, 0, 1, 2, 3, 32766}, Vector3f(1, 1, 1));
-    data->GetHeightmap().RebuildPhysics();
+    data->GetHeightmap().UpdatePhysics();
     RecordingPhysics& physics = scoped.physics;
     ASSERT_EQ(physics.created, 1);
     EXPECT_EQ(physics.last.rows, 2u);
@@ -135,12 +135,12 @@ TEST(Heightmap, ThePhysicsHeightfieldPacksSamplesAndTheDescription)
     EXPECT_EQ(physics.samples[0], 0x0080FFFFu);
     EXPECT_EQ(physics.samples[5], 0x00807FFEu);
     EXPECT_NE(data->GetHeightmap().GetPhysicsHeightfield(), nullptr);
-    data->GetHeightmap().RebuildPhysics();
+    data->GetHeightmap().UpdatePhysics();
     EXPECT_EQ(physics.released, 1);
 
     LogRecorder log;
     Heightmap::SetSampleBufferAllocator(FailingAllocator);
-    data->GetHeightmap().RebuildPhysics();
+    data->GetHeightmap().UpdatePhysics();
     Heightmap::SetSampleBufferAllocator(nullptr);
     ASSERT_EQ(log.Count("Insufficient memory for allocating terrain physics data of 24 bytes"), 1u);
     EXPECT_EQ(log.entries[0].instanceID, data->GetInstanceID());

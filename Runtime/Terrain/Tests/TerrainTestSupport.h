@@ -22,9 +22,9 @@
 class RecordingPhysics : public IPhysics
 {
 public:
-    void SetCapsuleColliderHeight(Kyvex::Component&, float) override {}
+    void SetCapsuleHeight(Kyvex::Component&, float) override {}
     void* CreateHeightField(const HeightFieldDescription& description) override;
-    void ReleaseHeightField(void* heightField) override { ++released; }
+    void ReleaseKitObject(void* heightField) override { ++released; }
     HeightFieldDescription last;
     std::vector<uint32_t> samples;
     int created = 0, released = 0;

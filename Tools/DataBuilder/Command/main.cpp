@@ -6,6 +6,7 @@
 // compiles against the engine's "Managed" folder: --managed, else the build's
 // (Data/Managed beside this command's bin folder); the script-class lister
 // is ListScriptClasses.exe beside this command.
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/FontImport/FontFromFile.h"
@@ -105,7 +106,12 @@ int main(int argc, char** argv)
         context.descriptionFolder = ".";
     DataDescription description;
     std::string error;
-    if (!ParseDataDescription(text.str(), description, error) || !BuildDataFolder(description, folder, error, context))
+    // Meshes for colliders are written with their collision meshes, cooked
+    // by the physics module as the player would cook them.
+    CreatePhysicsModule();
+    const bool built = ParseDataDescription(text.str(), description, error) && BuildDataFolder(description, folder, error, context);
+    DestroyPhysicsModule();
+    if (!built)
     {
         std::fprintf(stderr, "kyvex-databuilder: %s: %s\n", descriptionPath.c_str(), error.c_str());
         return 1;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
@@ -17,6 +20,7 @@ class PhysicsBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
+        RegisterClassesOnce({{Mesh::kClassID, &Mesh::RegisterClass}, {MeshCollider::kClassID, &MeshCollider::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
         EnterScriptAndPhysicsMessages();
     }
@@ -32,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(PhysicsBindingsTest, RegistersTheFiveBindingsByTheirNames)
+TEST_F(PhysicsBindingsTest, RegistersTheSixBindingsByTheirNames)
 {
     for (const char* name :
          {"KyvexEngine.Physics::INTERNAL_set_gravity(KyvexEngine.Vector3&)",
@@ -40,11 +44,12 @@ TEST_F(PhysicsBindingsTest, RegistersTheFiveBindingsByTheirNames)
           "KyvexEngine.QueryTriggerInteraction)",
           "KyvexEngine.Physics::INTERNAL_CALL_Internal_Raycast(KyvexEngine.Vector3&,KyvexEngine.Vector3&,KyvexEngine.RaycastHit&,"
           "System.Single,System.Int32,KyvexEngine.QueryTriggerInteraction)",
-          "KyvexEngine.Collider::set_enabled(System.Boolean)", "KyvexEngine.Collider::get_attachedRigidbody()"})
+          "KyvexEngine.Collider::set_enabled(System.Boolean)", "KyvexEngine.Collider::get_attachedRigidbody()",
+          "KyvexEngine.MeshCollider::set_sharedMesh(KyvexEngine.Mesh)"})
         EXPECT_NE(nullptr, ScriptingLookupInternalCall(name)) << name;
     EXPECT_EQ(3u, ScriptingInternalCallCount("KyvexEngine.Physics::"));
     EXPECT_EQ(2u, ScriptingInternalCallCount("KyvexEngine.Collider::"));
-    EXPECT_EQ(nullptr, ScriptingLookupInternalCall("KyvexEngine.MeshCollider::set_sharedMesh(KyvexEngine.Mesh)"));
+    EXPECT_EQ(1u, ScriptingInternalCallCount("KyvexEngine.MeshCollider::"));
 }
 
 TEST_F(PhysicsBindingsTest, EnablingABoxColliderMakesRaysHitItAndDisablingClearsIt)
@@ -78,6 +83,35 @@ TEST_F(PhysicsBindingsTest, DefaultLayersAllHitsAndDegenerateRays)
     Placed("Near", Vector3f(0, 3, 0), "BoxCollider").SetLayer(2);
     Placed("Far", Vector3f(0, 1, 0), "BoxCollider");
     EXPECT_EQ(CallStaticForString("PhysicsCalls", "Layers"), "True Far Near all 2 1 zero False null 0 nan False null 0 short False null");
+}
+
+TEST_F(PhysicsBindingsTest, ScriptsSetTheSharedMeshOfAMeshCollider)
+{
+    PhysicsWorld world(*this);
+    auto& mesh = *static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, kMemBaseObject));
+    const Vector3f corners[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const UInt32 triangles[] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    mesh.SetVertices(corners, 4);
+    mesh.SetSubMeshCount(1);
+    ASSERT_TRUE(mesh.SetIndices(triangles, 12, 0, kPrimitiveTriangles, 0));
+    auto& shaped = *Placed("Shaped", Vector3f::zero, "MeshCollider").QueryComponent<MeshCollider>();
+    auto& off = *Placed("Off", Vector3f::zero, "MeshCollider").QueryComponent<MeshCollider>();
+    off.SetEnabled(false);
+    auto setMesh = [&](MeshCollider& collider) {
+        return CallStaticForString("PhysicsCalls", "SetSharedMesh", {ScriptingWrapperFor(&collider), ScriptingWrapperFor(&mesh)});
+    };
+    EXPECT_EQ("set", setMesh(shaped));
+    physics3d::Shape* shape = shaped.GetShape();
+    ASSERT_NE(nullptr, shape);
+    // The mesh already applied: nothing is rebuilt.
+    EXPECT_EQ("set", setMesh(shaped));
+    EXPECT_EQ(shape, shaped.GetShape());
+    // A disabled collider keeps the mesh for later, without a shape.
+    EXPECT_EQ("set", setMesh(off));
+    EXPECT_EQ(mesh.GetInstanceID(), off.GetSharedMeshID());
+    EXPECT_EQ(nullptr, off.GetShape());
+    DestroyMade();
+    DeleteSingleObject(&mesh);
 }
 
 TEST_F(PhysicsBindingsTest, ADestroyedColliderRaisesNullReference)

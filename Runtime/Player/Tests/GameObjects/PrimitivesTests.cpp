@@ -26,7 +26,7 @@ FakeGraphics* g_Graphics = nullptr;
 class FakePhysics : public IPhysics
 {
 public:
-    void SetCapsuleColliderHeight(Kyvex::Component& collider, float height) override
+    void SetCapsuleHeight(Kyvex::Component& collider, float height) override
     {
         heights[collider.GetInstanceID()] = height;
     }

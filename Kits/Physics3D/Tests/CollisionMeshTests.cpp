@@ -1,0 +1,291 @@
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Kits/Physics3D/CollisionMesh.h"
+#include "Kits/Physics3D/GeometryQuery.h"
+#include "Kits/Physics3D/Tests/KitFixture.h"
+
+namespace physics3d::testing
+{
+namespace
+{
+using CollisionMeshTest = KitTest;
+
+struct Bytes : OutputStream, InputData
+{
+    uint32_t write(const void* source, uint32_t count) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(source);
+        data.insert(data.end(), bytes, bytes + count);
+        return count;
+    }
+    uint32_t read(void* destination, uint32_t count) override
+    {
+        count = std::min<uint32_t>(count, uint32_t(data.size()) - position);
+        std::memcpy(destination, data.data() + position, count);
+        position += count;
+        return count;
+    }
+    uint32_t getLength() const override { return uint32_t(data.size()); }
+    std::vector<uint8_t> data;
+    uint32_t position = 0;
+};
+
+// A unit square in the y = 0 plane as two triangles, the second one
+// standing for source triangle 7.
+struct Square
+{
+    std::vector<Vec3> points{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    std::vector<uint32_t> triangles{0, 2, 1, 0, 3, 2};
+    std::vector<int32_t> sources{-1, 7};
+    CookingMeshDesc Desc() const
+    {
+        CookingMeshDesc desc;
+        desc.points = points.data();
+        desc.pointCount = uint32_t(points.size());
+        desc.triangles = triangles.data();
+        desc.triangleCount = 2;
+        desc.sourceTriangles = sources.data();
+        return desc;
+    }
+};
+
+Bytes CookedSquare()
+{
+    Bytes bytes;
+    EXPECT_TRUE(CookTriangleMesh(CookingParams(), Square().Desc(), bytes));
+    return bytes;
+}
+
+bool RayDown(const Geometry& geometry, float x, float z, RaycastHit& hit)
+{
+    return RaycastGeometry(geometry, Pose(), {x, 50.0f, z}, {0, -1, 0}, 100.0f, hit);
+}
+
+TEST_F(CollisionMeshTest, CookedTriangleMeshRoundTripsWithItsSourceTriangles)
+{
+    Bytes bytes = CookedSquare();
+    EXPECT_EQ(20u + 4 * 12 + 2 * 16, bytes.data.size());
+    TriangleMesh* mesh = ReadTriangleMesh(bytes);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(4u, mesh->getNbVertices());
+    EXPECT_EQ(2u, mesh->getNbTriangles());
+    EXPECT_EQ(-1, mesh->getSourceTriangle(0));
+    EXPECT_EQ(7, mesh->getSourceTriangle(1));
+    EXPECT_EQ(-1, mesh->getSourceTriangle(2));
+    // Scaled by (2, 1, 3): the square covers x in [0, 2], z in [0, 3].
+    RaycastHit hit;
+    const Geometry geometry = Geometry::Triangles(mesh, {2, 1, 3});
+    ASSERT_TRUE(RayDown(geometry, 1.9f, 0.2f, hit));
+    EXPECT_NEAR(50.0f, hit.distance, 1e-4f);
+    EXPECT_NEAR(1.0f, hit.normal.y, 1e-5f);
+    EXPECT_EQ(0u, hit.faceIndex);
+    ASSERT_TRUE(RayDown(geometry, 0.2f, 2.9f, hit));
+    EXPECT_EQ(1u, hit.faceIndex);
+    EXPECT_FALSE(RayDown(geometry, 2.1f, 1.0f, hit));
+    Vec3 min, max;
+    GetGeometryWorldBounds(geometry, At(10, 0, 0), 1.0f, min, max);
+    EXPECT_FLOAT_EQ(10.0f, min.x);
+    EXPECT_FLOAT_EQ(12.0f, max.x);
+    EXPECT_FLOAT_EQ(3.0f, max.z);
+    mesh->release();
+}
+
+TEST_F(CollisionMeshTest, FlippedCookingReversesTheWinding)
+{
+    Square square;
+    CookingMeshDesc desc = square.Desc();
+    desc.flags = kCookFlipNormals;
+    Bytes bytes;
+    ASSERT_TRUE(CookTriangleMesh(CookingParams(), desc, bytes));
+    TriangleMesh* mesh = ReadTriangleMesh(bytes);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 0, 2, 3}),
+              std::vector<uint32_t>(mesh->getTriangles(), mesh->getTriangles() + 6));
+    mesh->release();
+}
+
+// Each corruption is refused with a report, before anything is allocated
+// for its counts (the sanitizer build runs these too).
+TEST_F(CollisionMeshTest, TruncatedAndCorruptedCookedBytesAreRefused)
+{
+    const std::vector<uint8_t> good = CookedSquare().data;
+    auto setWord = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); };
+    struct Case
+    {
+        const char* name;
+        void (*corrupt)(std::vector<uint8_t>&, decltype(setWord)&);
+    } const cases[] = {
+        {"empty", [](std::vector<uint8_t>& b, decltype(setWord)&) { b.clear(); }},
+        {"header cut", [](std::vector<uint8_t>& b, decltype(setWord)&) { b.resize(12); }},
+        {"body cut", [](std::vector<uint8_t>& b, decltype(setWord)&) { b.resize(b.size() - 1); }},
+        {"extra byte", [](std::vector<uint8_t>& b, decltype(setWord)&) { b.push_back(0); }},
+        {"magic", [](std::vector<uint8_t>& b, decltype(setWord)&) { b[0] ^= 0xFF; }},
+        {"version", [](std::vector<uint8_t>& b, decltype(setWord)&) { b[4] = 9; }},
+        {"convex kind", [](std::vector<uint8_t>& b, decltype(setWord)&) { b[6] = 2; }},
+        {"huge vertex count", [](std::vector<uint8_t>& b, decltype(setWord)& w) { w(b, 12, 0xFFFFFFF0u); }},
+        {"huge triangle count", [](std::vector<uint8_t>& b, decltype(setWord)& w) { w(b, 16, 0x7FFFFFFFu); }},
+        {"zero triangles", [](std::vector<uint8_t>& b, decltype(setWord)& w) { w(b, 16, 0); }},
+        {"index past vertices", [](std::vector<uint8_t>& b, decltype(setWord)& w) { w(b, 20 + 48, 4); }},
+        {"vertex not finite", [](std::vector<uint8_t>& b, decltype(setWord)& w) { w(b, 20, 0x7FC00000u); }},
+        {"source below -1", [](std::vector<uint8_t>& b, decltype(setWord)& w) { w(b, 20 + 48 + 24, uint32_t(-5)); }},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes bytes;
+        bytes.data = good;
+        c.corrupt(bytes.data, setWord);
+        const size_t reports = errors.codes.size();
+        EXPECT_EQ(nullptr, ReadTriangleMesh(bytes)) << c.name;
+        EXPECT_EQ(reports + 1, errors.codes.size()) << c.name;
+    }
+    Bytes convex;
+    convex.data = good;
+    EXPECT_EQ(nullptr, ReadConvexMesh(convex));
+}
+
+std::vector<Vec3> SpherePoints(int count, float radius)
+{
+    std::vector<Vec3> points;
+    const float golden = 2.39996323f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float y = 1.0f - 2.0f * (float(i) + 0.5f) / float(count);
+        const float r = std::sqrt(1.0f - y * y);
+        points.push_back({radius * r * std::cos(golden * float(i)), radius * y, radius * r * std::sin(golden * float(i))});
+    }
+    return points;
+}
+
+TEST_F(CollisionMeshTest, ConvexHullKeepsAtMostTheVertexLimit)
+{
+    const std::vector<Vec3> points = SpherePoints(1000, 1.0f);
+    CookingMeshDesc desc;
+    desc.points = points.data();
+    desc.pointCount = uint32_t(points.size());
+    Bytes bytes;
+    ASSERT_TRUE(CookConvexMesh(CookingParams(), desc, bytes));
+    ConvexMesh* mesh = ReadConvexMesh(bytes);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_LE(mesh->getNbVertices(), kMaxConvexVertices);
+    EXPECT_GE(mesh->getNbVertices(), 4u);
+    const Geometry geometry = Geometry::Convex(mesh, {1, 2, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(RayDown(geometry, 0.0f, 0.0f, hit));
+    EXPECT_NEAR(48.0f, hit.distance, 0.05f);
+    EXPECT_NEAR(1.0f, hit.normal.y, 0.05f);
+    // A ray from inside hits at once.
+    ASSERT_TRUE(RaycastGeometry(geometry, Pose(), {0, 1.5f, 0}, {1, 0, 0}, 10.0f, hit));
+    EXPECT_EQ(0.0f, hit.distance);
+    mesh->release();
+}
+
+TEST_F(CollisionMeshTest, FlatPointsMakeNoConvexHull)
+{
+    Square square;
+    Bytes bytes;
+    EXPECT_FALSE(CookConvexMesh(CookingParams(), square.Desc(), bytes));
+}
+
+TEST_F(CollisionMeshTest, MeshesStayWhileAShapeUsesThem)
+{
+    Bytes bytes = CookedSquare();
+    TriangleMesh* mesh = ReadTriangleMesh(bytes);
+    ASSERT_NE(nullptr, mesh);
+    RigidStatic* actor = Add(physics->createRigidStatic(Pose()), Geometry::Triangles(mesh, {1, 1, 1}), 0,
+                             kShapeSimulation | kShapeSceneQuery);
+    EXPECT_EQ(2u, mesh->getReferenceCount());
+    mesh->release();  // the creator's reference; the shape keeps the mesh
+    RaycastBuffer buffer;
+    EXPECT_TRUE(scene->raycast({0.5f, 5, 0.5f}, {0, -1, 0}, 10.0f, buffer));
+    EXPECT_EQ(actor, buffer.block.actor);
+}
+
+// Samples given row by row (row = x, column = z), as a ramp h = 100 x
+// (row + column) with stride 4 and material byte 0x80.
+std::vector<uint32_t> RampSamples(uint32_t rows, uint32_t columns)
+{
+    std::vector<uint32_t> samples;
+    for (uint32_t row = 0; row < rows; ++row)
+        for (uint32_t column = 0; column < columns; ++column)
+            samples.push_back(uint32_t(uint16_t(int16_t(100 * row + 7 * column * column))) | 0x80u << 16);
+    return samples;
+}
+
+TEST_F(CollisionMeshTest, HeightFieldHitsTheQuadTriangleOnBothSidesOfTheDiagonal)
+{
+    const std::vector<uint32_t> samples = RampSamples(5, 4);
+    HeightFieldDesc desc;
+    desc.nbRows = 5;
+    desc.nbColumns = 4;
+    desc.samples = samples.data();
+    HeightField* field = CreateHeightField(desc);
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(7 * 4, field->getHeight(0, 2));
+    EXPECT_EQ(0, field->getMinHeight());
+    EXPECT_EQ(100 * 4 + 7 * 9, field->getMaxHeight());
+    const float heightScale = 0.01f, rowScale = 2.0f, columnScale = 3.0f;
+    const Geometry geometry = Geometry::Heights(field, heightScale, rowScale, columnScale);
+    auto height = [&](uint32_t row, uint32_t column) { return float(field->getHeight(row, column)) * heightScale; };
+    // Cell (1, 1): below the diagonal (dz < dx) the corner (2, 1) counts, above it (1, 2).
+    struct Case
+    {
+        float dx, dz;
+    } const cases[] = {{0.75f, 0.25f}, {0.25f, 0.75f}, {0.5f, 0.1f}, {0.1f, 0.9f}};
+    for (const Case& c : cases)
+    {
+        const bool lower = c.dz < c.dx;
+        const float h00 = height(1, 1), h11 = height(2, 2), corner = lower ? height(2, 1) : height(1, 2);
+        const float along = lower ? c.dx : c.dz, across = lower ? c.dz : c.dx;
+        const float expected = h00 + along * (corner - h00) + across * (h11 - corner);
+        RaycastHit hit;
+        ASSERT_TRUE(RayDown(geometry, (1.0f + c.dx) * rowScale, (1.0f + c.dz) * columnScale, hit));
+        EXPECT_NEAR(expected, hit.position.y, 1e-3f) << c.dx << ", " << c.dz;
+        EXPECT_GT(hit.normal.y, 0.0f);
+    }
+    Vec3 min, max;
+    GetGeometryWorldBounds(geometry, At(1, 0, 0), 1.0f, min, max);
+    EXPECT_FLOAT_EQ(1.0f, min.x);
+    EXPECT_FLOAT_EQ(1.0f + 4 * rowScale, max.x);
+    EXPECT_FLOAT_EQ(3 * columnScale, max.z);
+    EXPECT_NEAR(4.63f, max.y, 1e-4f);
+    field->release();
+}
+
+TEST_F(CollisionMeshTest, InvalidHeightFieldDescriptionsAreRefused)
+{
+    const std::vector<uint32_t> samples = RampSamples(2, 2);
+    HeightFieldDesc valid;
+    valid.nbRows = valid.nbColumns = 2;
+    valid.samples = samples.data();
+    HeightFieldDesc oneRow = valid, noSamples = valid, narrow = valid;
+    oneRow.nbRows = 1;
+    noSamples.samples = nullptr;
+    narrow.sampleStride = 1;
+    for (const HeightFieldDesc& desc : {oneRow, noSamples, narrow})
+        EXPECT_EQ(nullptr, CreateHeightField(desc));
+    HeightField* field = CreateHeightField(valid);
+    ASSERT_NE(nullptr, field);
+    EXPECT_FALSE(Shape::IsValid(Geometry::Heights(field, 0.0f, 1.0f, 1.0f)));
+    field->release();
+}
+
+TEST_F(CollisionMeshTest, SphereRestsOnAHeightFieldShape)
+{
+    const std::vector<uint32_t> samples(9 * 9, 1000u | 0x80u << 16);
+    HeightFieldDesc desc;
+    desc.nbRows = desc.nbColumns = 9;
+    desc.samples = samples.data();
+    HeightField* field = CreateHeightField(desc);
+    ASSERT_NE(nullptr, field);
+    // Flat at 1000 x 0.002 = 2 m over [0, 8] x [0, 8].
+    Add(physics->createRigidStatic(Pose()), Geometry::Heights(field, 0.002f, 1.0f, 1.0f));
+    field->release();
+    RigidDynamic* ball = Add(physics->createRigidDynamic(At(4, 4, 4)), Geometry::Sphere(0.5f));
+    ball->setMass(1.0f);
+    Step(150);
+    EXPECT_NEAR(2.5f, ball->getGlobalPose().p.y, 0.02f);
+}
+} // namespace
+} // namespace physics3d::testing

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -82,6 +83,13 @@ void Rigidbody2D::RegisterClass()
 void Rigidbody2D::InitializeClass()
 {
     RegisterMessageCallback(kClassID, kOnTransformChanged, HandleRigidbodyTransformChanged, kMessageParameterInt);
+    RegisterMessageCallback(
+        kClassID, kOnAnimatorMoveBuiltin,
+        [](Object* receiver, int, MessageData& data) {
+            if (data.data.record)
+                static_cast<Rigidbody2D*>(receiver)->ApplyRootMotion(*static_cast<AnimatorMoveData*>(data.data.record));
+        },
+        kOnAnimatorMoveBuiltin.parameterType);
 }
 
 template<class TransferFunction>
@@ -348,7 +356,11 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
         return;
     m_Body->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     WakeBody(*m_Body);
-    if (kinematic)
+    if (!kinematic)
+        return;
+    if (rotationOverridePending)
+        savedAngularVelocity = 0.0f;
+    else
         StopBody(*m_Body);
 }
 
@@ -423,7 +435,9 @@ Vector2f Rigidbody2D::GetVelocity() const
 
 float Rigidbody2D::GetAngularVelocity() const
 {
-    return m_Body ? m_Body->GetAngularVelocity() * kRadiansToDegrees : 0.0f;
+    if (!m_Body)
+        return 0.0f;
+    return (rotationOverridePending ? savedAngularVelocity : m_Body->GetAngularVelocity()) * kRadiansToDegrees;
 }
 
 bool Rigidbody2D::IsTeleport(const Vector3f& position) const
@@ -469,6 +483,8 @@ void Rigidbody2D::OnTransformChanged(int changeMask)
         hasPreviousPose = false;
         previousPose = writtenPose = currentPose;  // interpolation does not smear the jump
     }
+    if (!managerWriting && turned && rotationOverridePending)
+        ApplyDeferredSettings();  // other code's rotation ends the override
     RecreateAttachedJoints();
 }
 

@@ -22,6 +22,7 @@
 class Collider2D;
 class Joint2D;
 class b2Joint;
+struct AnimatorMoveData;
 class Transform;
 
 // A position and rotation of a rigidbody's Transform.
@@ -135,7 +136,20 @@ public:
     // Pose records of the manager's write-back and interpolation.
     void BeginInterpolationStep();
     void ResetInterpolationPoses(bool fromCurrent);
-    void ApplyDeferredSettings() {}
+
+    // Turns the body to the angle (radians) within the next fixed step by
+    // the shortest way, its spin saved and its angular damping off until
+    // ApplyDeferredSettings (the rotation override).
+    void DriveRotation(float targetAngle);
+    // After the world step: ends a pending rotation override, restoring the
+    // saved spin and the angular drag.
+    void ApplyDeferredSettings();
+    // "OnAnimatorMoveBuiltin": the animator's root motion moves a kinematic
+    // body to its new pose, or sets a dynamic body's velocity (its own
+    // velocity along its local up axis kept by the gravity weight, the rest
+    // of gravity cancelled for the step) and drives its rotation. Nothing
+    // when another receiver handled it already; sets `handled`.
+    void ApplyRootMotion(AnimatorMoveData& motion);
 
     float m_Mass = 1.0f;            // [1e-4, 1e6]
     float m_LinearDrag = 0.0f;      // [0, 1e6]
@@ -152,6 +166,8 @@ public:
     Pose2D previousPose, currentPose, writtenPose;
     bool writingTransform = false;
     bool hasPreviousPose = false;
+    float savedAngularVelocity = 0.0f;  // radians per second, while the rotation override is pending
+    bool rotationOverridePending = false;
 
 private:
     void ApplyProperties();

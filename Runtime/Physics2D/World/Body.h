@@ -97,6 +97,7 @@ public:
     void SetAngularVelocity(float w);
     void SetLinearDamping(float damping) { m_linearDamping = damping; }   // 1/s, >= 0
     void SetAngularDamping(float damping) { m_angularDamping = damping; } // 1/s, >= 0
+    float GetAngularDamping() const { return m_angularDamping; }
     // Wakes the body.
     void ApplyForceToCenter(const b2Vec2& force);
     void ApplyTorque(float torque);

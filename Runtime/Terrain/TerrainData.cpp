@@ -55,6 +55,7 @@ void TerrainData::ValidateBlocks()
         m_DetailDatabase.Clear();
     }
     m_TreeDatabase.RemoveTreesWithInvalidPrototypes();
+    m_DetailDatabase.RemoveInvalidLayers();
 }
 
 void TerrainData::AwakeAfterLoad(int mode)
@@ -62,22 +63,22 @@ void TerrainData::AwakeAfterLoad(int mode)
     NamedObject::AwakeAfterLoad(mode);
     ValidateBlocks();
     m_SplatDatabase.AwakeAfterLoad();
-    // The detail and tree blocks prepare their runtime data here once the
-    // renderers that use it exist.
+    m_DetailDatabase.AwakeAfterLoad();
     NotifyUsers(kTerrainChangedFlushEverything);
     m_Heightmap.RebuildPhysics();
 }
 
 void TerrainData::AwakeAfterLoadThreaded()
 {
-    // The detail atlas is made here too once the detail renderer exists.
     m_SplatDatabase.AwakeAfterLoadThreaded();
+    m_DetailDatabase.AwakeAfterLoadThreaded();
 }
 
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kTerrainChangedWillBeDestroyed);
     m_SplatDatabase.CleanupBeforeDestroy();
+    m_DetailDatabase.CleanupBeforeDestroy();
     NamedObject::CleanupBeforeDestroy();
 }
 
@@ -85,6 +86,7 @@ void TerrainData::CheckConsistency()
 {
     NamedObject::CheckConsistency();
     m_TreeDatabase.RemoveTreesWithInvalidPrototypes();
+    m_DetailDatabase.RemoveInvalidLayers();
 }
 
 void TerrainData::AddUser(Kyvex::GameObject* gameObject)

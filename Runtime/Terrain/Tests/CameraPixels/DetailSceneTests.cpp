@@ -192,3 +192,64 @@ TEST_F(DetailScene, ANegativeDensityBuildsEveryPatchEmpty)
         EXPECT_TRUE(entry.second.empty && entry.second.built);
     EXPECT_EQ(camera.GetIntermediateRenderers().size(), 0u);
 }
+
+// A flat red terrain under dense green grass, seen from a camera two units
+// above it looking along +z, 30 degrees down: the grass covers the ground
+// near the camera and ends at the detail distance, beyond which the
+// terrain's own colour shows; for the billboards and the waving meshes.
+TEST_F(DetailScene, GrassNearTheCameraAndTheTerrainColourBeyondTheDetailDistance)
+{
+    AddTerrainShaders();
+    for (SInt64 id = 30108; id <= 30110; ++id)
+        NewNamedShader(BuiltinShaderText(id), DetailRenderer::kShaderNames[id - 30108]);
+    HeightmapRecipe flat;
+    flat.size = 129;
+    flat.height = 0.0f;
+    TerrainData& data = NewData(flat);
+    const ColorRGBA32 red(255, 0, 0, 255);
+    AddSplitLayers(data, red, red, 16);
+    DetailDatabase& details = data.GetDetailDatabase();
+    DetailPrototype grass;
+    grass.prototypeTexture = PPtr<Texture2D>(&NewSolidTexture(8, ColorRGBA32(0, 255, 0, 255)));
+    grass.minWidth = 1.0f;
+    grass.maxWidth = 1.5f;
+    grass.minHeight = 0.6f;
+    grass.maxHeight = 1.0f;
+    details.prototypes.push_back(grass);
+    details.patchCount = 16;
+    details.patchSamples = 8;
+    details.patches.assign(256, DetailPatch());
+    for (DetailPatch& patch : details.patches)
+    {
+        patch.layerIndices = {0};
+        patch.numberOfObjects.assign(64, 12);
+    }
+    Terrain& terrain = NewTerrain(&data);
+    terrain.detailObjectDistance = 8.0f;
+    Camera& camera = NewSolidCamera("Grazing", 0.0f, ColorRGBAf(1, 0, 1, 1));
+    Transform& transform = Get<Transform>(*camera.GetGameObject());
+    transform.SetPosition(Vector3f(64, 2, 8));
+    transform.SetRotation(Quaternionf(0.258819f, 0, 0, 0.965926f));
+    for (int mode : {kDetailWavingGrass, kDetailBillboard})
+    {
+        details.prototypes[0].renderMode = mode;
+        details.SetLayersDirty();
+        terrain.FlushRenderers();
+        RenderFrame();
+        int green = 0, near = 0;
+        for (int y = 10; y < 150; y += 4)
+            for (int x = 8; x < 248; x += 8, ++near)
+            {
+                const uint32_t p = Pixel(x, y);
+                green += Channel(p, 1) > 100 && Channel(p, 0) < 60 ? 1 : 0;
+            }
+        EXPECT_GT(green, near * 3 / 4) << mode;
+        for (int y = 232; y < 246; y += 2)
+            for (int x = 8; x < 248; x += 8)
+            {
+                const uint32_t p = Pixel(x, y);
+                ASSERT_TRUE(Channel(p, 0) > 200 && Channel(p, 1) < 40) << mode << " " << x << " " << y << std::hex
+                                                                        << " " << p;
+            }
+    }
+}

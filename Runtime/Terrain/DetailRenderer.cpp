@@ -58,18 +58,6 @@ Shader* FindDetailShader(const char* name)
 // A float clamped into a safe integer range before it becomes one (NaN gives 0).
 int ToPatchIndex(double value) { return value == value ? int(std::clamp(value, -1.0e9, 1.0e9)) : 0; }
 
-// Squared distance from a point to a box; 0 inside.
-float SqrDistanceToBox(const Vector3f& point, const AABB& box)
-{
-    float sum = 0.0f;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float d = std::fabs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
-        if (d > 0.0f)
-            sum += d * d;
-    }
-    return sum;
-}
 } // namespace detail_renderer
 
 void* AllocateDetailPatchNode(size_t bytes)
@@ -255,7 +243,7 @@ void DetailRenderer::Render(Camera& camera, int layer, bool collect, float dista
             patch.lastUsedFrame = m_FrameCounter;
             Mesh* mesh = patch.mesh.Resolve();
             patch.visible = false;
-            if (mesh == nullptr || !inRange || detail_renderer::SqrDistanceToBox(d, mesh->GetBounds()) > distanceSqr)
+            if (mesh == nullptr || !inRange || AABB::SqrDistanceToPoint(d, mesh->GetBounds()) > distanceSqr)
                 continue;
             AABB world = mesh->GetBounds();
             world.m_Center += m_Position;

@@ -44,6 +44,17 @@ protected:
             keys.push_back(entry.first);
         return keys;
     }
+    // One draw from `position` at a detail distance of 10; answers how many
+    // draws the camera got (and drops them).
+    static size_t RenderAt(DetailRenderer& renderer, Camera& camera, const Vector3f& position, bool collect)
+    {
+        Get<Transform>(*camera.GetGameObject()).SetPosition(position);
+        camera.TransformChanged();
+        renderer.Render(camera, 0, collect, 10.0f, 1.0f);
+        const size_t draws = camera.GetIntermediateRenderers().size();
+        camera.GetIntermediateRenderers().Clear(0);
+        return draws;
+    }
     void TearDown() override
     {
         for (Terrain* terrain : GetITerrainManager()->GetActiveTerrains())
@@ -137,29 +148,21 @@ TEST_F(DetailScene, CollectingForgetsPatchesThatLeaveTheRangeAndRebuildsThemOnRe
     TerrainData& data = NewGrassData();
     DetailRenderer renderer(data.GetInstanceID(), Vector3f(0, 0, 0));
     Camera& camera = NewTopDownCamera(Vector3f(4, 5, 4), 40.0f);
-    renderer.Render(camera, 0, true, 10.0f, 1.0f);
+    EXPECT_GT(RenderAt(renderer, camera, Vector3f(4, 5, 4), true), 0u);
     // Centre patch 1, radius ceil(8 * 10 / 64) + 1 = 3.
     EXPECT_EQ(Keys(renderer, kDetailWavingGrass), Range(0, 4, 0, 4));
-    EXPECT_TRUE(renderer.GetCache(kDetailVertexLit).size() == 25u);
-    EXPECT_GT(camera.GetIntermediateRenderers().size(), 0u);
+    EXPECT_EQ(renderer.GetCache(kDetailVertexLit).size(), 25u);
     const int first = renderer.GetCache(kDetailWavingGrass).at(0).mesh.GetInstanceID();
     ASSERT_NE(InstanceIDToObject(first), nullptr);
-    camera.GetIntermediateRenderers().Clear(0);
 
-    Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(60, 5, 60));
-    camera.TransformChanged();
-    renderer.Render(camera, 0, true, 10.0f, 1.0f);
+    RenderAt(renderer, camera, Vector3f(60, 5, 60), true);
     EXPECT_EQ(Keys(renderer, kDetailWavingGrass), Range(5, 7, 5, 7));
     EXPECT_EQ(InstanceIDToObject(first), nullptr);
-    camera.GetIntermediateRenderers().Clear(0);
 
-    Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(4, 5, 4));
-    camera.TransformChanged();
-    renderer.Render(camera, 0, true, 10.0f, 1.0f);
+    RenderAt(renderer, camera, Vector3f(4, 5, 4), true);
     const int rebuilt = renderer.GetCache(kDetailWavingGrass).at(0).mesh.GetInstanceID();
     EXPECT_NE(rebuilt, first);
     EXPECT_NE(InstanceIDToObject(rebuilt), nullptr);
-    camera.GetIntermediateRenderers().Clear(0);
 }
 
 TEST_F(DetailScene, WithoutCollectingEveryPatchIsBuiltOnceAndKept)
@@ -167,18 +170,14 @@ TEST_F(DetailScene, WithoutCollectingEveryPatchIsBuiltOnceAndKept)
     TerrainData& data = NewGrassData();
     DetailRenderer renderer(data.GetInstanceID(), Vector3f(0, 0, 0));
     Camera& camera = NewTopDownCamera(Vector3f(4, 5, 4), 40.0f);
-    renderer.Render(camera, 0, false, 10.0f, 1.0f);
+    RenderAt(renderer, camera, Vector3f(4, 5, 4), false);
     EXPECT_EQ(Keys(renderer, kDetailWavingGrass), Range(0, 7, 0, 7));
     const int far = renderer.GetCache(kDetailWavingGrass).at(63).mesh.GetInstanceID();
     EXPECT_FALSE(renderer.GetCache(kDetailWavingGrass).at(63).visible);
-    camera.GetIntermediateRenderers().Clear(0);
-    Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(60, 5, 60));
-    camera.TransformChanged();
-    renderer.Render(camera, 0, false, 10.0f, 1.0f);
+    RenderAt(renderer, camera, Vector3f(60, 5, 60), false);
     EXPECT_EQ(renderer.GetCache(kDetailWavingGrass).size(), 64u);
     EXPECT_EQ(renderer.GetCache(kDetailWavingGrass).at(63).mesh.GetInstanceID(), far);
     EXPECT_TRUE(renderer.GetCache(kDetailWavingGrass).at(63).visible);
-    camera.GetIntermediateRenderers().Clear(0);
 }
 
 TEST_F(DetailScene, ANegativeDensityBuildsEveryPatchEmpty)
@@ -252,4 +251,26 @@ TEST_F(DetailScene, GrassNearTheCameraAndTheTerrainColourBeyondTheDetailDistance
                                                                         << " " << p;
             }
     }
+}
+
+TEST_F(DetailScene, ChangeFlagsDropTheDirtyPatchesAtOnceAndEveryPatchWithTheHeightmap)
+{
+    TerrainData& data = NewGrassData();
+    Terrain& terrain = NewTerrain(&data);
+    terrain.detailObjectDistance = 10.0f;
+    Camera& camera = NewTopDownCamera(Vector3f(4, 5, 4), 40.0f);
+    CullTerrains(camera);
+    camera.GetIntermediateRenderers().Clear(0);
+    ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+    const DetailRenderer& renderer = *terrain.GetRendererSets()[0].detailRenderer;
+    ASSERT_EQ(renderer.GetCache(kDetailWavingGrass).size(), 25u);
+    data.GetDetailDatabase().patches[1 + 1 * 8].dirty = true;
+    terrain.OnTerrainDataChanged(kTerrainChangedRemoveDirtyDetailsImmediately);
+    EXPECT_EQ(renderer.GetCache(kDetailWavingGrass).size(), 24u);
+    EXPECT_EQ(renderer.GetCache(kDetailWavingGrass).count(9), 0u);
+    terrain.OnTerrainDataChanged(kTerrainChangedHeightmap);
+    EXPECT_EQ(renderer.GetCache(kDetailWavingGrass).size(), 24u); // applied with the next frame's changes
+    terrain.ApplyPendingChanges();
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+        EXPECT_TRUE(renderer.GetCache(mode).empty()) << mode;
 }

@@ -212,9 +212,14 @@ void DetailDatabase::PackAtlas(const std::vector<Texture2D*>& textures)
                                   [](const Texture2D* t) { return t != nullptr && t->GetStoredColorSpace() == 1; });
     atlas->SetStoredColorSpace(sRGB ? 1 : 0);
     std::vector<Rectf> rects(textures.size());
-    if (!textures.empty() &&
-        !PackTextures(*atlas, detail_patches::kMaxAtlasSize, int(textures.size()), textures.data(), rects.data(), 0, true, false))
+    const bool packed = !textures.empty() && PackTextures(*atlas, detail_patches::kMaxAtlasSize, int(textures.size()),
+                                                          textures.data(), rects.data(), 0, true, false);
+    if (!packed)
+    {
+        // Nothing to pack (or it did not fit): the atlas is uploaded as it is.
         rects.assign(textures.size(), Rectf(0, 0, 0, 0));
+        ApplyPackedAtlas(*atlas, false);
+    }
     RemapTexCoords(rects);
 }
 
@@ -368,7 +373,7 @@ Mesh* DetailDatabase::BuildPatchMesh(int c, int r, int mode, const Vector3f& siz
     const DetailPatch& patch = *FindPatch(c, r);
     const int P = patchCount, S = patchSamples;
     const size_t samples = size_t(S) * size_t(S);
-    const float cell = 1.0f / float(P * S);
+    const float cell = 1.0f / (float(P) * float(S));
     const Heightmap* heightmap = m_Owner != nullptr ? &m_Owner->GetHeightmap() : nullptr;
     const bool hasHeights = heightmap != nullptr && !heightmap->GetHeights().empty();
     for (size_t i = 0; i < patch.layerIndices.size(); ++i)
@@ -387,7 +392,9 @@ Mesh* DetailDatabase::BuildPatchMesh(int c, int r, int mode, const Vector3f& siz
                 const int n = counts[size_t(y) * size_t(S) + size_t(x)];
                 if (n == 0)
                     continue;
-                m_Random.Seed(UInt32((r + c * P) * 1013 + int(i * samples) + y * S + x));
+                // The sample's seed, modulo 2^32 as the grid may be large.
+                m_Random.Seed((UInt32(r) + UInt32(c) * UInt32(P)) * 1013u + UInt32(i * samples) +
+                              UInt32(y) * UInt32(S) + UInt32(x));
                 const int64_t room = int64_t(kMaxPatchVertices - out.vertices) / int64_t(m);
                 const int64_t instances =
                     std::min(detail_patches::InstanceCount(std::min<int64_t>(n, room), d, x, y), remaining);

@@ -172,7 +172,8 @@ void DetailDatabase::AwakeAfterLoadThreaded()
         return;
     atlas->SetHideFlags(detail_patches::kDetailHideFlags);
     std::vector<Rectf> rects(textures.size());
-    if (!PackTextures(*atlas, detail_patches::kMaxAtlasSize, int(textures.size()), textures.data(), rects.data(), 0, false, false))
+    const int count = int(textures.size());
+    if (!PackTextures(*atlas, detail_patches::kMaxAtlasSize, count, textures.data(), rects.data(), 0, false, false))
     {
         DeleteSingleObject(atlas);
         return;
@@ -452,8 +453,9 @@ Mesh* DetailDatabase::BuildPatchMesh(int c, int r, int mode, const Vector3f& siz
                         out.uv0[first + q] = layer.uvs[q];
                         out.uv1[first + q] = Vector2f(u, v);
                         const ColorRGBA32 base = layer.colors[q];
-                        out.colors[first + q] = ColorRGBA32(detail_patches::Tint(base.r, tint.r), detail_patches::Tint(base.g, tint.g),
-                                                            detail_patches::Tint(base.b, tint.b), detail_patches::Tint(base.a, tint.a));
+                        using detail_patches::Tint;
+                        out.colors[first + q] = ColorRGBA32(Tint(base.r, tint.r), Tint(base.g, tint.g),
+                                                            Tint(base.b, tint.b), Tint(base.a, tint.a));
                     }
                     for (size_t q = 0; q < k; ++q)
                         out.indices[out.indexCount + q] = UInt16(layer.triangles[q] + first);

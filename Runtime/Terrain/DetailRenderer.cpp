@@ -62,7 +62,9 @@ int ToPatchIndex(double value) { return value == value ? int(std::clamp(value, -
 
 void* AllocateDetailPatchNode(size_t bytes)
 {
-    return bytes <= detail_renderer::kNodeBlockSize ? detail_renderer::NodePool().Allocate(uint32_t(bytes)) : ::operator new(bytes);
+    if (bytes <= detail_renderer::kNodeBlockSize)
+        return detail_renderer::NodePool().Allocate(uint32_t(bytes));
+    return ::operator new(bytes);
 }
 
 void FreeDetailPatchNode(void* node, size_t bytes)
@@ -205,10 +207,11 @@ void DetailRenderer::Render(Camera& camera, int layer, bool collect, float dista
     if (P <= 0)
         return;
     details.RefreshLayersIfDirty();
+    const int32_t mainTex = detail_renderer::Names().mainTex;
     if (Texture2D* atlas = details.GetAtlas())
         for (PPtr<Kyvex::Material>& pointer : m_Materials)
-            if (Kyvex::Material* material = pointer.Resolve(); material != nullptr && material->HasProperty(detail_renderer::Names().mainTex))
-                material->SetTexture(detail_renderer::Names().mainTex, atlas);
+            if (Kyvex::Material* material = pointer.Resolve(); material != nullptr && material->HasProperty(mainTex))
+                material->SetTexture(mainTex, atlas);
 
     Vector3f cameraPosition;
     Quaternionf cameraRotation;

@@ -14,7 +14,6 @@ namespace
 {
 constexpr unsigned kSplatHideFlags = 61;
 constexpr int kSplatClampWrap = 1;
-
 } // namespace
 
 Texture2D* NewUnregisteredTerrainTexture()
@@ -30,7 +29,6 @@ Texture2D* NewUnregisteredTerrainTexture()
 
 namespace
 {
-
 // Made or resized to side x side, RGBA32 with mips; false when it cannot be.
 bool PrepareTarget(OwnedSplatTexture& target, int side)
 {

@@ -443,6 +443,11 @@ bool RenderTexture::Create()
 
 void RenderTexture::ApplySettings()
 {
+  // Before Create the settings are only stored: Create applies them. Applied
+  // now they would give the device a record for a texture that may never be
+  // made, and nothing would free it.
+  if (!IsCreated())
+    return;
   const GfxDevice* device = GetGfxDeviceNoCheck();
   const int renderer = device ? device->GetRenderer() : 0;
   const bool isGLES = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||

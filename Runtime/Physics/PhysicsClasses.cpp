@@ -4,12 +4,14 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
@@ -28,6 +30,8 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {PhysicMaterial::kClassID, PhysicMaterial::RegisterClass, nullptr, nullptr},
         {SphereCollider::kClassID, SphereCollider::RegisterClass, nullptr, nullptr},
         {CapsuleCollider::kClassID, CapsuleCollider::RegisterClass, nullptr, nullptr},
+        {Kyvex::FixedJoint::kClassID, Kyvex::FixedJoint::RegisterClass, nullptr, nullptr},
+        {Kyvex::SpringJoint::kClassID, Kyvex::SpringJoint::RegisterClass, nullptr, nullptr},
     };
     return classes;
 }

@@ -158,14 +158,7 @@ bool ValidLimitParameters(const JointLimitParameters& p)
 
 D6Joint* D6JointCreate(Physics&, RigidActor* actor0, const Pose& localFrame0, RigidActor* actor1, const Pose& localFrame1)
 {
-    if (actor0 == actor1 || !IsValid(localFrame0) || !IsValid(localFrame1))
-    {
-        PHYSICS3D_INVALID_PARAMETER("D6JointCreate: two different actors and valid frames are needed");
-        return nullptr;
-    }
-    auto* joint = new D6Joint(localFrame0, localFrame1);
-    joint->setActors(actor0, actor1);
-    return joint;
+    return Joint::make<D6Joint>("D6JointCreate", actor0, localFrame0, actor1, localFrame1);
 }
 
 btTypedConstraint* D6Joint::createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,

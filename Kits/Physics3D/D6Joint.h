@@ -66,7 +66,7 @@ public:
     };
 
 private:
-    friend D6Joint* D6JointCreate(Physics&, RigidActor*, const Pose&, RigidActor*, const Pose&);
+    friend class Joint;
     using Joint::Joint;
     btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
                                         const btTransform& frame1) override;

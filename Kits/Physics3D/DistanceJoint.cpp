@@ -54,14 +54,7 @@ private:
 DistanceJoint* DistanceJointCreate(Physics&, RigidActor* actor0, const Pose& localFrame0, RigidActor* actor1,
                                    const Pose& localFrame1)
 {
-    if (actor0 == actor1 || !IsValid(localFrame0) || !IsValid(localFrame1))
-    {
-        PHYSICS3D_INVALID_PARAMETER("DistanceJointCreate: two different actors and valid frames are needed");
-        return nullptr;
-    }
-    auto* joint = new DistanceJoint(localFrame0, localFrame1);
-    joint->setActors(actor0, actor1);
-    return joint;
+    return Joint::make<DistanceJoint>("DistanceJointCreate", actor0, localFrame0, actor1, localFrame1);
 }
 
 btTypedConstraint* DistanceJoint::createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,

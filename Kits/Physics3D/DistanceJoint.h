@@ -43,7 +43,7 @@ public:
     };
 
 private:
-    friend DistanceJoint* DistanceJointCreate(Physics&, RigidActor*, const Pose&, RigidActor*, const Pose&);
+    friend class Joint;
     using Joint::Joint;
     btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
                                         const btTransform& frame1) override;

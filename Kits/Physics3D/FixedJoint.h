@@ -10,7 +10,7 @@ class Physics;
 class FixedJoint : public Joint
 {
 private:
-    friend FixedJoint* FixedJointCreate(Physics&, RigidActor*, const Pose&, RigidActor*, const Pose&);
+    friend class Joint;
     using Joint::Joint;
     btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
                                         const btTransform& frame1) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "BulletDynamics/ConstraintSolver/btTypedConstraint.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
@@ -32,6 +33,16 @@ Joint::Joint(const Pose& pose0, const Pose& pose1)
 Joint::~Joint()
 {
     delete m_Feedback;
+}
+
+bool Joint::validArguments(const char* function, const RigidActor* actor0, const Pose& frame0, const RigidActor* actor1,
+                           const Pose& frame1)
+{
+    if (actor0 != actor1 && IsValid(frame0) && IsValid(frame1))
+        return true;
+    ReportError(kErrorInvalidParameter, (std::string(function) + ": two different actors and valid frames are needed").c_str(),
+                __FILE__, __LINE__);
+    return false;
 }
 
 void Joint::release()

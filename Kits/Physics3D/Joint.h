@@ -52,6 +52,19 @@ public:
     void release();
     void* userData = nullptr;
 
+    // What the creation functions share (kit internal): null (reported
+    // with the function's name) when the actors are the same or a frame
+    // is invalid.
+    template<class J>
+    static J* make(const char* function, RigidActor* actor0, const Pose& frame0, RigidActor* actor1, const Pose& frame1)
+    {
+        if (!validArguments(function, actor0, frame0, actor1, frame1))
+            return nullptr;
+        J* joint = new J(frame0, frame1);
+        joint->setActors(actor0, actor1);
+        return joint;
+    }
+
     // Scene and actor hooks (kit internal).
     void actorSceneChanged() { rebuild(); }
     void actorReleased(RigidActor& actor);
@@ -76,6 +89,8 @@ protected:
     void rebuild();
 
 private:
+    static bool validArguments(const char* function, const RigidActor* actor0, const Pose& frame0,
+                               const RigidActor* actor1, const Pose& frame1);
     void detach();
     void attach();
     Scene* targetScene() const;

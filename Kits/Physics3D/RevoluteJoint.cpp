@@ -67,14 +67,7 @@ private:
 RevoluteJoint* RevoluteJointCreate(Physics&, RigidActor* actor0, const Pose& localFrame0, RigidActor* actor1,
                                    const Pose& localFrame1)
 {
-    if (actor0 == actor1 || !IsValid(localFrame0) || !IsValid(localFrame1))
-    {
-        PHYSICS3D_INVALID_PARAMETER("RevoluteJointCreate: two different actors and valid frames are needed");
-        return nullptr;
-    }
-    auto* joint = new RevoluteJoint(localFrame0, localFrame1);
-    joint->setActors(actor0, actor1);
-    return joint;
+    return Joint::make<RevoluteJoint>("RevoluteJointCreate", actor0, localFrame0, actor1, localFrame1);
 }
 
 btTypedConstraint* RevoluteJoint::createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,

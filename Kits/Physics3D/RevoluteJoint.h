@@ -33,7 +33,7 @@ public:
     uint16_t getRevoluteJointFlags() const { return m_RevoluteFlags; }
 
 private:
-    friend RevoluteJoint* RevoluteJointCreate(Physics&, RigidActor*, const Pose&, RigidActor*, const Pose&);
+    friend class Joint;
     using Joint::Joint;
     btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
                                         const btTransform& frame1) override;

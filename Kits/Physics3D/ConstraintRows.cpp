@@ -112,11 +112,17 @@ btScalar ConstraintRows::speed(const ConstraintRow& row) const
            row.linear1.dot(body1.getLinearVelocity()) + row.angular1.dot(body1.getAngularVelocity());
 }
 
+btScalar ConstraintRows::reach(const btVector3& axis) const
+{
+    const btScalar approach = (m_Bodies[1]->getAngularVelocity() - m_Bodies[0]->getAngularVelocity()).dot(axis);
+    return std::max<btScalar>(approach, 0) / m_Timing.fps;
+}
+
 void ConstraintRows::limitPair(const btVector3& axis, btScalar angle, const JointAngularLimitPair& limit)
 {
-    if (angle > limit.upper - limit.contactDistance)
+    if (angle > limit.upper - limit.contactDistance - reach(axis))
         upperLimit(angular(axis), angle - limit.upper, limit.stiffness, limit.damping);
-    if (angle < limit.lower + limit.contactDistance)
+    if (angle < limit.lower + limit.contactDistance + reach(-axis))
         upperLimit(angular(-axis), limit.lower - angle, limit.stiffness, limit.damping);
 }
 

@@ -63,7 +63,10 @@ public:
     bool drive(ConstraintRow& row, btScalar error, btScalar goalSpeed, btScalar stiffness, btScalar damping,
                btScalar forceLimit) const;
 
-    // Rows that keep angle (about axis) within the pair.
+    // How far the bodies turn about axis in one step at their speed now.
+    btScalar reach(const btVector3& axis) const;
+    // Rows that keep angle (about axis) within the pair, held from the
+    // contact distance, or the one step's turn when that is more, inside.
     void limitPair(const btVector3& axis, btScalar angle, const JointAngularLimitPair& limit);
 
     int size() const { return int(m_Rows.size()); }

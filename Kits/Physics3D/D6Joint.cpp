@@ -99,9 +99,9 @@ private:
             return;
         const btScalar y = now.swingY / angle, z = now.swingZ / angle;
         const btScalar boundary = 1 / std::sqrt((y / cone.yAngle) * (y / cone.yAngle) + (z / cone.zAngle) * (z / cone.zAngle));
-        if (angle <= boundary - cone.contactDistance)
-            return;
         const btVector3 axis = frame0.getBasis() * btVector3(0, y, z);
+        if (angle <= boundary - cone.contactDistance - rows.reach(axis))
+            return;
         rows.upperLimit(rows.angular(axis), angle - boundary, cone.stiffness, cone.damping);
     }
 
@@ -165,6 +165,11 @@ btTypedConstraint* D6Joint::createConstraint(btRigidBody& body0, btRigidBody& bo
                                              const btTransform& frame1)
 {
     return new SixAxisConstraint(body0, body1, frame0, frame1, m_Settings);
+}
+
+void D6Joint::prepareConstraint(float dt)
+{
+    static_cast<SixAxisConstraint*>(constraint())->setStep(dt);
 }
 
 void D6Joint::setConstraintFrames(const btTransform& frame0, const btTransform& frame1)

@@ -71,6 +71,7 @@ private:
     btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
                                         const btTransform& frame1) override;
     void setConstraintFrames(const btTransform& frame0, const btTransform& frame1) override;
+    void prepareConstraint(float dt) override;
     void angles(float& twist, float& swingY, float& swingZ) const;
 
     Settings m_Settings;

@@ -63,6 +63,11 @@ btTypedConstraint* DistanceJoint::createConstraint(btRigidBody& body0, btRigidBo
     return new DistanceConstraint(body0, body1, frame0, frame1, m_Settings);
 }
 
+void DistanceJoint::prepareConstraint(float dt)
+{
+    static_cast<DistanceConstraint*>(constraint())->setStep(dt);
+}
+
 void DistanceJoint::setConstraintFrames(const btTransform& frame0, const btTransform& frame1)
 {
     static_cast<DistanceConstraint*>(constraint())->setFrames(frame0, frame1);

@@ -48,6 +48,7 @@ private:
     btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
                                         const btTransform& frame1) override;
     void setConstraintFrames(const btTransform& frame0, const btTransform& frame1) override;
+    void prepareConstraint(float dt) override;
     static void setNonNegative(float& field, float value, const char* message);
 
     Settings m_Settings;

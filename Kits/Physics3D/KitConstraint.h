@@ -26,17 +26,21 @@ public:
         return body.getCenterOfMassTransform() * m_Frames[index];
     }
 
+    // The step the rows are built for (seconds).
+    void setStep(btScalar dt) { m_Fps = 1 / dt; }
+
     void getInfo1(btConstraintInfo1* info) override
     {
-        // Rows are sized with a nominal step; getInfo2 rebuilds them with the real one.
-        ConstraintRows rows({60, 0.2f}, getRigidBodyA(), getRigidBodyB());
+        // The same rows as getInfo2 builds: the count depends on the body
+        // state and the step only.
+        ConstraintRows rows({m_Fps, 0.2f}, getRigidBodyA(), getRigidBodyB());
         buildRows(rows);
         info->m_numConstraintRows = rows.size();
         info->nub = 0;
     }
     void getInfo2(btConstraintInfo2* info) override
     {
-        ConstraintRows rows({info->fps, info->erp}, getRigidBodyA(), getRigidBodyB());
+        ConstraintRows rows({m_Fps, info->erp}, getRigidBodyA(), getRigidBodyB());
         buildRows(rows);
         rows.write(*info);
     }
@@ -56,5 +60,6 @@ protected:
     }
 
     btTransform m_Frames[2];
+    btScalar m_Fps = 60;
 };
 } // namespace physics3d

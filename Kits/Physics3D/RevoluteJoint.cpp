@@ -27,7 +27,6 @@ public:
     {
     }
     btScalar angle() const { return angles().twist; }
-    void setStep(btScalar dt) { m_Step = dt; }
 
 private:
     SwingTwist angles() const
@@ -53,14 +52,13 @@ private:
             // Actor 0 turns forwards: frame 1 turns backwards relative to it.
             ConstraintRow& row = rows.angular(axis);
             row.target = -m_Settings.driveVelocity;
-            const btScalar limit = std::fmin(m_Settings.driveForceLimit * m_Step, SIMD_INFINITY);
+            const btScalar limit = std::fmin(m_Settings.driveForceLimit / m_Fps, SIMD_INFINITY);
             row.lower = -limit;
             row.upper = limit;
         }
     }
 
     Settings m_Settings;
-    btScalar m_Step = btScalar(1) / 60;
 };
 } // namespace
 

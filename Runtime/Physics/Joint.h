@@ -36,6 +36,7 @@ struct JointSpring
     float spring = 0.0f;          // stiffness
     float damper = 0.0f;          // damping
     float targetPosition = 0.0f;  // degrees for the hinge
+    static const char* GetTypeString() { return "JointSpring"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     // spring and damper to [0, 3.4028233e38], targetPosition to [-180, 180].

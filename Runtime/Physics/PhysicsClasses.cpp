@@ -5,6 +5,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/FixedJoint.h"
+#include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -24,6 +25,7 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {PhysicsManager::kClassID, PhysicsManager::RegisterClass, InitializePhysics, CleanupPhysics},
         {Collider::kClassID, Collider::RegisterClass, Collider::InitializeClass, nullptr},
         {Kyvex::Joint::kClassID, Kyvex::Joint::RegisterClass, nullptr, nullptr},
+        {Kyvex::HingeJoint::kClassID, Kyvex::HingeJoint::RegisterClass, nullptr, nullptr},
         {MeshCollider::kClassID, MeshCollider::RegisterClass, MeshCollider::InitializeClass, nullptr},
         {BoxCollider::kClassID, BoxCollider::RegisterClass, nullptr, nullptr},
         {ConstantForce::kClassID, ConstantForce::RegisterClass, nullptr, nullptr},

@@ -137,10 +137,10 @@ TEST_F(PhysicsModuleTest, ClassesRegisterInTheModulesOrder)
     std::vector<int> order;
     for (const PhysicsClassEntry& entry : GetPhysicsModuleClasses())
         order.push_back(entry.classID);
-    // Rigidbody, PhysicsManager, Collider, Joint, MeshCollider, BoxCollider,
-    // ConstantForce, PhysicMaterial, SphereCollider, CapsuleCollider,
-    // FixedJoint, SpringJoint.
-    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 64, 65, 75, 134, 135, 136, 138, 145}), order);
+    // Rigidbody, PhysicsManager, Collider, Joint, HingeJoint, MeshCollider,
+    // BoxCollider, ConstantForce, PhysicMaterial, SphereCollider,
+    // CapsuleCollider, FixedJoint, SpringJoint.
+    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 145}), order);
 }
 
 TEST_F(PhysicsModuleTest, TheModuleLivesFromInitialisationToCleanUp)

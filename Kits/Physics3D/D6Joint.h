@@ -49,6 +49,11 @@ public:
     // Frame 1's velocities relative to frame 0, in frame 0's axes.
     void setDriveVelocity(const Vec3& linear, const Vec3& angular);
     void getDriveVelocity(Vec3& linear, Vec3& angular) const;
+    // Stored only: how far the joint may drift before projection.
+    void setProjectionLinearTolerance(float tolerance) { m_ProjectionLinear = tolerance; }
+    float getProjectionLinearTolerance() const { return m_ProjectionLinear; }
+    void setProjectionAngularTolerance(float tolerance) { m_ProjectionAngular = tolerance; }
+    float getProjectionAngularTolerance() const { return m_ProjectionAngular; }
     // Twist and the two swing angles of frame 1 relative to frame 0 now.
     float getTwist() const;
     float getSwingYAngle() const;
@@ -75,6 +80,8 @@ private:
     void angles(float& twist, float& swingY, float& swingZ) const;
 
     Settings m_Settings;
+    float m_ProjectionLinear = 1e10f;      // m
+    float m_ProjectionAngular = 3.1415927f;  // rad
 };
 
 // Null (reported) when the two actors are the same or both are null.

@@ -12,7 +12,7 @@ namespace physics3d
 enum ConstraintFlag : uint16_t
 {
     kConstraintBroken = 1,
-    kConstraintProjection = 2,           // stored only
+    kConstraintProjection = 6,           // towards either actor; stored only
     kConstraintCollisionEnabled = 8,     // the two jointed actors collide
     kConstraintVisualization = 16,       // stored only
     kConstraintDisablePreprocessing = 512,  // stored only

@@ -2,6 +2,7 @@
 
 #include "Kits/Physics3D/FixedJoint.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 namespace Kyvex
 {

@@ -9,6 +9,7 @@
 #include "Kits/Physics3D/RevoluteJoint.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SoftJointLimit.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 
 namespace
@@ -16,12 +17,6 @@ namespace
 namespace hinge_joint
 {
 constexpr float kLargestBelowMax = 3.4028233e38f;
-
-// Degrees to the kit's radians, in single precision in this order.
-float Radians(float degrees)
-{
-    return degrees / 360.0f * 2.0f * 3.1415927f;
-}
 } // namespace hinge_joint
 } // namespace
 
@@ -141,7 +136,7 @@ void HingeJoint::Create()
 
 void HingeJoint::ApplyLimits()
 {
-    using hinge_joint::Radians;
+    const auto Radians = JointRadians;
     const float lo = std::clamp(m_Limits.min, -177.0f, 177.0f), hi = std::clamp(m_Limits.max, -177.0f, 177.0f);
     physics3d::JointAngularLimitPair pair;
     pair.upper = -Radians(lo);
@@ -172,7 +167,7 @@ void HingeJoint::ApplySpring()
     drive.damping = m_Spring.damper;
     drive.forceLimit = FLT_MAX;
     d6->setDrive(physics3d::kD6DriveTwist, drive);
-    const float t = hinge_joint::Radians(m_Spring.targetPosition);
+    const float t = JointRadians(m_Spring.targetPosition);
     physics3d::Pose target;
     target.q = {std::sin(t / 2.0f), 0.0f, 0.0f, std::cos(t / 2.0f)};
     d6->setDrivePosition(target);
@@ -181,7 +176,7 @@ void HingeJoint::ApplySpring()
 void HingeJoint::ApplyMotor()
 {
     auto* revolute = static_cast<physics3d::RevoluteJoint*>(m_Joint);
-    revolute->setDriveVelocity(hinge_joint::Radians(m_Motor.targetVelocity));
+    revolute->setDriveVelocity(JointRadians(m_Motor.targetVelocity));
     revolute->setDriveForceLimit(m_Motor.force);
     revolute->setRevoluteJointFlag(physics3d::kRevoluteDriveFreeSpin, m_Motor.freeSpin != 0);
 }

@@ -4,6 +4,7 @@
 
 #include "Kits/Physics3D/DistanceJoint.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Physics/Rigidbody.h"
 
 namespace Kyvex
 {

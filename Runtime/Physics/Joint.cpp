@@ -195,14 +195,15 @@ void Joint::SetupLocalFrames(int flags)
     Vector3f anchor, axis, normal;
     CalculateWorldFrame(anchor, axis, normal);
     const Vector3f connectedAnchor = CalculateConnectedAnchor(m_AutoConfigureConnectedAnchor);
+    // Each frame goes straight to its body's index, swapped or not.
     const Transform& own = OwnTransform();
-    physics3d::Pose pose0 = m_Joint->getLocalPose(0);
+    physics3d::Pose pose0 = m_Joint->getLocalPose(m_OwnIndex);
     if (flags & kFramePositions)
         pose0.p = ToKit(own.InverseTransformDirection(anchor - own.GetPosition()));
     if (flags & kFrameRotations)
         pose0.q = ToKit(joint_frames::FrameRotation(own.InverseTransformDirection(axis), own.InverseTransformDirection(normal)));
-    m_Joint->setLocalPose(0, pose0);
-    physics3d::Pose pose1 = m_Joint->getLocalPose(1);
+    m_Joint->setLocalPose(m_OwnIndex, pose0);
+    physics3d::Pose pose1 = m_Joint->getLocalPose(1 - m_OwnIndex);
     Rigidbody* connected = GetConnectedBody();
     if (const Transform* other = connected ? &connected->GetTransform() : nullptr)
     {
@@ -219,7 +220,7 @@ void Joint::SetupLocalFrames(int flags)
         if (flags & kFrameRotations)
             pose1.q = ToKit(joint_frames::FrameRotation(axis, normal));
     }
-    m_Joint->setLocalPose(1, pose1);
+    m_Joint->setLocalPose(1 - m_OwnIndex, pose1);
 }
 
 Rigidbody* Joint::PrepareOwnBody()
@@ -263,6 +264,11 @@ void Joint::FinalizeCreate(int ownIndex)
 {
     if (!m_Joint)
         return;
+    if (ownIndex != m_OwnIndex)
+    {
+        m_OwnIndex = ownIndex;
+        m_FramesSetUp = false;  // the frames move to the other indices
+    }
     m_Joint->setBreakForce(joint_frames::KitLimit(m_BreakForce), joint_frames::KitLimit(m_BreakTorque));
     m_Joint->userData = this;
     SetEnablePreprocessing(m_EnablePreprocessing);

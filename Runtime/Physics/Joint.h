@@ -136,6 +136,9 @@ protected:
 
     physics3d::Joint* m_Joint = nullptr;
     bool m_FramesSetUp = false;
+    // The kit index of this body's actor and frame (1 when the bodies are
+    // swapped); the connected body's is the other.
+    int m_OwnIndex = 0;
 };
 
 // Transfer groups shared by the subclasses; 0x800 marks a setting.

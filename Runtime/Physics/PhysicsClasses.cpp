@@ -4,6 +4,7 @@
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/FixedJoint.h"
 #include "Runtime/Physics/HingeJoint.h"
@@ -36,6 +37,7 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {Kyvex::FixedJoint::kClassID, Kyvex::FixedJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::CharacterJoint::kClassID, Kyvex::CharacterJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::SpringJoint::kClassID, Kyvex::SpringJoint::RegisterClass, nullptr, nullptr},
+        {Kyvex::ConfigurableJoint::kClassID, Kyvex::ConfigurableJoint::RegisterClass, nullptr, nullptr},
     };
     return classes;
 }

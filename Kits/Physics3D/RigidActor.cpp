@@ -7,6 +7,7 @@
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/CollisionMesh.h"
+#include "Kits/Physics3D/Joint.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Kits/Physics3D/Shape.h"
 
@@ -61,8 +62,15 @@ RigidActor::~RigidActor()
         delete shape;
 }
 
+void RigidActor::jointDetached(Joint& joint)
+{
+    std::erase(m_Joints, &joint);
+}
+
 void RigidActor::release()
 {
+    while (!m_Joints.empty())
+        m_Joints.back()->actorReleased(*this);
     if (m_Scene)
         m_Scene->removeActor(*this, false);
     delete this;

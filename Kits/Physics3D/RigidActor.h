@@ -18,6 +18,7 @@ class btRigidBody;
 
 namespace physics3d
 {
+class Joint;
 class Scene;
 class Shape;
 
@@ -40,8 +41,14 @@ public:
     void getWorldBounds(Vec3& min, Vec3& max) const;
     uint8_t getActorFlags() const { return m_ActorFlags; }
     virtual void setActorFlag(ActorFlag flag, bool value);
+    // Releases the actor; its joints hold against the world from then on.
     void release();
     void* userData = nullptr;
+
+    // The joints that name this actor (kit internal).
+    void jointAttached(Joint& joint) { m_Joints.push_back(&joint); }
+    void jointDetached(Joint& joint);
+    const std::vector<Joint*>& joints() const { return m_Joints; }
 
     btCollisionObject& bulletObject() const { return *m_Object; }
     // Trigger shapes live in a second Bullet object that follows the actor
@@ -73,6 +80,7 @@ protected:
     std::vector<Shape*> m_Shapes;
     std::vector<Shape*> m_SolidShapes;    // children of m_Compound, in order
     std::vector<Shape*> m_TriggerShapes;  // children of m_TriggerCompound, in order
+    std::vector<Joint*> m_Joints;
     Scene* m_Scene = nullptr;
     uint8_t m_ActorFlags = 0;
 };

@@ -15,6 +15,7 @@
 #include "BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/Joint.h"
 #include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Shape.h"
@@ -309,6 +310,21 @@ void Scene::addActor(RigidActor& actor)
     addToWorld(actor);
     if (actor.getType() == kActorTypeDynamic)
         m_Sleeping.emplace_back(&actor, static_cast<RigidDynamic&>(actor).isSleeping());
+    for (Joint* joint : actor.joints())
+        joint->actorSceneChanged();
+}
+
+void Scene::addJoint(Joint& joint, btTypedConstraint& constraint, bool disableCollision)
+{
+    m_World->world.addConstraint(&constraint, disableCollision);
+    m_Joints.push_back(&joint);
+}
+
+void Scene::removeJoint(Joint& joint, btTypedConstraint& constraint)
+{
+    m_World->world.removeConstraint(&constraint);
+    std::erase(m_Joints, &joint);
+    std::erase(m_BrokenJoints, &joint);
 }
 
 void Scene::addToWorld(RigidActor& actor)
@@ -350,10 +366,12 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     if (found == m_Actors.end())
         return PHYSICS3D_INVALID_OPERATION("removeActor: the actor is not in this scene");
     m_Actors.erase(found);
+    actor.m_Scene = nullptr;
+    for (Joint* joint : actor.joints())
+        joint->actorSceneChanged();
     removeFromWorld(actor);
     m_Reporter.ActorRemoved(actor);
     std::erase_if(m_Sleeping, [&actor](const auto& entry) { return entry.first == &actor; });
-    actor.m_Scene = nullptr;
     if (wakeOnLostTouch)
         for (RigidActor* other : m_Actors)
             if (other->getType() == kActorTypeDynamic)
@@ -507,7 +525,13 @@ void Scene::step()
                 iterations = std::max(iterations, body->getSolverPositionIterations());
         }
     m_World->world.getSolverInfo().m_numIterations = int(iterations);
+    for (Joint* joint : m_Joints)
+        joint->prepareStep(m_StepDt);
     m_World->world.stepSimulation(m_StepDt, 0, m_StepDt);
+    m_BrokenJoints.clear();
+    for (Joint* joint : m_Joints)
+        if (joint->checkBreak(m_StepDt))
+            m_BrokenJoints.push_back(joint);
     for (RigidActor* actor : m_Actors)
         if (actor->getType() == kActorTypeDynamic && actor->hasTriggerShapes())
             actor->syncTriggerObject();
@@ -550,6 +574,17 @@ bool Scene::fetchResults(bool block)
 
 void Scene::reportEvents()
 {
+    // A joint that broke leaves the world here, before anyone can step again.
+    std::vector<Joint*> brokenJoints;
+    brokenJoints.swap(m_BrokenJoints);
+    std::vector<ConstraintInfo> broken;
+    for (Joint* joint : brokenJoints)
+    {
+        broken.push_back({joint, joint->userData});
+        joint->brokenReported();
+    }
+    if (m_EventCallback && !broken.empty())
+        m_EventCallback->onConstraintBreak(broken.data(), uint32_t(broken.size()));
     m_Reporter.Collect(m_World->dispatcher, *m_World->world.getPairCache(), m_ReportingPairs);
     m_Reporter.Report(m_EventCallback);
     std::vector<RigidActor*> woken, fellAsleep;

@@ -29,10 +29,12 @@
 #include "Kits/Physics3D/SimulationEvents.h"
 
 class btDiscreteDynamicsWorld;
+class btTypedConstraint;
 
 namespace physics3d
 {
 class BatchQuery;
+class Joint;
 struct BatchQueryDesc;
 class RigidActor;
 class Shape;
@@ -101,6 +103,10 @@ public:
     void actorMoved(RigidActor& actor);
     void actorShapesChanged(RigidActor& actor);
     void shapeRemoved(const Shape& shape);
+    // Called by joints when they start and stop being solved here.
+    void addJoint(Joint& joint, btTypedConstraint& constraint, bool disableCollision);
+    void removeJoint(Joint& joint, btTypedConstraint& constraint);
+    uint32_t getNbSolvedJoints() const { return uint32_t(m_Joints.size()); }
 
     // Filtering of one shape pair (kit internal).
     struct PairEntry
@@ -145,6 +151,8 @@ private:
     Vec3 m_Gravity;
     SceneWorld* m_World;
     std::vector<RigidActor*> m_Actors;
+    std::vector<Joint*> m_Joints;        // solved here, in the order they joined
+    std::vector<Joint*> m_BrokenJoints;  // broke in the last step, reported at fetch
     SimulationEventCallback* m_EventCallback = nullptr;
     ContactReporter m_Reporter;
     // Dynamic actors and whether each slept after the last step, in the order they joined.

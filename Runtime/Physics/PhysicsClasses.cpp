@@ -2,14 +2,19 @@
 
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/ConstantForce.h"
+#include "Runtime/Physics/FixedJoint.h"
+#include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/Joint.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
@@ -22,12 +27,17 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {PhysicsManager::kClassID, PhysicsManager::RegisterClass, InitializePhysics, CleanupPhysics},
         {Collider::kClassID, Collider::RegisterClass, Collider::InitializeClass, nullptr},
         {Kyvex::Joint::kClassID, Kyvex::Joint::RegisterClass, nullptr, nullptr},
+        {Kyvex::HingeJoint::kClassID, Kyvex::HingeJoint::RegisterClass, nullptr, nullptr},
         {MeshCollider::kClassID, MeshCollider::RegisterClass, MeshCollider::InitializeClass, nullptr},
         {BoxCollider::kClassID, BoxCollider::RegisterClass, nullptr, nullptr},
         {ConstantForce::kClassID, ConstantForce::RegisterClass, nullptr, nullptr},
         {PhysicMaterial::kClassID, PhysicMaterial::RegisterClass, nullptr, nullptr},
         {SphereCollider::kClassID, SphereCollider::RegisterClass, nullptr, nullptr},
         {CapsuleCollider::kClassID, CapsuleCollider::RegisterClass, nullptr, nullptr},
+        {Kyvex::FixedJoint::kClassID, Kyvex::FixedJoint::RegisterClass, nullptr, nullptr},
+        {Kyvex::CharacterJoint::kClassID, Kyvex::CharacterJoint::RegisterClass, nullptr, nullptr},
+        {Kyvex::SpringJoint::kClassID, Kyvex::SpringJoint::RegisterClass, nullptr, nullptr},
+        {Kyvex::ConfigurableJoint::kClassID, Kyvex::ConfigurableJoint::RegisterClass, nullptr, nullptr},
     };
     return classes;
 }

@@ -242,7 +242,7 @@ void PhysicsManager::ProcessJointBreaks()
         if (joint && joint->GetGameObject() && joint->GetGameObject()->IsActive())
         {
             Vector3f force, torque;
-            joint->GetConstraintForce(force, torque);
+            joint->GetCurrentForces(force, torque);
             MessageData data;
             data.type = kMessageParameterFloat;
             data.data.floatValue = Magnitude(force);

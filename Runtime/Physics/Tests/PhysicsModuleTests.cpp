@@ -137,9 +137,11 @@ TEST_F(PhysicsModuleTest, ClassesRegisterInTheModulesOrder)
     std::vector<int> order;
     for (const PhysicsClassEntry& entry : GetPhysicsModuleClasses())
         order.push_back(entry.classID);
-    // Rigidbody, PhysicsManager, Collider, Joint, MeshCollider, BoxCollider,
-    // ConstantForce, PhysicMaterial, SphereCollider, CapsuleCollider.
-    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 64, 65, 75, 134, 135, 136}), order);
+    // Rigidbody, PhysicsManager, Collider, Joint, HingeJoint, MeshCollider,
+    // BoxCollider, ConstantForce, PhysicMaterial, SphereCollider,
+    // CapsuleCollider, FixedJoint, CharacterJoint, SpringJoint,
+    // ConfigurableJoint.
+    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 144, 145, 153}), order);
 }
 
 TEST_F(PhysicsModuleTest, TheModuleLivesFromInitialisationToCleanUp)

@@ -80,7 +80,7 @@ public:
     using Kyvex::Joint::Joint;
     int GetClassID() const override { return kClassID; }
     static void RegisterClass();
-    void GetConstraintForce(Vector3f& outForce, Vector3f& outTorque) const override
+    void GetCurrentForces(Vector3f& outForce, Vector3f& outTorque) const override
     {
         outForce = force;
         outTorque = Vector3f::zero;

@@ -1,0 +1,85 @@
+#pragma once
+// Solver rows for the kit's own Bullet constraints (kit sources only).
+// Every row is written in one sense: its Jacobian times the velocities is
+// how fast body 1 moves relative to body 0 along the row (linear at the
+// two anchor points, or angular about an axis), and the row asks that
+// speed to equal its target. A row's impulse acts on body 1 along the
+// axis and on body 0 against it.
+#include <vector>
+
+#include "BulletDynamics/ConstraintSolver/btTypedConstraint.h"
+#include "BulletDynamics/Dynamics/btRigidBody.h"
+#include "Kits/Physics3D/JointLimits.h"
+
+namespace physics3d
+{
+struct ConstraintRow
+{
+    btVector3 linear0, angular0, linear1, angular1;
+    btScalar target;  // relative speed the row asks for
+    btScalar cfm = 0;
+    btScalar lower = -SIMD_INFINITY, upper = SIMD_INFINITY;  // impulse bounds
+};
+
+// Angle times axis of a rotation (the short way round).
+btVector3 RotationVector(const btQuaternion& rotation);
+
+// Frame 1 relative to frame 0 split as swing * twist: the twist angle
+// about x and the swing's angles about y and z (radians).
+struct SwingTwist
+{
+    btScalar twist = 0, swingY = 0, swingZ = 0;
+};
+SwingTwist SplitSwingTwist(const btQuaternion& relative);
+
+// How a row reaches its goal within one step of the solver.
+struct RowTiming
+{
+    btScalar fps;  // 1 / step
+    btScalar erp;  // share of a hard row's error removed per step
+};
+
+class ConstraintRows
+{
+public:
+    ConstraintRows(const RowTiming& timing, const btRigidBody& body0, const btRigidBody& body1)
+        : m_Timing(timing), m_Bodies{&body0, &body1}
+    {
+    }
+    // Along world direction n between anchor points at r0 and r1 (from
+    // each body's mass centre).
+    ConstraintRow& linear(const btVector3& n, const btVector3& r0, const btVector3& r1);
+    // About world axis a.
+    ConstraintRow& angular(const btVector3& a);
+
+    // Rows on the value error = current - goal along the row's sense:
+    // hold it at zero.
+    void lock(ConstraintRow& row, btScalar error) const;
+    // Keep error <= 0, holding from contactDistance inside the bound; a
+    // spring (stiffness > 0) makes the limit soft.
+    void upperLimit(ConstraintRow& row, btScalar error, btScalar stiffness, btScalar damping) const;
+    // Spring towards error 0 and relative speed goalSpeed, at most
+    // forceLimit; false when the drive has neither stiffness nor damping.
+    bool drive(ConstraintRow& row, btScalar error, btScalar goalSpeed, btScalar stiffness, btScalar damping,
+               btScalar forceLimit) const;
+
+    // How far the bodies turn about axis in one step at their speed now.
+    btScalar reach(const btVector3& axis) const;
+    // Rows that keep angle (about axis) within the pair, held from the
+    // contact distance, or the one step's turn when that is more, inside.
+    void limitPair(const btVector3& axis, btScalar angle, const JointAngularLimitPair& limit);
+
+    int size() const { return int(m_Rows.size()); }
+    void clear() { m_Rows.clear(); }
+    void write(btTypedConstraint::btConstraintInfo2& info) const;
+
+private:
+    // The row's effective inverse mass and the relative speed it sees now.
+    btScalar inverseMass(const ConstraintRow& row) const;
+    btScalar speed(const ConstraintRow& row) const;
+
+    RowTiming m_Timing;
+    const btRigidBody* m_Bodies[2];
+    std::vector<ConstraintRow> m_Rows;
+};
+} // namespace physics3d

@@ -3,7 +3,8 @@
 presented frame, particles both rise and rest on the floor, and the floor
 and the fountain each get one "OnParticleCollision" in every frame from the
 first hit on, never two in one frame. Arguments: the run's log and its
-folder of frames. Exit status 0 when all hold; the failing checks are printed otherwise."""
+folder of frames. Exit status 0 when all hold; the failing checks are
+printed otherwise."""
 import math
 import os
 import re

@@ -1,7 +1,7 @@
 using KyvexEngine;
 
 // Logs the objects its fields refer to, by name, or "null"; then loads the
-// level "Level" when asked to.
+// level "Level" when asked to, or else (in that level) ends the run.
 public class ReferenceLog : MonoBehaviour
 {
     public GameObject earlier;
@@ -18,6 +18,8 @@ public class ReferenceLog : MonoBehaviour
         Debug.Log("missing: " + NameOf(missing));
         if (loadsLevel)
             Application.LoadLevelAsync("Level");
+        else
+            Application.Quit();  // the level has logged: the run is over
     }
 
     static string NameOf(GameObject o)

@@ -71,12 +71,12 @@ ClothColliderSlots BuildClothColliderSlots(const std::vector<std::pair<ClothColl
     return slots;
 }
 
-void RemoveDegenerateTriangles(std::vector<uint16_t>& triangles)
+void RemoveDegenerateTriangles(std::vector<uint32_t>& triangles)
 {
     size_t count = triangles.size() / 3 * 3;
     for (size_t t = 0; t < count;)
     {
-        const uint16_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
         if (a != b && b != c && a != c)
         {
             t += 3;
@@ -88,13 +88,13 @@ void RemoveDegenerateTriangles(std::vector<uint16_t>& triangles)
     triangles.resize(count);
 }
 
-void ComputeClothNormals(const std::vector<Vector3f>& positions, const std::vector<uint16_t>& triangles,
+void ComputeClothNormals(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& triangles,
                          std::vector<Vector3f>& normals)
 {
     normals.assign(positions.size(), Vector3f::zero);
     for (size_t t = 0; t + 2 < triangles.size(); t += 3)
     {
-        const uint16_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+        const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
         const Vector3f n = Cross(positions[b] - positions[a], positions[c] - positions[a]);
         normals[a] += n;
         normals[b] += n;

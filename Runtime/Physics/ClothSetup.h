@@ -62,11 +62,11 @@ ClothColliderSlots BuildClothColliderSlots(const std::vector<std::pair<ClothColl
 
 // Drops triangles with a repeated corner: each is overwritten by the last
 // triangle and the same place is examined again.
-void RemoveDegenerateTriangles(std::vector<uint16_t>& triangles);
+void RemoveDegenerateTriangles(std::vector<uint32_t>& triangles);
 
 // Area-weighted particle normals, unit length, or zero where the summed
 // normal is not longer than 1e-5.
-void ComputeClothNormals(const std::vector<Vector3f>& positions, const std::vector<uint16_t>& triangles,
+void ComputeClothNormals(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& triangles,
                          std::vector<Vector3f>& normals);
 
 // The generator of the random acceleration: xorshift over four words,

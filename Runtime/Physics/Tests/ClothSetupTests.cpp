@@ -74,9 +74,9 @@ TEST(ClothSetupTest, OutOfRangeSettingsAreClampedWithTheirMessages)
 
 TEST(ClothSetupTest, DegenerateTrianglesAreLeftOut)
 {
-    std::vector<uint16_t> triangles = {0, 1, 2, 3, 3, 4, 5, 6, 5, 1, 2, 3, 7, 7, 7};
+    std::vector<uint32_t> triangles = {0, 1, 2, 3, 3, 4, 5, 6, 5, 1, 2, 3, 7, 7, 7};
     RemoveDegenerateTriangles(triangles);
-    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 1, 2, 3}), triangles);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 1, 2, 3}), triangles);
 }
 
 TEST(ClothSetupTest, NormalsAreUnitOrZero)

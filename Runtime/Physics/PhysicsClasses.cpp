@@ -2,6 +2,7 @@
 
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Joint.h"
@@ -28,6 +29,7 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {PhysicMaterial::kClassID, PhysicMaterial::RegisterClass, nullptr, nullptr},
         {SphereCollider::kClassID, SphereCollider::RegisterClass, nullptr, nullptr},
         {CapsuleCollider::kClassID, CapsuleCollider::RegisterClass, nullptr, nullptr},
+        {Kyvex::Cloth::kClassID, Kyvex::Cloth::RegisterClass, nullptr, nullptr},
     };
     return classes;
 }

@@ -138,8 +138,8 @@ TEST_F(PhysicsModuleTest, ClassesRegisterInTheModulesOrder)
     for (const PhysicsClassEntry& entry : GetPhysicsModuleClasses())
         order.push_back(entry.classID);
     // Rigidbody, PhysicsManager, Collider, Joint, MeshCollider, BoxCollider,
-    // ConstantForce, PhysicMaterial, SphereCollider, CapsuleCollider.
-    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 64, 65, 75, 134, 135, 136}), order);
+    // ConstantForce, PhysicMaterial, SphereCollider, CapsuleCollider, Cloth.
+    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 64, 65, 75, 134, 135, 136, 183}), order);
 }
 
 TEST_F(PhysicsModuleTest, TheModuleLivesFromInitialisationToCleanUp)

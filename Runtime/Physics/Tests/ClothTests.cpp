@@ -1,0 +1,217 @@
+// The Cloth component over the running kit: building from the skinned
+// renderer's mesh, constraints from the skinned vertices, the write-back,
+// collider slots and the lifecycle.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "Kits/Physics3D/Cloth.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+
+namespace
+{
+constexpr int kSide = 4;
+
+class ClothComponentTest : public PhysicsSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsSceneTest::SetUp();
+        CreatePhysicsModule();
+        previousSink = SetObjectLogSink([this](int mode, const std::string& message, int) {
+            messages.push_back((mode == kObjectLogPlain ? "plain: " : "error: ") + message);
+        });
+    }
+    void TearDown() override
+    {
+        SetObjectLogSink(previousSink);
+        PhysicsSceneTest::TearDown();
+        ReleaseClothScene();
+        DestroyPhysicsModule();
+    }
+    // A flat grid in the x-z plane, kSide x kSide vertices 0.1 m apart.
+    Mesh& NewGrid()
+    {
+        std::vector<Vector3f> positions;
+        for (int row = 0; row < kSide; ++row)
+            for (int column = 0; column < kSide; ++column)
+                positions.emplace_back(column * 0.1f, 0.0f, row * 0.1f);
+        std::vector<UInt32> indices;
+        for (int row = 0; row + 1 < kSide; ++row)
+            for (int column = 0; column + 1 < kSide; ++column)
+            {
+                const UInt32 a = row * kSide + column, b = a + 1, c = a + kSide, d = c + 1;
+                indices.insert(indices.end(), {a, b, c, b, d, c});
+            }
+        indices.insert(indices.end(), {0, 0, 1});  // degenerate: left out
+        Mesh& mesh = New<Mesh>();
+        EXPECT_TRUE(mesh.SetVertices(positions.data(), UInt32(positions.size())));
+        mesh.SetSubMeshCount(1);
+        EXPECT_TRUE(mesh.SetIndices(indices.data(), UInt32(indices.size()), 0, kPrimitiveTriangles, 0));
+        return mesh;
+    }
+    Kyvex::Cloth& NewCloth()
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("Cape");
+        renderer = &Add<SkinnedMeshRenderer>(gameObject);
+        renderer->SetMesh(&NewGrid());
+        return Add<Kyvex::Cloth>(gameObject);  // awoken: built
+    }
+    // Skinned vertices as the renderer hands them in: positions then normals.
+    struct Skinned
+    {
+        Vector3f position, normal;
+    };
+    std::vector<Skinned> SkinnedPose(float lift = 0.0f)
+    {
+        std::vector<Skinned> vertices;
+        for (int row = 0; row < kSide; ++row)
+            for (int column = 0; column < kSide; ++column)
+                vertices.push_back({Vector3f(column * 0.1f, lift, row * 0.1f), Vector3f(0, 1, 0)});
+        return vertices;
+    }
+    void Apply(Kyvex::Cloth& cloth, std::vector<Skinned>& vertices, bool normals = true)
+    {
+        cloth.ApplySkinnedVertices(&vertices[0].position, normals ? &vertices[0].normal : nullptr, nullptr,
+                                   sizeof(Skinned));
+    }
+
+    SkinnedMeshRenderer* renderer = nullptr;
+    std::vector<std::string> messages;
+    ObjectLogSink previousSink;
+};
+
+TEST_F(ClothComponentTest, BuildsFromTheRenderersMeshAndLinksIt)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ(&cloth, renderer->GetCloth());
+    EXPECT_EQ(uint32_t(kSide * kSide), cloth.GetKitCloth()->getNbParticles());
+    EXPECT_EQ(size_t(kSide * kSide), cloth.EditCoefficients().size());
+    EXPECT_EQ(uint32_t(2 * (kSide - 1) * (kSide - 1)), cloth.GetKitCloth()->getNbVirtualParticles());
+    EXPECT_EQ(120.0f, cloth.GetKitCloth()->getSolverFrequency());
+    EXPECT_TRUE(messages.empty());
+    Vector3f low, high;
+    ASSERT_TRUE(cloth.GetWorldBounds(low, high));
+    EXPECT_NEAR(0.3f, high.x, 1e-5f);
+}
+
+TEST_F(ClothComponentTest, AllFixedParticlesLeaveTheClothUnbuilt)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    for (ClothConstrainCoefficients& c : cloth.EditCoefficients())
+        c.maxDistance = 0.0f;
+    cloth.InitializeCloth();
+    EXPECT_EQ(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ(std::vector<std::string>{"plain: All cloth particles are fixed so the Cloth component is not initialized"},
+              messages);
+}
+
+TEST_F(ClothComponentTest, MissingRendererIsReported)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Bare");
+    Kyvex::Cloth& cloth = Add<Kyvex::Cloth>(gameObject);
+    cloth.InitializeCloth();
+    EXPECT_EQ(nullptr, cloth.GetKitCloth());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ("error: Cannot initialize Cloth: Missing SkinnedMeshRenderer component", messages.back());
+}
+
+TEST_F(ClothComponentTest, StoredSettingsOutOfRangeAreClampedWithTheirMessage)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    cloth.EditSettings().solverFrequency = 0;
+    cloth.EditSettings().stretchingStiffness = 0.0f;
+    cloth.ApplySettings();
+    EXPECT_EQ((std::vector<std::string>{"error: value must be greater than 0",
+                                        "error: value must be greater than or equal to 1"}),
+              messages);
+    EXPECT_EQ(1u, cloth.GetSettings().solverFrequency);
+    EXPECT_EQ(1.0f, cloth.GetKitCloth()->getSolverFrequency());
+    EXPECT_EQ(0.0f, cloth.GetSettings().stretchingStiffness);
+}
+
+TEST_F(ClothComponentTest, UnconstrainedParticlesGetOpenMotionConstraintsWhileBlendingAndNoSeparation)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    std::vector<Skinned> pose = SkinnedPose(0.5f);
+    Apply(cloth, pose);
+    physics3d::Cloth& kit = *cloth.GetKitCloth();
+    ASSERT_EQ(uint32_t(kSide * kSide), kit.getNbMotionConstraints());
+    EXPECT_EQ(FLT_MAX, kit.getMotionConstraints()[5].radius);
+    EXPECT_EQ(0u, kit.getNbSeparationConstraints());  // collisionSphereDistance is the largest float
+    // The particles start on the skinned pose.
+    EXPECT_EQ(0.5f, kit.lockParticleData()[5].pos.y);
+    // Without normals there are no separation constraints either, whatever the distance.
+    for (ClothConstrainCoefficients& c : cloth.EditCoefficients())
+        c.collisionSphereDistance = 0.01f;
+    Apply(cloth, pose, false);
+    EXPECT_EQ(0u, kit.getNbSeparationConstraints());
+    Apply(cloth, pose, true);
+    EXPECT_EQ(uint32_t(kSide * kSide), kit.getNbSeparationConstraints());
+}
+
+TEST_F(ClothComponentTest, WriteBackNeedsTheRendererLink)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    std::vector<Skinned> pose = SkinnedPose();
+    Apply(cloth, pose);
+    EXPECT_TRUE(cloth.HasOutputs());
+    cloth.SetEnabled(false);
+    EXPECT_EQ(nullptr, renderer->GetCloth());
+    EXPECT_FALSE(cloth.HasOutputs());
+    EXPECT_TRUE(cloth.GetKitCloth()->isSleeping());  // paused, kept
+    pose[5].position = Vector3f(9, 9, 9);
+    cloth.WriteSimulatedVertices();
+    EXPECT_EQ(Vector3f(9, 9, 9), pose[5].position);  // untouched
+    cloth.SetEnabled(true);
+    EXPECT_EQ(&cloth, renderer->GetCloth());
+    EXPECT_FALSE(cloth.GetKitCloth()->isSleeping());
+}
+
+TEST_F(ClothComponentTest, DeactivationReleasesAndReactivationRebuilds)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    cloth.GetGameObject()->SetActive(false);
+    EXPECT_EQ(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ(nullptr, renderer->GetCloth());
+    cloth.GetGameObject()->SetActive(true);
+    EXPECT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ(&cloth, renderer->GetCloth());
+}
+
+TEST_F(ClothComponentTest, ADestroyedColliderKeepsItsSlotWithRadiusZero)
+{
+    Kyvex::GameObject& a = NewGameObject("A");
+    Kyvex::GameObject& b = NewGameObject("B");
+    SphereCollider& sphereA = Add<SphereCollider>(a);
+    SphereCollider& sphereB = Add<SphereCollider>(b);
+    Kyvex::GameObject& gameObject = NewGameObject("Cape");
+    renderer = &Add<SkinnedMeshRenderer>(gameObject);
+    renderer->SetMesh(&NewGrid());
+    Kyvex::Cloth& cloth = Add<Kyvex::Cloth>(gameObject);
+    cloth.EditSphereColliders().push_back({&sphereA, &sphereB});
+    cloth.InitializeCloth();  // slots are made while building
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    physics3d::Cloth& kit = *cloth.GetKitCloth();
+    ASSERT_EQ(2u, kit.getNbCollisionSpheres());
+    EXPECT_EQ(1u, kit.getNbCollisionCapsules());
+    DestroyObjectWithChecks(&sphereA);
+    std::vector<Skinned> pose = SkinnedPose();
+    Apply(cloth, pose);
+    ASSERT_EQ(2u, kit.getNbCollisionSpheres());
+    EXPECT_EQ(0.0f, kit.getCollisionSpheres()[0].radius);
+    EXPECT_EQ(0.5f, kit.getCollisionSpheres()[1].radius);
+    EXPECT_EQ(1u, kit.getNbCollisionCapsules());
+}
+} // namespace

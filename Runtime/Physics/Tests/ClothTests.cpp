@@ -3,14 +3,19 @@
 // collider slots and the lifecycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 #include <vector>
 
 #include "Kits/Physics3D/Cloth.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Kits/Physics3D/ClothScene.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
@@ -34,6 +39,8 @@ protected:
     }
     void TearDown() override
     {
+        TimeManager::SetHostClock(nullptr);
+        GetManagerContext().SetManager(kTimeManagerSlot, nullptr);
         SetObjectLogSink(previousSink);
         PhysicsSceneTest::TearDown();
         ReleaseClothScene();
@@ -86,6 +93,23 @@ protected:
                                    sizeof(Skinned));
     }
 
+    // A time manager whose frames last 1/60 s each.
+    void InstallFrames()
+    {
+        TimeManager::SetHostClock([] { return gNow; });
+        time = &New<TimeManager>();
+        time->ResetToDefaults();
+        GetManagerContext().SetManager(kTimeManagerSlot, time);
+        time->ResetTime(true);
+    }
+    void NextFrame()
+    {
+        gNow += 1.0 / 60.0;
+        time->Update();
+    }
+
+    static inline double gNow = 0.0;
+    TimeManager* time = nullptr;
     SkinnedMeshRenderer* renderer = nullptr;
     std::vector<std::string> messages;
     ObjectLogSink previousSink;
@@ -159,6 +183,56 @@ TEST_F(ClothComponentTest, UnconstrainedParticlesGetOpenMotionConstraintsWhileBl
     EXPECT_EQ(0u, kit.getNbSeparationConstraints());
     Apply(cloth, pose, true);
     EXPECT_EQ(uint32_t(kSide * kSide), kit.getNbSeparationConstraints());
+}
+
+TEST_F(ClothComponentTest, WrittenVerticesBlendFromSkinnedToSimulatedOverATenthOfASecond)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    InstallFrames();
+    physics3d::ClothScene& scene = *GetClothScene();
+    float previousWeight = 0.0f;
+    for (int frame = 1; frame <= 8; ++frame)
+    {
+        NextFrame();
+        cloth.LateUpdate();
+        std::vector<Skinned> pose = SkinnedPose();
+        Apply(cloth, pose);
+        const bool blending = cloth.GetBlendWeight() < 1.0f;
+        EXPECT_EQ(blending ? uint32_t(kSide * kSide) : 0u, cloth.GetKitCloth()->getNbMotionConstraints()) << frame;
+        ASSERT_TRUE(scene.simulate(time->GetDeltaTime()));
+        scene.fetchResults(true);
+        cloth.WriteSimulatedVertices();
+        const float w = cloth.GetBlendWeight();
+        EXPECT_NEAR(std::min(1.0f, previousWeight + time->GetDeltaTime() / 0.1f), w, 1e-6f) << frame;
+        const float simulated = cloth.GetKitCloth()->lockParticleData()[5].pos.y;
+        ASSERT_LT(simulated, 0.0f);
+        EXPECT_NEAR(simulated * w, pose[5].position.y, 1e-6f) << frame;
+        if (frame >= 7)
+            EXPECT_EQ(1.0f, w) << frame;
+        previousWeight = w;
+    }
+}
+
+TEST_F(ClothComponentTest, FixedParticlesMovingWithTheRootDragTheCloth)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    InstallFrames();
+    Transform& root = TransformOf(*cloth.GetGameObject());
+    auto dragAfterMove = [&]() {
+        NextFrame();
+        cloth.LateUpdate();
+        NextFrame();
+        root.SetPosition(root.GetPosition() + Vector3f(2.0f * time->GetDeltaTime(), 0, 0));
+        cloth.LateUpdate();
+        return FromKit(cloth.GetKitCloth()->getExternalAcceleration());
+    };
+    EXPECT_EQ(Vector3f::zero, dragAfterMove());  // no fixed particles
+    for (int column = 0; column < kSide; ++column)
+        cloth.EditCoefficients()[column].maxDistance = 0.0f;
+    cloth.InitializeCloth();
+    const Vector3f drag = dragAfterMove();
+    EXPECT_NEAR(-2.0f, drag.x, 1e-3f);
+    EXPECT_EQ(0.0f, drag.y);
 }
 
 TEST_F(ClothComponentTest, WriteBackNeedsTheRendererLink)

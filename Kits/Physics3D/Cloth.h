@@ -83,6 +83,7 @@ public:
     const ClothSphere* getMotionConstraints() const { return m_Motion.data(); }
     void setSeparationConstraints(const ClothSphere* constraints, uint32_t count);
     uint32_t getNbSeparationConstraints() const { return uint32_t(m_Separation.size()); }
+    const ClothSphere* getSeparationConstraints() const { return m_Separation.data(); }
 
     // Up to 32 spheres; capsules index them in pairs and are kept when the
     // sphere count does not change.

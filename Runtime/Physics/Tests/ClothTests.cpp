@@ -47,7 +47,8 @@ protected:
         DestroyPhysicsModule();
     }
     // A flat grid in the x-z plane, kSide x kSide vertices 0.1 m apart.
-    Mesh& NewGrid()
+    // seam: one more vertex on vertex 5's place, welded into its particle.
+    Mesh& NewGrid(bool seam = false)
     {
         std::vector<Vector3f> positions;
         for (int row = 0; row < kSide; ++row)
@@ -61,17 +62,22 @@ protected:
                 indices.insert(indices.end(), {a, b, c, b, d, c});
             }
         indices.insert(indices.end(), {0, 0, 1});  // degenerate: left out
+        if (seam)
+        {
+            positions.push_back(positions[5]);
+            indices.insert(indices.end(), {UInt32(positions.size() - 1), 6, 9});
+        }
         Mesh& mesh = New<Mesh>();
         EXPECT_TRUE(mesh.SetVertices(positions.data(), UInt32(positions.size())));
         mesh.SetSubMeshCount(1);
         EXPECT_TRUE(mesh.SetIndices(indices.data(), UInt32(indices.size()), 0, kPrimitiveTriangles, 0));
         return mesh;
     }
-    Kyvex::Cloth& NewCloth()
+    Kyvex::Cloth& NewCloth(bool seam = false)
     {
         Kyvex::GameObject& gameObject = NewGameObject("Cape");
         renderer = &Add<SkinnedMeshRenderer>(gameObject);
-        renderer->SetMesh(&NewGrid());
+        renderer->SetMesh(&NewGrid(seam));
         return Add<Kyvex::Cloth>(gameObject);  // awoken: built
     }
     // Skinned vertices as the renderer hands them in: positions then normals.
@@ -233,6 +239,24 @@ TEST_F(ClothComponentTest, FixedParticlesMovingWithTheRootDragTheCloth)
     const Vector3f drag = dragAfterMove();
     EXPECT_NEAR(-2.0f, drag.x, 1e-3f);
     EXPECT_EQ(0.0f, drag.y);
+}
+
+TEST_F(ClothComponentTest, AWeldedSeamIsPushedBackOnce)
+{
+    Kyvex::Cloth& cloth = NewCloth(true);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    ASSERT_EQ(uint32_t(kSide * kSide), cloth.GetKitCloth()->getNbParticles());
+    for (ClothConstrainCoefficients& c : cloth.EditCoefficients())
+        c.collisionSphereDistance = 0.01f;
+    std::vector<Skinned> pose = SkinnedPose();
+    pose.push_back(pose[5]);  // the seam's second vertex
+    Apply(cloth, pose);
+    ASSERT_EQ(uint32_t(kSide * kSide), cloth.GetKitCloth()->getNbSeparationConstraints());
+    // e is the length of the mesh's bounds extents (maxDistance is unconstrained).
+    const float e = Magnitude(renderer->GetMesh()->GetBounds().m_Extent);
+    const physics3d::ClothSphere& seam = cloth.GetKitCloth()->getSeparationConstraints()[5];
+    EXPECT_NEAR(-(0.01f + e), seam.pos.y, 1e-6f);
+    EXPECT_NEAR(e, seam.radius, 1e-6f);
 }
 
 TEST_F(ClothComponentTest, WriteBackNeedsTheRendererLink)

@@ -393,25 +393,32 @@ void Cloth::applySeparation(float t)
     }
 }
 
+std::vector<std::pair<uint32_t, uint32_t>> Cloth::colliderShapes() const
+{
+    std::vector<std::pair<uint32_t, uint32_t>> shapes;
+    for (uint32_t s = 0; s < m_Spheres.size(); ++s)
+        shapes.push_back({s, s});
+    for (size_t c = 0; c + 1 < m_Capsules.size(); c += 2)
+        shapes.push_back({m_Capsules[c], m_Capsules[c + 1]});
+    return shapes;
+}
+
+std::vector<ClothSphere> Cloth::spheresAt(float t) const
+{
+    std::vector<ClothSphere> spheres(m_Spheres.size());
+    for (size_t s = 0; s < spheres.size(); ++s)
+        spheres[s] = clothsolver::Interpolated(m_SpheresStart, m_Spheres, s, t);
+    return spheres;
+}
+
 void Cloth::collide(float t)
 {
     if (m_Spheres.empty())
         return;
     const bool swept = m_Flags & kClothSweptContact;
-    const size_t spheres = m_Spheres.size();
-    std::vector<ClothSphere> now(spheres), before(spheres);
     const float step = 1.0f / std::max(1.0f, std::ceil(m_SolverFrequency * m_StepDt - 1e-3f));
-    for (size_t s = 0; s < spheres; ++s)
-    {
-        now[s] = clothsolver::Interpolated(m_SpheresStart, m_Spheres, s, t);
-        before[s] = clothsolver::Interpolated(m_SpheresStart, m_Spheres, s, std::max(0.0f, t - step));
-    }
-    // Colliders as (start, end) pairs of sphere indices; a lone sphere is both.
-    std::vector<std::pair<uint32_t, uint32_t>> shapes;
-    for (uint32_t s = 0; s < spheres; ++s)
-        shapes.push_back({s, s});
-    for (size_t c = 0; c + 1 < m_Capsules.size(); c += 2)
-        shapes.push_back({m_Capsules[c], m_Capsules[c + 1]});
+    const std::vector<ClothSphere> now = spheresAt(t), before = spheresAt(std::max(0.0f, t - step));
+    const auto shapes = colliderShapes();
     for (size_t i = 0; i < m_Particles.size(); ++i)
     {
         if (m_Particles[i].invWeight == 0.0f)
@@ -446,14 +453,8 @@ void Cloth::collideVirtual(float t)
 {
     if (m_Spheres.empty() || m_Virtual.empty())
         return;
-    std::vector<ClothSphere> now(m_Spheres.size());
-    for (size_t s = 0; s < now.size(); ++s)
-        now[s] = clothsolver::Interpolated(m_SpheresStart, m_Spheres, s, t);
-    std::vector<std::pair<uint32_t, uint32_t>> shapes;
-    for (uint32_t s = 0; s < now.size(); ++s)
-        shapes.push_back({s, s});
-    for (size_t c = 0; c + 1 < m_Capsules.size(); c += 2)
-        shapes.push_back({m_Capsules[c], m_Capsules[c + 1]});
+    const std::vector<ClothSphere> now = spheresAt(t);
+    const auto shapes = colliderShapes();
     for (size_t v = 0; v + 3 < m_Virtual.size(); v += 4)
     {
         ClothParticle* corner[3] = {&m_Particles[m_Virtual[v]], &m_Particles[m_Virtual[v + 1]],

@@ -18,6 +18,7 @@
 // constraints or a changed external acceleration wake it.
 // Threading: main thread, except that the scene's step task runs simulate.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Kits/Physics3D/ClothFabric.h"
@@ -159,6 +160,10 @@ private:
     void applyTethers();
     void applyPhases();
     void applySeparation(float t);
+    // Colliders as (start, end) sphere indices, a lone sphere both; the
+    // spheres interpolated to t of the step.
+    std::vector<std::pair<uint32_t, uint32_t>> colliderShapes() const;
+    std::vector<ClothSphere> spheresAt(float t) const;
     void collide(float t);
     void collideVirtual(float t);
     void updateSleep(float dt);

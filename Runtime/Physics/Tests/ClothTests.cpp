@@ -213,8 +213,7 @@ TEST_F(ClothComponentTest, WrittenVerticesBlendFromSkinnedToSimulatedOverATenthO
         const float simulated = cloth.GetKitCloth()->lockParticleData()[5].pos.y;
         ASSERT_LT(simulated, 0.0f);
         EXPECT_NEAR(simulated * w, pose[5].position.y, 1e-6f) << frame;
-        if (frame >= 7)
-            EXPECT_EQ(1.0f, w) << frame;
+        EXPECT_TRUE(frame < 7 || w == 1.0f) << frame;  // fully simulated after 0.1 s
         previousWeight = w;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -256,6 +258,28 @@ TEST_F(ClothComponentTest, AWeldedSeamIsPushedBackOnce)
     const physics3d::ClothSphere& seam = cloth.GetKitCloth()->getSeparationConstraints()[5];
     EXPECT_NEAR(-(0.01f + e), seam.pos.y, 1e-6f);
     EXPECT_NEAR(e, seam.radius, 1e-6f);
+}
+
+TEST_F(ClothComponentTest, ACapsuleColliderBecomesTwoSpheresAlongItsAxis)
+{
+    Kyvex::GameObject& holder = NewGameObject("Arm");
+    TransformOf(holder).SetPosition(Vector3f(0, -1, 0));
+    CapsuleCollider& capsule = Add<CapsuleCollider>(holder);  // along y
+    capsule.SetRadius(0.5f);
+    capsule.SetHeight(2.0f);
+    Kyvex::Cloth& cloth = NewCloth();
+    cloth.EditCapsuleColliders().push_back(&capsule);
+    cloth.InitializeCloth();
+    physics3d::Cloth& kit = *cloth.GetKitCloth();
+    ASSERT_EQ(2u, kit.getNbCollisionSpheres());
+    ASSERT_EQ(1u, kit.getNbCollisionCapsules());
+    EXPECT_EQ(0u, kit.getCollisionCapsules()[0]);
+    EXPECT_EQ(1u, kit.getCollisionCapsules()[1]);
+    const physics3d::ClothSphere* spheres = kit.getCollisionSpheres();
+    EXPECT_NEAR(-2.0f, spheres[0].pos.y + spheres[1].pos.y, 1e-5f);
+    EXPECT_NEAR(1.0f, std::fabs(spheres[0].pos.y - spheres[1].pos.y), 1e-5f);
+    EXPECT_EQ(0.5f, spheres[0].radius);
+    EXPECT_EQ(0.5f, spheres[1].radius);
 }
 
 TEST_F(ClothComponentTest, WriteBackNeedsTheRendererLink)

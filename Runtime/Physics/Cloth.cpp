@@ -22,6 +22,7 @@
 namespace clothcomponent
 {
 constexpr float kUnconstrained = FLT_MAX;
+constexpr uint32_t kVectorMetaFlag = 0x200000;  // the two acceleration vectors' type-tree nodes
 
 Vector3f ReadVector(const unsigned char* base, size_t index, size_t stride)
 {
@@ -79,8 +80,8 @@ void Cloth::Transfer(TransferFunction& transfer)
     transfer.Transfer(s.useGravity, "m_UseGravity");
     transfer.Align();
     transfer.Transfer(s.damping, "m_Damping");
-    transfer.Transfer(s.externalAcceleration, "m_ExternalAcceleration");
-    transfer.Transfer(s.randomAcceleration, "m_RandomAcceleration");
+    transfer.Transfer(s.externalAcceleration, "m_ExternalAcceleration", clothcomponent::kVectorMetaFlag);
+    transfer.Transfer(s.randomAcceleration, "m_RandomAcceleration", clothcomponent::kVectorMetaFlag);
     transfer.Transfer(s.worldVelocityScale, "m_WorldVelocityScale");
     transfer.Transfer(s.worldAccelerationScale, "m_WorldAccelerationScale");
     transfer.Transfer(s.friction, "m_Friction");
@@ -90,7 +91,7 @@ void Cloth::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(s.solverFrequency, "m_SolverFrequency");
     transfer.Transfer(s.sleepThreshold, "m_SleepThreshold");
-    transfer.Transfer(m_Coefficients, "m_Coefficients");
+    transfer.Transfer(m_Coefficients, "m_Coefficients", kHideInEditorMask);
     transfer.Align();
     transfer.Transfer(m_CapsuleColliders, "m_CapsuleColliders");
     transfer.Transfer(m_SphereColliders, "m_SphereColliders");

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/KitConversions.h"
@@ -136,6 +137,34 @@ TEST_F(ClothComponentTest, BuildsFromTheRenderersMeshAndLinksIt)
     Vector3f low, high;
     ASSERT_TRUE(cloth.GetWorldBounds(low, high));
     EXPECT_NEAR(0.3f, high.x, 1e-5f);
+}
+
+TEST_F(ClothComponentTest, StoredFormNamesItsFieldsWithTheirFlags)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    struct Case
+    {
+        const char* path;
+        const char* type;
+        UInt32 flags;
+    };
+    const Case cases[] = {
+        {"m_ExternalAcceleration", "Vector3f", 0x200000},
+        {"m_RandomAcceleration", "Vector3f", 0x200000},
+        {"m_Damping", "float", 0},
+        {"m_SolverFrequency", "unsigned int", 0},
+        {"m_Coefficients.Array.data.collisionSphereDistance", "float", 0},
+        {"m_CapsuleColliders.Array.data", "PPtr<CapsuleCollider>", 0},
+        {"m_SphereColliders.Array.data.second", "PPtr<SphereCollider>", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const RunningField field = FindRunningField(cloth, c.path);
+        ASSERT_TRUE(field.found) << c.path;
+        EXPECT_EQ(c.type, field.type) << c.path;
+        EXPECT_EQ(c.flags, field.metaFlags & 0x200000) << c.path;
+    }
+    EXPECT_EQ(1u, FindRunningField(cloth, "m_Coefficients").metaFlags & 1u);
 }
 
 TEST_F(ClothComponentTest, AllFixedParticlesLeaveTheClothUnbuilt)

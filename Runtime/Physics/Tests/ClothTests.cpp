@@ -178,6 +178,23 @@ TEST_F(ClothComponentTest, AllFixedParticlesLeaveTheClothUnbuilt)
               messages);
 }
 
+TEST_F(ClothComponentTest, AMeshOfOnlyDegenerateTrianglesIsRefusedByTheCooker)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Flat");
+    renderer = &Add<SkinnedMeshRenderer>(gameObject);
+    Mesh& mesh = New<Mesh>();
+    const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    ASSERT_TRUE(mesh.SetVertices(positions, 3));
+    mesh.SetSubMeshCount(1);
+    const UInt32 indices[] = {0, 0, 1, 1, 2, 2};
+    ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kPrimitiveTriangles, 0));
+    renderer->SetMesh(&mesh);
+    Kyvex::Cloth& cloth = Add<Kyvex::Cloth>(gameObject);
+    EXPECT_EQ(nullptr, cloth.GetKitCloth());
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ("error: Cannot initialize Cloth: Could not create PhysX PxClothFabric", messages.back());
+}
+
 TEST_F(ClothComponentTest, MissingRendererIsReported)
 {
     Kyvex::GameObject& gameObject = NewGameObject("Bare");

@@ -134,6 +134,9 @@ public:
     // cloth step (there is nothing to step without a cloth scene), and the
     // wait for the cloth's jobs.
     void BeginClothSimulation();
+    // Steps the cloth scene by the frame delta (in play mode) and writes
+    // every cloth's simulated vertices back.
+    void SimulateClothScene();
     void EndClothSimulation();
     float GetSmoothedDeltaTime() const { return m_SmoothedDeltaTime; }
     // Whether "OnTransformChanged" reaches the collider classes.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Kits/Physics3D/ClothScene.h"
 #include "Kits/Physics3D/Foundation.h"
 #include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/Physics.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -36,6 +38,7 @@ CompletionTask gSceneCompletion;
 physics3d::Foundation* gFoundation = nullptr;
 physics3d::Physics* gPhysics = nullptr;
 physics3d::Scene* gScene = nullptr;
+physics3d::ClothScene* gClothScene = nullptr;
 std::unique_ptr<VehicleRegistry> gVehicles;
 bool gExtensionsOpen = false;
 PhysicsScriptingServices gScriptingServices;
@@ -181,8 +184,16 @@ public:
     {
         return CookCollisionMeshToBytes(mesh, convex, targetPlatform, bytes);
     }
-    // No cloth simulation runs yet: skinned vertices have no taker.
-    void UpdateClothFromSkinning(Kyvex::Component&, const void*, const void*, const void*, int, bool) override {}
+    // From the cloth step (run: the step simulates and writes back) or from
+    // a mesh change outside it (written back at once).
+    void UpdateClothFromSkinning(Kyvex::Component& cloth, const void* positions, const void* normals,
+                                 const void* tangents, int stride, bool run) override
+    {
+        auto& component = static_cast<Kyvex::Cloth&>(cloth);
+        component.ApplySkinnedVertices(positions, normals, tangents, size_t(stride));
+        if (!run)
+            component.WriteSimulatedVertices();
+    }
     void ReleaseKitObject(void* kitObject) override { ReleaseHandle(kitObject); }
     void* CreateHeightField(const HeightFieldDescription& description) override
     {
@@ -205,7 +216,15 @@ public:
         return CreateKitMeshFromCookedBytes(convex, bytes, length);
     }
     void FreeCookedData(void* data) override { delete[] static_cast<uint8_t*>(data); }
-    bool GetClothBounds(Kyvex::Component&, float[3], float[3]) override { return false; }
+    bool GetClothBounds(Kyvex::Component& cloth, float minimum[3], float maximum[3]) override
+    {
+        Vector3f low, high;
+        if (!static_cast<Kyvex::Cloth&>(cloth).GetWorldBounds(low, high))
+            return false;
+        for (int axis = 0; axis < 3; ++axis)
+            minimum[axis] = low[axis], maximum[axis] = high[axis];
+        return true;
+    }
     Vector3f GetRigidbodyVelocityAtPoint(Kyvex::Component& rigidbody, const Vector3f& point) override
     {
         return static_cast<Rigidbody&>(rigidbody).GetPointVelocity(point);
@@ -229,6 +248,28 @@ physics3d::Physics* GetPhysicsSDK()
 physics3d::Scene* GetPhysicsScene()
 {
     return gScene;
+}
+
+physics3d::ClothScene* CreateClothScene()
+{
+    if (!gClothScene && gPhysics)
+    {
+        const Vector3f gravity = PhysicsManager::Exists() ? GetPhysicsManager().GetGravity() : FromKit(kDefaultGravity);
+        gClothScene = physics3d::CreateClothScene(*gPhysics, ToKit(gravity), nullptr);
+    }
+    return gClothScene;
+}
+
+physics3d::ClothScene* GetClothScene()
+{
+    return gClothScene;
+}
+
+void ReleaseClothScene()
+{
+    if (gClothScene)
+        gClothScene->release();
+    gClothScene = nullptr;
 }
 
 VehicleRegistry* GetVehicleRegistry()
@@ -303,6 +344,7 @@ void CleanupPhysics()
         if (gScene)
             gScene->setSimulationEventCallback(nullptr);
         ReleasePhysicsScene();
+        ReleaseClothScene();
         if (physics3d::Material* material0 = GetDefaultKitMaterial())
             material0->release();
         if (gExtensionsOpen)

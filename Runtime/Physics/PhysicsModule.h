@@ -13,6 +13,7 @@
 
 namespace physics3d
 {
+class ClothScene;
 class Material;
 class Physics;
 class Scene;
@@ -30,6 +31,12 @@ void CleanupPhysics();
 
 physics3d::Physics* GetPhysicsSDK();
 physics3d::Scene* GetPhysicsScene();
+// The scene cloths simulate in: made on first use with the manager's
+// gravity (null without a kit), released when the cloth step finds it empty
+// and at clean-up. Its steps run inline on the main thread.
+physics3d::ClothScene* CreateClothScene();
+physics3d::ClothScene* GetClothScene();
+void ReleaseClothScene();
 physics3d::Material* GetDefaultKitMaterial();  // null without a kit
 VehicleRegistry* GetVehicleRegistry();          // null without a scene
 

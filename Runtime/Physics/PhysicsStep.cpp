@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kits/Physics3D/ClothScene.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -20,6 +23,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SkinnedMeshUpdate.h"
 
 namespace
@@ -214,6 +218,34 @@ void PhysicsManager::BeginClothSimulation()
     m_SmoothedDeltaTime = m_SmoothedDeltaTime == 0.0f ? frameDelta : 0.99f * m_SmoothedDeltaTime + 0.01f * frameDelta;
     // Cloth runs in a scene of its own, which only cloth components make;
     // without one there is nothing to skin or step.
+    physics3d::ClothScene* scene = GetClothScene();
+    if (!scene)
+        return;
+    // Components first: skinning may rebuild a cloth, replacing its actor.
+    for (Kyvex::Cloth* cloth : Kyvex::Cloth::InScene(*scene))
+    {
+        SkinnedMeshRenderer* renderer = cloth->GetRenderer();
+        if (!renderer || renderer->GetCloth() != cloth || !IsGfxDevice())
+            continue;
+        SkinForCloth(GetGfxDevice(), *renderer);
+        m_ClothSkinnedMeshes.push_back(renderer);
+    }
+    if (scene->getNbActors() != 0)
+        SimulateClothScene();
+    else
+        ReleaseClothScene();
+}
+
+void PhysicsManager::SimulateClothScene()
+{
+    physics3d::ClothScene* scene = GetClothScene();
+    const TimeManager* time = GetTimeManagerPtr();
+    const float frameDelta = time ? time->GetDeltaTime() : 0.0f;
+    if (IsInPlayMode() && frameDelta > 0.0f)
+        scene->simulate(frameDelta);
+    scene->fetchResults(true);
+    for (Kyvex::Cloth* cloth : Kyvex::Cloth::InScene(*scene))
+        cloth->WriteSimulatedVertices();
 }
 
 void PhysicsManager::EndClothSimulation()

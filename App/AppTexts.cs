@@ -288,5 +288,34 @@ namespace KyvexApp
         public const string LogActionFailed = "A queued action failed: ";
         public const string LogDelayedActionFailed = "A delayed action failed: ";
         public const string LogWorkerFailed = "A worker thread's action failed: ";
+
+        // The JSON tree: its text forms' pieces (compact and indented forms
+        // differ in the object opening and the key/value joiner), the boolean
+        // texts, and its messages.
+        public const string JsonNodePlaceholder = "JsonNode";
+        public const string JsonTrue = "true";
+        public const string JsonFalse = "false";
+        public const string JsonArrayOpening = "[";
+        public const string JsonArrayClosing = "]";
+        public const string JsonObjectOpening = "{";
+        public const string JsonIndentedObjectOpening = "{ ";
+        public const string JsonObjectClosing = "}";
+        public const string JsonSeparator = ",";
+        public const string JsonLineBreak = "\n";
+        public const string JsonIndentStep = "  ";
+        public const string JsonQuote = "\"";
+        public const string JsonCompactJoiner = "\":";
+        public const string JsonIndentedJoiner = "\" : ";
+        public const string JsonTextFormat = "\"{0}\"";
+        public const string JsonMemberFormat = "\"{0}\": {1}";
+        public const string JsonTooManyClosing = "JSON: too many closing brackets";
+        public const string JsonUnbalancedQuotes = "JSON: unbalanced quotation marks";
+        public const string JsonEscapeAtEnd = "JSON: an escape at the end of the text";
+        public const string JsonBadUnicodeEscape = "JSON: a \\u escape needs four hexadecimal digits";
+        public const string JsonValueOutsideContainer = "JSON: a value outside any array or object";
+        public const string JsonPendingUsed = "JSON: this missing member was already added";
+        public const string JsonUnwritableKind = "JSON: cannot write a value of kind ";
+        public const string JsonUnknownTag = "JSON: unknown binary tag ";
+        public const string JsonNoCompression = "JSON: compressed forms are not available";
     }
 }

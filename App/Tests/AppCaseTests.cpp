@@ -132,6 +132,8 @@ TEST_F(AppCaseTest, VideoPagesPlayWhileInView) { Table("VideoPageCases"); }
 TEST_F(AppCaseTest, SnapPagerSnapsToTheNearestPage) { Table("PagerCases"); }
 TEST_F(AppCaseTest, TutorialPagesAndTheirEnd) { Table("TutorialCases"); }
 TEST_F(AppCaseTest, CatalogAndContentScreens) { Table("ScreenCases"); }
+TEST_F(AppCaseTest, JsonTreeAndParser) { Table("JsonTreeCases"); }
+TEST_F(AppCaseTest, JsonTextAndBinaryForms) { Table("JsonFormCases"); }
 TEST_F(AppCaseTest, WebPageScreenOverTheWebViewKit) { Table("WebPageCases"); }
 TEST_F(AppCaseTest, PushRegistrationAndNotifications) { Table("PushCases"); }
 }

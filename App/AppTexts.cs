@@ -317,5 +317,39 @@ namespace KyvexApp
         public const string JsonUnwritableKind = "JSON: cannot write a value of kind ";
         public const string JsonUnknownTag = "JSON: unknown binary tag ";
         public const string JsonNoCompression = "JSON: compressed forms are not available";
+
+        // The weather demo: the service's built-in settings, the request's
+        // query, the reply's keys, the texts shown and the log lines.
+        public const string WeatherReportUrl = "http://weather.kyvex.example/current";
+        public const string WeatherReportUrlVariable = "KYVEX_APP_WEATHER_URL";
+        public const string WeatherIconUrl = "http://weather.kyvex.example/icons/";
+        public const string WeatherIconUrlVariable = "KYVEX_APP_WEATHER_ICONS";
+        public const string WeatherKey = "kyvex-demo-key";
+        public const string WeatherKeyVariable = "KYVEX_APP_WEATHER_KEY";
+        public const string WeatherLatitudeQuery = "?lat=";
+        public const string WeatherLongitudeQuery = "&lon=";
+        public const string WeatherUnitsQuery = "&units=metric";
+        public const string WeatherKeyQuery = "&appid=";
+        public const string WeatherIconSuffix = ".png";
+        public const string WeatherConditionsKey = "weather";
+        public const string WeatherIdKey = "id";
+        public const string WeatherMainKey = "main";
+        public const string WeatherDescriptionKey = "description";
+        public const string WeatherIconKey = "icon";
+        public const string WeatherTemperatureKey = "temp";
+        public const string WeatherNameKey = "name";
+        public const string WeatherUnit = "\u00b0C";
+        public const string WeatherBusy = "Loading";
+        public const string WeatherFailed = "No weather report";
+        public const string WeatherBadReply = "The weather reply has no condition icon";
+        public const string WeatherNoVisual = "No visual for the weather icon ";
+        public const string WeatherFetchRoutine = "FetchReport";
+        public const string WeatherLabelName = "TemperatureLabel";
+        public const string LogWeatherIcon = "Weather icon: ";
+        public const string LogWeatherFetching = "Fetching the weather report";
+        public const string LogWeatherReply = "The weather reply:";
+        public const string LogWeatherFailed = "The weather report failed: ";
+        public const string LogWeatherMarker = "Weather marker: ";
+        public const string LogMapSize = "Map size: ";
     }
 }

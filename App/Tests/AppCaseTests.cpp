@@ -134,6 +134,7 @@ TEST_F(AppCaseTest, TutorialPagesAndTheirEnd) { Table("TutorialCases"); }
 TEST_F(AppCaseTest, CatalogAndContentScreens) { Table("ScreenCases"); }
 TEST_F(AppCaseTest, JsonTreeAndParser) { Table("JsonTreeCases"); }
 TEST_F(AppCaseTest, JsonTextAndBinaryForms) { Table("JsonFormCases"); }
+TEST_F(AppCaseTest, WeatherPanelAndMapMarkers) { Table("WeatherCases"); }
 TEST_F(AppCaseTest, WebPageScreenOverTheWebViewKit) { Table("WebPageCases"); }
 TEST_F(AppCaseTest, PushRegistrationAndNotifications) { Table("PushCases"); }
 }

@@ -135,6 +135,7 @@ TEST_F(AppCaseTest, CatalogAndContentScreens) { Table("ScreenCases"); }
 TEST_F(AppCaseTest, JsonTreeAndParser) { Table("JsonTreeCases"); }
 TEST_F(AppCaseTest, JsonTextAndBinaryForms) { Table("JsonFormCases"); }
 TEST_F(AppCaseTest, WeatherPanelAndMapMarkers) { Table("WeatherCases"); }
+TEST_F(AppCaseTest, GuiDrawingAndTouchLines) { Table("GuiDrawCases"); }
 TEST_F(AppCaseTest, WebPageScreenOverTheWebViewKit) { Table("WebPageCases"); }
 TEST_F(AppCaseTest, PushRegistrationAndNotifications) { Table("PushCases"); }
 }

@@ -351,5 +351,14 @@ namespace KyvexApp
         public const string LogWeatherFailed = "The weather report failed: ";
         public const string LogWeatherMarker = "Weather marker: ";
         public const string LogMapSize = "Map size: ";
+
+        // The chart and data-explorer panels and the curve tracker.
+        public const string ChartUnit = " %";
+        public const string LogChartIndex = "Chart record: ";
+        public const string LogTrackerTouch = "Touch near the curve: ";
+        public const string ExplorerInitialKey = "Total";
+        public const string ExplorerTitleSuffix = " share";
+        public const string ExplorerNoEntry = "The record has no entry for ";
+        public const string ExplorerNoRecords = "The data explorer has no records";
     }
 }

@@ -360,5 +360,9 @@ namespace KyvexApp
         public const string ExplorerTitleSuffix = " share";
         public const string ExplorerNoEntry = "The record has no entry for ";
         public const string ExplorerNoRecords = "The data explorer has no records";
+
+        // The strip scroll and memory housekeeping.
+        public const string LogStripWidth = "Strip width: ";
+        public const string LogGarbageCollected = "Collected the script garbage";
     }
 }

@@ -364,5 +364,11 @@ namespace KyvexApp
         // The strip scroll and memory housekeeping.
         public const string LogStripWidth = "Strip width: ";
         public const string LogGarbageCollected = "Collected the script garbage";
+
+        // The scene behaviours: the day cycle's clock and click source.
+        public const string ClockNumberFormat = "00";
+        public const string ClockSeparator = ":";
+        public const string DayClickObjectName = "Day cycle click";
+        public const string MainTextureProperty = "_MainTex";
     }
 }

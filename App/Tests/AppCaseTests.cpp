@@ -138,6 +138,7 @@ TEST_F(AppCaseTest, WeatherPanelAndMapMarkers) { Table("WeatherCases"); }
 TEST_F(AppCaseTest, GuiDrawingAndTouchLines) { Table("GuiDrawCases"); }
 TEST_F(AppCaseTest, ChartAndDataExplorerPanels) { Table("ChartCases"); }
 TEST_F(AppCaseTest, StripScrollAndGarbageTicker) { Table("StripCases"); }
+TEST_F(AppCaseTest, InteractiveSceneBehaviours) { Table("SceneBehaviourCases"); }
 TEST_F(AppCaseTest, WebPageScreenOverTheWebViewKit) { Table("WebPageCases"); }
 TEST_F(AppCaseTest, PushRegistrationAndNotifications) { Table("PushCases"); }
 }

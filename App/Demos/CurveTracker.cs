@@ -43,18 +43,14 @@ namespace KyvexApp
         // Scales the segments from the reference space to a screen of that size.
         public void Fit(int width, int height)
         {
-            ScreenScale = width / TouchLine.ReferenceWidth;
-            VerticalOffset = (int)((ScreenScale * TouchLine.ReferenceHeight - height) * 0.5f);
+            ReferenceSpace space = ReferenceSpace.For(width, height);
+            ScreenScale = space.Scale;
+            VerticalOffset = space.VerticalOffset;
             foreach (CurveSegment segment in Segments)
             {
-                segment.P0 = ToScreen(segment.P0);
-                segment.P1 = ToScreen(segment.P1);
+                segment.P0 = space.ToScreen(segment.P0);
+                segment.P1 = space.ToScreen(segment.P1);
             }
-        }
-
-        Vector2 ToScreen(Vector2 point)
-        {
-            return new Vector2((int)(point.x * ScreenScale), (int)(ScreenScale * point.y - VerticalOffset));
         }
 
         // The line's height at x: on the first segment spanning x, else at

@@ -10,9 +10,6 @@ namespace KyvexApp
     // that order; a vertical one in either order. Main thread only.
     public class TouchLine : MonoBehaviour
     {
-        public const float ReferenceWidth = 2048;
-        public const float ReferenceHeight = 1536;
-
         public Vector2 P0;
         public Vector2 P1;
         public Color LineColor = Color.red;
@@ -35,15 +32,11 @@ namespace KyvexApp
         {
             if (Mathf.Abs(P1.x - P0.x) < Mathf.Abs(P1.y - P0.y))
                 Horizontal = false;
-            ScreenScale = width / ReferenceWidth;
-            VerticalOffset = (int)((ScreenScale * ReferenceHeight - height) * 0.5f);
-            P0 = ToScreen(P0);
-            P1 = ToScreen(P1);
-        }
-
-        Vector2 ToScreen(Vector2 point)
-        {
-            return new Vector2((int)(point.x * ScreenScale), (int)(ScreenScale * point.y - VerticalOffset));
+            ReferenceSpace space = ReferenceSpace.For(width, height);
+            ScreenScale = space.Scale;
+            VerticalOffset = space.VerticalOffset;
+            P0 = space.ToScreen(P0);
+            P1 = space.ToScreen(P1);
         }
 
         void Update()

@@ -16,7 +16,7 @@ namespace KyvexApp
 
         void Start()
         {
-            ScreenScale = Screen.width / TouchLine.ReferenceWidth;
+            ScreenScale = Screen.width / ReferenceSpace.Width;
             Lines = GetComponentsInChildren<TouchLine>();
         }
 

@@ -288,5 +288,87 @@ namespace KyvexApp
         public const string LogActionFailed = "A queued action failed: ";
         public const string LogDelayedActionFailed = "A delayed action failed: ";
         public const string LogWorkerFailed = "A worker thread's action failed: ";
+
+        // The JSON tree: its text forms' pieces (compact and indented forms
+        // differ in the object opening and the key/value joiner), the boolean
+        // texts, and its messages.
+        public const string JsonNodePlaceholder = "JsonNode";
+        public const string JsonTrue = "true";
+        public const string JsonFalse = "false";
+        public const string JsonArrayOpening = "[";
+        public const string JsonArrayClosing = "]";
+        public const string JsonObjectOpening = "{";
+        public const string JsonIndentedObjectOpening = "{ ";
+        public const string JsonObjectClosing = "}";
+        public const string JsonSeparator = ",";
+        public const string JsonLineBreak = "\n";
+        public const string JsonIndentStep = "  ";
+        public const string JsonQuote = "\"";
+        public const string JsonCompactJoiner = "\":";
+        public const string JsonIndentedJoiner = "\" : ";
+        public const string JsonTextFormat = "\"{0}\"";
+        public const string JsonMemberFormat = "\"{0}\": {1}";
+        public const string JsonTooManyClosing = "JSON: too many closing brackets";
+        public const string JsonUnbalancedQuotes = "JSON: unbalanced quotation marks";
+        public const string JsonEscapeAtEnd = "JSON: an escape at the end of the text";
+        public const string JsonBadUnicodeEscape = "JSON: a \\u escape needs four hexadecimal digits";
+        public const string JsonValueOutsideContainer = "JSON: a value outside any array or object";
+        public const string JsonPendingUsed = "JSON: this missing member was already added";
+        public const string JsonUnwritableKind = "JSON: cannot write a value of kind ";
+        public const string JsonUnknownTag = "JSON: unknown binary tag ";
+        public const string JsonNoCompression = "JSON: compressed forms are not available";
+
+        // The weather demo: the service's built-in settings, the request's
+        // query, the reply's keys, the texts shown and the log lines.
+        public const string WeatherReportUrl = "http://weather.kyvex.example/current";
+        public const string WeatherReportUrlVariable = "KYVEX_APP_WEATHER_URL";
+        public const string WeatherIconUrl = "http://weather.kyvex.example/icons/";
+        public const string WeatherIconUrlVariable = "KYVEX_APP_WEATHER_ICONS";
+        public const string WeatherKey = "kyvex-demo-key";
+        public const string WeatherKeyVariable = "KYVEX_APP_WEATHER_KEY";
+        public const string WeatherLatitudeQuery = "?lat=";
+        public const string WeatherLongitudeQuery = "&lon=";
+        public const string WeatherUnitsQuery = "&units=metric";
+        public const string WeatherKeyQuery = "&appid=";
+        public const string WeatherIconSuffix = ".png";
+        public const string WeatherConditionsKey = "weather";
+        public const string WeatherIdKey = "id";
+        public const string WeatherMainKey = "main";
+        public const string WeatherDescriptionKey = "description";
+        public const string WeatherIconKey = "icon";
+        public const string WeatherTemperatureKey = "temp";
+        public const string WeatherNameKey = "name";
+        public const string WeatherUnit = "\u00b0C";
+        public const string WeatherBusy = "Loading";
+        public const string WeatherFailed = "No weather report";
+        public const string WeatherBadReply = "The weather reply has no condition icon";
+        public const string WeatherNoVisual = "No visual for the weather icon ";
+        public const string WeatherFetchRoutine = "FetchReport";
+        public const string WeatherLabelName = "TemperatureLabel";
+        public const string LogWeatherIcon = "Weather icon: ";
+        public const string LogWeatherFetching = "Fetching the weather report";
+        public const string LogWeatherReply = "The weather reply:";
+        public const string LogWeatherFailed = "The weather report failed: ";
+        public const string LogWeatherMarker = "Weather marker: ";
+        public const string LogMapSize = "Map size: ";
+
+        // The chart and data-explorer panels and the curve tracker.
+        public const string ChartUnit = " %";
+        public const string LogChartIndex = "Chart record: ";
+        public const string LogTrackerTouch = "Touch near the curve: ";
+        public const string ExplorerInitialKey = "Total";
+        public const string ExplorerTitleSuffix = " share";
+        public const string ExplorerNoEntry = "The record has no entry for ";
+        public const string ExplorerNoRecords = "The data explorer has no records";
+
+        // The strip scroll and memory housekeeping.
+        public const string LogStripWidth = "Strip width: ";
+        public const string LogGarbageCollected = "Collected the script garbage";
+
+        // The scene behaviours: the day cycle's clock and click source.
+        public const string ClockNumberFormat = "00";
+        public const string ClockSeparator = ":";
+        public const string DayClickObjectName = "Day cycle click";
+        public const string MainTextureProperty = "_MainTex";
     }
 }

@@ -22,6 +22,16 @@ namespace KyvexApp
         // so the one override moves both.
         public static readonly string ProbeUrl = AppTexts.ServiceUrlPrefix + ServerAddress + AppTexts.ProbePath;
 
+        // The weather service of the demo scenes: the report's address (the
+        // query follows it), the condition icons' address (the icon's file
+        // name follows it) and the service's access key, which is sent in
+        // the query and never logged. KYVEX_APP_WEATHER_URL,
+        // KYVEX_APP_WEATHER_ICONS and KYVEX_APP_WEATHER_KEY replace them;
+        // tests set the fields.
+        public static string WeatherReportUrl = Setting(AppTexts.WeatherReportUrlVariable, AppTexts.WeatherReportUrl);
+        public static string WeatherIconUrl = Setting(AppTexts.WeatherIconUrlVariable, AppTexts.WeatherIconUrl);
+        public static string WeatherKey = Setting(AppTexts.WeatherKeyVariable, AppTexts.WeatherKey);
+
         public static readonly string PushAppId = Setting(AppTexts.PushAppIdVariable, AppTexts.PushAppId);
         public static readonly string PushSenderId = Setting(AppTexts.PushSenderIdVariable, AppTexts.PushSenderId);
 

@@ -132,6 +132,13 @@ TEST_F(AppCaseTest, VideoPagesPlayWhileInView) { Table("VideoPageCases"); }
 TEST_F(AppCaseTest, SnapPagerSnapsToTheNearestPage) { Table("PagerCases"); }
 TEST_F(AppCaseTest, TutorialPagesAndTheirEnd) { Table("TutorialCases"); }
 TEST_F(AppCaseTest, CatalogAndContentScreens) { Table("ScreenCases"); }
+TEST_F(AppCaseTest, JsonTreeAndParser) { Table("JsonTreeCases"); }
+TEST_F(AppCaseTest, JsonTextAndBinaryForms) { Table("JsonFormCases"); }
+TEST_F(AppCaseTest, WeatherPanelAndMapMarkers) { Table("WeatherCases"); }
+TEST_F(AppCaseTest, GuiDrawingAndTouchLines) { Table("GuiDrawCases"); }
+TEST_F(AppCaseTest, ChartAndDataExplorerPanels) { Table("ChartCases"); }
+TEST_F(AppCaseTest, StripScrollAndGarbageTicker) { Table("StripCases"); }
+TEST_F(AppCaseTest, InteractiveSceneBehaviours) { Table("SceneBehaviourCases"); }
 TEST_F(AppCaseTest, WebPageScreenOverTheWebViewKit) { Table("WebPageCases"); }
 TEST_F(AppCaseTest, PushRegistrationAndNotifications) { Table("PushCases"); }
 }

@@ -1,0 +1,70 @@
+using System;
+using System.Globalization;
+using KyvexEngine;
+using KyvexEngine.UI;
+
+namespace KyvexApp
+{
+    // A day cycle on a slider from 0 (06:00) to 1 (18:00): the sun turns, a
+    // lift rises and falls along its curve and a clock shows the time. It
+    // starts at the local time between 06:00 and 17:59, else at noon; a
+    // click plays when the slider moves further than a threshold.
+    public class TimeOfDayLight : MonoBehaviour
+    {
+        // The local time; tests replace it.
+        public static Func<DateTime> Clock = () => DateTime.Now;
+
+        public Transform SunTransform;
+        public Transform LiftTransform;
+        public AnimationCurve HeightCurve = new AnimationCurve();
+        public Text ClockLabel;
+        public Slider TimeSlider;
+        public AudioClip ClickClip;
+        public float SunTilt = 90;              // degrees
+        public float ClickThreshold = 0.05f;
+        public float DayFraction = 0.5f;
+        public float LiftHeight;
+        public AudioSource ClickSource;
+        public float LastClickValue;
+
+        // The slider's place for a local time.
+        public static float StartFraction(DateTime now)
+        {
+            if (now.Hour < 6 || now.Hour > 17)
+                return 0.5f;
+            return (now.Hour * 60 + now.Minute - 360) / 720f;
+        }
+
+        void Start()
+        {
+            LiftHeight = LiftTransform.localPosition.y;
+            DayFraction = StartFraction(Clock());
+            LastClickValue = DayFraction;
+            TimeSlider.value = DayFraction;
+            SetTime(DayFraction);
+            ClickSource = new GameObject(AppTexts.DayClickObjectName).AddComponent<AudioSource>();
+        }
+
+        public void SetTime(float t)
+        {
+            SunTransform.localRotation = Quaternion.Euler(-SunTilt, 0, t * 180 - 90);
+            LiftTransform.localPosition = new Vector3(0, (1 - HeightCurve.Evaluate(t)) * LiftHeight, 0);
+            ClockLabel.text = ClockText(t);
+        }
+
+        public static string ClockText(float t)
+        {
+            int minutes = (int)(t * 720 + 360);
+            return (minutes / 60).ToString(AppTexts.ClockNumberFormat, CultureInfo.InvariantCulture) + AppTexts.ClockSeparator +
+                   (minutes % 60).ToString(AppTexts.ClockNumberFormat, CultureInfo.InvariantCulture);
+        }
+
+        public void OnSliderMoved(float value)
+        {
+            if (Math.Abs(LastClickValue - value) <= ClickThreshold)
+                return;
+            LastClickValue = value;
+            ClickSource.PlayOneShot(ClickClip);
+        }
+    }
+}

@@ -1,0 +1,14 @@
+using KyvexEngine;
+
+namespace KyvexApp
+{
+    // Button actions that hide this object or switch another on and off.
+    public class VisibilityToggle : MonoBehaviour
+    {
+        public GameObject ToggledObject;
+
+        public void HideSelf() { gameObject.SetActive(false); }
+
+        public void ToggleTarget() { ToggledObject.SetActive(!ToggledObject.activeSelf); }
+    }
+}

@@ -19,7 +19,7 @@ float Length(const Vec3& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
-float Distance(const Vec3& a, const Vec3& b)
+float Separation(const Vec3& a, const Vec3& b)
 {
     return Length({a.x - b.x, a.y - b.y, a.z - b.z});
 }
@@ -85,8 +85,8 @@ TEST_F(JointTest, FixedJointHoldsABoxToTheWorldAndASecondBoxToTheFirst)
     Keep(FixedJointCreate(*physics, first, Pose(), nullptr, At(0, 2, 0)));
     Keep(FixedJointCreate(*physics, first, At(0.5f, 0, 0), second, At(-0.5f, 0, 0)));
     Step(100);
-    EXPECT_LT(Distance(first->getGlobalPose().p, {0, 2, 0}), 0.01f);
-    EXPECT_LT(Distance(second->getGlobalPose().p, {1, 2, 0}), 0.03f);
+    EXPECT_LT(Separation(first->getGlobalPose().p, {0, 2, 0}), 0.01f);
+    EXPECT_LT(Separation(second->getGlobalPose().p, {1, 2, 0}), 0.03f);
     EXPECT_EQ(2u, scene->getNbSolvedJoints());
 }
 
@@ -195,7 +195,7 @@ TEST_F(JointTest, RevoluteLimitsHoldUnderLoad)
         EXPECT_GT(least, lower - 0.5f * kDegree) << c.torque;
         EXPECT_LT(most, upper + 0.5f * kDegree) << c.torque;
         EXPECT_NEAR(c.bound, hinge->getAngle(), 0.5f * kDegree) << c.torque;
-        EXPECT_LT(Distance(box->getGlobalPose().p, {c.torque, 3, 0}), 0.01f);
+        EXPECT_LT(Separation(box->getGlobalPose().p, {c.torque, 3, 0}), 0.01f);
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(JointTest, SixAxisDefaultsLockEveryAxis)
     RigidDynamic* box = Box(At(0, 2, 0));
     Keep(D6JointCreate(*physics, box, At(0.5f, 0, 0), nullptr, At(0.5f, 2, 0)));
     Step(100);
-    EXPECT_LT(Distance(box->getGlobalPose().p, {0, 2, 0}), 0.01f);
+    EXPECT_LT(Separation(box->getGlobalPose().p, {0, 2, 0}), 0.01f);
     EXPECT_LT(AngleBetween(box->getGlobalPose().q, Quat()), 0.5f * kDegree);
 }
 
@@ -273,11 +273,11 @@ TEST_F(JointTest, SixAxisConeHoldsUnderASidewaysLoad)
         box->addForce({30, 0, 10});
         Step(1);
         const Vec3 p = box->getGlobalPose().p;
-        most = std::fmax(most, std::acos(std::fmin((5.0f - p.y) / Distance(p, {0, 5, 0}), 1.0f)));
+        most = std::fmax(most, std::acos(std::fmin((5.0f - p.y) / Separation(p, {0, 5, 0}), 1.0f)));
     }
     EXPECT_LT(most, 41.0f * kDegree);
     EXPECT_GT(most, 38.0f * kDegree);
-    EXPECT_NEAR(1.0f, Distance(box->getGlobalPose().p, {0, 5, 0}), 0.01f);
+    EXPECT_NEAR(1.0f, Separation(box->getGlobalPose().p, {0, 5, 0}), 0.01f);
 }
 
 TEST_F(JointTest, SixAxisLimitsHoldTheirRangesUnderLoad)
@@ -306,7 +306,7 @@ TEST_F(JointTest, SixAxisLimitsHoldTheirRangesUnderLoad)
         twisted->addTorque({i < 100 ? 30.0f : -30.0f, 0, 0});
         hanging->addForce({10, 0, 0});
         Step(1);
-        most = std::fmax(most, Distance(hanging->getGlobalPose().p, {5, 3, 0}));
+        most = std::fmax(most, Separation(hanging->getGlobalPose().p, {5, 3, 0}));
         if (i == 99)
         {
             EXPECT_NEAR(45.0f * kDegree, twist->getTwist(), 1.0f * kDegree);

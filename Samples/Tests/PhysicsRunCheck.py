@@ -3,7 +3,9 @@
 
 Drop: exactly one "enter at fixed step N with Ground" line with N within 60
 to 80, stay messages after it, no exit, and the height at quit 1.00 +- 0.02.
-Tap: "no hit" and then "hit target", nothing else hit. Both: exit status 0.
+Tap: "no hit" and then "hit target", nothing else hit. Joint: one
+"OnJointBreak" with a force above 10, the joint there at start and gone at
+frame 20. All: exit status 0.
 Prints "<scene> scene: ok" or what is wrong, and exits 1 then.
 """
 import re
@@ -38,12 +40,23 @@ def check_tap(lines):
     return None
 
 
+def check_joint(lines):
+    states = [line for line in lines if line.startswith("joint at ")]
+    if states != ["joint at start kept", "joint at frame 20 gone"]:
+        return "joint states: %s" % states
+    breaks = [re.fullmatch(r"OnJointBreak (\S+)", line) for line in lines]
+    breaks = [float(match.group(1)) for match in breaks if match]
+    if len(breaks) != 1 or not breaks[0] > 10:
+        return "breaks: %s" % breaks
+    return None
+
+
 def main():
     scene, log = sys.argv[1], sys.argv[2]
     with open(log, encoding="utf-8", errors="replace") as handle:
         lines = [line.strip() for line in handle]
     problem = "exit status not 0" if "exit status 0" not in lines else None
-    problem = problem or {"Drop": check_drop, "Tap": check_tap}[scene](lines)
+    problem = problem or {"Drop": check_drop, "Tap": check_tap, "Joint": check_joint}[scene](lines)
     if problem:
         print("%s scene: %s" % (scene, problem))
         return 1

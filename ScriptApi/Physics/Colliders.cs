@@ -27,4 +27,14 @@ namespace KyvexEngine
 
     // Pushes the body of its game object every fixed step.
     public sealed class ConstantForce : Behaviour {}
+
+    // The joints between a body and another body (or the world); a joint
+    // whose force or torque passes its break limits is removed after the
+    // step, with "OnJointBreak" sent to its game object first.
+    public class Joint : Component {}
+    public sealed class FixedJoint : Joint {}
+    public sealed class SpringJoint : Joint {}
+    public sealed class HingeJoint : Joint {}
+    public sealed class CharacterJoint : Joint {}
+    public sealed class ConfigurableJoint : Joint {}
 }

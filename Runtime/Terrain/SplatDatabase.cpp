@@ -14,10 +14,9 @@ namespace
 {
 constexpr unsigned kSplatHideFlags = 61;
 constexpr int kSplatClampWrap = 1;
+} // namespace
 
-// A texture without an instance ID (the loading thread may make it); the
-// main thread registers it.
-Texture2D* NewUnregisteredTexture()
+Texture2D* NewUnregisteredTerrainTexture()
 {
     const ClassInfo* info = FindClassInfo(Texture2D::kClassID);
     if (info == nullptr || info->factory == nullptr)
@@ -28,6 +27,8 @@ Texture2D* NewUnregisteredTexture()
     return texture;
 }
 
+namespace
+{
 // Made or resized to side x side, RGBA32 with mips; false when it cannot be.
 bool PrepareTarget(OwnedSplatTexture& target, int side)
 {
@@ -37,7 +38,7 @@ bool PrepareTarget(OwnedSplatTexture& target, int side)
     if (texture == nullptr)
     {
         target.Destroy();
-        texture = NewUnregisteredTexture();
+        texture = NewUnregisteredTerrainTexture();
         target.Set(texture);
         return texture != nullptr && texture->InitTexture(side, side, kTexFormatRGBA32, kTextureInitMipMaps);
     }
@@ -269,7 +270,7 @@ void SplatDatabase::CreateMissingAlphaTextures()
     {
         if (GetAlphaTexture(int(i)) != nullptr)
             continue;
-        Texture2D* texture = NewUnregisteredTexture();
+        Texture2D* texture = NewUnregisteredTerrainTexture();
         if (texture == nullptr)
             return;
         Object::AssignNewInstanceID(texture);

@@ -67,6 +67,10 @@ private:
     int m_InstanceID = 0;
 };
 
+// A texture without an instance ID (the loading thread may make it), with
+// its defaults; the main thread registers it. Null without the class.
+Texture2D* NewUnregisteredTerrainTexture();
+
 // The largest alphamap or base-map side a stored asset may ask for (texels).
 constexpr int kMaxSplatMapResolution = 4096;
 

@@ -231,7 +231,8 @@ TerrainRendererSet* Terrain::GetRenderersForCamera(Camera& camera, bool create)
     TerrainRendererSet set;
     set.camera = camera.GetInstanceID();
     set.patchRenderer = std::make_unique<TerrainPatchRenderer>(m_TerrainData.GetInstanceID(), GetWorldPosition());
-    PushLightmapData(*set.patchRenderer);
+    set.detailRenderer = std::make_unique<DetailRenderer>(m_TerrainData.GetInstanceID(), GetWorldPosition());
+    PushLightmapData(set);
     set.lastUsedFrame = frame;
     m_RendererSets.push_back(std::move(set));
     return &m_RendererSets.back();
@@ -251,7 +252,9 @@ void Terrain::FlushRenderers() { std::vector<TerrainRendererSet>().swap(m_Render
 
 void Terrain::OnTerrainDataChanged(int flags)
 {
-    // Dirty detail patches go with the detail renderers, which join the sets later.
+    if (flags & kTerrainChangedRemoveDirtyDetailsImmediately)
+        for (TerrainRendererSet& set : m_RendererSets)
+            set.detailRenderer->ReloadDirtyDetails();
     if (flags & kTerrainChangedFlushEverything)
     {
         FlushRenderers();
@@ -269,7 +272,10 @@ void Terrain::ApplyPendingChanges()
         if (m_PendingChanges & kTerrainChangedPatchErrors)
             set.patchRenderer->RecomputeErrors();
         if (m_PendingChanges & kTerrainChangedHeightmap)
+        {
+            set.detailRenderer->ReloadAllDetails();
             set.patchRenderer->Rebuild();
+        }
     }
     if (m_SplatMaterials)
         m_SplatMaterials->Update();
@@ -316,18 +322,22 @@ Vector4f Terrain::GetLightmapTilingOffset(int which) const
     return Vector4f(d.x * u.x, d.y * u.y, d.z + d.x * u.z, d.w + d.y * u.w);
 }
 
-void Terrain::PushLightmapData(TerrainPatchRenderer& renderer) const
+void Terrain::PushLightmapData(TerrainRendererSet& set) const
 {
-    renderer.SetLightmapIndex(0, m_LightmapIndex);
-    renderer.SetLightmapIndex(1, m_LightmapIndexDynamic);
-    renderer.SetLightmapST(0, GetLightmapTilingOffset(0));
-    renderer.SetLightmapST(1, GetLightmapTilingOffset(1));
+    for (int which = 0; which < 2; ++which)
+    {
+        const uint16_t index = which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic;
+        set.patchRenderer->SetLightmapIndex(which, index);
+        set.patchRenderer->SetLightmapST(which, GetLightmapTilingOffset(which));
+        set.detailRenderer->SetLightmapIndex(which, index);
+        set.detailRenderer->SetLightmapST(which, GetLightmapTilingOffset(which));
+    }
 }
 
 void Terrain::PushLightmapData()
 {
     for (TerrainRendererSet& set : m_RendererSets)
-        PushLightmapData(*set.patchRenderer);
+        PushLightmapData(set);
 }
 
 Vector3f Terrain::GetWorldPosition() const

@@ -11,8 +11,8 @@
 // Renderer sets are keyed by the camera's instance ID and the camera is
 // resolved on use: a destroyed camera's set is dropped by
 // CollectUnusedRenderers, and a later camera never inherits it. A set holds
-// the patch renderer of the heightmap; the detail and tree renderers join it
-// with the detail and tree modules.
+// the patch renderer of the heightmap and the detail renderer; the tree
+// renderer joins it with the tree module.
 //
 // Threading: main thread only. Ownership: owns its renderer sets, its splat
 // materials and its quad mesh; the TerrainData, the material template, the
@@ -26,6 +26,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainPatchRenderer.h"
 
 class Camera;
@@ -59,6 +60,7 @@ struct TerrainRendererSet
 {
     int camera = 0; // instance ID of the camera
     std::unique_ptr<TerrainPatchRenderer> patchRenderer;
+    std::unique_ptr<DetailRenderer> detailRenderer;
     int lastUsedFrame = 0; // the time manager's frame count
 };
 
@@ -157,9 +159,9 @@ public:
 private:
     void ResetRuntimeState();
     void DestroyQuadMesh();
-    // Copies the lightmap data into every set's patch renderer.
+    // Copies the lightmap data into every set's patch and detail renderers.
     void PushLightmapData();
-    void PushLightmapData(TerrainPatchRenderer& renderer) const;
+    void PushLightmapData(TerrainRendererSet& set) const;
 
     PPtr<TerrainData> m_TerrainData;
     int m_MaterialType = kTerrainMaterialBuiltinStandard;

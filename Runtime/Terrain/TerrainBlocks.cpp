@@ -46,13 +46,6 @@ bool DetailDatabase::CheckSizes(std::string& problem) const
             problem = text;
             return false;
         }
-        for (UInt8 layer : patch.layerIndices)
-            if (layer >= prototypes.size())
-            {
-                std::snprintf(text, sizeof(text), "patch %zu uses layer %d of %zu", i, int(layer), prototypes.size());
-                problem = text;
-                return false;
-            }
     }
     return true;
 }

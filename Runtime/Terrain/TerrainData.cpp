@@ -55,6 +55,7 @@ void TerrainData::ValidateBlocks()
         m_DetailDatabase.Clear();
     }
     m_TreeDatabase.RemoveTreesWithInvalidPrototypes();
+    m_DetailDatabase.RemoveInvalidLayers();
 }
 
 void TerrainData::AwakeAfterLoad(int mode)
@@ -62,7 +63,7 @@ void TerrainData::AwakeAfterLoad(int mode)
     NamedObject::AwakeAfterLoad(mode);
     ValidateBlocks();
     m_SplatDatabase.AwakeAfterLoad();
-    // The detail block prepares its runtime data here once its renderer exists.
+    m_DetailDatabase.AwakeAfterLoad();
     m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainChangedFlushEverything);
     m_Heightmap.UpdatePhysics();
@@ -70,14 +71,15 @@ void TerrainData::AwakeAfterLoad(int mode)
 
 void TerrainData::AwakeAfterLoadThreaded()
 {
-    // The detail atlas is made here too once the detail renderer exists.
     m_SplatDatabase.AwakeAfterLoadThreaded();
+    m_DetailDatabase.AwakeAfterLoadThreaded();
 }
 
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kTerrainChangedWillBeDestroyed);
     m_SplatDatabase.CleanupBeforeDestroy();
+    m_DetailDatabase.CleanupBeforeDestroy();
     m_TreeDatabase.ReleasePrototypeMaterials();
     NamedObject::CleanupBeforeDestroy();
 }
@@ -86,6 +88,7 @@ void TerrainData::CheckConsistency()
 {
     NamedObject::CheckConsistency();
     m_TreeDatabase.RemoveTreesWithInvalidPrototypes();
+    m_DetailDatabase.RemoveInvalidLayers();
 }
 
 void TerrainData::AddUser(Kyvex::GameObject* gameObject)

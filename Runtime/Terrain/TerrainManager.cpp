@@ -143,9 +143,16 @@ void TerrainManager::CullAllTerrains(Camera& camera, const SceneCullingParameter
     for (const Prepared& p : prepared)
     {
         Terrain& terrain = *p.terrain;
+        if (DrawsDetails(terrain))
+        {
+            Kyvex::GameObject* gameObject = terrain.GetGameObject();
+            p.set->detailRenderer->Render(camera, gameObject != nullptr ? int(gameObject->GetLayer()) : 0,
+                                          terrain.collectDetailPatches, terrain.detailObjectDistance,
+                                          terrain.detailObjectDensity);
+        }
         if (!DrawsHeightmap(terrain))
             continue;
-        // Details and trees draw through their renderers, which join the sets later.
+        // Trees draw through their renderers, which join the sets later.
         passes.clear();
         SplatMaterials* materials = terrain.GetSplatMaterials();
         if (materials != nullptr)

@@ -170,14 +170,11 @@ namespace KyvexEngine.ImageEffects
         // level loaded.
         protected virtual void Update()
         {
-            Renderer waterRenderer = GetComponent<Renderer>();
-            if (!waterRenderer)
+            Material material;
+            Vector4 speed;
+            float scale;
+            if (!WaterScroll.Read(this, out material, out speed, out scale))
                 return;
-            Material material = waterRenderer.sharedMaterial;
-            if (!material)
-                return;
-            Vector4 speed = material.GetVector(WaterShaderNames.ScrollSpeed);
-            float scale = material.GetFloat(WaterShaderNames.ScrollScale);
             Vector4 scale4 = new Vector4(scale, scale, scale * 0.4f, scale * 0.45f);
             double t = Time.timeSinceLevelLoad / 20.0;
             Vector4 offset = new Vector4(WrapOffset(speed.x * scale4.x, t), WrapOffset(speed.y * scale4.y, t),

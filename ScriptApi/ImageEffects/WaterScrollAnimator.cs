@@ -9,14 +9,11 @@ namespace KyvexEngine.ImageEffects
     {
         protected virtual void Update()
         {
-            Renderer waterRenderer = GetComponent<Renderer>();
-            if (!waterRenderer)
+            Material material;
+            Vector4 speed;
+            float scale;
+            if (!WaterScroll.Read(this, out material, out speed, out scale))
                 return;
-            Material material = waterRenderer.sharedMaterial;
-            if (!material)
-                return;
-            Vector4 speed = material.GetVector(WaterShaderNames.ScrollSpeed);
-            float scale = material.GetFloat(WaterShaderNames.ScrollScale);
             float t = Time.time / 20.0f;
             Vector4 offset = speed * (scale * t);
             material.SetVector(WaterShaderNames.ScrollOffset,

@@ -48,6 +48,20 @@ namespace KyvexEngine.ImageEffects
         internal const string ExcludedLayer = "Water";
     }
 
+    // What both scroll animations read: the water's shared material with its
+    // wave speed and scale; false without a renderer or material.
+    internal static class WaterScroll
+    {
+        internal static bool Read(Component water, out Material material, out Vector4 speed, out float scale)
+        {
+            Renderer waterRenderer = water.GetComponent<Renderer>();
+            material = waterRenderer ? waterRenderer.sharedMaterial : null;
+            speed = material ? material.GetVector(WaterShaderNames.ScrollSpeed) : new Vector4(0, 0, 0, 0);
+            scale = material ? material.GetFloat(WaterShaderNames.ScrollScale) : 0.0f;
+            return material;
+        }
+    }
+
     // The plane arithmetic both planar reflections use.
     internal static class WaterPlanes
     {

@@ -890,8 +890,8 @@ bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& er
     {
         error = "terrain needs: local ID, name, a shape (flat, ramp, bump, fractal) and a size (16 x 2^L + 1, 33..1025), "
                 "then optionally height <0..1>, scale <x y z>, bump <samples>, seed <n>, broken <kind>, "
-                "layer <texture> <tile x> <tile z>, alphamap <texture>, alphamap-resolution <n> and "
-                "basemap-resolution <n>";
+                "layer <texture> <tile x> <tile z>, alphamap <texture>, alphamap-resolution <n>, "
+                "basemap-resolution <n> and grass <texture> <render mode> <patches> <samples> <objects>";
         return false;
     }
     terrain.name = tokens[2];
@@ -928,6 +928,19 @@ bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& er
             SInt64 texture = 0;
             ok = ParseValue(value, texture);
             terrain.alphamaps.push_back(texture);
+        }
+        else if (option == "grass")
+        {
+            DescribedGrassLayer grass;
+            ok = i + 5 < tokens.size() && ParseValue(value, grass.texture) &&
+                 ParseValue(tokens[i + 2], grass.renderMode) && ParseValue(tokens[i + 3], grass.patchCount) &&
+                 ParseValue(tokens[i + 4], grass.patchSamples) && ParseValue(tokens[i + 5], grass.objects) &&
+                 grass.renderMode >= 0 && grass.renderMode <= 2 && grass.patchCount > 0 && grass.patchCount <= 256 &&
+                 grass.patchSamples > 0 && grass.patchSamples <= 64 && grass.objects >= 0 && grass.objects <= 255 &&
+                 (terrain.grass.empty() || (terrain.grass[0].patchCount == grass.patchCount &&
+                                            terrain.grass[0].patchSamples == grass.patchSamples));
+            terrain.grass.push_back(grass);
+            used = 6;
         }
         else if (option == "alphamap-resolution")
             ok = ParseValue(value, terrain.alphamapResolution) && terrain.alphamapResolution > 0 &&

@@ -173,15 +173,29 @@ struct DescribedSplatLayer
     float tileSize[2] = {15.0f, 15.0f};
 };
 
+// A detail layer of a described terrain.
+struct DescribedGrassLayer
+{
+    SInt64 texture = 0;
+    int renderMode = 2;   // 0 billboards, 1 vertex-lit, 2 waving grass
+    int patchCount = 0;   // patches a side
+    int patchSamples = 8; // samples a patch side
+    int objects = 0;      // 0..255 a sample
+};
+
 // `terrain <localID> <name> <shape> <size> [height H] [scale X Y Z]
 // [bump S] [seed N] [broken <kind>] [layer <texture> <tile x> <tile z>]...
-// [alphamap <texture>]... [alphamap-resolution N] [basemap-resolution N]`:
+// [alphamap <texture>]... [alphamap-resolution N] [basemap-resolution N]
+// [grass <texture> <render mode> <patches> <samples> <objects>]...`:
 // a TerrainData whose heightmap is a generated shape (flat, ramp, bump,
 // fractal) of size x size samples, size 16 x 2^L + 1 from 33 to 1025, with
 // its patch errors and height ranges, and splat layers blended by the
 // alphamaps (textures of the file, four layers each); `broken` writes a
 // deliberately inconsistent asset (kinds in BrokenTerrainKinds()) for the
-// loader's checks. Written through the TerrainData's own transfer
+// loader's checks; each `grass` is a detail layer of the texture, painted
+// with the same count on every sample of a grid of patches (the texture is
+// also listed for the atlas the loading thread packs). Written through the
+// TerrainData's own transfer
 // (kyvex_terrainimport, Tools/TerrainImport).
 struct DescribedTerrain
 {
@@ -198,6 +212,7 @@ struct DescribedTerrain
     std::vector<SInt64> alphamaps;    // local IDs of textures
     int alphamapResolution = 512;     // texels a side
     int baseMapResolution = 512;
+    std::vector<DescribedGrassLayer> grass;
     int line = 0;
 };
 

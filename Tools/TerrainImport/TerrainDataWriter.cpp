@@ -62,6 +62,29 @@ void RegisterStoredClasses()
     if (FindClassInfo(TerrainData::kClassID) == nullptr)
         TerrainData::RegisterClass();
 }
+// Every patch lists every layer, each with the same count on every sample.
+void FillDescribedGrass(const std::vector<DescribedGrassLayer>& layers, DetailDatabase& details)
+{
+    if (layers.empty())
+        return;
+    const int P = layers[0].patchCount, S = layers[0].patchSamples;
+    details.patchCount = P;
+    details.patchSamples = S;
+    details.patches.assign(size_t(P) * size_t(P), DetailPatch());
+    for (size_t i = 0; i < layers.size(); ++i)
+    {
+        DetailPrototype prototype;
+        prototype.prototypeTexture = PPtr<Texture2D>::FromInstanceID(int(layers[i].texture));
+        prototype.renderMode = layers[i].renderMode;
+        details.prototypes.push_back(prototype);
+        details.preloadTextureAtlasData.push_back(prototype.prototypeTexture);
+        for (DetailPatch& patch : details.patches)
+        {
+            patch.layerIndices.push_back(UInt8(i));
+            patch.numberOfObjects.insert(patch.numberOfObjects.end(), size_t(S) * size_t(S), UInt8(layers[i].objects));
+        }
+    }
+}
 } // namespace
 
 bool FillDescribedTerrain(const DescribedTerrain& terrain, TerrainData& data, std::string& error)
@@ -92,6 +115,7 @@ bool FillDescribedTerrain(const DescribedTerrain& terrain, TerrainData& data, st
         splat.alphaTextures.push_back(PPtr<Texture2D>::FromInstanceID(int(alphamap)));
     splat.alphamapResolution = terrain.alphamapResolution;
     splat.baseMapResolution = terrain.baseMapResolution;
+    FillDescribedGrass(terrain.grass, data.GetDetailDatabase());
     if (!terrain.broken.empty())
         Break(data, terrain.broken);
     return true;

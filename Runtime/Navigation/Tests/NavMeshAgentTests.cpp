@@ -180,8 +180,8 @@ TEST_F(NavMeshAgentTest, ASquaredSpeedOfExactlyTheThresholdKeepsTheHeading)
 
 TEST_F(NavMeshAgentTest, AddedFromCodeItFitsTheRendererBounds)
 {
-    Kyvex::GameObject& gameObject = NewObject(Vector3f::zero, "NavBoundsRenderer");
-    Get<NavBoundsRenderer>(gameObject).SetLocalBounds(AABB(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.4f, 1.0f, 0.3f)));
+    Kyvex::GameObject& gameObject = NewObject(Vector3f::zero, "BoundsRenderer");
+    Get<BoundsRenderer>(gameObject).SetLocalBounds(AABB(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.4f, 1.0f, 0.3f)));
     AddComponentsByName(gameObject, "NavMeshAgent", nullptr);
     const NavMeshAgent& agent = Get<NavMeshAgent>(gameObject);
     EXPECT_FLOAT_EQ(agent.m_Radius, 0.4f);

@@ -103,8 +103,8 @@ TEST_F(NavMeshObstacleTest, CheckConsistencyCorrectsShapeExtentsAndTimes)
 
 TEST_F(NavMeshObstacleTest, FitsToTheRendererBoundsRoundToThousandths)
 {
-    Kyvex::GameObject& gameObject = NewObject(Vector3f::zero, "NavBoundsRenderer");
-    Get<NavBoundsRenderer>(gameObject).SetLocalBounds(
+    Kyvex::GameObject& gameObject = NewObject(Vector3f::zero, "BoundsRenderer");
+    Get<BoundsRenderer>(gameObject).SetLocalBounds(
         AABB(Vector3f(0.10004f, 0.5f, 0.0f), Vector3f(0.30004f, 0.9f, 0.2f)));
     AddComponentsByName(gameObject, "NavMeshObstacle", nullptr);
     NavMeshObstacle& obstacle = Get<NavMeshObstacle>(gameObject);

@@ -44,7 +44,7 @@ public:
         Sprite::RegisterClass();
         Shader::RegisterClass();
         RegisterRendererClasses();
-        NavBoundsRenderer::RegisterClass();
+        BoundsRenderer::RegisterClass();
         RegisterClassCallbacks(NavTransformListener::kClassID, NavTransformListener::RegisterClass,
                                NavTransformListener::InitializeClass, nullptr, nullptr);
         RegisterObjectModelClasses();
@@ -112,10 +112,6 @@ void NavRuntimeTest::SetUp()
 
 void NavRuntimeTest::TearDown() { CleanupNavMeshRuntimeManager(); }
 
-void NavBoundsRenderer::RegisterClass()
-{
-    RegisterClassAfterBase<NavBoundsRenderer, MeshRenderer>("NavBoundsRenderer", false);
-}
 
 void NavTransformListener::RegisterClass()
 {

@@ -13,11 +13,11 @@
 
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Navigation/NavMeshData.h"
+#include "Runtime/Renderers/Tests/BoundsRenderer.h"
 #include "Runtime/Navigation/NavMeshRuntimeManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Player/Transform/Transform.h"
-#include "Runtime/Renderers/MeshRenderer.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
 class NavLogRecorder
@@ -48,26 +48,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
     NavMeshRuntimeManager& manager() { return *GetNavMeshRuntimeManager(); }
-};
-
-// A mesh renderer whose local bounds are set directly (for the fits to the
-// renderer bounds).
-class NavBoundsRenderer : public MeshRenderer
-{
-public:
-    static constexpr int kClassID = 318;
-    using MeshRenderer::MeshRenderer;
-    int GetClassID() const override { return kClassID; }
-    static void RegisterClass();
-    void SetLocalBounds(const AABB& bounds)
-    {
-        m_Bounds = bounds;
-        m_TransformDirty = m_BoundsDirty = true;
-    }
-    void UpdateLocalAABB() override { m_TransformInfo.localAABB = m_Bounds; }
-
-private:
-    AABB m_Bounds = AABB::zero;
 };
 
 // Counts the "OnTransformChanged" messages its game object receives.

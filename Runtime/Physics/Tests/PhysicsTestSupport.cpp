@@ -171,10 +171,6 @@ void TestJoint::RegisterClass()
     RegisterClassAfterBase<TestJoint, Kyvex::Joint>("TestJoint", false);
 }
 
-void BoundsRenderer::RegisterClass()
-{
-    RegisterClassAfterBase<BoundsRenderer, MeshRenderer>("BoundsRenderer", false);
-}
 
 Kyvex::GameObject& PhysicsTest::NewGameObject(const char* name)
 {

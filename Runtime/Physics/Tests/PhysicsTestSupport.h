@@ -19,6 +19,7 @@
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/Tests/BoundsRenderer.h"
 #include "Runtime/Serialize/SerializeTypes.h"
 
 // A component that reports the supported-messages bits it is given (the
@@ -85,25 +86,6 @@ public:
         outTorque = Vector3f::zero;
     }
     Vector3f force;
-};
-
-// A mesh renderer whose local bounds are set directly.
-class BoundsRenderer : public MeshRenderer
-{
-public:
-    static constexpr int kClassID = 311;
-    using MeshRenderer::MeshRenderer;
-    int GetClassID() const override { return kClassID; }
-    static void RegisterClass();
-    void SetLocalBounds(const AABB& bounds)
-    {
-        m_Bounds = bounds;
-        m_TransformDirty = m_BoundsDirty = true;
-    }
-    void UpdateLocalAABB() override { m_TransformInfo.localAABB = m_Bounds; }
-
-private:
-    AABB m_Bounds = AABB::zero;
 };
 
 // The stored form of the physics settings, of any version (version 1 names

@@ -63,10 +63,6 @@ void HookedMeshRenderer::RegisterClass()
     RegisterClassAfterBase<HookedMeshRenderer, MeshRenderer>("HookedMeshRenderer", false);
 }
 
-void BoundsRenderer::RegisterClass()
-{
-    RegisterClassAfterBase<BoundsRenderer, MeshRenderer>("BoundsRenderer", false);
-}
 
 void RendererTest::TearDown()
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/Tests/BoundsRenderer.h"
 #include "Runtime/Objects/GameObject.h"
 
 class VisibilityProbe : public Kyvex::Component
@@ -38,25 +39,6 @@ public:
     }
     std::function<void()> onUpdate;
     int updates = 0;
-};
-
-// A mesh renderer whose local bounds are set directly.
-class BoundsRenderer : public MeshRenderer
-{
-public:
-    static constexpr int kClassID = 307;
-    using MeshRenderer::MeshRenderer;
-    int GetClassID() const override { return kClassID; }
-    static void RegisterClass();
-    void SetLocalBounds(const AABB& bounds)
-    {
-        m_Bounds = bounds;
-        m_TransformDirty = m_BoundsDirty = true;
-    }
-    void UpdateLocalAABB() override { m_TransformInfo.localAABB = m_Bounds; }
-
-private:
-    AABB m_Bounds = AABB::zero;
 };
 
 class RendererTest : public ::testing::Test

@@ -133,13 +133,6 @@ std::vector<BrokenAsset> BrokenAssets()
              d.GetDetailDatabase().patchSamples = 0x10000;
          },
          "detail patches", noDetails},
-        {"a patch naming a missing layer",
-         [details](TerrainData& d) {
-             details(d, 1, 2, 1);
-             d.GetDetailDatabase().patches[0].layerIndices = {3};
-             d.GetDetailDatabase().patches[0].numberOfObjects.assign(4, 1);
-         },
-         "detail patches", noDetails},
     };
 }
 } // namespace

@@ -6,7 +6,10 @@
           which is the far terrain's layer colour;
   broken  only the clear colour (the broken terrain draws nothing);
   async   the far terrain's base map, loaded on the loading thread, over the
-          whole frame.
+          whole frame;
+  details grass (green, its shade varying from blade to blade) over most of
+          the lower part of the frame, the layer's red beyond the detail
+          distance near the top.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import os
 import sys
@@ -25,7 +28,15 @@ SAMPLES = {
               ((200, 150), SAND), ((300, 330), SAND)],
     "broken": [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 240, 470)],
     "async": [((x, y), SAND) for x in (80, 160, 240) for y in (140, 240, 340)],
+    "details": [((x, y), RED) for x in (40, 160, 280) for y in (15, 30)],
 }
+# Scenes whose region (x0, y0, x1, y1) must be mostly grass: at least this
+# share of its sampled pixels green with little red.
+GRASS = {"details": ((10, 220, 310, 460), 0.75)}
+
+
+def grassy(rgb):
+    return rgb[1] > 100 and rgb[0] < 60
 
 
 def near(rgb, want):
@@ -39,6 +50,12 @@ def main(scene, path):
         rgb = pixel(x, y)
         if not near(rgb[:3], colour):
             failures.append(f"({x}, {y}) should be {colour}, is {rgb}")
+    if scene in GRASS:
+        (x0, y0, x1, y1), share = GRASS[scene]
+        points = [(x, y) for x in range(x0, x1, 8) for y in range(y0, y1, 8)]
+        green = sum(1 for x, y in points if grassy(pixel(x, y)))
+        if green < share * len(points):
+            failures.append(f"only {green} of {len(points)} pixels of {GRASS[scene][0]} are grass")
     return report(f"terrain {scene} frame", failures)
 
 

@@ -1,8 +1,10 @@
 // The per-camera tree renderer: its distances, an inert renderer, mesh
 // trees (a flat one disabled), LOD trees (one renderer per distinct prefab
 // renderer, one LOD-group manager per 32,767 instances), the tree lights
-// and the wind pass after culling.
+// the wind pass after culling and the terrain manager's tree steps.
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Renderers/LOD/LODGroup.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -202,5 +204,37 @@ TEST_F(TreeRendererTest, TwoLightsClearTheColoursOfTheLastTwoSlotsAndKeepTheirDi
     EXPECT_EQ(vector("_TerrainTreeLightColors2"), Vector4f(0, 0, 0, 0));
     EXPECT_EQ(vector("_TerrainTreeLightColors3"), Vector4f(0, 0, 0, 0));
     EXPECT_EQ(vector("_TerrainTreeLightDirections3"), Vector4f(0, 1, 0, 0));
+}
+TEST_F(TreeRendererTest, TheManagerCollectsATerrainsTreesAndPreparesEachVisibleNodeOnce)
+{
+    SetPrototypes({GroupPrefab()});
+    Place(0, Vector3f(0.25f, 0, 0.25f));
+    Place(0, Vector3f(0.75f, 0, 0.75f));
+    NewTerrain(m_Data);
+    Camera& camera = NewTopDownCamera(Vector3f(50, 50, 50), 60);
+    CullTerrains(camera);
+    auto& manager = static_cast<TerrainManager&>(*GetITerrainManager());
+
+    std::vector<SceneNode> nodes(3);
+    std::vector<AABB> bounds(3);
+    manager.CollectTreeRenderers(camera, nodes, bounds);
+    ASSERT_EQ(nodes.size(), 5u);
+    ASSERT_NE(nodes[3].renderer, nullptr);
+    EXPECT_EQ(nodes[3].lodMask, 3u);
+
+    std::vector<LODGroupManager*> managers(GetLODGroupManagerIndexCount() + 1, nullptr);
+    manager.CollectTreeLODData(camera, managers.data(), managers.size());
+    EXPECT_NE(managers[nodes[3].lodSetIndex], nullptr);
+    EXPECT_EQ(managers[nodes[3].lodSetIndex]->GetRecordCount(), 3u);
+
+    // Node 3 is listed twice, node 4 not at all.
+    int32_t indices[] = {3, 0, 3};
+    IndexList visible[kCullingNodeGroupCount];
+    visible[kTerrainRenderers] = IndexList(indices, 3, 3);
+    SceneNodeList lists[kCullingNodeGroupCount];
+    lists[kTerrainRenderers].nodes = nodes.data();
+    lists[kTerrainRenderers].count = nodes.size();
+    GlobalCallbacks::Get().afterCulling.Invoke(visible, lists);
+    EXPECT_EQ(manager.GetPreparedNodeFlags(), (std::vector<uint8_t>{0, 0, 0, 1, 0}));
 }
 } // namespace

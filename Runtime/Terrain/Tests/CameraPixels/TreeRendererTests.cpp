@@ -11,7 +11,9 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Terrain/Tests/CameraPixels/TerrainSceneFixture.h"
+#include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeRenderer.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
 
 namespace
 {
@@ -236,5 +238,36 @@ TEST_F(TreeRendererTest, TheManagerCollectsATerrainsTreesAndPreparesEachVisibleN
     lists[kTerrainRenderers].count = nodes.size();
     GlobalCallbacks::Get().afterCulling.Invoke(visible, lists);
     EXPECT_EQ(manager.GetPreparedNodeFlags(), (std::vector<uint8_t>{0, 0, 0, 1, 0}));
+}
+TEST_F(TreeRendererTest, AWindAssetOnlyInTheSecondLevelIsTakenFromThere)
+{
+    auto& asset = static_cast<SpeedTreeWindAsset&>(
+        Keep(*Object::CreateByClassID(SpeedTreeWindAsset::kClassID, 0, kMemBaseObject)));
+    LOD levels[2];
+    const char* names[2] = {"Near", "Far"};
+    for (int j = 0; j < 2; ++j)
+    {
+        Kyvex::GameObject& part = NewGameObject(names[j], "MeshRenderer", "Tree");
+        Get<MeshRenderer>(part).SetSharedMeshID(m_Cube->GetInstanceID());
+        Get<MeshRenderer>(part).SetMaterialCount(1);
+        Get<MeshRenderer>(part).SetMaterialUnchecked(m_Material->GetInstanceID(), 0);
+        if (j == 1)
+            Get<Tree>(part).SetWindAsset(PPtr<SpeedTreeWindAsset>(&asset));
+        LODRenderer entry;
+        entry.renderer.SetInstanceID(Get<MeshRenderer>(part).GetInstanceID());
+        levels[j].renderers.push_back(entry);
+    }
+    Kyvex::GameObject& group = NewGameObject("Fir", "LODGroup");
+    Get<LODGroup>(group).SetLODs({levels[0], levels[1]});
+    SetPrototypes({group.GetInstanceID()});
+    Place(0, Vector3f(0.25f, 0, 0.25f), 1.0f, 2);
+    TreeRenderer& renderer = Make();
+
+    ASSERT_EQ(int(Trees().GetPrototypeData()[0].kind), int(TreePrototypeKind::kLODGroup));
+    ASSERT_EQ(renderer.GetWindInstances().size(), 2u);
+    EXPECT_EQ(renderer.GetWindInstances()[1].windAsset, &asset);
+    ASSERT_EQ(renderer.GetLODTreeNodes().size(), 4u);
+    EXPECT_EQ(renderer.GetLODTreeNodes()[0].lodMask, 1u);
+    EXPECT_EQ(renderer.GetLODTreeNodes()[1].lodMask, 2u);
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeImposter.h"
+#include "Runtime/Terrain/TreeShading.h"
 #include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
 #include "Runtime/Terrain/Wind/SpeedTreeWindManager.h"
 
@@ -530,8 +532,28 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, int
                                                m_Database->instances[k].sqrDistanceToCamera >= view.fadeEndSquared;
                                     }),
                      candidates.end());
+    MeshTreeShadingFrame frame;
+    const TimeManager* time = GetTimeManagerPtr();
+    frame.time = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
+    frame.crossFade = m_Distances.crossFade;
+    frame.fadeEnd = m_Distances.fadeEnd;
+    const Kyvex::GameObject* cameraObject = camera.GetGameObject();
+    if (const Transform* transform = cameraObject != nullptr ? cameraObject->QueryComponent<Transform>() : nullptr)
+        frame.cameraForward = transform->TransformDirection(Vector3f(0, 0, 1));
+    if (billboards)
+    {
+        float a = 0;
+        m_Imposter->GetFade(a, frame.imposterFade);
+    }
+    const auto& prototypes = m_Database->GetPrototypeData();
     for (size_t k : candidates)
-        m_MeshTreeNodes[size_t(m_InstanceToRenderer[k])].layer = uint32_t(layer) & 31;
+    {
+        SceneNode& node = m_MeshTreeNodes[size_t(m_InstanceToRenderer[k])];
+        const TreeInstance& instance = m_Database->instances[k];
+        ShadeMeshTree(static_cast<LegacyTreeInstanceRenderer&>(*node.renderer), instance,
+                      prototypes[size_t(instance.index)], m_Placement, frame);
+        node.layer = uint32_t(layer) & 31;
+    }
 }
 
 void TreeRenderer::RenderBillboards(Camera& camera, const TreeBillboardView& view)

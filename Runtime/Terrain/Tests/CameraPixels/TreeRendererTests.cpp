@@ -271,3 +271,23 @@ TEST_F(TreeRendererTest, AWindAssetOnlyInTheSecondLevelIsTakenFromThere)
     EXPECT_EQ(renderer.GetLODTreeNodes()[1].lodMask, 2u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TreeRendererTest, ACameraDrawsANearMeshTreeThroughTheTerrainManager)
+{
+    HeightmapRecipe ground;
+    ground.height = 0.0f;
+    m_Data = &NewData(ground);
+    m_Material = &NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1));
+    SetPrototypes({MeshPrefab()});
+    Place(0, Vector3f(0.5f, 0, 0.5f));
+    Terrain& terrain = NewTerrain(m_Data);
+    terrain.treeBillboardDistance = 500.0f;
+    NewTopDownCamera(Vector3f(16, 50, 16), 16);
+    RenderFrame();
+    const int middle = kCameraPixelsSize / 2;
+    EXPECT_EQ(Pixel(middle, middle), Rgba(255, 0, 0));
+    EXPECT_NE(Pixel(middle / 4, middle / 4), Rgba(255, 0, 0));
+}
+} // namespace

@@ -55,6 +55,7 @@ public:
 
     void SetBillboard(BillboardAsset* asset);
     BillboardAsset* GetAsset() const { return m_Asset; }
+    int GetBillboardID() const { return m_Billboard.GetInstanceID(); }
     int GetEntryIndex() const { return m_EntryIndex; }
     Kyvex::Material* GetBatchMaterial() const { return m_BatchMaterial; }
     void SetBatchMaterial(Kyvex::Material* material) { m_BatchMaterial = material; }

@@ -232,6 +232,9 @@ TerrainRendererSet* Terrain::GetRenderersForCamera(Camera& camera, bool create)
     set.camera = camera.GetInstanceID();
     set.patchRenderer = std::make_unique<TerrainPatchRenderer>(m_TerrainData.GetInstanceID(), GetWorldPosition());
     set.detailRenderer = std::make_unique<DetailRenderer>(m_TerrainData.GetInstanceID(), GetWorldPosition());
+    TerrainData& data = *GetTerrainData();
+    set.treeRenderer =
+        std::make_unique<TreeRenderer>(data.GetTreeDatabase(), GetWorldPosition(), data.GetHeightmap().GetSize());
     PushLightmapData(set);
     set.lastUsedFrame = frame;
     m_RendererSets.push_back(std::move(set));
@@ -276,6 +279,8 @@ void Terrain::ApplyPendingChanges()
             set.detailRenderer->ReloadAllDetails();
             set.patchRenderer->Rebuild();
         }
+        if (m_PendingChanges & (kTerrainChangedHeightmap | kTerrainChangedTreeInstances))
+            set.treeRenderer->ReloadTrees();
     }
     if (m_SplatMaterials)
         m_SplatMaterials->Update();

@@ -11,8 +11,8 @@
 // Renderer sets are keyed by the camera's instance ID and the camera is
 // resolved on use: a destroyed camera's set is dropped by
 // CollectUnusedRenderers, and a later camera never inherits it. A set holds
-// the patch renderer of the heightmap and the detail renderer; the tree
-// renderer joins it with the tree module.
+// the patch renderer of the heightmap, the detail renderer and the tree
+// renderer.
 //
 // Threading: main thread only. Ownership: owns its renderer sets, its splat
 // materials and its quad mesh; the TerrainData, the material template, the
@@ -27,6 +27,7 @@
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/TerrainPatchRenderer.h"
 
 class Camera;
@@ -61,6 +62,7 @@ struct TerrainRendererSet
     int camera = 0; // instance ID of the camera
     std::unique_ptr<TerrainPatchRenderer> patchRenderer;
     std::unique_ptr<DetailRenderer> detailRenderer;
+    std::unique_ptr<TreeRenderer> treeRenderer;
     int lastUsedFrame = 0; // the time manager's frame count
 };
 

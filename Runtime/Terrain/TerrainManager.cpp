@@ -6,10 +6,12 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
@@ -150,9 +152,10 @@ void TerrainManager::CullAllTerrains(Camera& camera, const SceneCullingParameter
                                           terrain.collectDetailPatches, terrain.detailObjectDistance,
                                           terrain.detailObjectDensity);
         }
+        if (DrawsTrees(terrain))
+            RenderTrees(camera, terrain, *p.set->treeRenderer);
         if (!DrawsHeightmap(terrain))
             continue;
-        // Trees draw through their renderers, which join the sets later.
         passes.clear();
         SplatMaterials* materials = terrain.GetSplatMaterials();
         if (materials != nullptr)
@@ -241,30 +244,63 @@ bool TerrainManager::GetTerrainBounds(Kyvex::GameObject& gameObject, AABB& bound
 
 Mesh* TerrainManager::GetQuadMesh(Terrain& terrain) { return terrain.GetQuadMesh(); }
 
+void TerrainManager::RenderTrees(Camera& camera, Terrain& terrain, TreeRenderer& trees)
+{
+    // Probes baked for the trees are not looked up yet: the trees use the scene's probes.
+    trees.SetBakedLightProbes(-1, 0);
+    Kyvex::GameObject* gameObject = terrain.GetGameObject();
+    const int layer = gameObject != nullptr ? int(gameObject->GetLayer()) : 0;
+    LightManager* lights = GetLightManagerPtr();
+    trees.Render(camera, lights != nullptr ? lights->CollectLights(1, layer) : std::vector<Light*>(), layer,
+                 terrain.treeDistance, terrain.treeBillboardDistance, terrain.treeCrossFadeLength);
+}
+
+// The set of `camera` of each active terrain that draws trees, when it exists.
+template<class Function>
+void TerrainManager::ForEachTreeRenderer(Camera& camera, Function&& function)
+{
+    for (Terrain* terrain : m_ActiveTerrains)
+        if (DrawsTrees(*terrain))
+            if (TerrainRendererSet* set = terrain->GetRenderersForCamera(camera, false))
+                function(*set->treeRenderer);
+}
+
 void TerrainManager::CollectTreeRenderers(Camera& camera, std::vector<SceneNode>& nodes, std::vector<AABB>& bounds)
 {
-    // The tree renderers of the sets append their nodes here once they exist.
+    m_TreeRanges.clear();
+    ForEachTreeRenderer(camera, [&](TreeRenderer& trees) {
+        const size_t begin = nodes.size();
+        trees.CollectRenderers(nodes, bounds);
+        m_TreeRanges.push_back({&trees, begin, nodes.size()});
+    });
     m_PreparedNodes.assign(nodes.size(), 0);
 }
 
 void TerrainManager::CollectTreeLODData(Camera& camera, LODGroupManager** managers, size_t count)
 {
-    // Filled by the tree renderers' LOD records once the sets hold them.
+    ForEachTreeRenderer(camera, [&](TreeRenderer& trees) {
+        for (const auto& manager : trees.GetLODManagers())
+        {
+            const size_t index = size_t(manager->GetManagerIndex());
+            if (index < count)
+                managers[index] = manager.get();
+        }
+    });
 }
 
 void TerrainManager::OnSceneCulled(IndexList* visible, const SceneNodeList* nodeLists)
 {
-    if (gTerrainManager == nullptr || visible == nullptr)
+    if (gTerrainManager == nullptr || visible == nullptr || nodeLists == nullptr)
         return;
     std::vector<uint8_t>& prepared = gTerrainManager->m_PreparedNodes;
     const IndexList& trees = visible[kTerrainRenderers];
-    for (int32_t i = 0; i < trees.size; ++i)
-    {
-        const int32_t node = trees.indices[i];
-        // The node's tree instance takes its wind block here with the tree renderers.
-        if (node >= 0 && size_t(node) < prepared.size())
-            prepared[size_t(node)] = 1;
-    }
+    const SceneNode* nodes = nodeLists[kTerrainRenderers].nodes;
+    if (nodes == nullptr)
+        return;
+    for (const TreeRange& range : gTerrainManager->m_TreeRanges)
+        if (range.end <= prepared.size())
+            range.trees->PrepareVisibleWind(trees.indices, size_t(std::max(trees.size, 0)), nodes, prepared.data(),
+                                            range.begin, range.end);
 }
 
 void TerrainManager::OffsetLightmapIndicesOfLoadedTerrains(const std::vector<int>& loadedObjects, int staticOffset,

@@ -16,6 +16,9 @@
 
 #include "Runtime/Player/ModuleInterfaces.h"
 
+class Camera;
+class Terrain;
+class TreeRenderer;
 struct IndexList;
 struct SceneNodeList;
 
@@ -68,9 +71,20 @@ public:
 
 private:
     static void OnSceneCulled(IndexList* visible, const SceneNodeList* nodeLists);
+    void RenderTrees(Camera& camera, Terrain& terrain, TreeRenderer& trees);
+    template<class Function>
+    void ForEachTreeRenderer(Camera& camera, Function&& function);
+
+    // Where each tree renderer's nodes lie in the camera's last collected array.
+    struct TreeRange
+    {
+        TreeRenderer* trees;
+        size_t begin, end;
+    };
 
     std::vector<Terrain*> m_ActiveTerrains;
     std::vector<uint8_t> m_PreparedNodes;
+    std::vector<TreeRange> m_TreeRanges;
 };
 
 // The terrain module's life cycle: the manager made and installed as the

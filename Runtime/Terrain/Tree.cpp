@@ -40,17 +40,11 @@ float CurrentTime()
     return time != nullptr ? static_cast<float>(time->GetCurTime()) : 0.0f;
 }
 
-// The material asks for wind: its saved float "_WindQuality" exists and is not 0.
+// The renderer's first material asks for wind.
 bool WantsWind(const Renderer& renderer)
 {
-    if (renderer.GetMaterialCount() < 1)
-        return false;
-    const Kyvex::Material* material = PPtr<Kyvex::Material>::FromInstanceID(renderer.GetMaterial(0)).Resolve();
-    if (material == nullptr)
-        return false;
-    const auto& floats = material->GetSavedProperties().m_Floats;
-    const auto found = floats.find(GetNames().windQuality);
-    return found != floats.end() && found->second != 0.0f;
+    return renderer.GetMaterialCount() >= 1 &&
+           MaterialAsksForWind(PPtr<Kyvex::Material>::FromInstanceID(renderer.GetMaterial(0)).Resolve());
 }
 
 // The Tree (exact class) on the renderer's game object when it uses the asset.
@@ -94,6 +88,15 @@ bool GroupBounds(const LODGroup& group, int assetID, AABB& bounds)
     return any;
 }
 } // namespace TreeWind
+
+bool MaterialAsksForWind(const Kyvex::Material* material)
+{
+    if (material == nullptr)
+        return false;
+    const auto& floats = material->GetSavedProperties().m_Floats;
+    const auto found = floats.find(TreeWind::GetNames().windQuality);
+    return found != floats.end() && found->second != 0.0f;
+}
 
 void Tree::RegisterClass() { RegisterClassAfterBase<Tree, Kyvex::Component>("Tree", false); }
 

@@ -16,8 +16,16 @@
 #include "Runtime/Terrain/Wind/SpeedTreeWind.h"
 
 class Renderer;
+namespace Kyvex
+{
+class Material;
+}
 class SpeedTreeWindAsset;
 struct SpeedTreeLocalWind;
+
+// Whether a material asks for wind: its saved float "_WindQuality" exists
+// and is not 0 (false for none).
+bool MaterialAsksForWind(const Kyvex::Material* material);
 
 class Tree : public Kyvex::Component
 {

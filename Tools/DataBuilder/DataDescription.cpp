@@ -891,7 +891,8 @@ bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& er
         error = "terrain needs: local ID, name, a shape (flat, ramp, bump, fractal) and a size (16 x 2^L + 1, 33..1025), "
                 "then optionally height <0..1>, scale <x y z>, bump <samples>, seed <n>, broken <kind>, "
                 "layer <texture> <tile x> <tile z>, alphamap <texture>, alphamap-resolution <n>, "
-                "basemap-resolution <n> and grass <texture> <render mode> <patches> <samples> <objects>";
+                "basemap-resolution <n>, grass <texture> <render mode> <patches> <samples> <objects> and "
+                "trees <prefab> <n>";
         return false;
     }
     terrain.name = tokens[2];
@@ -941,6 +942,14 @@ bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& er
                                             terrain.grass[0].patchSamples == grass.patchSamples));
             terrain.grass.push_back(grass);
             used = 6;
+        }
+        else if (option == "trees")
+        {
+            DescribedTreeGrid trees;
+            ok = i + 2 < tokens.size() && ParseValue(value, trees.prefab) && ParseValue(tokens[i + 2], trees.count) &&
+                 trees.count > 0 && trees.count <= 256;
+            terrain.trees.push_back(trees);
+            used = 3;
         }
         else if (option == "alphamap-resolution")
             ok = ParseValue(value, terrain.alphamapResolution) && terrain.alphamapResolution > 0 &&

@@ -183,10 +183,17 @@ struct DescribedGrassLayer
     int objects = 0;      // 0..255 a sample
 };
 
+struct DescribedTreeGrid
+{
+    SInt64 prefab = 0; // local ID of a game object
+    int count = 0;     // trees a side, 1..256
+};
+
 // `terrain <localID> <name> <shape> <size> [height H] [scale X Y Z]
 // [bump S] [seed N] [broken <kind>] [layer <texture> <tile x> <tile z>]...
 // [alphamap <texture>]... [alphamap-resolution N] [basemap-resolution N]
-// [grass <texture> <render mode> <patches> <samples> <objects>]...`:
+// [grass <texture> <render mode> <patches> <samples> <objects>]...
+// [trees <prefab> <n>]...`:
 // a TerrainData whose heightmap is a generated shape (flat, ramp, bump,
 // fractal) of size x size samples, size 16 x 2^L + 1 from 33 to 1025, with
 // its patch errors and height ranges, and splat layers blended by the
@@ -194,7 +201,9 @@ struct DescribedGrassLayer
 // deliberately inconsistent asset (kinds in BrokenTerrainKinds()) for the
 // loader's checks; each `grass` is a detail layer of the texture, painted
 // with the same count on every sample of a grid of patches (the texture is
-// also listed for the atlas the loading thread packs). Written through the
+// also listed for the atlas the loading thread packs); each `trees` is a
+// tree prototype of the prefab (a game object of the file) placed n x n
+// times on an even grid, at full scale and white. Written through the
 // TerrainData's own transfer
 // (kyvex_terrainimport, Tools/TerrainImport).
 struct DescribedTerrain
@@ -213,6 +222,7 @@ struct DescribedTerrain
     int alphamapResolution = 512;     // texels a side
     int baseMapResolution = 512;
     std::vector<DescribedGrassLayer> grass;
+    std::vector<DescribedTreeGrid> trees;
     int line = 0;
 };
 

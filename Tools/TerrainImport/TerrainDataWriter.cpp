@@ -85,6 +85,28 @@ void FillDescribedGrass(const std::vector<DescribedGrassLayer>& layers, DetailDa
         }
     }
 }
+
+// One prototype per grid, its trees at the centres of an n x n grid.
+void FillDescribedTrees(const std::vector<DescribedTreeGrid>& grids, TreeDatabase& trees)
+{
+    for (const DescribedTreeGrid& grid : grids)
+    {
+        TreePrototype prototype;
+        prototype.prefab = PPtr<Kyvex::GameObject>::FromInstanceID(int(grid.prefab));
+        const SInt32 index = SInt32(trees.prototypes.size());
+        trees.prototypes.push_back(prototype);
+        for (int x = 0; x < grid.count; ++x)
+            for (int z = 0; z < grid.count; ++z)
+            {
+                TreeInstance instance;
+                instance.position = Vector3f((x + 0.5f) / grid.count, 0.0f, (z + 0.5f) / grid.count);
+                instance.widthScale = instance.heightScale = 1.0f;
+                instance.color = instance.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+                instance.index = index;
+                trees.instances.push_back(instance);
+            }
+    }
+}
 } // namespace
 
 bool FillDescribedTerrain(const DescribedTerrain& terrain, TerrainData& data, std::string& error)
@@ -116,6 +138,7 @@ bool FillDescribedTerrain(const DescribedTerrain& terrain, TerrainData& data, st
     splat.alphamapResolution = terrain.alphamapResolution;
     splat.baseMapResolution = terrain.baseMapResolution;
     FillDescribedGrass(terrain.grass, data.GetDetailDatabase());
+    FillDescribedTrees(terrain.trees, data.GetTreeDatabase());
     if (!terrain.broken.empty())
         Break(data, terrain.broken);
     return true;

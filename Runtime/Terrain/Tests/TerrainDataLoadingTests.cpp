@@ -68,6 +68,19 @@ TEST_F(TerrainLoadingTest, ABuilderRampLoadsWithItsHeights)
     EXPECT_EQ(heightmap.GetPrecomputedError(3, 5, 0), 0.0f);
 }
 
+TEST_F(TerrainLoadingTest, ATreeGridLoadsAsOnePrototypeWithItsInstancesAtTheGridsCentres)
+{
+    TerrainData* data = BuildAndLoad("terrain 7 Forest flat 33 trees 5 2");
+    ASSERT_NE(data, nullptr);
+    const TreeDatabase& trees = data->GetTreeDatabase();
+    ASSERT_EQ(trees.prototypes.size(), 1u);
+    ASSERT_EQ(trees.instances.size(), 4u);
+    EXPECT_EQ(trees.instances[0].position, Vector3f(0.25f, 0, 0.25f));
+    EXPECT_EQ(trees.instances[3].position, Vector3f(0.75f, 0, 0.75f));
+    EXPECT_EQ(trees.instances[3].widthScale, 1.0f);
+    EXPECT_EQ(trees.instances[3].index, 0);
+}
+
 TEST_F(TerrainLoadingTest, ABrokenTerrainLoadsWithOneErrorNamingItAndDrawsNothing)
 {
     LogRecorder log;
@@ -97,7 +110,8 @@ TEST(TerrainDescription, BadTerrainLinesNameTheLine)
     };
     for (Case c : {Case{"terrain 7 T hills 33", "line 2: terrain needs"},
                    Case{"terrain 7 T flat 33 broken sideways", "line 2: terrain option broken has a bad value"},
-                   Case{"terrain 7 T flat 33 colour 1", "line 2: terrain has no option 'colour'"}})
+                   Case{"terrain 7 T flat 33 colour 1", "line 2: terrain has no option 'colour'"},
+                   Case{"terrain 7 T flat 33 trees 5 0", "line 2: terrain option trees has a bad value"}})
     {
         DataDescription description;
         std::string error;

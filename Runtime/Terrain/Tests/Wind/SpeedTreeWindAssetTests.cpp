@@ -10,6 +10,7 @@
 #include "Runtime/Loading/Tests/TemporaryDataFolder.h"
 #include "Runtime/Terrain/Tests/TerrainTestSupport.h"
 #include "Runtime/Terrain/Tests/Wind/WindTestSupport.h"
+#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Tools/DataBuilder/DataDescription.h"
 

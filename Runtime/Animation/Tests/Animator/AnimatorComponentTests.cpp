@@ -35,7 +35,7 @@ struct StoredAnimatorV2
     }
 };
 
-void RecordEvent(void* userData, Object*, int event)
+void RecordAnimatorEvent(void* userData, Object*, int event)
 {
     static_cast<std::vector<int>*>(userData)->push_back(event);
 }
@@ -148,7 +148,7 @@ TEST_F(AnimatorComponentTest, AssetMessagesClearTheRuntimeOnce)
 {
     Animator& animator = MakeAnimator(0);
     std::vector<int> events;
-    animator.AddEvent(RecordEvent, &events);
+    animator.AddEvent(RecordAnimatorEvent, &events);
     for (const MessageIdentifier* message : {&kOnDidModifyAvatar, &kOnDidModifyAnimatorController, &kOnDidModifyMotion,
                                              &kOnDidDeleteMotion})
     {
@@ -157,7 +157,7 @@ TEST_F(AnimatorComponentTest, AssetMessagesClearTheRuntimeOnce)
         SendMessageToObject(animator, *message, data);
         EXPECT_EQ(events, std::vector<int>{kObjectEventAnimatorCleared}) << message->name;
     }
-    animator.RemoveEvent(RecordEvent, &events);
+    animator.RemoveEvent(RecordAnimatorEvent, &events);
 }
 
 TEST_F(AnimatorComponentTest, CullingMode0IsVisibleWithoutRendererEvents)

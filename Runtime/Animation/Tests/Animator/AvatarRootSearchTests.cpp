@@ -16,19 +16,19 @@
 
 namespace
 {
-struct SceneNode
+struct RootSearchNode
 {
     const char* name;
     int parent; // index among the earlier nodes; -1 for the start transform
 };
 
-struct AvatarDeleter
+struct RootSearchAvatarDeleter
 {
     void operator()(Avatar* avatar) const { DeleteSingleObject(avatar); }
 };
 
 // Root with Hips below it, Spine and LeftLeg below Hips.
-cliptest::RigSource Rig()
+cliptest::RigSource RootSearchRig()
 {
     cliptest::RigSource source;
     source.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"LeftLeg", 1, {}}};
@@ -43,9 +43,9 @@ protected:
         if (!m_Nodes.empty())
             DestroyGameObjectHierarchy(*m_Nodes[0]->GetGameObject());
     }
-    Transform& Build(const std::vector<SceneNode>& nodes)
+    Transform& Build(const std::vector<RootSearchNode>& nodes)
     {
-        for (const SceneNode& node : nodes)
+        for (const RootSearchNode& node : nodes)
         {
             Kyvex::GameObject& object = CreateGameObject(node.name, "Transform", nullptr);
             Transform& transform = *object.QueryComponent<Transform>();
@@ -58,7 +58,7 @@ protected:
     const torvane::AvatarConstant& Compile()
     {
         m_Avatar.reset(static_cast<Avatar*>(Object::CreateByClassID(Avatar::kClassID, 0, kMemBaseObject)));
-        cliptest::CompileAvatar(*m_Avatar, Rig());
+        cliptest::CompileAvatar(*m_Avatar, RootSearchRig());
         return *m_Avatar->GetAsset();
     }
     int IndexOf(const Transform* transform) const
@@ -70,7 +70,7 @@ protected:
     }
 
     std::vector<Transform*> m_Nodes;
-    std::unique_ptr<Avatar, AvatarDeleter> m_Avatar;
+    std::unique_ptr<Avatar, RootSearchAvatarDeleter> m_Avatar;
 };
 } // namespace
 
@@ -79,7 +79,7 @@ TEST_F(AvatarRootSearchTest, ThePathMatchPicksTheTransformThatAccountsForMostNod
     struct Case
     {
         const char* what;
-        std::vector<SceneNode> scene;
+        std::vector<RootSearchNode> scene;
         int expected; // scene index, -1 for none
     };
     const Case cases[] = {

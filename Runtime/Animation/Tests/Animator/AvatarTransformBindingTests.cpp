@@ -22,12 +22,12 @@
 
 namespace
 {
-struct ObjectDeleter
+struct BindingTestDeleter
 {
     void operator()(Object* object) const { DeleteSingleObject(object); }
 };
 
-torvane::math::xform At(float x, float y, float z)
+torvane::math::xform RigAt(float x, float y, float z)
 {
     torvane::math::xform local;
     local.t = {x, y, z, 0.0f};
@@ -62,7 +62,7 @@ protected:
     const torvane::AvatarConstant& Compile(bool human)
     {
         cliptest::RigSource rig;
-        rig.nodes = {{"Root", -1, {}}, {"Hips", 0, At(0, 1, 0)}, {"Spine", 1, At(0, 0.2f, 0)}, {"LeftLeg", 1, At(0, -0.4f, 0)}};
+        rig.nodes = {{"Root", -1, {}}, {"Hips", 0, RigAt(0, 1, 0)}, {"Spine", 1, RigAt(0, 0.2f, 0)}, {"LeftLeg", 1, RigAt(0, -0.4f, 0)}};
         if (human)
             rig.humanBones = {{0, "Hips"}, {1, "LeftLeg"}, {7, "Spine"}};
         m_Avatar.reset(static_cast<Avatar*>(Object::CreateByClassID(Avatar::kClassID, 0, kMemBaseObject)));
@@ -71,7 +71,7 @@ protected:
     }
 
     torvane::memory::ChainedAllocator m_Allocator;
-    std::unique_ptr<Avatar, ObjectDeleter> m_Avatar;
+    std::unique_ptr<Avatar, BindingTestDeleter> m_Avatar;
     AvatarTransformBinding* m_Binding = nullptr;
     Kyvex::GameObject* m_Root = nullptr;
     Transform* m_Hips = nullptr;
@@ -138,7 +138,7 @@ TEST_F(AvatarTransformBindingTest, AnOptimizedRigExposesDirectChildrenAndFollows
 {
     const torvane::AvatarConstant& avatar = Compile(false);
     Transform& body = Child(RootTransform(), "Body", "SkinnedMeshRenderer");
-    std::unique_ptr<Mesh, ObjectDeleter> mesh(static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, kMemBaseObject)));
+    std::unique_ptr<Mesh, BindingTestDeleter> mesh(static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, kMemBaseObject)));
     mesh->SetRootBoneNameHash(CRC32OfText("Hips/Spine"));
     body.GetGameObject()->QueryComponent<SkinnedMeshRenderer>()->SetMesh(mesh.get());
     Child(RootTransform(), "Unknown");

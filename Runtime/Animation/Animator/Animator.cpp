@@ -4,6 +4,8 @@
 #include <type_traits>
 
 #include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Animator/AvatarRootSearch.h"
+#include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Runtime/AnimatorAttributeNames.h"
 #include "Runtime/Animation/Runtime/ConstantRenames.h"
@@ -68,7 +70,10 @@ void Animator::Transfer(TransferFunction& transfer)
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Animator)
 
-Animator::~Animator() = default;
+Animator::~Animator()
+{
+    ReleaseAvatarBinding();
+}
 
 void Animator::RegisterClass()
 {
@@ -102,6 +107,7 @@ void Animator::ResetToDefaults()
 void Animator::AwakeAfterLoad(int mode)
 {
     DirectorPlayer::AwakeAfterLoad(mode);
+    Rebind();
     InitializeVisibilityCulling();
 }
 
@@ -122,6 +128,7 @@ void Animator::CleanupBeforeDestroy()
 void Animator::AddToManager()
 {
     DirectorPlayer::AddToManager();
+    Rebind();
 }
 
 void Animator::RemoveFromManager()
@@ -146,8 +153,60 @@ void Animator::ClearRuntime()
     InvokeEvent(kObjectEventAnimatorCleared);
     if (m_EvaluationFence.HasGroup())
         SyncJobFence(m_EvaluationFence);
+    ReleaseAvatarBinding();
     if (!IsAddedToManager())
         Stop();
+}
+
+void Animator::ReleaseAvatarBinding()
+{
+    AvatarTransformBinding::Destroy(m_TransformBinding, m_BindingAllocator);
+    if (m_OwnsDefaultConstant)
+        torvane::DestroyAvatarConstant(const_cast<torvane::AvatarConstant*>(m_AvatarConstant), m_BindingAllocator);
+    m_TransformBinding = nullptr;
+    m_AvatarConstant = nullptr;
+    m_AvatarRoot = nullptr;
+    m_OwnsDefaultConstant = false;
+    m_Bound = false;
+}
+
+void Animator::Rebind()
+{
+    Kyvex::GameObject* gameObject = GetGameObject();
+    if (gameObject == nullptr || !gameObject->IsActive())
+        return;
+    ClearRuntime();
+    Avatar* avatar = m_Avatar.Resolve();
+    BindAvatar(avatar != nullptr ? avatar->GetAsset() : nullptr);
+}
+
+void Animator::BindAvatar(const torvane::AvatarConstant* constant)
+{
+    Transform* own = GetGameObject() ? GetGameObject()->QueryComponent<Transform>() : nullptr;
+    if (own == nullptr)
+        return;
+    if (constant == nullptr)
+    {
+        constant = torvane::CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, torvane::math::xform(),
+                                                 m_BindingAllocator);
+        m_OwnsDefaultConstant = true;
+    }
+    m_AvatarConstant = constant;
+    m_AvatarRoot = own;
+    if (!m_OwnsDefaultConstant && !constant->m_AvatarSkeleton.IsNull())
+        if (Transform* found = avatarroot::FindAvatarRoot(*constant->m_AvatarSkeleton, constant->m_SkeletonNameIDArray.begin(), *own,
+                                                          m_HasTransformHierarchy))
+            m_AvatarRoot = found;
+    m_TransformBinding = m_HasTransformHierarchy ? AvatarTransformBinding::BindHierarchy(*m_AvatarRoot, *constant, m_BindingAllocator)
+                                                 : AvatarTransformBinding::BindExposedTransforms(*own, *constant, m_BindingAllocator);
+    m_Bound = true;
+}
+
+bool Animator::EnsureBound()
+{
+    if (!m_Bound)
+        Rebind();
+    return m_Bound;
 }
 
 // --- Visibility culling ---

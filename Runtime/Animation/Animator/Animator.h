@@ -2,7 +2,9 @@
 // Animator: the component that animates a game object's hierarchy from an
 // animator controller and, optionally, a rig description (class 95, base
 // DirectorPlayer). Here its stored settings, its lifecycle towards the
-// update managers, and the visibility culling that decides from the
+// update managers, the binding of its avatar's skeleton to the hierarchy
+// (lazy: clearing only frees, the next user rebinds), and the visibility
+// culling that decides from the
 // renderers under it whether it needs updating at all; the evaluation fence
 // that readers of its pose synchronise on; and the class set-up (the renames
 // of the constant blobs it reads, the curve attribute names, its messages).
@@ -14,10 +16,14 @@
 #include "Runtime/Animation/Director/DirectorPlayer.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Serialize/Transfer/BlobAllocator.h"
 
 class Avatar;
+class AvatarTransformBinding;
 class Renderer;
 class RuntimeAnimatorController;
+class Transform;
+namespace torvane { struct AvatarConstant; }
 
 class Animator : public DirectorPlayer
 {
@@ -66,9 +72,26 @@ public:
     void ApplyUpdateStage() override;
 
     // Tells the event listeners (kind kObjectEventAnimatorCleared), waits
-    // for the jobs reading the pose, and stops the graph while the Animator
-    // is not in the update managers. The stored settings are untouched.
+    // for the jobs reading the pose, releases the avatar binding (and the
+    // empty constant made for a missing avatar), and stops the graph while
+    // the Animator is not in the update managers. The stored settings are
+    // untouched.
     void ClearRuntime();
+    // Clears, then binds the avatar again; nothing on an inactive game object.
+    void Rebind();
+    // The avatar's constant, or an empty one owned by this Animator when
+    // there is none: its skeleton is bound from the transform the root
+    // search finds (the Animator's own when none), by path in a full
+    // hierarchy, by exposed transform in an optimized one.
+    void BindAvatar(const torvane::AvatarConstant* constant);
+    // Rebinds when not bound; whether the avatar binding exists.
+    bool EnsureBound();
+    bool IsBound() const { return m_Bound; }
+    bool OwnsDefaultConstant() const { return m_OwnsDefaultConstant; }
+    const torvane::AvatarConstant* GetBoundAvatarConstant() const { return m_AvatarConstant; }
+    const AvatarTransformBinding* GetTransformBinding() const { return m_TransformBinding; }
+    // The transform standing for the skeleton's root, null while unbound.
+    Transform* GetAvatarRoot() const { return m_AvatarRoot; }
 
     // Re-collects the renderers the visibility is taken from: the first
     // renderer of every game object of the hierarchy, pre-order. Culling
@@ -105,6 +128,7 @@ private:
     static void OnRendererEvent(void* userData, Object* sender, int event);
     void RemoveRendererEvents();
     bool AnyRendererVisible() const;
+    void ReleaseAvatarBinding();
 
     JobFence m_EvaluationFence;
     bool m_Visible = false;
@@ -117,4 +141,12 @@ private:
     std::vector<Renderer*> m_Renderers; // each carries this Animator's event callback
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
+
+    // Run-time data, all from the binding allocator (animation label).
+    torvane::memory::TorvaneAllocator m_BindingAllocator{kMemAnimation};
+    const torvane::AvatarConstant* m_AvatarConstant = nullptr;
+    bool m_OwnsDefaultConstant = false;
+    AvatarTransformBinding* m_TransformBinding = nullptr;
+    Transform* m_AvatarRoot = nullptr;
+    bool m_Bound = false;
 };

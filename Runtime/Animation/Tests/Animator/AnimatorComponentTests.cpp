@@ -1,11 +1,15 @@
 // The Animator component: its stored form (with the former fixed-step flag),
 // defaults, clock and stage per update mode, the messages that clear its
-// run-time data, and the visibility culling from the renderers under it.
+// run-time data, the avatar binding's lifecycle, and the visibility culling
+// from the renderers under it.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Animator/AvatarTransformBinding.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -196,4 +200,68 @@ TEST_F(AnimatorComponentTest, RenderersAddedLaterAreCollectedAndDriveTheVisibili
     DestroyObjectWithChecks(&own);
     EXPECT_TRUE(animator.GetCullingRenderers().empty());
     EXPECT_FALSE(animator.IsVisible());
+}
+
+TEST_F(AnimatorComponentTest, WithoutAnAvatarTheAnimatorOwnsAnEmptyConstantUntilCleared)
+{
+    Animator& animator = MakeAnimator(0);
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_TRUE(animator.OwnsDefaultConstant());
+    ASSERT_NE(animator.GetBoundAvatarConstant(), nullptr);
+    EXPECT_EQ(animator.GetBoundAvatarConstant()->GetAvatarNodeCount(), 0u);
+    EXPECT_EQ(animator.GetAvatarRoot(), m_Root->QueryComponent<Transform>());
+    animator.ClearRuntime();
+    EXPECT_FALSE(animator.IsBound());
+    EXPECT_FALSE(animator.OwnsDefaultConstant());
+    EXPECT_EQ(animator.GetBoundAvatarConstant(), nullptr);
+}
+
+TEST_F(AnimatorComponentTest, TheAvatarIsBoundBelowTheInnerTransformTheRootSearchFinds)
+{
+    Animator& animator = MakeAnimator(0);
+    // Root > Body (the extra level) > Hips > Spine.
+    Transform& body = *m_Body->QueryComponent<Transform>();
+    Transform& hips = *CreateGameObject("Hips", "Transform", nullptr).QueryComponent<Transform>();
+    hips.SetParent(&body);
+    Transform& spine = *CreateGameObject("Spine", "Transform", nullptr).QueryComponent<Transform>();
+    spine.SetParent(&hips);
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}};
+    rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
+    cliptest::CompileAvatar(*avatar, rig);
+    animator.SetAvatarReference(avatar.get());
+    animator.Rebind();
+    ASSERT_TRUE(animator.IsBound());
+    EXPECT_FALSE(animator.OwnsDefaultConstant());
+    EXPECT_EQ(animator.GetAvatarRoot(), &body);
+    ASSERT_NE(animator.GetTransformBinding(), nullptr);
+    EXPECT_EQ(animator.GetTransformBinding()->GetNodeTransform(1), &hips);
+    EXPECT_EQ(animator.GetTransformBinding()->GetNodeTransform(2), &spine);
+    animator.ClearRuntime();
+}
+
+TEST_F(AnimatorComponentTest, OneAvatarChangeCausesOneRebindAtTheNextUse)
+{
+    Animator& animator = MakeAnimator(0);
+    std::vector<int> events;
+    animator.AddEvent(RecordAnimatorEvent, &events);
+    MessageData data;
+    SendMessageToObject(animator, kOnDidModifyAvatar, data);
+    EXPECT_FALSE(animator.IsBound());
+    EXPECT_TRUE(animator.EnsureBound());
+    EXPECT_TRUE(animator.EnsureBound());
+    // One clear from the message, one from the single rebind.
+    EXPECT_EQ(events.size(), 2u);
+    animator.RemoveEvent(RecordAnimatorEvent, &events);
+}
+
+TEST_F(AnimatorComponentTest, DisablingClearsTheRuntimeAndEnablingRebinds)
+{
+    Animator& animator = MakeAnimator(0);
+    ASSERT_TRUE(animator.IsBound());
+    animator.SetEnabled(false);
+    EXPECT_FALSE(animator.IsBound());
+    animator.SetEnabled(true);
+    EXPECT_TRUE(animator.IsBound());
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Animator/AnimatorTransformPaths.h"
+#include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace animatorbinding
@@ -39,6 +40,36 @@ Quaternionf Normalised(const torvane::math::float4& q)
 }
 
 Vector3f ToVector3(const torvane::math::float4& v) { return Vector3f(v.x, v.y, v.z); }
+
+constexpr int kAwakeFromAnimation = 16;
+
+const TransformPathEntry* FindPath(const std::vector<TransformPathEntry>& walk, UInt32 path)
+{
+    for (const TransformPathEntry& entry : walk)
+        if (entry.pathHash == path)
+            return &entry;
+    return nullptr;
+}
+
+// Tells each object whose fields a write changed, once, after its last one.
+class ChangedObjects
+{
+public:
+    void Changed(Object* object)
+    {
+        if (m_Last != nullptr && m_Last != object)
+            m_Last->AwakeAfterLoad(kAwakeFromAnimation);
+        m_Last = object;
+    }
+    ~ChangedObjects()
+    {
+        if (m_Last != nullptr)
+            m_Last->AwakeAfterLoad(kAwakeFromAnimation);
+    }
+
+private:
+    Object* m_Last = nullptr;
+};
 } // namespace animatorbinding
 
 UInt32 AnimatorBindingConstant::CountTransformsToWrite(const ClipBindingSet& set, const std::vector<Transform*>& boundTransforms)
@@ -75,9 +106,8 @@ AnimatorBindingConstant* AnimatorBindingConstant::BindHierarchy(const ClipBindin
     std::vector<Transform*> bound(set.transformBindingCount, nullptr);
     for (UInt32 i = 0; i < set.transformBindingCount; ++i)
     {
-        auto found = std::find_if(walk.begin(), walk.end(),
-                                  [&](const TransformPathEntry& entry) { return entry.pathHash == set.transformBindings[i].path; });
-        if (found == walk.end())
+        const TransformPathEntry* found = animatorbinding::FindPath(walk, set.transformBindings[i].path);
+        if (found == nullptr)
             continue;
         // A transform the human pose drives is not written by curves.
         const bool humanNode = humanoid && found->nodeIndex >= 0 && UInt32(found->nodeIndex) < avatar.m_HumanSkeletonReverseIndexArray.size() &&
@@ -103,23 +133,40 @@ AnimatorBindingConstant* AnimatorBindingConstant::BindHierarchy(const ClipBindin
             constant->m_TransformChannelMask |= attribute == kTransformAttributeScale ? 3u | 8u : 3u;
             if (bound[i] == &root)
                 constant->m_RootIndex[attribute - 1] = index;
-            if (std::find(constant->m_Watched.begin(), constant->m_Watched.end(), bound[i]) == constant->m_Watched.end())
-            {
-                bound[i]->AddEvent(OnTargetDestroyed, constant);
-                constant->m_Watched.push_back(bound[i]);
-            }
+            constant->Watch(bound[i]);
         }
         ++index;
     }
+    PropertyBindingCache& cache = *GetPropertyBindingCache();
+    constant->m_FloatTargets.resize(set.floatBindingCount);
+    for (UInt32 i = 0; i < set.floatBindingCount; ++i)
+        if (const TransformPathEntry* found = animatorbinding::FindPath(walk, set.floatBindings[i].path))
+            cache.BindValue(set.floatBindings[i], *found->transform, constant->m_FloatTargets[i]);
+    constant->m_ObjectReferenceTargets.resize(set.objectReferenceBindingCount);
+    for (UInt32 i = 0; i < set.objectReferenceBindingCount; ++i)
+        if (const TransformPathEntry* found = animatorbinding::FindPath(walk, set.objectReferenceBindings[i].path))
+            cache.BindObjectReference(set.objectReferenceBindings[i], *found->transform, constant->m_ObjectReferenceTargets[i]);
+    for (const auto* targets : {&constant->m_FloatTargets, &constant->m_ObjectReferenceTargets})
+        for (const GenericCurveTarget& target : *targets)
+            constant->Watch(target.targetObject);
     return constant;
+}
+
+void AnimatorBindingConstant::Watch(Object* object)
+{
+    if (object != nullptr && std::find(m_Watched.begin(), m_Watched.end(), object) == m_Watched.end())
+    {
+        object->AddEvent(OnTargetDestroyed, this);
+        m_Watched.push_back(object);
+    }
 }
 
 void AnimatorBindingConstant::Destroy(AnimatorBindingConstant* constant)
 {
     if (constant == nullptr)
         return;
-    for (Transform* transform : constant->m_Watched)
-        transform->RemoveEvent(OnTargetDestroyed, constant);
+    for (Object* object : constant->m_Watched)
+        object->RemoveEvent(OnTargetDestroyed, constant);
     delete constant;
 }
 
@@ -128,9 +175,14 @@ void AnimatorBindingConstant::OnTargetDestroyed(void* userData, Object* sender, 
     if (event != kObjectEventWillDestroy)
         return;
     auto& constant = *static_cast<AnimatorBindingConstant*>(userData);
+    // A transform target keeps its kind: the running value indices count it.
     for (GenericCurveTarget& target : constant.m_TransformTargets)
         if (target.targetObject == sender)
             target.targetObject = nullptr;
+    for (auto* targets : {&constant.m_FloatTargets, &constant.m_ObjectReferenceTargets})
+        for (GenericCurveTarget& target : *targets)
+            if (target.targetObject == sender)
+                target = GenericCurveTarget{};
     auto& watched = constant.m_Watched;
     watched.erase(std::remove(watched.begin(), watched.end(), sender), watched.end());
 }
@@ -143,6 +195,31 @@ void AnimatorBindingConstant::WriteTarget(Transform& transform, UInt32 attribute
         transform.SetLocalRotationDeferred(animatorbinding::Normalised(values.m_QuaternionValues[index]));
     else
         transform.SetLocalScaleDeferred(animatorbinding::ToVector3(values.m_ScaleValues[index]));
+}
+
+void AnimatorBindingConstant::WriteFloats(const torvane::ValueArray& values) const
+{
+    animatorbinding::ChangedObjects changed;
+    for (size_t i = 0; i < m_FloatTargets.size(); ++i)
+    {
+        const GenericCurveTarget& target = m_FloatTargets[i];
+        if (target.kind == kTargetUnbound || !target.WriteFloat(values.m_FloatValues[i]))
+            continue;
+        if (target.targetObject != nullptr && target.targetObject->IsDerivedFromClassID(UI::RectTransform::kClassID))
+            static_cast<Transform*>(target.targetObject)->AddPendingChanges(kPositionChanged);
+        changed.Changed(target.targetObject);
+    }
+}
+
+void AnimatorBindingConstant::WriteObjectReferences(const torvane::ValueArray& values) const
+{
+    animatorbinding::ChangedObjects changed;
+    for (size_t i = 0; i < m_ObjectReferenceTargets.size(); ++i)
+    {
+        const GenericCurveTarget& target = m_ObjectReferenceTargets[i];
+        if (target.kind != kTargetUnbound && target.WriteObjectReference(values.m_IntValues[i]))
+            changed.Changed(target.targetObject);
+    }
 }
 
 void AnimatorBindingConstant::WriteTransforms(const torvane::ValueArray& values, const Transform* excluded) const

@@ -1,14 +1,15 @@
 #pragma once
-// The scene targets of a controller's transform bindings in an Animator's
-// full hierarchy, and their write-back. Each transform binding of the clip
+// The scene targets of a controller's bindings in an Animator's full
+// hierarchy (transforms, float fields, object references), and their
+// write-back. Each transform binding of the clip
 // binding set is bound by path hash to a transform of the hierarchy (not to
 // one a humanoid's pose drives). With the constant-clip optimisation,
 // trailing constant bindings whose values the scene already holds (within
 // 1e-5) are dropped, so neither the evaluation nor the write touches them.
-// Targets of a destroyed transform become unbound; writes skip them.
+// Targets of a destroyed object become unbound; writes skip them.
 //
-// Threading: binding, destruction, the destroy callback and
-// WriteRootTransform on the main thread; WriteTransforms inside the
+// Threading: binding, destruction, the destroy callback, WriteFloats,
+// WriteObjectReferences and WriteRootTransform on the main thread; WriteTransforms inside the
 // Animator's write job, storing values and pending-change bits of its own
 // transforms only, notifying nobody.
 #include <vector>
@@ -39,6 +40,12 @@ public:
     // the transforms' deferred setters: a change sets the pending-change
     // bit, one within 1e-5 of the current value is not made.
     void WriteTransforms(const torvane::ValueArray& values, const Transform* excluded) const;
+    // Float value i into float target i; each object whose fields changed
+    // is told once per write (AwakeAfterLoad, mode 16) after its last
+    // changed field, and a changed RectTransform is marked moved.
+    void WriteFloats(const torvane::ValueArray& values) const;
+    // The same for the object references, from int value i.
+    void WriteObjectReferences(const torvane::ValueArray& values) const;
     // Whether the Animator's own transform is animated here: with root
     // motion applied (or without a bound root position and rotation) only
     // a bound root scale counts.
@@ -48,6 +55,8 @@ public:
     void WriteRootTransform(const torvane::ValueArray& values, Transform& root, bool applyRootMotion) const;
 
     const std::vector<GenericCurveTarget>& GetTransformTargets() const { return m_TransformTargets; }
+    const std::vector<GenericCurveTarget>& GetFloatTargets() const { return m_FloatTargets; }
+    const std::vector<GenericCurveTarget>& GetObjectReferenceTargets() const { return m_ObjectReferenceTargets; }
     SInt32 GetRootPositionIndex() const { return m_RootIndex[0]; }
     SInt32 GetRootRotationIndex() const { return m_RootIndex[1]; }
     SInt32 GetRootScaleIndex() const { return m_RootIndex[2]; }
@@ -56,13 +65,16 @@ public:
 
 private:
     static void OnTargetDestroyed(void* userData, Object* sender, int event);
+    void Watch(Object* object);
     void WriteTarget(Transform& transform, UInt32 attribute, const torvane::ValueArray& values, SInt32 index) const;
 
     std::vector<GenericCurveTarget> m_TransformTargets; // kind = transform attribute; target object the Transform
+    std::vector<GenericCurveTarget> m_FloatTargets;     // one per float binding of the set
+    std::vector<GenericCurveTarget> m_ObjectReferenceTargets;
     SInt32 m_RootIndex[3] = {-1, -1, -1};                // per attribute, the value index targeting the root
     UInt32 m_TransformChannelMask = 0;                   // 3 with a bound transform, + 8 with a bound scale
     bool m_AllConstantsSkipped = false;
-    std::vector<Transform*> m_Watched;
+    std::vector<Object*> m_Watched; // distinct objects carrying the destroy callback
 };
 
 // Announces the pending transform changes of `transform`'s subtree.

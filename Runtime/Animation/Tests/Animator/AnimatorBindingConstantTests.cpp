@@ -1,6 +1,6 @@
-// The transform targets of an Animator's full hierarchy: binding by path
-// hash, a destroyed target skipped, the constant-clip optimisation's 1e-5
-// rule, and the root transform under root motion.
+// The targets of an Animator's full hierarchy: transforms by path hash, a
+// destroyed target skipped, the constant-clip optimisation's 1e-5 rule, the
+// root transform under root motion, and float writes telling their object.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ConstantBuilder.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
@@ -149,4 +150,41 @@ TEST_F(AnimatorBindingConstantTest, UnderRootMotionOnlyTheRootScaleIsWritten)
     Bind({{Path(""), kBindPos}}, 1, {}, true);
     EXPECT_TRUE(m_Constant->IsRootAnimated(false));
     EXPECT_FALSE(m_Constant->IsRootAnimated(true));
+}
+
+TEST_F(AnimatorBindingConstantTest, ChangedFieldsOfOneObjectWakeItOncePerWrite)
+{
+    Transform& lamp = Child(Root(), "Lamp");
+    Light& light = *static_cast<Light*>(AddComponentWithChecks(*lamp.GetGameObject(), Light::kClassID));
+    std::vector<GenericBinding> floats(3);
+    const char* attributes[] = {"m_Intensity", "m_Range", "m_Intensity"};
+    for (size_t i = 0; i < floats.size(); ++i)
+    {
+        floats[i].path = Path(i < 2 ? "Lamp" : "Nowhere");
+        floats[i].attribute = CRC32OfText(attributes[i]);
+        floats[i].classID = UInt16(Light::kClassID);
+    }
+    m_Set.floatBindings = floats.data();
+    m_Set.floatBindingCount = UInt32(floats.size());
+    Bind({}, 0, {}, true);
+    const auto& targets = m_Constant->GetFloatTargets();
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(targets[0].targetObject, &light);
+    EXPECT_EQ(targets[2].kind, kTargetUnbound);
+
+    torvane::ValueArray& values = *torvane::CreateValueArray(
+        *m_Builder.Values({{1, torvane::kFloatType}, {2, torvane::kFloatType}, {3, torvane::kFloatType}}), m_Builder.Allocator());
+    values.m_FloatValues[0] = 3.0f;
+    values.m_FloatValues[1] = light.GetRange();
+    light.ClearVertexLightCacheDirty();
+    m_Constant->WriteFloats(values); // the light's awake marks its cache dirty
+    EXPECT_EQ(light.GetIntensity(), 3.0f);
+    EXPECT_TRUE(light.IsVertexLightCacheDirty());
+    light.ClearVertexLightCacheDirty();
+    m_Constant->WriteFloats(values); // nothing changed: no awake
+    EXPECT_FALSE(light.IsVertexLightCacheDirty());
+
+    DestroyObjectWithChecks(&light);
+    EXPECT_EQ(targets[0].kind, kTargetUnbound);
+    m_Constant->WriteFloats(values);
 }

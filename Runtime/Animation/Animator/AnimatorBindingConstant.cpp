@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Animator/AnimatorTransformPaths.h"
 #include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -32,14 +33,6 @@ void CurrentValue(const Transform& transform, UInt32 attribute, float out[4])
     const Vector3f& v = attribute == kTransformAttributePosition ? transform.GetLocalPosition() : transform.GetLocalScale();
     out[0] = v.x, out[1] = v.y, out[2] = v.z;
 }
-
-Quaternionf Normalised(const torvane::math::float4& q)
-{
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return length > 0.0f ? Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length) : Quaternionf(0, 0, 0, 1);
-}
-
-Vector3f ToVector3(const torvane::math::float4& v) { return Vector3f(v.x, v.y, v.z); }
 
 constexpr int kAwakeFromAnimation = 16;
 
@@ -190,11 +183,11 @@ void AnimatorBindingConstant::OnTargetDestroyed(void* userData, Object* sender, 
 void AnimatorBindingConstant::WriteTarget(Transform& transform, UInt32 attribute, const torvane::ValueArray& values, SInt32 index) const
 {
     if (attribute == kTransformAttributePosition)
-        transform.SetLocalPositionDeferred(animatorbinding::ToVector3(values.m_PositionValues[index]));
+        transform.SetLocalPositionDeferred(PoseVector(values.m_PositionValues[index]));
     else if (attribute == kTransformAttributeRotation)
-        transform.SetLocalRotationDeferred(animatorbinding::Normalised(values.m_QuaternionValues[index]));
+        transform.SetLocalRotationDeferred(PoseRotation(values.m_QuaternionValues[index]));
     else
-        transform.SetLocalScaleDeferred(animatorbinding::ToVector3(values.m_ScaleValues[index]));
+        transform.SetLocalScaleDeferred(PoseVector(values.m_ScaleValues[index]));
 }
 
 void AnimatorBindingConstant::WriteFloats(const torvane::ValueArray& values) const

@@ -1,8 +1,8 @@
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Animator/AnimatorTransformPaths.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameObject.h"
@@ -11,14 +11,6 @@
 
 namespace avatarbinding
 {
-Vector3f ToVector3(const torvane::math::float4& v) { return Vector3f(v.x, v.y, v.z); }
-
-Quaternionf ToRotation(const torvane::math::float4& q)
-{
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return length > 0.0f ? Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length) : Quaternionf(0, 0, 0, 1);
-}
-
 // The nodes a humanoid's pose drives: the ancestors of the first human
 // node (itself included) and every human node.
 std::vector<bool> NodesToBind(const torvane::AvatarConstant& avatar, UInt32 nodeCount)
@@ -150,8 +142,8 @@ void AvatarTransformBinding::WriteSkeletonPose(const torvane::SkeletonPose& loca
         if (Transform* transform = m_NodeTransforms[node])
         {
             const torvane::math::xform& x = localPose.m_X[node];
-            transform->SetLocalPositionDeferred(avatarbinding::ToVector3(x.t));
-            transform->SetLocalRotationDeferred(avatarbinding::ToRotation(x.q));
+            transform->SetLocalPositionDeferred(PoseVector(x.t));
+            transform->SetLocalRotationDeferred(PoseRotation(x.q));
         }
 }
 
@@ -163,7 +155,7 @@ void AvatarTransformBinding::WriteExposedTransforms(const torvane::SkeletonPose&
         if (exposed.transform == nullptr)
             continue;
         const torvane::math::xform& x = globalPose.m_X[exposed.nodeIndex];
-        exposed.transform->SetPositionAndRotation(avatarbinding::ToVector3(x.t), avatarbinding::ToRotation(x.q));
+        exposed.transform->SetPositionAndRotation(PoseVector(x.t), PoseRotation(x.q));
         if (i >= scaleAnimated.size() || !scaleAnimated[i])
             continue;
         // A zero parent component has no scale that reproduces the pose:

@@ -57,8 +57,14 @@ enum HideFlags : unsigned
     kHideFlagDontUnload = 32,        // never unloaded by the unused-asset collection
 };
 
-// The only object event type: the object is being destroyed.
-enum { kObjectEventWillDestroy = 2 };
+// Object event kinds, one numbering for every sender.
+enum
+{
+    kObjectEventBecameVisible = 0,   // a renderer became visible
+    kObjectEventBecameInvisible = 1, // a renderer became invisible
+    kObjectEventWillDestroy = 2,     // the object is being destroyed
+    kObjectEventAnimatorCleared = 3, // an Animator released its run-time data
+};
 
 class Object
 {

@@ -23,7 +23,6 @@ PPtr<Transform> gIdentityTransform; // by ID: it may be destroyed with every obj
 constexpr UInt32 kLightmapMetaFlags = 0x800001;
 constexpr UInt32 kLightmapVectorMetaFlags = 0x800001 | 0x200000;
 constexpr unsigned kWillRenderObjectMessageBit = 1u << 4;
-constexpr int kObjectEventBecameVisible = 0, kObjectEventBecameInvisible = 1;
 
 int SortingLayerValue(int layerID)
 {

@@ -39,4 +39,5 @@ enum TransferMetaFlags : UInt32
     kIgnoreWithIndexMask = 0x1000,    // unnumbered under option 0x20
     kAlignBytesFlag = 0x4000,         // the stream is aligned after this field
     kAnyChildUsesAlignBytesFlag = 0x8000,
+    kNeverBindableFlag = 0x800000,    // animation curves must not bind this field
 };

@@ -23,7 +23,6 @@ namespace
 constexpr UInt16 kGameObjectClassID = 1;
 constexpr UInt16 kAnimatorClassID = 95;
 constexpr UInt16 kScriptClassID = 114;  // MonoBehaviour
-constexpr UInt32 kNeverBindableFlag = 0x800000;
 constexpr UInt32 kBoolByteFlag = 0x100;
 constexpr UInt32 kOffsetTopBit = 0x80000000u;
 

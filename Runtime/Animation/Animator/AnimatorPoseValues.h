@@ -1,0 +1,20 @@
+#pragma once
+// The runtime's four-float values as the scene's transform values: a
+// position or scale as a vector (w dropped) and a rotation normalised (the
+// identity for a zero quaternion). Pure functions, any thread.
+#include <cmath>
+
+#include "Runtime/Animation/Runtime/Xform.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+
+inline Vector3f PoseVector(const torvane::math::float4& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+inline Quaternionf PoseRotation(const torvane::math::float4& q)
+{
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return length > 0.0f ? Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length) : Quaternionf(0, 0, 0, 1);
+}

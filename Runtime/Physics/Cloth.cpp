@@ -59,9 +59,17 @@ using clothcomponent::kUnconstrained;
 
 Cloth::Cloth(MemLabelIdentifier label, int mode) : Behaviour(label, mode) {}
 
+// The renderer link was undone in CleanupBeforeDestroy: by now the game
+// object's other components may be freed already.
 Cloth::~Cloth()
 {
-    ReleaseCloth();
+    ReleaseKitCloth();
+}
+
+void Cloth::CleanupBeforeDestroy()
+{
+    UnlinkRenderer();
+    Behaviour::CleanupBeforeDestroy();
 }
 
 void Cloth::RegisterClass()
@@ -204,6 +212,12 @@ void Cloth::ChangeDisableCount(bool disable)
 
 void Cloth::ReleaseCloth()
 {
+    ReleaseKitCloth();
+    UnlinkRenderer();
+}
+
+void Cloth::ReleaseKitCloth()
+{
     if (m_KitCloth)
     {
         physics3d::ClothFabric* fabric = m_KitCloth->getFabric();
@@ -211,7 +225,6 @@ void Cloth::ReleaseCloth()
         fabric->release();
         m_KitCloth = nullptr;
     }
-    UnlinkRenderer();
     m_ParticleCount = 0;
     m_MeshVertexCount = 0;
 }

@@ -65,12 +65,14 @@ public:
     void ResetToDefaults() override;
     void AwakeAfterLoad(int mode) override;
     void Deactivate(int mode) override;
+    void CleanupBeforeDestroy() override;
     void LateUpdate() override;
     void SetEnabled(bool enabled) override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
     void InitializeCloth();
+    // The kit cloth released and the renderer unlinked.
     void ReleaseCloth();
     void ApplySettings();
     // Positions and normals: Vector3f at the pointer + vertex x stride, one
@@ -107,6 +109,7 @@ public:
     bool GetWorldBounds(Vector3f& minimum, Vector3f& maximum) const;
 
 private:
+    void ReleaseKitCloth();
     SkinnedMeshRenderer* FindRenderer() const;
     Transform* RootTransform() const;
     void SetupColliders();

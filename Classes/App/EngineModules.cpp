@@ -197,7 +197,7 @@ void InstallEngineModules()
     RegisterServiceSettingsModules();
     // The multiplayer layer's manager; its peer stays closed in the player.
     RegisterNetworkModule();
-    // The VR device module: the stub device keeps every path single-view.
+    // The VR device module: the null device keeps every path single-view.
     RegisterVRModule();
     // A quality level's anisotropy and texture limit go to the textures, its
     // LOD bias and maximum LOD level to the engine's LOD group manager.

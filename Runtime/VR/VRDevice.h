@@ -4,7 +4,7 @@
 // every query with an empty or negative result (never enabled, kind 0
 // "none"), so no camera renders in stereo through it.
 //
-// A device owns its tracked input (null for the stub). Threading: main
+// A device owns its tracked input (none for VRDeviceNull). Threading: main
 // thread, like the VR module.
 #include <map>
 #include <memory>
@@ -59,7 +59,8 @@ protected:
     std::unique_ptr<VRInput> m_Input;
     Camera* m_Camera = nullptr;  // the camera being rendered in stereo
     bool m_Enabled = true;
-    // Left to real devices; the stub only initialises them.
+    // Device settings that only a head-mounted device reads; VRDeviceNull
+    // keeps their initial values.
     bool m_SecondFlag = true;
     float m_Scale = 1.0f;
 };

@@ -38,7 +38,7 @@ void WarnNotSupported()
                                        "Supported in Player Settings.");
 }
 
-// Only the stub can be made in this build: its kind is the one a switch can reach.
+// Only the null device can be made in this build: its kind is the one a switch can reach.
 bool CanCreateDeviceOfKind(int kind)
 {
     return kind == 0;

@@ -3,7 +3,7 @@
 // switches it when a different kind is requested (applied early in the next
 // frame, never while the host has paused the player), forwards graphics
 // start-up and shut-down to it, and destroys it at module clean-up. Only
-// the stub device exists in this build, so scene loads never ask for a
+// the null device exists in this build, so scene loads never ask for a
 // switch to a kind that cannot be made; a switch a caller requests still
 // goes through the pending switch.
 //
@@ -30,7 +30,7 @@ void ApplyPendingVRDeviceType();
 // Waits for the graphics device to pass a fence, empties the device's
 // player-loop hooks and deletes the device.
 void DestroyVRDevice();
-// Start of graphics initialisation: a new stub device.
+// Start of graphics initialisation: a new null device.
 void RecreateVRDevice();
 bool IsVRDeviceSwitchPending();
 int GetPendingVRDeviceKind();

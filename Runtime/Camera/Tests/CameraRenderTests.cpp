@@ -352,7 +352,7 @@ struct FakeVRDevice : IVRDevice
 
 TEST_F(CameraRender, ADeviceWithoutStereoLeavesTheCameraSingleView)
 {
-    IVRDevice monoDevice;  // every answer neutral, as the stub's
+    IVRDevice monoDevice;  // every answer neutral, as the null device's
     SetIVRDevice(&monoDevice);
     EXPECT_FALSE(camera->IsStereoEnabled());
     FakeVRDevice stereoDevice;

@@ -1,4 +1,4 @@
-// The VR module with the stub device: the configured kind from the project's
+// The VR module with the null device: the configured kind from the project's
 // settings and the stereo preference, the refusals without VR support, scene
 // loads that never ask for a kind only a real device could be, a requested
 // switch applied by the player-loop hook (not while the host has paused the
@@ -96,7 +96,7 @@ TEST_F(VRModuleTest, TheConfiguredKindFollowsTheSettingsAndThePreference)
     }
 }
 
-TEST_F(VRModuleTest, TheStubKeepsEveryCallerOnItsSingleViewPath)
+TEST_F(VRModuleTest, TheNullKeepsEveryCallerOnItsSingleViewPath)
 {
     VRDevice& device = Device();
     EXPECT_FALSE(device.IsEnabled());
@@ -127,7 +127,7 @@ TEST_F(VRModuleTest, WithoutSupportVRCannotBeTurnedOnNorAKindRequested)
     EXPECT_FALSE(IsVRDeviceSwitchPending());
 }
 
-TEST_F(VRModuleTest, LevelLoadsWithOnlyTheStubNeverSwitchOrWait)
+TEST_F(VRModuleTest, LevelLoadsWithOnlyTheNullNeverSwitchOrWait)
 {
     GfxDeviceClient& client = UseGraphicsClient();
     const int nextFence = client.GetNextCPUFence();
@@ -170,7 +170,7 @@ TEST_F(VRModuleTest, ARequestedKindIsAppliedByTheNextFrameButNotWhileTheHostPaus
     RunHook37();
     EXPECT_FALSE(IsVRDeviceSwitchPending());
     EXPECT_NE(nullptr, GetIVRDevice());
-    EXPECT_EQ(0, GetIVRDevice()->GetDeviceKind());  // only the stub exists
+    EXPECT_EQ(0, GetIVRDevice()->GetDeviceKind());  // only the null device exists
     EXPECT_EQ(nextFence + 1, client.GetNextCPUFence());
 }
 

@@ -15,7 +15,7 @@ namespace
 using namespace torvane;
 using enum human::HumanBone;
 
-struct BoneSpec
+struct BonePlacement
 {
     int bone;              // human bone, or -1 for a finger node
     int parentBone;        // the parent's human bone (-1: the root node)
@@ -23,11 +23,11 @@ struct BoneSpec
 };
 
 // Global T-pose positions of the 24 bones and the parent of each.
-std::vector<BoneSpec> BodySpecs(const HumanoidOptions& options)
+std::vector<BonePlacement> BodyPlacements(const HumanoidOptions& options)
 {
     const int chestOrSpine = options.chest ? kChest : kSpine;
     const int neckOrChest = options.neck ? kNeck : chestOrSpine;
-    std::vector<BoneSpec> specs = {
+    std::vector<BonePlacement> placements = {
         {kHips, -1, {0.0f, 1.0f, 0.0f, 0.0f}},
         {kLeftUpperLeg, kHips, {-0.1f, 0.95f, 0.0f, 0.0f}},
         {kRightUpperLeg, kHips, {0.1f, 0.95f, 0.0f, 0.0f}},
@@ -53,13 +53,13 @@ std::vector<BoneSpec> BodySpecs(const HumanoidOptions& options)
         {kRightEye, kHead, {0.03f, 1.7f, 0.08f, 0.0f}},
         {kJaw, kHead, {0.0f, 1.6f, 0.05f, 0.0f}},
     };
-    std::erase_if(specs,
-                  [&](const BoneSpec& spec)
+    std::erase_if(placements,
+                  [&](const BonePlacement& placement)
                   {
-                      return (spec.bone == kChest && !options.chest) || (spec.bone == kNeck && !options.neck) ||
-                             (spec.bone == kLeftShoulder && !options.leftShoulder);
+                      return (placement.bone == kChest && !options.chest) || (placement.bone == kNeck && !options.neck) ||
+                             (placement.bone == kLeftShoulder && !options.leftShoulder);
                   });
-    return specs;
+    return placements;
 }
 
 Axes BoneAxes(float length)
@@ -75,7 +75,7 @@ Axes BoneAxes(float length)
 
 Human* BuildHumanoid(const HumanoidOptions& options, memory::Allocator& allocator)
 {
-    const std::vector<BoneSpec> body = BodySpecs(options);
+    const std::vector<BonePlacement> body = BodyPlacements(options);
     const size_t phalanges = options.hands ? 2 * kHandBoneCount : 0;
     const UInt32 nodeCount = UInt32(1 + body.size() + phalanges);
     const UInt32 axesCount = nodeCount - 1;
@@ -95,11 +95,11 @@ Human* BuildHumanoid(const HumanoidOptions& options, memory::Allocator& allocato
         pose->m_X[node].t = position - globals[size_t(parent)];
     };
     UInt32 next = 1;
-    for (const BoneSpec& spec : body)
+    for (const BonePlacement& placement : body)
     {
-        const SInt32 parent = spec.parentBone < 0 ? 0 : human->m_HumanBoneIndex[size_t(spec.parentBone)];
-        human->m_HumanBoneIndex[size_t(spec.bone)] = SInt32(next);
-        addNode(next++, parent, spec.position, spec.bone == kLeftFoot || spec.bone == kRightFoot ? 0.1f : 0.2f);
+        const SInt32 parent = placement.parentBone < 0 ? 0 : human->m_HumanBoneIndex[size_t(placement.parentBone)];
+        human->m_HumanBoneIndex[size_t(placement.bone)] = SInt32(next);
+        addNode(next++, parent, placement.position, placement.bone == kLeftFoot || placement.bone == kRightFoot ? 0.1f : 0.2f);
     }
     if (options.hands)
         for (int side = 0; side < 2; ++side)

@@ -8,7 +8,7 @@
 # are played last.
 #
 # Every run must end without a crash, a hang or a sanitizer report (leaks
-# included). A row marked "plays" must start and run its frames (exit 0); a
+# included, where the leak checker can run). A row marked "plays" must start and run its frames (exit 0); a
 # row marked "refused" must exit non-zero with a message; "either" rows may
 # do both, but a non-zero exit still needs a message.
 #   scripts/ci/hostile-data.sh [build folder]
@@ -90,6 +90,15 @@ judge() {
   local expect=$1 what=$2 data=$3 home=${4:-$work/home} log=$work/run.log rc=0
   mkdir -p "$work/home"
   timeout 60 "$player" --data "$data" --home "$home" --frames 3 > "$log" 2>&1 || rc=$?
+  # LeakSanitizer stops the other threads with a tracer thread before it
+  # scans them; where that tracer itself crashes (seen on a CI machine) the
+  # leak check cannot run, so the row is played again without it and judged
+  # on everything else.
+  if grep -q "^Tracer caught signal" "$log"; then
+    echo "note: the leak checker's tracer crashed; $what is played again without the leak check"
+    rc=0
+    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" timeout 60 "$player" --data "$data" --home "$home" --frames 3 > "$log" 2>&1 || rc=$?
+  fi
   if [ "$rc" -eq 124 ]; then fail "$what: hung"; return; fi
   if grep -qE "Sanitizer|runtime error:" "$log" || [ "$rc" -eq 86 ] || [ "$rc" -ge 128 ]; then
     fail "$what: crashed or reported (exit $rc)"; sed -n 1,40p "$log"; return

@@ -212,11 +212,7 @@ AnimatorBindingConstant* AnimatorBindingConstant::BindHierarchy(const ClipBindin
         const TransformPathEntry* found = animatorbinding::FindPath(walk, path);
         return found ? found->transform : nullptr;
     });
-    nodes.resize(kept);
-    constant->CreateWorkspace(set, avatar, controller, kept, allocator);
-    constant->MapSkeletonNodes(set, nodes);
-    constant->WatchTargets();
-    constant->ReadDefaultValues(set);
+    constant->CompleteBinding(set, avatar, controller, nodes, kept, allocator);
     return constant;
 }
 
@@ -251,12 +247,19 @@ AnimatorBindingConstant* AnimatorBindingConstant::BindOptimized(const ClipBindin
         return nullptr;
     });
     constant->m_ExposedScaleAnimated = animatorbinding::ExposedScaleAnimated(set, avatar, exposed);
-    nodes.resize(kept);
-    constant->CreateWorkspace(set, avatar, controller, kept, allocator);
-    constant->MapSkeletonNodes(set, nodes);
-    constant->WatchTargets();
-    constant->ReadDefaultValues(set);
+    constant->CompleteBinding(set, avatar, controller, nodes, kept, allocator);
     return constant;
+}
+
+void AnimatorBindingConstant::CompleteBinding(const ClipBindingSet& set, const torvane::AvatarConstant& avatar,
+                                              const torvane::ControllerConstant* controller, std::vector<SInt32>& bindingNodes,
+                                              UInt32 keptTransforms, torvane::memory::Allocator& allocator)
+{
+    bindingNodes.resize(keptTransforms);
+    CreateWorkspace(set, avatar, controller, keptTransforms, allocator);
+    MapSkeletonNodes(set, bindingNodes);
+    WatchTargets();
+    ReadDefaultValues(set);
 }
 
 void AnimatorBindingConstant::BindValueTargets(const ClipBindingSet& set, const std::function<Transform*(UInt32 path)>& transformOfPath)

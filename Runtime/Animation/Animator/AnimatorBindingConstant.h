@@ -113,6 +113,10 @@ public:
 
 private:
     static void OnTargetDestroyed(void* userData, Object* sender, int event);
+    // The workspace, node indices, watches and defaults once the targets
+    // are bound; `bindingNodes` holds each transform binding's node.
+    void CompleteBinding(const ClipBindingSet& set, const torvane::AvatarConstant& avatar, const torvane::ControllerConstant* controller,
+                         std::vector<SInt32>& bindingNodes, UInt32 keptTransforms, torvane::memory::Allocator& allocator);
     void BindValueTargets(const ClipBindingSet& set, const std::function<Transform*(UInt32 path)>& transformOfPath);
     void CreateWorkspace(const ClipBindingSet& set, const torvane::AvatarConstant& avatar, const torvane::ControllerConstant* controller,
                          UInt32 keptTransforms, torvane::memory::Allocator& allocator);

@@ -15,6 +15,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace
@@ -432,4 +433,20 @@ TEST_F(AnimatorBindingConstantTest, WithARectTransformUnchangedValuesAreNotMarke
         m_Constant->WriteTransforms(values, nullptr);
         EXPECT_EQ(m_Hips->GetPendingChanges(), c.pending);
     }
+}
+
+TEST_F(AnimatorBindingConstantTest, AnAnimatedRectTransformFieldMovesThePanel)
+{
+    auto& panel = *static_cast<UI::RectTransform*>(CreateGameObject("Panel", "RectTransform", nullptr).QueryComponent<Transform>());
+    panel.SetParent(&Root());
+    UseFloats({{"Panel", "m_AnchoredPosition.x"}}, UI::RectTransform::kClassID);
+    Bind({}, 0, {}, true);
+    ASSERT_EQ(m_Constant->GetFloatTargets()[0].targetObject, &panel);
+    panel.FlushPendingChanges();
+    torvane::ValueArray& values = *torvane::CreateValueArray(*m_Builder.Values({{1, torvane::kFloatType}}), m_Builder.Allocator());
+    values.m_FloatValues[0] = 40.0f;
+    m_Constant->WriteFloats(values);
+    EXPECT_EQ(panel.GetAnchoredPositionX(), 40.0f);
+    EXPECT_EQ(panel.GetPendingChanges(), 0u);
+    EXPECT_EQ(panel.GetLocalPosition().x, 40.0f);
 }

@@ -1,6 +1,9 @@
-// The targets of an Animator's full hierarchy: transforms by path hash, a
+// The targets of an Animator's hierarchy: transforms by path hash, a
 // destroyed target skipped, the constant-clip optimisation's 1e-5 rule, the
-// root transform under root motion, and float writes telling their object.
+// root transform under root motion, float writes telling their object, the
+// workspace's defaults, node indices and layer flags, the optimized rig's
+// binding by skeleton node and its scaled exposed transforms, and the
+// threshold writes where a RectTransform is involved.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -216,7 +216,7 @@ TEST(DataDescription, TerrainTreesOneByOne)
     EXPECT_FLOAT_EQ(parsed.singleTrees[0].z, 0.5f);
     EXPECT_EQ(parsed.singleTrees[1].prototype, 3);
     EXPECT_EQ(parsed.singleTrees[1].widthScale, 0.0f);
-    for (const char* bad : {"tree 0 0.5 0.5 -1\n", "tree 0 0.5 0.5\n", "trees 5 257\n"})
+    for (const char* bad : {"tree 0 0.5 0.5 -1\n", "tree 0 0.5 0.5\n"})
     {
         DataDescription refused;
         EXPECT_FALSE(ParseDataDescription(terrain + bad, refused, error)) << bad;

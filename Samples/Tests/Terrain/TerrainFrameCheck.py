@@ -12,8 +12,8 @@
           distance near the top;
   forest  the near mesh tree's bark brown right of the middle, the far
           mesh tree's billboard on the left in the green its imposter
-          picture was drawn with (the clear colour above it and beside it,
-          the ground's red below), the near LOD tree's slate-blue trunk left
+          picture was drawn with above the tree's root (so upright; the
+          clear colour above it and beside it, the ground's red below), the near LOD tree's slate-blue trunk left
           of the middle and the far one's yellow billboard right of it
           (neither drawn with the other LOD's colour), the ground's red
           where the tree of width 0 stands and at the bottom, the clear

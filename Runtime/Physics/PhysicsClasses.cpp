@@ -2,6 +2,7 @@
 
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
@@ -40,6 +41,7 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {Kyvex::SpringJoint::kClassID, Kyvex::SpringJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::ConfigurableJoint::kClassID, Kyvex::ConfigurableJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::Cloth::kClassID, Kyvex::Cloth::RegisterClass, nullptr, nullptr},
+        {CharacterController::kClassID, CharacterController::RegisterClass, CharacterController::InitializeClass, nullptr},
     };
     return classes;
 }

@@ -37,11 +37,11 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {SphereCollider::kClassID, SphereCollider::RegisterClass, nullptr, nullptr},
         {CapsuleCollider::kClassID, CapsuleCollider::RegisterClass, nullptr, nullptr},
         {Kyvex::FixedJoint::kClassID, Kyvex::FixedJoint::RegisterClass, nullptr, nullptr},
+        {CharacterController::kClassID, CharacterController::RegisterClass, CharacterController::InitializeClass, nullptr},
         {Kyvex::CharacterJoint::kClassID, Kyvex::CharacterJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::SpringJoint::kClassID, Kyvex::SpringJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::ConfigurableJoint::kClassID, Kyvex::ConfigurableJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::Cloth::kClassID, Kyvex::Cloth::RegisterClass, nullptr, nullptr},
-        {CharacterController::kClassID, CharacterController::RegisterClass, CharacterController::InitializeClass, nullptr},
     };
     return classes;
 }

@@ -7,6 +7,7 @@
 #include "BulletCollision/CollisionDispatch/btCollisionWorld.h"
 #include "BulletCollision/CollisionShapes/btCapsuleShape.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/ClothMath.h"
 #include "Kits/Physics3D/ControllerManager.h"
 #include "Kits/Physics3D/GeometryQuery.h"
 #include "Kits/Physics3D/RigidActor.h"
@@ -23,11 +24,7 @@ constexpr float kBackOff = 1e-4f;        // metres kept free along a sweep befor
 constexpr float kStepTolerance = 1e-3f;  // metres an obstacle may stand above the step offset
 constexpr float kTangentCosine = 1e-3f;  // hits whose normal is this close to the motion's plane do not stop it
 
-Vec3 Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Scale(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
+using namespace clothmath;
 Vec3 ToFloat(const ExtendedVec3& v) { return {float(v.x), float(v.y), float(v.z)}; }
 
 bool IsFiniteExtended(const ExtendedVec3& v)
@@ -208,11 +205,11 @@ void CapsuleController::gatherCandidates(MoveState& state, const Vec3& displacem
     const float reach = m_Radius + m_ContactOffset + m_StepOffset;
     const float halfHeight = m_Height * 0.5f + reach;
     const Vec3 start = state.position;
-    const Vec3 end = Add(start, displacement);
-    Vec3 centre = Scale(Add(start, end), 0.5f);
+    const Vec3 end = start + displacement;
+    const Vec3 centre = (start + end) * 0.5f;
     Vec3 extents{std::fabs(displacement.x) * 0.5f + reach, std::fabs(displacement.y) * 0.5f + halfHeight,
                  std::fabs(displacement.z) * 0.5f + reach};
-    extents = Scale(extents, m_VolumeGrowth);
+    extents = extents * m_VolumeGrowth;
     Scene& scene = m_Manager.getScene();
     std::vector<RigidActor*> actors(scene.getNbActors(kActorTypeStatic | kActorTypeDynamic));
     scene.getActors(kActorTypeStatic | kActorTypeDynamic, actors.data(), uint32_t(actors.size()));
@@ -269,10 +266,11 @@ void CapsuleController::addShapeCandidates(MoveState& state, RigidActor& actor) 
 
 bool CapsuleController::sweep(MoveState& state, const Vec3& motion, SweepHit& hit) const
 {
+    using namespace controller;
     const float length = controller::Length(motion);
     btCapsuleShape capsule(m_Radius + m_ContactOffset, m_Height);
     const btTransform from(btQuaternion::getIdentity(), ToBullet(state.position));
-    const btTransform to(btQuaternion::getIdentity(), ToBullet(controller::Add(state.position, motion)));
+    const btTransform to(btQuaternion::getIdentity(), ToBullet(state.position + motion));
     float best = 1.0f;
     for (const auto& candidate : state.candidates)
     {
@@ -303,11 +301,12 @@ bool CapsuleController::sweep(MoveState& state, const Vec3& motion, SweepHit& hi
 
 void CapsuleController::remember(MoveState& state, const SweepHit& hit, const Vec3& motion) const
 {
+    using namespace controller;
     for (const PendingHit& pending : state.hits)
         if (pending.hit.candidate == hit.candidate)
             return;
-    const float length = controller::Length(motion);
-    state.hits.push_back({hit, controller::Scale(motion, 1.0f / length), length});
+    const float length = Length(motion);
+    state.hits.push_back({hit, motion * (1.0f / length), length});
 }
 
 float CapsuleController::moveStraight(MoveState& state, const Vec3& motion, uint32_t flag, SweepHit* touched) const
@@ -319,11 +318,11 @@ float CapsuleController::moveStraight(MoveState& state, const Vec3& motion, uint
     SweepHit hit;
     if (!sweep(state, motion, hit))
     {
-        state.position = Add(state.position, motion);
+        state.position += motion;
         return length;
     }
     const float travel = std::max(hit.distance - kBackOff, 0.0f);
-    state.position = Add(state.position, Scale(motion, travel / length));
+    state.position += motion * (travel / length);
     state.flags |= flag;
     remember(state, hit, motion);
     if (touched)
@@ -349,9 +348,9 @@ void CapsuleController::slideSideways(MoveState& state, Vec3 motion) const
         const float flat = Length(normal);
         if (flat < 1e-6f)
             return;
-        normal = Scale(normal, 1.0f / flat);
-        const Vec3 remaining = Scale(motion, 1.0f - travel / length);
-        motion = Sub(remaining, Scale(normal, Dot(remaining, normal)));
+        normal = normal * (1.0f / flat);
+        const Vec3 remaining = motion * (1.0f - travel / length);
+        motion = remaining - normal * Dot(remaining, normal);
     }
 }
 
@@ -366,10 +365,10 @@ Vec3 CapsuleController::SurfaceNormal(const SweepHit& hit, const Vec3& centre)
     Vec3 inward{centre.x - hit.point.x, 0.0f, centre.z - hit.point.z};
     const float length = Length(inward);
     if (length > 1e-6f)
-        inward = Scale(inward, 1e-3f / length);
+        inward = inward * (1e-3f / length);
     const Pose pose = FromBullet(ToBullet(shape->getActor()->getGlobalPose()) * ToBullet(shape->getLocalPose()));
     RaycastHit surface;
-    const Vec3 origin = Add(Add(hit.point, inward), {0.0f, 0.05f, 0.0f});
+    const Vec3 origin = hit.point + inward + Vec3{0.0f, 0.05f, 0.0f};
     if (RaycastGeometry(shape->getGeometry(), pose, origin, {0.0f, -1.0f, 0.0f}, 0.1f, surface) && surface.distance > 0.0f)
         return surface.normal;
     return hit.normal;
@@ -397,6 +396,7 @@ bool CapsuleController::runPasses(MoveState& state, const Vec3& displacement, fl
 
 void CapsuleController::recoverFromOverlaps(MoveState& state) const
 {
+    using namespace controller;
     btCapsuleShape capsule(m_Radius, m_Height);
     btCollisionObject probe;
     probe.setCollisionShape(&capsule);
@@ -411,7 +411,7 @@ void CapsuleController::recoverFromOverlaps(MoveState& state) const
             m_Manager.probeWorld().contactPairTest(&probe, &candidate->object, contact);
             if (contact.depth >= 0.0f)
                 continue;
-            state.position = controller::Add(state.position, FromBullet(contact.push));
+            state.position += FromBullet(contact.push);
             pushed = true;
         }
         if (!pushed)

@@ -160,24 +160,22 @@ bool CapsuleController::setPosition(const ExtendedVec3& position)
 
 bool CapsuleController::setRadius(float radius)
 {
-    if (!controller::IsPositive(radius))
-    {
-        PHYSICS3D_INVALID_PARAMETER("CapsuleController::setRadius: not positive");
-        return false;
-    }
-    m_Radius = radius;
-    applyGeometry();
-    return true;
+    return setSize(m_Radius, radius, "CapsuleController::setRadius: not positive");
 }
 
 bool CapsuleController::setHeight(float height)
 {
-    if (!controller::IsPositive(height))
+    return setSize(m_Height, height, "CapsuleController::setHeight: not positive");
+}
+
+bool CapsuleController::setSize(float& size, float value, const char* refusal)
+{
+    if (!controller::IsPositive(value))
     {
-        PHYSICS3D_INVALID_PARAMETER("CapsuleController::setHeight: not positive");
+        PHYSICS3D_INVALID_PARAMETER(refusal);
         return false;
     }
-    m_Height = height;
+    size = value;
     applyGeometry();
     return true;
 }

@@ -179,6 +179,7 @@ private:
     void recoverFromOverlaps(MoveState& state) const;
     void report(const PendingHit& pending);
     void placeActor();
+    bool setSize(float& size, float value, const char* refusal);
     void applyGeometry();
 
     ControllerManager& m_Manager;

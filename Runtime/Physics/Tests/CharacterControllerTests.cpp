@@ -324,6 +324,35 @@ TEST_F(CharacterControllerTest, CollidersOnItsChildrenAndExcludedLayersAreNotMet
     EXPECT_TRUE(metWall);
 }
 
+TEST_F(CharacterControllerTest, ControllersMeetUnlessTheirLayersAreExcluded)
+{
+    Ground();
+    for (bool excluded : {false, true})
+    {
+        const float z = excluded ? 10.0f : 0.0f;
+        CharacterController& mover = Controller(Vector3f(0, kRestHeight, z), "Mover");
+        CharacterController& standing = Controller(Vector3f(2, kRestHeight, z), "Standing");
+        RecorderOn(*mover.GetGameObject());
+        standing.GetGameObject()->SetLayer(10);
+        GetPhysicsManager().GetLayerCollisionMatrix().SetIgnoreCollision(0, 10, excluded);
+        gMadeHits.clear();
+        for (int frame = 0; frame < 60; ++frame)
+            RootMotion(mover, Vector3f(0.05f, 0, 0));
+        bool metStanding = false;
+        for (const ControllerColliderHitRecord& hit : gMadeHits)
+            metStanding = metStanding || hit.collider == &standing;
+        EXPECT_EQ(!excluded, metStanding) << excluded;
+        if (excluded)
+        {
+            EXPECT_NEAR(3.0f, PositionOf(mover).x, 1e-4f);
+        }
+        else
+        {
+            EXPECT_NEAR(2.0f - 0.3f - 0.38f, PositionOf(mover).x, 0.01f);
+        }
+    }
+}
+
 TEST_F(CharacterControllerTest, WithoutAKitControllerTheAnimatorMovesTheObject)
 {
     CharacterController& controller = Controller(Vector3f(0, 5, 0));

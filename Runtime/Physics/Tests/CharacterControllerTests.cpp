@@ -186,6 +186,18 @@ TEST_F(CharacterControllerTest, TheCapsuleFollowsTheLossyScale)
     }
 }
 
+TEST_F(CharacterControllerTest, ResetFitsTheRenderersBoundsAboveTheOrigin)
+{
+    Kyvex::GameObject& gameObject = NewGameObject();
+    Add<BoundsRenderer>(gameObject).SetLocalBounds(AABB(Vector3f(0.1f, 1, -0.2f), Vector3f(0.3f, 1, 0.6f)));
+    CharacterController& controller = Add<CharacterController>(gameObject);
+    EXPECT_NEAR(0.4f, controller.GetRadius(), 1e-6f);  // max(0.1 + 0.3, -0.2 + 0.6)
+    EXPECT_NEAR(4.0f, controller.GetHeight(), 1e-6f);
+    ASSERT_NE(nullptr, controller.GetKitController());
+    EXPECT_NEAR(0.4f, controller.GetKitController()->getRadius(), 1e-6f);
+    EXPECT_NEAR(3.2f, controller.GetKitController()->getHeight(), 1e-6f);
+}
+
 TEST_F(CharacterControllerTest, RootMotionClimbsAStepUpToTheStepOffset)
 {
     struct Case

@@ -200,14 +200,10 @@ bool CapsuleController::isWalkable(const Vec3& normal) const
 void CapsuleController::gatherCandidates(MoveState& state, const Vec3& displacement) const
 {
     using namespace controller;
-    const float reach = m_Radius + m_ContactOffset + m_StepOffset;
-    const float halfHeight = m_Height * 0.5f + reach;
-    const Vec3 start = state.position;
-    const Vec3 end = start + displacement;
-    const Vec3 centre = (start + end) * 0.5f;
-    Vec3 extents{std::fabs(displacement.x) * 0.5f + reach, std::fabs(displacement.y) * 0.5f + halfHeight,
-                 std::fabs(displacement.z) * 0.5f + reach};
-    extents = extents * m_VolumeGrowth;
+    // Sliding may turn the motion any way, never make it longer.
+    const float reach = (Length(displacement) + m_Radius + m_ContactOffset + m_StepOffset) * m_VolumeGrowth;
+    const Vec3 centre = state.position;
+    const Vec3 extents{reach, reach + m_Height * 0.5f, reach};
     Scene& scene = m_Manager.getScene();
     std::vector<RigidActor*> actors(scene.getNbActors(kActorTypeStatic | kActorTypeDynamic));
     scene.getActors(kActorTypeStatic | kActorTypeDynamic, actors.data(), uint32_t(actors.size()));

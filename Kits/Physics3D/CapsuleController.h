@@ -6,15 +6,15 @@
 // reports every shape or controller it touches during a move (once per move
 // each) to the description's hit report.
 //
-// A move runs three passes: up (the upward part of the displacement plus
-// the step height when the displacement has a sideways part), sides (the
-// sideways part, sliding along what it meets as along an upright wall) and
-// down (the downward part plus the step height taken). When the down pass
-// ends above the starting height on something higher than stepOffset over
-// the capsule's foot, or on a surface too steep to walk (the face under the
-// touch, not the touch's own normal on an edge), the move is run again
-// without stepping. Before the
-// passes, a capsule that starts inside something is pushed out of it.
+// A move runs three passes: up (the displacement's upward component plus
+// the step height when the displacement moves sideways), sides (the
+// sideways component, sliding along what it meets as along an upright
+// wall) and down (the downward component plus the step height taken). When
+// the down pass ends above the starting height on something higher than
+// stepOffset over the capsule's foot, or on a surface too steep to walk (the
+// face under the touch, not the touch's own normal on an edge), the move is
+// run again without stepping. Before the passes, a capsule that starts
+// inside something is pushed out of it.
 //
 // Made by a ControllerManager, which owns it; the controller's kinematic
 // actor with its one capsule shape is in the manager's scene while the

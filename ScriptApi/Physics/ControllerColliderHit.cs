@@ -19,7 +19,7 @@ namespace KyvexEngine
         public Vector3 point { get { return m_Point; } }
         // The touched surface's normal there, in world space.
         public Vector3 normal { get { return m_Normal; } }
-        // The direction and length of the part of the move that touched it.
+        // The direction and length of the pass of the move that touched it.
         public Vector3 moveDirection { get { return m_MoveDirection; } }
         public float moveLength { get { return m_MoveLength; } }
     }

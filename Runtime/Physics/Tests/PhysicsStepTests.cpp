@@ -254,7 +254,8 @@ TEST_F(PhysicsStepTest, TheColliderClassesMissTransformMessagesWhileTheStepWrite
 {
     const MessageHandler& handler = GetMessageHandler();
     const std::vector<int>& classes = GetPhysicsManager().GetColliderClassIDs();
-    EXPECT_EQ((std::vector<int>{MeshCollider::kClassID, BoxCollider::kClassID, SphereCollider::kClassID, 136, 154}), classes);
+    EXPECT_EQ((std::vector<int>{MeshCollider::kClassID, BoxCollider::kClassID, SphereCollider::kClassID, 136, 143, 154}),
+              classes);
     GetPhysicsManager().SetTransformMessagesEnabled(false);
     for (int classID : classes)
         EXPECT_FALSE(handler.HasMessageCallback(classID, kOnTransformChanged.messageID)) << classID;

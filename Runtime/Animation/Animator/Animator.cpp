@@ -456,7 +456,8 @@ void Animator::BindControllerPlayable()
         {
             m_ControllerPlayable->SetController(controller);
             m_ControllerPlayable->GetBehaviourDispatcher().animator = this;
-            if (IsAddedToManager())
+            // A graph already playing it keeps playing (this may run inside its prepare walk).
+            if (IsAddedToManager() && GetGraphState() == nullptr)
                 Play(m_ControllerPlayable, nullptr);
             ConfigureLayerMixer();
             m_RootPlayable = m_ControllerPlayable;
@@ -516,11 +517,13 @@ void Animator::SetRootPlayable(AnimationPlayable* playable)
 
 void Animator::OnGraphTopologyChanged(FrameData&, Playable*, int)
 {
-    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetController() == nullptr && m_Controller.Resolve() != nullptr)
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetController() == nullptr)
         return;
     if (m_RootPlayable == nullptr)
         return;
-    if (m_RootPlayable->NeedsBindingRebuild() || !m_Bound || m_BindingConstant == nullptr)
+    if (!m_Bound)
+        Rebind();
+    else if (m_RootPlayable->NeedsBindingRebuild() || m_BindingConstant == nullptr)
     {
         WriteBoundValuesBack();
         ReleaseControllerBinding();

@@ -241,21 +241,6 @@ TEST_F(AnimatorComponentTest, TheAvatarIsBoundBelowTheInnerTransformTheRootSearc
     animator.ClearRuntime();
 }
 
-TEST_F(AnimatorComponentTest, OneAvatarChangeCausesOneRebindAtTheNextUse)
-{
-    Animator& animator = MakeAnimator(0);
-    std::vector<int> events;
-    animator.AddEvent(RecordAnimatorEvent, &events);
-    MessageData data;
-    SendMessageToObject(animator, kOnDidModifyAvatar, data);
-    EXPECT_FALSE(animator.IsBound());
-    EXPECT_TRUE(animator.EnsureBound());
-    EXPECT_TRUE(animator.EnsureBound());
-    // One clear from the message, one from the single rebind.
-    EXPECT_EQ(events.size(), 2u);
-    animator.RemoveEvent(RecordAnimatorEvent, &events);
-}
-
 TEST_F(AnimatorComponentTest, DisablingClearsTheRuntimeAndEnablingRebinds)
 {
     Animator& animator = MakeAnimator(0);

@@ -1,0 +1,311 @@
+// The controller side of the Animator: a two-state controller bound to the
+// hierarchy and played frame by frame through the director, the graph's
+// life with the Animator's, the user links through which its avatar and
+// controller clear it, a root playable bound from elsewhere, and the avatar
+// memory following the Animator's transform.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
+#include "Runtime/Animation/Animator/AnimatorEvaluationWorkspace.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace animatorcontrollertest
+{
+using namespace torvane;
+using playabletest::ClipPtr;
+
+void RecordEvent(void* userData, Object*, int event)
+{
+    static_cast<std::vector<int>*>(userData)->push_back(event);
+}
+
+// A one-second looping clip setting the local position of every path to
+// (x(t), 0, 0).
+template<class Function>
+ClipPtr PositionClip(Function x, const std::vector<const char*>& paths)
+{
+    ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
+    cliptest::MuscleClipSource source;
+    source.dense.resize(3 * paths.size());
+    for (int frame = 0; frame <= 30; ++frame)
+        for (size_t p = 0; p < paths.size(); ++p)
+        {
+            source.dense[3 * p].push_back(x(float(frame) / 30.0f));
+            source.dense[3 * p + 1].push_back(0.0f);
+            source.dense[3 * p + 2].push_back(0.0f);
+        }
+    source.stopTime = 1.0f;
+    source.loopTime = true;
+    cliptest::CompileMuscleClip(*clip, source);
+    for (const char* path : paths)
+    {
+        GenericBinding binding;
+        binding.path = CRC32OfText(path);
+        binding.attribute = kTransformAttributePosition;
+        binding.classID = 4;
+        clip->m_ClipBindingConstant.genericBindings.push_back(binding);
+    }
+    return clip;
+}
+
+class AnimatorControllerTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CreateMessageHandler();
+        Animator::InitializeClass();
+        InitializeMessageForwarders();
+    }
+    static void TearDownTestSuite() { CleanupMessageHandler(); }
+
+    // Root (the Animator) > Arm > Hand; Idle holds both at x 0.5, Move
+    // (after the trigger "Go") drives them by 2t + 1.
+    void SetUp() override
+    {
+        idle = PositionClip([](float) { return 0.5f; }, {"Arm", "Arm/Hand"});
+        move = PositionClip([](float t) { return 2.0f * t + 1.0f; }, {"Arm", "Arm/Hand"});
+        cliptest::ControllerSource source;
+        source.parameters = {{"Go", kTriggerType}};
+        cliptest::TransitionSource go;
+        go.destination = 1;
+        go.conditions = {{1, "Go", 0.0f}};
+        go.duration = 0.0f;
+        cliptest::StateSource moveState{"Move", {}, {}};
+        moveState.motion.clip = 1;
+        source.stateMachines.push_back({"Base", {{"Idle", {}, {go}}, moveState}, {}, {}, 0});
+        source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
+        controller = MakeTestObject<AnimatorController>(AnimatorController::kClassID);
+        cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
+        AnimationClipVector clips;
+        for (AnimationClip* clip : {idle.get(), move.get()})
+            clips.push_back(PPtr<AnimationClip>::FromInstanceID(clip->GetInstanceID()));
+        controller->SetController(compiled.constant, compiled.byteSize, compiled.names, clips);
+
+        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
+        arm = CreateGameObject("Arm", "Transform", nullptr).QueryComponent<Transform>();
+        arm->SetParent(root->QueryComponent<Transform>());
+        hand = CreateGameObject("Hand", "Transform", nullptr).QueryComponent<Transform>();
+        hand->SetParent(arm);
+        animator = root->QueryComponent<Animator>();
+    }
+    void TearDown() override
+    {
+        DestroyGameObjectHierarchy(*root);
+        GetDirectorManager().FlushGraphRemovals();
+        EXPECT_TRUE(GetDirectorManager().GetFrameTimeGraphs().empty());
+    }
+
+    void BindController()
+    {
+        animator->SetControllerReference(controller.get());
+        animator->Rebind();
+    }
+
+    // One frame of `seconds`: the director's stage 2 prepares the graph (the
+    // state machines), then what the Animator's evaluation and write-back
+    // do with its records.
+    void Frame(float seconds)
+    {
+        PlayableGraphState* graph = animator->GetGraphState();
+        ASSERT_NE(graph, nullptr);
+        graph->AdvanceTime(seconds);
+        GetDirectorManager().ExecuteStage(2);
+        ASSERT_TRUE(animator->EnsureBound());
+        AvatarEvalOutput& output = *animator->GetEvaluationOutput();
+        PlayableEvalOutput view;
+        view.values = output.values;
+        view.mask = output.mask;
+        view.motion = output.motion;
+        const AnimationEvaluationConstant& constant = animator->GetEvaluationConstant();
+        AnimationEvaluationInput input;
+        AnimationPlayable& graphRoot = *animator->GetRootPlayable();
+        graphRoot.OnBindingsRebuilt(constant, nullptr);
+        ClearAnimationOutput(constant, view);
+        graphRoot.ProcessAnimation(constant, input, view);
+        FinishAnimationOutput(constant, input, view);
+        animator->GetControllerPlayable()->MarkEvaluated();
+        animator->GetBindingConstant()->WriteTransforms(*output.values, nullptr);
+        FlushTransformChanges(*root->QueryComponent<Transform>());
+    }
+    AnimationClipPlayable* CurrentClip() const
+    {
+        AnimationPlayable* layerMixer = animator->GetControllerPlayable()->GetAnimationInput(0);
+        AnimationPlayable* machineMixer = layerMixer ? layerMixer->GetAnimationInput(0) : nullptr;
+        AnimationPlayable* stateMixer = machineMixer ? machineMixer->GetAnimationInput(0) : nullptr;
+        return stateMixer ? dynamic_cast<AnimationClipPlayable*>(stateMixer->GetAnimationInput(0)) : nullptr;
+    }
+    void ExpectAt(float x) const
+    {
+        for (const Transform* transform : {arm, hand})
+        {
+            EXPECT_NEAR(transform->GetLocalPosition().x, x, 1e-4f) << transform->GetName();
+            EXPECT_EQ(transform->GetLocalPosition().y, 0.0f);
+        }
+    }
+
+    ClipPtr idle, move;
+    TestObjectPtr<AnimatorController> controller;
+    playabletest::PlayableArena arena; // playables bound from elsewhere; outlive the hierarchy
+    Kyvex::GameObject* root = nullptr;
+    Transform* arm = nullptr;
+    Transform* hand = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFrame)
+{
+    BindController();
+    ASSERT_TRUE(animator->EnsureBound());
+    const AnimatorBindingConstant& binding = *animator->GetBindingConstant();
+    std::vector<Object*> bound;
+    for (const GenericCurveTarget& target : binding.GetTransformTargets())
+        bound.push_back(target.targetObject);
+    EXPECT_EQ(bound, (std::vector<Object*>{arm, hand})); // in the set's order (by path hash)
+    EXPECT_EQ(animator->GetRootPlayable(), animator->GetControllerPlayable());
+    EXPECT_EQ(animator->GetControllerPlayable()->GetBehaviourDispatcher().animator, animator);
+    const AnimationEvaluationConstant& constant = animator->GetEvaluationConstant();
+    EXPECT_EQ(constant.clipSet, animator->GetClipBindingSet()->clipSet);
+    EXPECT_EQ(constant.values, animator->GetEvaluationWorkspace()->values);
+    EXPECT_FALSE(constant.rootMotion);
+    EXPECT_FALSE(constant.humanoid);
+    ASSERT_NE(animator->GetClipSetMemory(), nullptr);
+    EXPECT_EQ(animator->GetClipSetMemory()->clipCount, 2u);
+
+    Frame(0.0f);
+    Frame(0.1f);
+    ExpectAt(0.5f);
+    EXPECT_EQ(animator->GetControllerPlayable()->SetTrigger(CRC32OfText("Go")), UInt32(kParameterSucceeded));
+    Frame(0.1f); // the transition (of no duration) is taken
+    EXPECT_EQ(animator->GetControllerPlayable()->GetLayerStateMachineMemory(0)->m_CurrentStateIndex, 1u);
+    for (int i = 0; i < 4; ++i)
+    {
+        Frame(0.1f);
+        AnimationClipPlayable* clip = CurrentClip();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetClip(), move.get());
+        ExpectAt(2.0f * float(clip->GetClipLocalTime()) + 1.0f);
+    }
+}
+
+TEST_F(AnimatorControllerTest, DisablingStopsTheGraphAndEnablingPlaysItAgain)
+{
+    BindController();
+    ASSERT_NE(animator->GetGraphState(), nullptr);
+    animator->SetEnabled(false);
+    EXPECT_FALSE(animator->IsBound());
+    EXPECT_EQ(animator->GetGraphState(), nullptr);
+    EXPECT_EQ(animator->GetBindingConstant(), nullptr);
+    EXPECT_EQ(animator->GetControllerPlayable()->GetController(), nullptr);
+    EXPECT_EQ(animator->GetEvaluationConstant().values, nullptr);
+    animator->SetEnabled(true);
+    EXPECT_TRUE(animator->IsBound());
+    ASSERT_NE(animator->GetGraphState(), nullptr);
+    EXPECT_EQ(animator->GetControllerPlayable()->GetController(), controller.get());
+    Frame(0.0f);
+    Frame(0.1f);
+    ExpectAt(0.5f);
+}
+
+// Each asset tells its users once; the Animator is bound again at its next
+// use, once, and linked to the asset once more (not twice).
+TEST_F(AnimatorControllerTest, OneAssetChangeCausesOneRebindAtTheNextUse)
+{
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    animator->SetAvatarReference(avatar.get());
+    BindController();
+    struct Case
+    {
+        const char* name;
+        ObjectUserList& users;
+        const MessageIdentifier& message;
+    };
+    for (const Case& c : {Case{"avatar", avatar->GetUsers(), kOnDidModifyAvatar},
+                          Case{"controller", controller->GetUsers(), kOnDidModifyAnimatorController}})
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(animator->EnsureBound());
+        EXPECT_EQ(c.users.size(), 1u);
+        std::vector<int> events;
+        animator->AddEvent(RecordEvent, &events);
+        c.users.SendMessage(c.message);
+        EXPECT_FALSE(animator->IsBound());
+        EXPECT_EQ(c.users.size(), 0u);
+        EXPECT_TRUE(animator->EnsureBound());
+        EXPECT_TRUE(animator->EnsureBound());
+        EXPECT_EQ(events, (std::vector<int>{kObjectEventAnimatorCleared, kObjectEventAnimatorCleared}));
+        EXPECT_EQ(c.users.size(), 1u);
+        animator->RemoveEvent(RecordEvent, &events);
+    }
+}
+
+TEST_F(AnimatorControllerTest, WithoutBindingsTheAnimatorRetriesAtEveryUse)
+{
+    std::vector<int> events;
+    animator->AddEvent(RecordEvent, &events);
+    EXPECT_FALSE(animator->EnsureBound()); // no controller, no root playable: no clip binding set
+    EXPECT_FALSE(animator->EnsureBound());
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(animator->GetGraphState(), nullptr);
+    animator->RemoveEvent(RecordEvent, &events);
+}
+
+TEST_F(AnimatorControllerTest, ARootPlayableFromElsewhereIsBoundFromItsClips)
+{
+    AnimationClipPlayable* clip = arena.Make<AnimationClipPlayable>();
+    clip->SetClip(move.get());
+    animator->SetRootPlayable(clip);
+    EXPECT_EQ(animator->GetRootPlayable(), clip);
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_EQ(animator->GetAnimationClips(), std::vector<const AnimationClip*>{move.get()});
+    ASSERT_NE(animator->GetClipBindingSet(), nullptr);
+    EXPECT_EQ(animator->GetClipBindingSet()->transformBindingCount, 2u);
+    EXPECT_EQ(animator->GetBindingConstant()->GetTransformTargets().size(), 2u);
+    EXPECT_EQ(move->GetUsers().size(), 1u); // a change of the clip clears the Animator
+    animator->ClearRuntime();
+    EXPECT_EQ(animator->GetClipBindingSet(), nullptr); // its own set is destroyed
+    EXPECT_EQ(move->GetUsers().size(), 0u);
+}
+
+TEST_F(AnimatorControllerTest, PlayingTheControllerFromElsewhereDropsTheReference)
+{
+    BindController();
+    auto* playable = arena.Make<AnimatorControllerPlayable>();
+    playable->SetController(controller.get());
+    animator->SetRootPlayable(playable);
+    EXPECT_EQ(animator->GetControllerReference().GetInstanceID(), 0);
+    EXPECT_EQ(animator->GetRootPlayable(), playable);
+    EXPECT_FALSE(animator->IsBound());
+    animator->SetRootPlayable(playable); // the same root again changes nothing
+    EXPECT_EQ(animator->GetRootPlayable(), playable);
+}
+
+TEST_F(AnimatorControllerTest, TheAvatarMemoryFollowsTheAnimatorsTransform)
+{
+    Transform& own = *root->QueryComponent<Transform>();
+    own.SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    BindController();
+    const math::xform& x = animator->GetAvatarMemory()->m_AvatarX;
+    EXPECT_EQ(x.t.x, 3.0f); // taken at binding
+    own.SetPosition(Vector3f(5.0f, 1.0f, 0.0f));
+    EXPECT_EQ(x.t.x, 5.0f);
+    EXPECT_EQ(x.t.y, 1.0f);
+    own.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    EXPECT_EQ(x.s.x, 2.0f);
+    EXPECT_EQ(x.s.w, 1.0f);
+    EXPECT_EQ(x.t.x, 5.0f);
+}
+} // namespace animatorcontrollertest

@@ -21,6 +21,7 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 
 namespace animatorcontrollertest
 {
@@ -32,34 +33,69 @@ void RecordEvent(void* userData, Object*, int event)
     static_cast<std::vector<int>*>(userData)->push_back(event);
 }
 
-// A one-second looping clip setting the local position of every path to
-// (x(t), 0, 0).
+GenericBinding Binding(const char* path, UInt32 attribute, UInt16 classID = 4, UInt8 customType = 0)
+{
+    GenericBinding binding;
+    binding.path = CRC32OfText(path);
+    binding.attribute = attribute;
+    binding.classID = classID;
+    binding.customType = customType;
+    return binding;
+}
+
+// What the test clips animate besides the positions.
+struct ClipExtras
+{
+    float constantScale = 0.0f;     // above 0: "Arm" held at this scale, a constant binding
+    bool materialProperty = false;  // a renderer material property of "Arm", driven by x(t)
+};
+
+constexpr UInt32 kColorRed = 0xC0102EDu; // any attribute the material binding accepts
+
+// A one-second looping clip setting the local position of "Arm" and
+// "Arm/Hand" to (x(t), 0, 0), with the extras.
 template<class Function>
-ClipPtr PositionClip(Function x, const std::vector<const char*>& paths)
+ClipPtr MakeClip(Function x, const ClipExtras& extras)
 {
     ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
     cliptest::MuscleClipSource source;
-    source.dense.resize(3 * paths.size());
+    auto& bindings = clip->m_ClipBindingConstant.genericBindings;
+    for (const char* path : {"Arm", "Arm/Hand"})
+    {
+        bindings.push_back(Binding(path, kTransformAttributePosition));
+        source.dense.resize(source.dense.size() + 3);
+    }
+    if (extras.materialProperty)
+    {
+        bindings.push_back(Binding("Arm", kColorRed, Renderer::kClassID, 22));
+        source.dense.resize(source.dense.size() + 1);
+    }
     for (int frame = 0; frame <= 30; ++frame)
-        for (size_t p = 0; p < paths.size(); ++p)
-        {
-            source.dense[3 * p].push_back(x(float(frame) / 30.0f));
-            source.dense[3 * p + 1].push_back(0.0f);
-            source.dense[3 * p + 2].push_back(0.0f);
-        }
+        for (size_t curve = 0; curve < source.dense.size(); ++curve)
+            source.dense[curve].push_back(curve % 3 == 0 ? x(float(frame) / 30.0f) : 0.0f);
+    if (extras.constantScale > 0.0f)
+    {
+        bindings.push_back(Binding("Arm", kTransformAttributeScale));
+        source.constants.assign(3, extras.constantScale);
+    }
     source.stopTime = 1.0f;
     source.loopTime = true;
     cliptest::CompileMuscleClip(*clip, source);
-    for (const char* path : paths)
-    {
-        GenericBinding binding;
-        binding.path = CRC32OfText(path);
-        binding.attribute = kTransformAttributePosition;
-        binding.classID = 4;
-        clip->m_ClipBindingConstant.genericBindings.push_back(binding);
-    }
     return clip;
 }
+
+// Renderer material properties as a custom binding: binds any attribute.
+struct MaterialPropertyBinding : IAnimationBinding
+{
+    float GetFloatValue(const AnimationBoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const AnimationBoundCurve&, float) const override {}
+    bool GenerateBinding(const char*, bool, uint32_t&) const override { return false; }
+    int BindValue(Object&, uint32_t attribute, uint32_t& bound) const override
+    {
+        bound = attribute;
+        return kValueTypeFloat;
+    }
+};
 
 class AnimatorControllerTest : public testing::Test
 {
@@ -72,12 +108,24 @@ protected:
     }
     static void TearDownTestSuite() { CleanupMessageHandler(); }
 
-    // Root (the Animator) > Arm > Hand; Idle holds both at x 0.5, Move
-    // (after the trigger "Go") drives them by 2t + 1.
+    // Root (the Animator) > Arm > Hand.
     void SetUp() override
     {
-        idle = PositionClip([](float) { return 0.5f; }, {"Arm", "Arm/Hand"});
-        move = PositionClip([](float t) { return 2.0f * t + 1.0f; }, {"Arm", "Arm/Hand"});
+        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
+        arm = CreateGameObject("Arm", "Transform", nullptr).QueryComponent<Transform>();
+        arm->SetParent(root->QueryComponent<Transform>());
+        hand = CreateGameObject("Hand", "Transform", nullptr).QueryComponent<Transform>();
+        hand->SetParent(arm);
+        animator = root->QueryComponent<Animator>();
+        idle = MakeClip([](float) { return 0.5f; }, ClipExtras{});
+        move = MakeClip([](float t) { return 2.0f * t + 1.0f; }, ClipExtras{});
+    }
+    // Idle holds Arm and Hand at x 0.5, Move (after the trigger "Go")
+    // drives them by 2t + 1.
+    void MakeController(const ClipExtras& extras)
+    {
+        idle = MakeClip([](float) { return 0.5f; }, extras);
+        move = MakeClip([](float t) { return 2.0f * t + 1.0f; }, extras);
         cliptest::ControllerSource source;
         source.parameters = {{"Go", kTriggerType}};
         cliptest::TransitionSource go;
@@ -94,13 +142,6 @@ protected:
         for (AnimationClip* clip : {idle.get(), move.get()})
             clips.push_back(PPtr<AnimationClip>::FromInstanceID(clip->GetInstanceID()));
         controller->SetController(compiled.constant, compiled.byteSize, compiled.names, clips);
-
-        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
-        arm = CreateGameObject("Arm", "Transform", nullptr).QueryComponent<Transform>();
-        arm->SetParent(root->QueryComponent<Transform>());
-        hand = CreateGameObject("Hand", "Transform", nullptr).QueryComponent<Transform>();
-        hand->SetParent(arm);
-        animator = root->QueryComponent<Animator>();
     }
     void TearDown() override
     {
@@ -109,8 +150,10 @@ protected:
         EXPECT_TRUE(GetDirectorManager().GetFrameTimeGraphs().empty());
     }
 
-    void BindController()
+    void BindController(const ClipExtras& extras = {})
     {
+        animator->ClearRuntime(); // lets go of the controller and clips made before
+        MakeController(extras);
         animator->SetControllerReference(controller.get());
         animator->Rebind();
     }
@@ -199,6 +242,45 @@ TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFram
         EXPECT_EQ(clip->GetClip(), move.get());
         ExpectAt(2.0f * float(clip->GetClipLocalTime()) + 1.0f);
     }
+}
+
+TEST_F(AnimatorControllerTest, ConstantTransformsTheSceneHoldsAreLeftOutOfTheEvaluation)
+{
+    for (auto [scale, kept] : {std::pair{1.0f, 2u}, {1.5f, 3u}})
+    {
+        SCOPED_TRACE(scale);
+        BindController(ClipExtras{scale});
+        ASSERT_TRUE(animator->EnsureBound());
+        const ClipBindingSet& set = *animator->GetClipBindingSet();
+        ASSERT_EQ(set.transformBindingCount, 3u);
+        EXPECT_EQ(set.animatedTransformCount, 2u);
+        EXPECT_EQ(animator->GetBindingConstant()->GetTransformTargets().size(), kept);
+        const AnimatorEvaluationWorkspace& workspace = *animator->GetEvaluationWorkspace();
+        EXPECT_EQ(workspace.values->m_ValueArray.size(), kept);
+        EXPECT_EQ(animator->GetEvaluationOutput()->values->m_ScaleValues.size(), kept - 2);
+        EXPECT_EQ(animator->GetEvaluationOutput()->mask->m_ScaleValues.size(), kept - 2);
+        ASSERT_EQ(workspace.layerCount, 1u);
+        EXPECT_TRUE(workspace.layerTakesRootMotion[0]); // a layer without skeleton mask
+    }
+}
+
+TEST_F(AnimatorControllerTest, MaterialPropertyRenderersAreCollectedAndReleasedOnDeactivation)
+{
+    struct Registered
+    {
+        MaterialPropertyBinding binding;
+        Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, &binding); }
+        ~Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, nullptr); }
+    } registered;
+    auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*arm->GetGameObject(), MeshRenderer::kClassID));
+    BindController(ClipExtras{0.0f, true});
+    EXPECT_EQ(animator->GetMaterialPropertyRenderers(), std::vector<Renderer*>{&renderer});
+    renderer.GetOrCreateCustomProperties();
+    root->SetActive(false);
+    EXPECT_EQ(renderer.GetCustomProperties(), nullptr);
+    EXPECT_TRUE(animator->GetMaterialPropertyRenderers().empty());
+    EXPECT_FALSE(animator->IsBound());
+    root->SetActive(true);
 }
 
 TEST_F(AnimatorControllerTest, DisablingStopsTheGraphAndEnablingPlaysItAgain)

@@ -404,6 +404,8 @@ void Animator::BindClipBindingSet(const torvane::ControllerConstant* controller,
     const UInt32 keptTransforms = UInt32(m_BindingConstant->GetTransformTargets().size());
     m_EvaluationWorkspace = AnimatorEvaluationWorkspace::Create(set, keptTransforms, *m_AvatarConstant, controller,
                                                                 m_ControllerAllocator);
+    if (m_EvaluationWorkspace != nullptr)
+        ReadDefaultValues(*m_BindingConstant, *m_EvaluationWorkspace->defaultValues);
     // With every constant binding dropped, a clip samples only the curves it animates.
     m_ClipSetMemory = torvane::CreateAnimationClipSetMemory(*set.clipSet, m_BindingConstant->AllConstantsSkipped(),
                                                             m_ControllerAllocator);

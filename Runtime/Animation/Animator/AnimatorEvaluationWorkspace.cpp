@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator/AnimatorEvaluationWorkspace.h"
 
 #include "Runtime/Animation/Runtime/Allocators.h"
+#include "Runtime/Player/Transform/Transform.h"
 
 using namespace torvane;
 
@@ -64,4 +65,47 @@ void AnimatorEvaluationWorkspace::Destroy(AnimatorEvaluationWorkspace* workspace
     DestroyValueArrayConstant(workspace->values, allocator);
     allocator.Deallocate(workspace->layerTakesRootMotion);
     allocator.Deallocate(workspace);
+}
+
+namespace animatorworkspace
+{
+math::float4 Float4(const Vector3f& v, float w)
+{
+    return {v.x, v.y, v.z, w};
+}
+
+void ReadTransformDefault(const Transform& transform, UInt32 attribute, UInt32 index, ValueArray& defaults)
+{
+    if (attribute == kTransformAttributePosition && index < defaults.m_PositionValues.size())
+        defaults.m_PositionValues[index] = Float4(transform.GetLocalPosition(), 0.0f);
+    else if (attribute == kTransformAttributeRotation && index < defaults.m_QuaternionValues.size())
+    {
+        const Quaternionf& q = transform.GetLocalRotation();
+        defaults.m_QuaternionValues[index] = {q.x, q.y, q.z, q.w};
+    }
+    else if (attribute == kTransformAttributeScale && index < defaults.m_ScaleValues.size())
+        defaults.m_ScaleValues[index] = Float4(transform.GetLocalScale(), 1.0f);
+}
+} // namespace animatorworkspace
+
+void ReadDefaultValues(const AnimatorBindingConstant& constant, ValueArray& defaults)
+{
+    UInt32 running[3] = {0, 0, 0};
+    for (const GenericCurveTarget& target : constant.GetTransformTargets())
+    {
+        const UInt32 attribute = UInt32(target.kind);
+        if (attribute < kTransformAttributePosition || attribute > kTransformAttributeScale)
+            continue;
+        const UInt32 index = running[attribute - 1]++;
+        if (target.targetObject != nullptr)
+            animatorworkspace::ReadTransformDefault(*static_cast<const Transform*>(target.targetObject), attribute, index, defaults);
+    }
+    const std::vector<GenericCurveTarget>& floats = constant.GetFloatTargets();
+    for (size_t i = 0; i < floats.size() && i < defaults.m_FloatValues.size(); ++i)
+        if (floats[i].kind != kTargetUnbound)
+            defaults.m_FloatValues[i] = floats[i].ReadFloat();
+    const std::vector<GenericCurveTarget>& references = constant.GetObjectReferenceTargets();
+    for (size_t i = 0; i < references.size() && i < defaults.m_IntValues.size(); ++i)
+        if (references[i].kind != kTargetUnbound)
+            defaults.m_IntValues[i] = references[i].ReadObjectReference();
 }

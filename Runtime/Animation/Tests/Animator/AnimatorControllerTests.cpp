@@ -163,10 +163,19 @@ protected:
     // do with its records.
     void Frame(float seconds)
     {
+        Prepare(seconds);
+        if (!HasFatalFailure())
+            Evaluate();
+    }
+    void Prepare(float seconds)
+    {
         PlayableGraphState* graph = animator->GetGraphState();
         ASSERT_NE(graph, nullptr);
         graph->AdvanceTime(seconds);
         GetDirectorManager().ExecuteStage(2);
+    }
+    void Evaluate()
+    {
         ASSERT_TRUE(animator->EnsureBound());
         AvatarEvalOutput& output = *animator->GetEvaluationOutput();
         PlayableEvalOutput view;
@@ -180,7 +189,8 @@ protected:
         ClearAnimationOutput(constant, view);
         graphRoot.ProcessAnimation(constant, input, view);
         FinishAnimationOutput(constant, input, view);
-        animator->GetControllerPlayable()->MarkEvaluated();
+        if (animator->GetControllerPlayable() != nullptr)
+            animator->GetControllerPlayable()->MarkEvaluated();
         animator->GetBindingConstant()->WriteTransforms(*output.values, nullptr);
         FlushTransformChanges(*root->QueryComponent<Transform>());
     }
@@ -360,6 +370,48 @@ TEST_F(AnimatorControllerTest, ARootPlayableFromElsewhereIsBoundFromItsClips)
     animator->ClearRuntime();
     EXPECT_EQ(animator->GetClipBindingSet(), nullptr); // its own set is destroyed
     EXPECT_EQ(move->GetUsers().size(), 0u);
+}
+
+// A mixer of clips played by someone else: a connection made from outside
+// asks for new bindings, so the scene gets its bound defaults back before
+// the Animator binds the new graph's clips.
+TEST_F(AnimatorControllerTest, ANewConnectionWritesTheDefaultsBackAndRebinds)
+{
+    arm->SetLocalPosition(Vector3f(7.0f, 0.0f, 0.0f));
+    struct Graph
+    {
+        Animator& animator;
+        memory::TorvaneAllocator& heap;
+        AnimationMixerPlayable* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(heap);
+        ~Graph()
+        {
+            animator.Stop();
+            animator.SetRootPlayable(nullptr);
+            ReleaseResourcesRecursive(mixer);
+            mixer->DestroyTree(heap);
+        }
+        AnimationClipPlayable* Add(AnimationClip& clip, float weight)
+        {
+            AnimationClipPlayable* input = CreateAnimationPlayable<AnimationClipPlayable>(heap);
+            input->SetClip(&clip);
+            ConnectPlayables(input, mixer, 0, -1);
+            mixer->SetInputWeight(mixer->GetInputCount() - 1, weight);
+            return input;
+        }
+    } graph{*animator, arena.heap};
+    AnimationClipPlayable* moving = graph.Add(*move, 1.0f);
+    animator->SetRootPlayable(graph.mixer);
+    animator->Play(graph.mixer, nullptr); // the player's stage binding
+    Frame(0.0f);
+    Frame(0.25f);
+    ExpectAt(2.0f * float(moving->GetClipLocalTime()) + 1.0f);
+    graph.Add(*idle, 0.0f);
+    EXPECT_TRUE(graph.mixer->NeedsBindingRebuild());
+    Prepare(0.1f);
+    EXPECT_EQ(arm->GetLocalPosition().x, 7.0f);
+    EXPECT_EQ(hand->GetLocalPosition().x, 0.0f);
+    EXPECT_EQ(animator->GetAnimationClips(), (std::vector<const AnimationClip*>{move.get(), idle.get()}));
+    EXPECT_TRUE(animator->EnsureBound());
 }
 
 TEST_F(AnimatorControllerTest, PlayingTheControllerFromElsewhereDropsTheReference)

@@ -237,6 +237,12 @@ TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFram
     EXPECT_FALSE(constant.humanoid);
     ASSERT_NE(animator->GetClipSetMemory(), nullptr);
     EXPECT_EQ(animator->GetClipSetMemory()->clipCount, 2u);
+    // The layer takes its value mask from the set and, having no skeleton mask, the root motion.
+    const AnimationLayerInfo& layer = animator->GetControllerPlayable()->GetLayerMixer()->GetLayer(0);
+    ASSERT_NE(constant.clipSet->layerMasks, nullptr);
+    EXPECT_EQ(layer.valueMask, constant.clipSet->layerMasks[0]);
+    EXPECT_TRUE(layer.takeRootMotion);
+    EXPECT_EQ(layer.humanMask, nullptr);
 
     Frame(0.0f);
     Frame(0.1f);

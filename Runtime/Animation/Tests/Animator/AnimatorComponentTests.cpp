@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
@@ -44,16 +45,9 @@ void RecordAnimatorEvent(void* userData, Object*, int event)
     static_cast<std::vector<int>*>(userData)->push_back(event);
 }
 
-class AnimatorComponentTest : public testing::Test
+class AnimatorComponentTest : public AnimatorMessagesTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        CreateMessageHandler();
-        Animator::InitializeClass();
-        InitializeMessageForwarders();
-    }
-    static void TearDownTestSuite() { CleanupMessageHandler(); }
     void TearDown() override
     {
         if (m_Root != nullptr)

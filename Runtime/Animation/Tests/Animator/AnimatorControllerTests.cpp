@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
 #include "Runtime/Animation/Animator/AnimatorEvaluationWorkspace.h"
 #include "Runtime/Animation/Animator/Avatar.h"
@@ -97,16 +98,9 @@ struct MaterialPropertyBinding : IAnimationBinding
     }
 };
 
-class AnimatorControllerTest : public testing::Test
+class AnimatorControllerTest : public AnimatorMessagesTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        CreateMessageHandler();
-        Animator::InitializeClass();
-        InitializeMessageForwarders();
-    }
-    static void TearDownTestSuite() { CleanupMessageHandler(); }
 
     // Root (the Animator) > Arm > Hand.
     void SetUp() override

@@ -5,6 +5,7 @@
 
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
 #include "Runtime/Animation/Animator/AnimatorEvaluationWorkspace.h"
+#include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarRootSearch.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
@@ -38,16 +39,6 @@ void HandleClearRuntime(Object* receiver, int, MessageData&) { static_cast<Anima
 void HandleTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<Animator*>(receiver)->OnTransformChanged(data.data.intValue);
-}
-
-torvane::math::float4 Float4(const Vector3f& v, float w)
-{
-    return {v.x, v.y, v.z, w};
-}
-
-torvane::math::float4 Float4(const Quaternionf& q)
-{
-    return {q.x, q.y, q.z, q.w};
 }
 
 void HandleDidAddComponent(Object* receiver, int, MessageData& data)
@@ -340,13 +331,12 @@ void Animator::OnTransformChanged(int changeMask)
     if (m_AvatarMemory == nullptr || own == nullptr)
         return;
     torvane::math::xform& x = m_AvatarMemory->m_AvatarX;
-    using animatorcomponent::Float4;
     if (changeMask & animatorcomponent::kTransformChangedPosition)
-        x.t = Float4(own->GetPosition(), 0.0f);
+        x.t = PoseFloat4(own->GetPosition(), 0.0f);
     if (changeMask & animatorcomponent::kTransformChangedRotation)
-        x.q = Float4(own->GetRotation());
+        x.q = PoseFloat4(own->GetRotation());
     if (changeMask & animatorcomponent::kTransformChangedScale)
-        x.s = Float4(own->GetWorldScaleLossy(), 1.0f);
+        x.s = PoseFloat4(own->GetWorldScaleLossy(), 1.0f);
 }
 
 void Animator::CollectAnimationClips()

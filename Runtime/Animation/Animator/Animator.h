@@ -22,19 +22,17 @@
 // read the pose, and the evaluation records are read by the evaluation jobs.
 #include <vector>
 
-#include "Runtime/Animation/Playables/AnimationPlayable.h"
-#include "Runtime/Player/ObjectUserList.h"
-
 #include "Runtime/Animation/Director/DirectorPlayer.h"
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Player/ObjectUserList.h"
 #include "Runtime/Serialize/Transfer/BlobAllocator.h"
 
 class Avatar;
 class AnimatorBindingConstant;
 class AnimatorControllerPlayable;
 class AvatarTransformBinding;
-class MonoBehaviour;
 class Renderer;
 class RuntimeAnimatorController;
 class Transform;

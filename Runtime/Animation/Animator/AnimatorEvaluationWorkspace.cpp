@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animator/AnimatorEvaluationWorkspace.h"
 
+#include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Player/Transform/Transform.h"
 
@@ -69,22 +70,14 @@ void AnimatorEvaluationWorkspace::Destroy(AnimatorEvaluationWorkspace* workspace
 
 namespace animatorworkspace
 {
-math::float4 Float4(const Vector3f& v, float w)
-{
-    return {v.x, v.y, v.z, w};
-}
-
 void ReadTransformDefault(const Transform& transform, UInt32 attribute, UInt32 index, ValueArray& defaults)
 {
     if (attribute == kTransformAttributePosition && index < defaults.m_PositionValues.size())
-        defaults.m_PositionValues[index] = Float4(transform.GetLocalPosition(), 0.0f);
+        defaults.m_PositionValues[index] = PoseFloat4(transform.GetLocalPosition(), 0.0f);
     else if (attribute == kTransformAttributeRotation && index < defaults.m_QuaternionValues.size())
-    {
-        const Quaternionf& q = transform.GetLocalRotation();
-        defaults.m_QuaternionValues[index] = {q.x, q.y, q.z, q.w};
-    }
+        defaults.m_QuaternionValues[index] = PoseFloat4(transform.GetLocalRotation());
     else if (attribute == kTransformAttributeScale && index < defaults.m_ScaleValues.size())
-        defaults.m_ScaleValues[index] = Float4(transform.GetLocalScale(), 1.0f);
+        defaults.m_ScaleValues[index] = PoseFloat4(transform.GetLocalScale(), 1.0f);
 }
 } // namespace animatorworkspace
 

@@ -447,7 +447,9 @@ void Animator::BindControllerPlayable()
         if (m_ControllerPlayable != nullptr)
         {
             m_ControllerPlayable->SetController(controller);
-            m_ControllerPlayable->GetBehaviourDispatcher().animator = this;
+            StateMachineBehaviourDispatcher& dispatcher = m_ControllerPlayable->GetBehaviourDispatcher();
+            dispatcher.animator = this;
+            dispatcher.controllerPlayableObject = m_ControllerPlayable->GetManagedObject();
             // A graph already playing it keeps playing (this may run inside its prepare walk).
             if (IsAddedToManager() && GetGraphState() == nullptr)
                 Play(m_ControllerPlayable, nullptr);

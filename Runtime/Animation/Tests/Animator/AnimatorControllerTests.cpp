@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -291,6 +292,27 @@ TEST_F(AnimatorControllerTest, MaterialPropertyRenderersAreCollectedAndReleasedO
     EXPECT_TRUE(animator->GetMaterialPropertyRenderers().empty());
     EXPECT_FALSE(animator->IsBound());
     root->SetActive(true);
+}
+
+// A generic avatar with a root-motion bone evaluates root motion; without
+// an avatar nothing asks for it and there is no motion record.
+TEST_F(AnimatorControllerTest, ARootMotionBoneAsksForRootMotion)
+{
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}};
+    rig.rootMotionNode = "Arm";
+    cliptest::CompileAvatar(*avatar, rig);
+    for (bool withAvatar : {false, true})
+    {
+        SCOPED_TRACE(withAvatar);
+        animator->SetAvatarReference(withAvatar ? avatar.get() : nullptr);
+        BindController();
+        ASSERT_TRUE(animator->EnsureBound());
+        EXPECT_EQ(animator->GetEvaluationConstant().rootMotion, withAvatar);
+        EXPECT_FALSE(animator->GetEvaluationConstant().humanoid);
+        EXPECT_EQ(animator->GetEvaluationOutput()->motion != nullptr, withAvatar);
+    }
 }
 
 TEST_F(AnimatorControllerTest, DisablingStopsTheGraphAndEnablingPlaysItAgain)

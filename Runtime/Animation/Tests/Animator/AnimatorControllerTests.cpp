@@ -253,6 +253,12 @@ TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFram
         EXPECT_EQ(clip->GetClip(), move.get());
         ExpectAt(2.0f * float(clip->GetClipLocalTime()) + 1.0f);
     }
+    // A bound child destroyed while playing is skipped by the next write.
+    DestroyObjectWithChecks(hand->GetGameObject());
+    hand = nullptr;
+    EXPECT_EQ(animator->GetBindingConstant()->GetTransformTargets()[1].targetObject, nullptr);
+    Frame(0.1f);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 2.0f * float(CurrentClip()->GetClipLocalTime()) + 1.0f, 1e-4f);
 }
 
 TEST_F(AnimatorControllerTest, ConstantTransformsTheSceneHoldsAreLeftOutOfTheEvaluation)

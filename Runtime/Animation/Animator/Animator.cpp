@@ -542,6 +542,8 @@ void Animator::WriteBoundValuesBack()
         m_TransformBinding->WriteSkeletonPose(*m_TransformBinding->GetPose(), 0);
     if (m_EvaluationWorkspace != nullptr)
         m_BindingConstant->WriteTransforms(*m_EvaluationWorkspace->defaultValues, nullptr);
+    if (Transform* own = GetOwnTransform())
+        FlushTransformChanges(*own);
 }
 
 bool Animator::EnsureBound()

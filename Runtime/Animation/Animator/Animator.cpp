@@ -4,7 +4,6 @@
 #include <type_traits>
 
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
-#include "Runtime/Animation/Animator/AnimatorEvaluationWorkspace.h"
 #include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarRootSearch.h"
@@ -222,12 +221,10 @@ void Animator::ReleaseAvatarBinding()
 void Animator::DestroyControllerBindingRecords()
 {
     torvane::DestroyAnimationClipSetMemory(m_ClipSetMemory, m_ControllerAllocator);
-    AnimatorEvaluationWorkspace::Destroy(m_EvaluationWorkspace, m_ControllerAllocator);
-    AnimatorBindingConstant::Destroy(m_BindingConstant);
+    AnimatorBindingConstant::Destroy(m_BindingConstant, m_ControllerAllocator);
     if (m_OwnsClipBindingSet)
         ClipBindingSet::Destroy(m_ClipBindingSet, m_ControllerAllocator);
     m_ClipSetMemory = nullptr;
-    m_EvaluationWorkspace = nullptr;
     m_BindingConstant = nullptr;
     m_ClipBindingSet = nullptr;
     m_OwnsClipBindingSet = false;
@@ -384,31 +381,39 @@ void Animator::BindController()
     FillEvaluationConstant();
 }
 
+const AnimatorEvaluationWorkspace* Animator::GetEvaluationWorkspace() const
+{
+    return m_BindingConstant != nullptr ? &m_BindingConstant->GetWorkspace() : nullptr;
+}
+
 void Animator::BindClipBindingSet(const torvane::ControllerConstant* controller, ClipBindingSet& set)
 {
     m_ClipBindingSet = &set;
-    if (!m_HasTransformHierarchy || m_AvatarRoot == nullptr || set.clipSet == nullptr)
+    if (m_AvatarRoot == nullptr || set.clipSet == nullptr)
         return;
-    m_BindingConstant = AnimatorBindingConstant::BindHierarchy(set, *m_AvatarRoot, *m_AvatarConstant,
-                                                               m_AllowConstantClipSamplingOptimization);
-    const UInt32 keptTransforms = UInt32(m_BindingConstant->GetTransformTargets().size());
-    m_EvaluationWorkspace = AnimatorEvaluationWorkspace::Create(set, keptTransforms, *m_AvatarConstant, controller,
-                                                                m_ControllerAllocator);
-    if (m_EvaluationWorkspace != nullptr)
-        ReadDefaultValues(*m_BindingConstant, *m_EvaluationWorkspace->defaultValues);
+    const bool allow = m_AllowConstantClipSamplingOptimization;
+    if (m_HasTransformHierarchy)
+        m_BindingConstant = AnimatorBindingConstant::BindHierarchy(set, *m_AvatarRoot, *m_AvatarConstant, controller, allow,
+                                                                   m_ControllerAllocator);
+    else if (m_TransformBinding != nullptr)
+        m_BindingConstant = AnimatorBindingConstant::BindOptimized(set, *m_AvatarRoot, *m_AvatarConstant, controller,
+                                                                   *m_TransformBinding, allow, m_ControllerAllocator);
+    if (m_BindingConstant == nullptr)
+        return;
     // With every constant binding dropped, a clip samples only the curves it animates.
     m_ClipSetMemory = torvane::CreateAnimationClipSetMemory(*set.clipSet, m_BindingConstant->AllConstantsSkipped(),
                                                             m_ControllerAllocator);
     ReplaceMotionOutput(m_AvatarConstant->IsHuman() || m_AvatarConstant->m_RootMotionBoneIndex != -1 ||
                         set.clipSet->hasRootMotionCurves != 0);
-    if (m_EvaluationOutput == nullptr || m_EvaluationWorkspace == nullptr)
+    const AnimatorEvaluationWorkspace& workspace = m_BindingConstant->GetWorkspace();
+    if (m_EvaluationOutput == nullptr || workspace.values == nullptr)
         return;
     torvane::DestroyValueArray(m_EvaluationOutput->values, m_BindingAllocator);
     torvane::DestroyValueArrayMask(m_EvaluationOutput->mask, m_BindingAllocator);
-    m_EvaluationOutput->values = torvane::CreateValueArray(*m_EvaluationWorkspace->values, m_BindingAllocator);
-    m_EvaluationOutput->mask = torvane::CreateValueArrayMask(*m_EvaluationWorkspace->values, m_BindingAllocator);
+    m_EvaluationOutput->values = torvane::CreateValueArray(*workspace.values, m_BindingAllocator);
+    m_EvaluationOutput->mask = torvane::CreateValueArrayMask(*workspace.values, m_BindingAllocator);
     if (m_EvaluationOutput->values != nullptr)
-        torvane::CopyValueArray(*m_EvaluationWorkspace->defaultValues, *m_EvaluationOutput->values);
+        torvane::CopyValueArray(*workspace.defaultValues, *m_EvaluationOutput->values);
 }
 
 void Animator::ReplaceMotionOutput(bool needsMotion)
@@ -427,12 +432,13 @@ void Animator::ReplaceMotionOutput(bool needsMotion)
 void Animator::FillEvaluationConstant()
 {
     m_EvaluationConstant = AnimationEvaluationConstant();
-    if (m_BindingConstant == nullptr || m_EvaluationWorkspace == nullptr)
+    if (m_BindingConstant == nullptr || m_BindingConstant->GetWorkspace().values == nullptr)
         return;
-    const torvane::AnimationClipSet& clips = *m_ClipBindingSet->clipSet;
+    const AnimatorEvaluationWorkspace& workspace = m_BindingConstant->GetWorkspace();
+    const torvane::AnimationClipSet& clips = *workspace.clipSet;
     m_EvaluationConstant.clipSet = &clips;
-    m_EvaluationConstant.values = m_EvaluationWorkspace->values;
-    m_EvaluationConstant.defaultValues = m_EvaluationWorkspace->defaultValues;
+    m_EvaluationConstant.values = workspace.values;
+    m_EvaluationConstant.defaultValues = workspace.defaultValues;
     m_EvaluationConstant.humanoid = IsHuman();
     m_EvaluationConstant.rootMotion =
         !m_EvaluationConstant.humanoid && (m_AvatarConstant->m_RootMotionBoneIndex != -1 || clips.hasRootMotionCurves != 0);
@@ -469,16 +475,16 @@ void Animator::BindControllerPlayable()
 void Animator::ConfigureLayerMixer()
 {
     AnimationLayerMixerPlayable* mixer = m_ControllerPlayable->GetLayerMixer();
-    if (mixer == nullptr || m_EvaluationWorkspace == nullptr)
+    if (mixer == nullptr || m_EvaluationConstant.clipSet == nullptr)
         return;
-    const AnimatorEvaluationWorkspace& workspace = *m_EvaluationWorkspace;
-    const torvane::AnimationClipSet& clips = *workspace.clipSet;
+    const AnimatorEvaluationWorkspace& workspace = m_BindingConstant->GetWorkspace();
+    const torvane::AnimationClipSet& clips = *m_EvaluationConstant.clipSet;
     const bool humanoid = IsHuman();
     for (int layer = 0; layer < mixer->GetInputCount() && layer < mixer->GetLayerCount(); ++layer)
     {
         AnimationLayerInfo& info = mixer->GetLayer(layer);
-        const bool known = UInt32(layer) < workspace.layerCount;
-        info.takeRootMotion = known ? workspace.layerTakesRootMotion[layer] : true;
+        const bool known = size_t(layer) < workspace.layerHasRootMotionBone.size();
+        info.takeRootMotion = known ? workspace.layerHasRootMotionBone[size_t(layer)] : true;
         info.valueMask = clips.layerMasks != nullptr && UInt32(layer) < clips.layerCount ? clips.layerMasks[layer] : nullptr;
         info.humanMask = humanoid && known ? &workspace.controller->m_LayerArray[layer]->m_BodyMask : nullptr;
     }
@@ -540,8 +546,8 @@ void Animator::WriteBoundValuesBack()
     }
     if (IsHuman() && m_TransformBinding != nullptr && m_TransformBinding->GetPose() != nullptr)
         m_TransformBinding->WriteSkeletonPose(*m_TransformBinding->GetPose(), 0);
-    if (m_EvaluationWorkspace != nullptr)
-        m_BindingConstant->WriteTransforms(*m_EvaluationWorkspace->defaultValues, nullptr);
+    if (const torvane::ValueArray* defaults = m_BindingConstant->GetWorkspace().defaultValues)
+        m_BindingConstant->WriteTransforms(*defaults, nullptr);
     if (Transform* own = GetOwnTransform())
         FlushTransformChanges(*own);
 }

@@ -155,7 +155,8 @@ public:
     Transform* GetAvatarRoot() const { return m_AvatarRoot; }
 
     const AnimatorBindingConstant* GetBindingConstant() const { return m_BindingConstant; }
-    const AnimatorEvaluationWorkspace* GetEvaluationWorkspace() const { return m_EvaluationWorkspace; }
+    // The binding constant's workspace; null while unbound.
+    const AnimatorEvaluationWorkspace* GetEvaluationWorkspace() const;
     const ClipBindingSet* GetClipBindingSet() const { return m_ClipBindingSet; }
     const torvane::AnimationClipSetMemory* GetClipSetMemory() const { return m_ClipSetMemory; }
     const AnimationEvaluationConstant& GetEvaluationConstant() const { return m_EvaluationConstant; }
@@ -240,7 +241,6 @@ private:
     // Controller binding, from its own allocator.
     torvane::memory::TorvaneAllocator m_ControllerAllocator{kMemAnimation};
     AnimatorBindingConstant* m_BindingConstant = nullptr;
-    AnimatorEvaluationWorkspace* m_EvaluationWorkspace = nullptr;
     ClipBindingSet* m_ClipBindingSet = nullptr;
     bool m_OwnsClipBindingSet = false; // built from the root playable's clips
     torvane::AnimationClipSetMemory* m_ClipSetMemory = nullptr;

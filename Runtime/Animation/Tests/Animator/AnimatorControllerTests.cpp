@@ -11,7 +11,6 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
-#include "Runtime/Animation/Animator/AnimatorEvaluationWorkspace.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
@@ -276,8 +275,8 @@ TEST_F(AnimatorControllerTest, ConstantTransformsTheSceneHoldsAreLeftOutOfTheEva
         EXPECT_EQ(workspace.values->m_ValueArray.size(), kept);
         EXPECT_EQ(animator->GetEvaluationOutput()->values->m_ScaleValues.size(), kept - 2);
         EXPECT_EQ(animator->GetEvaluationOutput()->mask->m_ScaleValues.size(), kept - 2);
-        ASSERT_EQ(workspace.layerCount, 1u);
-        EXPECT_TRUE(workspace.layerTakesRootMotion[0]); // a layer without skeleton mask
+        ASSERT_EQ(workspace.layerHasRootMotionBone.size(), 1u);
+        EXPECT_TRUE(workspace.layerHasRootMotionBone[0]); // a layer without skeleton mask
     }
 }
 
@@ -319,6 +318,27 @@ TEST_F(AnimatorControllerTest, ARootMotionBoneAsksForRootMotion)
         EXPECT_FALSE(animator->GetEvaluationConstant().humanoid);
         EXPECT_EQ(animator->GetEvaluationOutput()->motion != nullptr, withAvatar);
     }
+}
+
+// Without a transform hierarchy the values drive the avatar's skeleton
+// pose: no transform targets, the positions mapped to their nodes.
+TEST_F(AnimatorControllerTest, AnOptimizedHierarchyIsBoundThroughTheSkeleton)
+{
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    cliptest::CompileAvatar(*avatar, rig);
+    animator->SetAvatarReference(avatar.get());
+    animator->SetHasTransformHierarchy(false);
+    BindController();
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_TRUE(animator->GetBindingConstant()->GetTransformTargets().empty());
+    EXPECT_NE(animator->GetEvaluationOutput()->skeletonPose, nullptr);
+    const AnimatorEvaluationWorkspace& workspace = *animator->GetEvaluationWorkspace();
+    ASSERT_EQ(workspace.nodeValueIndices.size(), 3u);
+    EXPECT_NE(workspace.nodeValueIndices[1][0], -1); // Arm's position
+    EXPECT_NE(workspace.nodeValueIndices[2][0], -1); // Hand's position
+    EXPECT_EQ(animator->GetEvaluationConstant().values, workspace.values);
 }
 
 TEST_F(AnimatorControllerTest, DisablingStopsTheGraphAndEnablingPlaysItAgain)

@@ -242,6 +242,10 @@ private:
     void UpdateAvatarInput(float delta);
     void UpdateControllerPlayable(float delta);
     void FireAnimationEvents();
+    // Delivers the state messages of `mask` (1 enter, 2 exit, 4 update,
+    // 8 move, 16 IK) the last update marked to the states' behaviours;
+    // whether any behaviour ran.
+    bool SendStateMachineBehaviourMessages(int mask);
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
     void SendAnimatorIK(int layer);

@@ -37,6 +37,12 @@ constexpr int kControllerStageFrame = 3;
 constexpr int kPoseStageFrame = 4;
 constexpr size_t kStackJobEntries = 124;
 
+// State messages: bits of the state machines' message words.
+constexpr int kStateMessageMaskControllerPass = 7; // enter, exit, update
+constexpr int kStateMessageMove = 8;
+constexpr int kStateMessageIK = 16;
+constexpr int kStateMessageExitBit = 2;
+
 // The avatar workspace's flags.
 constexpr int kFirstPass = 0;
 constexpr int kIKPending = 1;
@@ -196,7 +202,11 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             ForbidDestroyImmediate forbid;
             for (Animator* animator : pass)
                 if (animator->IsBound())
+                {
                     animator->FireAnimationEvents();
+                    if (animator->IsBound())
+                        animator->SendStateMachineBehaviourMessages(kStateMessageMaskControllerPass);
+                }
         }
         for (Animator* animator : pass)
             if (animator->IsBound() && animator->m_BindingConstant != nullptr)
@@ -365,6 +375,66 @@ void Animator::FireAnimationEvents()
     m_AnimationEvents.clear();
 }
 
+namespace animatorupdate
+{
+
+AnimatorStateInfo ToStateInfo(const AnimatorStateQuery& query)
+{
+    AnimatorStateInfo info;
+    info.shortName = SInt32(query.nameHash);
+    info.name = SInt32(query.pathHash);
+    info.fullPath = SInt32(query.fullPathHash);
+    info.normalizedTime = query.normalizedTime;
+    info.length = query.duration;
+    info.speed = query.speed;
+    info.speedMultiplier = query.speedModifier;
+    info.tag = SInt32(query.tagHash);
+    info.loop = query.loop ? 1 : 0;
+    return info;
+}
+
+// One delivery: the masked word to the state of `which` on `layer`.
+bool DeliverStateMessage(AnimatorControllerPlayable& playable, int layer,
+                         AnimatorControllerPlayable::StateInfoKind which, SInt32 message)
+{
+    AnimatorStateQuery query;
+    if (message == 0 || !playable.GetStateInfo(layer, which, query))
+        return false;
+    return SendStateMachineBehaviourStateMessage(playable.GetBehaviourDispatcher(), ToStateInfo(query), layer, message);
+}
+} // namespace animatorupdate
+
+bool Animator::SendStateMachineBehaviourMessages(int mask)
+{
+    using Kind = AnimatorControllerPlayable::StateInfoKind;
+    bool ran = false;
+    for (size_t p = 0; p < m_ControllerPlayables.size() && IsBound(); ++p)
+    {
+        AnimatorControllerPlayable& playable = *m_ControllerPlayables[p];
+        const torvane::ControllerConstant* constant = playable.GetControllerConstant();
+        const torvane::ControllerEvalWorkspace* workspace = playable.GetEvalWorkspace();
+        const torvane::ControllerMemory* memory = playable.GetControllerMemory();
+        if (constant == nullptr || workspace == nullptr || memory == nullptr || !playable.HasStateMachineBehaviours() ||
+            memory->m_FirstEval == 0)
+            continue;
+        for (UInt32 machine = 0; machine < workspace->stateMachineCount && IsBound(); ++machine)
+        {
+            const torvane::StateMachineOutput& output = *workspace->stateMachineOutputs[machine];
+            const bool exiting = (output.currentStateMessages & animatorupdate::kStateMessageExitBit) != 0;
+            for (UInt32 layer = 0; layer < constant->m_LayerArray.size() && IsBound(); ++layer)
+            {
+                if (constant->m_LayerArray[layer]->m_StateMachineIndex != machine)
+                    continue;
+                ran |= animatorupdate::DeliverStateMessage(playable, int(layer), exiting ? Kind::kInterruptedState : Kind::kCurrentState,
+                                                           output.currentStateMessages & mask);
+                ran |= animatorupdate::DeliverStateMessage(playable, int(layer), exiting ? Kind::kCurrentState : Kind::kNextState,
+                                                           output.nextStateMessages & mask);
+            }
+        }
+    }
+    return ran;
+}
+
 void Animator::ApplyRootMotion()
 {
     m_InternalFlags |= kInsideRootMotion;
@@ -376,6 +446,10 @@ void Animator::ApplyRootMotion()
         MessageData none;
         gameObject.SendMessage(kOnAnimatorMove, none);
         handled = true;
+    }
+    {
+        animatorupdate::ForbidDestroyImmediate forbid;
+        handled |= SendStateMachineBehaviourMessages(animatorupdate::kStateMessageMove);
     }
     Transform* own = GetOwnTransform();
     if (!handled && IsBound() && m_BindingConstant != nullptr && own != nullptr)
@@ -438,6 +512,10 @@ void Animator::SendAnimatorIK(int layer)
         animatorupdate::ForbidDestroyImmediate forbid;
         MessageData data = MessageData::Int(layer);
         gameObject.SendMessage(kOnAnimatorIK, data);
+    }
+    {
+        animatorupdate::ForbidDestroyImmediate forbid;
+        SendStateMachineBehaviourMessages(animatorupdate::kStateMessageIK);
     }
     m_InternalFlags &= ~kInsideAnimatorIK;
 }

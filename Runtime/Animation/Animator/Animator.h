@@ -55,6 +55,7 @@ struct AvatarMemory;
 struct AvatarEvalInput;
 struct AvatarEvalOutput;
 struct AvatarEvalWorkspace;
+struct SkeletonPose;
 struct AnimationClipSetMemory;
 struct ControllerConstant;
 }
@@ -253,6 +254,13 @@ public:
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
 
+    // The avatar skeleton's global pose: the evaluated one when the write
+    // job has made it, else (with `temporary` set, to be given to
+    // ReleaseGlobalSkeletonPose) the default pose at the avatar's root;
+    // null without a skeleton pose.
+    const torvane::SkeletonPose* ComputeGlobalSkeletonPose(torvane::SkeletonPose*& temporary);
+    static void ReleaseGlobalSkeletonPose(torvane::SkeletonPose* temporary);
+
     // A job that reads this Animator's pose depends on this fence and stores
     // its own fence here, so the next evaluation waits for it.
     JobFence& GetEvaluationFence() { return m_EvaluationFence; }
@@ -285,10 +293,9 @@ private:
     bool SendStateMachineBehaviourMessages(int mask);
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
-    void SendAnimatorIK(int layer);
     void CollectControllerPlayables();
-    bool HasIKPass(int layer) const;
     void WriteBoundValues();
+    void ValuesToGlobalPose();
     void QueueCatchUp();
     void RunCatchUp(float delta);
     // The work of one Animator in a job group (worker threads).
@@ -350,12 +357,6 @@ private:
     ObjectUserList m_ControllerUsers{this, kMemAnimation};
 
     // The frame update.
-    enum InternalFlags
-    {
-        kInsideRootMotion = 1 << 1, // "OnAnimatorMove" and the built-in move run
-        kInsideAnimatorIK = 1 << 2, // "OnAnimatorIK" runs
-    };
-    int m_InternalFlags = 0;
     float m_Speed = 1.0f;
     bool m_FireEvents = true;
     torvane::math::float4 m_DeltaPosition{0.0f, 0.0f, 0.0f, 0.0f};

@@ -104,7 +104,6 @@ protected:
     {
         GetDirectorManager().FlushGraphRemovals();
         animatortest::RootMotionScriptStandIn::moveTo.reset();
-        animatortest::RootMotionScriptStandIn::ikLayers.clear();
     }
 
     // One player-loop frame of `seconds` as the director sees it.

@@ -11,8 +11,11 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/GameObject.h"
@@ -271,6 +274,46 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
         EXPECT_EQ(RootMotionBodyStandIn::received, row.standInClass == RootMotionBodyStandIn::kClassID ? 1 : 0);
         EXPECT_NEAR(scene.ArmX(), MoveCurve(0.1f), 1e-4f) << "the pose is written either way";
     }
+}
+
+// Without a transform hierarchy the values drive the avatar's skeleton:
+// the exposed transform (Arm, a child of the Animator's) takes its node's
+// world pose, and the global pose (Hand's node too) is there for the
+// skinning.
+TEST_F(AnimatorUpdateTest, AnOptimizedHierarchyWritesItsExposedTransformsFromTheGlobalPose)
+{
+    AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    cliptest::CompileAvatar(*avatar, rig);
+    Transform& root = *scene.root->QueryComponent<Transform>();
+    root.SetPosition(Vector3f(0.0f, 3.0f, 0.0f));
+    scene.animator->SetAvatarReference(avatar.get());
+    scene.animator->SetHasTransformHierarchy(false);
+    scene.animator->Rebind();
+    ASSERT_TRUE(scene.animator->EnsureBound());
+    ASSERT_EQ(scene.animator->GetTransformBinding()->GetExposedTransforms().size(), 1u); // Arm
+    Frame(0.0);
+    Frame(0.1);
+    const float x = MoveCurve(scene.ClipTime());
+    EXPECT_NEAR(Magnitude(scene.arm->GetPosition() - Vector3f(x, 3.0f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_EQ(scene.hand->GetLocalPosition(), Vector3f::zero) << "not exposed";
+    EXPECT_TRUE(scene.animator->GetAvatarMemory()->m_SkeletonPoseOutputReady);
+    SkeletonPose* temporary = nullptr;
+    const SkeletonPose* pose = scene.animator->ComputeGlobalSkeletonPose(temporary);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(temporary, nullptr) << "the evaluated pose is already global";
+    EXPECT_NEAR(pose->m_X[2].t.x, 2.0f * x, 1e-4f);
+    EXPECT_NEAR(pose->m_X[2].t.y, 3.0f, 1e-4f);
+    // Before an evaluation the default pose at the root is handed out.
+    scene.animator->GetAvatarMemory()->m_SkeletonPoseOutputReady = false;
+    pose = scene.animator->ComputeGlobalSkeletonPose(temporary);
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_EQ(pose, temporary);
+    EXPECT_NEAR(pose->m_X[2].t.y, 3.0f, 1e-5f);
+    Animator::ReleaseGlobalSkeletonPose(temporary);
+    scene.animator->ClearRuntime(); // before the avatar goes
 }
 
 // Sixteen Animators written by seven workers, one of them holding a

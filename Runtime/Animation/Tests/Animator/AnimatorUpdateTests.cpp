@@ -196,8 +196,8 @@ TEST_F(AnimatorUpdateTest, AtTimeScaleZeroOnlyTheUnscaledAnimatorMovesInEitherOr
     }
 }
 
-// Invisible in culling mode 1 the state machines and the evaluation go
-// on, the pose is not written; in mode 2 without a renderer the first
+// Invisible in culling mode 1 the state machines, the evaluation and the
+// root motion go on, the pose is not written; in mode 2 without a renderer the first
 // evaluation never ends, so the controller pass runs every frame, still
 // without a pose write.
 TEST_F(AnimatorUpdateTest, InvisibleAnimatorsEvaluateWithoutWritingThePose)
@@ -213,12 +213,16 @@ TEST_F(AnimatorUpdateTest, InvisibleAnimatorsEvaluateWithoutWritingThePose)
             ASSERT_EQ(scene.animator->GetCullingRenderers(), std::vector<Renderer*>{&renderer});
         }
         ASSERT_FALSE(scene.animator->IsVisible());
+        scene.animator->SetApplyRootMotion(true);
         const float before = scene.ArmX();
         Frame(0.0);
+        // Where the evaluation left the avatar's root: the root motion still applies.
+        scene.animator->GetAvatarMemory()->m_AvatarX.t = math::float4{0.0f, 0.0f, 7.0f, 0.0f};
         for (int i = 0; i < 4; ++i)
             Frame(0.1);
         EXPECT_NEAR(scene.ClipTime(), 0.4f, 1e-4f);
         EXPECT_EQ(scene.ArmX(), before);
+        EXPECT_EQ(scene.root->QueryComponent<Transform>()->GetPosition(), Vector3f(0.0f, 0.0f, 7.0f));
         EXPECT_TRUE(scene.animator->GetAvatarMemory()->m_FirstEval);
     }
 }

@@ -97,20 +97,6 @@ private:
     JobEntry* m_Entries = m_Stack;
 };
 
-// Keeps immediate destruction forbidden while scripts run, restoring what
-// the caller had.
-class ForbidDestroyImmediate
-{
-public:
-    ForbidDestroyImmediate() : m_Previous(IsDestroyImmediateForbidden()) { SetDestroyImmediateForbidden(true); }
-    ~ForbidDestroyImmediate() { SetDestroyImmediateForbidden(m_Previous); }
-    ForbidDestroyImmediate(const ForbidDestroyImmediate&) = delete;
-    ForbidDestroyImmediate& operator=(const ForbidDestroyImmediate&) = delete;
-
-private:
-    bool m_Previous;
-};
-
 float GraphDelta(const PlayableGraphState* graph)
 {
     return graph != nullptr ? float(graph->frame.time - graph->frame.lastTime) : 0.0f;
@@ -434,13 +420,13 @@ void Animator::ApplyRootMotion()
     bool handled = false;
     if (gameObject.GetSupportedMessages() & Kyvex::kHasOnAnimatorMove)
     {
-        animatorupdate::ForbidDestroyImmediate forbid;
+        ForbidDestroyImmediate forbid;
         MessageData none;
         gameObject.SendMessage(kOnAnimatorMove, none);
         handled = true;
     }
     {
-        animatorupdate::ForbidDestroyImmediate forbid;
+        ForbidDestroyImmediate forbid;
         handled |= SendStateMachineBehaviourMessages(animatorupdate::kStateMessageMove);
     }
     Transform* own = GetOwnTransform();

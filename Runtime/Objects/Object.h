@@ -212,20 +212,6 @@ void DestroyAndFreeObject(Object* object);
 void SetDestroyImmediateForbidden(bool forbidden);
 bool IsDestroyImmediateForbidden();
 
-// Keeps immediate destruction forbidden for a scope (while scripts run from
-// engine code), restoring what the caller had.
-class ForbidDestroyImmediate
-{
-public:
-    ForbidDestroyImmediate() : m_Previous(IsDestroyImmediateForbidden()) { SetDestroyImmediateForbidden(true); }
-    ~ForbidDestroyImmediate() { SetDestroyImmediateForbidden(m_Previous); }
-    ForbidDestroyImmediate(const ForbidDestroyImmediate&) = delete;
-    ForbidDestroyImmediate& operator=(const ForbidDestroyImmediate&) = delete;
-
-private:
-    bool m_Previous;
-};
-
 // Typed lookups.
 template<class T>
 T* InstanceIDToObjectOfClass(int instanceID)

@@ -23,6 +23,7 @@
 #include "Runtime/Animation/Runtime/SkeletonPoseValues.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
+#include "Runtime/Objects/ForbidDestroyImmediate.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Objects/ForbidDestroyImmediate.h"
 #include "Runtime/Objects/Object.h"
 
 namespace behaviourmessages

@@ -365,6 +365,17 @@ namespace KyvexApp
         public const string LogStripWidth = "Strip width: ";
         public const string LogGarbageCollected = "Collected the script garbage";
 
+        // The demonstration scene's objects.
+        public const string DemoStripName = "Strip";
+        public const string DemoCurveName = "Curve";
+        public const string DemoChartName = "Chart";
+        public const string DemoBarName = "Bar";
+        public const string DemoBarValueName = "Value";
+        public const string DemoTouchLinesName = "TouchLines";
+        public const string DemoTouchLineName = "TouchLine";
+        public const string DemoWeatherName = "Weather";
+        public const string DemoPlaceName = "Paris";
+
         // The navigation buttons.
         public const string OpenedContentObjectName = "OpenedContent";
         public const string NoNavigator = "There is no scene navigator";

@@ -33,6 +33,16 @@ namespace KyvexAppTests
                 Frames.Tick(1);
                 report.Same(strip.transform.localPosition, new Vector3(-2999, 7, 0), "without the tracker's touch nothing moves");
 
+                var fractions = new[]
+                {
+                    new { X = 0f, Width = 3000f, Fraction = 0f }, new { X = -2999f, Width = 3000f, Fraction = 1f },
+                    new { X = -1499.5f, Width = 3000f, Fraction = 0.5f }, new { X = 50f, Width = 3000f, Fraction = 0f },
+                    new { X = -10f, Width = 0f, Fraction = 0f },
+                };
+                foreach (var row in fractions)
+                    report.Same(ChartSelector.StripFraction(row.X, row.Width), row.Fraction,
+                                "the chart's fraction of a strip at " + row.X + " of width " + row.Width);
+
                 foreach (int frame in new[] { 0, 30, 60, 90 })
                     report.That(GcTicker.CollectsOn(frame), "collects on frame " + frame);
                 foreach (int frame in new[] { 1, 29, 31, 59, 61 })

@@ -375,6 +375,14 @@ namespace KyvexApp
         public const string DemoTouchLineName = "TouchLine";
         public const string DemoWeatherName = "Weather";
         public const string DemoPlaceName = "Paris";
+        public const string DemoHintName = "EmptyHint";
+        public const string DemoHintTextName = "HintText";
+        public const string DemoHintText = "Point the camera at the page";
+        public const string DemoModelNameName = "ModelName";
+        public const string DemoTransitionName = "Transition";
+        public const string DemoPanelsButtonName = "PanelsButton";
+        public const string DemoPanelsCaption = "Panels";
+        public const string DemoDataSetFailed = "The page's data set did not load: ";
 
         // The navigation buttons.
         public const string OpenedContentObjectName = "OpenedContent";

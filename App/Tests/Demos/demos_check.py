@@ -1,9 +1,15 @@
-"""The demonstration scene end to end: the player runs the demos' data folder
-against the catalog service, whose files stand for the weather service (the
-reply and the icon), with the weather addresses and key given as settings,
-on the 320 x 480 point screen at 60 ticks a second, with scripted touches:
-a swipe along the curve tracker's line, then a finger held at two places
-on the touch line. It checks that
+"""The demonstration scenes end to end. First the player runs the demos' data
+folder over the printed page fixture's camera frames (the page shows in
+frames 30-89; a frame presented every second tick, so 240 ticks play the
+120 frames), and the check finds the gallery's cyan cube on the page in
+presented frame 60 and not in 20 or 100, and the gallery's orange hint in
+20 and 100 but not in 60. Then it runs the player against the catalog
+service, whose files stand for the weather service (the reply and the icon),
+with the weather addresses and key given as settings, on the 320 x 480
+point screen at 60 ticks a second, with scripted touches: a tap on the
+gallery's Panels button, then in the panels' scene a swipe along the curve
+tracker's line and a finger held at two places on the touch line. It checks
+that
 
 - the weather request line carries the place's coordinates and the key
   from the settings, and the key appears nowhere in the player's output;
@@ -39,11 +45,19 @@ LINE_Y = 307                       # the touch line
 MARKER_PLACES = (80, 240)          # x of the finger's two stops on the touch line
 LABEL_BOX = (120, 200, 222, 258)   # x0, x1, y0, y1 (from the top) around the map's centre
 LABEL_PIXELS = 20                  # white pixels at least in the box once the label shows
-TICKS = 360
+TICKS = 480
+GALLERY_TICKS = 240
+PANELS_BUTTON = (160, 450)
+MAP_CORNER, MAP_COLOUR = (5, 470), (26, 77, 26)   # the panels' map, seen past the panels
+HINT_BAND = (10, 310, 22, 58)                     # x0, x1, y0, y1 (from the top) of the gallery's hint
+HINT_COLOUR = (255, 128, 0)
+CUBE_FRAMES = {20: False, 60: True, 100: False}   # presented frame: whether the page (and its cube) shows
+CUBE_PIXELS = 400                                 # cyan pixels at least while the cube stands on the page
 
 
 def events():
-    lines = ["frames 60", "touch 0 began 20 %d" % CURVE_Y, "frames 2"]
+    lines = ["frames 30", "touch 0 began %d %d" % PANELS_BUTTON, "frames 2", "touch 0 ended %d %d" % PANELS_BUTTON,
+             "frames 150", "touch 0 began 20 %d" % CURVE_Y, "frames 2"]
     for x in range(40, 320, 20):
         lines += ["touch 0 moved %d %d" % (x, CURVE_Y), "frames 2"]
     lines += ["touch 0 ended 300 %d" % CURVE_Y, "frames 10"]
@@ -61,6 +75,46 @@ def serve_weather(service_folder):
     shutil.copy(os.path.join(service_folder, "files", "thumbs", "entry-1.png"), os.path.join(weather, "icons", "01.png"))
 
 
+def run_gallery(args):
+    home, present = os.path.join(args.work, "gallery-home"), os.path.join(args.work, "gallery-frames")
+    for folder in (home, present):
+        shutil.rmtree(folder, ignore_errors=True)
+    run = subprocess.run([args.player, "--data", args.data, "--home", home, "--camera-frames",
+                          os.path.join(args.fixture, "frames"), "--frames", str(GALLERY_TICKS), "--present-dir", present],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240)
+    with open(os.path.join(args.work, "gallery-out.txt"), "w") as out:
+        out.write(run.stdout)
+    return run.returncode, present
+
+
+def near(colour, expected, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def check_gallery(args, failures):
+    status, present = run_gallery(args)
+    if status != 0:
+        failures.append("gallery: the player ended with status %d" % status)
+    for number, page in CUBE_FRAMES.items():
+        path = os.path.join(present, "frame-%04d.png" % number)
+        if not os.path.exists(path):
+            failures.append("gallery: no presented frame %d" % number)
+            continue
+        width, height, pixel = load_png(path)
+        cyan = sum(is_cyan(pixel(x, y)) for x in range(0, width, 2) for y in range(0, height, 2)) * 4
+        x0, x1, y0, y1 = HINT_BAND
+        band = [pixel(x, y) for x in range(x0, x1, 4) for y in range(y0, y1, 4)]
+        hint = sum(near(p, HINT_COLOUR, 8) for p in band) / len(band)
+        if (cyan >= CUBE_PIXELS) != page:
+            failures.append("gallery: frame %d shows %d cyan pixels, the page %s" % (number, cyan, "shows" if page else "does not"))
+        if (hint > 0.5) != (not page):
+            failures.append("gallery: frame %d shows the hint over %.0f%% of its band" % (number, 100 * hint))
+
+
+def is_cyan(p):
+    return p[0] < 20 and p[1] > 235 and p[2] > 235
+
+
 def run_player(args):
     service_folder = os.path.join(args.work, "service")
     server, address = start_service(args.service, service_folder, [])
@@ -75,7 +129,8 @@ def run_player(args):
                 "KYVEX_APP_WEATHER_ICONS": "http://%s/files/weather/icons/" % address,
                 "KYVEX_APP_WEATHER_KEY": KEY}
     try:
-        run = subprocess.run([args.player, "--data", args.data, "--home", home, "--frames", str(TICKS),
+        run = subprocess.run([args.player, "--data", args.data, "--home", home, "--camera-frames",
+                              os.path.join(args.fixture, "frames"), "--frames", str(TICKS),
                               "--frame-rate", "60", "--present-dir", present, "--events", events_file],
                              env=dict(os.environ, **settings), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                              text=True, timeout=240)
@@ -88,9 +143,11 @@ def run_player(args):
     return run.returncode, run.stdout, requests, present
 
 
-def frames(present):
+def panels_frames(present):
+    """The presented frames of the panels' scene: those showing the map's colour in its corner."""
     names = sorted(n for n in os.listdir(present) if re.fullmatch(r"frame-\d+\.png", n))
-    return [load_png(os.path.join(present, n)) for n in names]
+    shown = [load_png(os.path.join(present, n)) for n in names]
+    return [frame for frame in shown if near(frame[2](MAP_CORNER[0], MAP_CORNER[1]), MAP_COLOUR, 4)]
 
 
 def is_yellow(p):
@@ -123,12 +180,13 @@ def record_changes(log):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--player", "--data", "--service", "--work"):
+    for option in ("--player", "--data", "--service", "--fixture", "--work"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
-    status, log, requests, present = run_player(args)
     failures = []
+    check_gallery(args, failures)
+    status, log, requests, present = run_player(args)
     if status != 0:
         failures.append("the player ended with status %d" % status)
     wanted = "GET /files/weather/paris.json?lat=%s&lon=%s&units=metric&appid=%s" % (LATITUDE, LONGITUDE, KEY)
@@ -140,7 +198,7 @@ def main():
     swipe = changes[:changes.index(3) + 1] if 3 in changes else changes
     if swipe != [0, 1, 2, 3]:
         failures.append("the chart's records changed %r, not from 0 to 3 in order" % changes)
-    shown = frames(present)
+    shown = panels_frames(present)
     first, second = MARKER_PLACES
     at_first = [i for i, frame in enumerate(shown) if marker_at(frame, first, LINE_Y)]
     at_second = [i for i, frame in enumerate(shown) if marker_at(frame, second, LINE_Y)]

@@ -34,6 +34,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Cl
 from LitSceneFrameCheck import load_png  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "Road"))
 from road_check import start_service  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "TrackedPage"))
+from tracked_page_check import run_player as run_page_player  # noqa: E402
 
 LOG_PREFIX = "kyvex-host: "
 KEY = "demo-key-5f2c"
@@ -46,7 +48,6 @@ MARKER_PLACES = (80, 240)          # x of the finger's two stops on the touch li
 LABEL_BOX = (120, 200, 222, 258)   # x0, x1, y0, y1 (from the top) around the map's centre
 LABEL_PIXELS = 20                  # white pixels at least in the box once the label shows
 TICKS = 480
-GALLERY_TICKS = 240
 PANELS_BUTTON = (160, 450)
 MAP_CORNER, MAP_COLOUR = (5, 470), (26, 77, 26)   # the panels' map, seen past the panels
 HINT_BAND = (10, 310, 22, 58)                     # x0, x1, y0, y1 (from the top) of the gallery's hint
@@ -76,15 +77,11 @@ def serve_weather(service_folder):
 
 
 def run_gallery(args):
-    home, present = os.path.join(args.work, "gallery-home"), os.path.join(args.work, "gallery-frames")
-    for folder in (home, present):
-        shutil.rmtree(folder, ignore_errors=True)
-    run = subprocess.run([args.player, "--data", args.data, "--home", home, "--camera-frames",
-                          os.path.join(args.fixture, "frames"), "--frames", str(GALLERY_TICKS), "--present-dir", present],
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=240)
-    with open(os.path.join(args.work, "gallery-out.txt"), "w") as out:
-        out.write(run.stdout)
-    return run.returncode, present
+    """The tracked page check's run of the player over the fixture's frames, in a folder of its own."""
+    gallery = argparse.Namespace(**dict(vars(args), work=os.path.join(args.work, "gallery")))
+    os.makedirs(gallery.work, exist_ok=True)
+    status, _, present = run_page_player(gallery)
+    return status, present
 
 
 def near(colour, expected, tolerance):

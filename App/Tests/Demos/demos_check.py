@@ -53,6 +53,7 @@ MAP_CORNER, MAP_COLOUR = (5, 470), (26, 77, 26)   # the panels' map, seen past t
 HINT_BAND = (10, 310, 22, 58)                     # x0, x1, y0, y1 (from the top) of the gallery's hint
 HINT_COLOUR = (255, 128, 0)
 CUBE_FRAMES = {20: False, 60: True, 100: False}   # presented frame: whether the page (and its cube) shows
+FRAME_STRIDE = 5                                  # the panels' run is read every that many frames
 CUBE_PIXELS = 400                                 # cyan pixels at least while the cube stands on the page
 
 
@@ -63,8 +64,8 @@ def events():
         lines += ["touch 0 moved %d %d" % (x, CURVE_Y), "frames 2"]
     lines += ["touch 0 ended 300 %d" % CURVE_Y, "frames 10"]
     first, second = MARKER_PLACES
-    lines += ["touch 0 began %d %d" % (first, LINE_Y), "frames 20",
-              "touch 0 moved %d %d" % (second, LINE_Y), "frames 20", "touch 0 ended %d %d" % (second, LINE_Y)]
+    lines += ["touch 0 began %d %d" % (first, LINE_Y), "frames 30",
+              "touch 0 moved %d %d" % (second, LINE_Y), "frames 30", "touch 0 ended %d %d" % (second, LINE_Y)]
     return lines
 
 
@@ -140,11 +141,26 @@ def run_player(args):
     return run.returncode, run.stdout, requests, present
 
 
+def is_panels(frame):
+    return near(frame[2](MAP_CORNER[0], MAP_CORNER[1]), MAP_COLOUR, 4)
+
+
 def panels_frames(present):
-    """The presented frames of the panels' scene: those showing the map's colour in its corner."""
+    """Every FRAME_STRIDE-th presented frame of the panels' scene (those showing
+    the map's colour in its corner), starting with the scene's first frame:
+    reading a frame takes long, and the finger stays longer than that at each place."""
     names = sorted(n for n in os.listdir(present) if re.fullmatch(r"frame-\d+\.png", n))
-    shown = [load_png(os.path.join(present, n)) for n in names]
-    return [frame for frame in shown if near(frame[2](MAP_CORNER[0], MAP_CORNER[1]), MAP_COLOUR, 4)]
+    load = lambda i: load_png(os.path.join(present, names[i]))  # noqa: E731
+    sampled = [(i, load(i)) for i in range(0, len(names), FRAME_STRIDE)]
+    panels = [(i, frame) for i, frame in sampled if is_panels(frame)]
+    if not panels:
+        return []
+    first = panels[0][0]
+    for i in range(max(0, first - FRAME_STRIDE + 1), first):
+        frame = load(i)
+        if is_panels(frame):
+            return [frame] + [frame for _, frame in panels]
+    return [frame for _, frame in panels]
 
 
 def is_yellow(p):

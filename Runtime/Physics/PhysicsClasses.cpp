@@ -17,6 +17,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
 const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
@@ -38,6 +39,7 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {Kyvex::FixedJoint::kClassID, Kyvex::FixedJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::CharacterJoint::kClassID, Kyvex::CharacterJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::SpringJoint::kClassID, Kyvex::SpringJoint::RegisterClass, nullptr, nullptr},
+        {WheelCollider::kClassID, WheelCollider::RegisterClass, WheelCollider::InitializeClass, nullptr},
         {Kyvex::ConfigurableJoint::kClassID, Kyvex::ConfigurableJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::Cloth::kClassID, Kyvex::Cloth::RegisterClass, nullptr, nullptr},
     };

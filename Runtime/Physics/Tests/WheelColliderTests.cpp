@@ -10,6 +10,7 @@
 
 #include "Kits/Physics3D/Vehicle.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
@@ -212,6 +213,9 @@ TEST_F(WheelColliderTest, SettingsReachTheKitClampedAndScaled)
     // A force point distance above the radius lifts the force point above the centre.
     wheel.SetForceAppPointDistance(0.75f);
     EXPECT_GT(sim.getTireForceAppPointOffset(0).y, sim.getWheelCentreOffset(0).y);
+    // The ray takes the game object's new layer.
+    wheel.GetGameObject()->SetLayer(5);
+    EXPECT_EQ(5u, sim.getSceneQueryFilterData(0).word0);
 }
 
 TEST_F(WheelColliderTest, WheelsAllOnOneSideOfTheCentreShareTheMassEqually)
@@ -238,6 +242,54 @@ TEST_F(WheelColliderTest, ReparentedUnderAnotherBodyTheWheelMovesToItsVehicle)
     EXPECT_EQ(nullptr, first.GetVehicle());
     ASSERT_NE(nullptr, second.GetVehicle());
     EXPECT_EQ(&wheel, second.GetVehicle()->mWheelsDynData.getUserData(0));
+}
+
+TEST_F(WheelColliderTest, StoredFormIsTheSettingsThenTheEnabledByte)
+{
+    WheelCollider& stored = New<WheelCollider>();
+    stored.ResetToDefaults();
+    stored.SetCenter(Vector3f(1, 2, 3));
+    stored.SetMass(7.0f);
+    stored.SetSidewaysFriction(WheelFrictionCurve{0.1f, 0.2f, 0.3f, 0.4f, 0.5f});
+    TypeTree tree;
+    stored.BuildTypeTree(tree, 0);
+    std::vector<std::string> top;
+    UInt32 centerFlags = 0;
+    for (int i = 0; i < tree.NodeCount(); ++i)
+    {
+        TypeTreeIterator node(&tree, i);
+        if (node.GetNode().m_Level == 1)
+            top.push_back(std::string(node.Name()) + " " + node.Type());
+        if (std::string(node.Name()) == "m_Center")
+            centerFlags = node.GetNode().m_MetaFlag;
+    }
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject PPtr<GameObject>", "m_Center Vector3f", "m_Radius float",
+                                        "m_SuspensionSpring JointSpring", "m_SuspensionDistance float",
+                                        "m_ForceAppPointDistance float", "m_Mass float", "m_WheelDampingRate float",
+                                        "m_ForwardFriction WheelFrictionCurve", "m_SidewaysFriction WheelFrictionCurve",
+                                        "m_Enabled bool"}),
+              top);
+    EXPECT_TRUE(centerFlags & 0x200000u);
+    const std::vector<UInt8> bytes = WriteStream(stored);
+    WheelCollider& native = New<WheelCollider>();
+    ReadStream(bytes, native);
+    WheelCollider& swapped = New<WheelCollider>();
+    ReadStream<true>(WriteStream<WheelCollider, true>(stored), swapped);
+    WheelCollider& safe = New<WheelCollider>();
+    SafeReadObject(tree, bytes, safe);
+    for (WheelCollider* read : {&native, &swapped, &safe})
+    {
+        EXPECT_EQ(Vector3f(1, 2, 3), read->GetCenter());
+        EXPECT_EQ(7.0f, read->GetMass());
+        EXPECT_EQ(0.5f, read->GetSidewaysFriction().stiffness);
+        EXPECT_EQ(bytes, WriteStream(*read));
+    }
+    // Eleven setting floats, ten curve floats, the enabled byte, padding.
+    const float* floats = reinterpret_cast<const float*>(bytes.data() + bytes.size() - 4 - 21 * sizeof(float));
+    EXPECT_EQ(1.0f, floats[0]);
+    EXPECT_EQ(7.0f, floats[9]);
+    EXPECT_EQ(0.5f, floats[20]);
+    EXPECT_EQ(1, bytes[bytes.size() - 4]);
 }
 
 TEST(WheelTireForce, FollowsTheFrictionCurvesOnTheFrictionEllipse)

@@ -244,6 +244,23 @@ TEST_F(WheelColliderTest, ReparentedUnderAnotherBodyTheWheelMovesToItsVehicle)
     EXPECT_EQ(&wheel, second.GetVehicle()->mWheelsDynData.getUserData(0));
 }
 
+TEST_F(WheelColliderTest, DeactivatedTheCarLetsGoOfItsWheelsAndTakesThemBackWhenActive)
+{
+    Rigidbody& car = Car(Vector3f(0, 2, 0));
+    WheelCollider& left = Wheel(car, Vector3f(-1, -0.3f, 0));
+    WheelCollider& right = Wheel(car, Vector3f(1, -0.3f, 0));
+    LogCapture log;
+    car.GetGameObject()->SetActive(false);
+    EXPECT_EQ(nullptr, car.GetVehicle());
+    EXPECT_EQ(-1, left.GetWheelIndex());
+    car.GetGameObject()->SetActive(true);
+    ASSERT_NE(nullptr, car.GetVehicle());
+    EXPECT_EQ(&car, left.GetAttachedRigidbody());
+    EXPECT_EQ(&car, right.GetAttachedRigidbody());
+    EXPECT_EQ(2u, car.GetVehicle()->getNbWheels());
+    EXPECT_TRUE(log.messages.empty());
+}
+
 TEST_F(WheelColliderTest, StoredFormIsTheSettingsThenTheEnabledByte)
 {
     WheelCollider& stored = New<WheelCollider>();

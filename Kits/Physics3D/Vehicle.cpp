@@ -274,7 +274,7 @@ void VehicleNoDrive::writeResults() const
 
 namespace vehicle_detail
 {
-// One wheel's part of a step, in world space.
+// What one wheel does in a step, in world space.
 struct WheelStep
 {
     bool touching = false;

@@ -72,7 +72,7 @@ void WheelTireForce(const void* shaderData, float, float longSlip, float latSlip
     const WheelFrictionCurve& sideways = static_cast<const WheelFrictionCurve*>(shaderData)[1];
     const float fx = wheelcollider::Sign(longSlip) * forward.Evaluate(std::fabs(longSlip));
     const float fy = -wheelcollider::Sign(latSlip) * sideways.Evaluate(std::fabs(latSlip));
-    // A degenerate curve gives no force and takes no part in the ellipse.
+    // A degenerate curve gives no force and stays out of the ellipse.
     const float kx = fx != 0.0f ? fx / forward.extremumValue : 0.0f;
     const float ky = fy != 0.0f ? fy / sideways.extremumValue : 0.0f;
     const float k = kx * kx + ky * ky;
@@ -106,8 +106,9 @@ void WheelCollider::InitializeClass()
     wheelcollider::RegisterWheelMessage(kOnLayersChanged, [](Object* receiver, int, MessageData&) {
         static_cast<WheelCollider*>(receiver)->OnWheelLayersChanged();
     });
+    // Only an enabled wheel on an active game object attaches.
     wheelcollider::RegisterWheelMessage(kForceRecreateCollider, [](Object* receiver, int, MessageData&) {
-        static_cast<WheelCollider*>(receiver)->Create(nullptr);
+        static_cast<WheelCollider*>(receiver)->RecreateIgnoring(nullptr);
     });
     wheelcollider::RegisterWheelMessage(kOnTransformChanged, [](Object* receiver, int, MessageData& data) {
         static_cast<WheelCollider*>(receiver)->TransformChanged(unsigned(data.data.intValue));
@@ -255,8 +256,9 @@ void WheelCollider::Create(const Rigidbody* ignored)
     Rigidbody* body = FindRigidbody(ignored);
     if (!body)
         return ObjectLogError("WheelCollider requires an attached Rigidbody to function.", GetInstanceID());
-    // Without a kit nothing is simulated; its start-up has said so.
-    if (!GetPhysicsSDK())
+    // Without a kit (its start-up has said so) or the physics settings
+    // nothing is simulated.
+    if (!GetPhysicsSDK() || !PhysicsManager::Exists())
         return;
     body->Create(true);
     m_AttachedBody = body;

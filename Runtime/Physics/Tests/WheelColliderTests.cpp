@@ -111,17 +111,25 @@ TEST_F(WheelColliderTest, AFreedSlotIsReusedAndTheLastWheelTakesTheVehicleAlong)
     WheelCollider& middle = Wheel(car, Vector3f(0, 0, 0));
     WheelCollider& last = Wheel(car, Vector3f(1, 0, 0));
     physics3d::VehicleNoDrive* vehicle = car.GetVehicle();
+    ASSERT_EQ(3u, car.GetWheelStates().size());
+    EXPECT_TRUE(car.GetWheelStates()[2].isInAir);
+    EXPECT_EQ(0xFFFFFFFFu, car.GetWheelStates()[2].tireSurfaceType);
+    EXPECT_EQ(1.0f, car.GetWheelStates()[2].localPose.q.w);
     middle.SetEnabled(false);
     EXPECT_EQ(-1, middle.GetWheelIndex());
     EXPECT_TRUE(Sim(car).getIsWheelDisabled(1));
     // The two wheels left share the body.
     EXPECT_NEAR(500.0f, Sim(car).getSuspensionData(0).sprungMass, 1e-2f);
     WheelCollider& added = Wheel(car, Vector3f(0, 0, 1));
+    MessageData none;
     EXPECT_EQ(1, added.GetWheelIndex());
     EXPECT_EQ(vehicle, car.GetVehicle());
     EXPECT_EQ(3u, car.GetVehicle()->getNbWheels());
     EXPECT_EQ(&added, car.GetVehicle()->mWheelsDynData.getUserData(1));
 
+    // A disabled wheel stays off when the colliders are asked to come back.
+    middle.GetGameObject()->SendMessage(kForceRecreateCollider, none);
+    EXPECT_EQ(-1, middle.GetWheelIndex());
     for (WheelCollider* wheel : {&first, &added, &last})
         wheel->SetEnabled(false);
     EXPECT_EQ(nullptr, car.GetVehicle());

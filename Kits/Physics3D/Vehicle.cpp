@@ -285,6 +285,12 @@ struct WheelStep
     btVector3 longitudinal, lateral;   // tire axes on the contact plane
 };
 
+// What one wheel pushes the body with in one pass (world impulses).
+struct PassImpulse
+{
+    btVector3 suspension{0, 0, 0}, tire{0, 0, 0};
+};
+
 // The suspension compression where the wheel's ray meets the contact plane
 // from the actor's current pose; false when the plane is out of reach.
 bool JounceOnPlane(const btVector3& start, const btVector3& direction, float length, const btVector3& point,
@@ -326,25 +332,46 @@ void VehicleNoDrive::stepArmed(float dt)
                                                                          : nullptr;
     if (!body || body->isStaticOrKinematicObject() || !body->isActive() || !(dt > 0.0f))
         return writeResults();
+    std::vector<WheelStep> steps(getNbWheels());
+    prepareWheels(*body, dt, steps);
+    const btVector3 forward = ToBullet(m_Actor->getGlobalPose()).getBasis() * btVector3(0, 0, 1);
+    const uint32_t passes = mWheelsSimData.getSubStepCount(std::fabs(float(body->getLinearVelocity().dot(forward))));
+    const float h = dt / float(passes);
+    // Every wheel of a pass sees the same body velocity: their impulses
+    // go on together, so no wheel's order tilts the body.
+    std::vector<PassImpulse> impulses(getNbWheels());
+    for (uint32_t pass = 0; pass < passes; ++pass)
+    {
+        for (uint32_t w = 0; w < getNbWheels(); ++w)
+            impulses[w] = wheelPass(w, steps[w], *body, h);
+        for (uint32_t w = 0; w < getNbWheels(); ++w)
+            if (steps[w].touching)
+            {
+                body->applyImpulse(impulses[w].suspension, steps[w].suspensionArm);
+                body->applyImpulse(impulses[w].tire, steps[w].tireArm);
+            }
+    }
+    finishWheels();
+    writeResults();
+}
 
+void VehicleNoDrive::prepareWheels(const btRigidBody& body, float dt, std::vector<vehicle_detail::WheelStep>& steps)
+{
+    using namespace vehicle_detail;
     const btTransform actorPose = ToBullet(m_Actor->getGlobalPose());
     const btMatrix3x3& rotation = actorPose.getBasis();
-    const btVector3 centreOfMass = body->getCenterOfMassPosition();
     const btVector3 localCentre = ToBullet(m_Actor->getCMassLocalPose().p);
     const btVector3 forward = rotation * btVector3(0, 0, 1);
-    const float gravity = float(ToBullet(m_Gravity).length());
-
-    std::vector<WheelStep> steps(getNbWheels());
     for (uint32_t w = 0; w < getNbWheels(); ++w)
     {
         const VehicleWheelsSimData::Wheel& sim = mWheelsSimData.m_Wheels[w];
         Contact& contact = m_Contacts[w];
         WheelStep& step = steps[w];
-        step.travel = rotation * NormalisedOr(ToBullet(sim.travelDirection), btVector3(0, -1, 0));
+        const btVector3 localTravel = NormalisedOr(ToBullet(sim.travelDirection), btVector3(0, -1, 0));
+        step.travel = rotation * localTravel;
         step.suspensionArm = rotation * ToBullet(sim.suspForceOffset);
         step.tireArm = rotation * ToBullet(sim.tireForceOffset);
-        const SuspensionRay ray = LocalRay(sim.suspension, sim.wheel, localCentre, ToBullet(sim.centreOffset),
-                                           NormalisedOr(ToBullet(sim.travelDirection), btVector3(0, -1, 0)));
+        const SuspensionRay ray = LocalRay(sim.suspension, sim.wheel, localCentre, ToBullet(sim.centreOffset), localTravel);
         const btVector3 start = actorPose * ray.start;
         const btVector3 normal = ToBullet(contact.normal);
         step.touching = sim.enabled && contact.hit &&
@@ -352,7 +379,7 @@ void VehicleNoDrive::stepArmed(float dt)
                                       sim.suspension.maxCompression, sim.wheel.radius, step.jounce) &&
                         step.jounce >= -sim.suspension.maxDroop;
         if (step.touching)
-            step.springForce = SuspensionForce(sim.suspension, contact, step, *body, dt);
+            step.springForce = SuspensionForce(sim.suspension, contact, step, body, dt);
         contact.touched = step.touching;
         contact.jounce = step.jounce;
         step.longitudinal = NormalisedOr(forward - normal * forward.dot(normal), forward);
@@ -374,71 +401,70 @@ void VehicleNoDrive::stepArmed(float dt)
         result.tireLongitudinalDir = FromBullet(step.longitudinal);
         result.tireLateralDir = FromBullet(step.lateral);
     }
+}
 
-    const float speed = std::fabs(float(body->getLinearVelocity().dot(forward)));
-    const uint32_t passes = mWheelsSimData.getSubStepCount(speed);
-    const float h = dt / float(passes);
-    const float minDenominator = mWheelsSimData.getMinLongSlipDenominator();
-    for (uint32_t pass = 0; pass < passes; ++pass)
-        for (uint32_t w = 0; w < getNbWheels(); ++w)
-        {
-            const VehicleWheelsSimData::Wheel& sim = mWheelsSimData.m_Wheels[w];
-            VehicleWheelsDynData::Wheel& dyn = mWheelsDynData.m_Wheels[w];
-            WheelStep& step = steps[w];
-            WheelQueryResult& result = m_Contacts[w].result;
-            const float inertia = std::max(sim.wheel.moi, 1e-6f);
-            if (sim.enabled && step.touching)
-            {
-                const float sprungMass = std::max(sim.suspension.sprungMass, kMinSprungMass);
-                const float springForce = step.springForce;
-                body->applyImpulse(-step.travel * (springForce * h), step.suspensionArm);
+vehicle_detail::PassImpulse VehicleNoDrive::wheelPass(uint32_t w, const vehicle_detail::WheelStep& step,
+                                                      const btRigidBody& body, float h)
+{
+    using namespace vehicle_detail;
+    const VehicleWheelsSimData::Wheel& sim = mWheelsSimData.m_Wheels[w];
+    VehicleWheelsDynData::Wheel& dyn = mWheelsDynData.m_Wheels[w];
+    const float inertia = std::max(sim.wheel.moi, 1e-6f);
+    PassImpulse impulse;
+    if (step.touching)
+    {
+        const float sprungMass = std::max(sim.suspension.sprungMass, kMinSprungMass);
+        impulse.suspension = -step.travel * (step.springForce * h);
+        // Tire: slip from the velocity at the contact, forces from the host's
+        // function, never more than stops the slip in one pass.
+        const btVector3 velocity = body.getVelocityInLocalPoint(step.tireArm);
+        const float vLong = float(velocity.dot(step.longitudinal));
+        const float vLat = float(velocity.dot(step.lateral));
+        const float radius = std::max(sim.wheel.radius, 1e-5f);
+        const float slipSpeed = dyn.rotationSpeed * radius - vLong;
+        const float longSlip = slipSpeed / std::max(std::fabs(vLong), mWheelsSimData.getMinLongSlipDenominator());
+        const float latSlip = (vLat == 0.0f && vLong == 0.0f) ? 0.0f : std::atan2(vLat, std::fabs(vLong));
+        const float gravity = float(ToBullet(m_Gravity).length());
+        const float restLoad = std::max(sprungMass * gravity, 1e-6f);
+        const float normalised = mWheelsSimData.getTireLoadFilterData().filter(step.springForce / restLoad);
+        float torque = 0.0f, longForce = 0.0f, latForce = 0.0f, align = 0.0f;
+        if (TireForceFunction tireForce = mWheelsDynData.getTireForceShaderFunction())
+            tireForce(dyn.shaderData, 1.0f, longSlip, latSlip, 0.0f, dyn.rotationSpeed, radius, 1.0f / radius, restLoad,
+                      normalised, normalised * restLoad, gravity, gravity > 0.0f ? 1.0f / gravity : 0.0f, torque,
+                      longForce, latForce, align);
+        if (!IsFinite(longForce) || !IsFinite(latForce) || !IsFinite(torque))
+            longForce = latForce = torque = 0.0f;
+        const float longMass = 1.0f / (1.0f / sprungMass + radius * radius / inertia);
+        const float longLimit = longMass * std::fabs(slipSpeed), latLimit = sprungMass * std::fabs(vLat);
+        const float longImpulse = std::clamp(longForce * h, -longLimit, longLimit);
+        const float latImpulse = std::clamp(latForce * h, -latLimit, latLimit);
+        impulse.tire = step.longitudinal * longImpulse + step.lateral * latImpulse;
+        const float torqueScale = longForce != 0.0f ? longImpulse / (longForce * h) : 1.0f;
+        dyn.rotationSpeed += torque * torqueScale * h / inertia;
 
-                // Tire: slip from the velocity at the contact, forces from the
-                // host's function, never more than stops the slip in one pass.
-                const btVector3 velocity = body->getVelocityInLocalPoint(step.tireArm);
-                const float vLong = float(velocity.dot(step.longitudinal));
-                const float vLat = float(velocity.dot(step.lateral));
-                const float radius = std::max(sim.wheel.radius, 1e-5f);
-                const float longSlip = (dyn.rotationSpeed * radius - vLong) / std::max(std::fabs(vLong), minDenominator);
-                const float latSlip = (vLat == 0.0f && vLong == 0.0f) ? 0.0f : std::atan2(vLat, std::fabs(vLong));
-                const float restLoad = std::max(sprungMass * gravity, 1e-6f);
-                const float normalised = mWheelsSimData.getTireLoadFilterData().filter(springForce / restLoad);
-                float torque = 0.0f, longForce = 0.0f, latForce = 0.0f, align = 0.0f;
-                if (TireForceFunction tireForce = mWheelsDynData.getTireForceShaderFunction())
-                    tireForce(dyn.shaderData, 1.0f, longSlip, latSlip, 0.0f, dyn.rotationSpeed, radius, 1.0f / radius,
-                              restLoad, normalised, normalised * restLoad, gravity, gravity > 0.0f ? 1.0f / gravity : 0.0f,
-                              torque, longForce, latForce, align);
-                if (!IsFinite(longForce) || !IsFinite(latForce) || !IsFinite(torque))
-                    longForce = latForce = torque = 0.0f;
-                const float slipSpeed = dyn.rotationSpeed * radius - vLong;
-                const float longMass = 1.0f / (1.0f / sprungMass + radius * radius / inertia);
-                const float longImpulse = std::clamp(longForce * h, -longMass * std::fabs(slipSpeed),
-                                                     longMass * std::fabs(slipSpeed));
-                const float latImpulse =
-                    std::clamp(latForce * h, -sprungMass * std::fabs(vLat), sprungMass * std::fabs(vLat));
-                body->applyImpulse(step.longitudinal * longImpulse + step.lateral * latImpulse, step.tireArm);
-                const float torqueScale = longForce != 0.0f ? longImpulse / (longForce * h) : 1.0f;
-                dyn.rotationSpeed += torque * torqueScale * h / inertia;
+        WheelQueryResult& result = m_Contacts[w].result;
+        result.suspJounce = step.jounce;
+        result.suspSpringForce = step.springForce;
+        result.longitudinalSlip = longSlip;
+        result.lateralSlip = latSlip;
+    }
+    dyn.rotationSpeed /= 1.0f + h * sim.wheel.dampingRate / inertia;
+    dyn.rotationAngle = std::fmod(dyn.rotationAngle + dyn.rotationSpeed * h, kTwoPi);
+    return impulse;
+}
 
-                result.suspJounce = step.jounce;
-                result.suspSpringForce = springForce;
-                result.longitudinalSlip = longSlip;
-                result.lateralSlip = latSlip;
-            }
-            dyn.rotationSpeed /= 1.0f + h * sim.wheel.dampingRate / inertia;
-            dyn.rotationAngle = std::fmod(dyn.rotationAngle + dyn.rotationSpeed * h, kTwoPi);
-        }
-
+void VehicleNoDrive::finishWheels()
+{
+    const btVector3 localCentre = ToBullet(m_Actor->getCMassLocalPose().p);
     for (uint32_t w = 0; w < getNbWheels(); ++w)
     {
         const VehicleWheelsSimData::Wheel& sim = mWheelsSimData.m_Wheels[w];
         WheelQueryResult& result = m_Contacts[w].result;
-        const btVector3 travel = NormalisedOr(ToBullet(sim.travelDirection), btVector3(0, -1, 0));
+        const btVector3 travel = vehicle_detail::NormalisedOr(ToBullet(sim.travelDirection), btVector3(0, -1, 0));
         const btVector3 centre = localCentre + ToBullet(sim.centreOffset) - travel * result.suspJounce;
         const btQuaternion spin(btVector3(1, 0, 0), mWheelsDynData.m_Wheels[w].rotationAngle);
         result.localPose = Pose{FromBullet(spin), FromBullet(centre)};
     }
-    writeResults();
 }
 
 void VehicleSuspensionRaycasts(BatchQuery& query, uint32_t vehicleCount, VehicleNoDrive* const* vehicles,

@@ -43,6 +43,7 @@ class VehicleNoDrive;
 namespace vehicle_detail
 {
 struct WheelStep;
+struct PassImpulse;
 }
 
 struct VehicleSuspensionData
@@ -252,6 +253,13 @@ private:
     ~VehicleNoDrive();
     void arm(const Vec3& gravity, const VehicleWheelQueryResult& results);
     void writeResults() const;
+    // A step's parts: each wheel's compression, spring force and tire axes
+    // at the current pose; one wheel's pass (its spin too); the wheels'
+    // local poses.
+    void prepareWheels(const btRigidBody& body, float dt, std::vector<vehicle_detail::WheelStep>& steps);
+    vehicle_detail::PassImpulse wheelPass(uint32_t wheel, const vehicle_detail::WheelStep& step,
+                                          const btRigidBody& body, float h);
+    void finishWheels();
 
     // What a wheel's suspension ray met (world), and the wheel's last result.
     struct Contact

@@ -211,6 +211,23 @@ TEST_F(VehicleTest, FreeWheelsSpinUpToTheGroundSpeedAndDisabledOnesCarryNothing)
     vehicle->free();
 }
 
+TEST_F(VehicleTest, LateralSlipStopsASidewaysSlide)
+{
+    QueryGround();
+    VehicleNoDrive* vehicle = Car(0.63f);
+    BatchQuery* query = Query(8);
+    Drive(vehicle, query, 20);
+    body->setLinearVelocity({2.0f, 0, 0});
+    Drive(vehicle, query, 2);
+    EXPECT_GT(wheels[0].lateralSlip, 0.5f);
+    EXPECT_NEAR(1.0f, wheels[0].tireLateralDir.x, 1e-3f);
+    Drive(vehicle, query, 50);
+    EXPECT_NEAR(0.0f, body->getLinearVelocity().x, 0.05f);
+    EXPECT_LT(body->getGlobalPose().p.x, 0.5f);
+    query->release();
+    vehicle->free();
+}
+
 TEST_F(VehicleTest, ACopiedSlotKeepsItsSettingsAndItsEnabledBit)
 {
     VehicleWheelsSimData source(2), target(3);

@@ -75,6 +75,15 @@ TEST_F(WheelColliderTest, AFourWheelCarRestsOnItsSpringsUnderAQuarterOfItsWeight
         EXPECT_NEAR(expected, wheel.suspJounce, 0.05f * expected);
     }
     EXPECT_NEAR(0.88f - expected + 0.07f, car.GetPosition().y, 0.01f);
+
+    // Pushed forward, it rolls on: the tires spin the wheels up to the
+    // ground speed and hardly slow the car.
+    car.SetVelocity(Vector3f(0, 0, 4.0f));
+    Step(25);
+    EXPECT_GT(car.GetVelocity().z, 3.0f);
+    for (uint32_t slot = 0; slot < 4; ++slot)
+        EXPECT_NEAR(car.GetVelocity().z / 0.5f, car.GetVehicle()->mWheelsDynData.getWheelRotationSpeed(slot), 0.4f);
+    EXPECT_NEAR(0.0f, car.GetPosition().x, 0.01f);
 }
 
 TEST_F(WheelColliderTest, WheelsThatCannotAttachSayWhyAndTakeNoSlot)

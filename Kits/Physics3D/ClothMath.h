@@ -1,5 +1,6 @@
 #pragma once
-// Small vector and rotation helpers shared by the cloth cooker and solver.
+// Small vector and rotation helpers shared by the cloth cooker and solver
+// and the character controller.
 // Threading: values only.
 #include <cmath>
 

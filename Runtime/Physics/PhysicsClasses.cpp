@@ -2,6 +2,7 @@
 
 #include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Physics/CapsuleCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/CharacterJoint.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
@@ -37,6 +38,7 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {SphereCollider::kClassID, SphereCollider::RegisterClass, nullptr, nullptr},
         {CapsuleCollider::kClassID, CapsuleCollider::RegisterClass, nullptr, nullptr},
         {Kyvex::FixedJoint::kClassID, Kyvex::FixedJoint::RegisterClass, nullptr, nullptr},
+        {CharacterController::kClassID, CharacterController::RegisterClass, CharacterController::InitializeClass, nullptr},
         {Kyvex::CharacterJoint::kClassID, Kyvex::CharacterJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::SpringJoint::kClassID, Kyvex::SpringJoint::RegisterClass, nullptr, nullptr},
         {WheelCollider::kClassID, WheelCollider::RegisterClass, WheelCollider::InitializeClass, nullptr},

@@ -22,6 +22,7 @@
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsFilterShader.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysxJobDispatcher.h"
 #include "Runtime/Physics/VehicleRegistry.h"
@@ -78,6 +79,7 @@ void CreatePhysicsScene(bool adaptiveForce)
     material0->setDynamicFriction(1.0f);
     material0->setRestitution(0.01f);
     gVehicles = std::make_unique<VehicleRegistry>(*gScene);
+    CreateControllerManager();
 }
 
 void ReleasePhysicsScene()
@@ -102,6 +104,7 @@ void ReleasePhysicsScene()
     for (physics3d::VehicleNoDrive* vehicle : gVehicles->vehicles)
         vehicle->free();
     gVehicles.reset();
+    ReleaseControllerManager();
     gScene->release();
     gScene = nullptr;
 }

@@ -18,7 +18,9 @@ class Material;
 class Physics;
 class Scene;
 }
+class CharacterController;
 struct CollisionRecord;
+struct ControllerColliderHitRecord;
 class VehicleRegistry;
 
 // Class initialisation of the physics manager: makes the raycast module,
@@ -53,11 +55,14 @@ bool SimulatePhysicsScene(float dt);
 void FinishPhysicsStep();
 
 // What the scripting layer adds to the physics module: the script-side
-// Collision of a collision record, for the side its side byte names (a
-// managed object; null when none can be made).
+// Collision of a collision record, for the side its side byte names, and
+// the script-side ControllerColliderHit of a character controller's hit
+// (managed objects; null when none can be made).
 struct PhysicsScriptingServices
 {
     ScriptingObjectPtr (*createScriptCollision)(const CollisionRecord& record) = nullptr;
+    ScriptingObjectPtr (*createScriptControllerColliderHit)(CharacterController& controller,
+                                                            const ControllerColliderHitRecord& hit) = nullptr;
 };
 PhysicsScriptingServices& GetPhysicsScriptingServices();
 

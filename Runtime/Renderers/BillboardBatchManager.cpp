@@ -331,6 +331,22 @@ void BillboardBatchManager::CollectUnused()
     }
 }
 
+void BillboardBatchManager::ReleaseBatchMaterials()
+{
+    for (BillboardBatch& batch : m_Batches)
+    {
+        DeleteSingleObject(batch.rendererMaterial);
+        DeleteSingleObject(batch.treeMaterial);
+        batch = BillboardBatch();
+    }
+    for (BillboardBatchEntry& entry : m_Entries)
+    {
+        WaitForEntryFence(entry);
+        entry.hash = 0;
+        entry.batch = -1;
+    }
+}
+
 void BillboardBatchManager::SyncWithAssets()
 {
     const bool faceCamera = FaceCameraPosition();
@@ -611,8 +627,10 @@ void PrepareCameraCallback(Camera* camera)
 
 void CollectAtShutdown()
 {
-    if (gManager != nullptr)
-        gManager->CollectUnused();
+    if (gManager == nullptr)
+        return;
+    gManager->CollectUnused();
+    gManager->ReleaseBatchMaterials();
 }
 } // namespace
 

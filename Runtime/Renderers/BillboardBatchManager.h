@@ -117,6 +117,12 @@ public:
     void PrepareCamera(const Matrix4x4f& cameraToWorld);
     void CollectUnused();
     void SyncWithAssets();
+    // Before the engine deletes every object at shutdown: deletes the batch
+    // materials while they are still the manager's (afterwards they would be
+    // gone and the manager's pointers dangling) and unplaces every entry.
+    // Entries keep their asset and references, so the releases of renderers
+    // destroyed later still balance.
+    void ReleaseBatchMaterials();
     const ShaderPropertyBlock& GetCameraProperties() const { return m_CameraProperties; }
     // The facing properties of a camera with camera-to-world matrix `m`.
     static void SetCameraProperties(ShaderPropertyBlock& block, const float cameraToWorld[16]);

@@ -22,6 +22,11 @@ namespace KyvexEngine
         public extern Mesh sharedMesh { [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
+    // A capsule moved by the animation's root motion, sliding along what it
+    // meets and climbing steps; its game object hears of each collider it
+    // touches with "OnControllerColliderHit".
+    public sealed class CharacterController : Collider {}
+
     // A simulated body; the colliders at or below it move with it.
     public sealed class Rigidbody : Component {}
 

@@ -892,7 +892,7 @@ bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& er
                 "then optionally height <0..1>, scale <x y z>, bump <samples>, seed <n>, broken <kind>, "
                 "layer <texture> <tile x> <tile z>, alphamap <texture>, alphamap-resolution <n>, "
                 "basemap-resolution <n>, grass <texture> <render mode> <patches> <samples> <objects> and "
-                "trees <prefab> <n>";
+                "trees <prefab> <n> and tree <prototype> <x> <z> <width scale>";
         return false;
     }
     terrain.name = tokens[2];
@@ -947,9 +947,18 @@ bool ParseTerrainLine(const Tokens& tokens, DescribedFile& file, std::string& er
         {
             DescribedTreeGrid trees;
             ok = i + 2 < tokens.size() && ParseValue(value, trees.prefab) && ParseValue(tokens[i + 2], trees.count) &&
-                 trees.count > 0 && trees.count <= 256;
+                 trees.count >= 0 && trees.count <= 256;
             terrain.trees.push_back(trees);
             used = 3;
+        }
+        else if (option == "tree")
+        {
+            DescribedTree tree;
+            ok = i + 4 < tokens.size() && ParseValue(value, tree.prototype) && ParseValue(tokens[i + 2], tree.x) &&
+                 ParseValue(tokens[i + 3], tree.z) && ParseValue(tokens[i + 4], tree.widthScale) &&
+                 tree.widthScale >= 0.0f;
+            terrain.singleTrees.push_back(tree);
+            used = 5;
         }
         else if (option == "alphamap-resolution")
             ok = ParseValue(value, terrain.alphamapResolution) && terrain.alphamapResolution > 0 &&

@@ -186,14 +186,23 @@ struct DescribedGrassLayer
 struct DescribedTreeGrid
 {
     SInt64 prefab = 0; // local ID of a game object
-    int count = 0;     // trees a side, 1..256
+    int count = 0;     // trees a side, 0..256 (0: the prototype alone)
+};
+
+// One tree placed by hand; its prototype index is written as given, even
+// outside the prototypes (for the loader's checks).
+struct DescribedTree
+{
+    int prototype = 0;
+    float x = 0.0f, z = 0.0f;  // 0..1 of the terrain's width and length
+    float widthScale = 1.0f;   // 0 or more; the height scale is 1
 };
 
 // `terrain <localID> <name> <shape> <size> [height H] [scale X Y Z]
 // [bump S] [seed N] [broken <kind>] [layer <texture> <tile x> <tile z>]...
 // [alphamap <texture>]... [alphamap-resolution N] [basemap-resolution N]
 // [grass <texture> <render mode> <patches> <samples> <objects>]...
-// [trees <prefab> <n>]...`:
+// [trees <prefab> <n>]... [tree <prototype> <x> <z> <width scale>]...`:
 // a TerrainData whose heightmap is a generated shape (flat, ramp, bump,
 // fractal) of size x size samples, size 16 x 2^L + 1 from 33 to 1025, with
 // its patch errors and height ranges, and splat layers blended by the
@@ -203,7 +212,8 @@ struct DescribedTreeGrid
 // with the same count on every sample of a grid of patches (the texture is
 // also listed for the atlas the loading thread packs); each `trees` is a
 // tree prototype of the prefab (a game object of the file) placed n x n
-// times on an even grid, at full scale and white. Written through the
+// times on an even grid, at full scale and white, and each `tree` one more
+// white tree of the given prototype index. Written through the
 // TerrainData's own transfer
 // (kyvex_terrainimport, Tools/TerrainImport).
 struct DescribedTerrain
@@ -223,6 +233,7 @@ struct DescribedTerrain
     int baseMapResolution = 512;
     std::vector<DescribedGrassLayer> grass;
     std::vector<DescribedTreeGrid> trees;
+    std::vector<DescribedTree> singleTrees; // after the grids' trees
     int line = 0;
 };
 

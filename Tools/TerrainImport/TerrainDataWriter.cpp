@@ -86,8 +86,20 @@ void FillDescribedGrass(const std::vector<DescribedGrassLayer>& layers, DetailDa
     }
 }
 
-// One prototype per grid, its trees at the centres of an n x n grid.
-void FillDescribedTrees(const std::vector<DescribedTreeGrid>& grids, TreeDatabase& trees)
+TreeInstance WhiteTree(float x, float z, float widthScale, SInt32 prototype)
+{
+    TreeInstance instance;
+    instance.position = Vector3f(x, 0.0f, z);
+    instance.widthScale = widthScale;
+    instance.heightScale = 1.0f;
+    instance.color = instance.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+    instance.index = prototype;
+    return instance;
+}
+
+// One prototype per grid, its trees at the centres of an n x n grid; then the trees placed one by one.
+void FillDescribedTrees(const std::vector<DescribedTreeGrid>& grids, const std::vector<DescribedTree>& singles,
+                        TreeDatabase& trees)
 {
     for (const DescribedTreeGrid& grid : grids)
     {
@@ -97,15 +109,10 @@ void FillDescribedTrees(const std::vector<DescribedTreeGrid>& grids, TreeDatabas
         trees.prototypes.push_back(prototype);
         for (int x = 0; x < grid.count; ++x)
             for (int z = 0; z < grid.count; ++z)
-            {
-                TreeInstance instance;
-                instance.position = Vector3f((x + 0.5f) / grid.count, 0.0f, (z + 0.5f) / grid.count);
-                instance.widthScale = instance.heightScale = 1.0f;
-                instance.color = instance.lightmapColor = ColorRGBA32(255, 255, 255, 255);
-                instance.index = index;
-                trees.instances.push_back(instance);
-            }
+                trees.instances.push_back(WhiteTree((x + 0.5f) / grid.count, (z + 0.5f) / grid.count, 1.0f, index));
     }
+    for (const DescribedTree& tree : singles)
+        trees.instances.push_back(WhiteTree(tree.x, tree.z, tree.widthScale, SInt32(tree.prototype)));
 }
 } // namespace
 
@@ -138,7 +145,7 @@ bool FillDescribedTerrain(const DescribedTerrain& terrain, TerrainData& data, st
     splat.alphamapResolution = terrain.alphamapResolution;
     splat.baseMapResolution = terrain.baseMapResolution;
     FillDescribedGrass(terrain.grass, data.GetDetailDatabase());
-    FillDescribedTrees(terrain.trees, data.GetTreeDatabase());
+    FillDescribedTrees(terrain.trees, terrain.singleTrees, data.GetTreeDatabase());
     if (!terrain.broken.empty())
         Break(data, terrain.broken);
     return true;

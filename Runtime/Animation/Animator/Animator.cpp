@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
+#include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarRootSearch.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Runtime/AnimatorAttributeNames.h"
 #include "Runtime/Animation/Runtime/ConstantRenames.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
@@ -24,7 +28,17 @@ constexpr int kRendererClassID = 25;
 constexpr int kGraphStageFixed = 0;
 constexpr int kGraphStageFrame = 2;
 
+constexpr int kTransformChangedPosition = 1;
+constexpr int kTransformChangedRotation = 2;
+constexpr int kTransformChangedScale = 8;
+constexpr SInt32 kRendererMaterialBinding = 22; // custom binding of a renderer's material property
+
 void HandleClearRuntime(Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearRuntime(); }
+
+void HandleTransformChanged(Object* receiver, int, MessageData& data)
+{
+    static_cast<Animator*>(receiver)->OnTransformChanged(data.data.intValue);
+}
 
 void HandleDidAddComponent(Object* receiver, int, MessageData& data)
 {
@@ -72,7 +86,12 @@ KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Animator)
 
 Animator::~Animator()
 {
+    ReleaseControllerBinding();
     ReleaseAvatarBinding();
+    if (m_ControllerPlayable != nullptr)
+        m_ControllerPlayable->DestroyTree(m_Allocator);
+    m_ControllerUsers.Clear();
+    m_AvatarUser.Clear();
 }
 
 void Animator::RegisterClass()
@@ -89,6 +108,7 @@ void Animator::InitializeClass()
     for (const MessageIdentifier* message : {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidDeleteMotion, &kOnDidModifyAvatar})
         RegisterMessageCallback(kClassID, *message, animatorcomponent::HandleClearRuntime, 0);
     RegisterMessageCallback(kClassID, kOnDidAddComponent, animatorcomponent::HandleDidAddComponent, Kyvex::Component::kClassID);
+    RegisterMessageCallback(kClassID, kOnTransformChanged, animatorcomponent::HandleTransformChanged, kMessageParameterInt);
 }
 
 void Animator::CleanupClass()
@@ -107,6 +127,7 @@ void Animator::ResetToDefaults()
 void Animator::AwakeAfterLoad(int mode)
 {
     DirectorPlayer::AwakeAfterLoad(mode);
+    m_RootPlayable = nullptr;
     Rebind();
     InitializeVisibilityCulling();
 }
@@ -114,13 +135,26 @@ void Animator::AwakeAfterLoad(int mode)
 void Animator::Deactivate(int mode)
 {
     DirectorPlayer::Deactivate(mode);
+    for (Renderer* renderer : m_MaterialPropertyRenderers)
+        renderer->ClearCustomProperties();
+    m_MaterialPropertyRenderers.clear();
     ClearRuntime();
     RemoveRendererEvents();
 }
 
 void Animator::CleanupBeforeDestroy()
 {
+    m_AvatarUser.Clear();
+    m_ControllerUsers.Clear();
     ClearRuntime();
+    if (m_ControllerPlayable != nullptr)
+    {
+        ReleaseResourcesRecursive(m_ControllerPlayable);
+        if (m_RootPlayable == m_ControllerPlayable)
+            m_RootPlayable = nullptr;
+        m_ControllerPlayable->DestroyTree(m_Allocator);
+        m_ControllerPlayable = nullptr;
+    }
     RemoveRendererEvents();
     DirectorPlayer::CleanupBeforeDestroy();
 }
@@ -154,8 +188,14 @@ void Animator::ClearRuntime()
     if (m_EvaluationFence.HasGroup())
         SyncJobFence(m_EvaluationFence);
     ReleaseAvatarBinding();
+    ReleaseControllerBinding();
+    ReleaseControllerPlayableResources();
+    if (m_RootPlayable != nullptr)
+        m_RootPlayable->DestroyStateMachineBehaviours();
     if (!IsAddedToManager())
         Stop();
+    m_ControllerUsers.Clear();
+    m_AvatarUser.Clear();
 }
 
 void Animator::ReleaseAvatarBinding()
@@ -163,11 +203,78 @@ void Animator::ReleaseAvatarBinding()
     AvatarTransformBinding::Destroy(m_TransformBinding, m_BindingAllocator);
     if (m_OwnsDefaultConstant)
         torvane::DestroyAvatarConstant(const_cast<torvane::AvatarConstant*>(m_AvatarConstant), m_BindingAllocator);
+    torvane::DestroyAvatarMemory(m_AvatarMemory, m_BindingAllocator);
+    m_BindingAllocator.Deallocate(m_AvatarInput);
+    torvane::DestroyAvatarEvalOutput(m_EvaluationOutput, m_BindingAllocator);
+    torvane::DestroyAvatarEvalWorkspace(m_AvatarWorkspace, m_BindingAllocator);
     m_TransformBinding = nullptr;
     m_AvatarConstant = nullptr;
+    m_AvatarMemory = nullptr;
+    m_AvatarInput = nullptr;
+    m_EvaluationOutput = nullptr;
+    m_AvatarWorkspace = nullptr;
     m_AvatarRoot = nullptr;
     m_OwnsDefaultConstant = false;
     m_Bound = false;
+}
+
+void Animator::DestroyControllerBindingRecords()
+{
+    torvane::DestroyAnimationClipSetMemory(m_ClipSetMemory, m_ControllerAllocator);
+    AnimatorBindingConstant::Destroy(m_BindingConstant, m_ControllerAllocator);
+    if (m_OwnsClipBindingSet)
+        ClipBindingSet::Destroy(m_ClipBindingSet, m_ControllerAllocator);
+    m_ClipSetMemory = nullptr;
+    m_BindingConstant = nullptr;
+    m_ClipBindingSet = nullptr;
+    m_OwnsClipBindingSet = false;
+}
+
+void Animator::ReleaseControllerBinding()
+{
+    m_Clips.clear();
+    DestroyControllerBindingRecords();
+    m_EvaluationConstant = AnimationEvaluationConstant();
+}
+
+void Animator::ReleaseControllerPlayableResources()
+{
+    if (m_RootPlayable != nullptr)
+        m_RootPlayable->DeallocateAnimationMemory();
+    if (m_ControllerPlayable != nullptr)
+    {
+        m_ControllerPlayable->ReleaseResources();
+        m_ControllerPlayable->SetController(nullptr);
+    }
+}
+
+Transform* Animator::GetOwnTransform() const
+{
+    return GetGameObject() ? GetGameObject()->QueryComponent<Transform>() : nullptr;
+}
+
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar.Resolve();
+}
+
+bool Animator::IsHuman() const
+{
+    const Avatar* avatar = GetAvatar();
+    return avatar != nullptr && avatar->IsHuman();
+}
+
+const torvane::AvatarConstant* Animator::GetAvatarConstant()
+{
+    EnsureBound();
+    return m_AvatarConstant;
+}
+
+const std::vector<int>* Animator::GetStateMachineBehaviours() const
+{
+    if (m_ControllerPlayable == nullptr || m_Controller.Resolve() == nullptr)
+        return nullptr;
+    return &m_ControllerPlayable->GetStateMachineBehaviours();
 }
 
 void Animator::Rebind()
@@ -176,13 +283,18 @@ void Animator::Rebind()
     if (gameObject == nullptr || !gameObject->IsActive())
         return;
     ClearRuntime();
-    Avatar* avatar = m_Avatar.Resolve();
+    Avatar* avatar = GetAvatar();
+    if (avatar != nullptr)
+        m_AvatarUser.SetTarget(avatar->GetUsers());
     BindAvatar(avatar != nullptr ? avatar->GetAsset() : nullptr);
+    BindController();
+    BindControllerPlayable();
+    CollectMaterialPropertyRenderers();
 }
 
 void Animator::BindAvatar(const torvane::AvatarConstant* constant)
 {
-    Transform* own = GetGameObject() ? GetGameObject()->QueryComponent<Transform>() : nullptr;
+    Transform* own = GetOwnTransform();
     if (own == nullptr)
         return;
     if (constant == nullptr)
@@ -192,6 +304,12 @@ void Animator::BindAvatar(const torvane::AvatarConstant* constant)
         m_OwnsDefaultConstant = true;
     }
     m_AvatarConstant = constant;
+    m_AvatarMemory = torvane::CreateAvatarMemory(constant, m_BindingAllocator);
+    m_AvatarInput = torvane::CreateAvatarEvalInput(*constant, m_BindingAllocator);
+    m_AvatarWorkspace = torvane::CreateAvatarEvalWorkspace(*constant, m_BindingAllocator);
+    m_EvaluationOutput = torvane::CreateAvatarEvalOutput(*constant, m_HasTransformHierarchy, m_ApplyRootMotion, m_BindingAllocator);
+    if (m_AvatarInput != nullptr)
+        m_AvatarInput->animatorSetting = m_LinearVelocityBlending;
     m_AvatarRoot = own;
     if (!m_OwnsDefaultConstant && !constant->m_AvatarSkeleton.IsNull())
         if (Transform* found = avatarroot::FindAvatarRoot(*constant->m_AvatarSkeleton, constant->m_SkeletonNameIDArray.begin(), *own,
@@ -199,14 +317,246 @@ void Animator::BindAvatar(const torvane::AvatarConstant* constant)
             m_AvatarRoot = found;
     m_TransformBinding = m_HasTransformHierarchy ? AvatarTransformBinding::BindHierarchy(*m_AvatarRoot, *constant, m_BindingAllocator)
                                                  : AvatarTransformBinding::BindExposedTransforms(*own, *constant, m_BindingAllocator);
+    OnTransformChanged(animatorcomponent::kTransformChangedPosition | animatorcomponent::kTransformChangedRotation |
+                       animatorcomponent::kTransformChangedScale);
     m_Bound = true;
+}
+
+void Animator::OnTransformChanged(int changeMask)
+{
+    Transform* own = GetOwnTransform();
+    if (m_AvatarMemory == nullptr || own == nullptr)
+        return;
+    torvane::math::xform& x = m_AvatarMemory->m_AvatarX;
+    if (changeMask & animatorcomponent::kTransformChangedPosition)
+        x.t = PoseFloat4(own->GetPosition(), 0.0f);
+    if (changeMask & animatorcomponent::kTransformChangedRotation)
+        x.q = PoseFloat4(own->GetRotation());
+    if (changeMask & animatorcomponent::kTransformChangedScale)
+        x.s = PoseFloat4(own->GetWorldScaleLossy(), 1.0f);
+}
+
+void Animator::CollectAnimationClips()
+{
+    if (!m_Clips.empty())
+        return;
+    if (m_RootPlayable != nullptr)
+        m_RootPlayable->CollectAnimationClips(m_Clips);
+    else if (RuntimeAnimatorController* controller = m_Controller.Resolve())
+        for (const PPtr<AnimationClip>& clip : controller->GetAnimationClips())
+            m_Clips.push_back(clip.Resolve());
+}
+
+void Animator::BindController()
+{
+    if (!m_Bound)
+        return;
+    RuntimeAnimatorController* controller = m_Controller.Resolve();
+    CollectAnimationClips();
+    const torvane::ControllerConstant* constant = nullptr;
+    ClipBindingSet* set = nullptr;
+    bool ownSet = false;
+    if (controller != nullptr)
+    {
+        constant = controller->GetControllerConstant();
+        ObjectUserList::AddUser(m_ControllerUsers, controller->GetUsers());
+        set = controller->GetClipBindingSet();
+    }
+    else
+    {
+        if (m_RootPlayable == nullptr)
+            return;
+        set = ClipBindingSet::BuildForClips(m_Clips, m_ControllerAllocator);
+        ownSet = set != nullptr;
+        m_RootPlayable->RegisterUsers(m_ControllerUsers);
+        for (const AnimationClip* clip : m_Clips)
+            if (clip != nullptr) // the clip's user list is bookkeeping, not clip data
+                ObjectUserList::AddUser(m_ControllerUsers, const_cast<AnimationClip*>(clip)->GetUsers());
+    }
+    if (set == nullptr)
+        return;
+    DestroyControllerBindingRecords();
+    m_OwnsClipBindingSet = ownSet;
+    BindClipBindingSet(constant, *set);
+    FillEvaluationConstant();
+}
+
+const AnimatorEvaluationWorkspace* Animator::GetEvaluationWorkspace() const
+{
+    return m_BindingConstant != nullptr ? &m_BindingConstant->GetWorkspace() : nullptr;
+}
+
+void Animator::BindClipBindingSet(const torvane::ControllerConstant* controller, ClipBindingSet& set)
+{
+    m_ClipBindingSet = &set;
+    if (m_AvatarRoot == nullptr || set.clipSet == nullptr)
+        return;
+    const bool allow = m_AllowConstantClipSamplingOptimization;
+    if (m_HasTransformHierarchy)
+        m_BindingConstant = AnimatorBindingConstant::BindHierarchy(set, *m_AvatarRoot, *m_AvatarConstant, controller, allow,
+                                                                   m_ControllerAllocator);
+    else if (m_TransformBinding != nullptr)
+        m_BindingConstant = AnimatorBindingConstant::BindOptimized(set, *m_AvatarRoot, *m_AvatarConstant, controller,
+                                                                   *m_TransformBinding, allow, m_ControllerAllocator);
+    if (m_BindingConstant == nullptr)
+        return;
+    // With every constant binding dropped, a clip samples only the curves it animates.
+    m_ClipSetMemory = torvane::CreateAnimationClipSetMemory(*set.clipSet, m_BindingConstant->AllConstantsSkipped(),
+                                                            m_ControllerAllocator);
+    ReplaceMotionOutput(m_AvatarConstant->IsHuman() || m_AvatarConstant->m_RootMotionBoneIndex != -1 ||
+                        set.clipSet->hasRootMotionCurves != 0);
+    const AnimatorEvaluationWorkspace& workspace = m_BindingConstant->GetWorkspace();
+    if (m_EvaluationOutput == nullptr || workspace.values == nullptr)
+        return;
+    torvane::DestroyValueArray(m_EvaluationOutput->values, m_BindingAllocator);
+    torvane::DestroyValueArrayMask(m_EvaluationOutput->mask, m_BindingAllocator);
+    m_EvaluationOutput->values = torvane::CreateValueArray(*workspace.values, m_BindingAllocator);
+    m_EvaluationOutput->mask = torvane::CreateValueArrayMask(*workspace.values, m_BindingAllocator);
+    if (m_EvaluationOutput->values != nullptr)
+        torvane::CopyValueArray(*workspace.defaultValues, *m_EvaluationOutput->values);
+}
+
+void Animator::ReplaceMotionOutput(bool needsMotion)
+{
+    if (m_EvaluationOutput == nullptr)
+        return;
+    m_BindingAllocator.Deallocate(m_EvaluationOutput->motion);
+    m_EvaluationOutput->motion = nullptr;
+    if (!needsMotion)
+        return;
+    m_EvaluationOutput->motion = torvane::memory::NewRecord<torvane::PlayableMotionOutput>(m_BindingAllocator);
+    if (m_EvaluationOutput->motion != nullptr)
+        torvane::InitPlayableMotionOutput(*m_EvaluationOutput->motion);
+}
+
+void Animator::FillEvaluationConstant()
+{
+    m_EvaluationConstant = AnimationEvaluationConstant();
+    if (m_BindingConstant == nullptr || m_BindingConstant->GetWorkspace().values == nullptr)
+        return;
+    const AnimatorEvaluationWorkspace& workspace = m_BindingConstant->GetWorkspace();
+    const torvane::AnimationClipSet& clips = *workspace.clipSet;
+    m_EvaluationConstant.clipSet = &clips;
+    m_EvaluationConstant.values = workspace.values;
+    m_EvaluationConstant.defaultValues = workspace.defaultValues;
+    m_EvaluationConstant.humanoid = IsHuman();
+    m_EvaluationConstant.rootMotion =
+        !m_EvaluationConstant.humanoid && (m_AvatarConstant->m_RootMotionBoneIndex != -1 || clips.hasRootMotionCurves != 0);
+}
+
+void Animator::BindControllerPlayable()
+{
+    if (RuntimeAnimatorController* controller = m_Controller.Resolve())
+    {
+        if (m_ControllerPlayable == nullptr)
+            m_ControllerPlayable = CreateAnimationPlayable<AnimatorControllerPlayable>(m_Allocator);
+        if (m_ControllerPlayable != nullptr)
+        {
+            m_ControllerPlayable->SetController(controller);
+            StateMachineBehaviourDispatcher& dispatcher = m_ControllerPlayable->GetBehaviourDispatcher();
+            dispatcher.animator = this;
+            dispatcher.controllerPlayableObject = m_ControllerPlayable->GetManagedObject();
+            // A graph already playing it keeps playing (this may run inside its prepare walk).
+            if (IsAddedToManager() && GetGraphState() == nullptr)
+                Play(m_ControllerPlayable, nullptr);
+            ConfigureLayerMixer();
+            m_RootPlayable = m_ControllerPlayable;
+        }
+    }
+    FillEvaluationConstant();
+    if (m_RootPlayable == nullptr)
+        return;
+    m_RootPlayable->CreateStateMachineBehaviours(this);
+    // A playable allocates once: never before the bindings give it its slots.
+    if (m_EvaluationConstant.values != nullptr)
+        AllocateAnimationMemoryRecursive(m_RootPlayable, m_EvaluationConstant);
+}
+
+void Animator::ConfigureLayerMixer()
+{
+    AnimationLayerMixerPlayable* mixer = m_ControllerPlayable->GetLayerMixer();
+    if (mixer == nullptr || m_EvaluationConstant.clipSet == nullptr)
+        return;
+    const AnimatorEvaluationWorkspace& workspace = m_BindingConstant->GetWorkspace();
+    const torvane::AnimationClipSet& clips = *m_EvaluationConstant.clipSet;
+    const bool humanoid = IsHuman();
+    for (int layer = 0; layer < mixer->GetInputCount() && layer < mixer->GetLayerCount(); ++layer)
+    {
+        AnimationLayerInfo& info = mixer->GetLayer(layer);
+        const bool known = size_t(layer) < workspace.layerHasRootMotionBone.size();
+        info.takeRootMotion = known ? workspace.layerHasRootMotionBone[size_t(layer)] : true;
+        info.valueMask = clips.layerMasks != nullptr && UInt32(layer) < clips.layerCount ? clips.layerMasks[layer] : nullptr;
+        info.humanMask = humanoid && known ? &workspace.controller->m_LayerArray[layer]->m_BodyMask : nullptr;
+    }
+}
+
+void Animator::CollectMaterialPropertyRenderers()
+{
+    m_MaterialPropertyRenderers.clear();
+    if (m_BindingConstant == nullptr)
+        return;
+    Object* previous = nullptr;
+    for (const GenericCurveTarget& target : m_BindingConstant->GetFloatTargets())
+        if (target.kind == animatorcomponent::kRendererMaterialBinding && target.targetObject != previous)
+        {
+            previous = target.targetObject;
+            if (Renderer* renderer = dynamic_cast<Renderer*>(target.targetObject))
+                m_MaterialPropertyRenderers.push_back(renderer);
+        }
+}
+
+void Animator::SetRootPlayable(AnimationPlayable* playable)
+{
+    if (playable == m_RootPlayable)
+        return;
+    if (playable != nullptr && playable->GetAsset() != nullptr && playable->GetAsset() == m_Controller.Resolve())
+        m_Controller = PPtr<RuntimeAnimatorController>();
+    m_RootPlayable = playable;
+    ClearRuntime();
+}
+
+void Animator::OnGraphTopologyChanged(FrameData&, Playable*, int)
+{
+    if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetController() == nullptr)
+        return;
+    if (m_RootPlayable == nullptr)
+        return;
+    if (!m_Bound)
+        Rebind();
+    else if (m_RootPlayable->NeedsBindingRebuild() || m_BindingConstant == nullptr)
+    {
+        WriteBoundValuesBack();
+        ReleaseControllerBinding();
+        ReleaseControllerPlayableResources();
+        BindController();
+        BindControllerPlayable();
+    }
+    if (m_EvaluationConstant.values != nullptr)
+        AllocateAnimationMemoryRecursive(m_RootPlayable, m_EvaluationConstant);
+}
+
+void Animator::WriteBoundValuesBack()
+{
+    if (m_BindingConstant == nullptr)
+        return;
+    if (m_EvaluationOutput != nullptr && m_EvaluationOutput->values != nullptr)
+    {
+        m_BindingConstant->WriteFloats(*m_EvaluationOutput->values);
+        m_BindingConstant->WriteObjectReferences(*m_EvaluationOutput->values);
+    }
+    if (IsHuman() && m_TransformBinding != nullptr && m_TransformBinding->GetPose() != nullptr)
+        m_TransformBinding->WriteSkeletonPose(*m_TransformBinding->GetPose(), 0);
+    if (const torvane::ValueArray* defaults = m_BindingConstant->GetWorkspace().defaultValues)
+        m_BindingConstant->WriteTransforms(*defaults, nullptr);
+    if (Transform* own = GetOwnTransform())
+        FlushTransformChanges(*own);
 }
 
 bool Animator::EnsureBound()
 {
-    if (!m_Bound)
+    if (!m_Bound || m_BindingConstant == nullptr)
         Rebind();
-    return m_Bound;
+    return m_Bound && m_BindingConstant != nullptr;
 }
 
 // --- Visibility culling ---

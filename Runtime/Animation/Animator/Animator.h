@@ -2,28 +2,52 @@
 // Animator: the component that animates a game object's hierarchy from an
 // animator controller and, optionally, a rig description (class 95, base
 // DirectorPlayer). Here its stored settings, its lifecycle towards the
-// update managers, the binding of its avatar's skeleton to the hierarchy
-// (lazy: clearing only frees, the next user rebinds), and the visibility
-// culling that decides from the
-// renderers under it whether it needs updating at all; the evaluation fence
-// that readers of its pose synchronise on; and the class set-up (the renames
-// of the constant blobs it reads, the curve attribute names, its messages).
+// update managers, and its run-time data (lazy: clearing only frees, the
+// next user rebinds):
+//   the avatar binding: the skeleton bound to the hierarchy, the avatar
+//     memory, the evaluation input, output and workspace;
+//   the controller binding: the controller's clip binding set (or one built
+//     from the clips of a root playable bound from elsewhere) bound to the
+//     hierarchy's transforms and fields, the per-clip sampling memory, and
+//     the evaluation constant every playable of the graph is evaluated with;
+//   the graph: the controller playable played as this player's root, its
+//     state machine behaviours sent with this Animator;
+//   the user links that tell it when its avatar, controller or clips change.
+// Also the visibility culling that decides from the renderers under it
+// whether it needs updating at all; the evaluation fence that readers of
+// its pose synchronise on; and the class set-up (the renames of the
+// constant blobs it reads, the curve attribute names, its messages).
 //
 // Threading: main thread; the fence is handed to the skinning jobs that
-// read the pose.
+// read the pose, and the evaluation records are read by the evaluation jobs.
 #include <vector>
 
 #include "Runtime/Animation/Director/DirectorPlayer.h"
+#include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Player/ObjectUserList.h"
 #include "Runtime/Serialize/Transfer/BlobAllocator.h"
 
 class Avatar;
+class AnimatorBindingConstant;
+class AnimatorControllerPlayable;
 class AvatarTransformBinding;
 class Renderer;
 class RuntimeAnimatorController;
 class Transform;
-namespace torvane { struct AvatarConstant; }
+struct AnimatorEvaluationWorkspace;
+struct ClipBindingSet;
+namespace torvane
+{
+struct AvatarConstant;
+struct AvatarMemory;
+struct AvatarEvalInput;
+struct AvatarEvalOutput;
+struct AvatarEvalWorkspace;
+struct AnimationClipSetMemory;
+struct ControllerConstant;
+}
 
 class Animator : public DirectorPlayer
 {
@@ -73,25 +97,77 @@ public:
 
     // Tells the event listeners (kind kObjectEventAnimatorCleared), waits
     // for the jobs reading the pose, releases the avatar binding (and the
-    // empty constant made for a missing avatar), and stops the graph while
-    // the Animator is not in the update managers. The stored settings are
-    // untouched.
+    // empty constant made for a missing avatar) and the controller binding,
+    // frees the graph's memory and the controller playable's resources,
+    // destroys the state machine behaviours, stops the graph while the
+    // Animator is not in the update managers, and drops the user links.
+    // The stored settings are untouched.
     void ClearRuntime();
-    // Clears, then binds the avatar again; nothing on an inactive game object.
+    // Clears, then binds the avatar, the controller and the controller
+    // playable again; nothing on an inactive game object.
     void Rebind();
     // The avatar's constant, or an empty one owned by this Animator when
     // there is none: its skeleton is bound from the transform the root
     // search finds (the Animator's own when none), by path in a full
-    // hierarchy, by exposed transform in an optimized one.
+    // hierarchy, by exposed transform in an optimized one; the avatar
+    // memory starts at the Animator's world transform.
     void BindAvatar(const torvane::AvatarConstant* constant);
-    // Rebinds when not bound; whether the avatar binding exists.
+    // The controller's clip binding set (or, without a controller, one
+    // built from the root playable's clips) bound to the hierarchy; the
+    // Animator stays unbound without a set.
+    void BindController();
+    void BindClipBindingSet(const torvane::ControllerConstant* controller, ClipBindingSet& set);
+    // The controller playable for the controller, played while the
+    // Animator is in the update managers, its layers given their masks and
+    // root-motion flags; then the behaviours and the graph's memory.
+    void BindControllerPlayable();
+    void FillEvaluationConstant();
+    // While the clips array is empty: the root playable's clips, or the
+    // controller's list (a missing clip gives a null entry).
+    void CollectAnimationClips();
+    // The renderers whose material properties the float bindings animate.
+    void CollectMaterialPropertyRenderers();
+    // A root bound to this player from elsewhere: playing the controller's
+    // own asset drops m_Controller; the run-time data is cleared.
+    void SetRootPlayable(AnimationPlayable* playable);
+    // The graph's topology changed: a root asking for new bindings (or an
+    // unbound Animator) has the bound values written back to the scene and
+    // is bound again; then the graph's memory is allocated.
+    void OnGraphTopologyChanged(FrameData& frame, Playable* root, int port) override;
+    // The avatar memory follows the Animator's transform (mask bit 1
+    // position, 2 rotation, 8 scale).
+    void OnTransformChanged(int changeMask);
+    // Rebinds when not bound or without a binding constant (an Animator
+    // without controller or bindings retries at every use); whether both
+    // bindings exist.
     bool EnsureBound();
     bool IsBound() const { return m_Bound; }
+    Avatar* GetAvatar() const;
+    bool IsHuman() const;
+    // The bound avatar constant, binding first when not bound.
+    const torvane::AvatarConstant* GetAvatarConstant();
+    // The controller playable's behaviours; null without one.
+    const std::vector<int>* GetStateMachineBehaviours() const;
     bool OwnsDefaultConstant() const { return m_OwnsDefaultConstant; }
     const torvane::AvatarConstant* GetBoundAvatarConstant() const { return m_AvatarConstant; }
     const AvatarTransformBinding* GetTransformBinding() const { return m_TransformBinding; }
     // The transform standing for the skeleton's root, null while unbound.
     Transform* GetAvatarRoot() const { return m_AvatarRoot; }
+
+    const AnimatorBindingConstant* GetBindingConstant() const { return m_BindingConstant; }
+    // The binding constant's workspace; null while unbound.
+    const AnimatorEvaluationWorkspace* GetEvaluationWorkspace() const;
+    const ClipBindingSet* GetClipBindingSet() const { return m_ClipBindingSet; }
+    const torvane::AnimationClipSetMemory* GetClipSetMemory() const { return m_ClipSetMemory; }
+    const AnimationEvaluationConstant& GetEvaluationConstant() const { return m_EvaluationConstant; }
+    torvane::AvatarMemory* GetAvatarMemory() const { return m_AvatarMemory; }
+    torvane::AvatarEvalInput* GetAvatarInput() const { return m_AvatarInput; }
+    torvane::AvatarEvalOutput* GetEvaluationOutput() const { return m_EvaluationOutput; }
+    torvane::AvatarEvalWorkspace* GetAvatarWorkspace() const { return m_AvatarWorkspace; }
+    AnimatorControllerPlayable* GetControllerPlayable() const { return m_ControllerPlayable; }
+    AnimationPlayable* GetRootPlayable() const { return m_RootPlayable; }
+    const std::vector<const AnimationClip*>& GetAnimationClips() const { return m_Clips; }
+    const std::vector<Renderer*>& GetMaterialPropertyRenderers() const { return m_MaterialPropertyRenderers; }
 
     // Re-collects the renderers the visibility is taken from: the first
     // renderer of every game object of the hierarchy, pre-order. Culling
@@ -129,6 +205,13 @@ private:
     void RemoveRendererEvents();
     bool AnyRendererVisible() const;
     void ReleaseAvatarBinding();
+    void ReleaseControllerBinding();
+    void DestroyControllerBindingRecords();
+    void ReleaseControllerPlayableResources();
+    void ReplaceMotionOutput(bool needsMotion);
+    void ConfigureLayerMixer();
+    void WriteBoundValuesBack();
+    Transform* GetOwnTransform() const;
 
     JobFence m_EvaluationFence;
     bool m_Visible = false;
@@ -142,11 +225,31 @@ private:
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
 
-    // Run-time data, all from the binding allocator (animation label).
+    // The controller playable (and any other playable this Animator makes).
+    torvane::memory::TorvaneAllocator m_Allocator{kMemAnimation};
+    // Avatar binding, all from its own allocator (animation label).
     torvane::memory::TorvaneAllocator m_BindingAllocator{kMemAnimation};
     const torvane::AvatarConstant* m_AvatarConstant = nullptr;
     bool m_OwnsDefaultConstant = false;
+    torvane::AvatarMemory* m_AvatarMemory = nullptr;
+    torvane::AvatarEvalInput* m_AvatarInput = nullptr;
+    torvane::AvatarEvalOutput* m_EvaluationOutput = nullptr;
+    torvane::AvatarEvalWorkspace* m_AvatarWorkspace = nullptr;
     AvatarTransformBinding* m_TransformBinding = nullptr;
     Transform* m_AvatarRoot = nullptr;
     bool m_Bound = false;
+    // Controller binding, from its own allocator.
+    torvane::memory::TorvaneAllocator m_ControllerAllocator{kMemAnimation};
+    AnimatorBindingConstant* m_BindingConstant = nullptr;
+    ClipBindingSet* m_ClipBindingSet = nullptr;
+    bool m_OwnsClipBindingSet = false; // built from the root playable's clips
+    torvane::AnimationClipSetMemory* m_ClipSetMemory = nullptr;
+    AnimationEvaluationConstant m_EvaluationConstant;
+
+    std::vector<const AnimationClip*> m_Clips;
+    std::vector<Renderer*> m_MaterialPropertyRenderers;
+    AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
+    AnimationPlayable* m_RootPlayable = nullptr;
+    ObjectUserNode m_AvatarUser{this};
+    ObjectUserList m_ControllerUsers{this, kMemAnimation};
 };

@@ -1,44 +1,88 @@
 #pragma once
-// The scene targets of a controller's bindings in an Animator's full
-// hierarchy (transforms, float fields, object references), and their
-// write-back. Each transform binding of the clip
-// binding set is bound by path hash to a transform of the hierarchy (not to
-// one a humanoid's pose drives). With the constant-clip optimisation,
-// trailing constant bindings whose values the scene already holds (within
-// 1e-5) are dropped, so neither the evaluation nor the write touches them.
-// Targets of a destroyed object become unbound; writes skip them.
+// The scene targets of a controller's bindings in an Animator's hierarchy
+// (transforms, float fields, object references), the evaluation workspace
+// sized for the kept values, and the write-back.
 //
+// A full hierarchy binds each transform binding of the clip binding set by
+// path hash to a transform (not to one a humanoid's pose drives). An
+// optimized hierarchy has no transform targets: its values drive the
+// skeleton pose, and only the exposed transforms follow it (with their
+// scale where a scale binding animates their node or an ancestor). With the
+// constant-clip optimisation, trailing constant bindings whose values the
+// scene (or the avatar's skeleton pose) already holds within 1e-5 are
+// dropped, so neither the evaluation nor the write touches them. The
+// default values are read from the bound targets at binding time. Targets
+// of a destroyed object become unbound; writes skip them.
+//
+// Ownership: the constant, the workspace's value constant and default
+// values come from the allocator given to Bind* and go back with Destroy.
+// The workspace keeps pointers to the avatar, the controller constant and
+// the clip set: the owner rebinds when any of them changes.
 // Threading: binding, destruction, the destroy callback, WriteFloats,
-// WriteObjectReferences and WriteRootTransform on the main thread; WriteTransforms inside the
-// Animator's write job, storing values and pending-change bits of its own
-// transforms only, notifying nobody.
+// WriteObjectReferences and WriteRootTransform on the main thread;
+// WriteTransforms inside the Animator's write job, storing values and
+// pending-change bits of its own transforms only, notifying nobody.
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Clips/PropertyBindingCache.h"
+#include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Animation/Runtime/AvatarConstant.h"
 #include "Runtime/Animation/Runtime/ValueArray.h"
 
+class AvatarTransformBinding;
 class Transform;
+struct TransformPathEntry;
+
+struct AnimatorEvaluationWorkspace
+{
+    // The set's values without the dropped constant transform bindings, and
+    // their defaults; null without a clip set.
+    torvane::ValueArrayConstant* values = nullptr;
+    torvane::ValueArray* defaultValues = nullptr;
+    // Per avatar skeleton node, the value index of its {position, rotation,
+    // scale} among the kept values; -1 when none.
+    std::vector<std::array<SInt32, 3>> nodeValueIndices;
+    // Per controller layer: whether its skeleton mask lets the root motion
+    // bone through (an empty mask does).
+    std::vector<bool> layerHasRootMotionBone;
+    const torvane::AvatarConstant* avatar = nullptr;
+    const torvane::ControllerConstant* controller = nullptr;  // may be null
+    const torvane::AnimationClipSet* clipSet = nullptr;
+};
 
 class AnimatorBindingConstant
 {
 public:
     static constexpr float kConstantTolerance = 1e-5f;
 
+    // `controller` may be null (no layers, no parameter defaults).
     static AnimatorBindingConstant* BindHierarchy(const ClipBindingSet& set, Transform& root, const torvane::AvatarConstant& avatar,
-                                                  bool allowConstantOptimisation);
-    // Stops watching the transforms, then frees the constant.
-    static void Destroy(AnimatorBindingConstant* constant);
+                                                  const torvane::ControllerConstant* controller, bool allowConstantOptimisation,
+                                                  torvane::memory::Allocator& allocator);
+    // For an Animator without a transform hierarchy: `exposed` is its
+    // avatar transform binding.
+    static AnimatorBindingConstant* BindOptimized(const ClipBindingSet& set, Transform& root, const torvane::AvatarConstant& avatar,
+                                                  const torvane::ControllerConstant* controller, const AvatarTransformBinding& exposed,
+                                                  bool allowConstantOptimisation, torvane::memory::Allocator& allocator);
+    // Stops watching the targets, then frees the workspace and the
+    // constant; null is ignored.
+    static void Destroy(AnimatorBindingConstant* constant, torvane::memory::Allocator& allocator);
 
+    // The scene's current value of transform binding `binding` (3 or 4
+    // floats); false when the binding has nothing to compare with.
+    using CurrentTransformValue = std::function<bool(UInt32 binding, float value[4])>;
     // The transform bindings to keep: the animated ones, then the constant
     // ones up to the last whose value differs from the scene's.
-    static UInt32 CountTransformsToWrite(const ClipBindingSet& set, const std::vector<Transform*>& boundTransforms);
+    static UInt32 CountTransformsToWrite(const ClipBindingSet& set, const CurrentTransformValue& current);
 
     // Positions, normalised rotations and scales into the bound transforms
-    // (per-kind running indices into `values`), except `excluded`, through
-    // the transforms' deferred setters: a change sets the pending-change
-    // bit, one within 1e-5 of the current value is not made.
+    // (per-kind running indices into `values`), except `excluded`. A change
+    // sets the pending-change bit. Where a RectTransform is involved the
+    // threshold setters leave values within 1e-5 untouched, so an unchanged
+    // layout is not marked dirty.
     void WriteTransforms(const torvane::ValueArray& values, const Transform* excluded) const;
     // Float value i into float target i; each object whose fields changed
     // is told once per write (AwakeAfterLoad, mode 16) after its last
@@ -57,23 +101,44 @@ public:
     const std::vector<GenericCurveTarget>& GetTransformTargets() const { return m_TransformTargets; }
     const std::vector<GenericCurveTarget>& GetFloatTargets() const { return m_FloatTargets; }
     const std::vector<GenericCurveTarget>& GetObjectReferenceTargets() const { return m_ObjectReferenceTargets; }
+    // Optimized hierarchy: per exposed transform of the avatar transform binding.
+    const std::vector<bool>& GetExposedScaleAnimated() const { return m_ExposedScaleAnimated; }
     SInt32 GetRootPositionIndex() const { return m_RootIndex[0]; }
     SInt32 GetRootRotationIndex() const { return m_RootIndex[1]; }
     SInt32 GetRootScaleIndex() const { return m_RootIndex[2]; }
     UInt32 GetTransformChannelMask() const { return m_TransformChannelMask; }
+    bool HasRectTransform() const { return m_HasRectTransform; }
     bool AllConstantsSkipped() const { return m_AllConstantsSkipped; }
+    const AnimatorEvaluationWorkspace& GetWorkspace() const { return m_Workspace; }
 
 private:
     static void OnTargetDestroyed(void* userData, Object* sender, int event);
+    // The workspace, node indices, watches and defaults once the targets
+    // are bound; `bindingNodes` holds each transform binding's node.
+    void CompleteBinding(const ClipBindingSet& set, const torvane::AvatarConstant& avatar, const torvane::ControllerConstant* controller,
+                         std::vector<SInt32>& bindingNodes, UInt32 keptTransforms, torvane::memory::Allocator& allocator);
+    void BindValueTargets(const ClipBindingSet& set, const std::function<Transform*(UInt32 path)>& transformOfPath);
+    void CreateWorkspace(const ClipBindingSet& set, const torvane::AvatarConstant& avatar, const torvane::ControllerConstant* controller,
+                         UInt32 keptTransforms, torvane::memory::Allocator& allocator);
+    // Per kept transform binding, its skeleton node (-1 for none).
+    void MapSkeletonNodes(const ClipBindingSet& set, const std::vector<SInt32>& bindingNodes);
+    void WatchTargets();
     void Watch(Object* object);
+    void ReadDefaultValues(const ClipBindingSet& set);
+    void ReadTransformDefaults(torvane::ValueArray& defaults) const;
+    void ReadSkeletonDefaults(torvane::ValueArray& defaults) const;
     void WriteTarget(Transform& transform, UInt32 attribute, const torvane::ValueArray& values, SInt32 index) const;
 
     std::vector<GenericCurveTarget> m_TransformTargets; // kind = transform attribute; target object the Transform
     std::vector<GenericCurveTarget> m_FloatTargets;     // one per float binding of the set
     std::vector<GenericCurveTarget> m_ObjectReferenceTargets;
+    std::vector<bool> m_ExposedScaleAnimated;
     SInt32 m_RootIndex[3] = {-1, -1, -1};                // per attribute, the value index targeting the root
     UInt32 m_TransformChannelMask = 0;                   // 3 with a bound transform, + 8 with a bound scale
+    bool m_FullHierarchy = true;
+    bool m_HasRectTransform = false;
     bool m_AllConstantsSkipped = false;
+    AnimatorEvaluationWorkspace m_Workspace;
     std::vector<Object*> m_Watched; // distinct objects carrying the destroy callback
 };
 

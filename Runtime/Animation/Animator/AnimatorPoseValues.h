@@ -1,7 +1,8 @@
 #pragma once
 // The runtime's four-float values as the scene's transform values: a
 // position or scale as a vector (w dropped) and a rotation normalised (the
-// identity for a zero quaternion). Pure functions, any thread.
+// identity for a zero quaternion); and the scene's values as four floats
+// (a vector with the w given). Pure functions, any thread.
 #include <cmath>
 
 #include "Runtime/Animation/Runtime/Xform.h"
@@ -17,4 +18,14 @@ inline Quaternionf PoseRotation(const torvane::math::float4& q)
 {
     const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     return length > 0.0f ? Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length) : Quaternionf(0, 0, 0, 1);
+}
+
+inline torvane::math::float4 PoseFloat4(const Vector3f& v, float w)
+{
+    return {v.x, v.y, v.z, w};
+}
+
+inline torvane::math::float4 PoseFloat4(const Quaternionf& q)
+{
+    return {q.x, q.y, q.z, q.w};
 }

@@ -142,8 +142,8 @@ void AvatarTransformBinding::WriteSkeletonPose(const torvane::SkeletonPose& loca
         if (Transform* transform = m_NodeTransforms[node])
         {
             const torvane::math::xform& x = localPose.m_X[node];
-            transform->SetLocalPositionDeferred(PoseVector(x.t));
-            transform->SetLocalRotationDeferred(PoseRotation(x.q));
+            transform->SetLocalPositionPending(PoseVector(x.t));
+            transform->SetLocalRotationPending(PoseRotation(x.q));
         }
 }
 

@@ -36,14 +36,15 @@ public:
     // Stops watching the transforms, then frees the pose.
     static void Destroy(AvatarTransformBinding* binding, torvane::memory::Allocator& allocator);
 
-    // Every bound node from `firstNode` on takes the pose's local position
-    // and normalised rotation through the deferred setters (pending-change
-    // bits 1 and 2, announced by the main thread's flush); the scale is
+    // Every bound node from `firstNode` on stores the pose's local position
+    // and normalised rotation and marks pending-change bits 1 and 2 (no
+    // threshold; announced by the main thread's flush); the scale is
     // untouched. After an evaluation the root node (0) is left to
     // root motion: first node 1.
     void WriteSkeletonPose(const torvane::SkeletonPose& localPose, UInt32 firstNode) const;
     // Each exposed transform takes the world position and rotation of its
-    // node in `globalPose`; where `scaleAnimated[i]` is set, exposed
+    // node in `globalPose`; where `scaleAnimated[i]` is set (the binding
+    // constant's GetExposedScaleAnimated), exposed
     // transform i also takes the pose scale over its parent's local scale
     // (a zero parent component keeps the transform's own component).
     void WriteExposedTransforms(const torvane::SkeletonPose& globalPose, const std::vector<bool>& scaleAnimated) const;

@@ -1,9 +1,11 @@
 // Bindings of KyvexEngine.Physics (gravity, the closest hit and all hits
 // of a ray) and KyvexEngine.Collider (enabling, the attached body); and the
-// script-side Collision of a collision message, which the physics module
-// asks the scripting layer for.
+// script-side Collision of a collision message and ControllerColliderHit of
+// a character controller's hit, which the physics module asks the scripting
+// layer for.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/CollisionRecord.h"
 #include "Runtime/Physics/MeshCollider.h"
@@ -142,6 +145,26 @@ ScriptingObjectPtr CollisionRecordToScriptCollision(const CollisionRecord& recor
     SetManagedObjectField(collision, classes.collision, "m_Contacts", contacts);
     return collision;
 }
+// The ControllerColliderHit of one hit of a character controller's move.
+ScriptingObjectPtr HitToScriptControllerColliderHit(CharacterController& controller, const ControllerColliderHitRecord& hit)
+{
+    const ScriptingClassPtr klass = GetCommonScriptingClasses().controllerColliderHit;
+    ScriptingObjectPtr object = klass ? ScriptingObjectNewOrNull(klass) : nullptr;
+    if (!object)
+        return nullptr;
+    SetManagedObjectField(object, klass, "m_Controller", ScriptingWrapperFor(&controller));
+    SetManagedObjectField(object, klass, "m_Collider", ScriptingWrapperFor(hit.collider));
+    const std::pair<const char*, Vector3f> vectors[] = {
+        {"m_Point", hit.point}, {"m_Normal", hit.normal}, {"m_MoveDirection", hit.moveDirection}};
+    for (const auto& [name, value] : vectors)
+        if (Vector3f* field = ManagedFieldOf<Vector3f>(object, klass, name))
+            *field = value;
+    if (float* length = ManagedFieldOf<float>(object, klass, "m_MoveLength"))
+        *length = hit.moveLength;
+    if (int32_t* push = ManagedFieldOf<int32_t>(object, klass, "m_Push"))
+        *push = 0;
+    return object;
+}
 } // namespace
 
 void RegisterPhysicsBindings()
@@ -158,4 +181,5 @@ void RegisterPhysicsBindings()
     ScriptingAddInternalCall("KyvexEngine.Collider::get_attachedRigidbody", SCRIPTING_BINDING(Collider_get_attachedRigidbody));
     ScriptingAddInternalCall("KyvexEngine.MeshCollider::set_sharedMesh", SCRIPTING_BINDING(MeshCollider_set_sharedMesh));
     GetPhysicsScriptingServices().createScriptCollision = &CollisionRecordToScriptCollision;
+    GetPhysicsScriptingServices().createScriptControllerColliderHit = &HitToScriptControllerColliderHit;
 }

@@ -114,4 +114,31 @@ namespace KyvexTests
             return text;
         }
     }
+
+    // Logs each collider its character controller touches: the collider's
+    // game object, whether the hit names this controller, then the point's
+    // height, the normal's and the move direction's y in tenths, and the
+    // move length in tenths.
+    public class ControllerHitLogger : MonoBehaviour
+    {
+        public static List<string> lines = new List<string>();
+
+        static int Tenths(float value)
+        {
+            return (int)System.Math.Round(value * 10);
+        }
+
+        void OnControllerColliderHit(ControllerColliderHit hit)
+        {
+            lines.Add(hit.gameObject.name + " " + (hit.controller == GetComponent<CharacterController>()) + " p" + Tenths(hit.point.y) +
+                      " n" + Tenths(hit.normal.y) + " d" + Tenths(hit.moveDirection.y) + " l" + Tenths(hit.moveLength));
+        }
+
+        public static string Lines()
+        {
+            string text = string.Join("|", lines.ToArray());
+            lines.Clear();
+            return text;
+        }
+    }
 }

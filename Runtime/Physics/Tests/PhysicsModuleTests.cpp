@@ -139,9 +139,10 @@ TEST_F(PhysicsModuleTest, ClassesRegisterInTheModulesOrder)
         order.push_back(entry.classID);
     // Rigidbody, PhysicsManager, Collider, Joint, HingeJoint, MeshCollider,
     // BoxCollider, ConstantForce, PhysicMaterial, SphereCollider,
-    // CapsuleCollider, FixedJoint, CharacterJoint, SpringJoint,
-    // WheelCollider, ConfigurableJoint, Cloth.
-    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 144, 145, 146, 153, 183}), order);
+    // CapsuleCollider, FixedJoint, CharacterController, CharacterJoint,
+    // SpringJoint, WheelCollider, ConfigurableJoint, Cloth.
+    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 143, 144, 145, 146, 153, 183}),
+              order);
 }
 
 TEST_F(PhysicsModuleTest, TheModuleLivesFromInitialisationToCleanUp)

@@ -255,7 +255,9 @@ TEST_F(PhysicsStepTest, TheColliderClassesMissTransformMessagesWhileTheStepWrite
 {
     const MessageHandler& handler = GetMessageHandler();
     const std::vector<int>& classes = GetPhysicsManager().GetColliderClassIDs();
-    EXPECT_EQ((std::vector<int>{MeshCollider::kClassID, BoxCollider::kClassID, SphereCollider::kClassID, 136, WheelCollider::kClassID, 154}), classes);
+    EXPECT_EQ((std::vector<int>{MeshCollider::kClassID, BoxCollider::kClassID, SphereCollider::kClassID, 136, 143,
+                                WheelCollider::kClassID, 154}),
+              classes);
     GetPhysicsManager().SetTransformMessagesEnabled(false);
     for (int classID : classes)
         EXPECT_FALSE(handler.HasMessageCallback(classID, kOnTransformChanged.messageID)) << classID;

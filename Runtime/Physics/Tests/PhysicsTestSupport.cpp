@@ -123,6 +123,8 @@ void Record(Object* receiver, int messageID, MessageData& data)
         line += " " + std::to_string(data.data.floatValue);
     else if (data.type == kMessageParameterVelocityChange)
         recorder.velocities.push_back(*static_cast<const Vector3f*>(data.data.record));
+    else if (data.type == kMessageParameterManagedObject)
+        recorder.managedObjects.push_back(data.managedObject);
     recorder.lines.push_back(line);
     if (recorder.onMessage)
         recorder.onMessage(recorder);
@@ -132,7 +134,8 @@ void Record(Object* receiver, int messageID, MessageData& data)
 void MessageRecorder::RegisterHandlers()
 {
     for (const MessageIdentifier* message : {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay, &kOnTriggerEnter,
-                                             &kOnTriggerExit, &kOnTriggerStay, &kOnJointBreak, &kOnDidVelocityChange})
+                                             &kOnTriggerExit, &kOnTriggerStay, &kOnJointBreak, &kOnDidVelocityChange,
+                                             &kOnControllerColliderHit})
         RegisterMessageCallback(kClassID, *message, &Record, message->parameterType);
 }
 

@@ -38,8 +38,9 @@ public:
 // A component that records the physics messages its game object receives,
 // one line each: "OnCollisionEnter Ground" (the other side's game object,
 // "none" without one), "OnTriggerStay Zone" (the argument's game object),
-// "OnJointBreak 12.5", "OnDidVelocityChange"; collision records are kept
-// as the receiver saw them (side included).
+// "OnJointBreak 12.5", "OnDidVelocityChange", "OnControllerColliderHit";
+// collision records are kept as the receiver saw them (side included), and
+// the managed objects of managed-object messages.
 class MessageRecorder : public Kyvex::Component
 {
 public:
@@ -55,6 +56,7 @@ public:
     std::vector<std::string> lines;
     std::vector<CollisionRecord> collisions;
     std::vector<Vector3f> velocities;
+    std::vector<void*> managedObjects;
     // Runs inside each recorded message (a script's handler would).
     std::function<void(MessageRecorder&)> onMessage;
 };

@@ -115,6 +115,12 @@ public:
     void SetLocalPositionDeferred(const Vector3f& position);
     void SetLocalRotationDeferred(const Quaternionf& rotation);
     void SetLocalScaleDeferred(const Vector3f& scale);
+    // The same without the threshold, for writers whose values change most
+    // frames: the value is stored as given and its bit joins the pending
+    // mask (the scale is re-classified).
+    void SetLocalPositionPending(const Vector3f& position);
+    void SetLocalRotationPending(const Quaternionf& rotation);
+    void SetLocalScalePending(const Vector3f& scale);
     // Announces the pending changes of this subtree: a transform with
     // pending bits is notified with them (which covers its own subtree);
     // the walk goes deeper only below transforms without pending bits.

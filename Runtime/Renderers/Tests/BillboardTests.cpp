@@ -204,6 +204,24 @@ TEST_F(BillboardTest, TheLastReleasedRendererKeepsItsEntryUntilTheNextCamera)
     EXPECT_EQ(manager->GetEntry(entry)->asset, 0);
 }
 
+TEST_F(BillboardTest, AtShutdownTheBatchMaterialsGoBeforeTheObjectsWhileEntriesStayReferenced)
+{
+    BillboardAsset& asset = NewAsset(2);
+    const int entry = manager->AddBillboard(asset.GetInstanceID());
+    const int rendererMaterial = manager->GetRendererMaterial(entry)->GetInstanceID();
+    const int treeMaterial = manager->GetTreeMaterial(entry)->GetInstanceID();
+    manager->ReleaseBatchMaterials();
+    EXPECT_EQ(FindLoadedObject(rendererMaterial), nullptr);
+    EXPECT_EQ(FindLoadedObject(treeMaterial), nullptr);
+    EXPECT_EQ(manager->GetEntry(entry)->batch, -1);
+    EXPECT_EQ(manager->GetEntry(entry)->references, 1);
+    for (size_t b = 0; b < manager->GetBatchCount(); ++b)
+        EXPECT_EQ(manager->GetBatch(int(b))->treeMaterial, nullptr);
+    manager->ReleaseBillboard(entry);
+    NextCamera();
+    EXPECT_EQ(manager->GetEntry(entry)->asset, 0);
+}
+
 TEST_F(BillboardTest, SingleDrawWritesFortyByteVerticesAndOffsetIndices)
 {
     BillboardAsset& asset = NewAsset(1);

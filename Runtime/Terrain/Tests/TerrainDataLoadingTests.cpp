@@ -111,7 +111,7 @@ TEST(TerrainDescription, BadTerrainLinesNameTheLine)
     for (Case c : {Case{"terrain 7 T hills 33", "line 2: terrain needs"},
                    Case{"terrain 7 T flat 33 broken sideways", "line 2: terrain option broken has a bad value"},
                    Case{"terrain 7 T flat 33 colour 1", "line 2: terrain has no option 'colour'"},
-                   Case{"terrain 7 T flat 33 trees 5 0", "line 2: terrain option trees has a bad value"}})
+                   Case{"terrain 7 T flat 33 trees 5 257", "line 2: terrain option trees has a bad value"}})
     {
         DataDescription description;
         std::string error;

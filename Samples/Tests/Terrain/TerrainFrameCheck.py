@@ -10,9 +10,14 @@
   details grass (green, its shade varying from blade to blade) over most of
           the lower part of the frame, the layer's red beyond the detail
           distance near the top;
-  forest  the near tree's bark brown in the upper middle of the frame (the
-          tree standing beyond where the view's centre meets the ground),
-          the layer's red below it and at the corners.
+  forest  the near mesh tree's bark brown right of the middle, the far
+          mesh tree's billboard on the left in the green its imposter
+          picture was drawn with above the tree's root (so upright; the
+          clear colour above it and beside it, the ground's red below), the near LOD tree's slate-blue trunk left
+          of the middle and the far one's yellow billboard right of it
+          (neither drawn with the other LOD's colour), the ground's red
+          where the tree of width 0 stands and at the bottom, the clear
+          colour high up.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import os
 import sys
@@ -23,7 +28,7 @@ from LitSceneFrameCheck import load_png, report  # noqa: E402
 CLEAR = (255, 0, 255)
 MOSS = (40, 160, 60)
 RED, BLUE, SAND = (200, 30, 30), (30, 30, 200), (220, 180, 90)
-BARK = (140, 69, 20)
+BARK, CROWN, SLATE, BOARD = (140, 69, 20), (51, 153, 51), (76, 76, 204), (230, 204, 51)
 # (x, y) and the colour expected there, per scene.
 SAMPLES = {
     "ramp": [((160, 360), MOSS), ((60, 300), MOSS), ((260, 440), MOSS), ((160, 120), CLEAR), ((60, 40), CLEAR),
@@ -33,7 +38,10 @@ SAMPLES = {
     "broken": [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 240, 470)],
     "async": [((x, y), SAND) for x in (80, 160, 240) for y in (140, 240, 340)],
     "details": [((x, y), RED) for x in (40, 160, 280) for y in (15, 30)],
-    "forest": [((160, 140), BARK), ((130, 180), BARK), ((160, 400), RED), ((20, 460), RED), ((300, 30), RED)],
+    "forest": [((250, 210), BARK), ((210, 180), BARK), ((57, 177), CROWN), ((51, 170), CROWN), ((64, 184), CROWN),
+               ((57, 160), CLEAR), ((42, 177), CLEAR), ((73, 177), CLEAR), ((57, 194), RED), ((70, 220), RED),
+               ((160, 400), RED), ((20, 460), RED), ((160, 60), CLEAR), ((122, 120), SLATE), ((122, 220), SLATE),
+               ((185, 150), BOARD), ((185, 180), BOARD), ((185, 138), CLEAR), ((185, 194), RED), ((168, 160), CLEAR)],
 }
 # Scenes whose region (x0, y0, x1, y1) must be mostly grass: at least this
 # share of its sampled pixels green with little red.

@@ -197,3 +197,29 @@ TEST(DataDescription, FuzzSeedsAreValidFiles)
         }
     }
 }
+
+// Trees placed one by one keep their prototype index as given (even outside
+// the prototypes) and a width scale of 0; a negative width or a short
+// option is the line's error.
+TEST(DataDescription, TerrainTreesOneByOne)
+{
+    const std::string terrain = "file a\nterrain 1 T flat 33 trees 5 0 trees 5 2 ";
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription(terrain + "tree -1 0.25 0.5 1 tree 3 0.5 0.75 0\n", description, error)) << error;
+    const DescribedTerrain& parsed = description.files[0].terrains[0];
+    ASSERT_EQ(parsed.trees.size(), 2u);
+    EXPECT_EQ(parsed.trees[0].count, 0);
+    ASSERT_EQ(parsed.singleTrees.size(), 2u);
+    EXPECT_EQ(parsed.singleTrees[0].prototype, -1);
+    EXPECT_FLOAT_EQ(parsed.singleTrees[0].x, 0.25f);
+    EXPECT_FLOAT_EQ(parsed.singleTrees[0].z, 0.5f);
+    EXPECT_EQ(parsed.singleTrees[1].prototype, 3);
+    EXPECT_EQ(parsed.singleTrees[1].widthScale, 0.0f);
+    for (const char* bad : {"tree 0 0.5 0.5 -1\n", "tree 0 0.5 0.5\n"})
+    {
+        DataDescription refused;
+        EXPECT_FALSE(ParseDataDescription(terrain + bad, refused, error)) << bad;
+        EXPECT_NE(error.find("line 2: terrain option tree"), std::string::npos) << bad << ": " << error;
+    }
+}

@@ -1,22 +1,33 @@
-// The targets of an Animator's full hierarchy: transforms by path hash, a
+// The targets of an Animator's hierarchy: transforms by path hash, a
 // destroyed target skipped, the constant-clip optimisation's 1e-5 rule, the
-// root transform under root motion, and float writes telling their object.
+// root transform under root motion, float writes telling their object, the
+// workspace's defaults, node indices and layer flags, the optimized rig's
+// binding by skeleton node and its scaled exposed transforms, and the
+// threshold writes where a RectTransform is involved.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
+#include "Runtime/Animation/Animator/AvatarTransformBinding.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ConstantBuilder.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace
 {
+struct BindingTestDeleter
+{
+    void operator()(Object* object) const { DeleteSingleObject(object); }
+};
+
 using PathBinding = ClipBindingSet::TransformBinding;
 constexpr UInt32 kBindPos = kTransformAttributePosition, kBindRot = kTransformAttributeRotation, kBindScale = kTransformAttributeScale;
 
@@ -32,7 +43,8 @@ protected:
     }
     void TearDown() override
     {
-        AnimatorBindingConstant::Destroy(m_Constant);
+        AnimatorBindingConstant::Destroy(m_Constant, m_Builder.Allocator());
+        AvatarTransformBinding::Destroy(m_Exposed, m_Builder.Allocator());
         DestroyGameObjectHierarchy(*m_Root);
     }
     static Transform& Child(Transform& parent, const char* name)
@@ -51,8 +63,69 @@ protected:
         m_Set.animatedTransformCount = animated;
         m_Set.constantValues = m_Constants.data();
         m_Set.constantValueCount = UInt32(m_Constants.size());
-        AnimatorBindingConstant::Destroy(m_Constant);
-        m_Constant = AnimatorBindingConstant::BindHierarchy(m_Set, Root(), m_Avatar, optimise);
+        UseValueSlots();
+        AnimatorBindingConstant::Destroy(m_Constant, m_Builder.Allocator());
+        m_Constant = m_Exposed ? AnimatorBindingConstant::BindOptimized(m_Set, Root(), *m_AvatarConstant, m_Controller, *m_Exposed, optimise,
+                                                                        m_Builder.Allocator())
+                               : AnimatorBindingConstant::BindHierarchy(m_Set, Root(), *m_AvatarConstant, m_Controller, optimise,
+                                                                        m_Builder.Allocator());
+    }
+    // The rig of the hierarchy: Root > Hips > Spine, Hips at (0, 1, 0) and
+    // Spine at (0, 0.2, 0); a humanoid's human skeleton is all of it.
+    void UseRig(bool human, const char* rootMotionNode = "")
+    {
+        cliptest::RigSource rig;
+        rig.nodes = {{"Root", -1, {}}, {"Hips", 0, RigAt(0, 1, 0)}, {"Spine", 1, RigAt(0, 0.2f, 0)}};
+        rig.rootMotionNode = rootMotionNode;
+        if (human)
+            rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
+        m_AvatarAsset.reset(static_cast<Avatar*>(Object::CreateByClassID(Avatar::kClassID, 0, kMemBaseObject)));
+        cliptest::CompileAvatar(*m_AvatarAsset, rig);
+        m_AvatarConstant = m_AvatarAsset->GetAsset();
+    }
+    // An optimized hierarchy: the exposed transforms of the rig.
+    void UseExposedTransforms()
+    {
+        AvatarTransformBinding::Destroy(m_Exposed, m_Builder.Allocator());
+        m_Exposed = AvatarTransformBinding::BindExposedTransforms(Root(), *m_AvatarConstant, m_Builder.Allocator());
+    }
+    static torvane::math::xform RigAt(float x, float y, float z)
+    {
+        torvane::math::xform local;
+        local.t = {x, y, z, 0.0f};
+        return local;
+    }
+    // The set's value slots: its floats, then one slot per transform
+    // binding that has one.
+    void UseValueSlots()
+    {
+        std::vector<std::pair<UInt32, UInt32>> slots;
+        for (UInt32 i = 0; i < m_Set.floatBindingCount; ++i)
+            slots.push_back({100 + i, torvane::kFloatType});
+        const UInt32 kinds[] = {torvane::kPositionType, torvane::kQuaternionType, torvane::kScaleType};
+        for (const PathBinding& binding : m_Bindings)
+            if (binding.attribute >= kBindPos && binding.attribute <= kBindScale)
+                slots.push_back({binding.path, kinds[binding.attribute - 1]});
+        m_ClipSet.values = m_Builder.Values(slots);
+        m_ClipSet.parameterCount = UInt32(m_ParameterSlots.size());
+        m_ClipSet.parameterToFloatBinding = m_ParameterSlots.data();
+        m_Set.clipSet = &m_ClipSet;
+    }
+    void UseFloats(const std::vector<std::pair<const char*, const char*>>& pathsAndFields, SInt32 classID)
+    {
+        m_Floats.assign(pathsAndFields.size(), GenericBinding{});
+        for (size_t i = 0; i < m_Floats.size(); ++i)
+        {
+            m_Floats[i].path = Path(pathsAndFields[i].first);
+            m_Floats[i].attribute = CRC32OfText(pathsAndFields[i].second);
+            m_Floats[i].classID = UInt16(classID);
+        }
+        m_Set.floatBindings = m_Floats.data();
+        m_Set.floatBindingCount = UInt32(m_Floats.size());
+    }
+    Light& AddLight(Transform& transform)
+    {
+        return *static_cast<Light*>(AddComponentWithChecks(*transform.GetGameObject(), Light::kClassID));
     }
     // Two values of each transform kind.
     torvane::ValueArray& Values()
@@ -66,7 +139,14 @@ protected:
 
     cliptest::ConstantBuilder m_Builder;
     torvane::AvatarConstant m_Avatar; // generic, no skeleton
+    std::unique_ptr<Avatar, BindingTestDeleter> m_AvatarAsset;
+    const torvane::AvatarConstant* m_AvatarConstant = &m_Avatar;
+    const torvane::ControllerConstant* m_Controller = nullptr;
+    AvatarTransformBinding* m_Exposed = nullptr;
     ClipBindingSet m_Set;
+    torvane::AnimationClipSet m_ClipSet;
+    std::vector<SInt32> m_ParameterSlots;
+    std::vector<GenericBinding> m_Floats;
     std::vector<PathBinding> m_Bindings;
     std::vector<float> m_Constants;
     AnimatorBindingConstant* m_Constant = nullptr;
@@ -106,18 +186,29 @@ TEST_F(AnimatorBindingConstantTest, AConstantEqualToTheSceneWithin1e5IsDropped)
     {
         float scaleOffset;
         bool optimise;
+        bool otherAttribute; // a constant of a slotless attribute (one value) before the scale
         size_t kept;
         bool allSkipped;
     };
-    const Case cases[] = {{0.5e-5f, true, 1, true}, {2e-5f, true, 3, false}, {0.0f, false, 3, false}};
+    const Case cases[] = {{0.5e-5f, true, false, 1, true},
+                          {2e-5f, true, false, 3, false},
+                          {0.0f, false, false, 3, false},
+                          {0.5e-5f, true, true, 1, true},
+                          {2e-5f, true, true, 4, false}};
     m_Spine->SetLocalPosition(Vector3f(0, 0.25f, 0));
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.scaleOffset << (c.optimise ? " optimised" : ""));
+        SCOPED_TRACE(testing::Message() << c.scaleOffset << (c.optimise ? " optimised" : "") << (c.otherAttribute ? " other" : ""));
         // Hips position animated; the Spine's position equal to the scene,
         // then the Hips' scale off by the case's amount.
-        Bind({{Path("Hips"), kBindPos}, {Path("Hips/Spine"), kBindPos}, {Path("Hips"), kBindScale}}, 1,
-             {0, 0.25f, 0, 1 + c.scaleOffset, 1, 1}, c.optimise);
+        std::vector<PathBinding> bindings = {{Path("Hips"), kBindPos}, {Path("Hips/Spine"), kBindPos}, {Path("Hips"), kBindScale}};
+        std::vector<float> constants = {0, 0.25f, 0, 1 + c.scaleOffset, 1, 1};
+        if (c.otherAttribute)
+        {
+            bindings.insert(bindings.begin() + 2, {Path("Hips"), 4});
+            constants.insert(constants.begin() + 3, 9.0f);
+        }
+        Bind(bindings, 1, constants, c.optimise);
         EXPECT_EQ(m_Constant->GetTransformTargets().size(), c.kept);
         EXPECT_EQ(m_Constant->AllConstantsSkipped(), c.allSkipped);
     }
@@ -154,18 +245,8 @@ TEST_F(AnimatorBindingConstantTest, UnderRootMotionOnlyTheRootScaleIsWritten)
 
 TEST_F(AnimatorBindingConstantTest, ChangedFieldsOfOneObjectWakeItOncePerWrite)
 {
-    Transform& lamp = Child(Root(), "Lamp");
-    Light& light = *static_cast<Light*>(AddComponentWithChecks(*lamp.GetGameObject(), Light::kClassID));
-    std::vector<GenericBinding> floats(3);
-    const char* attributes[] = {"m_Intensity", "m_Range", "m_Intensity"};
-    for (size_t i = 0; i < floats.size(); ++i)
-    {
-        floats[i].path = Path(i < 2 ? "Lamp" : "Nowhere");
-        floats[i].attribute = CRC32OfText(attributes[i]);
-        floats[i].classID = UInt16(Light::kClassID);
-    }
-    m_Set.floatBindings = floats.data();
-    m_Set.floatBindingCount = UInt32(floats.size());
+    Light& light = AddLight(Child(Root(), "Lamp"));
+    UseFloats({{"Lamp", "m_Intensity"}, {"Lamp", "m_Range"}, {"Nowhere", "m_Intensity"}}, Light::kClassID);
     Bind({}, 0, {}, true);
     const auto& targets = m_Constant->GetFloatTargets();
     ASSERT_EQ(targets.size(), 3u);
@@ -187,4 +268,188 @@ TEST_F(AnimatorBindingConstantTest, ChangedFieldsOfOneObjectWakeItOncePerWrite)
     DestroyObjectWithChecks(&light);
     EXPECT_EQ(targets[0].kind, kTargetUnbound);
     m_Constant->WriteFloats(values);
+}
+
+TEST_F(AnimatorBindingConstantTest, DefaultsAreReadFromTheBoundTargetsAndTheControllersParameters)
+{
+    UseRig(false);
+    m_Hips->SetLocalPosition(Vector3f(0.5f, 1, 0));
+    m_Hips->SetLocalScale(Vector3f(2, 2, 2));
+    m_Spine->SetLocalRotation(Quaternionf(0, 0.6f, 0, 0.8f));
+    Light& light = AddLight(Child(Root(), "Lamp"));
+    light.SetIntensity(2.5f);
+    UseFloats({{"Lamp", "m_Intensity"}, {"Nowhere", "m_Intensity"}}, Light::kClassID);
+    // A float parameter driven by the unbound float starts at its own
+    // default; an int parameter mapped onto the light's float does not.
+    using namespace torvane;
+    auto* controller = m_Builder.New<ControllerConstant>();
+    controller->m_Values.Set(m_Builder.Values({{10, kFloatType}, {11, kInt32Type}}));
+    controller->m_DefaultValues.Set(CreateValueArray(*controller->m_Values, m_Builder.Allocator()));
+    controller->m_DefaultValues->m_FloatValues[0] = 0.75f;
+    controller->m_DefaultValues->m_IntValues[0] = 3;
+    m_Controller = controller;
+    m_ParameterSlots = {1, 0};
+
+    struct Case
+    {
+        bool optimise;
+        UInt32 values; // kept: two floats, a position, a rotation, the scale unless dropped
+        SInt32 hipsScaleIndex;
+    };
+    for (const Case& c : {Case{true, 4, -1}, Case{false, 5, 0}})
+    {
+        SCOPED_TRACE(c.optimise ? "optimised" : "all kept");
+        Bind({{Path("Hips"), kBindPos}, {Path("Hips/Spine"), kBindRot}, {Path("Hips"), kBindScale}}, 2, {2, 2, 2}, c.optimise);
+        const AnimatorEvaluationWorkspace& workspace = m_Constant->GetWorkspace();
+        ASSERT_NE(workspace.values, nullptr);
+        EXPECT_EQ(workspace.values->m_ValueArray.size(), c.values);
+        const ValueArray& defaults = *workspace.defaultValues;
+        EXPECT_EQ(defaults.m_PositionValues[0], math::float4(0.5f, 1, 0, 0));
+        EXPECT_EQ(defaults.m_QuaternionValues[0], math::float4(0, 0.6f, 0, 0.8f));
+        ASSERT_EQ(defaults.m_ScaleValues.size(), c.optimise ? 0u : 1u);
+        if (!c.optimise)
+            EXPECT_EQ(defaults.m_ScaleValues[0], math::float4(2, 2, 2, 1));
+        EXPECT_EQ(defaults.m_FloatValues[0], 2.5f);
+        EXPECT_EQ(defaults.m_FloatValues[1], 0.75f);
+        // Root, Hips, Spine: where each node's values live.
+        const auto& nodes = workspace.nodeValueIndices;
+        ASSERT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(nodes[0], (std::array<SInt32, 3>{-1, -1, -1}));
+        EXPECT_EQ(nodes[1], (std::array<SInt32, 3>{0, -1, c.hipsScaleIndex}));
+        EXPECT_EQ(nodes[2], (std::array<SInt32, 3>{-1, 0, -1}));
+    }
+}
+
+TEST_F(AnimatorBindingConstantTest, ALayerFlagsTheRootMotionBoneWhenItsMaskLetsItThrough)
+{
+    UseRig(false, "Hips");
+    using namespace torvane;
+    struct Case
+    {
+        const char* what;
+        std::vector<SkeletonMaskElement> mask;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"no mask", {}, true},
+        {"the bone weighted", {{Path("Hips/Spine"), 1.0f}, {Path("Hips"), 0.5f}}, true},
+        {"the bone at weight 0", {{Path("Hips"), 0.0f}}, false},
+        {"another bone only", {{Path("Hips/Spine"), 1.0f}}, false},
+    };
+    auto* controller = m_Builder.New<ControllerConstant>();
+    controller->m_LayerArray.Resize(UInt32(std::size(cases)), m_Builder.Allocator());
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        auto* layer = m_Builder.New<LayerConstant>();
+        auto* mask = m_Builder.New<SkeletonMask>();
+        m_Builder.Fill(mask->m_Data, cases[i].mask);
+        layer->m_SkeletonMask.Set(mask);
+        controller->m_LayerArray[i].Set(layer);
+    }
+    m_Controller = controller;
+    Bind({}, 0, {}, true);
+    const std::vector<bool>& flags = m_Constant->GetWorkspace().layerHasRootMotionBone;
+    ASSERT_EQ(flags.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(flags[i], cases[i].flag) << cases[i].what;
+}
+
+TEST_F(AnimatorBindingConstantTest, AnOptimizedRigBindsValuesBySkeletonNodeAndMarksScaledExposedTransforms)
+{
+    struct Case
+    {
+        const char* scalePath;
+        bool human;
+        bool hipsScaled;
+    };
+    const Case cases[] = {{"Hips", false, true}, {"", false, true}, {"Hips/Spine", false, false}, {"Hips", true, false}};
+    Light& hipsLight = AddLight(*m_Hips);
+    AddLight(Child(Root(), "Lamp"));
+    m_Hips->SetLocalPosition(Vector3f(5, 5, 5));
+    UseFloats({{"Hips", "m_Intensity"}, {"Lamp", "m_Intensity"}}, Light::kClassID);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << '"' << c.scalePath << '"' << (c.human ? " humanoid" : ""));
+        UseRig(c.human);
+        UseExposedTransforms();
+        ASSERT_EQ(m_Exposed->GetExposedTransforms().size(), 1u); // Hips; the Lamp names no node
+        Bind({{Path("Hips"), kBindPos}, {Path(c.scalePath), kBindScale}}, 2, {}, true);
+        EXPECT_TRUE(m_Constant->GetTransformTargets().empty());
+        EXPECT_EQ(m_Constant->GetExposedScaleAnimated(), std::vector<bool>{c.hipsScaled});
+        // Bound through the skeleton: the Lamp's transform is no node.
+        const auto& floats = m_Constant->GetFloatTargets();
+        EXPECT_EQ(floats[0].targetObject, &hipsLight);
+        EXPECT_EQ(floats[1].kind, kTargetUnbound);
+        // The Hips' default position is the avatar's, not the scene's.
+        EXPECT_EQ(m_Constant->GetWorkspace().defaultValues->m_PositionValues[0], torvane::math::float4(0, 1, 0, 0));
+    }
+}
+
+TEST_F(AnimatorBindingConstantTest, AnOptimizedRigComparesConstantsWithTheAvatarsPose)
+{
+    UseRig(false);
+    UseExposedTransforms();
+    struct Case
+    {
+        float offset;
+        UInt32 values;
+        bool allSkipped;
+    };
+    for (const Case& c : {Case{0.5e-5f, 1, true}, Case{2e-5f, 2, false}})
+    {
+        SCOPED_TRACE(c.offset);
+        // The Spine's constant position against the rig's (0, 0.2, 0).
+        Bind({{Path("Hips"), kBindPos}, {Path("Hips/Spine"), kBindPos}}, 1, {0, 0.2f + c.offset, 0}, true);
+        EXPECT_EQ(m_Constant->GetWorkspace().values->m_ValueArray.size(), c.values);
+        EXPECT_EQ(m_Constant->AllConstantsSkipped(), c.allSkipped);
+    }
+}
+
+TEST_F(AnimatorBindingConstantTest, WithARectTransformUnchangedValuesAreNotMarked)
+{
+    struct Case
+    {
+        bool withPanel;
+        Vector3f written;
+        unsigned pending;
+    };
+    const Case cases[] = {
+        {false, Vector3f(0, 1, 0), kPositionChanged}, // stored as is, even unchanged
+        {true, Vector3f(0, 1, 0), 0},                 // threshold: unchanged
+        {true, Vector3f(0, 1.001f, 0), kPositionChanged},
+    };
+    Transform& panel = *CreateGameObject("Panel", "RectTransform", nullptr).QueryComponent<Transform>();
+    panel.SetParent(&Root());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.withPanel ? "with a RectTransform" : "plain transforms");
+        std::vector<PathBinding> bindings = {{Path("Hips"), kBindPos}};
+        if (c.withPanel)
+            bindings.push_back({Path("Panel"), kBindPos});
+        Bind(bindings, UInt32(bindings.size()), {}, true);
+        EXPECT_EQ(m_Constant->HasRectTransform(), c.withPanel);
+        m_Hips->SetLocalPosition(Vector3f(0, 1, 0));
+        Root().FlushPendingChanges();
+        torvane::ValueArray& values = Values();
+        values.m_PositionValues[0] = {c.written.x, c.written.y, c.written.z, 0};
+        values.m_PositionValues[1] = {0, 0, 0, 0};
+        m_Constant->WriteTransforms(values, nullptr);
+        EXPECT_EQ(m_Hips->GetPendingChanges(), c.pending);
+    }
+}
+
+TEST_F(AnimatorBindingConstantTest, AnAnimatedRectTransformFieldMovesThePanel)
+{
+    auto& panel = *static_cast<UI::RectTransform*>(CreateGameObject("Panel", "RectTransform", nullptr).QueryComponent<Transform>());
+    panel.SetParent(&Root());
+    UseFloats({{"Panel", "m_AnchoredPosition.x"}}, UI::RectTransform::kClassID);
+    Bind({}, 0, {}, true);
+    ASSERT_EQ(m_Constant->GetFloatTargets()[0].targetObject, &panel);
+    panel.FlushPendingChanges();
+    torvane::ValueArray& values = *torvane::CreateValueArray(*m_Builder.Values({{1, torvane::kFloatType}}), m_Builder.Allocator());
+    values.m_FloatValues[0] = 40.0f;
+    m_Constant->WriteFloats(values);
+    EXPECT_EQ(panel.GetAnchoredPositionX(), 40.0f);
+    EXPECT_EQ(panel.GetPendingChanges(), 0u);
+    EXPECT_EQ(panel.GetLocalPosition().x, 40.0f);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
@@ -44,16 +45,9 @@ void RecordAnimatorEvent(void* userData, Object*, int event)
     static_cast<std::vector<int>*>(userData)->push_back(event);
 }
 
-class AnimatorComponentTest : public testing::Test
+class AnimatorComponentTest : public AnimatorMessagesTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        CreateMessageHandler();
-        Animator::InitializeClass();
-        InitializeMessageForwarders();
-    }
-    static void TearDownTestSuite() { CleanupMessageHandler(); }
     void TearDown() override
     {
         if (m_Root != nullptr)
@@ -239,21 +233,6 @@ TEST_F(AnimatorComponentTest, TheAvatarIsBoundBelowTheInnerTransformTheRootSearc
     EXPECT_EQ(animator.GetTransformBinding()->GetNodeTransform(1), &hips);
     EXPECT_EQ(animator.GetTransformBinding()->GetNodeTransform(2), &spine);
     animator.ClearRuntime();
-}
-
-TEST_F(AnimatorComponentTest, OneAvatarChangeCausesOneRebindAtTheNextUse)
-{
-    Animator& animator = MakeAnimator(0);
-    std::vector<int> events;
-    animator.AddEvent(RecordAnimatorEvent, &events);
-    MessageData data;
-    SendMessageToObject(animator, kOnDidModifyAvatar, data);
-    EXPECT_FALSE(animator.IsBound());
-    EXPECT_TRUE(animator.EnsureBound());
-    EXPECT_TRUE(animator.EnsureBound());
-    // One clear from the message, one from the single rebind.
-    EXPECT_EQ(events.size(), 2u);
-    animator.RemoveEvent(RecordAnimatorEvent, &events);
 }
 
 TEST_F(AnimatorComponentTest, DisablingClearsTheRuntimeAndEnablingRebinds)

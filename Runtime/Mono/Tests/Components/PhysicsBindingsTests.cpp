@@ -1,13 +1,16 @@
 // The physics bindings over the real physics scene, driven from script
 // code (PhysicsBindingScripts.cs): enabling colliders, the closest and all
-// hits, layers, gravity, and the Collision a script's OnCollisionEnter
-// receives from each side.
+// hits, layers, gravity, the Collision a script's OnCollisionEnter
+// receives from each side, and the ControllerColliderHit of a character
+// controller's move.
 #include <gtest/gtest.h>
 
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
@@ -20,8 +23,11 @@ class PhysicsBindingsTest : public MonoBehaviourTest
 protected:
     static void SetUpTestSuite()
     {
-        RegisterClassesOnce({{Mesh::kClassID, &Mesh::RegisterClass}, {MeshCollider::kClassID, &MeshCollider::RegisterClass}});
+        RegisterClassesOnce({{Mesh::kClassID, &Mesh::RegisterClass},
+                             {MeshCollider::kClassID, &MeshCollider::RegisterClass},
+                             {CharacterController::kClassID, &CharacterController::RegisterClass}});
         MonoBehaviourTest::SetUpTestSuite();
+        CharacterController::InitializeClass();
         EnterScriptAndPhysicsMessages();
     }
 
@@ -136,5 +142,22 @@ TEST_F(PhysicsBindingsTest, EachSideOfACollisionSeesTheOtherWithNormalsAndVeloci
     // The ball sees the ground below it (normal up) and the ground's
     // velocity relative to its own (backwards); the ground the opposite.
     EXPECT_EQ(CallStaticForString("CollisionLogger", "Lines"), "Ball Ground v-1 n1 True other|Ground Ball v1 n-1 True other");
+}
+TEST_F(PhysicsBindingsTest, AScriptHearsWhatItsCharacterControllerTouched)
+{
+    PhysicsWorld world(*this);
+    Kyvex::GameObject& ground = Placed("Ground", Vector3f(0, -0.5f, 0), "BoxCollider");
+    ground.QueryComponent<BoxCollider>()->SetSize(Vector3f(20, 1, 20));
+    Kyvex::GameObject& walker = Placed("Walker", Vector3f(0, 1.28f, 0), "CharacterController");
+    NewBehaviour("ControllerHitLogger", &walker);
+    AnimatorMoveData record;
+    record.deltaPosition = Vector3f(0, -0.4f, 0);
+    record.gravityWeight = 0;
+    MessageData data;
+    data.type = kMessageParameterAnimatorMove;
+    data.data.record = &record;
+    walker.SendMessage(kOnAnimatorMoveBuiltin, data);
+    EXPECT_TRUE(record.handled);
+    EXPECT_EQ(CallStaticForString("ControllerHitLogger", "Lines"), "Ground True p0 n10 d-10 l4");
 }
 } // namespace

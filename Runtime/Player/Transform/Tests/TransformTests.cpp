@@ -267,7 +267,7 @@ TEST_F(TransformTest, LoadRepairZeroesNonFiniteValuesAndNormalisesTheRotation)
     EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 1));
 }
 
-TEST_F(TransformTest, DeferredWritesWithinToleranceLeaveThePendingMask)
+TEST_F(TransformTest, DeferredWritesIgnoreTinyChangesPendingWritesAlwaysMark)
 {
     Transform& transform = TransformOf(NewGameObject("Animated"));
     transform.SendTransformChanged(0);
@@ -289,6 +289,10 @@ TEST_F(TransformTest, DeferredWritesWithinToleranceLeaveThePendingMask)
         {"rotation changed", [](Transform& t) { t.SetLocalRotationDeferred(Quaternionf::identity()); }, kRotationChanged},
         {"scale within 1e-5", [](Transform& t) { t.SetLocalScaleDeferred(Vector3f(1, 1.000001f, 1)); }, 0},
         {"scale changed", [](Transform& t) { t.SetLocalScaleDeferred(Vector3f(2, 2, 2)); }, kScaleChanged},
+        // Pending writes have no threshold: an unchanged value still marks its bit.
+        {"pending position unchanged", [](Transform& t) { t.SetLocalPositionPending(t.GetLocalPosition()); }, kPositionChanged},
+        {"pending rotation unchanged", [](Transform& t) { t.SetLocalRotationPending(t.GetLocalRotation()); }, kRotationChanged},
+        {"pending scale unchanged", [](Transform& t) { t.SetLocalScalePending(Vector3f(2, 2, 2)); }, kScaleChanged},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,493 @@
+// The controller side of the Animator: a two-state controller bound to the
+// hierarchy and played frame by frame through the director, the graph's
+// life with the Animator's, the user links through which its avatar and
+// controller clear it, a root playable bound from elsewhere, and the avatar
+// memory following the Animator's transform.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
+#include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
+#include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+
+namespace animatorcontrollertest
+{
+using namespace torvane;
+using playabletest::ClipPtr;
+
+void RecordEvent(void* userData, Object*, int event)
+{
+    static_cast<std::vector<int>*>(userData)->push_back(event);
+}
+
+GenericBinding Binding(const char* path, UInt32 attribute, UInt16 classID = 4, UInt8 customType = 0)
+{
+    GenericBinding binding;
+    binding.path = CRC32OfText(path);
+    binding.attribute = attribute;
+    binding.classID = classID;
+    binding.customType = customType;
+    return binding;
+}
+
+// What the test clips animate besides the positions.
+struct ClipExtras
+{
+    float constantScale = 0.0f;     // above 0: "Arm" held at this scale, a constant binding
+    bool materialProperty = false;  // a renderer material property of "Arm", driven by x(t)
+};
+
+constexpr UInt32 kColorRed = 0xC0102EDu; // any attribute the material binding accepts
+
+// A one-second looping clip setting the local position of "Arm" and
+// "Arm/Hand" to (x(t), 0, 0), with the extras.
+template<class Function>
+ClipPtr MakeClip(Function x, const ClipExtras& extras)
+{
+    ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
+    cliptest::MuscleClipSource source;
+    auto& bindings = clip->m_ClipBindingConstant.genericBindings;
+    for (const char* path : {"Arm", "Arm/Hand"})
+    {
+        bindings.push_back(Binding(path, kTransformAttributePosition));
+        source.dense.resize(source.dense.size() + 3);
+    }
+    if (extras.materialProperty)
+    {
+        bindings.push_back(Binding("Arm", kColorRed, Renderer::kClassID, 22));
+        source.dense.resize(source.dense.size() + 1);
+    }
+    for (int frame = 0; frame <= 30; ++frame)
+        for (size_t curve = 0; curve < source.dense.size(); ++curve)
+            source.dense[curve].push_back(curve % 3 == 0 ? x(float(frame) / 30.0f) : 0.0f);
+    if (extras.constantScale > 0.0f)
+    {
+        bindings.push_back(Binding("Arm", kTransformAttributeScale));
+        source.constants.assign(3, extras.constantScale);
+    }
+    source.stopTime = 1.0f;
+    source.loopTime = true;
+    cliptest::CompileMuscleClip(*clip, source);
+    return clip;
+}
+
+// Renderer material properties as a custom binding: binds any attribute.
+struct MaterialPropertyBinding : IAnimationBinding
+{
+    float GetFloatValue(const AnimationBoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const AnimationBoundCurve&, float) const override {}
+    bool GenerateBinding(const char*, bool, uint32_t&) const override { return false; }
+    int BindValue(Object&, uint32_t attribute, uint32_t& bound) const override
+    {
+        bound = attribute;
+        return kValueTypeFloat;
+    }
+};
+
+class AnimatorControllerTest : public AnimatorMessagesTest
+{
+protected:
+
+    // Root (the Animator) > Arm > Hand.
+    void SetUp() override
+    {
+        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
+        arm = CreateGameObject("Arm", "Transform", nullptr).QueryComponent<Transform>();
+        arm->SetParent(root->QueryComponent<Transform>());
+        hand = CreateGameObject("Hand", "Transform", nullptr).QueryComponent<Transform>();
+        hand->SetParent(arm);
+        animator = root->QueryComponent<Animator>();
+        idle = MakeClip([](float) { return 0.5f; }, ClipExtras{});
+        move = MakeClip([](float t) { return 2.0f * t + 1.0f; }, ClipExtras{});
+    }
+    // Idle holds Arm and Hand at x 0.5, Move (after the trigger "Go")
+    // drives them by 2t + 1.
+    void MakeController(const ClipExtras& extras)
+    {
+        idle = MakeClip([](float) { return 0.5f; }, extras);
+        move = MakeClip([](float t) { return 2.0f * t + 1.0f; }, extras);
+        cliptest::ControllerSource source;
+        source.parameters = {{"Go", kTriggerType}};
+        cliptest::TransitionSource go;
+        go.destination = 1;
+        go.conditions = {{1, "Go", 0.0f}};
+        go.duration = 0.0f;
+        cliptest::StateSource moveState{"Move", {}, {}};
+        moveState.motion.clip = 1;
+        source.stateMachines.push_back({"Base", {{"Idle", {}, {go}}, moveState}, {}, {}, 0});
+        source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
+        controller = MakeTestObject<AnimatorController>(AnimatorController::kClassID);
+        cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
+        AnimationClipVector clips;
+        for (AnimationClip* clip : {idle.get(), move.get()})
+            clips.push_back(PPtr<AnimationClip>::FromInstanceID(clip->GetInstanceID()));
+        controller->SetController(compiled.constant, compiled.byteSize, compiled.names, clips);
+    }
+    void TearDown() override
+    {
+        DestroyGameObjectHierarchy(*root);
+        GetDirectorManager().FlushGraphRemovals();
+        EXPECT_TRUE(GetDirectorManager().GetFrameTimeGraphs().empty());
+    }
+
+    void BindController(const ClipExtras& extras = {})
+    {
+        animator->ClearRuntime(); // lets go of the controller and clips made before
+        MakeController(extras);
+        animator->SetControllerReference(controller.get());
+        animator->Rebind();
+    }
+
+    // One frame of `seconds`: the director's stage 2 prepares the graph (the
+    // state machines), then what the Animator's evaluation and write-back
+    // do with its records.
+    void Frame(float seconds)
+    {
+        Prepare(seconds);
+        if (!HasFatalFailure())
+            Evaluate();
+    }
+    void Prepare(float seconds)
+    {
+        PlayableGraphState* graph = animator->GetGraphState();
+        ASSERT_NE(graph, nullptr);
+        graph->AdvanceTime(seconds);
+        GetDirectorManager().ExecuteStage(2);
+    }
+    void Evaluate()
+    {
+        ASSERT_TRUE(animator->EnsureBound());
+        AvatarEvalOutput& output = *animator->GetEvaluationOutput();
+        PlayableEvalOutput view;
+        view.values = output.values;
+        view.mask = output.mask;
+        view.motion = output.motion;
+        const AnimationEvaluationConstant& constant = animator->GetEvaluationConstant();
+        AnimationEvaluationInput input;
+        AnimationPlayable& graphRoot = *animator->GetRootPlayable();
+        graphRoot.OnBindingsRebuilt(constant, nullptr);
+        ClearAnimationOutput(constant, view);
+        graphRoot.ProcessAnimation(constant, input, view);
+        FinishAnimationOutput(constant, input, view);
+        if (animator->GetControllerPlayable() != nullptr)
+            animator->GetControllerPlayable()->MarkEvaluated();
+        animator->GetBindingConstant()->WriteTransforms(*output.values, nullptr);
+        FlushTransformChanges(*root->QueryComponent<Transform>());
+    }
+    AnimationClipPlayable* CurrentClip() const
+    {
+        AnimationPlayable* layerMixer = animator->GetControllerPlayable()->GetAnimationInput(0);
+        AnimationPlayable* machineMixer = layerMixer ? layerMixer->GetAnimationInput(0) : nullptr;
+        AnimationPlayable* stateMixer = machineMixer ? machineMixer->GetAnimationInput(0) : nullptr;
+        return stateMixer ? dynamic_cast<AnimationClipPlayable*>(stateMixer->GetAnimationInput(0)) : nullptr;
+    }
+    void ExpectAt(float x) const
+    {
+        for (const Transform* transform : {arm, hand})
+        {
+            EXPECT_NEAR(transform->GetLocalPosition().x, x, 1e-4f) << transform->GetName();
+            EXPECT_EQ(transform->GetLocalPosition().y, 0.0f);
+        }
+    }
+
+    ClipPtr idle, move;
+    TestObjectPtr<AnimatorController> controller;
+    playabletest::PlayableArena arena; // playables bound from elsewhere; outlive the hierarchy
+    Kyvex::GameObject* root = nullptr;
+    Transform* arm = nullptr;
+    Transform* hand = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFrame)
+{
+    BindController();
+    ASSERT_TRUE(animator->EnsureBound());
+    const AnimatorBindingConstant& binding = *animator->GetBindingConstant();
+    std::vector<Object*> bound;
+    for (const GenericCurveTarget& target : binding.GetTransformTargets())
+        bound.push_back(target.targetObject);
+    EXPECT_EQ(bound, (std::vector<Object*>{arm, hand})); // in the set's order (by path hash)
+    EXPECT_EQ(animator->GetRootPlayable(), animator->GetControllerPlayable());
+    EXPECT_EQ(animator->GetControllerPlayable()->GetBehaviourDispatcher().animator, animator);
+    const AnimationEvaluationConstant& constant = animator->GetEvaluationConstant();
+    EXPECT_EQ(constant.clipSet, animator->GetClipBindingSet()->clipSet);
+    EXPECT_EQ(constant.values, animator->GetEvaluationWorkspace()->values);
+    EXPECT_FALSE(constant.rootMotion);
+    EXPECT_FALSE(constant.humanoid);
+    ASSERT_NE(animator->GetClipSetMemory(), nullptr);
+    EXPECT_EQ(animator->GetClipSetMemory()->clipCount, 2u);
+    // The layer takes its value mask from the set and, having no skeleton mask, the root motion.
+    const AnimationLayerInfo& layer = animator->GetControllerPlayable()->GetLayerMixer()->GetLayer(0);
+    ASSERT_NE(constant.clipSet->layerMasks, nullptr);
+    EXPECT_EQ(layer.valueMask, constant.clipSet->layerMasks[0]);
+    EXPECT_TRUE(layer.takeRootMotion);
+    EXPECT_EQ(layer.humanMask, nullptr);
+
+    Frame(0.0f);
+    Frame(0.1f);
+    ExpectAt(0.5f);
+    EXPECT_EQ(animator->GetControllerPlayable()->SetTrigger(CRC32OfText("Go")), UInt32(kParameterSucceeded));
+    Frame(0.1f); // the transition (of no duration) is taken
+    EXPECT_EQ(animator->GetControllerPlayable()->GetLayerStateMachineMemory(0)->m_CurrentStateIndex, 1u);
+    for (int i = 0; i < 4; ++i)
+    {
+        Frame(0.1f);
+        AnimationClipPlayable* clip = CurrentClip();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->GetClip(), move.get());
+        ExpectAt(2.0f * float(clip->GetClipLocalTime()) + 1.0f);
+    }
+    // A bound child destroyed while playing is skipped by the next write.
+    DestroyObjectWithChecks(hand->GetGameObject());
+    hand = nullptr;
+    EXPECT_EQ(animator->GetBindingConstant()->GetTransformTargets()[1].targetObject, nullptr);
+    Frame(0.1f);
+    EXPECT_NEAR(arm->GetLocalPosition().x, 2.0f * float(CurrentClip()->GetClipLocalTime()) + 1.0f, 1e-4f);
+}
+
+TEST_F(AnimatorControllerTest, ConstantTransformsTheSceneHoldsAreLeftOutOfTheEvaluation)
+{
+    for (auto [scale, kept] : {std::pair{1.0f, 2u}, {1.5f, 3u}})
+    {
+        SCOPED_TRACE(scale);
+        BindController(ClipExtras{scale});
+        ASSERT_TRUE(animator->EnsureBound());
+        const ClipBindingSet& set = *animator->GetClipBindingSet();
+        ASSERT_EQ(set.transformBindingCount, 3u);
+        EXPECT_EQ(set.animatedTransformCount, 2u);
+        EXPECT_EQ(animator->GetBindingConstant()->GetTransformTargets().size(), kept);
+        const AnimatorEvaluationWorkspace& workspace = *animator->GetEvaluationWorkspace();
+        EXPECT_EQ(workspace.values->m_ValueArray.size(), kept);
+        EXPECT_EQ(animator->GetEvaluationOutput()->values->m_ScaleValues.size(), kept - 2);
+        EXPECT_EQ(animator->GetEvaluationOutput()->mask->m_ScaleValues.size(), kept - 2);
+        ASSERT_EQ(workspace.layerHasRootMotionBone.size(), 1u);
+        EXPECT_TRUE(workspace.layerHasRootMotionBone[0]); // a layer without skeleton mask
+    }
+}
+
+TEST_F(AnimatorControllerTest, MaterialPropertyRenderersAreCollectedAndReleasedOnDeactivation)
+{
+    struct Registered
+    {
+        MaterialPropertyBinding binding;
+        Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, &binding); }
+        ~Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, nullptr); }
+    } registered;
+    auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*arm->GetGameObject(), MeshRenderer::kClassID));
+    BindController(ClipExtras{0.0f, true});
+    EXPECT_EQ(animator->GetMaterialPropertyRenderers(), std::vector<Renderer*>{&renderer});
+    renderer.GetOrCreateCustomProperties();
+    root->SetActive(false);
+    EXPECT_EQ(renderer.GetCustomProperties(), nullptr);
+    EXPECT_TRUE(animator->GetMaterialPropertyRenderers().empty());
+    EXPECT_FALSE(animator->IsBound());
+    root->SetActive(true);
+}
+
+// A generic avatar with a root-motion bone evaluates root motion; without
+// an avatar nothing asks for it and there is no motion record.
+TEST_F(AnimatorControllerTest, ARootMotionBoneAsksForRootMotion)
+{
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}};
+    rig.rootMotionNode = "Arm";
+    cliptest::CompileAvatar(*avatar, rig);
+    for (bool withAvatar : {false, true})
+    {
+        SCOPED_TRACE(withAvatar);
+        animator->SetAvatarReference(withAvatar ? avatar.get() : nullptr);
+        BindController();
+        ASSERT_TRUE(animator->EnsureBound());
+        EXPECT_EQ(animator->GetEvaluationConstant().rootMotion, withAvatar);
+        EXPECT_FALSE(animator->GetEvaluationConstant().humanoid);
+        EXPECT_EQ(animator->GetEvaluationOutput()->motion != nullptr, withAvatar);
+    }
+}
+
+// Without a transform hierarchy the values drive the avatar's skeleton
+// pose: no transform targets, the positions mapped to their nodes.
+TEST_F(AnimatorControllerTest, AnOptimizedHierarchyIsBoundThroughTheSkeleton)
+{
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    cliptest::CompileAvatar(*avatar, rig);
+    animator->SetAvatarReference(avatar.get());
+    animator->SetHasTransformHierarchy(false);
+    BindController();
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_TRUE(animator->GetBindingConstant()->GetTransformTargets().empty());
+    EXPECT_NE(animator->GetEvaluationOutput()->skeletonPose, nullptr);
+    const AnimatorEvaluationWorkspace& workspace = *animator->GetEvaluationWorkspace();
+    ASSERT_EQ(workspace.nodeValueIndices.size(), 3u);
+    EXPECT_NE(workspace.nodeValueIndices[1][0], -1); // Arm's position
+    EXPECT_NE(workspace.nodeValueIndices[2][0], -1); // Hand's position
+    EXPECT_EQ(animator->GetEvaluationConstant().values, workspace.values);
+}
+
+TEST_F(AnimatorControllerTest, DisablingStopsTheGraphAndEnablingPlaysItAgain)
+{
+    BindController();
+    ASSERT_NE(animator->GetGraphState(), nullptr);
+    animator->SetEnabled(false);
+    EXPECT_FALSE(animator->IsBound());
+    EXPECT_EQ(animator->GetGraphState(), nullptr);
+    EXPECT_EQ(animator->GetBindingConstant(), nullptr);
+    EXPECT_EQ(animator->GetControllerPlayable()->GetController(), nullptr);
+    EXPECT_EQ(animator->GetEvaluationConstant().values, nullptr);
+    animator->SetEnabled(true);
+    EXPECT_TRUE(animator->IsBound());
+    ASSERT_NE(animator->GetGraphState(), nullptr);
+    EXPECT_EQ(animator->GetControllerPlayable()->GetController(), controller.get());
+    Frame(0.0f);
+    Frame(0.1f);
+    ExpectAt(0.5f);
+}
+
+// Each asset tells its users once; the Animator is bound again at its next
+// use, once, and linked to the asset once more (not twice).
+TEST_F(AnimatorControllerTest, OneAssetChangeCausesOneRebindAtTheNextUse)
+{
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    animator->SetAvatarReference(avatar.get());
+    BindController();
+    struct Case
+    {
+        const char* name;
+        ObjectUserList& users;
+        const MessageIdentifier& message;
+    };
+    for (const Case& c : {Case{"avatar", avatar->GetUsers(), kOnDidModifyAvatar},
+                          Case{"controller", controller->GetUsers(), kOnDidModifyAnimatorController}})
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(animator->EnsureBound());
+        EXPECT_EQ(c.users.size(), 1u);
+        std::vector<int> events;
+        animator->AddEvent(RecordEvent, &events);
+        c.users.SendMessage(c.message);
+        EXPECT_FALSE(animator->IsBound());
+        EXPECT_EQ(c.users.size(), 0u);
+        EXPECT_TRUE(animator->EnsureBound());
+        EXPECT_TRUE(animator->EnsureBound());
+        EXPECT_EQ(events, (std::vector<int>{kObjectEventAnimatorCleared, kObjectEventAnimatorCleared}));
+        EXPECT_EQ(c.users.size(), 1u);
+        animator->RemoveEvent(RecordEvent, &events);
+    }
+}
+
+TEST_F(AnimatorControllerTest, WithoutBindingsTheAnimatorRetriesAtEveryUse)
+{
+    std::vector<int> events;
+    animator->AddEvent(RecordEvent, &events);
+    EXPECT_FALSE(animator->EnsureBound()); // no controller, no root playable: no clip binding set
+    EXPECT_FALSE(animator->EnsureBound());
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(animator->GetGraphState(), nullptr);
+    animator->RemoveEvent(RecordEvent, &events);
+}
+
+TEST_F(AnimatorControllerTest, ARootPlayableFromElsewhereIsBoundFromItsClips)
+{
+    AnimationClipPlayable* clip = arena.Make<AnimationClipPlayable>();
+    clip->SetClip(move.get());
+    animator->SetRootPlayable(clip);
+    EXPECT_EQ(animator->GetRootPlayable(), clip);
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_EQ(animator->GetAnimationClips(), std::vector<const AnimationClip*>{move.get()});
+    ASSERT_NE(animator->GetClipBindingSet(), nullptr);
+    EXPECT_EQ(animator->GetClipBindingSet()->transformBindingCount, 2u);
+    EXPECT_EQ(animator->GetBindingConstant()->GetTransformTargets().size(), 2u);
+    EXPECT_EQ(move->GetUsers().size(), 1u); // a change of the clip clears the Animator
+    animator->ClearRuntime();
+    EXPECT_EQ(animator->GetClipBindingSet(), nullptr); // its own set is destroyed
+    EXPECT_EQ(move->GetUsers().size(), 0u);
+}
+
+// A mixer of clips played by someone else: a connection made from outside
+// asks for new bindings, so the scene gets its bound defaults back before
+// the Animator binds the new graph's clips.
+TEST_F(AnimatorControllerTest, ANewConnectionWritesTheDefaultsBackAndRebinds)
+{
+    arm->SetLocalPosition(Vector3f(7.0f, 0.0f, 0.0f));
+    struct Graph
+    {
+        Animator& animator;
+        memory::TorvaneAllocator& heap;
+        AnimationMixerPlayable* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(heap);
+        ~Graph()
+        {
+            animator.Stop();
+            animator.SetRootPlayable(nullptr);
+            ReleaseResourcesRecursive(mixer);
+            mixer->DestroyTree(heap);
+        }
+        AnimationClipPlayable* Add(AnimationClip& clip, float weight)
+        {
+            AnimationClipPlayable* input = CreateAnimationPlayable<AnimationClipPlayable>(heap);
+            input->SetClip(&clip);
+            ConnectPlayables(input, mixer, 0, -1);
+            mixer->SetInputWeight(mixer->GetInputCount() - 1, weight);
+            return input;
+        }
+    } graph{*animator, arena.heap};
+    AnimationClipPlayable* moving = graph.Add(*move, 1.0f);
+    animator->SetRootPlayable(graph.mixer);
+    animator->Play(graph.mixer, nullptr); // the player's stage binding
+    Frame(0.0f);
+    Frame(0.25f);
+    ExpectAt(2.0f * float(moving->GetClipLocalTime()) + 1.0f);
+    graph.Add(*idle, 0.0f);
+    EXPECT_TRUE(graph.mixer->NeedsBindingRebuild());
+    Prepare(0.1f);
+    EXPECT_EQ(arm->GetLocalPosition().x, 7.0f);
+    EXPECT_EQ(hand->GetLocalPosition().x, 0.0f);
+    EXPECT_EQ(animator->GetAnimationClips(), (std::vector<const AnimationClip*>{move.get(), idle.get()}));
+    EXPECT_TRUE(animator->EnsureBound());
+}
+
+TEST_F(AnimatorControllerTest, PlayingTheControllerFromElsewhereDropsTheReference)
+{
+    BindController();
+    auto* playable = arena.Make<AnimatorControllerPlayable>();
+    playable->SetController(controller.get());
+    animator->SetRootPlayable(playable);
+    EXPECT_EQ(animator->GetControllerReference().GetInstanceID(), 0);
+    EXPECT_EQ(animator->GetRootPlayable(), playable);
+    EXPECT_FALSE(animator->IsBound());
+    animator->SetRootPlayable(playable); // the same root again changes nothing
+    EXPECT_EQ(animator->GetRootPlayable(), playable);
+}
+
+TEST_F(AnimatorControllerTest, TheAvatarMemoryFollowsTheAnimatorsTransform)
+{
+    Transform& own = *root->QueryComponent<Transform>();
+    own.SetPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    BindController();
+    const math::xform& x = animator->GetAvatarMemory()->m_AvatarX;
+    EXPECT_EQ(x.t.x, 3.0f); // taken at binding
+    own.SetPosition(Vector3f(5.0f, 1.0f, 0.0f));
+    EXPECT_EQ(x.t.x, 5.0f);
+    EXPECT_EQ(x.t.y, 1.0f);
+    own.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    EXPECT_EQ(x.s.x, 2.0f);
+    EXPECT_EQ(x.s.w, 1.0f);
+    EXPECT_EQ(x.t.x, 5.0f);
+}
+} // namespace animatorcontrollertest

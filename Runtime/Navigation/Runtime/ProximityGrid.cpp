@@ -58,6 +58,7 @@ void dtSpatialHashGrid::clear(float cellSizeX, float cellSizeZ)
     m_InvCellX = 1.0f / cellSizeX;
     m_InvCellZ = 1.0f / cellSizeZ;
     m_PoolHead = 0;
+    m_Compacted = false;
     std::fill(m_Buckets, m_Buckets + m_BucketCount, kEnd);
     m_MinX = m_MinY = 0xFFFF;
     m_MaxX = m_MaxY = -0xFFFF;
@@ -76,6 +77,7 @@ void dtSpatialHashGrid::insertItem(uint16_t id, float minX, float minZ, float ma
 {
     int x0, y0, x1, y1;
     cellRange(minX, minZ, maxX, maxZ, x0, y0, x1, y1);
+    m_Compacted = false;
     m_MinX = std::min(m_MinX, x0);
     m_MinY = std::min(m_MinY, y0);
     m_MaxX = std::max(m_MaxX, x1);
@@ -136,6 +138,7 @@ void dtSpatialHashGrid::compact()
         }
     }
     std::swap(m_Pool, m_Spare);
+    m_Compacted = true;
 }
 
 int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ, uint16_t* outIds, int maxIds) const
@@ -151,11 +154,11 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
         return 0;
     if (x0 == x1 && y0 == y1)
     {
-        for (uint16_t i = m_Buckets[bucketOf(x0, y0)]; i != kEnd && n < maxIds; i = m_Pool[i].next)
-        {
-            if (m_Pool[i].x == x0 && m_Pool[i].y == y0)
-                outIds[n++] = m_Pool[i].id;
-        }
+        forEachInChain(m_Buckets[bucketOf(x0, y0)], [&](const Item& item) {
+            if (item.x == x0 && item.y == y0)
+                outIds[n++] = item.id;
+            return n < maxIds;
+        });
         return n;
     }
     // The ids handed out so far, as bits of a per-thread set that is left
@@ -204,16 +207,15 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
         for (int c = 0; c < occupied && n < maxIds; ++c)
         {
             const int x = cellX[c], y = cellY[c];
-            for (uint16_t i = heads[c]; i != kEnd && n < maxIds; i = m_Pool[i].next)
-            {
-                const Item& item = m_Pool[i];
+            forEachInChain(heads[c], [&](const Item& item) {
                 uint64_t& word = seen[item.id >> 6];
                 const uint64_t bit = uint64_t(1) << (item.id & 63);
                 const bool fresh = (item.x == x) & (item.y == y) & ((word & bit) == 0);
                 word |= fresh ? bit : 0;
                 outIds[n] = item.id;
                 n += fresh ? 1 : 0;
-            }
+                return n < maxIds;
+            });
         }
     }
     for (int k = 0; k < n; ++k)

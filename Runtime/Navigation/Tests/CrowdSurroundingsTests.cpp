@@ -102,6 +102,53 @@ TEST(ProximityGrid, AFullPoolDropsLaterInsertions)
     EXPECT_FALSE(dtSpatialHashGrid().initialize(0x10000));
 }
 
+// Overlapping items on few buckets (cells share chains), queried over one
+// cell, many cells and up to a small max: compacting changes no answer, and
+// an insertion after it is found as in a grid never compacted.
+TEST(ProximityGrid, CompactKeepsEveryAnswer)
+{
+    auto fill = [](dtSpatialHashGrid& grid, int items) {
+        grid.clear(1.0f, 1.0f);
+        for (int i = 0; i < items; ++i)
+        {
+            const float x = float((i * 7) % 6), z = float((i * 5) % 6);
+            grid.insertItem(uint16_t(i), x + 0.2f, z + 0.2f, x + 0.2f + float(i % 3), z + 0.2f + float(i % 2));
+        }
+    };
+    struct Box
+    {
+        float minX, minZ, maxX, maxZ;
+        int max;
+    };
+    const Box boxes[] = {{0.5f, 0.5f, 0.5f, 0.5f, 64}, {0, 0, 6, 6, 64}, {1.5f, 0.5f, 4.5f, 5.5f, 64},
+                         {0, 0, 6, 6, 5}, {3.5f, 3.5f, 3.5f, 3.5f, 2}};
+    auto answers = [&](const dtSpatialHashGrid& grid) {
+        std::vector<std::vector<uint16_t>> all;
+        for (const Box& box : boxes)
+        {
+            uint16_t ids[64];
+            const int n = grid.itemsInBox(box.minX, box.minZ, box.maxX, box.maxZ, ids, box.max);
+            all.emplace_back(ids, ids + n);
+        }
+        return all;
+    };
+    dtSpatialHashGrid grid, plain;
+    ASSERT_TRUE(grid.initialize(256));
+    ASSERT_TRUE(plain.initialize(256));
+    // A larger earlier update leaves both pool buffers holding items.
+    fill(grid, 80);
+    grid.compact();
+    fill(grid, 40);
+    const auto before = answers(grid);
+    EXPECT_GT(before[1].size(), 30u);
+    grid.compact();
+    EXPECT_EQ(answers(grid), before);
+    grid.insertItem(40, 0.2f, 0.2f, 1.2f, 0.2f);
+    fill(plain, 40);
+    plain.insertItem(40, 0.2f, 0.2f, 1.2f, 0.2f);
+    EXPECT_EQ(answers(grid), answers(plain)) << "an insertion after compacting";
+}
+
 class SamplerTest : public ::testing::Test
 {
 protected:

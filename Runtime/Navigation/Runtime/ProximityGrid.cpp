@@ -167,43 +167,26 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
     static thread_local uint64_t seenSet[(0xFFFF + 64) / 64];
     uint64_t* const seen = seenSet;
     // A square spiral from the center cell outward, so that nearer cells
-    // come first. Small cells make a query visit many cells holding few
-    // items each, so the walk avoids branches that follow the data (is the
-    // cell inside the range and occupied, is the id new): the positions
-    // are taken a batch at a time, the occupied cells of a batch listed
-    // without branching, then their chains walked.
+    // come first: ring r > 0 around the center runs up its right side,
+    // leftward along its top, down its left side and rightward along its
+    // bottom. Each run is clipped to the range as a whole, so its cells
+    // follow one another without a test each. Small cells make a query
+    // visit many cells holding few items each, so the walk avoids branches
+    // that follow the data (is the cell occupied, is the id new): the
+    // occupied cells are listed a batch at a time without branching, then
+    // their chains walked.
     const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     const int w = (x1 - x0 + 1) | 1, h = (y1 - y0 + 1) | 1;
-    const int side = std::max(w, h);
-    const int positions = side * side;
-    const unsigned spanX = unsigned(x1 - x0), spanY = unsigned(y1 - y0);
-    int ox = 0, oy = 0, sx = 0, sy = -1;
+    const int rings = (std::max(w, h) - 1) / 2;
     enum
     {
         kBatch = 64
     };
     uint16_t heads[kBatch];
     int cellX[kBatch], cellY[kBatch];
-    for (int k = 0; k < positions && n < maxIds;)
-    {
-        const int stop = std::min(positions, k + kBatch);
-        int occupied = 0;
-        for (; k < stop; ++k)
-        {
-            const int x = cx + ox, y = cy + oy;
-            const bool inside = (unsigned(x - x0) <= spanX) & (unsigned(y - y0) <= spanY);
-            const uint16_t head = m_Buckets[bucketOf(x, y)];
-            heads[occupied] = head;
-            cellX[occupied] = x;
-            cellY[occupied] = y;
-            occupied += (inside & (head != kEnd)) ? 1 : 0;
-            const bool turn = (ox == oy) | ((ox < 0) & (ox == -oy)) | ((ox > 0) & (ox == 1 - oy));
-            const int nextX = turn ? -sy : sx;
-            sy = turn ? sx : sy;
-            sx = nextX;
-            ox += sx;
-            oy += sy;
-        }
+    int occupied = 0;
+    // Walks the listed cells; false once max ids are out.
+    auto walkListed = [&]() {
         for (int c = 0; c < occupied && n < maxIds; ++c)
         {
             const int x = cellX[c], y = cellY[c];
@@ -217,6 +200,44 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
                 return n < maxIds;
             });
         }
+        occupied = 0;
+        return n < maxIds;
+    };
+    // The cells from..to (either way) along x in row `fixed`, or along y in
+    // column `fixed`, that lie in the range; false once max ids are out.
+    auto run = [&](bool alongX, int fixed, int from, int to) {
+        const int fixedLo = alongX ? y0 : x0, fixedHi = alongX ? y1 : x1;
+        const int lo = alongX ? x0 : y0, hi = alongX ? x1 : y1;
+        if (fixed < fixedLo || fixed > fixedHi)
+            return true;
+        const int step = to >= from ? 1 : -1;
+        const int first = step > 0 ? std::max(from, lo) : std::min(from, hi);
+        const int last = step > 0 ? std::min(to, hi) : std::max(to, lo);
+        if ((last - first) * step < 0)
+            return true;
+        for (int v = first;; v += step)
+        {
+            const int x = alongX ? v : fixed, y = alongX ? fixed : v;
+            const uint16_t head = m_Buckets[bucketOf(x, y)];
+            heads[occupied] = head;
+            cellX[occupied] = x;
+            cellY[occupied] = y;
+            occupied += head != kEnd ? 1 : 0;
+            if (occupied == kBatch && !walkListed())
+                return false;
+            if (v == last)
+                return true;
+        }
+    };
+    if (run(true, cy, cx, cx))
+    {
+        for (int r = 1; r <= rings; ++r)
+        {
+            if (!run(false, cx + r, cy - r + 1, cy + r) || !run(true, cy + r, cx + r - 1, cx - r) ||
+                !run(false, cx - r, cy + r - 1, cy - r) || !run(true, cy - r, cx - r + 1, cx + r))
+                break;
+        }
+        walkListed();
     }
     for (int k = 0; k < n; ++k)
         seen[outIds[k] >> 6] = 0;

@@ -83,6 +83,26 @@ TEST(ProximityGrid, NearerCellsComeFirst)
     EXPECT_EQ(grid.itemsInBox(0.5f, 0.5f, 4.5f, 4.5f, ids, 2), 2) << "at most max";
 }
 
+// A range of 4 x 2 cells: the spiral turns around the center cell (1, 0)
+// and its outer rings leave the range on three sides.
+TEST(ProximityGrid, AWideRangeIsVisitedInSpiralOrder)
+{
+    dtSpatialHashGrid grid;
+    ASSERT_TRUE(grid.initialize(64));
+    grid.clear(1.0f, 1.0f);
+    for (int y = 0; y < 2; ++y)
+    {
+        for (int x = 0; x < 4; ++x)
+            grid.insertItem(uint16_t(10 * y + x), float(x) + 0.5f, float(y) + 0.5f, float(x) + 0.5f, float(y) + 0.5f);
+    }
+    grid.compact();
+    uint16_t ids[16];
+    const int n = grid.itemsInBox(-5.0f, -5.0f, 9.0f, 9.0f, ids, 16);
+    EXPECT_EQ(std::vector<uint16_t>(ids, ids + n), (std::vector<uint16_t>{1, 2, 12, 11, 10, 0, 3, 13}));
+    const int cut = grid.itemsInBox(0.5f, 0.5f, 3.5f, 1.5f, ids, 5);
+    EXPECT_EQ(std::vector<uint16_t>(ids, ids + cut), (std::vector<uint16_t>{1, 2, 12, 11, 10}));
+}
+
 TEST(ProximityGrid, AFullPoolDropsLaterInsertions)
 {
     dtSpatialHashGrid grid;

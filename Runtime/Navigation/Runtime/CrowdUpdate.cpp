@@ -69,19 +69,23 @@ void dtAgentCrowd::simulate(float dt)
         int* agents = static_cast<int*>(dtAlloc(sizeof(int) * size_t(capacity)));
         int* obstacles = static_cast<int*>(dtAlloc(sizeof(int) * size_t(capacity)));
         NeighbourView* views = static_cast<NeighbourView*>(dtAlloc(sizeof(NeighbourView) * size_t(capacity)));
-        if (!agents || !obstacles || !views)
+        uint64_t* order = static_cast<uint64_t*>(dtAlloc(sizeof(uint64_t) * size_t(capacity)));
+        if (!agents || !obstacles || !views || !order)
         {
             dtFree(agents);
             dtFree(obstacles);
             dtFree(views);
+            dtFree(order);
             return;
         }
         dtFree(m_ActiveAgents);
         dtFree(m_ActiveObstacles);
         dtFree(m_NeighbourViews);
+        dtFree(m_NeighbourOrder);
         m_ActiveAgents = agents;
         m_ActiveObstacles = obstacles;
         m_NeighbourViews = views;
+        m_NeighbourOrder = order;
         m_ActiveCapacity = capacity;
     }
     m_ActiveAgentCount = 0;
@@ -432,8 +436,22 @@ void dtAgentCrowd::collectNeighbours(int activeIndex)
 void dtAgentCrowd::passNeighboursAndWalls(int job)
 {
     dtNavMeshQuery& query = *m_JobQueries[job];
-    for (int s = m_Slices[job].begin; s < m_Slices[job].end; ++s)
+    // Each agent's results depend only on the grid and the state earlier
+    // passes left, not on the order the slice takes its agents in.
+    const Slice slice = m_Slices[job];
+    uint64_t* const order = m_NeighbourOrder + slice.begin;
+    for (int s = slice.begin; s < slice.end; ++s)
     {
+        const float* pos = m_Agents[m_ActiveAgents[s]].npos;
+        int x, y;
+        m_Grid.cellAt(pos[0], pos[2], x, y);
+        const uint64_t cell = (uint64_t(uint32_t(y + 0x8000)) << 16) | uint32_t(x + 0x8000);
+        order[s - slice.begin] = (cell << 32) | uint32_t(s);
+    }
+    std::sort(order, order + (slice.end - slice.begin));
+    for (int k = 0; k < slice.end - slice.begin; ++k)
+    {
+        const int s = int(order[k] & 0xFFFFFFFFu);
         const int handle = m_ActiveAgents[s];
         dtCrowdMember& agent = m_Agents[handle];
         dtCopy3(agent.sharedPos, agent.npos);

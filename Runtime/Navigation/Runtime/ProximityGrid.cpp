@@ -73,6 +73,12 @@ void dtSpatialHashGrid::cellRange(float minX, float minZ, float maxX, float maxZ
     y1 = CellOf(maxZ * m_InvCellZ);
 }
 
+void dtSpatialHashGrid::cellAt(float x, float z, int& cellX, int& cellY) const
+{
+    cellX = CellOf(x * m_InvCellX);
+    cellY = CellOf(z * m_InvCellZ);
+}
+
 void dtSpatialHashGrid::insertItem(uint16_t id, float minX, float minZ, float maxX, float maxZ)
 {
     int x0, y0, x1, y1;

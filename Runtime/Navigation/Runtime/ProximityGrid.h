@@ -33,6 +33,9 @@ public:
     // the same order before and after. For after a rebuild.
     void compact();
 
+    // The cell holding point (x, z).
+    void cellAt(float x, float z, int& cellX, int& cellY) const;
+
     int itemCount() const { return m_PoolHead; }
     int poolSize() const { return m_PoolSize; }
 

@@ -8,8 +8,6 @@
 
 namespace
 {
-const uint16_t kEnd = 0xFFFF;
-
 // A cell coordinate kept inside the 16-bit range the items store.
 int CellOf(float value)
 {
@@ -59,7 +57,7 @@ void dtSpatialHashGrid::clear(float cellSizeX, float cellSizeZ)
     m_InvCellZ = 1.0f / cellSizeZ;
     m_PoolHead = 0;
     m_Compacted = false;
-    std::fill(m_Buckets, m_Buckets + m_BucketCount, kEnd);
+    std::fill(m_Buckets, m_Buckets + m_BucketCount, kChainEnd);
     m_MinX = m_MinY = 0xFFFF;
     m_MaxX = m_MaxY = -0xFFFF;
 }
@@ -109,10 +107,10 @@ void dtSpatialHashGrid::compact()
     int out = 0;
     auto move = [&](uint16_t head) {
         const uint16_t start = uint16_t(out);
-        for (uint16_t i = head; i != kEnd; i = m_Pool[i].next)
+        for (uint16_t i = head; i != kChainEnd; i = m_Pool[i].next)
         {
             m_Spare[out] = m_Pool[i];
-            m_Spare[out].next = m_Pool[i].next == kEnd ? kEnd : uint16_t(out + 1);
+            m_Spare[out].next = m_Pool[i].next == kChainEnd ? kChainEnd : uint16_t(out + 1);
             ++out;
         }
         return start;
@@ -123,13 +121,13 @@ void dtSpatialHashGrid::compact()
     const int64_t cells = (int64_t(m_MaxX) - m_MinX + 1) * (int64_t(m_MaxY) - m_MinY + 1);
     if (cells > 0 && cells <= 4 * int64_t(m_BucketCount))
     {
-        std::fill(m_SpareBuckets, m_SpareBuckets + m_BucketCount, kEnd);
+        std::fill(m_SpareBuckets, m_SpareBuckets + m_BucketCount, kChainEnd);
         for (int y = m_MinY; y <= m_MaxY; ++y)
         {
             for (int x = m_MinX; x <= m_MaxX; ++x)
             {
                 const int b = bucketOf(x, y);
-                if (m_Buckets[b] != kEnd && m_SpareBuckets[b] == kEnd)
+                if (m_Buckets[b] != kChainEnd && m_SpareBuckets[b] == kChainEnd)
                     m_SpareBuckets[b] = move(m_Buckets[b]);
             }
         }
@@ -139,7 +137,7 @@ void dtSpatialHashGrid::compact()
     {
         for (int b = 0; b < m_BucketCount; ++b)
         {
-            if (m_Buckets[b] != kEnd)
+            if (m_Buckets[b] != kChainEnd)
                 m_Buckets[b] = move(m_Buckets[b]);
         }
     }
@@ -228,7 +226,7 @@ int dtSpatialHashGrid::itemsInBox(float minX, float minZ, float maxX, float maxZ
             heads[occupied] = head;
             cellX[occupied] = x;
             cellY[occupied] = y;
-            occupied += head != kEnd ? 1 : 0;
+            occupied += head != kChainEnd ? 1 : 0;
             if (occupied == kBatch && !walkListed())
                 return false;
             if (v == last)

@@ -40,10 +40,7 @@ public:
     int poolSize() const { return m_PoolSize; }
 
 private:
-    enum : uint16_t
-    {
-        kChainEnd = 0xFFFF
-    };
+    static constexpr uint16_t kChainEnd = 0xFFFF;  // as next: the chain ends; as a bucket: it is empty
     struct Item
     {
         uint16_t id;

@@ -88,6 +88,19 @@ const torvane::ControllerConstant* ConstantOf(const AnimatorControllerPlayable& 
 }
 } // namespace
 
+void ApplyCurveDrivenControllerValues(Animator& animator)
+{
+    AnimatorControllerPlayable* playable = animator.GetControllerPlayable();
+    const AnimationEvaluationConstant& constant = animator.GetEvaluationConstant();
+    torvane::AvatarEvalOutput* output = animator.GetEvaluationOutput();
+    if (playable == nullptr || constant.clipSet == nullptr || output == nullptr || output->values == nullptr)
+        return;
+    const torvane::ControllerConstant* controller = ConstantOf(*playable);
+    torvane::ControllerMemory* memory = playable->GetControllerMemory();
+    if (controller != nullptr && memory != nullptr)
+        torvane::ApplyCurveDrivenControllerValues(*constant.clipSet, *output->values, *controller, *memory);
+}
+
 void ComputeFeetPivot(Animator& animator)
 {
     AvatarRecords records(animator);

@@ -118,6 +118,16 @@ void StabilizeFootMotion(xform& memoryFoot, const xform& goal, float bodySpeed, 
 }
 } // namespace avatarevaluation
 
+void ApplyCurveDrivenControllerValues(const AnimationClipSet& set, const ValueArray& values,
+                                      const ControllerConstant& controller, ControllerMemory& memory)
+{
+    if (set.parameterToFloatBinding == nullptr || set.values == nullptr || controller.m_Values.IsNull() ||
+        memory.m_Values.IsNull() || controller.m_Values->m_ValueArray.size() != set.parameterCount)
+        return;
+    CopyValueArrayByTargetMap(*set.values, values, *controller.m_Values, *memory.m_Values,
+                              set.parameterToFloatBinding);
+}
+
 float AvatarHumanScale(const AvatarConstant& constant)
 {
     return constant.IsHuman() ? constant.m_Human->m_Scale : 1.0f;

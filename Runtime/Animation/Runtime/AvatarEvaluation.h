@@ -30,6 +30,12 @@ enum AvatarFoot
 // The avatar's human scale: the human's m_Scale, 1 for a generic avatar.
 float AvatarHumanScale(const AvatarConstant& constant);
 
+// The controller parameters that clip curves drive: each parameter whose
+// entry in the clip set's parameter map names an evaluated value of the
+// same kind takes that value into the controller memory's values. Nothing
+// without a map, or when the map is not one entry per parameter.
+void ApplyCurveDrivenControllerValues(const AnimationClipSet& set, const ValueArray& values,
+                                      const ControllerConstant& controller, ControllerMemory& memory);
 // Humanoid only: corrects the motion output's root delta by the drift of
 // the previous pivot (not on the first evaluation), sets m_Pivot and
 // m_PivotWeight from the two feet goals and their speeds (0.5 when both

@@ -213,4 +213,43 @@ TEST_F(AvatarEvaluationTest, TheIKPassHoldsTheFeetAndClearsTheOtherWeights)
     // The first evaluation plants each memory foot at its goal (before the spacing).
     ExpectNear(memory->m_LeftFootX.t, Goal(0).m_X.t);
 }
+TEST(AvatarCurveDrivenParameters, TakeTheEvaluatedValueOfTheSameKind)
+{
+    memory::TorvaneAllocator heap{kMemAnimation};
+    // The clip set's values: two floats; the controller's: a float, an int
+    // and an unmapped float, all three mapped or not through the set.
+    ValueArrayConstant* evaluated = CreateValueArrayConstant(kFloatType, 2, heap);
+    ValueArrayConstant* parameters = CreateValueArrayConstant(kFloatType, 3, heap);
+    parameters->m_ValueArray[1] = {0, 0, kInt32Type, 0};
+    parameters->m_ValueArray[2].m_Index = 1;
+    ValueArray* values = CreateValueArray(*evaluated, heap);
+    values->m_FloatValues[0] = 0.75f;
+    values->m_FloatValues[1] = 4.0f;
+    ControllerConstant controller;
+    controller.m_Values.Set(parameters);
+    ControllerMemory memory;
+    ValueArray* current = CreateValueArray(*parameters, heap);
+    current->m_FloatValues[1] = 9.0f;
+    memory.m_Values.Set(current);
+    AnimationClipSet set;
+    SInt32 map[3] = {0, 1, -1};
+    set.values = evaluated;
+    set.parameterCount = 3;
+    set.parameterToFloatBinding = map;
+
+    ApplyCurveDrivenControllerValues(set, *values, controller, memory);
+    EXPECT_EQ(current->m_FloatValues[0], 0.75f);  // driven
+    EXPECT_EQ(current->m_IntValues[0], 0);        // an int is not driven by a float
+    EXPECT_EQ(current->m_FloatValues[1], 9.0f);   // unmapped
+    set.parameterCount = 2;  // a map that does not fit the controller is not used
+    values->m_FloatValues[0] = 0.5f;
+    ApplyCurveDrivenControllerValues(set, *values, controller, memory);
+    EXPECT_EQ(current->m_FloatValues[0], 0.75f);
+
+    set.values = nullptr;  // the set does not own them here
+    DestroyValueArray(current, heap);
+    DestroyValueArray(values, heap);
+    DestroyValueArrayConstant(parameters, heap);
+    DestroyValueArrayConstant(evaluated, heap);
+}
 } // namespace avatarevaluationtest

@@ -34,21 +34,6 @@ void WritePose(Animator& animator)
     gLog->push_back("write");
 }
 
-// A one-second clip holding "Prop" at (x, 0, 0).
-ClipPtr PropClip(float x)
-{
-    ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
-    GenericBinding binding;
-    binding.path = CRC32OfText("Prop");
-    binding.attribute = kTransformAttributePosition;
-    binding.classID = Transform::kClassID;
-    clip->m_ClipBindingConstant.genericBindings.push_back(binding);
-    cliptest::MuscleClipSource source;
-    source.dense = {std::vector<float>(31, x), std::vector<float>(31, 0.0f), std::vector<float>(31, 0.0f)};
-    cliptest::CompileMuscleClip(*clip, source);
-    return clip;
-}
-
 class AvatarEvaluationStepsTest : public testing::Test
 {
 protected:
@@ -76,17 +61,15 @@ protected:
         rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
         cliptest::CompileAvatar(*avatar, rig);
 
-        clip = PropClip(0.5f);
+        clip = playabletest::HoldPositionClip("Prop", 0.5f);
         cliptest::ControllerSource source;
         source.stateMachines.push_back({"Base", {{"Idle", {}, {}}}, {}, {}, 0});
         source.stateMachines.push_back({"Upper", {{"Wave", {}, {}}}, {}, {}, 0});
         source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, kLayerBlendingOverride, 1.0f}};
-        controller = MakeTestObject<AnimatorController>(AnimatorController::kClassID);
-        cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
-        compiled.constant->m_LayerArray[0]->m_IKPass = false;
-        compiled.constant->m_LayerArray[1]->m_IKPass = true;
-        AnimationClipVector clips{PPtr<AnimationClip>::FromInstanceID(clip->GetInstanceID())};
-        controller->SetController(compiled.constant, compiled.byteSize, compiled.names, clips);
+        controller = playabletest::MakeController(source, {clip.get()});
+        auto& layers = const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray;
+        layers[0]->m_IKPass = false;
+        layers[1]->m_IKPass = true;
 
         animator = root->QueryComponent<Animator>();
         animator->SetAvatarReference(avatar.get());

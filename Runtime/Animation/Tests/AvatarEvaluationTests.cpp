@@ -252,4 +252,49 @@ TEST(AvatarCurveDrivenParameters, TakeTheEvaluatedValueOfTheSameKind)
     DestroyValueArrayConstant(parameters, heap);
     DestroyValueArrayConstant(evaluated, heap);
 }
+TEST(AvatarValuesAndSkeletonPoses, BoundComponentsComeFromTheValuesAndGoBack)
+{
+    memory::ChainedAllocator heap;  // frees everything at the end
+    Skeleton* skeleton = CreateSkeleton(3, 0, heap);
+    SkeletonPose* defaults = CreateSkeletonPose(*skeleton, heap);
+    SkeletonPose* pose = CreateSkeletonPose(*skeleton, heap);
+    for (UInt32 node = 0; node < 3; ++node)
+        defaults->m_X[node] = At(float(node), 0.0f, 0.0f);
+    ValueArrayConstant* constant = CreateValueArrayConstant(kPositionType, 3, heap);
+    constant->m_ValueArray[1] = {0, 0, kQuaternionType, 0};
+    constant->m_ValueArray[2] = {0, 0, kScaleType, 0};
+    ValueArray* values = CreateValueArray(*constant, heap);
+    values->m_PositionValues[0] = float4{5.0f, 6.0f, 7.0f, 0.0f};
+    values->m_QuaternionValues[0] = float4{0.0f, 1.0f, 0.0f, 0.0f};
+    values->m_ScaleValues[0] = float4{2.0f, 2.0f, 2.0f, 1.0f};
+    const NodeValueIndices table[3] = {{-1, -1, -1}, {0, -1, 2}, {-1, 1, -1}};
+
+    struct Case
+    {
+        const char* what;
+        const SInt32* humanIndex;
+        bool nodeTwoWritten;
+    };
+    const SInt32 humanNodes[3] = {-1, -1, 4};
+    for (const Case& c : {Case{"generic", nullptr, true}, Case{"node 2 is human", humanNodes, false}})
+    {
+        SCOPED_TRACE(c.what);
+        for (UInt32 node = 0; node < 3; ++node)
+            pose->m_X[node] = At(-1.0f, -1.0f, -1.0f);
+        ValuesToSkeletonPose(*skeleton, *defaults, *constant, *values, table, c.humanIndex, 1, *pose);
+        ExpectNear(pose->m_X[0].t, float4{-1.0f, -1.0f, -1.0f, 0.0f});  // before the first node
+        ExpectNear(pose->m_X[1].t, float4{5.0f, 6.0f, 7.0f, 0.0f});
+        EXPECT_TRUE(pose->m_X[1].q == math::QuatIdentity());  // unbound: the default's
+        ExpectNear(pose->m_X[1].s, float4{2.0f, 2.0f, 2.0f, 0.0f});
+        EXPECT_EQ(pose->m_X[2].t.x, c.nodeTwoWritten ? 2.0f : -1.0f);
+        EXPECT_EQ(pose->m_X[2].q.y, c.nodeTwoWritten ? 1.0f : 0.0f);
+    }
+
+    pose->m_X[1].t = float4{8.0f, 0.0f, 0.0f, 0.0f};
+    pose->m_X[2].q = math::QuatIdentity();
+    SkeletonPoseToValues(*skeleton, *pose, *constant, table, *values);
+    EXPECT_EQ(values->m_PositionValues[0].x, 8.0f);
+    EXPECT_TRUE(values->m_QuaternionValues[0] == math::QuatIdentity());
+    EXPECT_EQ(values->m_ScaleValues[0].x, 2.0f);
+}
 } // namespace avatarevaluationtest

@@ -313,6 +313,7 @@ void Animator::EvaluateController()
     ClearAnimationOutput(m_EvaluationConstant, view);
     root->ProcessAnimation(m_EvaluationConstant, input, view);
     FinishAnimationOutput(m_EvaluationConstant, input, view);
+    avatarsteps::ApplyCurveDrivenControllerValues(*this);
     avatarsteps::ComputeFeetPivot(*this);
     ComputeRootMotionResults();
     // The avatar's root now carries this frame's motion.
@@ -499,7 +500,7 @@ void Animator::ValuesToGlobalPose()
         return;
     const bool human = avatar.IsHuman();
     const SInt32* humanIndices = human ? avatar.m_HumanSkeletonReverseIndexArray.begin() : nullptr;
-    torvane::ValuesToSkeletonPose(*avatar.m_AvatarSkeleton, *avatar.m_AvatarSkeletonPose, *values,
+    torvane::ValuesToSkeletonPoseByKind(*avatar.m_AvatarSkeleton, *avatar.m_AvatarSkeletonPose, *values,
                                   m_BindingConstant->GetWorkspace().nodeValueIndices, humanIndices, 1, *pose);
     if (!human)
         pose->m_X[0] = m_AvatarMemory->m_AvatarX;

@@ -274,4 +274,7 @@ private:
     std::vector<SubEmitterSnapshot> m_SubEmitters[SubModule::kKindCount];
     std::vector<SubEmitterRequest> m_SubEmitterRequests;
     size_t m_SubEmitterRequestCapacity = 0;
+    // The collision step's plane index of each particle (its scratch, kept
+    // so that the update job does not allocate it every step).
+    std::vector<uint32_t> m_CollisionPlaneOf;
 };

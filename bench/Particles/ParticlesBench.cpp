@@ -349,6 +349,7 @@ void BM_WorldCollisionFrame(benchmark::State& state)
     system.GetInitialModule().gravityModifier = 1.0f;
     system.GetEmissionModule().rate.SetScalar(kRate);
     system.GetSettings().lengthInSec = 100.0f;
+    system.GetSettings().moveWithTransform = false;
     system.GetCollisionModule().enabled = true;
     system.GetCollisionModule().type = 1;
     system.GetCollisionModule().quality = 1;
@@ -369,6 +370,10 @@ void BM_WorldCollisionFrame(benchmark::State& state)
         benchmark::DoNotOptimize(system.GetParticles().position.data());
     }
     state.counters["particles"] = double(system.GetParticleCount());
+    size_t below = 0;
+    for (size_t i = 0; i < system.GetParticleCount(); ++i)
+        below += system.GetParticles().position[i].y < -0.01f;
+    state.counters["belowFloor"] = double(below);
     DestroyGameObjectHierarchy(gameObject);
     SetIRaycast(nullptr);
 }

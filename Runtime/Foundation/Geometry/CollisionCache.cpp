@@ -75,27 +75,43 @@ bool CollisionCache::Store(const Vector3f& position, const Vector3f& direction, 
     return true;
 }
 
-CollisionCacheFinder::Span CollisionCacheFinder::CellSpan(int32_t coordinate, float divisor)
+CollisionCacheFinder::Span CollisionCacheFinder::CellSpan(int32_t coordinate, float divisor, const Span& below,
+                                                          const Span& above)
 {
     // Saturated cells and odd divisors are always recomputed.
     if (!(divisor > 0.0f && divisor <= FLT_MAX) || coordinate == INT32_MAX || coordinate == INT32_MIN)
         return Span();
     auto cellOf = [divisor](float v) { return FloorToCollisionCacheCoordinate(v / divisor); };
-    // The smallest float whose cell is at least c: from c * divisor, which
-    // is within a few steps of it, walked down then up to it.
+    // The smallest float whose cell is at least c: c * divisor is within a
+    // few steps of it, so it is walked from there (or NaN if not reached).
     auto lowestReaching = [&](int32_t c) {
         constexpr int kMaxSteps = 16;
         float v = float(c) * divisor;
-        for (int k = 0; k < kMaxSteps && cellOf(v) >= c; ++k)
-            v = std::nextafter(v, -HUGE_VALF);
-        for (int k = 0; k < kMaxSteps && cellOf(v) < c; ++k)
-            v = std::nextafter(v, HUGE_VALF);
-        const bool found = cellOf(v) >= c && cellOf(std::nextafter(v, -HUGE_VALF)) < c;
-        return found ? v : std::numeric_limits<float>::quiet_NaN();
+        if (cellOf(v) >= c)
+        {
+            for (int k = 0; k < kMaxSteps; ++k)
+            {
+                const float down = std::nextafter(v, -HUGE_VALF);
+                if (cellOf(down) < c)
+                    return v;
+                v = down;
+            }
+        }
+        else
+        {
+            for (int k = 0; k < kMaxSteps; ++k)
+            {
+                v = std::nextafter(v, HUGE_VALF);
+                if (cellOf(v) >= c)
+                    return v;
+            }
+        }
+        return std::numeric_limits<float>::quiet_NaN();
     };
+    // A neighbouring cell's span shares an edge.
     Span span;
-    span.low = lowestReaching(coordinate);
-    span.high = lowestReaching(coordinate + 1);
+    span.low = below.low < below.high ? below.high : lowestReaching(coordinate);
+    span.high = above.low < above.high ? above.low : lowestReaching(coordinate + 1);
     if (!(span.low < span.high) || cellOf(span.low) != coordinate)
         return Span();
     return span;
@@ -113,10 +129,14 @@ void CollisionCacheFinder::FindNew(const Vector3f& position)
         if (m_HasCell && m_Span[axis].Holds(values[axis]))
             continue;
         const int32_t coordinate = FloorToCollisionCacheCoordinate(values[axis] / divisors[axis]);
-        if (m_HasCell && coordinate == *coordinates[axis])
+        const int32_t previous = *coordinates[axis];
+        if (m_HasCell && coordinate == previous)
             continue;
+        const Span none;
+        const bool next = m_HasCell && coordinate == previous + 1;
+        const bool before = m_HasCell && coordinate == previous - 1;
+        m_Span[axis] = CellSpan(coordinate, divisors[axis], next ? m_Span[axis] : none, before ? m_Span[axis] : none);
         *coordinates[axis] = coordinate;
-        m_Span[axis] = CellSpan(coordinate, divisors[axis]);
         m_Known = 0;
     }
     m_HasCell = true;

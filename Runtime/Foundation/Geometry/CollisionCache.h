@@ -153,8 +153,10 @@ private:
         float high = 0.0f;
         bool Holds(float v) const { return low <= v && v < high; }
     };
-    // The coordinates whose floor(v / divisor) is coordinate, or an empty span.
-    static Span CellSpan(int32_t coordinate, float divisor);
+    // The coordinates whose floor(v / divisor) is coordinate, or an empty
+    // span; below and above are the neighbouring cells' spans when known
+    // (else empty).
+    static Span CellSpan(int32_t coordinate, float divisor, const Span& below, const Span& above);
     // A position outside the spans: its cell, and the spans of the axes
     // that moved (forgetting the entries when the cell changed).
     void FindNew(const Vector3f& position);

@@ -335,6 +335,13 @@ public:
 };
 FloorWorld gFloor;
 
+// The system simulates in world space, as the baseline does. The work still
+// differs: at quality 1 only the 256 particles of the ray window cast a ray
+// each frame and every other particle looks its plane up in the cache, which
+// the baseline does not; and a particle that reaches the floor in a cell
+// whose cache holds no plane for its direction of motion falls through it.
+// "belowFloor" counts those (about three quarters); they move on without a
+// response, while the baseline bounces every particle.
 void BM_WorldCollisionFrame(benchmark::State& state)
 {
     SetIRaycast(&gFloor);

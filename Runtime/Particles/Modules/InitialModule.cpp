@@ -129,10 +129,9 @@ Vector3f InitialModule::GetGravity(const ParticleSystemSettings& settings,
     return gravity;
 }
 
-void InitialModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
-                           ParticleBuffer& buffer, size_t from, size_t to, float dt) const
+void InitialModule::Update(const Vector3f& gravity, ParticleBuffer& buffer, size_t from, size_t to, float dt) const
 {
-    const Vector3f step = GetGravity(settings, state) * dt;
+    const Vector3f step = gravity * dt;
     if (SqrMagnitude(step) > kNegligibleGravityStep && from < to)
     {
         Vector3f* velocity = buffer.velocity.data();

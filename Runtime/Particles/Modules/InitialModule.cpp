@@ -1,6 +1,7 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Particles/ParticleBuffer.h"
@@ -138,13 +139,11 @@ void InitialModule::Update(const Vector3f& gravity, ParticleBuffer& buffer, size
         for (size_t i = from; i < to; ++i)
             velocity[i] += step;
     }
-    Vector3f* animated = buffer.animatedVelocity.data();
-    for (size_t i = from; i < to; ++i)
-        animated[i] = Vector3f::zero;
-    if (buffer.usesAngularVelocity)
+    // The modules of this step add into these; all-zero bytes are +0.
+    if (from < to)
     {
-        float* angular = buffer.angularVelocity.data();
-        for (size_t i = from; i < to; ++i)
-            angular[i] = 0.0f;
+        std::memset(buffer.animatedVelocity.data() + from, 0, (to - from) * sizeof(Vector3f));
+        if (buffer.usesAngularVelocity)
+            std::memset(buffer.angularVelocity.data() + from, 0, (to - from) * sizeof(float));
     }
 }

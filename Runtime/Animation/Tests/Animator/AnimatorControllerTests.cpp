@@ -14,6 +14,7 @@
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
@@ -489,5 +490,56 @@ TEST_F(AnimatorControllerTest, TheAvatarMemoryFollowsTheAnimatorsTransform)
     EXPECT_EQ(x.s.x, 2.0f);
     EXPECT_EQ(x.s.w, 1.0f);
     EXPECT_EQ(x.t.x, 5.0f);
+}
+} // namespace animatorcontrollertest
+
+namespace animatorcontrollertest
+{
+// An override controller on an override controller: the Animator plays the
+// base's state machine with the last replacement's values.
+TEST_F(AnimatorControllerTest, AnAnimatorPlayingAnOverrideChainSamplesTheLastReplacement)
+{
+    MakeController(ClipExtras{});
+    ClipPtr last = MakeClip([](float) { return 3.0f; }, ClipExtras{});
+    auto overrideOn = [](RuntimeAnimatorController* base, AnimationClip* original, AnimationClip* replacement) {
+        auto result = MakeTestObject<AnimatorOverrideController>(AnimatorOverrideController::kClassID);
+        AnimationClipOverrideVector pairs(kMemDynamicArray);
+        pairs.push_back({PPtr<AnimationClip>(original), PPtr<AnimationClip>(replacement)});
+        result->SetControllerReference(base);
+        result->SetClipOverrides(pairs);
+        result->AwakeAfterLoad(0);
+        return result;
+    };
+    auto first = overrideOn(controller.get(), idle.get(), move.get());
+    auto second = overrideOn(first.get(), move.get(), last.get());
+    animator->SetControllerReference(second.get());
+    animator->Rebind();
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_EQ(animator->GetClipBindingSet(), second->GetClipBindingSet());
+    Frame(0.0f);
+    Frame(0.1f);
+    ExpectAt(3.0f);
+
+    // A new base (here the same one, read again) tells the Animator.
+    EXPECT_EQ(second->GetUsers().size(), 1u);
+    second->AwakeAfterLoad(0);
+    EXPECT_FALSE(animator->IsBound());
+    animator->ClearRuntime();
+}
+
+// Without a base the Animator has nothing to bind and says nothing about it.
+TEST_F(AnimatorControllerTest, AnOverrideWithoutABaseBindsNothingAndLogsNothing)
+{
+    AnimationLog log;
+    auto empty = MakeTestObject<AnimatorOverrideController>(AnimatorOverrideController::kClassID);
+    empty->AwakeAfterLoad(0);
+    animator->SetControllerReference(empty.get());
+    animator->Rebind();
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(animator->EnsureBound());
+    EXPECT_EQ(animator->GetBindingConstant(), nullptr);
+    EXPECT_TRUE(log.Texts(kLogTypeError).empty());
+    EXPECT_TRUE(log.Texts(kLogTypeWarning).empty());
+    animator->ClearRuntime();
 }
 } // namespace animatorcontrollertest

@@ -18,7 +18,9 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Renderers/BoneMatrixJob.h"
 
 namespace torvaneanimationtest

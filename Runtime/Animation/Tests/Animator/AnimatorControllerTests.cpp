@@ -543,3 +543,54 @@ TEST_F(AnimatorControllerTest, AnOverrideWithoutABaseBindsNothingAndLogsNothing)
     animator->ClearRuntime();
 }
 } // namespace animatorcontrollertest
+
+namespace animatorcontrollertest
+{
+// Frames recorded while Idle plays and after the switch to Move; seeking
+// back to the first restores Idle's state and the avatar transform of then.
+TEST_F(AnimatorControllerTest, SeekingRestoresTheRecordedMemories)
+{
+    BindController();
+    animator->GetRecorder().SetFrameCapacity(0);
+    animator->SetRecorderMode(Animator::kRecorderRecord);
+    root->QueryComponent<Transform>()->SetLocalPosition(Vector3f(4.0f, 0.0f, 0.0f));
+    Frame(0.0f);
+    Frame(0.1f);
+    animator->RecordFrame(0.1f); // at 0: Idle, the Animator at x 4
+    ASSERT_EQ(animator->GetAvatarMemory()->m_AvatarX.t.x, 4.0f);
+    animator->GetControllerPlayable()->SetTrigger(CRC32OfText("Go"));
+    root->QueryComponent<Transform>()->SetLocalPosition(Vector3f(6.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 3; ++i)
+    {
+        Frame(0.1f);
+        animator->RecordFrame(0.1f);
+    }
+    ASSERT_EQ(animator->GetControllerPlayable()->GetLayerStateMachineMemory(0)->m_CurrentStateIndex, 1u);
+    EXPECT_NEAR(animator->GetRecorder().GetCursorTime(), 0.3f, 1e-6f);
+
+    // While it plays back nothing more is recorded.
+    animator->SetSpeed(-1.0f);
+    EXPECT_TRUE(animator->IsPlayingBack());
+    animator->RecordFrame(0.1f);
+    EXPECT_EQ(animator->GetRecorder().GetFrames().size(), 4u);
+
+    animator->SeekPlayback(-0.05f, -0.1f);
+    EXPECT_FLOAT_EQ(animator->GetPlaybackTime(), -0.05f);
+    EXPECT_FLOAT_EQ(animator->GetPlaybackDelta(), -0.05f);
+    EXPECT_EQ(animator->GetAvatarMemory()->m_AvatarX.t.x, 4.0f);
+    EXPECT_NE(animator->GetAvatarMemorySize(), 0u);
+    const torvane::ControllerMemory* memory = animator->GetControllerPlayable()->GetControllerMemory();
+    ASSERT_NE(memory, nullptr);
+    EXPECT_TRUE(memory->m_InPlayback);
+    EXPECT_EQ(animator->GetControllerPlayable()->GetLayerStateMachineMemory(0)->m_CurrentStateIndex, 0u);
+
+    // The same frame again reuses the avatar memory's block.
+    const torvane::AvatarMemory* block = animator->GetAvatarMemory();
+    animator->SeekPlayback(-0.05f, -0.1f);
+    EXPECT_EQ(animator->GetAvatarMemory(), block);
+    animator->GetRecorder().Clear();
+    animator->SeekPlayback(0.0f, 0.0f);
+    EXPECT_EQ(animator->GetPlaybackTime(), 0.0f);
+    EXPECT_EQ(animator->GetPlaybackDelta(), 0.0f);
+}
+} // namespace animatorcontrollertest

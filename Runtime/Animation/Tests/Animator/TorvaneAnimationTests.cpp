@@ -22,6 +22,7 @@
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Renderers/BoneMatrixJob.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 namespace torvaneanimationtest
 {
@@ -126,6 +127,37 @@ TEST_F(TorvaneAnimationTest, WithoutAnAvatarTheMessageNamesNull)
     EXPECT_FALSE(animation.BindBonesToSkeleton(*animator, &hash, 1, &index));
     ASSERT_EQ(log.Texts().size(), 1u);
     EXPECT_EQ(log.Texts()[0].rfind("The input bones do not match the skeleton of the Avatar(NULL).\n", 0), 0u);
+}
+
+// A renderer bound to the skeleton binds again when the avatar changes: to
+// a smaller rig that lacks one of its bones it gets no indices (and no job
+// that could read past the pose), only the mismatch error.
+TEST_F(TorvaneAnimationTest, ARendererBindsAgainAfterTheAvatarChanges)
+{
+    SetIAnimation(&animation);
+    SetBoneMatrixCallback(ComputeSkinMatricesFromPose);
+    auto* renderer = static_cast<SkinnedMeshRenderer*>(AddComponentWithChecks(*root, SkinnedMeshRenderer::kClassID));
+    TestObjectPtr<Mesh> mesh = MakeTestObject<Mesh>(Mesh::kClassID);
+    mesh->GetBoneNameHashes() = {CRC32OfText("Arm"), CRC32OfText("Arm/Hand")};
+    mesh->SetBindPoses(std::vector<Matrix4x4f>(2, Matrix4x4f().SetIdentity()));
+    renderer->SetMesh(mesh.get());
+    renderer->BindToAnimator();
+    ASSERT_EQ(renderer->GetSkeletonIndices().size(), 2u);
+    EXPECT_EQ(renderer->GetSkeletonIndices()[1], 2);
+
+    AnimationLog log;
+    rig.nodes.pop_back(); // no Hand
+    cliptest::CompileAvatar(*avatar, rig);
+    avatar->AwakeAfterLoad(0); // "OnDidModifyAvatar"
+    EXPECT_TRUE(renderer->GetSkeletonIndices().empty());
+    Matrix4x4f output[2];
+    EXPECT_EQ(renderer->CreateBoneMatrixJobData(output, 2, true), nullptr);
+    EXPECT_TRUE(renderer->GetSkeletonIndices().empty());
+    EXPECT_EQ(log.Texts().size(), 1u);
+
+    renderer->SetMesh(nullptr);
+    SetBoneMatrixCallback(nullptr);
+    SetIAnimation(nullptr);
 }
 
 // Skin matrices from a global pose, against values worked out by hand.

@@ -23,7 +23,11 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Animation/Animator/TorvaneAnimation.h"
+#include "Runtime/Meshes/Mesh.h"
 
 namespace animatorcontrollertest
 {
@@ -50,6 +54,7 @@ struct ClipExtras
 {
     float constantScale = 0.0f;     // above 0: "Arm" held at this scale, a constant binding
     bool materialProperty = false;  // a renderer material property of "Arm", driven by x(t)
+    bool blendShape = false;        // the weight of the blend shape "smile" of "Arm", driven by x(t)
 };
 
 constexpr UInt32 kColorRed = 0xC0102EDu; // any attribute the material binding accepts
@@ -70,6 +75,11 @@ ClipPtr MakeClip(Function x, const ClipExtras& extras)
     if (extras.materialProperty)
     {
         bindings.push_back(Binding("Arm", kColorRed, Renderer::kClassID, 22));
+        source.dense.resize(source.dense.size() + 1);
+    }
+    if (extras.blendShape)
+    {
+        bindings.push_back(Binding("Arm", CRC32OfText("smile"), SkinnedMeshRenderer::kClassID, kBlendShapeBinding));
         source.dense.resize(source.dense.size() + 1);
     }
     for (int frame = 0; frame <= 30; ++frame)
@@ -592,5 +602,39 @@ TEST_F(AnimatorControllerTest, SeekingRestoresTheRecordedMemories)
     animator->SeekPlayback(0.0f, 0.0f);
     EXPECT_EQ(animator->GetPlaybackTime(), 0.0f);
     EXPECT_EQ(animator->GetPlaybackDelta(), 0.0f);
+}
+} // namespace animatorcontrollertest
+
+namespace animatorcontrollertest
+{
+// The renderer module's blend-shape binding, registered through the
+// animation interface, lets a clip's curve drive a renderer's weight.
+TEST_F(AnimatorControllerTest, ABlendShapeCurveDrivesTheRenderersWeight)
+{
+    TorvaneAnimation animation;
+    SetIAnimation(&animation);
+    RegisterBlendshapePropertyBinding();
+    auto& renderer =
+        *static_cast<SkinnedMeshRenderer*>(AddComponentWithChecks(*arm->GetGameObject(), SkinnedMeshRenderer::kClassID));
+    TestObjectPtr<Mesh> mesh = MakeTestObject<Mesh>(Mesh::kClassID);
+    MeshBlendShapeChannel channel;
+    channel.name = "smile";
+    channel.nameHash = CRC32OfText("smile");
+    channel.frameCount = 1;
+    mesh->GetBlendShapeData().channels.push_back(channel);
+    renderer.SetMesh(mesh.get());
+    ClipExtras extras;
+    extras.blendShape = true;
+    BindController(extras);
+    Frame(0.0f);
+    Frame(0.1f);
+    animator->GetBindingConstant()->WriteFloats(*animator->GetEvaluationOutput()->values);
+    EXPECT_FLOAT_EQ(renderer.GetBlendShapeWeight(0), 0.5f);
+
+    animator->ClearRuntime();
+    renderer.SetMesh(nullptr);
+    GetPropertyBindingCache()->RegisterCustomBinding(SkinnedMeshRenderer::kClassID, kBlendShapeBinding, nullptr);
+    CleanupBlendshapePropertyBinding();
+    SetIAnimation(nullptr);
 }
 } // namespace animatorcontrollertest

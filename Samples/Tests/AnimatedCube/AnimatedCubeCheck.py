@@ -12,7 +12,8 @@ after) within 1e-4 while y and z stay 0.
 
 Each presented frame shows the frame's cube in white on the camera's dark
 clear colour; the frames are the last ticks' (the player presents from the
-first drawn tick on), in order. The centroid of the white pixels must lie
+first drawn tick on), in order. Lines after the player starts to quit
+are left out. The centroid of the white pixels must lie
 within 1 pixel of the cube's centre projected by the camera: orthographic,
 half-height 2, at (0, 0, -10) looking along +z (the turn about y keeps the
 silhouette symmetric about the centre).
@@ -41,6 +42,8 @@ def move_x(time):
 def read_log(path):
     records = []
     for line in open(path, errors="replace"):
+        if line.startswith("-> applicationWillResignActive"):
+            break
         words = line.split()
         if len(words) == 10 and words[0] == "cube" and words[2] == "dt":
             records.append({"frame": int(words[1]), "dt": float(words[3]),

@@ -1,10 +1,12 @@
 // The animation module's classes (with the object model's, and the
 // transforms, the lighting classes, renderers, materials and meshes as
-// animated components) in the class registry for the
+// animated components, and stand-ins of a script and a rigid body that
+// receive the Animator's root motion) in the class registry for the
 // whole run, as the engine's start-up registers them.
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Module/AnimationModule.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -26,6 +28,11 @@ public:
         RegisterRendererClasses();  // renderers whose visibility culls legacy animation
         RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
+        // Receivers of the Animator's root motion.
+        RegisterClassCallbacks(animatortest::RootMotionScriptStandIn::kClassID, animatortest::RootMotionScriptStandIn::RegisterClass,
+                               nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(animatortest::RootMotionBodyStandIn::kClassID, animatortest::RootMotionBodyStandIn::RegisterClass,
+                               nullptr, nullptr, nullptr);
         InitializeClassRegistry();
     }
 };

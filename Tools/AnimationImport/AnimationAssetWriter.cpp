@@ -115,14 +115,6 @@ void AddCurve(const DescribedClipCurve& described, float rate, cliptest::MuscleC
         source.streamed.push_back(PolylineCurve(component));
 }
 
-float ClipLength(const std::vector<DescribedClip>& clips, SInt64 localIdentifier)
-{
-    for (const DescribedClip& clip : clips)
-        if (clip.localIdentifier == localIdentifier)
-            return clip.length;
-    return 1.0f;
-}
-
 UInt32 StateIndex(const DescribedController& controller, const std::string& name)
 {
     for (size_t i = 0; i < controller.states.size(); ++i)
@@ -187,8 +179,7 @@ bool WriteAvatar(const DescribedAvatar& described, SerializedFileWriter& writer,
     return true;
 }
 
-bool WriteAnimatorController(const DescribedController& described, const std::vector<DescribedClip>& clips,
-                             SerializedFileWriter& writer, std::string&)
+bool WriteAnimatorController(const DescribedController& described, SerializedFileWriter& writer, std::string&)
 {
     ObjectPtr<AnimatorController> controller =
         MakeAsset<AnimatorController, RuntimeAnimatorController>(described.name);
@@ -204,7 +195,6 @@ bool WriteAnimatorController(const DescribedController& described, const std::ve
             used = clipOrder.insert(clipOrder.end(), state.clip);
         cliptest::StateSource compiled{state.name, {}, {}};
         compiled.motion.clip = UInt32(used - clipOrder.begin());
-        compiled.motion.duration = ClipLength(clips, state.clip);
         compiled.speed = state.speed;
         machine.states.push_back(compiled);
     }

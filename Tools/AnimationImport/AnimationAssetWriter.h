@@ -14,8 +14,7 @@
 // The builder's writers (DataBuildContext's writeClip, writeAvatar, writeController).
 bool WriteAnimationClip(const DescribedClip& clip, SerializedFileWriter& writer, std::string& error);
 bool WriteAvatar(const DescribedAvatar& avatar, SerializedFileWriter& writer, std::string& error);
-bool WriteAnimatorController(const DescribedController& controller, const std::vector<DescribedClip>& clips,
-                             SerializedFileWriter& writer, std::string& error);
+bool WriteAnimatorController(const DescribedController& controller, SerializedFileWriter& writer, std::string& error);
 // The value of the described curve at `time` (seconds): a position's x, y, z,
 // or a turn's angle in degrees in the first; held before the first key and
 // after the last.

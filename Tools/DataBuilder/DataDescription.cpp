@@ -1889,7 +1889,7 @@ bool WriteDescribedAnimation(const DescribedFile& file, const DataBuildContext& 
                             "state '" + state.name + "' plays " + std::to_string(state.clip) +
                                 ", which is no clip line of the file");
         std::string problem = "controller" + missing;
-        if (context.writeController == nullptr || !context.writeController(controller, file.clips, writer, problem))
+        if (context.writeController == nullptr || !context.writeController(controller, writer, problem))
             return fail(controller.line, "controller", controller.name, problem);
     }
     return true;

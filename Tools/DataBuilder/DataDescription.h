@@ -474,9 +474,7 @@ typedef bool (*DescribedNavMeshWriter)(const DescribedNavMesh& navMesh, Serializ
 // with error (no line number) when it cannot be made.
 typedef bool (*DescribedClipWriter)(const DescribedClip& clip, SerializedFileWriter& writer, std::string& error);
 typedef bool (*DescribedAvatarWriter)(const DescribedAvatar& avatar, SerializedFileWriter& writer, std::string& error);
-// A controller's states play clips of `clips` (its file's clip lines).
-typedef bool (*DescribedControllerWriter)(const DescribedController& controller,
-                                          const std::vector<DescribedClip>& clips, SerializedFileWriter& writer,
+typedef bool (*DescribedControllerWriter)(const DescribedController& controller, SerializedFileWriter& writer,
                                           std::string& error);
 
 // Adds a described audio clip, read from the sound file at path, to writer,

@@ -2,7 +2,8 @@
 its output (first argument) and its presented frames (in the folder given
 second).
 
-PositionProbe logs "cube <frame> dt <delta> x <x> y <y> z <z>" each frame.
+PositionProbe logs "cube <frame> dt <delta> t <time> x <x> y <y> z <z>"
+each frame.
 The Animator's time at a frame is the sum of the deltas so far. Idle's clip
 lasts 1/3 s and the transition to Move at its exit time 1 takes no time, so
 Move's time is the Animator's time less 1/3 from the frame that passes it;
@@ -12,9 +13,9 @@ after) within 1e-4 while y and z stay 0.
 
 Each presented frame shows the frame's cube in white on the camera's dark
 clear colour; the frames are the last ticks' (the player presents from the
-first drawn tick on), in order. Lines after the player starts to quit
-are left out. The centroid of the white pixels must lie
-within 1 pixel of the cube's centre projected by the camera: orthographic,
+first drawn tick on, the frame it runs while it quits included), in order.
+The centroid of the white pixels must lie within 1 pixel of the cube's
+centre projected by the camera: orthographic,
 half-height 2, at (0, 0, -10) looking along +z (the turn about y keeps the
 silhouette symmetric about the centre).
 Exit status 0 when all hold; the failing checks are printed otherwise."""
@@ -42,12 +43,10 @@ def move_x(time):
 def read_log(path):
     records = []
     for line in open(path, errors="replace"):
-        if line.startswith("-> applicationWillResignActive"):
-            break
         words = line.split()
-        if len(words) == 10 and words[0] == "cube" and words[2] == "dt":
+        if len(words) == 12 and words[0] == "cube" and words[2] == "dt":
             records.append({"frame": int(words[1]), "dt": float(words[3]),
-                            "position": (float(words[5]), float(words[7]), float(words[9]))})
+                            "position": (float(words[7]), float(words[9]), float(words[11]))})
     return records
 
 

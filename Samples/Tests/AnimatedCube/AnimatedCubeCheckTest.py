@@ -60,14 +60,12 @@ def ideal_positions():
 
 
 def make_run(folder, positions, frame_shift=None):
-    """A log of `positions` (and a line after the quit starts, left out) and
-    the last 58 ticks' frames (one square shifted
+    """A log of `positions` and the last 58 ticks' frames (one square shifted
     right by frame_shift = (index, pixels) when given)."""
     with open(os.path.join(folder, "out.txt"), "w") as out:
         out.write("player start-up line\n")
         for frame, (x, y, z) in enumerate(positions, 1):
-            out.write(f"cube {frame} dt {DT!r} x {x!r} y {y!r} z {z!r}\n")
-        out.write("-> applicationWillResignActive()\ncube 61 dt 1E-05 x 99 y 0 z 0\n")
+            out.write(f"cube {frame} dt {DT!r} t {(frame - 1) * DT!r} x {x!r} y {y!r} z {z!r}\n")
     for index, position in enumerate(positions[2:]):
         centre = check.projected(WIDTH, HEIGHT, position)
         if frame_shift and frame_shift[0] == index:

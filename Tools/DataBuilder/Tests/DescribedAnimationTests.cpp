@@ -159,9 +159,9 @@ TEST_F(DescribedAnimationTest, ControllerHoldsItsStatesTransitionsAndClips)
     EXPECT_FALSE(back.m_HasExitTime);
     ASSERT_EQ(back.m_ConditionConstantArray.size(), 1u);
     EXPECT_EQ(back.m_ConditionConstantArray[0]->m_ConditionMode, 1u);
-    // Idle's motion lasts its clip's third of a second.
+    // Idle's leaf plays its clip at its own pace (its clip's length is the state's).
     const torvane::BlendTreeConstant& idleTree = *idle.m_BlendTreeConstantArray[0];
-    EXPECT_FLOAT_EQ(idleTree.m_NodeArray[0]->m_Duration, 0.33333334f);
+    EXPECT_FLOAT_EQ(idleTree.m_NodeArray[0]->m_Duration, 1.0f);
     const AnimationClipVector& clips = controller->GetAnimationClipList();
     ASSERT_EQ(clips.size(), 2u);
     EXPECT_EQ(clips[0].GetInstanceID(), 50);

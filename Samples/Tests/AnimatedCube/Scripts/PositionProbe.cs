@@ -7,7 +7,7 @@ public class PositionProbe : MonoBehaviour
     void LateUpdate()
     {
         Vector3 p = transform.position;
-        Debug.Log("cube " + Time.frameCount + " dt " + Time.deltaTime.ToString("R") + " x " + p.x.ToString("R") +
+        Debug.Log("cube " + Time.frameCount + " dt " + Time.deltaTime.ToString("R") + " t " + Time.time.ToString("R") + " x " + p.x.ToString("R") +
                   " y " + p.y.ToString("R") + " z " + p.z.ToString("R"));
     }
 }

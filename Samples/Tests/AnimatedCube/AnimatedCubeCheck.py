@@ -21,9 +21,10 @@ silhouette symmetric about the centre).
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import glob
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
+from LitSceneFrameCheck import png_data  # noqa: E402
 
 IDLE_LENGTH = 1.0 / 3.0
 MOVE_KEYS = [(0.0, -1.0), (0.5, 0.5), (1.0, 1.0)]
@@ -108,19 +109,9 @@ def unfilter_row(kind, line, previous, bpp):
 
 
 def load_rows(path):
-    """Width, height and the rows (top first) of an 8-bit RGB or RGBA PNG."""
-    data = open(path, "rb").read()
-    offset, chunks = 8, b""
-    while offset < len(data):
-        length = struct.unpack(">I", data[offset:offset + 4])[0]
-        kind = data[offset + 4:offset + 8]
-        if kind == b"IHDR":
-            width, height, _, color_type = struct.unpack(">IIBB", data[offset + 8:offset + 18])
-        elif kind == b"IDAT":
-            chunks += data[offset + 8:offset + 8 + length]
-        offset += 12 + length
-    raw = zlib.decompress(chunks)
-    bpp = {2: 3, 6: 4}[color_type]
+    """Width, height, bytes a pixel and the rows (top first) of an 8-bit RGB
+    or RGBA PNG."""
+    width, height, bpp, raw = png_data(path)
     stride = width * bpp
     rows, previous = [], bytes(stride)
     for y in range(height):

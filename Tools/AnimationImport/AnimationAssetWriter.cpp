@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Clips/Motion.h"
+#include "Runtime/Animation/Runtime/Human.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ControllerCompiler.h"
@@ -158,8 +159,15 @@ bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& wr
     return true;
 }
 
-bool WriteAvatar(const DescribedAvatar& described, SerializedFileWriter& writer, std::string&)
+bool WriteAvatar(const DescribedAvatar& described, SerializedFileWriter& writer, std::string& error)
 {
+    for (const auto& [bone, node] : described.humanBones)
+        if (size_t(bone) >= torvane::kHumanBoneCount)
+        {
+            error = "human bone " + std::to_string(bone) + " is not one of 0.." +
+                    std::to_string(torvane::kHumanBoneCount - 1);
+            return false;
+        }
     ObjectPtr<Avatar> avatar = MakeAsset<Avatar, NamedObject>(described.name);
     cliptest::RigSource rig;
     for (const DescribedRigNode& node : described.nodes)

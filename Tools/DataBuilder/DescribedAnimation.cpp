@@ -162,7 +162,7 @@ bool ParseAvatarLine(const std::vector<std::string>& arguments, DescribedAvatar&
         else if (option == "bone" && i + 2 < arguments.size())
         {
             SInt64 bone = 0;
-            ok = ParseInteger(arguments[i + 1], bone) && bone >= 0 && bone < 55 && known(arguments[i + 2]);
+            ok = ParseInteger(arguments[i + 1], bone) && bone >= 0 && bone <= 0xFFFF && known(arguments[i + 2]);
             avatar.humanBones.push_back({int(bone), arguments[i + 2]});
             i += 3;
         }

@@ -365,10 +365,45 @@ namespace KyvexApp
         public const string LogStripWidth = "Strip width: ";
         public const string LogGarbageCollected = "Collected the script garbage";
 
+        // The demonstration scene's objects.
+        public const string DemoStripName = "Strip";
+        public const string DemoCurveName = "Curve";
+        public const string DemoChartName = "Chart";
+        public const string DemoBarName = "Bar";
+        public const string DemoBarValueName = "Value";
+        public const string DemoTouchLinesName = "TouchLines";
+        public const string DemoTouchLineName = "TouchLine";
+        public const string DemoWeatherName = "Weather";
+        public const string DemoPlaceName = "Paris";
+        public const string DemoHintName = "EmptyHint";
+        public const string DemoHintTextName = "HintText";
+        public const string DemoHintText = "Point the camera at the page";
+        public const string DemoModelNameName = "ModelName";
+        public const string DemoTransitionName = "Transition";
+        public const string DemoPanelsButtonName = "PanelsButton";
+        public const string DemoPanelsCaption = "Panels";
+        public const string DemoDataSetFailed = "The page's data set did not load: ";
+
+        // The navigation buttons.
+        public const string OpenedContentObjectName = "OpenedContent";
+        public const string NoNavigator = "There is no scene navigator";
+
         // The scene behaviours: the day cycle's clock and click source.
         public const string ClockNumberFormat = "00";
         public const string ClockSeparator = ":";
         public const string DayClickObjectName = "Day cycle click";
         public const string MainTextureProperty = "_MainTex";
+
+        // The model gallery, the tagged rotation follower and the mode indicator.
+        public const string GalleryClickObjectName = "Gallery click";
+        public const string GalleryTargetsObjectName = "GalleryTargets";
+        public const string FollowedFirstTag = "Player";
+        public const string FollowedSecondTag = "GameController";
+        public const string ModeIntroState = "Intro";
+        public const string ModeLoopState = "Loop";
+        public const string QuitTitle = "Quit";
+        public const string QuitMessage = "Leave the app?";
+        public const string QuitStayCaption = "Stay";
+        public const string QuitLeaveCaption = "Quit";
     }
 }

@@ -44,6 +44,7 @@ namespace KyvexEngine
         public static void LoadLevelAdditive(string name) { LoadLevelAsync(name, -1, true, true); }
         // Null (logged) for a level neither in the build nor in a loaded bundle.
         public static AsyncOperation LoadLevelAsync(string levelName) { return LoadLevelAsync(levelName, -1, false, false); }
+        public static AsyncOperation LoadLevelAsync(int index) { return LoadLevelAsync(null, index, false, false); }
 
         // index -1 loads by name.
         [MethodImpl(MethodImplOptions.InternalCall)]

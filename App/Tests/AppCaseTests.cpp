@@ -94,6 +94,12 @@ void Probe_TagAsMainCamera(ScriptingObjectPtr gameObject)
     ScriptingGetNativeReceiver<Kyvex::GameObject>(gameObject).SetTag(kMainCameraTag);
 }
 
+// Tags an object with one of the engine's built-in tags, by number.
+void Probe_Tag(ScriptingObjectPtr gameObject, int tag)
+{
+    ScriptingGetNativeReceiver<Kyvex::GameObject>(gameObject).SetTag(uint16_t(tag));
+}
+
 // The screen orientation scripts asked for last (the screen turns later, with the host).
 int Probe_RequestedOrientation() { return GetScreenState().requestedOrientation; }
 
@@ -102,6 +108,7 @@ void AddProbe()
     ScriptingAddInternalCall("KyvexAppTests.Probe::RequestedOrientation", SCRIPTING_BINDING(Probe_RequestedOrientation));
     ScriptingAddInternalCall("KyvexAppTests.Probe::ColliderEnabled", SCRIPTING_BINDING(Probe_ColliderEnabled));
     ScriptingAddInternalCall("KyvexAppTests.Probe::TagAsMainCamera", SCRIPTING_BINDING(Probe_TagAsMainCamera));
+    ScriptingAddInternalCall("KyvexAppTests.Probe::Tag", SCRIPTING_BINDING(Probe_Tag));
 }
 
 class AppCaseTest : public testing::Test

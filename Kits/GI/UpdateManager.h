@@ -131,6 +131,7 @@ public:
   // operations' own, "SetParameterCommand" for parameters) and flushes
   // (Update's own included).
   uint64_t GetCommandCount(const std::string& what) const;
+  const std::map<std::string, uint64_t>& GetCommandCounts() const { return m_CommandCounts; }
   uint64_t GetFlushCount() const { return m_FlushCount; }
 
 protected:

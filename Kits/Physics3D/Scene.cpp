@@ -281,6 +281,16 @@ void Scene::release()
     delete this;
 }
 
+void Scene::addAction(btActionInterface& action)
+{
+    m_World->world.addAction(&action);
+}
+
+void Scene::removeAction(btActionInterface& action)
+{
+    m_World->world.removeAction(&action);
+}
+
 void Scene::setGravity(const Vec3& gravity)
 {
     if (!IsFinite(gravity))

@@ -28,6 +28,7 @@
 #include "Kits/Physics3D/SceneQuery.h"
 #include "Kits/Physics3D/SimulationEvents.h"
 
+class btActionInterface;
 class btDiscreteDynamicsWorld;
 class btTypedConstraint;
 
@@ -107,6 +108,10 @@ public:
     void addJoint(Joint& joint, btTypedConstraint& constraint, bool disableCollision);
     void removeJoint(Joint& joint, btTypedConstraint& constraint);
     uint32_t getNbSolvedJoints() const { return uint32_t(m_Joints.size()); }
+    // Called by vehicles: an action that runs once in every step of this
+    // scene's world, after the bodies moved.
+    void addAction(btActionInterface& action);
+    void removeAction(btActionInterface& action);
 
     // Filtering of one shape pair (kit internal).
     struct PairEntry

@@ -118,6 +118,7 @@ protected:
     Rigidbody* FindNewAttachedRigidbody(const Rigidbody* ignored) const;
 
     physics3d::Shape* m_Shape = nullptr;
+    bool m_Enabled = true;
 
 private:
     // Makes, sets up and attaches the shape (at localPose on a body; a
@@ -129,7 +130,6 @@ private:
 
     PPtr<PhysicMaterial> m_Material;
     bool m_IsTrigger = false;
-    bool m_Enabled = true;
     std::vector<Collider*> m_IgnoredColliders;  // sorted by address
     float m_ContactOffset;                      // metres, >= 0
 };

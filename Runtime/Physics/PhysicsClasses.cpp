@@ -18,6 +18,7 @@
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SpringJoint.h"
 #include "Runtime/Physics/SphereCollider.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 
 const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
@@ -40,6 +41,7 @@ const std::vector<PhysicsClassEntry>& GetPhysicsModuleClasses()
         {CharacterController::kClassID, CharacterController::RegisterClass, CharacterController::InitializeClass, nullptr},
         {Kyvex::CharacterJoint::kClassID, Kyvex::CharacterJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::SpringJoint::kClassID, Kyvex::SpringJoint::RegisterClass, nullptr, nullptr},
+        {WheelCollider::kClassID, WheelCollider::RegisterClass, WheelCollider::InitializeClass, nullptr},
         {Kyvex::ConfigurableJoint::kClassID, Kyvex::ConfigurableJoint::RegisterClass, nullptr, nullptr},
         {Kyvex::Cloth::kClassID, Kyvex::Cloth::RegisterClass, nullptr, nullptr},
     };

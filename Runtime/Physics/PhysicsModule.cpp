@@ -26,6 +26,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysxJobDispatcher.h"
 #include "Runtime/Physics/VehicleRegistry.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
 
@@ -86,6 +87,20 @@ void ReleasePhysicsScene()
     if (!gScene)
         return;
     FinishPhysicsStep();
+    // Wheels give their slots back first: a vehicle goes with its last
+    // wheel, and no body keeps a vehicle freed here.
+    for (size_t i = 0; i < gVehicles->vehicles.size();)
+    {
+        physics3d::VehicleNoDrive& vehicle = *gVehicles->vehicles[i];
+        std::vector<WheelCollider*> wheels;
+        for (uint32_t slot = 0; slot < vehicle.getNbWheels(); ++slot)
+            if (void* wheel = vehicle.mWheelsDynData.getUserData(slot))
+                wheels.push_back(static_cast<WheelCollider*>(wheel));
+        if (wheels.empty())
+            ++i;
+        for (WheelCollider* wheel : wheels)
+            wheel->Cleanup();
+    }
     for (physics3d::VehicleNoDrive* vehicle : gVehicles->vehicles)
         vehicle->free();
     gVehicles.reset();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Kits/Physics3D/RigidActor.h"
+#include "Kits/Physics3D/Scene.h"
 #include "Kits/Physics3D/Shape.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -47,9 +48,9 @@ void TagVehicle(physics3d::VehicleNoDrive& vehicle, int index)
     }
     for (uint32_t wheel = 0; wheel < vehicle.getNbWheels(); ++wheel)
     {
-        physics3d::FilterData data = vehicle.getSceneQueryFilterData(wheel);
+        physics3d::FilterData data = vehicle.mWheelsSimData.getSceneQueryFilterData(wheel);
         data.word2 = Tagged(data.word2, tag);
-        vehicle.setSceneQueryFilterData(wheel, data);
+        vehicle.mWheelsSimData.setSceneQueryFilterData(wheel, data);
     }
 }
 } // namespace
@@ -166,5 +167,7 @@ void PhysicsManager::UpdateVehicles()
     const uint32_t count = uint32_t(registry->vehicles.size());
     physics3d::VehicleSuspensionRaycasts(registry->GetBatchQuery(), count, registry->vehicles.data(),
                                          registry->GetRaycastCapacity());
-    physics3d::VehicleUpdates(count, registry->vehicles.data(), registry->wheelResults.data());
+    physics3d::Scene* scene = GetPhysicsScene();
+    physics3d::VehicleUpdates(scene ? scene->getGravity() : physics3d::Vec3{}, count, registry->vehicles.data(),
+                              registry->wheelResults.data());
 }

@@ -19,6 +19,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/RigidbodyInterpolationRecord.h"
 #include "Runtime/Physics/ShapeFilterData.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 
@@ -310,6 +311,12 @@ void Rigidbody::DestroyActor(bool recreateColliders)
 {
     if (m_Actor)
     {
+        std::vector<Collider*> wheels;
+        for (uint32_t slot = 0; m_Vehicle && slot < m_Vehicle->getNbWheels(); ++slot)
+            if (void* wheel = m_Vehicle->mWheelsDynData.getUserData(slot))
+                wheels.push_back(static_cast<WheelCollider*>(wheel));
+        for (Collider* wheel : wheels)
+            wheel->Cleanup();
         const std::vector<Collider*> colliders = CollidersOfActor();
         for (Collider* collider : colliders)
             collider->Cleanup();
@@ -320,8 +327,12 @@ void Rigidbody::DestroyActor(bool recreateColliders)
         // Nothing is in the scene any more.
         m_InScene = false;
         if (recreateColliders)
+        {
             for (Collider* collider : colliders)
                 collider->RecreateIgnoring(this);
+            for (Collider* wheel : wheels)
+                wheel->RecreateIgnoring(this);
+        }
         FreeInterpolationRecord();
         m_AppliedCollisionDetection = m_CollisionDetection;
         m_AppliedDetectCollisions = m_DetectCollisions;
@@ -347,6 +358,13 @@ void Rigidbody::SetMass(float mass)
         UpdateMassDistribution();
     else
         m_Actor->setMass(m_Mass);
+    UpdateVehicleMasses();
+}
+
+void Rigidbody::UpdateVehicleMasses()
+{
+    if (m_Vehicle)
+        WheelCollider::DistributeSprungMasses(*m_Vehicle, GetMass());
 }
 
 float Rigidbody::GetMass() const
@@ -462,6 +480,7 @@ void Rigidbody::SetCenterOfMass(const Vector3f& position)
     frame.p = ToKit(position);
     m_Actor->setCMassLocalPose(frame);
     m_AutomaticMassProperties = false;
+    UpdateVehicleMasses();
 }
 
 Vector3f Rigidbody::GetCenterOfMass() const
@@ -754,6 +773,7 @@ void Rigidbody::UpdateMassDistribution()
     }
     if (m_Constraints)
         ApplyConstraints();
+    UpdateVehicleMasses();
 }
 
 void Rigidbody::ApplyConstraints()

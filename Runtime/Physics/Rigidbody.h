@@ -13,6 +13,7 @@
 // Threading: main thread, never while the scene simulates.
 #include <vector>
 
+#include "Kits/Physics3D/Vehicle.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Objects/Component.h"
@@ -164,6 +165,12 @@ public:
     void SetVehicleIndex(int index) { m_VehicleIndex = index; }
     // The vehicle's shapes and wheel rays are retagged at the next step.
     void MarkVehicleDirty();
+    // The kit vehicle of the wheel colliders on this body (WheelCollider.h)
+    // and the per-wheel results the step fills; null without wheels. The
+    // results stay until the vehicle grows again or the body goes.
+    physics3d::VehicleNoDrive* GetVehicle() const { return m_Vehicle; }
+    void SetVehicle(physics3d::VehicleNoDrive* vehicle) { m_Vehicle = vehicle; }
+    std::vector<physics3d::WheelQueryResult>& GetWheelStates() { return m_WheelStates; }
 
     ListNode<Rigidbody>& GetDepthListNode() { return m_DepthListNode; }
     RigidbodyInterpolationRecord* GetInterpolationRecord() const { return m_InterpolationRecord; }
@@ -186,6 +193,8 @@ private:
     // scene and not kinematic.
     bool AcceptsForce(const Vector3f& vector, const char* operation) const;
     void SetInertiaTensorUnchecked(const Vector3f& inertia);
+    // The wheels' sprung masses follow the body's mass and centre.
+    void UpdateVehicleMasses();
 
     ListNode<Rigidbody> m_DepthListNode{this};
     physics3d::RigidDynamic* m_Actor = nullptr;
@@ -205,6 +214,8 @@ private:
     bool m_PoseFollowsTransform = false;
     RigidbodyInterpolationRecord* m_InterpolationRecord = nullptr;
     int m_VehicleIndex = -1;
+    physics3d::VehicleNoDrive* m_Vehicle = nullptr;
+    std::vector<physics3d::WheelQueryResult> m_WheelStates;
     // The inertia the body has without frozen rotations: freezing zeroes
     // the actor's components, unfreezing gives them back from here.
     Vector3f m_UnfrozenInertia{1.0f, 1.0f, 1.0f};

@@ -50,6 +50,10 @@ namespace KyvexAppTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void TagAsMainCamera(GameObject gameObject);
 
+        // One of the engine's built-in tags by number (6 "Player", 7 "GameController").
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Tag(GameObject gameObject, int tag);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int RequestedOrientation();
     }

@@ -6,7 +6,9 @@ using KyvexEngine.UI;
 namespace KyvexAppTests
 {
     // The scene behaviours: the day cycle on an injected clock, the texture
-    // scroller with its renderer off, and the visibility toggles.
+    // scroller with its renderer off, the visibility toggles, the model
+    // gallery (stepping and watching the tracked page), the tagged rotation
+    // follower, the proximity effects and the mode indicator.
     public static class SceneBehaviourCases
     {
         public static string Run()
@@ -16,6 +18,10 @@ namespace KyvexAppTests
                 DayCycle(report);
                 Scroller(report);
                 Toggles(report);
+                Gallery(report);
+                Follower(report);
+                Proximity(report);
+                Modes(report);
             });
         }
 
@@ -86,6 +92,150 @@ namespace KyvexAppTests
             report.That(!holder.activeSelf, "HideSelf hides the toggle's own object");
             KyvexEngine.Object.Destroy(toggle.ToggledObject);
             KyvexEngine.Object.Destroy(holder);
+        }
+
+        static void Gallery(Report report)
+        {
+            var targets = new GameObject(AppTexts.GalleryTargetsObjectName);
+            MultiTargetContent content = targets.AddComponent<MultiTargetContent>();
+            content.enabled = false;
+            var holder = new GameObject("gallery", typeof(RectTransform));
+            holder.AddComponent<Canvas>();
+            PrefabGallery gallery = holder.AddComponent<PrefabGallery>();
+            var label = new GameObject("model name", typeof(RectTransform));
+            label.transform.SetParent(holder.transform, false);
+            label.AddComponent<CanvasRenderer>();
+            gallery.NameLabel = label.AddComponent<Text>();
+            gallery.EmptyHint = new GameObject("hint");
+            gallery.TransitionAnimator = new GameObject("transition").AddComponent<Animator>();
+            gallery.ModelNames = new[] { "Cube", "Sphere" };
+            gallery.Prefabs = new[] { GameObject.CreatePrimitive(PrimitiveType.Cube), GameObject.CreatePrimitive(PrimitiveType.Sphere) };
+            Frames.Tick(1);
+            report.That(gallery.WatchTargets && gallery.ShownModel == null, "in level 0 the gallery watches the page");
+            report.That(gallery.EmptyHint.activeSelf && gallery.NameLabel.text == "", "nothing tracked: the hint, no name");
+            content.trackedAnchors.Add(3);
+            Frames.Tick(1);
+            report.That(!gallery.EmptyHint.activeSelf, "a tracked anchor hides the hint");
+            report.Same(gallery.NameLabel.text, "Sphere", "anchor 3 names the second pair's model");
+            report.That(Frames.Until(() => !gallery.TransitionAnimator.gameObject.activeSelf, 5), "the transition hides after 1.5 s");
+
+            gallery.WatchTargets = false;
+            gallery.ShowItem(+1);
+            GameObject last = gallery.ShownModel;
+            report.Same(gallery.ModelIndex, 1, "a step to the last model");
+            gallery.ShowItem(+1);
+            report.That(gallery.ModelIndex == 1 && gallery.ShownModel != null && last == null,
+                        "a step past the last keeps it and makes it again");
+            report.Same(gallery.NameLabel.text, "Sphere", "the name of the shown model");
+            gallery.ShowItem(-5);
+            report.Same(gallery.ModelIndex, 0, "a step before the first holds at the first");
+            report.Same(gallery.ShownModel.transform.position, Vector3.zero, "models stand at the origin");
+            gallery.Prefabs = new GameObject[0];
+            report.Raises<IndexOutOfRangeException>(() => gallery.ShowItem(0), "an empty gallery");
+            foreach (GameObject made in new[] { gallery.ShownModel, gallery.TransitionAnimator.gameObject, gallery.EmptyHint, holder, targets })
+                KyvexEngine.Object.Destroy(made);
+        }
+
+        static void Follower(Report report)
+        {
+            var first = new GameObject("first");
+            Probe.Tag(first, 6);
+            first.transform.rotation = Quaternion.Euler(0, 90, 0);
+            var second = new GameObject("second");
+            Probe.Tag(second, 7);
+            second.transform.rotation = Quaternion.Euler(0, 0, 45);
+            TaggedRotationFollower follower = new GameObject("follower").AddComponent<TaggedRotationFollower>();
+            Frames.Tick(1);
+            report.That(Quaternion.Angle(follower.transform.rotation, second.transform.rotation) < 0.1f, "the second object leads");
+            second.SetActive(false);
+            Frames.Tick(1);
+            report.That(Quaternion.Angle(follower.transform.rotation, first.transform.rotation) < 0.1f, "an inactive second gives way to the first");
+            KyvexEngine.Object.DestroyImmediate(first);
+            KyvexEngine.Object.DestroyImmediate(second);
+            follower.transform.rotation = Quaternion.Euler(10, 0, 0);
+            Frames.Tick(1);
+            report.That(Quaternion.Angle(follower.transform.rotation, Quaternion.Euler(10, 0, 0)) < 0.1f, "with neither it keeps its rotation");
+            KyvexEngine.Object.Destroy(follower.gameObject);
+        }
+
+        static void Proximity(Report report)
+        {
+            AudioClip tone = ToneClip.Load("proximity");
+            var holder = new GameObject("effects");
+            holder.transform.position = new Vector3(20, 0, 0);
+            var child = new GameObject("effect child");
+            child.transform.SetParent(holder.transform, false);
+            child.AddComponent<ParticleSystem>();
+            AudioSource sound = child.AddComponent<AudioSource>();
+            sound.clip = tone;
+            ProximityEffects effects = holder.AddComponent<ProximityEffects>();
+            effects.EffectDelay = 0.1f;
+            effects.ReferenceRenderer = GameObject.CreatePrimitive(PrimitiveType.Cube).GetComponent<Renderer>();
+            Renderer far = GameObject.CreatePrimitive(PrimitiveType.Sphere).GetComponent<Renderer>();
+            effects.FarRenderers = new[] { far };
+            effects.PrimaryAnchor = new GameObject("primary").transform;
+            effects.SecondaryAnchor = new GameObject("secondary").transform;
+            effects.SecondaryAnchor.position = new Vector3(15, 0, 0);
+            Frames.Tick(1);
+            report.That(!far.enabled, "5 units from the active secondary anchor: hidden");
+            effects.SecondaryAnchor.gameObject.SetActive(false);
+            Frames.Tick(1);
+            report.That(far.enabled, "20 units from the primary anchor: shown");
+            effects.ReferenceRenderer.enabled = false;
+            effects.SecondaryAnchor.gameObject.SetActive(true);
+            Frames.Tick(1);
+            report.That(far.enabled, "a disabled reference renderer leaves them as they are");
+            report.That(tone != null && Frames.Until(() => sound.isPlaying, 5), "the audio starts after the delay");
+            effects.StopEffects();
+            Frames.Tick(1);
+            report.That(!sound.isPlaying, "StopEffects stops it");
+            foreach (Component made in new Component[] { effects.ReferenceRenderer, far, effects.PrimaryAnchor, effects.SecondaryAnchor, effects })
+                KyvexEngine.Object.Destroy(made.gameObject);
+        }
+
+        static void Modes(Report report)
+        {
+            ModeIndicator indicator = new GameObject("modes").AddComponent<ModeIndicator>();
+            indicator.ModeZeroView = new GameObject("mode 0 view");
+            indicator.ModeThreeView = new GameObject("mode 3 view");
+            Frames.Tick(1);
+            report.That(!indicator.ModeZeroView.activeSelf && !indicator.ModeThreeView.activeSelf, "mode 4 at creation shows neither view");
+            report.That(Frames.Until(() => indicator.StateRequests == 1, 5), "the intro plays after 2 s");
+            report.Same(indicator.RequestedState, AppTexts.ModeIntroState, "the intro state");
+
+            var views = new[]
+            {
+                new { Set = (Action)indicator.SetMode0, Zero = true, Three = false },
+                new { Set = (Action)indicator.SetMode3, Zero = false, Three = true },
+                new { Set = (Action)indicator.SetMode1, Zero = false, Three = false },
+                new { Set = (Action)indicator.SetMode2, Zero = false, Three = false },
+            };
+            foreach (var row in views)
+            {
+                row.Set();
+                report.That(indicator.ModeZeroView.activeSelf == row.Zero && indicator.ModeThreeView.activeSelf == row.Three,
+                            "the views of " + row.Set.Method.Name);
+            }
+            indicator.enabled = false;
+            int requests = indicator.StateRequests;
+            indicator.ModeTimer = 0;
+            for (int i = 0; i < 12; i++)
+                indicator.Advance(1);
+            report.Same(indicator.StateRequests, requests, "mode 2 never plays the loop state");
+            report.Same(indicator.ModeTimer, 2f, "the timer wraps by the period");
+            indicator.SetMode4();
+            indicator.Advance(3);
+            report.Same(indicator.RequestedState, AppTexts.ModeLoopState, "mode 4 plays the loop state at the period");
+            indicator.Replay();
+            report.That(indicator.RequestedState == AppTexts.ModeIntroState && indicator.ModeTimer == 0, "Replay plays the intro again");
+
+            ModeIndicator.ConfirmQuit();
+            ConfirmDialog dialog = AppController.Instance.Dialog;
+            report.That(dialog.Visible && dialog.FirstCaption == AppTexts.QuitStayCaption, "the quit dialog asks");
+            dialog.ClickFirst();
+            report.That(!dialog.Visible, "staying hides it");
+            foreach (GameObject made in new[] { indicator.ModeZeroView, indicator.ModeThreeView, indicator.gameObject })
+                KyvexEngine.Object.Destroy(made);
         }
     }
 }

@@ -99,6 +99,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
   ReleaseAllAtlasTextureSets(m_AtlasSets);
   m_Lights.Clear();
   m_Environment.Reset();
+  m_CommandReport.Reset();
   ReleaseUpdateManager(m_UpdateManager);
   KYVEX_FREE(kMemGI, m_FalloffTable);
 }
@@ -131,6 +132,7 @@ bool EnlightenRuntimeManager::RecreateUpdateManager()
   ReleaseUpdateManager(m_UpdateManager);
   m_Lights.Clear();
   m_Environment.Reset();
+  m_CommandReport.Reset();
 
   m_WorkerThreadCount = GetWorkerThreadCount();
   HLRTThreadGroup* threads = CreateHLRTThreadGroup(m_WorkerThreadCount);
@@ -387,6 +389,7 @@ void EnlightenRuntimeManager::Update()
   m_UpdateManager->Update();
   UploadAtlasTextures(m_AtlasSets);
   ReleaseUnusedAtlasTextureSets(m_AtlasSets);
+  m_CommandReport.ReportStep(*m_UpdateManager);
 }
 
 EnlightenRuntimeManager* GetEnlightenRuntimeManager() { return gManager; }

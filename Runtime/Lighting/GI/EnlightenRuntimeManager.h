@@ -27,6 +27,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Hash/Hash128.h"
 #include "Runtime/Lighting/GI/AtlasTextures.h"
+#include "Runtime/Lighting/GI/GICommandReport.h"
 #include "Runtime/Lighting/GI/GIInputUpdates.h"
 #include "Runtime/Lighting/GI/KyvexGPUTextureAllocator.h"
 #include "Runtime/Lighting/GI/RadiosityDataManager.h"
@@ -61,7 +62,8 @@ public:
   void LoadGIData(const char* folder) override;
   void RefreshAllAlbedo() override;
 
-  // The player loop's GI hook; nothing before the first GI data load.
+  // The player loop's GI hook; nothing before the first GI data load. Each
+  // step ends with the command report's line when that is on.
   void Update();
   // Hands every atlas's textures to LightmapSettings.
   void PublishOutputTextures();
@@ -124,6 +126,7 @@ private:
   SortedHashSet<GIObjectEntry> m_SystemSet;
   SortedHashSet<GIObjectEntry> m_ProbeSetSet;
   GIEnvironmentUpdater m_Environment;
+  GICommandReport m_CommandReport; // on with "-log-gi-commands"
   int m_ProcessorCount;
   kgi::LightFalloffTable* m_FalloffTable = nullptr; // owned, "GI"
 };

@@ -140,8 +140,9 @@ TEST_F(PhysicsModuleTest, ClassesRegisterInTheModulesOrder)
     // Rigidbody, PhysicsManager, Collider, Joint, HingeJoint, MeshCollider,
     // BoxCollider, ConstantForce, PhysicMaterial, SphereCollider,
     // CapsuleCollider, FixedJoint, CharacterController, CharacterJoint,
-    // SpringJoint, ConfigurableJoint, Cloth.
-    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 143, 144, 145, 153, 183}), order);
+    // SpringJoint, WheelCollider, ConfigurableJoint, Cloth.
+    EXPECT_EQ((std::vector<int>{54, 55, 56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 143, 144, 145, 146, 153, 183}),
+              order);
 }
 
 TEST_F(PhysicsModuleTest, TheModuleLivesFromInitialisationToCleanUp)

@@ -21,6 +21,7 @@
 #include "Runtime/Physics/RigidbodyInterpolationRecord.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
+#include "Runtime/Physics/WheelCollider.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Transform/Transform.h"
 
@@ -254,7 +255,8 @@ TEST_F(PhysicsStepTest, TheColliderClassesMissTransformMessagesWhileTheStepWrite
 {
     const MessageHandler& handler = GetMessageHandler();
     const std::vector<int>& classes = GetPhysicsManager().GetColliderClassIDs();
-    EXPECT_EQ((std::vector<int>{MeshCollider::kClassID, BoxCollider::kClassID, SphereCollider::kClassID, 136, 143, 154}),
+    EXPECT_EQ((std::vector<int>{MeshCollider::kClassID, BoxCollider::kClassID, SphereCollider::kClassID, 136, 143,
+                                WheelCollider::kClassID, 154}),
               classes);
     GetPhysicsManager().SetTransformMessagesEnabled(false);
     for (int classID : classes)

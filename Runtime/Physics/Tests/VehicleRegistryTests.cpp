@@ -122,13 +122,22 @@ TEST_F(VehicleRegistryTest, WheelRaysPassOverTheirOwnBodyAndLoseAGroundThatGoes)
     car.body->SetUseGravity(false);
     physics3d::Shape* bodyShape;
     car.body->GetActor()->getShapes(&bodyShape, 1);
-    // Both wheels cast down through the body; only wheel 0 names a collider.
-    physics3d::FilterData wheelData = bodyShape->getQueryFilterData();
-    car.vehicle->setSceneQueryFilterData(0, wheelData);
+    // Both wheels cast 4 m down from 1 m above the body's centre; only
+    // wheel 0 names a collider.
+    physics3d::VehicleWheelsSimData& sim = car.vehicle->mWheelsSimData;
+    sim.setSceneQueryFilterData(0, bodyShape->getQueryFilterData());
     for (uint32_t wheel = 0; wheel < 2; ++wheel)
-        car.vehicle->setSuspensionRay(wheel, {0, 1, 0}, {0, -1, 0}, 5.0f);
+    {
+        physics3d::VehicleSuspensionData suspension;
+        suspension.maxCompression = 0.5f;
+        suspension.maxDroop = 2.0f;
+        sim.setSuspensionData(wheel, suspension);
+        physics3d::VehicleWheelData data;
+        data.radius = 0.5f;
+        sim.setWheelData(wheel, data);
+    }
     Step();
-    EXPECT_EQ(1u << 16, car.vehicle->getSceneQueryFilterData(0).word2 & 0xFFFF0000u);
+    EXPECT_EQ(1u << 16, car.vehicle->mWheelsSimData.getSceneQueryFilterData(0).word2 & 0xFFFF0000u);
     EXPECT_EQ(groundBox.GetShape(), car.wheels[0].tireContactShape);
     EXPECT_FALSE(car.wheels[0].isInAir);
     EXPECT_TRUE(car.wheels[1].isInAir);

@@ -1,9 +1,12 @@
-"""Checks the last presented frames of the two realtime-GI scene runs
-(Samples/Tests/GI: red ambient first, green second): the quad at the frame's
-centre is lit by its realtime lightmap in its run's ambient colour (the
-ambient's linear value times a white albedo: about 154 in the strong channel,
-under 40 in the others), while the frame's corners keep the black clear colour.
-Exit status 0 when all hold; the failing checks are printed otherwise."""
+"""Checks presented frames of the realtime-GI scene runs (Samples/Tests/GI):
+the last frames of the flat red and flat green runs, then the sky run's
+first presented frame (its sky still red) and its last (the sky turned
+green). In
+each, the quad at the frame's centre is lit by its realtime lightmap in the
+ambient colour (the ambient's linear value times a white albedo: about 154
+in the strong channel, under 40 in the others), while the frame's corners
+keep the black clear colour. Exit status 0 when all hold; the failing checks
+are printed otherwise."""
 import os
 import sys
 
@@ -22,12 +25,12 @@ def check(path, strong, failures):
         failures.append(f"{path}: the corner should be clear black, is {corner}")
 
 
-def main(red, green):
+def main(red, green, sky_before, sky_after):
     failures = []
-    check(red, 0, failures)
-    check(green, 1, failures)
+    for path, strong in ((red, 0), (green, 1), (sky_before, 0), (sky_after, 1)):
+        check(path, strong, failures)
     return report("gi frames", failures)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    sys.exit(main(*sys.argv[1:5]))

@@ -1,0 +1,102 @@
+using System.Collections;
+using KyvexEngine;
+
+namespace KyvexApp
+{
+    // An animated indicator with five modes: mode 0 shows ModeZeroView,
+    // mode 3 ModeThreeView, modes 1, 2 and 4 neither. The intro state plays
+    // 2 s after Start; in mode 4 the loop state plays every ModePeriod
+    // seconds. Scripts cannot play animator states in this player yet: the
+    // state due is kept in RequestedState, with a count of the requests,
+    // for ModeAnimator to play. Main thread only.
+    public class ModeIndicator : MonoBehaviour
+    {
+        public const float IntroDelay = 2.0f;   // seconds after Start
+
+        public GameObject ModeZeroView;
+        public GameObject ModeThreeView;
+        public Animator ModeAnimator;
+        public float ModeTimer;                 // seconds
+        public float ModePeriod = 5.0f;         // seconds
+        public int CurrentMode = 4;
+        public string RequestedState;
+        public int StateRequests;
+
+        void Start()
+        {
+            StartCoroutine(Intro());
+            ApplyMode();
+        }
+
+        IEnumerator Intro()
+        {
+            yield return new WaitForSeconds(IntroDelay);
+            ModeTimer = 0;
+            PlayState(AppTexts.ModeIntroState);
+        }
+
+        void PlayState(string state)
+        {
+            RequestedState = state;
+            StateRequests++;
+        }
+
+        void ApplyMode()
+        {
+            switch (CurrentMode)
+            {
+            case 0: ShowViews(true, false); break;
+            case 1:
+            case 2:
+            case 4: ShowViews(false, false); break;
+            case 3: ShowViews(false, true); break;
+            }
+        }
+
+        void ShowViews(bool zero, bool three)
+        {
+            ModeZeroView.SetActive(zero);
+            ModeThreeView.SetActive(three);
+        }
+
+        void SetMode(int mode)
+        {
+            CurrentMode = mode;
+            ApplyMode();
+        }
+
+        public void SetMode0() { SetMode(0); }
+        public void SetMode1() { SetMode(1); }
+        public void SetMode2() { SetMode(2); }
+        public void SetMode3() { SetMode(3); }
+        public void SetMode4() { SetMode(4); }
+
+        void Update() { Advance(Time.deltaTime); }
+
+        // The mode timer moved on by that many seconds.
+        public void Advance(float seconds)
+        {
+            ModeTimer += seconds;
+            if (ModeTimer < ModePeriod)
+                return;
+            if (CurrentMode == 4)
+                PlayState(AppTexts.ModeLoopState);
+            ModeTimer -= ModePeriod;
+        }
+
+        public void Replay()
+        {
+            PlayState(AppTexts.ModeIntroState);
+            ModeTimer = 0;
+        }
+
+        // Asks in the app's confirmation dialog whether to quit: the first
+        // button stays (hides the dialog), the second quits.
+        public static void ConfirmQuit()
+        {
+            ConfirmDialog dialog = AppController.Instance.Dialog;
+            dialog.Show(AppTexts.QuitTitle, AppTexts.QuitMessage, AppTexts.QuitStayCaption, AppTexts.QuitLeaveCaption,
+                        dialog.Hide, Application.Quit);
+        }
+    }
+}

@@ -1,0 +1,89 @@
+using System.Collections;
+using System.Collections.Generic;
+using KyvexEngine;
+using KyvexEngine.UI;
+
+namespace KyvexApp
+{
+    // A browser of 3D models with a transition animator. In the start level
+    // (index 0) it follows the tracked page instead: the name of the model
+    // of the first tracked anchor's pair (anchors 2k and 2k+1 show model k)
+    // of the MultiTargetContent on GalleryTargetsObjectName, and the empty
+    // hint while nothing is tracked. In other levels it shows the models one
+    // at a time at the origin, stepped by ShowItem (buttons). Escape quits.
+    // The transition animator's object shows for 1.5 s at Start and again
+    // before a level is loaded; it runs the transition its controller starts
+    // with (scripts cannot set animator triggers in this player yet).
+    // Empty fields raise null-reference errors where used; ShowItem with no
+    // prefabs an index error. Main thread only.
+    public class PrefabGallery : MonoBehaviour
+    {
+        public const float AnimatorShownFor = 1.5f;    // seconds after Start
+        public const float LoadAfter = 1.0f;           // seconds after the transition starts
+
+        public GameObject EmptyHint;
+        public Text NameLabel;
+        public string[] ModelNames = new string[0];
+        public GameObject[] Prefabs = new GameObject[0];
+        public Animator TransitionAnimator;
+        public AudioClip ClickClip;
+        public bool WatchTargets;
+        public int ModelIndex;
+        public GameObject ShownModel;
+        public AudioSource ClickSource;
+
+        void Start()
+        {
+            WatchTargets = Application.loadedLevel == 0;
+            if (!WatchTargets)
+            {
+                Physics.gravity = new Vector3(0, -9.81f, 0);
+                ShowItem(0);
+            }
+            ClickSource = new GameObject(AppTexts.GalleryClickObjectName).AddComponent<AudioSource>();
+            StartCoroutine(HideAnimator());
+        }
+
+        // Steps through the models, held at the first and the last; the
+        // shown model is made again even when the index stays.
+        public void ShowItem(int step)
+        {
+            ModelIndex = Mathf.Clamp(ModelIndex + step, 0, Prefabs.Length - 1);
+            if (ShownModel != null)
+                DestroyImmediate(ShownModel);
+            ShownModel = (GameObject)Instantiate(Prefabs[ModelIndex], Vector3.zero, Quaternion.identity);
+            NameLabel.text = ModelNames[ModelIndex];
+        }
+
+        public void LoadLevelAfterTransition(int level)
+        {
+            TransitionAnimator.gameObject.SetActive(true);
+            StartCoroutine(LoadLevelLater(level));
+        }
+
+        public void PlayClick() { ClickSource.PlayOneShot(ClickClip); }
+
+        IEnumerator HideAnimator()
+        {
+            yield return new WaitForSeconds(AnimatorShownFor);
+            TransitionAnimator.gameObject.SetActive(false);
+        }
+
+        IEnumerator LoadLevelLater(int level)
+        {
+            yield return new WaitForSeconds(LoadAfter);
+            Application.LoadLevelAsync(level);
+        }
+
+        void Update()
+        {
+            if (Input.GetKeyDown(KeyCode.Escape))
+                Application.Quit();
+            if (!WatchTargets)
+                return;
+            List<int> tracked = GameObject.Find(AppTexts.GalleryTargetsObjectName).GetComponent<MultiTargetContent>().trackedAnchors;
+            EmptyHint.SetActive(tracked.Count == 0);
+            NameLabel.text = tracked.Count == 0 ? "" : ModelNames[tracked[0] / 2];
+        }
+    }
+}

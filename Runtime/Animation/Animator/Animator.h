@@ -55,6 +55,7 @@ struct AvatarMemory;
 struct AvatarEvalInput;
 struct AvatarEvalOutput;
 struct AvatarEvalWorkspace;
+struct SkeletonPose;
 struct AnimationClipSetMemory;
 struct ControllerConstant;
 }
@@ -179,6 +180,43 @@ public:
     const std::vector<const AnimationClip*>& GetAnimationClips() const { return m_Clips; }
     const std::vector<Renderer*>& GetMaterialPropertyRenderers() const { return m_MaterialPropertyRenderers; }
 
+    // Parameters, triggers and states (AnimatorParameters.cpp). A name is
+    // identified by its hash; the operations answer parameter status words
+    // (AnimatorParameterStatus) from the root playable, or
+    // kParameterNoRootPlayable when there is none.
+    // 0 for null or "", else the CRC-32 of the UTF-8 bytes up to the first
+    // zero byte, as a signed int (negative when bit 31 is set).
+    static int StringToHash(const char* name);
+    UInt32 SetFloat(int id, float value);
+    UInt32 GetFloat(int id, float& value);
+    UInt32 SetInteger(int id, SInt32 value);
+    UInt32 GetInteger(int id, SInt32& value);
+    UInt32 SetBool(int id, bool value);
+    UInt32 GetBool(int id, bool& value);
+    UInt32 SetTrigger(int id);
+    UInt32 ResetTrigger(int id);
+    // By name: the operation on the name's hash; a failure is reported
+    // (ReportParameterStatus) with the name.
+    UInt32 SetFloatString(const char* name, float value);
+    UInt32 GetFloatString(const char* name, float& value);
+    UInt32 SetIntegerString(const char* name, SInt32 value);
+    UInt32 GetIntegerString(const char* name, SInt32& value);
+    UInt32 SetBoolString(const char* name, bool value);
+    UInt32 GetBoolString(const char* name, bool& value);
+    UInt32 SetTriggerString(const char* name);
+    UInt32 ResetTriggerString(const char* name);
+    // A warning for statuses 16 (driven by a curve), 4 (not found) and 2
+    // (type mismatch) naming the parameter; any other status says nothing.
+    void ReportParameterStatus(UInt32 status, const char* name) const;
+    // With a controller and its playable: a jump to the state (layer -1:
+    // the layer owning it) at the normalised time, with no transition;
+    // otherwise nothing.
+    void Play(int stateNameHash, int layer, float normalizedTime);
+    using DirectorPlayer::Play;  // playing a graph
+    // The controller m_Controller refers to (loaded on demand), null when
+    // there is none.
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+
     // Re-collects the renderers the visibility is taken from: the first
     // renderer of every game object of the hierarchy, pre-order. Culling
     // mode 0 is always visible and registers no events; no renderer at all
@@ -216,6 +254,13 @@ public:
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
 
+    // The avatar skeleton's global pose: the evaluated one when the write
+    // job has made it, else (with `temporary` set, to be given to
+    // ReleaseGlobalSkeletonPose) the default pose at the avatar's root;
+    // null without a skeleton pose.
+    const torvane::SkeletonPose* ComputeGlobalSkeletonPose(torvane::SkeletonPose*& temporary);
+    static void ReleaseGlobalSkeletonPose(torvane::SkeletonPose* temporary);
+
     // A job that reads this Animator's pose depends on this fence and stores
     // its own fence here, so the next evaluation waits for it.
     JobFence& GetEvaluationFence() { return m_EvaluationFence; }
@@ -242,12 +287,15 @@ private:
     void UpdateAvatarInput(float delta);
     void UpdateControllerPlayable(float delta);
     void FireAnimationEvents();
+    // Delivers the state messages of `mask` (1 enter, 2 exit, 4 update,
+    // 8 move, 16 IK) the last update marked to the states' behaviours;
+    // whether any behaviour ran.
+    bool SendStateMachineBehaviourMessages(int mask);
     void ApplyRootMotion();
     void ApplyBuiltinRootMotion();
-    void SendAnimatorIK(int layer);
     void CollectControllerPlayables();
-    bool HasIKPass(int layer) const;
     void WriteBoundValues();
+    void ValuesToGlobalPose();
     void QueueCatchUp();
     void RunCatchUp(float delta);
     // The work of one Animator in a job group (worker threads).
@@ -309,12 +357,6 @@ private:
     ObjectUserList m_ControllerUsers{this, kMemAnimation};
 
     // The frame update.
-    enum InternalFlags
-    {
-        kInsideRootMotion = 1 << 1, // "OnAnimatorMove" and the built-in move run
-        kInsideAnimatorIK = 1 << 2, // "OnAnimatorIK" runs
-    };
-    int m_InternalFlags = 0;
     float m_Speed = 1.0f;
     bool m_FireEvents = true;
     torvane::math::float4 m_DeltaPosition{0.0f, 0.0f, 0.0f, 0.0f};

@@ -10,14 +10,17 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
 #include "Runtime/Animation/Animator/AnimatorPoseValues.h"
+#include "Runtime/Animation/Animator/AvatarEvaluationSteps.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/AnimationEvents.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Runtime/AvatarEvaluation.h"
 #include "Runtime/Animation/Runtime/Float4Math.h"
 #include "Runtime/Animation/Runtime/PlayableMotionOutput.h"
+#include "Runtime/Animation/Runtime/SkeletonPoseValues.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/GameObject.h"
@@ -37,10 +40,10 @@ constexpr int kControllerStageFrame = 3;
 constexpr int kPoseStageFrame = 4;
 constexpr size_t kStackJobEntries = 124;
 
-// The avatar workspace's flags.
-constexpr int kFirstPass = 0;
-constexpr int kIKPending = 1;
-constexpr int kPoseWritePending = 2;
+// State messages: bits of the state machines' message words.
+constexpr int kStateMessageMaskControllerPass = 7; // enter, exit, update
+constexpr int kStateMessageMove = 8;
+constexpr int kStateMessageExitBit = 2;
 
 typedef void (*AnimatorJob)(Animator& animator);
 
@@ -196,7 +199,11 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             ForbidDestroyImmediate forbid;
             for (Animator* animator : pass)
                 if (animator->IsBound())
+                {
                     animator->FireAnimationEvents();
+                    if (animator->IsBound())
+                        animator->SendStateMachineBehaviourMessages(kStateMessageMaskControllerPass);
+                }
         }
         for (Animator* animator : pass)
             if (animator->IsBound() && animator->m_BindingConstant != nullptr)
@@ -225,30 +232,21 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             if (animator->IsHuman())
             {
                 human.push_back(animator);
-                flags[kFirstPass] = true;
-                flags[kIKPending] = true;
+                flags[torvane::kAvatarFirstPass] = true;
+                flags[torvane::kAvatarIKPending] = true;
             }
-            flags[kPoseWritePending] = true;
+            flags[torvane::kAvatarPoseWritePending] = true;
         }
-        jobs.Run(WritePoseJob, human);
-        // Each IK layer of a humanoid: "OnAnimatorIK", then the pose written again.
-        for (int layer = 0; layer < layerCount && !human.empty(); ++layer)
+        // The humanoids' IK, skeleton and pose write, then each IK layer's
+        // "OnAnimatorIK" and the pose written again.
+        if (!human.empty())
         {
-            for (Animator* animator : human)
-            {
-                if (!animator->IsBound() || animator->m_AvatarWorkspace == nullptr)
-                    continue;
-                const bool ik = animator->HasIKPass(layer);
-                if (ik)
-                    animator->SendAnimatorIK(layer);
-                if (animator->m_AvatarWorkspace == nullptr) // cleared by the script
-                    continue;
-                bool* flags = animator->m_AvatarWorkspace->flags;
-                flags[kFirstPass] = false;
-                flags[kIKPending] = ik;
-                flags[kPoseWritePending] = ik;
-            }
-            jobs.Run(WritePoseJob, human);
+            avatarsteps::PosePassSteps steps;
+            steps.writePose = WritePoseJob;
+            steps.sendBehaviourMessages = [](Animator& animator, uint32_t mask) {
+                return animator.SendStateMachineBehaviourMessages(int(mask));
+            };
+            avatarsteps::RunHumanoidPosePass(human, layerCount, steps);
         }
         jobs.Run(WritePoseJob, visible);
         ForbidDestroyImmediate forbid;
@@ -307,6 +305,12 @@ void Animator::EvaluateController()
     m_DeltaRotation = QuatIdentity();
     m_Velocity = float4{0.0f, 0.0f, 0.0f, 0.0f};
     m_AngularVelocity = float4{0.0f, 0.0f, 0.0f, 0.0f};
+    // The feet of the IK pass follow the playing states' switch.
+    m_AvatarInput->feetPass = false;
+    if (m_ControllerPlayable != nullptr && m_Controller.Resolve() != nullptr)
+        if (const torvane::ControllerEvalWorkspace* workspace = m_ControllerPlayable->GetEvalWorkspace())
+            for (UInt32 machine = 0; machine < workspace->stateMachineCount; ++machine)
+                m_AvatarInput->feetPass = m_AvatarInput->feetPass || workspace->stateMachineOutputs[machine]->ikOnFeet;
     AnimationPlayable* root = m_ControllerPlayable != nullptr ? m_ControllerPlayable : m_RootPlayable;
     if (root == nullptr || m_EvaluationOutput == nullptr || m_EvaluationOutput->values == nullptr)
         return;
@@ -322,7 +326,10 @@ void Animator::EvaluateController()
     ClearAnimationOutput(m_EvaluationConstant, view);
     root->ProcessAnimation(m_EvaluationConstant, input, view);
     FinishAnimationOutput(m_EvaluationConstant, input, view);
+    avatarsteps::ComputeFeetPivot(*this);
     ComputeRootMotionResults();
+    // The avatar's root now carries this frame's motion.
+    avatarsteps::IntegrateRootMotion(*this);
 }
 
 // The root-motion deltas and velocities in world space, and the avatar's
@@ -331,20 +338,16 @@ void Animator::ComputeRootMotionResults()
 {
     using namespace torvane::math;
     const torvane::PlayableMotionOutput* motion = m_EvaluationOutput->motion;
-    const bool human = IsHuman();
-    if (!(m_EvaluationConstant.humanoid || m_EvaluationConstant.rootMotion) || motion == nullptr)
+    if (!avatarsteps::CarriesRootMotion(*this) || motion == nullptr)
         return;
     xform& avatar = m_AvatarMemory->m_AvatarX;
     const float4 rotation = animatorupdate::Normalized(avatar.q);
-    const float scale = human && !m_AvatarConstant->m_Human.IsNull() ? m_AvatarConstant->m_Human->m_Scale : 1.0f;
+    const float scale = torvane::AvatarHumanScale(*m_AvatarConstant);
     const float4 translation = torvane::MotionDeltaTranslation(*motion);
     m_DeltaPosition = QuatMulVec(rotation, translation * avatar.s * scale);
     m_DeltaRotation = animatorupdate::Normalized(torvane::MotionDeltaRotation(*motion));
     m_Velocity = QuatMulVec(rotation, motion->linearVelocity * avatar.s * scale);
     m_AngularVelocity = QuatMulVec(rotation, motion->angularVelocity);
-    // The root now carries this frame's motion.
-    avatar.t = avatar.t + QuatMulVec(avatar.q, translation * scale * avatar.s);
-    avatar.q = animatorupdate::Normalized(QuatMul(avatar.q, m_DeltaRotation));
 }
 
 void Animator::FireAnimationEvents()
@@ -365,9 +368,68 @@ void Animator::FireAnimationEvents()
     m_AnimationEvents.clear();
 }
 
+namespace animatorupdate
+{
+
+AnimatorStateInfo ToStateInfo(const AnimatorStateQuery& query)
+{
+    AnimatorStateInfo info;
+    info.shortName = SInt32(query.nameHash);
+    info.name = SInt32(query.pathHash);
+    info.fullPath = SInt32(query.fullPathHash);
+    info.normalizedTime = query.normalizedTime;
+    info.length = query.duration;
+    info.speed = query.speed;
+    info.speedMultiplier = query.speedModifier;
+    info.tag = SInt32(query.tagHash);
+    info.loop = query.loop ? 1 : 0;
+    return info;
+}
+
+// One delivery: the masked word to the state of `which` on `layer`.
+bool DeliverStateMessage(AnimatorControllerPlayable& playable, int layer,
+                         AnimatorControllerPlayable::StateInfoKind which, SInt32 message)
+{
+    AnimatorStateQuery query;
+    if (message == 0 || !playable.GetStateInfo(layer, which, query))
+        return false;
+    return SendStateMachineBehaviourStateMessage(playable.GetBehaviourDispatcher(), ToStateInfo(query), layer, message);
+}
+} // namespace animatorupdate
+
+bool Animator::SendStateMachineBehaviourMessages(int mask)
+{
+    using Kind = AnimatorControllerPlayable::StateInfoKind;
+    bool ran = false;
+    for (size_t p = 0; p < m_ControllerPlayables.size() && IsBound(); ++p)
+    {
+        AnimatorControllerPlayable& playable = *m_ControllerPlayables[p];
+        const torvane::ControllerConstant* constant = playable.GetControllerConstant();
+        const torvane::ControllerEvalWorkspace* workspace = playable.GetEvalWorkspace();
+        const torvane::ControllerMemory* memory = playable.GetControllerMemory();
+        if (constant == nullptr || workspace == nullptr || memory == nullptr || !playable.HasStateMachineBehaviours() ||
+            memory->m_FirstEval == 0)
+            continue;
+        for (UInt32 machine = 0; machine < workspace->stateMachineCount && IsBound(); ++machine)
+        {
+            const torvane::StateMachineOutput& output = *workspace->stateMachineOutputs[machine];
+            const bool exiting = (output.currentStateMessages & animatorupdate::kStateMessageExitBit) != 0;
+            for (UInt32 layer = 0; layer < constant->m_LayerArray.size() && IsBound(); ++layer)
+            {
+                if (constant->m_LayerArray[layer]->m_StateMachineIndex != machine)
+                    continue;
+                ran |= animatorupdate::DeliverStateMessage(playable, int(layer), exiting ? Kind::kInterruptedState : Kind::kCurrentState,
+                                                           output.currentStateMessages & mask);
+                ran |= animatorupdate::DeliverStateMessage(playable, int(layer), exiting ? Kind::kCurrentState : Kind::kNextState,
+                                                           output.nextStateMessages & mask);
+            }
+        }
+    }
+    return ran;
+}
+
 void Animator::ApplyRootMotion()
 {
-    m_InternalFlags |= kInsideRootMotion;
     Kyvex::GameObject& gameObject = *GetGameObject();
     bool handled = false;
     if (gameObject.GetSupportedMessages() & Kyvex::kHasOnAnimatorMove)
@@ -376,6 +438,10 @@ void Animator::ApplyRootMotion()
         MessageData none;
         gameObject.SendMessage(kOnAnimatorMove, none);
         handled = true;
+    }
+    {
+        animatorupdate::ForbidDestroyImmediate forbid;
+        handled |= SendStateMachineBehaviourMessages(animatorupdate::kStateMessageMove);
     }
     Transform* own = GetOwnTransform();
     if (!handled && IsBound() && m_BindingConstant != nullptr && own != nullptr)
@@ -391,7 +457,6 @@ void Animator::ApplyRootMotion()
         m_AvatarMemory->m_AvatarX.t = PoseFloat4(own->GetPosition(), 0.0f);
         m_AvatarMemory->m_AvatarX.q = PoseFloat4(own->GetRotation());
     }
-    m_InternalFlags &= ~kInsideRootMotion;
 }
 
 void Animator::ApplyBuiltinRootMotion()
@@ -416,47 +481,67 @@ void Animator::ApplyBuiltinRootMotion()
     GetOwnTransform()->SetPositionAndRotation(PoseVector(avatar.t), PoseRotation(rotation));
 }
 
-bool Animator::HasIKPass(int layer) const
-{
-    for (const AnimatorControllerPlayable* playable : m_ControllerPlayables)
-    {
-        if (!playable->IsValid() || playable->GetLayerCount() <= layer || playable->GetController() == nullptr)
-            continue;
-        const torvane::ControllerConstant* constant = playable->GetController()->GetControllerConstant();
-        if (constant != nullptr && UInt32(layer) < constant->m_LayerArray.size() && constant->m_LayerArray[layer]->m_IKPass)
-            return true;
-    }
-    return false;
-}
-
-void Animator::SendAnimatorIK(int layer)
-{
-    m_InternalFlags |= kInsideAnimatorIK;
-    Kyvex::GameObject& gameObject = *GetGameObject();
-    if (gameObject.GetSupportedMessages() & Kyvex::kHasOnAnimatorIK)
-    {
-        animatorupdate::ForbidDestroyImmediate forbid;
-        MessageData data = MessageData::Int(layer);
-        gameObject.SendMessage(kOnAnimatorIK, data);
-    }
-    m_InternalFlags &= ~kInsideAnimatorIK;
-}
-
 // Worker thread: this Animator's transforms through the quiet setters (the
 // notifications follow on the main thread).
 void Animator::WritePoseJob(Animator& animator)
 {
     torvane::AvatarEvalWorkspace* workspace = animator.m_AvatarWorkspace;
-    if (workspace == nullptr || !workspace->flags[animatorupdate::kPoseWritePending])
+    if (workspace == nullptr || !workspace->flags[torvane::kAvatarPoseWritePending])
         return;
-    workspace->flags[animatorupdate::kPoseWritePending] = false;
-    const torvane::AvatarEvalOutput& output = *animator.m_EvaluationOutput;
+    workspace->flags[torvane::kAvatarPoseWritePending] = false;
+    torvane::AvatarEvalOutput& output = *animator.m_EvaluationOutput;
     if (!animator.m_HasTransformHierarchy)
+    {
+        animator.ValuesToGlobalPose();
         return;
+    }
     if (animator.IsHuman() && animator.m_TransformBinding != nullptr && output.skeletonPose != nullptr)
         animator.m_TransformBinding->WriteSkeletonPose(*output.skeletonPose, 1);
     if (output.values != nullptr)
         animator.m_BindingConstant->WriteTransforms(*output.values, animator.GetOwnTransform());
+}
+
+// Without a transform hierarchy the values drive the skeleton pose, kept
+// global for the exposed transforms and the skinning.
+void Animator::ValuesToGlobalPose()
+{
+    const torvane::AvatarConstant& avatar = *m_AvatarConstant;
+    torvane::SkeletonPose* pose = m_EvaluationOutput->skeletonPose;
+    const torvane::ValueArray* values = m_EvaluationOutput->values;
+    if (pose == nullptr || values == nullptr || avatar.GetAvatarNodeCount() == 0)
+        return;
+    const bool human = avatar.IsHuman();
+    const SInt32* humanIndices = human ? avatar.m_HumanSkeletonReverseIndexArray.begin() : nullptr;
+    torvane::ValuesToSkeletonPose(*avatar.m_AvatarSkeleton, *avatar.m_AvatarSkeletonPose, *values,
+                                  m_BindingConstant->GetWorkspace().nodeValueIndices, humanIndices, 1, *pose);
+    if (!human)
+        pose->m_X[0] = m_AvatarMemory->m_AvatarX;
+    torvane::SkeletonPoseLocalToGlobal(*avatar.m_AvatarSkeleton, *pose, *pose);
+    m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+
+const torvane::SkeletonPose* Animator::ComputeGlobalSkeletonPose(torvane::SkeletonPose*& temporary)
+{
+    temporary = nullptr;
+    if (m_EvaluationOutput == nullptr || m_EvaluationOutput->skeletonPose == nullptr)
+        return nullptr;
+    if (m_AvatarMemory->m_SkeletonPoseOutputReady)
+        return m_EvaluationOutput->skeletonPose;
+    const torvane::AvatarConstant& avatar = *m_AvatarConstant;
+    torvane::memory::TorvaneAllocator scratch(kMemTempAlloc);
+    temporary = torvane::CreateSkeletonPose(*avatar.m_AvatarSkeleton, scratch);
+    if (temporary == nullptr)
+        return nullptr;
+    torvane::CopySkeletonPose(*avatar.m_DefaultPose, *temporary);
+    temporary->m_X[0] = m_AvatarMemory->m_AvatarX;
+    torvane::SkeletonPoseLocalToGlobal(*avatar.m_AvatarSkeleton, *temporary, *temporary);
+    return temporary;
+}
+
+void Animator::ReleaseGlobalSkeletonPose(torvane::SkeletonPose* temporary)
+{
+    torvane::memory::TorvaneAllocator scratch(kMemTempAlloc);
+    torvane::DestroySkeletonPose(temporary, scratch);
 }
 
 void Animator::WriteBoundValues()
@@ -469,8 +554,17 @@ void Animator::WriteBoundValues()
             m_BindingConstant->WriteObjectReferences(*values);
     }
     if (m_HasTransformHierarchy)
+    {
         if (Transform* own = GetOwnTransform())
             FlushTransformChanges(*own);
+        return;
+    }
+    torvane::SkeletonPose* temporary = nullptr;
+    const torvane::SkeletonPose* pose = ComputeGlobalSkeletonPose(temporary);
+    if (pose != nullptr && m_TransformBinding != nullptr)
+        m_TransformBinding->WriteExposedTransforms(*pose, m_BindingConstant->GetExposedScaleAnimated());
+    if (temporary != nullptr)
+        ReleaseGlobalSkeletonPose(temporary);
 }
 
 // --- The catch-up of an Animator whose renderers became visible ---

@@ -112,6 +112,9 @@ public:
     bool IsMemoryOneBlock() const { return m_MemoryIsBlob; }
     const torvane::ControllerMemory* GetControllerMemory() const { return m_Memory; }
     torvane::ControllerMemory* GetControllerMemory() { return m_Memory; }
+    // The state machines' outputs of the last update; null before memory.
+    const torvane::ControllerEvalWorkspace* GetEvalWorkspace() const { return m_Workspace; }
+    const torvane::ControllerConstant* GetControllerConstant() const { return m_Constant; }
     // Advances the state machines outside the director's prepare walk (the
     // owner's forced updates).
     void UpdateStateMachines(float deltaTime);

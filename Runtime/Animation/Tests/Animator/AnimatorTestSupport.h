@@ -70,7 +70,7 @@ ClipPtr MakeClip(Function x, const ClipExtras& extras)
 }
 
 // A script's stand-in: answers "OnAnimatorMove" by putting its transform
-// at `moveTo` (when set) and records the layers of "OnAnimatorIK".
+// at `moveTo` (when set).
 class RootMotionScriptStandIn : public Behaviour
 {
 public:
@@ -80,10 +80,9 @@ public:
     static void RegisterClass();
     void AddToManager() override {}
     void RemoveFromManager() override {}
-    unsigned GetSupportedMessages() override { return Kyvex::kHasOnAnimatorMove | Kyvex::kHasOnAnimatorIK; }
+    unsigned GetSupportedMessages() override { return Kyvex::kHasOnAnimatorMove; }
 
     static std::optional<Vector3f> moveTo;
-    static std::vector<int> ikLayers;
 };
 
 // A rigid body's stand-in: consumes every "OnAnimatorMoveBuiltin".

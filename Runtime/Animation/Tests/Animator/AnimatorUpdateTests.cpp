@@ -11,8 +11,11 @@
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/GameObject.h"
@@ -104,7 +107,6 @@ protected:
     {
         GetDirectorManager().FlushGraphRemovals();
         animatortest::RootMotionScriptStandIn::moveTo.reset();
-        animatortest::RootMotionScriptStandIn::ikLayers.clear();
     }
 
     // One player-loop frame of `seconds` as the director sees it.
@@ -194,8 +196,8 @@ TEST_F(AnimatorUpdateTest, AtTimeScaleZeroOnlyTheUnscaledAnimatorMovesInEitherOr
     }
 }
 
-// Invisible in culling mode 1 the state machines and the evaluation go
-// on, the pose is not written; in mode 2 without a renderer the first
+// Invisible in culling mode 1 the state machines, the evaluation and the
+// root motion go on, the pose is not written; in mode 2 without a renderer the first
 // evaluation never ends, so the controller pass runs every frame, still
 // without a pose write.
 TEST_F(AnimatorUpdateTest, InvisibleAnimatorsEvaluateWithoutWritingThePose)
@@ -211,12 +213,16 @@ TEST_F(AnimatorUpdateTest, InvisibleAnimatorsEvaluateWithoutWritingThePose)
             ASSERT_EQ(scene.animator->GetCullingRenderers(), std::vector<Renderer*>{&renderer});
         }
         ASSERT_FALSE(scene.animator->IsVisible());
+        scene.animator->SetApplyRootMotion(true);
         const float before = scene.ArmX();
         Frame(0.0);
+        // Where the evaluation left the avatar's root: the root motion still applies.
+        scene.animator->GetAvatarMemory()->m_AvatarX.t = math::float4{0.0f, 0.0f, 7.0f, 0.0f};
         for (int i = 0; i < 4; ++i)
             Frame(0.1);
         EXPECT_NEAR(scene.ClipTime(), 0.4f, 1e-4f);
         EXPECT_EQ(scene.ArmX(), before);
+        EXPECT_EQ(scene.root->QueryComponent<Transform>()->GetPosition(), Vector3f(0.0f, 0.0f, 7.0f));
         EXPECT_TRUE(scene.animator->GetAvatarMemory()->m_FirstEval);
     }
 }
@@ -272,6 +278,46 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
         EXPECT_EQ(RootMotionBodyStandIn::received, row.standInClass == RootMotionBodyStandIn::kClassID ? 1 : 0);
         EXPECT_NEAR(scene.ArmX(), MoveCurve(0.1f), 1e-4f) << "the pose is written either way";
     }
+}
+
+// Without a transform hierarchy the values drive the avatar's skeleton:
+// the exposed transform (Arm, a child of the Animator's) takes its node's
+// world pose, and the global pose (Hand's node too) is there for the
+// skinning.
+TEST_F(AnimatorUpdateTest, AnOptimizedHierarchyWritesItsExposedTransformsFromTheGlobalPose)
+{
+    AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    cliptest::CompileAvatar(*avatar, rig);
+    Transform& root = *scene.root->QueryComponent<Transform>();
+    root.SetPosition(Vector3f(0.0f, 3.0f, 0.0f));
+    scene.animator->SetAvatarReference(avatar.get());
+    scene.animator->SetHasTransformHierarchy(false);
+    scene.animator->Rebind();
+    ASSERT_TRUE(scene.animator->EnsureBound());
+    ASSERT_EQ(scene.animator->GetTransformBinding()->GetExposedTransforms().size(), 1u); // Arm
+    Frame(0.0);
+    Frame(0.1);
+    const float x = MoveCurve(scene.ClipTime());
+    EXPECT_NEAR(Magnitude(scene.arm->GetPosition() - Vector3f(x, 3.0f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_EQ(scene.hand->GetLocalPosition(), Vector3f::zero) << "not exposed";
+    EXPECT_TRUE(scene.animator->GetAvatarMemory()->m_SkeletonPoseOutputReady);
+    SkeletonPose* temporary = nullptr;
+    const SkeletonPose* pose = scene.animator->ComputeGlobalSkeletonPose(temporary);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(temporary, nullptr) << "the evaluated pose is already global";
+    EXPECT_NEAR(pose->m_X[2].t.x, 2.0f * x, 1e-4f);
+    EXPECT_NEAR(pose->m_X[2].t.y, 3.0f, 1e-4f);
+    // Before an evaluation the default pose at the root is handed out.
+    scene.animator->GetAvatarMemory()->m_SkeletonPoseOutputReady = false;
+    pose = scene.animator->ComputeGlobalSkeletonPose(temporary);
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_EQ(pose, temporary);
+    EXPECT_NEAR(pose->m_X[2].t.y, 3.0f, 1e-5f);
+    Animator::ReleaseGlobalSkeletonPose(temporary);
+    scene.animator->ClearRuntime(); // before the avatar goes
 }
 
 // Sixteen Animators written by seven workers, one of them holding a

@@ -8,7 +8,6 @@
 namespace animatortest
 {
 std::optional<Vector3f> RootMotionScriptStandIn::moveTo;
-std::vector<int> RootMotionScriptStandIn::ikLayers;
 int RootMotionBodyStandIn::received = 0;
 
 void RootMotionScriptStandIn::RegisterClass()
@@ -31,10 +30,6 @@ void RegisterRootMotionStandInMessages()
                     *RootMotionScriptStandIn::moveTo);
         },
         0);
-    RegisterMessageCallback(
-        RootMotionScriptStandIn::kClassID, kOnAnimatorIK,
-        [](Object*, int, MessageData& data) { RootMotionScriptStandIn::ikLayers.push_back(data.data.intValue); },
-        kOnAnimatorIK.parameterType);
     RegisterMessageCallback(
         RootMotionBodyStandIn::kClassID, kOnAnimatorMoveBuiltin,
         [](Object*, int, MessageData& data) {

@@ -91,12 +91,17 @@ bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& cli
         const std::string& option = arguments[i++];
         const std::string value = i < arguments.size() ? arguments[i] : std::string();
         bool ok = true;
-        if (option == "length")
-            ok = ParseFloat(value, clip.length) && clip.length > 0.0f && ++i;
-        else if (option == "rate")
-            ok = ParseFloat(value, clip.rate) && clip.rate >= 1.0f && clip.rate <= 1000.0f && ++i;
-        else if (option == "loop")
-            ok = (value == "on" || value == "off") && ((clip.loop = value == "on"), ++i);
+        if (option == "length" || option == "rate" || option == "loop")
+        {
+            ++i; // the option's one value
+            if (option == "length")
+                ok = ParseFloat(value, clip.length) && clip.length > 0.0f;
+            else if (option == "rate")
+                ok = ParseFloat(value, clip.rate) && clip.rate >= 1.0f && clip.rate <= 1000.0f;
+            else
+                ok = value == "on" || value == "off";
+            clip.loop = option == "loop" ? value == "on" : clip.loop;
+        }
         else if (option == "position" || option == "turn")
         {
             DescribedClipCurve curve;
@@ -253,7 +258,10 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
             i += 3;
         }
         else if (option == "speed" && hasValue)
-            ok = !controller.states.empty() && ParseFloat(arguments[i + 1], controller.states.back().speed) && (i += 2);
+        {
+            ok = !controller.states.empty() && ParseFloat(arguments[i + 1], controller.states.back().speed);
+            i += 2;
+        }
         else if (option == "transition" && i + 2 < arguments.size())
         {
             DescribedTransition transition;

@@ -1,7 +1,8 @@
 // The description's clip, avatar and controller lines: the assets read back
-// through their own transfers hold what the lines say (the clip's curves
-// sampled, the rig's names, the controller's states, transition and clip
-// list), and bad lines are refused with their line's error.
+// through their own transfers, from files of either byte order, hold what
+// the lines say (the clip's curves sampled, the rig's names, the
+// controller's states, transitions and clip list), and bad lines are refused
+// with their line's error.
 #include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -66,13 +67,17 @@ std::unique_ptr<T, Deleter> ReadBack(SerializedFile& file, SInt64 localIdentifie
     return object;
 }
 
-class DescribedAnimationTest : public testing::Test
+// Each test in both byte orders of the file.
+class DescribedAnimationTest : public testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
     {
+        std::string text = kAssets;
+        if (GetParam())
+            text.replace(0, std::string("file assets").size(), "file assets big-endian");
         std::string error;
-        ASSERT_TRUE(Build(kAssets, bytes, error)) << error;
+        ASSERT_TRUE(Build(text, bytes, error)) << error;
         file = new SerializedFile();
         ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
     }
@@ -85,7 +90,7 @@ protected:
     SerializedFile* file = nullptr;
 };
 
-TEST_F(DescribedAnimationTest, TheAssetsComeInLocalIDOrderWithTheirClasses)
+TEST_P(DescribedAnimationTest, TheAssetsComeInLocalIDOrderWithTheirClasses)
 {
     std::vector<std::pair<SInt64, int>> objects;
     for (const SerializedObjectEntry& entry : file->GetObjects())
@@ -96,7 +101,7 @@ TEST_F(DescribedAnimationTest, TheAssetsComeInLocalIDOrderWithTheirClasses)
     EXPECT_EQ(objects, expected);
 }
 
-TEST_F(DescribedAnimationTest, ClipCurvesFollowTheirKeys)
+TEST_P(DescribedAnimationTest, ClipCurvesFollowTheirKeys)
 {
     auto clip = ReadBack<AnimationClip>(*file, 51);
     ASSERT_NE(clip->m_MuscleClip, nullptr);
@@ -126,7 +131,7 @@ TEST_F(DescribedAnimationTest, ClipCurvesFollowTheirKeys)
     torvane::DestroyClipSamplingState(state, allocator);
 }
 
-TEST_F(DescribedAnimationTest, AvatarNamesItsRig)
+TEST_P(DescribedAnimationTest, AvatarNamesItsRig)
 {
     auto avatar = ReadBack<Avatar>(*file, 52);
     ASSERT_NE(avatar->GetAsset(), nullptr);
@@ -136,7 +141,7 @@ TEST_F(DescribedAnimationTest, AvatarNamesItsRig)
     EXPECT_EQ(cube->second, "Cube");
 }
 
-TEST_F(DescribedAnimationTest, ControllerHoldsItsStatesTransitionsAndClips)
+TEST_P(DescribedAnimationTest, ControllerHoldsItsStatesTransitionsAndClips)
 {
     auto controller = ReadBack<AnimatorController>(*file, 53);
     const torvane::ControllerConstant* constant = controller->GetControllerConstant();
@@ -167,6 +172,8 @@ TEST_F(DescribedAnimationTest, ControllerHoldsItsStatesTransitionsAndClips)
     EXPECT_EQ(clips[0].GetInstanceID(), 50);
     EXPECT_EQ(clips[1].GetInstanceID(), 51);
 }
+INSTANTIATE_TEST_SUITE_P(ByteOrders, DescribedAnimationTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "BigEndian" : "LittleEndian"; });
 } // namespace describedanimationtest
 
 TEST(DescribedAnimation, BadLinesNameTheLine)

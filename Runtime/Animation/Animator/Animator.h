@@ -233,8 +233,8 @@ public:
     static void UpdatePoseStage(PlayableBindingList& bindings);
     // Both passes over every Animator of one stage (each a binding's
     // player). Each Animator advances by its own graph's delta, or by the
-    // unscaled frame delta in update mode 2. `force`: disabled Animators
-    // take part and the state machines are advanced here, not by the
+    // unscaled frame delta in update mode 2. `force`: disabled Animators are
+    // included and the state machines are advanced here, not by the
     // director's prepare walk.
     static void UpdateAnimators(PlayableBindingList& bindings, bool controllerPass, bool posePass, bool force);
     // The catch-ups queued by renderers that became visible (see

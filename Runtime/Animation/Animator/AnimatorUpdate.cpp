@@ -23,6 +23,7 @@
 #include "Runtime/Animation/Runtime/SkeletonPoseValues.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
+#include "Runtime/Objects/ForbidDestroyImmediate.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -95,20 +96,6 @@ private:
     alignas(16) JobEntry m_Stack[kStackJobEntries];
     std::unique_ptr<JobEntry[]> m_Heap;
     JobEntry* m_Entries = m_Stack;
-};
-
-// Keeps immediate destruction forbidden while scripts run, restoring what
-// the caller had.
-class ForbidDestroyImmediate
-{
-public:
-    ForbidDestroyImmediate() : m_Previous(IsDestroyImmediateForbidden()) { SetDestroyImmediateForbidden(true); }
-    ~ForbidDestroyImmediate() { SetDestroyImmediateForbidden(m_Previous); }
-    ForbidDestroyImmediate(const ForbidDestroyImmediate&) = delete;
-    ForbidDestroyImmediate& operator=(const ForbidDestroyImmediate&) = delete;
-
-private:
-    bool m_Previous;
 };
 
 float GraphDelta(const PlayableGraphState* graph)
@@ -326,6 +313,7 @@ void Animator::EvaluateController()
     ClearAnimationOutput(m_EvaluationConstant, view);
     root->ProcessAnimation(m_EvaluationConstant, input, view);
     FinishAnimationOutput(m_EvaluationConstant, input, view);
+    avatarsteps::ApplyCurveDrivenControllerValues(*this);
     avatarsteps::ComputeFeetPivot(*this);
     ComputeRootMotionResults();
     // The avatar's root now carries this frame's motion.
@@ -434,13 +422,13 @@ void Animator::ApplyRootMotion()
     bool handled = false;
     if (gameObject.GetSupportedMessages() & Kyvex::kHasOnAnimatorMove)
     {
-        animatorupdate::ForbidDestroyImmediate forbid;
+        ForbidDestroyImmediate forbid;
         MessageData none;
         gameObject.SendMessage(kOnAnimatorMove, none);
         handled = true;
     }
     {
-        animatorupdate::ForbidDestroyImmediate forbid;
+        ForbidDestroyImmediate forbid;
         handled |= SendStateMachineBehaviourMessages(animatorupdate::kStateMessageMove);
     }
     Transform* own = GetOwnTransform();
@@ -512,7 +500,7 @@ void Animator::ValuesToGlobalPose()
         return;
     const bool human = avatar.IsHuman();
     const SInt32* humanIndices = human ? avatar.m_HumanSkeletonReverseIndexArray.begin() : nullptr;
-    torvane::ValuesToSkeletonPose(*avatar.m_AvatarSkeleton, *avatar.m_AvatarSkeletonPose, *values,
+    torvane::ValuesToSkeletonPoseByKind(*avatar.m_AvatarSkeleton, *avatar.m_AvatarSkeletonPose, *values,
                                   m_BindingConstant->GetWorkspace().nodeValueIndices, humanIndices, 1, *pose);
     if (!human)
         pose->m_X[0] = m_AvatarMemory->m_AvatarX;

@@ -40,34 +40,36 @@ struct AvatarRecords
 
 bool IsReady(const Animator& animator) { return animator.IsBound() && animator.GetBindingConstant() != nullptr; }
 
-// One job per Animator of `animators`, as one group, waited for.
-template<void (*Job)(Animator&)>
-void RunJobGroup(const std::vector<Animator*>& animators)
+// The Animators still bound with a binding constant (a callback may have
+// cleared one).
+std::vector<Animator*> ReadyOf(const std::vector<Animator*>& animators)
 {
-    JobFence fence;
-    ScheduleJobForEach(
-        fence, [](void* data, uint32_t index) { Job(*(*static_cast<const std::vector<Animator*>*>(data))[index]); },
-        const_cast<std::vector<Animator*>*>(&animators), uint32_t(animators.size()));
-    SyncJobFence(fence);
+    std::vector<Animator*> ready;
+    for (Animator* animator : animators)
+        if (IsReady(*animator))
+            ready.push_back(animator);
+    return ready;
 }
 
-struct WriteGroup
+struct JobGroup
 {
     const std::vector<Animator*>* animators;
-    void (*writePose)(Animator&);
+    void (*job)(Animator&);
 };
 
-void RunWriteGroup(const std::vector<Animator*>& animators, void (*writePose)(Animator&))
+// One job per Animator of `animators`, as one group, waited for; nothing
+// without a job.
+void RunJobGroup(const std::vector<Animator*>& animators, void (*job)(Animator&))
 {
-    if (writePose == nullptr)
+    if (job == nullptr)
         return;
-    WriteGroup group{&animators, writePose};
+    JobGroup group{&animators, job};
     JobFence fence;
     ScheduleJobForEach(
         fence,
         [](void* data, uint32_t index) {
-            const WriteGroup& group = *static_cast<const WriteGroup*>(data);
-            group.writePose(*(*group.animators)[index]);
+            const JobGroup& group = *static_cast<const JobGroup*>(data);
+            group.job(*(*group.animators)[index]);
         },
         &group, uint32_t(animators.size()));
     SyncJobFence(fence);
@@ -87,6 +89,19 @@ const torvane::ControllerConstant* ConstantOf(const AnimatorControllerPlayable& 
     return controller != nullptr ? controller->GetControllerConstant() : nullptr;
 }
 } // namespace
+
+void ApplyCurveDrivenControllerValues(Animator& animator)
+{
+    AnimatorControllerPlayable* playable = animator.GetControllerPlayable();
+    const AnimationEvaluationConstant& constant = animator.GetEvaluationConstant();
+    torvane::AvatarEvalOutput* output = animator.GetEvaluationOutput();
+    if (playable == nullptr || constant.clipSet == nullptr || output == nullptr || output->values == nullptr)
+        return;
+    const torvane::ControllerConstant* controller = ConstantOf(*playable);
+    torvane::ControllerMemory* memory = playable->GetControllerMemory();
+    if (controller != nullptr && memory != nullptr)
+        torvane::ApplyCurveDrivenControllerValues(*constant.clipSet, *output->values, *controller, *memory);
+}
 
 void ComputeFeetPivot(Animator& animator)
 {
@@ -168,13 +183,10 @@ bool HasIKPass(Animator& animator, int layer)
 
 void RunHumanoidPosePass(const std::vector<Animator*>& humans, int layerCount, const PosePassSteps& steps)
 {
-    std::vector<Animator*> ready;
-    for (Animator* animator : humans)
-        if (IsReady(*animator))
-            ready.push_back(animator);
-    RunJobGroup<AvatarIKJob>(ready);
-    RunJobGroup<HumanSkeletonJob>(ready);
-    RunWriteGroup(ready, steps.writePose);
+    std::vector<Animator*> ready = ReadyOf(humans);
+    RunJobGroup(ready, &AvatarIKJob);
+    RunJobGroup(ready, &HumanSkeletonJob);
+    RunJobGroup(ready, steps.writePose);
     for (int layer = 0; layer < layerCount; ++layer)
     {
         for (Animator* animator : humans)
@@ -192,12 +204,9 @@ void RunHumanoidPosePass(const std::vector<Animator*>& humans, int layerCount, c
                 workspace->flags[torvane::kAvatarPoseWritePending] = ik;
             }
         }
-        ready.clear();
-        for (Animator* animator : humans)
-            if (IsReady(*animator))
-                ready.push_back(animator);
-        RunJobGroup<HumanSkeletonJob>(ready);
-        RunWriteGroup(ready, steps.writePose);
+        ready = ReadyOf(humans);
+        RunJobGroup(ready, &HumanSkeletonJob);
+        RunJobGroup(ready, steps.writePose);
     }
 }
 } // namespace avatarsteps

@@ -27,8 +27,10 @@ struct PosePassSteps
     bool (*sendBehaviourMessages)(Animator& animator, uint32_t mask) = nullptr;
 };
 
-// After the graph's evaluation (worker), before the root-motion results:
-// the feet pivot of a humanoid.
+// After the graph's evaluation (worker): the controller parameters that
+// clip curves drive take the evaluated values.
+void ApplyCurveDrivenControllerValues(Animator& animator);
+// Then, before the root-motion results: the feet pivot of a humanoid.
 void ComputeFeetPivot(Animator& animator);
 // Whether the evaluation carries root motion: a humanoid, an avatar with a
 // root-motion bone, or bindings with root motion.

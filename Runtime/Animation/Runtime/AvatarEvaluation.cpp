@@ -116,7 +116,28 @@ void StabilizeFootMotion(xform& memoryFoot, const xform& goal, float bodySpeed, 
     memoryFoot.t = memoryFoot.t + QuatMulVec(memoryFoot.q, Vector3(move * memoryFoot.s));
     memoryFoot.q = QuatNormalize(QuatMul(memoryFoot.q, turn));
 }
+
+// The slot of value `index` in the array of `kind`, or null when it is
+// none, another kind or out of the array.
+template<class T>
+T* ValueSlot(const ValueArrayConstant& constant, OffsetPtrArray<T>& array, SInt32 index, UInt32 kind)
+{
+    if (index < 0 || UInt32(index) >= constant.m_ValueArray.size())
+        return nullptr;
+    const ValueConstant& value = constant.m_ValueArray[UInt32(index)];
+    return value.m_Type == kind && value.m_Index < array.size() ? &array[value.m_Index] : nullptr;
+}
 } // namespace avatarevaluation
+
+void ApplyCurveDrivenControllerValues(const AnimationClipSet& set, const ValueArray& values,
+                                      const ControllerConstant& controller, ControllerMemory& memory)
+{
+    if (set.parameterToFloatBinding == nullptr || set.values == nullptr || controller.m_Values.IsNull() ||
+        memory.m_Values.IsNull() || controller.m_Values->m_ValueArray.size() != set.parameterCount)
+        return;
+    CopyValueArrayByTargetMap(*set.values, values, *controller.m_Values, *memory.m_Values,
+                              set.parameterToFloatBinding);
+}
 
 float AvatarHumanScale(const AvatarConstant& constant)
 {
@@ -266,5 +287,46 @@ void HumanSkeletonToAvatarSkeleton(const AvatarConstant& constant, SkeletonPose&
     for (UInt32 node = 1; node < toAvatar.size() && node < human.m_X.size(); ++node)
         if (toAvatar[node] >= 0 && UInt32(toAvatar[node]) < pose.m_X.size())
             pose.m_X[UInt32(toAvatar[node])] = human.m_X[node];
+}
+
+void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArrayConstant& constant,
+                          const ValueArray& values, const NodeValueIndices* table, const SInt32* humanIndex,
+                          UInt32 firstNode, SkeletonPose& pose)
+{
+    using avatarevaluation::ValueSlot;
+    using math::float4;
+    using math::xform;
+    ValueArray& source = const_cast<ValueArray&>(values);  // only read
+    for (UInt32 node = firstNode; node < skeleton.GetNodeCount(); ++node)
+    {
+        if (humanIndex != nullptr && humanIndex[node] != -1)
+            continue;
+        const xform& fallback = defaultPose.m_X[node];
+        const float4* t = ValueSlot(constant, source.m_PositionValues, table[node][0], kPositionType);
+        const float4* q = ValueSlot(constant, source.m_QuaternionValues, table[node][1], kQuaternionType);
+        const float4* s = ValueSlot(constant, source.m_ScaleValues, table[node][2], kScaleType);
+        xform& target = pose.m_X[node];
+        target.t = t != nullptr ? *t : fallback.t;
+        target.q = q != nullptr ? *q : fallback.q;
+        target.s = s != nullptr ? *s : fallback.s;
+    }
+}
+
+void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const ValueArrayConstant& constant,
+                          const NodeValueIndices* table, ValueArray& values)
+{
+    using avatarevaluation::ValueSlot;
+    using math::float4;
+    using math::xform;
+    for (UInt32 node = 0; node < skeleton.GetNodeCount(); ++node)
+    {
+        const xform& x = pose.m_X[node];
+        if (float4* t = ValueSlot(constant, values.m_PositionValues, table[node][0], kPositionType))
+            *t = x.t;
+        if (float4* q = ValueSlot(constant, values.m_QuaternionValues, table[node][1], kQuaternionType))
+            *q = x.q;
+        if (float4* s = ValueSlot(constant, values.m_ScaleValues, table[node][2], kScaleType))
+            *s = x.s;
+    }
 }
 } // namespace torvane

@@ -16,6 +16,8 @@
 //
 // Threading: pure functions over the records of one Animator, run by its
 // evaluation and pose jobs; the avatar constant is only read.
+#include <array>
+
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
 
@@ -30,6 +32,12 @@ enum AvatarFoot
 // The avatar's human scale: the human's m_Scale, 1 for a generic avatar.
 float AvatarHumanScale(const AvatarConstant& constant);
 
+// The controller parameters that clip curves drive: each parameter whose
+// entry in the clip set's parameter map names an evaluated value of the
+// same kind takes that value into the controller memory's values. Nothing
+// without a map, or when the map is not one entry per parameter.
+void ApplyCurveDrivenControllerValues(const AnimationClipSet& set, const ValueArray& values,
+                                      const ControllerConstant& controller, ControllerMemory& memory);
 // Humanoid only: corrects the motion output's root delta by the drift of
 // the previous pivot (not on the first evaluation), sets m_Pivot and
 // m_PivotWeight from the two feet goals and their speeds (0.5 when both
@@ -66,4 +74,17 @@ void HumanPoseToHumanSkeleton(const AvatarConstant& constant, AvatarEvalOutput& 
 // human skeleton pose.
 void HumanSkeletonToAvatarSkeleton(const AvatarConstant& constant, SkeletonPose& pose, const math::xform& root,
                                    const AvatarEvalWorkspace& workspace);
+
+// A skeleton node's value indices {position, rotation, scale} in a value
+// array; -1 where the node has no such value.
+using NodeValueIndices = std::array<SInt32, 3>;
+// Every node from `firstNode` on that is not a human node (`humanIndex`
+// null, or its entry -1) takes its bound components from `values` and the
+// others from `defaultPose`; human nodes are left as they are.
+void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArrayConstant& constant,
+                          const ValueArray& values, const NodeValueIndices* table, const SInt32* humanIndex,
+                          UInt32 firstNode, SkeletonPose& pose);
+// Every bound component of every node of `pose` into its value.
+void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const ValueArrayConstant& constant,
+                          const NodeValueIndices* table, ValueArray& values);
 } // namespace torvane

@@ -10,7 +10,7 @@ const math::float4& Pick(const OffsetPtrArray<math::float4>& values, SInt32 inde
 }
 } // namespace skeletonposevalues
 
-void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
+void ValuesToSkeletonPoseByKind(const Skeleton& skeleton, const SkeletonPose& defaultPose, const ValueArray& values,
                           const std::vector<std::array<SInt32, 3>>& nodeValueIndices, const SInt32* humanIndices,
                           UInt32 firstNode, SkeletonPose& pose)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Module/AnimationModule.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -28,9 +29,8 @@ public:
         RegisterRendererClasses();  // renderers whose visibility culls legacy animation
         RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
-        // Receivers of the Animator's root motion.
-        RegisterClassCallbacks(animatortest::RootMotionScriptStandIn::kClassID, animatortest::RootMotionScriptStandIn::RegisterClass,
-                               nullptr, nullptr, nullptr);
+        AnimatorMessageRecorder::RegisterClass();  // a script handling the Animator's messages
+        // A rigid body consuming the Animator's built-in root motion.
         RegisterClassCallbacks(animatortest::RootMotionBodyStandIn::kClassID, animatortest::RootMotionBodyStandIn::RegisterClass,
                                nullptr, nullptr, nullptr);
         InitializeClassRegistry();

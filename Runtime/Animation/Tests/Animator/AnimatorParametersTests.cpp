@@ -19,22 +19,6 @@ namespace animatorparameterstest
 using namespace torvane;
 using playabletest::ClipPtr;
 
-// A one-second clip holding "Arm" at (x, 0, 0).
-ClipPtr HoldClip(float x)
-{
-    ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
-    GenericBinding binding;
-    binding.path = CRC32OfText("Arm");
-    binding.attribute = kTransformAttributePosition;
-    binding.classID = Transform::kClassID;
-    clip->m_ClipBindingConstant.genericBindings.push_back(binding);
-    cliptest::MuscleClipSource source;
-    source.dense = {std::vector<float>(31, x), std::vector<float>(31, 0.0f), std::vector<float>(31, 0.0f)};
-    source.stopTime = 1.0f;
-    cliptest::CompileMuscleClip(*clip, source);
-    return clip;
-}
-
 class AnimatorParametersTest : public AnimatorMessagesTest
 {
 protected:
@@ -45,20 +29,15 @@ protected:
         Transform* arm = CreateGameObject("Arm", "Transform", nullptr).QueryComponent<Transform>();
         arm->SetParent(root->QueryComponent<Transform>());
         animator = root->QueryComponent<Animator>();
-        idle = HoldClip(0.5f);
-        move = HoldClip(2.0f);
+        idle = playabletest::HoldPositionClip("Arm", 0.5f);
+        move = playabletest::HoldPositionClip("Arm", 2.0f);
         cliptest::ControllerSource source;
         source.parameters = {{"Speed", kFloatType, 1.5f}, {"Go", kTriggerType}};
         cliptest::StateSource moveState{"Move", {}, {}};
         moveState.motion.clip = 1;
         source.stateMachines.push_back({"Base", {{"Idle", {}, {}}, moveState}, {}, {}, 0});
         source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
-        controller = MakeTestObject<AnimatorController>(AnimatorController::kClassID);
-        cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
-        AnimationClipVector clips;
-        for (AnimationClip* clip : {idle.get(), move.get()})
-            clips.push_back(PPtr<AnimationClip>::FromInstanceID(clip->GetInstanceID()));
-        controller->SetController(compiled.constant, compiled.byteSize, compiled.names, clips);
+        controller = playabletest::MakeController(source, {idle.get(), move.get()});
         animator->SetControllerReference(controller.get());
         animator->Rebind();
     }

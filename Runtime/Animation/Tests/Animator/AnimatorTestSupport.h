@@ -4,11 +4,9 @@
 // clips, which animate the local positions of "Arm" and "Arm/Hand".
 #include <gtest/gtest.h>
 
-#include <optional>
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
-#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -69,22 +67,6 @@ ClipPtr MakeClip(Function x, const ClipExtras& extras)
     return clip;
 }
 
-// A script's stand-in: answers "OnAnimatorMove" by putting its transform
-// at `moveTo` (when set).
-class RootMotionScriptStandIn : public Behaviour
-{
-public:
-    static constexpr int kClassID = 114;
-    using Behaviour::Behaviour;
-    int GetClassID() const override { return kClassID; }
-    static void RegisterClass();
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-    unsigned GetSupportedMessages() override { return Kyvex::kHasOnAnimatorMove; }
-
-    static std::optional<Vector3f> moveTo;
-};
-
 // A rigid body's stand-in: consumes every "OnAnimatorMoveBuiltin".
 class RootMotionBodyStandIn : public Kyvex::Component
 {
@@ -97,7 +79,7 @@ public:
     static int received;
 };
 
-// Both stand-ins' handlers; before the message forwarders are built.
+// The body stand-in's handler; before the message forwarders are built.
 void RegisterRootMotionStandInMessages();
 } // namespace animatortest
 

@@ -16,6 +16,7 @@
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/GameObject.h"
@@ -58,10 +59,7 @@ struct AnimatedHierarchy
         move.motion.clip = 0;
         source.stateMachines.push_back({"Base", {move}, {}, {}, 0});
         source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
-        controller = MakeTestObject<AnimatorController>(AnimatorController::kClassID);
-        cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
-        controller->SetController(compiled.constant, compiled.byteSize, compiled.names,
-                                  {PPtr<AnimationClip>::FromInstanceID(clip->GetInstanceID())});
+        controller = playabletest::MakeController(source, {clip.get()});
         animator->SetControllerReference(controller.get());
         animator->Rebind();
     }
@@ -100,13 +98,13 @@ protected:
         CreateMessageHandler();
         Animator::InitializeClass();
         animatortest::RegisterRootMotionStandInMessages();
+        AnimatorMessageRecorder::RegisterHandlers();
         InitializeMessageForwarders();
     }
 
     void TearDown() override
     {
         GetDirectorManager().FlushGraphRemovals();
-        animatortest::RootMotionScriptStandIn::moveTo.reset();
     }
 
     // One player-loop frame of `seconds` as the director sees it.
@@ -243,27 +241,30 @@ TEST_F(AnimatorUpdateTest, AVisibleAnimatorEndsItsFirstEvaluationOnceTimeMoves)
 TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
 {
     using animatortest::RootMotionBodyStandIn;
-    using animatortest::RootMotionScriptStandIn;
     struct Case
     {
         const char* name;
-        int standInClass;          // 0: none
+        int standInClass;          // 0: none; else the script's or the body's
         const char* armClass;
         Vector3f expected;         // the root's position after the frame
     };
     const Vector3f rootMotion(1.0f, 2.0f, 3.0f);
     const Vector3f scripted(5.0f, 0.0f, 0.0f);
     for (const Case& row : {Case{"built-in", 0, "Transform", rootMotion},
-                            Case{"script", RootMotionScriptStandIn::kClassID, "Transform", scripted},
+                            Case{"script", AnimatorMessageRecorder::kClassID, "Transform", scripted},
                             Case{"body", RootMotionBodyStandIn::kClassID, "Transform", Vector3f::zero},
                             Case{"rect", 0, "RectTransform", Vector3f::zero}})
     {
         SCOPED_TRACE(row.name);
         AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate, row.armClass);
         scene.animator->SetApplyRootMotion(true);
-        if (row.standInClass != 0)
+        Transform& root = *scene.root->QueryComponent<Transform>();
+        if (row.standInClass == AnimatorMessageRecorder::kClassID)
+            AnimatorMessageRecorder::On(*scene.root, Kyvex::kHasOnAnimatorMove).onMessage = [&](const std::string&) {
+                root.SetPosition(scripted);
+            };
+        else if (row.standInClass != 0)
             AddComponentWithChecks(*scene.root, row.standInClass);
-        RootMotionScriptStandIn::moveTo = scripted;
         Frame(0.0);
         RootMotionBodyStandIn::received = 0;
         ASSERT_TRUE(scene.animator->EnsureBound());
@@ -271,7 +272,7 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
         // Where the evaluation left the avatar's root.
         scene.animator->GetAvatarMemory()->m_AvatarX.t = math::float4{rootMotion.x, rootMotion.y, rootMotion.z, 0.0f};
         Frame(0.1);
-        const Vector3f position = scene.root->QueryComponent<Transform>()->GetPosition();
+        const Vector3f position = root.GetPosition();
         EXPECT_NEAR(Magnitude(position - row.expected), 0.0f, 1e-5f);
         const math::float4& read = scene.animator->GetAvatarMemory()->m_AvatarX.t;
         EXPECT_NEAR(Magnitude(Vector3f(read.x, read.y, read.z) - position), 0.0f, 1e-5f) << "read back";

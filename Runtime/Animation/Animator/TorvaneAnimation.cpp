@@ -123,7 +123,13 @@ void ComputeSkinMatrices(const torvane::SkeletonPose* pose, const BoneMatrixJobD
 void ComputeSkinMatricesFromPose(void* record)
 {
     auto* data = static_cast<BoneMatrixJobData*>(record);
-    ComputeSkinMatrices(nullptr, *data);
+    Animator* animator = data->animator != nullptr && data->animator->IsDerivedFromClassID(Animator::kClassID)
+                             ? static_cast<Animator*>(data->animator)
+                             : nullptr;
+    torvane::SkeletonPose* temporary = nullptr;
+    const torvane::SkeletonPose* pose = animator != nullptr ? animator->ComputeGlobalSkeletonPose(temporary) : nullptr;
+    ComputeSkinMatrices(pose, *data);
+    Animator::ReleaseGlobalSkeletonPose(temporary);
     if (data->sharedData != nullptr)
         data->sharedData->Release();
     KYVEX_DELETE(data, kMemSkinning);

@@ -45,7 +45,7 @@ struct BoneMatrixJobData;
 void ComputeSkinMatrices(const torvane::SkeletonPose* globalPose, const BoneMatrixJobData& record);
 
 // The skin-matrix job (BoneMatrixJob.h): ComputeSkinMatrices from the
-// Animator's animated global pose, then releases the record's mesh data and
-// frees the record. The Animator hands out no evaluated pose yet (its frame
-// update does), so the job writes identities and logs the error.
+// record's Animator's global pose (the evaluated one once its write job made
+// it, else its default pose; no Animator or no pose: identities and the
+// error), then releases the record's mesh data and frees the record.
 void ComputeSkinMatricesFromPose(void* boneMatrixJobData);

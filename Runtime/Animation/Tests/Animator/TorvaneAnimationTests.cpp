@@ -160,6 +160,28 @@ TEST_F(TorvaneAnimationTest, ARendererBindsAgainAfterTheAvatarChanges)
     SetIAnimation(nullptr);
 }
 
+// Before its first evaluation an Animator's skin-matrix job reads its
+// default pose: the rig's nodes relative to its root.
+TEST_F(TorvaneAnimationTest, TheSkinMatrixJobReadsTheAnimatorsDefaultPoseBeforeItEvaluates)
+{
+    rig.nodes = {{"Root", -1, At({5, 0, 0})}, {"Arm", 0, At({0, 1, 0})}, {"Hand", 1, At({0, 2, 0})}};
+    cliptest::CompileAvatar(*avatar, rig);
+    animator->SetAvatarReference(avatar.get());
+    animator->Rebind();
+    Matrix4x4f output[2];
+    const uint16_t bones[2] = {2, 1};
+    auto* record = KYVEX_NEW(BoneMatrixJobData, kMemSkinning)();
+    record->animator = animator;
+    record->skeletonIndices = bones;
+    record->count = 2;
+    record->output = output;
+    AnimationLog log;
+    ComputeSkinMatricesFromPose(record);
+    EXPECT_TRUE(log.Texts().empty());
+    ExpectNear(output[0], TRS({0, 3, 0}));
+    ExpectNear(output[1], TRS({0, 1, 0}));
+}
+
 // Skin matrices from a global pose, against values worked out by hand.
 TEST(SkinMatrices, FromAGlobalPoseAgainstHandComputedValues)
 {

@@ -20,7 +20,15 @@ struct BodyPositions
     const SkeletonPose& global;
 
     bool Has(int bone) const { return human.m_HumanBoneIndex[size_t(bone)] >= 0; }
-    float4 operator()(int bone) const { return global.m_X[human.m_HumanBoneIndex[size_t(bone)]].t; }
+    // A bone the human lacks (a rig without legs, say) reads the hips' place,
+    // never a node before or past the pose.
+    float4 operator()(int bone) const
+    {
+        SInt32 index = human.m_HumanBoneIndex[size_t(bone)];
+        if (index < 0)
+            index = human.m_HumanBoneIndex[size_t(human::kHips)];
+        return index >= 0 && size_t(index) < global.m_X.size() ? global.m_X[size_t(index)].t : float4();
+    }
     float4 Mid(int a, int b) const { return ((*this)(a) + (*this)(b)) * 0.5f; }
 };
 

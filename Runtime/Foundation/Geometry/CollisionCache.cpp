@@ -133,8 +133,10 @@ void CollisionCacheFinder::FindNew(const Vector3f& position)
         if (m_HasCell && coordinate == previous)
             continue;
         const Span none;
-        const bool next = m_HasCell && coordinate == previous + 1;
-        const bool before = m_HasCell && coordinate == previous - 1;
+        // In 64 bits: a saturated coordinate has no neighbour past it.
+        const int64_t step = int64_t(coordinate) - int64_t(previous);
+        const bool next = m_HasCell && step == 1;
+        const bool before = m_HasCell && step == -1;
         m_Span[axis] = CellSpan(coordinate, divisors[axis], next ? m_Span[axis] : none, before ? m_Span[axis] : none);
         *coordinates[axis] = coordinate;
         m_Known = 0;

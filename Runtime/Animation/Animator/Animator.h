@@ -169,6 +169,43 @@ public:
     const std::vector<const AnimationClip*>& GetAnimationClips() const { return m_Clips; }
     const std::vector<Renderer*>& GetMaterialPropertyRenderers() const { return m_MaterialPropertyRenderers; }
 
+    // Parameters, triggers and states (AnimatorParameters.cpp). A name is
+    // identified by its hash; the operations answer parameter status words
+    // (AnimatorParameterStatus) from the root playable, or
+    // kParameterNoRootPlayable when there is none.
+    // 0 for null or "", else the CRC-32 of the UTF-8 bytes up to the first
+    // zero byte, as a signed int (negative when bit 31 is set).
+    static int StringToHash(const char* name);
+    UInt32 SetFloat(int id, float value);
+    UInt32 GetFloat(int id, float& value);
+    UInt32 SetInteger(int id, SInt32 value);
+    UInt32 GetInteger(int id, SInt32& value);
+    UInt32 SetBool(int id, bool value);
+    UInt32 GetBool(int id, bool& value);
+    UInt32 SetTrigger(int id);
+    UInt32 ResetTrigger(int id);
+    // By name: the operation on the name's hash; a failure is reported
+    // (ReportParameterStatus) with the name.
+    UInt32 SetFloatString(const char* name, float value);
+    UInt32 GetFloatString(const char* name, float& value);
+    UInt32 SetIntegerString(const char* name, SInt32 value);
+    UInt32 GetIntegerString(const char* name, SInt32& value);
+    UInt32 SetBoolString(const char* name, bool value);
+    UInt32 GetBoolString(const char* name, bool& value);
+    UInt32 SetTriggerString(const char* name);
+    UInt32 ResetTriggerString(const char* name);
+    // A warning for statuses 16 (driven by a curve), 4 (not found) and 2
+    // (type mismatch) naming the parameter; any other status says nothing.
+    void ReportParameterStatus(UInt32 status, const char* name) const;
+    // With a controller and its playable: a jump to the state (layer -1:
+    // the layer owning it) at the normalised time, with no transition;
+    // otherwise nothing.
+    void Play(int stateNameHash, int layer, float normalizedTime);
+    using DirectorPlayer::Play;  // playing a graph
+    // The controller m_Controller refers to (loaded on demand), null when
+    // there is none.
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+
     // Re-collects the renderers the visibility is taken from: the first
     // renderer of every game object of the hierarchy, pre-order. Culling
     // mode 0 is always visible and registers no events; no renderer at all

@@ -70,6 +70,7 @@ enum AnimatorParameterStatus : UInt32
     kParameterNotFound = 4,
     kParameterControllerInvalid = 8,
     kParameterDrivenByCurve = 16,
+    kParameterNoRootPlayable = 64,  // added by the Animator: nothing to forward to
 };
 
 class AnimationPlayable : public Playable

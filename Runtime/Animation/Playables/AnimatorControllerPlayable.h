@@ -111,6 +111,7 @@ public:
     bool RestoreMemory(torvane::ControllerMemory& recorded);
     bool IsMemoryOneBlock() const { return m_MemoryIsBlob; }
     const torvane::ControllerMemory* GetControllerMemory() const { return m_Memory; }
+    torvane::ControllerMemory* GetControllerMemory() { return m_Memory; }
     // After an evaluation by the owner: the evaluation counter 1 becomes 2.
     void MarkEvaluated();
 

@@ -71,8 +71,15 @@ void DestroyAvatarEvalOutput(AvatarEvalOutput* output, memory::Allocator& alloca
 struct AvatarEvalWorkspace
 {
     SkeletonPose* humanPoses[3] = {};  // of the human skeleton; null unless human
-    math::xform scratch;
-    bool flags[3] = {};
+    math::xform scratch;       // the avatar's transform after this evaluation's root motion
+    bool flags[3] = {};        // indexed by AvatarPassFlag
+};
+// The pose pass's flags of an avatar workspace.
+enum AvatarPassFlag
+{
+    kAvatarFirstPass = 0,        // no IK layer has run yet this frame
+    kAvatarIKPending = 1,        // the human pose still has to become the skeleton pose
+    kAvatarPoseWritePending = 2, // the pose still has to be written to the scene
 };
 AvatarEvalWorkspace* CreateAvatarEvalWorkspace(const AvatarConstant& constant, memory::Allocator& allocator);
 void DestroyAvatarEvalWorkspace(AvatarEvalWorkspace* workspace, memory::Allocator& allocator);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Module/AnimationModule.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -26,6 +27,7 @@ public:
         RegisterRendererClasses();  // renderers whose visibility culls legacy animation
         RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
+        AnimatorMessageRecorder::RegisterClass();  // a script handling the Animator's messages
         InitializeClassRegistry();
     }
 };

@@ -130,12 +130,7 @@ protected:
         moveState.motion.clip = 1;
         source.stateMachines.push_back({"Base", {{"Idle", {}, {go}}, moveState}, {}, {}, 0});
         source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
-        controller = MakeTestObject<AnimatorController>(AnimatorController::kClassID);
-        cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
-        AnimationClipVector clips;
-        for (AnimationClip* clip : {idle.get(), move.get()})
-            clips.push_back(PPtr<AnimationClip>::FromInstanceID(clip->GetInstanceID()));
-        controller->SetController(compiled.constant, compiled.byteSize, compiled.names, clips);
+        controller = playabletest::MakeController(source, {idle.get(), move.get()});
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 #pragma once
 // Clips over one float property, a controller of them, and the evaluation
 // constant, input and output a graph of animation playables is run with.
+#include <initializer_list>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorController.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ControllerCompiler.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Player/Transform/Transform.h"
 
 namespace playabletest
 {
@@ -45,6 +47,36 @@ ClipPtr RampClip(Function value, bool loop = true, float seconds = 1.0f,
     for (const GenericBinding& binding : bindings)
         clip->m_ClipBindingConstant.genericBindings.push_back(binding);
     return clip;
+}
+
+// A one-second clip holding the local position of the transform at `path`
+// (below the animated root) at (x, 0, 0).
+inline ClipPtr HoldPositionClip(const char* path, float x)
+{
+    ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
+    GenericBinding binding;
+    binding.path = CRC32OfText(path);
+    binding.attribute = kTransformAttributePosition;
+    binding.classID = Transform::kClassID;
+    clip->m_ClipBindingConstant.genericBindings.push_back(binding);
+    cliptest::MuscleClipSource source;
+    source.dense = {std::vector<float>(31, x), std::vector<float>(31, 0.0f), std::vector<float>(31, 0.0f)};
+    cliptest::CompileMuscleClip(*clip, source);
+    return clip;
+}
+
+// A controller asset compiled from `source` that plays `clips` (in the
+// order the source's motions number them).
+inline TestObjectPtr<AnimatorController> MakeController(const cliptest::ControllerSource& source,
+                                                        std::initializer_list<const AnimationClip*> clips)
+{
+    TestObjectPtr<AnimatorController> controller = MakeTestObject<AnimatorController>(AnimatorController::kClassID);
+    cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
+    AnimationClipVector list;
+    for (const AnimationClip* clip : clips)
+        list.push_back(PPtr<AnimationClip>::FromInstanceID(clip->GetInstanceID()));
+    controller->SetController(compiled.constant, compiled.byteSize, compiled.names, list);
+    return controller;
 }
 
 // The constant, defaults and output of one binding set.

@@ -1,0 +1,135 @@
+// The humanoid part of the pose pass on a humanoid Animator whose
+// controller has two layers, only the second with an IK pass, and a script
+// handling "OnAnimatorIK": the message order against the pose writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Animator/AvatarEvaluationSteps.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
+#include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace avatarevaluationstepstest
+{
+using namespace torvane;
+using playabletest::ClipPtr;
+
+std::vector<std::string>* gLog = nullptr;  // the pose writes and messages, in order
+
+// The update's pose write: once per pending flag.
+void WritePose(Animator& animator)
+{
+    AvatarEvalWorkspace& workspace = *animator.GetAvatarWorkspace();
+    if (!workspace.flags[kAvatarPoseWritePending])
+        return;
+    workspace.flags[kAvatarPoseWritePending] = false;
+    gLog->push_back("write");
+}
+
+class AvatarEvaluationStepsTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CreateMessageHandler();
+        Animator::InitializeClass();
+        AnimatorMessageRecorder::RegisterHandlers();
+        InitializeMessageForwarders();
+    }
+    static void TearDownTestSuite() { CleanupMessageHandler(); }
+
+    // Root (the Animator) > Hips > Spine, and Root > Prop.
+    void SetUp() override
+    {
+        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
+        Transform& rootTransform = *root->QueryComponent<Transform>();
+        Transform& hips = *CreateGameObject("Hips", "Transform", nullptr).QueryComponent<Transform>();
+        hips.SetParent(&rootTransform);
+        CreateGameObject("Spine", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&hips);
+        CreateGameObject("Prop", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&rootTransform);
+        avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+        cliptest::RigSource rig;
+        rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"Prop", 0, {}}};
+        rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
+        cliptest::CompileAvatar(*avatar, rig);
+
+        clip = playabletest::HoldPositionClip("Prop", 0.5f);
+        cliptest::ControllerSource source;
+        source.stateMachines.push_back({"Base", {{"Idle", {}, {}}}, {}, {}, 0});
+        source.stateMachines.push_back({"Upper", {{"Wave", {}, {}}}, {}, {}, 0});
+        source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, kLayerBlendingOverride, 1.0f}};
+        controller = playabletest::MakeController(source, {clip.get()});
+        auto& layers = const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray;
+        layers[0]->m_IKPass = false;
+        layers[1]->m_IKPass = true;
+
+        animator = root->QueryComponent<Animator>();
+        animator->SetAvatarReference(avatar.get());
+        animator->SetControllerReference(controller.get());
+        animator->Rebind();
+        AnimatorMessageRecorder::On(*root, Kyvex::kHasOnAnimatorIK).lines = &log;
+        gLog = &log;
+    }
+    void TearDown() override
+    {
+        gLog = nullptr;
+        DestroyGameObjectHierarchy(*root);
+        GetDirectorManager().FlushGraphRemovals();
+    }
+    // What the pose pass sets before the humanoid part.
+    void MarkPending()
+    {
+        AvatarEvalWorkspace& workspace = *animator->GetAvatarWorkspace();
+        workspace.flags[kAvatarFirstPass] = workspace.flags[kAvatarIKPending] = true;
+        workspace.flags[kAvatarPoseWritePending] = true;
+    }
+
+    WorkerScope workers{2};
+    std::vector<std::string> log;
+    TestObjectPtr<Avatar> avatar;
+    ClipPtr clip;
+    TestObjectPtr<AnimatorController> controller;
+    Kyvex::GameObject* root = nullptr;
+    Animator* animator = nullptr;
+};
+
+TEST_F(AvatarEvaluationStepsTest, OnlyTheIKLayerGetsOnAnimatorIKAfterTheFirstPoseWrite)
+{
+    ASSERT_TRUE(animator->EnsureBound());
+    ASSERT_TRUE(animator->IsHuman());
+    ASSERT_NE(animator->GetAvatarWorkspace(), nullptr);
+    EXPECT_FALSE(avatarsteps::HasIKPass(*animator, 0));
+    EXPECT_TRUE(avatarsteps::HasIKPass(*animator, 1));
+    avatarsteps::PosePassSteps steps;
+    steps.writePose = &WritePose;
+    MarkPending();
+    avatarsteps::RunHumanoidPosePass({animator}, 2, steps);
+    EXPECT_EQ(log, (std::vector<std::string>{"write", "OnAnimatorIK 1", "write"}));
+    EXPECT_FALSE(animator->GetAvatarWorkspace()->flags[kAvatarFirstPass]);
+
+    // Without a handler nothing is sent, and the pose is still written after the IK layer.
+    log.clear();
+    AnimatorMessageRecorder::On(*root, 0);
+    MarkPending();
+    avatarsteps::RunHumanoidPosePass({animator}, 2, steps);
+    EXPECT_EQ(log, (std::vector<std::string>{"write", "write"}));
+}
+
+TEST_F(AvatarEvaluationStepsTest, AnUnboundAnimatorIsLeftOut)
+{
+    avatarsteps::PosePassSteps steps;
+    steps.writePose = &WritePose;
+    animator->ClearRuntime();
+    ASSERT_FALSE(animator->IsBound());
+    avatarsteps::RunHumanoidPosePass({animator}, 2, steps);
+    EXPECT_TRUE(log.empty());
+}
+} // namespace avatarevaluationstepstest

@@ -277,7 +277,9 @@ BENCHMARK(BM_CrowdSimulate)->Args({100, 0})->Args({100, 7})->Args({1000, 0})->Ar
 // The plain loop: steer straight at the target, neighbours from an
 // all-pairs scan (the eight soonest by time to contact), the same velocity
 // sampler, integration and a slide along the surface, one agent after the
-// other on one thread.
+// other on one thread. It does less than the crowd per frame: no path
+// search, corridor or corners, no walls, separation, collision resolution,
+// braking or off-mesh links; the crowd's time includes all of that.
 void BM_PlainCrowdLoop(benchmark::State& state)
 {
     FlatMesh& flat = Mesh();

@@ -33,6 +33,8 @@ void dtAgentCrowd::releaseAll()
     dtFree(m_ActiveAgents);
     dtFree(m_NeighbourViews);
     m_NeighbourViews = nullptr;
+    dtFree(m_NeighbourOrder);
+    m_NeighbourOrder = nullptr;
     dtFree(m_ActiveObstacles);
     m_ActiveAgents = m_ActiveObstacles = nullptr;
     m_ActiveCapacity = m_ActiveAgentCount = m_ActiveObstacleCount = 0;

@@ -287,6 +287,12 @@ private:
         uint8_t priority;
     };
     NeighbourView* m_NeighbourViews = nullptr;
+    // Pass B's order within each slice, by the grid cell of each agent:
+    // the cell (row, then column) in the upper 32 bits, the active index in
+    // the lower. Agents next to each other then query the same grid items
+    // and neighbours one after the other, while these are still in the
+    // cache. Each job sorts the entries of its own slice.
+    uint64_t* m_NeighbourOrder = nullptr;
     int m_ActiveAgentCount = 0;
     int* m_ActiveObstacles = nullptr;
     int m_ActiveObstacleCount = 0;

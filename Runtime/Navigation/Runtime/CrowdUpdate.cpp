@@ -69,19 +69,23 @@ void dtAgentCrowd::simulate(float dt)
         int* agents = static_cast<int*>(dtAlloc(sizeof(int) * size_t(capacity)));
         int* obstacles = static_cast<int*>(dtAlloc(sizeof(int) * size_t(capacity)));
         NeighbourView* views = static_cast<NeighbourView*>(dtAlloc(sizeof(NeighbourView) * size_t(capacity)));
-        if (!agents || !obstacles || !views)
+        uint64_t* order = static_cast<uint64_t*>(dtAlloc(sizeof(uint64_t) * size_t(capacity)));
+        if (!agents || !obstacles || !views || !order)
         {
             dtFree(agents);
             dtFree(obstacles);
             dtFree(views);
+            dtFree(order);
             return;
         }
         dtFree(m_ActiveAgents);
         dtFree(m_ActiveObstacles);
         dtFree(m_NeighbourViews);
+        dtFree(m_NeighbourOrder);
         m_ActiveAgents = agents;
         m_ActiveObstacles = obstacles;
         m_NeighbourViews = views;
+        m_NeighbourOrder = order;
         m_ActiveCapacity = capacity;
     }
     m_ActiveAgentCount = 0;
@@ -366,22 +370,28 @@ void dtAgentCrowd::collectNeighbours(int activeIndex)
     }
     // First the time to contact of every candidate, then the eight
     // soonest: apart, the square roots and divisions of the first loop
-    // overlap instead of waiting on the sorting.
+    // overlap instead of waiting on the sorting. The first loop works out
+    // every test for every id and combines them without branching: which
+    // ids pass follows the data, and a branch per test would be guessed
+    // wrong often.
+    const float ax = a.npos[0], ay = a.npos[1], az = a.npos[2];
+    const float ar = a.params.radius, aTop = ay + a.params.height, aSpeed = a.params.maxSpeed;
+    const uint8_t aPriority = a.params.priority;
+    // The ids that pass and their times, in query order.
+    int passed[64];
     float contacts[64];
-    bool candidate[64];
+    int kept = 0;
     for (int n = 0; n < found; ++n)
     {
         const int id = ids[n];
-        candidate[n] = false;
-        float position[3], bottom, top, radius, otherSpeed;
+        float px, pz, bottom, top, radius, otherSpeed;
+        bool eligible = true;
         if (id < m_ActiveAgentCount)
         {
-            if (id == activeIndex)
-                continue;
             const NeighbourView& b = m_NeighbourViews[id];
-            if (b.priority < a.params.priority)
-                continue;
-            dtCopy3(position, b.pos);
+            eligible = (id != activeIndex) & (b.priority >= aPriority);
+            px = b.pos[0];
+            pz = b.pos[2];
             bottom = b.pos[1];
             top = b.top;
             radius = b.radius;
@@ -390,30 +400,24 @@ void dtAgentCrowd::collectNeighbours(int activeIndex)
         else
         {
             const dtCrowdObstacle& o = m_Obstacles[m_ActiveObstacles[id - m_ActiveAgentCount]];
-            position[0] = o.position.x;
-            position[1] = o.position.y;
-            position[2] = o.position.z;
+            px = o.position.x;
+            pz = o.position.z;
             bottom = o.position.y - o.worldHalfExtents.y;
             top = o.position.y + o.worldHalfExtents.y;
             radius = std::sqrt(o.worldHalfExtents.x * o.worldHalfExtents.x + o.worldHalfExtents.z * o.worldHalfExtents.z);
             otherSpeed = Magnitude(o.velocity);
         }
-        if (top < a.npos[1] || a.npos[1] + a.params.height < bottom)
-            continue;
-        const float dx = position[0] - a.npos[0], dz = position[2] - a.npos[2];
-        if (directed && direction[0] * dx + direction[1] * dz < -(a.params.radius + radius))
-            continue;
-        const float contact = (std::sqrt(dx * dx + dz * dz) - radius - a.params.radius) / (a.params.maxSpeed + otherSpeed);
-        if (contact > T)
-            continue;
-        contacts[n] = contact;
-        candidate[n] = true;
+        const bool overlaps = !(top < ay) & !(aTop < bottom);
+        const float dx = px - ax, dz = pz - az;
+        const bool ahead = !directed | !(direction[0] * dx + direction[1] * dz < -(ar + radius));
+        const float contact = (std::sqrt(dx * dx + dz * dz) - radius - ar) / (aSpeed + otherSpeed);
+        passed[kept] = id;
+        contacts[kept] = contact;
+        kept += (eligible & overlaps & ahead & !(contact > T)) ? 1 : 0;
     }
-    for (int n = 0; n < found; ++n)
+    for (int n = 0; n < kept; ++n)
     {
-        if (!candidate[n])
-            continue;
-        const int id = ids[n];
+        const int id = passed[n];
         const float contact = contacts[n];
         // Keep the eight soonest, ascending.
         int at = a.neighbourCount;
@@ -432,8 +436,22 @@ void dtAgentCrowd::collectNeighbours(int activeIndex)
 void dtAgentCrowd::passNeighboursAndWalls(int job)
 {
     dtNavMeshQuery& query = *m_JobQueries[job];
-    for (int s = m_Slices[job].begin; s < m_Slices[job].end; ++s)
+    // Each agent's results depend only on the grid and the state earlier
+    // passes left, not on the order the slice takes its agents in.
+    const Slice slice = m_Slices[job];
+    uint64_t* const order = m_NeighbourOrder + slice.begin;
+    for (int s = slice.begin; s < slice.end; ++s)
     {
+        const float* pos = m_Agents[m_ActiveAgents[s]].npos;
+        int x, y;
+        m_Grid.cellAt(pos[0], pos[2], x, y);
+        const uint64_t cell = (uint64_t(uint32_t(y + 0x8000)) << 16) | uint32_t(x + 0x8000);
+        order[s - slice.begin] = (cell << 32) | uint32_t(s);
+    }
+    std::sort(order, order + (slice.end - slice.begin));
+    for (int k = 0; k < slice.end - slice.begin; ++k)
+    {
+        const int s = int(order[k] & 0xFFFFFFFFu);
         const int handle = m_ActiveAgents[s];
         dtCrowdMember& agent = m_Agents[handle];
         dtCopy3(agent.sharedPos, agent.npos);

@@ -33,10 +33,14 @@ public:
     // the same order before and after. For after a rebuild.
     void compact();
 
+    // The cell holding point (x, z).
+    void cellAt(float x, float z, int& cellX, int& cellY) const;
+
     int itemCount() const { return m_PoolHead; }
     int poolSize() const { return m_PoolSize; }
 
 private:
+    static constexpr uint16_t kChainEnd = 0xFFFF;  // as next: the chain ends; as a bucket: it is empty
     struct Item
     {
         uint16_t id;
@@ -47,6 +51,26 @@ private:
     int bucketOf(int x, int y) const
     {
         return int(((uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u)) & uint32_t(m_BucketCount - 1));
+    }
+    // Calls visit(item) for the items of the chain from head on, in chain
+    // order, while it returns true. Once compacted a chain lies in
+    // consecutive entries: the walk then steps through the pool in sequence
+    // without waiting on each link.
+    template <class Visit>
+    void forEachInChain(uint16_t head, Visit visit) const
+    {
+        if (head == kChainEnd)
+            return;
+        if (m_Compacted)
+        {
+            for (int i = head; visit(m_Pool[i]) && m_Pool[i].next != kChainEnd; ++i)
+            {
+            }
+            return;
+        }
+        for (uint16_t i = head; i != kChainEnd && visit(m_Pool[i]); i = m_Pool[i].next)
+        {
+        }
     }
     void cellRange(float minX, float minZ, float maxX, float maxZ, int& x0, int& y0, int& x1, int& y1) const;
 
@@ -59,5 +83,6 @@ private:
     uint16_t* m_Buckets = nullptr;
     uint16_t* m_SpareBuckets = nullptr;
     int m_BucketCount = 0;
+    bool m_Compacted = false;  // every chain in consecutive entries, since compact
     int m_MinX = 0xFFFF, m_MinY = 0xFFFF, m_MaxX = -0xFFFF, m_MaxY = -0xFFFF;
 };

@@ -83,6 +83,26 @@ TEST(ProximityGrid, NearerCellsComeFirst)
     EXPECT_EQ(grid.itemsInBox(0.5f, 0.5f, 4.5f, 4.5f, ids, 2), 2) << "at most max";
 }
 
+// A range of 4 x 2 cells: the spiral turns around the center cell (1, 0)
+// and its outer rings leave the range on three sides.
+TEST(ProximityGrid, AWideRangeIsVisitedInSpiralOrder)
+{
+    dtSpatialHashGrid grid;
+    ASSERT_TRUE(grid.initialize(64));
+    grid.clear(1.0f, 1.0f);
+    for (int y = 0; y < 2; ++y)
+    {
+        for (int x = 0; x < 4; ++x)
+            grid.insertItem(uint16_t(10 * y + x), float(x) + 0.5f, float(y) + 0.5f, float(x) + 0.5f, float(y) + 0.5f);
+    }
+    grid.compact();
+    uint16_t ids[16];
+    const int n = grid.itemsInBox(-5.0f, -5.0f, 9.0f, 9.0f, ids, 16);
+    EXPECT_EQ(std::vector<uint16_t>(ids, ids + n), (std::vector<uint16_t>{1, 2, 12, 11, 10, 0, 3, 13}));
+    const int cut = grid.itemsInBox(0.5f, 0.5f, 3.5f, 1.5f, ids, 5);
+    EXPECT_EQ(std::vector<uint16_t>(ids, ids + cut), (std::vector<uint16_t>{1, 2, 12, 11, 10}));
+}
+
 TEST(ProximityGrid, AFullPoolDropsLaterInsertions)
 {
     dtSpatialHashGrid grid;
@@ -100,6 +120,53 @@ TEST(ProximityGrid, AFullPoolDropsLaterInsertions)
     grid.insertItem(3, 0.5f, 0.5f, 0.5f, 0.5f);
     EXPECT_EQ(grid.itemsInBox(0.5f, 0.5f, 0.5f, 0.5f, ids, 8), 1) << "only for that update";
     EXPECT_FALSE(dtSpatialHashGrid().initialize(0x10000));
+}
+
+// Overlapping items on few buckets (cells share chains), queried over one
+// cell, many cells and up to a small max: compacting changes no answer, and
+// an insertion after it is found as in a grid never compacted.
+TEST(ProximityGrid, CompactKeepsEveryAnswer)
+{
+    auto fill = [](dtSpatialHashGrid& grid, int items) {
+        grid.clear(1.0f, 1.0f);
+        for (int i = 0; i < items; ++i)
+        {
+            const float x = float((i * 7) % 6), z = float((i * 5) % 6);
+            grid.insertItem(uint16_t(i), x + 0.2f, z + 0.2f, x + 0.2f + float(i % 3), z + 0.2f + float(i % 2));
+        }
+    };
+    struct Box
+    {
+        float minX, minZ, maxX, maxZ;
+        int max;
+    };
+    const Box boxes[] = {{0.5f, 0.5f, 0.5f, 0.5f, 64}, {0, 0, 6, 6, 64}, {1.5f, 0.5f, 4.5f, 5.5f, 64},
+                         {0, 0, 6, 6, 5}, {3.5f, 3.5f, 3.5f, 3.5f, 2}};
+    auto answers = [&](const dtSpatialHashGrid& grid) {
+        std::vector<std::vector<uint16_t>> all;
+        for (const Box& box : boxes)
+        {
+            uint16_t ids[64];
+            const int n = grid.itemsInBox(box.minX, box.minZ, box.maxX, box.maxZ, ids, box.max);
+            all.emplace_back(ids, ids + n);
+        }
+        return all;
+    };
+    dtSpatialHashGrid grid, plain;
+    ASSERT_TRUE(grid.initialize(256));
+    ASSERT_TRUE(plain.initialize(256));
+    // A larger earlier update leaves both pool buffers holding items.
+    fill(grid, 80);
+    grid.compact();
+    fill(grid, 40);
+    const auto before = answers(grid);
+    EXPECT_GT(before[1].size(), 30u);
+    grid.compact();
+    EXPECT_EQ(answers(grid), before);
+    grid.insertItem(40, 0.2f, 0.2f, 1.2f, 0.2f);
+    fill(plain, 40);
+    plain.insertItem(40, 0.2f, 0.2f, 1.2f, 0.2f);
+    EXPECT_EQ(answers(grid), answers(plain)) << "an insertion after compacting";
 }
 
 class SamplerTest : public ::testing::Test

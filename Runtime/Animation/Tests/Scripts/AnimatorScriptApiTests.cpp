@@ -19,7 +19,6 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/Testing/ManagedCaseTables.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
@@ -29,16 +28,7 @@ namespace animatorscriptapitest
 using namespace torvane;
 constexpr const char* kAssembly = "KyvexAnimationTests.dll";
 
-std::string RunTable(const char* method)
-{
-    ScriptingClassPtr klass = ScriptingFindClass(kAssembly, "KyvexAnimationTests", "AnimatorScriptApiCases");
-    ScriptingMethodPtr run = ScriptingFindMethod(klass, method, 0, 0);
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr report = ScriptingMethodInvokeRaw(run, nullptr, nullptr, &exception);
-    return exception ? std::string("raised") : ScriptingStringToUTF8(report);
-}
-
-// Calls a static case method; true when it returned without an exception.
+// Calls a static case method; `raised` (when given) tells whether it raised.
 ScriptingObjectPtr Call(const char* method, std::vector<void*> arguments, bool* raised = nullptr)
 {
     ScriptingClassPtr klass = ScriptingFindClass(kAssembly, "KyvexAnimationTests", "AnimatorScriptApiCases");
@@ -49,6 +39,14 @@ ScriptingObjectPtr Call(const char* method, std::vector<void*> arguments, bool* 
     if (raised != nullptr)
         *raised = exception != nullptr;
     return result;
+}
+
+// A table's report: empty when every case held.
+std::string RunTable(const char* method)
+{
+    bool raised = false;
+    const std::string report = ScriptingStringToUTF8(Call(method, {}, &raised));
+    return raised ? std::string("raised") : report;
 }
 
 class AnimatorScriptApiTest : public AnimatorMessagesTest

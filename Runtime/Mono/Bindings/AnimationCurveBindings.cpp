@@ -54,7 +54,7 @@ void SetKeys(AnimationCurve& curve, ScriptingArrayPtr keys)
 void AnimationCurve_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
 {
     ScriptingNullCheckArgument(self);
-    auto* curve = new AnimationCurve();
+    auto* curve = new AnimationCurve(kMemDynamicArray);  // script curves count as plain arrays
     NativeCurveField(self) = curve;
     if (keys != nullptr)
         SetKeys(*curve, keys);

@@ -16,6 +16,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -621,5 +622,10 @@ void Animator::OnRendererEvent(void* userData, Object* sender, int event)
 
 void Animator::SetVisibleRenderers(bool visible)
 {
+    const bool wasVisible = m_Visible;
     m_Visible = visible;
+    // Renderers become visible inside a camera's culling: the catch-up
+    // evaluation is queued, not run there.
+    if (!wasVisible && visible && IsInPlayMode())
+        QueueCatchUp();
 }

@@ -18,9 +18,19 @@
 // its pose synchronise on; and the class set-up (the renames of the
 // constant blobs it reads, the curve attribute names, its messages).
 //
+// The frame update (AnimatorUpdate.cpp) runs every Animator of a director
+// stage together: the controller pass evaluates the graphs in one job group,
+// then fires the events and applies the root motion; the pose pass runs the
+// humanoid IK layers and writes the pose in job groups, then the floats,
+// object references and transform notifications on the main thread.
+//
 // Threading: main thread; the fence is handed to the skinning jobs that
-// read the pose, and the evaluation records are read by the evaluation jobs.
+// read the pose, and the evaluation records are read and written by this
+// Animator's own evaluation and write jobs (one job per Animator, every
+// group waited for before the main thread goes on).
 #include <vector>
+
+#include "Runtime/Animation/Runtime/Xform.h"
 
 #include "Runtime/Animation/Director/DirectorPlayer.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
@@ -45,6 +55,7 @@ struct AvatarMemory;
 struct AvatarEvalInput;
 struct AvatarEvalOutput;
 struct AvatarEvalWorkspace;
+struct SkeletonPose;
 struct AnimationClipSetMemory;
 struct ControllerConstant;
 }
@@ -215,6 +226,41 @@ public:
     bool IsVisible() const { return m_Visible; }
     const std::vector<Renderer*>& GetCullingRenderers() const { return m_Renderers; }
 
+    // The director's stage requests: the controller pass in stage 0 (update
+    // mode 1) or 3, the pose pass in stage 1 or 4.
+    void CollectStageCallbacks(DirectorArray<DirectorStageRequest>& requests) override;
+    static void UpdateControllerStage(PlayableBindingList& bindings);
+    static void UpdatePoseStage(PlayableBindingList& bindings);
+    // Both passes over every Animator of one stage (each a binding's
+    // player). Each Animator advances by its own graph's delta, or by the
+    // unscaled frame delta in update mode 2. `force`: disabled Animators are
+    // included and the state machines are advanced here, not by the
+    // director's prepare walk.
+    static void UpdateAnimators(PlayableBindingList& bindings, bool controllerPass, bool posePass, bool force);
+    // The catch-ups queued by renderers that became visible (see
+    // SetVisibleRenderers), run at the start of the next stage callback so
+    // that no job group or script runs inside a camera's render walk.
+    static void RunQueuedCatchUps();
+    static size_t QueuedCatchUpCount();
+
+    // Root motion of the last evaluation: world metres, a unit rotation,
+    // metres per second and an axis times radians per second.
+    const torvane::math::float4& GetDeltaPosition() const { return m_DeltaPosition; }
+    const torvane::math::float4& GetDeltaRotation() const { return m_DeltaRotation; }
+    const torvane::math::float4& GetVelocity() const { return m_Velocity; }
+    const torvane::math::float4& GetAngularVelocity() const { return m_AngularVelocity; }
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
+
+    // The avatar skeleton's global pose: the evaluated one when the write
+    // job has made it, else (with `temporary` set, to be given to
+    // ReleaseGlobalSkeletonPose) the default pose at the avatar's root;
+    // null without a skeleton pose.
+    const torvane::SkeletonPose* ComputeGlobalSkeletonPose(torvane::SkeletonPose*& temporary);
+    static void ReleaseGlobalSkeletonPose(torvane::SkeletonPose* temporary);
+
     // A job that reads this Animator's pose depends on this fence and stores
     // its own fence here, so the next evaluation waits for it.
     JobFence& GetEvaluationFence() { return m_EvaluationFence; }
@@ -238,6 +284,26 @@ public:
     void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
 
 private:
+    void UpdateAvatarInput(float delta);
+    void UpdateControllerPlayable(float delta);
+    void FireAnimationEvents();
+    // Delivers the state messages of `mask` (1 enter, 2 exit, 4 update,
+    // 8 move, 16 IK) the last update marked to the states' behaviours;
+    // whether any behaviour ran.
+    bool SendStateMachineBehaviourMessages(int mask);
+    void ApplyRootMotion();
+    void ApplyBuiltinRootMotion();
+    void CollectControllerPlayables();
+    void WriteBoundValues();
+    void ValuesToGlobalPose();
+    void QueueCatchUp();
+    void RunCatchUp(float delta);
+    // The work of one Animator in a job group (worker threads).
+    static void EvaluateJob(Animator& animator);
+    static void WritePoseJob(Animator& animator);
+    void EvaluateController();
+    void ComputeRootMotionResults();
+
     static void OnRendererEvent(void* userData, Object* sender, int event);
     void RemoveRendererEvents();
     bool AnyRendererVisible() const;
@@ -289,4 +355,16 @@ private:
     AnimationPlayable* m_RootPlayable = nullptr;
     ObjectUserNode m_AvatarUser{this};
     ObjectUserList m_ControllerUsers{this, kMemAnimation};
+
+    // The frame update.
+    float m_Speed = 1.0f;
+    bool m_FireEvents = true;
+    torvane::math::float4 m_DeltaPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    torvane::math::float4 m_DeltaRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    torvane::math::float4 m_Velocity{0.0f, 0.0f, 0.0f, 0.0f};
+    torvane::math::float4 m_AngularVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<AnimationClipEventInfo> m_AnimationEvents;          // of the last evaluation
+    std::vector<AnimatorControllerPlayable*> m_ControllerPlayables; // of the graph, in walk order
+    bool m_CatchUpQueued = false;
+    float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
 };

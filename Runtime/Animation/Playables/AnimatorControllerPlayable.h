@@ -112,6 +112,12 @@ public:
     bool IsMemoryOneBlock() const { return m_MemoryIsBlob; }
     const torvane::ControllerMemory* GetControllerMemory() const { return m_Memory; }
     torvane::ControllerMemory* GetControllerMemory() { return m_Memory; }
+    // The state machines' outputs of the last update; null before memory.
+    const torvane::ControllerEvalWorkspace* GetEvalWorkspace() const { return m_Workspace; }
+    const torvane::ControllerConstant* GetControllerConstant() const { return m_Constant; }
+    // Advances the state machines outside the director's prepare walk (the
+    // owner's forced updates).
+    void UpdateStateMachines(float deltaTime);
     // After an evaluation by the owner: the evaluation counter 1 becomes 2.
     void MarkEvaluated();
 
@@ -124,7 +130,6 @@ private:
     void Rebuild();
     void FreeMemory();
     void BuildGraph();
-    void UpdateStateMachines(float deltaTime);
     // The parameter's value constant, or null with the status to answer.
     const torvane::ValueConstant* FindParameter(UInt32 id, UInt32& status) const;
     UInt32 SetParameter(UInt32 id, bool (*typeMatches)(UInt32), float value);

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Objects/ForbidDestroyImmediate.h"
 #include "Runtime/Objects/Object.h"
 
 namespace behaviourmessages
@@ -22,20 +23,6 @@ int MethodSlot(SInt32 messageID)
             return kScriptMethodOnStateEnter + bit;
     return -1;
 }
-
-// Keeps immediate destruction forbidden for one callback, restoring what
-// the caller had.
-class ForbidDestroyImmediate
-{
-public:
-    ForbidDestroyImmediate() : m_Previous(IsDestroyImmediateForbidden()) { SetDestroyImmediateForbidden(true); }
-    ~ForbidDestroyImmediate() { SetDestroyImmediateForbidden(m_Previous); }
-    ForbidDestroyImmediate(const ForbidDestroyImmediate&) = delete;
-    ForbidDestroyImmediate& operator=(const ForbidDestroyImmediate&) = delete;
-
-private:
-    bool m_Previous;
-};
 
 bool OnMainThread()
 {
@@ -109,7 +96,7 @@ bool DispatchStateMachineBehaviourMessage(const StateMachineBehaviourDispatcher&
             invocation.arguments.AddObject(dispatcher.controllerPlayableObject);
         ScriptingExceptionPtr exception = nullptr;
         {
-            behaviourmessages::ForbidDestroyImmediate forbid;
+            ForbidDestroyImmediate forbid;
             invocation.Invoke(&exception);
         }
         anySucceeded = anySucceeded || exception == nullptr;

@@ -1,11 +1,13 @@
 // The animation module's classes (with the object model's, and the
 // transforms, the lighting classes, renderers, materials and meshes as
-// animated components) in the class registry for the
+// animated components, and stand-ins of a script and a rigid body that
+// receive the Animator's root motion) in the class registry for the
 // whole run, as the engine's start-up registers them.
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Module/AnimationModule.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -28,6 +30,9 @@ public:
         RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
         AnimatorMessageRecorder::RegisterClass();  // a script handling the Animator's messages
+        // A rigid body consuming the Animator's built-in root motion.
+        RegisterClassCallbacks(animatortest::RootMotionBodyStandIn::kClassID, animatortest::RootMotionBodyStandIn::RegisterClass,
+                               nullptr, nullptr, nullptr);
         InitializeClassRegistry();
     }
 };

@@ -34,56 +34,10 @@ void RecordEvent(void* userData, Object*, int event)
     static_cast<std::vector<int>*>(userData)->push_back(event);
 }
 
-GenericBinding Binding(const char* path, UInt32 attribute, UInt16 classID = 4, UInt8 customType = 0)
-{
-    GenericBinding binding;
-    binding.path = CRC32OfText(path);
-    binding.attribute = attribute;
-    binding.classID = classID;
-    binding.customType = customType;
-    return binding;
-}
-
-// What the test clips animate besides the positions.
-struct ClipExtras
-{
-    float constantScale = 0.0f;     // above 0: "Arm" held at this scale, a constant binding
-    bool materialProperty = false;  // a renderer material property of "Arm", driven by x(t)
-};
-
-constexpr UInt32 kColorRed = 0xC0102EDu; // any attribute the material binding accepts
-
-// A one-second looping clip setting the local position of "Arm" and
-// "Arm/Hand" to (x(t), 0, 0), with the extras.
-template<class Function>
-ClipPtr MakeClip(Function x, const ClipExtras& extras)
-{
-    ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
-    cliptest::MuscleClipSource source;
-    auto& bindings = clip->m_ClipBindingConstant.genericBindings;
-    for (const char* path : {"Arm", "Arm/Hand"})
-    {
-        bindings.push_back(Binding(path, kTransformAttributePosition));
-        source.dense.resize(source.dense.size() + 3);
-    }
-    if (extras.materialProperty)
-    {
-        bindings.push_back(Binding("Arm", kColorRed, Renderer::kClassID, 22));
-        source.dense.resize(source.dense.size() + 1);
-    }
-    for (int frame = 0; frame <= 30; ++frame)
-        for (size_t curve = 0; curve < source.dense.size(); ++curve)
-            source.dense[curve].push_back(curve % 3 == 0 ? x(float(frame) / 30.0f) : 0.0f);
-    if (extras.constantScale > 0.0f)
-    {
-        bindings.push_back(Binding("Arm", kTransformAttributeScale));
-        source.constants.assign(3, extras.constantScale);
-    }
-    source.stopTime = 1.0f;
-    source.loopTime = true;
-    cliptest::CompileMuscleClip(*clip, source);
-    return clip;
-}
+using animatortest::Binding;
+using animatortest::ClipExtras;
+using animatortest::kColorRed;
+using animatortest::MakeClip;
 
 // Renderer material properties as a custom binding: binds any attribute.
 struct MaterialPropertyBinding : IAnimationBinding

@@ -14,6 +14,8 @@ void Record(Object* receiver, int messageID, MessageData& data)
     if (data.type == kMessageParameterInt)
         line += " " + std::to_string(data.data.intValue);
     (recorder.lines != nullptr ? *recorder.lines : recorder.ownLines).push_back(line);
+    if (recorder.onMessage)
+        recorder.onMessage(line);
 }
 } // namespace animatormessagerecorder
 

@@ -2,7 +2,8 @@
 // A component standing in for a script that handles the Animator's
 // messages: it reports the supported-messages bits it is given and records
 // each "OnAnimatorIK" (with its layer index) and "OnAnimatorMove" its game
-// object receives, one line each: "OnAnimatorIK 1", "OnAnimatorMove".
+// object receives, one line each: "OnAnimatorIK 1", "OnAnimatorMove"; and
+// then runs `onMessage` with the line when set (what the script does).
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,4 +28,5 @@ public:
     unsigned bits = 0;
     std::vector<std::string>* lines = nullptr;  // where the lines go; own lines when null
     std::vector<std::string> ownLines;
+    std::function<void(const std::string& line)> onMessage;
 };

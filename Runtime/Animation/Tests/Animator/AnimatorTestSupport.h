@@ -1,10 +1,87 @@
 #pragma once
 // The base of the Animator's test fixtures: the message handler with the
-// Animator's messages (and its class set-up) for the suite.
+// Animator's messages (and its class set-up) for the suite; and the test
+// clips, which animate the local positions of "Arm" and "Arm/Hand".
 #include <gtest/gtest.h>
 
+
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Renderers/Renderer.h"
+
+namespace animatortest
+{
+using namespace torvane;
+using playabletest::ClipPtr;
+
+inline GenericBinding Binding(const char* path, UInt32 attribute, UInt16 classID = 4, UInt8 customType = 0)
+{
+    GenericBinding binding;
+    binding.path = CRC32OfText(path);
+    binding.attribute = attribute;
+    binding.classID = classID;
+    binding.customType = customType;
+    return binding;
+}
+
+// What the test clips animate besides the positions.
+struct ClipExtras
+{
+    float constantScale = 0.0f;     // above 0: "Arm" held at this scale, a constant binding
+    bool materialProperty = false;  // a renderer material property of "Arm", driven by x(t)
+};
+
+constexpr UInt32 kColorRed = 0xC0102EDu; // any attribute the material binding accepts
+
+// A one-second looping clip setting the local position of "Arm" and
+// "Arm/Hand" to (x(t), 0, 0), with the extras.
+template<class Function>
+ClipPtr MakeClip(Function x, const ClipExtras& extras)
+{
+    ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
+    cliptest::MuscleClipSource source;
+    auto& bindings = clip->m_ClipBindingConstant.genericBindings;
+    for (const char* path : {"Arm", "Arm/Hand"})
+    {
+        bindings.push_back(Binding(path, kTransformAttributePosition));
+        source.dense.resize(source.dense.size() + 3);
+    }
+    if (extras.materialProperty)
+    {
+        bindings.push_back(Binding("Arm", kColorRed, Renderer::kClassID, 22));
+        source.dense.resize(source.dense.size() + 1);
+    }
+    for (int frame = 0; frame <= 30; ++frame)
+        for (size_t curve = 0; curve < source.dense.size(); ++curve)
+            source.dense[curve].push_back(curve % 3 == 0 ? x(float(frame) / 30.0f) : 0.0f);
+    if (extras.constantScale > 0.0f)
+    {
+        bindings.push_back(Binding("Arm", kTransformAttributeScale));
+        source.constants.assign(3, extras.constantScale);
+    }
+    source.stopTime = 1.0f;
+    source.loopTime = true;
+    cliptest::CompileMuscleClip(*clip, source);
+    return clip;
+}
+
+// A rigid body's stand-in: consumes every "OnAnimatorMoveBuiltin".
+class RootMotionBodyStandIn : public Kyvex::Component
+{
+public:
+    static constexpr int kClassID = 54;
+    using Kyvex::Component::Component;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+
+    static int received;
+};
+
+// The body stand-in's handler; before the message forwarders are built.
+void RegisterRootMotionStandInMessages();
+} // namespace animatortest
 
 class AnimatorMessagesTest : public testing::Test
 {

@@ -1,0 +1,602 @@
+// The Animator's frame update: the director calls the controller pass and
+// the pose pass with every Animator of the stage. The controller pass
+// evaluates the graphs in one job group, then fires the animation events and
+// applies the root motion on the main thread; the pose pass runs the IK
+// layers of the humanoids, writes the poses in job groups and then the
+// floats, object references and transform notifications on the main thread.
+#include <algorithm>
+#include <memory>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
+#include "Runtime/Animation/Animator/AnimatorPoseValues.h"
+#include "Runtime/Animation/Animator/AvatarEvaluationSteps.h"
+#include "Runtime/Animation/Animator/AvatarTransformBinding.h"
+#include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/AnimationEvents.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Runtime/AvatarEvaluation.h"
+#include "Runtime/Animation/Runtime/Float4Math.h"
+#include "Runtime/Animation/Runtime/PlayableMotionOutput.h"
+#include "Runtime/Animation/Runtime/SkeletonPoseValues.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Objects/AnimatorMoveData.h"
+#include "Runtime/Objects/ForbidDestroyImmediate.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace animatorupdate
+{
+using namespace torvane::math;
+
+constexpr int kControllerStageFixed = 0;
+constexpr int kPoseStageFixed = 1;
+constexpr int kControllerStageFrame = 3;
+constexpr int kPoseStageFrame = 4;
+constexpr size_t kStackJobEntries = 124;
+
+// State messages: bits of the state machines' message words.
+constexpr int kStateMessageMaskControllerPass = 7; // enter, exit, update
+constexpr int kStateMessageMove = 8;
+constexpr int kStateMessageExitBit = 2;
+
+typedef void (*AnimatorJob)(Animator& animator);
+
+struct JobEntry
+{
+    AnimatorJob function;
+    Animator* animator;
+};
+
+void RunJobEntry(void* userData, uint32_t index)
+{
+    JobEntry& entry = static_cast<JobEntry*>(userData)[index];
+    entry.function(*entry.animator);
+}
+
+// The job entries of one call: on the stack for the common stage sizes.
+class JobEntries
+{
+public:
+    explicit JobEntries(size_t capacity)
+    {
+        if (capacity > kStackJobEntries)
+        {
+            m_Heap.reset(new JobEntry[capacity]);
+            m_Entries = m_Heap.get();
+        }
+    }
+    // One job per Animator of `animators`, all waited for.
+    void Run(AnimatorJob function, const std::vector<Animator*>& animators)
+    {
+        uint32_t count = 0;
+        for (Animator* animator : animators)
+            if (animator->IsBound() && animator->GetBindingConstant() != nullptr)
+                m_Entries[count++] = {function, animator};
+        if (count == 0)
+            return;
+        if (!IsJobSchedulerCreated())
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                RunJobEntry(m_Entries, i);
+            return;
+        }
+        JobFence fence;
+        ScheduleJobForEach(fence, RunJobEntry, m_Entries, count, nullptr, JobScheduleNoDefaultDependency);
+        SyncJobFence(fence);
+    }
+
+private:
+    alignas(16) JobEntry m_Stack[kStackJobEntries];
+    std::unique_ptr<JobEntry[]> m_Heap;
+    JobEntry* m_Entries = m_Stack;
+};
+
+float GraphDelta(const PlayableGraphState* graph)
+{
+    return graph != nullptr ? float(graph->frame.time - graph->frame.lastTime) : 0.0f;
+}
+
+float UnscaledFrameDelta()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? float(time->GetUnscaledDeltaTime()) : 0.0f;
+}
+
+float4 Normalized(const float4& q)
+{
+    return Dot(q, q) > 0.0f ? QuatNormalize(q) : QuatIdentity();
+}
+
+// Animators whose queued catch-up has not run yet, by instance ID (an
+// Animator destroyed meanwhile resolves to nothing).
+std::vector<int>& CatchUpQueue()
+{
+    static std::vector<int> queue;
+    return queue;
+}
+} // namespace animatorupdate
+
+void Animator::CollectStageCallbacks(DirectorArray<DirectorStageRequest>& requests)
+{
+    const bool fixed = m_UpdateMode == kUpdateAnimatePhysics;
+    requests.push_back({UpdateControllerStage, fixed ? animatorupdate::kControllerStageFixed : animatorupdate::kControllerStageFrame});
+    requests.push_back({UpdatePoseStage, fixed ? animatorupdate::kPoseStageFixed : animatorupdate::kPoseStageFrame});
+}
+
+void Animator::UpdateControllerStage(PlayableBindingList& bindings)
+{
+    RunQueuedCatchUps();
+    UpdateAnimators(bindings, true, false, false);
+}
+
+void Animator::UpdatePoseStage(PlayableBindingList& bindings)
+{
+    RunQueuedCatchUps();
+    UpdateAnimators(bindings, false, true, false);
+}
+
+void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPass, bool posePass, bool force)
+{
+    using namespace animatorupdate;
+    // Each Animator's own graph delta, so that a scaled graph stands still
+    // at time scale 0 even when an unscaled one comes first in the list.
+    const float unscaled = UnscaledFrameDelta();
+    const bool playing = IsInPlayMode();
+    std::vector<std::pair<Animator*, float>> members;
+    members.reserve(bindings.size());
+    for (PlayableBinding& binding : bindings)
+    {
+        auto* animator = static_cast<Animator*>(binding.player);
+        const float delta = animator->m_UpdateMode == kUpdateUnscaledTime && playing ? unscaled : GraphDelta(binding.graph);
+        if (controllerPass)
+            animator->SetRootPlayable(static_cast<AnimationPlayable*>(binding.root));
+        members.push_back({animator, delta});
+    }
+    JobEntries jobs(members.size());
+
+    if (controllerPass)
+    {
+        std::vector<Animator*> pass;
+        for (auto [animator, delta] : members)
+        {
+            if (!animator->GetEnabled() && !force)
+                continue;
+            if (!animator->EnsureBound())
+                continue;
+            if (animator->m_CullingMode != kCullingCompletely || animator->m_AvatarMemory->m_FirstEval || animator->m_Visible)
+            {
+                pass.push_back(animator);
+                animator->UpdateAvatarInput(delta);
+                if (animator->m_EvaluationFence.HasGroup())
+                    SyncJobFence(animator->m_EvaluationFence);
+                animator->m_AvatarMemory->m_SkeletonPoseOutputReady = false;
+                if (force)
+                    animator->UpdateControllerPlayable(animator->m_AvatarInput->timeStep);
+            }
+        }
+        jobs.Run(EvaluateJob, pass);
+        {
+            ForbidDestroyImmediate forbid;
+            for (Animator* animator : pass)
+                if (animator->IsBound())
+                {
+                    animator->FireAnimationEvents();
+                    if (animator->IsBound())
+                        animator->SendStateMachineBehaviourMessages(kStateMessageMaskControllerPass);
+                }
+        }
+        for (Animator* animator : pass)
+            if (animator->IsBound() && animator->m_BindingConstant != nullptr)
+            {
+                animator->ApplyRootMotion();
+                for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
+                    playable->MarkEvaluated();
+            }
+    }
+
+    if (posePass)
+    {
+        std::vector<Animator*> visible;
+        std::vector<Animator*> human;
+        int layerCount = 0;
+        for (auto [animator, delta] : members)
+        {
+            if ((!animator->GetEnabled() && !force) || !animator->EnsureBound() || !animator->m_Visible)
+                continue;
+            visible.push_back(animator);
+            if (animator->m_ControllerPlayables.empty())
+                animator->CollectControllerPlayables();
+            for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
+                layerCount = std::max(layerCount, playable->GetLayerCount());
+            bool* flags = animator->m_AvatarWorkspace->flags;
+            if (animator->IsHuman())
+            {
+                human.push_back(animator);
+                flags[torvane::kAvatarFirstPass] = true;
+                flags[torvane::kAvatarIKPending] = true;
+            }
+            flags[torvane::kAvatarPoseWritePending] = true;
+        }
+        // The humanoids' IK, skeleton and pose write, then each IK layer's
+        // "OnAnimatorIK" and the pose written again.
+        if (!human.empty())
+        {
+            avatarsteps::PosePassSteps steps;
+            steps.writePose = WritePoseJob;
+            steps.sendBehaviourMessages = [](Animator& animator, uint32_t mask) {
+                return animator.SendStateMachineBehaviourMessages(int(mask));
+            };
+            avatarsteps::RunHumanoidPosePass(human, layerCount, steps);
+        }
+        jobs.Run(WritePoseJob, visible);
+        ForbidDestroyImmediate forbid;
+        for (Animator* animator : visible)
+        {
+            Kyvex::GameObject* gameObject = animator->GetGameObject();
+            if (gameObject == nullptr || !gameObject->IsActive() || !animator->IsBound() || animator->m_BindingConstant == nullptr)
+                continue;
+            animator->WriteBoundValues();
+            // The first evaluation is over once time has moved.
+            const auto member = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == animator; });
+            if (animator->m_AvatarMemory != nullptr && member->second != 0.0f)
+                animator->m_AvatarMemory->m_FirstEval = false;
+        }
+    }
+}
+
+void Animator::UpdateAvatarInput(float delta)
+{
+    m_AvatarInput->timeStep = m_Speed * delta;
+    m_AvatarInput->animatorSetting = m_LinearVelocityBlending;
+}
+
+void Animator::UpdateControllerPlayable(float delta)
+{
+    if (m_ControllerPlayable == nullptr)
+        return;
+    torvane::ControllerMemory* memory = m_ControllerPlayable->GetControllerMemory();
+    if (memory != nullptr && memory->m_FirstEval == 0 && (delta != 0.0f || !GetEnabled()))
+        memory->m_FirstEval = 1;
+    m_ControllerPlayable->UpdateStateMachines(delta);
+    if (m_EvaluationConstant.values != nullptr)
+        AllocateAnimationMemoryRecursive(m_ControllerPlayable, m_EvaluationConstant);
+}
+
+void Animator::CollectControllerPlayables()
+{
+    m_ControllerPlayables.clear();
+    if (m_RootPlayable != nullptr)
+        m_RootPlayable->CollectControllerPlayables(m_ControllerPlayables);
+}
+
+void Animator::EvaluateJob(Animator& animator)
+{
+    animator.EvaluateController();
+    animator.m_AnimationEvents.clear();
+    if (animator.m_RootPlayable != nullptr)
+        animator.m_RootPlayable->CollectAnimationEvents(animator.m_AnimationEvents, 1.0f);
+    animator.CollectControllerPlayables();
+}
+
+void Animator::EvaluateController()
+{
+    using namespace torvane::math;
+    m_DeltaPosition = float4{0.0f, 0.0f, 0.0f, 0.0f};
+    m_DeltaRotation = QuatIdentity();
+    m_Velocity = float4{0.0f, 0.0f, 0.0f, 0.0f};
+    m_AngularVelocity = float4{0.0f, 0.0f, 0.0f, 0.0f};
+    // The feet of the IK pass follow the playing states' switch.
+    m_AvatarInput->feetPass = false;
+    if (m_ControllerPlayable != nullptr && m_Controller.Resolve() != nullptr)
+        if (const torvane::ControllerEvalWorkspace* workspace = m_ControllerPlayable->GetEvalWorkspace())
+            for (UInt32 machine = 0; machine < workspace->stateMachineCount; ++machine)
+                m_AvatarInput->feetPass = m_AvatarInput->feetPass || workspace->stateMachineOutputs[machine]->ikOnFeet;
+    AnimationPlayable* root = m_ControllerPlayable != nullptr ? m_ControllerPlayable : m_RootPlayable;
+    if (root == nullptr || m_EvaluationOutput == nullptr || m_EvaluationOutput->values == nullptr)
+        return;
+    AnimationEvaluationInput input;
+    torvane::PlayableEvalOutput view;
+    view.values = m_EvaluationOutput->values;
+    view.mask = m_EvaluationOutput->mask;
+    view.motion = m_EvaluationOutput->motion;
+    view.humanPose = m_EvaluationOutput->humanPose;
+    if (!m_AvatarInput->keepAuxiliaryPose)
+        view.secondHumanPose = m_EvaluationOutput->auxiliaryHumanPose;
+    root->OnBindingsRebuilt(m_EvaluationConstant, nullptr);
+    ClearAnimationOutput(m_EvaluationConstant, view);
+    root->ProcessAnimation(m_EvaluationConstant, input, view);
+    FinishAnimationOutput(m_EvaluationConstant, input, view);
+    avatarsteps::ApplyCurveDrivenControllerValues(*this);
+    avatarsteps::ComputeFeetPivot(*this);
+    ComputeRootMotionResults();
+    // The avatar's root now carries this frame's motion.
+    avatarsteps::IntegrateRootMotion(*this);
+}
+
+// The root-motion deltas and velocities in world space, and the avatar's
+// root moved by them.
+void Animator::ComputeRootMotionResults()
+{
+    using namespace torvane::math;
+    const torvane::PlayableMotionOutput* motion = m_EvaluationOutput->motion;
+    if (!avatarsteps::CarriesRootMotion(*this) || motion == nullptr)
+        return;
+    xform& avatar = m_AvatarMemory->m_AvatarX;
+    const float4 rotation = animatorupdate::Normalized(avatar.q);
+    const float scale = torvane::AvatarHumanScale(*m_AvatarConstant);
+    const float4 translation = torvane::MotionDeltaTranslation(*motion);
+    m_DeltaPosition = QuatMulVec(rotation, translation * avatar.s * scale);
+    m_DeltaRotation = animatorupdate::Normalized(torvane::MotionDeltaRotation(*motion));
+    m_Velocity = QuatMulVec(rotation, motion->linearVelocity * avatar.s * scale);
+    m_AngularVelocity = QuatMulVec(rotation, motion->angularVelocity);
+}
+
+void Animator::FireAnimationEvents()
+{
+    if (m_FireEvents && m_RootPlayable != nullptr)
+        for (size_t i = 0; i < m_AnimationEvents.size() && IsBound() && m_BindingConstant != nullptr; ++i)
+        {
+            const AnimationClipEventInfo event = m_AnimationEvents[i]; // a handler may clear the array
+            AnimatorStateInfo state;
+            state.shortName = SInt32(event.stateNameHash);
+            state.fullPath = SInt32(event.stateFullPathHash);
+            state.normalizedTime = event.time;
+            state.speed = event.speed;
+            AnimatorClipInfo clip{event.clipInstanceID, event.weight};
+            const_cast<AnimationClip*>(event.clip)->FireAnimationEvents(*this, &state, &clip, event.previousTime, event.time,
+                                                                     event.speed < 0.0f);
+        }
+    m_AnimationEvents.clear();
+}
+
+namespace animatorupdate
+{
+
+AnimatorStateInfo ToStateInfo(const AnimatorStateQuery& query)
+{
+    AnimatorStateInfo info;
+    info.shortName = SInt32(query.nameHash);
+    info.name = SInt32(query.pathHash);
+    info.fullPath = SInt32(query.fullPathHash);
+    info.normalizedTime = query.normalizedTime;
+    info.length = query.duration;
+    info.speed = query.speed;
+    info.speedMultiplier = query.speedModifier;
+    info.tag = SInt32(query.tagHash);
+    info.loop = query.loop ? 1 : 0;
+    return info;
+}
+
+// One delivery: the masked word to the state of `which` on `layer`.
+bool DeliverStateMessage(AnimatorControllerPlayable& playable, int layer,
+                         AnimatorControllerPlayable::StateInfoKind which, SInt32 message)
+{
+    AnimatorStateQuery query;
+    if (message == 0 || !playable.GetStateInfo(layer, which, query))
+        return false;
+    return SendStateMachineBehaviourStateMessage(playable.GetBehaviourDispatcher(), ToStateInfo(query), layer, message);
+}
+} // namespace animatorupdate
+
+bool Animator::SendStateMachineBehaviourMessages(int mask)
+{
+    using Kind = AnimatorControllerPlayable::StateInfoKind;
+    bool ran = false;
+    for (size_t p = 0; p < m_ControllerPlayables.size() && IsBound(); ++p)
+    {
+        AnimatorControllerPlayable& playable = *m_ControllerPlayables[p];
+        const torvane::ControllerConstant* constant = playable.GetControllerConstant();
+        const torvane::ControllerEvalWorkspace* workspace = playable.GetEvalWorkspace();
+        const torvane::ControllerMemory* memory = playable.GetControllerMemory();
+        if (constant == nullptr || workspace == nullptr || memory == nullptr || !playable.HasStateMachineBehaviours() ||
+            memory->m_FirstEval == 0)
+            continue;
+        for (UInt32 machine = 0; machine < workspace->stateMachineCount && IsBound(); ++machine)
+        {
+            const torvane::StateMachineOutput& output = *workspace->stateMachineOutputs[machine];
+            const bool exiting = (output.currentStateMessages & animatorupdate::kStateMessageExitBit) != 0;
+            for (UInt32 layer = 0; layer < constant->m_LayerArray.size() && IsBound(); ++layer)
+            {
+                if (constant->m_LayerArray[layer]->m_StateMachineIndex != machine)
+                    continue;
+                ran |= animatorupdate::DeliverStateMessage(playable, int(layer), exiting ? Kind::kInterruptedState : Kind::kCurrentState,
+                                                           output.currentStateMessages & mask);
+                ran |= animatorupdate::DeliverStateMessage(playable, int(layer), exiting ? Kind::kCurrentState : Kind::kNextState,
+                                                           output.nextStateMessages & mask);
+            }
+        }
+    }
+    return ran;
+}
+
+void Animator::ApplyRootMotion()
+{
+    Kyvex::GameObject& gameObject = *GetGameObject();
+    bool handled = false;
+    if (gameObject.GetSupportedMessages() & Kyvex::kHasOnAnimatorMove)
+    {
+        ForbidDestroyImmediate forbid;
+        MessageData none;
+        gameObject.SendMessage(kOnAnimatorMove, none);
+        handled = true;
+    }
+    {
+        ForbidDestroyImmediate forbid;
+        handled |= SendStateMachineBehaviourMessages(animatorupdate::kStateMessageMove);
+    }
+    Transform* own = GetOwnTransform();
+    if (!handled && IsBound() && m_BindingConstant != nullptr && own != nullptr)
+    {
+        if (m_ApplyRootMotion)
+            ApplyBuiltinRootMotion();
+        if (m_BindingConstant->IsRootAnimated(m_ApplyRootMotion) && m_EvaluationOutput->values != nullptr)
+            m_BindingConstant->WriteRootTransform(*m_EvaluationOutput->values, *own, m_ApplyRootMotion);
+    }
+    // What moved the object (a script, the built-in move) is where the next frame starts.
+    if (m_AvatarMemory != nullptr && own != nullptr)
+    {
+        m_AvatarMemory->m_AvatarX.t = PoseFloat4(own->GetPosition(), 0.0f);
+        m_AvatarMemory->m_AvatarX.q = PoseFloat4(own->GetRotation());
+    }
+}
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    using namespace torvane::math;
+    const xform& avatar = m_AvatarMemory->m_AvatarX;
+    const float4 rotation = animatorupdate::Normalized(avatar.q);
+    AnimatorMoveData move;
+    move.deltaPosition = PoseVector(m_DeltaPosition);
+    move.rotation = PoseRotation(rotation);
+    move.gravityWeight = m_EvaluationOutput->motion != nullptr ? m_EvaluationOutput->motion->verticalBakeWeight : 0.0f;
+    MessageData data;
+    data.type = kOnAnimatorMoveBuiltin.parameterType;
+    data.data.record = &move;
+    GetGameObject()->SendMessage(kOnAnimatorMoveBuiltin, data);
+    if (move.handled)
+        return;
+    const float4 zero{0.0f, 0.0f, 0.0f, 0.0f};
+    auto isZero = [&](const float4& v) { return v.x == zero.x && v.y == zero.y && v.z == zero.z; };
+    if (m_BindingConstant->HasRectTransform() && isZero(m_Velocity) && isZero(m_AngularVelocity))
+        return;
+    GetOwnTransform()->SetPositionAndRotation(PoseVector(avatar.t), PoseRotation(rotation));
+}
+
+// Worker thread: this Animator's transforms through the quiet setters (the
+// notifications follow on the main thread).
+void Animator::WritePoseJob(Animator& animator)
+{
+    torvane::AvatarEvalWorkspace* workspace = animator.m_AvatarWorkspace;
+    if (workspace == nullptr || !workspace->flags[torvane::kAvatarPoseWritePending])
+        return;
+    workspace->flags[torvane::kAvatarPoseWritePending] = false;
+    torvane::AvatarEvalOutput& output = *animator.m_EvaluationOutput;
+    if (!animator.m_HasTransformHierarchy)
+    {
+        animator.ValuesToGlobalPose();
+        return;
+    }
+    if (animator.IsHuman() && animator.m_TransformBinding != nullptr && output.skeletonPose != nullptr)
+        animator.m_TransformBinding->WriteSkeletonPose(*output.skeletonPose, 1);
+    if (output.values != nullptr)
+        animator.m_BindingConstant->WriteTransforms(*output.values, animator.GetOwnTransform());
+}
+
+// Without a transform hierarchy the values drive the skeleton pose, kept
+// global for the exposed transforms and the skinning.
+void Animator::ValuesToGlobalPose()
+{
+    const torvane::AvatarConstant& avatar = *m_AvatarConstant;
+    torvane::SkeletonPose* pose = m_EvaluationOutput->skeletonPose;
+    const torvane::ValueArray* values = m_EvaluationOutput->values;
+    if (pose == nullptr || values == nullptr || avatar.GetAvatarNodeCount() == 0)
+        return;
+    const bool human = avatar.IsHuman();
+    const SInt32* humanIndices = human ? avatar.m_HumanSkeletonReverseIndexArray.begin() : nullptr;
+    torvane::ValuesToSkeletonPoseByKind(*avatar.m_AvatarSkeleton, *avatar.m_AvatarSkeletonPose, *values,
+                                  m_BindingConstant->GetWorkspace().nodeValueIndices, humanIndices, 1, *pose);
+    if (!human)
+        pose->m_X[0] = m_AvatarMemory->m_AvatarX;
+    torvane::SkeletonPoseLocalToGlobal(*avatar.m_AvatarSkeleton, *pose, *pose);
+    m_AvatarMemory->m_SkeletonPoseOutputReady = true;
+}
+
+const torvane::SkeletonPose* Animator::ComputeGlobalSkeletonPose(torvane::SkeletonPose*& temporary)
+{
+    temporary = nullptr;
+    if (m_EvaluationOutput == nullptr || m_EvaluationOutput->skeletonPose == nullptr)
+        return nullptr;
+    if (m_AvatarMemory->m_SkeletonPoseOutputReady)
+        return m_EvaluationOutput->skeletonPose;
+    const torvane::AvatarConstant& avatar = *m_AvatarConstant;
+    torvane::memory::TorvaneAllocator scratch(kMemTempAlloc);
+    temporary = torvane::CreateSkeletonPose(*avatar.m_AvatarSkeleton, scratch);
+    if (temporary == nullptr)
+        return nullptr;
+    torvane::CopySkeletonPose(*avatar.m_DefaultPose, *temporary);
+    temporary->m_X[0] = m_AvatarMemory->m_AvatarX;
+    torvane::SkeletonPoseLocalToGlobal(*avatar.m_AvatarSkeleton, *temporary, *temporary);
+    return temporary;
+}
+
+void Animator::ReleaseGlobalSkeletonPose(torvane::SkeletonPose* temporary)
+{
+    torvane::memory::TorvaneAllocator scratch(kMemTempAlloc);
+    torvane::DestroySkeletonPose(temporary, scratch);
+}
+
+void Animator::WriteBoundValues()
+{
+    const torvane::ValueArray* values = m_EvaluationOutput->values;
+    if (values != nullptr)
+    {
+        m_BindingConstant->WriteFloats(*values);
+        if (IsBound() && m_BindingConstant != nullptr)
+            m_BindingConstant->WriteObjectReferences(*values);
+    }
+    if (m_HasTransformHierarchy)
+    {
+        if (Transform* own = GetOwnTransform())
+            FlushTransformChanges(*own);
+        return;
+    }
+    torvane::SkeletonPose* temporary = nullptr;
+    const torvane::SkeletonPose* pose = ComputeGlobalSkeletonPose(temporary);
+    if (pose != nullptr && m_TransformBinding != nullptr)
+        m_TransformBinding->WriteExposedTransforms(*pose, m_BindingConstant->GetExposedScaleAnimated());
+    if (temporary != nullptr)
+        ReleaseGlobalSkeletonPose(temporary);
+}
+
+// --- The catch-up of an Animator whose renderers became visible ---
+
+void Animator::QueueCatchUp()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float delta = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    if (delta == 0.0f || GetGraphState() == nullptr)
+        return;
+    m_CatchUpDelta = delta;
+    if (!m_CatchUpQueued)
+        animatorupdate::CatchUpQueue().push_back(GetInstanceID());
+    m_CatchUpQueued = true;
+}
+
+void Animator::RunCatchUp(float delta)
+{
+    PlayableGraphState* graph = GetGraphState();
+    if (graph == nullptr || !m_Visible || !EnsureBound())
+        return;
+    const bool controllerPass = m_CullingMode == kCullingCompletely || m_AvatarMemory->m_FirstEval;
+    m_AvatarMemory->m_FirstEval = true;
+    if (m_ControllerPlayable == nullptr)
+        return;
+    graph->AdvanceTime(delta);
+    PlayableBindingList bindings;
+    bindings.push_back(PlayableBinding{graph, this, 0, m_ControllerPlayable});
+    UpdateAnimators(bindings, controllerPass, true, true);
+}
+
+void Animator::RunQueuedCatchUps()
+{
+    std::vector<int> queued;
+    queued.swap(animatorupdate::CatchUpQueue());
+    for (int instanceID : queued)
+        if (Animator* animator = PPtr<Animator>::FromInstanceID(instanceID).Resolve())
+        {
+            animator->m_CatchUpQueued = false;
+            animator->RunCatchUp(animator->m_CatchUpDelta);
+        }
+}
+
+size_t Animator::QueuedCatchUpCount()
+{
+    return animatorupdate::CatchUpQueue().size();
+}

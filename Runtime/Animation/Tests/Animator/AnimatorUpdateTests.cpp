@@ -1,0 +1,379 @@
+// The Animator's frame update driven as the player loop drives the
+// director: the frame clocks, each fixed step's clock and stages 0 and 1,
+// then stages 2, 3 and 4. Covers the update modes and their deltas, the
+// culling modes, the root-motion step with its script and physics
+// receivers, the write jobs of many Animators (nested ones too) on seven
+// workers, and the catch-up of an Animator whose renderer became visible.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Animator/AvatarTransformBinding.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
+#include "Runtime/Objects/AnimatorMoveData.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+
+namespace animatorupdatetest
+{
+using namespace torvane;
+using animatortest::ClipExtras;
+using animatortest::MakeClip;
+using playabletest::ClipPtr;
+
+float MoveCurve(float t)
+{
+    return 2.0f * t + 1.0f;
+}
+
+// Root (the Animator) > Arm > Hand, played by a one-state controller whose
+// looping one-second clip drives Arm and Hand along x = 2t + 1.
+struct AnimatedHierarchy
+{
+    AnimatedHierarchy(int updateMode, int cullingMode, const char* armClass = "Transform")
+    {
+        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
+        arm = CreateGameObject("Arm", armClass, nullptr).QueryComponent<Transform>();
+        arm->SetParent(root->QueryComponent<Transform>());
+        hand = CreateGameObject("Hand", "Transform", nullptr).QueryComponent<Transform>();
+        hand->SetParent(arm);
+        animator = root->QueryComponent<Animator>();
+        animator->SetUpdateMode(updateMode);
+        animator->SetCullingMode(cullingMode);
+        clip = MakeClip(MoveCurve, ClipExtras{});
+        cliptest::ControllerSource source;
+        cliptest::StateSource move{"Move", {}, {}};
+        move.motion.clip = 0;
+        source.stateMachines.push_back({"Base", {move}, {}, {}, 0});
+        source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
+        controller = playabletest::MakeController(source, {clip.get()});
+        animator->SetControllerReference(controller.get());
+        animator->Rebind();
+    }
+    ~AnimatedHierarchy()
+    {
+        if (root != nullptr)
+            DestroyGameObjectHierarchy(*root);
+    }
+    AnimatedHierarchy(const AnimatedHierarchy&) = delete;
+    AnimatedHierarchy& operator=(const AnimatedHierarchy&) = delete;
+
+    // The clip time the state plays at.
+    float ClipTime() const
+    {
+        AnimationPlayable* layerMixer = animator->GetControllerPlayable()->GetAnimationInput(0);
+        AnimationPlayable* machineMixer = layerMixer ? layerMixer->GetAnimationInput(0) : nullptr;
+        AnimationPlayable* stateMixer = machineMixer ? machineMixer->GetAnimationInput(0) : nullptr;
+        auto* playable = stateMixer ? dynamic_cast<AnimationClipPlayable*>(stateMixer->GetAnimationInput(0)) : nullptr;
+        return playable != nullptr ? float(playable->GetClipLocalTime()) : -1.0f;
+    }
+    float ArmX() const { return arm->GetLocalPosition().x; }
+
+    ClipPtr clip;
+    TestObjectPtr<AnimatorController> controller;
+    Kyvex::GameObject* root = nullptr;
+    Transform* arm = nullptr;
+    Transform* hand = nullptr;
+    Animator* animator = nullptr;
+};
+
+class AnimatorUpdateTest : public AnimatorMessagesTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CreateMessageHandler();
+        Animator::InitializeClass();
+        animatortest::RegisterRootMotionStandInMessages();
+        AnimatorMessageRecorder::RegisterHandlers();
+        InitializeMessageForwarders();
+    }
+
+    void TearDown() override
+    {
+        GetDirectorManager().FlushGraphRemovals();
+    }
+
+    // One player-loop frame of `seconds` as the director sees it.
+    void Frame(double seconds)
+    {
+        clock.Tick(seconds);
+        DirectorManager& director = GetDirectorManager();
+        director.PrepareFixedFrame();
+        clock.StepFixed([&] {
+            director.PrepareFixedStep();
+            director.ExecuteStage(0);
+            director.ExecuteStage(1);
+            ++fixedSteps;
+        });
+        for (int stage : {2, 3, 4})
+            director.ExecuteStage(stage);
+    }
+
+    ManualClock clock;
+    int fixedSteps = 0;
+};
+
+TEST_F(AnimatorUpdateTest, TheUpdateModeChoosesTheStagesOfBothPasses)
+{
+    for (auto [mode, controllerStage, poseStage] : {std::tuple{0, 3, 4}, {1, 0, 1}, {2, 3, 4}})
+    {
+        SCOPED_TRACE(mode);
+        AnimatedHierarchy scene(mode, Animator::kCullingAlwaysAnimate);
+        DirectorArray<DirectorStageRequest> requests;
+        scene.animator->CollectStageCallbacks(requests);
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].function, &Animator::UpdateControllerStage);
+        EXPECT_EQ(requests[0].stage, controllerStage);
+        EXPECT_EQ(requests[1].function, &Animator::UpdatePoseStage);
+        EXPECT_EQ(requests[1].stage, poseStage);
+    }
+}
+
+// Update mode 1 runs inside the fixed-step loop: each fixed step advances
+// the graph by the fixed delta and writes the pose.
+TEST_F(AnimatorUpdateTest, AnimatePhysicsAdvancesByTheFixedDeltaPerFixedStep)
+{
+    AnimatedHierarchy scene(Animator::kUpdateAnimatePhysics, Animator::kCullingAlwaysAnimate);
+    const float fixedDelta = clock.Time().GetFixedDeltaTime();
+    Frame(0.0);
+    Frame(0.1);
+    ASSERT_GT(fixedSteps, 2);
+    EXPECT_FLOAT_EQ(scene.animator->GetAvatarInput()->timeStep, fixedDelta);
+    const float time = scene.ClipTime();
+    EXPECT_NEAR(time, fixedSteps * fixedDelta, 1e-4f);
+    EXPECT_NEAR(scene.ArmX(), MoveCurve(time), 1e-4f);
+    EXPECT_NEAR(scene.hand->GetLocalPosition().x, MoveCurve(time), 1e-4f);
+}
+
+// One stage list holds a scaled and an unscaled Animator. At time scale 0
+// the unscaled one moves by the real frame delta and the scaled one stands
+// still, whichever comes first in the list.
+TEST_F(AnimatorUpdateTest, AtTimeScaleZeroOnlyTheUnscaledAnimatorMovesInEitherOrder)
+{
+    for (bool unscaledFirst : {true, false})
+    {
+        SCOPED_TRACE(unscaledFirst);
+        std::unique_ptr<AnimatedHierarchy> first, second;
+        first = std::make_unique<AnimatedHierarchy>(unscaledFirst ? Animator::kUpdateUnscaledTime : Animator::kUpdateNormal,
+                                                    Animator::kCullingAlwaysAnimate);
+        second = std::make_unique<AnimatedHierarchy>(unscaledFirst ? Animator::kUpdateNormal : Animator::kUpdateUnscaledTime,
+                                                     Animator::kCullingAlwaysAnimate);
+        AnimatedHierarchy& unscaled = unscaledFirst ? *first : *second;
+        AnimatedHierarchy& scaled = unscaledFirst ? *second : *first;
+        ASSERT_EQ(GetDirectorManager().GetStageCallbacks(3).size(), 1u);
+        ASSERT_EQ(GetDirectorManager().GetStageCallbacks(3)[0].bindings.size(), 2u);
+        Frame(0.0);
+        Frame(0.1);
+        const float unscaledStart = unscaled.ClipTime();
+        ASSERT_GT(unscaledStart, 0.0f);
+        const float scaledStart = scaled.ClipTime();
+        const float scaledX = scaled.ArmX();
+        clock.Time().SetTimeScale(0.0f);
+        for (int i = 0; i < 3; ++i)
+            Frame(0.1);
+        clock.Time().SetTimeScale(1.0f);
+        EXPECT_NEAR(unscaled.ClipTime(), unscaledStart + 0.3f, 1e-4f);
+        EXPECT_NEAR(unscaled.ArmX(), MoveCurve(unscaled.ClipTime()), 1e-4f);
+        EXPECT_EQ(scaled.ClipTime(), scaledStart);
+        EXPECT_EQ(scaled.ArmX(), scaledX);
+        EXPECT_EQ(scaled.animator->GetAvatarInput()->timeStep, 0.0f);
+    }
+}
+
+// Invisible in culling mode 1 the state machines, the evaluation and the
+// root motion go on, the pose is not written; in mode 2 without a renderer the first
+// evaluation never ends, so the controller pass runs every frame, still
+// without a pose write.
+TEST_F(AnimatorUpdateTest, InvisibleAnimatorsEvaluateWithoutWritingThePose)
+{
+    for (int culling : {Animator::kCullingUpdateTransformsWhileVisible, Animator::kCullingCompletely})
+    {
+        SCOPED_TRACE(culling);
+        AnimatedHierarchy scene(Animator::kUpdateNormal, culling);
+        if (culling == Animator::kCullingUpdateTransformsWhileVisible)
+        {
+            auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*scene.arm->GetGameObject(), MeshRenderer::kClassID));
+            scene.animator->InitializeVisibilityCulling();
+            ASSERT_EQ(scene.animator->GetCullingRenderers(), std::vector<Renderer*>{&renderer});
+        }
+        ASSERT_FALSE(scene.animator->IsVisible());
+        scene.animator->SetApplyRootMotion(true);
+        const float before = scene.ArmX();
+        Frame(0.0);
+        // Where the evaluation left the avatar's root: the root motion still applies.
+        scene.animator->GetAvatarMemory()->m_AvatarX.t = math::float4{0.0f, 0.0f, 7.0f, 0.0f};
+        for (int i = 0; i < 4; ++i)
+            Frame(0.1);
+        EXPECT_NEAR(scene.ClipTime(), 0.4f, 1e-4f);
+        EXPECT_EQ(scene.ArmX(), before);
+        EXPECT_EQ(scene.root->QueryComponent<Transform>()->GetPosition(), Vector3f(0.0f, 0.0f, 7.0f));
+        EXPECT_TRUE(scene.animator->GetAvatarMemory()->m_FirstEval);
+    }
+}
+
+TEST_F(AnimatorUpdateTest, AVisibleAnimatorEndsItsFirstEvaluationOnceTimeMoves)
+{
+    AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    EXPECT_TRUE(scene.animator->GetAvatarMemory()->m_FirstEval);
+    Frame(0.1);
+    EXPECT_FALSE(scene.animator->GetAvatarMemory()->m_FirstEval);
+    EXPECT_NEAR(scene.ArmX(), MoveCurve(0.1f), 1e-4f);
+}
+
+// The built-in move puts the Animator's transform where the avatar's root
+// went; a script handling "OnAnimatorMove" replaces it and what the script
+// did becomes the root; a body consuming "OnAnimatorMoveBuiltin" moves
+// itself; a bound RectTransform without velocities is left alone.
+TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
+{
+    using animatortest::RootMotionBodyStandIn;
+    struct Case
+    {
+        const char* name;
+        int standInClass;          // 0: none; else the script's or the body's
+        const char* armClass;
+        Vector3f expected;         // the root's position after the frame
+    };
+    const Vector3f rootMotion(1.0f, 2.0f, 3.0f);
+    const Vector3f scripted(5.0f, 0.0f, 0.0f);
+    for (const Case& row : {Case{"built-in", 0, "Transform", rootMotion},
+                            Case{"script", AnimatorMessageRecorder::kClassID, "Transform", scripted},
+                            Case{"body", RootMotionBodyStandIn::kClassID, "Transform", Vector3f::zero},
+                            Case{"rect", 0, "RectTransform", Vector3f::zero}})
+    {
+        SCOPED_TRACE(row.name);
+        AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate, row.armClass);
+        scene.animator->SetApplyRootMotion(true);
+        Transform& root = *scene.root->QueryComponent<Transform>();
+        if (row.standInClass == AnimatorMessageRecorder::kClassID)
+            AnimatorMessageRecorder::On(*scene.root, Kyvex::kHasOnAnimatorMove).onMessage = [&](const std::string&) {
+                root.SetPosition(scripted);
+            };
+        else if (row.standInClass != 0)
+            AddComponentWithChecks(*scene.root, row.standInClass);
+        Frame(0.0);
+        RootMotionBodyStandIn::received = 0;
+        ASSERT_TRUE(scene.animator->EnsureBound());
+        EXPECT_EQ(scene.animator->GetBindingConstant()->HasRectTransform(), std::string(row.armClass) == "RectTransform");
+        // Where the evaluation left the avatar's root.
+        scene.animator->GetAvatarMemory()->m_AvatarX.t = math::float4{rootMotion.x, rootMotion.y, rootMotion.z, 0.0f};
+        Frame(0.1);
+        const Vector3f position = root.GetPosition();
+        EXPECT_NEAR(Magnitude(position - row.expected), 0.0f, 1e-5f);
+        const math::float4& read = scene.animator->GetAvatarMemory()->m_AvatarX.t;
+        EXPECT_NEAR(Magnitude(Vector3f(read.x, read.y, read.z) - position), 0.0f, 1e-5f) << "read back";
+        EXPECT_EQ(RootMotionBodyStandIn::received, row.standInClass == RootMotionBodyStandIn::kClassID ? 1 : 0);
+        EXPECT_NEAR(scene.ArmX(), MoveCurve(0.1f), 1e-4f) << "the pose is written either way";
+    }
+}
+
+// Without a transform hierarchy the values drive the avatar's skeleton:
+// the exposed transform (Arm, a child of the Animator's) takes its node's
+// world pose, and the global pose (Hand's node too) is there for the
+// skinning.
+TEST_F(AnimatorUpdateTest, AnOptimizedHierarchyWritesItsExposedTransformsFromTheGlobalPose)
+{
+    AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    cliptest::CompileAvatar(*avatar, rig);
+    Transform& root = *scene.root->QueryComponent<Transform>();
+    root.SetPosition(Vector3f(0.0f, 3.0f, 0.0f));
+    scene.animator->SetAvatarReference(avatar.get());
+    scene.animator->SetHasTransformHierarchy(false);
+    scene.animator->Rebind();
+    ASSERT_TRUE(scene.animator->EnsureBound());
+    ASSERT_EQ(scene.animator->GetTransformBinding()->GetExposedTransforms().size(), 1u); // Arm
+    Frame(0.0);
+    Frame(0.1);
+    const float x = MoveCurve(scene.ClipTime());
+    EXPECT_NEAR(Magnitude(scene.arm->GetPosition() - Vector3f(x, 3.0f, 0.0f)), 0.0f, 1e-4f);
+    EXPECT_EQ(scene.hand->GetLocalPosition(), Vector3f::zero) << "not exposed";
+    EXPECT_TRUE(scene.animator->GetAvatarMemory()->m_SkeletonPoseOutputReady);
+    SkeletonPose* temporary = nullptr;
+    const SkeletonPose* pose = scene.animator->ComputeGlobalSkeletonPose(temporary);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(temporary, nullptr) << "the evaluated pose is already global";
+    EXPECT_NEAR(pose->m_X[2].t.x, 2.0f * x, 1e-4f);
+    EXPECT_NEAR(pose->m_X[2].t.y, 3.0f, 1e-4f);
+    // Before an evaluation the default pose at the root is handed out.
+    scene.animator->GetAvatarMemory()->m_SkeletonPoseOutputReady = false;
+    pose = scene.animator->ComputeGlobalSkeletonPose(temporary);
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_EQ(pose, temporary);
+    EXPECT_NEAR(pose->m_X[2].t.y, 3.0f, 1e-5f);
+    Animator::ReleaseGlobalSkeletonPose(temporary);
+    scene.animator->ClearRuntime(); // before the avatar goes
+}
+
+// Sixteen Animators written by seven workers, one of them holding a
+// nested Animator in its hierarchy: each writes only its own transforms.
+TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransforms)
+{
+    WorkerScope workers(7);
+    std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
+    for (int i = 0; i < 16; ++i)
+        scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+    // The last one's root moves under the first one's hand.
+    scenes.back()->root->QueryComponent<Transform>()->SetParent(scenes.front()->hand);
+    for (auto& scene : scenes)
+        scene->animator->Rebind();
+    Frame(0.0);
+    for (int i = 0; i < 3; ++i)
+        Frame(0.1);
+    for (auto& scene : scenes)
+    {
+        EXPECT_NEAR(scene->ArmX(), MoveCurve(0.3f), 1e-4f);
+        EXPECT_NEAR(scene->hand->GetLocalPosition().x, MoveCurve(0.3f), 1e-4f);
+    }
+    DestroyGameObjectHierarchy(*scenes.front()->root); // with the nested one
+    scenes.front()->root = nullptr;
+    scenes.back()->root = nullptr;
+}
+
+// A renderer becoming visible (inside a camera's culling) queues the
+// catch-up; it runs at the next stage callback, not at once.
+TEST_F(AnimatorUpdateTest, BecomingVisibleQueuesTheCatchUpForTheNextStage)
+{
+    AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingCompletely);
+    auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*scene.arm->GetGameObject(), MeshRenderer::kClassID));
+    scene.animator->InitializeVisibilityCulling();
+    Frame(0.0);
+    Frame(0.1);
+    const float before = scene.ArmX();
+    const float clipTime = scene.ClipTime();
+    renderer.BecameVisible();
+    ASSERT_TRUE(scene.animator->IsVisible());
+    EXPECT_EQ(Animator::QueuedCatchUpCount(), 1u);
+    EXPECT_EQ(scene.ArmX(), before) << "nothing ran inside the visibility event";
+    EXPECT_EQ(scene.ClipTime(), clipTime);
+    Animator::RunQueuedCatchUps();
+    EXPECT_EQ(Animator::QueuedCatchUpCount(), 0u);
+    EXPECT_GT(scene.ClipTime(), clipTime);
+    EXPECT_NEAR(scene.ArmX(), MoveCurve(scene.ClipTime()), 1e-4f);
+
+    // An Animator destroyed before its catch-up runs is skipped.
+    renderer.BecameInvisible();
+    renderer.BecameVisible();
+    EXPECT_EQ(Animator::QueuedCatchUpCount(), 1u);
+    DestroyGameObjectHierarchy(*scene.root);
+    scene.root = nullptr;
+    Animator::RunQueuedCatchUps();
+    EXPECT_EQ(Animator::QueuedCatchUpCount(), 0u);
+}
+} // namespace animatorupdatetest

@@ -8,7 +8,9 @@ import sys
 import zlib
 
 
-def load_png(path):
+def png_data(path):
+    """Width, height, bytes a pixel and the filtered rows (each led by its
+    filter byte) of an 8-bit RGB or RGBA PNG."""
     data = open(path, "rb").read()
     offset, chunks = 8, b""
     while offset < len(data):
@@ -19,8 +21,11 @@ def load_png(path):
         elif kind == b"IDAT":
             chunks += data[offset + 8:offset + 8 + length]
         offset += 12 + length
-    raw = zlib.decompress(chunks)
-    bpp = {2: 3, 6: 4}[color_type]
+    return width, height, {2: 3, 6: 4}[color_type], zlib.decompress(chunks)
+
+
+def load_png(path):
+    width, height, bpp, raw = png_data(path)
     stride = width * bpp
     rows, previous, position = [], bytearray(stride), 0
     for _ in range(height):

@@ -69,21 +69,30 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     const size_t window = s.collisionRayCursor < int64_t(count) ? std::max<size_t>(first, size_t(std::max<int64_t>(s.collisionRayCursor, 0))) : first;
     const bool local = m_Settings.moveWithTransform;
 
-    std::vector<CollisionResult> results(count);
+    // Each particle's plane of this step, as an index into results: the
+    // particles answered by one cache entry or one transform plane share it.
+    // Index 0 is no plane.
+    std::vector<CollisionResult> results(1);
+    std::vector<uint32_t>& planeOf = m_CollisionPlaneOf;
+    planeOf.assign(count, 0);
     QueryCounts counts;
     if (!world)
     {
         const int planeCount = module.GetFramePlaneCount();
+        for (int k = 0; k < planeCount; ++k)
+        {
+            CollisionResult& result = results.emplace_back();
+            result.normal = module.GetFramePlane(k).normal;
+            result.distance = module.GetFramePlane(k).distance;
+            result.SetCollider(0, false);
+        }
         for (size_t i = first; i < count; ++i)
         {
             for (int k = 0; k < planeCount; ++k)
             {
-                const Plane& plane = module.GetFramePlane(k);
-                if (plane.GetDistanceToPoint(buffer.position[i]) <= module.particleRadius)
+                if (module.GetFramePlane(k).GetDistanceToPoint(buffer.position[i]) <= module.particleRadius)
                 {
-                    results[i].normal = plane.normal;
-                    results[i].distance = plane.distance;
-                    results[i].SetCollider(0, false);
+                    planeOf[i] = uint32_t(k + 1);
                     counts.planes += 1;
                     break;
                 }
@@ -92,11 +101,6 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     }
     else if (IRaycast* raycast = GetIRaycast())
     {
-        for (size_t i = first; i < count; ++i)
-        {
-            results[i].SetCollider(-1, !useCache);
-            results[i].bodyInstanceID = -1;
-        }
         const size_t windowEnd = useCache ? size_t(std::min<int64_t>(int64_t(count), int64_t(window) + budget)) : count;
         const size_t windowStart = useCache ? window : first;
         auto motion = [&](size_t i) { return (buffer.velocity[i] + buffer.animatedVelocity[i]) * dt; };
@@ -126,6 +130,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
             dynamic_array<RaySegmentHit> hits(kMemTempAlloc);
             hits.reserve(segments.size());
             raycast->BatchIntersect(segments, hits, module.collidesWith, useCache, 0);
+            results.reserve(results.size() + hits.size());
             for (const RaySegmentHit& hit : hits)
             {
                 if (hit.index < 0 || size_t(hit.index) >= segments.size())
@@ -139,7 +144,8 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
                     point = s.worldToLocal.MultiplyPoint3(point);
                     normal = s.worldToLocal.MultiplyVector3(normal);
                 }
-                CollisionResult& result = results[i];
+                planeOf[i] = uint32_t(results.size());
+                CollisionResult& result = results.emplace_back();
                 result.normal = normal;
                 result.distance = -Dot(point, normal);
                 result.SetCollider(hit.colliderInstanceID, !useCache);
@@ -151,28 +157,41 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         }
         if (useCache)
         {
-            auto lookUp = [&](size_t i) {
-                Vector3f start = buffer.position[i] - motion(i);
-                Vector3f end = buffer.position[i];
-                if (local)
+            CollisionCacheFinder finder(module.voxelCache, cellSize);
+            const CollisionCacheEntry* lastEntry = nullptr;
+            // toWorld takes a point of the simulation space to the world's
+            // (a separate loop for each space keeps the identity free).
+            auto lookUpOutsideWindow = [&](auto toWorld) {
+                const size_t ranges[2][2] = {{first, windowStart}, {windowEnd, count}};
+                int64_t cached = 0;
+                for (const auto& range : ranges)
                 {
-                    start = s.localToWorld.MultiplyPoint3(start);
-                    end = s.localToWorld.MultiplyPoint3(end);
+                    for (size_t i = range[0]; i < range[1]; ++i)
+                    {
+                        const Vector3f start = toWorld(buffer.position[i] - motion(i));
+                        const Vector3f end = toWorld(buffer.position[i]);
+                        const CollisionCacheEntry* entry = finder.Find(start, end - start);
+                        if (!entry)
+                            continue;
+                        if (entry != lastEntry)
+                        {
+                            CollisionResult& result = results.emplace_back();
+                            result.normal = entry->plane.normal;
+                            result.distance = entry->plane.distance;
+                            result.SetCollider(entry->colliderInstanceID, false);
+                            result.bodyInstanceID = entry->bodyInstanceID;
+                            lastEntry = entry;
+                        }
+                        planeOf[i] = uint32_t(results.size() - 1);
+                        ++cached;
+                    }
                 }
-                Plane plane;
-                int32_t colliderID = 0, bodyID = 0;
-                if (!module.voxelCache.Find(start, end - start, plane, colliderID, bodyID, cellSize))
-                    return;
-                results[i].normal = plane.normal;
-                results[i].distance = plane.distance;
-                results[i].SetCollider(colliderID, false);
-                results[i].bodyInstanceID = bodyID;
-                counts.cached += 1;
+                counts.cached = cached;
             };
-            for (size_t i = first; i < windowStart; ++i)
-                lookUp(i);
-            for (size_t i = windowEnd; i < count; ++i)
-                lookUp(i);
+            if (local)
+                lookUpOutsideWindow([&s](const Vector3f& p) { return s.localToWorld.MultiplyPoint3(p); });
+            else
+                lookUpOutsideWindow([](const Vector3f& p) { return p; });
         }
     }
     else
@@ -192,7 +211,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     const std::vector<SubEmitterSnapshot>& collisionTargets = m_SubEmitters[SubModule::kCollision];
     for (size_t i = first; i < count;)
     {
-        const CollisionResult result = results[i];
+        const CollisionResult result = results[planeOf[i]];
         if (result.distance == kNoCollision)
         {
             ++i;
@@ -260,7 +279,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         const Vector3f after = buffer.velocity[i] + buffer.animatedVelocity[i];
         if (buffer.agePercent[i] > 100.0f || Dot(after, after) < killSpeedSquared)
         {
-            results[i] = results[count - 1];
+            planeOf[i] = planeOf[count - 1];
             KillParticle(buffer, i, count);
             continue;
         }

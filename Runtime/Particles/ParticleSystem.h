@@ -231,7 +231,8 @@ private:
     void AdvanceSimulation(ParticleBuffer& buffer, bool procedural, float dt);
     // Backlogs far beyond what any particle can live through lose whole cycles.
     void FoldBacklog();
-    void UpdateModules(ParticleBuffer& buffer, size_t from, size_t to, float dt);
+    // The module passes of a step; gravity is InitialModule::GetGravity's.
+    void UpdateModules(ParticleBuffer& buffer, size_t from, size_t to, float dt, const Vector3f& gravity);
     void EmitFromRate(ParticleBuffer& buffer, int64_t numContinuous, int64_t total, float time, float dt,
                       float extraSteps);
     void UpdateBounds(ParticleBuffer& buffer);
@@ -274,4 +275,7 @@ private:
     std::vector<SubEmitterSnapshot> m_SubEmitters[SubModule::kKindCount];
     std::vector<SubEmitterRequest> m_SubEmitterRequests;
     size_t m_SubEmitterRequestCapacity = 0;
+    // The collision step's plane index of each particle (its scratch, kept
+    // so that the update job does not allocate it every step).
+    std::vector<uint32_t> m_CollisionPlaneOf;
 };

@@ -286,9 +286,9 @@ void ParticleSystem::AdvanceSimulation(ParticleBuffer& buffer, bool procedural, 
     }
 }
 
-void ParticleSystem::UpdateModules(ParticleBuffer& buffer, size_t from, size_t to, float dt)
+void ParticleSystem::UpdateModules(ParticleBuffer& buffer, size_t from, size_t to, float dt, const Vector3f& gravity)
 {
-    m_InitialModule.Update(m_Settings, m_State, buffer, from, to, dt);
+    m_InitialModule.Update(gravity, buffer, from, to, dt);
     if (m_RotationModule.enabled)
         m_RotationModule.Update(m_Settings, m_State, buffer, from, to);
     if (m_VelocityModule.enabled)
@@ -319,7 +319,7 @@ void ParticleSystem::KillParticle(ParticleBuffer& buffer, size_t index, size_t& 
 void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t from, float dt)
 {
     size_t count = buffer.GetParticleCount();
-    UpdateModules(buffer, from, count, dt);
+    UpdateModules(buffer, from, count, dt, m_InitialModule.GetGravity(m_Settings, m_State));
 
     const float ageStep = dt * 100.0f;
     for (size_t i = from; i < count;)
@@ -390,12 +390,13 @@ void ParticleSystem::StartParticles(const EmissionAccumulator& spacing, const Ve
 
     // Continuous particles have lived their share of the step; bursts start
     // at its end. Each is moved back along the emitter's path.
+    const Vector3f gravity = first < count ? m_InitialModule.GetGravity(m_Settings, m_State) : Vector3f::zero;
     for (size_t j = first; j < count;)
     {
         const int64_t k = int64_t(j - first);
         const float u = k < numContinuous ? std::clamp((float(k) + spacing.carry) * spacing.spacing, 0.0f, 1.0f) : 0.0f;
         const float t = u * dt;
-        UpdateModules(buffer, j, j + 1, t);
+        UpdateModules(buffer, j, j + 1, t, gravity);
         buffer.position[j] -= emitterVelocity * ((u + extraSteps) * dt);
         buffer.agePercent[j] += t * 100.0f * buffer.invStartLifetime[j];
         if (buffer.agePercent[j] > 100.0f)

@@ -379,15 +379,18 @@ class IAnimation
 {
 public:
     virtual ~IAnimation() = default;
-    virtual void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
-    // Skeleton binding of an Animator (class 95): the skeleton index of each
-    // bone name hash into `indices`; false (the animation module logs why)
-    // when a hash is not in the skeleton.
-    virtual bool BindSkeletonIndices(Kyvex::Component& animator, const uint32_t* hashes, size_t count,
+    // Skeleton binding of an optimized Animator (class 95): the skeleton
+    // index of each bone name hash into `indices`, stopping after the first
+    // hash the skeleton lacks (stored as 0xFFFF). Count 0 answers true and
+    // writes nothing. False for an Animator with a transform hierarchy or
+    // without an avatar (silently) and for a missing bone (the animation
+    // module logs the bone-mismatch error with the avatar's name).
+    virtual bool BindBonesToSkeleton(Kyvex::Component& animator, const uint32_t* hashes, size_t count,
                                      uint16_t* indices)
     {
         return false;
     }
+    virtual void RegisterAnimationBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
     // The fence of the Animator's running pose evaluation: whoever reads the
     // pose waits for it; whoever schedules a reader stores the reader's
     // fence here so the next evaluation waits for the reader in turn. Null

@@ -23,15 +23,15 @@ struct BoneMatrixJobData
 {
     Kyvex::Component* animator = nullptr;    // not owned
     const uint16_t* skeletonIndices = nullptr; // `count` skeleton bone indices; owned by the renderer
-    uint16_t rootIndex = 0;                  // skeleton index the matrices are relative to
+    uint32_t rootIndex = 0;                  // skeleton index the matrices are relative to
     int count = 0;
     SharedMeshData* sharedData = nullptr;    // counted reference: multiply its bind poses in; may be null
     Matrix4x4f* output = nullptr;            // `count` matrices
 };
 
-// The job function: output[i] = pose(skeletonIndices[i]) relative to
-// pose(rootIndex), times bind pose i when sharedData is set; then releases
-// sharedData and frees the record.
+// The job function: output[i] = pose(skeletonIndices[i]) relative to the
+// rotation and translation of pose(rootIndex), times bind pose i when
+// sharedData is set; then releases sharedData and frees the record.
 using BoneMatrixCallback = void (*)(void* boneMatrixJobData);
 
 // The animation module's callback; null while no module set one.

@@ -492,11 +492,13 @@ void SkinnedMeshRenderer::BindToAnimator()
             auto* top = static_cast<Transform*>(animator->GetGameObject()->QueryTransform());
             rootHash = own != nullptr && top != nullptr ? CRC32OfText(own->CalculateTransformPath(top)) : 0;
         }
-        if (rootHash == 0 || !animation->BindSkeletonIndices(*animator, &rootHash, 1, &m_RootSkeletonIndex))
+        uint16_t rootIndex = 0;
+        if (rootHash == 0 || !animation->BindBonesToSkeleton(*animator, &rootHash, 1, &rootIndex))
             return;
+        m_RootSkeletonIndex = rootIndex;
     }
     m_SkeletonIndices.resize_uninitialized(hashes.size());
-    if (!animation->BindSkeletonIndices(*animator, hashes.data(), hashes.size(), m_SkeletonIndices.data()))
+    if (!animation->BindBonesToSkeleton(*animator, hashes.data(), hashes.size(), m_SkeletonIndices.data()))
         m_SkeletonIndices.clear();
     animator->AddEvent(OnAnimatorEvent, this);
 }

@@ -81,7 +81,7 @@ public:
     void BindToAnimator();
     void ClearCachedAnimatorBinding();
     const dynamic_array<UInt16>& GetSkeletonIndices() const { return m_SkeletonIndices; }
-    UInt16 GetRootSkeletonIndex() const { return m_RootSkeletonIndex; }
+    UInt32 GetRootSkeletonIndex() const { return m_RootSkeletonIndex; }
     Kyvex::Component* GetCachedAnimator() const { return m_CachedAnimator; }
 
     // Blend-shape weights: index below the channel count, else logged.
@@ -134,7 +134,7 @@ private:
     std::vector<PPtr<Transform>> m_Bones;   // bone i pairs with bind pose i
     PPtr<Transform> m_RootBone;
     dynamic_array<UInt16> m_SkeletonIndices; // per mesh bone, its Animator skeleton index
-    UInt16 m_RootSkeletonIndex = 0;
+    UInt32 m_RootSkeletonIndex = 0;
     Kyvex::Component* m_CachedAnimator = nullptr;
     UInt32 m_ChannelCount = 0;              // blend-shape channels of the cached mesh
     std::vector<float> m_BlendShapeWeights; // may be shorter than the channel count

@@ -2,6 +2,7 @@
 
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Tools/DataBuilder/DescribedAnimation.h"
 #include "Tools/DataBuilder/DescribedOcclusion.h"
 #include "Tools/DataBuilder/DescribedPackage.h"
 #include "Tools/DataBuilder/DescribedScripts.h"
@@ -1444,6 +1445,42 @@ bool ClaimLocalID(SInt64 localIdentifier, const DescribedFile& file, std::set<SI
     return false;
 }
 
+// A clip, avatar or controller line (keyword) of `file`, starting on line `first`.
+bool ParseAnimationLine(const std::string& keyword, const Tokens& tokens, int first, DescribedFile& file,
+                        std::set<SInt64>& localIDs, std::string& error)
+{
+    const std::vector<std::string> arguments(tokens.text.begin() + 1, tokens.text.end());
+    SInt64 localIdentifier = 0;
+    if (keyword == "clip")
+    {
+        DescribedClip clip;
+        clip.line = first;
+        if (!ParseClipLine(arguments, clip, error))
+            return false;
+        localIdentifier = clip.localIdentifier;
+        file.clips.push_back(clip);
+    }
+    else if (keyword == "avatar")
+    {
+        DescribedAvatar avatar;
+        avatar.line = first;
+        if (!ParseAvatarLine(arguments, avatar, error))
+            return false;
+        localIdentifier = avatar.localIdentifier;
+        file.avatars.push_back(avatar);
+    }
+    else
+    {
+        DescribedController controller;
+        controller.line = first;
+        if (!ParseControllerLine(arguments, controller, error))
+            return false;
+        localIdentifier = controller.localIdentifier;
+        file.controllers.push_back(controller);
+    }
+    return ClaimLocalID(localIdentifier, file, localIDs, error);
+}
+
 bool ParseStructLine(const Tokens& tokens, const DescribedStructs& structs, DescribedStruct& declared, std::string& error)
 {
     declared = DescribedStruct();
@@ -1626,6 +1663,8 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                     ok = ClaimLocalID(file->navMeshes.back().localIdentifier, *file, localIDs, problem);
                 }
             }
+            else if (keyword == "clip" || keyword == "avatar" || keyword == "controller")
+                ok = ParseAnimationLine(keyword, tokens, first, *file, localIDs, problem);
             else if (keyword == "terrain")
             {
                 ok = ParseTerrainLine(tokens, *file, problem);
@@ -1818,6 +1857,43 @@ bool DescribeShaderObject(const DescribedShader& shader, const std::string& path
     object = parsed.files[0].objects[0];
     return true;
 }
+
+// The file's clips, avatars and controllers, in that order; a controller's
+// states must play clips of the file.
+bool WriteDescribedAnimation(const DescribedFile& file, const DataBuildContext& context, SerializedFileWriter& writer,
+                             std::string& error)
+{
+    const std::string missing = " lines need the data builder command, which compiles animation assets";
+    auto fail = [&](int line, const std::string& what, const std::string& name, const std::string& problem) {
+        error = "line " + std::to_string(line) + ": " + what + " '" + name + "': " + problem;
+        return false;
+    };
+    for (const DescribedClip& clip : file.clips)
+    {
+        std::string problem = "clip" + missing;
+        if (context.writeClip == nullptr || !context.writeClip(clip, writer, problem))
+            return fail(clip.line, "clip", clip.name, problem);
+    }
+    for (const DescribedAvatar& avatar : file.avatars)
+    {
+        std::string problem = "avatar" + missing;
+        if (context.writeAvatar == nullptr || !context.writeAvatar(avatar, writer, problem))
+            return fail(avatar.line, "avatar", avatar.name, problem);
+    }
+    for (const DescribedController& controller : file.controllers)
+    {
+        for (const DescribedState& state : controller.states)
+            if (std::none_of(file.clips.begin(), file.clips.end(),
+                             [&](const DescribedClip& clip) { return clip.localIdentifier == state.clip; }))
+                return fail(controller.line, "controller", controller.name,
+                            "state '" + state.name + "' plays " + std::to_string(state.clip) +
+                                ", which is no clip line of the file");
+        std::string problem = "controller" + missing;
+        if (context.writeController == nullptr || !context.writeController(controller, writer, problem))
+            return fail(controller.line, "controller", controller.name, problem);
+    }
+    return true;
+}
 } // namespace
 
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
@@ -1914,6 +1990,8 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
             return false;
         }
     }
+    if (!WriteDescribedAnimation(file, context, writer, error))
+        return false;
     for (const DescribedPixels& pixels : file.pixels)
     {
         std::string problem = "pixels lines need the data builder command, which writes textures";

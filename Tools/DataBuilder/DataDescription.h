@@ -259,6 +259,116 @@ struct DescribedNavMesh
     int line = 0;
 };
 
+// One key of a described clip curve: its time (seconds) and values (a
+// position's x, y, z; a turn's angle in degrees in the first).
+struct DescribedClipKey
+{
+    float time = 0.0f;
+    float values[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// A clip curve of one transform below the Animator: its local position, or a
+// turn of its local rotation about one axis. Keys are joined by straight
+// lines (a turn's angle, the rotation following it at every sample).
+struct DescribedClipCurve
+{
+    enum Kind
+    {
+        kPosition,
+        kTurn,
+    } kind = kPosition;
+    std::string path;                // below the Animator's transform; "" for that transform
+    int axis = 0;                    // a turn's: 0 x, 1 y, 2 z
+    std::vector<DescribedClipKey> keys; // ascending times
+};
+
+// `clip <localID> <name> length <s> [loop on|off] [rate <samples/s>]
+// [position <path> <t>,<x>,<y>,<z>...]... [turn <path> x|y|z <t>,<degrees>...]...`:
+// an AnimationClip (class 74) whose muscle clip holds the curves, compiled by
+// the animation module's clip compiler and written through the clip's own
+// transfer (kyvex_animationimport, Tools/AnimationImport).
+struct DescribedClip
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    float length = 1.0f;             // seconds, > 0
+    bool loop = false;
+    float rate = 30.0f;              // samples a second of a turn's rotation, 1..1000
+    std::vector<DescribedClipCurve> curves;
+    int line = 0;
+};
+
+// A node of a described rig: its name, its parent's name (empty for the
+// root) and its local position.
+struct DescribedRigNode
+{
+    std::string name;
+    std::string parent;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// `avatar <localID> <name> <root node> [node <name> <parent> <x>,<y>,<z>]...
+// [root-motion <node>] [bone <human bone index> <node>]...`: an Avatar (class
+// 90) of the rig, generic unless bones are mapped, compiled by the animation
+// module's avatar compiler and written through the avatar's own transfer.
+struct DescribedAvatar
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    std::vector<DescribedRigNode> nodes; // the root first
+    std::string rootMotionNode;      // empty: none
+    std::vector<std::pair<int, std::string>> humanBones;
+    int line = 0;
+};
+
+struct DescribedCondition
+{
+    UInt32 mode = 1;                 // 1 if, 2 if-not, 3 greater, 4 less, 6 equals, 7 not-equal
+    std::string parameter;
+    float threshold = 0.0f;
+};
+
+struct DescribedTransition
+{
+    std::string from;                // a state's name
+    std::string to;
+    float duration = 0.0f;           // seconds
+    float exitTime = 0.0f;           // normalized time of `from`
+    bool hasExitTime = false;
+    std::vector<DescribedCondition> conditions;
+};
+
+struct DescribedControllerParameter
+{
+    std::string name;
+    UInt32 type = 1;                 // 1 float, 3 int, 4 bool, 9 trigger
+    float defaultValue = 0.0f;
+};
+
+struct DescribedState
+{
+    std::string name;
+    SInt64 clip = 0;                 // an AnimationClip of the file (a `clip` line)
+    float speed = 1.0f;
+};
+
+// `controller <localID> <name> [parameter <name> float|int|bool|trigger <default>]...
+// [state <name> <clip local ID> [speed <s>]]...
+// [transition <from> <to> [duration <s>] [exit-time <t>] [when <parameter> <mode> <threshold>]...]...`:
+// an AnimatorController (class 91) of one layer whose state machine "Base"
+// holds the states (the first is the default), compiled by the animation
+// module's controller compiler and written through the controller's own
+// transfer; its clip list is the states' clips, in order of first use.
+struct DescribedController
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    std::vector<DescribedControllerParameter> parameters;
+    std::vector<DescribedState> states;
+    std::vector<DescribedTransition> transitions;
+    int line = 0;
+};
+
 // The kinds of a `broken` terrain: samples fewer than declared ("short"),
 // a width too small for its levels ("narrow"), too few patch errors
 // ("errors"), huge detail counts ("details"), layers without alphamaps
@@ -307,6 +417,9 @@ struct DescribedFile
     std::vector<DescribedOcclusion> occlusion; // written after the objects, at most one
     std::vector<DescribedTerrain> terrains; // written after the audio
     std::vector<DescribedNavMesh> navMeshes; // written after the terrains
+    std::vector<DescribedClip> clips;       // written after the navigation meshes
+    std::vector<DescribedAvatar> avatars;   // written after the clips
+    std::vector<DescribedController> controllers; // written after the avatars
     std::vector<DescribedScripts> scripts;  // in compile order, each assembly once
     std::vector<FileIdentifier> externals;
     std::vector<SerializedScriptType> scriptTypes;
@@ -357,6 +470,13 @@ typedef bool (*DescribedTerrainWriter)(const DescribedTerrain& terrain, Serializ
 typedef bool (*DescribedNavMeshWriter)(const DescribedNavMesh& navMesh, SerializedFileWriter& writer,
                                        std::string& error);
 
+// Adds a described animation clip, avatar or controller to writer; false
+// with error (no line number) when it cannot be made.
+typedef bool (*DescribedClipWriter)(const DescribedClip& clip, SerializedFileWriter& writer, std::string& error);
+typedef bool (*DescribedAvatarWriter)(const DescribedAvatar& avatar, SerializedFileWriter& writer, std::string& error);
+typedef bool (*DescribedControllerWriter)(const DescribedController& controller, SerializedFileWriter& writer,
+                                          std::string& error);
+
 // Adds a described audio clip, read from the sound file at path, to writer,
 // appending its sample data to `resource`, the bytes of the resource file
 // named `resourceName`; false with error (no line number) when the file
@@ -384,6 +504,9 @@ struct DataBuildContext
     DescribedAudioWriter writeAudio = nullptr;
     DescribedTerrainWriter writeTerrain = nullptr;
     DescribedNavMeshWriter writeNavMesh = nullptr;
+    DescribedClipWriter writeClip = nullptr;
+    DescribedAvatarWriter writeAvatar = nullptr;
+    DescribedControllerWriter writeController = nullptr;
 };
 
 // Writes one described file's bytes (fields were checked when parsed), and

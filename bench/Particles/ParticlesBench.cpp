@@ -335,6 +335,13 @@ public:
 };
 FloorWorld gFloor;
 
+// The system simulates in world space, as the baseline does. The work still
+// differs: at quality 1 only the 256 particles of the ray window cast a ray
+// each frame and every other particle looks its plane up in the cache, which
+// the baseline does not; and a particle that reaches the floor in a cell
+// whose cache holds no plane for its direction of motion falls through it.
+// "belowFloor" counts those (about three quarters); they move on without a
+// response, while the baseline bounces every particle.
 void BM_WorldCollisionFrame(benchmark::State& state)
 {
     SetIRaycast(&gFloor);
@@ -349,6 +356,7 @@ void BM_WorldCollisionFrame(benchmark::State& state)
     system.GetInitialModule().gravityModifier = 1.0f;
     system.GetEmissionModule().rate.SetScalar(kRate);
     system.GetSettings().lengthInSec = 100.0f;
+    system.GetSettings().moveWithTransform = false;
     system.GetCollisionModule().enabled = true;
     system.GetCollisionModule().type = 1;
     system.GetCollisionModule().quality = 1;
@@ -369,6 +377,10 @@ void BM_WorldCollisionFrame(benchmark::State& state)
         benchmark::DoNotOptimize(system.GetParticles().position.data());
     }
     state.counters["particles"] = double(system.GetParticleCount());
+    size_t below = 0;
+    for (size_t i = 0; i < system.GetParticleCount(); ++i)
+        below += system.GetParticles().position[i].y < -0.01f;
+    state.counters["belowFloor"] = double(below);
     DestroyGameObjectHierarchy(gameObject);
     SetIRaycast(nullptr);
 }

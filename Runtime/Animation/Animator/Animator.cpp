@@ -211,6 +211,7 @@ void Animator::ReleaseAvatarBinding()
     m_TransformBinding = nullptr;
     m_AvatarConstant = nullptr;
     m_AvatarMemory = nullptr;
+    m_AvatarMemorySize = 0;
     m_AvatarInput = nullptr;
     m_EvaluationOutput = nullptr;
     m_AvatarWorkspace = nullptr;

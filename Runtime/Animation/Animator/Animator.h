@@ -32,6 +32,7 @@
 
 #include "Runtime/Animation/Runtime/Xform.h"
 
+#include "Runtime/Animation/Animator/AvatarPlayback.h"
 #include "Runtime/Animation/Director/DirectorPlayer.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
@@ -78,7 +79,7 @@ public:
         kUpdateUnscaledTime = 2,
     };
 
-    Animator(MemLabelIdentifier label, int mode) : DirectorPlayer(label, mode) {}
+    Animator(MemLabelIdentifier label, int mode) : DirectorPlayer(label, mode), m_Recorder(label) {}
     ~Animator() override;
     int GetClassID() const override { return kClassID; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
@@ -265,6 +266,36 @@ public:
     // its own fence here, so the next evaluation waits for it.
     JobFence& GetEvaluationFence() { return m_EvaluationFence; }
 
+    // The recorder. Mode 0 off, 1 playback, 2 record (a negative speed then
+    // plays the recording back). Nothing in the engine switches it on; a
+    // native user sizes the recorder's storage and sets the mode.
+    enum RecorderMode
+    {
+        kRecorderOff = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecord = 2,
+    };
+    // With a controller and its playable, in record mode at a speed of 0 or
+    // more: a frame of the avatar and controller memories, speed x delta
+    // after the cursor frame.
+    void RecordFrame(float delta);
+    // Restores the frame found for `time`: the avatar memory (in place when
+    // its block has room), then the controller playable's memory, which is
+    // then played back; the playback delta becomes time - the frame's time.
+    // Nothing recorded, or no block for the avatar memory: playback delta
+    // and time become 0.
+    void SeekPlayback(float time, float delta);
+    // Lays the avatar memory and the controller memory out as one block each.
+    void CompactRecordedState();
+    bool IsPlayingBack() const;
+    AvatarPlayback& GetRecorder() { return m_Recorder; }
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void SetRecorderMode(int mode) { m_RecorderMode = mode; }
+    float GetPlaybackDelta() const { return m_PlaybackDelta; }
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    // Bytes of the avatar memory's block once it is one (0 while built).
+    UInt64 GetAvatarMemorySize() const { return m_AvatarMemorySize; }
+
     int GetCullingMode() const { return m_CullingMode; }
     void SetCullingMode(int mode);
     int GetUpdateMode() const { return m_UpdateMode; }
@@ -335,6 +366,7 @@ private:
     const torvane::AvatarConstant* m_AvatarConstant = nullptr;
     bool m_OwnsDefaultConstant = false;
     torvane::AvatarMemory* m_AvatarMemory = nullptr;
+    UInt64 m_AvatarMemorySize = 0; // its block's size once a blob, 0 while built
     torvane::AvatarEvalInput* m_AvatarInput = nullptr;
     torvane::AvatarEvalOutput* m_EvaluationOutput = nullptr;
     torvane::AvatarEvalWorkspace* m_AvatarWorkspace = nullptr;
@@ -367,4 +399,8 @@ private:
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables; // of the graph, in walk order
     bool m_CatchUpQueued = false;
     float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
+    AvatarPlayback m_Recorder;
+    int m_RecorderMode = kRecorderOff;
+    float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back
+    float m_PlaybackTime = 0.0f;   // seconds into the recording
 };

@@ -87,13 +87,22 @@ struct StateMachineBehaviourVectorDescription
 StateRange FindStateMachineBehaviourRange(const StateMachineBehaviourVectorDescription& description, UInt32 stateID,
                                           SInt32 layerIndex);
 
-// One replaced clip of an override controller: the instance ID of the clip
-// it replaces and the clip played instead.
+// One replaced clip of an override controller: the clip it replaces and
+// the clip played instead.
 struct AnimationClipOverride
 {
-    int originalClipInstanceID = 0;
-    PPtr<AnimationClip> overrideClip;
+    PPtr<AnimationClip> m_OriginalClip;
+    PPtr<AnimationClip> m_OverrideClip;
+
+    static const char* GetTypeString() { return "AnimationClipOverride"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_OriginalClip, "m_OriginalClip");
+        transfer.Transfer(m_OverrideClip, "m_OverrideClip");
+    }
 };
+typedef dynamic_array<AnimationClipOverride> AnimationClipOverrideVector;
 
 typedef dynamic_array<PPtr<AnimationClip>> AnimationClipVector;
 typedef dynamic_array<PPtr<MonoBehaviour>> StateMachineBehaviourVector;
@@ -125,7 +134,7 @@ public:
     virtual const StateMachineBehaviourVector& GetStateMachineBehaviours() = 0;
     virtual const StateMachineBehaviourVectorDescription& GetStateMachineBehaviourVectorDescription() = 0;
     // The clips an override controller replaces; null for other controllers.
-    virtual const std::vector<AnimationClipOverride>* GetAnimationClipOverrides() { return nullptr; }
+    virtual const AnimationClipOverrideVector* GetAnimationClipOverrides() { return nullptr; }
     // Links this controller into the user list of every clip of
     // CollectAnimationClips that resolves (the others are skipped; the
     // list is not changed), dropping the earlier links first.

@@ -28,8 +28,8 @@ void RegisterAnimationModuleClasses()
                            Animator::CleanupClass);
     RegisterClassCallbacks(Avatar::kClassID, Avatar::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(Motion::kClassID, Motion::RegisterClass, nullptr, nullptr, nullptr);
-    RegisterClassCallbacks(AnimatorOverrideController::kClassID, AnimatorOverrideController::RegisterClass, nullptr,
-                           nullptr, nullptr);
+    RegisterClassCallbacks(AnimatorOverrideController::kClassID, AnimatorOverrideController::RegisterClass,
+                           AnimatorOverrideController::InitializeClass, nullptr, nullptr);
 }
 
 void InitializeAnimationModule()

@@ -213,7 +213,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     const UInt32 layerCount = m_Constant->m_LayerArray.size();
     const UInt32 machineCount = m_Constant->m_StateMachineArray.size();
     ClipBindingSet* bindings = m_Controller->GetClipBindingSet();
-    const std::vector<AnimationClipOverride>* overrides = m_Controller->GetAnimationClipOverrides();
+    const AnimationClipOverrideVector* overrides = m_Controller->GetAnimationClipOverrides();
     if (m_Workspace->triggerBytes)
         std::fill(m_Workspace->triggerBytes, m_Workspace->triggerBytes + m_Memory->m_Values->m_BoolValues.size(), 0);
     for (UInt32 s = 0; s < machineCount; ++s)

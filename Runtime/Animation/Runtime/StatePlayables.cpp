@@ -66,9 +66,9 @@ AnimationClip* ResolveOverride(AnimationClip* clip, const StateMachineInput& inp
     for (UInt32 i = 0; i < input.clipOverrideCount; ++i)
     {
         const ::AnimationClipOverride& pair = input.clipOverrides[i];
-        if (pair.originalClipInstanceID != clip->GetInstanceID())
+        if (pair.m_OriginalClip.GetInstanceID() != clip->GetInstanceID())
             continue;
-        AnimationClip* replacement = pair.overrideClip;
+        AnimationClip* replacement = pair.m_OverrideClip;
         return replacement ? replacement : clip;
     }
     return clip;

@@ -120,6 +120,13 @@ TEST(AnimationModule, TheModuleInstallsItsInterfaceAndSkinMatrixJobUntilItsClean
     CleanupAnimationModule();
     EXPECT_EQ(GetIAnimation(), nullptr);
     EXPECT_EQ(GetBoneMatrixCallback(), nullptr);
+
+    // A second start-up in the same process installs a new instance.
+    InitializeAnimationModule();
+    EXPECT_NE(dynamic_cast<TorvaneAnimation*>(GetIAnimation()), nullptr);
+    EXPECT_EQ(GetBoneMatrixCallback(), &ComputeSkinMatricesFromPose);
+    CleanupAnimationModule();
+    EXPECT_EQ(GetIAnimation(), nullptr);
 }
 
 TEST(AnimationModule, ASkinMatrixJobWithoutAPoseWritesIdentitiesAndFreesItsRecord)

@@ -267,7 +267,7 @@ TEST_F(StatePlayableTest, OverriddenClipsArePlayedInstead)
 {
     AddClips({1.0f, 2.0f});
     Machine({State({0})}, 1);
-    const AnimationClipOverride overrides[] = {{clips[0]->GetInstanceID(), PPtr<AnimationClip>(clips[1].get())}};
+    const AnimationClipOverride overrides[] = {{PPtr<AnimationClip>(clips[0].get()), PPtr<AnimationClip>(clips[1].get())}};
     input.clipOverrides = overrides;
     input.clipOverrideCount = 1;
     BuildStatePlayables(*machine, input, *output, *memory, kCurrentSide);

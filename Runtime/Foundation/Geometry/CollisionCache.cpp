@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/Geometry/CollisionCache.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,20 +11,6 @@ namespace
 {
 const uint64_t kCellHashSeed = 0xDEADBEEF186726FEull;
 
-// floor(value) saturated to the 32-bit range (NaN gives 0), without a
-// library call: every particle outside the ray window looks its cell up.
-int32_t FloorToInt32(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (value < -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    const int32_t truncated = static_cast<int32_t>(value);
-    return float(truncated) > value ? truncated - 1 : truncated;
-}
-
 uint64_t HashCell(const CollisionCacheCell& cell)
 {
     const int32_t values[3] = {cell.x, cell.y, cell.z};
@@ -33,28 +20,15 @@ uint64_t HashCell(const CollisionCacheCell& cell)
 }
 } // namespace
 
-CollisionCacheCell CalculateCollisionCacheCell(const Vector3f& position, float cellSize)
-{
-    return CollisionCacheCell{FloorToInt32(position.x / cellSize), FloorToInt32(position.y / (4.0f * cellSize)),
-                              FloorToInt32(position.z / cellSize)};
-}
-
-int CalculateCollisionCacheDirectionClass(const Vector3f& direction)
-{
-    const float ax = std::fabs(direction.x);
-    const float ay = std::fabs(direction.y);
-    const float az = std::fabs(direction.z);
-    if (ax >= ay && ax >= az)
-        return direction.x > 0.0f ? 0 : 1;
-    if (ay >= az)
-        return direction.y > 0.0f ? 2 : 3;
-    return direction.z > 0.0f ? 4 : 5;
-}
-
 uint64_t CalculateCollisionCacheKey(const Vector3f& position, const Vector3f& direction, float cellSize)
 {
-    return HashCell(CalculateCollisionCacheCell(position, cellSize)) ^
-           uint64_t(CalculateCollisionCacheDirectionClass(direction));
+    return CalculateCollisionCacheKey(CalculateCollisionCacheCell(position, cellSize),
+                                      CalculateCollisionCacheDirectionClass(direction));
+}
+
+uint64_t CalculateCollisionCacheKey(const CollisionCacheCell& cell, int directionClass)
+{
+    return HashCell(cell) ^ uint64_t(directionClass);
 }
 
 uint64_t CollisionCache::GetEmptyKey()
@@ -72,16 +46,21 @@ CollisionCache::CollisionCache()
 bool CollisionCache::Find(const Vector3f& position, const Vector3f& direction, Plane& plane, int32_t& colliderID,
                           int32_t& bodyID, float cellSize) const
 {
-    const uint64_t key = CalculateCollisionCacheKey(position, direction, cellSize);
-    if (key == GetEmptyKey())
+    const CollisionCacheEntry* entry = FindEntry(CalculateCollisionCacheKey(position, direction, cellSize));
+    if (!entry)
         return false;
-    EntryMap::const_iterator found = m_Entries.find(key);
-    if (found == m_Entries.end())
-        return false;
-    plane = found->second.plane;
-    colliderID = found->second.colliderInstanceID;
-    bodyID = found->second.bodyInstanceID;
+    plane = entry->plane;
+    colliderID = entry->colliderInstanceID;
+    bodyID = entry->bodyInstanceID;
     return true;
+}
+
+const CollisionCacheEntry* CollisionCache::FindEntry(uint64_t key) const
+{
+    if (key == GetEmptyKey())
+        return nullptr;
+    EntryMap::const_iterator found = m_Entries.find(key);
+    return found == m_Entries.end() ? nullptr : &found->second;
 }
 
 bool CollisionCache::Store(const Vector3f& position, const Vector3f& direction, const Plane& plane, int32_t colliderID,
@@ -94,4 +73,77 @@ bool CollisionCache::Store(const Vector3f& position, const Vector3f& direction, 
         m_Entries.clear();
     m_Entries[key] = CollisionCacheEntry{plane, colliderID, bodyID};
     return true;
+}
+
+CollisionCacheFinder::Span CollisionCacheFinder::CellSpan(int32_t coordinate, float divisor, const Span& below,
+                                                          const Span& above)
+{
+    // Saturated cells and odd divisors are always recomputed.
+    if (!(divisor > 0.0f && divisor <= FLT_MAX) || coordinate == INT32_MAX || coordinate == INT32_MIN)
+        return Span();
+    auto cellOf = [divisor](float v) { return FloorToCollisionCacheCoordinate(v / divisor); };
+    // The smallest float whose cell is at least c: c * divisor is within a
+    // few steps of it, so it is walked from there (or NaN if not reached).
+    auto lowestReaching = [&](int32_t c) {
+        constexpr int kMaxSteps = 16;
+        float v = float(c) * divisor;
+        if (cellOf(v) >= c)
+        {
+            for (int k = 0; k < kMaxSteps; ++k)
+            {
+                const float down = std::nextafter(v, -HUGE_VALF);
+                if (cellOf(down) < c)
+                    return v;
+                v = down;
+            }
+        }
+        else
+        {
+            for (int k = 0; k < kMaxSteps; ++k)
+            {
+                v = std::nextafter(v, HUGE_VALF);
+                if (cellOf(v) >= c)
+                    return v;
+            }
+        }
+        return std::numeric_limits<float>::quiet_NaN();
+    };
+    // A neighbouring cell's span shares an edge.
+    Span span;
+    span.low = below.low < below.high ? below.high : lowestReaching(coordinate);
+    span.high = above.low < above.high ? above.low : lowestReaching(coordinate + 1);
+    if (!(span.low < span.high) || cellOf(span.low) != coordinate)
+        return Span();
+    return span;
+}
+
+void CollisionCacheFinder::FindNew(const Vector3f& position)
+{
+    // Only the axes that left their span are divided again; y's cells are
+    // four times as tall (the same divisor CalculateCollisionCacheCell uses).
+    const float divisors[3] = {m_CellSize, 4.0f * m_CellSize, m_CellSize};
+    const float values[3] = {position.x, position.y, position.z};
+    int32_t* coordinates[3] = {&m_Cell.x, &m_Cell.y, &m_Cell.z};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (m_HasCell && m_Span[axis].Holds(values[axis]))
+            continue;
+        const int32_t coordinate = FloorToCollisionCacheCoordinate(values[axis] / divisors[axis]);
+        const int32_t previous = *coordinates[axis];
+        if (m_HasCell && coordinate == previous)
+            continue;
+        const Span none;
+        const bool next = m_HasCell && coordinate == previous + 1;
+        const bool before = m_HasCell && coordinate == previous - 1;
+        m_Span[axis] = CellSpan(coordinate, divisors[axis], next ? m_Span[axis] : none, before ? m_Span[axis] : none);
+        *coordinates[axis] = coordinate;
+        m_Known = 0;
+    }
+    m_HasCell = true;
+}
+
+void CollisionCacheFinder::FindClass(int directionClass)
+{
+    m_Entries[directionClass] = m_Cache.FindEntry(CalculateCollisionCacheKey(m_Cell, directionClass));
+    m_Known |= 1u << directionClass;
 }

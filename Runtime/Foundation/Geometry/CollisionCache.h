@@ -14,6 +14,7 @@
 // is used by one thread at a time (the system's update job); no lock.
 // Memory: the table is charged to the "STL" label and only grows.
 
+#include <cmath>
 #include <cstdint>
 
 #include <google/dense_hash_map>
@@ -33,15 +34,47 @@ struct CollisionCacheCell
     int32_t x, y, z;
 };
 
+// floor(value) saturated to the 32-bit range (NaN gives 0), without a
+// library call: every particle outside the ray window looks its cell up.
+inline int32_t FloorToCollisionCacheCoordinate(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value < -2147483648.0f)
+        return INT32_MIN;
+    const int32_t truncated = static_cast<int32_t>(value);
+    return truncated - int32_t(float(truncated) > value);
+}
+
 // floor(p.x / s), floor(p.y / (4 s)), floor(p.z / s), each saturated to the
 // 32-bit range (NaN gives 0).
-CollisionCacheCell CalculateCollisionCacheCell(const Vector3f& position, float cellSize);
+inline CollisionCacheCell CalculateCollisionCacheCell(const Vector3f& position, float cellSize)
+{
+    return CollisionCacheCell{FloorToCollisionCacheCoordinate(position.x / cellSize),
+                              FloorToCollisionCacheCoordinate(position.y / (4.0f * cellSize)),
+                              FloorToCollisionCacheCoordinate(position.z / cellSize)};
+}
+
 // 0/1: +x/-x dominant, 2/3: +y/-y, 4/5: +z/-z; ties go to x before y before
 // z; a zero vector gives 1.
-int CalculateCollisionCacheDirectionClass(const Vector3f& direction);
+inline int CalculateCollisionCacheDirectionClass(const Vector3f& direction)
+{
+    const float ax = std::fabs(direction.x);
+    const float ay = std::fabs(direction.y);
+    const float az = std::fabs(direction.z);
+    // Without branches: neighbouring particles often differ in their class.
+    const bool alongX = ax >= ay && ax >= az;
+    const bool alongY = !alongX && ay >= az;
+    const float component = alongX ? direction.x : (alongY ? direction.y : direction.z);
+    return (alongX ? 0 : (alongY ? 2 : 4)) + int(!(component > 0.0f));
+}
 // MurmurHash64A (seed 0xDEADBEEF186726FE) of the cell's three little-endian
 // 32-bit values, XOR the direction class.
 uint64_t CalculateCollisionCacheKey(const Vector3f& position, const Vector3f& direction, float cellSize);
+// The same key from a cell and a direction class already computed.
+uint64_t CalculateCollisionCacheKey(const CollisionCacheCell& cell, int directionClass);
 
 class CollisionCache
 {
@@ -54,6 +87,9 @@ public:
     // writes nothing.
     bool Find(const Vector3f& position, const Vector3f& direction, Plane& plane, int32_t& colliderID, int32_t& bodyID,
               float cellSize) const;
+    // The entry of a key, or null (also for the empty-key marker); valid
+    // until the next Store or Clear.
+    const CollisionCacheEntry* FindEntry(uint64_t key) const;
     // Inserts or overwrites the entry of the key; a key equal to the map's
     // empty-key marker is not stored. A new key in a full cache empties it
     // first. Answers true.
@@ -80,4 +116,59 @@ private:
     // the table would use (the cell (0, 0, 0) hashed alone) is the key of
     // that cell with class 0 and must stay storable.
     EntryMap m_Entries;
+};
+
+// Finds for a sequence of queries of which most repeat the cell and the
+// direction class of the one before (neighbouring particles of one system):
+// a repeat gets the previous answer without dividing by the cell size,
+// hashing the cell or probing the table. For that the finder keeps, per
+// axis, the exact range of coordinates that fall into the last cell
+// (division and floor are monotonic for a positive cell size, so the range
+// is an interval, found once per new cell). The answers are
+// CollisionCache::Find's.
+//
+// Threading and lifetime: one thread; the cache must not change while the
+// finder is in use (its answers point into the table).
+class CollisionCacheFinder
+{
+public:
+    CollisionCacheFinder(const CollisionCache& cache, float cellSize) : m_Cache(cache), m_CellSize(cellSize) {}
+
+    // The entry for a particle at position moving along direction, or null.
+    const CollisionCacheEntry* Find(const Vector3f& position, const Vector3f& direction)
+    {
+        const int directionClass = CalculateCollisionCacheDirectionClass(direction);
+        if (!m_Span[0].Holds(position.x) || !m_Span[1].Holds(position.y) || !m_Span[2].Holds(position.z))
+            FindNew(position);
+        if (!(m_Known & (1u << directionClass)))
+            FindClass(directionClass);
+        return m_Entries[directionClass];
+    }
+
+private:
+    // The coordinates low <= v < high; empty when unknown.
+    struct Span
+    {
+        float low = 1.0f;
+        float high = 0.0f;
+        bool Holds(float v) const { return low <= v && v < high; }
+    };
+    // The coordinates whose floor(v / divisor) is coordinate, or an empty
+    // span; below and above are the neighbouring cells' spans when known
+    // (else empty).
+    static Span CellSpan(int32_t coordinate, float divisor, const Span& below, const Span& above);
+    // A position outside the spans: its cell, and the spans of the axes
+    // that moved (forgetting the entries when the cell changed).
+    void FindNew(const Vector3f& position);
+    void FindClass(int directionClass);
+
+    const CollisionCache& m_Cache;
+    float m_CellSize;
+    CollisionCacheCell m_Cell{0, 0, 0};
+    Span m_Span[3];
+    bool m_HasCell = false;
+    // The entries of the cell by direction class; bit k of m_Known: class k
+    // was looked up.
+    const CollisionCacheEntry* m_Entries[6] = {};
+    uint32_t m_Known = 0;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Particles/ParticleBuffer.h"
@@ -129,23 +130,20 @@ Vector3f InitialModule::GetGravity(const ParticleSystemSettings& settings,
     return gravity;
 }
 
-void InitialModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
-                           ParticleBuffer& buffer, size_t from, size_t to, float dt) const
+void InitialModule::Update(const Vector3f& gravity, ParticleBuffer& buffer, size_t from, size_t to, float dt) const
 {
-    const Vector3f step = GetGravity(settings, state) * dt;
+    const Vector3f step = gravity * dt;
     if (SqrMagnitude(step) > kNegligibleGravityStep && from < to)
     {
         Vector3f* velocity = buffer.velocity.data();
         for (size_t i = from; i < to; ++i)
             velocity[i] += step;
     }
-    Vector3f* animated = buffer.animatedVelocity.data();
-    for (size_t i = from; i < to; ++i)
-        animated[i] = Vector3f::zero;
-    if (buffer.usesAngularVelocity)
+    // The modules of this step add into these; all-zero bytes are +0.
+    if (from < to)
     {
-        float* angular = buffer.angularVelocity.data();
-        for (size_t i = from; i < to; ++i)
-            angular[i] = 0.0f;
+        std::memset(buffer.animatedVelocity.data() + from, 0, (to - from) * sizeof(Vector3f));
+        if (buffer.usesAngularVelocity)
+            std::memset(buffer.angularVelocity.data() + from, 0, (to - from) * sizeof(float));
     }
 }

@@ -67,10 +67,10 @@ public:
     }
     // Gravity times the modifier, in simulation space.
     Vector3f GetGravity(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state) const;
-    // The first pass of every step over [from, to): gravity into the
-    // velocity, this step's animated and angular velocities cleared.
-    void Update(const ParticleSystemSettings& settings, const ParticleSystemRuntimeState& state,
-                ParticleBuffer& buffer, size_t from, size_t to, float dt) const;
+    // The first pass of every step over [from, to): gravity (GetGravity's,
+    // which the caller asks once for many passes) into the velocity, this
+    // step's animated and angular velocities cleared.
+    void Update(const Vector3f& gravity, ParticleBuffer& buffer, size_t from, size_t to, float dt) const;
     // Lets the next fallback to the default gravity warn again (tests).
     static void ResetGravityWarning();
 

@@ -51,7 +51,7 @@ TEST_F(SkinnedMeshTest, AnimatorOnTheSameObjectBindsRootIndexZeroWithoutHashing)
     renderer.BindToAnimator();
     ASSERT_EQ(m_Animation.bindCalls.size(), 1u); // the bone hashes only, no root path hash
     EXPECT_EQ(m_Animation.bindCalls[0], (std::vector<uint32_t>{3, 5}));
-    EXPECT_EQ(renderer.GetRootSkeletonIndex(), 0);
+    EXPECT_EQ(renderer.GetRootSkeletonIndex(), 0u);
     EXPECT_EQ(renderer.GetSkeletonIndices()[1], 5);
     // The Animator clearing its bindings clears the renderer's.
     renderer.GetCachedAnimator()->InvokeEvent(3);

@@ -12,7 +12,7 @@ void FakeAnimator::RegisterClass()
     RegisterClassAfterBase<FakeAnimator, Kyvex::Component>("Animator", false);
 }
 
-bool FakeAnimation::BindSkeletonIndices(Kyvex::Component&, const uint32_t* hashes, size_t count, uint16_t* indices)
+bool FakeAnimation::BindBonesToSkeleton(Kyvex::Component&, const uint32_t* hashes, size_t count, uint16_t* indices)
 {
     bindCalls.emplace_back(hashes, hashes + count);
     for (size_t i = 0; i < count; ++i)

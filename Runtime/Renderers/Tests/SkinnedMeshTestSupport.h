@@ -38,7 +38,7 @@ public:
         registered[{classID, bindingType}] = binding;
     }
     // Hash h binds to skeleton index h; hashes at or above `boneCount` fail.
-    bool BindSkeletonIndices(Kyvex::Component&, const uint32_t* hashes, size_t count, uint16_t* indices) override;
+    bool BindBonesToSkeleton(Kyvex::Component&, const uint32_t* hashes, size_t count, uint16_t* indices) override;
     JobFence* GetEvaluationFence(Kyvex::Component& animator) override
     {
         return &static_cast<FakeAnimator&>(animator).evaluation;

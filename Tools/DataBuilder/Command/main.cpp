@@ -7,6 +7,7 @@
 // (Data/Managed beside this command's bin folder); the script-class lister
 // is ListScriptClasses.exe beside this command.
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Tools/AnimationImport/AnimationAssetWriter.h"
 #include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/DataBuilder/DataDescription.h"
 #include "Tools/FontImport/FontFromFile.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv)
     context.writeAudio = WriteAudioClipFromFile;
     context.writeTerrain = WriteTerrainData;
     context.writeNavMesh = WriteNavMeshData;
+    context.writeClip = WriteAnimationClip;
+    context.writeAvatar = WriteAvatar;
+    context.writeController = WriteAnimatorController;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {
         context.engineManagedFolder = arguments[1];

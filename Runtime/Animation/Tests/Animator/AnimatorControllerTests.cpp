@@ -14,6 +14,7 @@
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
@@ -22,7 +23,11 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Animation/Animator/TorvaneAnimation.h"
+#include "Runtime/Meshes/Mesh.h"
 
 namespace animatorcontrollertest
 {
@@ -438,5 +443,141 @@ TEST_F(AnimatorControllerTest, TheAvatarMemoryFollowsTheAnimatorsTransform)
     EXPECT_EQ(x.s.x, 2.0f);
     EXPECT_EQ(x.s.w, 1.0f);
     EXPECT_EQ(x.t.x, 5.0f);
+}
+} // namespace animatorcontrollertest
+
+namespace animatorcontrollertest
+{
+// An override controller on an override controller: the Animator plays the
+// base's state machine with the last replacement's values.
+TEST_F(AnimatorControllerTest, AnAnimatorPlayingAnOverrideChainSamplesTheLastReplacement)
+{
+    MakeController(ClipExtras{});
+    ClipPtr last = MakeClip([](float) { return 3.0f; }, ClipExtras{});
+    auto overrideOn = [](RuntimeAnimatorController* base, AnimationClip* original, AnimationClip* replacement) {
+        auto result = MakeTestObject<AnimatorOverrideController>(AnimatorOverrideController::kClassID);
+        AnimationClipOverrideVector pairs(kMemDynamicArray);
+        pairs.push_back({PPtr<AnimationClip>(original), PPtr<AnimationClip>(replacement)});
+        result->SetControllerReference(base);
+        result->SetClipOverrides(pairs);
+        result->AwakeAfterLoad(0);
+        return result;
+    };
+    auto first = overrideOn(controller.get(), idle.get(), move.get());
+    auto second = overrideOn(first.get(), move.get(), last.get());
+    animator->SetControllerReference(second.get());
+    animator->Rebind();
+    ASSERT_TRUE(animator->EnsureBound());
+    EXPECT_EQ(animator->GetClipBindingSet(), second->GetClipBindingSet());
+    Frame(0.0f);
+    Frame(0.1f);
+    ExpectAt(3.0f);
+
+    // A new base (here the same one, read again) tells the Animator.
+    EXPECT_EQ(second->GetUsers().size(), 1u);
+    second->AwakeAfterLoad(0);
+    EXPECT_FALSE(animator->IsBound());
+    animator->ClearRuntime();
+}
+
+// Without a base the Animator has nothing to bind and says nothing about it.
+TEST_F(AnimatorControllerTest, AnOverrideWithoutABaseBindsNothingAndLogsNothing)
+{
+    AnimationLog log;
+    auto empty = MakeTestObject<AnimatorOverrideController>(AnimatorOverrideController::kClassID);
+    empty->AwakeAfterLoad(0);
+    animator->SetControllerReference(empty.get());
+    animator->Rebind();
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(animator->EnsureBound());
+    EXPECT_EQ(animator->GetBindingConstant(), nullptr);
+    EXPECT_TRUE(log.Texts(kLogTypeError).empty());
+    EXPECT_TRUE(log.Texts(kLogTypeWarning).empty());
+    animator->ClearRuntime();
+}
+} // namespace animatorcontrollertest
+
+namespace animatorcontrollertest
+{
+// Frames recorded while Idle plays and after the switch to Move; seeking
+// back to the first restores Idle's state and the avatar transform of then.
+TEST_F(AnimatorControllerTest, SeekingRestoresTheRecordedMemories)
+{
+    BindController();
+    animator->GetRecorder().SetFrameCapacity(0);
+    animator->SetRecorderMode(Animator::kRecorderRecord);
+    root->QueryComponent<Transform>()->SetLocalPosition(Vector3f(4.0f, 0.0f, 0.0f));
+    Frame(0.0f);
+    Frame(0.1f);
+    animator->RecordFrame(0.1f); // at 0: Idle, the Animator at x 4
+    ASSERT_EQ(animator->GetAvatarMemory()->m_AvatarX.t.x, 4.0f);
+    animator->GetControllerPlayable()->SetTrigger(CRC32OfText("Go"));
+    root->QueryComponent<Transform>()->SetLocalPosition(Vector3f(6.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 3; ++i)
+    {
+        Frame(0.1f);
+        animator->RecordFrame(0.1f);
+    }
+    ASSERT_EQ(animator->GetControllerPlayable()->GetLayerStateMachineMemory(0)->m_CurrentStateIndex, 1u);
+    EXPECT_NEAR(animator->GetRecorder().GetCursorTime(), 0.3f, 1e-6f);
+
+    // While it plays back nothing more is recorded.
+    animator->SetSpeed(-1.0f);
+    EXPECT_TRUE(animator->IsPlayingBack());
+    animator->RecordFrame(0.1f);
+    EXPECT_EQ(animator->GetRecorder().GetFrames().size(), 4u);
+
+    animator->SeekPlayback(-0.05f, -0.1f);
+    EXPECT_FLOAT_EQ(animator->GetPlaybackTime(), -0.05f);
+    EXPECT_FLOAT_EQ(animator->GetPlaybackDelta(), -0.05f);
+    EXPECT_EQ(animator->GetAvatarMemory()->m_AvatarX.t.x, 4.0f);
+    EXPECT_NE(animator->GetAvatarMemorySize(), 0u);
+    const torvane::ControllerMemory* memory = animator->GetControllerPlayable()->GetControllerMemory();
+    ASSERT_NE(memory, nullptr);
+    EXPECT_TRUE(memory->m_InPlayback);
+    EXPECT_EQ(animator->GetControllerPlayable()->GetLayerStateMachineMemory(0)->m_CurrentStateIndex, 0u);
+
+    // The same frame again reuses the avatar memory's block.
+    const torvane::AvatarMemory* block = animator->GetAvatarMemory();
+    animator->SeekPlayback(-0.05f, -0.1f);
+    EXPECT_EQ(animator->GetAvatarMemory(), block);
+    animator->GetRecorder().Clear();
+    animator->SeekPlayback(0.0f, 0.0f);
+    EXPECT_EQ(animator->GetPlaybackTime(), 0.0f);
+    EXPECT_EQ(animator->GetPlaybackDelta(), 0.0f);
+}
+} // namespace animatorcontrollertest
+
+namespace animatorcontrollertest
+{
+// The renderer module's blend-shape binding, registered through the
+// animation interface, lets a clip's curve drive a renderer's weight.
+TEST_F(AnimatorControllerTest, ABlendShapeCurveDrivesTheRenderersWeight)
+{
+    TorvaneAnimation animation;
+    SetIAnimation(&animation);
+    RegisterBlendshapePropertyBinding();
+    auto& renderer =
+        *static_cast<SkinnedMeshRenderer*>(AddComponentWithChecks(*arm->GetGameObject(), SkinnedMeshRenderer::kClassID));
+    TestObjectPtr<Mesh> mesh = MakeTestObject<Mesh>(Mesh::kClassID);
+    MeshBlendShapeChannel channel;
+    channel.name = "smile";
+    channel.nameHash = CRC32OfText("smile");
+    channel.frameCount = 1;
+    mesh->GetBlendShapeData().channels.push_back(channel);
+    renderer.SetMesh(mesh.get());
+    ClipExtras extras;
+    extras.blendShape = true;
+    BindController(extras);
+    Frame(0.0f);
+    Frame(0.1f);
+    animator->GetBindingConstant()->WriteFloats(*animator->GetEvaluationOutput()->values);
+    EXPECT_FLOAT_EQ(renderer.GetBlendShapeWeight(0), 0.5f);
+
+    animator->ClearRuntime();
+    renderer.SetMesh(nullptr);
+    GetPropertyBindingCache()->RegisterCustomBinding(SkinnedMeshRenderer::kClassID, kBlendShapeBinding, nullptr);
+    CleanupBlendshapePropertyBinding();
+    SetIAnimation(nullptr);
 }
 } // namespace animatorcontrollertest

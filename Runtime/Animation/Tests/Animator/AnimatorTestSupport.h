@@ -1,15 +1,20 @@
 #pragma once
 // The base of the Animator's test fixtures: the message handler with the
-// Animator's messages (and its class set-up) for the suite; and the test
-// clips, which animate the local positions of "Arm" and "Arm/Hand".
+// Animator's and the controllers' messages (and the Animator's class
+// set-up) for the suite; and the test clips, which animate the local
+// positions of "Arm" and "Arm/Hand".
 #include <gtest/gtest.h>
 
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Animation/Animator/AnimatorController.h"
+#include "Runtime/Animation/Animator/AnimatorOverrideController.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 namespace animatortest
 {
@@ -31,6 +36,7 @@ struct ClipExtras
 {
     float constantScale = 0.0f;     // above 0: "Arm" held at this scale, a constant binding
     bool materialProperty = false;  // a renderer material property of "Arm", driven by x(t)
+    bool blendShape = false;        // the weight of the blend shape "smile" of "Arm", driven by x(t)
 };
 
 constexpr UInt32 kColorRed = 0xC0102EDu; // any attribute the material binding accepts
@@ -51,6 +57,11 @@ ClipPtr MakeClip(Function x, const ClipExtras& extras)
     if (extras.materialProperty)
     {
         bindings.push_back(Binding("Arm", kColorRed, Renderer::kClassID, 22));
+        source.dense.resize(source.dense.size() + 1);
+    }
+    if (extras.blendShape)
+    {
+        bindings.push_back(Binding("Arm", CRC32OfText("smile"), SkinnedMeshRenderer::kClassID, kBlendShapeBinding));
         source.dense.resize(source.dense.size() + 1);
     }
     for (int frame = 0; frame <= 30; ++frame)
@@ -90,6 +101,8 @@ protected:
     {
         CreateMessageHandler();
         Animator::InitializeClass();
+        AnimatorController::InitializeClass();
+        AnimatorOverrideController::InitializeClass();
         InitializeMessageForwarders();
     }
     static void TearDownTestSuite() { CleanupMessageHandler(); }

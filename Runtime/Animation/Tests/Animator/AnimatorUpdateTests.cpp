@@ -367,6 +367,15 @@ TEST_F(AnimatorUpdateTest, BecomingVisibleQueuesTheCatchUpForTheNextStage)
     EXPECT_GT(scene.ClipTime(), clipTime);
     EXPECT_NEAR(scene.ArmX(), MoveCurve(scene.ClipTime()), 1e-4f);
 
+    // A frame of no game time (time scale 0) asks for no catch-up.
+    renderer.BecameInvisible();
+    clock.Time().SetTimeScale(0.0f);
+    Frame(0.1);
+    renderer.BecameVisible();
+    EXPECT_EQ(Animator::QueuedCatchUpCount(), 0u);
+    clock.Time().SetTimeScale(1.0f);
+    Frame(0.1);
+
     // An Animator destroyed before its catch-up runs is skipped.
     renderer.BecameInvisible();
     renderer.BecameVisible();

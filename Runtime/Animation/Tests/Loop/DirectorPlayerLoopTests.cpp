@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Animation/Clips/PropertyBindingCache.h"
 #include "Runtime/Animation/Module/AnimationModule.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
 #include "Runtime/Player/Tests/Startup/StartupTestSupport.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/BoneMatrixJob.h"
 
 namespace
@@ -56,6 +58,7 @@ void StartEngine(const std::string& data, const std::string& contents)
     gHostNow = 10.0;
     TimeManager::SetHostClock([] { return gHostNow; });
     RegisterAnimationModule();
+    RegisterMeshRendererModule();
     ASSERT_TRUE(PlayerInitEngineNoGraphics(data, contents));
     ASSERT_TRUE(PlayerInitEngineGraphics());
     PlayerStartFirstScene();
@@ -95,6 +98,13 @@ TEST_F(DirectorLoopTest, TheModuleIsThereFromStartUpToCleanUp)
         EXPECT_NE(GetIAnimation(), nullptr);
         EXPECT_NE(GetIAnimationStateNetworkProvider(), nullptr);
         EXPECT_NE(GetBoneMatrixCallback(), nullptr);
+        // The curve bindings of the renderers (blend shapes, materials,
+        // sprites) reached the animation module's cache during start-up,
+        // which installs the module before the classes initialise. (The
+        // script fields' type 24 comes with the scripting module, not
+        // started here.)
+        for (int type = 20; type <= 23; ++type)
+            EXPECT_NE(GetPropertyBindingCache()->GetCustomBinding(type), nullptr) << type;
         PlayerCleanup(true);
         EXPECT_EQ(GetIAnimation(), nullptr);
         EXPECT_EQ(GetIAnimationStateNetworkProvider(), nullptr);

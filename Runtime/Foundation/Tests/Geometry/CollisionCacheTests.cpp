@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Foundation/Geometry/CollisionCache.h"
 #include "Runtime/Foundation/Hash/MurmurHash.h"
@@ -135,4 +136,62 @@ TEST(CollisionCache, AFullCacheStartsOverOnANewKey)
     EXPECT_TRUE(cache.Find(Vector3f(0.01f, 0.1f, 0.1f), Vector3f(0, 0, 1), plane, collider, body, kVoxel));
     EXPECT_EQ(collider, 5);
     EXPECT_FALSE(cache.Find(Vector3f(0.01f, 0.1f, 0.1f), Vector3f(1, 0, 0), plane, collider, body, kVoxel));
+}
+
+// The finder answers as Find does for a walk that keeps stepping over cell
+// edges by one float (where x / s rounds onto the next integer or not), with
+// directions that change class from one query to the next, and for the
+// positions whose cells are always recomputed (NaN, saturated, -0).
+TEST(CollisionCache, TheFinderAnswersAsFindAcrossCellEdges)
+{
+    for (const float cellSize : {kVoxel, 0.3f, 1e-4f, 7.0f})
+    {
+        CollisionCache cache;
+        for (int k = -6; k <= 6; k += 2)
+            for (int direction = 0; direction < 6; direction += 1 + (k & 1))
+            {
+                const float sign = direction % 2 == 0 ? 1.0f : -1.0f;
+                const Vector3f along(direction / 2 == 0 ? sign : 0.0f, direction / 2 == 1 ? sign : 0.0f,
+                                     direction / 2 == 2 ? sign : 0.0f);
+                const Vector3f point(float(k) * cellSize, float(k) * 4.0f * cellSize, float(-k) * cellSize);
+                cache.Store(point, along, Plane(along, float(k)), k * 10 + direction, k, cellSize);
+            }
+        std::vector<Vector3f> positions;
+        for (int k = -8; k <= 8; ++k)
+        {
+            const float edge = float(k) * cellSize;
+            for (const float v : {std::nextafter(edge, -1e30f), edge, std::nextafter(edge, 1e30f)})
+            {
+                positions.push_back(Vector3f(v, 4.0f * v, -v));
+                positions.push_back(Vector3f(v, 4.0f * v, -v));
+                positions.push_back(Vector3f(-v, v, v));
+            }
+        }
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (const Vector3f& odd : {Vector3f(nan, 0, 0), Vector3f(0, nan, 0), Vector3f(0, 0, 0), Vector3f(-0.0f, 0, -0.0f),
+                                    Vector3f(1e20f, -1e20f, 0), Vector3f(1e20f, -1e20f, 0), Vector3f(0, 0, 0)})
+            positions.push_back(odd);
+        const Vector3f directions[] = {Vector3f(1, 0, 0), Vector3f(0, -2, 1), Vector3f(0, 0, -3), Vector3f(-1, 0.5f, 0)};
+
+        CollisionCacheFinder finder(cache, cellSize);
+        size_t found = 0;
+        for (size_t n = 0; n < positions.size(); ++n)
+        {
+            const Vector3f& direction = directions[(n / 2) % 4];
+            Plane plane;
+            int32_t collider = -1, body = -1;
+            const bool hit = cache.Find(positions[n], direction, plane, collider, body, cellSize);
+            const CollisionCacheEntry* entry = finder.Find(positions[n], direction);
+            ASSERT_EQ(entry != nullptr, hit) << cellSize << " query " << n << " at " << positions[n].x << " "
+                                             << positions[n].y << " " << positions[n].z;
+            if (hit)
+            {
+                EXPECT_EQ(entry->colliderInstanceID, collider);
+                EXPECT_EQ(entry->plane.distance, plane.distance);
+                ++found;
+            }
+        }
+        // The walk meets stored entries, so the comparison means something.
+        EXPECT_GT(found, 10u) << cellSize;
+    }
 }

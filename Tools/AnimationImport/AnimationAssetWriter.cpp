@@ -1,0 +1,229 @@
+#include "Tools/AnimationImport/AnimationAssetWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Runtime/Animation/Animator/AnimatorController.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/ClipBindingSet.h"
+#include "Runtime/Animation/Clips/Motion.h"
+#include "Runtime/Animation/Runtime/Human.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
+#include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
+#include "Runtime/Animation/Tests/ClipCompiler/ControllerCompiler.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectMemory.h"
+#include "Runtime/Objects/ObjectTransfer.h"
+
+namespace animationassetwriter
+{
+struct ObjectDeleter
+{
+    void operator()(Object* object) const { DestroyAndFreeObject(object); }
+};
+template<class T>
+using ObjectPtr = std::unique_ptr<T, ObjectDeleter>;
+
+// A fresh asset of class T, its classes (bases first) registered on first use.
+template<class T, class Base>
+ObjectPtr<T> MakeAsset(const std::string& name)
+{
+    if (FindClassInfo(Base::kClassID) == nullptr)
+        Base::RegisterClass();
+    if (FindClassInfo(T::kClassID) == nullptr)
+        T::RegisterClass();
+    ObjectPtr<T> asset(NewObject<T>(kMemDefault, 0));
+    asset->SetName(name.c_str());
+    return asset;
+}
+
+template<class T>
+void AddAsset(SInt64 localIdentifier, T& asset, SerializedFileWriter& writer)
+{
+    ObjectTransferTarget target(asset);
+    writer.AddObject(localIdentifier, UInt16(T::kClassID), target);
+}
+
+// A curve through the (time, value) points joined by straight lines: each
+// key's slopes are those of the segments on either side of it.
+AnimationCurve PolylineCurve(const std::vector<std::pair<float, float>>& points)
+{
+    AnimationCurve curve;
+    for (size_t k = 0; k < points.size(); ++k)
+    {
+        auto slope = [&](size_t a, size_t b) {
+            return (points[b].second - points[a].second) / (points[b].first - points[a].first);
+        };
+        const float in = k > 0 ? slope(k - 1, k) : 0.0f;
+        const float out = k + 1 < points.size() ? slope(k, k + 1) : 0.0f;
+        curve.AddKey(Keyframe(points[k].first, points[k].second, in, out));
+    }
+    return curve;
+}
+
+GenericBinding TransformBinding(const std::string& path, UInt32 attribute)
+{
+    GenericBinding binding;
+    binding.path = CRC32OfText(path.c_str());
+    binding.attribute = attribute;
+    binding.classID = 4;
+    return binding;
+}
+
+// The rotation of a turn of `degrees` about axis 0..2, as x, y, z, w.
+void TurnQuaternion(int axis, float degrees, float q[4])
+{
+    const float half = degrees * float(M_PI) / 360.0f;
+    std::fill(q, q + 4, 0.0f);
+    q[axis] = std::sin(half);
+    q[3] = std::cos(half);
+}
+
+// The clip curves of one described curve, added to source with their binding.
+void AddCurve(const DescribedClipCurve& described, float rate, cliptest::MuscleClipSource& source,
+              AnimationClip& clip)
+{
+    auto& bindings = clip.m_ClipBindingConstant.genericBindings;
+    if (described.kind == DescribedClipCurve::kPosition)
+    {
+        bindings.push_back(TransformBinding(described.path, kTransformAttributePosition));
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            std::vector<std::pair<float, float>> points;
+            for (const DescribedClipKey& key : described.keys)
+                points.push_back({key.time, key.values[axis]});
+            source.streamed.push_back(PolylineCurve(points));
+        }
+        return;
+    }
+    bindings.push_back(TransformBinding(described.path, kTransformAttributeRotation));
+    const float begin = described.keys.front().time, end = described.keys.back().time;
+    const int steps = std::max(1, int(std::ceil((end - begin) * rate - 1e-4f)));
+    std::vector<std::pair<float, float>> points[4];
+    for (int step = 0; step <= steps; ++step)
+    {
+        const float time = step == steps ? end : begin + float(step) / rate;
+        float angle[3], q[4];
+        SampleDescribedCurve(described, time, angle);
+        TurnQuaternion(described.axis, angle[0], q);
+        for (int c = 0; c < 4; ++c)
+            points[c].push_back({time, q[c]});
+    }
+    for (const auto& component : points)
+        source.streamed.push_back(PolylineCurve(component));
+}
+
+UInt32 StateIndex(const DescribedController& controller, const std::string& name)
+{
+    for (size_t i = 0; i < controller.states.size(); ++i)
+        if (controller.states[i].name == name)
+            return UInt32(i);
+    return torvane::kNoDestination;
+}
+} // namespace animationassetwriter
+
+using namespace animationassetwriter;
+
+void SampleDescribedCurve(const DescribedClipCurve& curve, float time, float values[3])
+{
+    const std::vector<DescribedClipKey>& keys = curve.keys;
+    auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                  [](float t, const DescribedClipKey& key) { return t < key.time; });
+    if (after == keys.begin() || after == keys.end())
+    {
+        const DescribedClipKey& held = after == keys.begin() ? keys.front() : keys.back();
+        std::copy(held.values, held.values + 3, values);
+        return;
+    }
+    const DescribedClipKey& a = *(after - 1);
+    const DescribedClipKey& b = *after;
+    const float f = (time - a.time) / (b.time - a.time);
+    for (int i = 0; i < 3; ++i)
+        values[i] = a.values[i] + (b.values[i] - a.values[i]) * f;
+}
+
+bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& writer, std::string&)
+{
+    ObjectPtr<AnimationClip> clip = MakeAsset<AnimationClip, Motion>(described.name);
+    cliptest::MuscleClipSource source;
+    for (const DescribedClipCurve& curve : described.curves)
+        AddCurve(curve, described.rate, source, *clip);
+    source.stopTime = described.length;
+    source.loopTime = described.loop;
+    clip->m_SampleRate = described.rate;
+    cliptest::CompileMuscleClip(*clip, source);
+    AddAsset(described.localIdentifier, *clip, writer);
+    return true;
+}
+
+bool WriteAvatar(const DescribedAvatar& described, SerializedFileWriter& writer, std::string& error)
+{
+    for (const auto& [bone, node] : described.humanBones)
+        if (size_t(bone) >= torvane::kHumanBoneCount)
+        {
+            error = "human bone " + std::to_string(bone) + " is not one of 0.." +
+                    std::to_string(torvane::kHumanBoneCount - 1);
+            return false;
+        }
+    ObjectPtr<Avatar> avatar = MakeAsset<Avatar, NamedObject>(described.name);
+    cliptest::RigSource rig;
+    for (const DescribedRigNode& node : described.nodes)
+    {
+        cliptest::RigNode compiled;
+        compiled.name = node.name;
+        for (size_t i = 0; i < rig.nodes.size(); ++i)
+            if (rig.nodes[i].name == node.parent)
+                compiled.parent = int(i);
+        compiled.local.t = {node.position[0], node.position[1], node.position[2], 0.0f};
+        rig.nodes.push_back(compiled);
+    }
+    rig.rootMotionNode = described.rootMotionNode;
+    rig.humanBones = described.humanBones;
+    cliptest::CompileAvatar(*avatar, rig);
+    AddAsset(described.localIdentifier, *avatar, writer);
+    return true;
+}
+
+bool WriteAnimatorController(const DescribedController& described, SerializedFileWriter& writer, std::string&)
+{
+    ObjectPtr<AnimatorController> controller =
+        MakeAsset<AnimatorController, RuntimeAnimatorController>(described.name);
+    cliptest::ControllerSource source;
+    for (const DescribedControllerParameter& parameter : described.parameters)
+        source.parameters.push_back({parameter.name, parameter.type, parameter.defaultValue});
+    std::vector<SInt64> clipOrder; // local IDs, in order of first use
+    cliptest::StateMachineSource machine{"Base", {}, {}, {}, 0};
+    for (const DescribedState& state : described.states)
+    {
+        auto used = std::find(clipOrder.begin(), clipOrder.end(), state.clip);
+        if (used == clipOrder.end())
+            used = clipOrder.insert(clipOrder.end(), state.clip);
+        cliptest::StateSource compiled{state.name, {}, {}};
+        compiled.motion.clip = UInt32(used - clipOrder.begin());
+        compiled.speed = state.speed;
+        machine.states.push_back(compiled);
+    }
+    for (const DescribedTransition& transition : described.transitions)
+    {
+        cliptest::TransitionSource compiled;
+        compiled.destination = StateIndex(described, transition.to);
+        for (const DescribedCondition& condition : transition.conditions)
+            compiled.conditions.push_back({condition.mode, condition.parameter, condition.threshold});
+        compiled.duration = transition.duration;
+        compiled.exitTime = transition.exitTime;
+        compiled.hasExitTime = transition.hasExitTime;
+        machine.states[StateIndex(described, transition.from)].transitions.push_back(compiled);
+    }
+    source.stateMachines.push_back(machine);
+    source.layers = {{0, 0, torvane::kLayerBlendingOverride, 1.0f}};
+    cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
+    AnimationClipVector clipList;
+    for (SInt64 localIdentifier : clipOrder)
+        clipList.push_back(PPtr<AnimationClip>::FromInstanceID(int(localIdentifier)));
+    controller->SetController(compiled.constant, compiled.byteSize, compiled.names, clipList);
+    AddAsset(described.localIdentifier, *controller, writer);
+    return true;
+}

@@ -1,0 +1,311 @@
+#include "Tools/DataBuilder/DescribedAnimation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace describedanimation
+{
+bool ParseFloat(const std::string& text, float& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtof(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(value);
+}
+
+bool ParseInteger(const std::string& text, SInt64& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 0);
+    return errno == 0 && *end == '\0';
+}
+
+// "<a>,<b>,..." as exactly `count` numbers.
+bool ParseNumberList(const std::string& text, size_t count, float* values)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t comma = text.find(',', start);
+        const bool last = i + 1 == count;
+        if ((comma == std::string::npos) != last)
+            return false;
+        if (!ParseFloat(text.substr(start, last ? std::string::npos : comma - start), values[i]))
+            return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
+bool IsKeyToken(const std::string& text) { return text.find(',') != std::string::npos; }
+
+// Keys from arguments[i] on while they hold commas: each `1 + values` numbers.
+bool ParseKeys(const std::vector<std::string>& arguments, size_t& i, size_t values, std::vector<DescribedClipKey>& keys)
+{
+    for (; i < arguments.size() && IsKeyToken(arguments[i]); ++i)
+    {
+        float numbers[4] = {0, 0, 0, 0};
+        if (!ParseNumberList(arguments[i], values + 1, numbers))
+            return false;
+        DescribedClipKey key;
+        key.time = numbers[0];
+        std::copy(numbers + 1, numbers + 1 + values, key.values);
+        if (key.time < 0.0f || (!keys.empty() && key.time <= keys.back().time))
+            return false;
+        keys.push_back(key);
+    }
+    return !keys.empty();
+}
+
+int AxisIndex(const std::string& text)
+{
+    return text == "x" ? 0 : text == "y" ? 1 : text == "z" ? 2 : -1;
+}
+
+bool HasName(const std::vector<DescribedState>& states, const std::string& name)
+{
+    return std::any_of(states.begin(), states.end(), [&](const DescribedState& s) { return s.name == name; });
+}
+} // namespace describedanimation
+
+using namespace describedanimation;
+
+bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& clip, std::string& error)
+{
+    if (arguments.size() < 2 || !ParseInteger(arguments[0], clip.localIdentifier))
+    {
+        error = "clip needs: local ID, name, then length <seconds>, loop on|off, rate <samples/s>, "
+                "position <path> <t>,<x>,<y>,<z>... and turn <path> x|y|z <t>,<degrees>...";
+        return false;
+    }
+    clip.name = arguments[1];
+    for (size_t i = 2; i < arguments.size();)
+    {
+        const std::string& option = arguments[i++];
+        const std::string value = i < arguments.size() ? arguments[i] : std::string();
+        bool ok = true;
+        if (option == "length" || option == "rate" || option == "loop")
+        {
+            ++i; // the option's one value
+            if (option == "length")
+                ok = ParseFloat(value, clip.length) && clip.length > 0.0f;
+            else if (option == "rate")
+                ok = ParseFloat(value, clip.rate) && clip.rate >= 1.0f && clip.rate <= 1000.0f;
+            else
+                ok = value == "on" || value == "off";
+            clip.loop = option == "loop" ? value == "on" : clip.loop;
+        }
+        else if (option == "position" || option == "turn")
+        {
+            DescribedClipCurve curve;
+            curve.kind = option == "turn" ? DescribedClipCurve::kTurn : DescribedClipCurve::kPosition;
+            curve.path = value;
+            ok = i < arguments.size() && !IsKeyToken(value);
+            ++i;
+            if (ok && curve.kind == DescribedClipCurve::kTurn)
+            {
+                curve.axis = i < arguments.size() ? AxisIndex(arguments[i]) : -1;
+                ok = curve.axis >= 0;
+                ++i;
+            }
+            ok = ok && ParseKeys(arguments, i, curve.kind == DescribedClipCurve::kTurn ? 1 : 3, curve.keys);
+            clip.curves.push_back(curve);
+        }
+        else
+        {
+            error = "clip has no option '" + option + "'";
+            return false;
+        }
+        if (!ok)
+        {
+            error = "clip option " + option + " has a bad value";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseAvatarLine(const std::vector<std::string>& arguments, DescribedAvatar& avatar, std::string& error)
+{
+    if (arguments.size() < 3 || !ParseInteger(arguments[0], avatar.localIdentifier) || arguments[2].empty())
+    {
+        error = "avatar needs: local ID, name, root node, then node <name> <parent> <x>,<y>,<z>, "
+                "root-motion <node> and bone <human bone index> <node>";
+        return false;
+    }
+    avatar.name = arguments[1];
+    avatar.nodes.push_back({arguments[2], std::string(), {0, 0, 0}});
+    auto known = [&](const std::string& name) {
+        return std::any_of(avatar.nodes.begin(), avatar.nodes.end(),
+                           [&](const DescribedRigNode& node) { return node.name == name; });
+    };
+    for (size_t i = 3; i < arguments.size();)
+    {
+        const std::string& option = arguments[i];
+        bool ok = true;
+        if (option == "node" && i + 3 < arguments.size())
+        {
+            DescribedRigNode node{arguments[i + 1], arguments[i + 2], {0, 0, 0}};
+            ok = !node.name.empty() && !known(node.name) && known(node.parent) &&
+                 ParseNumberList(arguments[i + 3], 3, node.position);
+            avatar.nodes.push_back(node);
+            i += 4;
+        }
+        else if (option == "root-motion" && i + 1 < arguments.size())
+        {
+            avatar.rootMotionNode = arguments[i + 1];
+            ok = known(avatar.rootMotionNode);
+            i += 2;
+        }
+        else if (option == "bone" && i + 2 < arguments.size())
+        {
+            SInt64 bone = 0;
+            ok = ParseInteger(arguments[i + 1], bone) && bone >= 0 && bone <= 0xFFFF && known(arguments[i + 2]);
+            avatar.humanBones.push_back({int(bone), arguments[i + 2]});
+            i += 3;
+        }
+        else
+        {
+            error = option == "node" || option == "root-motion" || option == "bone"
+                        ? "avatar option " + option + " lacks its values"
+                        : "avatar has no option '" + option + "'";
+            return false;
+        }
+        if (!ok)
+        {
+            error = "avatar option " + option + " has a bad value (nodes are named once, after their parent)";
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace describedanimation
+{
+// parameter <name> <type> <default> at arguments[i], which holds all four.
+bool ParseParameter(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller)
+{
+    static const std::vector<std::pair<std::string, UInt32>> kTypes = {
+        {"float", 1}, {"int", 3}, {"bool", 4}, {"trigger", 9}};
+    DescribedControllerParameter parameter;
+    parameter.name = arguments[i + 1];
+    auto type = std::find_if(kTypes.begin(), kTypes.end(), [&](const auto& t) { return t.first == arguments[i + 2]; });
+    if (parameter.name.empty() || type == kTypes.end() || !ParseFloat(arguments[i + 3], parameter.defaultValue))
+        return false;
+    for (const DescribedControllerParameter& other : controller.parameters)
+        if (other.name == parameter.name)
+            return false;
+    parameter.type = type->second;
+    controller.parameters.push_back(parameter);
+    i += 4;
+    return true;
+}
+
+// when <parameter> <mode> <threshold> at arguments[i], which holds all four,
+// added to the last transition.
+bool ParseCondition(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller)
+{
+    static const std::vector<std::pair<std::string, UInt32>> kModes = {
+        {"if", 1}, {"if-not", 2}, {"greater", 3}, {"less", 4}, {"equals", 6}, {"not-equal", 7}};
+    if (controller.transitions.empty())
+        return false;
+    DescribedCondition condition;
+    condition.parameter = arguments[i + 1];
+    auto mode = std::find_if(kModes.begin(), kModes.end(), [&](const auto& m) { return m.first == arguments[i + 2]; });
+    const bool known = std::any_of(controller.parameters.begin(), controller.parameters.end(),
+                                   [&](const DescribedControllerParameter& p) { return p.name == condition.parameter; });
+    if (!known || mode == kModes.end() || !ParseFloat(arguments[i + 3], condition.threshold))
+        return false;
+    condition.mode = mode->second;
+    controller.transitions.back().conditions.push_back(condition);
+    i += 4;
+    return true;
+}
+} // namespace describedanimation
+
+bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedController& controller,
+                         std::string& error)
+{
+    if (arguments.size() < 2 || !ParseInteger(arguments[0], controller.localIdentifier))
+    {
+        error = "controller needs: local ID, name, then parameter <name> float|int|bool|trigger <default>, "
+                "state <name> <clip local ID> [speed <s>] and transition <from> <to> [duration <s>] "
+                "[exit-time <t>] [when <parameter> if|if-not|greater|less|equals|not-equal <threshold>]";
+        return false;
+    }
+    controller.name = arguments[1];
+    for (size_t i = 2; i < arguments.size();)
+    {
+        const std::string& option = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        bool ok = true;
+        if (option == "parameter")
+            ok = i + 3 < arguments.size() && ParseParameter(arguments, i, controller);
+        else if (option == "state" && i + 2 < arguments.size())
+        {
+            DescribedState state;
+            state.name = arguments[i + 1];
+            ok = !state.name.empty() && !HasName(controller.states, state.name) &&
+                 ParseInteger(arguments[i + 2], state.clip) && state.clip != 0;
+            controller.states.push_back(state);
+            i += 3;
+        }
+        else if (option == "speed" && hasValue)
+        {
+            ok = !controller.states.empty() && ParseFloat(arguments[i + 1], controller.states.back().speed);
+            i += 2;
+        }
+        else if (option == "transition" && i + 2 < arguments.size())
+        {
+            DescribedTransition transition;
+            transition.from = arguments[i + 1];
+            transition.to = arguments[i + 2];
+            ok = HasName(controller.states, transition.from) && HasName(controller.states, transition.to);
+            controller.transitions.push_back(transition);
+            i += 3;
+        }
+        else if ((option == "duration" || option == "exit-time") && hasValue)
+        {
+            float value = 0.0f;
+            ok = !controller.transitions.empty() && ParseFloat(arguments[i + 1], value) && value >= 0.0f;
+            if (ok && option == "duration")
+                controller.transitions.back().duration = value;
+            else if (ok)
+            {
+                controller.transitions.back().exitTime = value;
+                controller.transitions.back().hasExitTime = true;
+            }
+            i += 2;
+        }
+        else if (option == "when")
+            ok = i + 3 < arguments.size() && ParseCondition(arguments, i, controller);
+        else
+        {
+            static const std::vector<std::string> kOptions = {"parameter", "state", "speed", "transition",
+                                                              "duration", "exit-time", "when"};
+            error = std::find(kOptions.begin(), kOptions.end(), option) != kOptions.end()
+                        ? "controller option " + option + " lacks its values"
+                        : "controller has no option '" + option + "'";
+            return false;
+        }
+        if (!ok)
+        {
+            error = "controller option " + option + " has a bad value (states and parameters are named once, "
+                    "before they are used)";
+            return false;
+        }
+    }
+    if (controller.states.empty())
+    {
+        error = "controller '" + controller.name + "' has no state";
+        return false;
+    }
+    return true;
+}

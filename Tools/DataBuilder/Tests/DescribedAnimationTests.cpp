@@ -1,0 +1,225 @@
+// The description's clip, avatar and controller lines: the assets read back
+// through their own transfers, from files of either byte order, hold what
+// the lines say (the clip's curves sampled, the rig's names, the
+// controller's states, transitions and clip list), and bad lines are refused
+// with their line's error.
+#include "Runtime/Animation/Animator/AnimatorController.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Clips/ClipBindingSet.h"
+#include "Runtime/Animation/Runtime/Allocators.h"
+#include "Runtime/Animation/Runtime/ClipMuscle.h"
+#include "Runtime/Animation/Runtime/ClipSampling.h"
+#include "Runtime/Animation/Runtime/ControllerConstant.h"
+#include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Objects/ObjectMemory.h"
+#include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Tools/AnimationImport/AnimationAssetWriter.h"
+#include "Tools/DataBuilder/DataDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace describedanimationtest
+{
+DataBuildContext AnimationContext()
+{
+    DataBuildContext context;
+    context.writeClip = WriteAnimationClip;
+    context.writeAvatar = WriteAvatar;
+    context.writeController = WriteAnimatorController;
+    return context;
+}
+
+bool Build(const std::string& text, std::vector<UInt8>& bytes, std::string& error)
+{
+    DataDescription description;
+    return ParseDataDescription(text, description, error) &&
+           BuildDescribedFile(description.files[0], bytes, error, AnimationContext());
+}
+
+const char* const kAssets =
+    "file assets\n"
+    "clip 50 Idle length 0.33333334 position Cube 0,-1,0,0 0.33333334,-1,0,0\n"
+    "clip 51 Move length 1 loop on position Cube 0,-1,0,0 0.5,0.5,0,0 1,1,0,0 \\\n"
+    "  turn Cube y 0,0 1,90\n"
+    "avatar 52 Rig Mover node Cube Mover -1,0,0\n"
+    "controller 53 Cubes parameter Go trigger 0 state Idle 50 state Move 51 speed 2 \\\n"
+    "  transition Idle Move duration 0 exit-time 1 transition Move Idle duration 0.25 when Go if 0\n";
+
+struct Deleter
+{
+    void operator()(Object* object) const { DestroyAndFreeObject(object); }
+};
+
+// The object of the file read back into a fresh T.
+template<class T>
+std::unique_ptr<T, Deleter> ReadBack(SerializedFile& file, SInt64 localIdentifier)
+{
+    std::unique_ptr<T, Deleter> object(NewObject<T>(kMemDefault, 0));
+    ObjectTransferTarget target(*object);
+    bool safeRead = false;
+    file.ReadObjectData(localIdentifier, 1, true, nullptr, &safeRead, target);
+    return object;
+}
+
+// Each test in both byte orders of the file.
+class DescribedAnimationTest : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        std::string text = kAssets;
+        if (GetParam())
+            text.replace(0, std::string("file assets").size(), "file assets big-endian");
+        std::string error;
+        ASSERT_TRUE(Build(text, bytes, error)) << error;
+        file = new SerializedFile();
+        ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
+    }
+    void TearDown() override
+    {
+        if (file != nullptr)
+            file->Release();
+    }
+    std::vector<UInt8> bytes;
+    SerializedFile* file = nullptr;
+};
+
+TEST_P(DescribedAnimationTest, TheAssetsComeInLocalIDOrderWithTheirClasses)
+{
+    std::vector<std::pair<SInt64, int>> objects;
+    for (const SerializedObjectEntry& entry : file->GetObjects())
+        objects.emplace_back(entry.localIdentifier, int(entry.classID));
+    const std::vector<std::pair<SInt64, int>> expected = {
+        {50, AnimationClip::kClassID}, {51, AnimationClip::kClassID}, {52, Avatar::kClassID},
+        {53, AnimatorController::kClassID}};
+    EXPECT_EQ(objects, expected);
+}
+
+TEST_P(DescribedAnimationTest, ClipCurvesFollowTheirKeys)
+{
+    auto clip = ReadBack<AnimationClip>(*file, 51);
+    ASSERT_NE(clip->m_MuscleClip, nullptr);
+    EXPECT_EQ(clip->GetName(), std::string("Move"));
+    EXPECT_FLOAT_EQ(clip->m_MuscleClip->m_StopTime, 1.0f);
+    EXPECT_TRUE(clip->m_MuscleClip->m_LoopTime);
+    const auto& bindings = clip->m_ClipBindingConstant.genericBindings;
+    ASSERT_EQ(bindings.size(), 2u);
+    EXPECT_EQ(bindings[0].path, CRC32OfText("Cube"));
+    EXPECT_EQ(bindings[0].attribute, UInt32(kTransformAttributePosition));
+    EXPECT_EQ(bindings[1].attribute, UInt32(kTransformAttributeRotation));
+    const torvane::Clip& curves = *clip->m_MuscleClip->m_Clip;
+    ASSERT_EQ(curves.GetCurveCount(), 7); // x, y, z; then the quaternion's x, y, z, w
+    torvane::memory::TorvaneAllocator allocator(kMemAnimation);
+    torvane::ClipSamplingState* state = torvane::CreateClipSamplingState(curves, 7, allocator);
+    // (time, x, the turn's angle in degrees)
+    const float cases[][3] = {{0.0f, -1.0f, 0.0f}, {0.25f, -0.25f, 22.5f}, {0.5f, 0.5f, 45.0f},
+                              {0.8f, 0.8f, 72.0f}, {1.0f, 1.0f, 90.0f}};
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR(torvane::SampleClipCurve(curves, c[0], *state, 0), c[1], 1e-5f) << c[0];
+        EXPECT_NEAR(torvane::SampleClipCurve(curves, c[0], *state, 1), 0.0f, 1e-6f) << c[0];
+        const float half = c[2] * float(M_PI) / 360.0f;
+        EXPECT_NEAR(torvane::SampleClipCurve(curves, c[0], *state, 4), std::sin(half), 2e-3f) << c[0];
+        EXPECT_NEAR(torvane::SampleClipCurve(curves, c[0], *state, 6), std::cos(half), 2e-3f) << c[0];
+    }
+    torvane::DestroyClipSamplingState(state, allocator);
+}
+
+TEST_P(DescribedAnimationTest, AvatarNamesItsRig)
+{
+    auto avatar = ReadBack<Avatar>(*file, 52);
+    ASSERT_NE(avatar->GetAsset(), nullptr);
+    const Avatar::NameTable& names = avatar->GetNameTable();
+    const auto cube = names.find(CRC32OfText("Cube"));
+    ASSERT_NE(cube, names.end());
+    EXPECT_EQ(cube->second, "Cube");
+}
+
+TEST_P(DescribedAnimationTest, ControllerHoldsItsStatesTransitionsAndClips)
+{
+    auto controller = ReadBack<AnimatorController>(*file, 53);
+    const torvane::ControllerConstant* constant = controller->GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(controller->StringFromID(CRC32OfText("Base.Move")), "Base.Move");
+    const torvane::StateMachineConstant& machine = *constant->m_StateMachineArray[0];
+    ASSERT_EQ(machine.m_StateConstantArray.size(), 2u);
+    const torvane::StateConstant& idle = *machine.m_StateConstantArray[0];
+    const torvane::StateConstant& move = *machine.m_StateConstantArray[1];
+    EXPECT_FLOAT_EQ(move.m_Speed, 2.0f);
+    ASSERT_EQ(idle.m_TransitionConstantArray.size(), 1u);
+    const torvane::TransitionConstant& toMove = *idle.m_TransitionConstantArray[0];
+    EXPECT_EQ(toMove.m_DestinationState, 1u);
+    EXPECT_FLOAT_EQ(toMove.m_TransitionDuration, 0.0f);
+    EXPECT_FLOAT_EQ(toMove.m_ExitTime, 1.0f);
+    EXPECT_TRUE(toMove.m_HasExitTime);
+    EXPECT_EQ(toMove.m_ConditionConstantArray.size(), 0u);
+    ASSERT_EQ(move.m_TransitionConstantArray.size(), 1u);
+    const torvane::TransitionConstant& back = *move.m_TransitionConstantArray[0];
+    EXPECT_FALSE(back.m_HasExitTime);
+    ASSERT_EQ(back.m_ConditionConstantArray.size(), 1u);
+    EXPECT_EQ(back.m_ConditionConstantArray[0]->m_ConditionMode, 1u);
+    // Idle's leaf plays its clip at its own pace (its clip's length is the state's).
+    const torvane::BlendTreeConstant& idleTree = *idle.m_BlendTreeConstantArray[0];
+    EXPECT_FLOAT_EQ(idleTree.m_NodeArray[0]->m_Duration, 1.0f);
+    const AnimationClipVector& clips = controller->GetAnimationClipList();
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0].GetInstanceID(), 50);
+    EXPECT_EQ(clips[1].GetInstanceID(), 51);
+}
+INSTANTIATE_TEST_SUITE_P(ByteOrders, DescribedAnimationTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "BigEndian" : "LittleEndian"; });
+} // namespace describedanimationtest
+
+TEST(DescribedAnimation, BadLinesNameTheLine)
+{
+    const struct
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"clip 50", "line 2: clip needs: local ID, name"},
+        {"clip 50 A length 0", "line 2: clip option length has a bad value"},
+        {"clip 50 A loop maybe", "line 2: clip option loop has a bad value"},
+        {"clip 50 A position Cube 0,1,2", "line 2: clip option position has a bad value"},
+        {"clip 50 A position Cube 0.5,0,0,0 0.5,1,0,0", "line 2: clip option position has a bad value"},
+        {"clip 50 A turn Cube w 0,0", "line 2: clip option turn has a bad value"},
+        {"clip 50 A speed 2", "line 2: clip has no option 'speed'"},
+        {"avatar 52 Rig", "line 2: avatar needs: local ID, name, root node"},
+        {"avatar 52 Rig Root node Arm Hand 0,0,0", "line 2: avatar option node has a bad value"},
+        {"avatar 52 Rig Root bone -1 Root", "line 2: avatar option bone has a bad value"},
+        {"avatar 52 Rig Root bone 24 Root", "line 2: avatar 'Rig': human bone 24 is not one of 0..23"},
+        {"avatar 52 Rig Root node Arm", "line 2: avatar option node lacks its values"},
+        {"controller 53 C", "line 2: controller 'C' has no state"},
+        {"controller 53 C state Idle 50 state Idle 50", "line 2: controller option state has a bad value"},
+        {"controller 53 C state Idle 50 transition Idle Run", "line 2: controller option transition has a bad value"},
+        {"controller 53 C state Idle 50 transition Idle Idle when Go if 0",
+         "line 2: controller option when has a bad value"},
+        {"controller 53 C parameter Go vector 0 state Idle 50", "line 2: controller option parameter has a bad value"},
+        {"controller 53 C state Idle 50 blend x", "line 2: controller has no option 'blend'"},
+        {"controller 53 C state Idle 50", "line 2: controller 'C': state 'Idle' plays 50, which is no clip line"},
+        {"clip 50 A length 1\nclip 50 B length 1", "line 3: local ID 50 is used twice in file 'f'"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<UInt8> bytes;
+        std::string error;
+        EXPECT_FALSE(describedanimationtest::Build("file f\n" + c.text + "\n", bytes, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << "\n" << error;
+    }
+}
+
+TEST(DescribedAnimation, WithoutTheCommandsWritersTheLinesAreRefused)
+{
+    DataDescription description;
+    std::string error;
+    ASSERT_TRUE(ParseDataDescription("file f\nclip 50 A length 1\n", description, error)) << error;
+    std::vector<UInt8> bytes;
+    EXPECT_FALSE(BuildDescribedFile(description.files[0], bytes, error));
+    EXPECT_EQ(error, "line 2: clip 'A': clip lines need the data builder command, which compiles animation assets");
+}

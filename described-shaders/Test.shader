@@ -1,0 +1,5 @@
+Shader "Hidden/Test" {
+SubShader { Pass {
+	// a \ stays
+} }
+}

@@ -23,10 +23,12 @@ namespace KyvexEngine
 
         public float time { get { return m_Time; } }
         public float value { get { return m_Value; } }
+        public float inSlope { get { return m_InSlope; } }
+        public float outSlope { get { return m_OutSlope; } }
     }
 
     // A float curve whose keys live in a native curve that this object owns
-    // through its one field.
+    // through its one field. Calls after Cleanup raise NullReferenceException.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class AnimationCurve
     {
@@ -35,6 +37,7 @@ namespace KyvexEngine
         public AnimationCurve(params Keyframe[] keys) { Init(keys); }
         public AnimationCurve() { Init(null); }
 
+        // Frees the native curve once; an explicit Cleanup before makes this do nothing.
         ~AnimationCurve() { Cleanup(); }
 
         // The curve's value at `time`; both ends clamp. 0 for a curve without keys.
@@ -44,17 +47,14 @@ namespace KyvexEngine
         // The number of keys.
         public extern int length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        // The keys in time order (a copy).
-        public Keyframe[] keys
-        {
-            get
-            {
-                Keyframe[] result = new Keyframe[length];
-                for (int i = 0; i < result.Length; ++i)
-                    result[i] = GetKey_Internal(i);
-                return result;
-            }
-        }
+        // The keys in time order (a copy; empty, never null, without keys).
+        public Keyframe[] keys { get { return GetKeys(); } }
+
+        // The key at `index` in time order; IndexOutOfRangeException outside the keys.
+        public Keyframe this[int index] { get { return GetKey_Internal(index); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Keyframe[] GetKeys();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern Keyframe GetKey_Internal(int index);

@@ -26,6 +26,11 @@ namespace KyvexEngine
         public const string FontSizeAndStyleNeedDynamicFont = "Font size and style overrides are only supported for dynamic fonts.";
         public const string BestFitNeedsDynamicFont = "Best fit is only supported for dynamic fonts.";
 
+        // Animation events: reading the sender of the other kind of animation.
+        public const string AnimationStateNotLegacy = "AnimationEvent.animationState is only set for events fired by a legacy Animation component.";
+        public const string AnimatorStateInfoNotAnimator = "AnimationEvent.animatorStateInfo is only set for events fired by an Animator.";
+        public const string AnimatorClipInfoNotAnimator = "AnimationEvent.animatorClipInfo is only set for events fired by an Animator.";
+
         // Text forms
         public const string Vector2Format = "({0:F1}, {1:F1})";
         public const string Vector3Format = "({0:F1}, {1:F1}, {2:F1})";

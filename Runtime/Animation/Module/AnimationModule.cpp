@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Module/AnimationModule.h"
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/AnimatorBindings.h"
 #include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Animation/Animator/AnimatorOverrideController.h"
 #include "Runtime/Animation/Animator/Avatar.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Renderers/BoneMatrixJob.h"
@@ -34,6 +36,8 @@ void InitializeAnimationModule()
 {
     SetBoneMatrixCallback(ComputeSkinMatricesFromPose);
     SetIAnimation(KYVEX_NEW(TorvaneAnimation, kMemAnimation)());
+    if (ScriptingIsRuntimeRunning())
+        RegisterAnimatorBindings();
 }
 
 void CleanupAnimationModule()

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -128,6 +127,7 @@ struct Crowd
     TestObjectPtr<AnimatorController> controller;
     std::vector<Transform*> roots;
     std::vector<Transform*> bones;  // kBones per Animator, in curve order
+    float difference = 0.0f;        // between the two sides' poses at 0.1 s
 
     Crowd()
     {
@@ -156,6 +156,14 @@ struct Crowd
             animator->SetControllerReference(controller.get());
             animator->Rebind();
         }
+    }
+
+    bool SamePose(benchmark::State& state) const
+    {
+        if (difference <= 1e-4f)
+            return true;
+        state.SkipWithError(("the plain loop's pose differs from the engine's by " + std::to_string(difference)).c_str());
+        return false;
     }
 
     // One player-loop frame of `seconds` as the director runs it.
@@ -246,12 +254,11 @@ Crowd& TheCrowd()
         RegisterClassesOnce();
         WorkerScope workers(7);
         auto* made = new Crowd;
-        // Both sides at clip time 0.1 s write the same pose.
+        // Both sides at clip time 0.1 s write the same pose; when they do not,
+        // neither side is timed.
         made->EngineFrame(0.0);
         made->EngineFrame(0.1);
-        const float difference = made->Difference([&] { made->PlainFrame(0.1f); });
-        if (difference > 1e-4f)
-            std::fprintf(stderr, "the plain loop differs from the engine by %g\n", double(difference));
+        made->difference = made->Difference([&] { made->PlainFrame(0.1f); });
         return made;
     }();
     return *crowd;
@@ -260,6 +267,8 @@ Crowd& TheCrowd()
 void BM_AnimatorFrame(benchmark::State& state)
 {
     Crowd& crowd = TheCrowd();
+    if (!crowd.SamePose(state))
+        return;
     WorkerScope workers(int(state.range(0)));
     for (auto _ : state)
     {
@@ -272,6 +281,8 @@ void BM_AnimatorFrame(benchmark::State& state)
 void BM_PlainAnimatorLoop(benchmark::State& state)
 {
     Crowd& crowd = TheCrowd();
+    if (!crowd.SamePose(state))
+        return;
     float t = 0.0f;
     for (auto _ : state)
     {

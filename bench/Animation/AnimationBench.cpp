@@ -13,6 +13,7 @@
 
 #include "Runtime/Animation/Runtime/ClipSampling.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ConstantBuilder.h"
+#include "Runtime/Foundation/Testing/TestRuntime.h"
 
 namespace
 {
@@ -163,4 +164,15 @@ BENCHMARK(BM_PlainLerp)->Name("SampleClip/Dense200x600/PlainLerpLoop");
 BENCHMARK(BM_SampleStreamed)->Name("SampleClip/Streamed64Forward");
 BENCHMARK(BM_PlainCubic)->Name("SampleClip/Streamed64Forward/PlainCubicLoop");
 
-BENCHMARK_MAIN();
+// The engine's runtime is left running at the end: the Animator crowd
+// lives until the process ends.
+int main(int argc, char** argv)
+{
+    StartTestRuntime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

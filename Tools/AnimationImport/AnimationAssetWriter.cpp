@@ -17,6 +17,8 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectMemory.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 
 namespace animationassetwriter
 {
@@ -82,11 +84,37 @@ void TurnQuaternion(int axis, float degrees, float q[4])
     q[3] = std::cos(half);
 }
 
-// The clip curves of one described curve, added to source with their binding.
-void AddCurve(const DescribedClipCurve& described, float rate, cliptest::MuscleClipSource& source,
-              AnimationClip& clip)
+// The binding of a renderer material float, through the renderer's own
+// material binding; false for a property name that binding does not take.
+bool MaterialBinding(const DescribedClipCurve& described, GenericBinding& binding)
+{
+    binding.path = CRC32OfText(described.path.c_str());
+    binding.classID = Renderer::kClassID;
+    binding.customType = kRendererMaterialPropertyBinding;
+    return RendererMaterialAnimationBinding().GenerateBinding(described.property.c_str(), false, binding.attribute);
+}
+
+// The clip curves of one described curve, added to source with their binding;
+// false with error for a material property no renderer animates.
+bool AddCurve(const DescribedClipCurve& described, float rate, cliptest::MuscleClipSource& source,
+              AnimationClip& clip, std::string& error)
 {
     auto& bindings = clip.m_ClipBindingConstant.genericBindings;
+    if (described.kind == DescribedClipCurve::kMaterial)
+    {
+        GenericBinding binding;
+        if (!MaterialBinding(described, binding))
+        {
+            error = "'" + described.property + "' is no material property a renderer animates";
+            return false;
+        }
+        bindings.push_back(binding);
+        std::vector<std::pair<float, float>> points;
+        for (const DescribedClipKey& key : described.keys)
+            points.push_back({key.time, key.values[0]});
+        source.streamed.push_back(PolylineCurve(points));
+        return true;
+    }
     if (described.kind == DescribedClipCurve::kPosition)
     {
         bindings.push_back(TransformBinding(described.path, kTransformAttributePosition));
@@ -97,7 +125,7 @@ void AddCurve(const DescribedClipCurve& described, float rate, cliptest::MuscleC
                 points.push_back({key.time, key.values[axis]});
             source.streamed.push_back(PolylineCurve(points));
         }
-        return;
+        return true;
     }
     bindings.push_back(TransformBinding(described.path, kTransformAttributeRotation));
     const float begin = described.keys.front().time, end = described.keys.back().time;
@@ -114,6 +142,7 @@ void AddCurve(const DescribedClipCurve& described, float rate, cliptest::MuscleC
     }
     for (const auto& component : points)
         source.streamed.push_back(PolylineCurve(component));
+    return true;
 }
 
 UInt32 StateIndex(const DescribedController& controller, const std::string& name)
@@ -145,12 +174,13 @@ void SampleDescribedCurve(const DescribedClipCurve& curve, float time, float val
         values[i] = a.values[i] + (b.values[i] - a.values[i]) * f;
 }
 
-bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& writer, std::string&)
+bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& writer, std::string& error)
 {
     ObjectPtr<AnimationClip> clip = MakeAsset<AnimationClip, Motion>(described.name);
     cliptest::MuscleClipSource source;
     for (const DescribedClipCurve& curve : described.curves)
-        AddCurve(curve, described.rate, source, *clip);
+        if (!AddCurve(curve, described.rate, source, *clip, error))
+            return false;
     source.stopTime = described.length;
     source.loopTime = described.loop;
     clip->m_SampleRate = described.rate;

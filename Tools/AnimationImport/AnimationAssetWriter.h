@@ -1,7 +1,9 @@
 #pragma once
 // The data builder's `clip`, `avatar` and `controller` lines: an
 // AnimationClip whose muscle clip holds streamed curves (positions keyed as
-// given and joined by straight lines, turns sampled at the clip's rate), a
+// given and joined by straight lines, turns sampled at the clip's rate,
+// renderer material floats keyed as given and bound through the renderer's
+// material binding), a
 // generic or humanoid Avatar of a rig, and an AnimatorController of one layer
 // and one state machine, each compiled by the animation module's compilers
 // (Runtime/Animation/Tests/ClipCompiler) and written through the asset's own

@@ -267,23 +267,28 @@ struct DescribedClipKey
     float values[3] = {0.0f, 0.0f, 0.0f};
 };
 
-// A clip curve of one transform below the Animator: its local position, or a
-// turn of its local rotation about one axis. Keys are joined by straight
-// lines (a turn's angle, the rotation following it at every sample).
+// A clip curve of one object below the Animator: its transform's local
+// position, a turn of its local rotation about one axis, or one float of its
+// renderer's material (a property name as the renderer's material binding
+// takes it, "material._EmissionColor.b"). Keys are joined by straight lines
+// (a turn's angle, the rotation following it at every sample).
 struct DescribedClipCurve
 {
     enum Kind
     {
         kPosition,
         kTurn,
+        kMaterial,
     } kind = kPosition;
     std::string path;                // below the Animator's transform; "" for that transform
     int axis = 0;                    // a turn's: 0 x, 1 y, 2 z
+    std::string property;            // a material curve's
     std::vector<DescribedClipKey> keys; // ascending times
 };
 
 // `clip <localID> <name> length <s> [loop on|off] [rate <samples/s>]
-// [position <path> <t>,<x>,<y>,<z>...]... [turn <path> x|y|z <t>,<degrees>...]...`:
+// [position <path> <t>,<x>,<y>,<z>...]... [turn <path> x|y|z <t>,<degrees>...]...
+// [material <path> <property> <t>,<value>...]...`:
 // an AnimationClip (class 74) whose muscle clip holds the curves, compiled by
 // the animation module's clip compiler and written through the clip's own
 // transfer (kyvex_animationimport, Tools/AnimationImport).

@@ -82,7 +82,8 @@ bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& cli
     if (arguments.size() < 2 || !ParseInteger(arguments[0], clip.localIdentifier))
     {
         error = "clip needs: local ID, name, then length <seconds>, loop on|off, rate <samples/s>, "
-                "position <path> <t>,<x>,<y>,<z>... and turn <path> x|y|z <t>,<degrees>...";
+                "position <path> <t>,<x>,<y>,<z>..., turn <path> x|y|z <t>,<degrees>... and "
+                "material <path> <property> <t>,<value>...";
         return false;
     }
     clip.name = arguments[1];
@@ -102,10 +103,12 @@ bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& cli
                 ok = value == "on" || value == "off";
             clip.loop = option == "loop" ? value == "on" : clip.loop;
         }
-        else if (option == "position" || option == "turn")
+        else if (option == "position" || option == "turn" || option == "material")
         {
             DescribedClipCurve curve;
-            curve.kind = option == "turn" ? DescribedClipCurve::kTurn : DescribedClipCurve::kPosition;
+            curve.kind = option == "turn"       ? DescribedClipCurve::kTurn
+                         : option == "material" ? DescribedClipCurve::kMaterial
+                                                : DescribedClipCurve::kPosition;
             curve.path = value;
             ok = i < arguments.size() && !IsKeyToken(value);
             ++i;
@@ -115,7 +118,13 @@ bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& cli
                 ok = curve.axis >= 0;
                 ++i;
             }
-            ok = ok && ParseKeys(arguments, i, curve.kind == DescribedClipCurve::kTurn ? 1 : 3, curve.keys);
+            if (ok && curve.kind == DescribedClipCurve::kMaterial)
+            {
+                curve.property = i < arguments.size() ? arguments[i] : std::string();
+                ok = !curve.property.empty() && !IsKeyToken(curve.property);
+                ++i;
+            }
+            ok = ok && ParseKeys(arguments, i, curve.kind == DescribedClipCurve::kPosition ? 3 : 1, curve.keys);
             clip.curves.push_back(curve);
         }
         else

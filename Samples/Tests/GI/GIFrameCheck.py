@@ -6,7 +6,12 @@ each, the quad at the frame's centre is lit by its realtime lightmap in the
 ambient colour (the ambient's linear value times a white albedo: about 154
 in the strong channel, under 40 in the others), while the frame's corners
 keep the black clear colour. Exit status 0 when all hold; the failing checks
-are printed otherwise."""
+are printed otherwise.
+
+With --emission: the red run's first and last frames, then the glow run's
+(the red scene with its quad's emission blue animated from 0 to 0.6): the red
+quad stays as it was, while the glowing quad's blue rises over the run (the
+emission added to the lit result by GI) and its red stays the ambient's."""
 import os
 import sys
 
@@ -32,5 +37,25 @@ def main(red, green, sky_before, sky_after):
     return report("gi frames", failures)
 
 
+def centre_of(path):
+    width, height, pixel = load_png(path)
+    return pixel(width // 2, height // 2)
+
+
+def emission_main(red_first, red_last, glow_first, glow_last):
+    failures = []
+    before, after = centre_of(red_first), centre_of(red_last)
+    if any(abs(a - b) > 2 for a, b in zip(before, after)):
+        failures.append(f"the unanimated quad should not change, is {before} then {after}")
+    first, last = centre_of(glow_first), centre_of(glow_last)
+    if not (last[2] >= first[2] + 40 and last[2] >= 60):
+        failures.append(f"the glowing quad's blue should rise over the run, is {first} then {last}")
+    if not (120 <= last[0] <= 190 and abs(last[0] - after[0]) <= 2):
+        failures.append(f"the glowing quad's red should stay the ambient's {after[0]}, is {last}")
+    return report("gi emission frames", failures)
+
+
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--emission"]:
+        sys.exit(emission_main(*sys.argv[2:6]))
     sys.exit(main(*sys.argv[1:5]))

@@ -14,6 +14,8 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Objects/ObjectMemory.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Tools/AnimationImport/AnimationAssetWriter.h"
@@ -49,7 +51,8 @@ const char* const kAssets =
     "  turn Cube y 0,0 1,90\n"
     "avatar 52 Rig Mover node Cube Mover -1,0,0\n"
     "controller 53 Cubes parameter Go trigger 0 state Idle 50 state Move 51 speed 2 \\\n"
-    "  transition Idle Move duration 0 exit-time 1 transition Move Idle duration 0.25 when Go if 0\n";
+    "  transition Idle Move duration 0 exit-time 1 transition Move Idle duration 0.25 when Go if 0\n"
+    "clip 54 Glow material Quad material._EmissionColor.b 0,0 2,1\n";
 
 struct Deleter
 {
@@ -97,7 +100,7 @@ TEST_P(DescribedAnimationTest, TheAssetsComeInLocalIDOrderWithTheirClasses)
         objects.emplace_back(entry.localIdentifier, int(entry.classID));
     const std::vector<std::pair<SInt64, int>> expected = {
         {50, AnimationClip::kClassID}, {51, AnimationClip::kClassID}, {52, Avatar::kClassID},
-        {53, AnimatorController::kClassID}};
+        {53, AnimatorController::kClassID}, {54, AnimationClip::kClassID}};
     EXPECT_EQ(objects, expected);
 }
 
@@ -128,6 +131,27 @@ TEST_P(DescribedAnimationTest, ClipCurvesFollowTheirKeys)
         EXPECT_NEAR(torvane::SampleClipCurve(curves, c[0], *state, 4), std::sin(half), 2e-3f) << c[0];
         EXPECT_NEAR(torvane::SampleClipCurve(curves, c[0], *state, 6), std::cos(half), 2e-3f) << c[0];
     }
+    torvane::DestroyClipSamplingState(state, allocator);
+}
+
+TEST_P(DescribedAnimationTest, MaterialCurveBindsTheRendererMaterialProperty)
+{
+    auto clip = ReadBack<AnimationClip>(*file, 54);
+    ASSERT_NE(clip->m_MuscleClip, nullptr);
+    const auto& bindings = clip->m_ClipBindingConstant.genericBindings;
+    ASSERT_EQ(bindings.size(), 1u);
+    EXPECT_EQ(bindings[0].path, CRC32OfText("Quad"));
+    EXPECT_EQ(bindings[0].classID, UInt16(Renderer::kClassID));
+    EXPECT_EQ(bindings[0].customType, UInt8(kRendererMaterialPropertyBinding));
+    UInt32 attribute = 0;
+    ASSERT_TRUE(RendererMaterialAnimationBinding().GenerateBinding("material._EmissionColor.b", false, attribute));
+    EXPECT_EQ(bindings[0].attribute, attribute);
+    const torvane::Clip& curves = *clip->m_MuscleClip->m_Clip;
+    ASSERT_EQ(curves.GetCurveCount(), 1);
+    torvane::memory::TorvaneAllocator allocator(kMemAnimation);
+    torvane::ClipSamplingState* state = torvane::CreateClipSamplingState(curves, 1, allocator);
+    for (const float t : {0.0f, 0.5f, 1.0f, 2.0f})
+        EXPECT_NEAR(torvane::SampleClipCurve(curves, t, *state, 0), t / 2.0f, 1e-5f) << t;
     torvane::DestroyClipSamplingState(state, allocator);
 }
 
@@ -190,6 +214,9 @@ TEST(DescribedAnimation, BadLinesNameTheLine)
         {"clip 50 A position Cube 0.5,0,0,0 0.5,1,0,0", "line 2: clip option position has a bad value"},
         {"clip 50 A turn Cube w 0,0", "line 2: clip option turn has a bad value"},
         {"clip 50 A speed 2", "line 2: clip has no option 'speed'"},
+        {"clip 50 A material Quad 0,1", "line 2: clip option material has a bad value"},
+        {"clip 50 A material Quad _EmissionColor.b 0,1",
+         "line 2: clip 'A': '_EmissionColor.b' is no material property a renderer animates"},
         {"avatar 52 Rig", "line 2: avatar needs: local ID, name, root node"},
         {"avatar 52 Rig Root node Arm Hand 0,0,0", "line 2: avatar option node has a bad value"},
         {"avatar 52 Rig Root bone -1 Root", "line 2: avatar option bone has a bad value"},

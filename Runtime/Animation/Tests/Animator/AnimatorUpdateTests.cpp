@@ -3,7 +3,8 @@
 // then stages 2, 3 and 4. Covers the update modes and their deltas, the
 // culling modes, the root-motion step with its script and physics
 // receivers, the write jobs of many Animators (nested ones too) on seven
-// workers, and the catch-up of an Animator whose renderer became visible.
+// workers, the catch-up of an Animator whose renderer became visible, and
+// the skin matrices of an optimized rig against its transform-driven twin.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
+#include "Runtime/Animation/Animator/TorvaneAnimation.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
@@ -25,7 +27,10 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/BoneMatrixJob.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 namespace animatorupdatetest
 {
@@ -319,6 +324,64 @@ TEST_F(AnimatorUpdateTest, AnOptimizedHierarchyWritesItsExposedTransformsFromThe
     EXPECT_NEAR(pose->m_X[2].t.y, 3.0f, 1e-5f);
     Animator::ReleaseGlobalSkeletonPose(temporary);
     scene.animator->ClearRuntime(); // before the avatar goes
+}
+
+// The rig Root > Arm > Hand animated twice, once through its transforms and
+// once optimized (the values drive the avatar's skeleton), its root turned
+// and moved: after a frame the skin matrices of a renderer on each agree.
+TEST_F(AnimatorUpdateTest, AnOptimizedRigsSkinMatricesEqualTheTransformDrivenRigs)
+{
+    TorvaneAnimation animation;
+    SetIAnimation(&animation);
+    SetBoneMatrixCallback(ComputeSkinMatricesFromPose);
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    cliptest::CompileAvatar(*avatar, rig);
+    TestObjectPtr<Mesh> mesh = MakeTestObject<Mesh>(Mesh::kClassID);
+    mesh->GetBoneNameHashes() = {CRC32OfText("Arm"), CRC32OfText("Arm/Hand")};
+    Matrix4x4f bindArm, bindHand;
+    bindArm.SetTRS(Vector3f(-1.0f, 0.0f, 0.0f), Quaternionf(), Vector3f(1, 1, 1));
+    bindHand.SetTRS(Vector3f(0.0f, -2.0f, 0.5f), AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.3f), Vector3f(1, 1, 1));
+    mesh->SetBindPoses({bindArm, bindHand});
+
+    AnimatedHierarchy driven(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    AnimatedHierarchy optimized(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    std::vector<SkinnedMeshRenderer*> renderers;
+    for (AnimatedHierarchy* scene : {&driven, &optimized})
+    {
+        Transform& root = *scene->root->QueryComponent<Transform>();
+        root.SetPosition(Vector3f(1.0f, 3.0f, -2.0f));
+        root.SetRotation(AxisAngleToQuaternion(Normalize(Vector3f(0, 1, 1)), 0.7f));
+        scene->animator->SetAvatarReference(avatar.get());
+        scene->animator->SetHasTransformHierarchy(scene == &driven);
+        scene->animator->Rebind();
+        auto* renderer = static_cast<SkinnedMeshRenderer*>(AddComponentWithChecks(*scene->root, SkinnedMeshRenderer::kClassID));
+        renderer->SetMesh(mesh.get());
+        renderers.push_back(renderer);
+    }
+    renderers[0]->SetBones({PPtr<Transform>(driven.arm), PPtr<Transform>(driven.hand)});
+    Frame(0.0);
+    Frame(0.1);
+    Frame(0.15);
+    ASSERT_NEAR(driven.ClipTime(), optimized.ClipTime(), 1e-6f);
+    ASSERT_GT(driven.ClipTime(), 0.0f);
+
+    Matrix4x4f expected[2], actual[2];
+    const Matrix4x4f rootMatrix = driven.root->QueryComponent<Transform>()->GetWorldToLocalMatrixNoScale();
+    ASSERT_TRUE(renderers[0]->CalculateSkinMatrices(rootMatrix, expected, 2));
+    BoneMatrixJobData* record = renderers[1]->CreateBoneMatrixJobData(actual, 2, true);
+    ASSERT_NE(record, nullptr);
+    ComputeSkinMatricesFromPose(record);
+    for (int bone = 0; bone < 2; ++bone)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(actual[bone].m_Data[i], expected[bone].m_Data[i], 1e-5f) << "bone " << bone << " element " << i;
+    for (SkinnedMeshRenderer* renderer : renderers)
+        renderer->SetMesh(nullptr);
+    optimized.animator->ClearRuntime(); // before the avatar goes
+    driven.animator->ClearRuntime();
+    SetBoneMatrixCallback(nullptr);
+    SetIAnimation(nullptr);
 }
 
 // Sixteen Animators written by seven workers, one of them holding a

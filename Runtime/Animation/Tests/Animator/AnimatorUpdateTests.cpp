@@ -7,6 +7,7 @@
 // the skin matrices of an optimized rig against its transform-driven twin.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Animator/TorvaneAnimation.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
@@ -382,6 +384,56 @@ TEST_F(AnimatorUpdateTest, AnOptimizedRigsSkinMatricesEqualTheTransformDrivenRig
     driven.animator->ClearRuntime();
     SetBoneMatrixCallback(nullptr);
     SetIAnimation(nullptr);
+}
+
+// Recording is driven natively (nothing in the engine starts one): in
+// record mode every pose pass takes a frame (times 0, 0.1, 0.2, 0.3 here).
+// A seek restores the first frame after the time and plays the difference
+// back, so the next pose write equals the one recorded at that time; in
+// record mode a negative speed plays back from the cursor.
+TEST_F(AnimatorUpdateTest, PlaybackWritesTheRecordedPose)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;          // the recorder mode after recording
+        float speed;
+        float seekTo;      // below 0: no seek
+        float playedTime;  // the clip time the next pose write shows
+    };
+    for (const Case& row : {Case{"seek in playback mode", Animator::kRecorderPlayback, 1.0f, 0.1f, 0.1f},
+                            Case{"negative speed from the cursor", Animator::kRecorderRecord, -1.0f, -1.0f, 0.2f}})
+    {
+        SCOPED_TRACE(row.name);
+        AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+        Animator& animator = *scene.animator;
+        animator.SetRecorderMode(Animator::kRecorderRecord);
+        animator.GetRecorder().SetFrameCapacity(8);
+        Frame(0.0);
+        Frame(0.1);
+        const float recordedX = scene.ArmX();
+        ASSERT_NEAR(recordedX, MoveCurve(0.1f), 1e-4f);
+        Frame(0.1);
+        Frame(0.1);
+        ASSERT_EQ(animator.GetRecorder().GetStopIndex(), 3);
+        EXPECT_NEAR(animator.GetRecorder().GetCursorTime(), 0.3f, 1e-5f);
+
+        animator.SetRecorderMode(row.mode);
+        animator.SetSpeed(row.speed);
+        if (row.seekTo >= 0.0f)
+        {
+            animator.SeekPlayback(row.seekTo, 0.0f);
+            EXPECT_NEAR(animator.GetPlaybackDelta(), -0.1f, 1e-5f) << "from the frame at 0.2";
+            ASSERT_NE(animator.GetControllerPlayable(), nullptr);
+            EXPECT_TRUE(animator.GetControllerPlayable()->GetControllerMemory()->m_InPlayback);
+        }
+        Frame(0.1);
+        EXPECT_NEAR(scene.ArmX(), MoveCurve(row.playedTime), 1e-4f);
+        EXPECT_NEAR(scene.hand->GetLocalPosition().x, MoveCurve(row.playedTime), 1e-4f);
+        if (row.seekTo >= 0.0f)
+            EXPECT_NEAR(scene.ArmX(), recordedX, 1e-5f) << "the recorded pose";
+        EXPECT_EQ(animator.GetRecorder().GetStopIndex(), 3) << "playing back records nothing";
+    }
 }
 
 // Sixteen Animators written by seven workers, one of them holding a

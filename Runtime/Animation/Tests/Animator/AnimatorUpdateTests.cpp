@@ -22,6 +22,9 @@
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -33,6 +36,7 @@
 #include "Runtime/Renderers/BoneMatrixJob.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshUpdate.h"
 
 namespace animatorupdatetest
 {
@@ -459,6 +463,90 @@ TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransfor
     DestroyGameObjectHierarchy(*scenes.front()->root); // with the nested one
     scenes.front()->root = nullptr;
     scenes.back()->root = nullptr;
+}
+
+// Four optimized Animators with three skinned renderers each on seven
+// workers: each frame the renderers' bone-matrix jobs are left running
+// while the next frame evaluates, which must first wait for them (the
+// Animator's evaluation fence names the last reader), and each job reads
+// the pose only after the evaluation that wrote it. Clean under
+// ThreadSanitizer; the last frame's matrices hold the last pose.
+TEST_F(AnimatorUpdateTest, BoneMatrixJobsAndTheNextEvaluationWaitForEachOther)
+{
+    WorkerScope workers(7);
+    TorvaneAnimation animation;
+    SetIAnimation(&animation);
+    SetBoneMatrixCallback(ComputeSkinMatricesFromPose);
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    cliptest::CompileAvatar(*avatar, rig);
+    TestObjectPtr<Mesh> mesh = MakeTestObject<Mesh>(Mesh::kClassID);
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetSubMeshCount(1);
+    const UInt32 triangle[3] = {0, 1, 2};
+    mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles, 0);
+    mesh->GetBoneNameHashes() = {CRC32OfText("Arm"), CRC32OfText("Arm/Hand")};
+    mesh->SetBindPoses(std::vector<Matrix4x4f>(2, Matrix4x4f().SetIdentity()));
+    std::vector<BoneInfluence> weights(3);
+    for (BoneInfluence& weight : weights)
+        weight.weight[0] = 1.0f;
+    mesh->SetBoneWeights(weights);
+
+    std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
+    std::vector<SkinnedMeshRenderer*> renderers;
+    for (int i = 0; i < 4; ++i)
+    {
+        scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+        AnimatedHierarchy& scene = *scenes.back();
+        scene.animator->SetAvatarReference(avatar.get());
+        scene.animator->SetHasTransformHierarchy(false);
+        scene.animator->Rebind();
+        // One renderer on each node: its skin matrices are relative to it.
+        for (Kyvex::GameObject* node : {scene.root, scene.arm->GetGameObject(), scene.hand->GetGameObject()})
+        {
+            renderers.push_back(static_cast<SkinnedMeshRenderer*>(AddComponentWithChecks(*node, SkinnedMeshRenderer::kClassID)));
+            renderers.back()->SetMesh(mesh.get());
+        }
+    }
+    TestGfxDevice device;
+    std::vector<SkinMeshInfo*> running;
+    auto finish = [&] {
+        for (SkinMeshInfo* info : running)
+        {
+            SyncJobFence(info->skinMatrixFence);
+            ReleaseSkinMeshInfo(info);
+        }
+        running.clear();
+    };
+    Frame(0.0);
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        Frame(0.05);
+        finish(); // the evaluation above already waited for these
+        for (SkinnedMeshRenderer* renderer : renderers)
+        {
+            SkinMeshInfo* info = PrepareSkin(device, *renderer, kSkinNoVertexBuffer, nullptr);
+            ASSERT_NE(info, nullptr);
+            running.push_back(info);
+        }
+    }
+    const float x = MoveCurve(scenes.front()->ClipTime());
+    for (size_t i = 0; i < running.size(); ++i)
+    {
+        SyncJobFence(running[i]->skinMatrixFence);
+        const float depth = float(i % 3); // root, Arm, Hand
+        EXPECT_NEAR(running[i]->skinMatrices[0].GetPosition().x, (1.0f - depth) * x, 1e-4f) << i;
+        EXPECT_NEAR(running[i]->skinMatrices[1].GetPosition().x, (2.0f - depth) * x, 1e-4f) << i;
+    }
+    finish();
+    for (SkinnedMeshRenderer* renderer : renderers)
+        renderer->SetMesh(nullptr);
+    for (auto& scene : scenes)
+        scene->animator->ClearRuntime(); // before the avatar goes
+    SetBoneMatrixCallback(nullptr);
+    SetIAnimation(nullptr);
 }
 
 // A renderer becoming visible (inside a camera's culling) queues the

@@ -101,6 +101,34 @@ struct AnimatedHierarchy
     Animator* animator = nullptr;
 };
 
+// The rig of AnimatedHierarchy's nodes, Root > Arm > Hand.
+TestObjectPtr<Avatar> MakeHierarchyRig()
+{
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    cliptest::CompileAvatar(*avatar, rig);
+    return avatar;
+}
+
+// The animation module's interface and skin-matrix job, installed for a scope.
+struct InstalledSkinning
+{
+    InstalledSkinning()
+    {
+        SetIAnimation(&animation);
+        SetBoneMatrixCallback(ComputeSkinMatricesFromPose);
+    }
+    ~InstalledSkinning()
+    {
+        SetBoneMatrixCallback(nullptr);
+        SetIAnimation(nullptr);
+    }
+    InstalledSkinning(const InstalledSkinning&) = delete;
+    InstalledSkinning& operator=(const InstalledSkinning&) = delete;
+    TorvaneAnimation animation;
+};
+
 class AnimatorUpdateTest : public AnimatorMessagesTest
 {
 protected:
@@ -299,10 +327,7 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
 TEST_F(AnimatorUpdateTest, AnOptimizedHierarchyWritesItsExposedTransformsFromTheGlobalPose)
 {
     AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
-    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
-    cliptest::RigSource rig;
-    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
-    cliptest::CompileAvatar(*avatar, rig);
+    TestObjectPtr<Avatar> avatar = MakeHierarchyRig();
     Transform& root = *scene.root->QueryComponent<Transform>();
     root.SetPosition(Vector3f(0.0f, 3.0f, 0.0f));
     scene.animator->SetAvatarReference(avatar.get());
@@ -337,13 +362,8 @@ TEST_F(AnimatorUpdateTest, AnOptimizedHierarchyWritesItsExposedTransformsFromThe
 // and moved: after a frame the skin matrices of a renderer on each agree.
 TEST_F(AnimatorUpdateTest, AnOptimizedRigsSkinMatricesEqualTheTransformDrivenRigs)
 {
-    TorvaneAnimation animation;
-    SetIAnimation(&animation);
-    SetBoneMatrixCallback(ComputeSkinMatricesFromPose);
-    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
-    cliptest::RigSource rig;
-    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
-    cliptest::CompileAvatar(*avatar, rig);
+    InstalledSkinning skinning;
+    TestObjectPtr<Avatar> avatar = MakeHierarchyRig();
     TestObjectPtr<Mesh> mesh = MakeTestObject<Mesh>(Mesh::kClassID);
     mesh->GetBoneNameHashes() = {CRC32OfText("Arm"), CRC32OfText("Arm/Hand")};
     Matrix4x4f bindArm, bindHand;
@@ -386,8 +406,6 @@ TEST_F(AnimatorUpdateTest, AnOptimizedRigsSkinMatricesEqualTheTransformDrivenRig
         renderer->SetMesh(nullptr);
     optimized.animator->ClearRuntime(); // before the avatar goes
     driven.animator->ClearRuntime();
-    SetBoneMatrixCallback(nullptr);
-    SetIAnimation(nullptr);
 }
 
 // Recording is driven natively (nothing in the engine starts one): in
@@ -474,13 +492,8 @@ TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransfor
 TEST_F(AnimatorUpdateTest, BoneMatrixJobsAndTheNextEvaluationWaitForEachOther)
 {
     WorkerScope workers(7);
-    TorvaneAnimation animation;
-    SetIAnimation(&animation);
-    SetBoneMatrixCallback(ComputeSkinMatricesFromPose);
-    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
-    cliptest::RigSource rig;
-    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
-    cliptest::CompileAvatar(*avatar, rig);
+    InstalledSkinning skinning;
+    TestObjectPtr<Avatar> avatar = MakeHierarchyRig();
     TestObjectPtr<Mesh> mesh = MakeTestObject<Mesh>(Mesh::kClassID);
     const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     mesh->SetVertices(positions, 3);
@@ -545,8 +558,6 @@ TEST_F(AnimatorUpdateTest, BoneMatrixJobsAndTheNextEvaluationWaitForEachOther)
         renderer->SetMesh(nullptr);
     for (auto& scene : scenes)
         scene->animator->ClearRuntime(); // before the avatar goes
-    SetBoneMatrixCallback(nullptr);
-    SetIAnimation(nullptr);
 }
 
 // A renderer becoming visible (inside a camera's culling) queues the

@@ -2,7 +2,9 @@
 # Runs the Animator's frame update under ThreadSanitizer with 7 workers:
 # many Animators (one nested in another's hierarchy) evaluated and written
 # by their jobs in one group, each job writing only its own Animator's
-# records and transforms. Only the animation test executable is built.
+# records and transforms; and skinned renderers' bone-matrix jobs reading
+# an Animator's pose after its evaluation while its next evaluation waits
+# for them. Only the animation test executable is built.
 # CI lane: thread-sanitizer (one build folder, build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/../.."

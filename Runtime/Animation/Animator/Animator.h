@@ -323,6 +323,8 @@ private:
     // whether any behaviour ran.
     bool SendStateMachineBehaviourMessages(int mask);
     void ApplyRootMotion();
+    // Playing back: the transform at the recorded avatar root.
+    void ApplyRecordedRootMotion(Transform* own);
     void ApplyBuiltinRootMotion();
     void CollectControllerPlayables();
     void WriteBoundValues();

@@ -177,7 +177,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                 if (animator->m_EvaluationFence.HasGroup())
                     SyncJobFence(animator->m_EvaluationFence);
                 animator->m_AvatarMemory->m_SkeletonPoseOutputReady = false;
-                if (force)
+                // A restored recording is advanced here: the director's
+                // prepare pass leaves a memory in playback alone.
+                if (force || animator->IsPlayingBack())
                     animator->UpdateControllerPlayable(animator->m_AvatarInput->timeStep);
             }
         }
@@ -243,8 +245,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             if (gameObject == nullptr || !gameObject->IsActive() || !animator->IsBound() || animator->m_BindingConstant == nullptr)
                 continue;
             animator->WriteBoundValues();
-            // The first evaluation is over once time has moved.
             const auto member = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == animator; });
+            animator->RecordFrame(member->second);
+            // The first evaluation is over once time has moved.
             if (animator->m_AvatarMemory != nullptr && member->second != 0.0f)
                 animator->m_AvatarMemory->m_FirstEval = false;
         }
@@ -253,7 +256,16 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
 
 void Animator::UpdateAvatarInput(float delta)
 {
-    m_AvatarInput->timeStep = m_Speed * delta;
+    if (IsPlayingBack())
+    {
+        // Backwards from the cursor in record mode; else from the last seek.
+        if (m_RecorderMode == kRecorderRecord)
+            SeekPlayback(m_Recorder.GetCursorTime() + m_Speed * delta, m_Speed * delta);
+        m_AvatarInput->timeStep = m_PlaybackDelta;
+        m_PlaybackDelta = 0.0f;
+    }
+    else
+        m_AvatarInput->timeStep = m_Speed * delta;
     m_AvatarInput->animatorSetting = m_LinearVelocityBlending;
 }
 
@@ -418,6 +430,12 @@ bool Animator::SendStateMachineBehaviourMessages(int mask)
 
 void Animator::ApplyRootMotion()
 {
+    Transform* own = GetOwnTransform();
+    if (IsPlayingBack())
+    {
+        ApplyRecordedRootMotion(own);
+        return;
+    }
     Kyvex::GameObject& gameObject = *GetGameObject();
     bool handled = false;
     if (gameObject.GetSupportedMessages() & Kyvex::kHasOnAnimatorMove)
@@ -431,7 +449,6 @@ void Animator::ApplyRootMotion()
         ForbidDestroyImmediate forbid;
         handled |= SendStateMachineBehaviourMessages(animatorupdate::kStateMessageMove);
     }
-    Transform* own = GetOwnTransform();
     if (!handled && IsBound() && m_BindingConstant != nullptr && own != nullptr)
     {
         if (m_ApplyRootMotion)
@@ -445,6 +462,24 @@ void Animator::ApplyRootMotion()
         m_AvatarMemory->m_AvatarX.t = PoseFloat4(own->GetPosition(), 0.0f);
         m_AvatarMemory->m_AvatarX.q = PoseFloat4(own->GetRotation());
     }
+}
+
+// While playing back the transform goes where the recording put the avatar;
+// no script or behaviour is asked and nothing is read back.
+void Animator::ApplyRecordedRootMotion(Transform* own)
+{
+    if (own == nullptr || !IsBound() || m_BindingConstant == nullptr)
+        return;
+    if (m_ApplyRootMotion)
+    {
+        if (m_AvatarMemory != nullptr)
+            own->SetPositionAndRotation(PoseVector(m_AvatarMemory->m_AvatarX.t),
+                                        PoseRotation(animatorupdate::Normalized(m_AvatarMemory->m_AvatarX.q)));
+        else
+            own->SetPositionAndRotation(Vector3f::zero, Quaternionf());
+    }
+    if (m_BindingConstant->IsRootAnimated(m_ApplyRootMotion) && m_EvaluationOutput->values != nullptr)
+        m_BindingConstant->WriteRootTransform(*m_EvaluationOutput->values, *own, m_ApplyRootMotion);
 }
 
 void Animator::ApplyBuiltinRootMotion()

@@ -3,9 +3,11 @@
 // then stages 2, 3 and 4. Covers the update modes and their deltas, the
 // culling modes, the root-motion step with its script and physics
 // receivers, the write jobs of many Animators (nested ones too) on seven
-// workers, and the catch-up of an Animator whose renderer became visible.
+// workers, the catch-up of an Animator whose renderer became visible, and
+// the skin matrices of an optimized rig against its transform-driven twin.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -13,11 +15,16 @@
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
+#include "Runtime/Animation/Animator/TorvaneAnimation.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
@@ -25,7 +32,11 @@
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Renderers/BoneMatrixJob.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SkinnedMeshUpdate.h"
 
 namespace animatorupdatetest
 {
@@ -88,6 +99,34 @@ struct AnimatedHierarchy
     Transform* arm = nullptr;
     Transform* hand = nullptr;
     Animator* animator = nullptr;
+};
+
+// The rig of AnimatedHierarchy's nodes, Root > Arm > Hand.
+TestObjectPtr<Avatar> MakeHierarchyRig()
+{
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    cliptest::CompileAvatar(*avatar, rig);
+    return avatar;
+}
+
+// The animation module's interface and skin-matrix job, installed for a scope.
+struct InstalledSkinning
+{
+    InstalledSkinning()
+    {
+        SetIAnimation(&animation);
+        SetBoneMatrixCallback(ComputeSkinMatricesFromPose);
+    }
+    ~InstalledSkinning()
+    {
+        SetBoneMatrixCallback(nullptr);
+        SetIAnimation(nullptr);
+    }
+    InstalledSkinning(const InstalledSkinning&) = delete;
+    InstalledSkinning& operator=(const InstalledSkinning&) = delete;
+    TorvaneAnimation animation;
 };
 
 class AnimatorUpdateTest : public AnimatorMessagesTest
@@ -288,10 +327,7 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
 TEST_F(AnimatorUpdateTest, AnOptimizedHierarchyWritesItsExposedTransformsFromTheGlobalPose)
 {
     AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
-    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
-    cliptest::RigSource rig;
-    rig.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
-    cliptest::CompileAvatar(*avatar, rig);
+    TestObjectPtr<Avatar> avatar = MakeHierarchyRig();
     Transform& root = *scene.root->QueryComponent<Transform>();
     root.SetPosition(Vector3f(0.0f, 3.0f, 0.0f));
     scene.animator->SetAvatarReference(avatar.get());
@@ -321,6 +357,107 @@ TEST_F(AnimatorUpdateTest, AnOptimizedHierarchyWritesItsExposedTransformsFromThe
     scene.animator->ClearRuntime(); // before the avatar goes
 }
 
+// The rig Root > Arm > Hand animated twice, once through its transforms and
+// once optimized (the values drive the avatar's skeleton), its root turned
+// and moved: after a frame the skin matrices of a renderer on each agree.
+TEST_F(AnimatorUpdateTest, AnOptimizedRigsSkinMatricesEqualTheTransformDrivenRigs)
+{
+    InstalledSkinning skinning;
+    TestObjectPtr<Avatar> avatar = MakeHierarchyRig();
+    TestObjectPtr<Mesh> mesh = MakeTestObject<Mesh>(Mesh::kClassID);
+    mesh->GetBoneNameHashes() = {CRC32OfText("Arm"), CRC32OfText("Arm/Hand")};
+    Matrix4x4f bindArm, bindHand;
+    bindArm.SetTRS(Vector3f(-1.0f, 0.0f, 0.0f), Quaternionf(), Vector3f(1, 1, 1));
+    bindHand.SetTRS(Vector3f(0.0f, -2.0f, 0.5f), AxisAngleToQuaternion(Vector3f(1, 0, 0), 0.3f), Vector3f(1, 1, 1));
+    mesh->SetBindPoses({bindArm, bindHand});
+
+    AnimatedHierarchy driven(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    AnimatedHierarchy optimized(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    std::vector<SkinnedMeshRenderer*> renderers;
+    for (AnimatedHierarchy* scene : {&driven, &optimized})
+    {
+        Transform& root = *scene->root->QueryComponent<Transform>();
+        root.SetPosition(Vector3f(1.0f, 3.0f, -2.0f));
+        root.SetRotation(AxisAngleToQuaternion(Normalize(Vector3f(0, 1, 1)), 0.7f));
+        scene->animator->SetAvatarReference(avatar.get());
+        scene->animator->SetHasTransformHierarchy(scene == &driven);
+        scene->animator->Rebind();
+        auto* renderer = static_cast<SkinnedMeshRenderer*>(AddComponentWithChecks(*scene->root, SkinnedMeshRenderer::kClassID));
+        renderer->SetMesh(mesh.get());
+        renderers.push_back(renderer);
+    }
+    renderers[0]->SetBones({PPtr<Transform>(driven.arm), PPtr<Transform>(driven.hand)});
+    Frame(0.0);
+    Frame(0.1);
+    Frame(0.15);
+    ASSERT_NEAR(driven.ClipTime(), optimized.ClipTime(), 1e-6f);
+    ASSERT_GT(driven.ClipTime(), 0.0f);
+
+    Matrix4x4f expected[2], actual[2];
+    const Matrix4x4f rootMatrix = driven.root->QueryComponent<Transform>()->GetWorldToLocalMatrixNoScale();
+    ASSERT_TRUE(renderers[0]->CalculateSkinMatrices(rootMatrix, expected, 2));
+    BoneMatrixJobData* record = renderers[1]->CreateBoneMatrixJobData(actual, 2, true);
+    ASSERT_NE(record, nullptr);
+    ComputeSkinMatricesFromPose(record);
+    for (int bone = 0; bone < 2; ++bone)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(actual[bone].m_Data[i], expected[bone].m_Data[i], 1e-5f) << "bone " << bone << " element " << i;
+    for (SkinnedMeshRenderer* renderer : renderers)
+        renderer->SetMesh(nullptr);
+    optimized.animator->ClearRuntime(); // before the avatar goes
+    driven.animator->ClearRuntime();
+}
+
+// Recording is driven natively (nothing in the engine starts one): in
+// record mode every pose pass takes a frame (times 0, 0.1, 0.2, 0.3 here).
+// A seek restores the first frame after the time and plays the difference
+// back, so the next pose write equals the one recorded at that time; in
+// record mode a negative speed plays back from the cursor.
+TEST_F(AnimatorUpdateTest, PlaybackWritesTheRecordedPose)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;          // the recorder mode after recording
+        float speed;
+        float seekTo;      // below 0: no seek
+        float playedTime;  // the clip time the next pose write shows
+    };
+    for (const Case& row : {Case{"seek in playback mode", Animator::kRecorderPlayback, 1.0f, 0.1f, 0.1f},
+                            Case{"negative speed from the cursor", Animator::kRecorderRecord, -1.0f, -1.0f, 0.2f}})
+    {
+        SCOPED_TRACE(row.name);
+        AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+        Animator& animator = *scene.animator;
+        animator.SetRecorderMode(Animator::kRecorderRecord);
+        animator.GetRecorder().SetFrameCapacity(8);
+        Frame(0.0);
+        Frame(0.1);
+        const float recordedX = scene.ArmX();
+        ASSERT_NEAR(recordedX, MoveCurve(0.1f), 1e-4f);
+        Frame(0.1);
+        Frame(0.1);
+        ASSERT_EQ(animator.GetRecorder().GetStopIndex(), 3);
+        EXPECT_NEAR(animator.GetRecorder().GetCursorTime(), 0.3f, 1e-5f);
+
+        animator.SetRecorderMode(row.mode);
+        animator.SetSpeed(row.speed);
+        if (row.seekTo >= 0.0f)
+        {
+            animator.SeekPlayback(row.seekTo, 0.0f);
+            EXPECT_NEAR(animator.GetPlaybackDelta(), -0.1f, 1e-5f) << "from the frame at 0.2";
+            ASSERT_NE(animator.GetControllerPlayable(), nullptr);
+            EXPECT_TRUE(animator.GetControllerPlayable()->GetControllerMemory()->m_InPlayback);
+        }
+        Frame(0.1);
+        EXPECT_NEAR(scene.ArmX(), MoveCurve(row.playedTime), 1e-4f);
+        EXPECT_NEAR(scene.hand->GetLocalPosition().x, MoveCurve(row.playedTime), 1e-4f);
+        if (row.seekTo >= 0.0f)
+            EXPECT_NEAR(scene.ArmX(), recordedX, 1e-5f) << "the recorded pose";
+        EXPECT_EQ(animator.GetRecorder().GetStopIndex(), 3) << "playing back records nothing";
+    }
+}
+
 // Sixteen Animators written by seven workers, one of them holding a
 // nested Animator in its hierarchy: each writes only its own transforms.
 TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransforms)
@@ -344,6 +481,83 @@ TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransfor
     DestroyGameObjectHierarchy(*scenes.front()->root); // with the nested one
     scenes.front()->root = nullptr;
     scenes.back()->root = nullptr;
+}
+
+// Four optimized Animators with three skinned renderers each on seven
+// workers: each frame the renderers' bone-matrix jobs are left running
+// while the next frame evaluates, which must first wait for them (the
+// Animator's evaluation fence names the last reader), and each job reads
+// the pose only after the evaluation that wrote it. Clean under
+// ThreadSanitizer; the last frame's matrices hold the last pose.
+TEST_F(AnimatorUpdateTest, BoneMatrixJobsAndTheNextEvaluationWaitForEachOther)
+{
+    WorkerScope workers(7);
+    InstalledSkinning skinning;
+    TestObjectPtr<Avatar> avatar = MakeHierarchyRig();
+    TestObjectPtr<Mesh> mesh = MakeTestObject<Mesh>(Mesh::kClassID);
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->SetVertices(positions, 3);
+    mesh->SetSubMeshCount(1);
+    const UInt32 triangle[3] = {0, 1, 2};
+    mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles, 0);
+    mesh->GetBoneNameHashes() = {CRC32OfText("Arm"), CRC32OfText("Arm/Hand")};
+    mesh->SetBindPoses(std::vector<Matrix4x4f>(2, Matrix4x4f().SetIdentity()));
+    std::vector<BoneInfluence> weights(3);
+    for (BoneInfluence& weight : weights)
+        weight.weight[0] = 1.0f;
+    mesh->SetBoneWeights(weights);
+
+    std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
+    std::vector<SkinnedMeshRenderer*> renderers;
+    for (int i = 0; i < 4; ++i)
+    {
+        scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+        AnimatedHierarchy& scene = *scenes.back();
+        scene.animator->SetAvatarReference(avatar.get());
+        scene.animator->SetHasTransformHierarchy(false);
+        scene.animator->Rebind();
+        // One renderer on each node: its skin matrices are relative to it.
+        for (Kyvex::GameObject* node : {scene.root, scene.arm->GetGameObject(), scene.hand->GetGameObject()})
+        {
+            renderers.push_back(static_cast<SkinnedMeshRenderer*>(AddComponentWithChecks(*node, SkinnedMeshRenderer::kClassID)));
+            renderers.back()->SetMesh(mesh.get());
+        }
+    }
+    TestGfxDevice device;
+    std::vector<SkinMeshInfo*> running;
+    auto finish = [&] {
+        for (SkinMeshInfo* info : running)
+        {
+            SyncJobFence(info->skinMatrixFence);
+            ReleaseSkinMeshInfo(info);
+        }
+        running.clear();
+    };
+    Frame(0.0);
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        Frame(0.05);
+        finish(); // the evaluation above already waited for these
+        for (SkinnedMeshRenderer* renderer : renderers)
+        {
+            SkinMeshInfo* info = PrepareSkin(device, *renderer, kSkinNoVertexBuffer, nullptr);
+            ASSERT_NE(info, nullptr);
+            running.push_back(info);
+        }
+    }
+    const float x = MoveCurve(scenes.front()->ClipTime());
+    for (size_t i = 0; i < running.size(); ++i)
+    {
+        SyncJobFence(running[i]->skinMatrixFence);
+        const float depth = float(i % 3); // root, Arm, Hand
+        EXPECT_NEAR(running[i]->skinMatrices[0].GetPosition().x, (1.0f - depth) * x, 1e-4f) << i;
+        EXPECT_NEAR(running[i]->skinMatrices[1].GetPosition().x, (2.0f - depth) * x, 1e-4f) << i;
+    }
+    finish();
+    for (SkinnedMeshRenderer* renderer : renderers)
+        renderer->SetMesh(nullptr);
+    for (auto& scene : scenes)
+        scene->animator->ClearRuntime(); // before the avatar goes
 }
 
 // A renderer becoming visible (inside a camera's culling) queues the

@@ -380,6 +380,7 @@ namespace KyvexApp
         public const string DemoHintText = "Point the camera at the page";
         public const string DemoModelNameName = "ModelName";
         public const string DemoTransitionName = "Transition";
+        public const string GalleryTransitionTrigger = "Transition";
         public const string DemoPanelsButtonName = "PanelsButton";
         public const string DemoPanelsCaption = "Panels";
         public const string DemoDataSetFailed = "The page's data set did not load: ";

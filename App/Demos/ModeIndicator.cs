@@ -6,9 +6,8 @@ namespace KyvexApp
     // An animated indicator with five modes: mode 0 shows ModeZeroView,
     // mode 3 ModeThreeView, modes 1, 2 and 4 neither. The intro state plays
     // 2 s after Start; in mode 4 the loop state plays every ModePeriod
-    // seconds. Scripts cannot play animator states in this player yet: the
-    // state due is kept in RequestedState, with a count of the requests,
-    // for ModeAnimator to play. Main thread only.
+    // seconds. ModeAnimator plays each state; the last one asked for is kept
+    // in RequestedState, with a count of the requests. Main thread only.
     public class ModeIndicator : MonoBehaviour
     {
         public const float IntroDelay = 2.0f;   // seconds after Start
@@ -39,6 +38,7 @@ namespace KyvexApp
         {
             RequestedState = state;
             StateRequests++;
+            ModeAnimator.Play(state);
         }
 
         void ApplyMode()

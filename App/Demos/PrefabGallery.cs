@@ -41,6 +41,7 @@ namespace KyvexApp
                 ShowItem(0);
             }
             ClickSource = new GameObject(AppTexts.GalleryClickObjectName).AddComponent<AudioSource>();
+            TransitionAnimator.SetTrigger(AppTexts.GalleryTransitionTrigger);
             StartCoroutine(HideAnimator());
         }
 
@@ -58,6 +59,7 @@ namespace KyvexApp
         public void LoadLevelAfterTransition(int level)
         {
             TransitionAnimator.gameObject.SetActive(true);
+            TransitionAnimator.SetTrigger(AppTexts.GalleryTransitionTrigger);
             StartCoroutine(LoadLevelLater(level));
         }
 

@@ -198,6 +198,7 @@ namespace KyvexAppTests
             ModeIndicator indicator = new GameObject("modes").AddComponent<ModeIndicator>();
             indicator.ModeZeroView = new GameObject("mode 0 view");
             indicator.ModeThreeView = new GameObject("mode 3 view");
+            indicator.ModeAnimator = new GameObject("mode animator").AddComponent<Animator>();
             Frames.Tick(1);
             report.That(!indicator.ModeZeroView.activeSelf && !indicator.ModeThreeView.activeSelf, "mode 4 at creation shows neither view");
             report.That(Frames.Until(() => indicator.StateRequests == 1, 5), "the intro plays after 2 s");
@@ -234,7 +235,7 @@ namespace KyvexAppTests
             report.That(dialog.Visible && dialog.FirstCaption == AppTexts.QuitStayCaption, "the quit dialog asks");
             dialog.ClickFirst();
             report.That(!dialog.Visible, "staying hides it");
-            foreach (GameObject made in new[] { indicator.ModeZeroView, indicator.ModeThreeView, indicator.gameObject })
+            foreach (GameObject made in new[] { indicator.ModeZeroView, indicator.ModeThreeView, indicator.ModeAnimator.gameObject, indicator.gameObject })
                 KyvexEngine.Object.Destroy(made);
         }
     }

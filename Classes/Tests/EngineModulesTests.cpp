@@ -1,6 +1,7 @@
 // What the player's installed modules give the frame loop.
 #include "Classes/App/EngineModules.h"
 #include "Kits/Sound/System.h"
+#include "Runtime/Animation/Clips/PropertyBindingCache.h"
 #include "Runtime/Archives/StreamedArchive.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -41,6 +42,21 @@ TEST_F(EngineModulesTest, PoolAndModulesLiveFromEngineStartUpToCleanUp)
         EXPECT_TRUE(PlayerCleanup(true));
         EXPECT_EQ(GetRenderTexturePool(), nullptr);
         EXPECT_EQ(GetPlayerLoopServices().clearGUIEventQueue, nullptr);
+    });
+}
+
+// After start-up every custom curve binding the player's classes bring is in
+// the animation module's cache: the renderers' (blend shapes, materials,
+// sprites: 20-23) and the script components' enabled flag (24).
+TEST_F(EngineModulesTest, EveryCustomCurveBindingIsThereAfterStartUp)
+{
+    WriteData(MainDataDescription());
+    RunWithFreshEngine([&] {
+        InstallEngineModules();
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(DataFolder(), ContentsFolder()));
+        for (int type = 20; type <= 24; ++type)
+            EXPECT_NE(GetPropertyBindingCache()->GetCustomBinding(type), nullptr) << type;
+        EXPECT_TRUE(PlayerCleanup(true));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Runtime/HumanIK.h"
 #include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 #include "Runtime/Animation/Runtime/HumanRetargeting.h"
+#include "Runtime/Animation/Runtime/SkeletonPoseValues.h"
 #include "Runtime/Animation/Runtime/PlayableMotionOutput.h"
 
 namespace torvane
@@ -294,22 +295,15 @@ void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultP
                           UInt32 firstNode, SkeletonPose& pose)
 {
     using avatarevaluation::ValueSlot;
-    using math::float4;
-    using math::xform;
     ValueArray& source = const_cast<ValueArray&>(values);  // only read
-    for (UInt32 node = firstNode; node < skeleton.GetNodeCount(); ++node)
-    {
-        if (humanIndex != nullptr && humanIndex[node] != -1)
-            continue;
-        const xform& fallback = defaultPose.m_X[node];
-        const float4* t = ValueSlot(constant, source.m_PositionValues, table[node][0], kPositionType);
-        const float4* q = ValueSlot(constant, source.m_QuaternionValues, table[node][1], kQuaternionType);
-        const float4* s = ValueSlot(constant, source.m_ScaleValues, table[node][2], kScaleType);
-        xform& target = pose.m_X[node];
-        target.t = t != nullptr ? *t : fallback.t;
-        target.q = q != nullptr ? *q : fallback.q;
-        target.s = s != nullptr ? *s : fallback.s;
-    }
+    OffsetPtrArray<math::float4>* kinds[3] = {&source.m_PositionValues, &source.m_QuaternionValues,
+                                              &source.m_ScaleValues};
+    const UInt32 types[3] = {kPositionType, kQuaternionType, kScaleType};
+    FillSkeletonPose(skeleton, defaultPose, humanIndex, firstNode,
+                     [&](UInt32 node, int component) -> const math::float4* {
+                         return ValueSlot(constant, *kinds[component], table[node][size_t(component)], types[component]);
+                     },
+                     pose);
 }
 
 void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const ValueArrayConstant& constant,

@@ -4,9 +4,9 @@ namespace torvane
 {
 namespace skeletonposevalues
 {
-const math::float4& Pick(const OffsetPtrArray<math::float4>& values, SInt32 index, const math::float4& fallback)
+const math::float4* Pick(const OffsetPtrArray<math::float4>& values, SInt32 index)
 {
-    return index >= 0 && UInt32(index) < values.size() ? values[UInt32(index)] : fallback;
+    return index >= 0 && UInt32(index) < values.size() ? &values[UInt32(index)] : nullptr;
 }
 } // namespace skeletonposevalues
 
@@ -14,21 +14,14 @@ void ValuesToSkeletonPoseByKind(const Skeleton& skeleton, const SkeletonPose& de
                           const std::vector<std::array<SInt32, 3>>& nodeValueIndices, const SInt32* humanIndices,
                           UInt32 firstNode, SkeletonPose& pose)
 {
-    for (UInt32 node = firstNode; node < skeleton.GetNodeCount(); ++node)
-    {
-        if (humanIndices != nullptr && humanIndices[node] != -1)
-            continue;
-        const math::xform& fallback = defaultPose.m_X[node];
-        if (node >= nodeValueIndices.size())
-        {
-            pose.m_X[node] = fallback;
-            continue;
-        }
-        const std::array<SInt32, 3>& indices = nodeValueIndices[node];
-        math::xform& x = pose.m_X[node];
-        x.t = skeletonposevalues::Pick(values.m_PositionValues, indices[0], fallback.t);
-        x.q = skeletonposevalues::Pick(values.m_QuaternionValues, indices[1], fallback.q);
-        x.s = skeletonposevalues::Pick(values.m_ScaleValues, indices[2], fallback.s);
-    }
+    const OffsetPtrArray<math::float4>* kinds[3] = {&values.m_PositionValues, &values.m_QuaternionValues,
+                                                    &values.m_ScaleValues};
+    FillSkeletonPose(skeleton, defaultPose, humanIndices, firstNode,
+                     [&](UInt32 node, int component) -> const math::float4* {
+                         if (node >= nodeValueIndices.size())
+                             return nullptr;
+                         return skeletonposevalues::Pick(*kinds[component], nodeValueIndices[node][size_t(component)]);
+                     },
+                     pose);
 }
 } // namespace torvane

@@ -206,6 +206,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
     if (posePass)
     {
         std::vector<Animator*> visible;
+        std::vector<float> visibleDeltas; // seconds, beside `visible`
         std::vector<Animator*> human;
         int layerCount = 0;
         for (auto [animator, delta] : members)
@@ -213,6 +214,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             if ((!animator->GetEnabled() && !force) || !animator->EnsureBound() || !animator->m_Visible)
                 continue;
             visible.push_back(animator);
+            visibleDeltas.push_back(delta);
             if (animator->m_ControllerPlayables.empty())
                 animator->CollectControllerPlayables();
             for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
@@ -239,16 +241,16 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         }
         jobs.Run(WritePoseJob, visible);
         ForbidDestroyImmediate forbid;
-        for (Animator* animator : visible)
+        for (size_t i = 0; i < visible.size(); ++i)
         {
+            Animator* animator = visible[i];
             Kyvex::GameObject* gameObject = animator->GetGameObject();
             if (gameObject == nullptr || !gameObject->IsActive() || !animator->IsBound() || animator->m_BindingConstant == nullptr)
                 continue;
             animator->WriteBoundValues();
-            const auto member = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == animator; });
-            animator->RecordFrame(member->second);
+            animator->RecordFrame(visibleDeltas[i]);
             // The first evaluation is over once time has moved.
-            if (animator->m_AvatarMemory != nullptr && member->second != 0.0f)
+            if (animator->m_AvatarMemory != nullptr && visibleDeltas[i] != 0.0f)
                 animator->m_AvatarMemory->m_FirstEval = false;
         }
     }

@@ -24,7 +24,9 @@ namespace KyvexAnimationTests
     public static unsafe class AvatarBoneCases
     {
         // Bone i is named Names[i]; its k-th 32-bit value has the bits Patterns[(i + k) % 7].
-        static readonly string[] Names = { "Hips", "H\u00f6fte", "\u810a\u690e", "\ud83e\uddb4 bone", "", null, "a\0b" };
+        static readonly string[] Names = {
+            "Hips", "H\u00f6fte", "\u810a\u690e", "\ud83e\uddb4 bone", "", null, "a\0b",
+        };
         static readonly int[] Patterns = {
             0x7fc12345,                    // quiet NaN with a payload
             0x7f800001,                    // signalling NaN
@@ -123,7 +125,8 @@ namespace KyvexAnimationTests
                     AvatarBoneHooks.CrossHumanBone(ref human, out crossedHuman);
                     Check(t, crossedHuman, i, "human bone " + i);
                     // The record handed over is left as it was, null name included.
-                    t.That(human.boneName == Names[i] && human.humanName == Names[(i + 1) % Names.Length], "human bone " + i + " as sent");
+                    t.That(human.boneName == Names[i] && human.humanName == Names[(i + 1) % Names.Length],
+                           "human bone " + i + " as sent");
                     CheckWords(t, (int*)&human.limit, 11, i, 0, "human bone " + i + " as sent");
                     SkeletonBone skeleton = Skeleton(i);
                     SkeletonBone crossedSkeleton;

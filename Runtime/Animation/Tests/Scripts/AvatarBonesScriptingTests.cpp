@@ -40,11 +40,13 @@ ScriptingArrayPtr CrossArray(ScriptingArrayPtr bones)
     return To(last);
 }
 
-constexpr auto CrossHumanBone = &CrossOne<HumanBoneFromScripting, HumanBoneToScripting, gLastHumanBones, ScriptingHumanBone>;
+constexpr auto CrossHumanBone =
+    &CrossOne<HumanBoneFromScripting, HumanBoneToScripting, gLastHumanBones, ScriptingHumanBone>;
 constexpr auto CrossSkeletonBone =
     &CrossOne<SkeletonBoneFromScripting, SkeletonBoneToScripting, gLastSkeletonBones, ScriptingSkeletonBone>;
 constexpr auto CrossHumanBones = &CrossArray<HumanBonesFromScripting, HumanBonesToScripting, gLastHumanBones>;
-constexpr auto CrossSkeletonBones = &CrossArray<SkeletonBonesFromScripting, SkeletonBonesToScripting, gLastSkeletonBones>;
+constexpr auto CrossSkeletonBones =
+    &CrossArray<SkeletonBonesFromScripting, SkeletonBonesToScripting, gLastSkeletonBones>;
 
 // The registered form of a hook (SCRIPTING_BINDING for a function pointer constant).
 template <auto hook>

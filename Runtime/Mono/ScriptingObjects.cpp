@@ -134,6 +134,11 @@ void ScriptingObjectSetFieldObject(ScriptingObjectPtr owner, int offset, Scripti
     mono_gc_wbarrier_set_field(static_cast<MonoObject*>(owner), slot, static_cast<MonoObject*>(value));
 }
 
+void ScriptingStoreReference(ScriptingObjectPtr* slot, ScriptingObjectPtr value)
+{
+    mono_gc_wbarrier_generic_store(slot, static_cast<MonoObject*>(value));
+}
+
 void ScriptingArraySetObject(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object)
 {
     void* slot = ScriptingArrayElementAddress(array, index, sizeof(void*));

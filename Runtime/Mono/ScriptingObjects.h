@@ -16,6 +16,10 @@
 // Stores a reference into the object's field at `offset` (bytes, header
 // included) through the collector's write barrier.
 void ScriptingObjectSetFieldObject(ScriptingObjectPtr owner, int offset, ScriptingObjectPtr value);
+// Stores a reference into a slot anywhere (the stack, a value-type record
+// handed in by address, an object's or an array's storage) through the
+// collector's write barrier for slots of unknown owner.
+void ScriptingStoreReference(ScriptingObjectPtr* slot, ScriptingObjectPtr value);
 // A new object of the class without running a constructor; null when the runtime refuses.
 ScriptingObjectPtr ScriptingObjectNew(ScriptingClassPtr klass);
 ScriptingObjectPtr ScriptingObjectNewOrNull(ScriptingClassPtr klass);

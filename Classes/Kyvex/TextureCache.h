@@ -49,6 +49,12 @@ CacheTexture* CreateTextureFromImageBuffer(TextureCache* cache, PixelBuffer* ima
 // The same from tightly packed BGRA rows (width * 4 bytes each) the caller
 // keeps; the cache must exist and the size be the pixels'.
 CacheTexture* CreateTextureFromPixels(TextureCache* cache, const uint8_t* bytes, int width, int height);
+// Makes tightly packed BGRA rows of width x height the pixels of a CPU
+// (Metal) cache texture of that size by trading storage with `bytes`, which
+// receives the texture's old pixels: nothing is copied. False, nothing
+// changed, for an OpenGL ES texture, another size, or a texture held beyond
+// the entry (its pixels do not change under its other holders).
+bool TradeCacheTexturePixels(CacheTexture* entry, std::vector<uint8_t>& bytes, int width, int height);
 unsigned GetGLTextureFromCVTextureCache(CacheTexture* entry);
 mtl::TextureRef GetMetalTextureFromCVTextureCache(CacheTexture* entry);
 intptr_t TextureHandleFromCacheEntry(CacheTexture* entry);

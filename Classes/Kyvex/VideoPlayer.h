@@ -83,13 +83,16 @@ private:
     bool _play(VideoPlayerView* view);
     void prepareReader();
     void cleanupCVTextureCache();
+    // The next frame into `inPlace` where given, else into _cmSampleBuffer;
+    // false once the reader is out of frames.
+    bool readFrame(media::ImageBuffer* inPlace);
 
     std::string _url;
     std::unique_ptr<media::AssetReader> _asset;  // the opened movie (size, duration, tracks)
     media::AssetReader* _reader = nullptr;       // the asset while it reads for texture playback
     std::shared_ptr<media::PlayerClock> _player;
     VideoSampling _videoSampling;
-    std::shared_ptr<const media::ImageBuffer> _cmSampleBuffer;  // the frame read last
+    std::shared_ptr<const media::ImageBuffer> _cmSampleBuffer;  // the frame read last, unless read in place
     int _videoWidth = 0, _videoHeight = 0;  // pixels
     double _duration = 0, _curTime = 0, _curFrameTimestamp = 0, _lastFrameTimestamp = 0;  // seconds
     bool _playerReady = false, _assetReady = false, _itemReady = false, _endReported = false;

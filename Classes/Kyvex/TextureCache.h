@@ -4,7 +4,9 @@
 // share group, or a Metal texture). Here a cache texture is a copy of the
 // buffer's pixels made when it is created (uploaded as GL_BGRA_EXT, or into
 // a CPU Metal texture), not the zero-copy mapping of the phone: a buffer
-// changed later is seen through a new cache texture.
+// changed later is seen through a new cache texture. The one exception is
+// TradeCacheTexturePixels, which hands a CPU texture no one else holds new
+// pixels without copying them (video frames decoded in place).
 //
 // Threading: no state of its own; the caller's thread, with the main
 // display's context current for OpenGL ES. Ownership: the caller owns every

@@ -2,8 +2,11 @@
 // Plays a movie into a texture: the media kit's player clock runs the
 // playback position and its asset reader decodes only as far as the clock
 // has reached, each new frame wrapped as a texture through the video
-// sampling record shared with camera capture. The owner asks for the
-// current frame's texture once per rendered frame.
+// sampling record shared with camera capture. With CPU (Metal) textures
+// frames are decoded straight into the record's buffer, which becomes the
+// texture's storage without a copy, so the texture handle stays from frame
+// to frame. The owner asks for the current frame's texture once per
+// rendered frame.
 //
 // Loading opens the asset at once and tells the delegate it is ready before
 // loadVideo returns (the phone loads asynchronously, then reports on the main

@@ -45,19 +45,18 @@ void InitVideoSampling(VideoSampling* sampling)
 void ReleaseVideoSampling(VideoSampling* sampling)
 {
     sampling->cvImageBuffer.reset();
+    sampling->decodingFrame = {};
     delete sampling->cvTextureCacheTexture;
     sampling->cvTextureCacheTexture = nullptr;
     delete sampling->cvTextureCache;
     sampling->cvTextureCache = nullptr;
 }
 
-intptr_t SampleVideoFrame(VideoSampling* sampling, std::shared_ptr<const media::ImageBuffer> frame,
-                          uint64_t* width, uint64_t* height)
+namespace
 {
-    sampling->cvImageBuffer = std::move(frame);
-    const media::ImageBuffer& image = *sampling->cvImageBuffer;
-    *width = uint64_t(image.width);
-    *height = uint64_t(image.height);
+// Replaces the record's texture by a new one made from the frame's pixels.
+intptr_t MakeSampledTexture(VideoSampling* sampling, const media::ImageBuffer& image)
+{
     if (sampling->cvTextureCacheTexture)
     {
         delete sampling->cvTextureCacheTexture;
@@ -81,6 +80,35 @@ intptr_t SampleVideoFrame(VideoSampling* sampling, std::shared_ptr<const media::
             CreateTextureFromImageBuffer(sampling->cvTextureCache, &pixels, image.width, image.height);
     }
     return LastSampledTexture(sampling);
+}
+}  // namespace
+
+intptr_t SampleVideoFrame(VideoSampling* sampling, std::shared_ptr<const media::ImageBuffer> frame,
+                          uint64_t* width, uint64_t* height)
+{
+    sampling->cvImageBuffer = std::move(frame);
+    const media::ImageBuffer& image = *sampling->cvImageBuffer;
+    *width = uint64_t(image.width);
+    *height = uint64_t(image.height);
+    return MakeSampledTexture(sampling, image);
+}
+
+media::ImageBuffer* DecodingFrame(VideoSampling* sampling)
+{
+    return sampling->cvTextureCache && sampling->cvTextureCache->api == apiMetal ? &sampling->decodingFrame
+                                                                                 : nullptr;
+}
+
+intptr_t SampleDecodedFrame(VideoSampling* sampling, uint64_t* width, uint64_t* height)
+{
+    sampling->cvImageBuffer.reset();
+    media::ImageBuffer& image = sampling->decodingFrame;
+    *width = uint64_t(image.width);
+    *height = uint64_t(image.height);
+    if (sampling->cvTextureCacheTexture && image.rowBytes == size_t(image.width) * 4 &&
+        TradeCacheTexturePixels(sampling->cvTextureCacheTexture, image.bytes, image.width, image.height))
+        return LastSampledTexture(sampling);
+    return MakeSampledTexture(sampling, image);
 }
 
 intptr_t LastSampledTexture(const VideoSampling* sampling)

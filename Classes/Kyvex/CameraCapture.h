@@ -24,7 +24,8 @@ struct VideoSampling
 {
     TextureCache* cvTextureCache = nullptr;
     CacheTexture* cvTextureCacheTexture = nullptr;
-    std::shared_ptr<const media::ImageBuffer> cvImageBuffer;
+    std::shared_ptr<const media::ImageBuffer> cvImageBuffer;  // null after a frame decoded in place
+    media::ImageBuffer decodingFrame;  // where frames are decoded in place; see DecodingFrame
 };
 void InitVideoSampling(VideoSampling* sampling);
 void ReleaseVideoSampling(VideoSampling* sampling);
@@ -32,6 +33,17 @@ void ReleaseVideoSampling(VideoSampling* sampling);
 // the cache makes none); width and height receive the frame's size.
 intptr_t SampleVideoFrame(VideoSampling* sampling, std::shared_ptr<const media::ImageBuffer> frame,
                           uint64_t* width, uint64_t* height);
+// The record's own frame buffer, for a reader to decode the next frame into
+// in place of handing out a copy; SampleDecodedFrame then makes it the
+// texture. Null without a cache or when its textures hold no CPU pixels
+// (OpenGL ES), where frames go through SampleVideoFrame.
+media::ImageBuffer* DecodingFrame(VideoSampling* sampling);
+// Makes the frame in DecodingFrame the record's texture, as SampleVideoFrame
+// does, but without a copy where it can: when only the record holds its last
+// texture and the size is the same, the texture and the buffer trade pixel
+// storage (the handle stays; the buffer receives the old pixels to decode
+// over). Otherwise a new texture is made from the pixels.
+intptr_t SampleDecodedFrame(VideoSampling* sampling, uint64_t* width, uint64_t* height);
 intptr_t LastSampledTexture(const VideoSampling* sampling);
 
 // The webcam texture's frame callback (texture handle, its capture record).

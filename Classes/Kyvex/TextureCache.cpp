@@ -92,6 +92,17 @@ CacheTexture* CreateTextureFromPixels(TextureCache* cache, const uint8_t* bytes,
     return entry;
 }
 
+bool TradeCacheTexturePixels(CacheTexture* entry, std::vector<uint8_t>& bytes, int width, int height)
+{
+    mtl::Texture* texture = entry->metalTexture.get();
+    if (!texture || entry->metalTexture.use_count() != 1 || texture->width() != width ||
+        texture->height() != height || texture->pixelFormat() != mtl::PixelFormatBGRA8Unorm ||
+        bytes.size() != texture->bytes.size())
+        return false;
+    texture->bytes.swap(bytes);
+    return true;
+}
+
 unsigned GetGLTextureFromCVTextureCache(CacheTexture* entry)
 {
     assert(KyvexSelectedRenderingAPI() != apiMetal && "KyvexSelectedRenderingAPI() != apiMetal");

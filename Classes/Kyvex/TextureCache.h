@@ -4,7 +4,9 @@
 // share group, or a Metal texture). Here a cache texture is a copy of the
 // buffer's pixels made when it is created (uploaded as GL_BGRA_EXT, or into
 // a CPU Metal texture), not the zero-copy mapping of the phone: a buffer
-// changed later is seen through a new cache texture.
+// changed later is seen through a new cache texture. The one exception is
+// TradeCacheTexturePixels, which hands a CPU texture no one else holds new
+// pixels without copying them (video frames decoded in place).
 //
 // Threading: no state of its own; the caller's thread, with the main
 // display's context current for OpenGL ES. Ownership: the caller owns every
@@ -49,6 +51,12 @@ CacheTexture* CreateTextureFromImageBuffer(TextureCache* cache, PixelBuffer* ima
 // The same from tightly packed BGRA rows (width * 4 bytes each) the caller
 // keeps; the cache must exist and the size be the pixels'.
 CacheTexture* CreateTextureFromPixels(TextureCache* cache, const uint8_t* bytes, int width, int height);
+// Makes tightly packed BGRA rows of width x height the pixels of a CPU
+// (Metal) cache texture of that size by trading storage with `bytes`, which
+// receives the texture's old pixels: nothing is copied. False, nothing
+// changed, for an OpenGL ES texture, another size, or a texture held beyond
+// the entry (its pixels do not change under its other holders).
+bool TradeCacheTexturePixels(CacheTexture* entry, std::vector<uint8_t>& bytes, int width, int height);
 unsigned GetGLTextureFromCVTextureCache(CacheTexture* entry);
 mtl::TextureRef GetMetalTextureFromCVTextureCache(CacheTexture* entry);
 intptr_t TextureHandleFromCacheEntry(CacheTexture* entry);

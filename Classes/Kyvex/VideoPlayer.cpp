@@ -150,10 +150,12 @@ intptr_t VideoPlayer::curFrameTexture()
     if (time == _curTime || !_reader->isReading())
         return candidate;
     _curTime = time;
+    // Frames go straight into the sampling record's buffer where its textures
+    // take them without a copy.
+    media::ImageBuffer* inPlace = DecodingFrame(&_videoSampling);
     while (_reader->isReading() && _curFrameTimestamp <= _curTime)
     {
-        _cmSampleBuffer = _reader->copyNextFrame(&_curFrameTimestamp);
-        if (!_cmSampleBuffer)
+        if (!readFrame(inPlace))
         {
             cleanupCVTextureCache();
             return 0;
@@ -164,10 +166,19 @@ intptr_t VideoPlayer::curFrameTexture()
         return candidate;
     _lastFrameTimestamp = _curFrameTimestamp;
     uint64_t width, height;
-    intptr_t texture = SampleVideoFrame(&_videoSampling, _cmSampleBuffer, &width, &height);
+    intptr_t texture = inPlace ? SampleDecodedFrame(&_videoSampling, &width, &height)
+                               : SampleVideoFrame(&_videoSampling, _cmSampleBuffer, &width, &height);
     _videoWidth = int(width);
     _videoHeight = int(height);
     return texture;
+}
+
+bool VideoPlayer::readFrame(media::ImageBuffer* inPlace)
+{
+    if (inPlace)
+        return _reader->readNextFrame(*inPlace, &_curFrameTimestamp);
+    _cmSampleBuffer = _reader->copyNextFrame(&_curFrameTimestamp);
+    return _cmSampleBuffer != nullptr;
 }
 
 bool VideoPlayer::setAudioVolume(float volume)

@@ -2,8 +2,11 @@
 // Plays a movie into a texture: the media kit's player clock runs the
 // playback position and its asset reader decodes only as far as the clock
 // has reached, each new frame wrapped as a texture through the video
-// sampling record shared with camera capture. The owner asks for the
-// current frame's texture once per rendered frame.
+// sampling record shared with camera capture. With CPU (Metal) textures
+// frames are decoded straight into the record's buffer, which becomes the
+// texture's storage without a copy, so the texture handle stays from frame
+// to frame. The owner asks for the current frame's texture once per
+// rendered frame.
 //
 // Loading opens the asset at once and tells the delegate it is ready before
 // loadVideo returns (the phone loads asynchronously, then reports on the main
@@ -83,13 +86,16 @@ private:
     bool _play(VideoPlayerView* view);
     void prepareReader();
     void cleanupCVTextureCache();
+    // The next frame into `inPlace` where given, else into _cmSampleBuffer;
+    // false once the reader is out of frames.
+    bool readFrame(media::ImageBuffer* inPlace);
 
     std::string _url;
     std::unique_ptr<media::AssetReader> _asset;  // the opened movie (size, duration, tracks)
     media::AssetReader* _reader = nullptr;       // the asset while it reads for texture playback
     std::shared_ptr<media::PlayerClock> _player;
     VideoSampling _videoSampling;
-    std::shared_ptr<const media::ImageBuffer> _cmSampleBuffer;  // the frame read last
+    std::shared_ptr<const media::ImageBuffer> _cmSampleBuffer;  // the frame read last, unless read in place
     int _videoWidth = 0, _videoHeight = 0;  // pixels
     double _duration = 0, _curTime = 0, _curFrameTimestamp = 0, _lastFrameTimestamp = 0;  // seconds
     bool _playerReady = false, _assetReady = false, _itemReady = false, _endReported = false;

@@ -310,7 +310,7 @@ bool AssetReader::startReading(double startSeconds)
     return true;
 }
 
-std::shared_ptr<ImageBuffer> AssetReader::frameBuffer(int width, int height)
+std::shared_ptr<ImageBuffer> AssetReader::frameBuffer()
 {
     std::shared_ptr<ImageBuffer> image;
     for (const std::shared_ptr<ImageBuffer>& kept : m_Frames)
@@ -322,14 +322,43 @@ std::shared_ptr<ImageBuffer> AssetReader::frameBuffer(int width, int height)
         m_Frames[m_NextFrame] = image;
         m_NextFrame = (m_NextFrame + 1) % kKeptFrames;
     }
-    image->width = width;
-    image->height = height;
-    image->rowBytes = (size_t(width) * 4 + m_RowAlignment - 1) / m_RowAlignment * m_RowAlignment;
-    image->bytes.resize(image->rowBytes * height);
     return image;
 }
 
+void AssetReader::convertFrame(ImageBuffer& image)
+{
+    Decoder& d = *m_Decoder;
+    image.width = d.frame->width;
+    image.height = d.frame->height;
+    image.rowBytes = (size_t(image.width) * 4 + m_RowAlignment - 1) / m_RowAlignment * m_RowAlignment;
+    image.bytes.resize(image.rowBytes * image.height);
+    const AVPixelFormat layout = m_Layout == PixelLayout::kRGBA ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
+    d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, AVPixelFormat(d.frame->format),
+                                   d.frame->width, d.frame->height, layout, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    uint8_t* planes[1] = {image.bytes.data()};
+    int strides[1] = {int(image.rowBytes)};
+    sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
+    av_frame_unref(d.frame);
+}
+
 std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentationTime)
+{
+    if (!decodeNextFrame(presentationTime))
+        return nullptr;
+    std::shared_ptr<ImageBuffer> image = frameBuffer();
+    convertFrame(*image);
+    return image;
+}
+
+bool AssetReader::readNextFrame(ImageBuffer& frame, double* presentationTime)
+{
+    if (!decodeNextFrame(presentationTime))
+        return false;
+    convertFrame(frame);
+    return true;
+}
+
+bool AssetReader::decodeNextFrame(double* presentationTime)
 {
     Decoder& d = *m_Decoder;
     while (m_Reading)
@@ -347,17 +376,8 @@ std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentati
                 av_frame_unref(d.frame);
                 continue;
             }
-            std::shared_ptr<ImageBuffer> image = frameBuffer(d.frame->width, d.frame->height);
-            const AVPixelFormat layout = m_Layout == PixelLayout::kRGBA ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
-            d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, AVPixelFormat(d.frame->format),
-                                           d.frame->width, d.frame->height, layout, SWS_BILINEAR, nullptr, nullptr,
-                                           nullptr);
-            uint8_t* planes[1] = {image->bytes.data()};
-            int strides[1] = {int(image->rowBytes)};
-            sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
             *presentationTime = time;
-            av_frame_unref(d.frame);
-            return image;
+            return true;
         }
         if (received != AVERROR(EAGAIN) || d.flushed)
             break;
@@ -379,7 +399,7 @@ std::shared_ptr<const ImageBuffer> AssetReader::copyNextFrame(double* presentati
         av_packet_unref(d.packet);
     }
     m_Reading = false;
-    return nullptr;
+    return false;
 }
 
 double PlayerClock::currentTime() const

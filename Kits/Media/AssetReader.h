@@ -77,6 +77,11 @@ public:
     // The next frame and its presentation time in seconds; null at the end
     // of the track or on a decoding error (logged), after which reading stops.
     std::shared_ptr<const ImageBuffer> copyNextFrame(double* presentationTime);
+    // The same frame converted into the caller's buffer instead (its storage
+    // reused when large enough: a buffer kept from frame to frame decodes
+    // without allocating); false where copyNextFrame answers null, `frame`
+    // then untouched.
+    bool readNextFrame(ImageBuffer& frame, double* presentationTime);
 
     struct Decoder;
 
@@ -84,7 +89,12 @@ private:
     AssetReader() = default;
     // A buffer for the next frame: one of the last frames handed out when no
     // one holds it any more (its pixels are overwritten), else a new one.
-    std::shared_ptr<ImageBuffer> frameBuffer(int width, int height);
+    std::shared_ptr<ImageBuffer> frameBuffer();
+    // Decodes up to the next frame to return (left in the decoder's frame);
+    // false, reading stopped, at the end of the track or on an error.
+    bool decodeNextFrame(double* presentationTime);
+    // Converts the decoded frame into `image`, sized for it, and releases it.
+    void convertFrame(ImageBuffer& image);
 
     static constexpr int kKeptFrames = 2;
     std::shared_ptr<ImageBuffer> m_Frames[kKeptFrames];

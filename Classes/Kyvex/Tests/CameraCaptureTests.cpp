@@ -1,8 +1,11 @@
 // Camera capture on the synthetic cameras: preset and frame-rate-range
-// choice, frame read-back and the picture's rotation.
+// choice, frame read-back and the picture's rotation; the video sampling
+// record's frames decoded in place.
 #include <gtest/gtest.h>
 
 #include "Classes/Kyvex/CameraCapture.h"
+#include "Classes/Kyvex/HostRendering.h"
+#include "Classes/Kyvex/TextureCache.h"
 #include "Kits/Media/MediaAuthorization.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 
@@ -175,5 +178,60 @@ TEST(CameraCapture, RotationByCameraAndContentOrientation)
     EXPECT_EQ(KyvexCameraCaptureVideoRotationDeg(front), 180);
     KyvexStopCameraCapture(front);
     SetCaptureContentOrientationSource(nullptr);
+}
+// A frame decoded into the record's buffer becomes its (CPU Metal) texture
+// by trading storage, not by a copy, while only the record holds the
+// texture; one held elsewhere keeps its pixels and a new texture is made, as
+// for a frame of another size.
+TEST(VideoSampling, DecodedFramesTradeStorageWithAnUnsharedTextureOfTheirSize)
+{
+    GetHostRenderingState().api = apiMetal;
+    GetHostRenderingState().metalDevice = std::make_shared<mtl::Device>();
+    VideoSampling sampling;
+    InitVideoSampling(&sampling);
+    media::ImageBuffer* frame = DecodingFrame(&sampling);
+    ASSERT_NE(frame, nullptr);
+    auto decode = [&](int width, int height, uint8_t value) {
+        frame->width = width;
+        frame->height = height;
+        frame->rowBytes = size_t(width) * 4;
+        frame->bytes.assign(frame->rowBytes * height, value);
+        uint64_t w = 0, h = 0;
+        auto* texture = reinterpret_cast<mtl::Texture*>(SampleDecodedFrame(&sampling, &w, &h));
+        EXPECT_EQ(w, uint64_t(width));
+        EXPECT_EQ(h, uint64_t(height));
+        return texture;
+    };
+    mtl::Texture* first = decode(2, 2, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->bytes, std::vector<uint8_t>(16, 1));
+
+    // Frames of the same size: one texture, whose storage is the decoded frame's.
+    mtl::Texture* second = decode(2, 2, 2);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second->bytes, std::vector<uint8_t>(16, 2));
+    EXPECT_EQ(frame->bytes, std::vector<uint8_t>(16, 1)) << "the buffer holds the texture's old pixels";
+    const uint8_t* storage = frame->bytes.data();
+    frame->bytes.assign(16, 3);
+    uint64_t w, h;
+    SampleDecodedFrame(&sampling, &w, &h);
+    EXPECT_EQ(first->bytes.data(), storage) << "no copy";
+
+    // A texture held beyond the record is not written under its holder.
+    mtl::TextureRef held = GetMetalTextureFromCVTextureCache(sampling.cvTextureCacheTexture);
+    mtl::Texture* fourth = decode(2, 2, 4);
+    EXPECT_NE(fourth, held.get());
+    EXPECT_EQ(held->bytes, std::vector<uint8_t>(16, 3));
+    EXPECT_EQ(fourth->bytes, std::vector<uint8_t>(16, 4));
+
+    mtl::Texture* wider = decode(4, 1, 5);
+    EXPECT_EQ(wider->width(), 4);
+    EXPECT_EQ(wider->bytes, std::vector<uint8_t>(16, 5));
+    EXPECT_EQ(sampling.cvImageBuffer, nullptr);
+
+    ReleaseVideoSampling(&sampling);
+    EXPECT_EQ(DecodingFrame(&sampling), nullptr) << "no cache";
+    GetHostRenderingState().api = 0;
+    GetHostRenderingState().metalDevice.reset();
 }
 }  // namespace

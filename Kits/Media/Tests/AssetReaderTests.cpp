@@ -73,6 +73,41 @@ TEST(AssetReader, AKeptFrameKeepsItsPixelsWhileLaterFramesAreRead)
     EXPECT_EQ(media::TestMovieFrameIndex(kept->bytes[0]), 0);
 }
 
+// Frames read into the caller's buffer are the frames handed out, decoded
+// into the same storage each time; at the end the buffer is left as it was.
+TEST(AssetReader, ReadingIntoTheCallersBufferGivesTheSameFramesInOneStorage)
+{
+    auto copies = media::AssetReader::Open(FixturePath());
+    auto reader = media::AssetReader::Open(FixturePath());
+    ASSERT_NE(copies, nullptr);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(copies->startReading());
+    ASSERT_TRUE(reader->startReading());
+    media::ImageBuffer frame;
+    const uint8_t* storage = nullptr;
+    for (int i = 0; i < 16; ++i)
+    {
+        double copyTime = -1, time = -1;
+        const auto copy = copies->copyNextFrame(&copyTime);
+        ASSERT_NE(copy, nullptr) << i;
+        ASSERT_TRUE(reader->readNextFrame(frame, &time)) << i;
+        EXPECT_DOUBLE_EQ(time, copyTime);
+        EXPECT_EQ(frame.width, copy->width);
+        EXPECT_EQ(frame.height, copy->height);
+        EXPECT_EQ(frame.rowBytes, copy->rowBytes);
+        EXPECT_EQ(frame.bytes, copy->bytes) << i;
+        if (i == 0)
+            storage = frame.bytes.data();
+        EXPECT_EQ(frame.bytes.data(), storage) << i;
+    }
+    const std::vector<uint8_t> last = frame.bytes;
+    double time = -1;
+    EXPECT_FALSE(reader->readNextFrame(frame, &time));
+    EXPECT_EQ(time, -1);
+    EXPECT_EQ(frame.bytes, last);
+    EXPECT_FALSE(reader->isReading());
+}
+
 TEST(AssetReader, MissingFileIsRefused)
 {
     EXPECT_EQ(media::AssetReader::Open("/nonexistent/movie.mkv"), nullptr);

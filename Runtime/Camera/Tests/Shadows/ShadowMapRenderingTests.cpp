@@ -291,7 +291,8 @@ TEST_F(LightEventShadowMaps, ALightOwnsItsEventListsUntilItIsCleanedUp)
 
 // Event 0 runs once, after the map's first clear and before any caster (a
 // point light: after face 0's clear, not again for the other faces); event
-// 1 after the last view.
+// 1 after the last view. The pass context's sheet keeps the last view's
+// _ShadowProjectionParams (0, near, far, 0).
 TEST_F(LightEventShadowMaps, TheShadowMapRunsEventZeroBeforeItsCastersAndOneAfter)
 {
     const struct
@@ -299,12 +300,14 @@ TEST_F(LightEventShadowMaps, TheShadowMapRunsEventZeroBeforeItsCastersAndOneAfte
         int type;
         Vector3f lightPosition, caster;
         Quaternionf rotation;
-        int clears; // one per face or view target
+        int clears;            // one per face or view target
+        float nearPlane, farPlane; // range 30; a directional light's from its cascade
     } cases[] = {
-        {kLightSpot, Vector3f(0, 0, 2), Vector3f(0, 0, 10), Quaternionf::identity(), 1},
-        {kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, 0, 10), kShadowTestSunRotation, 1},
-        {kLightPoint, Vector3f(0, 3, 10), Vector3f(6, 3, 10), Quaternionf::identity(), 6},
+        {kLightSpot, Vector3f(0, 0, 2), Vector3f(0, 0, 10), Quaternionf::identity(), 1, 1.2f, 30.0f},
+        {kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, 0, 10), kShadowTestSunRotation, 1, -1.0f, -1.0f},
+        {kLightPoint, Vector3f(0, 3, 10), Vector3f(6, 3, 10), Quaternionf::identity(), 6, 0.01f, 30.3f},
     };
+    static const FastPropertyName projectionParams("_ShadowProjectionParams");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.type);
@@ -320,6 +323,14 @@ TEST_F(LightEventShadowMaps, TheShadowMapRunsEventZeroBeforeItsCastersAndOneAfte
             "event 0 after 1 clears, 0 draws", "caster cull -1",
             "event 1 after " + std::to_string(c.clears) + " clears, 0 draws"};
         EXPECT_EQ(drawLog, expected);
+        const Quillform::PropertySheet& sheet = *GetGlobalShaderState().properties;
+        ASSERT_GE(sheet.FindVector(projectionParams.index), 0);
+        const float* params = sheet.GetVector(sheet.FindVector(projectionParams.index));
+        const bool directional = c.type == kLightDirectional;
+        EXPECT_FLOAT_EQ(params[1], directional ? header->cascades[0].orthoNear : c.nearPlane);
+        EXPECT_FLOAT_EQ(params[2], directional ? header->cascades[0].orthoFar : c.farPlane);
+        EXPECT_EQ(params[0], 0.0f);
+        EXPECT_EQ(params[3], 0.0f);
         header.reset();
         lights.lights.clear(); // the next case culls into the same record
         renderers.clear();

@@ -12,7 +12,7 @@ void RegisterCameraClasses();
 // reflection probes (part of RegisterCameraModule; tests call it alone).
 void InstallReflectionProbeRenderHooks();
 // Lights' command-buffer lists: every light made afterwards owns a set of
-// kLightEventCount (part of RegisterCameraModule; tests call it alone).
+// kLightEventCount (RegisterCameraModule calls it; tests call it alone).
 void InstallLightCommandBufferHooks();
 // The classes, the player-loop hooks and the start-up step.
 void RegisterCameraModule();

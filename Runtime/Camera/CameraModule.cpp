@@ -1,6 +1,7 @@
 #include "Runtime/Camera/CameraModule.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Camera/Effects/CubemapFilters.h"
 #include "Runtime/Camera/Effects/Flares.h"
 #include "Runtime/Camera/Effects/Projector.h"
@@ -149,9 +150,18 @@ void InstallReflectionProbeRenderHooks()
     };
 }
 
+void InstallLightCommandBufferHooks()
+{
+    LightCommandBufferHooks& hooks = GetLightCommandBufferHooks();
+    hooks.create = [] { return new CommandBufferEventLists(kLightEventCount); };
+    hooks.removeAll = [](CommandBufferEventLists& lists) { lists.RemoveAll(); };
+    hooks.destroy = [](CommandBufferEventLists* lists) { delete lists; };
+}
+
 void RegisterCameraModule()
 {
     InstallLightEffectsHooks();
+    InstallLightCommandBufferHooks();
     InstallReflectionProbeRenderHooks();
     GetModuleLifecycleCallbacks().registerClasses.Register(RegisterCameraClasses);
     GetPlayerStartupServices().warmUpPreloadedShaders = WarmUpPreloadedShadersAtStartup;

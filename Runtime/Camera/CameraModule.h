@@ -11,5 +11,8 @@ void RegisterCameraClasses();
 // The probe camera's render, filter and copy services of realtime
 // reflection probes (part of RegisterCameraModule; tests call it alone).
 void InstallReflectionProbeRenderHooks();
+// Lights' command-buffer lists: every light made afterwards owns a set of
+// kLightEventCount (RegisterCameraModule calls it; tests call it alone).
+void InstallLightCommandBufferHooks();
 // The classes, the player-loop hooks and the start-up step.
 void RegisterCameraModule();

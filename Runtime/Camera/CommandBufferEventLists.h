@@ -7,9 +7,9 @@
 // reference still held back. Threading: main thread.
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Lighting/LightCommandBuffers.h"
 
 constexpr int kCameraEventCount = 23;
-constexpr int kLightEventCount = 4;
 
 class CommandBufferEventLists
 {

@@ -1,8 +1,8 @@
 #pragma once
 // What a device drew in the current frame: draw calls, primitives,
 // vertices, batches and their objects, set-pass calls, render-target
-// changes, meshes skinned on the GPU, frame and batching times, and the
-// memory the screen buffers take.
+// changes, meshes skinned on the GPU, shadow-caster draws, frame and
+// batching times, and the memory the screen buffers take.
 //
 // Each device owns two records, the current frame's and a saved copy that
 // lets nested work (a shadow or reflection pass) be left out of the figures.
@@ -67,6 +67,8 @@ public:
     ++m_SkinnedMeshes;
     m_SkinnedVertices += vertices;
   }
+  // One view of a shadow map: the caster draws it queued (one per pass).
+  void AddShadowCasters(uint32_t draws) { m_ShadowCasters += draws; }
 
   GfxPresentFrameStats GetPresentFrameStats() const;
 
@@ -83,6 +85,7 @@ public:
   uint32_t GetRenderTargetChanges() const { return m_RenderTargetChanges; }
   uint32_t GetSkinnedMeshes() const { return m_SkinnedMeshes; }
   uint32_t GetSkinnedVertices() const { return m_SkinnedVertices; }
+  uint32_t GetShadowCasters() const { return m_ShadowCasters; }
   uint64_t GetDynamicBatchingTime() const { return m_DynamicBatchingTime; }
   int GetScreenWidth() const { return m_ScreenWidth; }
   int GetScreenHeight() const { return m_ScreenHeight; }
@@ -117,7 +120,7 @@ private:
   uint64_t m_DynamicBatchingTime = 0; // host absolute-time ticks
   uint32_t m_SkinnedMeshes = 0;
   uint32_t m_SkinnedVertices = 0;
-  uint32_t m_FrameCounter = 0;
+  uint32_t m_ShadowCasters = 0; // shadow-caster draws
   uint32_t m_FrameReserved = 0; // left alone by the reset
   uint64_t m_FrameValues[2] = {};
 

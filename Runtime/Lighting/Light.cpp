@@ -62,12 +62,34 @@ bool Light::IsOnActiveGameObject() const
     return gameObject != nullptr && gameObject->IsActive();
 }
 
-Light::Light(MemLabelIdentifier label, int mode) : Behaviour(label, mode), m_ManagerNode(this) {}
+Light::Light(MemLabelIdentifier label, int mode) : Behaviour(label, mode), m_ManagerNode(this)
+{
+    const LightCommandBufferHooks& hooks = GetLightCommandBufferHooks();
+    if (hooks.create != nullptr)
+        m_CommandBuffers = hooks.create();
+}
 
 Light::~Light()
 {
     m_ManagerNode.RemoveFromList();
     RemoveHaloAndFlare();
+    const LightCommandBufferHooks& hooks = GetLightCommandBufferHooks();
+    if (m_CommandBuffers != nullptr && hooks.destroy != nullptr)
+        hooks.destroy(m_CommandBuffers);
+}
+
+void Light::CleanupBeforeDestroy()
+{
+    Behaviour::CleanupBeforeDestroy();
+    const LightCommandBufferHooks& hooks = GetLightCommandBufferHooks();
+    if (m_CommandBuffers != nullptr && hooks.removeAll != nullptr)
+        hooks.removeAll(*m_CommandBuffers);
+}
+
+LightCommandBufferHooks& GetLightCommandBufferHooks()
+{
+    static LightCommandBufferHooks hooks;
+    return hooks;
 }
 
 LightEffectsHooks& GetLightEffectsHooks()

@@ -10,6 +10,8 @@
 // manager, which light culling walks, and registers its halo (when it draws
 // one) and its lens flare (when it has one). It also caches what the
 // fixed-function vertex lights need of it, rebuilt lazily after a change.
+// It owns its command-buffer lists (LightCommandBuffers.h), made with it and
+// emptied when it is cleaned up before destruction.
 //
 // Derived values are recomputed after loading, when the transform changes
 // and when the render settings ask; the light has no per-frame update.
@@ -22,6 +24,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Lighting/LightCommandBuffers.h"
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ListNode.h"
 #include "Runtime/Objects/PPtr.h"
@@ -92,6 +95,8 @@ public:
     static void InitializeClass();
 
     void AwakeAfterLoad(int mode) override;
+    // Gives up every command buffer of the light's lists.
+    void CleanupBeforeDestroy() override;
     void CheckConsistency() override;
     void ResetToDefaults() override;
     void AddToManager() override;
@@ -174,6 +179,8 @@ public:
     float GetBrightness() const;
 
     ListNode<Light>& GetManagerNode() { return m_ManagerNode; }
+    // One list per LightEvent; null when no camera module made them.
+    CommandBufferEventLists* GetCommandBuffers() const { return m_CommandBuffers; }
 
 private:
     void TransformChanged();
@@ -211,4 +218,5 @@ private:
     VertexLightCache m_VertexLight;
     bool m_VertexLightDirty = true;
     ListNode<Light> m_ManagerNode;
+    CommandBufferEventLists* m_CommandBuffers = nullptr; // owned; from GetLightCommandBufferHooks
 };

@@ -242,6 +242,7 @@ void SetupLightShadowCullParams(const CulledLight& culled, const CameraShadowCul
     result.lightBackward =
         result.lightType == kLightDirectional ? lightToWorld.MultiplyVector3(Vector3f(0.0f, 0.0f, -1.0f)) : Vector3f();
     FillCasterContexts(light, culled, info, camera, result);
+    result.lightCommandBuffers = light.GetCommandBuffers();
     result.callbacksRun = false;
 }
 

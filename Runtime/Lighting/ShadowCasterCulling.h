@@ -70,7 +70,7 @@ struct ShadowCasterCullingSet
 // fraction 1, far fraction the shadow-distance ratio), the private
 // parameters (the camera's, those planes, the camera's mask; per-layer
 // distances are left to the caster test, which measures them from the
-// camera) and the caster contexts.
+// camera), the caster contexts and the light's command-buffer lists.
 void SetupLightShadowCullParams(const CulledLight& light, const CameraShadowCullInfo& info,
                                 const SceneCullingParameters& camera, ShadowCasterCullResult& result);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Foundation/Geometry/PlaneSets.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -74,6 +76,19 @@ void ClearShadowTarget(GfxDevice& device)
     device.Clear(kShadowClearAll, white, 1.0f, 0);
 }
 
+// Runs the light's command buffers of one light event.
+void RunLightEvent(const Light* light, int event, GlobalShaderState& passContext)
+{
+    const CommandBufferEventLists* lists = light != nullptr ? light->GetCommandBuffers() : nullptr;
+    if (lists != nullptr)
+        ExecuteCommandBuffers(*lists, event, passContext);
+}
+
+const Light* ShadowedLight(const ShadowMapJobHeader& header)
+{
+    return header.visibleLight != nullptr ? header.visibleLight->light : nullptr;
+}
+
 void SetShadowProjectionParams(GlobalShaderState& passContext, float nearPlane, float farPlane)
 {
     static const FastPropertyName name("_ShadowProjectionParams");
@@ -95,6 +110,8 @@ void RenderPointShadowMap(ShadowMapJobHeader& header, RenderTexture& texture, Gl
     {
         RenderTexture::SetActive(&texture, 0, face, kShadowTargetDiscard);
         ClearShadowTarget(device);
+        if (face == 0)
+            RunLightEvent(ShadowedLight(header), kLightEventBeforeShadowMap, passContext);
         device.SetProjectionMatrix(header.cubeProjections[face]);
         device.SetViewMatrix(header.cubeViews[face]);
         // Only the casters not wholly outside the face's side planes.
@@ -124,6 +141,7 @@ void RenderDirectionalShadowMap(ShadowMapJobHeader& header, RenderTexture& textu
     SetBuiltinVectorValue(values, lightPosition, f.x, f.y, f.z, 0.0f);
     RenderTexture::SetActive(&texture, 0, -1, kShadowTargetDiscard);
     ClearShadowTarget(device);
+    RunLightEvent(ShadowedLight(header), kLightEventBeforeShadowMap, passContext);
     const ShadowMapService* service = GetShadowMapService();
     const float normalBias = DirectionalNormalBias(header, service != nullptr && service->SupportsScreenSpaceShadows());
     for (int row = 0; row < header.cascadeRows; ++row)
@@ -158,6 +176,7 @@ void RenderSpotShadowMap(ShadowMapJobHeader& header, RenderTexture& texture, Glo
     SetBuiltinVectorValue(values, lightPosition, p.x, p.y, p.z, 1.0f);
     RenderTexture::SetActive(&texture, 0, -1, kShadowTargetDiscard);
     ClearShadowTarget(device);
+    RunLightEvent(ShadowedLight(header), kLightEventBeforeShadowMap, passContext);
     device.SetProjectionMatrix(header.spotProjection);
     device.SetViewMatrix(header.spotView);
     const float bias = GetGpuCaps().usesMinusOneToOneDepth ? header.bias * 2.0f : header.bias;
@@ -216,7 +235,7 @@ Vector3f CollectCornerRay(Camera& camera, float u, float v)
 }
 } // namespace
 
-RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light&, RenderTexture* shadowMap, int shadowType,
+RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light& light, RenderTexture* shadowMap, int shadowType,
                                          GlobalShaderState& passContext)
 {
     Kyvex::Material* material = GetCollectShadowsMaterial();
@@ -240,6 +259,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light&, RenderTex
     device.SetViewMatrix(Matrix4x4f());
     static const FastPropertyName shadowMapTexture("_ShadowMapTexture");
     material->SetTexture(shadowMapTexture.index, shadowMap);
+    RunLightEvent(&light, kLightEventBeforeScreenspaceMask, passContext);
     Shader* shader = material->GetShader();
     if (const VertexChannelBindings* channels =
             material->SetPass(0, passContext, shader != nullptr ? ChooseCollectSubShader(*shader, shadowType) : 0))
@@ -258,6 +278,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light&, RenderTex
     if (!camera.IsStereoEnabled())
         pool->ReleaseTempBuffer(shadowMap);
     SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, true, true, splitSpheres);
+    RunLightEvent(&light, kLightEventAfterScreenspaceMask, passContext);
     return mask;
 }
 
@@ -287,6 +308,7 @@ void DrawShadowCasters(int cascadeIndex, const CameraShadowCullInfo& cullInfo, G
             draws.push_back({ShadowCasterSortKey(twoSided, header.passes[p].material->GetShadowCasterHash(), mesh, depth),
                              i, p});
     }
+    device.GetFrameStats().AddShadowCasters(uint32_t(draws.size()));
     std::sort(draws.begin(), draws.end(),
               [](const ShadowCasterDraw& a, const ShadowCasterDraw& b) { return a.key < b.key; });
     if (!draws.empty())
@@ -392,6 +414,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, GlobalShaderState& pa
     else
         RenderSpotShadowMap(header, *texture, passContext);
     device.SetUserBackfaceMode(backface);
+    RunLightEvent(ShadowedLight(header), kLightEventAfterShadowMap, passContext);
     device.SetWireframe(wireframe);
     return texture;
 }

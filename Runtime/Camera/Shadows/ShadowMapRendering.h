@@ -7,6 +7,11 @@
 // follow each other and batch, front to back within a state;
 // SetCascadeShaderState loads the cascade vectors and matrices.
 //
+// The light's command buffers run at its light events: before the shadow
+// map's casters (once, after the first clear), after the map, and on both
+// sides of collecting a directional map into a screen-space mask. Every
+// view's caster draws add to the device's shadow-caster count.
+//
 // Device state changed while drawing (wireframe, back-face mode, user depth
 // bias, forced cull mode, view and world matrices) is restored or reset
 // before the calls return; the render target and built-in vectors stay as

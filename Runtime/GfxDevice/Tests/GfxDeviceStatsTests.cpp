@@ -117,6 +117,7 @@ TEST(GfxDeviceStatsTest, ResetClearsCountersButKeepsScreenParameters)
   device.AddBatchStats2(1, 3, 1);
   device.GetFrameStats().AddDynamicBatchingTime(500);
   device.GetFrameStats().AddSkinnedMesh(24);
+  device.GetFrameStats().AddShadowCasters(5);
   device.ResetFrameStats();
 
   const GfxDeviceStats& stats = device.GetFrameStats();
@@ -125,6 +126,7 @@ TEST(GfxDeviceStatsTest, ResetClearsCountersButKeepsScreenParameters)
   EXPECT_EQ(stats.GetDynamicBatchingTime(), 0u);
   EXPECT_EQ(stats.GetSkinnedMeshes(), 0u);
   EXPECT_EQ(stats.GetSkinnedVertices(), 0u);
+  EXPECT_EQ(stats.GetShadowCasters(), 0u);
   EXPECT_EQ(stats.GetScreenWidth(), 320);
   EXPECT_EQ(stats.GetScreenBytes(), 320 * 240 * 12);
 }

@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CameraModule.h"
+#include "Runtime/Camera/CommandBufferEventLists.h"
 #include "Runtime/Camera/Shadows/ShadowMapRendering.h"
+#include "Runtime/Camera/Tests/CommandStreamWriter.h"
 #include "Runtime/Camera/Tests/Shadows/ShadowTestSupport.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/PluginEvents.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -71,6 +75,7 @@ protected:
     void RenderMap(ShadowMapJobHeader& header)
     {
         CameraFrame frame(*camera);
+        device.GetFrameStats().ResetFrameCounters();
         RenderTexture* map = RenderShadowMap(header, GetGlobalShaderState());
         ASSERT_NE(map, nullptr);
         EXPECT_STREQ(map->GetName(), "Shadowmap");
@@ -107,6 +112,7 @@ TEST_F(ShadowMapRendering, ATwoSidedCasterForcesCullingOffAndBack)
     EXPECT_EQ(drawLog[2], "both sides cull 0");
     EXPECT_EQ(drawLog[0].substr(drawLog[0].size() - 7), "cull -1");
     EXPECT_EQ(drawLog[1].substr(drawLog[1].size() - 7), "cull -1");
+    EXPECT_EQ(device.GetFrameStats().GetShadowCasters(), 3u);
 }
 
 // One cascade leaves a one-texel border of the tile at the clear value.
@@ -131,6 +137,7 @@ TEST_F(ShadowMapRendering, APointCasterIsDrawnOnlyIntoTheFacesItReaches)
     ASSERT_EQ(header->casters.size(), 1u);
     RenderMap(*header);
     EXPECT_EQ(drawLog.size(), 1u);
+    EXPECT_EQ(device.GetFrameStats().GetShadowCasters(), 1u); // the other five faces queued nothing
 }
 
 // Soft shadows without a device that collects screen-space masks draw with
@@ -220,10 +227,123 @@ TEST_F(ShadowMapRendering, TheCollectShaderFiltersSoftShadowsOnlyWhereAvailable)
 
 namespace
 {
+std::vector<std::string>* g_LightEventLog = nullptr;
+const StateRecordingDevice* g_LightEventDevice = nullptr;
+
+// Notes the light event among the caster draws, with the device's clears
+// and draws so far.
+void LogLightEvent(int event)
+{
+    g_LightEventLog->push_back("event " + std::to_string(event) + " after " +
+                               std::to_string(g_LightEventDevice->clears.size()) + " clears, " +
+                               std::to_string(g_LightEventDevice->draws.size()) + " draws");
+}
+
+// Lights made here own event lists; MarkEvents gives each of a light's
+// events a buffer that logs it.
+class LightEventShadowMaps : public ShadowMapRendering
+{
+protected:
+    void SetUp() override
+    {
+        InstallLightCommandBufferHooks();
+        ShadowMapRendering::SetUp();
+        RegisterPluginRenderEventCallback(LogLightEvent);
+        g_LightEventLog = &drawLog;
+        g_LightEventDevice = &device;
+    }
+    void TearDown() override
+    {
+        g_LightEventLog = nullptr;
+        g_LightEventDevice = nullptr;
+        ShadowMapRendering::TearDown();
+    }
+    static void MarkEvents(const Light& light)
+    {
+        CommandBufferEventLists* lists = light.GetCommandBuffers();
+        ASSERT_NE(lists, nullptr);
+        for (int event = 0; event < kLightEventCount; ++event)
+        {
+            auto* buffer = new RenderingCommandBuffer("Light event " + std::to_string(event));
+            CommandStreamWriter stream;
+            stream.IssuePluginEvent(reinterpret_cast<uint64_t>(&LogLightEvent), event);
+            stream.WriteTo(*buffer);
+            lists->AddCommandBuffer(event, buffer);
+            buffer->Release();
+        }
+    }
+};
+
+// The culling record carries the light's lists (the camera gives their
+// temporaries back after rendering); cleaning the light up empties them.
+TEST_F(LightEventShadowMaps, ALightOwnsItsEventListsUntilItIsCleanedUp)
+{
+    const CulledLight& sun = Cull(kLightDirectional, Vector3f(0, 10, 0), kShadowTestSunRotation);
+    CommandBufferEventLists* lists = sun.light->GetCommandBuffers();
+    ASSERT_NE(lists, nullptr);
+    EXPECT_EQ(lists->GetEventCount(), kLightEventCount);
+    EXPECT_EQ(results.shadowCasterResults[0].lightCommandBuffers, lists);
+    MarkEvents(*sun.light);
+    sun.light->CleanupBeforeDestroy();
+    for (int event = 0; event < kLightEventCount; ++event)
+        EXPECT_TRUE(lists->GetCommandBuffers(event).empty()) << event;
+}
+
+// Event 0 runs once, after the map's first clear and before any caster (a
+// point light: after face 0's clear, not again for the other faces); event
+// 1 after the last view. The pass context's sheet keeps the last view's
+// _ShadowProjectionParams (0, near, far, 0).
+TEST_F(LightEventShadowMaps, TheShadowMapRunsEventZeroBeforeItsCastersAndOneAfter)
+{
+    const struct
+    {
+        int type;
+        Vector3f lightPosition, caster;
+        Quaternionf rotation;
+        int clears;            // one per face or view target
+        float nearPlane, farPlane; // range 30; a directional light's from its cascade
+    } cases[] = {
+        {kLightSpot, Vector3f(0, 0, 2), Vector3f(0, 0, 10), Quaternionf::identity(), 1, 1.2f, 30.0f},
+        {kLightDirectional, Vector3f(0, 10, 0), Vector3f(0, 0, 10), kShadowTestSunRotation, 1, -1.0f, -1.0f},
+        {kLightPoint, Vector3f(0, 3, 10), Vector3f(6, 3, 10), Quaternionf::identity(), 6, 0.01f, 30.3f},
+    };
+    static const FastPropertyName projectionParams("_ShadowProjectionParams");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        AddCaster(c.caster, casterMaterial);
+        const CulledLight& light = Cull(c.type, c.lightPosition, c.rotation);
+        MarkEvents(*light.light);
+        HeaderPtr header(Begin(light));
+        ASSERT_NE(header, nullptr);
+        device.clears.clear();
+        drawLog.clear();
+        RenderMap(*header);
+        const std::vector<std::string> expected = {
+            "event 0 after 1 clears, 0 draws", "caster cull -1",
+            "event 1 after " + std::to_string(c.clears) + " clears, 0 draws"};
+        EXPECT_EQ(drawLog, expected);
+        const Quillform::PropertySheet& sheet = *GetGlobalShaderState().properties;
+        ASSERT_GE(sheet.FindVector(projectionParams.index), 0);
+        const float* params = sheet.GetVector(sheet.FindVector(projectionParams.index));
+        const bool directional = c.type == kLightDirectional;
+        EXPECT_FLOAT_EQ(params[1], directional ? header->cascades[0].orthoNear : c.nearPlane);
+        EXPECT_FLOAT_EQ(params[2], directional ? header->cascades[0].orthoFar : c.farPlane);
+        EXPECT_EQ(params[0], 0.0f);
+        EXPECT_EQ(params[3], 0.0f);
+        header.reset();
+        lights.lights.clear(); // the next case culls into the same record
+        renderers.clear();
+        nodes.clear();
+        bounds.clear();
+    }
+}
+
 // The mask is a camera-sized texture cleared to (1, 0, 1, 0) and drawn with
-// one quad; the map goes back to the pool (the camera is not stereo) and
-// the keywords turn to the screen-space mask.
-TEST_F(ShadowMapRendering, CollectingDrawsTheMaskAndGivesTheMapBack)
+// one quad between the light's events 2 and 3; the map goes back to the
+// pool (the camera is not stereo) and the keywords turn to the screen-space
+// mask.
+TEST_F(LightEventShadowMaps, CollectingDrawsTheMaskAndGivesTheMapBack)
 {
     auto* mapper = static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
     Track(*mapper);
@@ -239,8 +359,11 @@ TEST_F(ShadowMapRendering, CollectingDrawsTheMaskAndGivesTheMapBack)
     ASSERT_NE(map, nullptr);
     TempRenderTexturePool& pool = *GetRenderTexturePool();
     ASSERT_EQ(pool.GetTakenCount(), 1u);
+    MarkEvents(*sun.light);
     device.draws.clear();
+    device.clears.clear();
     device.clearColors.clear();
+    drawLog.clear();
     RenderTexture* mask = CollectScreenSpaceShadows(*camera, *sun.light, map, 1, GetGlobalShaderState());
     ASSERT_NE(mask, nullptr);
     EXPECT_STREQ(mask->GetName(), "Screenspace ShadowMap");
@@ -249,6 +372,7 @@ TEST_F(ShadowMapRendering, CollectingDrawsTheMaskAndGivesTheMapBack)
     EXPECT_EQ(device.clearColors[0], (std::array<float, 4>{1.0f, 0.0f, 1.0f, 0.0f}));
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].indexCount, 0); // the immediate quad
+    EXPECT_EQ(drawLog, (std::vector<std::string>{"event 2 after 1 clears, 0 draws", "event 3 after 1 clears, 1 draws"}));
     EXPECT_TRUE(GetGlobalShaderState().keywords.IsEnabled(GetOrCreateShaderKeyword("SHADOWS_SCREEN")));
     RenderTexture::SetActive(nullptr, 0, -1, 0);
     pool.ReleaseTempBuffer(mask);

@@ -232,20 +232,13 @@ bool LoadedObjectCache::IsLoaded(int32_t instanceID)
     return m_LastLoaded;
 }
 
-CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials)
+void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item)
 {
-    CanvasRenderItem item;
     const bool hasMaterial = k < element.materialCount;
     item.materialID = hasMaterial ? element.materialIDs[k] : 0;
     item.textureID = element.textureID;
     item.sharedMesh = element.sharedMesh;
-    item.subMesh = CanvasItemSubMesh();
-    if (hasMaterial)
-    {
-        const SubMesh& subMesh = element.subMeshes[k];
-        item.subMesh =
-            CanvasItemSubMesh{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
-    }
+    item.subMesh = hasMaterial ? element.subMeshes[k] : CanvasItemSubMesh();
     item.itemIndex = element.elementIndex;
     item.localToCanvas = element.localToCanvas;
     std::memcpy(item.rectMinNegMax, element.rectMinNegMax, sizeof(item.rectMinNegMax));
@@ -266,7 +259,7 @@ CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, Loade
     if (item.isNestedCanvas)
     {
         item.sharedMesh = nullptr;
-        return item;
+        return;
     }
     item.visible = HasArea(item) && item.sharedMesh != nullptr && item.subMesh.vertexCount != 0 &&
                    item.subMesh.indexCount != 0 && !item.cull && materials.IsLoaded(item.materialID);
@@ -274,7 +267,6 @@ CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, Loade
         item.sharedMesh->AddRef();
     else
         item.sharedMesh = nullptr;
-    return item;
 }
 
 CanvasBatchJobData* NewCanvasBatchJobData() { return KYVEX_NEW(CanvasBatchJobData, kMemTempJobAlloc)(); }
@@ -323,7 +315,7 @@ void ExtractRenderItems(void* jobData, uint32_t block)
         {
             // An invisible item is overwritten by the next one.
             CanvasRenderItem& item = out[count];
-            item = MakeRenderItem(*element, k, materials);
+            MakeRenderItem(*element, k, materials, item);
             if (!item.visible)
                 continue;
             item.itemIndex = count;

@@ -21,6 +21,7 @@
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/UI/CanvasRenderData.h"
 
 class SharedMeshData;
 
@@ -29,15 +30,6 @@ namespace UI
 struct CanvasRenderElement;
 struct CanvasBatchData;
 struct CanvasVertex;
-
-// The part of a sub-mesh record a draw needs.
-struct CanvasItemSubMesh
-{
-    uint32_t firstIndexByte = 0;  // into the mesh's 16-bit index data
-    uint32_t indexCount = 0;
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-};
 
 // The fields are grouped by the stages that read them, so that the later
 // stages touch as few cache lines of each item as they can.
@@ -183,10 +175,10 @@ private:
     bool m_LastLoaded = false;
 };
 
-// Item number k of the element: a copy of its fields, visible when it can
-// be drawn (a placeholder always is). A visible item takes a reference on
-// the mesh data.
-CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials);
+// Fills `item` as item number k of the element: a copy of its fields,
+// visible when it can be drawn (a placeholder always is). A visible item
+// takes a reference on the mesh data.
+void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.
 void ExtractRenderItems(void* jobData, uint32_t block);

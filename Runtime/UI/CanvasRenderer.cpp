@@ -360,7 +360,12 @@ void CanvasRenderer::TakeMesh(CanvasRenderElement& element, const std::vector<in
         m_SharedMeshData->AddRef();
         element.sharedMesh = m_SharedMeshData;
     }
-    std::copy(m_SubMeshes.begin(), m_SubMeshes.begin() + UsedSubMeshCount(), element.subMeshes);
+    for (int k = 0; k < UsedSubMeshCount(); ++k)
+    {
+        const SubMesh& subMesh = m_SubMeshes[size_t(k)];
+        element.subMeshes[k] =
+            CanvasItemSubMesh{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
+    }
     element.materialCount = std::min({UsedSubMeshCount(), int(materials.size()), kMaxElementSubMeshes});
 }
 

@@ -331,7 +331,7 @@ void CanvasRenderer::OnTransformChanged(MessageData& data)
 
 // The totals are those of the render data the renderer is attached to, so
 // that what it counted always leaves the same totals again.
-void CanvasRenderer::UpdateCanvasTotals()
+void CanvasRenderer::UpdateCanvasTotals(CanvasSyncOutcome& outcome)
 {
     int vertices = 0, indices = 0;
     if (!m_Cull)
@@ -345,9 +345,8 @@ void CanvasRenderer::UpdateCanvasTotals()
         vertices *= 2;
         indices *= 2;
     }
-    CanvasRenderData& totals = *m_MainSlot.renderData;
-    totals.m_VertexTotal += vertices - m_CountedVertices;
-    totals.m_IndexTotal += indices - m_CountedIndices;
+    outcome.vertexDelta += vertices - m_CountedVertices;
+    outcome.indexDelta += indices - m_CountedIndices;
     m_CountedVertices = vertices;
     m_CountedIndices = indices;
 }
@@ -380,6 +379,21 @@ void CanvasRenderer::TakeMaterials(CanvasRenderElement& element, const std::vect
 
 void CanvasRenderer::SyncRenderElements()
 {
+    if (!m_MainSlot.IsAttached())
+        return;
+    CanvasSyncOutcome outcome;
+    SyncOwnElements(outcome);
+    CanvasRenderData& totals = *m_MainSlot.renderData;
+    totals.m_VertexTotal += outcome.vertexDelta;
+    totals.m_IndexTotal += outcome.indexDelta;
+    if (outcome.rebatchTargets & 1)
+        m_MainSlot.renderData->SetDirty(UI::kRebatchDirty);
+    if ((outcome.rebatchTargets & 2) && m_PopSlot.IsAttached())
+        m_PopSlot.renderData->SetDirty(UI::kRebatchDirty);
+}
+
+void CanvasRenderer::SyncOwnElements(CanvasSyncOutcome& outcome)
+{
     if (!m_MainSlot.IsAttached() || m_DirtyFlags == 0)
         return;
     Kyvex::GameObject* gameObject = GetGameObject();
@@ -403,7 +417,7 @@ void CanvasRenderer::SyncRenderElements()
             CanvasRenderData& data = *targets[t].slot->renderData;
             write(data.m_Elements[size_t(targets[t].slot->elementIndex)], *targets[t].slot, *targets[t].materials);
             if (!onlyOnRebatch || rebatch)
-                data.SetDirty(UI::kRebatchDirty);
+                outcome.rebatchTargets = uint8_t(outcome.rebatchTargets | (1 << t));
         }
     };
 
@@ -415,7 +429,7 @@ void CanvasRenderer::SyncRenderElements()
                             transform ? transform->GetLocalToWorldMatrix() : localToCanvas.SetIdentity(), localToCanvas);
     }
     if (bits & (kCullDirty | kMeshDirty))
-        UpdateCanvasTotals();
+        UpdateCanvasTotals(outcome);
     using Element = CanvasRenderElement;
     using Slot = CanvasRendererSlot;
     using Materials = std::vector<int32_t>;

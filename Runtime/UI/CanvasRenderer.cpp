@@ -269,7 +269,8 @@ void CanvasRenderer::AttachToCanvas(Canvas* canvas, bool isPop)
     // The totals were reset by the canvas's clear; this renderer counts again from 0.
     m_CountedVertices = 0;
     m_CountedIndices = 0;
-    MarkDirty(kAttachBits);
+    // Not queued: the element walk that attaches syncs it itself.
+    m_DirtyFlags = uint16_t(m_DirtyFlags | kAttachBits);
 }
 
 void CanvasRenderer::ForgetCanvas(const Canvas& canvas)

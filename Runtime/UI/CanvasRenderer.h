@@ -104,6 +104,9 @@ public:
     uint16_t GetDirtyFlags() const { return m_DirtyFlags; }
 
     // Canvas-facing.
+    // Links a slot to a new element of the canvas and marks everything for
+    // the sync, without scheduling one: the canvas's element walk, the only
+    // caller, syncs the renderers it attached and takes them out of any dirty list.
     void AttachToCanvas(Canvas* canvas, bool isPop);
     void SyncRenderElements() override;
     // The sync without touching the render data's totals and dirty bits:

@@ -240,12 +240,9 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     item.sharedMesh = element.sharedMesh;
     item.subMesh = hasMaterial ? element.subMeshes[k] : CanvasItemSubMesh();
     item.itemIndex = element.elementIndex;
-    item.localToCanvas = element.localToCanvas;
     std::memcpy(item.rectMinNegMax, element.rectMinNegMax, sizeof(item.rectMinNegMax));
     std::memcpy(item.rectMaxNegMin, element.rectMaxNegMin, sizeof(item.rectMaxNegMin));
     item.canvasBounds = element.canvasBounds;
-    item.color = element.color;
-    item.groupAlpha = element.groupAlpha;
     item.clipRect = element.clipRect;
     item.alphaTexture = element.alphaTexture;
     item.rectClipping = element.rectClipping;
@@ -325,7 +322,7 @@ void ExtractRenderItems(void* jobData, uint32_t block)
             ++count;
             if (!geometry || item.isNestedCanvas)
                 continue;
-            if (WriteItemGeometry(item, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
+            if (WriteItemGeometry(item, *element, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
             {
                 item.vertices = vertexOut;
                 item.indices = indexOut;

@@ -16,10 +16,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
-#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/UI/CanvasRenderData.h"
 
@@ -32,7 +30,8 @@ struct CanvasBatchData;
 struct CanvasVertex;
 
 // The fields are grouped by the stages that read them, so that the later
-// stages touch as few cache lines of each item as they can.
+// stages touch as few cache lines of each item as they can. The geometry's
+// matrix and colours stay in the element, which the extraction reads.
 struct CanvasRenderItem
 {
     // Read by every stage.
@@ -56,10 +55,6 @@ struct CanvasRenderItem
     float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
     float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
     int32_t gridCells[4];          // x0, x1, y0, y1 of its depth-grid cells when it has cells
-    // Read only by the extraction, for the geometry.
-    Matrix4x4f localToCanvas;
-    ColorRGBAf color;
-    float groupAlpha;              // 0..1
 };
 static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
 

@@ -679,9 +679,23 @@ void SyncRendererBlock(void* userData, uint32_t block)
 {
     auto& data = *static_cast<RendererSyncJobData*>(userData);
     const JobBlockRange& range = data.blocks[block];
+    // Renderers lie apart in memory, and what each reads lies apart again:
+    // fetched a few renderers ahead, then what they point to closer ahead.
+    constexpr uint64_t kRendererAhead = 8, kTargetsAhead = 4;
+    const uint64_t end = range.startIndex + range.indexCount;
     CanvasSyncOutcome outcome;
-    for (uint64_t i = range.startIndex; i < range.startIndex + range.indexCount; ++i)
+    for (uint64_t i = range.startIndex; i < end; ++i)
+    {
+        if (i + kRendererAhead < end)
+        {
+            const auto* ahead = reinterpret_cast<const char*>(data.renderers[i + kRendererAhead]);
+            for (size_t line = 0; line < sizeof(CanvasRenderer); line += 64)
+                __builtin_prefetch(ahead + line);
+        }
+        if (i + kTargetsAhead < end)
+            data.renderers[i + kTargetsAhead]->PrefetchForSync();
         data.renderers[i]->SyncOwnElements(outcome);
+    }
     data.outcomes[block] = outcome;
 }
 } // namespace

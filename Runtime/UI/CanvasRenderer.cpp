@@ -393,6 +393,16 @@ void CanvasRenderer::SyncRenderElements()
         m_PopSlot.renderData->SetDirty(UI::kRebatchDirty);
 }
 
+void CanvasRenderer::PrefetchForSync() const
+{
+    __builtin_prefetch(m_SharedMeshData, 1);
+    __builtin_prefetch(m_SubMeshes.data());
+    __builtin_prefetch(m_Materials.data());
+    __builtin_prefetch(GetGameObject());
+    if (m_MainSlot.IsAttached())
+        __builtin_prefetch(m_MainSlot.renderData->m_Elements.data() + m_MainSlot.elementIndex, 1);
+}
+
 void CanvasRenderer::SyncOwnElements(CanvasSyncOutcome& outcome)
 {
     if (!m_MainSlot.IsAttached() || m_DirtyFlags == 0)

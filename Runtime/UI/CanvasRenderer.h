@@ -117,6 +117,10 @@ public:
     // only this renderer and its elements: the renderers of one canvas may
     // sync side by side on job workers, the element lists staying as they are.
     void SyncOwnElements(CanvasSyncOutcome& outcome);
+    // Asks the cache for what the sync reads beyond the renderer itself (its
+    // mesh record, sub-mesh and material lists, game object and main
+    // element), so that a loop over many renderers finds it there.
+    void PrefetchForSync() const;
     void MarkCanvasTransformChanged() { m_CanvasTransformChanged = true; }
     // The canvas is going away: forget it when it is this renderer's.
     void ForgetCanvas(const Canvas& canvas);

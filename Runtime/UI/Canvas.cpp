@@ -649,8 +649,18 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
         Matrix4x4f world;
         transform.GetLocalToWorldMatrix(world);
     }
-    for (Transform* child : std::vector<Transform*>(transform.GetChildren()))
-        CollectElements(*child, placedCount, nearest);
+    // Children lie apart in memory: each child's transform is fetched a few
+    // children ahead, its game object closer ahead.
+    constexpr size_t kTransformAhead = 8, kObjectAhead = 4;
+    const std::vector<Transform*> children(transform.GetChildren());
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        if (i + kTransformAhead < children.size())
+            __builtin_prefetch(children[i + kTransformAhead]);
+        if (i + kObjectAhead < children.size())
+            __builtin_prefetch(children[i + kObjectAhead]->GetGameObject());
+        CollectElements(*children[i], placedCount, nearest);
+    }
     if (!ownRenderer)
         return;
     if (renderer->GetHasPopInstruction())
@@ -758,8 +768,11 @@ void Canvas::AssignAbsoluteDepths(Canvas& canvas, int& counter)
     const std::vector<Canvas*>& nested = canvas.m_NestedCanvases;
     size_t next = 0;
     int position = 0;
+    constexpr size_t kSlotAhead = 8;  // slots live in their renderers, apart in memory
     for (size_t i = 0; i < slots.size();)
     {
+        if (i + kSlotAhead < slots.size())
+            __builtin_prefetch(slots[i + kSlotAhead], 1);
         CanvasRendererSlot* slot = slots[i];
         if (slot == nullptr)
         {

@@ -97,11 +97,22 @@ void CanvasRenderData::DetachSlot(CanvasRendererSlot& slot)
 
 void CanvasRenderData::Clear()
 {
-    for (CanvasRendererSlot* slot : m_Slots)
-        if (slot && slot->renderData == this)
+    // Slots live in their renderers and meshes apart from the elements:
+    // both are fetched a few ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+    {
+        if (i + kAhead < m_Slots.size())
+            __builtin_prefetch(m_Slots[i + kAhead], 1);
+        if (CanvasRendererSlot* slot = m_Slots[i]; slot && slot->renderData == this)
             slot->Detach();
-    for (CanvasRenderElement& element : m_Elements)
-        element.ReleaseMesh();
+    }
+    for (size_t i = 0; i < m_Elements.size(); ++i)
+    {
+        if (i + kAhead < m_Elements.size())
+            __builtin_prefetch(m_Elements[i + kAhead].sharedMesh, 1);
+        m_Elements[i].ReleaseMesh();
+    }
     m_Slots.clear();
     m_Elements.clear();
     m_VertexTotal = 0;

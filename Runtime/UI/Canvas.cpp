@@ -668,6 +668,8 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
     // Synced once the walk is done, instead of by the pass over the dirty
     // renderers that follows the rebuild.
     GetCanvasManager().RemoveDirtyRenderer(this, *renderer);
+    // Worked out (and cached up the hierarchy) here, so that the sync only reads it.
+    (void)gameObject->IsActive();
     m_RebuiltRenderers.push_back(renderer);
 }
 

@@ -111,11 +111,12 @@ public:
     void SyncRenderElements() override;
     // The sync without touching the render data's totals and dirty bits:
     // what they must take is added to `outcome`. It reads only this
-    // renderer, its game object, its transform (whose ancestors' world
-    // matrices must be up to date, so that only its own is computed), the
-    // canvas groups above it and the render data's root matrix, and writes
-    // only this renderer and its elements: the renderers of one canvas may
-    // sync side by side on job workers, the element lists staying as they are.
+    // renderer, its game object (whose active state must be cached), its
+    // transform (whose ancestors' world matrices must be up to date, so
+    // that only its own is computed), the canvas groups above it and the
+    // render data's root matrix, and writes only this renderer and its
+    // elements: the renderers of one canvas may sync side by side on job
+    // workers, the element lists staying as they are.
     void SyncOwnElements(CanvasSyncOutcome& outcome);
     // Asks the cache for what the sync reads beyond the renderer itself (its
     // mesh record, sub-mesh and material lists, game object and main

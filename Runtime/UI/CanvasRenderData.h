@@ -45,7 +45,7 @@ struct CanvasRendererSlot
     void Detach() { *this = CanvasRendererSlot(); }
 };
 
-// The part of a sub-mesh record a draw needs.
+// The fields of a sub-mesh record a draw reads.
 struct CanvasItemSubMesh
 {
     uint32_t firstIndexByte = 0;  // into the mesh's 16-bit index data

@@ -171,7 +171,7 @@ private:
 };
 
 // Fills `item` as item number k of the element: a copy of its fields,
-// visible when it can be drawn (a placeholder always is). A visible item
+// visible when it can be drawn (a nested canvas's item always is). A visible item
 // takes a reference on the mesh data.
 void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 

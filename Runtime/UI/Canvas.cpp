@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
@@ -592,6 +594,7 @@ void Canvas::RebuildElements()
         CollectElements(*transform, placedCount,
                         above ? static_cast<Canvas*>(FindComponentInParents(*above, kClassID)) : nullptr);
     }
+    SyncRebuiltRenderers();
     std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
     int counter = 0;
     AssignAbsoluteDepths(const_cast<Canvas&>(GetSortingCanvas()), counter);
@@ -639,16 +642,100 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
             }
         }
     }
-    for (Transform* child : std::vector<Transform*>(transform.GetChildren()))
-        CollectElements(*child, placedCount, nearest);
+    if (!transform.GetChildren().empty() && !transform.HasValidWorldMatrixCache())
+    {
+        // Up to date before the renderers below sync, each then computing
+        // only its own world matrix.
+        Matrix4x4f world;
+        transform.GetLocalToWorldMatrix(world);
+    }
+    // Children lie apart in memory: each child's transform is fetched a few
+    // children ahead, its game object closer ahead.
+    constexpr size_t kTransformAhead = 8, kObjectAhead = 4;
+    const std::vector<Transform*> children(transform.GetChildren());
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        if (i + kTransformAhead < children.size())
+            __builtin_prefetch(children[i + kTransformAhead]);
+        if (i + kObjectAhead < children.size())
+            __builtin_prefetch(children[i + kObjectAhead]->GetGameObject());
+        CollectElements(*children[i], placedCount, nearest);
+    }
     if (!ownRenderer)
         return;
     if (renderer->GetHasPopInstruction())
         renderer->AttachToCanvas(this, true);
-    // Synced now, while its objects are still in the cache, instead of by
-    // the pass over the dirty renderers that follows the rebuild.
-    renderer->SyncRenderElements();
+    // Synced once the walk is done, instead of by the pass over the dirty
+    // renderers that follows the rebuild.
     GetCanvasManager().RemoveDirtyRenderer(this, *renderer);
+    // Worked out (and cached up the hierarchy) here, so that the sync only reads it.
+    (void)gameObject->IsActive();
+    m_RebuiltRenderers.push_back(renderer);
+}
+
+namespace
+{
+// The renderers of an element rebuild synced in blocks side by side, each
+// block summing what its renderers leave for the render data.
+struct RendererSyncJobData
+{
+    static constexpr int kMaxBlocks = 16;
+    static constexpr int kMinRenderersPerBlock = 512;
+
+    CanvasRenderer* const* renderers = nullptr;
+    JobBlockRange blocks[kMaxBlocks] = {};
+    CanvasSyncOutcome outcomes[kMaxBlocks];
+};
+
+void SyncRendererBlock(void* userData, uint32_t block)
+{
+    auto& data = *static_cast<RendererSyncJobData*>(userData);
+    const JobBlockRange& range = data.blocks[block];
+    // Renderers lie apart in memory, and what each reads lies apart again:
+    // fetched a few renderers ahead, then what they point to closer ahead.
+    constexpr uint64_t kRendererAhead = 8, kTargetsAhead = 4;
+    const uint64_t end = range.startIndex + range.indexCount;
+    CanvasSyncOutcome outcome;
+    for (uint64_t i = range.startIndex; i < end; ++i)
+    {
+        if (i + kRendererAhead < end)
+        {
+            const auto* ahead = reinterpret_cast<const char*>(data.renderers[i + kRendererAhead]);
+            for (size_t line = 0; line < sizeof(CanvasRenderer); line += 64)
+                __builtin_prefetch(ahead + line);
+        }
+        if (i + kTargetsAhead < end)
+            data.renderers[i + kTargetsAhead]->PrefetchForSync();
+        data.renderers[i]->SyncOwnElements(outcome);
+    }
+    data.outcomes[block] = outcome;
+}
+} // namespace
+
+void Canvas::SyncRebuiltRenderers()
+{
+    RendererSyncJobData data;
+    data.renderers = m_RebuiltRenderers.data();
+    const uint32_t blockCount =
+        ConfigureJobBlockRanges(data.blocks, m_RebuiltRenderers.size(), RendererSyncJobData::kMinRenderersPerBlock);
+    if (IsJobSchedulerCreated() && blockCount > 1)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, SyncRendererBlock, &data, blockCount);
+        SyncJobFence(fence);
+    }
+    else
+        for (uint32_t block = 0; block < blockCount; ++block)
+            SyncRendererBlock(&data, block);
+    // Every slot of the rebuild is this render data's.
+    for (uint32_t block = 0; block < blockCount; ++block)
+    {
+        m_RenderData.m_VertexTotal += data.outcomes[block].vertexDelta;
+        m_RenderData.m_IndexTotal += data.outcomes[block].indexDelta;
+        if (data.outcomes[block].rebatchTargets)
+            m_RenderData.SetDirty(kRebatchDirty);
+    }
+    m_RebuiltRenderers.clear();
 }
 
 void Canvas::FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element)
@@ -683,8 +770,11 @@ void Canvas::AssignAbsoluteDepths(Canvas& canvas, int& counter)
     const std::vector<Canvas*>& nested = canvas.m_NestedCanvases;
     size_t next = 0;
     int position = 0;
+    constexpr size_t kSlotAhead = 8;  // slots live in their renderers, apart in memory
     for (size_t i = 0; i < slots.size();)
     {
+        if (i + kSlotAhead < slots.size())
+            __builtin_prefetch(slots[i + kSlotAhead], 1);
         CanvasRendererSlot* slot = slots[i];
         if (slot == nullptr)
         {

@@ -13,7 +13,8 @@
 // An inactive canvas is in no list and has no parent.
 //
 // Threading: main thread only; the batch jobs read the render data while the
-// batch fence is pending, so every change of it waits for them first.
+// batch fence is pending, so every change of it waits for them first. The
+// element rebuild hands its renderers' syncs to job workers and waits for them.
 // Ownership: the canvas owns its render data and batch data; the parent and
 // nested-canvas pointers are not owned.
 #include <cstdint>
@@ -37,6 +38,7 @@ class Material;
 
 namespace UI
 {
+class CanvasRenderer;
 class RectTransform;
 
 enum CanvasRenderMode : int32_t
@@ -134,8 +136,9 @@ public:
     // Rebuilds the element list from the transform hierarchy when
     // kHierarchyDirty is set: renderer slots in hierarchy order, one
     // placeholder per placed nested canvas, then the absolute depths. Each
-    // renderer attached writes its elements at once and leaves the canvas's
-    // dirty renderers.
+    // renderer attached leaves the canvas's dirty renderers and writes its
+    // elements once the walk is done (in blocks on the job workers, waited
+    // for here, when there are many).
     void RebuildElements();
     // a before b in m_NestedCanvases.
     static bool CompareNestedCanvases(const Canvas* a, const Canvas* b);
@@ -175,6 +178,9 @@ private:
     // canvasAbove: the nearest canvas component above transform's game object.
     void CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove);
     void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
+    // Syncs the renderers the walk attached (in blocks on the job workers
+    // when there are many) and adds what they counted to the totals.
+    void SyncRebuiltRenderers();
     static void AssignAbsoluteDepths(Canvas& canvas, int& counter);
     // Calls visit(renderer) for each canvas renderer of this canvas's own
     // subtree, not descending below game objects with another canvas.
@@ -204,5 +210,6 @@ private:
     bool m_CanvasBoundsDirty = true;
     int16_t m_CachedSortingLayerValue = 0;
     std::vector<Canvas*> m_NestedCanvases;   // active, parented here, not overriding sorting
+    std::vector<CanvasRenderer*> m_RebuiltRenderers;  // attached by the element walk, not yet synced
 };
 }

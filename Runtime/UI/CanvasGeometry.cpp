@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/UI/CanvasRenderData.h"
 #include "Runtime/UI/CanvasRenderItems.h"
 
 namespace UI
@@ -85,8 +86,8 @@ void Rotate(const float n[9], const float in[3], float out[3])
 
 } // namespace
 
-bool WriteItemGeometry(const CanvasRenderItem& item, uint8_t canvasAlpha, bool linear, CanvasVertex* vertices,
-                       uint16_t* indices)
+bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& element, uint8_t canvasAlpha,
+                       bool linear, CanvasVertex* vertices, uint16_t* indices)
 {
     const SharedMeshData& mesh = *item.sharedMesh;
     const VertexData& data = mesh.m_VertexData;
@@ -107,11 +108,11 @@ bool WriteItemGeometry(const CanvasRenderItem& item, uint8_t canvasAlpha, bool l
     const ChannelView uv0 = ViewChannel(data, kShaderChannelTexCoord0, kChannelFormatFloat, 2, first);
     const ChannelView uv1 = ViewChannel(data, kShaderChannelTexCoord1, kChannelFormatFloat, 2, first);
     const ChannelView tangents = ViewChannel(data, kShaderChannelTangent, kChannelFormatFloat, 4, first);
-    const Matrix4x4f& m = item.localToCanvas;
+    const Matrix4x4f& m = element.localToCanvas;
     float n[9];
     NormalMatrix(m, n);
-    const float tint[4] = {item.color.r, item.color.g, item.color.b,
-                           float(canvasAlpha) / 255.0f * item.color.a * item.groupAlpha};
+    const ColorRGBAf& color = element.color;
+    const float tint[4] = {color.r, color.g, color.b, float(canvasAlpha) / 255.0f * color.a * element.groupAlpha};
     // What a mesh without the channel gets, the same for every vertex.
     static const float kDefaultNormal[3] = {0, 0, -1};
     static const float kDefaultTangent[4] = {1, 0, 0, -1};

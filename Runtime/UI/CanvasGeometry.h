@@ -24,6 +24,7 @@
 namespace UI
 {
 struct CanvasBatchJobData;
+struct CanvasRenderElement;
 struct CanvasRenderItem;
 
 // One vertex of the canvas buffers (the layout of kCanvasVertexChannels).
@@ -49,12 +50,13 @@ struct CanvasGeometryJob
 // The job function: `job` is the CanvasGeometryJob (its output).
 void WriteGeometryJob(void* job);
 
-// Writes the item's sub-mesh vertices (vertexCount of them) with the
-// canvas's alpha byte, in linear colour space when asked, and its indices
-// (indexCount) relative to its first vertex; false, writing nothing, when
-// the sub-mesh reaches outside its mesh data.
-bool WriteItemGeometry(const CanvasRenderItem& item, uint8_t canvasAlpha, bool linear, CanvasVertex* vertices,
-                       uint16_t* indices);
+// Writes the item's sub-mesh vertices (vertexCount of them) through the
+// matrix and colours of its element, with the canvas's alpha byte, in
+// linear colour space when asked, and its indices (indexCount) relative to
+// its first vertex; false, writing nothing, when the sub-mesh reaches
+// outside its mesh data.
+bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& element, uint8_t canvasAlpha,
+                       bool linear, CanvasVertex* vertices, uint16_t* indices);
 
 // Colour byte c through the sRGB-to-linear curve, as 0..1.
 float LinearFromGammaByte(uint8_t c);

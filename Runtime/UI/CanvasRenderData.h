@@ -45,13 +45,22 @@ struct CanvasRendererSlot
     void Detach() { *this = CanvasRendererSlot(); }
 };
 
+// The fields of a sub-mesh record a draw reads.
+struct CanvasItemSubMesh
+{
+    uint32_t firstIndexByte = 0;  // into the mesh's 16-bit index data
+    uint32_t indexCount = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
 // A box of the given corners transformed by an affine matrix; an empty box stays empty.
 MinMaxAABB TransformBounds(const MinMaxAABB& box, const Matrix4x4f& matrix);
 
 struct CanvasRenderElement
 {
     int32_t materialIDs[kMaxElementSubMeshes] = {};  // material instance IDs
-    SubMesh subMeshes[kMaxElementSubMeshes];
+    CanvasItemSubMesh subMeshes[kMaxElementSubMeshes];
     int32_t materialCount = 0;   // min(materials, sub-meshes, 5)
     uint32_t textureID = 0;      // graphics texture ID; 0 = none
     SharedMeshData* sharedMesh = nullptr;  // one counted reference, or none

@@ -232,27 +232,17 @@ bool LoadedObjectCache::IsLoaded(int32_t instanceID)
     return m_LastLoaded;
 }
 
-CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials)
+void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item)
 {
-    CanvasRenderItem item;
     const bool hasMaterial = k < element.materialCount;
     item.materialID = hasMaterial ? element.materialIDs[k] : 0;
     item.textureID = element.textureID;
     item.sharedMesh = element.sharedMesh;
-    item.subMesh = CanvasItemSubMesh();
-    if (hasMaterial)
-    {
-        const SubMesh& subMesh = element.subMeshes[k];
-        item.subMesh =
-            CanvasItemSubMesh{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
-    }
+    item.subMesh = hasMaterial ? element.subMeshes[k] : CanvasItemSubMesh();
     item.itemIndex = element.elementIndex;
-    item.localToCanvas = element.localToCanvas;
     std::memcpy(item.rectMinNegMax, element.rectMinNegMax, sizeof(item.rectMinNegMax));
     std::memcpy(item.rectMaxNegMin, element.rectMaxNegMin, sizeof(item.rectMaxNegMin));
     item.canvasBounds = element.canvasBounds;
-    item.color = element.color;
-    item.groupAlpha = element.groupAlpha;
     item.clipRect = element.clipRect;
     item.alphaTexture = element.alphaTexture;
     item.rectClipping = element.rectClipping;
@@ -266,7 +256,7 @@ CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, Loade
     if (item.isNestedCanvas)
     {
         item.sharedMesh = nullptr;
-        return item;
+        return;
     }
     item.visible = HasArea(item) && item.sharedMesh != nullptr && item.subMesh.vertexCount != 0 &&
                    item.subMesh.indexCount != 0 && !item.cull && materials.IsLoaded(item.materialID);
@@ -274,7 +264,6 @@ CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, Loade
         item.sharedMesh->AddRef();
     else
         item.sharedMesh = nullptr;
-    return item;
 }
 
 CanvasBatchJobData* NewCanvasBatchJobData() { return KYVEX_NEW(CanvasBatchJobData, kMemTempJobAlloc)(); }
@@ -323,7 +312,7 @@ void ExtractRenderItems(void* jobData, uint32_t block)
         {
             // An invisible item is overwritten by the next one.
             CanvasRenderItem& item = out[count];
-            item = MakeRenderItem(*element, k, materials);
+            MakeRenderItem(*element, k, materials, item);
             if (!item.visible)
                 continue;
             item.itemIndex = count;
@@ -333,7 +322,7 @@ void ExtractRenderItems(void* jobData, uint32_t block)
             ++count;
             if (!geometry || item.isNestedCanvas)
                 continue;
-            if (WriteItemGeometry(item, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
+            if (WriteItemGeometry(item, *element, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
             {
                 item.vertices = vertexOut;
                 item.indices = indexOut;

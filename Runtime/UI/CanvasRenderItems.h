@@ -16,11 +16,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "Runtime/Foundation/Color/Color.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
-#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/UI/CanvasRenderData.h"
 
 class SharedMeshData;
 
@@ -30,17 +29,9 @@ struct CanvasRenderElement;
 struct CanvasBatchData;
 struct CanvasVertex;
 
-// The part of a sub-mesh record a draw needs.
-struct CanvasItemSubMesh
-{
-    uint32_t firstIndexByte = 0;  // into the mesh's 16-bit index data
-    uint32_t indexCount = 0;
-    uint32_t firstVertex = 0;
-    uint32_t vertexCount = 0;
-};
-
 // The fields are grouped by the stages that read them, so that the later
-// stages touch as few cache lines of each item as they can.
+// stages touch as few cache lines of each item as they can. The geometry's
+// matrix and colours stay in the element, which the extraction reads.
 struct CanvasRenderItem
 {
     // Read by every stage.
@@ -64,10 +55,6 @@ struct CanvasRenderItem
     float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
     float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
     int32_t gridCells[4];          // x0, x1, y0, y1 of its depth-grid cells when it has cells
-    // Read only by the extraction, for the geometry.
-    Matrix4x4f localToCanvas;
-    ColorRGBAf color;
-    float groupAlpha;              // 0..1
 };
 static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
 
@@ -183,10 +170,10 @@ private:
     bool m_LastLoaded = false;
 };
 
-// Item number k of the element: a copy of its fields, visible when it can
-// be drawn (a placeholder always is). A visible item takes a reference on
-// the mesh data.
-CanvasRenderItem MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials);
+// Fills `item` as item number k of the element: a copy of its fields,
+// visible when it can be drawn (a nested canvas's item always is). A visible item
+// takes a reference on the mesh data.
+void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.
 void ExtractRenderItems(void* jobData, uint32_t block);

@@ -269,7 +269,8 @@ void CanvasRenderer::AttachToCanvas(Canvas* canvas, bool isPop)
     // The totals were reset by the canvas's clear; this renderer counts again from 0.
     m_CountedVertices = 0;
     m_CountedIndices = 0;
-    MarkDirty(kAttachBits);
+    // Not queued: the element walk that attaches syncs it itself.
+    m_DirtyFlags = uint16_t(m_DirtyFlags | kAttachBits);
 }
 
 void CanvasRenderer::ForgetCanvas(const Canvas& canvas)
@@ -331,7 +332,7 @@ void CanvasRenderer::OnTransformChanged(MessageData& data)
 
 // The totals are those of the render data the renderer is attached to, so
 // that what it counted always leaves the same totals again.
-void CanvasRenderer::UpdateCanvasTotals()
+void CanvasRenderer::UpdateCanvasTotals(CanvasSyncOutcome& outcome)
 {
     int vertices = 0, indices = 0;
     if (!m_Cull)
@@ -345,9 +346,8 @@ void CanvasRenderer::UpdateCanvasTotals()
         vertices *= 2;
         indices *= 2;
     }
-    CanvasRenderData& totals = *m_MainSlot.renderData;
-    totals.m_VertexTotal += vertices - m_CountedVertices;
-    totals.m_IndexTotal += indices - m_CountedIndices;
+    outcome.vertexDelta += vertices - m_CountedVertices;
+    outcome.indexDelta += indices - m_CountedIndices;
     m_CountedVertices = vertices;
     m_CountedIndices = indices;
 }
@@ -360,7 +360,12 @@ void CanvasRenderer::TakeMesh(CanvasRenderElement& element, const std::vector<in
         m_SharedMeshData->AddRef();
         element.sharedMesh = m_SharedMeshData;
     }
-    std::copy(m_SubMeshes.begin(), m_SubMeshes.begin() + UsedSubMeshCount(), element.subMeshes);
+    for (int k = 0; k < UsedSubMeshCount(); ++k)
+    {
+        const SubMesh& subMesh = m_SubMeshes[size_t(k)];
+        element.subMeshes[k] =
+            CanvasItemSubMesh{subMesh.firstByte, subMesh.indexCount, subMesh.firstVertex, subMesh.vertexCount};
+    }
     element.materialCount = std::min({UsedSubMeshCount(), int(materials.size()), kMaxElementSubMeshes});
 }
 
@@ -374,6 +379,31 @@ void CanvasRenderer::TakeMaterials(CanvasRenderElement& element, const std::vect
 }
 
 void CanvasRenderer::SyncRenderElements()
+{
+    if (!m_MainSlot.IsAttached())
+        return;
+    CanvasSyncOutcome outcome;
+    SyncOwnElements(outcome);
+    CanvasRenderData& totals = *m_MainSlot.renderData;
+    totals.m_VertexTotal += outcome.vertexDelta;
+    totals.m_IndexTotal += outcome.indexDelta;
+    if (outcome.rebatchTargets & 1)
+        m_MainSlot.renderData->SetDirty(UI::kRebatchDirty);
+    if ((outcome.rebatchTargets & 2) && m_PopSlot.IsAttached())
+        m_PopSlot.renderData->SetDirty(UI::kRebatchDirty);
+}
+
+void CanvasRenderer::PrefetchForSync() const
+{
+    __builtin_prefetch(m_SharedMeshData, 1);
+    __builtin_prefetch(m_SubMeshes.data());
+    __builtin_prefetch(m_Materials.data());
+    __builtin_prefetch(GetGameObject());
+    if (m_MainSlot.IsAttached())
+        __builtin_prefetch(m_MainSlot.renderData->m_Elements.data() + m_MainSlot.elementIndex, 1);
+}
+
+void CanvasRenderer::SyncOwnElements(CanvasSyncOutcome& outcome)
 {
     if (!m_MainSlot.IsAttached() || m_DirtyFlags == 0)
         return;
@@ -398,7 +428,7 @@ void CanvasRenderer::SyncRenderElements()
             CanvasRenderData& data = *targets[t].slot->renderData;
             write(data.m_Elements[size_t(targets[t].slot->elementIndex)], *targets[t].slot, *targets[t].materials);
             if (!onlyOnRebatch || rebatch)
-                data.SetDirty(UI::kRebatchDirty);
+                outcome.rebatchTargets = uint8_t(outcome.rebatchTargets | (1 << t));
         }
     };
 
@@ -410,7 +440,7 @@ void CanvasRenderer::SyncRenderElements()
                             transform ? transform->GetLocalToWorldMatrix() : localToCanvas.SetIdentity(), localToCanvas);
     }
     if (bits & (kCullDirty | kMeshDirty))
-        UpdateCanvasTotals();
+        UpdateCanvasTotals(outcome);
     using Element = CanvasRenderElement;
     using Slot = CanvasRendererSlot;
     using Materials = std::vector<int32_t>;

@@ -35,6 +35,17 @@ namespace UI
 {
 class Canvas;
 
+// What a renderer's sync leaves for the render data it is attached to: the
+// change of its vertex and index counts, and which of its elements (bit 0
+// the main one, bit 1 the pop one) ask for a rebatch. Sums over many
+// renderers when they all belong to one render data.
+struct CanvasSyncOutcome
+{
+    int32_t vertexDelta = 0;
+    int32_t indexDelta = 0;
+    uint8_t rebatchTargets = 0;
+};
+
 class CanvasRenderer : public Kyvex::Component, public CanvasSyncTarget
 {
 public:
@@ -93,8 +104,24 @@ public:
     uint16_t GetDirtyFlags() const { return m_DirtyFlags; }
 
     // Canvas-facing.
+    // Links a slot to a new element of the canvas and marks everything for
+    // the sync, without scheduling one: the canvas's element walk, the only
+    // caller, syncs the renderers it attached and takes them out of any dirty list.
     void AttachToCanvas(Canvas* canvas, bool isPop);
     void SyncRenderElements() override;
+    // The sync without touching the render data's totals and dirty bits:
+    // what they must take is added to `outcome`. It reads only this
+    // renderer, its game object (whose active state must be cached), its
+    // transform (whose ancestors' world matrices must be up to date, so
+    // that only its own is computed), the canvas groups above it and the
+    // render data's root matrix, and writes only this renderer and its
+    // elements: the renderers of one canvas may sync side by side on job
+    // workers, the element lists staying as they are.
+    void SyncOwnElements(CanvasSyncOutcome& outcome);
+    // Asks the cache for what the sync reads beyond the renderer itself (its
+    // mesh record, sub-mesh and material lists, game object and main
+    // element), so that a loop over many renderers finds it there.
+    void PrefetchForSync() const;
     void MarkCanvasTransformChanged() { m_CanvasTransformChanged = true; }
     // The canvas is going away: forget it when it is this renderer's.
     void ForgetCanvas(const Canvas& canvas);
@@ -112,7 +139,7 @@ private:
     void OnTransformChanged(MessageData& data);
     void OnCanvasGroupChanged(MessageData&) { MarkDirty(kGroupAlphaDirty | kRebatchDirty); }
     void FindCanvasAndMarkHierarchy();
-    void UpdateCanvasTotals();
+    void UpdateCanvasTotals(CanvasSyncOutcome& outcome);
     bool IsPixelPerfectScreenCanvas() const;
     void TakeMesh(CanvasRenderElement& element, const std::vector<int32_t>& materials);
     void TakeMaterials(CanvasRenderElement& element, const std::vector<int32_t>& materials);

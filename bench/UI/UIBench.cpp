@@ -144,7 +144,7 @@ void BM_PlainVertexLoop(benchmark::State& state)
         {
             const SharedMeshData& mesh = *element.sharedMesh;
             const VertexData& data = mesh.m_VertexData;
-            const SubMesh& subMesh = element.subMeshes[0];
+            const UI::CanvasItemSubMesh& subMesh = element.subMeshes[0];
             const uint8_t* positions = data.GetChannelPointer(kShaderChannelVertex);
             const uint8_t* colors = data.GetChannelPointer(kShaderChannelColor);
             const uint8_t* uvs = data.GetChannelPointer(kShaderChannelTexCoord0);
@@ -167,7 +167,7 @@ void BM_PlainVertexLoop(benchmark::State& state)
                 out.uv1[0] = out.uv1[1] = 0;
                 out.tangent[0] = m[0], out.tangent[1] = m[1], out.tangent[2] = m[2], out.tangent[3] = -1;
             }
-            const auto* source = reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data() + subMesh.firstByte);
+            const auto* source = reinterpret_cast<const uint16_t*>(mesh.m_IndexBuffer.data() + subMesh.firstIndexByte);
             for (uint32_t i = 0; i < subMesh.indexCount; ++i)
                 indices[x++] = uint16_t(source[i] - subMesh.firstVertex + first);
         }

@@ -128,18 +128,24 @@ TEST_F(CanvasBatchBuildTest, TheBoundsUniteTheMergedItems)
 
 // The same elements give the same batches and bytes however many workers
 // run the jobs (and without a scheduler): 3,000 images over three blocks,
-// overlapping, with two materials, some culled, some without material.
+// overlapping, with two materials, some culled, some without material. Each
+// build rebuilds the element list too, whose renderers sync in blocks; half
+// of them lie under a panel that moves away and back before each build, so
+// that the syncs find their world matrices to compute.
 TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
 {
+    Kyvex::GameObject* panel = nullptr;  // after the first half, so that the hierarchy order stays
     for (int i = 0; i < 3000; ++i)
     {
+        if (i == 1500)
+            panel = &ObjectOf(NewImage(Root(), {{0, 0, 5, 5}}, {}));
         const float x = float(i % 60) * 30, y = float(i / 60) * 30;
         const float size = i % 7 == 0 ? 45 : 25;
         std::vector<Kyvex::Material*> materials;
         if (i % 13 != 0)
             materials.push_back(i % 3 == 0 ? m_B : m_A);
-        CanvasRenderer& image =
-            NewImage(Root(), {{x, y, x + size, y + size, {uint8_t(i), uint8_t(i / 256), 7, 255}}}, materials);
+        CanvasRenderer& image = NewImage(panel ? *panel : Root(),
+                                         {{x, y, x + size, y + size, {uint8_t(i), uint8_t(i / 256), 7, 255}}}, materials);
         image.SetCull(i % 17 == 0);
     }
     struct Result
@@ -149,13 +155,16 @@ TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
         std::vector<uint16_t> indices;
     };
     std::vector<Result> results;
+    auto& panelTransform = *static_cast<Transform*>(panel->QueryTransform());
     for (int workers : {-1, 0, 1, 8})
     {
         SCOPED_TRACE(workers);
         std::unique_ptr<ScopedJobScheduler> scheduler;
         if (workers >= 0)
             scheduler = std::make_unique<ScopedJobScheduler>(workers);
-        m_Canvas->SetDirty(UI::kRebatchDirty);
+        panelTransform.SetLocalPosition(Vector3f(7, 0, 0));
+        panelTransform.SetLocalPosition(Vector3f(0, 0, 0));
+        m_Canvas->SetDirty(UI::kHierarchyDirty | UI::kRebatchDirty);
         Build(*m_Canvas);
         const UI::CanvasRenderData& data = m_Canvas->GetRenderData();
         results.push_back({SummariseBatches(*m_Canvas), Vertices(*m_Canvas, size_t(data.m_VertexTotal)),
@@ -166,6 +175,7 @@ TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
     {
         SCOPED_TRACE(r);
         EXPECT_EQ(results[r].batches, results[0].batches);
+        ASSERT_EQ(results[r].vertices.size(), results[0].vertices.size());
         EXPECT_EQ(std::memcmp(results[r].vertices.data(), results[0].vertices.data(),
                               results[0].vertices.size() * sizeof(UI::CanvasVertex)),
                   0);

@@ -22,14 +22,11 @@ CanvasRenderItem Item(float minX, float minY, float maxX, float maxY, int materi
     CanvasRenderItem item{};
     item.materialID = material;
     item.textureID = 7;
-    item.localToCanvas.SetIdentity();
     const float minNegMax[4] = {minX, minY, -maxX, -maxY};
     const float maxNegMin[4] = {maxX, maxY, -minX, -minY};
     std::copy(minNegMax, minNegMax + 4, item.rectMinNegMax);
     std::copy(maxNegMin, maxNegMin + 4, item.rectMaxNegMin);
     item.canvasBounds = MinMaxAABB(Vector3f(minX, minY, 0), Vector3f(maxX, maxY, 0));
-    item.color = ColorRGBAf(1, 1, 1, 1);
-    item.groupAlpha = 1;
     item.isFlat = 1;
     item.visible = 1;
     return item;

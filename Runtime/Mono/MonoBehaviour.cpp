@@ -198,6 +198,7 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     if (!method || !IsOnActiveGameObject(*this))
         return;
     ScriptingInvocationNoArgs invocation(method);
+    invocation.thunk = m_ScriptCache->frameThunks[slot];
     invocation.target = instance;
     invocation.contextInstanceID = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;

@@ -355,6 +355,25 @@ bool ScriptingInvocation::ArgumentsMatch() const
     return ScriptingMethodGetArgumentCount(method) == arguments.Count();
 }
 
+bool ScriptingInvokeDiscardingResult(ScriptingMethodPtr method, const ScriptingMethodThunk& thunk, ScriptingObjectPtr target,
+                                     int contextInstanceID)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    if (thunk.kind == ScriptingMethodThunk::kNoThunk)
+    {
+        mono_runtime_invoke(method, target, nullptr, &exception);
+    }
+    else
+    {
+        bool boolean = false;
+        CallThunk(thunk, method, target, boolean, &exception);
+    }
+    if (exception == nullptr)
+        return true;
+    ScriptingLogException(exception, contextInstanceID, "", thunk.kind != ScriptingMethodThunk::kNoThunk);
+    return false;
+}
+
 ScriptingObjectPtr InvokeDiscardingException(ScriptingInvocationNoArgs& invocation)
 {
     ScriptingExceptionPtr exception = nullptr;

@@ -136,6 +136,12 @@ public:
     ScriptingArguments arguments;
 };
 
+// The per-frame message call (Update and the like) of an instance method
+// without parameters whose result is not wanted: through its thunk when it
+// has one, else the general invoke; a thrown exception is logged with the
+// context instance ID. False when one was thrown.
+bool ScriptingInvokeDiscardingResult(ScriptingMethodPtr method, const ScriptingMethodThunk& thunk, ScriptingObjectPtr target,
+                                     int contextInstanceID);
 // Invokes with an exception out-parameter of its own: a thrown exception is only logged and stored.
 ScriptingObjectPtr InvokeDiscardingException(ScriptingInvocationNoArgs& invocation);
 // Null without calling when the arguments do not match the method.

@@ -350,3 +350,26 @@ TEST(ScriptingInvocation, ANativeEntrysExceptionIsLoggedAsTheGeneralInvokesIs)
     EXPECT_EQ(logged[1][0].text, logged[0][0].text);
     EXPECT_EQ(logged[1][0].instanceID, 7);
 }
+
+TEST(ScriptingInvocation, AFrameMessageCallLogsTheSameWithAndWithoutItsNativeEntry)
+{
+    ScriptingObjectPtr calls = NewThunkCalls();
+    ScriptingClassPtr klass = TestClass("ThunkCalls");
+    ScriptingMethodPtr count = ScriptingFindMethod(klass, "Count", 0, 0);
+    ScriptingMethodPtr throws = ScriptingFindMethod(klass, "Throw", 0, 0);
+    std::vector<CapturedLog> logged[2];
+    for (bool throughThunk : {false, true})
+    {
+        const ScriptingMethodThunk none;
+        EXPECT_TRUE(ScriptingInvokeDiscardingResult(count, throughThunk ? ScriptingMethodThunkFor(count) : none, calls, 3));
+        LogCapture log;
+        EXPECT_FALSE(ScriptingInvokeDiscardingResult(throws, throughThunk ? ScriptingMethodThunkFor(throws) : none, calls, 3));
+        logged[throughThunk] = log.WithMode(kScriptingLogException);
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(ScriptingStringToUTF8(ThunkCall(calls, "Name", false).Invoke(&exception)), "thunk2");  // both counted
+    ASSERT_EQ(logged[0].size(), 1u);
+    ASSERT_EQ(logged[1].size(), 1u);
+    EXPECT_EQ(logged[1][0].text, logged[0][0].text);
+    EXPECT_EQ(logged[1][0].instanceID, 3);
+}

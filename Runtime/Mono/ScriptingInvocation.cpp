@@ -296,8 +296,8 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::Failed(ScriptingExceptionPtr excep
     return nullptr;
 }
 
-// The message methods' path (every Update of every behaviour): the thunk,
-// or the runtime call itself without the raw layer's extra call.
+// The parameterless calls' path (messages, coroutine steps): the thunk, or
+// the runtime call itself without the raw layer's extra call.
 ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exception)
 {
     *exception = nullptr;

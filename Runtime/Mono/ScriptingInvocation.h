@@ -75,10 +75,13 @@ ScriptingObjectPtr ScriptingMethodInvokeRaw(ScriptingMethodPtr method, Scripting
 
 // The runtime's native entry into one parameterless method, called without
 // the runtime's general invoke (which looks its wrapper up and boxes a value
-// result on every call). Made for non-generic methods of reference types (or
-// static ones) returning nothing, a reference or a bool; anything else, and a
-// runtime that cannot make one, gives kNoThunk and the general invoke.
-// Exceptions come back through the same out-parameter, with the same trace.
+// result on every call). Made for methods of reference types (or static
+// ones) returning nothing, a reference or a bool, whose body the runtime
+// cannot inline into the entry (a thrown exception's trace would name the
+// entry instead of the method); anything else, and a runtime that cannot
+// make one, gives kNoThunk and the general invoke. Exceptions come back
+// through the same out-parameter; their trace ends with the entry's frame,
+// which the exception log leaves out (ScriptingLogException, throughThunk).
 struct ScriptingMethodThunk
 {
     enum Kind : uint8_t { kNoThunk, kReturnsNothing, kReturnsObject, kReturnsBoolean };

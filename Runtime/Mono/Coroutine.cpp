@@ -43,15 +43,15 @@ int OwnerID(const Coroutine* coroutine)
     return coroutine->owner ? coroutine->owner->GetInstanceID() : 0;
 }
 
-// Calls a parameterless method of the enumerator; false when it threw (logged).
-bool InvokeOnEnumerator(Coroutine* coroutine, ScriptingMethodPtr method, ScriptingObjectPtr& result)
+// An invocation of a parameterless method of the enumerator.
+ScriptingInvocationNoArgs EnumeratorInvocation(Coroutine* coroutine, ScriptingMethodPtr method,
+                                               const ScriptingMethodThunk& thunk)
 {
     ScriptingInvocationNoArgs invocation(method);
+    invocation.thunk = thunk;
     invocation.target = coroutine->enumerator;
     invocation.contextInstanceID = OwnerID(coroutine);
-    ScriptingExceptionPtr exception = nullptr;
-    result = invocation.Invoke(&exception);
-    return exception == nullptr;
+    return invocation;
 }
 }
 
@@ -70,12 +70,13 @@ int Coroutine::GetLiveCount()
     return gLiveCoroutines;
 }
 
+// False when MoveNext threw (logged).
 bool Coroutine::MoveNext(Coroutine* coroutine, bool& more)
 {
-    ScriptingObjectPtr result = nullptr;
-    const bool ok = InvokeOnEnumerator(coroutine, coroutine->moveNext, result);
-    more = ok && result && FirstField<uint8_t>(result) != 0;
-    return ok;
+    ScriptingInvocationNoArgs invocation = EnumeratorInvocation(coroutine, coroutine->moveNext, coroutine->moveNextThunk);
+    ScriptingExceptionPtr exception = nullptr;
+    more = invocation.InvokeBool(&exception);
+    return exception == nullptr;
 }
 
 void Coroutine::Run(Coroutine* coroutine)
@@ -117,8 +118,11 @@ void Coroutine::Finish(Coroutine* coroutine)
 
 Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
 {
-    ScriptingObjectPtr current = nullptr;
-    if (!InvokeOnEnumerator(coroutine, coroutine->getCurrent, current))
+    ScriptingInvocationNoArgs invocation =
+        EnumeratorInvocation(coroutine, coroutine->getCurrent, coroutine->getCurrentThunk);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr current = invocation.Invoke(&exception);
+    if (exception)
         return kWaits;
     if (current)
         return HandleYieldInstruction(coroutine, current);

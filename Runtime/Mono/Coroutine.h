@@ -17,6 +17,8 @@
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 #include <cstddef>
 
+#include "Runtime/Mono/ScriptingInvocation.h"
+
 #include "Runtime/Objects/ListNode.h"
 
 class AsyncOperation;
@@ -31,6 +33,8 @@ struct Coroutine
     ScriptingMethodPtr method = nullptr;    // the method that returned the enumerator; null when started from one
     ScriptingMethodPtr moveNext = nullptr;  // the enumerator class's own MoveNext, resolved once
     ScriptingMethodPtr getCurrent = nullptr;
+    ScriptingMethodThunk moveNextThunk;     // the two methods' native entries
+    ScriptingMethodThunk getCurrentThunk;
     MonoBehaviour* owner = nullptr;         // null once stopped
     int refCount = 1;
     bool managedRef = false;                // a managed Coroutine object refers to this record

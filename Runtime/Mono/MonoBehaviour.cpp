@@ -197,11 +197,7 @@ void MonoBehaviour::CallUpdateMethod(int slot)
     ScriptingMethodPtr method = GetMethod(slot);
     if (!method || !IsOnActiveGameObject(*this))
         return;
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.target = instance;
-    invocation.contextInstanceID = GetInstanceID();
-    ScriptingExceptionPtr exception = nullptr;
-    invocation.Invoke(&exception);
+    ScriptingInvokeDiscardingResult(method, m_ScriptCache->frameThunks[slot], instance, GetInstanceID());
 }
 
 void MonoBehaviour::AwakeAfterLoad(int mode)

@@ -40,6 +40,8 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, Scripti
     coroutine->method = method;
     coroutine->moveNext = moveNext;
     coroutine->getCurrent = getCurrent;
+    coroutine->moveNextThunk = ScriptingMethodThunkFor(moveNext);
+    coroutine->getCurrentThunk = ScriptingMethodThunkFor(getCurrent);
     coroutine->owner = this;
     m_Coroutines.push_back(coroutine->node);
     Coroutine::Run(coroutine);

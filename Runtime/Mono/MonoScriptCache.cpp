@@ -348,6 +348,8 @@ MonoScriptCache* BuildScriptCache(ScriptingClassPtr klass, const Object* context
     cache->methods.assign(kScriptMethodSlotCount + EngineMessageCount(), nullptr);
     const std::map<std::string, ScriptingMethodPtr> candidates = CandidateMethods(build);
     FillNamedSlots(build, candidates, *cache);
+    for (int slot = kScriptMethodUpdate; slot <= kScriptMethodFixedUpdate; ++slot)
+        cache->frameThunks[slot] = ScriptingMethodThunkFor(cache->methods[slot]);
     FillMessageSlots(build, candidates, *cache);
     ReportRPCMethods(build);
     cache->isStateMachineBehaviour =

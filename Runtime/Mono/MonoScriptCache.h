@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 
 class Object;
 
@@ -77,6 +78,7 @@ struct MonoScriptCache
     std::atomic<int32_t> refCount{1};                    // owners + the registry's one
     ScriptingClassPtr scriptClass = nullptr;             // null: the class was not found
     std::vector<ScriptingMethodPtr> methods;             // 28 + message count for kinds 0, 1; else empty
+    ScriptingMethodThunk frameThunks[3];                 // of slots Update, LateUpdate, FixedUpdate (0-2)
     int32_t scriptType = kScriptTypeUnclassified;
     uint32_t classNameHash = 0;                          // registry key
     bool isStateMachineBehaviour = false;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "Runtime/Mono/ScriptingAssemblies.h"
@@ -145,7 +146,27 @@ void SetScriptingStackTraceMethods(const ScriptingStackTraceMethods& methods)
     g_StackTraceMethods = methods;
 }
 
-void ScriptingExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info)
+namespace
+{
+// Removes the last line of the trace when it is a thunk's wrapper frame:
+// "  at (wrapper native-to-managed) Class.Method(Class,System.Exception&)".
+void DropThunkEntryFrame(std::string& stackTrace)
+{
+    static const std::string kEntryStart = "  at (wrapper native-to-managed) ";
+    static const std::string kEntryEnd = "System.Exception&)";
+    size_t end = stackTrace.size();
+    if (end > 0 && stackTrace[end - 1] == '\n')
+        --end;
+    const size_t start = stackTrace.rfind('\n', end == 0 ? 0 : end - 1);
+    const size_t lineStart = start == std::string::npos ? 0 : start + 1;
+    const std::string_view line(stackTrace.data() + lineStart, end - lineStart);
+    if (line.size() > kEntryStart.size() + kEntryEnd.size() && line.substr(0, kEntryStart.size()) == kEntryStart &&
+        line.substr(line.size() - kEntryEnd.size()) == kEntryEnd)
+        stackTrace.erase(lineStart);
+}
+}
+
+void ScriptingExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info, bool throughThunk)
 {
     if (g_StackTraceMethods.extractStringFromExceptionInternal)
     {
@@ -165,6 +186,8 @@ void ScriptingExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExc
             info.message = ScriptingStringToUTF8(message);
         if (stackTrace)
             info.stackTrace = ScriptingStringToUTF8(stackTrace);
+        if (throughThunk)
+            DropThunkEntryFrame(info.stackTrace);
     }
     ScriptingPostprocessStacktrace(info.stackTrace, info.strippedStackTrace);
     info.errorNumber = 0;
@@ -172,10 +195,11 @@ void ScriptingExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExc
     info.line = -1;
 }
 
-void ScriptingLogException(ScriptingExceptionPtr exception, int contextInstanceID, const std::string& prefix)
+void ScriptingLogException(ScriptingExceptionPtr exception, int contextInstanceID, const std::string& prefix,
+                           bool throughThunk)
 {
     ScriptingExceptionInfo info;
-    ScriptingExtractExceptionInfo(exception, info);
+    ScriptingExtractExceptionInfo(exception, info, throughThunk);
     const std::string message = prefix.empty() ? info.message : prefix + info.message;
     LogMessageInternal(message.c_str(), info.strippedStackTrace.c_str(), info.stackTrace.c_str(), 0, info.file.c_str(),
                        info.line, kScriptingLogException, contextInstanceID, 0, nullptr);

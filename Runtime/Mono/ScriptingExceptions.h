@@ -80,8 +80,13 @@ struct ScriptingStackTraceMethods
 };
 void SetScriptingStackTraceMethods(const ScriptingStackTraceMethods& methods);
 
-void ScriptingLogException(ScriptingExceptionPtr exception, int contextInstanceID, const std::string& prefix);
-void ScriptingExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info);
+void ScriptingLogException(ScriptingExceptionPtr exception, int contextInstanceID, const std::string& prefix,
+                           bool throughThunk = false);
+// `throughThunk`: the exception came back from a method called through its
+// native entry, whose wrapper frame ends the trace; it is left out, as the
+// general invoke's frame is, so that traces read the same either way.
+void ScriptingExtractExceptionInfo(ScriptingExceptionPtr exception, ScriptingExceptionInfo& info,
+                                   bool throughThunk = false);
 void ScriptingPostprocessStacktrace(const std::string& stackTrace, std::string& processed);
 
 // The log preprocess hook: on the main thread, adds the current script stack

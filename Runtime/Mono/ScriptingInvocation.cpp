@@ -4,7 +4,10 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
@@ -64,6 +67,141 @@ ScriptingObjectPtr InvokeWithObjectArray(MonoMethod* method, MonoObject* target,
     }
     return mono_runtime_invoke_array(method, target, boxed, exception);
 }
+
+// The thunk's C forms: the receiver (absent for a static method), then the
+// exception out-parameter.
+using ThunkReturningObject = MonoObject* (*)(MonoObject*, MonoObject**);
+using ThunkReturningBoolean = MonoBoolean (*)(MonoObject*, MonoObject**);
+using StaticThunkReturningObject = MonoObject* (*)(MonoObject**);
+using StaticThunkReturningBoolean = MonoBoolean (*)(MonoObject**);
+
+// Method implementation flags (ECMA-335) that decide whether the runtime
+// may inline a body into its caller.
+constexpr uint32_t kImplNoInlining = 0x0008;
+constexpr uint32_t kImplSynchronized = 0x0020;
+constexpr uint32_t kImplAggressiveInlining = 0x0100;
+
+// The runtime's inlining limit in bytes of IL: bodies shorter than this are inlined.
+uint32_t InlineLimit()
+{
+    static const uint32_t limit = [] {
+        const char* setting = std::getenv("MONO_INLINELIMIT");
+        return setting ? uint32_t(std::strtoul(setting, nullptr, 10)) : 20u;
+    }();
+    return limit;
+}
+
+// A body that only returns a field of its receiver, as compilers write a
+// getter: leading nops, ldarg.0, ldfld, then ret or a store, branch and load
+// of a local before it.
+bool ReturnsAReceiverField(const unsigned char* code, uint32_t size)
+{
+    static const unsigned char kReturn[] = {0x2A};                                // ret
+    static const unsigned char kThroughLocal[] = {0x0A, 0x38, 0, 0, 0, 0, 0x06, 0x2A};  // stloc.0, br +0, ldloc.0, ret
+    static const unsigned char kThroughLocalShort[] = {0x0A, 0x2B, 0, 0x06, 0x2A};  // the same with br.s
+    uint32_t at = 0;
+    while (at < size && code[at] == 0x00)  // nop
+        ++at;
+    if (size - at < 7 || code[at] != 0x02 || code[at + 1] != 0x7B)  // ldarg.0, ldfld <token>
+        return false;
+    at += 6;
+    auto endsWith = [&](const unsigned char* tail, uint32_t length) {
+        return size - at == length && std::memcmp(code + at, tail, length) == 0;
+    };
+    return endsWith(kReturn, sizeof kReturn) || endsWith(kThroughLocal, sizeof kThroughLocal) ||
+           endsWith(kThroughLocalShort, sizeof kThroughLocalShort);
+}
+
+// A thunk is a wrapper that calls the method directly, and the runtime may
+// inline a small body into it: an exception thrown there would name the
+// wrapper instead of the method in its stack trace. Such methods take the
+// general invoke unless the body only returns a field of its receiver (it
+// cannot throw: an iterator's Current). Conservative: true when unsure.
+bool MayBeInlinedObservably(MonoMethod* method)
+{
+    uint32_t implFlags = 0;
+    mono_method_get_flags(method, &implFlags);
+    if (implFlags & (kImplNoInlining | kImplSynchronized))
+        return false;
+    MonoMethodHeader* header = mono_method_get_header(method);
+    if (header == nullptr)
+        return true;
+    uint32_t size = 0, maxStack = 0;
+    const unsigned char* code = mono_method_header_get_code(header, &size, &maxStack);
+    const bool hasClauses = mono_method_header_get_num_clauses(header) > 0;
+    const bool readsAField = ReturnsAReceiverField(code, size);
+    mono_metadata_free_mh(header);
+    if (readsAField)
+        return false;
+    if (implFlags & kImplAggressiveInlining)
+        return true;
+    return !hasClauses && size < InlineLimit();
+}
+
+ScriptingMethodThunk::Kind ThunkKindOf(MonoMethod* method)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    MonoClass* klass = mono_method_get_class(method);
+    const bool instance = signature && mono_signature_is_instance(signature);
+    if (signature == nullptr || mono_signature_get_param_count(signature) != 0 ||
+        (instance && mono_class_is_valuetype(klass)))
+        return ScriptingMethodThunk::kNoThunk;
+    MonoType* returned = mono_signature_get_return_type(signature);
+    if (mono_type_is_byref(returned) || MayBeInlinedObservably(method))
+        return ScriptingMethodThunk::kNoThunk;
+    switch (mono_type_get_type(returned))
+    {
+    case MONO_TYPE_VOID: return ScriptingMethodThunk::kReturnsNothing;
+    case MONO_TYPE_BOOLEAN: return ScriptingMethodThunk::kReturnsBoolean;
+    default: return mono_type_is_reference(returned) ? ScriptingMethodThunk::kReturnsObject : ScriptingMethodThunk::kNoThunk;
+    }
+}
+
+ScriptingMethodThunk MakeThunk(MonoMethod* method)
+{
+    ScriptingMethodThunk made;
+    made.kind = ThunkKindOf(method);
+    if (made.kind != ScriptingMethodThunk::kNoThunk)
+        made.entry = mono_method_get_unmanaged_thunk(method);
+    if (made.entry == nullptr)
+        made.kind = ScriptingMethodThunk::kNoThunk;
+    return made;
+}
+
+bool IsStatic(MonoMethod* method)
+{
+    return !mono_signature_is_instance(mono_method_signature(method));
+}
+
+// A thunk's call; a bool result comes back through `boolean`, null returned.
+ScriptingObjectPtr CallThunk(const ScriptingMethodThunk& thunk, MonoMethod* method, MonoObject* target, bool& boolean,
+                             MonoObject** exception)
+{
+    const bool isStatic = target == nullptr && IsStatic(method);
+    if (thunk.kind == ScriptingMethodThunk::kReturnsBoolean)
+    {
+        boolean = isStatic ? reinterpret_cast<StaticThunkReturningBoolean>(thunk.entry)(exception) != 0
+                           : reinterpret_cast<ThunkReturningBoolean>(thunk.entry)(target, exception) != 0;
+        return nullptr;
+    }
+    // A method returning nothing leaves the result register undefined.
+    ScriptingObjectPtr result = isStatic ? reinterpret_cast<StaticThunkReturningObject>(thunk.entry)(exception)
+                                         : reinterpret_cast<ThunkReturningObject>(thunk.entry)(target, exception);
+    return thunk.kind == ScriptingMethodThunk::kReturnsObject ? result : nullptr;
+}
+}
+
+ScriptingMethodThunk ScriptingMethodThunkFor(ScriptingMethodPtr method)
+{
+    static std::mutex mutex;
+    static std::unordered_map<ScriptingMethodPtr, ScriptingMethodThunk> thunks;
+    if (method == nullptr)
+        return {};
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = thunks.find(method);
+    if (found == thunks.end())
+        found = thunks.emplace(method, MakeThunk(method)).first;
+    return found->second;
 }
 
 ScriptingArguments::ScriptingArguments()
@@ -154,16 +292,39 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::Failed(ScriptingExceptionPtr excep
 {
     lastException = exception;
     if (logException)
-        ScriptingLogException(exception, contextInstanceID, "");
+        ScriptingLogException(exception, contextInstanceID, "", thunk.kind != ScriptingMethodThunk::kNoThunk);
     return nullptr;
 }
 
-// The message methods' path (every Update of every behaviour): the runtime
-// call itself, without the raw layer's extra call.
+// The parameterless calls' path (messages, coroutine steps): the thunk, or
+// the runtime call itself without the raw layer's extra call.
 ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exception)
 {
     *exception = nullptr;
-    return Finish(mono_runtime_invoke(method, target, nullptr, exception), exception);
+    if (thunk.kind == ScriptingMethodThunk::kNoThunk)
+        return Finish(mono_runtime_invoke(method, target, nullptr, exception), exception);
+    bool boolean = false;
+    ScriptingObjectPtr result = CallThunk(thunk, method, target, boolean, exception);
+    if (thunk.kind == ScriptingMethodThunk::kReturnsBoolean && *exception == nullptr)
+    {
+        MonoBoolean value = boolean;
+        result = mono_value_box(mono_domain_get(), mono_get_boolean_class(), &value);
+    }
+    return Finish(result, exception);
+}
+
+bool ScriptingInvocationNoArgs::InvokeBool(ScriptingExceptionPtr* exception)
+{
+    if (thunk.kind != ScriptingMethodThunk::kReturnsBoolean)
+    {
+        ScriptingObjectPtr result = Invoke(exception);
+        return *exception == nullptr && result != nullptr && *static_cast<uint8_t*>(mono_object_unbox(result)) != 0;
+    }
+    *exception = nullptr;
+    bool boolean = false;
+    CallThunk(thunk, method, target, boolean, exception);
+    Finish(nullptr, exception);
+    return *exception == nullptr && boolean;
 }
 
 ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr target, const char* methodName)
@@ -189,15 +350,28 @@ ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception,
     return Finish(ScriptingMethodInvoke(method, target, arguments, exception, flags), exception);
 }
 
-bool ScriptingInvocation::InvokeBool(ScriptingExceptionPtr* exception)
-{
-    ScriptingObjectPtr result = Invoke(exception, false);
-    return *exception == nullptr && result != nullptr && *static_cast<uint8_t*>(mono_object_unbox(result)) != 0;
-}
-
 bool ScriptingInvocation::ArgumentsMatch() const
 {
     return ScriptingMethodGetArgumentCount(method) == arguments.Count();
+}
+
+bool ScriptingInvokeDiscardingResult(ScriptingMethodPtr method, const ScriptingMethodThunk& thunk, ScriptingObjectPtr target,
+                                     int contextInstanceID)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    if (thunk.kind == ScriptingMethodThunk::kNoThunk)
+    {
+        mono_runtime_invoke(method, target, nullptr, &exception);
+    }
+    else
+    {
+        bool boolean = false;
+        CallThunk(thunk, method, target, boolean, &exception);
+    }
+    if (exception == nullptr)
+        return true;
+    ScriptingLogException(exception, contextInstanceID, "", thunk.kind != ScriptingMethodThunk::kNoThunk);
+    return false;
 }
 
 ScriptingObjectPtr InvokeDiscardingException(ScriptingInvocationNoArgs& invocation)

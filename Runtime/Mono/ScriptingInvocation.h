@@ -73,6 +73,24 @@ ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, ScriptingObj
 ScriptingObjectPtr ScriptingMethodInvokeRaw(ScriptingMethodPtr method, ScriptingObjectPtr target, void** arguments,
                                             ScriptingExceptionPtr* exception);
 
+// The runtime's native entry into one parameterless method, called without
+// the runtime's general invoke (which looks its wrapper up and boxes a value
+// result on every call). Made for methods of reference types (or static
+// ones) returning nothing, a reference or a bool, whose body the runtime
+// cannot inline into the entry (a thrown exception's trace would name the
+// entry instead of the method); anything else, and a runtime that cannot
+// make one, gives kNoThunk and the general invoke. Exceptions come back
+// through the same out-parameter; their trace ends with the entry's frame,
+// which the exception log leaves out (ScriptingLogException, throughThunk).
+struct ScriptingMethodThunk
+{
+    enum Kind : uint8_t { kNoThunk, kReturnsNothing, kReturnsObject, kReturnsBoolean };
+    void* entry = nullptr;
+    Kind kind = kNoThunk;
+};
+// Made once per method and kept while the runtime lives; any attached thread.
+ScriptingMethodThunk ScriptingMethodThunkFor(ScriptingMethodPtr method);
+
 // A call without arguments (the message methods: Update, Start and the like).
 class ScriptingInvocationNoArgs
 {
@@ -82,9 +100,12 @@ public:
     virtual ~ScriptingInvocationNoArgs() = default;
 
     virtual ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception);
+    // True when nothing was thrown and the (boolean) result is true.
+    bool InvokeBool(ScriptingExceptionPtr* exception);
     virtual bool ArgumentsMatch() const { return true; }
 
     ScriptingMethodPtr method = nullptr;       // tested by the caller before invoking
+    ScriptingMethodThunk thunk;                // the method's, for a call without arguments; else none
     ScriptingObjectPtr target = nullptr;       // null for a static method
     int contextInstanceID = 0;                 // object the exception log refers to
     bool logException = true;
@@ -113,13 +134,17 @@ public:
 
     ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception) override { return Invoke(exception, false); }
     ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception, bool convertArguments);
-    // True when nothing was thrown and the (boxed boolean) result is true.
-    bool InvokeBool(ScriptingExceptionPtr* exception);
     bool ArgumentsMatch() const override;
 
     ScriptingArguments arguments;
 };
 
+// The per-frame message call (Update and the like) of an instance method
+// without parameters whose result is not wanted: through its thunk when it
+// has one, else the general invoke; a thrown exception is logged with the
+// context instance ID. False when one was thrown.
+bool ScriptingInvokeDiscardingResult(ScriptingMethodPtr method, const ScriptingMethodThunk& thunk, ScriptingObjectPtr target,
+                                     int contextInstanceID);
 // Invokes with an exception out-parameter of its own: a thrown exception is only logged and stored.
 ScriptingObjectPtr InvokeDiscardingException(ScriptingInvocationNoArgs& invocation);
 // Null without calling when the arguments do not match the method.

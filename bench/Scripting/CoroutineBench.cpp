@@ -1,8 +1,10 @@
 // One frame of 1,000 coroutines that yield null (each resumed by its
 // delayed call: MoveNext, get_Current, a new next-frame call) against a
 // plain loop that invokes MoveNext and get_Current on 1,000 like
-// enumerators with ScriptingMethodInvokeRaw: the difference is what the
-// coroutine records and the delayed-call manager add per step.
+// enumerators with ScriptingMethodInvokeRaw (the runtime's general invoke).
+// The engine calls both methods through their native entries, which cost
+// less than the general invoke; what it adds per step is the coroutine
+// record's and the delayed-call manager's work.
 #include <benchmark/benchmark.h>
 
 #include <vector>

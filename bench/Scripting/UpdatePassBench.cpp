@@ -1,8 +1,10 @@
 // The frame's Update pass over 1,000 script components (each on its own
 // active game object, with a trivial Update) against a plain loop that
 // invokes the same method on the same 1,000 managed instances with
-// ScriptingMethodInvokeRaw: the difference is what the update list, the
-// per-behaviour checks and the invocation object add per call.
+// ScriptingMethodInvokeRaw: the difference is what the update list and the
+// per-behaviour checks add per call. The trivial Update is short enough for
+// the runtime to inline, so the engine calls it through the general invoke
+// too, not through its native entry.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -117,6 +117,24 @@ namespace KyvexTests
         void StopByEnumerator() { StopCoroutine(lastEnumerator); }
         void StopShared() { StopCoroutine(shared); }
         IEnumerator Forever() { while (true) { Step("tick"); yield return null; } }
+        // The iterator class of a generic method is generic; a value-type enumerator is stepped boxed.
+        IEnumerator GenericIterator<T>(T name) { Step(name + "0"); yield return null; Step(name + "1"); }
+        IEnumerator StartsGenericAndValueEnumerators()
+        {
+            Spawn(GenericIterator<string>("g"));
+            Spawn(new ValueSteps(this));
+            yield break;
+        }
+    }
+
+    public struct ValueSteps : IEnumerator
+    {
+        MonoBehaviour m_Owner;
+        int m_Step;
+        public ValueSteps(MonoBehaviour owner) { m_Owner = owner; m_Step = 0; }
+        public bool MoveNext() { LifecycleHooks.Step(m_Owner, "v" + m_Step); return ++m_Step < 2; }
+        public object Current { get { return null; } }
+        public void Reset() { m_Step = 0; }
     }
 
     // Starts and stops through the script API to check its argument and receiver tests.

@@ -245,3 +245,131 @@ TEST(ScriptingExceptions, NullCheckArgumentPassesObjects)
     ScriptingObjectPtr object = ScriptingStringNew("x");
     EXPECT_EQ(ScriptingNullCheckArgument(object), object);
 }
+
+namespace
+{
+struct ThunkKindCase
+{
+    const char* className;
+    const char* method;
+    ScriptingMethodThunk::Kind expected;
+};
+
+ScriptingObjectPtr NewThunkCalls()
+{
+    ScriptingObjectPtr calls = ScriptingObjectNew(TestClass("ThunkCalls"));
+    ScriptingObjectInvokeDefaultConstructor(calls);
+    return calls;
+}
+
+ScriptingInvocationNoArgs ThunkCall(ScriptingObjectPtr target, const char* method, bool throughThunk)
+{
+    ScriptingInvocationNoArgs invocation(ScriptingFindMethod(ScriptingObjectGetClass(target), method, 0, 0));
+    invocation.target = target;
+    invocation.contextInstanceID = 7;
+    if (throughThunk)
+        invocation.thunk = ScriptingMethodThunkFor(invocation.method);
+    return invocation;
+}
+}
+
+TEST(ScriptingInvocation, NativeEntriesAreMadeForNothingReferenceAndBoolResultsOnly)
+{
+    const ThunkKindCase cases[] = {
+        {"ThunkCalls", "Count", ScriptingMethodThunk::kReturnsNothing},
+        {"ThunkCalls", "Name", ScriptingMethodThunk::kReturnsObject},
+        {"ThunkCalls", "IsOdd", ScriptingMethodThunk::kReturnsBoolean},
+        {"ThunkCalls", "StaticTrue", ScriptingMethodThunk::kReturnsBoolean},
+        {"ThunkCalls", "Number", ScriptingMethodThunk::kNoThunk},  // other value results go the general way
+        {"ThunkCalls", "Value", ScriptingMethodThunk::kNoThunk},
+        {"Calls", "Add", ScriptingMethodThunk::kNoThunk},           // parameters
+        {"ThunkCalls", "SmallThrow", ScriptingMethodThunk::kNoThunk},  // would be inlined into the entry
+        {"ThunkCalls", "FieldRead", ScriptingMethodThunk::kReturnsObject},  // inlined, but cannot throw
+        {"ThunkCalls", "Throw", ScriptingMethodThunk::kReturnsNothing},
+    };
+    for (const ThunkKindCase& row : cases)
+    {
+        SCOPED_TRACE(row.method);
+        const ScriptingMethodThunk thunk = ScriptingMethodThunkFor(ScriptingFindMethod(TestClass(row.className), row.method, -1, 0));
+        EXPECT_EQ(thunk.kind, row.expected);
+        EXPECT_EQ(thunk.entry != nullptr, row.expected != ScriptingMethodThunk::kNoThunk);
+    }
+    EXPECT_EQ(ScriptingMethodThunkFor(nullptr).kind, ScriptingMethodThunk::kNoThunk);
+}
+
+TEST(ScriptingInvocation, ANativeEntryGivesTheGeneralInvokesResults)
+{
+    ScriptingObjectPtr calls = NewThunkCalls();
+    ScriptingExceptionPtr holderException = nullptr;
+    ScriptingInvocationNoArgs makeHolder(ScriptingFindMethod(TestClass("ThunkCalls"), "MakeHolder", 0, 0));
+    ScriptingObjectPtr holder = makeHolder.Invoke(&holderException);  // an instance of a generic class
+    ASSERT_NE(holder, nullptr);
+    for (bool throughThunk : {false, true})
+    {
+        SCOPED_TRACE(throughThunk);
+        ScriptingExceptionPtr exception = nullptr;
+        ScriptingInvocationNoArgs count = ThunkCall(calls, "Count", throughThunk);
+        EXPECT_EQ(count.Invoke(&exception), nullptr);
+        EXPECT_EQ(ScriptingStringToUTF8(ThunkCall(calls, "Name", throughThunk).Invoke(&exception)),
+                  throughThunk ? "thunk2" : "thunk1");
+        EXPECT_EQ(ThunkCall(calls, "IsOdd", throughThunk).InvokeBool(&exception), !throughThunk);
+        EXPECT_EQ(Unbox<uint8_t>(ThunkCall(calls, "IsOdd", throughThunk).Invoke(&exception)), throughThunk ? 0 : 1);
+        EXPECT_TRUE(ThunkCall(holder, "HasValue", throughThunk).InvokeBool(&exception));
+        EXPECT_EQ(ScriptingStringToUTF8(ThunkCall(calls, "FieldRead", throughThunk).Invoke(&exception)), "thunk");
+        ScriptingInvocationNoArgs staticTrue(ScriptingFindMethod(TestClass("ThunkCalls"), "StaticTrue", 0, 0));
+        if (throughThunk)
+            staticTrue.thunk = ScriptingMethodThunkFor(staticTrue.method);
+        EXPECT_TRUE(staticTrue.InvokeBool(&exception));
+        EXPECT_EQ(exception, nullptr);
+    }
+}
+
+TEST(ScriptingInvocation, ANativeEntrysExceptionIsLoggedAsTheGeneralInvokesIs)
+{
+    ScriptingObjectPtr calls = NewThunkCalls();
+    std::vector<CapturedLog> logged[2];
+    ScriptingExceptionInfo info[2];
+    for (bool throughThunk : {false, true})
+    {
+        LogCapture log;
+        ScriptingInvocationNoArgs invocation = ThunkCall(calls, "Throw", throughThunk);
+        ScriptingExceptionPtr exception = nullptr;
+        EXPECT_EQ(invocation.Invoke(&exception), nullptr);
+        ASSERT_NE(exception, nullptr);
+        EXPECT_EQ(invocation.lastException, exception);
+        ScriptingExtractExceptionInfo(exception, info[throughThunk], throughThunk);
+        logged[throughThunk] = log.WithMode(kScriptingLogException);
+        EXPECT_FALSE(ThunkCall(calls, "Throw", throughThunk).InvokeBool(&exception));
+    }
+    EXPECT_EQ(info[1].message, "InvalidOperationException: thunk boom");
+    EXPECT_NE(info[1].stackTrace.find("KyvexTests.ThunkCalls.Throw"), std::string::npos);
+    EXPECT_EQ(info[1].stackTrace, info[0].stackTrace);
+    EXPECT_EQ(info[1].strippedStackTrace, info[0].strippedStackTrace);
+    ASSERT_EQ(logged[1].size(), 1u);
+    ASSERT_EQ(logged[0].size(), 1u);
+    EXPECT_EQ(logged[1][0].text, logged[0][0].text);
+    EXPECT_EQ(logged[1][0].instanceID, 7);
+}
+
+TEST(ScriptingInvocation, AFrameMessageCallLogsTheSameWithAndWithoutItsNativeEntry)
+{
+    ScriptingObjectPtr calls = NewThunkCalls();
+    ScriptingClassPtr klass = TestClass("ThunkCalls");
+    ScriptingMethodPtr count = ScriptingFindMethod(klass, "Count", 0, 0);
+    ScriptingMethodPtr throws = ScriptingFindMethod(klass, "Throw", 0, 0);
+    std::vector<CapturedLog> logged[2];
+    for (bool throughThunk : {false, true})
+    {
+        const ScriptingMethodThunk none;
+        EXPECT_TRUE(ScriptingInvokeDiscardingResult(count, throughThunk ? ScriptingMethodThunkFor(count) : none, calls, 3));
+        LogCapture log;
+        EXPECT_FALSE(ScriptingInvokeDiscardingResult(throws, throughThunk ? ScriptingMethodThunkFor(throws) : none, calls, 3));
+        logged[throughThunk] = log.WithMode(kScriptingLogException);
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(ScriptingStringToUTF8(ThunkCall(calls, "Name", false).Invoke(&exception)), "thunk2");  // both counted
+    ASSERT_EQ(logged[0].size(), 1u);
+    ASSERT_EQ(logged[1].size(), 1u);
+    EXPECT_EQ(logged[1][0].text, logged[0][0].text);
+    EXPECT_EQ(logged[1][0].instanceID, 3);
+}

@@ -76,6 +76,37 @@ namespace KyvexTests
         public static int AddOptional(int a) { return a; }
     }
 
+    // Parameterless methods of each result kind, for the native entries the
+    // engine calls them through (small bodies kept out of line, as the
+    // runtime would inline them into the entry).
+    public class ThunkCalls
+    {
+        public int count;
+        public string name = "thunk";
+        [MethodImpl(MethodImplOptions.NoInlining)] public void Count() { count++; }
+        [MethodImpl(MethodImplOptions.NoInlining)] public string Name() { return name + count; }
+        [MethodImpl(MethodImplOptions.NoInlining)] public bool IsOdd() { return (count & 1) == 1; }
+        [MethodImpl(MethodImplOptions.NoInlining)] public int Number() { return count; }
+        [MethodImpl(MethodImplOptions.NoInlining)] public Mixed Value() { return new Mixed(); }
+        [MethodImpl(MethodImplOptions.NoInlining)] public static bool StaticTrue() { return true; }
+        public string FieldRead() { return name; }
+        public void SmallThrow() { Throw(); }
+        public void Throw()
+        {
+            string message = name;
+            for (int i = 0; i < 2; i++)
+                message += " boom";
+            throw new InvalidOperationException(message.Substring(0, 10));
+        }
+        public static object MakeHolder() { return new ThunkHolder<string> { held = "x" }; }
+    }
+
+    public class ThunkHolder<T>
+    {
+        public T held;
+        [MethodImpl(MethodImplOptions.NoInlining)] public bool HasValue() { return held != null; }
+    }
+
     public class ThrowingConstructor
     {
         public static int constructed;

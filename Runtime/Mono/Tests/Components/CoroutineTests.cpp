@@ -39,6 +39,9 @@ TEST_F(MonoBehaviourTest, Coroutine_ResumesInTheFrameAndPassOfItsYield)
         // The handle of a finished coroutine: A goes on at once.
         {"WaitsForFinished", 4,
          "f1 fixed b0 update late end f2 fixed b1 update late end f3 fixed a0 a1 update late end f4 fixed update late end"},
+        // Enumerators of a generic class and of a value type step like any other.
+        {"StartsGenericAndValueEnumerators", 3,
+         "f1 fixed g0 v0 update late end f2 fixed g1 v1 update late end f3 fixed update late end"},
     };
     for (const ResumeCase& row : cases)
     {

@@ -69,6 +69,7 @@ void WriteSampledValues(const AnimationClipSetEntry& entry, const CurveSource& s
 
 AnimationClipPlayable::AnimationClipPlayable()
 {
+    SetKind(kAnimationClipPlayableKind);
     m_Parameters.speed = 1.0f;
     m_Parameters.writeDefaultValues = true;
 }

@@ -73,10 +73,20 @@ enum AnimatorParameterStatus : UInt32
     kParameterNoRootPlayable = 64,  // added by the Animator: nothing to forward to
 };
 
+// The animation family's node kinds (Playable::GetKind): every animation
+// playable carries one, the types the runtime looks for by kind their own.
+enum AnimationPlayableKind : uint8_t
+{
+    kAnimationPlayableKind = 1,  // any other animation playable
+    kAnimationClipPlayableKind,
+    kAnimationLayerMixerPlayableKind,
+    kLastAnimationPlayableKind = kAnimationLayerMixerPlayableKind,
+};
+
 class AnimationPlayable : public Playable
 {
 public:
-    AnimationPlayable() = default;
+    AnimationPlayable() { SetKind(kAnimationPlayableKind); }
 
     bool CanPrepareInJob() const override { return false; }
     void ReleaseResources() override;
@@ -126,7 +136,8 @@ public:
                         int targetInputPort);
     static void Disconnect(AnimationPlayable* target, int port);
 
-    // The connected input at `port` as an animation playable, or null.
+    // The connected input at `port` as an animation playable (told by its
+    // kind), or null.
     AnimationPlayable* GetAnimationInput(int port) const;
 
 protected:

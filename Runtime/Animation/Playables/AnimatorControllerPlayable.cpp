@@ -95,8 +95,10 @@ public:
     void SetPlayState(PlayableHandle playable, SInt32 state) override { P(playable)->SetPlayState(state); }
     StateClipParameters* GetClipParameters(PlayableHandle playable) override
     {
-        AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(P(playable));
-        return clip ? &clip->GetParameters() : nullptr;
+        AnimationPlayable* node = P(playable);
+        return node && node->GetKind() == kAnimationClipPlayableKind
+                   ? &static_cast<AnimationClipPlayable*>(node)->GetParameters()
+                   : nullptr;
     }
 };
 
@@ -184,7 +186,9 @@ void AnimatorControllerPlayable::BuildGraph()
 
 AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
 {
-    return dynamic_cast<AnimationLayerMixerPlayable*>(GetAnimationInput(0));
+    AnimationPlayable* input = GetAnimationInput(0);
+    return input && input->GetKind() == kAnimationLayerMixerPlayableKind ? static_cast<AnimationLayerMixerPlayable*>(input)
+                                                                         : nullptr;
 }
 
 void AnimatorControllerPlayable::PrepareFrame(FrameData& frame, Playable*)

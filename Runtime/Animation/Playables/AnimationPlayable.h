@@ -14,8 +14,10 @@
 // Ownership: playables are made with CreateAnimationPlayable from an
 // allocator and given back with DestroyTree / DestroyWithAllocator.
 // Threading: everything on the main thread except ProcessAnimation, which
-// runs in the owner's evaluation job, one graph per job. Animation
-// playables are never prepared in a job.
+// runs in the owner's evaluation job, one graph per job, and PrepareFrame,
+// which the director may run in a job per graph: it touches only the node
+// and the sub-graph below it (a node that cannot promises so through
+// CanPrepareInJob).
 #include <new>
 #include <vector>
 
@@ -88,7 +90,6 @@ class AnimationPlayable : public Playable
 public:
     AnimationPlayable() { SetKind(kAnimationPlayableKind); }
 
-    bool CanPrepareInJob() const override { return false; }
     void ReleaseResources() override;
     bool SetInputConnection(Playable* value, int port) override;
 

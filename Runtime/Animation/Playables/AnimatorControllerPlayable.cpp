@@ -194,6 +194,14 @@ AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
                                                                          : nullptr;
 }
 
+bool AnimatorControllerPlayable::CanPrepareInJob() const
+{
+    if (m_Controller == nullptr)
+        return true;
+    return m_BehaviourInstances.empty() && m_Controller->CanBeReadInJobs() &&
+           m_Controller->GetControllerConstant() == m_Constant && AnimationPlayable::CanPrepareInJob();
+}
+
 void AnimatorControllerPlayable::PrepareFrame(FrameData& frame, Playable*)
 {
     if (m_Controller == nullptr || GetInputCount() == 0 || GetAnimationInput(0) == nullptr || m_Memory == nullptr)
@@ -296,6 +304,9 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
 
 void AnimatorControllerPlayable::SendStateMachineMessage(UInt32 fullPathID, SInt32 layerIndex, SInt32 message)
 {
+    // Without behaviours nobody would hear it (and the update may be in a job).
+    if (!HasStateMachineBehaviours())
+        return;
     SendStateMachineBehaviourStateMachineMessage(m_Dispatcher, fullPathID, layerIndex, message);
 }
 

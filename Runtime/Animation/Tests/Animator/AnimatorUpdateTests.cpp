@@ -7,6 +7,7 @@
 // the skin matrices of an optimized rig against its transform-driven twin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -481,6 +482,50 @@ TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransfor
     DestroyGameObjectHierarchy(*scenes.front()->root); // with the nested one
     scenes.front()->root = nullptr;
     scenes.back()->root = nullptr;
+}
+
+// Controllers without state machine behaviours update in the director's
+// prepare jobs: eight Animators on seven workers leave Idle for Move on a
+// trigger in those jobs, the new state's playables join each graph there,
+// and each Animator rebinds them on the main thread before its evaluation.
+TEST_F(AnimatorUpdateTest, ControllerUpdatesRunInThePrepareJobs)
+{
+    WorkerScope workers(7);
+    ClipPtr idle = MakeClip([](float) { return 0.5f; }, ClipExtras{});
+    ClipPtr move = MakeClip(MoveCurve, ClipExtras{});
+    cliptest::ControllerSource source;
+    source.parameters = {{"Go", kTriggerType}};
+    cliptest::TransitionSource go;
+    go.destination = 1;
+    go.conditions = {{1, "Go", 0.0f}};
+    go.duration = 0.0f;
+    cliptest::StateSource moveState{"Move", {}, {}};
+    moveState.motion.clip = 1;
+    source.stateMachines.push_back({"Base", {{"Idle", {}, {go}}, moveState}, {}, {}, 0});
+    source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
+    TestObjectPtr<AnimatorController> controller = playabletest::MakeController(source, {idle.get(), move.get()});
+    std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
+    for (int i = 0; i < 8; ++i)
+    {
+        scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+        scenes.back()->animator->SetControllerReference(controller.get());
+        scenes.back()->animator->Rebind();
+    }
+    Frame(0.0);
+    Frame(0.1);
+    const PlayableBindingList& jobs = GetDirectorManager().GetPrepareInJobList(2);
+    for (auto& scene : scenes)
+    {
+        EXPECT_TRUE(std::any_of(jobs.begin(), jobs.end(),
+                                [&](const PlayableBinding& b) { return b.player == scene->animator; }));
+        EXPECT_NEAR(scene->ArmX(), 0.5f, 1e-4f);
+        scene->animator->SetTriggerString("Go");
+    }
+    Frame(0.1);  // the transition: Move starts at 0
+    Frame(0.1);
+    for (auto& scene : scenes)
+        EXPECT_NEAR(scene->ArmX(), MoveCurve(0.1f), 1e-4f);
+    EXPECT_EQ(GetDirectorManager().GetPrepareInJobList(2).size(), scenes.size());
 }
 
 // Four optimized Animators with three skinned renderers each on seven

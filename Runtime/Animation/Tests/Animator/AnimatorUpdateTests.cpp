@@ -24,6 +24,7 @@
 #include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
@@ -526,6 +527,31 @@ TEST_F(AnimatorUpdateTest, ControllerUpdatesRunInThePrepareJobs)
     for (auto& scene : scenes)
         EXPECT_NEAR(scene->ArmX(), MoveCurve(0.1f), 1e-4f);
     EXPECT_EQ(GetDirectorManager().GetPrepareInJobList(2).size(), scenes.size());
+}
+
+// On seven workers a hierarchy whose changes nobody listens to is announced
+// by its write job (its world positions follow every frame), while one
+// with a listener below the root is announced on the main thread, where
+// the listener hears every frame's change.
+TEST_F(AnimatorUpdateTest, WrittenChangesReachListenersOnTheMainThread)
+{
+    WorkerScope workers(7);
+    AnimatedHierarchy quiet(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    AnimatedHierarchy heard(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    AnimatorMessageRecorder& listener = AnimatorMessageRecorder::On(*heard.hand->GetGameObject(), Kyvex::kTransformChangedListener);
+    bool offMainThread = false;
+    listener.onMessage = [&](const std::string&) { offMainThread |= !Thread::CurrentThreadIsMainThread(); };
+    Frame(0.0);
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        listener.ownLines.clear();
+        Frame(0.1);
+        const float x = MoveCurve(0.1f * float(frame));
+        for (AnimatedHierarchy* scene : {&quiet, &heard})
+            EXPECT_NEAR(scene->hand->GetPosition().x, 2.0f * x, 1e-4f);  // Arm's x plus Hand's
+        EXPECT_EQ(listener.ownLines.size(), 1u);
+    }
+    EXPECT_FALSE(offMainThread);
 }
 
 // Four optimized Animators with three skinned renderers each on seven

@@ -494,17 +494,7 @@ TEST_F(AnimatorUpdateTest, ControllerUpdatesRunInThePrepareJobs)
     WorkerScope workers(7);
     ClipPtr idle = MakeClip([](float) { return 0.5f; }, ClipExtras{});
     ClipPtr move = MakeClip(MoveCurve, ClipExtras{});
-    cliptest::ControllerSource source;
-    source.parameters = {{"Go", kTriggerType}};
-    cliptest::TransitionSource go;
-    go.destination = 1;
-    go.conditions = {{1, "Go", 0.0f}};
-    go.duration = 0.0f;
-    cliptest::StateSource moveState{"Move", {}, {}};
-    moveState.motion.clip = 1;
-    source.stateMachines.push_back({"Base", {{"Idle", {}, {go}}, moveState}, {}, {}, 0});
-    source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
-    TestObjectPtr<AnimatorController> controller = playabletest::MakeController(source, {idle.get(), move.get()});
+    TestObjectPtr<AnimatorController> controller = animatortest::MakeIdleMoveController(idle.get(), move.get());
     std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
     for (int i = 0; i < 8; ++i)
     {

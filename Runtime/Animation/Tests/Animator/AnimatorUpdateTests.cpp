@@ -3,8 +3,10 @@
 // then stages 2, 3 and 4. Covers the update modes and their deltas, the
 // culling modes, the root-motion step with its script and physics
 // receivers, the write jobs of many Animators (nested ones too) on seven
-// workers, the catch-up of an Animator whose renderer became visible, and
-// the skin matrices of an optimized rig against its transform-driven twin.
+// workers, the controllers' updates in the prepare jobs, written changes
+// reaching listeners on the main thread, the catch-up of an Animator whose
+// renderer became visible, and the skin matrices of an optimized rig
+// against its transform-driven twin.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -401,6 +401,8 @@ private:
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables; // of the graph, in walk order
     bool m_CatchUpQueued = false;
     float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
+    bool m_FlushTransformsInJob = false;  // the pose pass lets the write job flush (nothing else writes there)
+    bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
     AvatarPlayback m_Recorder;
     int m_RecorderMode = kRecorderOff;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back

@@ -47,6 +47,8 @@ public:
     const torvane::ControllerConstant* GetControllerConstant() override { return m_Controller; }
     // Built on request when there is a constant and no set.
     ClipBindingSet* GetClipBindingSet() override;
+    // Once its binding set is built (or without a constant, when none is).
+    bool CanBeReadInJobs() const override { return m_Controller == nullptr || m_ClipBindingSet != nullptr; }
     const AnimationClipVector& GetAnimationClips() override;
     std::string StringFromID(UInt32 id) const override;
     const StateMachineBehaviourVector& GetStateMachineBehaviours() override { return m_StateMachineBehaviours; }

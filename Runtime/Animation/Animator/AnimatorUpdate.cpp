@@ -114,6 +114,13 @@ float4 Normalized(const float4& q)
     return Dot(q, q) > 0.0f ? QuatNormalize(q) : QuatIdentity();
 }
 
+// Whether another Animator lives on the transform's object.
+bool HasAnimator(const Transform& transform)
+{
+    Kyvex::GameObject* gameObject = transform.GetGameObject();
+    return gameObject != nullptr && gameObject->QueryComponent<Animator>() != nullptr;
+}
+
 // Animators whose queued catch-up has not run yet, by instance ID (an
 // Animator destroyed meanwhile resolves to nothing).
 std::vector<int>& CatchUpQueue()
@@ -209,10 +216,13 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         std::vector<float> visibleDeltas; // seconds, beside `visible`
         std::vector<Animator*> human;
         int layerCount = 0;
+        bool writesValues = false; // floats or object references, which may reach any hierarchy
         for (auto [animator, delta] : members)
         {
             if ((!animator->GetEnabled() && !force) || !animator->EnsureBound() || !animator->m_Visible)
                 continue;
+            const AnimatorBindingConstant& binding = *animator->m_BindingConstant;
+            writesValues |= !binding.GetFloatTargets().empty() || !binding.GetObjectReferenceTargets().empty();
             visible.push_back(animator);
             visibleDeltas.push_back(delta);
             if (animator->m_ControllerPlayables.empty())
@@ -238,6 +248,17 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                 return animator.SendStateMachineBehaviourMessages(int(mask));
             };
             avatarsteps::RunHumanoidPosePass(human, layerCount, steps);
+        }
+        // With workers to share them, a generic hierarchy's changes are
+        // announced by its write job when nothing written on the main thread
+        // afterwards could join them.
+        const bool shared = GetJobWorkerThreadCount() > 0;
+        for (Animator* animator : visible)
+        {
+            Kyvex::GameObject* gameObject = animator->GetGameObject();
+            animator->m_FlushTransformsInJob = shared && !writesValues && !animator->IsHuman() &&
+                                               animator->m_HasTransformHierarchy && gameObject != nullptr &&
+                                               gameObject->IsActive();
         }
         jobs.Run(WritePoseJob, visible);
         ForbidDestroyImmediate forbid;
@@ -510,6 +531,9 @@ void Animator::ApplyBuiltinRootMotion()
 // notifications follow on the main thread).
 void Animator::WritePoseJob(Animator& animator)
 {
+    const bool flushHere = animator.m_FlushTransformsInJob;
+    animator.m_FlushTransformsInJob = false;
+    animator.m_TransformsFlushedInJob = false;
     torvane::AvatarEvalWorkspace* workspace = animator.m_AvatarWorkspace;
     if (workspace == nullptr || !workspace->flags[torvane::kAvatarPoseWritePending])
         return;
@@ -522,8 +546,13 @@ void Animator::WritePoseJob(Animator& animator)
     }
     if (animator.IsHuman() && animator.m_TransformBinding != nullptr && output.skeletonPose != nullptr)
         animator.m_TransformBinding->WriteSkeletonPose(*output.skeletonPose, 1);
+    Transform* own = animator.GetOwnTransform();
     if (output.values != nullptr)
-        animator.m_BindingConstant->WriteTransforms(*output.values, animator.GetOwnTransform());
+        animator.m_BindingConstant->WriteTransforms(*output.values, own);
+    // Here when no transform of the hierarchy would be sent a message and
+    // no other Animator (with a write job of its own) lives below the root.
+    animator.m_TransformsFlushedInJob =
+        flushHere && own != nullptr && own->FlushPendingChangesIfSilent(animatorupdate::HasAnimator);
 }
 
 // Without a transform hierarchy the values drive the skeleton pose, kept
@@ -580,8 +609,10 @@ void Animator::WriteBoundValues()
     }
     if (m_HasTransformHierarchy)
     {
-        if (Transform* own = GetOwnTransform())
+        Transform* own = GetOwnTransform();
+        if (own != nullptr && !m_TransformsFlushedInJob)
             FlushTransformChanges(*own);
+        m_TransformsFlushedInJob = false;
         return;
     }
     torvane::SkeletonPose* temporary = nullptr;

@@ -135,6 +135,11 @@ public:
     virtual const StateMachineBehaviourVectorDescription& GetStateMachineBehaviourVectorDescription() = 0;
     // The clips an override controller replaces; null for other controllers.
     virtual const AnimationClipOverrideVector* GetAnimationClipOverrides() { return nullptr; }
+    // Whether GetControllerConstant, GetClipBindingSet and
+    // GetAnimationClipOverrides now only read what is built (nothing to
+    // resolve or build), so that controller updates in jobs may call them
+    // at once. Asked on the thread that would call them.
+    virtual bool CanBeReadInJobs() const { return false; }
     // Links this controller into the user list of every clip of
     // CollectAnimationClips that resolves (the others are skipped; the
     // list is not changed), dropping the earlier links first.

@@ -15,6 +15,12 @@
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 
+namespace directormanager
+{
+// The visit of the walk that only asks whether every node may prepare in a job.
+void VisitNothing(void*, Playable&, Playable*, DirectorPlayer*, int, void*) {}
+} // namespace directormanager
+
 namespace
 {
 DirectorManager* gDirectorManager = nullptr;
@@ -446,21 +452,32 @@ void DirectorManager::ExecuteStage(int stage)
     PrepareJobs jobs{this, &jobList};
     const bool scheduled = !jobList.empty() && IsJobSchedulerCreated();
     if (scheduled)
+    {
         ScheduleJobForEach(fence, PrepareBindingJob, &jobs, uint32_t(jobList.size()), nullptr,
                            JobScheduleNoDefaultDependency);
-    // By index: a script's PrepareFrame may play another graph.
-    for (size_t i = 0; i < m_PrepareOnMainThread[stage].size(); ++i)
-        PrepareBinding(m_PrepareOnMainThread[stage][i], false);
-    if (scheduled)
+        // The workers' walks are done before any script method runs: a
+        // script may reach into the graphs they prepare.
         SyncJobFence(fence);
+    }
     else
         for (PlayableBinding& binding : jobList)
             PrepareBinding(binding, true);
+    // By index: a script's PrepareFrame may play another graph.
+    for (size_t i = 0; i < m_PrepareOnMainThread[stage].size(); ++i)
+        PrepareBinding(m_PrepareOnMainThread[stage][i], false);
 
-    // A binding whose walk met a node that must prepare on the main thread
+    // The players of job-prepared graphs hear of their new topologies here;
+    // a binding whose walk met a node that must prepare on the main thread
     // moves to the main thread's list and is prepared there now.
     for (size_t i = 0; i < jobList.size();)
     {
+        if (jobList[i].topologyChangedInJob)
+        {
+            PlayableBinding& changed = jobList[i];
+            changed.topologyChangedInJob = false;
+            changed.player->OnGraphTopologyChanged(changed.graph->frame, changed.root, changed.port);
+            continue;  // the player may have changed the lists
+        }
         if (!jobList[i].needsMainThread)
         {
             ++i;
@@ -487,6 +504,16 @@ void DirectorManager::ExecuteStage(int stage)
 void DirectorManager::PrepareBinding(PlayableBinding& binding, bool inJob)
 {
     FrameData& frame = binding.graph->frame;
+    if (inJob)
+    {
+        PlayableTraverser check(directormanager::VisitNothing, true, true);
+        check.TraverseFrom(&frame, binding.root, nullptr, 0, nullptr);
+        if (check.StoppedAtMainThreadNode())
+        {
+            binding.needsMainThread = true;
+            return;
+        }
+    }
     PlayableTraverser prepare(PlayableTraverser::PrepareVisit, true, inJob);
     prepare.TraverseFrom(&frame, binding.root, nullptr, 0, nullptr);
     if (prepare.StoppedAtMainThreadNode())
@@ -497,6 +524,9 @@ void DirectorManager::PrepareBinding(PlayableBinding& binding, bool inJob)
     if (prepare.GetTopologyHash() == binding.topologyHash)
         return;
     frame.flags |= FrameData::kTopologyChanged;
-    binding.player->OnGraphTopologyChanged(frame, binding.root, binding.port);
     binding.topologyHash = prepare.GetTopologyHash();
+    if (inJob)
+        binding.topologyChangedInJob = true;
+    else
+        binding.player->OnGraphTopologyChanged(frame, binding.root, binding.port);
 }

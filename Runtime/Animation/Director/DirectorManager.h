@@ -15,8 +15,9 @@
 //   coroutines), 27 stage 4 (after the legacy animation), 24 stage 5 (after
 //   LateUpdate), 29 stage 6 (late in the frame).
 // A stage run first retires what was queued, then prepares its bindings
-// (the job list on workers while the main thread does its own list) and
-// calls its stage callbacks in creation order.
+// (the job list on workers, then the main thread's list, so no script runs
+// beside a worker's walk; players hear of changed topologies on the main
+// thread) and calls its stage callbacks in creation order.
 //
 // Created and destroyed by the engine's init and clean-up registry. It runs
 // the destruction of script playables when scenes are unloaded (global
@@ -51,6 +52,7 @@ struct PlayableBinding
     Playable* root = nullptr;
     uint64_t topologyHash = 0;  // of the root's last prepare walk (prepare lists only)
     bool needsMainThread = false;  // a job walk met a node that must prepare on the main thread
+    bool topologyChangedInJob = false;  // a job walk found a new topology: the player hears on the main thread
 };
 
 typedef DirectorArray<PlayableBinding> PlayableBindingList;
@@ -133,8 +135,10 @@ public:
     void PrepareFixedStep();
     void ExecuteStage(int stage);
     // One prepare walk from the binding's root; a changed topology hash sets
-    // the frame's topology bit and tells the player. `inJob`: the walk stops
-    // at a node that must prepare on the main thread and marks the binding.
+    // the frame's topology bit and tells the player. `inJob`: when a node
+    // must prepare on the main thread the binding is marked and nothing is
+    // prepared (so no node is prepared twice); the player's notification
+    // is left to the main thread (the binding is marked for it).
     void PrepareBinding(PlayableBinding& binding, bool inJob);
 
     PlayableNodePool& GetNodePool() { return m_Pool; }

@@ -273,16 +273,6 @@ float Playable::GetInputWeight(int port) const
     return m_Node->inputs[port].weight;
 }
 
-int Playable::GetInputCount() const
-{
-    return int(m_Node->inputCount);
-}
-
-Playable* Playable::GetInput(int port) const
-{
-    return port >= 0 && uint32_t(port) < m_Node->inputCount ? m_Node->inputs[port].playable : nullptr;
-}
-
 int Playable::GetOutputCount() const
 {
     return int(m_Node->outputCount);

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/Director/FrameData.h"
+#include "Runtime/Animation/Director/PlayableNodePool.h"
 #include "Runtime/Foundation/Types/ScriptingTypes.h"
 
 class DirectorPlayer;
@@ -109,6 +110,13 @@ public:
     // director's script-callback table.
     int16_t GetScriptCallbacksIndex() const { return m_ScriptCallbacksIndex; }
     ScriptingGCHandle GetGCHandle() const { return m_GCHandle; }
+    // The node type as a number, so that hot walks tell types apart without
+    // a cast per node: 0 for plain and script nodes; a native family numbers
+    // its own types from 1 and sets the number in its constructors.
+    uint8_t GetKind() const { return m_Kind; }
+
+protected:
+    void SetKind(uint8_t kind) { m_Kind = kind; }
 
 private:
     void Disconnect();
@@ -119,8 +127,20 @@ private:
     PlayableNode* m_Node = nullptr;
     int32_t m_PlayState = kPlaying;
     int16_t m_ScriptCallbacksIndex = -1;
+    uint8_t m_Kind = 0;
     ScriptingGCHandle m_GCHandle = 0;
 };
+
+// Inline: the graph walks ask for these at every node.
+inline int Playable::GetInputCount() const
+{
+    return int(m_Node->inputCount);
+}
+
+inline Playable* Playable::GetInput(int port) const
+{
+    return port >= 0 && uint32_t(port) < m_Node->inputCount ? m_Node->inputs[port].playable : nullptr;
+}
 
 // Connects source's output `sourceOutputPort` to target's input
 // `targetInputPort` (-1: a new input). A connection that would make the

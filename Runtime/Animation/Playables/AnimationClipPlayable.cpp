@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
@@ -32,17 +33,23 @@ template<class Value, class Read>
 void WriteKind(const UInt16* map, OffsetPtrArray<Value>& values, OffsetPtrArray<bool>& mask,
                const OffsetPtrArray<Value>* defaults, const CurveSource& source, UInt32 components, Read read)
 {
-    for (UInt32 slot = 0; slot < values.size() && slot < mask.size(); ++slot)
+    // Through plain pointers: the arrays' offsets are not read again per slot.
+    const UInt32 count = std::min(values.size(), mask.size());
+    Value* written = values.data();
+    bool* flags = mask.data();
+    const Value* defaultValues = defaults ? defaults->data() : nullptr;
+    const UInt32 defaultCount = defaults ? defaults->size() : 0;
+    for (UInt32 slot = 0; slot < count; ++slot)
     {
         if (source.Has(map, slot, components))
         {
-            values[slot] = read(source.sampled + map[slot]);
-            mask[slot] = true;
+            written[slot] = read(source.sampled + map[slot]);
+            flags[slot] = true;
             continue;
         }
-        if (defaults && slot < defaults->size())
-            values[slot] = (*defaults)[slot];
-        mask[slot] = source.unanimatedMask;
+        if (slot < defaultCount)
+            written[slot] = defaultValues[slot];
+        flags[slot] = source.unanimatedMask;
     }
 }
 
@@ -69,6 +76,7 @@ void WriteSampledValues(const AnimationClipSetEntry& entry, const CurveSource& s
 
 AnimationClipPlayable::AnimationClipPlayable()
 {
+    SetKind(kAnimationClipPlayableKind);
     m_Parameters.speed = 1.0f;
     m_Parameters.writeDefaultValues = true;
 }

@@ -29,16 +29,19 @@ void ForBothHumanPoses(PlayableEvalOutput& output, const PlayableEvalOutput& sou
 void AnimationMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,
                                               const AnimationEvaluationInput& input, PlayableEvalOutput& output)
 {
-    std::vector<std::pair<AnimationPlayable*, float>> inputs;
+    // Counted first (no list is built every frame): a lone input at weight 1
+    // is evaluated in place.
+    int connected = 0;
+    int firstPort = -1;
     for (int port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* child = GetAnimationInput(port))
-            inputs.emplace_back(child, GetInputWeight(port));
+        if (GetAnimationInput(port) != nullptr && connected++ == 0)
+            firstPort = port;
     ClearAnimationOutput(constant, output);
-    if (inputs.empty())
+    if (connected == 0)
         return;
-    if (inputs.size() == 1 && inputs[0].second == 1.0f)
+    if (connected == 1 && GetInputWeight(firstPort) == 1.0f)
     {
-        inputs[0].first->ProcessAnimation(constant, input, output);
+        GetAnimationInput(firstPort)->ProcessAnimation(constant, input, output);
         return;
     }
     const bool withMotion = (constant.rootMotion || constant.humanoid) && output.motion;
@@ -49,8 +52,12 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant&
     PlayableEvalOutput* temporary = CreateAnimationOutput(constant, m_Allocator);
     ValueArrayWeights* weights = CreateValueArrayWeights(*constant.values, m_Allocator);
     float weightSum = 0.0f;
-    for (const auto& [child, weight] : inputs)
+    for (int port = firstPort; port < GetInputCount(); ++port)
     {
+        AnimationPlayable* child = GetAnimationInput(port);
+        if (child == nullptr)
+            continue;
+        const float weight = GetInputWeight(port);
         ClearAnimationOutput(constant, *temporary);
         child->ProcessAnimation(constant, input, *temporary);
         AccumulateValueArray(*output.values, *weights, *output.mask, *temporary->values, *temporary->mask, weight);

@@ -30,6 +30,7 @@ struct AnimationLayerInfo
 class AnimationLayerMixerPlayable : public AnimationPlayable
 {
 public:
+    AnimationLayerMixerPlayable() { SetKind(kAnimationLayerMixerPlayableKind); }
     ~AnimationLayerMixerPlayable() override;
 
     void ReleaseResources() override;

@@ -50,7 +50,11 @@ void AnimationPlayable::AllocateAnimationMemory(const AnimationEvaluationConstan
 AnimationPlayable* AnimationPlayable::GetAnimationInput(int port) const
 {
     Playable* input = GetInput(port);
-    return IsRealPlayable(input) ? dynamic_cast<AnimationPlayable*>(input) : nullptr;
+    if (!IsRealPlayable(input))
+        return nullptr;
+    const uint8_t kind = input->GetKind();
+    return kind >= kAnimationPlayableKind && kind <= kLastAnimationPlayableKind ? static_cast<AnimationPlayable*>(input)
+                                                                                : nullptr;
 }
 
 void AnimationPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,

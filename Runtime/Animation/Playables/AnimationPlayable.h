@@ -14,8 +14,10 @@
 // Ownership: playables are made with CreateAnimationPlayable from an
 // allocator and given back with DestroyTree / DestroyWithAllocator.
 // Threading: everything on the main thread except ProcessAnimation, which
-// runs in the owner's evaluation job, one graph per job. Animation
-// playables are never prepared in a job.
+// runs in the owner's evaluation job, one graph per job, and PrepareFrame,
+// which the director may run in a job per graph: it touches only the node
+// and the sub-graph below it (a node that cannot promises so through
+// CanPrepareInJob).
 #include <new>
 #include <vector>
 
@@ -73,12 +75,21 @@ enum AnimatorParameterStatus : UInt32
     kParameterNoRootPlayable = 64,  // added by the Animator: nothing to forward to
 };
 
+// The animation family's node kinds (Playable::GetKind): every animation
+// playable carries one, the types the runtime looks for by kind their own.
+enum AnimationPlayableKind : uint8_t
+{
+    kAnimationPlayableKind = 1,  // any other animation playable
+    kAnimationClipPlayableKind,
+    kAnimationLayerMixerPlayableKind,
+    kLastAnimationPlayableKind = kAnimationLayerMixerPlayableKind,
+};
+
 class AnimationPlayable : public Playable
 {
 public:
-    AnimationPlayable() = default;
+    AnimationPlayable() { SetKind(kAnimationPlayableKind); }
 
-    bool CanPrepareInJob() const override { return false; }
     void ReleaseResources() override;
     bool SetInputConnection(Playable* value, int port) override;
 
@@ -126,7 +137,8 @@ public:
                         int targetInputPort);
     static void Disconnect(AnimationPlayable* target, int port);
 
-    // The connected input at `port` as an animation playable, or null.
+    // The connected input at `port` as an animation playable (told by its
+    // kind), or null.
     AnimationPlayable* GetAnimationInput(int port) const;
 
 protected:

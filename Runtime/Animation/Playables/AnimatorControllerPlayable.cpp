@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
@@ -27,6 +28,8 @@ AnimationPlayable* P(PlayableHandle handle)
 bool IsFloat(UInt32 type) { return type == kFloatType; }
 bool IsInteger(UInt32 type) { return type == kInt32Type; }
 bool IsBoolOrTrigger(UInt32 type) { return type == kBoolType || type == kTriggerType; }
+
+constexpr UInt32 kInlineMotionSets = 8;  // per state machine, kept on the stack by the update
 
 // Releases the tree under `playable` (inputs first) and gives every node back.
 void ReleaseAndDestroy(AnimationPlayable* playable, memory::Allocator& allocator)
@@ -95,8 +98,10 @@ public:
     void SetPlayState(PlayableHandle playable, SInt32 state) override { P(playable)->SetPlayState(state); }
     StateClipParameters* GetClipParameters(PlayableHandle playable) override
     {
-        AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(P(playable));
-        return clip ? &clip->GetParameters() : nullptr;
+        AnimationPlayable* node = P(playable);
+        return node && node->GetKind() == kAnimationClipPlayableKind
+                   ? &static_cast<AnimationClipPlayable*>(node)->GetParameters()
+                   : nullptr;
     }
 };
 
@@ -184,7 +189,17 @@ void AnimatorControllerPlayable::BuildGraph()
 
 AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
 {
-    return dynamic_cast<AnimationLayerMixerPlayable*>(GetAnimationInput(0));
+    AnimationPlayable* input = GetAnimationInput(0);
+    return input && input->GetKind() == kAnimationLayerMixerPlayableKind ? static_cast<AnimationLayerMixerPlayable*>(input)
+                                                                         : nullptr;
+}
+
+bool AnimatorControllerPlayable::CanPrepareInJob() const
+{
+    if (m_Controller == nullptr)
+        return true;
+    return m_BehaviourInstances.empty() && m_Controller->CanBeReadInJobs() &&
+           m_Controller->GetControllerConstant() == m_Constant && AnimationPlayable::CanPrepareInJob();
 }
 
 void AnimatorControllerPlayable::PrepareFrame(FrameData& frame, Playable*)
@@ -218,12 +233,22 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         std::fill(m_Workspace->triggerBytes, m_Workspace->triggerBytes + m_Memory->m_Values->m_BoolValues.size(), 0);
     for (UInt32 s = 0; s < machineCount; ++s)
     {
-        std::vector<float> motionSetWeights(m_Constant->m_StateMachineArray[s]->m_MotionSetCount, 0.0f);
+        // On the stack for the usual few motion sets (this runs every frame).
+        const UInt32 motionSetCount = m_Constant->m_StateMachineArray[s]->m_MotionSetCount;
+        float inlineWeights[controllerplayable::kInlineMotionSets];
+        std::vector<float> heapWeights;
+        float* motionSetWeights = inlineWeights;
+        if (motionSetCount > controllerplayable::kInlineMotionSets)
+        {
+            heapWeights.resize(motionSetCount);
+            motionSetWeights = heapWeights.data();
+        }
+        std::fill_n(motionSetWeights, motionSetCount, 0.0f);
         SInt32 mainLayer = -1;
         for (UInt32 layer = 0; layer < layerCount; ++layer)
         {
             const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
-            if (constant.m_StateMachineIndex != s || constant.m_StateMachineMotionSetIndex >= motionSetWeights.size())
+            if (constant.m_StateMachineIndex != s || constant.m_StateMachineMotionSetIndex >= motionSetCount)
                 continue;
             const bool owner = constant.m_StateMachineMotionSetIndex == 0;
             if (owner && mainLayer < 0)
@@ -239,7 +264,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         input.clipOverrideCount = overrides ? UInt32(overrides->size()) : 0;
         input.clipTable = bindings ? bindings->clipSet : nullptr;
         input.values = m_Memory->m_Values.Get();
-        input.motionSetWeights = motionSetWeights.data();
+        input.motionSetWeights = motionSetWeights;
         input.gotoRequest = &m_GotoRequests[size_t(mainLayer)];
         input.evaluationMarker = SInt32(m_Memory->m_FirstEval);
         input.messageSender = this;
@@ -256,7 +281,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         if (ShouldStopEvaluation(input))
             return;
         m_MotionSetWeights.resize(machineCount);
-        m_MotionSetWeights[s] = std::move(motionSetWeights);
+        m_MotionSetWeights[s].assign(motionSetWeights, motionSetWeights + motionSetCount);
     }
     if (m_Workspace->triggerBytes)
         ResetConsumedTriggers(*m_Memory->m_Values, m_Workspace->triggerBytes);
@@ -279,6 +304,9 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
 
 void AnimatorControllerPlayable::SendStateMachineMessage(UInt32 fullPathID, SInt32 layerIndex, SInt32 message)
 {
+    // Without behaviours nobody would hear it (and the update may be in a job).
+    if (!HasStateMachineBehaviours())
+        return;
     SendStateMachineBehaviourStateMachineMessage(m_Dispatcher, fullPathID, layerIndex, message);
 }
 

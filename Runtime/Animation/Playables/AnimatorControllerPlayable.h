@@ -10,8 +10,10 @@
 // Parameter operations return status words (AnimatorParameterStatus).
 // Warnings go out under the controller's instance ID.
 //
-// Threading: main thread; the per-layer mixers are then evaluated in the
-// owner's evaluation job.
+// Threading: main thread, except that the director may run PrepareFrame
+// in a job when CanPrepareInJob says the update touches only this
+// playable's memory and sub-graph; the per-layer mixers are then evaluated
+// in the owner's evaluation job.
 #include <vector>
 
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
@@ -54,6 +56,10 @@ public:
     void SetController(RuntimeAnimatorController* controller);
     RuntimeAnimatorController* GetController() const { return m_Controller; }
 
+    // True without a controller, or when the update would send no
+    // behaviour message, rebuild nothing and only read the controller
+    // (RuntimeAnimatorController::CanBeReadInJobs).
+    bool CanPrepareInJob() const override;
     void PrepareFrame(FrameData& frame, Playable* parent) override;
     void ReleaseResources() override;
     void CollectAnimationClips(std::vector<const AnimationClip*>& clips) override;

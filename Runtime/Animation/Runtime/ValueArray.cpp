@@ -268,8 +268,10 @@ void AndValueArrayMask(ValueArrayMask& target, const ValueArrayMask& source)
 {
     ForEachMaskedKind(target, source, [](OffsetPtrArray<bool>& to, const OffsetPtrArray<bool>& from) {
         const UInt32 count = std::min(from.size(), to.size());
+        bool* target = to.data();
+        const bool* flags = from.data();
         for (UInt32 i = 0; i < count; ++i)
-            to[i] = to[i] && from[i];
+            target[i] = target[i] && flags[i];
     });
 }
 

@@ -12,8 +12,10 @@ namespace
 template<class Action>
 void ForEachMasked(const OffsetPtrArray<bool>& mask, Action action)
 {
-    for (UInt32 i = 0; i < mask.size(); ++i)
-        if (mask[i])
+    const bool* flags = mask.data();
+    const UInt32 count = mask.size();
+    for (UInt32 i = 0; i < count; ++i)
+        if (flags[i])
             action(i);
 }
 
@@ -50,15 +52,20 @@ void BlendLayerValues(const OffsetPtrArray<T>& defaults, const OffsetPtrArray<T>
                       const OffsetPtrArray<bool>& layerMask, bool additive, OffsetPtrArray<T>& output,
                       OffsetPtrArray<bool>& unwritten, float w, Partial partial)
 {
+    // Through plain pointers: the arrays' offsets are not read again per value.
+    const T* defaultValues = defaults.data();
+    const T* layerValues = layer.data();
+    T* outputValues = output.data();
+    bool* unwrittenFlags = unwritten.data();
     ForEachMasked(layerMask, [&](UInt32 i) {
-        const T base = unwritten[i] ? defaults[i] : output[i];
+        const T base = unwrittenFlags[i] ? defaultValues[i] : outputValues[i];
         if (additive)
-            output[i] = base + w * layer[i];
+            outputValues[i] = base + w * layerValues[i];
         else if (w < 1.0f)
-            output[i] = partial(base, layer[i]);
+            outputValues[i] = partial(base, layerValues[i]);
         else
-            output[i] = layer[i];
-        unwritten[i] = false;
+            outputValues[i] = layerValues[i];
+        unwrittenFlags[i] = false;
     });
 }
 
@@ -145,17 +152,20 @@ void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer, c
                      output.m_FloatValues, unwritten.m_FloatValues, w,
                      [w](float base, float value) { return w * value + (1.0f - w) * base; });
 
+    const float4* defaultRotations = defaults.m_QuaternionValues.data();
+    const float4* layerRotations = layer.m_QuaternionValues.data();
+    float4* outputRotations = output.m_QuaternionValues.data();
+    bool* unwrittenRotations = unwritten.m_QuaternionValues.data();
     ForEachMasked(layerMask.m_QuaternionValues, [&](UInt32 i) {
-        const float4 base = unwritten.m_QuaternionValues[i] ? defaults.m_QuaternionValues[i]
-                                                            : output.m_QuaternionValues[i];
-        const float4& value = layer.m_QuaternionValues[i];
+        const float4 base = unwrittenRotations[i] ? defaultRotations[i] : outputRotations[i];
+        const float4& value = layerRotations[i];
         if (additive)
-            output.m_QuaternionValues[i] = math::QuatMul(base, math::QuatWeight(value, w));
+            outputRotations[i] = math::QuatMul(base, math::QuatWeight(value, w));
         else if (w < 1.0f)
-            output.m_QuaternionValues[i] = math::QuatNormalize(base + w * (math::QuatAlign(value, base) - base));
+            outputRotations[i] = math::QuatNormalize(base + w * (math::QuatAlign(value, base) - base));
         else
-            output.m_QuaternionValues[i] = value;
-        unwritten.m_QuaternionValues[i] = false;
+            outputRotations[i] = value;
+        unwrittenRotations[i] = false;
     });
 
     ForEachMasked(layerMask.m_IntValues, [&](UInt32 i) {

@@ -12,7 +12,7 @@
 #include "Runtime/Objects/ObjectMemory.h"
 
 // A native node that counts its calls; `jobSafe` false makes it a node that
-// must prepare on the main thread (as the animation playables are).
+// must prepare on the main thread (as script playables are).
 class RecordingPlayable : public Playable
 {
 public:
@@ -71,6 +71,8 @@ public:
     {
         ++topologyChanges;
         lastFlags = frame.flags;
+        if (!Thread::CurrentThreadIsMainThread())
+            toldOffMainThread = true;
     }
     int GetTimeUpdateMode() const override { return timeUpdateMode; }
     void ApplyUpdateStage() override
@@ -90,6 +92,7 @@ public:
     bool journalStages = false;
     int topologyChanges = 0;
     uint32_t lastFlags = 0;
+    bool toldOffMainThread = false;
 
 private:
     template<int Stage>

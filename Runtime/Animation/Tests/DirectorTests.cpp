@@ -185,6 +185,7 @@ TEST_P(DirectorStageTest, AReplacedInputIsOneTopologyChange)
     EXPECT_EQ(player.topologyChanges, 1);
     EXPECT_EQ(player.lastFlags & FrameData::kTopologyChanged, FrameData::kTopologyChanged);
     EXPECT_EQ(player.GetGraphState()->frame.flags, uint32_t(FrameData::kTopologyChanged));
+    EXPECT_FALSE(player.toldOffMainThread);  // the walk ran in a job, the player hears on the main thread
 
     m_Clock.Tick(0.02);
     director.PrepareFixedFrame();  // the advance clears the flag
@@ -328,11 +329,13 @@ TEST_P(DirectorStageTest, AJobWalkLeavesMainThreadNodesToTheMainThread)
     DirectorManager& director = GetDirectorManager();
     ASSERT_TRUE(Contains(director.GetPrepareInJobList(2), player));
     ASSERT_TRUE(ConnectPlayables(&late, &root, 0, -1));
+    const int rootPrepares = root.prepares;
     for (int frame = 0; frame < 3; ++frame)
     {
         m_Clock.Tick(0.02);
         director.PrepareFixedFrame();
         director.ExecuteStage(2);
+        EXPECT_EQ(root.prepares, rootPrepares + frame + 1);  // once a frame, also when the job walk gave up
         EXPECT_EQ(late.prepares, frame + 1);
         EXPECT_FALSE(late.preparedOffMainThread);
         EXPECT_FALSE(Contains(director.GetPrepareInJobList(2), player));

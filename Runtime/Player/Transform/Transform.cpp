@@ -1057,6 +1057,29 @@ void Transform::FlushPendingChanges()
     }
 }
 
+bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
+{
+    // As FlushPendingChanges walks: a transform with pending bits is
+    // notified with all below it; those above it are only passed through.
+    // Nothing runs during this walk, so it needs no copy of the children.
+    auto silent = [&](auto& self, const Transform& transform, bool below) -> bool {
+        if (&transform != this && refuse != nullptr && refuse(transform))
+            return false;
+        const bool notified = below || transform.m_PendingChanges != 0;
+        if (notified && (transform.m_HasTransformChangedListener ||
+                         (transform.m_PendingChanges & (kParentChanged | kSiblingOrderChanged)) != 0))
+            return false;
+        for (const Transform* child : transform.m_Children)
+            if (!self(self, *child, notified))
+                return false;
+        return true;
+    };
+    if (!silent(silent, *this, false))
+        return false;
+    FlushPendingChanges();
+    return true;
+}
+
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
     ForEachInSubtree(0, [&](Transform& transform, unsigned) {

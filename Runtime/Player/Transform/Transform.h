@@ -125,6 +125,13 @@ public:
     // pending bits is notified with them (which covers its own subtree);
     // the walk goes deeper only below transforms without pending bits.
     void FlushPendingChanges();
+    // FlushPendingChanges when it would send no message: no transform it
+    // would notify listens for changes or has a parent or sibling-order
+    // change pending, and `refuse` (when given) is false for every transform
+    // below this one. False, with nothing changed, otherwise. Touches only
+    // this subtree, so writers of disjoint hierarchies may call it on
+    // workers while no hierarchy changes.
+    bool FlushPendingChangesIfSilent(bool (*refuse)(const Transform&));
 
     // World values.
     Vector3f GetPosition() const;

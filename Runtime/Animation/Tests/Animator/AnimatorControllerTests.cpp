@@ -79,17 +79,7 @@ protected:
     {
         idle = MakeClip([](float) { return 0.5f; }, extras);
         move = MakeClip([](float t) { return 2.0f * t + 1.0f; }, extras);
-        cliptest::ControllerSource source;
-        source.parameters = {{"Go", kTriggerType}};
-        cliptest::TransitionSource go;
-        go.destination = 1;
-        go.conditions = {{1, "Go", 0.0f}};
-        go.duration = 0.0f;
-        cliptest::StateSource moveState{"Move", {}, {}};
-        moveState.motion.clip = 1;
-        source.stateMachines.push_back({"Base", {{"Idle", {}, {go}}, moveState}, {}, {}, 0});
-        source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
-        controller = playabletest::MakeController(source, {idle.get(), move.get()});
+        controller = animatortest::MakeIdleMoveController(idle.get(), move.get());
     }
     void TearDown() override
     {

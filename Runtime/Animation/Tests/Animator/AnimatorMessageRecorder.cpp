@@ -26,7 +26,7 @@ void AnimatorMessageRecorder::RegisterClass()
 
 void AnimatorMessageRecorder::RegisterHandlers()
 {
-    for (const MessageIdentifier* message : {&kOnAnimatorIK, &kOnAnimatorMove})
+    for (const MessageIdentifier* message : {&kOnAnimatorIK, &kOnAnimatorMove, &kOnTransformChanged})
         RegisterMessageCallback(kClassID, *message, &animatormessagerecorder::Record, message->parameterType);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A component standing in for a script that handles the Animator's
 // messages: it reports the supported-messages bits it is given and records
-// each "OnAnimatorIK" (with its layer index) and "OnAnimatorMove" its game
-// object receives, one line each: "OnAnimatorIK 1", "OnAnimatorMove"; and
-// then runs `onMessage` with the line when set (what the script does).
+// each "OnAnimatorIK" (with its layer index), "OnAnimatorMove" and
+// "OnTransformChanged" (with its change bits) its game object receives, one
+// line each: "OnAnimatorIK 1", "OnAnimatorMove"; and then runs `onMessage`
+// with the line when set (what the script does).
 #include <functional>
 #include <string>
 #include <vector>

@@ -78,6 +78,23 @@ ClipPtr MakeClip(Function x, const ClipExtras& extras)
     return clip;
 }
 
+// One layer: "Idle" plays `idle`, the trigger "Go" moves it at once (no
+// blend) to "Move", which plays `move`.
+inline TestObjectPtr<AnimatorController> MakeIdleMoveController(AnimationClip* idle, AnimationClip* move)
+{
+    cliptest::ControllerSource source;
+    source.parameters = {{"Go", kTriggerType}};
+    cliptest::TransitionSource go;
+    go.destination = 1;
+    go.conditions = {{1, "Go", 0.0f}};
+    go.duration = 0.0f;
+    cliptest::StateSource moveState{"Move", {}, {}};
+    moveState.motion.clip = 1;
+    source.stateMachines.push_back({"Base", {{"Idle", {}, {go}}, moveState}, {}, {}, 0});
+    source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
+    return playabletest::MakeController(source, {idle, move});
+}
+
 // A rigid body's stand-in: consumes every "OnAnimatorMoveBuiltin".
 class RootMotionBodyStandIn : public Kyvex::Component
 {

@@ -3,10 +3,13 @@
 // then stages 2, 3 and 4. Covers the update modes and their deltas, the
 // culling modes, the root-motion step with its script and physics
 // receivers, the write jobs of many Animators (nested ones too) on seven
-// workers, the catch-up of an Animator whose renderer became visible, and
-// the skin matrices of an optimized rig against its transform-driven twin.
+// workers, the controllers' updates in the prepare jobs, written changes
+// reaching listeners on the main thread, the catch-up of an Animator whose
+// renderer became visible, and the skin matrices of an optimized rig
+// against its transform-driven twin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Meshes/Skinning/SkinMeshInfo.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
@@ -481,6 +485,65 @@ TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransfor
     DestroyGameObjectHierarchy(*scenes.front()->root); // with the nested one
     scenes.front()->root = nullptr;
     scenes.back()->root = nullptr;
+}
+
+// Controllers without state machine behaviours update in the director's
+// prepare jobs: eight Animators on seven workers leave Idle for Move on a
+// trigger in those jobs, the new state's playables join each graph there,
+// and each Animator rebinds them on the main thread before its evaluation.
+TEST_F(AnimatorUpdateTest, ControllerUpdatesRunInThePrepareJobs)
+{
+    WorkerScope workers(7);
+    ClipPtr idle = MakeClip([](float) { return 0.5f; }, ClipExtras{});
+    ClipPtr move = MakeClip(MoveCurve, ClipExtras{});
+    TestObjectPtr<AnimatorController> controller = animatortest::MakeIdleMoveController(idle.get(), move.get());
+    std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
+    for (int i = 0; i < 8; ++i)
+    {
+        scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+        scenes.back()->animator->SetControllerReference(controller.get());
+        scenes.back()->animator->Rebind();
+    }
+    Frame(0.0);
+    Frame(0.1);
+    const PlayableBindingList& jobs = GetDirectorManager().GetPrepareInJobList(2);
+    for (auto& scene : scenes)
+    {
+        EXPECT_TRUE(std::any_of(jobs.begin(), jobs.end(),
+                                [&](const PlayableBinding& b) { return b.player == scene->animator; }));
+        EXPECT_NEAR(scene->ArmX(), 0.5f, 1e-4f);
+        scene->animator->SetTriggerString("Go");
+    }
+    Frame(0.1);  // the transition: Move starts at 0
+    Frame(0.1);
+    for (auto& scene : scenes)
+        EXPECT_NEAR(scene->ArmX(), MoveCurve(0.1f), 1e-4f);
+    EXPECT_EQ(GetDirectorManager().GetPrepareInJobList(2).size(), scenes.size());
+}
+
+// On seven workers a hierarchy whose changes nobody listens to is announced
+// by its write job (its world positions follow every frame), while one
+// with a listener below the root is announced on the main thread, where
+// the listener hears every frame's change.
+TEST_F(AnimatorUpdateTest, WrittenChangesReachListenersOnTheMainThread)
+{
+    WorkerScope workers(7);
+    AnimatedHierarchy quiet(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    AnimatedHierarchy heard(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    AnimatorMessageRecorder& listener = AnimatorMessageRecorder::On(*heard.hand->GetGameObject(), Kyvex::kTransformChangedListener);
+    bool offMainThread = false;
+    listener.onMessage = [&](const std::string&) { offMainThread |= !Thread::CurrentThreadIsMainThread(); };
+    Frame(0.0);
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        listener.ownLines.clear();
+        Frame(0.1);
+        const float x = MoveCurve(0.1f * float(frame));
+        for (AnimatedHierarchy* scene : {&quiet, &heard})
+            EXPECT_NEAR(scene->hand->GetPosition().x, 2.0f * x, 1e-4f);  // Arm's x plus Hand's
+        EXPECT_EQ(listener.ownLines.size(), 1u);
+    }
+    EXPECT_FALSE(offMainThread);
 }
 
 // Four optimized Animators with three skinned renderers each on seven

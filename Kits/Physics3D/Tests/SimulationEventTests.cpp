@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,14 @@ class EventLog : public SimulationEventCallback
 public:
     void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) override
     {
+        ++contactCalls;
         for (uint32_t i = 0; i < count; ++i)
         {
+            // Touching the ground the normal is vertical, else along x.
+            const bool onGround = header.actors[0]->getType() == kActorTypeStatic || header.actors[1]->getType() == kActorTypeStatic;
+            for (uint32_t p = 0; p < pairs[i].pointCount; ++p)
+                pointsAligned += std::fabs(onGround ? pairs[i].points[p].normal.y : pairs[i].points[p].normal.x) > 0.999f;
+            pointsSeen += pairs[i].pointCount;
             lines.push_back("contact " + Event(pairs[i].events) + Removed(pairs[i].flags & 3) +
                             (header.flags ? " actor" : ""));
             if (pairs[i].events == kPairNotifyTouchFound)
@@ -57,6 +64,8 @@ public:
     float normalY = 0.0f;
     void* firstUserData = nullptr;
     int wakes = 0, sleeps = 0;
+    int contactCalls = 0;  // one per actor pair and step
+    uint32_t pointsSeen = 0, pointsAligned = 0;  // aligned: a normal along y on the ground, else along x
 };
 
 // Asks for every contact report (found, persists, lost, contact points).
@@ -164,8 +173,14 @@ TEST_F(SimulationEventTest, TouchesOfTwoCompoundBodiesAreReportedPerShapePair)
     twoBoxes(0.0f);
     twoBoxes(1.5f)->setLinearVelocity({-1, 0, 0});
     Step(1);
-    // Each box found the ground, and the two inner boxes each other.
+    // Each box found the ground, and the two inner boxes each other: three
+    // actor pairs, each with its pairs in one call, every point with a
+    // normal of its own touch (the boxes rest square on the ground and face
+    // each other along x).
     EXPECT_EQ(std::vector<std::string>{"contact found x5"}, log.Runs());
+    EXPECT_EQ(3, log.contactCalls);
+    EXPECT_GT(log.pointsSeen, 5u);
+    EXPECT_EQ(log.pointsSeen, log.pointsAligned);
 }
 
 TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)

@@ -155,12 +155,12 @@ public:
 
     bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override
     {
-        if (!btCollisionDispatcher::needsResponse(body0, body1))
-            return false;
         // Solid objects that met push each other unless the shader left a
         // pair of theirs unsolved; most scenes never have such a pair.
         if (!m_Scene.hasUnsolvedSolidPairs())
-            return true;
+            return btCollisionDispatcher::needsResponse(body0, body1);
+        if (!btCollisionDispatcher::needsResponse(body0, body1))
+            return false;
         bool solve = false;
         ForEachShapePair(*body0, *body1, [&](Shape& shapeA, Shape& shapeB) {
             uint16_t flags = 0;

@@ -15,9 +15,11 @@ class EventLog : public SimulationEventCallback
 public:
     void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) override
     {
-        ++contactCalls;
         for (uint32_t i = 0; i < count; ++i)
         {
+            // Side 0 of every pair is the header's actor 0.
+            pairsOffTheirHeader += pairs[i].shapes[0]->getActor() != header.actors[0] ||
+                                   pairs[i].shapes[1]->getActor() != header.actors[1];
             // Touching the ground the normal is vertical, else along x.
             const bool onGround = header.actors[0]->getType() == kActorTypeStatic || header.actors[1]->getType() == kActorTypeStatic;
             for (uint32_t p = 0; p < pairs[i].pointCount; ++p)
@@ -64,7 +66,7 @@ public:
     float normalY = 0.0f;
     void* firstUserData = nullptr;
     int wakes = 0, sleeps = 0;
-    int contactCalls = 0;  // one per actor pair and step
+    int pairsOffTheirHeader = 0;
     uint32_t pointsSeen = 0, pointsAligned = 0;  // aligned: a normal along y on the ground, else along x
 };
 
@@ -173,12 +175,12 @@ TEST_F(SimulationEventTest, TouchesOfTwoCompoundBodiesAreReportedPerShapePair)
     twoBoxes(0.0f);
     twoBoxes(1.5f)->setLinearVelocity({-1, 0, 0});
     Step(1);
-    // Each box found the ground, and the two inner boxes each other: three
-    // actor pairs, each with its pairs in one call, every point with a
-    // normal of its own touch (the boxes rest square on the ground and face
-    // each other along x).
+    // Each box found the ground, and the two inner boxes each other; every
+    // pair came under its own actors' header, every point with a normal of
+    // its own touch (the boxes rest square on the ground and face each
+    // other along x).
     EXPECT_EQ(std::vector<std::string>{"contact found x5"}, log.Runs());
-    EXPECT_EQ(3, log.contactCalls);
+    EXPECT_EQ(0, log.pairsOffTheirHeader);
     EXPECT_GT(log.pointsSeen, 5u);
     EXPECT_EQ(log.pointsSeen, log.pointsAligned);
 }

@@ -163,7 +163,11 @@ BENCHMARK(BM_FixedStepsThroughTheManager)->Unit(benchmark::kMillisecond)->UseRea
 // speed for the default threshold (sqrt(2 x 0.005) m/s). Each body has a
 // box shape of its own, as each collider has: one box shared by all bodies
 // would stay in the cache through every box-box test, which no scene of
-// separate colliders gets.
+// separate colliders gets. What the engine's world adds to Bullet's step
+// and this one lacks, because the layers, materials and pair flags need
+// it: the filter for each new broadphase pair, the materials' combine for
+// each new contact point and the pair flags' test for each touching pair
+// (about 1 % of the step's instructions together).
 class BulletScene
 {
 public:

@@ -17,20 +17,25 @@ public:
     {
         for (uint32_t i = 0; i < count; ++i)
         {
-            // Side 0 of every pair is the header's actor 0.
-            pairsOffTheirHeader += pairs[i].shapes[0]->getActor() != header.actors[0] ||
-                                   pairs[i].shapes[1]->getActor() != header.actors[1];
-            // Touching the ground the normal is vertical, else along x.
-            const bool onGround = header.actors[0]->getType() == kActorTypeStatic || header.actors[1]->getType() == kActorTypeStatic;
-            for (uint32_t p = 0; p < pairs[i].pointCount; ++p)
-                pointsAligned += std::fabs(onGround ? pairs[i].points[p].normal.y : pairs[i].points[p].normal.x) > 0.999f;
-            pointsSeen += pairs[i].pointCount;
+            // A removed shape or actor is not to be read.
+            if (!(pairs[i].flags & (kContactRemovedShape0 | kContactRemovedShape1)) && !header.flags)
+                CheckPair(header, pairs[i]);
             lines.push_back("contact " + Event(pairs[i].events) + Removed(pairs[i].flags & 3) +
                             (header.flags ? " actor" : ""));
             if (pairs[i].events == kPairNotifyTouchFound)
                 pointsAtFound = pairs[i].pointCount, normalY = pairs[i].points[0].normal.y,
                 firstUserData = pairs[i].shapeUserData[0];
         }
+    }
+    // Side 0 of the pair must be the header's actor 0; touching the ground
+    // the normals are vertical, else along x.
+    void CheckPair(const ContactPairHeader& header, const ContactPair& pair)
+    {
+        pairsOffTheirHeader += pair.shapes[0]->getActor() != header.actors[0] || pair.shapes[1]->getActor() != header.actors[1];
+        const bool onGround = header.actors[0]->getType() == kActorTypeStatic || header.actors[1]->getType() == kActorTypeStatic;
+        for (uint32_t p = 0; p < pair.pointCount; ++p)
+            pointsAligned += std::fabs(onGround ? pair.points[p].normal.y : pair.points[p].normal.x) > 0.999f;
+        pointsSeen += pair.pointCount;
     }
     void onTrigger(TriggerPair* pairs, uint32_t count) override
     {

@@ -29,12 +29,6 @@ uint16_t Requested(uint16_t pairFlags, bool trigger, uint16_t event)
         return event == kPairNotifyTouchPersists ? 0 : event;
     return pairFlags & event;
 }
-
-struct ActorPairEvents
-{
-    ContactPairHeader header;
-    std::vector<ContactPair> pairs;
-};
 } // namespace
 
 ContactReporter::Touch& ContactReporter::NewTouch(Shape& a, Shape& b, uint16_t pairFlags)
@@ -51,27 +45,8 @@ ContactReporter::Touch& ContactReporter::NewTouch(Shape& a, Shape& b, uint16_t p
     touch.pairFlags = pairFlags;
     touch.trigger = touch.shapes[0]->isTrigger() || touch.shapes[1]->isTrigger();
     touch.triggerIndex = touch.shapes[0]->isTrigger() ? 0 : 1;
+    touch.firstPoint = uint32_t(m_Points.size());
     return touch;
-}
-
-void ContactReporter::SortCurrent()
-{
-    std::sort(m_Current.begin(), m_Current.end(), [](const Touch& a, const Touch& b) { return a.Of() < b.Of(); });
-    size_t kept = 0;
-    for (size_t i = 0; i < m_Current.size(); ++i)
-    {
-        if (kept > 0 && m_Current[kept - 1].Of() == m_Current[i].Of())
-        {
-            Touch& into = m_Current[kept - 1];
-            into.points.insert(into.points.end(), m_Current[i].points.begin(), m_Current[i].points.end());
-            into.contactFlags |= m_Current[i].contactFlags;
-            continue;
-        }
-        if (kept != i)
-            m_Current[kept] = std::move(m_Current[i]);
-        ++kept;
-    }
-    m_Current.resize(kept);
 }
 
 void ContactReporter::CollectPoints(const btPersistentManifold& manifold, const btCollisionObject& objectA, Shape& first,
@@ -82,19 +57,26 @@ void ContactReporter::CollectPoints(const btPersistentManifold& manifold, const 
     const bool firstIsBody0 = manifold.getBody0() == &objectA;
     const RigidActor& actor0 = *ActorOf(manifold.getBody0());
     const RigidActor& actor1 = *ActorOf(manifold.getBody1());
+    // Two objects of one shape each: every point is the pair's.
+    const bool singleShapes =
+        !manifold.getBody0()->getCollisionShape()->isCompound() && !manifold.getBody1()->getCollisionShape()->isCompound();
     for (int p = 0; p < manifold.getNumContacts(); ++p)
     {
         const btManifoldPoint& point = manifold.getContactPoint(p);
-        const Shape* shape0 = actor0.shapeOfChild(*manifold.getBody0(), point.m_index0);
-        const Shape* shape1 = actor1.shapeOfChild(*manifold.getBody1(), point.m_index1);
-        if (firstIsBody0 ? (shape0 != &first || shape1 != &second) : (shape0 != &second || shape1 != &first))
-            continue;
+        if (!singleShapes)
+        {
+            const Shape* shape0 = actor0.shapeOfChild(*manifold.getBody0(), point.m_index0);
+            const Shape* shape1 = actor1.shapeOfChild(*manifold.getBody1(), point.m_index1);
+            if (firstIsBody0 ? (shape0 != &first || shape1 != &second) : (shape0 != &second || shape1 != &first))
+                continue;
+        }
         if (!touch)
             touch = &NewTouch(first, second, pairFlags);
         const btVector3 normal = firstIsBody0 ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
         const btVector3 position = firstIsBody0 ? point.getPositionWorldOnB() : point.getPositionWorldOnA();
-        touch->points.push_back(
+        m_Points.push_back(
             {FromBullet(position), FromBullet(normal), FromBullet(normal * point.getAppliedImpulse()), point.getDistance()});
+        ++touch->pointCount;
         if (!touch->trigger)
             touch->contactFlags |= kContactHasImpulses;
     }
@@ -103,6 +85,7 @@ void ContactReporter::CollectPoints(const btPersistentManifold& manifold, const 
 void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, const ReportingPairs& pairs)
 {
     m_Current.clear();
+    m_Points.clear();
     btManifoldArray manifolds;
     // Pairs of two compounds: Bullet does not hand their manifolds out per
     // pair; they are found in the dispatcher's list instead.
@@ -138,19 +121,19 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         for (int m = 0; m < manifolds.size(); ++m)
             CollectPoints(*manifolds[m], objectA, first, second, pairFlags, touch);
     }
-    for (int m = 0; !compoundPairs.empty() && m < dispatcher.getNumManifolds(); ++m)
+    // A pair's points go into one touch, from however many manifolds.
+    for (const CompoundPair& pair : compoundPairs)
     {
-        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
-        for (const CompoundPair& pair : compoundPairs)
+        Touch* touch = nullptr;
+        for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
         {
-            const bool same = (manifold.getBody0() == pair.objectA && manifold.getBody1() == pair.objectB) ||
-                              (manifold.getBody0() == pair.objectB && manifold.getBody1() == pair.objectA);
-            Touch* touch = nullptr;
-            if (same)
+            const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+            if ((manifold.getBody0() == pair.objectA && manifold.getBody1() == pair.objectB) ||
+                (manifold.getBody0() == pair.objectB && manifold.getBody1() == pair.objectA))
                 CollectPoints(manifold, *pair.objectA, *pair.first, *pair.second, pair.pairFlags, touch);
         }
     }
-    SortCurrent();
+    std::sort(m_Current.begin(), m_Current.end(), [](const Touch& a, const Touch& b) { return a.Of() < b.Of(); });
 }
 
 template<class Removed>
@@ -198,51 +181,70 @@ void ContactReporter::ActorRemoved(const RigidActor& actor)
     MoveToLost(markRemoved);
 }
 
+void ContactReporter::AddEvent(const Touch& touch, uint16_t event, bool withPoints)
+{
+    if (!event)
+        return;
+    if (touch.trigger)
+    {
+        const int t = touch.triggerIndex;
+        m_TriggerEvents.push_back(
+            {touch.shapes[t], touch.shapeUserData[t], touch.shapes[1 - t], touch.shapeUserData[1 - t], event, touch.triggerFlags});
+        return;
+    }
+    m_ContactEvents.push_back({{touch.actors[0], touch.actors[1]},
+                               uint32_t(m_ContactEvents.size()),
+                               {{touch.actors[0], touch.actors[1]}, {touch.actorUserData[0], touch.actorUserData[1]}, touch.headerFlags},
+                               {{touch.shapes[0], touch.shapes[1]},
+                                {touch.shapeUserData[0], touch.shapeUserData[1]},
+                                event,
+                                touch.contactFlags,
+                                withPoints ? m_Points.data() + touch.firstPoint : nullptr,
+                                withPoints ? touch.pointCount : 0}});
+}
+
+void ContactReporter::SendContacts(SimulationEventCallback& callback)
+{
+    // By actor pair, each pair's events in the order they came; a group's
+    // header is its last event's.
+    std::sort(m_ContactEvents.begin(), m_ContactEvents.end(), [](const ContactEvent& a, const ContactEvent& b) {
+        return a.actors != b.actors ? a.actors < b.actors : a.order < b.order;
+    });
+    for (size_t start = 0, end; start < m_ContactEvents.size(); start = end)
+    {
+        m_GroupPairs.clear();
+        for (end = start; end < m_ContactEvents.size() && m_ContactEvents[end].actors == m_ContactEvents[start].actors; ++end)
+            m_GroupPairs.push_back(m_ContactEvents[end].pair);
+        callback.onContact(m_ContactEvents[end - 1].header, m_GroupPairs.data(), uint32_t(m_GroupPairs.size()));
+    }
+}
+
 void ContactReporter::Report(SimulationEventCallback* callback)
 {
-    std::vector<TriggerPair> triggers;
-    std::map<std::pair<RigidActor*, RigidActor*>, ActorPairEvents> contacts;
-    auto add = [&](Touch& touch, uint16_t event, bool withPoints) {
-        if (!event)
-            return;
-        if (touch.trigger)
-        {
-            const int t = touch.triggerIndex;
-            triggers.push_back({touch.shapes[t], touch.shapeUserData[t], touch.shapes[1 - t], touch.shapeUserData[1 - t],
-                                event, touch.triggerFlags});
-            return;
-        }
-        ActorPairEvents& group = contacts[{touch.actors[0], touch.actors[1]}];
-        group.header = {{touch.actors[0], touch.actors[1]}, {touch.actorUserData[0], touch.actorUserData[1]}, touch.headerFlags};
-        group.pairs.push_back({{touch.shapes[0], touch.shapes[1]},
-                               {touch.shapeUserData[0], touch.shapeUserData[1]},
-                               event,
-                               touch.contactFlags,
-                               withPoints ? touch.points.data() : nullptr,
-                               withPoints ? uint32_t(touch.points.size()) : 0});
-    };
+    m_TriggerEvents.clear();
+    m_ContactEvents.clear();
     // Both lists are sorted by shape pair: one walk finds what is new, what
     // persists and what was lost.
     auto previous = m_Previous.begin();
     for (Touch& touch : m_Current)
     {
         for (; previous != m_Previous.end() && previous->Of() < touch.Of(); ++previous)
-            add(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
+            AddEvent(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
         const bool persists = previous != m_Previous.end() && previous->Of() == touch.Of();
         if (persists)
             ++previous;
-        add(touch, Requested(touch.pairFlags, touch.trigger, persists ? kPairNotifyTouchPersists : kPairNotifyTouchFound), true);
+        AddEvent(touch, Requested(touch.pairFlags, touch.trigger, persists ? kPairNotifyTouchPersists : kPairNotifyTouchFound),
+                 true);
     }
     for (; previous != m_Previous.end(); ++previous)
-        add(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
+        AddEvent(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
     for (Touch& touch : m_RemovedLost)
-        add(touch, Requested(touch.pairFlags, touch.trigger, kPairNotifyTouchLost), false);
+        AddEvent(touch, Requested(touch.pairFlags, touch.trigger, kPairNotifyTouchLost), false);
     if (callback)
     {
-        for (auto& [actors, group] : contacts)
-            callback->onContact(group.header, group.pairs.data(), uint32_t(group.pairs.size()));
-        if (!triggers.empty())
-            callback->onTrigger(triggers.data(), uint32_t(triggers.size()));
+        SendContacts(*callback);
+        if (!m_TriggerEvents.empty())
+            callback->onTrigger(m_TriggerEvents.data(), uint32_t(m_TriggerEvents.size()));
     }
     m_RemovedLost.clear();
     m_Previous.swap(m_Current);

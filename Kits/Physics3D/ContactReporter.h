@@ -7,7 +7,6 @@
 // become lost events with their removed bits.
 // Threading: the thread that fetches the scene's results.
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -61,7 +60,18 @@ private:
         uint16_t contactFlags = 0;
         uint16_t headerFlags = 0;
         uint8_t triggerFlags = 0;
-        std::vector<ContactPoint> points;
+        // The touch's points in m_Points, for the step just collected only.
+        uint32_t firstPoint = 0;
+        uint32_t pointCount = 0;
+    };
+    // A contact event on its way to the callback, grouped by actor pair
+    // (in the order the events came) before it is sent.
+    struct ContactEvent
+    {
+        std::pair<RigidActor*, RigidActor*> actors;
+        uint32_t order;
+        ContactPairHeader header;
+        ContactPair pair;
     };
 
     Touch& NewTouch(Shape& a, Shape& b, uint16_t pairFlags);
@@ -69,15 +79,21 @@ private:
     // first point).
     void CollectPoints(const btPersistentManifold& manifold, const btCollisionObject& objectA, Shape& first, Shape& second,
                        uint16_t pairFlags, Touch*& touch);
-    // Sorts the step's touches by their shape pair and merges the points
-    // of a pair that came in more than one manifold.
-    void SortCurrent();
     template<class Removed>
     void MoveToLost(Removed isRemoved);
+    // Queues the event of a touch for Report's callback (nothing when event is 0).
+    void AddEvent(const Touch& touch, uint16_t event, bool withPoints);
+    // Sends the queued contact events, one call per actor pair.
+    void SendContacts(SimulationEventCallback& callback);
 
     // Sorted by shape pair (m_Current once collected); reused step after step.
     std::vector<Touch> m_Previous;
     std::vector<Touch> m_Current;
     std::vector<Touch> m_RemovedLost;
+    std::vector<ContactPoint> m_Points;  // the points of m_Current's touches
+    // Report's buffers, kept for their capacity.
+    std::vector<TriggerPair> m_TriggerEvents;
+    std::vector<ContactEvent> m_ContactEvents;
+    std::vector<ContactPair> m_GroupPairs;
 };
 } // namespace physics3d

@@ -1,7 +1,5 @@
 #include "Kits/Physics3D/Material.h"
 
-#include <algorithm>
-
 #include "Kits/Physics3D/Physics.h"
 
 namespace physics3d
@@ -53,16 +51,5 @@ void Material::release()
 {
     m_Physics.forgetMaterial(*this);
     delete this;
-}
-
-float Material::Combine(float a, int32_t modeA, float b, int32_t modeB)
-{
-    switch (std::max(modeA, modeB))
-    {
-        case kCombineMin: return std::min(a, b);
-        case kCombineMultiply: return a * b;
-        case kCombineMax: return std::max(a, b);
-        default: return 0.5f * (a + b);
-    }
 }
 } // namespace physics3d

@@ -3,6 +3,7 @@
 // other shape's. Created by Physics (at most 65535 live at once); shapes
 // refer to it without owning it.
 // Threading: main thread, not during a simulate/fetchResults window.
+#include <algorithm>
 #include <cstdint>
 
 #include "Kits/Physics3D/Foundation.h"
@@ -29,8 +30,18 @@ public:
     void release();
 
     // The combined value of two materials' coefficients under the mode that
-    // wins: the larger mode number of the two.
-    static float Combine(float a, int32_t modeA, float b, int32_t modeB);
+    // wins: the larger mode number of the two. Inline: it runs for every new
+    // contact point.
+    static float Combine(float a, int32_t modeA, float b, int32_t modeB)
+    {
+        switch (std::max(modeA, modeB))
+        {
+            case kCombineMin: return std::min(a, b);
+            case kCombineMultiply: return a * b;
+            case kCombineMax: return std::max(a, b);
+            default: return 0.5f * (a + b);
+        }
+    }
 
 private:
     friend class Physics;

@@ -628,13 +628,19 @@ void RigidDynamic::prepareStep(float dt)
                         m_PendingAngularAcceleration.y != 0.0f || m_PendingAngularAcceleration.z != 0.0f;
     if (!pushed && isSleeping())
         return;
-    btVector3 linear = body().getLinearVelocity() + ToBullet(m_PendingLinearAcceleration) * dt;
-    btVector3 angular = body().getAngularVelocity() + ToBullet(m_PendingAngularAcceleration) * dt;
-    m_PendingLinearAcceleration = Vec3();
-    m_PendingAngularAcceleration = Vec3();
+    btRigidBody& rigid = body();
+    if (pushed)
+    {
+        rigid.setLinearVelocity(rigid.getLinearVelocity() + ToBullet(m_PendingLinearAcceleration) * dt);
+        rigid.setAngularVelocity(rigid.getAngularVelocity() + ToBullet(m_PendingAngularAcceleration) * dt);
+        m_PendingLinearAcceleration = Vec3();
+        m_PendingAngularAcceleration = Vec3();
+    }
     // Damping as a rate per second; Bullet's own damping would clamp any
     // coefficient above 1 to a dead stop.
-    body().setLinearVelocity(linear * std::max(0.0f, 1.0f - m_LinearDamping * dt));
-    body().setAngularVelocity(angular * std::max(0.0f, 1.0f - m_AngularDamping * dt));
+    if (m_LinearDamping > 0.0f)
+        rigid.setLinearVelocity(rigid.getLinearVelocity() * std::max(0.0f, 1.0f - m_LinearDamping * dt));
+    if (m_AngularDamping > 0.0f)
+        rigid.setAngularVelocity(rigid.getAngularVelocity() * std::max(0.0f, 1.0f - m_AngularDamping * dt));
 }
 } // namespace physics3d

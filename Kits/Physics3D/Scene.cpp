@@ -4,6 +4,7 @@
 #include <new>
 
 #include "BulletCollision/BroadphaseCollision/btDbvtBroadphase.h"
+#include "BulletCollision/BroadphaseCollision/btOverlappingPairCache.h"
 #include "BulletCollision/CollisionDispatch/btCollisionDispatcher.h"
 #include "BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h"
 #include "BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h"
@@ -128,6 +129,21 @@ private:
     Scene& m_Scene;
 };
 
+// The broadphase hands over every overlap of a moved body each step, most
+// of them pairs it keeps already. Bullet keeps a kept pair whatever the
+// filter would say later (a pair only goes when the bounds part), so the
+// filter runs for new pairs only.
+class FilterNewPairsCache : public btHashedOverlappingPairCache
+{
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override
+    {
+        if (btBroadphasePair* kept = btHashedOverlappingPairCache::findPair(proxy0, proxy1))
+            return kept;
+        return btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    }
+};
+
 // Only pairs whose flags ask for contact solving push each other.
 class PairFlagDispatcher : public btCollisionDispatcher
 {
@@ -139,12 +155,12 @@ public:
 
     bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override
     {
-        if (!btCollisionDispatcher::needsResponse(body0, body1))
-            return false;
         // Solid objects that met push each other unless the shader left a
         // pair of theirs unsolved; most scenes never have such a pair.
         if (!m_Scene.hasUnsolvedSolidPairs())
-            return true;
+            return btCollisionDispatcher::needsResponse(body0, body1);
+        if (!btCollisionDispatcher::needsResponse(body0, body1))
+            return false;
         bool solve = false;
         ForEachShapePair(*body0, *body1, [&](Shape& shapeA, Shape& shapeB) {
             uint16_t flags = 0;
@@ -240,13 +256,15 @@ private:
 struct SceneWorld
 {
     explicit SceneWorld(Scene& scene)
-        : dispatcher(&configuration, scene), filter(scene), world(&dispatcher, &broadphase, &solver, &configuration)
+        : dispatcher(&configuration, scene), broadphase(&pairCache), filter(scene),
+          world(&dispatcher, &broadphase, &solver, &configuration)
     {
         world.getPairCache()->setOverlapFilterCallback(&filter);
     }
 
     btDefaultCollisionConfiguration configuration;
     PairFlagDispatcher dispatcher;
+    FilterNewPairsCache pairCache;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     ShaderPairFilter filter;

@@ -82,14 +82,6 @@ MessageCallback MessageForwarder::HandlerFor(int messageID) const
     return generalHandler;
 }
 
-bool MessageHandler::HasMessageCallback(int classID, int messageID) const
-{
-    if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)
-        return false;
-    size_t bit = size_t(messageID) * m_ClassCount + classID;
-    return (m_Supported[bit >> 5] >> (bit & 31)) & 1u;
-}
-
 void MessageHandler::SetMessageEnabled(int classID, int messageID, bool enabled)
 {
     if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)

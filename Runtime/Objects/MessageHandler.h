@@ -52,8 +52,15 @@ struct MessageForwarder
 class MessageHandler
 {
 public:
-    // Whether objects of classID handle the message.
-    bool HasMessageCallback(int classID, int messageID) const;
+    // Whether objects of classID handle the message (inline: every message
+    // sent to a game object asks it once a component).
+    bool HasMessageCallback(int classID, int messageID) const
+    {
+        if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)
+            return false;
+        const size_t bit = size_t(messageID) * m_ClassCount + classID;
+        return (m_Supported[bit >> 5] >> (bit & 31)) & 1u;
+    }
     // Sets or clears the class's bit of the message, so that a module can
     // silence a message for a class for a while. IDs out of range, and
     // setting the bit of a class without a handler, do nothing.

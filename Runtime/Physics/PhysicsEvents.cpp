@@ -122,6 +122,11 @@ void PhysicsManager::onContact(const physics3d::ContactPairHeader& header, const
             record.collider1 = static_cast<Collider*>(pair.shapeUserData[1]);
         }
         const bool impulses = (pair.flags & physics3d::kContactHasImpulses) != 0;
+        if (!m_SpareContactPoints.empty())
+        {
+            record.points.swap(m_SpareContactPoints.back());
+            m_SpareContactPoints.pop_back();
+        }
         record.points.reserve(pair.pointCount);
         for (uint32_t p = 0; pair.points && p < pair.pointCount; ++p)
         {
@@ -225,6 +230,11 @@ void PhysicsManager::SendContactMessages()
                 receiver->SendMessage(step.message, data);
             }
         }
+    for (CollisionRecord& record : m_CollisionRecords)
+    {
+        record.points.clear();
+        m_SpareContactPoints.push_back(std::move(record.points));
+    }
     m_CollisionRecords.clear();
 }
 

@@ -242,6 +242,8 @@ private:
     List<DeferredColliderMessage> m_DeferredColliderMessages;
     std::vector<TriggerEvent> m_TriggerEvents;
     std::vector<CollisionRecord> m_CollisionRecords;
+    // Point lists of records already sent, emptied, kept for their capacity.
+    std::vector<std::vector<ContactPointRecord>> m_SpareContactPoints;
     std::vector<int> m_BrokenJoints;
     std::vector<int> m_ColliderClassIDs;
     bool m_RigidbodyClassRegistered = false;

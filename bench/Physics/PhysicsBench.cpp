@@ -160,18 +160,24 @@ BENCHMARK(BM_FixedStepsThroughTheManager)->Unit(benchmark::kMillisecond)->UseRea
 // dynamic tree broadphase, the sequential impulse solver with ten passes,
 // a contact friction of 0.6 (the default material's; Bullet multiplies the
 // two bodies' frictions), an angular drag of 0.05 and the kit's sleeping
-// speed for the default threshold (sqrt(2 x 0.005) m/s).
+// speed for the default threshold (sqrt(2 x 0.005) m/s). Each body has a
+// box shape of its own, as each collider has: one box shared by all bodies
+// would stay in the cache through every box-box test, which no scene of
+// separate colliders gets. What the engine's world adds to Bullet's step
+// and this one lacks, because the layers, materials and pair flags need
+// it: the filter for each new broadphase pair, the materials' combine for
+// each new contact point and the pair flags' test for each touching pair
+// (about 1 % of the step's instructions together).
 class BulletScene
 {
 public:
-    BulletScene() : m_Dispatcher(&m_Configuration), m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration),
-                    m_Ground(btVector3(20, 0.5f, 20)), m_Box(btVector3(kHalfSize, kHalfSize, kHalfSize))
+    BulletScene() : m_Dispatcher(&m_Configuration), m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration)
     {
         m_World.setGravity(btVector3(0, -9.81f, 0));
         m_World.getSolverInfo().m_numIterations = 10;
-        Add(m_Ground, 0.0f, btVector3(3.5f, -0.5f, 3.5f));
+        Add(btVector3(20, 0.5f, 20), 0.0f, btVector3(3.5f, -0.5f, 3.5f));
         for (int i = 0; i < kBoxes; ++i)
-            Add(m_Box, 1.0f, BoxPosition(i));
+            Add(btVector3(kHalfSize, kHalfSize, kHalfSize), 1.0f, BoxPosition(i));
     }
     ~BulletScene()
     {
@@ -181,8 +187,9 @@ public:
     void Step() { m_World.stepSimulation(kStep, 0, kStep); }
 
 private:
-    void Add(btBoxShape& shape, float mass, const btVector3& position)
+    void Add(const btVector3& halfExtents, float mass, const btVector3& position)
     {
+        btBoxShape& shape = *m_Shapes.emplace_back(std::make_unique<btBoxShape>(halfExtents));
         btVector3 inertia(0, 0, 0);
         if (mass > 0.0f)
             shape.calculateLocalInertia(mass, inertia);
@@ -201,7 +208,7 @@ private:
     btDbvtBroadphase m_Broadphase;
     btSequentialImpulseConstraintSolver m_Solver;
     btDiscreteDynamicsWorld m_World;
-    btBoxShape m_Ground, m_Box;
+    std::vector<std::unique_ptr<btBoxShape>> m_Shapes;  // the ground's first, then one a box
     std::vector<std::unique_ptr<btRigidBody>> m_Bodies;
 };
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,25 @@ public:
     {
         for (uint32_t i = 0; i < count; ++i)
         {
+            // A removed shape or actor is not to be read.
+            if (!(pairs[i].flags & (kContactRemovedShape0 | kContactRemovedShape1)) && !header.flags)
+                CheckPair(header, pairs[i]);
             lines.push_back("contact " + Event(pairs[i].events) + Removed(pairs[i].flags & 3) +
                             (header.flags ? " actor" : ""));
             if (pairs[i].events == kPairNotifyTouchFound)
                 pointsAtFound = pairs[i].pointCount, normalY = pairs[i].points[0].normal.y,
                 firstUserData = pairs[i].shapeUserData[0];
         }
+    }
+    // Side 0 of the pair must be the header's actor 0; touching the ground
+    // the normals are vertical, else along x.
+    void CheckPair(const ContactPairHeader& header, const ContactPair& pair)
+    {
+        pairsOffTheirHeader += pair.shapes[0]->getActor() != header.actors[0] || pair.shapes[1]->getActor() != header.actors[1];
+        const bool onGround = header.actors[0]->getType() == kActorTypeStatic || header.actors[1]->getType() == kActorTypeStatic;
+        for (uint32_t p = 0; p < pair.pointCount; ++p)
+            pointsAligned += std::fabs(onGround ? pair.points[p].normal.y : pair.points[p].normal.x) > 0.999f;
+        pointsSeen += pair.pointCount;
     }
     void onTrigger(TriggerPair* pairs, uint32_t count) override
     {
@@ -57,6 +71,8 @@ public:
     float normalY = 0.0f;
     void* firstUserData = nullptr;
     int wakes = 0, sleeps = 0;
+    int pairsOffTheirHeader = 0;
+    uint32_t pointsSeen = 0, pointsAligned = 0;  // aligned: a normal along y on the ground, else along x
 };
 
 // Asks for every contact report (found, persists, lost, contact points).
@@ -164,8 +180,14 @@ TEST_F(SimulationEventTest, TouchesOfTwoCompoundBodiesAreReportedPerShapePair)
     twoBoxes(0.0f);
     twoBoxes(1.5f)->setLinearVelocity({-1, 0, 0});
     Step(1);
-    // Each box found the ground, and the two inner boxes each other.
+    // Each box found the ground, and the two inner boxes each other; every
+    // pair came under its own actors' header, every point with a normal of
+    // its own touch (the boxes rest square on the ground and face each
+    // other along x).
     EXPECT_EQ(std::vector<std::string>{"contact found x5"}, log.Runs());
+    EXPECT_EQ(0, log.pairsOffTheirHeader);
+    EXPECT_GT(log.pointsSeen, 5u);
+    EXPECT_EQ(log.pointsSeen, log.pointsAligned);
 }
 
 TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)

@@ -51,20 +51,37 @@ void AddToEachVector(Vector3f* vectors, size_t n, const Vector3f& step)
         vectors[i] += step;
 }
 
-void IntegratePositions(Vector3f* position, const Vector3f* velocity, const Vector3f* animated, size_t n, float dt)
+namespace ParticleKernelDetail
 {
-    const PK::Lanes step = {dt, dt, dt, dt};
+// With AtRest the animated velocities are +0: adding a +0 lane turns a -0
+// velocity into +0, as adding the stored +0 does.
+template<bool AtRest>
+void Integrate(Vector3f* position, const Vector3f* velocity, const Vector3f* animated, size_t n, float dt)
+{
+    const Lanes step = {dt, dt, dt, dt};
+    const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
     size_t i = 0;
-    for (; i + PK::kBlock <= n; i += PK::kBlock)
+    for (; i + kBlock <= n; i += kBlock)
     {
-        char* p = PK::Bytes(position + i);
-        const char* v = PK::Bytes(velocity + i);
-        const char* a = PK::Bytes(animated + i);
+        char* p = Bytes(position + i);
+        const char* v = Bytes(velocity + i);
         for (size_t lane = 0; lane < 48; lane += 16)
-            PK::Store(p + lane, PK::Load(p + lane) + (PK::Load(v + lane) + PK::Load(a + lane)) * step);
+        {
+            const Lanes a = AtRest ? zero : Load(Bytes(animated + i) + lane);
+            Store(p + lane, Load(p + lane) + (Load(v + lane) + a) * step);
+        }
     }
     for (; i < n; ++i)
-        position[i] += (velocity[i] + animated[i]) * dt;
+        position[i] += (velocity[i] + (AtRest ? Vector3f::zero : animated[i])) * dt;
+}
+} // namespace ParticleKernelDetail
+
+void IntegratePositions(Vector3f* position, const Vector3f* velocity, const Vector3f* animated, size_t n, float dt)
+{
+    if (animated == nullptr)
+        PK::Integrate<true>(position, velocity, nullptr, n, dt);
+    else
+        PK::Integrate<false>(position, velocity, animated, n, dt);
 }
 
 void AgeParticles(float* age, const float* inverseLifetime, size_t n, float ageStep)

@@ -14,7 +14,8 @@
 
 // vectors[i] += step for i in [0, n).
 void AddToEachVector(Vector3f* vectors, size_t n, const Vector3f& step);
-// position[i] += (velocity[i] + animated[i]) x dt for i in [0, n).
+// position[i] += (velocity[i] + animated[i]) x dt for i in [0, n); a null
+// `animated` stands for +0 everywhere (and is not read).
 void IntegratePositions(Vector3f* position, const Vector3f* velocity, const Vector3f* animated, size_t n, float dt);
 // age[i] += ageStep x inverseLifetime[i] for i in [0, n).
 void AgeParticles(float* age, const float* inverseLifetime, size_t n, float ageStep);

@@ -346,9 +346,11 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t from, float 
     }
     buffer.SetSize(count);
 
+    // No module of the step animated the velocities: they are not read.
     if (from < count)
         IntegratePositions(buffer.position.data() + from, buffer.velocity.data() + from,
-                           buffer.animatedVelocity.data() + from, count - from, dt);
+                           buffer.IsAnimatedVelocityZero(count) ? nullptr : buffer.animatedVelocity.data() + from,
+                           count - from, dt);
     if (buffer.usesAngularVelocity)
     {
         float* rotation = buffer.rotation.data();

@@ -156,7 +156,7 @@ void InitialModule::Update(const Vector3f& gravity, ParticleBuffer& buffer, size
     }
     else if (from < to)
     {
-        std::memset(static_cast<void*>(buffer.animatedVelocity.data() + from), 0, (to - from) * sizeof(Vector3f));
+        buffer.ClearAnimatedVelocity(from, to);
         if (buffer.usesAngularVelocity)
             std::memset(buffer.angularVelocity.data() + from, 0, (to - from) * sizeof(float));
     }

@@ -360,6 +360,7 @@ void BM_WorldCollisionFrame(benchmark::State& state)
     system.GetCollisionModule().enabled = true;
     system.GetCollisionModule().type = 1;
     system.GetCollisionModule().quality = 1;
+    system.GetCollisionModule().voxelSize = 10.0f;
     system.AwakeAfterLoad(kDidLoadFromFile);
     // The default quality level's budget.
     system.collisionBudget = 256;

@@ -57,6 +57,12 @@ inline CollisionCacheCell CalculateCollisionCacheCell(const Vector3f& position, 
                               FloorToCollisionCacheCoordinate(position.z / cellSize)};
 }
 
+// The smallest float v (-infinity included) with floor(v / divisor) >= coordinate
+// as FloorToCollisionCacheCoordinate computes it, found by halving over the
+// ordered floats; NaN when no float reaches the coordinate or the divisor
+// is not a positive finite float.
+float LowestInCollisionCacheCoordinate(int32_t coordinate, float divisor);
+
 // 0/1: +x/-x dominant, 2/3: +y/-y, 4/5: +z/-z; ties go to x before y before
 // z; a zero vector gives 1.
 inline int CalculateCollisionCacheDirectionClass(const Vector3f& direction)

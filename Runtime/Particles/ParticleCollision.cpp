@@ -38,12 +38,55 @@ struct CollisionResult
     }
 };
 
-struct QueryCounts
+// Whether a particle at p moving with v meets the result's plane in this
+// step, and its contact point. Against world planes the step's motion must
+// cross a cached plane downwards within the step (a plane queried in this
+// step is met wherever it lies along the motion); a motion parallel to the
+// plane never crosses it. Against transform planes the particle must be
+// within its radius while moving. Computed without branches, so that the
+// test of every particle costs no mispredictions.
+[[gnu::always_inline]] inline bool MeetsPlane(const CollisionResult& result, bool world, const Vector3f& p, const Vector3f& v, float dt,
+                       float radius, Vector3f& contact)
 {
-    int64_t rays = 0;
-    int64_t cached = 0;
-    int64_t planes = 0;
-};
+    const Vector3f n = result.normal;
+    const float d = result.distance;
+    const bool plane = d != kNoCollision;
+    if (world)
+    {
+        const Vector3f motion = v * dt;
+        const float along = Dot(n, motion);
+        const float t = -(d + Dot(n, p - motion)) / along;
+        contact = (p - motion) + motion * t + n * radius;
+        const bool exact = result.IsExact();
+        const bool parallel = std::fabs(along) < kGrazingEpsilon;
+        const bool away = (along >= 0.0f) & !exact;
+        const bool outside = !exact & ((t < 0.0f) | (t > 1.0f));
+        return plane & !parallel & !away & !outside;
+    }
+    const float signedDistance = d + Dot(n, p);
+    const float normalSpeed = Dot(n, v);
+    contact = p + v * (-(signedDistance - radius) / normalSpeed);
+    return plane & !((signedDistance > radius) | (normalSpeed == 0.0f));
+}
+
+// Appends to `hits` the particles of [from, to) that meet the plane of
+// results[planeOf[i]], in index order; answers their number. A null
+// `animated` is +0 for every particle.
+template<bool World>
+size_t CollectMeetingParticles(const CollisionResult* results, const uint32_t* planeOf, const Vector3f* position,
+                               const Vector3f* velocity, const Vector3f* animated, size_t from, size_t to, float dt,
+                               float radius, uint32_t* hits)
+{
+    size_t n = 0;
+    for (size_t i = from; i < to; ++i)
+    {
+        const Vector3f v = velocity[i] + (animated ? animated[i] : Vector3f::zero);
+        Vector3f contact;
+        hits[n] = uint32_t(i);
+        n += MeetsPlane(results[planeOf[i]], World, position[i], v, dt, radius, contact);
+    }
+    return n;
+}
 } // namespace
 
 uint32_t PackCollisionColliderID(int32_t colliderID, bool exact)
@@ -74,8 +117,16 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     // Index 0 is no plane.
     std::vector<CollisionResult> results(1);
     std::vector<uint32_t>& planeOf = m_CollisionPlaneOf;
-    planeOf.assign(count, 0);
-    QueryCounts counts;
+    // Every index from `first` on is written below.
+    planeOf.resize(count);
+    int64_t rays = 0;
+
+    // The velocity of the step (adding +0 is what adding a stored zero
+    // animated velocity does).
+    const Vector3f* animated = buffer.IsAnimatedVelocityZero(count) ? nullptr : buffer.animatedVelocity.data();
+    auto velocityOf = [&buffer, animated](size_t i) {
+        return buffer.velocity[i] + (animated ? animated[i] : Vector3f::zero);
+    };
     if (!world)
     {
         const int planeCount = module.GetFramePlaneCount();
@@ -88,12 +139,12 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         }
         for (size_t i = first; i < count; ++i)
         {
+            planeOf[i] = 0;
             for (int k = 0; k < planeCount; ++k)
             {
                 if (module.GetFramePlane(k).GetDistanceToPoint(buffer.position[i]) <= module.particleRadius)
                 {
                     planeOf[i] = uint32_t(k + 1);
-                    counts.planes += 1;
                     break;
                 }
             }
@@ -104,6 +155,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         const size_t windowEnd = useCache ? size_t(std::min<int64_t>(int64_t(count), int64_t(window) + budget)) : count;
         const size_t windowStart = useCache ? window : first;
         auto motion = [&](size_t i) { return (buffer.velocity[i] + buffer.animatedVelocity[i]) * dt; };
+        std::fill(planeOf.begin() + std::ptrdiff_t(windowStart), planeOf.begin() + std::ptrdiff_t(windowEnd), 0u);
 
         dynamic_array<RaySegment> segments(kMemTempAlloc);
         segments.reserve(windowEnd > windowStart ? windowEnd - windowStart : 0);
@@ -124,7 +176,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
             }
             segments.push_back(RaySegment{unsigned(i), start, end});
         }
-        counts.rays = int64_t(segments.size());
+        rays = int64_t(segments.size());
         if (!segments.empty())
         {
             dynamic_array<RaySegmentHit> hits(kMemTempAlloc);
@@ -158,35 +210,28 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         if (useCache)
         {
             CollisionCacheFinder finder(module.voxelCache, cellSize);
-            const CollisionCacheEntry* lastEntry = nullptr;
+            // One result per cache entry the finder meets in a cell.
+            auto resultOf = [&results](const CollisionCacheEntry& entry) {
+                CollisionResult& result = results.emplace_back();
+                result.normal = entry.plane.normal;
+                result.distance = entry.plane.distance;
+                result.SetCollider(entry.colliderInstanceID, false);
+                result.bodyInstanceID = entry.bodyInstanceID;
+                return uint32_t(results.size() - 1);
+            };
             // toWorld takes a point of the simulation space to the world's
             // (a separate loop for each space keeps the identity free).
             auto lookUpOutsideWindow = [&](auto toWorld) {
                 const size_t ranges[2][2] = {{first, windowStart}, {windowEnd, count}};
-                int64_t cached = 0;
                 for (const auto& range : ranges)
                 {
                     for (size_t i = range[0]; i < range[1]; ++i)
                     {
-                        const Vector3f start = toWorld(buffer.position[i] - motion(i));
+                        const Vector3f start = toWorld(buffer.position[i] - velocityOf(i) * dt);
                         const Vector3f end = toWorld(buffer.position[i]);
-                        const CollisionCacheEntry* entry = finder.Find(start, end - start);
-                        if (!entry)
-                            continue;
-                        if (entry != lastEntry)
-                        {
-                            CollisionResult& result = results.emplace_back();
-                            result.normal = entry->plane.normal;
-                            result.distance = entry->plane.distance;
-                            result.SetCollider(entry->colliderInstanceID, false);
-                            result.bodyInstanceID = entry->bodyInstanceID;
-                            lastEntry = entry;
-                        }
-                        planeOf[i] = uint32_t(results.size() - 1);
-                        ++cached;
+                        planeOf[i] = finder.FindNumber(start, end - start, resultOf);
                     }
                 }
-                counts.cached = cached;
             };
             if (local)
                 lookUpOutsideWindow([&s](const Vector3f& p) { return s.localToWorld.MultiplyPoint3(p); });
@@ -200,58 +245,31 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     }
 
     s.collisionRayCursor = budget + int64_t(window);
-    s.collisionBudget = std::max<int64_t>(budget - counts.rays, 0);
-    if (counts.rays + counts.cached + counts.planes == 0)
+    s.collisionBudget = std::max<int64_t>(budget - rays, 0);
+    // The particles that meet their plane in this step, in index order: the
+    // test has no branch per particle, the response runs for these only.
+    const float radius = world ? kWorldContactOffset : module.particleRadius;
+    std::vector<uint32_t>& hits = m_CollisionHits;
+    hits.resize(count - first);
+    const auto collect = world ? CollectMeetingParticles<true> : CollectMeetingParticles<false>;
+    size_t hitCount = collect(results.data(), planeOf.data(), buffer.position.data(), buffer.velocity.data(), animated,
+                              first, count, dt, radius, hits.data());
+    if (hitCount == 0)
         return;
 
-    const float radius = world ? kWorldContactOffset : module.particleRadius;
     const float keep = 1.0f - module.dampen;
     const float flatten = 1.0f - module.bounce;
     const float killSpeedSquared = module.minKillSpeed * module.minKillSpeed;
     const std::vector<SubEmitterSnapshot>& collisionTargets = m_SubEmitters[SubModule::kCollision];
-    for (size_t i = first; i < count;)
+    for (size_t next = 0; next < hitCount;)
     {
+        const size_t i = hits[next];
         const CollisionResult result = results[planeOf[i]];
-        if (result.distance == kNoCollision)
-        {
-            ++i;
-            continue;
-        }
         const Vector3f n = result.normal;
-        const float d = result.distance;
         const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
         const Vector3f p = buffer.position[i];
         Vector3f contact;
-        if (world)
-        {
-            const Vector3f motion = v * dt;
-            const float along = Dot(n, motion);
-            // A motion parallel to the plane never crosses it (and has no
-            // crossing point to divide out).
-            if (std::fabs(along) < kGrazingEpsilon || (along >= 0.0f && !result.IsExact()))
-            {
-                ++i;
-                continue;
-            }
-            const float t = -(d + Dot(n, p - motion)) / along;
-            if (!result.IsExact() && (t < 0.0f || t > 1.0f))
-            {
-                ++i;
-                continue;
-            }
-            contact = (p - motion) + motion * t + n * radius;
-        }
-        else
-        {
-            const float signedDistance = d + Dot(n, p);
-            const float normalSpeed = Dot(n, v);
-            if (signedDistance > radius || normalSpeed == 0.0f)
-            {
-                ++i;
-                continue;
-            }
-            contact = p + v * (-(signedDistance - radius) / normalSpeed);
-        }
+        MeetsPlane(result, world, p, v, dt, radius, contact);
 
         const Vector3f rest = p - contact;
         const Vector3f mirroredRest = (rest - n * (2.0f * Dot(rest, n))) * keep;
@@ -279,11 +297,19 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         const Vector3f after = buffer.velocity[i] + buffer.animatedVelocity[i];
         if (buffer.agePercent[i] > 100.0f || Dot(after, after) < killSpeedSquared)
         {
+            // The last particle moves into slot i; when it meets its plane
+            // too (the last hit, as the hits are in index order), it is
+            // answered there next.
+            const bool lastMeets = hitCount > next + 1 && hits[hitCount - 1] == count - 1;
             planeOf[i] = planeOf[count - 1];
             KillParticle(buffer, i, count);
+            if (lastMeets)
+                --hitCount;
+            else
+                ++next;
             continue;
         }
-        ++i;
+        ++next;
     }
     buffer.SetSize(count);
     if (buffer.usesCollisionEvents)

@@ -280,4 +280,6 @@ private:
     // The collision step's plane index of each particle (its scratch, kept
     // so that the update job does not allocate it every step).
     std::vector<uint32_t> m_CollisionPlaneOf;
+    // And the indices of the particles that meet their plane in the step.
+    std::vector<uint32_t> m_CollisionHits;
 };

@@ -178,6 +178,7 @@ void CollisionCacheFinder::FindNew(const Vector3f& position)
         m_Span[axis] = CellSpan(coordinate, divisors[axis], next ? m_Span[axis] : none, before ? m_Span[axis] : none);
         *coordinates[axis] = coordinate;
         m_Known = 0;
+        m_Numbered = 0;
     }
     m_HasCell = true;
 }

@@ -39,14 +39,14 @@ struct CollisionResult
 };
 
 // Whether a particle at p moving with v meets the result's plane in this
-// step, and its contact point. Against world planes the step's motion must
-// cross a cached plane downwards within the step (a plane queried in this
-// step is met wherever it lies along the motion); a motion parallel to the
-// plane never crosses it. Against transform planes the particle must be
-// within its radius while moving. Computed without branches, so that the
-// test of every particle costs no mispredictions.
-[[gnu::always_inline]] inline bool MeetsPlane(const CollisionResult& result, bool world, const Vector3f& p, const Vector3f& v, float dt,
-                       float radius, Vector3f& contact)
+// step. Against world planes the step's motion must cross a cached plane
+// downwards within the step, at t in [0, 1] of the motion (a plane queried
+// in this step is met wherever it lies along the motion); a motion parallel
+// to the plane never crosses it. Against transform planes the particle must
+// be within its radius while moving. Computed without branches, so that
+// the test of every particle costs no mispredictions.
+[[gnu::always_inline]] inline bool MeetsPlane(const CollisionResult& result, bool world, const Vector3f& p,
+                                              const Vector3f& v, float dt, float radius)
 {
     const Vector3f n = result.normal;
     const float d = result.distance;
@@ -56,7 +56,6 @@ struct CollisionResult
         const Vector3f motion = v * dt;
         const float along = Dot(n, motion);
         const float t = -(d + Dot(n, p - motion)) / along;
-        contact = (p - motion) + motion * t + n * radius;
         const bool exact = result.IsExact();
         const bool parallel = std::fabs(along) < kGrazingEpsilon;
         const bool away = (along >= 0.0f) & !exact;
@@ -65,8 +64,23 @@ struct CollisionResult
     }
     const float signedDistance = d + Dot(n, p);
     const float normalSpeed = Dot(n, v);
-    contact = p + v * (-(signedDistance - radius) / normalSpeed);
     return plane & !((signedDistance > radius) | (normalSpeed == 0.0f));
+}
+
+// Where a particle that meets the plane (MeetsPlane) touches it.
+inline Vector3f ContactPoint(const CollisionResult& result, bool world, const Vector3f& p, const Vector3f& v,
+                             float dt, float radius)
+{
+    const Vector3f n = result.normal;
+    const float d = result.distance;
+    if (world)
+    {
+        const Vector3f motion = v * dt;
+        const float t = -(d + Dot(n, p - motion)) / Dot(n, motion);
+        return (p - motion) + motion * t + n * radius;
+    }
+    const float signedDistance = d + Dot(n, p);
+    return p + v * (-(signedDistance - radius) / Dot(n, v));
 }
 
 // Appends to `hits` the particles of [from, to) that meet the plane of
@@ -81,9 +95,33 @@ size_t CollectMeetingParticles(const CollisionResult* results, const uint32_t* p
     for (size_t i = from; i < to; ++i)
     {
         const Vector3f v = velocity[i] + (animated ? animated[i] : Vector3f::zero);
-        Vector3f contact;
         hits[n] = uint32_t(i);
-        n += MeetsPlane(results[planeOf[i]], World, position[i], v, dt, radius, contact);
+        n += MeetsPlane(results[planeOf[i]], World, position[i], v, dt, radius);
+    }
+    return n;
+}
+
+// The same for the particles [from, to) outside the ray window, each first
+// looked up in the cache (its plane's index into `results`, which the
+// finder's `number` may append to, goes to planeOf). toWorld takes a point
+// of the simulation space to the world's.
+template<class ToWorld, class Number>
+size_t LookUpAndCollectMeetingParticles(CollisionCacheFinder& finder, Number number,
+                                        const std::vector<CollisionResult>& results, uint32_t* planeOf,
+                                        const Vector3f* position, const Vector3f* velocity,
+                                        const Vector3f* animated, size_t from, size_t to, float dt, float radius,
+                                        uint32_t* hits, ToWorld toWorld)
+{
+    size_t n = 0;
+    for (size_t i = from; i < to; ++i)
+    {
+        const Vector3f v = velocity[i] + (animated ? animated[i] : Vector3f::zero);
+        const Vector3f start = toWorld(position[i] - v * dt);
+        const Vector3f end = toWorld(position[i]);
+        const uint32_t index = finder.FindNumber(start, end - start, number);
+        planeOf[i] = index;
+        hits[n] = uint32_t(i);
+        n += MeetsPlane(results[index], true, position[i], v, dt, radius);
     }
     return n;
 }
@@ -124,8 +162,17 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     // The velocity of the step (adding +0 is what adding a stored zero
     // animated velocity does).
     const Vector3f* animated = buffer.IsAnimatedVelocityZero(count) ? nullptr : buffer.animatedVelocity.data();
-    auto velocityOf = [&buffer, animated](size_t i) {
-        return buffer.velocity[i] + (animated ? animated[i] : Vector3f::zero);
+
+    // The particles that meet their plane in this step, in index order: the
+    // test has no branch per particle, the response runs for these only.
+    const float radius = world ? kWorldContactOffset : module.particleRadius;
+    std::vector<uint32_t>& hits = m_CollisionHits;
+    hits.resize(count - first);
+    size_t hitCount = 0;
+    auto collect = [&](size_t from, size_t to) {
+        const auto range = world ? CollectMeetingParticles<true> : CollectMeetingParticles<false>;
+        hitCount += range(results.data(), planeOf.data(), buffer.position.data(), buffer.velocity.data(), animated,
+                          from, to, dt, radius, hits.data() + hitCount);
     };
     if (!world)
     {
@@ -149,6 +196,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
                 }
             }
         }
+        collect(first, count);
     }
     else if (IRaycast* raycast = GetIRaycast())
     {
@@ -221,22 +269,24 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
             };
             // toWorld takes a point of the simulation space to the world's
             // (a separate loop for each space keeps the identity free).
-            auto lookUpOutsideWindow = [&](auto toWorld) {
-                const size_t ranges[2][2] = {{first, windowStart}, {windowEnd, count}};
-                for (const auto& range : ranges)
-                {
-                    for (size_t i = range[0]; i < range[1]; ++i)
-                    {
-                        const Vector3f start = toWorld(buffer.position[i] - velocityOf(i) * dt);
-                        const Vector3f end = toWorld(buffer.position[i]);
-                        planeOf[i] = finder.FindNumber(start, end - start, resultOf);
-                    }
-                }
+            auto lookUpAndCollect = [&](size_t from, size_t to, auto toWorld) {
+                hitCount += LookUpAndCollectMeetingParticles(finder, resultOf, results, planeOf.data(),
+                                                             buffer.position.data(), buffer.velocity.data(), animated,
+                                                             from, to, dt, radius, hits.data() + hitCount, toWorld);
+            };
+            auto outsideAndInsideWindow = [&](auto toWorld) {
+                lookUpAndCollect(first, windowStart, toWorld);
+                collect(windowStart, windowEnd);
+                lookUpAndCollect(windowEnd, count, toWorld);
             };
             if (local)
-                lookUpOutsideWindow([&s](const Vector3f& p) { return s.localToWorld.MultiplyPoint3(p); });
+                outsideAndInsideWindow([&s](const Vector3f& p) { return s.localToWorld.MultiplyPoint3(p); });
             else
-                lookUpOutsideWindow([](const Vector3f& p) { return p; });
+                outsideAndInsideWindow([](const Vector3f& p) { return p; });
+        }
+        else
+        {
+            collect(first, count);
         }
     }
     else
@@ -246,14 +296,6 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
 
     s.collisionRayCursor = budget + int64_t(window);
     s.collisionBudget = std::max<int64_t>(budget - rays, 0);
-    // The particles that meet their plane in this step, in index order: the
-    // test has no branch per particle, the response runs for these only.
-    const float radius = world ? kWorldContactOffset : module.particleRadius;
-    std::vector<uint32_t>& hits = m_CollisionHits;
-    hits.resize(count - first);
-    const auto collect = world ? CollectMeetingParticles<true> : CollectMeetingParticles<false>;
-    size_t hitCount = collect(results.data(), planeOf.data(), buffer.position.data(), buffer.velocity.data(), animated,
-                              first, count, dt, radius, hits.data());
     if (hitCount == 0)
         return;
 
@@ -268,8 +310,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         const Vector3f n = result.normal;
         const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
         const Vector3f p = buffer.position[i];
-        Vector3f contact;
-        MeetsPlane(result, world, p, v, dt, radius, contact);
+        const Vector3f contact = ContactPoint(result, world, p, v, dt, radius);
 
         const Vector3f rest = p - contact;
         const Vector3f mirroredRest = (rest - n * (2.0f * Dot(rest, n))) * keep;

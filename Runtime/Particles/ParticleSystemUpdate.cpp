@@ -339,10 +339,12 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t from, float 
                      dt * 100.0f);
     for (size_t i = from; i < count;)
     {
-        if (buffer.agePercent[i] > 100.0f)
-            KillParticle(buffer, i, count);
-        else
+        // The next one to die (a kill may move the arrays' storage).
+        const float* age = buffer.agePercent.data();
+        while (i < count && !(age[i] > 100.0f))
             ++i;
+        if (i < count)
+            KillParticle(buffer, i, count);
     }
     buffer.SetSize(count);
 

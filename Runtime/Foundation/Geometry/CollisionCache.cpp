@@ -106,9 +106,24 @@ float LowestInCollisionCacheCoordinate(int32_t coordinate, float divisor)
         return std::numeric_limits<float>::quiet_NaN();
     if (reaches(-CD::kInfinityRank))
         return -HUGE_VALF;
-    // below does not reach, above does: bracketed from c x divisor outwards
-    // in doubling steps, then halved down to neighbours.
+    // c x divisor is within a few floats of the edge in most cells: those are
+    // walked first. Otherwise (near zero, where many denormals share a
+    // quotient) below, which does not reach, and above, which does, are
+    // bracketed from there outwards in doubling steps and halved down to
+    // neighbours.
     const int64_t guess = std::clamp(CD::RankOf(float(coordinate) * divisor), -CD::kInfinityRank, CD::kInfinityRank);
+    constexpr int64_t kWalk = 4;
+    if (guess - kWalk > -CD::kInfinityRank && guess + kWalk < CD::kInfinityRank)
+    {
+        const bool reached = reaches(guess);
+        for (int64_t step = 1; step <= kWalk; ++step)
+        {
+            if (reached && !reaches(guess - step))
+                return CD::FloatOfRank(guess - step + 1);
+            if (!reached && reaches(guess + step))
+                return CD::FloatOfRank(guess + step);
+        }
+    }
     int64_t below, above;
     if (reaches(guess))
     {

@@ -30,7 +30,6 @@ struct CollisionResult
     uint32_t colliderAndExact = 0;
     int32_t bodyInstanceID = 0;
 
-    bool IsExact() const { return (colliderAndExact & 1u) != 0; }
     int32_t ColliderID() const { return int32_t(colliderAndExact) >> 1; }
     void SetCollider(int32_t colliderID, bool exact)
     {
@@ -38,33 +37,45 @@ struct CollisionResult
     }
 };
 
+// How a step finds its planes: transform planes; world planes all queried
+// in this step (no cache: every plane found is exact); or world planes from
+// the cache and budgeted rays (every plane found is not exact).
+enum class PlaneKind
+{
+    kTransform,
+    kWorldExact,
+    kWorldCached,
+};
+
 // Whether a particle at p moving with v meets the result's plane in this
-// step. Against world planes the step's motion must cross a cached plane
-// downwards within the step, at t in [0, 1] of the motion (a plane queried
-// in this step is met wherever it lies along the motion); a motion parallel
+// step. Against world planes the step's motion must cross a plane that is
+// not exact downwards within the step, at t in [0, 1] of the motion (an
+// exact plane is met wherever it lies along the motion); a motion parallel
 // to the plane never crosses it. Against transform planes the particle must
 // be within its radius while moving. Computed without branches, so that
 // the test of every particle costs no mispredictions.
-[[gnu::always_inline]] inline bool MeetsPlane(const CollisionResult& result, bool world, const Vector3f& p,
-                                              const Vector3f& v, float dt, float radius)
+template<PlaneKind Kind>
+[[gnu::always_inline]] inline bool MeetsPlane(const CollisionResult& result, const Vector3f& p, const Vector3f& v,
+                                              float dt, float radius)
 {
     const Vector3f n = result.normal;
     const float d = result.distance;
     const bool plane = d != kNoCollision;
-    if (world)
+    if constexpr (Kind == PlaneKind::kTransform)
     {
-        const Vector3f motion = v * dt;
-        const float along = Dot(n, motion);
-        const float t = -(d + Dot(n, p - motion)) / along;
-        const bool exact = result.IsExact();
-        const bool parallel = std::fabs(along) < kGrazingEpsilon;
-        const bool away = (along >= 0.0f) & !exact;
-        const bool outside = !exact & ((t < 0.0f) | (t > 1.0f));
-        return plane & !parallel & !away & !outside;
+        const float signedDistance = d + Dot(n, p);
+        const float normalSpeed = Dot(n, v);
+        return plane & !((signedDistance > radius) | (normalSpeed == 0.0f));
     }
-    const float signedDistance = d + Dot(n, p);
-    const float normalSpeed = Dot(n, v);
-    return plane & !((signedDistance > radius) | (normalSpeed == 0.0f));
+    const Vector3f motion = v * dt;
+    const float along = Dot(n, motion);
+    const bool parallel = std::fabs(along) < kGrazingEpsilon;
+    if constexpr (Kind == PlaneKind::kWorldExact)
+        return plane & !parallel;
+    const float t = -(d + Dot(n, p - motion)) / along;
+    const bool away = along >= 0.0f;
+    const bool outside = (t < 0.0f) | (t > 1.0f);
+    return plane & !parallel & !away & !outside;
 }
 
 // Where a particle that meets the plane (MeetsPlane) touches it.
@@ -86,7 +97,7 @@ inline Vector3f ContactPoint(const CollisionResult& result, bool world, const Ve
 // Appends to `hits` the particles of [from, to) that meet the plane of
 // results[planeOf[i]], in index order; answers their number. A null
 // `animated` is +0 for every particle.
-template<bool World>
+template<PlaneKind Kind>
 size_t CollectMeetingParticles(const CollisionResult* results, const uint32_t* planeOf, const Vector3f* position,
                                const Vector3f* velocity, const Vector3f* animated, size_t from, size_t to, float dt,
                                float radius, uint32_t* hits)
@@ -96,13 +107,13 @@ size_t CollectMeetingParticles(const CollisionResult* results, const uint32_t* p
     {
         const Vector3f v = velocity[i] + (animated ? animated[i] : Vector3f::zero);
         hits[n] = uint32_t(i);
-        n += MeetsPlane(results[planeOf[i]], World, position[i], v, dt, radius);
+        n += MeetsPlane<Kind>(results[planeOf[i]], position[i], v, dt, radius);
     }
     return n;
 }
 
-// The same for the particles [from, to) outside the ray window, each first
-// looked up in the cache (its plane's index into `results`, which the
+// The same for the cached world planes of the particles [from, to) outside
+// the ray window, each first looked up in the cache (its plane's index into `results`, which the
 // finder's `number` may append to, goes to planeOf). toWorld takes a point
 // of the simulation space to the world's.
 template<class ToWorld, class Number>
@@ -121,7 +132,7 @@ size_t LookUpAndCollectMeetingParticles(CollisionCacheFinder& finder, Number num
         const uint32_t index = finder.FindNumber(start, end - start, number);
         planeOf[i] = index;
         hits[n] = uint32_t(i);
-        n += MeetsPlane(results[index], true, position[i], v, dt, radius);
+        n += MeetsPlane<PlaneKind::kWorldCached>(results[index], position[i], v, dt, radius);
     }
     return n;
 }
@@ -170,7 +181,9 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     hits.resize(count - first);
     size_t hitCount = 0;
     auto collect = [&](size_t from, size_t to) {
-        const auto range = world ? CollectMeetingParticles<true> : CollectMeetingParticles<false>;
+        const auto range = !world   ? CollectMeetingParticles<PlaneKind::kTransform>
+                           : useCache ? CollectMeetingParticles<PlaneKind::kWorldCached>
+                                      : CollectMeetingParticles<PlaneKind::kWorldExact>;
         hitCount += range(results.data(), planeOf.data(), buffer.position.data(), buffer.velocity.data(), animated,
                           from, to, dt, radius, hits.data() + hitCount);
     };

@@ -26,6 +26,19 @@ void ParticleBuffer::ForEachArray(Visit visit)
 void ParticleBuffer::SetSize(size_t n)
 {
     ForEachArray([n](auto& array) { array.resize_uninitialized(n); });
+    m_ZeroAnimatedCount = std::min(m_ZeroAnimatedCount, n);
+}
+
+void ParticleBuffer::ClearAnimatedVelocity(size_t from, size_t to)
+{
+    to = std::min(to, GetParticleCount());
+    if (from >= to)
+        return;
+    const size_t start = from < m_ZeroAnimatedCount ? std::min(m_ZeroAnimatedCount, to) : from;
+    if (start < to)
+        std::memset(static_cast<void*>(animatedVelocity.data() + start), 0, (to - start) * sizeof(Vector3f));
+    if (from <= m_ZeroAnimatedCount)
+        m_ZeroAnimatedCount = std::max(m_ZeroAnimatedCount, to);
 }
 
 void ParticleBuffer::Reserve(size_t n)
@@ -36,11 +49,15 @@ void ParticleBuffer::Reserve(size_t n)
 void ParticleBuffer::SwapParticles(size_t a, size_t b)
 {
     ForEachArray([a, b](auto& array) { std::swap(array[a], array[b]); });
+    if (std::max(a, b) >= m_ZeroAnimatedCount)
+        MarkAnimatedVelocityWritten(std::min(a, b));
 }
 
 void ParticleBuffer::CopyParticle(size_t destination, size_t source)
 {
     ForEachArray([destination, source](auto& array) { array[destination] = array[source]; });
+    if (source >= m_ZeroAnimatedCount)
+        MarkAnimatedVelocityWritten(destination);
 }
 
 namespace
@@ -55,6 +72,8 @@ void CopyArray(dynamic_array<T>& destination, const dynamic_array<T>& source, si
 
 void ParticleBuffer::CopyFrom(const ParticleBuffer& other, size_t at, bool copyAxis, bool copyAccumulators)
 {
+    if (!other.animatedVelocity.empty())
+        MarkAnimatedVelocityWritten(at);
     CopyArray(position, other.position, at);
     CopyArray(velocity, other.velocity, at);
     CopyArray(animatedVelocity, other.animatedVelocity, at);
@@ -143,6 +162,7 @@ void View(dynamic_array<T>& array, unsigned char*& cursor, size_t stride)
 
 void ParticleBuffer::AttachExternalMemory(void* block, size_t stride)
 {
+    m_ZeroAnimatedCount = 0;
     unsigned char* cursor = static_cast<unsigned char*>(block);
     View(position, cursor, stride);
     View(velocity, cursor, stride);

@@ -10,9 +10,15 @@
 // The arrays may instead view one external block (AttachExternalMemory),
 // which the buffer never frees.
 //
+// The buffer knows how many leading particles have an animated velocity of
+// exactly +0 (all-zero bytes), so that a step's clearing and integration
+// can leave those alone. Its own operations keep that count; code that
+// writes animatedVelocity directly calls MarkAnimatedVelocityWritten first.
+//
 // Threading: one thread at a time (the system's update job, or the main
 // thread before and after the jobs). Memory: the "Particles" label.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -72,6 +78,14 @@ public:
     void SetSize(size_t n);
     void Reserve(size_t n);
 
+    // animatedVelocity[from, to) becomes +0 (the known-zero part is not
+    // written again).
+    void ClearAnimatedVelocity(size_t from, size_t to);
+    // Before animatedVelocity is written from index `from` on.
+    void MarkAnimatedVelocityWritten(size_t from) { m_ZeroAnimatedCount = std::min(m_ZeroAnimatedCount, from); }
+    // Whether animatedVelocity[0, to) is known to be all +0.
+    bool IsAnimatedVelocityZero(size_t to) const { return to <= m_ZeroAnimatedCount; }
+
     void SwapParticles(size_t a, size_t b);
     void CopyParticle(size_t destination, size_t source);
     // Copies all of other's particles to [at, at + other's count), which must
@@ -109,4 +123,8 @@ public:
 private:
     template<class Visit>
     void ForEachArray(Visit visit);
+
+    // animatedVelocity[0, m_ZeroAnimatedCount) is all +0; never above the
+    // particle count.
+    size_t m_ZeroAnimatedCount = 0;
 };

@@ -30,7 +30,6 @@ struct CollisionResult
     uint32_t colliderAndExact = 0;
     int32_t bodyInstanceID = 0;
 
-    bool IsExact() const { return (colliderAndExact & 1u) != 0; }
     int32_t ColliderID() const { return int32_t(colliderAndExact) >> 1; }
     void SetCollider(int32_t colliderID, bool exact)
     {
@@ -38,12 +37,105 @@ struct CollisionResult
     }
 };
 
-struct QueryCounts
+// How a step finds its planes: transform planes; world planes all queried
+// in this step (no cache: every plane found is exact); or world planes from
+// the cache and budgeted rays (every plane found is not exact).
+enum class PlaneKind
 {
-    int64_t rays = 0;
-    int64_t cached = 0;
-    int64_t planes = 0;
+    kTransform,
+    kWorldExact,
+    kWorldCached,
 };
+
+// Whether a particle at p moving with v meets the result's plane in this
+// step. Against world planes the step's motion must cross a plane that is
+// not exact downwards within the step, at t in [0, 1] of the motion (an
+// exact plane is met wherever it lies along the motion); a motion parallel
+// to the plane never crosses it. Against transform planes the particle must
+// be within its radius while moving. Computed without branches, so that
+// the test of every particle costs no mispredictions.
+template<PlaneKind Kind>
+[[gnu::always_inline]] inline bool MeetsPlane(const CollisionResult& result, const Vector3f& p, const Vector3f& v,
+                                              float dt, float radius)
+{
+    const Vector3f n = result.normal;
+    const float d = result.distance;
+    const bool plane = d != kNoCollision;
+    if constexpr (Kind == PlaneKind::kTransform)
+    {
+        const float signedDistance = d + Dot(n, p);
+        const float normalSpeed = Dot(n, v);
+        return plane & !((signedDistance > radius) | (normalSpeed == 0.0f));
+    }
+    const Vector3f motion = v * dt;
+    const float along = Dot(n, motion);
+    const bool parallel = std::fabs(along) < kGrazingEpsilon;
+    if constexpr (Kind == PlaneKind::kWorldExact)
+        return plane & !parallel;
+    const float t = -(d + Dot(n, p - motion)) / along;
+    const bool away = along >= 0.0f;
+    const bool outside = (t < 0.0f) | (t > 1.0f);
+    return plane & !parallel & !away & !outside;
+}
+
+// Where a particle that meets the plane (MeetsPlane) touches it.
+inline Vector3f ContactPoint(const CollisionResult& result, bool world, const Vector3f& p, const Vector3f& v,
+                             float dt, float radius)
+{
+    const Vector3f n = result.normal;
+    const float d = result.distance;
+    if (world)
+    {
+        const Vector3f motion = v * dt;
+        const float t = -(d + Dot(n, p - motion)) / Dot(n, motion);
+        return (p - motion) + motion * t + n * radius;
+    }
+    const float signedDistance = d + Dot(n, p);
+    return p + v * (-(signedDistance - radius) / Dot(n, v));
+}
+
+// Appends to `hits` the particles of [from, to) that meet the plane of
+// results[planeOf[i]], in index order; answers their number. A null
+// `animated` is +0 for every particle.
+template<PlaneKind Kind>
+size_t CollectMeetingParticles(const CollisionResult* results, const uint32_t* planeOf, const Vector3f* position,
+                               const Vector3f* velocity, const Vector3f* animated, size_t from, size_t to, float dt,
+                               float radius, uint32_t* hits)
+{
+    size_t n = 0;
+    for (size_t i = from; i < to; ++i)
+    {
+        const Vector3f v = velocity[i] + (animated ? animated[i] : Vector3f::zero);
+        hits[n] = uint32_t(i);
+        n += MeetsPlane<Kind>(results[planeOf[i]], position[i], v, dt, radius);
+    }
+    return n;
+}
+
+// The same for the cached world planes of the particles [from, to) outside
+// the ray window, each first looked up in the cache (its plane's index into `results`, which the
+// finder's `number` may append to, goes to planeOf). toWorld takes a point
+// of the simulation space to the world's.
+template<class ToWorld, class Number>
+size_t LookUpAndCollectMeetingParticles(CollisionCacheFinder& finder, Number number,
+                                        const std::vector<CollisionResult>& results, uint32_t* planeOf,
+                                        const Vector3f* position, const Vector3f* velocity,
+                                        const Vector3f* animated, size_t from, size_t to, float dt, float radius,
+                                        uint32_t* hits, ToWorld toWorld)
+{
+    size_t n = 0;
+    for (size_t i = from; i < to; ++i)
+    {
+        const Vector3f v = velocity[i] + (animated ? animated[i] : Vector3f::zero);
+        const Vector3f start = toWorld(position[i] - v * dt);
+        const Vector3f end = toWorld(position[i]);
+        const uint32_t index = finder.FindNumber(start, end - start, number);
+        planeOf[i] = index;
+        hits[n] = uint32_t(i);
+        n += MeetsPlane<PlaneKind::kWorldCached>(results[index], position[i], v, dt, radius);
+    }
+    return n;
+}
 } // namespace
 
 uint32_t PackCollisionColliderID(int32_t colliderID, bool exact)
@@ -74,8 +166,27 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     // Index 0 is no plane.
     std::vector<CollisionResult> results(1);
     std::vector<uint32_t>& planeOf = m_CollisionPlaneOf;
-    planeOf.assign(count, 0);
-    QueryCounts counts;
+    // Every index from `first` on is written below.
+    planeOf.resize(count);
+    int64_t rays = 0;
+
+    // The velocity of the step (adding +0 is what adding a stored zero
+    // animated velocity does).
+    const Vector3f* animated = buffer.IsAnimatedVelocityZero(count) ? nullptr : buffer.animatedVelocity.data();
+
+    // The particles that meet their plane in this step, in index order: the
+    // test has no branch per particle, the response runs for these only.
+    const float radius = world ? kWorldContactOffset : module.particleRadius;
+    std::vector<uint32_t>& hits = m_CollisionHits;
+    hits.resize(count - first);
+    size_t hitCount = 0;
+    auto collect = [&](size_t from, size_t to) {
+        const auto range = !world   ? CollectMeetingParticles<PlaneKind::kTransform>
+                           : useCache ? CollectMeetingParticles<PlaneKind::kWorldCached>
+                                      : CollectMeetingParticles<PlaneKind::kWorldExact>;
+        hitCount += range(results.data(), planeOf.data(), buffer.position.data(), buffer.velocity.data(), animated,
+                          from, to, dt, radius, hits.data() + hitCount);
+    };
     if (!world)
     {
         const int planeCount = module.GetFramePlaneCount();
@@ -88,22 +199,24 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         }
         for (size_t i = first; i < count; ++i)
         {
+            planeOf[i] = 0;
             for (int k = 0; k < planeCount; ++k)
             {
                 if (module.GetFramePlane(k).GetDistanceToPoint(buffer.position[i]) <= module.particleRadius)
                 {
                     planeOf[i] = uint32_t(k + 1);
-                    counts.planes += 1;
                     break;
                 }
             }
         }
+        collect(first, count);
     }
     else if (IRaycast* raycast = GetIRaycast())
     {
         const size_t windowEnd = useCache ? size_t(std::min<int64_t>(int64_t(count), int64_t(window) + budget)) : count;
         const size_t windowStart = useCache ? window : first;
         auto motion = [&](size_t i) { return (buffer.velocity[i] + buffer.animatedVelocity[i]) * dt; };
+        std::fill(planeOf.begin() + std::ptrdiff_t(windowStart), planeOf.begin() + std::ptrdiff_t(windowEnd), 0u);
 
         dynamic_array<RaySegment> segments(kMemTempAlloc);
         segments.reserve(windowEnd > windowStart ? windowEnd - windowStart : 0);
@@ -124,7 +237,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
             }
             segments.push_back(RaySegment{unsigned(i), start, end});
         }
-        counts.rays = int64_t(segments.size());
+        rays = int64_t(segments.size());
         if (!segments.empty())
         {
             dynamic_array<RaySegmentHit> hits(kMemTempAlloc);
@@ -158,40 +271,35 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         if (useCache)
         {
             CollisionCacheFinder finder(module.voxelCache, cellSize);
-            const CollisionCacheEntry* lastEntry = nullptr;
+            // One result per cache entry the finder meets in a cell.
+            auto resultOf = [&results](const CollisionCacheEntry& entry) {
+                CollisionResult& result = results.emplace_back();
+                result.normal = entry.plane.normal;
+                result.distance = entry.plane.distance;
+                result.SetCollider(entry.colliderInstanceID, false);
+                result.bodyInstanceID = entry.bodyInstanceID;
+                return uint32_t(results.size() - 1);
+            };
             // toWorld takes a point of the simulation space to the world's
             // (a separate loop for each space keeps the identity free).
-            auto lookUpOutsideWindow = [&](auto toWorld) {
-                const size_t ranges[2][2] = {{first, windowStart}, {windowEnd, count}};
-                int64_t cached = 0;
-                for (const auto& range : ranges)
-                {
-                    for (size_t i = range[0]; i < range[1]; ++i)
-                    {
-                        const Vector3f start = toWorld(buffer.position[i] - motion(i));
-                        const Vector3f end = toWorld(buffer.position[i]);
-                        const CollisionCacheEntry* entry = finder.Find(start, end - start);
-                        if (!entry)
-                            continue;
-                        if (entry != lastEntry)
-                        {
-                            CollisionResult& result = results.emplace_back();
-                            result.normal = entry->plane.normal;
-                            result.distance = entry->plane.distance;
-                            result.SetCollider(entry->colliderInstanceID, false);
-                            result.bodyInstanceID = entry->bodyInstanceID;
-                            lastEntry = entry;
-                        }
-                        planeOf[i] = uint32_t(results.size() - 1);
-                        ++cached;
-                    }
-                }
-                counts.cached = cached;
+            auto lookUpAndCollect = [&](size_t from, size_t to, auto toWorld) {
+                hitCount += LookUpAndCollectMeetingParticles(finder, resultOf, results, planeOf.data(),
+                                                             buffer.position.data(), buffer.velocity.data(), animated,
+                                                             from, to, dt, radius, hits.data() + hitCount, toWorld);
+            };
+            auto outsideAndInsideWindow = [&](auto toWorld) {
+                lookUpAndCollect(first, windowStart, toWorld);
+                collect(windowStart, windowEnd);
+                lookUpAndCollect(windowEnd, count, toWorld);
             };
             if (local)
-                lookUpOutsideWindow([&s](const Vector3f& p) { return s.localToWorld.MultiplyPoint3(p); });
+                outsideAndInsideWindow([&s](const Vector3f& p) { return s.localToWorld.MultiplyPoint3(p); });
             else
-                lookUpOutsideWindow([](const Vector3f& p) { return p; });
+                outsideAndInsideWindow([](const Vector3f& p) { return p; });
+        }
+        else
+        {
+            collect(first, count);
         }
     }
     else
@@ -200,58 +308,22 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     }
 
     s.collisionRayCursor = budget + int64_t(window);
-    s.collisionBudget = std::max<int64_t>(budget - counts.rays, 0);
-    if (counts.rays + counts.cached + counts.planes == 0)
+    s.collisionBudget = std::max<int64_t>(budget - rays, 0);
+    if (hitCount == 0)
         return;
 
-    const float radius = world ? kWorldContactOffset : module.particleRadius;
     const float keep = 1.0f - module.dampen;
     const float flatten = 1.0f - module.bounce;
     const float killSpeedSquared = module.minKillSpeed * module.minKillSpeed;
     const std::vector<SubEmitterSnapshot>& collisionTargets = m_SubEmitters[SubModule::kCollision];
-    for (size_t i = first; i < count;)
+    for (size_t next = 0; next < hitCount;)
     {
+        const size_t i = hits[next];
         const CollisionResult result = results[planeOf[i]];
-        if (result.distance == kNoCollision)
-        {
-            ++i;
-            continue;
-        }
         const Vector3f n = result.normal;
-        const float d = result.distance;
         const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
         const Vector3f p = buffer.position[i];
-        Vector3f contact;
-        if (world)
-        {
-            const Vector3f motion = v * dt;
-            const float along = Dot(n, motion);
-            // A motion parallel to the plane never crosses it (and has no
-            // crossing point to divide out).
-            if (std::fabs(along) < kGrazingEpsilon || (along >= 0.0f && !result.IsExact()))
-            {
-                ++i;
-                continue;
-            }
-            const float t = -(d + Dot(n, p - motion)) / along;
-            if (!result.IsExact() && (t < 0.0f || t > 1.0f))
-            {
-                ++i;
-                continue;
-            }
-            contact = (p - motion) + motion * t + n * radius;
-        }
-        else
-        {
-            const float signedDistance = d + Dot(n, p);
-            const float normalSpeed = Dot(n, v);
-            if (signedDistance > radius || normalSpeed == 0.0f)
-            {
-                ++i;
-                continue;
-            }
-            contact = p + v * (-(signedDistance - radius) / normalSpeed);
-        }
+        const Vector3f contact = ContactPoint(result, world, p, v, dt, radius);
 
         const Vector3f rest = p - contact;
         const Vector3f mirroredRest = (rest - n * (2.0f * Dot(rest, n))) * keep;
@@ -279,11 +351,19 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         const Vector3f after = buffer.velocity[i] + buffer.animatedVelocity[i];
         if (buffer.agePercent[i] > 100.0f || Dot(after, after) < killSpeedSquared)
         {
+            // The last particle moves into slot i; when it meets its plane
+            // too (the last hit, as the hits are in index order), it is
+            // answered there next.
+            const bool lastMeets = hitCount > next + 1 && hits[hitCount - 1] == count - 1;
             planeOf[i] = planeOf[count - 1];
             KillParticle(buffer, i, count);
+            if (lastMeets)
+                --hitCount;
+            else
+                ++next;
             continue;
         }
-        ++i;
+        ++next;
     }
     buffer.SetSize(count);
     if (buffer.usesCollisionEvents)

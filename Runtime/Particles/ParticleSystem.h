@@ -233,6 +233,8 @@ private:
     void FoldBacklog();
     // The module passes of a step; gravity is InitialModule::GetGravity's.
     void UpdateModules(ParticleBuffer& buffer, size_t from, size_t to, float dt, const Vector3f& gravity);
+    // Whether a module pass follows the initial module's in UpdateModules.
+    bool HasStepModulesAfterInitial() const;
     void EmitFromRate(ParticleBuffer& buffer, int64_t numContinuous, int64_t total, float time, float dt,
                       float extraSteps);
     void UpdateBounds(ParticleBuffer& buffer);
@@ -278,4 +280,6 @@ private:
     // The collision step's plane index of each particle (its scratch, kept
     // so that the update job does not allocate it every step).
     std::vector<uint32_t> m_CollisionPlaneOf;
+    // And the indices of the particles that meet their plane in the step.
+    std::vector<uint32_t> m_CollisionHits;
 };

@@ -7,6 +7,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Particles/ParticleArrayKernels.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -211,6 +212,9 @@ void ParticleSystem::Update(ParticleBuffer& buffer, bool fixedStep, bool procedu
 void ParticleSystem::FoldBacklog()
 {
     ParticleSystemRuntimeState& s = m_State;
+    // Nothing to fold up to the floor (the lifetime's range is not needed).
+    if (!(double(s.accumulatedTime) > kBacklogFoldFloor))
+        return;
     const double length = m_Settings.lengthInSec;
     // Particles emitted earlier than this before the end are all gone; the
     // floor leaves the long steps of a large backlog as they are.
@@ -286,6 +290,12 @@ void ParticleSystem::AdvanceSimulation(ParticleBuffer& buffer, bool procedural, 
     }
 }
 
+bool ParticleSystem::HasStepModulesAfterInitial() const
+{
+    return m_RotationModule.enabled || m_VelocityModule.enabled || m_ForceModule.enabled ||
+           m_ExternalForcesModule.enabled || m_ClampVelocityModule.enabled || m_RotationBySpeedModule.enabled;
+}
+
 void ParticleSystem::UpdateModules(ParticleBuffer& buffer, size_t from, size_t to, float dt, const Vector3f& gravity)
 {
     m_InitialModule.Update(gravity, buffer, from, to, dt);
@@ -321,23 +331,28 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t from, float 
     size_t count = buffer.GetParticleCount();
     UpdateModules(buffer, from, count, dt, m_InitialModule.GetGravity(m_Settings, m_State));
 
-    const float ageStep = dt * 100.0f;
+    // Every particle is aged before any dies: a kill moves the last particle
+    // into the slot, which has then been aged once, as when each is aged just
+    // before its own test.
+    if (from < count)
+        AgeParticles(buffer.agePercent.data() + from, buffer.invStartLifetime.data() + from, count - from,
+                     dt * 100.0f);
     for (size_t i = from; i < count;)
     {
-        float& age = buffer.agePercent[i];
-        age += ageStep * buffer.invStartLifetime[i];
-        if (age > 100.0f)
-            KillParticle(buffer, i, count);
-        else
+        // The next one to die (a kill may move the arrays' storage).
+        const float* age = buffer.agePercent.data();
+        while (i < count && !(age[i] > 100.0f))
             ++i;
+        if (i < count)
+            KillParticle(buffer, i, count);
     }
     buffer.SetSize(count);
 
-    Vector3f* position = buffer.position.data();
-    const Vector3f* velocity = buffer.velocity.data();
-    const Vector3f* animated = buffer.animatedVelocity.data();
-    for (size_t i = from; i < count; ++i)
-        position[i] += (velocity[i] + animated[i]) * dt;
+    // No module of the step animated the velocities: they are not read.
+    if (from < count)
+        IntegratePositions(buffer.position.data() + from, buffer.velocity.data() + from,
+                           buffer.IsAnimatedVelocityZero(count) ? nullptr : buffer.animatedVelocity.data() + from,
+                           count - from, dt);
     if (buffer.usesAngularVelocity)
     {
         float* rotation = buffer.rotation.data();
@@ -382,21 +397,28 @@ void ParticleSystem::StartParticles(const EmissionAccumulator& spacing, const Ve
     const float x = time / m_Settings.lengthInSec;
     const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
     size_t count = buffer.GetParticleCount();
+    // A constant start speed takes no particle's random value.
+    const bool fixedSpeed = m_InitialModule.startSpeed.minMaxState == kMinMaxScalar;
     for (size_t j = first; j < count; ++j)
     {
-        buffer.velocity[j] *= m_InitialModule.StartSpeed(x, buffer.randomSeed[j]);
+        buffer.velocity[j] *= fixedSpeed ? m_InitialModule.startSpeed.scalar
+                                         : m_InitialModule.StartSpeed(x, buffer.randomSeed[j]);
         buffer.velocity[j] += inherited;
     }
 
     // Continuous particles have lived their share of the step; bursts start
     // at its end. Each is moved back along the emitter's path.
     const Vector3f gravity = first < count ? m_InitialModule.GetGravity(m_Settings, m_State) : Vector3f::zero;
+    const bool onlyInitialPass = !HasStepModulesAfterInitial();
     for (size_t j = first; j < count;)
     {
         const int64_t k = int64_t(j - first);
         const float u = k < numContinuous ? std::clamp((float(k) + spacing.carry) * spacing.spacing, 0.0f, 1.0f) : 0.0f;
         const float t = u * dt;
-        UpdateModules(buffer, j, j + 1, t, gravity);
+        if (onlyInitialPass)
+            m_InitialModule.Update(gravity, buffer, j, j + 1, t);
+        else
+            UpdateModules(buffer, j, j + 1, t, gravity);
         buffer.position[j] -= emitterVelocity * ((u + extraSteps) * dt);
         buffer.agePercent[j] += t * 100.0f * buffer.invStartLifetime[j];
         if (buffer.agePercent[j] > 100.0f)

@@ -335,13 +335,16 @@ public:
 };
 FloorWorld gFloor;
 
-// The system simulates in world space, as the baseline does. The work still
-// differs: at quality 1 only the 256 particles of the ray window cast a ray
-// each frame and every other particle looks its plane up in the cache, which
-// the baseline does not; and a particle that reaches the floor in a cell
-// whose cache holds no plane for its direction of motion falls through it.
-// "belowFloor" counts those (about three quarters); they move on without a
-// response, while the baseline bounces every particle.
+// The system simulates in world space, as the baseline does, and its cache
+// cells (10 m wide, 40 m tall) hold the whole fountain, so that once the
+// first rays have found the floor every particle bounces off it, as in the
+// baseline ("belowFloor" counts those that fell through: 0). With the
+// default 0.5 m cells, each bounce point of the fountain's one path needs a
+// ray from its own cell before particles bounce there, and the window of
+// 256 rays a frame reaches the cells late: about three quarters fell
+// through. The work still differs: at quality 1 only the particles of the
+// ray window cast a ray each frame and every other particle looks its
+// plane up in the cache, which the baseline does not.
 void BM_WorldCollisionFrame(benchmark::State& state)
 {
     SetIRaycast(&gFloor);
@@ -360,6 +363,7 @@ void BM_WorldCollisionFrame(benchmark::State& state)
     system.GetCollisionModule().enabled = true;
     system.GetCollisionModule().type = 1;
     system.GetCollisionModule().quality = 1;
+    system.GetCollisionModule().voxelSize = 10.0f;
     system.AwakeAfterLoad(kDidLoadFromFile);
     // The default quality level's budget.
     system.collisionBudget = 256;

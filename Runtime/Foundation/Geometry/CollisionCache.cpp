@@ -1,5 +1,7 @@
 #include "Runtime/Foundation/Geometry/CollisionCache.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -75,44 +77,95 @@ bool CollisionCache::Store(const Vector3f& position, const Vector3f& direction, 
     return true;
 }
 
+namespace CollisionCacheDetail
+{
+// The finite floats and the infinities in their numeric order as integers
+// (both zeros are 0): -inf is -0x7F800000, +inf 0x7F800000.
+constexpr int64_t kInfinityRank = 0x7F800000;
+int64_t RankOf(float v)
+{
+    const int32_t bits = std::bit_cast<int32_t>(v);
+    return bits >= 0 ? int64_t(bits) : -int64_t(bits & 0x7FFFFFFF);
+}
+float FloatOfRank(int64_t rank)
+{
+    return rank >= 0 ? std::bit_cast<float>(int32_t(rank)) : -std::bit_cast<float>(int32_t(-rank));
+}
+} // namespace CollisionCacheDetail
+
+float LowestInCollisionCacheCoordinate(int32_t coordinate, float divisor)
+{
+    namespace CD = CollisionCacheDetail;
+    if (!(divisor > 0.0f && divisor <= FLT_MAX))
+        return std::numeric_limits<float>::quiet_NaN();
+    // Whether v lies in the cell or above it: monotonic in v.
+    auto reaches = [coordinate, divisor](int64_t rank) {
+        return FloorToCollisionCacheCoordinate(CD::FloatOfRank(rank) / divisor) >= coordinate;
+    };
+    if (!reaches(CD::kInfinityRank))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (reaches(-CD::kInfinityRank))
+        return -HUGE_VALF;
+    // c x divisor is within a few floats of the edge in most cells: those are
+    // walked first. Otherwise (near zero, where many denormals share a
+    // quotient) below, which does not reach, and above, which does, are
+    // bracketed from there outwards in doubling steps and halved down to
+    // neighbours.
+    const int64_t guess = std::clamp(CD::RankOf(float(coordinate) * divisor), -CD::kInfinityRank, CD::kInfinityRank);
+    constexpr int64_t kWalk = 4;
+    if (guess - kWalk > -CD::kInfinityRank && guess + kWalk < CD::kInfinityRank)
+    {
+        const bool reached = reaches(guess);
+        for (int64_t step = 1; step <= kWalk; ++step)
+        {
+            if (reached && !reaches(guess - step))
+                return CD::FloatOfRank(guess - step + 1);
+            if (!reached && reaches(guess + step))
+                return CD::FloatOfRank(guess + step);
+        }
+    }
+    int64_t below, above;
+    if (reaches(guess))
+    {
+        above = guess;
+        for (int64_t step = 1;; step *= 2)
+        {
+            below = std::max(above - step, -CD::kInfinityRank);
+            if (!reaches(below))
+                break;
+            above = below;
+        }
+    }
+    else
+    {
+        below = guess;
+        for (int64_t step = 1;; step *= 2)
+        {
+            above = std::min(below + step, CD::kInfinityRank);
+            if (reaches(above))
+                break;
+            below = above;
+        }
+    }
+    while (above - below > 1)
+    {
+        const int64_t middle = below + (above - below) / 2;
+        (reaches(middle) ? above : below) = middle;
+    }
+    return CD::FloatOfRank(above);
+}
+
 CollisionCacheFinder::Span CollisionCacheFinder::CellSpan(int32_t coordinate, float divisor, const Span& below,
                                                           const Span& above)
 {
     // Saturated cells and odd divisors are always recomputed.
     if (!(divisor > 0.0f && divisor <= FLT_MAX) || coordinate == INT32_MAX || coordinate == INT32_MIN)
         return Span();
-    auto cellOf = [divisor](float v) { return FloorToCollisionCacheCoordinate(v / divisor); };
-    // The smallest float whose cell is at least c: c * divisor is within a
-    // few steps of it, so it is walked from there (or NaN if not reached).
-    auto lowestReaching = [&](int32_t c) {
-        constexpr int kMaxSteps = 16;
-        float v = float(c) * divisor;
-        if (cellOf(v) >= c)
-        {
-            for (int k = 0; k < kMaxSteps; ++k)
-            {
-                const float down = std::nextafter(v, -HUGE_VALF);
-                if (cellOf(down) < c)
-                    return v;
-                v = down;
-            }
-        }
-        else
-        {
-            for (int k = 0; k < kMaxSteps; ++k)
-            {
-                v = std::nextafter(v, HUGE_VALF);
-                if (cellOf(v) >= c)
-                    return v;
-            }
-        }
-        return std::numeric_limits<float>::quiet_NaN();
-    };
     // A neighbouring cell's span shares an edge.
     Span span;
-    span.low = below.low < below.high ? below.high : lowestReaching(coordinate);
-    span.high = above.low < above.high ? above.low : lowestReaching(coordinate + 1);
-    if (!(span.low < span.high) || cellOf(span.low) != coordinate)
+    span.low = below.low < below.high ? below.high : LowestInCollisionCacheCoordinate(coordinate, divisor);
+    span.high = above.low < above.high ? above.low : LowestInCollisionCacheCoordinate(coordinate + 1, divisor);
+    if (!(span.low < span.high) || FloorToCollisionCacheCoordinate(span.low / divisor) != coordinate)
         return Span();
     return span;
 }
@@ -140,6 +193,7 @@ void CollisionCacheFinder::FindNew(const Vector3f& position)
         m_Span[axis] = CellSpan(coordinate, divisors[axis], next ? m_Span[axis] : none, before ? m_Span[axis] : none);
         *coordinates[axis] = coordinate;
         m_Known = 0;
+        m_Numbered = 0;
     }
     m_HasCell = true;
 }

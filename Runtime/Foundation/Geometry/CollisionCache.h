@@ -57,6 +57,12 @@ inline CollisionCacheCell CalculateCollisionCacheCell(const Vector3f& position, 
                               FloorToCollisionCacheCoordinate(position.z / cellSize)};
 }
 
+// The smallest float v (-infinity included) with floor(v / divisor) >= coordinate
+// as FloorToCollisionCacheCoordinate computes it, found by halving over the
+// ordered floats; NaN when no float reaches the coordinate or the divisor
+// is not a positive finite float.
+float LowestInCollisionCacheCoordinate(int32_t coordinate, float divisor);
+
 // 0/1: +x/-x dominant, 2/3: +y/-y, 4/5: +z/-z; ties go to x before y before
 // z; a zero vector gives 1.
 inline int CalculateCollisionCacheDirectionClass(const Vector3f& direction)
@@ -144,6 +150,25 @@ public:
             FindClass(directionClass);
         return m_Entries[directionClass];
     }
+    // The caller's number for that entry, 0 when there is none: number(entry)
+    // (not 0) is asked once per entry while the finder stays in its cell, so
+    // that a repeat costs no branch on the entry.
+    template<class Number>
+    [[gnu::always_inline]] uint32_t FindNumber(const Vector3f& position, const Vector3f& direction, Number number)
+    {
+        const int directionClass = CalculateCollisionCacheDirectionClass(direction);
+        if (!m_Span[0].Holds(position.x) || !m_Span[1].Holds(position.y) || !m_Span[2].Holds(position.z))
+            FindNew(position);
+        if (!(m_Numbered & (1u << directionClass)))
+        {
+            if (!(m_Known & (1u << directionClass)))
+                FindClass(directionClass);
+            const CollisionCacheEntry* entry = m_Entries[directionClass];
+            m_Numbers[directionClass] = entry ? number(*entry) : 0u;
+            m_Numbered |= 1u << directionClass;
+        }
+        return m_Numbers[directionClass];
+    }
 
 private:
     // The coordinates low <= v < high; empty when unknown.
@@ -171,4 +196,8 @@ private:
     // was looked up.
     const CollisionCacheEntry* m_Entries[6] = {};
     uint32_t m_Known = 0;
+    // The numbers of the cell's entries by direction class; bit k of
+    // m_Numbered: class k has its number.
+    uint32_t m_Numbers[6] = {};
+    uint32_t m_Numbered = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Particles/ParticleArrayKernels.h"
 #include "Runtime/Particles/ParticleBuffer.h"
 #include "Runtime/Particles/ParticleSystemState.h"
 #include "Runtime/Player/ModuleInterfaces.h"
@@ -66,18 +67,28 @@ void InitialModule::Start(const ParticleSystemSettings& settings, ParticleBuffer
 {
     const float x = time / settings.lengthInSec;
     const size_t count = buffer.GetParticleCount();
+    if (first >= count)
+        return;
+    // A value that takes no random factor is the same for every particle of
+    // the call (x is); its draw is still taken.
+    const bool fixedColor = startColor.minMaxState == kGradientColor || startColor.minMaxState == kGradientGradient;
+    const bool fixedSize = startSize.minMaxState == kMinMaxScalar;
+    const bool fixedLifetime = startLifetime.minMaxState == kMinMaxScalar;
+    const bool fixedRotation = startRotation.minMaxState == kMinMaxScalar;
+    const ColorRGBA32 color = fixedColor ? startColor.Evaluate(x, 0) : ColorRGBA32();
+    const float size = NonNegativeOrZero(startSize.scalar);
+    const float inverse = StartInverseLifetime(startLifetime.scalar);
+    const float rotation = startRotation.scalar;
     for (size_t i = first; i < count; ++i)
     {
         const uint32_t d1 = random.Get();
         const uint32_t d2 = random.Get();
         const uint32_t d3 = random.Get();
         const uint32_t d4 = random.Get();
-        const ColorRGBA32 color = startColor.Evaluate(x, RandomByte(d1));
-        const float size = NonNegativeOrZero(startSize.Evaluate(x, RandomUnit(d2)));
-        const float lifetime = startLifetime.Evaluate(x, RandomUnit(d3));
-        const float rotation = startRotation.Evaluate(x, RandomUnit(d4));
-        const float inverse = lifetime > kMinStartLifetime ? 1.0f / lifetime : kInstantDeathInverseLifetime;
-        WriteParticle(buffer, i, emission, color, size, rotation, 0.0f, inverse);
+        WriteParticle(buffer, i, emission, fixedColor ? color : startColor.Evaluate(x, RandomByte(d1)),
+                      fixedSize ? size : NonNegativeOrZero(startSize.Evaluate(x, RandomUnit(d2))),
+                      fixedRotation ? rotation : startRotation.Evaluate(x, RandomUnit(d4)), 0.0f,
+                      fixedLifetime ? inverse : StartInverseLifetime(startLifetime.Evaluate(x, RandomUnit(d3))));
     }
 }
 
@@ -134,15 +145,18 @@ void InitialModule::Update(const Vector3f& gravity, ParticleBuffer& buffer, size
 {
     const Vector3f step = gravity * dt;
     if (SqrMagnitude(step) > kNegligibleGravityStep && from < to)
-    {
-        Vector3f* velocity = buffer.velocity.data();
-        for (size_t i = from; i < to; ++i)
-            velocity[i] += step;
-    }
+        AddToEachVector(buffer.velocity.data() + from, to - from, step);
     // The modules of this step add into these; all-zero bytes are +0.
-    if (from < to)
+    if (to - from == 1)
     {
-        std::memset(buffer.animatedVelocity.data() + from, 0, (to - from) * sizeof(Vector3f));
+        // One new particle's pre-simulation: no library call.
+        buffer.animatedVelocity[from] = Vector3f::zero;
+        if (buffer.usesAngularVelocity)
+            buffer.angularVelocity[from] = 0.0f;
+    }
+    else if (from < to)
+    {
+        buffer.ClearAnimatedVelocity(from, to);
         if (buffer.usesAngularVelocity)
             std::memset(buffer.angularVelocity.data() + from, 0, (to - from) * sizeof(float));
     }

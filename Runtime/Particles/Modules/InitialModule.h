@@ -101,3 +101,9 @@ private:
 // Start lifetime values at or below this give particles that die at once.
 inline constexpr float kMinStartLifetime = 1e-5f;
 inline constexpr float kInstantDeathInverseLifetime = 100000.0f;
+
+// The stored inverse of a start lifetime.
+inline float StartInverseLifetime(float lifetime)
+{
+    return lifetime > kMinStartLifetime ? 1.0f / lifetime : kInstantDeathInverseLifetime;
+}

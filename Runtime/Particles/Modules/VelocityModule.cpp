@@ -17,6 +17,7 @@ void AddVelocity(const Evaluator& velocity, ParticleBuffer& buffer, size_t from,
 {
     const float* age = buffer.agePercent.data();
     const uint32_t* seed = buffer.randomSeed.data();
+    buffer.MarkAnimatedVelocityWritten(from);
     Vector3f* animated = buffer.animatedVelocity.data();
     for (size_t i = from; i < to; ++i)
     {
@@ -44,6 +45,7 @@ void VelocityModule::UpdateProcedural(const ParticleSystemSettings& settings, co
     Matrix4x4f m;
     const bool convert = GetModuleSpaceTransform(m, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
     const MinMaxCurve* curves[3] = {&x, &y, &z};
+    buffer.MarkAnimatedVelocityWritten(0);
     WithIntegratedBounds(curves, 3, [&](const auto* bounds) {
         const size_t count = buffer.GetParticleCount();
         for (size_t i = 0; i < count; ++i)

@@ -172,4 +172,58 @@ TEST(ParticleBufferTest, ExternalMemoryIsLaidOutArrayAfterArray)
     buffer.position[3] = Vector3f(1.0f, 2.0f, 3.0f);
     EXPECT_EQ(3.0f, reinterpret_cast<const Vector3f*>(block)[3].z);
 }
+// The known-zero animated velocities: what each operation leaves known, and
+// that a clear writes every particle that is not known to be zero.
+TEST(ParticleBufferTest, TheZeroAnimatedVelocitiesAreKnownThroughMovesAndGrowth)
+{
+    ParticleBuffer buffer;
+    FillNumbered(buffer, 6);
+    for (size_t i = 0; i < 6; ++i)
+        buffer.animatedVelocity[i] = Vector3f(1.0f, 2.0f, 3.0f);
+    EXPECT_FALSE(buffer.IsAnimatedVelocityZero(1));
+    EXPECT_TRUE(buffer.IsAnimatedVelocityZero(0));
+    buffer.ClearAnimatedVelocity(0, 4);
+    EXPECT_TRUE(buffer.IsAnimatedVelocityZero(4));
+    EXPECT_FALSE(buffer.IsAnimatedVelocityZero(5));
+    // A later clear starting inside the known part extends it.
+    buffer.ClearAnimatedVelocity(2, 6);
+    EXPECT_TRUE(buffer.IsAnimatedVelocityZero(6));
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(Vector3f::zero, buffer.animatedVelocity[i]) << i;
+
+    struct Case
+    {
+        const char* what;
+        void (*change)(ParticleBuffer&);
+        size_t knownAfter;  // the largest count still known to be zero
+    } const cases[] = {
+        {"moves inside the known part", [](ParticleBuffer& b) { b.CopyParticle(1, 5); b.SwapParticles(0, 4); }, 6},
+        {"shrinking", [](ParticleBuffer& b) { b.SetSize(3); }, 3},
+        {"growing leaves the new ones unknown", [](ParticleBuffer& b) { b.SetSize(8); }, 6},
+        {"a new particle moved into a known slot", [](ParticleBuffer& b) { b.SetSize(8); b.CopyParticle(2, 7); }, 2},
+        {"a swap with a new particle", [](ParticleBuffer& b) { b.SetSize(8); b.SwapParticles(7, 4); }, 4},
+        {"a write marked from index 3", [](ParticleBuffer& b) { b.MarkAnimatedVelocityWritten(3); }, 3},
+        {"another buffer's particles copied in at 5",
+         [](ParticleBuffer& b) {
+             ParticleBuffer other;
+             FillNumbered(other, 2);
+             b.SetSize(7);
+             b.CopyFrom(other, 5, false, false);
+         },
+         5},
+        {"external memory", [](ParticleBuffer& b) {
+             static unsigned char block[4 * ParticleBuffer::kMaxBytesPerParticle];
+             b.AttachExternalMemory(block, 4);
+         }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleBuffer b;
+        FillNumbered(b, 6);
+        b.ClearAnimatedVelocity(0, 6);
+        c.change(b);
+        EXPECT_TRUE(b.IsAnimatedVelocityZero(c.knownAfter)) << c.what;
+        EXPECT_FALSE(b.IsAnimatedVelocityZero(c.knownAfter + 1)) << c.what;
+    }
+}
 } // namespace

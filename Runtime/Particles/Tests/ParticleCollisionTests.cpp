@@ -2,6 +2,7 @@
 // space, a fake physics world answering batch casts against analytic
 // colliders, the ray budget with the plane cache, events for the messages
 // and collision sub-emitters.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -147,6 +148,40 @@ TEST_F(ParticleCollisionTest, FloorPlaneResponses)
         // Planes are no colliders: no events, messages or not.
         EXPECT_TRUE(system.GetParticles().collisionEvents[0].empty()) << c.name;
         EXPECT_TRUE(system.GetParticles().collisionEvents[1].empty()) << c.name;
+        TearDown();
+        SetUp();
+    }
+}
+
+// Particles that die on impact, among others that miss: each death moves the
+// last particle into the dead one's slot, where it is answered next (the
+// last two particles here both hit). Exactly the missing ones survive, with
+// transform planes and with exact world queries.
+TEST_F(ParticleCollisionTest, ParticlesKilledOnImpactLeaveExactlyTheMissingOnes)
+{
+    const bool hitsFloor[] = {true, false, true, true, false, true, true, true, true};
+    for (const int type : {0, 1})
+    {
+        Transform& floor = Floor();
+        ParticleSystem& system = Colliding(type, Vector3f::zero, [&](ParticleSystem& s) {
+            s.GetCollisionModule().planes[0] = &floor;
+            s.GetCollisionModule().minKillSpeed = 1000.0f;
+        });
+        SetIRaycast(&world);
+        std::vector<float> missing;
+        for (size_t k = 0; k < std::size(hitsFloor); ++k)
+        {
+            const float marker = float(k);
+            Place(system, Vector3f(marker, hitsFloor[k] ? 0.015f : 1.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f));
+            if (!hitsFloor[k])
+                missing.push_back(marker);
+        }
+        Frame(system, 0.02f);
+        std::vector<float> survivors;
+        for (size_t i = 0; i < system.GetParticleCount(); ++i)
+            survivors.push_back(system.GetParticles().position[i].x);
+        std::sort(survivors.begin(), survivors.end());
+        EXPECT_EQ(missing, survivors) << "type " << type;
         TearDown();
         SetUp();
     }

@@ -255,6 +255,31 @@ TEST_F(ParticleSystemStepTest, ParticlesAgeMoveAndDieAtTheEndOfTheirLife)
     EXPECT_EQ(Vector3f::zero, system.GetState().bounds.m_Max);
 }
 
+// The step clears the animated velocities only where they may not be zero:
+// after the velocity module has run, the next step without it clears them
+// all again and moves the particles by their own velocity only.
+TEST_F(ParticleSystemStepTest, AStepAfterTheVelocityModuleWasSwitchedOffMovesByTheOwnVelocityOnly)
+{
+    ParticleSystem& system = NewPlainSystem(0.0f, 10.0f, 1.0f, [](ParticleSystem& s) {
+        s.GetEmissionModule().m_BurstCount = 1;
+        s.GetEmissionModule().burstCounts[0] = 3;
+        s.GetVelocityModule().enabled = true;
+        s.GetVelocityModule().x.SetScalar(2.0f);
+    });
+    system.GetState().supportsProcedural = false;
+    Frame(system, kExactFrame);
+    Frame(system, kExactFrame);
+    ParticleBuffer& particles = system.GetParticles();
+    ASSERT_EQ(3u, particles.GetParticleCount());
+    ASSERT_EQ(2.0f, particles.animatedVelocity[2].x);
+    const Vector3f before = particles.position[2];
+    system.GetVelocityModule().enabled = false;
+    Frame(system, kExactFrame);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Vector3f::zero, particles.animatedVelocity[i]) << i;
+    EXPECT_EQ(before + particles.velocity[2] * kExactFrame, particles.position[2]);
+}
+
 TEST_F(ParticleSystemStepTest, AWorldSpaceSystemEmitsFromTheMovingEmitterAndInheritsItsVelocity)
 {
     ParticleSystem& system = NewPlainSystem(0.0f, 5.0f, 0.0f, [](ParticleSystem& s) {

@@ -138,13 +138,40 @@ TEST(CollisionCache, AFullCacheStartsOverOnANewKey)
     EXPECT_FALSE(cache.Find(Vector3f(0.01f, 0.1f, 0.1f), Vector3f(1, 0, 0), plane, collider, body, kVoxel));
 }
 
+// The lowest float of a cell is exact: it reaches the cell and the float
+// just below it does not, also at cell edges near zero where the quotient
+// rounds to a signed zero for many denormals (large divisors), far out, next to
+// the saturated coordinates and at the saturated one.
+TEST(CollisionCache, TheLowestCoordinateOfACellIsExact)
+{
+    struct Case
+    {
+        int32_t coordinate;
+        float divisor;
+    } const cases[] = {{0, 2.0f}, {0, 40.0f}, {0, 1e6f}, {1, 0.3f}, {-1, 7.0f}, {-1, 40.0f}, {12345, 0.1f},
+                       {-98765, 3.0f}, {1 << 30, 1e-4f}, {INT32_MAX - 1, 1.0f}, {INT32_MIN + 1, 1.0f}, {3, 1e-30f},
+                       {INT32_MAX, 1e-30f}};
+    auto cellOf = [](float v, float divisor) { return FloorToCollisionCacheCoordinate(v / divisor); };
+    for (const Case& c : cases)
+    {
+        const float lowest = LowestInCollisionCacheCoordinate(c.coordinate, c.divisor);
+        ASSERT_FALSE(std::isnan(lowest)) << c.coordinate << " / " << c.divisor;
+        EXPECT_GE(cellOf(lowest, c.divisor), c.coordinate) << c.coordinate << " / " << c.divisor;
+        EXPECT_LT(cellOf(std::nextafter(lowest, -HUGE_VALF), c.divisor), c.coordinate)
+            << c.coordinate << " / " << c.divisor;
+    }
+    // Odd divisors have no cells.
+    EXPECT_TRUE(std::isnan(LowestInCollisionCacheCoordinate(0, 0.0f)));
+    EXPECT_TRUE(std::isnan(LowestInCollisionCacheCoordinate(0, std::numeric_limits<float>::quiet_NaN())));
+}
+
 // The finder answers as Find does for a walk that keeps stepping over cell
 // edges by one float (where x / s rounds onto the next integer or not), with
 // directions that change class from one query to the next, and for the
 // positions whose cells are always recomputed (NaN, saturated, -0).
 TEST(CollisionCache, TheFinderAnswersAsFindAcrossCellEdges)
 {
-    for (const float cellSize : {kVoxel, 0.3f, 1e-4f, 7.0f})
+    for (const float cellSize : {kVoxel, 0.3f, 1e-4f, 7.0f, 10.0f})
     {
         CollisionCache cache;
         for (int k = -6; k <= 6; k += 2)

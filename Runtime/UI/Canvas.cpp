@@ -718,15 +718,7 @@ void Canvas::SyncRebuiltRenderers()
     data.renderers = m_RebuiltRenderers.data();
     const uint32_t blockCount =
         ConfigureJobBlockRanges(data.blocks, m_RebuiltRenderers.size(), RendererSyncJobData::kMinRenderersPerBlock);
-    if (IsJobSchedulerCreated() && blockCount > 1)
-    {
-        JobFence fence;
-        ScheduleJobForEach(fence, SyncRendererBlock, &data, blockCount);
-        SyncJobFence(fence);
-    }
-    else
-        for (uint32_t block = 0; block < blockCount; ++block)
-            SyncRendererBlock(&data, block);
+    RunJobForEachAndWait(SyncRendererBlock, &data, blockCount, 2);
     // Every slot of the rebuild is this render data's.
     for (uint32_t block = 0; block < blockCount; ++block)
     {

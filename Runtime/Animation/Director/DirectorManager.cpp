@@ -58,21 +58,10 @@ void DestroyScriptPlayablesCallback()
         gDirectorManager->DestroyScriptPlayables();
 }
 
-// function(data, i) for i in [0, count) on the workers, waited for; on the
-// calling thread without a scheduler.
+// Per-graph work on the workers, waited for (inline without a scheduler).
 void RunForEach(JobForEachFunc function, void* data, uint32_t count)
 {
-    if (count == 0)
-        return;
-    if (!IsJobSchedulerCreated())
-    {
-        for (uint32_t i = 0; i < count; ++i)
-            function(data, i);
-        return;
-    }
-    JobFence fence;
-    ScheduleJobForEach(fence, function, data, count, nullptr, JobScheduleNoDefaultDependency);
-    SyncJobFence(fence);
+    RunJobForEachAndWait(function, data, count, 1, JobScheduleNoDefaultDependency);
 }
 
 template<class T, class Matches>

@@ -134,15 +134,7 @@ void CopyTransformInfo(dynamic_array<VisibleNode>& nodes)
     const int32_t jobCount = std::min(CalculateJobCountWithMinIndicesPerJob(count, kMinNodesPerCopyJob),
                                       kMaxTransformCopyBlocks);
     const uint32_t blocks = ConfigureJobBlockRangesWithJobCount(jobs.ranges, static_cast<uint64_t>(count), jobCount);
-    if (blocks > 1 && IsJobSchedulerCreated())
-    {
-        JobFence fence;
-        ScheduleJobForEach(fence, CopyCleanTransforms, &jobs, blocks);
-        SyncJobFence(fence);
-    }
-    else
-        for (uint32_t b = 0; b < blocks; ++b)
-            CopyCleanTransforms(&jobs, b);
+    RunJobForEachAndWait(CopyCleanTransforms, &jobs, blocks, 2);
     for (uint32_t b = 0; b < blocks; ++b)
         for (uint32_t i : jobs.dirty[b])
             RefreshTransformInfo(nodes[i]);

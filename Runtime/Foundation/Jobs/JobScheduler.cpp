@@ -1267,6 +1267,22 @@ void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData
   ScheduleJobForEachDepends(fence, function, userData, count, JobFence(), combine, flags);
 }
 
+void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t minimumForJobs,
+                          int32_t flags)
+{
+  if (count == 0)
+    return;
+  if (!IsJobSchedulerCreated() || count < minimumForJobs)
+  {
+    for (uint32_t i = 0; i < count; ++i)
+      function(userData, i);
+    return;
+  }
+  JobFence fence;
+  ScheduleJobForEach(fence, function, userData, count, nullptr, flags);
+  SyncJobFence(fence);
+}
+
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,
                                const JobFence& dependsOn, JobFunc combine, int32_t flags)
 {

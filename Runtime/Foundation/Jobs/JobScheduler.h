@@ -231,6 +231,11 @@ void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData
                         JobFunc combine = nullptr, int32_t flags = 0);
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,
                                const JobFence& dependsOn, JobFunc combine = nullptr, int32_t flags = 0);
+// function(userData, i) for i in [0, count), waited for: on the workers when
+// a scheduler exists and count >= minimumForJobs, else on the calling thread
+// in index order. count 0 does nothing.
+void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t minimumForJobs = 1,
+                          int32_t flags = 0);
 
 // Runs at most one group of the engine scheduler's main-thread queue.
 bool ExecuteMainThreadJobs();

@@ -91,6 +91,39 @@ TEST_P(JobSchedulerTest, ForEachRunsEveryIndexOnceThenCombineOnce)
   }
 }
 
+// Indices in the order they ran, and whether each ran on the test's thread.
+struct ForEachOrderRecord
+{
+  std::thread::id caller = std::this_thread::get_id();
+  std::vector<uint32_t> order;
+  bool allOnCaller = true;
+};
+
+void RecordForEachOrder(void* userData, uint32_t index)
+{
+  ForEachOrderRecord* record = static_cast<ForEachOrderRecord*>(userData);
+  record->order.push_back(index);
+  record->allOnCaller = record->allOnCaller && std::this_thread::get_id() == record->caller;
+}
+
+TEST_P(JobSchedulerTest, RunForEachAndWaitRunsEveryIndexOnceBeforeReturning)
+{
+  ForEachRecord record(500);
+  RunJobForEachAndWait(&HitIndex, &record, 500);
+  for (size_t i = 0; i < record.hits.size(); ++i)
+    ASSERT_EQ(1, record.hits[i].load()) << "index " << i;
+
+  // Below the minimum the calling thread runs the indices itself, in order.
+  ForEachOrderRecord inline_;
+  RunJobForEachAndWait(&RecordForEachOrder, &inline_, 3, 4);
+  EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), inline_.order);
+  EXPECT_TRUE(inline_.allOnCaller);
+
+  ForEachOrderRecord none;
+  RunJobForEachAndWait(&RecordForEachOrder, &none, 0);
+  EXPECT_TRUE(none.order.empty());
+}
+
 TEST_P(JobSchedulerTest, EmptyGroupsScheduleNothing)
 {
   ForEachRecord record(0);
@@ -396,6 +429,10 @@ TEST(JobSchedulerCreation, WorkerCountFollowsProcessorCount)
 TEST(JobSchedulerCreation, WithoutSchedulerNothingHelps)
 {
   ASSERT_FALSE(IsJobSchedulerCreated());
+  ForEachOrderRecord inline_;
+  RunJobForEachAndWait(&RecordForEachOrder, &inline_, 3);
+  EXPECT_EQ((std::vector<uint32_t>{0, 1, 2}), inline_.order);
+  EXPECT_TRUE(inline_.allOnCaller);
   EXPECT_FALSE(HelpWithJobs());
   EXPECT_FALSE(ExecuteMainThreadJobs());
   EXPECT_FALSE(ExecuteOneJobOnMainThread());

@@ -21,7 +21,7 @@ example: build
 	@echo "The example's frames: $(BUILD)/Example/Frames/frame-NNNN.png"
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	bash scripts/run-ctest.sh $(BUILD) $(JOBS)
 
 bench: build
 	python3 scripts/bench.py $(BUILD) --repetitions $(REPETITIONS) $(if $(INTERLEAVE),--interleave)

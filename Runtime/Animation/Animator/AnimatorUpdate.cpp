@@ -79,17 +79,7 @@ public:
         for (Animator* animator : animators)
             if (animator->IsBound() && animator->GetBindingConstant() != nullptr)
                 m_Entries[count++] = {function, animator};
-        if (count == 0)
-            return;
-        if (!IsJobSchedulerCreated())
-        {
-            for (uint32_t i = 0; i < count; ++i)
-                RunJobEntry(m_Entries, i);
-            return;
-        }
-        JobFence fence;
-        ScheduleJobForEach(fence, RunJobEntry, m_Entries, count, nullptr, JobScheduleNoDefaultDependency);
-        SyncJobFence(fence);
+        RunJobForEachAndWait(RunJobEntry, m_Entries, count, 1, JobScheduleNoDefaultDependency);
     }
 
 private:

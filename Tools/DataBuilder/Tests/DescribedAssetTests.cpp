@@ -20,12 +20,10 @@ namespace fs = std::filesystem;
 // A folder of its own under the test's working folder, holding a 2 x 2 PNG
 // "crate.png" (top row red and green, bottom row blue and white) and a file
 // that is no picture.
-struct ImageFolder
+struct ImageFolder : DescriptionTestFolder
 {
-    fs::path path = fs::absolute("described-assets");
-    ImageFolder()
+    ImageFolder() : DescriptionTestFolder("described-assets")
     {
-        fs::create_directories(path);
         // Rows from the bottom up, as images store them.
         uint8_t pixels[] = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
         std::vector<uint8_t> png;

@@ -24,14 +24,12 @@ void Put(std::ofstream& out, uint32_t value, int bytes)
 }
 
 // A folder of its own with a 16-bit stereo WAV of `frames` frames.
-struct SoundFolder
+struct SoundFolder : DescriptionTestFolder
 {
-    fs::path path = fs::absolute("described-audio");
     static constexpr int kRate = 22050;
     static constexpr uint32_t kFrames = 11025;
-    SoundFolder()
+    SoundFolder() : DescriptionTestFolder("described-audio")
     {
-        fs::create_directories(path);
         std::ofstream out(path / "beep.wav", std::ios::binary);
         out.write("RIFF", 4);
         Put(out, 36 + kFrames * 4, 4);

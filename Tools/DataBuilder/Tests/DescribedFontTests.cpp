@@ -17,13 +17,11 @@ namespace fs = std::filesystem;
 
 // A folder of its own holding a small stand-in "font file" (the builder
 // stores the bytes as they are; only the engine opens them as a face).
-struct FontFolder
+struct FontFolder : DescriptionTestFolder
 {
-    fs::path path = fs::absolute("described-fonts");
     const std::string bytes = std::string("\0\1\0\0font bytes", 14);
-    FontFolder()
+    FontFolder() : DescriptionTestFolder("described-fonts")
     {
-        fs::create_directories(path);
         std::ofstream(path / "Sans.ttf", std::ios::binary) << bytes;
         std::ofstream(path / "Empty.ttf", std::ios::binary);
     }

@@ -16,12 +16,10 @@ namespace fs = std::filesystem;
 // new lines and tabs.
 const char kShaderText[] = "Shader \"Hidden/Test\" {\nSubShader { Pass {\n\t// a \\ stays\n} }\n}\n";
 
-struct ShaderFolder
+struct ShaderFolder : DescriptionTestFolder
 {
-    fs::path path = fs::absolute("described-shaders");
-    ShaderFolder()
+    ShaderFolder() : DescriptionTestFolder("described-shaders")
     {
-        fs::create_directories(path);
         std::ofstream(path / "Test.shader", std::ios::binary) << kShaderText;
         std::ofstream(path / "Empty.shader", std::ios::binary);
     }

@@ -3,6 +3,11 @@
 #include "Tools/DataBuilder/DataDescription.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 inline std::vector<UInt8> BuildDescribed(const std::string& text)
 {
@@ -16,3 +21,25 @@ inline std::vector<UInt8> BuildDescribed(const std::string& text)
     }
     return bytes;
 }
+
+// A fresh folder for the files a description names, under the temporary
+// folder and named after its kind and the process, so that a test run from
+// any working folder (or in two build trees at once) writes nothing beside
+// the sources. It goes, with everything in it, when the helper does.
+struct DescriptionTestFolder
+{
+    explicit DescriptionTestFolder(const std::string& kind)
+        : path(std::filesystem::path(::testing::TempDir()) / ("kyvex-" + kind + "-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~DescriptionTestFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    DescriptionTestFolder(const DescriptionTestFolder&) = delete;
+    DescriptionTestFolder& operator=(const DescriptionTestFolder&) = delete;
+
+    std::filesystem::path path;
+};

@@ -1,5 +1,0 @@
-Shader "Hidden/Test" {
-SubShader { Pass {
-	// a \ stays
-} }
-}

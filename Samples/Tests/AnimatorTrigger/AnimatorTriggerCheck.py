@@ -5,24 +5,23 @@ through frame 30 (Idle), then from frame 31 its x follows the "Move" clip
 logged frame after, timed from one entry into Move at frame 30 or 31; y and
 z stay 0.
 Usage: AnimatorTriggerCheck.py <player output>"""
+import os
 import re
 import sys
 
-TOLERANCE = 1e-4
+# The scene is the animated cube's with a trigger: the same "Move" curve.
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "AnimatedCube"))
+from AnimatedCubeCheck import MOVE_KEYS, TOLERANCE, move_x  # noqa: E402
+
 LINE = re.compile(r"cube (\d+) t (\S+) x (\S+) y (\S+) z (\S+)")
-
-
-def move_x(time):
-    if time <= 0:
-        return -1.0
-    if time <= 0.5:
-        return -1.0 + 3.0 * time
-    return min(1.0, 0.5 + (time - 0.5))
 
 
 def move_time(x):
     """The Move time at which x is reached while x rises (inverse of move_x)."""
-    return (x + 1.0) / 3.0 if x <= 0.5 else 0.5 + (x - 0.5)
+    for (t0, v0), (t1, v1) in zip(MOVE_KEYS, MOVE_KEYS[1:]):
+        if x <= v1:
+            return t0 + (x - v0) * (t1 - t0) / (v1 - v0)
+    return MOVE_KEYS[-1][0]
 
 
 def check(text):

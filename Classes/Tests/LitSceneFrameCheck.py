@@ -24,27 +24,57 @@ def png_data(path):
     return width, height, {2: 3, 6: 4}[color_type], zlib.decompress(chunks)
 
 
-def load_png(path):
+def add_bytes(a, b, size):
+    """Byte-wise sums modulo 256 of two rows held as integers of `size` bytes."""
+    low = int.from_bytes(b"\x7f" * size, "big")
+    return ((a & low) + (b & low)) ^ ((a ^ b) & ~low & ((1 << 8 * size) - 1))
+
+
+def unfilter_row(kind, line, previous, bpp):
+    """One PNG row without its filter; None (no filter), Sub and Up work on
+    whole rows as integers (Sub as a prefix sum in doubling steps), Average
+    and Paeth byte by byte."""
+    size = len(line)
+    if kind == 0:
+        return line
+    if kind in (1, 2):
+        value = int.from_bytes(line, "big")
+        if kind == 2:
+            return add_bytes(value, int.from_bytes(previous, "big"), size).to_bytes(size, "big")
+        shift = bpp
+        while shift < size:
+            value = add_bytes(value, value >> 8 * shift, size)
+            shift *= 2
+        return value.to_bytes(size, "big")
+    out = bytearray(line)
+    for x in range(size):
+        a = out[x - bpp] if x >= bpp else 0
+        b, c = previous[x], previous[x - bpp] if x >= bpp else 0
+        if kind == 3:
+            out[x] = (out[x] + (a + b) // 2) & 255
+        else:
+            pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+            out[x] = (out[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    return bytes(out)
+
+
+def png_rows(path):
+    """Width, height, bytes a pixel and the rows (top first) of an 8-bit RGB
+    or RGBA PNG."""
     width, height, bpp, raw = png_data(path)
     stride = width * bpp
-    rows, previous, position = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[position], bytearray(raw[position + 1:position + 1 + stride])
-        position += 1 + stride
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b, c = previous[x], previous[x - bpp] if x >= bpp else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        previous = line
+    rows, previous = [], bytes(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        previous = unfilter_row(raw[start], raw[start + 1:start + 1 + stride], previous, bpp)
+        rows.append(previous)
+    return width, height, bpp, rows
+
+
+def load_png(path):
+    """Width, height and a reader of the (r, g, b) at a pixel (from the top
+    left corner) of an 8-bit RGB or RGBA PNG."""
+    width, height, bpp, rows = png_rows(path)
     return width, height, lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
 
 

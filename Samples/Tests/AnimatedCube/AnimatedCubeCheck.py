@@ -24,7 +24,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import png_data  # noqa: E402
+from LitSceneFrameCheck import png_rows  # noqa: E402
 
 IDLE_LENGTH = 1.0 / 3.0
 MOVE_KEYS = [(0.0, -1.0), (0.5, 0.5), (1.0, 1.0)]
@@ -74,57 +74,10 @@ def check_positions(records, failures):
         failures.append(f"the run ended before Idle's {IDLE_LENGTH:.4f} s")
 
 
-def add_bytes(a, b, size):
-    """Byte-wise sums modulo 256 of two rows held as integers of `size` bytes."""
-    low = int.from_bytes(b"\x7f" * size, "big")
-    return ((a & low) + (b & low)) ^ ((a ^ b) & ~low & ((1 << 8 * size) - 1))
-
-
-def unfilter_row(kind, line, previous, bpp):
-    """One PNG row without its filter; None (no filter), Sub and Up work on
-    whole rows as integers (Sub as a prefix sum in doubling steps), Average
-    and Paeth byte by byte."""
-    size = len(line)
-    if kind == 0:
-        return line
-    if kind in (1, 2):
-        value = int.from_bytes(line, "big")
-        if kind == 2:
-            return add_bytes(value, int.from_bytes(previous, "big"), size).to_bytes(size, "big")
-        shift = bpp
-        while shift < size:
-            value = add_bytes(value, value >> 8 * shift, size)
-            shift *= 2
-        return value.to_bytes(size, "big")
-    out = bytearray(line)
-    for x in range(size):
-        a = out[x - bpp] if x >= bpp else 0
-        b, c = previous[x], previous[x - bpp] if x >= bpp else 0
-        if kind == 3:
-            out[x] = (out[x] + (a + b) // 2) & 255
-        else:
-            pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
-            out[x] = (out[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    return bytes(out)
-
-
-def load_rows(path):
-    """Width, height, bytes a pixel and the rows (top first) of an 8-bit RGB
-    or RGBA PNG."""
-    width, height, bpp, raw = png_data(path)
-    stride = width * bpp
-    rows, previous = [], bytes(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        previous = unfilter_row(raw[start], raw[start + 1:start + 1 + stride], previous, bpp)
-        rows.append(previous)
-    return width, height, bpp, rows
-
-
 def white_centroid(path):
     """The centroid, in pixels from the top left corner, of the pixels whose
     red, green and blue are all 128 or more (None when there is none)."""
-    width, height, bpp, rows = load_rows(path)
+    width, height, bpp, rows = png_rows(path)
     count, sum_x, sum_y = 0, 0.0, 0.0
     for y, row in enumerate(rows):
         if max(row) < 128:

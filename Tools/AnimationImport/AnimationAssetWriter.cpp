@@ -17,6 +17,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectMemory.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 
@@ -71,7 +72,7 @@ GenericBinding TransformBinding(const std::string& path, UInt32 attribute)
     GenericBinding binding;
     binding.path = CRC32OfText(path.c_str());
     binding.attribute = attribute;
-    binding.classID = 4;
+    binding.classID = Transform::kClassID;
     return binding;
 }
 

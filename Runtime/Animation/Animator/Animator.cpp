@@ -21,6 +21,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 
 namespace animatorcomponent
@@ -28,11 +29,6 @@ namespace animatorcomponent
 constexpr int kRendererClassID = 25;
 constexpr int kGraphStageFixed = 0;
 constexpr int kGraphStageFrame = 2;
-
-constexpr int kTransformChangedPosition = 1;
-constexpr int kTransformChangedRotation = 2;
-constexpr int kTransformChangedScale = 8;
-constexpr SInt32 kRendererMaterialBinding = 22; // custom binding of a renderer's material property
 
 void HandleClearRuntime(Object* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearRuntime(); }
 
@@ -319,8 +315,7 @@ void Animator::BindAvatar(const torvane::AvatarConstant* constant)
             m_AvatarRoot = found;
     m_TransformBinding = m_HasTransformHierarchy ? AvatarTransformBinding::BindHierarchy(*m_AvatarRoot, *constant, m_BindingAllocator)
                                                  : AvatarTransformBinding::BindExposedTransforms(*own, *constant, m_BindingAllocator);
-    OnTransformChanged(animatorcomponent::kTransformChangedPosition | animatorcomponent::kTransformChangedRotation |
-                       animatorcomponent::kTransformChangedScale);
+    OnTransformChanged(int(kPositionChanged | kRotationChanged | kScaleChanged));
     m_Bound = true;
 }
 
@@ -330,11 +325,11 @@ void Animator::OnTransformChanged(int changeMask)
     if (m_AvatarMemory == nullptr || own == nullptr)
         return;
     torvane::math::xform& x = m_AvatarMemory->m_AvatarX;
-    if (changeMask & animatorcomponent::kTransformChangedPosition)
+    if (changeMask & kPositionChanged)
         x.t = PoseFloat4(own->GetPosition(), 0.0f);
-    if (changeMask & animatorcomponent::kTransformChangedRotation)
+    if (changeMask & kRotationChanged)
         x.q = PoseFloat4(own->GetRotation());
-    if (changeMask & animatorcomponent::kTransformChangedScale)
+    if (changeMask & kScaleChanged)
         x.s = PoseFloat4(own->GetWorldScaleLossy(), 1.0f);
 }
 
@@ -499,7 +494,7 @@ void Animator::CollectMaterialPropertyRenderers()
         return;
     Object* previous = nullptr;
     for (const GenericCurveTarget& target : m_BindingConstant->GetFloatTargets())
-        if (target.kind == animatorcomponent::kRendererMaterialBinding && target.targetObject != previous)
+        if (target.kind == kRendererMaterialPropertyBinding && target.targetObject != previous)
         {
             previous = target.targetObject;
             if (Renderer* renderer = dynamic_cast<Renderer*>(target.targetObject))

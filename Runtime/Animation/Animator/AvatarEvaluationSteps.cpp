@@ -57,22 +57,19 @@ struct JobGroup
     void (*job)(Animator&);
 };
 
-// One job per Animator of `animators`, as one group, waited for; nothing
-// without a job.
+// One job per Animator of `animators`, as one group, waited for (inline
+// without a job scheduler); nothing without a job.
 void RunJobGroup(const std::vector<Animator*>& animators, void (*job)(Animator&))
 {
     if (job == nullptr)
         return;
     JobGroup group{&animators, job};
-    JobFence fence;
-    ScheduleJobForEach(
-        fence,
+    RunJobForEachAndWait(
         [](void* data, uint32_t index) {
             const JobGroup& group = *static_cast<const JobGroup*>(data);
             group.job(*(*group.animators)[index]);
         },
         &group, uint32_t(animators.size()));
-    SyncJobFence(fence);
 }
 
 std::vector<AnimatorControllerPlayable*> ControllerPlayablesOf(const Animator& animator)

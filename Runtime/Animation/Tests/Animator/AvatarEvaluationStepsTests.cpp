@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
@@ -121,6 +122,18 @@ TEST_F(AvatarEvaluationStepsTest, OnlyTheIKLayerGetsOnAnimatorIKAfterTheFirstPos
     MarkPending();
     avatarsteps::RunHumanoidPosePass({animator}, 2, steps);
     EXPECT_EQ(log, (std::vector<std::string>{"write", "write"}));
+}
+
+TEST_F(AvatarEvaluationStepsTest, WithoutAJobSchedulerTheJobsRunOnTheCallingThread)
+{
+    ASSERT_TRUE(animator->EnsureBound());
+    avatarsteps::PosePassSteps steps;
+    steps.writePose = &WritePose;
+    MarkPending();
+    DestroyJobScheduler();
+    avatarsteps::RunHumanoidPosePass({animator}, 2, steps);
+    CreateJobScheduler(2); // the fixture's scope destroys it again
+    EXPECT_EQ(log, (std::vector<std::string>{"write", "OnAnimatorIK 1", "write"}));
 }
 
 TEST_F(AvatarEvaluationStepsTest, AnUnboundAnimatorIsLeftOut)

@@ -6,6 +6,7 @@
 #include "Tools/DataBuilder/DescribedOcclusion.h"
 #include "Tools/DataBuilder/DescribedPackage.h"
 #include "Tools/DataBuilder/DescribedScripts.h"
+#include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 #include "Tools/DataBuilder/Pixels/PixelPatterns.h"
@@ -32,47 +33,6 @@ const std::vector<DescribedField>& DescribedRecordFields(const DescribedField& f
 namespace
 {
 // ---- values -----------------------------------------------------------------
-
-template<class T>
-bool ParseValue(const std::string& text, T& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    if constexpr (std::is_same<T, bool>::value)
-    {
-        if (text == "true" || text == "1")
-            value = true;
-        else if (text == "false" || text == "0")
-            value = false;
-        else
-            return false;
-        return true;
-    }
-    else if constexpr (std::is_floating_point<T>::value)
-    {
-        double parsed = std::strtod(text.c_str(), &end);
-        value = static_cast<T>(parsed);
-    }
-    else if constexpr (std::is_signed<T>::value)
-    {
-        long long parsed = std::strtoll(text.c_str(), &end, 0);
-        if (parsed < std::numeric_limits<T>::min() || parsed > std::numeric_limits<T>::max())
-            return false;
-        value = static_cast<T>(parsed);
-    }
-    else
-    {
-        if (text[0] == '-')
-            return false;
-        unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
-        if (parsed > std::numeric_limits<T>::max())
-            return false;
-        value = static_cast<T>(parsed);
-    }
-    return errno == 0 && end != nullptr && *end == '\0';
-}
 
 // A reference written as its stored pair, typed by the field's "PPtr<...>".
 struct DescribedPPtr

@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DescribedAnimation.h"
 
+#include "Tools/DataBuilder/DescribedValues.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -7,24 +9,10 @@
 
 namespace describedanimation
 {
+// Curve values, times and weights must be finite numbers.
 bool ParseFloat(const std::string& text, float& value)
 {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtof(text.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(value);
-}
-
-bool ParseInteger(const std::string& text, SInt64& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text.c_str(), &end, 0);
-    return errno == 0 && *end == '\0';
+    return ParseValue(text, value) && std::isfinite(value);
 }
 
 // "<a>,<b>,..." as exactly `count` numbers.
@@ -79,7 +67,7 @@ using namespace describedanimation;
 
 bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& clip, std::string& error)
 {
-    if (arguments.size() < 2 || !ParseInteger(arguments[0], clip.localIdentifier))
+    if (arguments.size() < 2 || !ParseValue(arguments[0], clip.localIdentifier))
     {
         error = "clip needs: local ID, name, then length <seconds>, loop on|off, rate <samples/s>, "
                 "position <path> <t>,<x>,<y>,<z>..., turn <path> x|y|z <t>,<degrees>... and "
@@ -143,7 +131,7 @@ bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& cli
 
 bool ParseAvatarLine(const std::vector<std::string>& arguments, DescribedAvatar& avatar, std::string& error)
 {
-    if (arguments.size() < 3 || !ParseInteger(arguments[0], avatar.localIdentifier) || arguments[2].empty())
+    if (arguments.size() < 3 || !ParseValue(arguments[0], avatar.localIdentifier) || arguments[2].empty())
     {
         error = "avatar needs: local ID, name, root node, then node <name> <parent> <x>,<y>,<z>, "
                 "root-motion <node> and bone <human bone index> <node>";
@@ -176,7 +164,7 @@ bool ParseAvatarLine(const std::vector<std::string>& arguments, DescribedAvatar&
         else if (option == "bone" && i + 2 < arguments.size())
         {
             SInt64 bone = 0;
-            ok = ParseInteger(arguments[i + 1], bone) && bone >= 0 && bone <= 0xFFFF && known(arguments[i + 2]);
+            ok = ParseValue(arguments[i + 1], bone) && bone >= 0 && bone <= 0xFFFF && known(arguments[i + 2]);
             avatar.humanBones.push_back({int(bone), arguments[i + 2]});
             i += 3;
         }
@@ -242,7 +230,7 @@ bool ParseCondition(const std::vector<std::string>& arguments, size_t& i, Descri
 bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedController& controller,
                          std::string& error)
 {
-    if (arguments.size() < 2 || !ParseInteger(arguments[0], controller.localIdentifier))
+    if (arguments.size() < 2 || !ParseValue(arguments[0], controller.localIdentifier))
     {
         error = "controller needs: local ID, name, then parameter <name> float|int|bool|trigger <default>, "
                 "state <name> <clip local ID> [speed <s>] and transition <from> <to> [duration <s>] "
@@ -262,7 +250,7 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
             DescribedState state;
             state.name = arguments[i + 1];
             ok = !state.name.empty() && !HasName(controller.states, state.name) &&
-                 ParseInteger(arguments[i + 2], state.clip) && state.clip != 0;
+                 ParseValue(arguments[i + 2], state.clip) && state.clip != 0;
             controller.states.push_back(state);
             i += 3;
         }

@@ -3,6 +3,7 @@
 #include "Kits/Occlusion/Tome.h"
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 
 #include <cerrno>
@@ -17,14 +18,6 @@ constexpr UInt16 kMeshRendererClass = 23;
 constexpr UInt16 kOcclusionPortalClass = 41;
 constexpr UInt16 kOcclusionAreaClass = 192;
 constexpr int kMaxHierarchyDepth = 1024;
-
-bool ParseIdentifier(const std::string& text, SInt64& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoll(text.c_str(), &end, 0);
-    return !text.empty() && *end == '\0' && errno == 0;
-}
 
 const DescribedField* FindField(const std::vector<DescribedField>& fields, const char* name)
 {
@@ -64,8 +57,8 @@ SInt64 ReferenceOf(const DescribedObject& object, const char* name)
 {
     const DescribedField* field = FindField(object.fields, name);
     SInt64 fileID = 0, pathID = 0;
-    if (!field || field->values.size() != 2 || !ParseIdentifier(field->values[0], fileID) ||
-        !ParseIdentifier(field->values[1], pathID) || fileID != 0)
+    if (!field || field->values.size() != 2 || !ParseValue(field->values[0], fileID) ||
+        !ParseValue(field->values[1], pathID) || fileID != 0)
         return 0;
     return pathID;
 }
@@ -237,12 +230,12 @@ DescribedField ReferenceArray(const char* type, const char* name, const std::vec
 
 bool ParseOcclusionLine(const std::vector<std::string>& arguments, DescribedOcclusion& occlusion, std::string& error)
 {
-    bool ok = !arguments.empty() && ParseIdentifier(arguments[0], occlusion.localIdentifier) &&
+    bool ok = !arguments.empty() && ParseValue(arguments[0], occlusion.localIdentifier) &&
               (arguments.size() == 1 || (arguments[1] == "static" && arguments.size() > 2));
     for (size_t i = 2; ok && i < arguments.size(); ++i)
     {
         SInt64 renderer = 0;
-        ok = ParseIdentifier(arguments[i], renderer);
+        ok = ParseValue(arguments[i], renderer);
         occlusion.staticRenderers.push_back(renderer);
     }
     if (!ok)

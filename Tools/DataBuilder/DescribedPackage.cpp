@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Kits/Procedural/Procedural.h"
+#include "Tools/DataBuilder/DescribedValues.h"
 
 namespace
 {
@@ -51,24 +52,6 @@ bool ParseUid(const std::string& text, uint32_t& uid)
     return true;
 }
 
-bool ParseFloat(const std::string& text, float& value)
-{
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return !text.empty() && *end == '\0';
-}
-
-bool ParseInt(const std::string& text, int32_t& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX)
-        return false;
-    value = int32_t(parsed);
-    return true;
-}
-
 // Defaults after the name: up to four numbers, floats or ints after the type.
 bool ParseDefaults(const std::vector<std::string>& tokens, Input& input)
 {
@@ -79,7 +62,7 @@ bool ParseDefaults(const std::vector<std::string>& tokens, Input& input)
     {
         float f = 0;
         int32_t n = 0;
-        if (floats ? !ParseFloat(tokens[i], f) : !ParseInt(tokens[i], n))
+        if (floats ? !ParseValue(tokens[i], f) : !ParseValue(tokens[i], n))
             return false;
         input.defaultValue.bits[i - 4] = floats ? Value::Floats(f).bits[0] : uint32_t(n);
     }
@@ -95,7 +78,7 @@ bool ParseParameter(const std::string& text, Parameter& parameter)
     std::string part;
     int count = 0;
     while (std::getline(parts, part, ','))
-        if (count == 4 || !ParseFloat(part, parameter.constant[count++]))
+        if (count == 4 || !ParseValue(part, parameter.constant[count++]))
             return false;
     return count > 0;
 }

@@ -1,0 +1,52 @@
+#pragma once
+// The data builder's reading of one value of a description line: a number
+// in C notation (decimal, 0x hex or 0 octal for integers) or a bool ("true",
+// "false", "1", "0"). The whole text must be the value: trailing characters,
+// an out-of-range number for T, a minus before an unsigned value or an
+// empty text refuse it. Shared by every statement's parser.
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+template<class T>
+bool ParseValue(const std::string& text, T& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    if constexpr (std::is_same<T, bool>::value)
+    {
+        if (text == "true" || text == "1")
+            value = true;
+        else if (text == "false" || text == "0")
+            value = false;
+        else
+            return false;
+        return true;
+    }
+    else if constexpr (std::is_floating_point<T>::value)
+    {
+        double parsed = std::strtod(text.c_str(), &end);
+        value = static_cast<T>(parsed);
+    }
+    else if constexpr (std::is_signed<T>::value)
+    {
+        long long parsed = std::strtoll(text.c_str(), &end, 0);
+        if (parsed < std::numeric_limits<T>::min() || parsed > std::numeric_limits<T>::max())
+            return false;
+        value = static_cast<T>(parsed);
+    }
+    else
+    {
+        if (text[0] == '-')
+            return false;
+        unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
+        if (parsed > std::numeric_limits<T>::max())
+            return false;
+        value = static_cast<T>(parsed);
+    }
+    return errno == 0 && end != nullptr && *end == '\0';
+}

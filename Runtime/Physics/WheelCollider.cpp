@@ -22,7 +22,6 @@ namespace wheelcollider
 constexpr UInt32 kSettingMetaFlag = 0x800;
 constexpr UInt32 kCenterMetaFlag = 0x200000;
 constexpr UInt32 kEnabledMetaFlags = 0x101;
-constexpr uint32_t kVehicleTagMask = 0xFFFF0000u;
 constexpr float kSubStepThresholdSpeed = 5.0f;  // m/s
 constexpr uint32_t kLowSpeedSubSteps = 5, kHighSpeedSubSteps = 1;
 constexpr float kMinLongSlipDenominator = 4.0f;  // m/s
@@ -32,11 +31,6 @@ const Vector3f kTravelDirection(0.0f, -1.0f, 0.0f);
 float Sign(float value)
 {
     return value < 0.0f ? -1.0f : 1.0f;
-}
-
-uint32_t VehicleTag(int index)
-{
-    return uint32_t(index + 1) << 16;
 }
 
 template<class Handler>
@@ -304,9 +298,6 @@ void WheelCollider::GrowVehicle()
     {
         sim.copy(old->mWheelsSimData, i, i);
         vehicle->mWheelsDynData.setUserData(i, old->mWheelsDynData.getUserData(i));
-        physics3d::FilterData data = sim.getSceneQueryFilterData(i);
-        data.word2 = (data.word2 & ~wheelcollider::kVehicleTagMask) | wheelcollider::VehicleTag(index);
-        sim.setSceneQueryFilterData(i, data);
     }
     SetupWheel(n);
     vehicle->setup(*body.GetActor());
@@ -362,7 +353,8 @@ void WheelCollider::SetupWheel(uint32_t slot)
     physics3d::FilterData data;
     data.word0 = GetGameObject()->GetLayer();
     SplitColliderPointer(this, data.word1, data.word3);
-    data.word2 = wheelcollider::VehicleTag(body.GetVehicleIndex());
+    // word2's vehicle tag is written by the manager at the next step: the
+    // vehicle was marked for that when it took this slot.
     sim.setSceneQueryFilterData(slot, data);
     DistributeSprungMasses(vehicle, body.GetMass());
     vehicle.mWheelsDynData.setTireForceShaderData(slot, m_Friction);

@@ -464,6 +464,15 @@ void WheelCollider::UpdateWheelSize()
     vehicle->mWheelsSimData.setWheelData(slot, wheel);
 }
 
+std::vector<WheelCollider*> WheelCollider::WheelsOf(const physics3d::VehicleNoDrive& vehicle)
+{
+    std::vector<WheelCollider*> wheels;
+    for (uint32_t slot = 0; slot < vehicle.getNbWheels(); ++slot)
+        if (void* wheel = vehicle.mWheelsDynData.getUserData(slot))
+            wheels.push_back(static_cast<WheelCollider*>(wheel));
+    return wheels;
+}
+
 void WheelCollider::DistributeSprungMasses(physics3d::VehicleNoDrive& vehicle, float totalMass)
 {
     physics3d::VehicleWheelsSimData& sim = vehicle.mWheelsSimData;

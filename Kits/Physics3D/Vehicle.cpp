@@ -44,6 +44,13 @@ btVector3 NormalisedOr(const btVector3& v, const btVector3& fallback)
     return length > btScalar(1e-6) ? v / length : fallback;
 }
 
+// A wheel's suspension travel in the actor frame: its unit direction, or
+// straight down when it has none.
+btVector3 LocalTravel(const Vec3& travelDirection)
+{
+    return NormalisedOr(ToBullet(travelDirection), btVector3(0, -1, 0));
+}
+
 // The ray of one wheel in the actor frame: from the top of the wheel at
 // full compression down past its bottom at full droop.
 struct SuspensionRay
@@ -367,7 +374,7 @@ void VehicleNoDrive::prepareWheels(const btRigidBody& body, float dt, std::vecto
         const VehicleWheelsSimData::Wheel& sim = mWheelsSimData.m_Wheels[w];
         Contact& contact = m_Contacts[w];
         WheelStep& step = steps[w];
-        const btVector3 localTravel = NormalisedOr(ToBullet(sim.travelDirection), btVector3(0, -1, 0));
+        const btVector3 localTravel = LocalTravel(sim.travelDirection);
         step.travel = rotation * localTravel;
         step.suspensionArm = rotation * ToBullet(sim.suspForceOffset);
         step.tireArm = rotation * ToBullet(sim.tireForceOffset);
@@ -460,7 +467,7 @@ void VehicleNoDrive::finishWheels()
     {
         const VehicleWheelsSimData::Wheel& sim = mWheelsSimData.m_Wheels[w];
         WheelQueryResult& result = m_Contacts[w].result;
-        const btVector3 travel = vehicle_detail::NormalisedOr(ToBullet(sim.travelDirection), btVector3(0, -1, 0));
+        const btVector3 travel = vehicle_detail::LocalTravel(sim.travelDirection);
         const btVector3 centre = localCentre + ToBullet(sim.centreOffset) - travel * result.suspJounce;
         const btQuaternion spin(btVector3(1, 0, 0), mWheelsDynData.m_Wheels[w].rotationAngle);
         result.localPose = Pose{FromBullet(spin), FromBullet(centre)};
@@ -485,8 +492,8 @@ void VehicleSuspensionRaycasts(BatchQuery& query, uint32_t vehicleCount, Vehicle
             contact.result.tireContactShape = nullptr;
             contact.result.tireContactActor = nullptr;
             contact.result.isInAir = true;
-            const SuspensionRay ray = LocalRay(sim.suspension, sim.wheel, centre, ToBullet(sim.centreOffset),
-                                               NormalisedOr(ToBullet(sim.travelDirection), btVector3(0, -1, 0)));
+            const SuspensionRay ray =
+                LocalRay(sim.suspension, sim.wheel, centre, ToBullet(sim.centreOffset), LocalTravel(sim.travelDirection));
             if (!vehicle.m_Actor || !sim.enabled || !(ray.length > 0.0f) || !IsFinite(ray.length) ||
                 cast.size() >= resultCapacity || query.getNbQueued() >= query.getDesc().maxRaycasts)
                 continue;

@@ -91,11 +91,7 @@ void ReleasePhysicsScene()
     // wheel, and no body keeps a vehicle freed here.
     for (size_t i = 0; i < gVehicles->vehicles.size();)
     {
-        physics3d::VehicleNoDrive& vehicle = *gVehicles->vehicles[i];
-        std::vector<WheelCollider*> wheels;
-        for (uint32_t slot = 0; slot < vehicle.getNbWheels(); ++slot)
-            if (void* wheel = vehicle.mWheelsDynData.getUserData(slot))
-                wheels.push_back(static_cast<WheelCollider*>(wheel));
+        const std::vector<WheelCollider*> wheels = WheelCollider::WheelsOf(*gVehicles->vehicles[i]);
         if (wheels.empty())
             ++i;
         for (WheelCollider* wheel : wheels)

@@ -311,11 +311,9 @@ void Rigidbody::DestroyActor(bool recreateColliders)
 {
     if (m_Actor)
     {
-        std::vector<Collider*> wheels;
-        for (uint32_t slot = 0; m_Vehicle && slot < m_Vehicle->getNbWheels(); ++slot)
-            if (void* wheel = m_Vehicle->mWheelsDynData.getUserData(slot))
-                wheels.push_back(static_cast<WheelCollider*>(wheel));
-        for (Collider* wheel : wheels)
+        const std::vector<WheelCollider*> wheels =
+            m_Vehicle ? WheelCollider::WheelsOf(*m_Vehicle) : std::vector<WheelCollider*>();
+        for (WheelCollider* wheel : wheels)
             wheel->Cleanup();
         const std::vector<Collider*> colliders = CollidersOfActor();
         for (Collider* collider : colliders)
@@ -330,7 +328,7 @@ void Rigidbody::DestroyActor(bool recreateColliders)
         {
             for (Collider* collider : colliders)
                 collider->RecreateIgnoring(this);
-            for (Collider* wheel : wheels)
+            for (WheelCollider* wheel : wheels)
                 wheel->RecreateIgnoring(this);
         }
         FreeInterpolationRecord();

@@ -22,21 +22,23 @@ namespace wheelcollider
 constexpr UInt32 kSettingMetaFlag = 0x800;
 constexpr UInt32 kCenterMetaFlag = 0x200000;
 constexpr UInt32 kEnabledMetaFlags = 0x101;
-constexpr uint32_t kVehicleTagMask = 0xFFFF0000u;
 constexpr float kSubStepThresholdSpeed = 5.0f;  // m/s
 constexpr uint32_t kLowSpeedSubSteps = 5, kHighSpeedSubSteps = 1;
 constexpr float kMinLongSlipDenominator = 4.0f;  // m/s
 constexpr unsigned kOffsetsAndMasses = 3;        // position and rotation changed
 const Vector3f kTravelDirection(0.0f, -1.0f, 0.0f);
+// The settings a reset gives.
+constexpr float kDefaultRadius = 0.5f;               // metres
+constexpr JointSpring kDefaultSpring{35000.0f, 4500.0f, 0.5f};
+constexpr float kDefaultSuspensionDistance = 0.3f;   // metres
+constexpr float kDefaultMass = 20.0f;                // kg
+constexpr float kDefaultDampingRate = 0.25f;
+constexpr WheelFrictionCurve kDefaultForwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+constexpr WheelFrictionCurve kDefaultSidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
 
 float Sign(float value)
 {
     return value < 0.0f ? -1.0f : 1.0f;
-}
-
-uint32_t VehicleTag(int index)
-{
-    return uint32_t(index + 1) << 16;
 }
 
 template<class Handler>
@@ -92,8 +94,8 @@ void WheelTireForce(const void* shaderData, float, float longSlip, float latSlip
 WheelCollider::WheelCollider(MemLabelIdentifier label, int mode) : Collider(label, mode)
 {
     m_SuspensionSpring = JointSpring{0.0f, 0.0f, 0.0f};
-    m_Friction[0] = WheelFrictionCurve{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
-    m_Friction[1] = WheelFrictionCurve{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+    m_Friction[0] = wheelcollider::kDefaultForwardFriction;
+    m_Friction[1] = wheelcollider::kDefaultSidewaysFriction;
 }
 
 void WheelCollider::RegisterClass()
@@ -164,28 +166,30 @@ void WheelCollider::CheckConsistency()
 
 void WheelCollider::ResetToDefaults()
 {
+    using namespace wheelcollider;
     m_Center = Vector3f::zero;
-    m_Radius = 0.5f;
-    m_SuspensionSpring = JointSpring{35000.0f, 4500.0f, 0.5f};
-    m_SuspensionDistance = 0.3f;
+    m_Radius = kDefaultRadius;
+    m_SuspensionSpring = kDefaultSpring;
+    m_SuspensionDistance = kDefaultSuspensionDistance;
     m_ForceAppPointDistance = 0.0f;
-    m_Mass = 20.0f;
-    m_WheelDampingRate = 0.25f;
-    m_Friction[0] = WheelFrictionCurve{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
-    m_Friction[1] = WheelFrictionCurve{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+    m_Mass = kDefaultMass;
+    m_WheelDampingRate = kDefaultDampingRate;
+    m_Friction[0] = kDefaultForwardFriction;
+    m_Friction[1] = kDefaultSidewaysFriction;
 }
 
 void WheelCollider::ResetUsingContext()
 {
+    using namespace wheelcollider;
     SetCenter(Vector3f::zero);
-    SetRadius(0.5f);
-    SetSuspensionSpring(JointSpring{35000.0f, 4500.0f, 0.5f});
-    SetSuspensionDistance(0.3f);
+    SetRadius(kDefaultRadius);
+    SetSuspensionSpring(kDefaultSpring);
+    SetSuspensionDistance(kDefaultSuspensionDistance);
     SetForceAppPointDistance(0.0f);
-    SetMass(20.0f);
-    SetWheelDampingRate(0.25f);
-    SetForwardFriction(WheelFrictionCurve{0.4f, 1.0f, 0.8f, 0.5f, 1.0f});
-    SetSidewaysFriction(WheelFrictionCurve{0.2f, 1.0f, 0.5f, 0.75f, 1.0f});
+    SetMass(kDefaultMass);
+    SetWheelDampingRate(kDefaultDampingRate);
+    SetForwardFriction(kDefaultForwardFriction);
+    SetSidewaysFriction(kDefaultSidewaysFriction);
 }
 
 void WheelCollider::Deactivate(int mode)
@@ -304,9 +308,6 @@ void WheelCollider::GrowVehicle()
     {
         sim.copy(old->mWheelsSimData, i, i);
         vehicle->mWheelsDynData.setUserData(i, old->mWheelsDynData.getUserData(i));
-        physics3d::FilterData data = sim.getSceneQueryFilterData(i);
-        data.word2 = (data.word2 & ~wheelcollider::kVehicleTagMask) | wheelcollider::VehicleTag(index);
-        sim.setSceneQueryFilterData(i, data);
     }
     SetupWheel(n);
     vehicle->setup(*body.GetActor());
@@ -362,7 +363,8 @@ void WheelCollider::SetupWheel(uint32_t slot)
     physics3d::FilterData data;
     data.word0 = GetGameObject()->GetLayer();
     SplitColliderPointer(this, data.word1, data.word3);
-    data.word2 = wheelcollider::VehicleTag(body.GetVehicleIndex());
+    // word2's vehicle tag is written by the manager at the next step: the
+    // vehicle was marked for that when it took this slot.
     sim.setSceneQueryFilterData(slot, data);
     DistributeSprungMasses(vehicle, body.GetMass());
     vehicle.mWheelsDynData.setTireForceShaderData(slot, m_Friction);
@@ -470,6 +472,15 @@ void WheelCollider::UpdateWheelSize()
     wheel.radius = GetScaledRadius();
     wheel.moi = 0.5f * wheel.mass * wheel.radius * wheel.radius;
     vehicle->mWheelsSimData.setWheelData(slot, wheel);
+}
+
+std::vector<WheelCollider*> WheelCollider::WheelsOf(const physics3d::VehicleNoDrive& vehicle)
+{
+    std::vector<WheelCollider*> wheels;
+    for (uint32_t slot = 0; slot < vehicle.getNbWheels(); ++slot)
+        if (void* wheel = vehicle.mWheelsDynData.getUserData(slot))
+            wheels.push_back(static_cast<WheelCollider*>(wheel));
+    return wheels;
 }
 
 void WheelCollider::DistributeSprungMasses(physics3d::VehicleNoDrive& vehicle, float totalMass)

@@ -16,6 +16,7 @@
 // Threading: main thread, never while the scene simulates; the kit reads
 // the friction curves inside the step.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/Joint.h"
@@ -113,6 +114,8 @@ public:
     // nearest ancestor's (inactive ones included), never `ignored`.
     Rigidbody* FindRigidbody(const Rigidbody* ignored) const;
 
+    // The wheel colliders holding slots of a vehicle, in slot order.
+    static std::vector<WheelCollider*> WheelsOf(const physics3d::VehicleNoDrive& vehicle);
     // Splits the body's mass over the enabled wheels of a vehicle from
     // their current offsets; equal shares when the split gives a negative one.
     static void DistributeSprungMasses(physics3d::VehicleNoDrive& vehicle, float totalMass);

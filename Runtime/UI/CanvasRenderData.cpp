@@ -44,9 +44,7 @@ MinMaxAABB TransformBounds(const MinMaxAABB& box, const Matrix4x4f& matrix)
     for (int r = 0; r < 3; ++r)
         MovedInterval(m, r, lows, highs, out.m_Min[r], out.m_Max[r]);
     const float probe = NonFiniteProbe(m, 16) + NonFiniteProbe(lows, 3) + NonFiniteProbe(highs, 3) +
-                        NonFiniteProbe(&out.m_Min.x, 1) + NonFiniteProbe(&out.m_Min.y, 1) +
-                        NonFiniteProbe(&out.m_Min.z, 1) + NonFiniteProbe(&out.m_Max.x, 1) +
-                        NonFiniteProbe(&out.m_Max.y, 1) + NonFiniteProbe(&out.m_Max.z, 1);
+                        NonFiniteProbe(&out.m_Min.x, 3) + NonFiniteProbe(&out.m_Max.x, 3);
     if (probe != 0.0f)
         TransformMinMaxAABB(box, matrix, out);
     return out;

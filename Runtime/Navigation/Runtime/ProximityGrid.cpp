@@ -65,10 +65,8 @@ void dtSpatialHashGrid::clear(float cellSizeX, float cellSizeZ)
 void dtSpatialHashGrid::cellRange(float minX, float minZ, float maxX, float maxZ, int& x0, int& y0, int& x1,
                                   int& y1) const
 {
-    x0 = CellOf(minX * m_InvCellX);
-    y0 = CellOf(minZ * m_InvCellZ);
-    x1 = CellOf(maxX * m_InvCellX);
-    y1 = CellOf(maxZ * m_InvCellZ);
+    cellAt(minX, minZ, x0, y0);
+    cellAt(maxX, maxZ, x1, y1);
 }
 
 void dtSpatialHashGrid::cellAt(float x, float z, int& cellX, int& cellY) const

@@ -57,6 +57,24 @@ endfunction()
 # file's compile time. It holds standard headers only, so it reaches into no
 # library of ours (a kit includes no engine header) and no engine change
 # rebuilds it.
+# Writes the arguments, joined, into PATH at configure time, but only when
+# they differ from what PATH holds: a file that build steps depend on keeps
+# its time stamp across configure runs, so those steps do not run again.
+function(kyvex_write_if_changed path)
+  set(content "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 1 ${last})
+    string(APPEND content "${ARGV${i}}")
+  endforeach()
+  if(EXISTS ${path})
+    file(READ ${path} held)
+    if(held STREQUAL content)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${content}")
+endfunction()
+
 function(kyvex_library_pch)
   if(TARGET kyvex_library_pch)
     return()

@@ -583,7 +583,7 @@ void Canvas::RebuildElements()
     if (!m_RenderData.IsDirty(kHierarchyDirty))
         return;
     WaitForBatchJobs();
-    m_RenderData.Clear();
+    m_Walk.clear();
     for (Canvas* nested : m_NestedCanvases)
         nested->m_HierarchyOrder = -1;
     int placedCount = 0;
@@ -594,6 +594,10 @@ void Canvas::RebuildElements()
         CollectElements(*transform, placedCount,
                         above ? static_cast<Canvas*>(FindComponentInParents(*above, kClassID)) : nullptr);
     }
+    if (ElementsMatchWalk())
+        RefreshKeptElements();
+    else
+        MakeElementsFromWalk();
     SyncRebuiltRenderers();
     std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
     int counter = 0;
@@ -616,13 +620,15 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
     }
     auto* renderer = gameObject ? static_cast<CanvasRenderer*>(gameObject->QueryComponentExact(CanvasRenderer::kClassID))
                                 : nullptr;
-    bool ownRenderer = false;
+    bool ownRenderer = false, active = false;
     if (renderer)
     {
         Canvas* canvas = nearest;
         if (canvas == this)
         {
-            renderer->AttachToCanvas(this, false);
+            // Worked out (and cached up the hierarchy) here, so that the sync only reads it.
+            active = gameObject->IsActive();
+            m_Walk.push_back(WalkedElement{renderer, nullptr, false, active});
             ownRenderer = true;
         }
         else if (canvas)
@@ -635,9 +641,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
                 std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
             if (nested && canvas->m_HierarchyOrder == -1)
             {
-                CanvasRenderElement& element = m_RenderData.AddElement();
-                element.elementIndex = int32_t(m_RenderData.m_Elements.size() - 1);
-                FillNestedCanvasElement(*canvas, element);
+                m_Walk.push_back(WalkedElement{nullptr, canvas, false, true});
                 canvas->m_HierarchyOrder = float(placedCount++);
             }
         }
@@ -652,7 +656,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
     // Children lie apart in memory: each child's transform is fetched a few
     // children ahead, its game object closer ahead.
     constexpr size_t kTransformAhead = 8, kObjectAhead = 4;
-    const std::vector<Transform*> children(transform.GetChildren());
+    const std::vector<Transform*>& children = transform.GetChildren();
     for (size_t i = 0; i < children.size(); ++i)
     {
         if (i + kTransformAhead < children.size())
@@ -661,16 +665,77 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
             __builtin_prefetch(children[i + kObjectAhead]->GetGameObject());
         CollectElements(*children[i], placedCount, nearest);
     }
-    if (!ownRenderer)
-        return;
-    if (renderer->GetHasPopInstruction())
-        renderer->AttachToCanvas(this, true);
-    // Synced once the walk is done, instead of by the pass over the dirty
-    // renderers that follows the rebuild.
-    GetCanvasManager().RemoveDirtyRenderer(this, *renderer);
-    // Worked out (and cached up the hierarchy) here, so that the sync only reads it.
-    (void)gameObject->IsActive();
-    m_RebuiltRenderers.push_back(renderer);
+    if (ownRenderer && renderer->GetHasPopInstruction())
+        m_Walk.push_back(WalkedElement{renderer, nullptr, true, active});
+}
+
+bool Canvas::ElementsMatchWalk() const
+{
+    const CanvasRenderData& data = m_RenderData;
+    if (data.m_Elements.size() != m_Walk.size())
+        return false;
+    size_t slots = 0;
+    for (size_t i = 0; i < m_Walk.size(); ++i)
+    {
+        const WalkedElement& walked = m_Walk[i];
+        const bool placeholder = walked.renderer == nullptr;
+        if (placeholder != bool(data.m_Elements[i].isNestedCanvas))
+            return false;
+        if (placeholder)
+            continue;
+        // An inactive renderer's element is what attaching left, which its
+        // later syncs may not have kept: made afresh.
+        const CanvasRendererSlot& slot = walked.pop ? walked.renderer->GetPopSlot() : walked.renderer->GetMainSlot();
+        if (!walked.active || walked.renderer->GetCanvas() != this || slot.renderData != &data ||
+            slot.elementIndex != int32_t(i) || slots >= data.m_Slots.size() || data.m_Slots[slots] != &slot)
+            return false;
+        ++slots;
+    }
+    return slots == data.m_Slots.size();
+}
+
+void Canvas::RefreshKeptElements()
+{
+    CanvasManager& manager = GetCanvasManager();
+    for (size_t i = 0; i < m_Walk.size(); ++i)
+    {
+        const WalkedElement& walked = m_Walk[i];
+        if (walked.nested)
+        {
+            CanvasRenderElement& element = m_RenderData.m_Elements[i];
+            element = CanvasRenderElement();
+            element.elementIndex = int32_t(i);
+            FillNestedCanvasElement(*walked.nested, element);
+        }
+        else if (!walked.pop && walked.renderer->GetDirtyFlags() != 0)
+        {
+            manager.RemoveDirtyRenderer(this, *walked.renderer);
+            m_RebuiltRenderers.push_back(walked.renderer);
+        }
+    }
+}
+
+void Canvas::MakeElementsFromWalk()
+{
+    m_RenderData.Clear();
+    CanvasManager& manager = GetCanvasManager();
+    for (const WalkedElement& walked : m_Walk)
+    {
+        if (walked.nested)
+        {
+            CanvasRenderElement& element = m_RenderData.AddElement();
+            element.elementIndex = int32_t(m_RenderData.m_Elements.size() - 1);
+            FillNestedCanvasElement(*walked.nested, element);
+            continue;
+        }
+        walked.renderer->AttachToCanvas(this, walked.pop);
+        if (walked.pop)
+            continue;
+        // Synced once the walk is done, instead of by the pass over the dirty
+        // renderers that follows the rebuild.
+        manager.RemoveDirtyRenderer(this, *walked.renderer);
+        m_RebuiltRenderers.push_back(walked.renderer);
+    }
 }
 
 namespace

@@ -133,12 +133,16 @@ public:
     unsigned PlaceInFrontOfCamera();
     void UpdateRootMatrix();
 
-    // Rebuilds the element list from the transform hierarchy when
+    // Brings the element list up to date with the transform hierarchy when
     // kHierarchyDirty is set: renderer slots in hierarchy order, one
-    // placeholder per placed nested canvas, then the absolute depths. Each
-    // renderer attached leaves the canvas's dirty renderers and writes its
-    // elements once the walk is done (in blocks on the job workers, waited
-    // for here, when there are many).
+    // placeholder per placed nested canvas, then the absolute depths. When
+    // the walk finds the list as it is (the same renderers, all active, in
+    // the same elements, and the placeholders where they were) the list is
+    // kept: the placeholders are filled again and only renderers with dirty
+    // bits sync. Otherwise the list is made afresh and every renderer
+    // attached syncs in full. The renderers synced leave the canvas's dirty
+    // renderers and write their elements once the walk is done (in blocks
+    // on the job workers, waited for here, when there are many).
     void RebuildElements();
     // a before b in m_NestedCanvases.
     static bool CompareNestedCanvases(const Canvas* a, const Canvas* b);
@@ -175,8 +179,24 @@ private:
     bool ListedByManager() const { return m_ParentCanvas == nullptr || m_OverrideSorting; }
     void SendToHierarchy(const MessageIdentifier& message);
     void RecomputeSortingLayerValue();
-    // canvasAbove: the nearest canvas component above transform's game object.
+    // One element the walk found, in hierarchy order: a renderer's main or
+    // pop element, or a nested canvas's placeholder.
+    struct WalkedElement
+    {
+        CanvasRenderer* renderer;  // null for a placeholder
+        Canvas* nested;            // the placeholder's canvas, else null
+        bool pop;
+        bool active;               // the renderer's game object's
+    };
+    // Appends what the walk finds under transform to m_Walk; canvasAbove:
+    // the nearest canvas component above transform's game object.
     void CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove);
+    // Whether the element list holds exactly what m_Walk found.
+    bool ElementsMatchWalk() const;
+    // The list kept: placeholders filled again, renderers with dirty bits queued for the sync.
+    void RefreshKeptElements();
+    // The list made afresh from m_Walk, every renderer queued for the sync.
+    void MakeElementsFromWalk();
     void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
     // Syncs the renderers the walk attached (in blocks on the job workers
     // when there are many) and adds what they counted to the totals.
@@ -210,6 +230,7 @@ private:
     bool m_CanvasBoundsDirty = true;
     int16_t m_CachedSortingLayerValue = 0;
     std::vector<Canvas*> m_NestedCanvases;   // active, parented here, not overriding sorting
-    std::vector<CanvasRenderer*> m_RebuiltRenderers;  // attached by the element walk, not yet synced
+    std::vector<CanvasRenderer*> m_RebuiltRenderers;  // taken by the element rebuild, not yet synced
+    std::vector<WalkedElement> m_Walk;                // the last element walk; kept for its memory
 };
 }

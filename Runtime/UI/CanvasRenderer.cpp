@@ -326,8 +326,10 @@ void CanvasRenderer::OnTransformChanged(MessageData& data)
         MessageData none;
         SendMessage(kOnRectTransformDimensionsChange, none);
     }
-    if (!(m_MainSlot.IsAttached() && m_MainSlot.renderData->IsDirty(kHierarchyDirty)))
-        MarkDirty(kFullTransformBits);
+    // Also when the element list is to be rebuilt: a rebuild that finds the
+    // list as it was keeps this renderer's elements and syncs only what is marked.
+    // Under a new parent the canvas groups above may be others.
+    MarkDirty(uint16_t(kFullTransformBits | ((mask & kParentChanged) ? kGroupAlphaDirty : 0)));
 }
 
 // The totals are those of the render data the renderer is attached to, so

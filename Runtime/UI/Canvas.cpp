@@ -25,6 +25,17 @@ namespace UI
 {
 namespace
 {
+// The whole renderer, which the element walk reads in several places.
+void PrefetchRendererOf(const Kyvex::GameObject* gameObject)
+{
+    const Kyvex::Component* renderer = gameObject ? gameObject->QueryComponentExact(CanvasRenderer::kClassID) : nullptr;
+    if (renderer == nullptr)
+        return;
+    const auto* bytes = reinterpret_cast<const char*>(renderer);
+    for (size_t line = 0; line < sizeof(CanvasRenderer); line += 64)
+        __builtin_prefetch(bytes + line);
+}
+
 constexpr UInt32 kHiddenInInspectorFlag = 0x800;
 constexpr UInt32 kNotEditableFlag = 0x1;
 constexpr unsigned kDefaultMaterialHideFlags = 61;
@@ -584,6 +595,7 @@ void Canvas::RebuildElements()
         return;
     WaitForBatchJobs();
     m_Walk.clear();
+    m_WalkedSlots = 0;
     for (Canvas* nested : m_NestedCanvases)
         nested->m_HierarchyOrder = -1;
     int placedCount = 0;
@@ -628,7 +640,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
         {
             // Worked out (and cached up the hierarchy) here, so that the sync only reads it.
             active = gameObject->IsActive();
-            m_Walk.push_back(WalkedElement{renderer, nullptr, false, active});
+            WalkRendererElement(*renderer, false, active, m_WalkedSlots++);
             ownRenderer = true;
         }
         else if (canvas)
@@ -641,7 +653,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
                 std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
             if (nested && canvas->m_HierarchyOrder == -1)
             {
-                m_Walk.push_back(WalkedElement{nullptr, canvas, false, true});
+                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, false});
                 canvas->m_HierarchyOrder = float(placedCount++);
             }
         }
@@ -654,8 +666,9 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
         transform.GetLocalToWorldMatrix(world);
     }
     // Children lie apart in memory: each child's transform is fetched a few
-    // children ahead, its game object closer ahead.
-    constexpr size_t kTransformAhead = 8, kObjectAhead = 4;
+    // children ahead, its game object closer ahead and its component list
+    // closer still.
+    constexpr size_t kTransformAhead = 12, kObjectAhead = 8, kComponentsAhead = 4, kRendererAhead = 2;
     const std::vector<Transform*>& children = transform.GetChildren();
     for (size_t i = 0; i < children.size(); ++i)
     {
@@ -663,35 +676,39 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
             __builtin_prefetch(children[i + kTransformAhead]);
         if (i + kObjectAhead < children.size())
             __builtin_prefetch(children[i + kObjectAhead]->GetGameObject());
+        if (i + kComponentsAhead < children.size())
+            if (const Kyvex::GameObject* ahead = children[i + kComponentsAhead]->GetGameObject())
+                __builtin_prefetch(ahead->GetComponentContainer().data());
+        if (i + kRendererAhead < children.size())
+            PrefetchRendererOf(children[i + kRendererAhead]->GetGameObject());
         CollectElements(*children[i], placedCount, nearest);
     }
     if (ownRenderer && renderer->GetHasPopInstruction())
-        m_Walk.push_back(WalkedElement{renderer, nullptr, true, active});
+        WalkRendererElement(*renderer, true, active, m_WalkedSlots++);
+}
+
+void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount)
+{
+    const CanvasRendererSlot& slot = pop ? renderer.GetPopSlot() : renderer.GetMainSlot();
+    const std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
+    const bool inPlace = active && renderer.GetCanvas() == this && slot.renderData == &m_RenderData &&
+                         slot.elementIndex == int32_t(m_Walk.size()) && slotCount < slots.size() &&
+                         slots[slotCount] == &slot;
+    m_Walk.push_back(WalkedElement{&renderer, nullptr, pop, inPlace, !pop && renderer.GetDirtyFlags() != 0});
 }
 
 bool Canvas::ElementsMatchWalk() const
 {
     const CanvasRenderData& data = m_RenderData;
-    if (data.m_Elements.size() != m_Walk.size())
+    if (data.m_Elements.size() != m_Walk.size() || data.m_Slots.size() != m_WalkedSlots)
         return false;
-    size_t slots = 0;
     for (size_t i = 0; i < m_Walk.size(); ++i)
     {
         const WalkedElement& walked = m_Walk[i];
-        const bool placeholder = walked.renderer == nullptr;
-        if (placeholder != bool(data.m_Elements[i].isNestedCanvas))
+        if (walked.nested ? !data.m_Elements[i].isNestedCanvas : !walked.inPlace)
             return false;
-        if (placeholder)
-            continue;
-        // An inactive renderer's element is what attaching left, which its
-        // later syncs may not have kept: made afresh.
-        const CanvasRendererSlot& slot = walked.pop ? walked.renderer->GetPopSlot() : walked.renderer->GetMainSlot();
-        if (!walked.active || walked.renderer->GetCanvas() != this || slot.renderData != &data ||
-            slot.elementIndex != int32_t(i) || slots >= data.m_Slots.size() || data.m_Slots[slots] != &slot)
-            return false;
-        ++slots;
     }
-    return slots == data.m_Slots.size();
+    return true;
 }
 
 void Canvas::RefreshKeptElements()
@@ -707,7 +724,7 @@ void Canvas::RefreshKeptElements()
             element.elementIndex = int32_t(i);
             FillNestedCanvasElement(*walked.nested, element);
         }
-        else if (!walked.pop && walked.renderer->GetDirtyFlags() != 0)
+        else if (walked.dirty)
         {
             manager.RemoveDirtyRenderer(this, *walked.renderer);
             m_RebuiltRenderers.push_back(walked.renderer);

@@ -186,11 +186,19 @@ private:
         CanvasRenderer* renderer;  // null for a placeholder
         Canvas* nested;            // the placeholder's canvas, else null
         bool pop;
-        bool active;               // the renderer's game object's
+        // A renderer's element that the list holds at this place, with the
+        // slot at the same place among the slots, and whose game object is
+        // active (an inactive renderer's element is what attaching left,
+        // which its later syncs may not have kept).
+        bool inPlace;
+        bool dirty;                // a main element whose renderer has changes to sync
     };
     // Appends what the walk finds under transform to m_Walk; canvasAbove:
     // the nearest canvas component above transform's game object.
     void CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove);
+    // Appends a renderer's main or pop element to m_Walk; slotCount: the
+    // renderer elements appended before it.
+    void WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount);
     // Whether the element list holds exactly what m_Walk found.
     bool ElementsMatchWalk() const;
     // The list kept: placeholders filled again, renderers with dirty bits queued for the sync.
@@ -232,5 +240,6 @@ private:
     std::vector<Canvas*> m_NestedCanvases;   // active, parented here, not overriding sorting
     std::vector<CanvasRenderer*> m_RebuiltRenderers;  // taken by the element rebuild, not yet synced
     std::vector<WalkedElement> m_Walk;                // the last element walk; kept for its memory
+    size_t m_WalkedSlots = 0;                         // renderer elements in m_Walk
 };
 }

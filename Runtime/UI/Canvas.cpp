@@ -653,7 +653,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
                 std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
             if (nested && canvas->m_HierarchyOrder == -1)
             {
-                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, false});
+                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, true, false});
                 canvas->m_HierarchyOrder = float(placedCount++);
             }
         }
@@ -691,10 +691,10 @@ void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active
 {
     const CanvasRendererSlot& slot = pop ? renderer.GetPopSlot() : renderer.GetMainSlot();
     const std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
-    const bool inPlace = active && renderer.GetCanvas() == this && slot.renderData == &m_RenderData &&
+    const bool inPlace = renderer.GetCanvas() == this && slot.renderData == &m_RenderData &&
                          slot.elementIndex == int32_t(m_Walk.size()) && slotCount < slots.size() &&
                          slots[slotCount] == &slot;
-    m_Walk.push_back(WalkedElement{&renderer, nullptr, pop, inPlace, !pop && renderer.GetDirtyFlags() != 0});
+    m_Walk.push_back(WalkedElement{&renderer, nullptr, pop, inPlace, active, !pop && renderer.GetDirtyFlags() != 0});
 }
 
 bool Canvas::ElementsMatchWalk() const
@@ -719,10 +719,14 @@ void Canvas::RefreshKeptElements()
         const WalkedElement& walked = m_Walk[i];
         if (walked.nested)
         {
-            CanvasRenderElement& element = m_RenderData.m_Elements[i];
-            element = CanvasRenderElement();
-            element.elementIndex = int32_t(i);
-            FillNestedCanvasElement(*walked.nested, element);
+            m_RenderData.EmptyElement(int32_t(i));
+            FillNestedCanvasElement(*walked.nested, m_RenderData.m_Elements[i]);
+        }
+        else if (!walked.pop && !walked.active)
+        {
+            walked.renderer->ReattachInPlace();
+            manager.RemoveDirtyRenderer(this, *walked.renderer);
+            m_RebuiltRenderers.push_back(walked.renderer);
         }
         else if (walked.dirty)
         {

@@ -136,11 +136,12 @@ public:
     // Brings the element list up to date with the transform hierarchy when
     // kHierarchyDirty is set: renderer slots in hierarchy order, one
     // placeholder per placed nested canvas, then the absolute depths. When
-    // the walk finds the list as it is (the same renderers, all active, in
-    // the same elements, and the placeholders where they were) the list is
-    // kept: the placeholders are filled again and only renderers with dirty
-    // bits sync. Otherwise the list is made afresh and every renderer
-    // attached syncs in full. The renderers synced leave the canvas's dirty
+    // the walk finds the list as it is (the same renderers in the same
+    // elements, and the placeholders where they were) the list is kept: the
+    // placeholders are filled again, only renderers with dirty bits sync,
+    // and the elements of inactive renderers go back to what attaching
+    // leaves (as a list made afresh has them). Otherwise the list is made
+    // afresh and every renderer attached syncs in full. The renderers synced leave the canvas's dirty
     // renderers and write their elements once the walk is done (in blocks
     // on the job workers, waited for here, when there are many).
     void RebuildElements();
@@ -187,10 +188,9 @@ private:
         Canvas* nested;            // the placeholder's canvas, else null
         bool pop;
         // A renderer's element that the list holds at this place, with the
-        // slot at the same place among the slots, and whose game object is
-        // active (an inactive renderer's element is what attaching left,
-        // which its later syncs may not have kept).
+        // slot at the same place among the slots.
         bool inPlace;
+        bool active;               // the renderer's game object is
         bool dirty;                // a main element whose renderer has changes to sync
     };
     // Appends what the walk finds under transform to m_Walk; canvasAbove:
@@ -201,7 +201,8 @@ private:
     void WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount);
     // Whether the element list holds exactly what m_Walk found.
     bool ElementsMatchWalk() const;
-    // The list kept: placeholders filled again, renderers with dirty bits queued for the sync.
+    // The list kept: placeholders filled again, renderers with dirty bits
+    // queued for the sync, inactive renderers attached again in place.
     void RefreshKeptElements();
     // The list made afresh from m_Walk, every renderer queued for the sync.
     void MakeElementsFromWalk();

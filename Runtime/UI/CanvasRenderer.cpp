@@ -273,6 +273,21 @@ void CanvasRenderer::AttachToCanvas(Canvas* canvas, bool isPop)
     m_DirtyFlags = uint16_t(m_DirtyFlags | kAttachBits);
 }
 
+void CanvasRenderer::ReattachInPlace()
+{
+    if (!m_MainSlot.IsAttached())
+        return;
+    CanvasRenderData& totals = *m_MainSlot.renderData;
+    totals.m_VertexTotal -= m_CountedVertices;
+    totals.m_IndexTotal -= m_CountedIndices;
+    for (CanvasRendererSlot* slot : {&m_MainSlot, &m_PopSlot})
+        if (slot->IsAttached())
+            slot->renderData->EmptyElement(slot->elementIndex);
+    m_CountedVertices = 0;
+    m_CountedIndices = 0;
+    m_DirtyFlags = uint16_t(m_DirtyFlags | kAttachBits);
+}
+
 void CanvasRenderer::ForgetCanvas(const Canvas& canvas)
 {
     if (m_Canvas != &canvas)

@@ -304,9 +304,10 @@ struct BuiltCanvas
     std::vector<uint16_t> indices;
 };
 
-// A canvas of images in a row under the root, a panel holding two more and
-// an empty canvas group at the end; built twice, so that the second build
-// keeps its element list.
+// A canvas of images in a row under the root, a panel holding two more, an
+// empty canvas group, and two hidden images at the end (one cleared as a
+// disabled graphic is, one only inactive); built twice, so that the second
+// build keeps its element list.
 class KeptElementListTest : public CanvasBatchBuildTest
 {
 protected:
@@ -326,6 +327,10 @@ protected:
         for (int i = 0; i < 2; ++i)
             m_Images.push_back(&Image(*m_Panel, 50 + float(i) * 12));
         m_Group = &AddGroup(NewUIObject("group", &Root()), 0.5f);
+        CanvasRenderer& cleared = Image(*m_Panel, 80);
+        cleared.Clear();
+        ObjectOf(cleared).SetActive(false);
+        ObjectOf(Image(Root(), 90)).SetActive(false);
         Build(*m_Canvas);
         m_Canvas->SetDirty(UI::kHierarchyDirty);
         Build(*m_Canvas);
@@ -403,6 +408,11 @@ TEST_F(KeptElementListTest, EveryChangeGivesWhatAFreshListGives)
              m_Images[3]->SetSharedMesh(NewQuadMeshData({{30, 2, 40, 12, {255, 0, 0, 255}}}, false, bounds), bounds);
              m_Images[3]->SetMaterialCount(1);
              m_Images[3]->SetMaterial(m_A, 0);
+         }},
+        // Nothing tells the canvas of a game object made inactive alone: the list is marked.
+        {"deactivate only", [this] {
+             ObjectOf(*m_Images[2]).SetActive(false);
+             m_Canvas->SetDirty(UI::kHierarchyDirty);
          }},
         {"cull", [this] { m_Images[1]->SetCull(true); }},
         {"add", [this] { Image(*m_Panel, 5); }},

@@ -134,16 +134,17 @@ public:
     void UpdateRootMatrix();
 
     // Brings the element list up to date with the transform hierarchy when
-    // kHierarchyDirty is set: renderer slots in hierarchy order, one
-    // placeholder per placed nested canvas, then the absolute depths. When
+    // kHierarchyDirty is set: renderer slots in hierarchy order, one element
+    // standing for each placed nested canvas, then the absolute depths. When
     // the walk finds the list as it is (the same renderers in the same
-    // elements, and the placeholders where they were) the list is kept: the
-    // placeholders are filled again, only renderers with dirty bits sync,
+    // elements, and the nested canvases' elements where they were) the list
+    // is kept: those are filled again, only renderers with dirty bits sync,
     // and the elements of inactive renderers go back to what attaching
     // leaves (as a list made afresh has them). Otherwise the list is made
-    // afresh and every renderer attached syncs in full. The renderers synced leave the canvas's dirty
-    // renderers and write their elements once the walk is done (in blocks
-    // on the job workers, waited for here, when there are many).
+    // afresh and every renderer attached syncs in full. The renderers synced
+    // leave the canvas's dirty renderers and write their elements once the
+    // walk is done (in blocks on the job workers, waited for here, when
+    // there are many).
     void RebuildElements();
     // a before b in m_NestedCanvases.
     static bool CompareNestedCanvases(const Canvas* a, const Canvas* b);
@@ -181,11 +182,11 @@ private:
     void SendToHierarchy(const MessageIdentifier& message);
     void RecomputeSortingLayerValue();
     // One element the walk found, in hierarchy order: a renderer's main or
-    // pop element, or a nested canvas's placeholder.
+    // pop element, or the element standing for a nested canvas.
     struct WalkedElement
     {
-        CanvasRenderer* renderer;  // null for a placeholder
-        Canvas* nested;            // the placeholder's canvas, else null
+        CanvasRenderer* renderer;  // null for a nested canvas's element
+        Canvas* nested;            // that nested canvas, else null
         bool pop;
         // A renderer's element that the list holds at this place, with the
         // slot at the same place among the slots.
@@ -201,8 +202,8 @@ private:
     void WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount);
     // Whether the element list holds exactly what m_Walk found.
     bool ElementsMatchWalk() const;
-    // The list kept: placeholders filled again, renderers with dirty bits
-    // queued for the sync, inactive renderers attached again in place.
+    // The list kept: nested canvases' elements filled again, renderers with
+    // dirty bits queued for the sync, inactive renderers attached again in place.
     void RefreshKeptElements();
     // The list made afresh from m_Walk, every renderer queued for the sync.
     void MakeElementsFromWalk();

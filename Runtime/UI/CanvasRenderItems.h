@@ -10,10 +10,11 @@
 // Threading: a build's records belong to its jobs, which run one stage
 // after another (the extraction blocks side by side, each in arrays of its
 // own; the ordering beside the blocks' geometry writing, which writes only
-// the items' vertex and index pointers, fields the ordering does not read). Ownership: the arrays belong to the canvas's build scratch, which
-// outlives the build; a visible item holds one counted reference to its mesh
-// data, which passes to its draw record and is dropped when the geometry job
-// has placed the record, or else when the job data is freed.
+// the items' vertex and index pointers, fields the ordering does not read).
+// Ownership: the arrays belong to the canvas's build scratch, which outlives
+// the build; a visible item holds one counted reference to its mesh data,
+// which passes to its draw record and is dropped when the geometry job has
+// placed the record, or else when the job data is freed.
 #include <cstdint>
 #include <type_traits>
 

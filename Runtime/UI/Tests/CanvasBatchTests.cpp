@@ -129,10 +129,11 @@ TEST_F(CanvasBatchBuildTest, TheBoundsUniteTheMergedItems)
 
 // The same elements give the same batches and bytes however many workers
 // run the jobs (and without a scheduler): 3,000 images over three blocks,
-// overlapping, with two materials, some culled, some without material. Each
-// build rebuilds the element list too, whose renderers sync in blocks; half
-// of them lie under a panel that moves away and back before each build, so
-// that the syncs find their world matrices to compute.
+// overlapping, with two materials, some culled, some without material. On
+// each worker count the element list is built twice: made afresh (every
+// renderer syncing, in blocks), then kept (the half of the renderers that
+// lie under a panel moved away and back before each build syncing, in
+// blocks, their world matrices to compute).
 TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
 {
     Kyvex::GameObject* panel = nullptr;  // after the first half, so that the hierarchy order stays
@@ -159,17 +160,22 @@ TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
     auto& panelTransform = *static_cast<Transform*>(panel->QueryTransform());
     for (int workers : {-1, 0, 1, 8})
     {
-        SCOPED_TRACE(workers);
         std::unique_ptr<ScopedJobScheduler> scheduler;
         if (workers >= 0)
             scheduler = std::make_unique<ScopedJobScheduler>(workers);
-        panelTransform.SetLocalPosition(Vector3f(7, 0, 0));
-        panelTransform.SetLocalPosition(Vector3f(0, 0, 0));
-        m_Canvas->SetDirty(UI::kHierarchyDirty | UI::kRebatchDirty);
-        Build(*m_Canvas);
-        const UI::CanvasRenderData& data = m_Canvas->GetRenderData();
-        results.push_back({SummariseBatches(*m_Canvas), Vertices(*m_Canvas, size_t(data.m_VertexTotal)),
-                           Indices(*m_Canvas, size_t(data.m_IndexTotal))});
+        for (bool afresh : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << workers << (afresh ? " afresh" : " kept"));
+            panelTransform.SetLocalPosition(Vector3f(7, 0, 0));
+            panelTransform.SetLocalPosition(Vector3f(0, 0, 0));
+            if (afresh)
+                m_Canvas->GetRenderData().Clear();
+            m_Canvas->SetDirty(UI::kHierarchyDirty | UI::kRebatchDirty);
+            Build(*m_Canvas);
+            const UI::CanvasRenderData& data = m_Canvas->GetRenderData();
+            results.push_back({SummariseBatches(*m_Canvas), Vertices(*m_Canvas, size_t(data.m_VertexTotal)),
+                               Indices(*m_Canvas, size_t(data.m_IndexTotal))});
+        }
     }
     ASSERT_EQ(results[0].batches.size(), 4u);  // depths 0 and 1, each with both materials
     for (size_t r = 1; r < results.size(); ++r)

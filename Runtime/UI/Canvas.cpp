@@ -25,6 +25,17 @@ namespace UI
 {
 namespace
 {
+// The whole renderer, which the element walk reads in several places.
+void PrefetchRendererOf(const Kyvex::GameObject* gameObject)
+{
+    const Kyvex::Component* renderer = gameObject ? gameObject->QueryComponentExact(CanvasRenderer::kClassID) : nullptr;
+    if (renderer == nullptr)
+        return;
+    const auto* bytes = reinterpret_cast<const char*>(renderer);
+    for (size_t line = 0; line < sizeof(CanvasRenderer); line += 64)
+        __builtin_prefetch(bytes + line);
+}
+
 constexpr UInt32 kHiddenInInspectorFlag = 0x800;
 constexpr UInt32 kNotEditableFlag = 0x1;
 constexpr unsigned kDefaultMaterialHideFlags = 61;
@@ -583,7 +594,8 @@ void Canvas::RebuildElements()
     if (!m_RenderData.IsDirty(kHierarchyDirty))
         return;
     WaitForBatchJobs();
-    m_RenderData.Clear();
+    m_Walk.clear();
+    m_WalkedSlots = 0;
     for (Canvas* nested : m_NestedCanvases)
         nested->m_HierarchyOrder = -1;
     int placedCount = 0;
@@ -594,6 +606,10 @@ void Canvas::RebuildElements()
         CollectElements(*transform, placedCount,
                         above ? static_cast<Canvas*>(FindComponentInParents(*above, kClassID)) : nullptr);
     }
+    if (ElementsMatchWalk())
+        RefreshKeptElements();
+    else
+        MakeElementsFromWalk();
     SyncRebuiltRenderers();
     std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
     int counter = 0;
@@ -616,13 +632,15 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
     }
     auto* renderer = gameObject ? static_cast<CanvasRenderer*>(gameObject->QueryComponentExact(CanvasRenderer::kClassID))
                                 : nullptr;
-    bool ownRenderer = false;
+    bool ownRenderer = false, active = false;
     if (renderer)
     {
         Canvas* canvas = nearest;
         if (canvas == this)
         {
-            renderer->AttachToCanvas(this, false);
+            // Worked out (and cached up the hierarchy) here, so that the sync only reads it.
+            active = gameObject->IsActive();
+            WalkRendererElement(*renderer, false, active, m_WalkedSlots++);
             ownRenderer = true;
         }
         else if (canvas)
@@ -635,9 +653,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
                 std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
             if (nested && canvas->m_HierarchyOrder == -1)
             {
-                CanvasRenderElement& element = m_RenderData.AddElement();
-                element.elementIndex = int32_t(m_RenderData.m_Elements.size() - 1);
-                FillNestedCanvasElement(*canvas, element);
+                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, true, false});
                 canvas->m_HierarchyOrder = float(placedCount++);
             }
         }
@@ -650,27 +666,97 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
         transform.GetLocalToWorldMatrix(world);
     }
     // Children lie apart in memory: each child's transform is fetched a few
-    // children ahead, its game object closer ahead.
-    constexpr size_t kTransformAhead = 8, kObjectAhead = 4;
-    const std::vector<Transform*> children(transform.GetChildren());
+    // children ahead, its game object closer ahead and its component list
+    // closer still.
+    constexpr size_t kTransformAhead = 12, kObjectAhead = 8, kComponentsAhead = 4, kRendererAhead = 2;
+    const std::vector<Transform*>& children = transform.GetChildren();
     for (size_t i = 0; i < children.size(); ++i)
     {
         if (i + kTransformAhead < children.size())
             __builtin_prefetch(children[i + kTransformAhead]);
         if (i + kObjectAhead < children.size())
             __builtin_prefetch(children[i + kObjectAhead]->GetGameObject());
+        if (i + kComponentsAhead < children.size())
+            if (const Kyvex::GameObject* ahead = children[i + kComponentsAhead]->GetGameObject())
+                __builtin_prefetch(ahead->GetComponentContainer().data());
+        if (i + kRendererAhead < children.size())
+            PrefetchRendererOf(children[i + kRendererAhead]->GetGameObject());
         CollectElements(*children[i], placedCount, nearest);
     }
-    if (!ownRenderer)
-        return;
-    if (renderer->GetHasPopInstruction())
-        renderer->AttachToCanvas(this, true);
-    // Synced once the walk is done, instead of by the pass over the dirty
-    // renderers that follows the rebuild.
-    GetCanvasManager().RemoveDirtyRenderer(this, *renderer);
-    // Worked out (and cached up the hierarchy) here, so that the sync only reads it.
-    (void)gameObject->IsActive();
-    m_RebuiltRenderers.push_back(renderer);
+    if (ownRenderer && renderer->GetHasPopInstruction())
+        WalkRendererElement(*renderer, true, active, m_WalkedSlots++);
+}
+
+void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount)
+{
+    const CanvasRendererSlot& slot = pop ? renderer.GetPopSlot() : renderer.GetMainSlot();
+    const std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
+    const bool inPlace = renderer.GetCanvas() == this && slot.renderData == &m_RenderData &&
+                         slot.elementIndex == int32_t(m_Walk.size()) && slotCount < slots.size() &&
+                         slots[slotCount] == &slot;
+    m_Walk.push_back(WalkedElement{&renderer, nullptr, pop, inPlace, active, !pop && renderer.GetDirtyFlags() != 0});
+}
+
+bool Canvas::ElementsMatchWalk() const
+{
+    const CanvasRenderData& data = m_RenderData;
+    if (data.m_Elements.size() != m_Walk.size() || data.m_Slots.size() != m_WalkedSlots)
+        return false;
+    for (size_t i = 0; i < m_Walk.size(); ++i)
+    {
+        const WalkedElement& walked = m_Walk[i];
+        if (walked.nested ? !data.m_Elements[i].isNestedCanvas : !walked.inPlace)
+            return false;
+    }
+    return true;
+}
+
+void Canvas::RefreshKeptElements()
+{
+    CanvasManager& manager = GetCanvasManager();
+    for (size_t i = 0; i < m_Walk.size(); ++i)
+    {
+        const WalkedElement& walked = m_Walk[i];
+        if (walked.nested)
+        {
+            m_RenderData.EmptyElement(int32_t(i));
+            FillNestedCanvasElement(*walked.nested, m_RenderData.m_Elements[i]);
+        }
+        else if (!walked.pop && !walked.active)
+        {
+            walked.renderer->ReattachInPlace();
+            manager.RemoveDirtyRenderer(this, *walked.renderer);
+            m_RebuiltRenderers.push_back(walked.renderer);
+        }
+        else if (walked.dirty)
+        {
+            manager.RemoveDirtyRenderer(this, *walked.renderer);
+            m_RebuiltRenderers.push_back(walked.renderer);
+        }
+    }
+}
+
+void Canvas::MakeElementsFromWalk()
+{
+    m_RenderData.Clear();
+    CanvasManager& manager = GetCanvasManager();
+    for (const WalkedElement& walked : m_Walk)
+    {
+        if (walked.nested)
+        {
+            CanvasRenderElement& element = m_RenderData.AddElement();
+            element.elementIndex = int32_t(m_RenderData.m_Elements.size() - 1);
+            FillNestedCanvasElement(*walked.nested, element);
+            continue;
+        }
+        walked.renderer->AttachToCanvas(this, walked.pop);
+        if (walked.pop)
+            continue;
+        // Synced once the walk is done, instead of by the pass over the dirty
+        // renderers that follows the rebuild.
+        manager.RemoveDirtyRenderer(this, *walked.renderer);
+        m_RebuiltRenderers.push_back(walked.renderer);
+    }
 }
 
 namespace

@@ -133,12 +133,18 @@ public:
     unsigned PlaceInFrontOfCamera();
     void UpdateRootMatrix();
 
-    // Rebuilds the element list from the transform hierarchy when
-    // kHierarchyDirty is set: renderer slots in hierarchy order, one
-    // placeholder per placed nested canvas, then the absolute depths. Each
-    // renderer attached leaves the canvas's dirty renderers and writes its
-    // elements once the walk is done (in blocks on the job workers, waited
-    // for here, when there are many).
+    // Brings the element list up to date with the transform hierarchy when
+    // kHierarchyDirty is set: renderer slots in hierarchy order, one element
+    // standing for each placed nested canvas, then the absolute depths. When
+    // the walk finds the list as it is (the same renderers in the same
+    // elements, and the nested canvases' elements where they were) the list
+    // is kept: those are filled again, only renderers with dirty bits sync,
+    // and the elements of inactive renderers go back to what attaching
+    // leaves (as a list made afresh has them). Otherwise the list is made
+    // afresh and every renderer attached syncs in full. The renderers synced
+    // leave the canvas's dirty renderers and write their elements once the
+    // walk is done (in blocks on the job workers, waited for here, when
+    // there are many).
     void RebuildElements();
     // a before b in m_NestedCanvases.
     static bool CompareNestedCanvases(const Canvas* a, const Canvas* b);
@@ -175,8 +181,32 @@ private:
     bool ListedByManager() const { return m_ParentCanvas == nullptr || m_OverrideSorting; }
     void SendToHierarchy(const MessageIdentifier& message);
     void RecomputeSortingLayerValue();
-    // canvasAbove: the nearest canvas component above transform's game object.
+    // One element the walk found, in hierarchy order: a renderer's main or
+    // pop element, or the element standing for a nested canvas.
+    struct WalkedElement
+    {
+        CanvasRenderer* renderer;  // null for a nested canvas's element
+        Canvas* nested;            // that nested canvas, else null
+        bool pop;
+        // A renderer's element that the list holds at this place, with the
+        // slot at the same place among the slots.
+        bool inPlace;
+        bool active;               // the renderer's game object is
+        bool dirty;                // a main element whose renderer has changes to sync
+    };
+    // Appends what the walk finds under transform to m_Walk; canvasAbove:
+    // the nearest canvas component above transform's game object.
     void CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove);
+    // Appends a renderer's main or pop element to m_Walk; slotCount: the
+    // renderer elements appended before it.
+    void WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount);
+    // Whether the element list holds exactly what m_Walk found.
+    bool ElementsMatchWalk() const;
+    // The list kept: nested canvases' elements filled again, renderers with
+    // dirty bits queued for the sync, inactive renderers attached again in place.
+    void RefreshKeptElements();
+    // The list made afresh from m_Walk, every renderer queued for the sync.
+    void MakeElementsFromWalk();
     void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
     // Syncs the renderers the walk attached (in blocks on the job workers
     // when there are many) and adds what they counted to the totals.
@@ -210,6 +240,8 @@ private:
     bool m_CanvasBoundsDirty = true;
     int16_t m_CachedSortingLayerValue = 0;
     std::vector<Canvas*> m_NestedCanvases;   // active, parented here, not overriding sorting
-    std::vector<CanvasRenderer*> m_RebuiltRenderers;  // attached by the element walk, not yet synced
+    std::vector<CanvasRenderer*> m_RebuiltRenderers;  // taken by the element rebuild, not yet synced
+    std::vector<WalkedElement> m_Walk;                // the last element walk; kept for its memory
+    size_t m_WalkedSlots = 0;                         // renderer elements in m_Walk
 };
 }

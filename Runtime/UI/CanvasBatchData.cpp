@@ -33,7 +33,8 @@ void RunBuildHere(CanvasBatchJobData& data)
     for (uint32_t block = 0; block < data.blockCount; ++block)
         ExtractRenderItems(&data, block);
     CombineRenderItems(&data);
-    SortRenderItemsJob(&data);
+    for (uint32_t index = 0; index <= data.blockCount; ++index)
+        OrderItemsAndWriteGeometry(&data, index);
     BuildBatchesJob(&data);
 }
 } // namespace
@@ -107,7 +108,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     {
         JobFence extraction, ordering;
         ScheduleJobForEach(extraction, ExtractRenderItems, data, data->blockCount, CombineRenderItems);
-        ScheduleJobDepends(ordering, SortRenderItemsJob, data, extraction);
+        ScheduleJobForEachDepends(ordering, OrderItemsAndWriteGeometry, data, data->blockCount + 1, extraction);
         ScheduleJobDepends(batchFence, BuildBatchesJob, data, ordering);
         ClearJobFence(extraction);
         ClearJobFence(ordering);

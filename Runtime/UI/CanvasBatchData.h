@@ -7,11 +7,11 @@
 // build's pending work.
 //
 // A build (ScheduleBuild) runs as a chain of jobs: the extraction of render
-// items (with their vertices and indices) from the elements in up to 16
-// blocks side by side, then their ordering, then the merging into batches
-// (the batch fence), then one geometry job through the graphics device that
-// places the vertices and indices in the canvas buffers (the geometry
-// fence). The geometry job depends on the batch fence, so no job of the
+// items from the elements in up to 16 blocks side by side, then their
+// ordering beside the writing of each block's vertices and indices, then
+// the merging into batches (the batch fence), then one geometry job through
+// the graphics device that places the vertices and indices in the canvas
+// buffers (the geometry fence). The geometry job depends on the batch fence, so no job of the
 // chain ever waits inside a worker. Without a job scheduler the chain runs
 // at once on the calling thread.
 //

@@ -81,6 +81,14 @@ void CanvasRenderData::AttachSlot(CanvasRendererSlot& slot)
     SetDirty(kRebatchDirty | kHierarchyDirty);
 }
 
+void CanvasRenderData::EmptyElement(int32_t index)
+{
+    CanvasRenderElement& element = m_Elements[size_t(index)];
+    element.ReleaseMesh();
+    element = CanvasRenderElement();
+    element.elementIndex = index;
+}
+
 void CanvasRenderData::DetachSlot(CanvasRendererSlot& slot)
 {
     if (slot.IsAttached())

@@ -106,6 +106,8 @@ struct CanvasRenderData
 
     CanvasRenderElement& AddElement();
     void AttachSlot(CanvasRendererSlot& slot);
+    // The element back to what attaching a slot leaves: no mesh, defaults, its index.
+    void EmptyElement(int32_t index);
     // Releases the slot's element's mesh and detaches it; the element stays
     // until the next rebuild. Both dirty bits are set in every case.
     void DetachSlot(CanvasRendererSlot& slot);

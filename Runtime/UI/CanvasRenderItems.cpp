@@ -35,24 +35,33 @@ bool HasArea(const CanvasRenderItem& item)
     return !(minX >= maxX && minY >= maxY);
 }
 
-// Meshes lie apart from their elements and from each other: the blocks
-// fetch the mesh records a few elements ahead and their vertex and index
-// data closer ahead, so that the geometry writing finds them.
-void PrefetchMeshData(const CanvasRenderElement* element, const CanvasRenderElement* end)
+// Meshes lie apart from their elements and from each other: the
+// extraction fetches the reference count of a mesh a few elements ahead
+// (each visible item takes a reference).
+void PrefetchMeshCount(const CanvasRenderElement* element, const CanvasRenderElement* end)
+{
+    constexpr int kMeshAhead = 8;
+    if (element + kMeshAhead < end && element[kMeshAhead].sharedMesh)
+        __builtin_prefetch(element[kMeshAhead].sharedMesh, 1);
+}
+
+// The geometry writing fetches the mesh records (up to the index list: the
+// channel and stream records and the data pointers) a few items ahead, and
+// their vertex and index data closer ahead.
+void PrefetchMeshData(const CanvasRenderItem* item, const CanvasRenderItem* end)
 {
     constexpr int kMeshAhead = 8, kVerticesAhead = 4;
-    if (element + kMeshAhead < end && element[kMeshAhead].sharedMesh)
+    if (item + kMeshAhead < end && item[kMeshAhead].sharedMesh)
     {
-        // The whole record up to its index list: the reference count, the
-        // channel and stream records and the data pointers.
-        const auto* record = reinterpret_cast<const char*>(element[kMeshAhead].sharedMesh);
-        const auto* recordEnd = reinterpret_cast<const char*>(&element[kMeshAhead].sharedMesh->m_IndexBuffer + 1);
+        const auto* record = reinterpret_cast<const char*>(item[kMeshAhead].sharedMesh);
+        const auto* recordEnd = reinterpret_cast<const char*>(&item[kMeshAhead].sharedMesh->m_IndexBuffer + 1);
         for (const char* line = record; line < recordEnd; line += 64)
-            __builtin_prefetch(line, 1);
+            __builtin_prefetch(line);
+        __builtin_prefetch(item[kMeshAhead].element);
     }
-    if (element + kVerticesAhead < end && element[kVerticesAhead].sharedMesh)
+    if (item + kVerticesAhead < end && item[kVerticesAhead].sharedMesh)
     {
-        const SharedMeshData& mesh = *element[kVerticesAhead].sharedMesh;
+        const SharedMeshData& mesh = *item[kVerticesAhead].sharedMesh;
         __builtin_prefetch(mesh.m_VertexData.GetDataPtr());
         __builtin_prefetch(mesh.m_IndexBuffer.data());
     }
@@ -253,6 +262,7 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     item.gridPlace = kGridPlaceUnknown;
     item.vertices = nullptr;
     item.indices = nullptr;
+    item.element = &element;
     if (item.isNestedCanvas)
     {
         item.sharedMesh = nullptr;
@@ -284,8 +294,7 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     const CanvasRenderElement* first = data.elements + range.startIndex;
     const CanvasRenderElement* end = first + range.indexCount;
     // Room for every item, and for the vertices and indices of every item
-    // that may turn out visible, so that each item's geometry is written
-    // while its mesh data is still in the cache.
+    // that may turn out visible, which the block's geometry writing fills.
     size_t room = 0, vertexRoom = 0, indexRoom = 0;
     for (const CanvasRenderElement* element = first; element != end; ++element)
     {
@@ -300,13 +309,13 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     }
     CanvasRenderItem* out = data.blockItemArrays[block] = data.scratch->blockItems[block].Reserve(room);
     const bool geometry = data.geometryFollows && vertexRoom != 0;
-    CanvasVertex* vertexOut = geometry ? data.scratch->blockVertices[block].Reserve(vertexRoom) : nullptr;
-    uint16_t* indexOut = geometry ? data.scratch->blockIndices[block].Reserve(indexRoom) : nullptr;
+    data.blockVertexArrays[block] = geometry ? data.scratch->blockVertices[block].Reserve(vertexRoom) : nullptr;
+    data.blockIndexArrays[block] = geometry ? data.scratch->blockIndices[block].Reserve(indexRoom) : nullptr;
     LoadedObjectCache materials;
     int32_t count = 0, vertices = 0, indices = 0;
     for (const CanvasRenderElement* element = first; element != end; ++element)
     {
-        PrefetchMeshData(element, end);
+        PrefetchMeshCount(element, end);
         const int items = std::clamp(element->materialCount, 1, kMaxElementSubMeshes);
         for (int k = 0; k < items; ++k)
         {
@@ -320,15 +329,6 @@ void ExtractRenderItems(void* jobData, uint32_t block)
             vertices += int32_t(item.subMesh.vertexCount);
             indices += int32_t(item.subMesh.indexCount);
             ++count;
-            if (!geometry || item.isNestedCanvas)
-                continue;
-            if (WriteItemGeometry(item, *element, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
-            {
-                item.vertices = vertexOut;
-                item.indices = indexOut;
-            }
-            vertexOut += item.subMesh.vertexCount;
-            indexOut += item.subMesh.indexCount;
         }
     }
     data.blockItems[block] = count;
@@ -353,6 +353,38 @@ void CombineRenderItems(void* jobData)
     for (uint32_t b = 0; b < data.blockCount; ++b)
         for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
             data.items[at] = data.blockItemArrays[b] + i;
+}
+
+void OrderItemsAndWriteGeometry(void* jobData, uint32_t index)
+{
+    if (index == 0)
+        SortRenderItemsJob(jobData);
+    else
+        WriteBlockGeometry(jobData, index - 1);
+}
+
+void WriteBlockGeometry(void* jobData, uint32_t block)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    CanvasVertex* vertexOut = data.blockVertexArrays[block];
+    uint16_t* indexOut = data.blockIndexArrays[block];
+    if (vertexOut == nullptr)
+        return;
+    CanvasRenderItem* const items = data.blockItemArrays[block];
+    CanvasRenderItem* const end = items + data.blockItems[block];
+    for (CanvasRenderItem* item = items; item != end; ++item)
+    {
+        PrefetchMeshData(item, end);
+        if (item->isNestedCanvas)
+            continue;
+        if (WriteItemGeometry(*item, *item->element, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
+        {
+            item->vertices = vertexOut;
+            item->indices = indexOut;
+        }
+        vertexOut += item->subMesh.vertexCount;
+        indexOut += item->subMesh.indexCount;
+    }
 }
 
 void SortRenderItemsJob(void* jobData)

@@ -1,18 +1,20 @@
 #pragma once
 // The records a canvas's batch build passes from job to job, and the jobs.
 // The extraction turns every element into one render item per material
-// (sub-mesh k with material k) and computes each visible item's vertices and
-// indices; the ordering puts the items into draw order; the merging walks
-// them into batches and sub-batches and gives every item a draw record, from
-// which the geometry job places the vertices and indices in the canvas
-// buffers.
+// (sub-mesh k with material k); then the ordering puts the items into draw
+// order while, side by side with it, each extraction block's items get
+// their vertices and indices computed; the merging walks them into batches
+// and sub-batches and gives every item a draw record, from which the
+// geometry job places the vertices and indices in the canvas buffers.
 //
 // Threading: a build's records belong to its jobs, which run one stage
 // after another (the extraction blocks side by side, each in arrays of its
-// own). Ownership: the arrays belong to the canvas's build scratch, which
-// outlives the build; a visible item holds one counted reference to its mesh
-// data, which passes to its draw record and is dropped when the geometry job
-// has placed the record, or else when the job data is freed.
+// own; the ordering beside the blocks' geometry writing, which writes only
+// the items' vertex and index pointers, fields the ordering does not read).
+// Ownership: the arrays belong to the canvas's build scratch, which outlives
+// the build; a visible item holds one counted reference to its mesh data,
+// which passes to its draw record and is dropped when the geometry job has
+// placed the record, or else when the job data is freed.
 #include <cstdint>
 #include <type_traits>
 
@@ -49,8 +51,9 @@ struct CanvasRenderItem
     uint8_t gridPlace;             // CanvasGridPlace (CanvasItemOrdering.h); unknown until worked out
     Rectf clipRect;                // root canvas space
     MinMaxAABB canvasBounds;
-    const CanvasVertex* vertices;  // its sub-mesh's, written by the extraction; null when not written
+    const CanvasVertex* vertices;  // its sub-mesh's, written beside the ordering; null when not written
     const uint16_t* indices;       // its sub-mesh's, relative to its first vertex; with the vertices
+    const CanvasRenderElement* element;  // its element, whose matrix and colours the geometry reads
     // Read by the ordering besides.
     float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
     float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
@@ -148,6 +151,8 @@ struct CanvasBatchJobData
     JobBlockRange blocks[kMaxBlocks] = {};
     uint32_t blockCount = 0;
     CanvasRenderItem* blockItemArrays[kMaxBlocks] = {};
+    CanvasVertex* blockVertexArrays[kMaxBlocks] = {};  // null: the block writes no geometry
+    uint16_t* blockIndexArrays[kMaxBlocks] = {};
     int32_t blockItems[kMaxBlocks] = {};
     int32_t blockVertices[kMaxBlocks] = {};
     int32_t blockIndices[kMaxBlocks] = {};
@@ -178,6 +183,10 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
 // The stages of a build, each a job function over the job data.
 void ExtractRenderItems(void* jobData, uint32_t block);
 void CombineRenderItems(void* jobData);
+// Index 0 orders the items (SortRenderItemsJob); index b + 1 writes the
+// geometry of extraction block b (WriteBlockGeometry).
+void OrderItemsAndWriteGeometry(void* jobData, uint32_t index);
 void SortRenderItemsJob(void* jobData);
+void WriteBlockGeometry(void* jobData, uint32_t block);
 void BuildBatchesJob(void* jobData);
 }

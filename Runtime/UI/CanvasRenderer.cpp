@@ -273,6 +273,21 @@ void CanvasRenderer::AttachToCanvas(Canvas* canvas, bool isPop)
     m_DirtyFlags = uint16_t(m_DirtyFlags | kAttachBits);
 }
 
+void CanvasRenderer::ReattachInPlace()
+{
+    if (!m_MainSlot.IsAttached())
+        return;
+    CanvasRenderData& totals = *m_MainSlot.renderData;
+    totals.m_VertexTotal -= m_CountedVertices;
+    totals.m_IndexTotal -= m_CountedIndices;
+    for (CanvasRendererSlot* slot : {&m_MainSlot, &m_PopSlot})
+        if (slot->IsAttached())
+            slot->renderData->EmptyElement(slot->elementIndex);
+    m_CountedVertices = 0;
+    m_CountedIndices = 0;
+    m_DirtyFlags = uint16_t(m_DirtyFlags | kAttachBits);
+}
+
 void CanvasRenderer::ForgetCanvas(const Canvas& canvas)
 {
     if (m_Canvas != &canvas)
@@ -326,8 +341,10 @@ void CanvasRenderer::OnTransformChanged(MessageData& data)
         MessageData none;
         SendMessage(kOnRectTransformDimensionsChange, none);
     }
-    if (!(m_MainSlot.IsAttached() && m_MainSlot.renderData->IsDirty(kHierarchyDirty)))
-        MarkDirty(kFullTransformBits);
+    // Also when the element list is to be rebuilt: a rebuild that finds the
+    // list as it was keeps this renderer's elements and syncs only what is marked.
+    // Under a new parent the canvas groups above may be others.
+    MarkDirty(uint16_t(kFullTransformBits | ((mask & kParentChanged) ? kGroupAlphaDirty : 0)));
 }
 
 // The totals are those of the render data the renderer is attached to, so

@@ -108,6 +108,10 @@ public:
     // the sync, without scheduling one: the canvas's element walk, the only
     // caller, syncs the renderers it attached and takes them out of any dirty list.
     void AttachToCanvas(Canvas* canvas, bool isPop);
+    // What AttachToCanvas leaves, for a renderer whose elements stay where
+    // they are: they are emptied, the totals lose what it counted, and it
+    // counts again from 0 and is marked for a full sync. Not queued either.
+    void ReattachInPlace();
     void SyncRenderElements() override;
     // The sync without touching the render data's totals and dirty bits:
     // what they must take is added to `outcome`. It reads only this

@@ -1,11 +1,13 @@
 // One canvas of 10,000 images (quads of 4 vertices and 6 indices) on a
 // 100 x 100 grid, with 4 textures and 2 materials in 8 blocks; 30 % of the
 // images (none at a block's edge) are larger than the grid pitch and overlap
-// their neighbours in the block. Measured, on 0 and
-// 4 workers: a full rebuild (the element list walked from the hierarchy,
-// every renderer synced, the batches built and the geometry written:
-// UpdateBatches + WaitForBatchJobs), a rebuild of the batches alone, and an
-// update with nothing changed. The baseline: a plain loop that writes the
+// their neighbours in the block. Measured, on 0, 1 and
+// 4 workers (UpdateBatches + WaitForBatchJobs): a full rebuild (the element
+// list marked for a rebuild: the hierarchy walked, found as it was and the
+// list kept, every batch built and all geometry written again), a
+// structural rebuild (one renderer's pop instruction toggled, so that the
+// list is made afresh and every renderer synced in full), a rebuild of the
+// batches alone, and an update with nothing changed. The baseline: a plain loop that writes the
 // same vertices and indices in hierarchy order from the same meshes and
 // matrices, without ordering or merging. The counter "sub_batches" is the
 // draw calls the canvas's batches make.
@@ -46,6 +48,7 @@ struct ImageCanvas
     TestGfxDevice device;
     std::vector<Object*> assets;
     UI::Canvas* canvas = nullptr;
+    UI::CanvasRenderer* lastImage = nullptr;  // last in hierarchy order
 
     ImageCanvas()
     {
@@ -80,6 +83,7 @@ struct ImageCanvas
             renderer.SetMaterialCount(1);
             renderer.SetMaterial(materials[size_t(row / kBlockRows)], 0);
             renderer.SetTexture(textures[size_t(column / kBlockColumns)]);
+            lastImage = &renderer;
         }
         Rebuild();
     }
@@ -107,27 +111,41 @@ void Report(benchmark::State& state, ImageCanvas& scene)
     state.counters["vertices"] = double(scene.canvas->GetRenderData().m_VertexTotal);
 }
 
-// Rebuilds after marking `flags`, on range(0) workers.
-void RebuildAfter(benchmark::State& state, uint16_t flags)
+// Rebuilds after change(scene), on range(0) workers.
+template<class Change>
+void RebuildAfter(benchmark::State& state, Change change)
 {
     ImageCanvas& scene = Scene();
     CreateJobScheduler(int32_t(state.range(0)));
     for (auto _ : state)
     {
-        scene.canvas->SetDirty(flags);
+        change(scene);
         scene.Rebuild();
     }
     Report(state, scene);
     DestroyJobScheduler();
 }
 
-void BM_CanvasFullRebuild(benchmark::State& state) { RebuildAfter(state, UI::kHierarchyDirty); }
+void RebuildAfterMarking(benchmark::State& state, uint16_t flags)
+{
+    RebuildAfter(state, [flags](ImageCanvas& scene) { scene.canvas->SetDirty(flags); });
+}
+
+void BM_CanvasFullRebuild(benchmark::State& state) { RebuildAfterMarking(state, UI::kHierarchyDirty); }
 BENCHMARK(BM_CanvasFullRebuild)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_CanvasRebatch(benchmark::State& state) { RebuildAfter(state, UI::kRebatchDirty); }
+void BM_CanvasStructuralRebuild(benchmark::State& state)
+{
+    RebuildAfter(state, [](ImageCanvas& scene) {
+        scene.lastImage->SetHasPopInstruction(!scene.lastImage->GetHasPopInstruction());
+    });
+}
+BENCHMARK(BM_CanvasStructuralRebuild)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_CanvasRebatch(benchmark::State& state) { RebuildAfterMarking(state, UI::kRebatchDirty); }
 BENCHMARK(BM_CanvasRebatch)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_CanvasNothingDirty(benchmark::State& state) { RebuildAfter(state, 0); }
+void BM_CanvasNothingDirty(benchmark::State& state) { RebuildAfterMarking(state, 0); }
 BENCHMARK(BM_CanvasNothingDirty)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same vertices and indices written straight, element after element.

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -128,10 +129,11 @@ TEST_F(CanvasBatchBuildTest, TheBoundsUniteTheMergedItems)
 
 // The same elements give the same batches and bytes however many workers
 // run the jobs (and without a scheduler): 3,000 images over three blocks,
-// overlapping, with two materials, some culled, some without material. Each
-// build rebuilds the element list too, whose renderers sync in blocks; half
-// of them lie under a panel that moves away and back before each build, so
-// that the syncs find their world matrices to compute.
+// overlapping, with two materials, some culled, some without material. On
+// each worker count the element list is built twice: made afresh (every
+// renderer syncing, in blocks), then kept (the half of the renderers that
+// lie under a panel moved away and back before each build syncing, in
+// blocks, their world matrices to compute).
 TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
 {
     Kyvex::GameObject* panel = nullptr;  // after the first half, so that the hierarchy order stays
@@ -158,17 +160,22 @@ TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
     auto& panelTransform = *static_cast<Transform*>(panel->QueryTransform());
     for (int workers : {-1, 0, 1, 8})
     {
-        SCOPED_TRACE(workers);
         std::unique_ptr<ScopedJobScheduler> scheduler;
         if (workers >= 0)
             scheduler = std::make_unique<ScopedJobScheduler>(workers);
-        panelTransform.SetLocalPosition(Vector3f(7, 0, 0));
-        panelTransform.SetLocalPosition(Vector3f(0, 0, 0));
-        m_Canvas->SetDirty(UI::kHierarchyDirty | UI::kRebatchDirty);
-        Build(*m_Canvas);
-        const UI::CanvasRenderData& data = m_Canvas->GetRenderData();
-        results.push_back({SummariseBatches(*m_Canvas), Vertices(*m_Canvas, size_t(data.m_VertexTotal)),
-                           Indices(*m_Canvas, size_t(data.m_IndexTotal))});
+        for (bool afresh : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << workers << (afresh ? " afresh" : " kept"));
+            panelTransform.SetLocalPosition(Vector3f(7, 0, 0));
+            panelTransform.SetLocalPosition(Vector3f(0, 0, 0));
+            if (afresh)
+                m_Canvas->GetRenderData().Clear();
+            m_Canvas->SetDirty(UI::kHierarchyDirty | UI::kRebatchDirty);
+            Build(*m_Canvas);
+            const UI::CanvasRenderData& data = m_Canvas->GetRenderData();
+            results.push_back({SummariseBatches(*m_Canvas), Vertices(*m_Canvas, size_t(data.m_VertexTotal)),
+                               Indices(*m_Canvas, size_t(data.m_IndexTotal))});
+        }
     }
     ASSERT_EQ(results[0].batches.size(), 4u);  // depths 0 and 1, each with both materials
     for (size_t r = 1; r < results.size(); ++r)
@@ -291,4 +298,172 @@ TEST_F(CanvasBatchBuildTest, DestroyedCanvasesLeaveNoRendererPointingAtThem)
         NewImage(ObjectOf(large), {{float(i), 0, float(i) + 1, 1}}, {m_A});
     Build(large);
     DestroyGameObjectHierarchy(ObjectOf(large));
+}
+
+namespace
+{
+// What a build produced: its batches and the bytes in the canvas buffers.
+struct BuiltCanvas
+{
+    BatchSummary batches;
+    std::vector<UI::CanvasVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// A canvas of images in a row under the root, a panel holding two more, an
+// empty canvas group, and two hidden images at the end (one cleared as a
+// disabled graphic is, one only inactive); built twice, so that the second
+// build keeps its element list.
+class KeptElementListTest : public CanvasBatchBuildTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasBatchBuildTest::SetUp();
+        MakeScene();
+    }
+    // A canvas of its own each time (the earlier ones stay, drawing apart).
+    void MakeScene()
+    {
+        m_Canvas = &NewCanvas("canvas", UI::kRenderModeWorld);
+        m_Images.clear();
+        for (int i = 0; i < 4; ++i)
+            m_Images.push_back(&Image(Root(), float(i) * 12));
+        m_Panel = &NewUIObject("panel", &Root());
+        for (int i = 0; i < 2; ++i)
+            m_Images.push_back(&Image(*m_Panel, 50 + float(i) * 12));
+        m_Group = &AddGroup(NewUIObject("group", &Root()), 0.5f);
+        CanvasRenderer& cleared = Image(*m_Panel, 80);
+        cleared.Clear();
+        ObjectOf(cleared).SetActive(false);
+        ObjectOf(Image(Root(), 90)).SetActive(false);
+        Build(*m_Canvas);
+        m_Canvas->SetDirty(UI::kHierarchyDirty);
+        Build(*m_Canvas);
+    }
+    // A quad 10 wide at x (overlapping its neighbour by 1 when 9 apart), material A or B by place.
+    CanvasRenderer& Image(Kyvex::GameObject& parent, float x)
+    {
+        const uint8_t shade = uint8_t(m_Images.size() * 30);
+        return NewImage(parent, {{x, 0, x + 10, 10, {shade, 200, 100, 255}}}, {m_Images.size() % 2 ? m_B : m_A});
+    }
+    BuiltCanvas Capture()
+    {
+        const UI::CanvasRenderData& data = m_Canvas->GetRenderData();
+        return {SummariseBatches(*m_Canvas), Vertices(*m_Canvas, size_t(data.m_VertexTotal)),
+                Indices(*m_Canvas, size_t(data.m_IndexTotal))};
+    }
+    // The element list made afresh from the hierarchy, every renderer synced in full.
+    BuiltCanvas BuildFromScratch()
+    {
+        m_Canvas->GetRenderData().Clear();
+        m_Canvas->SetDirty(UI::kHierarchyDirty | UI::kRebatchDirty);
+        Build(*m_Canvas);
+        return Capture();
+    }
+    Transform& TransformOf(Kyvex::Component& component)
+    {
+        return *static_cast<Transform*>(ObjectOf(component).QueryTransform());
+    }
+
+    std::vector<CanvasRenderer*> m_Images;
+    Kyvex::GameObject* m_Panel = nullptr;
+    UI::CanvasGroup* m_Group = nullptr;
+};
+
+void ExpectSameBuild(const BuiltCanvas& built, const BuiltCanvas& expected)
+{
+    EXPECT_EQ(built.batches, expected.batches);
+    ASSERT_EQ(built.vertices.size(), expected.vertices.size());
+    EXPECT_EQ(std::memcmp(built.vertices.data(), expected.vertices.data(),
+                          expected.vertices.size() * sizeof(UI::CanvasVertex)),
+              0);
+    EXPECT_EQ(built.indices, expected.indices);
+}
+} // namespace
+
+// Each change between two rebuilds, whether or not the element list is
+// also marked for a rebuild, gives what a list made afresh gives.
+TEST_F(KeptElementListTest, EveryChangeGivesWhatAFreshListGives)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"move", [this] { TransformOf(*m_Images[1]).SetLocalPosition(Vector3f(3, 4, 0)); }},
+        {"move panel", [this] {
+             static_cast<Transform*>(m_Panel->QueryTransform())->SetLocalPosition(Vector3f(-20, 5, 0));
+         }},
+        {"recolour", [this] { m_Images[2]->SetColor(ColorRGBAf(0.5f, 0.25f, 1, 0.5f)); }},
+        {"material", [this] { m_Images[0]->SetMaterial(m_B, 0); }},
+        {"reorder", [this] { TransformOf(*m_Images[0]).SetSiblingIndex(3, true); }},
+        // As a graphic does when disabled, and when enabled again.
+        {"disable", [this] {
+             m_Images[3]->Clear();
+             ObjectOf(*m_Images[3]).SetActive(false);
+         }},
+        {"enable again", [this] {
+             m_Images[3]->Clear();
+             ObjectOf(*m_Images[3]).SetActive(false);
+             Build(*m_Canvas);
+             ObjectOf(*m_Images[3]).SetActive(true);
+             AABB bounds;
+             m_Images[3]->SetSharedMesh(NewQuadMeshData({{30, 2, 40, 12, {255, 0, 0, 255}}}, false, bounds), bounds);
+             m_Images[3]->SetMaterialCount(1);
+             m_Images[3]->SetMaterial(m_A, 0);
+         }},
+        // Nothing tells the canvas of a game object made inactive alone: the list is marked.
+        {"deactivate only", [this] {
+             ObjectOf(*m_Images[2]).SetActive(false);
+             m_Canvas->SetDirty(UI::kHierarchyDirty);
+         }},
+        {"cull", [this] { m_Images[1]->SetCull(true); }},
+        {"add", [this] { Image(*m_Panel, 5); }},
+        {"remove", [this] { DestroyGameObjectHierarchy(ObjectOf(*m_Images[4])); }},
+        // The last image into the group after it: the hierarchy order stays.
+        {"reparent into the group", [this] { SetParent(ObjectOf(*m_Images[5]), ObjectOf(*m_Group)); }},
+        {"reparent and reorder", [this] { SetParent(ObjectOf(*m_Images[0]), ObjectOf(*m_Group)); }},
+        {"group alpha", [this] {
+             SetParent(*m_Panel, ObjectOf(*m_Group));
+             Build(*m_Canvas);
+             m_Group->SetAlpha(0.2f);
+         }},
+        {"pop instruction", [this] {
+             m_Images[1]->SetPopMaterialCount(1);
+             m_Images[1]->SetPopMaterial(m_A, 0);
+             m_Images[1]->SetHasPopInstruction(true);
+         }},
+    };
+    for (const Change& change : changes)
+        for (bool markHierarchy : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << change.name << (markHierarchy ? ", list marked" : ""));
+            MakeScene();
+            change.apply();
+            if (markHierarchy)
+                m_Canvas->SetDirty(UI::kHierarchyDirty);
+            Build(*m_Canvas);
+            const BuiltCanvas kept = Capture();
+            ExpectSameBuild(kept, BuildFromScratch());
+        }
+}
+
+// A rebuild of the list that finds the hierarchy as it was reads the kept
+// records instead of the objects: a record changed behind the renderer's
+// back stays as it is, until the list is made afresh.
+TEST_F(KeptElementListTest, AnUnchangedHierarchyKeepsItsRecords)
+{
+    const BuiltCanvas before = Capture();
+    for (UI::CanvasRenderElement& record : m_Canvas->GetRenderData().m_Elements)
+        record.color = ColorRGBAf(0, 0, 0, 1);
+    m_Canvas->SetDirty(UI::kHierarchyDirty);
+    Build(*m_Canvas);
+    const BuiltCanvas kept = Capture();
+    ASSERT_FALSE(kept.vertices.empty());
+    for (const UI::CanvasVertex& vertex : kept.vertices)
+        EXPECT_EQ(vertex.color[0] | vertex.color[1] | vertex.color[2], 0);
+    ExpectSameBuild(BuildFromScratch(), before);
 }

@@ -164,6 +164,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
         components.push_back(entry);
     }
     m_Component.swap(components);
+    BumpComponentLookupVersion();
 }
 
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(GameObject)
@@ -617,6 +618,7 @@ void GameObject::CheckConsistency()
 {
     if (NeedsNoRepair())
         return;
+    BumpComponentLookupVersion();  // the repairs below may drop, replace or move entries
     RepairDuplicateEntries();
     RepairMissingComponents();
     for (ComponentPair& entry : m_Component)
@@ -779,7 +781,10 @@ bool GameObject::EnsureSingleTransform(bool preferPlainTransform, bool force)
         keptIndex = GetComponentIndex(added);
     }
     if (keptIndex > 0)
+    {
         std::swap(m_Component[0], m_Component[keptIndex]);
+        BumpComponentLookupVersion();
+    }
     return found <= 1;
 }
 

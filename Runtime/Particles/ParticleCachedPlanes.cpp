@@ -16,7 +16,7 @@ template<class ToWorld>
 [[gnu::always_inline]] inline size_t CollectOne(CollisionCacheFinder& finder, CachedPlaneNumbers& numbers,
                                                 const Vector3f* position, const Vector3f* velocity,
                                                 const Vector3f* animated, size_t i, float dt, uint32_t* planeOf,
-                                                uint32_t* hit, ToWorld toWorld)
+                                                uint32_t* hit, const ToWorld& toWorld)
 {
     const Vector3f v = velocity[i] + (animated ? animated[i] : Vector3f::zero);
     const Vector3f start = toWorld(position[i] - v * dt);
@@ -33,7 +33,7 @@ template<class ToWorld>
 template<class ToWorld>
 size_t CollectEach(CollisionCacheFinder& finder, CachedPlaneNumbers& numbers, const Vector3f* position,
                    const Vector3f* velocity, const Vector3f* animated, size_t from, size_t to, float dt,
-                   uint32_t* planeOf, uint32_t* hits, ToWorld toWorld)
+                   uint32_t* planeOf, uint32_t* hits, const ToWorld& toWorld)
 {
     size_t n = 0;
     for (size_t i = from; i < to; ++i)
@@ -106,18 +106,51 @@ inline PL::Masks SelectMasks(PL::Masks mask, PL::Masks yes, PL::Masks no)
     return (mask & yes) | (~mask & no);
 }
 
-// World space, four particles at a time while a block's steps all start in
+// The simulation space is the world's.
+struct WorldSpace
+{
+    Vector3f operator()(const Vector3f& p) const { return p; }
+    void ToWorld(PL::Lanes&, PL::Lanes&, PL::Lanes&) const {}
+};
+
+// The simulation space is an emitter's: points go to the world through its
+// matrix, per lane as MultiplyPoint3 computes them.
+struct LocalSpace
+{
+    const Matrix4x4f& localToWorld;
+    PL::Lanes m[16];
+
+    explicit LocalSpace(const Matrix4x4f& matrix) : localToWorld(matrix)
+    {
+        for (int k = 0; k < 16; ++k)
+            m[k] = PL::Broadcast(matrix[k]);
+    }
+    Vector3f operator()(const Vector3f& p) const { return localToWorld.MultiplyPoint3(p); }
+    void ToWorld(PL::Lanes& x, PL::Lanes& y, PL::Lanes& z) const
+    {
+        const PL::Lanes wx = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const PL::Lanes wy = m[1] * x + m[5] * y + m[9] * z + m[13];
+        const PL::Lanes wz = m[2] * x + m[6] * y + m[10] * z + m[14];
+        x = wx;
+        y = wy;
+        z = wz;
+    }
+};
+
+// Four particles at a time while a block's steps all start in
 // the finder's cell and have at most two direction classes, those of its
 // first and last particle, both numbered in the cell (in a stream of
 // particles the class changes now and then, once inside a block): each
 // lane takes its class's plane and number, without branches. Any other
 // block goes particle by particle, which numbers new classes and moves the
 // finder to a new cell as the particle-by-particle form does.
+// Space is WorldSpace or LocalSpace: the cells lie in the world, the planes
+// in the simulation space.
+template<class Space>
 size_t CollectFourAtATime(CollisionCacheFinder& finder, CachedPlaneNumbers& numbers, const Vector3f* position,
                           const Vector3f* velocity, const Vector3f* animated, size_t from, size_t to, float dt,
-                          uint32_t* planeOf, uint32_t* hits)
+                          uint32_t* planeOf, uint32_t* hits, const Space& space)
 {
-    auto identity = [](const Vector3f& p) { return p; };
     const PL::Lanes step = PL::Broadcast(dt);
     const PL::Lanes zero = PL::Broadcast(0.0f);
     const PL::Lanes noPlane = PL::Broadcast(FLT_MAX);
@@ -133,17 +166,21 @@ size_t CollectFourAtATime(CollisionCacheFinder& finder, CachedPlaneNumbers& numb
         const PL::Components a = animated ? PL::LoadComponents(animated + i) : PL::Components{zero, zero, zero};
         const PL::Lanes mx = (v.x + a.x) * step, my = (v.y + a.y) * step, mz = (v.z + a.z) * step;
         const PL::Lanes sx = p.x - mx, sy = p.y - my, sz = p.z - mz;
-        const PL::Masks classes = DirectionClasses(p.x - sx, p.y - sy, p.z - sz);
+        // The step in the world, where the cache's cells and classes are.
+        PL::Lanes wsx = sx, wsy = sy, wsz = sz, wpx = p.x, wpy = p.y, wpz = p.z;
+        space.ToWorld(wsx, wsy, wsz);
+        space.ToWorld(wpx, wpy, wpz);
+        const PL::Masks classes = DirectionClasses(wpx - wsx, wpy - wsy, wpz - wsz);
         const int32_t first = classes[0], last = classes[3];
         const PL::Masks isFirst = classes == PL::Masks{first, first, first, first};
         const PL::Masks isLast = classes == PL::Masks{last, last, last, last};
-        const PL::Masks regular = (cell.low[0] <= sx) & (sx < cell.high[0]) & (cell.low[1] <= sy) &
-                                  (sy < cell.high[1]) & (cell.low[2] <= sz) & (sz < cell.high[2]) &
+        const PL::Masks regular = (cell.low[0] <= wsx) & (wsx < cell.high[0]) & (cell.low[1] <= wsy) &
+                                  (wsy < cell.high[1]) & (cell.low[2] <= wsz) & (wsz < cell.high[2]) &
                                   (isFirst | isLast);
         if (PL::LaneBits(regular) != 0xFu || (~cell.numbered & ((1u << first) | (1u << last))))
         {
             for (size_t j = i; j < i + PL::kBlock; ++j)
-                n += CollectOne(finder, numbers, position, velocity, animated, j, dt, planeOf, hits + n, identity);
+                n += CollectOne(finder, numbers, position, velocity, animated, j, dt, planeOf, hits + n, space);
             cell.Update(finder, numbers);
             continue;
         }
@@ -174,7 +211,7 @@ size_t CollectFourAtATime(CollisionCacheFinder& finder, CachedPlaneNumbers& numb
         hits[n] = uint32_t(i + 3);
         n += meets >> 3;
     }
-    return n + CollectEach(finder, numbers, position, velocity, animated, i, to, dt, planeOf, hits + n, identity);
+    return n + CollectEach(finder, numbers, position, velocity, animated, i, to, dt, planeOf, hits + n, space);
 }
 } // namespace CachedPlaneDetail
 
@@ -187,7 +224,8 @@ size_t CollectCachedPlaneHits(CollisionCacheFinder& finder, CachedPlaneNumbers& 
     if (from >= to)
         return 0;
     if (!localToWorld)
-        return CD::CollectFourAtATime(finder, numbers, position, velocity, animated, from, to, dt, planeOf, hits);
-    return CD::CollectEach(finder, numbers, position, velocity, animated, from, to, dt, planeOf, hits,
-                           [localToWorld](const Vector3f& p) { return localToWorld->MultiplyPoint3(p); });
+        return CD::CollectFourAtATime(finder, numbers, position, velocity, animated, from, to, dt, planeOf, hits,
+                                      CD::WorldSpace());
+    return CD::CollectFourAtATime(finder, numbers, position, velocity, animated, from, to, dt, planeOf, hits,
+                                  CD::LocalSpace(*localToWorld));
 }

@@ -4,9 +4,9 @@
 // starts in a cache cell and moves in a direction class that pick its plane
 // (CollisionCacheFinder), and the particles whose step crosses that plane
 // downwards within the step are collected in index order for the response.
-// In world space four particles go at a time while they share the finder's
-// cell and direction class (in a stream of particles nearly all do); the
-// answers are those of the particle-by-particle form, bit for bit.
+// Four particles go at a time while their steps start in the finder's cell
+// (in a stream of particles nearly all do); the answers are those of the
+// particle-by-particle form, bit for bit.
 //
 // Threading: none of its own; the caller owns the arrays and the finder.
 

@@ -2,12 +2,14 @@
 // plain cache look-up and plane test per particle, for steps starting on
 // cell edges at zero (either sign of zero, the neighbouring floats,
 // denormals), in negative cells, with neighbours changing cell or
-// direction class inside and between blocks of four.
+// direction class inside and between blocks of four, in world and in an
+// emitter's space.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Particles/ParticleCachedPlanes.h"
 
 namespace
@@ -109,9 +111,27 @@ struct Collected
     std::vector<const CollisionCacheEntry*> numbered;
 };
 
+// An emitter's space turned 30 degrees about y and moved, so that its
+// points reach the world's cells rounded.
+Matrix4x4f TurnedEmitterToWorld()
+{
+    const float c = 0.8660254f, s = 0.5f;
+    const float data[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0.3f, -0.7f, 1.1f, 1};
+    return Matrix4x4f(data);
+}
+
+// One moved by a cell on each axis: its cell edges stay the world's.
+Matrix4x4f MovedEmitterToWorld()
+{
+    Matrix4x4f m;
+    m.SetPosition(Vector3f(kCellSize, -4.0f * kCellSize, -kCellSize));
+    return m;
+}
+
 // The pass over [from, to), in two calls that share the finder as a step
-// does around its ray window.
-Collected Collect(const CollisionCache& cache, const Particles& p, bool animated, size_t from, size_t to)
+// does around its ray window; a null localToWorld is world space.
+Collected Collect(const CollisionCache& cache, const Particles& p, bool animated, size_t from, size_t to,
+                  const Matrix4x4f* localToWorld = nullptr)
 {
     CollisionCacheFinder finder(cache, kCellSize);
     CachedPlaneNumbers numbers;
@@ -119,10 +139,10 @@ Collected Collect(const CollisionCache& cache, const Particles& p, bool animated
     std::vector<uint32_t> planeOf(p.position.size(), 0xFFFFFFFFu), hits(p.position.size());
     const Vector3f* a = animated ? p.animated.data() : nullptr;
     const size_t middle = from + (to - from) / 3;
-    size_t n = CollectCachedPlaneHits(finder, numbers, nullptr, p.position.data(), p.velocity.data(), a, from,
+    size_t n = CollectCachedPlaneHits(finder, numbers, localToWorld, p.position.data(), p.velocity.data(), a, from,
                                       middle, kStep, planeOf.data(), hits.data());
-    n += CollectCachedPlaneHits(finder, numbers, nullptr, p.position.data(), p.velocity.data(), a, middle, to, kStep,
-                                planeOf.data(), hits.data() + n);
+    n += CollectCachedPlaneHits(finder, numbers, localToWorld, p.position.data(), p.velocity.data(), a, middle, to,
+                                kStep, planeOf.data(), hits.data() + n);
     Collected collected;
     collected.hits.assign(hits.begin(), hits.begin() + std::ptrdiff_t(n));
     for (uint32_t i : collected.hits)
@@ -131,17 +151,20 @@ Collected Collect(const CollisionCache& cache, const Particles& p, bool animated
     return collected;
 }
 
-// Particle by particle: the plain cache look-up and plane test; and the
-// finder's numbering in particle order.
-Collected Expected(const CollisionCache& cache, const Particles& p, bool animated, size_t from, size_t to)
+// Particle by particle: the plain cache look-up of the step's start and
+// direction in the world and the plane test in the simulation space; and
+// the finder's numbering in particle order.
+Collected Expected(const CollisionCache& cache, const Particles& p, bool animated, size_t from, size_t to,
+                   const Matrix4x4f* localToWorld = nullptr)
 {
+    auto toWorld = [localToWorld](const Vector3f& v) { return localToWorld ? localToWorld->MultiplyPoint3(v) : v; };
     Collected expected;
     CollisionCacheFinder finder(cache, kCellSize);
     for (size_t i = from; i < to; ++i)
     {
         const Vector3f v = p.velocity[i] + (animated ? p.animated[i] : Vector3f::zero);
-        const Vector3f start = p.position[i] - v * kStep;
-        const Vector3f direction = p.position[i] - start;
+        const Vector3f start = toWorld(p.position[i] - v * kStep);
+        const Vector3f direction = toWorld(p.position[i]) - start;
         const CollisionCacheEntry* entry =
             cache.FindEntry(CalculateCollisionCacheKey(start, direction, kCellSize));
         finder.FindNumber(start, direction, [&expected](const CollisionCacheEntry& e) {
@@ -160,6 +183,7 @@ Collected Expected(const CollisionCache& cache, const Particles& p, bool animate
 TEST(ParticleCachedPlanesTest, HitsAndPlanesAreThoseOfALookUpPerParticle)
 {
     const CollisionCache cache = MakeCache();
+    const Matrix4x4f turned = TurnedEmitterToWorld(), moved = MovedEmitterToWorld();
     const struct
     {
         const char* what;
@@ -169,15 +193,19 @@ TEST(ParticleCachedPlanesTest, HitsAndPlanesAreThoseOfALookUpPerParticle)
     {
         const size_t count = table.particles.position.size();
         size_t hits = 0, tested = 0;
-        // Every alignment of the blocks of four, and short tails.
+        // Every alignment of the blocks of four, short tails, with and
+        // without animated velocities, in world and emitters' spaces.
+        const Matrix4x4f* spaces[] = {nullptr, &turned, &moved};
         for (size_t from : {size_t(0), size_t(1), size_t(2), size_t(3)})
             for (size_t to : {count, count - 1, count - 2, from + 5, from})
-                for (bool animated : {false, true})
+                for (int variant = 0; variant < 6; ++variant)
                 {
-                    const Collected expected = Expected(cache, table.particles, animated, from, to);
-                    const Collected actual = Collect(cache, table.particles, animated, from, to);
-                    ASSERT_EQ(expected.hits, actual.hits)
-                        << table.what << " from " << from << " to " << to << " animated " << animated;
+                    const bool animated = variant % 2 == 1;
+                    const Matrix4x4f* space = spaces[variant / 2];
+                    const Collected expected = Expected(cache, table.particles, animated, from, to, space);
+                    const Collected actual = Collect(cache, table.particles, animated, from, to, space);
+                    ASSERT_EQ(expected.hits, actual.hits) << table.what << " from " << from << " to " << to
+                                                          << " variant " << variant;
                     EXPECT_EQ(expected.planes, actual.planes) << table.what << " from " << from << " to " << to;
                     EXPECT_EQ(expected.numbered, actual.numbered) << table.what << " from " << from << " to " << to;
                     hits += expected.hits.size();

@@ -373,7 +373,7 @@ void Scene::addToWorld(RigidActor& actor)
     else
         m_World->world.addCollisionObject(&actor.bulletObject(), staticGroup, staticMask);
     if (actor.hasTriggerShapes())
-        m_World->world.addCollisionObject(&actor.bulletTriggerObject(), isStatic ? staticGroup : int(btBroadphaseProxy::DefaultFilter),
+        m_World->world.addCollisionObject(actor.bulletTriggerObject(), isStatic ? staticGroup : int(btBroadphaseProxy::DefaultFilter),
                                           isStatic ? staticMask : int(btBroadphaseProxy::AllFilter));
 }
 
@@ -383,8 +383,10 @@ void Scene::removeFromWorld(RigidActor& actor)
         m_World->world.removeRigidBody(&static_cast<btRigidBody&>(actor.bulletObject()));
     else
         m_World->world.removeCollisionObject(&actor.bulletObject());
-    if (actor.hasTriggerShapes())
-        m_World->world.removeCollisionObject(&actor.bulletTriggerObject());
+    // By whether it is in the world, not by the shapes: the actor's last
+    // trigger shape may just have gone, and its object must leave with it.
+    if (btCollisionObject* trigger = actor.bulletTriggerObject(); trigger && trigger->getBroadphaseHandle())
+        m_World->world.removeCollisionObject(trigger);
     forgetPairsOf(actor);
 }
 
@@ -425,7 +427,7 @@ void Scene::actorMoved(RigidActor& actor)
 {
     m_World->world.updateSingleAabb(&actor.bulletObject());
     if (actor.hasTriggerShapes())
-        m_World->world.updateSingleAabb(&actor.bulletTriggerObject());
+        m_World->world.updateSingleAabb(actor.bulletTriggerObject());
 }
 
 void Scene::actorShapesChanged(RigidActor& actor)

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BulletCollision/CollisionShapes/btCollisionShape.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/Tests/KitFixture.h"
 
@@ -163,6 +164,59 @@ TEST_F(RigidBodyFlagTest, WorldBoundsCoverEveryShape)
     EXPECT_NEAR(0.0f, min.x, 0.1f);
     EXPECT_NEAR(-0.5f, min.y, 0.1f);
     EXPECT_NEAR(6.0f, max.y, 0.1f);
+}
+
+// A trigger object exists once the actor has had a trigger shape, and is in
+// the world only while it has one: losing the last trigger shape (detached,
+// or turned solid) takes it out, so that releasing the actor later leaves
+// nothing of it in the world.
+TEST_F(RigidBodyFlagTest, TheTriggerObjectLeavesTheWorldWithTheLastTriggerShape)
+{
+    Ground();
+    for (bool detach : {true, false})
+    {
+        RigidDynamic* body = Box(At(0, 0.5f, 0));
+        actors.pop_back();  // released here
+        EXPECT_EQ(nullptr, body->bulletTriggerObject()) << detach;
+        Shape* trigger = physics->createShape(Geometry::Sphere(2), *material, kShapeTrigger);
+        body->attachShape(*trigger);
+        ASSERT_NE(nullptr, body->bulletTriggerObject());
+        EXPECT_NE(nullptr, body->bulletTriggerObject()->getBroadphaseHandle()) << detach;
+        Step(2);
+        if (detach)
+            body->detachShape(*trigger);
+        else
+            trigger->setFlags(kShapeSimulation);
+        EXPECT_NE(nullptr, body->bulletObject().getBroadphaseHandle()) << detach;
+        EXPECT_EQ(nullptr, body->bulletTriggerObject()->getBroadphaseHandle()) << detach;
+        Step(2);
+        body->release();
+        Step(2);
+    }
+    EXPECT_EQ(1u, scene->getNbActors(kActorTypeStatic | kActorTypeDynamic));
+}
+
+// One shape centred in the mass frame is collided directly; a second shape
+// or an offset puts a compound around them, and going back to one centred
+// shape drops it again. The body rests on the ground throughout.
+TEST_F(RigidBodyFlagTest, OneCentredShapeNeedsNoCompound)
+{
+    Ground();
+    RigidDynamic* body = Box(At(0, 0.5f, 0));
+    EXPECT_FALSE(body->bulletObject().getCollisionShape()->isCompound());
+    Shape* second = physics->createShape(Geometry::Box({0.5f, 0.5f, 0.5f}), *material, kShapeSimulation);
+    second->setLocalPose(At(1, 0, 0));
+    body->attachShape(*second);
+    EXPECT_TRUE(body->bulletObject().getCollisionShape()->isCompound());
+    Step(30);
+    body->detachShape(*second);
+    EXPECT_FALSE(body->bulletObject().getCollisionShape()->isCompound());
+    Shape* only = nullptr;
+    body->getShapes(&only, 1);
+    only->setLocalPose(At(0, 0.5f, 0));
+    EXPECT_TRUE(body->bulletObject().getCollisionShape()->isCompound());
+    Step(30);
+    EXPECT_NEAR(0.0f, body->getGlobalPose().p.y, 0.05f);
 }
 } // namespace
 } // namespace physics3d::testing

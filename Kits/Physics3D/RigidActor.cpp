@@ -600,6 +600,8 @@ void RigidDynamic::setSolverIterationCounts(uint32_t positionIterations, uint32_
 {
     if (positionIterations < 1 || positionIterations > 255 || velocityIterations < 1 || velocityIterations > 255)
         return PHYSICS3D_INVALID_PARAMETER("setSolverIterationCounts: out of range");
+    if (m_Scene)
+        m_Scene->actorSolverIterationsChanged(m_PositionIterations, positionIterations);
     m_PositionIterations = positionIterations;
     m_VelocityIterations = velocityIterations;
 }
@@ -650,17 +652,15 @@ void RigidDynamic::setActorFlag(ActorFlag flag, bool value)
         body().setGravity(ToBullet(m_Scene->getGravity()));
 }
 
-void RigidDynamic::prepareStep(float dt)
+void RigidDynamic::applyKinematicTarget()
 {
-    if (m_BodyFlags & kRigidBodyKinematic)
-    {
-        // Bullet derives a kinematic body's velocity from the pose it finds
-        // at the start of the step, so the target is put in place now.
-        if (m_HasKinematicTarget)
-            m_Object->setWorldTransform(ToBullet(m_KinematicTarget) * ToBullet(m_MassFrame));
-        m_HasKinematicTarget = false;
-        return;
-    }
+    if (m_HasKinematicTarget)
+        m_Object->setWorldTransform(ToBullet(m_KinematicTarget) * ToBullet(m_MassFrame));
+    m_HasKinematicTarget = false;
+}
+
+void RigidDynamic::applyStepVelocityChanges(float dt)
+{
     // A sleeping body keeps its (zero) velocities until something pushes it.
     const bool pushed = m_PendingLinearAcceleration.x != 0.0f || m_PendingLinearAcceleration.y != 0.0f ||
                         m_PendingLinearAcceleration.z != 0.0f || m_PendingAngularAcceleration.x != 0.0f ||

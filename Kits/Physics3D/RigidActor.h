@@ -160,9 +160,12 @@ public:
     bool getKinematicTarget(Pose& target) const;
     void setActorFlag(ActorFlag flag, bool value) override;
 
-    // Scene step: kinematic targets, accelerations and damping before the
-    // simulation of dt seconds.
-    void prepareStep(float dt);
+    // Scene step, inside Bullet's own passes over the bodies: the kinematic
+    // target put in place before Bullet derives the body's velocity from its
+    // pose, and the pending accelerations and damping of dt seconds before
+    // Bullet predicts where the body goes.
+    void applyKinematicTarget();
+    void applyStepVelocityChanges(float dt);
 
 private:
     friend class Physics;

@@ -53,6 +53,28 @@ TEST_F(RigidActorTest, FreeFallIsSemiImplicitEuler)
     }
 }
 
+// Each mode's change of velocity over one step of 0.02 s, for a push of 10
+// N (or its like) on a body of 2 kg: accelerations are kept until the step
+// and applied in it, the others at once or through Bullet's forces.
+TEST_F(RigidActorTest, ForceModesChangeTheVelocityByTheirRule)
+{
+    const struct
+    {
+        int32_t mode;
+        float speed;
+    } cases[] = {{kForce, 10.0f / 2.0f * 0.02f}, {kImpulse, 10.0f / 2.0f}, {kVelocityChange, 10.0f}, {kAcceleration, 10.0f * 0.02f}};
+    for (const auto& c : cases)
+    {
+        RigidDynamic* body = Box(At(0, 0, 0));
+        body->setActorFlag(kActorDisableGravity, true);
+        body->setMass(2.0f);
+        body->addForce({10, 0, 0}, c.mode);
+        Step(1);
+        EXPECT_NEAR(c.speed, body->getLinearVelocity().x, 1e-5f) << c.mode;
+        scene->removeActor(*body);
+    }
+}
+
 TEST_F(RigidActorTest, StackOfFiveBoxesStaysAtRest)
 {
     Ground();

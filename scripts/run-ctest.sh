@@ -9,9 +9,14 @@
 # test, so a test that failed only that way is run once more with the leak
 # check on, and, should the tracer crash again, once without it; each replay
 # is announced. A test that failed in any other way fails the run at once.
+#
+# Many tests spend much of their time waiting on the wall clock (players
+# paced at 60 ticks a second, loopback services, time-outs), so half as many
+# tests again as JOBS run at once: on two cores that fills the idle time
+# and shortens a run by a sixth.
 set -uo pipefail
 build=$1
-jobs=$2
+jobs=$(( $2 + ($2 + 1) / 2 ))
 cd "$build" || exit 2
 
 tracer_crash='^Tracer caught signal'

@@ -93,7 +93,8 @@ def write_content(files, base, page):
     write_file(os.path.join(files, "misc", "empty.bin"), b"")
     for name in ("a.bin", "a b.bin"):
         write_file(os.path.join(files, "misc", name), bytes(range(100)))
-    write_file(os.path.join(files, "misc", "big.bin"), bytes(i % 251 for i in range(1048576 + 7)))
+    size = 1048576 + 7  # bytes 0, 1, ... 250 over and over
+    write_file(os.path.join(files, "misc", "big.bin"), (bytes(range(251)) * (size // 251 + 1))[:size])
     checksums = {}
     for item_id, _, _, _, _, kind in ITEMS:
         media = b"media of item %d\n" % item_id * 64

@@ -60,6 +60,7 @@ bool writePng(const Image& image, const std::string& path, std::string& error) {
     return false;
   }
   png_image png = describe(image);
+  png.flags |= PNG_IMAGE_FLAG_FAST;
   if (!png_image_write_to_stdio(&png, file.get(), 0, image.rgba.data(), 0, nullptr)) {
     error = "cannot write PNG '" + path + "': " + png.message;
     return false;

@@ -14,6 +14,9 @@ struct Image {
   const uint8_t* pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
+// A file written for reading back (presented frames, test fixtures): with
+// libpng's fast settings, several times quicker than its default and a
+// larger file with the same pixels.
 bool writePng(const Image& image, const std::string& path, std::string& error);
 bool readPng(const std::string& path, Image& image, std::string& error);
 // The same in memory.

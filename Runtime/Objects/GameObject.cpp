@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Memory/STLAllocator.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -132,6 +133,7 @@ void GameObject::Transfer(TransferFunction& transfer)
         if (transfer.IsVersionSmallerOrEqual(3) && IsPersistent())
             m_IsActive = true;
         m_ActiveCache = kActiveNotComputed;
+        NoteHierarchyStructureChange();
     }
 }
 
@@ -164,6 +166,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
         components.push_back(entry);
     }
     m_Component.swap(components);
+    NoteHierarchyStructureChange();
 }
 
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(GameObject)
@@ -300,6 +303,7 @@ void GameObject::AppendComponentRaw(Component* component)
         m_Component.reserve(kInitialComponentCapacity);
     m_Component.push_back(ComponentPair{component->GetCachedClassID(), component});
     component->SetGameObjectInternal(this);
+    NoteHierarchyStructureChange();
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -315,6 +319,7 @@ void GameObject::RemoveComponentEntry(int index)
 {
     Component* component = m_Component[index].component;
     m_Component.erase(m_Component.begin() + index);
+    NoteHierarchyStructureChange();
     if (component)
         component->SetGameObjectInternal(nullptr);
 }
@@ -326,6 +331,7 @@ void GameObject::CopyGameObjectFields(GameObject& destination) const
     destination.m_IsActive = m_IsActive;
     destination.m_Name = m_Name;
     destination.m_ActiveCache = kActiveNotComputed;
+    NoteHierarchyStructureChange();
 }
 
 void GameObject::ReportComponentsToCollector(GenerateIDFunctor& collector) const
@@ -453,6 +459,7 @@ void GameObject::ApplyActiveState(int mode)
 // Forgets the cached state; answers whether the state in the hierarchy changed.
 bool GameObject::BeginActiveStateChange()
 {
+    NoteHierarchyStructureChange();
     if (m_ActiveCache == kActiveNotComputed)
         return true;
     bool wasActive = m_ActiveCache != 0;

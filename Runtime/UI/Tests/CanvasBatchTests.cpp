@@ -420,6 +420,18 @@ TEST_F(KeptElementListTest, EveryChangeGivesWhatAFreshListGives)
              ObjectOf(*m_Images[2]).SetActive(false);
              m_Canvas->SetDirty(UI::kHierarchyDirty);
          }},
+        // Changes the canvas hears nothing of but the mark: the walk must still run.
+        {"silent reorder", [this] {
+             TransformOf(*m_Images[2]).SetSiblingIndex(0, false);
+             m_Canvas->SetDirty(UI::kHierarchyDirty);
+         }},
+        {"activate only", [this] {
+             ObjectOf(*m_Images.back()).SetActive(false);
+             m_Canvas->SetDirty(UI::kHierarchyDirty);
+             Build(*m_Canvas);
+             ObjectOf(*m_Images.back()).SetActive(true);
+             m_Canvas->SetDirty(UI::kHierarchyDirty);
+         }},
         {"cull", [this] { m_Images[1]->SetCull(true); }},
         {"add", [this] { Image(*m_Panel, 5); }},
         {"remove", [this] { DestroyGameObjectHierarchy(ObjectOf(*m_Images[4])); }},

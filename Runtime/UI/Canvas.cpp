@@ -626,6 +626,16 @@ void Canvas::RefreshElementsWithoutWalk()
         }
     }
     manager.SyncDirtyRenderers(this);
+    // The nested canvases' sorting values may change without the hierarchy.
+    if (!std::is_sorted(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases))
+        SortNestedCanvasesAndAssignDepths();
+}
+
+void Canvas::SortNestedCanvasesAndAssignDepths()
+{
+    std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
+    int counter = 0;
+    AssignAbsoluteDepths(const_cast<Canvas&>(GetSortingCanvas()), counter);
 }
 
 void Canvas::WalkAndRebuildElements()
@@ -649,9 +659,7 @@ void Canvas::WalkAndRebuildElements()
     else
         MakeElementsFromWalk();
     SyncRebuiltRenderers();
-    std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
-    int counter = 0;
-    AssignAbsoluteDepths(const_cast<Canvas&>(GetSortingCanvas()), counter);
+    SortNestedCanvasesAndAssignDepths();
     m_WalkedHierarchyVersion = hierarchyVersion;
     m_WalkedListVersion = m_RenderData.m_ListVersion;
 }

@@ -210,6 +210,7 @@ private:
     // The walk, then the list kept or made afresh, the sync, the nested
     // canvases sorted and the depths assigned.
     void WalkAndRebuildElements();
+    void SortNestedCanvasesAndAssignDepths();
     // Whether the element list holds exactly what m_Walk found.
     bool ElementsMatchWalk() const;
     // The list kept: nested canvases' elements filled again, renderers with

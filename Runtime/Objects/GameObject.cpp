@@ -420,6 +420,7 @@ void GameObject::ApplyActiveState(int mode)
         bool changed;  // the state in the hierarchy changed
         bool active;   // the state in the hierarchy now
     };
+    NoteHierarchyStructureChange();
     // Made when the first game object with components becomes active.
     LazyAwakeQueue queue;
     // Local to this call and thread: the temporary stack serves it.
@@ -459,7 +460,6 @@ void GameObject::ApplyActiveState(int mode)
 // Forgets the cached state; answers whether the state in the hierarchy changed.
 bool GameObject::BeginActiveStateChange()
 {
-    NoteHierarchyStructureChange();
     if (m_ActiveCache == kActiveNotComputed)
         return true;
     bool wasActive = m_ActiveCache != 0;

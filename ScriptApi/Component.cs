@@ -23,10 +23,24 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void GetComponentFastPath(Type type, IntPtr slot);
 
+        // The last answer, kept while nothing changed that could alter it.
+        ComponentLookupCache m_ComponentLookup;
+
+        // The kept answer when it is still valid (the test is written out
+        // here: this runs on every lookup a script makes), else the engine's.
         public unsafe T GetComponent<T>()
         {
             ComponentSlot<T> slot = new ComponentSlot<T>();
+            IntPtr* answer = &slot.handle - 1;
+            int* count = ComponentLookupCache.t_ChangeCount;
+            if (count != null && cachedPtr != IntPtr.Zero && (object)m_ComponentLookup.type == (object)typeof(T) &&
+                m_ComponentLookup.changeCount == *count)
+            {
+                *answer = m_ComponentLookup.found;
+                return slot.component;
+            }
             GetComponentFastPath(typeof(T), new IntPtr(&slot.handle));
+            m_ComponentLookup.Keep(typeof(T), *answer);
             return slot.component;
         }
 

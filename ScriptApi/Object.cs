@@ -33,7 +33,7 @@ namespace KyvexEngine
         // Instance ID of the native object; 0 when there is none.
         private int instanceID;
         // The native object; IntPtr.Zero when there is none.
-        private IntPtr cachedPtr;
+        internal IntPtr cachedPtr;
 
         public extern string name
         {

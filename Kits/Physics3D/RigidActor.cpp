@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "BulletCollision/CollisionShapes/btCompoundShape.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
@@ -43,14 +44,8 @@ float SleepSpeed(float energy)
 }
 } // namespace
 
-RigidActor::RigidActor(ActorTypeFlag type)
-    : m_Type(type), m_Compound(new btCompoundShape(false)), m_TriggerCompound(new btCompoundShape(false)),
-      m_TriggerObject(new btCollisionObject())
-{
-    m_TriggerObject->setCollisionShape(m_TriggerCompound);
-    m_TriggerObject->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    m_TriggerObject->setUserPointer(this);
-}
+// Until the first shape comes, the actor's object holds an empty compound.
+RigidActor::RigidActor(ActorTypeFlag type) : m_Type(type), m_Compound(new btCompoundShape(false)) {}
 
 RigidActor::~RigidActor()
 {
@@ -164,38 +159,82 @@ Shape* RigidActor::shapeOfChild(const btCollisionObject& object, int childIndex)
 
 const btCollisionObject& RigidActor::bulletObjectOf(const Shape& shape) const
 {
-    return shape.isTrigger() ? *m_TriggerObject : *m_Object;
+    return shape.isTrigger() && m_TriggerObject ? *m_TriggerObject : *m_Object;
 }
 
 void RigidActor::syncTriggerObject()
 {
-    m_TriggerObject->setWorldTransform(m_Object->getWorldTransform());
+    if (m_TriggerObject)
+        m_TriggerObject->setWorldTransform(m_Object->getWorldTransform());
+}
+
+namespace
+{
+void RemoveChildShapes(btCompoundShape* compound)
+{
+    if (compound)
+        while (compound->getNumChildShapes() > 0)
+            compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+}
+
+btTransform ChildTransform(const btTransform& toMassFrame, const Shape& shape)
+{
+    return toMassFrame * ToBullet(shape.getLocalPose()) * shape.bulletOffset();
+}
+} // namespace
+
+btCompoundShape* RigidActor::rebuildSolidShape()
+{
+    const btTransform toMassFrame = ToBullet(massFrame()).inverse();
+    // One solid shape right in the mass frame needs no compound around it:
+    // Bullet collides it directly, which costs much less.
+    if (m_SolidShapes.size() == 1 && IsIdentity(ChildTransform(toMassFrame, *m_SolidShapes[0])))
+    {
+        m_Object->setCollisionShape(&m_SolidShapes[0]->bulletShape());
+        return std::exchange(m_Compound, nullptr);
+    }
+    if (!m_Compound)
+        m_Compound = new btCompoundShape(false);
+    for (Shape* shape : m_SolidShapes)
+        m_Compound->addChildShape(ChildTransform(toMassFrame, *shape), &shape->bulletShape());
+    m_Compound->recalculateLocalAabb();
+    m_Object->setCollisionShape(m_Compound);
+    return nullptr;
+}
+
+void RigidActor::rebuildTriggerShape()
+{
+    if (m_TriggerShapes.empty())
+        return;
+    if (!m_TriggerObject)
+    {
+        m_TriggerCompound = new btCompoundShape(false);
+        m_TriggerObject = new btCollisionObject();
+        m_TriggerObject->setCollisionShape(m_TriggerCompound);
+        m_TriggerObject->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        m_TriggerObject->setUserPointer(this);
+    }
+    const btTransform toMassFrame = ToBullet(massFrame()).inverse();
+    for (Shape* shape : m_TriggerShapes)
+        m_TriggerCompound->addChildShape(ChildTransform(toMassFrame, *shape), &shape->bulletShape());
+    m_TriggerCompound->recalculateLocalAabb();
 }
 
 void RigidActor::shapesChanged()
 {
-    for (btCompoundShape* compound : {m_Compound, m_TriggerCompound})
-        while (compound->getNumChildShapes() > 0)
-            compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+    RemoveChildShapes(m_Compound);
+    RemoveChildShapes(m_TriggerCompound);
     m_SolidShapes.clear();
     m_TriggerShapes.clear();
-    const btTransform toMassFrame = ToBullet(massFrame()).inverse();
     for (Shape* shape : m_Shapes)
-    {
-        (shape->isTrigger() ? m_TriggerCompound : m_Compound)
-            ->addChildShape(toMassFrame * ToBullet(shape->getLocalPose()) * shape->bulletOffset(), &shape->bulletShape());
         (shape->isTrigger() ? m_TriggerShapes : m_SolidShapes).push_back(shape);
-    }
-    m_Compound->recalculateLocalAabb();
-    m_TriggerCompound->recalculateLocalAabb();
-    // One solid shape right in the mass frame needs no compound around it:
-    // Bullet collides it directly, which costs much less.
-    const bool direct = m_SolidShapes.size() == 1 && IsIdentity(m_Compound->getChildTransform(0));
-    m_Object->setCollisionShape(direct ? &m_SolidShapes[0]->bulletShape() : m_Compound);
+    btCompoundShape* unused = rebuildSolidShape();
+    rebuildTriggerShape();
     syncTriggerObject();
     shapesRebuilt();
     if (m_Scene)
         m_Scene->actorShapesChanged(*this);
+    delete unused;
 }
 
 RigidStatic::RigidStatic(const Pose& pose) : RigidActor(kActorTypeStatic)
@@ -549,7 +588,7 @@ void RigidDynamic::shapesRebuilt()
     if ((m_BodyFlags & kRigidBodyEnableCcd) && !m_SolidShapes.empty())
     {
         btVector3 low, high;
-        m_Compound->getAabb(btTransform::getIdentity(), low, high);
+        m_Object->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
         const btVector3 size = high - low;
         radius = 0.5f * size[size.minAxis()];
     }
@@ -561,6 +600,8 @@ void RigidDynamic::setSolverIterationCounts(uint32_t positionIterations, uint32_
 {
     if (positionIterations < 1 || positionIterations > 255 || velocityIterations < 1 || velocityIterations > 255)
         return PHYSICS3D_INVALID_PARAMETER("setSolverIterationCounts: out of range");
+    if (m_Scene)
+        m_Scene->actorSolverIterationsChanged(m_PositionIterations, positionIterations);
     m_PositionIterations = positionIterations;
     m_VelocityIterations = velocityIterations;
 }
@@ -611,17 +652,15 @@ void RigidDynamic::setActorFlag(ActorFlag flag, bool value)
         body().setGravity(ToBullet(m_Scene->getGravity()));
 }
 
-void RigidDynamic::prepareStep(float dt)
+void RigidDynamic::applyKinematicTarget()
 {
-    if (m_BodyFlags & kRigidBodyKinematic)
-    {
-        // Bullet derives a kinematic body's velocity from the pose it finds
-        // at the start of the step, so the target is put in place now.
-        if (m_HasKinematicTarget)
-            m_Object->setWorldTransform(ToBullet(m_KinematicTarget) * ToBullet(m_MassFrame));
-        m_HasKinematicTarget = false;
-        return;
-    }
+    if (m_HasKinematicTarget)
+        m_Object->setWorldTransform(ToBullet(m_KinematicTarget) * ToBullet(m_MassFrame));
+    m_HasKinematicTarget = false;
+}
+
+void RigidDynamic::applyStepVelocityChanges(float dt)
+{
     // A sleeping body keeps its (zero) velocities until something pushes it.
     const bool pushed = m_PendingLinearAcceleration.x != 0.0f || m_PendingLinearAcceleration.y != 0.0f ||
                         m_PendingLinearAcceleration.z != 0.0f || m_PendingAngularAcceleration.x != 0.0f ||

@@ -53,7 +53,10 @@ public:
     btCollisionObject& bulletObject() const { return *m_Object; }
     // Trigger shapes live in a second Bullet object that follows the actor
     // and never pushes, so that a trigger among solid shapes only detects.
-    btCollisionObject& bulletTriggerObject() const { return *m_TriggerObject; }
+    // It is made with the actor's first trigger shape (most actors never
+    // have one) and kept from then on: null until then. It is in the
+    // scene's world only while the actor has trigger shapes.
+    btCollisionObject* bulletTriggerObject() const { return m_TriggerObject; }
     bool hasTriggerShapes() const { return !m_TriggerShapes.empty(); }
     // The shape behind child childIndex of one of the actor's Bullet objects.
     Shape* shapeOfChild(const btCollisionObject& object, int childIndex) const;
@@ -73,6 +76,8 @@ protected:
     virtual void shapesRebuilt() {}
 
     ActorTypeFlag m_Type;
+    // Holds the solid shapes unless one shape right in the mass frame is
+    // collided directly; then there is none.
     btCompoundShape* m_Compound = nullptr;
     btCollisionObject* m_Object = nullptr;
     btCompoundShape* m_TriggerCompound = nullptr;
@@ -83,6 +88,12 @@ protected:
     std::vector<Joint*> m_Joints;
     Scene* m_Scene = nullptr;
     uint8_t m_ActorFlags = 0;
+
+private:
+    // Puts the solid shapes on the Bullet object; answers the compound it
+    // no longer uses (to be deleted once the world has let go of it), or null.
+    btCompoundShape* rebuildSolidShape();
+    void rebuildTriggerShape();
 };
 
 class RigidStatic : public RigidActor
@@ -149,9 +160,12 @@ public:
     bool getKinematicTarget(Pose& target) const;
     void setActorFlag(ActorFlag flag, bool value) override;
 
-    // Scene step: kinematic targets, accelerations and damping before the
-    // simulation of dt seconds.
-    void prepareStep(float dt);
+    // Scene step, inside Bullet's own passes over the bodies: the kinematic
+    // target put in place before Bullet derives the body's velocity from its
+    // pose, and the pending accelerations and damping of dt seconds before
+    // Bullet predicts where the body goes.
+    void applyKinematicTarget();
+    void applyStepVelocityChanges(float dt);
 
 private:
     friend class Physics;

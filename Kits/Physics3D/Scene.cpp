@@ -28,6 +28,10 @@ namespace
 // Bullet's profiler and contact callbacks are process-wide.
 std::mutex gStepMutex;
 
+// Bullet's sequential-impulse solver needs about ten passes for stable
+// stacks: bodies asking for fewer get that many.
+constexpr uint32_t kLeastSolverPasses = 10;
+
 RigidActor* ActorOf(const btCollisionObject* object)
 {
     return static_cast<RigidActor*>(object->getUserPointer());
@@ -185,6 +189,39 @@ public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
 protected:
+    // The kit's own work on each body goes into the passes Bullet makes over
+    // the bodies anyway: a pass of its own would fetch every body's memory
+    // once more each step.
+    // Kinematic targets go in place before Bullet derives the velocities of
+    // kinematic bodies from their poses.
+    void saveKinematicState(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+        {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || !body->isKinematicObject())
+                continue;
+            static_cast<RigidDynamic*>(body->getUserPointer())->applyKinematicTarget();
+            if (body->getActivationState() != ISLAND_SLEEPING)
+                body->saveKinematicState(timeStep);
+        }
+    }
+
+    // Pushes and damping change the velocities just before Bullet predicts
+    // the bodies' motion from them.
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject())
+                continue;
+            static_cast<RigidDynamic*>(body.getUserPointer())->applyStepVelocityChanges(timeStep);
+            body.applyDamping(timeStep);
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    }
+
     void integrateTransforms(btScalar timeStep) override
     {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
@@ -369,22 +406,35 @@ void Scene::addToWorld(RigidActor& actor)
         m_World->world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         if (actor.getActorFlags() & kActorDisableGravity)
             body.setGravity(btVector3(0, 0, 0));
+        actorSolverIterationsChanged(0, static_cast<RigidDynamic&>(actor).getSolverPositionIterations());
     }
     else
         m_World->world.addCollisionObject(&actor.bulletObject(), staticGroup, staticMask);
     if (actor.hasTriggerShapes())
-        m_World->world.addCollisionObject(&actor.bulletTriggerObject(), isStatic ? staticGroup : int(btBroadphaseProxy::DefaultFilter),
+    {
+        m_World->world.addCollisionObject(actor.bulletTriggerObject(), isStatic ? staticGroup : int(btBroadphaseProxy::DefaultFilter),
                                           isStatic ? staticMask : int(btBroadphaseProxy::AllFilter));
+        m_DynamicTriggerActors += isStatic ? 0 : 1;
+    }
 }
 
 void Scene::removeFromWorld(RigidActor& actor)
 {
-    if (actor.getType() == kActorTypeDynamic)
+    const bool isDynamic = actor.getType() == kActorTypeDynamic;
+    if (isDynamic)
+    {
         m_World->world.removeRigidBody(&static_cast<btRigidBody&>(actor.bulletObject()));
+        actorSolverIterationsChanged(static_cast<RigidDynamic&>(actor).getSolverPositionIterations(), 0);
+    }
     else
         m_World->world.removeCollisionObject(&actor.bulletObject());
-    if (actor.hasTriggerShapes())
-        m_World->world.removeCollisionObject(&actor.bulletTriggerObject());
+    // By whether it is in the world, not by the shapes: the actor's last
+    // trigger shape may just have gone, and its object must leave with it.
+    if (btCollisionObject* trigger = actor.bulletTriggerObject(); trigger && trigger->getBroadphaseHandle())
+    {
+        m_World->world.removeCollisionObject(trigger);
+        m_DynamicTriggerActors -= isDynamic ? 1 : 0;
+    }
     forgetPairsOf(actor);
 }
 
@@ -425,7 +475,7 @@ void Scene::actorMoved(RigidActor& actor)
 {
     m_World->world.updateSingleAabb(&actor.bulletObject());
     if (actor.hasTriggerShapes())
-        m_World->world.updateSingleAabb(&actor.bulletTriggerObject());
+        m_World->world.updateSingleAabb(actor.bulletTriggerObject());
 }
 
 void Scene::actorShapesChanged(RigidActor& actor)
@@ -541,17 +591,11 @@ bool Scene::simulate(float dt, Task* completion, void*, uint32_t, bool)
 void Scene::step()
 {
     std::lock_guard<std::mutex> lock(gStepMutex);
-    // Bullet's sequential-impulse solver needs about ten passes for stable
-    // stacks: bodies asking for fewer get that many.
-    uint32_t iterations = 10;
-    for (RigidActor* actor : m_Actors)
-        if (actor->getType() == kActorTypeDynamic)
-        {
-            auto* body = static_cast<RigidDynamic*>(actor);
-            body->prepareStep(m_StepDt);
-            if (!body->isSleeping())
-                iterations = std::max(iterations, body->getSolverPositionIterations());
-        }
+    uint32_t iterations = kLeastSolverPasses;
+    if (m_ActorsAskingMorePasses != 0)
+        for (RigidActor* actor : m_Actors)
+            if (actor->getType() == kActorTypeDynamic && !static_cast<RigidDynamic*>(actor)->isSleeping())
+                iterations = std::max(iterations, static_cast<RigidDynamic*>(actor)->getSolverPositionIterations());
     m_World->world.getSolverInfo().m_numIterations = int(iterations);
     for (Joint* joint : m_Joints)
         joint->prepareStep(m_StepDt);
@@ -560,9 +604,15 @@ void Scene::step()
     for (Joint* joint : m_Joints)
         if (joint->checkBreak(m_StepDt))
             m_BrokenJoints.push_back(joint);
-    for (RigidActor* actor : m_Actors)
-        if (actor->getType() == kActorTypeDynamic && actor->hasTriggerShapes())
-            actor->syncTriggerObject();
+    if (m_DynamicTriggerActors != 0)
+        for (RigidActor* actor : m_Actors)
+            if (actor->getType() == kActorTypeDynamic && actor->hasTriggerShapes())
+                actor->syncTriggerObject();
+}
+
+void Scene::actorSolverIterationsChanged(uint32_t before, uint32_t after)
+{
+    m_ActorsAskingMorePasses += (after > kLeastSolverPasses ? 1 : 0) - (before > kLeastSolverPasses ? 1 : 0);
 }
 
 void Scene::stepFinished()

@@ -103,6 +103,7 @@ public:
     // Called by actors and shapes.
     void actorMoved(RigidActor& actor);
     void actorShapesChanged(RigidActor& actor);
+    void actorSolverIterationsChanged(uint32_t before, uint32_t after);
     void shapeRemoved(const Shape& shape);
     // Called by joints when they start and stop being solved here.
     void addJoint(Joint& joint, btTypedConstraint& constraint, bool disableCollision);
@@ -165,6 +166,11 @@ private:
     // The met pairs whose touches are reported: the only ones read after a step.
     ContactReporter::ReportingPairs m_ReportingPairs;
     bool m_HasUnsolvedSolidPairs = false;
+    // Dynamic actors asking for more solver passes than a step makes at
+    // least, and dynamic actors whose trigger object is in the world: while
+    // there are none, a step reads no actor of its own.
+    uint32_t m_ActorsAskingMorePasses = 0;
+    uint32_t m_DynamicTriggerActors = 0;
     StepTask m_StepTask{*this};
     Task* m_Completion = nullptr;
     float m_StepDt = 0.0f;

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/TransferScriptFields.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ComponentLookupVersion.h"
 #include "Runtime/Objects/Cloning/CloneObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -118,6 +119,7 @@ void MonoBehaviour::ReleaseMonoInstance()
     m_UnsharedStateMachine = false;
     ReleaseScriptCache(m_ScriptCache);
     m_ScriptCache = nullptr;
+    Kyvex::BumpComponentLookupVersion();  // the class that component queries match changed
 }
 
 void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr existing, MonoScript* script)
@@ -128,6 +130,7 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         m_ScriptCache = BuildScriptCache(script ? script->GetClass() : klass, this);
         RetainScriptCache(m_ScriptCache);
     }
+    Kyvex::BumpComponentLookupVersion();
     m_UnsharedStateMachine = m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->isSharedBetweenAnimators;
     const bool valid = IsValidScriptType(m_ScriptCache->scriptType);
     if (!valid && IsInPlayMode())

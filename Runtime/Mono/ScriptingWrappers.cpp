@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ComponentLookupVersion.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectServices.h"
 
@@ -96,6 +97,7 @@ ScriptingClassPtr FindEngineScriptingClass(int classID, ScriptingClassPtr manage
 void ScriptingClassIDTable::Rebuild()
 {
     ++m_Generation;
+    Kyvex::BumpComponentLookupVersion();
     std::vector<int> classIDs;
     FindAllDerivedClasses(kClassID_Object, classIDs, false);
     const int largest = classIDs.empty() ? 0 : *std::max_element(classIDs.begin(), classIDs.end());
@@ -137,6 +139,7 @@ int ScriptingClassIDTable::ScriptingClassToClassID(ScriptingClassPtr klass) cons
 void ScriptingClassIDTable::Clear()
 {
     ++m_Generation;
+    Kyvex::BumpComponentLookupVersion();
     m_ClassByID.clear();
     m_IDByClass.clear();
 }

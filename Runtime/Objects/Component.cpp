@@ -34,6 +34,7 @@ void Component::Transfer(TransferFunction& transfer)
     if (transfer.GetFlags() & kPerformCopy)
         return;
     TransferObjectPointer(transfer, m_GameObject, "m_GameObject", kOwnerReferenceMetaFlags);
+    BumpComponentLookupVersion();
 }
 
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Component)

@@ -7,6 +7,7 @@
 // frees them.
 // Threading: main thread only.
 
+#include "Runtime/Objects/ComponentLookupVersion.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/ObjectTransfer.h"
@@ -51,7 +52,11 @@ public:
     void ReportGameObjectToCollector(GenerateIDFunctor& collector) const;
 
     // Sets the owner reference only; GameObject keeps its list in step.
-    void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
+    void SetGameObjectInternal(GameObject* gameObject)
+    {
+        m_GameObject = gameObject;
+        BumpComponentLookupVersion();
+    }
 
     static void RegisterClass();
 

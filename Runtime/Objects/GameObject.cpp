@@ -167,6 +167,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
     }
     m_Component.swap(components);
     NoteHierarchyStructureChange();
+    BumpComponentLookupVersion();
 }
 
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(GameObject)
@@ -624,6 +625,8 @@ void GameObject::CheckConsistency()
 {
     if (NeedsNoRepair())
         return;
+    BumpComponentLookupVersion();  // the repairs below may drop, replace or move entries
+    NoteHierarchyStructureChange();
     RepairDuplicateEntries();
     RepairMissingComponents();
     for (ComponentPair& entry : m_Component)
@@ -786,7 +789,11 @@ bool GameObject::EnsureSingleTransform(bool preferPlainTransform, bool force)
         keptIndex = GetComponentIndex(added);
     }
     if (keptIndex > 0)
+    {
         std::swap(m_Component[0], m_Component[keptIndex]);
+        BumpComponentLookupVersion();
+        NoteHierarchyStructureChange();
+    }
     return found <= 1;
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Init/InitRegistry.h"
 #include "Runtime/Foundation/Memory/MemoryPool.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ComponentLookupVersion.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ObjectServices.h"
 
@@ -116,6 +117,7 @@ const char* Object::GetClassName() const
 void Object::SetCachedScriptingObject(void* wrapper)
 {
     const ScriptingServices& scripting = GetScriptingServices();
+    Kyvex::BumpComponentLookupVersion();  // a query may now answer another wrapper, or none
     if (wrapper)
     {
         m_ScriptingHandle = scripting.createStrongHandle ? scripting.createStrongHandle(wrapper) : 0;

@@ -1,37 +1,8 @@
 #include "Runtime/Particles/ParticleArrayKernels.h"
 
-#include <cstring>
+#include "Runtime/Particles/ParticleLanes.h"
 
-static_assert(sizeof(Vector3f) == 3 * sizeof(float), "a Vector3f array is a float array");
-
-namespace ParticleKernelDetail
-{
-typedef float Lanes __attribute__((vector_size(16)));
-
-// Four particles' Vector3f values are three lanes, 48 bytes.
-constexpr size_t kBlock = 4;
-
-inline Lanes Load(const void* bytes)
-{
-    Lanes lanes;
-    std::memcpy(&lanes, bytes, sizeof(lanes));
-    return lanes;
-}
-inline void Store(void* bytes, Lanes lanes)
-{
-    std::memcpy(bytes, &lanes, sizeof(lanes));
-}
-inline const char* Bytes(const void* p)
-{
-    return static_cast<const char*>(p);
-}
-inline char* Bytes(void* p)
-{
-    return static_cast<char*>(p);
-}
-} // namespace ParticleKernelDetail
-
-namespace PK = ParticleKernelDetail;
+namespace PK = ParticleLanes;
 
 void AddToEachVector(Vector3f* vectors, size_t n, const Vector3f& step)
 {
@@ -51,7 +22,7 @@ void AddToEachVector(Vector3f* vectors, size_t n, const Vector3f& step)
         vectors[i] += step;
 }
 
-namespace ParticleKernelDetail
+namespace ParticleLanes
 {
 // With AtRest the animated velocities are +0: adding a +0 lane turns a -0
 // velocity into +0, as adding the stored +0 does.
@@ -74,7 +45,7 @@ void Integrate(Vector3f* position, const Vector3f* velocity, const Vector3f* ani
     for (; i < n; ++i)
         position[i] += (velocity[i] + (AtRest ? Vector3f::zero : animated[i])) * dt;
 }
-} // namespace ParticleKernelDetail
+} // namespace ParticleLanes
 
 void IntegratePositions(Vector3f* position, const Vector3f* velocity, const Vector3f* animated, size_t n, float dt)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Geometry/SegmentBatch.h"
+#include "Runtime/Particles/ParticleCachedPlanes.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
@@ -16,8 +17,6 @@ namespace
 constexpr float kNoCollision = FLT_MAX;
 // World contacts sit this far off the collider's surface.
 constexpr float kWorldContactOffset = 0.00001f;
-// A motion this close to parallel to a plane never crosses it.
-constexpr float kGrazingEpsilon = 1e-7f;
 constexpr float kCollisionEmissionTime = 1e-4f;
 
 // The plane one particle meets in this step, and whose collider it is.
@@ -67,15 +66,9 @@ template<PlaneKind Kind>
         const float normalSpeed = Dot(n, v);
         return plane & !((signedDistance > radius) | (normalSpeed == 0.0f));
     }
-    const Vector3f motion = v * dt;
-    const float along = Dot(n, motion);
-    const bool parallel = std::fabs(along) < kGrazingEpsilon;
     if constexpr (Kind == PlaneKind::kWorldExact)
-        return plane & !parallel;
-    const float t = -(d + Dot(n, p - motion)) / along;
-    const bool away = along >= 0.0f;
-    const bool outside = (t < 0.0f) | (t > 1.0f);
-    return plane & !parallel & !away & !outside;
+        return plane & !(std::fabs(Dot(n, v * dt)) < kCachedPlaneGrazingEpsilon);
+    return MeetsCachedWorldPlane(n, d, p, v, dt);
 }
 
 // Where a particle that meets the plane (MeetsPlane) touches it.
@@ -111,31 +104,6 @@ size_t CollectMeetingParticles(const CollisionResult* results, const uint32_t* p
     }
     return n;
 }
-
-// The same for the cached world planes of the particles [from, to) outside
-// the ray window, each first looked up in the cache (its plane's index into `results`, which the
-// finder's `number` may append to, goes to planeOf). toWorld takes a point
-// of the simulation space to the world's.
-template<class ToWorld, class Number>
-size_t LookUpAndCollectMeetingParticles(CollisionCacheFinder& finder, Number number,
-                                        const std::vector<CollisionResult>& results, uint32_t* planeOf,
-                                        const Vector3f* position, const Vector3f* velocity,
-                                        const Vector3f* animated, size_t from, size_t to, float dt, float radius,
-                                        uint32_t* hits, ToWorld toWorld)
-{
-    size_t n = 0;
-    for (size_t i = from; i < to; ++i)
-    {
-        const Vector3f v = velocity[i] + (animated ? animated[i] : Vector3f::zero);
-        const Vector3f start = toWorld(position[i] - v * dt);
-        const Vector3f end = toWorld(position[i]);
-        const uint32_t index = finder.FindNumber(start, end - start, number);
-        planeOf[i] = index;
-        hits[n] = uint32_t(i);
-        n += MeetsPlane<PlaneKind::kWorldCached>(results[index], position[i], v, dt, radius);
-    }
-    return n;
-}
 } // namespace
 
 uint32_t PackCollisionColliderID(int32_t colliderID, bool exact)
@@ -166,7 +134,8 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     // Index 0 is no plane.
     std::vector<CollisionResult> results(1);
     std::vector<uint32_t>& planeOf = m_CollisionPlaneOf;
-    // Every index from `first` on is written below.
+    // Written below at least for every particle that meets its plane, the
+    // only ones the response reads.
     planeOf.resize(count);
     int64_t rays = 0;
 
@@ -271,31 +240,27 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         if (useCache)
         {
             CollisionCacheFinder finder(module.voxelCache, cellSize);
-            // One result per cache entry the finder meets in a cell.
-            auto resultOf = [&results](const CollisionCacheEntry& entry) {
+            // The cache entries met get the results after the rays'.
+            CachedPlaneNumbers numbers;
+            numbers.firstNumber = uint32_t(results.size());
+            const Matrix4x4f* toWorld = local ? &s.localToWorld : nullptr;
+            auto lookUpAndCollect = [&](size_t from, size_t to) {
+                hitCount += CollectCachedPlaneHits(finder, numbers, toWorld, buffer.position.data(),
+                                                   buffer.velocity.data(), animated, from, to, dt, planeOf.data(),
+                                                   hits.data() + hitCount);
+            };
+            lookUpAndCollect(first, windowStart);
+            collect(windowStart, windowEnd);
+            lookUpAndCollect(windowEnd, count);
+            results.reserve(results.size() + numbers.entries.size());
+            for (const CollisionCacheEntry* entry : numbers.entries)
+            {
                 CollisionResult& result = results.emplace_back();
-                result.normal = entry.plane.normal;
-                result.distance = entry.plane.distance;
-                result.SetCollider(entry.colliderInstanceID, false);
-                result.bodyInstanceID = entry.bodyInstanceID;
-                return uint32_t(results.size() - 1);
-            };
-            // toWorld takes a point of the simulation space to the world's
-            // (a separate loop for each space keeps the identity free).
-            auto lookUpAndCollect = [&](size_t from, size_t to, auto toWorld) {
-                hitCount += LookUpAndCollectMeetingParticles(finder, resultOf, results, planeOf.data(),
-                                                             buffer.position.data(), buffer.velocity.data(), animated,
-                                                             from, to, dt, radius, hits.data() + hitCount, toWorld);
-            };
-            auto outsideAndInsideWindow = [&](auto toWorld) {
-                lookUpAndCollect(first, windowStart, toWorld);
-                collect(windowStart, windowEnd);
-                lookUpAndCollect(windowEnd, count, toWorld);
-            };
-            if (local)
-                outsideAndInsideWindow([&s](const Vector3f& p) { return s.localToWorld.MultiplyPoint3(p); });
-            else
-                outsideAndInsideWindow([](const Vector3f& p) { return p; });
+                result.normal = entry->plane.normal;
+                result.distance = entry->plane.distance;
+                result.SetCollider(entry->colliderInstanceID, false);
+                result.bodyInstanceID = entry->bodyInstanceID;
+            }
         }
         else
         {

@@ -1,10 +1,10 @@
 // One frame of 1,000 coroutines that yield null (each resumed by its
 // delayed call: MoveNext, get_Current, a new next-frame call) against a
-// plain loop that invokes MoveNext and get_Current on 1,000 like
-// enumerators with ScriptingMethodInvokeRaw (the runtime's general invoke).
-// The engine calls both methods through their native entries, which cost
-// less than the general invoke; what it adds per step is the coroutine
-// record's and the delayed-call manager's work.
+// plain loop that calls MoveNext and get_Current on 1,000 like enumerators
+// through the same per-method native entries the engine uses (the general
+// invoke would cost several times the entries and hide the engine's own
+// work); what the engine adds per step is the coroutine record's and the
+// delayed-call manager's work.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -27,8 +27,8 @@ struct CoroutineWorld
     DelayedCallManager* delayedCalls = nullptr;
     TimeManager* time = nullptr;
     std::vector<ScriptingObjectPtr> plainEnumerators;  // each held by a GC handle
-    ScriptingMethodPtr moveNext = nullptr;
-    ScriptingMethodPtr getCurrent = nullptr;
+    ScriptingInvocationNoArgs moveNext;
+    ScriptingInvocationNoArgs getCurrent;
 };
 
 template <class T>
@@ -60,8 +60,12 @@ CoroutineWorld& World()
             made.plainEnumerators.push_back(plain);
         }
         const CommonScriptingClasses& common = GetCommonScriptingClasses();
-        made.moveNext = ScriptingObjectGetVirtualMethod(made.plainEnumerators[0], common.iEnumeratorMoveNext);
-        made.getCurrent = ScriptingObjectGetVirtualMethod(made.plainEnumerators[0], common.iEnumeratorGetCurrent);
+        for (ScriptingInvocationNoArgs* call : {&made.moveNext, &made.getCurrent})
+        {
+            ScriptingMethodPtr interfaceMethod = call == &made.moveNext ? common.iEnumeratorMoveNext : common.iEnumeratorGetCurrent;
+            call->method = ScriptingObjectGetVirtualMethod(made.plainEnumerators[0], interfaceMethod);
+            call->thunk = ScriptingMethodThunkFor(call->method);
+        }
         return made;
     }();
     return world;
@@ -80,14 +84,16 @@ void CoroutineFrame(benchmark::State& state)
 
 void CoroutineFrameBaseline(benchmark::State& state)
 {
-    const CoroutineWorld& world = World();
+    CoroutineWorld& world = World();
     ScriptingExceptionPtr exception = nullptr;
     for (auto _ : state)
     {
         for (ScriptingObjectPtr enumerator : world.plainEnumerators)
         {
-            benchmark::DoNotOptimize(ScriptingMethodInvokeRaw(world.moveNext, enumerator, nullptr, &exception));
-            benchmark::DoNotOptimize(ScriptingMethodInvokeRaw(world.getCurrent, enumerator, nullptr, &exception));
+            world.moveNext.target = enumerator;
+            world.getCurrent.target = enumerator;
+            benchmark::DoNotOptimize(world.moveNext.InvokeBool(&exception));
+            benchmark::DoNotOptimize(world.getCurrent.Invoke(&exception));
         }
     }
     state.SetItemsProcessed(state.iterations() * kCoroutineCount);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BulletCollision/CollisionShapes/btCollisionShape.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/Tests/KitFixture.h"
 
@@ -49,6 +50,28 @@ TEST_F(RigidActorTest, FreeFallIsSemiImplicitEuler)
         velocity += -9.81f * 0.02f;
         height += velocity * 0.02f;
         ASSERT_NEAR(height, body->getGlobalPose().p.y, 1e-4f) << i;
+    }
+}
+
+// Each mode's change of velocity over one step of 0.02 s, for a push of 10
+// N (or its like) on a body of 2 kg: accelerations are kept until the step
+// and applied in it, the others at once or through Bullet's forces.
+TEST_F(RigidActorTest, ForceModesChangeTheVelocityByTheirRule)
+{
+    const struct
+    {
+        int32_t mode;
+        float speed;
+    } cases[] = {{kForce, 10.0f / 2.0f * 0.02f}, {kImpulse, 10.0f / 2.0f}, {kVelocityChange, 10.0f}, {kAcceleration, 10.0f * 0.02f}};
+    for (const auto& c : cases)
+    {
+        RigidDynamic* body = Box(At(0, 0, 0));
+        body->setActorFlag(kActorDisableGravity, true);
+        body->setMass(2.0f);
+        body->addForce({10, 0, 0}, c.mode);
+        Step(1);
+        EXPECT_NEAR(c.speed, body->getLinearVelocity().x, 1e-5f) << c.mode;
+        scene->removeActor(*body);
     }
 }
 
@@ -163,6 +186,59 @@ TEST_F(RigidBodyFlagTest, WorldBoundsCoverEveryShape)
     EXPECT_NEAR(0.0f, min.x, 0.1f);
     EXPECT_NEAR(-0.5f, min.y, 0.1f);
     EXPECT_NEAR(6.0f, max.y, 0.1f);
+}
+
+// A trigger object exists once the actor has had a trigger shape, and is in
+// the world only while it has one: losing the last trigger shape (detached,
+// or turned solid) takes it out, so that releasing the actor later leaves
+// nothing of it in the world.
+TEST_F(RigidBodyFlagTest, TheTriggerObjectLeavesTheWorldWithTheLastTriggerShape)
+{
+    Ground();
+    for (bool detach : {true, false})
+    {
+        RigidDynamic* body = Box(At(0, 0.5f, 0));
+        actors.pop_back();  // released here
+        EXPECT_EQ(nullptr, body->bulletTriggerObject()) << detach;
+        Shape* trigger = physics->createShape(Geometry::Sphere(2), *material, kShapeTrigger);
+        body->attachShape(*trigger);
+        ASSERT_NE(nullptr, body->bulletTriggerObject());
+        EXPECT_NE(nullptr, body->bulletTriggerObject()->getBroadphaseHandle()) << detach;
+        Step(2);
+        if (detach)
+            body->detachShape(*trigger);
+        else
+            trigger->setFlags(kShapeSimulation);
+        EXPECT_NE(nullptr, body->bulletObject().getBroadphaseHandle()) << detach;
+        EXPECT_EQ(nullptr, body->bulletTriggerObject()->getBroadphaseHandle()) << detach;
+        Step(2);
+        body->release();
+        Step(2);
+    }
+    EXPECT_EQ(1u, scene->getNbActors(kActorTypeStatic | kActorTypeDynamic));
+}
+
+// One shape centred in the mass frame is collided directly; a second shape
+// or an offset puts a compound around them, and going back to one centred
+// shape drops it again. The body rests on the ground throughout.
+TEST_F(RigidBodyFlagTest, OneCentredShapeNeedsNoCompound)
+{
+    Ground();
+    RigidDynamic* body = Box(At(0, 0.5f, 0));
+    EXPECT_FALSE(body->bulletObject().getCollisionShape()->isCompound());
+    Shape* second = physics->createShape(Geometry::Box({0.5f, 0.5f, 0.5f}), *material, kShapeSimulation);
+    second->setLocalPose(At(1, 0, 0));
+    body->attachShape(*second);
+    EXPECT_TRUE(body->bulletObject().getCollisionShape()->isCompound());
+    Step(30);
+    body->detachShape(*second);
+    EXPECT_FALSE(body->bulletObject().getCollisionShape()->isCompound());
+    Shape* only = nullptr;
+    body->getShapes(&only, 1);
+    only->setLocalPose(At(0, 0.5f, 0));
+    EXPECT_TRUE(body->bulletObject().getCollisionShape()->isCompound());
+    Step(30);
+    EXPECT_NEAR(0.0f, body->getGlobalPose().p.y, 0.05f);
 }
 } // namespace
 } // namespace physics3d::testing

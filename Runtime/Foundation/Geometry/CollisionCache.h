@@ -170,6 +170,31 @@ public:
         return m_Numbers[directionClass];
     }
 
+    // What the finder knows of its current cell, for callers that test
+    // many positions at once: FindNumber(position, direction, number)
+    // answers numbers[k] without calling number when, on every axis a,
+    // low[a] <= position[a] < high[a] and bit k of `numbered` is set (k the
+    // direction's class). Unknown ranges are empty (low > high).
+    struct CellKnowledge
+    {
+        float low[3], high[3];
+        uint32_t numbered;
+        uint32_t numbers[6];
+    };
+    CellKnowledge GetCellKnowledge() const
+    {
+        CellKnowledge known;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            known.low[axis] = m_Span[axis].low;
+            known.high[axis] = m_Span[axis].high;
+        }
+        known.numbered = m_Numbered;
+        for (int k = 0; k < 6; ++k)
+            known.numbers[k] = m_Numbers[k];
+        return known;
+    }
+
 private:
     // The coordinates low <= v < high; empty when unknown.
     struct Span

@@ -17,6 +17,8 @@ namespace KyvexTests
     }
 
     public class OtherPart : IOtherPart, IScenePart { }
+    public class LaterPart : ScenePart { }
+    public class ExtraPart : MonoBehaviour { }
 
     // A script data object; counts its constructor runs.
     public class SceneNotes : ScriptableObject
@@ -265,6 +267,106 @@ namespace KyvexTests
 
         public static string DisabledNow() { return string.Join(",", ScenePart.Disabled); }
         public static void Destroy(KyvexEngine.Object o, float delay) { KyvexEngine.Object.Destroy(o, delay); }
+
+        // One GetComponent<T>() lookup around one change: "holder" carries a
+        // transform, "first" (ScenePart) and "second" (LaterPart). Warm asks
+        // once before the change (on the main thread unless the row says
+        // otherwise), so the answer after it may come from the kept one.
+        public static string KeptLookup(string row, string warm)
+        {
+            GameObject go = Make("holder");
+            Component first = go.AddComponent<ScenePart>(), second = go.AddComponent<LaterPart>();
+            var labels = new Dictionary<object, string> { { go.transform, "transform" }, { first, "first" }, { second, "second" } };
+            Func<Component> ask = () => go.GetComponent<ScenePart>(), warmUp = null;
+            Action change = () => { };
+            switch (row)
+            {
+            case "first in order": break;
+            case "subclass": ask = () => go.GetComponent<LaterPart>(); break;
+            case "interface": ask = () => (Component)go.GetComponent<IScenePart>(); break;
+            case "engine base class from a component": ask = () => second.GetComponent<Component>(); break;
+            case "another type asked before": warmUp = () => go.GetComponent<KyvexEngine.Transform>(); break;
+            case "added": ask = () => go.GetComponent<ExtraPart>(); change = () => labels[go.AddComponent<ExtraPart>()] = "added"; break;
+            case "added behind": change = () => labels[go.AddComponent<ScenePart>()] = "added"; break;
+            case "first destroyed": change = () => KyvexEngine.Object.DestroyImmediate(first); break;
+            case "only match destroyed": ask = () => go.GetComponent<LaterPart>(); change = () => KyvexEngine.Object.DestroyImmediate(second); break;
+            case "receiving component destroyed":
+                ask = () => second.GetComponent<KyvexEngine.Transform>();
+                change = () => KyvexEngine.Object.DestroyImmediate(second);
+                break;
+            case "receiving game object destroyed": change = () => KyvexEngine.Object.DestroyImmediate(go); break;
+            case "game object of the receiver destroyed":
+                ask = () => first.GetComponent<LaterPart>();
+                change = () => KyvexEngine.Object.DestroyImmediate(go);
+                break;
+            case "asked on a worker": warmUp = ask; ask = () => OnWorker(() => go.GetComponent<ScenePart>()); change = () => KyvexEngine.Object.DestroyImmediate(first); break;
+            case "warmed on a worker": warmUp = () => OnWorker(() => go.GetComponent<ScenePart>()); change = () => KyvexEngine.Object.DestroyImmediate(first); break;
+            default: return "?";
+            }
+            try
+            {
+                if (warm == "warm")
+                    (warmUp ?? ask)();
+                change();
+                return Label(labels, ask);
+            }
+            finally
+            {
+                if (go != null)
+                    KyvexEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        static Component OnWorker(Func<Component> call)
+        {
+            Component found = null;
+            Exception raised = null;
+            var worker = new System.Threading.Thread(() => { try { found = call(); } catch (Exception e) { raised = e; } });
+            worker.Start();
+            worker.Join();
+            if (raised != null)
+                throw raised;
+            return found;
+        }
+
+        static string Label(Dictionary<object, string> labels, Func<Component> ask)
+        {
+            try
+            {
+                Component found = ask();
+                if (ReferenceEquals(found, null))
+                    return "null";
+                string label;
+                return labels.TryGetValue(found, out label) ? label : "unknown " + found.GetType().Name;
+            }
+            catch (Exception e)
+            {
+                return e.GetType().Name;
+            }
+        }
+
+        // A delayed destroy: the component is still found in the frame that
+        // asked for it, and the next one is found after the frame's
+        // destroy pass (KeptLookupAfterFrame).
+        static GameObject s_DelayedHolder;
+
+        public static string KeptLookupBeforeFrame(string warm)
+        {
+            s_DelayedHolder = Make("holder");
+            Component first = s_DelayedHolder.AddComponent<ScenePart>();
+            s_DelayedHolder.AddComponent<LaterPart>();
+            if (warm == "warm")
+                s_DelayedHolder.GetComponent<ScenePart>();
+            KyvexEngine.Object.Destroy(first);
+            return s_DelayedHolder.GetComponent<ScenePart>().GetType().Name;
+        }
+
+        public static string KeptLookupAfterFrame()
+        {
+            string found = s_DelayedHolder.GetComponent<ScenePart>().GetType().Name;
+            KyvexEngine.Object.DestroyImmediate(s_DelayedHolder);
+            return found;
+        }
     }
 }
 

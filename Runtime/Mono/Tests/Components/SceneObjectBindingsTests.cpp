@@ -114,6 +114,40 @@ TEST_F(SceneObjectBindingsTest, ComponentSearches)
               "delegated type root (ScenePart)");
 }
 
+// Script code keeps its last GetComponent<T>() answer per receiver: each
+// row gives the same answer whether or not one was kept before the change.
+TEST_F(SceneObjectBindingsTest, KeptComponentAnswersFollowEveryChange)
+{
+    struct Case { const char* row; const char* answer; };
+    const Case cases[] = {
+        {"first in order", "first"},
+        {"subclass", "second"},
+        {"interface", "first"},
+        {"engine base class from a component", "transform"},
+        {"another type asked before", "first"},
+        {"added", "added"},
+        {"added behind", "first"},
+        {"first destroyed", "second"},
+        {"only match destroyed", "null"},
+        {"receiving component destroyed", "NullReferenceException"},
+        {"receiving game object destroyed", "NullReferenceException"},
+        {"game object of the receiver destroyed", "NullReferenceException"},
+        {"asked on a worker", "second"},
+        {"warmed on a worker", "second"},
+    };
+    for (const Case& c : cases)
+        for (const char* warm : {"cold", "warm"})
+            EXPECT_EQ(CallStaticForString("SceneCalls", "KeptLookup", {ScriptingStringNew(c.row), ScriptingStringNew(warm)}),
+                      c.answer)
+                << c.row << ", " << warm;
+    for (const char* warm : {"cold", "warm"})
+    {
+        EXPECT_EQ(CallStaticForString("SceneCalls", "KeptLookupBeforeFrame", {ScriptingStringNew(warm)}), "ScenePart") << warm;
+        RunFrame();
+        EXPECT_EQ(CallStaticForString("SceneCalls", "KeptLookupAfterFrame"), "LaterPart") << warm;
+    }
+}
+
 TEST_F(SceneObjectBindingsTest, NamesDescriptionsAndDeadObjects)
 {
     EXPECT_EQ(CallStaticForString("SceneCalls", "Texts"),

@@ -5,6 +5,7 @@
 
 #include "Runtime/Foundation/Memory/STLAllocator.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -132,6 +133,7 @@ void GameObject::Transfer(TransferFunction& transfer)
         if (transfer.IsVersionSmallerOrEqual(3) && IsPersistent())
             m_IsActive = true;
         m_ActiveCache = kActiveNotComputed;
+        NoteHierarchyStructureChange();
     }
 }
 
@@ -164,6 +166,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
         components.push_back(entry);
     }
     m_Component.swap(components);
+    NoteHierarchyStructureChange();
     BumpComponentLookupVersion();
 }
 
@@ -301,6 +304,7 @@ void GameObject::AppendComponentRaw(Component* component)
         m_Component.reserve(kInitialComponentCapacity);
     m_Component.push_back(ComponentPair{component->GetCachedClassID(), component});
     component->SetGameObjectInternal(this);
+    NoteHierarchyStructureChange();
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -316,6 +320,7 @@ void GameObject::RemoveComponentEntry(int index)
 {
     Component* component = m_Component[index].component;
     m_Component.erase(m_Component.begin() + index);
+    NoteHierarchyStructureChange();
     if (component)
         component->SetGameObjectInternal(nullptr);
 }
@@ -327,6 +332,7 @@ void GameObject::CopyGameObjectFields(GameObject& destination) const
     destination.m_IsActive = m_IsActive;
     destination.m_Name = m_Name;
     destination.m_ActiveCache = kActiveNotComputed;
+    NoteHierarchyStructureChange();
 }
 
 void GameObject::ReportComponentsToCollector(GenerateIDFunctor& collector) const
@@ -415,6 +421,7 @@ void GameObject::ApplyActiveState(int mode)
         bool changed;  // the state in the hierarchy changed
         bool active;   // the state in the hierarchy now
     };
+    NoteHierarchyStructureChange();
     // Made when the first game object with components becomes active.
     LazyAwakeQueue queue;
     // Local to this call and thread: the temporary stack serves it.
@@ -619,6 +626,7 @@ void GameObject::CheckConsistency()
     if (NeedsNoRepair())
         return;
     BumpComponentLookupVersion();  // the repairs below may drop, replace or move entries
+    NoteHierarchyStructureChange();
     RepairDuplicateEntries();
     RepairMissingComponents();
     for (ComponentPair& entry : m_Component)
@@ -784,6 +792,7 @@ bool GameObject::EnsureSingleTransform(bool preferPlainTransform, bool force)
     {
         std::swap(m_Component[0], m_Component[keptIndex]);
         BumpComponentLookupVersion();
+        NoteHierarchyStructureChange();
     }
     return found <= 1;
 }

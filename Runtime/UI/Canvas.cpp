@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Tags/TagManager.h"
@@ -232,6 +233,7 @@ void Canvas::ForgetOwnRenderers()
 void Canvas::JoinNestedList(Canvas& parent)
 {
     parent.m_NestedCanvases.push_back(this);
+    parent.m_RenderData.NoteListChange();
     parent.SetDirty(kHierarchyDirty);
 }
 
@@ -243,6 +245,7 @@ void Canvas::LeaveNestedList(Canvas& parent)
         nested.erase(found);
     // Placed again by the next element rebuild of whichever canvas takes it.
     m_HierarchyOrder = 0;
+    parent.m_RenderData.NoteListChange();
     parent.SetDirty(kHierarchyDirty);
 }
 
@@ -594,6 +597,51 @@ void Canvas::RebuildElements()
     if (!m_RenderData.IsDirty(kHierarchyDirty))
         return;
     WaitForBatchJobs();
+    if (m_WalkedHierarchyVersion == Kyvex::GetHierarchyStructureVersion() &&
+        m_WalkedListVersion == m_RenderData.m_ListVersion)
+        RefreshElementsWithoutWalk();
+    else
+        WalkAndRebuildElements();
+    m_RenderData.ClearDirty(kHierarchyDirty);
+    m_RenderData.SetDirty(kRebatchDirty);
+}
+
+void Canvas::RefreshElementsWithoutWalk()
+{
+    CanvasManager& manager = GetCanvasManager();
+    for (size_t i = 0; i < m_Walk.size(); ++i)
+    {
+        const WalkedElement& walked = m_Walk[i];
+        if (walked.nested)
+        {
+            m_RenderData.EmptyElement(int32_t(i));
+            FillNestedCanvasElement(*walked.nested, m_RenderData.m_Elements[i]);
+        }
+        else if (!walked.pop && !walked.active)
+        {
+            // On this thread: no walk brought the ancestors' matrices up to date.
+            walked.renderer->ReattachInPlace();
+            manager.RemoveDirtyRenderer(this, *walked.renderer);
+            walked.renderer->SyncRenderElements();
+        }
+    }
+    manager.SyncDirtyRenderers(this);
+    // The nested canvases' sorting values may change without the hierarchy.
+    if (!std::is_sorted(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases))
+        SortNestedCanvasesAndAssignDepths();
+}
+
+void Canvas::SortNestedCanvasesAndAssignDepths()
+{
+    std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
+    int counter = 0;
+    AssignAbsoluteDepths(const_cast<Canvas&>(GetSortingCanvas()), counter);
+}
+
+void Canvas::WalkAndRebuildElements()
+{
+    // Read first: a change made while the list is rebuilt is seen by the next rebuild.
+    const uint64_t hierarchyVersion = Kyvex::GetHierarchyStructureVersion();
     m_Walk.clear();
     m_WalkedSlots = 0;
     for (Canvas* nested : m_NestedCanvases)
@@ -611,11 +659,9 @@ void Canvas::RebuildElements()
     else
         MakeElementsFromWalk();
     SyncRebuiltRenderers();
-    std::sort(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases);
-    int counter = 0;
-    AssignAbsoluteDepths(const_cast<Canvas&>(GetSortingCanvas()), counter);
-    m_RenderData.ClearDirty(kHierarchyDirty);
-    m_RenderData.SetDirty(kRebatchDirty);
+    SortNestedCanvasesAndAssignDepths();
+    m_WalkedHierarchyVersion = hierarchyVersion;
+    m_WalkedListVersion = m_RenderData.m_ListVersion;
 }
 
 void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove)

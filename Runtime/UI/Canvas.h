@@ -145,6 +145,11 @@ public:
     // leave the canvas's dirty renderers and write their elements once the
     // walk is done (in blocks on the job workers, waited for here, when
     // there are many).
+    // When neither the object hierarchies nor the list's own count
+    // (CanvasRenderData::m_ListVersion) changed since the last walk, the walk
+    // is skipped: what it would find is what the last one found, so the list
+    // is kept as above, its dirty renderers synced from the canvas manager's
+    // list instead.
     void RebuildElements();
     // a before b in m_NestedCanvases.
     static bool CompareNestedCanvases(const Canvas* a, const Canvas* b);
@@ -200,6 +205,12 @@ private:
     // Appends a renderer's main or pop element to m_Walk; slotCount: the
     // renderer elements appended before it.
     void WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount);
+    // The rebuild when nothing changed since the last walk, from m_Walk.
+    void RefreshElementsWithoutWalk();
+    // The walk, then the list kept or made afresh, the sync, the nested
+    // canvases sorted and the depths assigned.
+    void WalkAndRebuildElements();
+    void SortNestedCanvasesAndAssignDepths();
     // Whether the element list holds exactly what m_Walk found.
     bool ElementsMatchWalk() const;
     // The list kept: nested canvases' elements filled again, renderers with
@@ -243,5 +254,7 @@ private:
     std::vector<CanvasRenderer*> m_RebuiltRenderers;  // taken by the element rebuild, not yet synced
     std::vector<WalkedElement> m_Walk;                // the last element walk; kept for its memory
     size_t m_WalkedSlots = 0;                         // renderer elements in m_Walk
+    uint64_t m_WalkedHierarchyVersion = 0;            // the hierarchies' count the last walk saw
+    uint32_t m_WalkedListVersion = 0;                 // the render data's count after it
 };
 }

@@ -78,6 +78,7 @@ void CanvasRenderData::AttachSlot(CanvasRendererSlot& slot)
     slot.renderData = this;
     AddElement().elementIndex = slot.elementIndex;
     m_Slots.push_back(&slot);
+    NoteListChange();
     SetDirty(kRebatchDirty | kHierarchyDirty);
 }
 
@@ -96,8 +97,10 @@ void CanvasRenderData::DetachSlot(CanvasRendererSlot& slot)
         CanvasRenderData& owner = *slot.renderData;
         owner.m_Elements[size_t(slot.elementIndex)].ReleaseMesh();
         owner.m_Slots[size_t(slot.slotIndex)] = nullptr;
+        owner.NoteListChange();
         slot.Detach();
     }
+    NoteListChange();
     SetDirty(kRebatchDirty | kHierarchyDirty);
 }
 
@@ -123,6 +126,7 @@ void CanvasRenderData::Clear()
     m_Elements.clear();
     m_VertexTotal = 0;
     m_IndexTotal = 0;
+    NoteListChange();
 }
 
 void CanvasRenderData::Free()

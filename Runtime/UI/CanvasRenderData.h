@@ -94,6 +94,10 @@ struct CanvasRenderData
     int32_t m_VertexTotal = 0;                 // what the attached renderers contribute
     int32_t m_IndexTotal = 0;
     uint16_t m_DirtyFlags = 0;                 // CanvasDirtyFlags
+    // Counts the changes to what the element list is made from that the
+    // hierarchy's own count does not see: slots attached and detached, the
+    // list cleared, nested canvases joining or leaving, pop instructions.
+    uint32_t m_ListVersion = 0;
 
     CanvasRenderData() { m_RootWorldToLocal.SetIdentity(); }
     ~CanvasRenderData() { Clear(); }
@@ -103,6 +107,7 @@ struct CanvasRenderData
     void SetDirty(uint16_t flags) { m_DirtyFlags = uint16_t(m_DirtyFlags | flags); }
     void ClearDirty(uint16_t flags) { m_DirtyFlags = uint16_t(m_DirtyFlags & ~flags); }
     bool IsDirty(uint16_t flags) const { return (m_DirtyFlags & flags) != 0; }
+    void NoteListChange() { ++m_ListVersion; }
 
     CanvasRenderElement& AddElement();
     void AttachSlot(CanvasRendererSlot& slot);

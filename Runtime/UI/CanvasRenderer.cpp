@@ -239,10 +239,15 @@ void CanvasRenderer::SetHasPopInstruction(bool value)
     m_HasPopInstruction = value;
     // The attached render data is alive whenever the slot is; a canvas found
     // afresh cannot be one that went away.
-    if (m_MainSlot.IsAttached())
-        m_MainSlot.renderData->SetDirty(kHierarchyDirty);
-    else if (Canvas* canvas = FindCanvasAbove(GetGameObject()))
-        canvas->SetDirty(kHierarchyDirty);
+    CanvasRenderData* data = m_MainSlot.renderData;
+    if (data == nullptr)
+        if (Canvas* canvas = FindCanvasAbove(GetGameObject()))
+            data = &canvas->GetRenderData();
+    if (data)
+    {
+        data->NoteListChange();
+        data->SetDirty(kHierarchyDirty);
+    }
 }
 
 void CanvasRenderer::SetCull(bool cull)

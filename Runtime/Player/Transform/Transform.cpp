@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Objects/ObjectServices.h"
 #include "Runtime/Player/Transform/RectTransform.h"
@@ -107,6 +108,7 @@ void Transform::InitializeClass()
         if (!cloneParent)
             return;
         Transform& parent = AsTransform(*cloneParent);
+        Kyvex::NoteHierarchyStructureChange();
         parent.m_Children.push_back(&cloneTransform);
         cloneTransform.m_Father = &parent;
     };
@@ -142,6 +144,7 @@ void Transform::Transfer(TransferFunction& transfer)
     }
     if (transfer.IsReading())
     {
+        Kyvex::NoteHierarchyStructureChange();
         UpdateScaleType();
         m_CacheValid = false;
     }
@@ -172,6 +175,7 @@ void Transform::CheckConsistency()
         return;
     if (YieldToListedTransform())
         return;
+    Kyvex::NoteHierarchyStructureChange();
     Kyvex::Component::CheckConsistency();
     RepairLocalValues();
     BreakParentCycle();
@@ -866,6 +870,7 @@ bool Transform::SetParent(Transform* parent, int options)
     Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
 
     Transform* oldParent = m_Father;
+    Kyvex::NoteHierarchyStructureChange();
     if (oldParent)
         oldParent->RemoveChildEntry(this);
     if (parent)
@@ -898,6 +903,7 @@ void Transform::RemoveFromParent()
     MessageData none;
     if (GetGameObject())
         SendMessageToHierarchy(kOnBeforeTransformParentChanged, none);
+    Kyvex::NoteHierarchyStructureChange();
     TransformList& siblings = m_Father->m_Children;
     if (!siblings.empty() && siblings.back() == this)
         siblings.pop_back();
@@ -919,6 +925,7 @@ void Transform::SetSiblingIndex(int index, bool notify)
     if (size_t(index) < count && siblings[size_t(index)] == this)
         return;
     size_t target = size_t(index) <= count - 1 ? size_t(index) : count - 1;
+    Kyvex::NoteHierarchyStructureChange();
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     siblings.insert(siblings.begin() + target, this);
     if (notify)
@@ -934,7 +941,10 @@ void Transform::RemoveChildEntry(Transform* child)
 {
     auto found = FindChildEntry(child);
     if (found != m_Children.end())
+    {
+        Kyvex::NoteHierarchyStructureChange();
         m_Children.erase(found);
+    }
 }
 
 Transform& Transform::GetRoot()
@@ -1092,6 +1102,7 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
 void Transform::MergeTransform(Transform& from, Transform& into, bool copyValues)
 {
     into.m_HasTransformChangedListener = from.m_HasTransformChangedListener;
+    Kyvex::NoteHierarchyStructureChange();
     if (Transform* parent = from.m_Father)
     {
         from.m_Father = nullptr;

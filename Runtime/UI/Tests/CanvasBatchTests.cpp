@@ -361,6 +361,13 @@ protected:
         Build(*m_Canvas);
         return Capture();
     }
+    // A nested canvas in the panel, holding the image at `index`.
+    UI::Canvas& NestImage(size_t index)
+    {
+        UI::Canvas& nested = NewCanvas("nested", UI::kRenderModeWorld, m_Panel);
+        SetParent(ObjectOf(*m_Images[index]), ObjectOf(nested));
+        return nested;
+    }
     Transform& TransformOf(Kyvex::Component& component)
     {
         return *static_cast<Transform*>(ObjectOf(component).QueryTransform());
@@ -419,6 +426,24 @@ TEST_F(KeptElementListTest, EveryChangeGivesWhatAFreshListGives)
         {"deactivate only", [this] {
              ObjectOf(*m_Images[2]).SetActive(false);
              m_Canvas->SetDirty(UI::kHierarchyDirty);
+         }},
+        // Changes the canvas hears nothing of but the mark: the walk must still run.
+        {"silent reorder", [this] {
+             TransformOf(*m_Images[2]).SetSiblingIndex(0, false);
+             m_Canvas->SetDirty(UI::kHierarchyDirty);
+         }},
+        {"activate only", [this] {
+             ObjectOf(*m_Images.back()).SetActive(false);
+             m_Canvas->SetDirty(UI::kHierarchyDirty);
+             Build(*m_Canvas);
+             ObjectOf(*m_Images.back()).SetActive(true);
+             m_Canvas->SetDirty(UI::kHierarchyDirty);
+         }},
+        {"nested canvas added", [this] { NestImage(4); }},
+        {"nested canvas disabled", [this] {
+             UI::Canvas& nested = NestImage(4);
+             Build(*m_Canvas);
+             nested.SetEnabled(false);
          }},
         {"cull", [this] { m_Images[1]->SetCull(true); }},
         {"add", [this] { Image(*m_Panel, 5); }},

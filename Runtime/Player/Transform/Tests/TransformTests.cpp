@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Player/Transform/Transform.h"
 
@@ -616,4 +617,50 @@ TEST_F(TransformTest, ScaleMatricesAndPlacingByALocalPoint)
     // Putting the child's local point (1, 0, 0) on the world point (10, 10, 10).
     TransformOf(child).SetPositionOfLocalPoint(Vector3f(10, 10, 10), Vector3f(1, 0, 0));
     EXPECT_TRUE(CompareApproximately(TransformOf(child).TransformPoint(Vector3f(1, 0, 0)), Vector3f(10, 10, 10), kEpsilon));
+}
+
+// The hierarchies' count grows with every change of their shape and with
+// nothing else, so that a reader holding the count it saw may skip its walk.
+TEST_F(TransformTest, TheHierarchyCountGrowsWithEveryChangeOfShapeOnly)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& first = NewGameObject("First");
+    Kyvex::GameObject& second = NewGameObject("Second");
+    Kyvex::GameObject& elsewhere = NewGameObject("Elsewhere");
+    SetParent(first, parent);
+    SetParent(second, parent);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> apply;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"reparent", [&] { SetParent(second, elsewhere); }, true},
+        {"back again", [&] { SetParent(second, parent); }, true},
+        {"silent sibling move", [&] { TransformOf(second).SetSiblingIndex(0, false); }, true},
+        {"same sibling place", [&] { TransformOf(second).SetSiblingIndex(0, true); }, false},
+        {"to no parent", [&] { TransformOf(second).SetParent(nullptr); }, true},
+        {"deactivate", [&] { first.SetActive(false); }, true},
+        {"activate", [&] { first.SetActive(true); }, true},
+        {"parent deactivated", [&] { parent.SetActive(false); }, true},
+        {"parent activated", [&] { parent.SetActive(true); }, true},
+        {"add a component", [&] { Add<TestComponent>(first); }, true},
+        {"remove it", [&] { first.RemoveComponentAtIndex(first.GetComponentCount() - 1); }, true},
+        {"move", [&] { TransformOf(first).SetLocalPosition(Vector3f(1, 2, 3)); }, false},
+        {"rotate and scale", [&] {
+             TransformOf(first).SetLocalRotation(QuarterTurnAroundY());
+             TransformOf(first).SetLocalScale(Vector3f(2, 2, 2));
+         }, false},
+        {"same parent", [&] { SetParent(first, parent); }, false},
+        {"active already", [&] { first.SetActive(true); }, false},
+        {"own parent refused", [&] { TransformOf(parent).SetParent(&TransformOf(first)); }, false},
+    };
+    for (const Case& change : cases)
+    {
+        SCOPED_TRACE(change.name);
+        const uint64_t before = Kyvex::GetHierarchyStructureVersion();
+        change.apply();
+        EXPECT_EQ(Kyvex::GetHierarchyStructureVersion() > before, change.grows);
+    }
 }

@@ -58,10 +58,15 @@ void DestroyScriptPlayablesCallback()
         gDirectorManager->DestroyScriptPlayables();
 }
 
-// Per-graph work on the workers, waited for (inline without a scheduler).
-void RunForEach(JobForEachFunc function, void* data, uint32_t count)
+// Per-graph work on the workers in blocks of graphs, waited for (inline
+// without a scheduler): a clock step is a few stores, a prepare walk a few
+// microseconds, so a job per graph would cost more than the graph.
+constexpr uint32_t kClocksPerJob = 64;
+constexpr uint32_t kPreparesPerJob = 8;
+
+void RunForEach(JobForEachFunc function, void* data, uint32_t count, uint32_t perJob)
 {
-    RunJobForEachAndWait(function, data, count, 1, JobScheduleNoDefaultDependency);
+    RunJobForEachInBlocksAndWait(function, data, count, perJob, JobScheduleNoDefaultDependency);
 }
 
 template<class T, class Matches>
@@ -419,7 +424,7 @@ void DirectorManager::PrepareFixedFrame()
     m_FrameDelta = time->GetDeltaTime();
     m_UnscaledFrameDelta = float(time->GetUnscaledDeltaTime());
     ClockJobs jobs{m_FrameTimeGraphs.data(), m_FrameDelta, m_UnscaledFrameDelta, false};
-    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FrameTimeGraphs.size()));
+    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FrameTimeGraphs.size()), kClocksPerJob);
 }
 
 void DirectorManager::PrepareFixedStep()
@@ -429,7 +434,7 @@ void DirectorManager::PrepareFixedStep()
         return;
     m_FixedDelta = time->GetFixedDeltaTime();
     ClockJobs jobs{m_FixedTimeGraphs.data(), m_FixedDelta, m_FixedDelta, true};
-    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FixedTimeGraphs.size()));
+    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FixedTimeGraphs.size()), kClocksPerJob);
 }
 
 void DirectorManager::ExecuteStage(int stage)
@@ -437,20 +442,10 @@ void DirectorManager::ExecuteStage(int stage)
     FlushGraphRemovals();
     FlushPlayableQueues();
     PlayableBindingList& jobList = m_PrepareInJob[stage];
-    JobFence fence;
     PrepareJobs jobs{this, &jobList};
-    const bool scheduled = !jobList.empty() && IsJobSchedulerCreated();
-    if (scheduled)
-    {
-        ScheduleJobForEach(fence, PrepareBindingJob, &jobs, uint32_t(jobList.size()), nullptr,
-                           JobScheduleNoDefaultDependency);
-        // The workers' walks are done before any script method runs: a
-        // script may reach into the graphs they prepare.
-        SyncJobFence(fence);
-    }
-    else
-        for (PlayableBinding& binding : jobList)
-            PrepareBinding(binding, true);
+    // The workers' walks are done before any script method runs: a script
+    // may reach into the graphs they prepare.
+    RunForEach(PrepareBindingJob, &jobs, uint32_t(jobList.size()), kPreparesPerJob);
     // By index: a script's PrepareFrame may play another graph.
     for (size_t i = 0; i < m_PrepareOnMainThread[stage].size(); ++i)
         PrepareBinding(m_PrepareOnMainThread[stage][i], false);

@@ -25,7 +25,7 @@
 //
 // Threading: every function runs on the main thread, except that the clock
 // advances and the job-list prepare walks run on the job scheduler's
-// workers, one graph or binding per job, always waited for before the
+// workers, a block of graphs or bindings per job, always waited for before the
 // calling hook returns; the queues may be pushed from any thread.
 #include <cstdint>
 #include <map>

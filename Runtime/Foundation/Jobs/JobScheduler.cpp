@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobGroupRing.h"
 #include "Runtime/Foundation/Jobs/JobRecordPool.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -1281,6 +1282,35 @@ void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t coun
   JobFence fence;
   ScheduleJobForEach(fence, function, userData, count, nullptr, flags);
   SyncJobFence(fence);
+}
+
+namespace jobblocks
+{
+// One loop cut into blocks: job b runs the indices of ranges[b].
+struct BlockedLoop
+{
+  JobForEachFunc function;
+  void* userData;
+  JobBlockRange ranges[kMaxJobsPerLoop];
+};
+
+void RunBlock(void* userData, uint32_t block)
+{
+  const BlockedLoop& loop = *static_cast<const BlockedLoop*>(userData);
+  const JobBlockRange& range = loop.ranges[block];
+  for (uint64_t i = range.startIndex; i < range.startIndex + range.indexCount; ++i)
+    loop.function(loop.userData, uint32_t(i));
+}
+} // namespace jobblocks
+
+void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t minIndicesPerJob,
+                                  int32_t flags)
+{
+  if (count == 0)
+    return;
+  jobblocks::BlockedLoop loop{function, userData, {}};
+  const uint32_t blocks = ConfigureJobBlockRanges(loop.ranges, count, int32_t(std::min<uint32_t>(minIndicesPerJob, INT32_MAX)));
+  RunJobForEachAndWait(jobblocks::RunBlock, &loop, blocks, 1, flags);
 }
 
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,

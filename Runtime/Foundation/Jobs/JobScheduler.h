@@ -236,6 +236,12 @@ void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* u
 // in index order. count 0 does nothing.
 void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t minimumForJobs = 1,
                           int32_t flags = 0);
+// As RunJobForEachAndWait for loops of many short indices: the indices are
+// cut into contiguous blocks of at least minIndicesPerJob
+// (CalculateJobCountWithMinIndicesPerJob), one job per block, each block in
+// index order; so a loop costs a few jobs, not one job per index.
+void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t minIndicesPerJob,
+                                  int32_t flags = 0);
 
 // Runs at most one group of the engine scheduler's main-thread queue.
 bool ExecuteMainThreadJobs();

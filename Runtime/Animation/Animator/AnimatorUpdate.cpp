@@ -40,9 +40,9 @@ constexpr int kPoseStageFixed = 1;
 constexpr int kControllerStageFrame = 3;
 constexpr int kPoseStageFrame = 4;
 constexpr size_t kStackJobEntries = 124;
-// Animators per job: an evaluation or a pose write takes microseconds, a job
-// per Animator would spend much of that in the scheduler.
-constexpr uint32_t kAnimatorsPerJob = 4;
+// Animators per claimed block: an evaluation or a pose write takes
+// microseconds, a job per Animator would spend much of that in the scheduler.
+constexpr uint32_t kAnimatorsPerBlock = 4;
 
 // State messages: bits of the state machines' message words.
 constexpr int kStateMessageMaskControllerPass = 7; // enter, exit, update
@@ -75,15 +75,15 @@ public:
             m_Entries = m_Heap.get();
         }
     }
-    // `function` for each bound Animator of `animators`, in jobs of a few
-    // Animators each, all waited for.
+    // `function` for each bound Animator of `animators`, in blocks of a few
+    // Animators claimed by the threads, all waited for.
     void Run(AnimatorJob function, const std::vector<Animator*>& animators)
     {
         uint32_t count = 0;
         for (Animator* animator : animators)
             if (animator->IsBound() && animator->GetBindingConstant() != nullptr)
                 m_Entries[count++] = {function, animator};
-        RunJobForEachInBlocksAndWait(RunJobEntry, m_Entries, count, kAnimatorsPerJob, JobScheduleNoDefaultDependency);
+        RunJobForEachInBlocksAndWait(RunJobEntry, m_Entries, count, kAnimatorsPerBlock, JobScheduleNoDefaultDependency);
     }
 
 private:

@@ -58,15 +58,15 @@ void DestroyScriptPlayablesCallback()
         gDirectorManager->DestroyScriptPlayables();
 }
 
-// Per-graph work on the workers in blocks of graphs, waited for (inline
-// without a scheduler): a clock step is a few stores, a prepare walk a few
-// microseconds, so a job per graph would cost more than the graph.
-constexpr uint32_t kClocksPerJob = 64;
-constexpr uint32_t kPreparesPerJob = 8;
+// Per-graph work on the workers, claimed in blocks of graphs, waited for
+// (inline without a scheduler): a clock step is a few stores, a prepare walk
+// a few microseconds, so a job per graph would cost more than the graph.
+constexpr uint32_t kClocksPerBlock = 64;
+constexpr uint32_t kPreparesPerBlock = 4;
 
-void RunForEach(JobForEachFunc function, void* data, uint32_t count, uint32_t perJob)
+void RunForEach(JobForEachFunc function, void* data, uint32_t count, uint32_t perBlock)
 {
-    RunJobForEachInBlocksAndWait(function, data, count, perJob, JobScheduleNoDefaultDependency);
+    RunJobForEachInBlocksAndWait(function, data, count, perBlock, JobScheduleNoDefaultDependency);
 }
 
 template<class T, class Matches>
@@ -424,7 +424,7 @@ void DirectorManager::PrepareFixedFrame()
     m_FrameDelta = time->GetDeltaTime();
     m_UnscaledFrameDelta = float(time->GetUnscaledDeltaTime());
     ClockJobs jobs{m_FrameTimeGraphs.data(), m_FrameDelta, m_UnscaledFrameDelta, false};
-    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FrameTimeGraphs.size()), kClocksPerJob);
+    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FrameTimeGraphs.size()), kClocksPerBlock);
 }
 
 void DirectorManager::PrepareFixedStep()
@@ -434,7 +434,7 @@ void DirectorManager::PrepareFixedStep()
         return;
     m_FixedDelta = time->GetFixedDeltaTime();
     ClockJobs jobs{m_FixedTimeGraphs.data(), m_FixedDelta, m_FixedDelta, true};
-    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FixedTimeGraphs.size()), kClocksPerJob);
+    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FixedTimeGraphs.size()), kClocksPerBlock);
 }
 
 void DirectorManager::ExecuteStage(int stage)
@@ -445,7 +445,7 @@ void DirectorManager::ExecuteStage(int stage)
     PrepareJobs jobs{this, &jobList};
     // The workers' walks are done before any script method runs: a script
     // may reach into the graphs they prepare.
-    RunForEach(PrepareBindingJob, &jobs, uint32_t(jobList.size()), kPreparesPerJob);
+    RunForEach(PrepareBindingJob, &jobs, uint32_t(jobList.size()), kPreparesPerBlock);
     // By index: a script's PrepareFrame may play another graph.
     for (size_t i = 0; i < m_PrepareOnMainThread[stage].size(); ++i)
         PrepareBinding(m_PrepareOnMainThread[stage][i], false);

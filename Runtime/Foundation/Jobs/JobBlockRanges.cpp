@@ -6,6 +6,8 @@
 
 namespace
 {
+constexpr int64_t kMaxJobsPerLoop = 16;
+
 uint64_t DivideRoundingUp(uint64_t value, uint64_t divisor)
 {
   return (value + divisor - 1) / divisor;
@@ -18,7 +20,7 @@ int32_t CalculateJobCountForWorkers(int32_t indexCount, int32_t minIndicesPerJob
     return 1;
   int64_t minimum = std::max(minIndicesPerJob, 1);
   int64_t byIndices = (std::max<int64_t>(indexCount, 0) + minimum - 1) / minimum;
-  return static_cast<int32_t>(std::min({2 * static_cast<int64_t>(workerCount) + 2, byIndices, int64_t(kMaxJobsPerLoop)}));
+  return static_cast<int32_t>(std::min({2 * static_cast<int64_t>(workerCount) + 2, byIndices, kMaxJobsPerLoop}));
 }
 
 int32_t CalculateJobCountWithMinIndicesPerJob(int32_t indexCount, int32_t minIndicesPerJob)

@@ -19,11 +19,8 @@ struct JobBlockRange
   uint64_t rangeCount; // ranges of the split this range belongs to; 0 for list blocks
 };
 
-// The most jobs the two functions below answer.
-constexpr int32_t kMaxJobsPerLoop = 16;
-
-// min(2 x workers + 2, ceil(n / minimum), kMaxJobsPerLoop) jobs; 1 job
-// without workers. The minimum counts as at least 1.
+// min(2 x workers + 2, ceil(n / minimum), 16) jobs; 1 job without workers.
+// The minimum counts as at least 1.
 int32_t CalculateJobCountWithMinIndicesPerJob(int32_t indexCount, int32_t minIndicesPerJob);
 int32_t CalculateJobCountForWorkers(int32_t indexCount, int32_t minIndicesPerJob, int32_t workerCount);
 

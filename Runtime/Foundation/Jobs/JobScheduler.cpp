@@ -8,7 +8,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobGroupRing.h"
 #include "Runtime/Foundation/Jobs/JobRecordPool.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -1286,31 +1285,44 @@ void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t coun
 
 namespace jobblocks
 {
-// One loop cut into blocks: job b runs the indices of ranges[b].
-struct BlockedLoop
+// One loop shared by a few jobs: each claims the next block of indices
+// until none is left, so a thread held up elsewhere delays at most the one
+// block it holds while the others take the rest.
+struct ClaimedLoop
 {
   JobForEachFunc function;
   void* userData;
-  JobBlockRange ranges[kMaxJobsPerLoop];
+  int32_t count;
+  int32_t blockSize;  // indices, >= 1
+  alignas(64) volatile int32_t next = 0;  // the first unclaimed index
 };
 
-void RunBlock(void* userData, uint32_t block)
+void RunClaimedBlocks(void* userData, uint32_t)
 {
-  const BlockedLoop& loop = *static_cast<const BlockedLoop*>(userData);
-  const JobBlockRange& range = loop.ranges[block];
-  for (uint64_t i = range.startIndex; i < range.startIndex + range.indexCount; ++i)
-    loop.function(loop.userData, uint32_t(i));
+  ClaimedLoop& loop = *static_cast<ClaimedLoop*>(userData);
+  for (;;)
+  {
+    const int32_t start = AtomicAdd(&loop.next, loop.blockSize) - loop.blockSize;
+    if (start >= loop.count)
+      return;
+    const int32_t end = std::min(start + loop.blockSize, loop.count);
+    for (int32_t i = start; i < end; ++i)
+      loop.function(loop.userData, uint32_t(i));
+  }
 }
 } // namespace jobblocks
 
-void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t minIndicesPerJob,
+void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
                                   int32_t flags)
 {
   if (count == 0)
     return;
-  jobblocks::BlockedLoop loop{function, userData, {}};
-  const uint32_t blocks = ConfigureJobBlockRanges(loop.ranges, count, int32_t(std::min<uint32_t>(minIndicesPerJob, INT32_MAX)));
-  RunJobForEachAndWait(jobblocks::RunBlock, &loop, blocks, 1, flags);
+  jobblocks::ClaimedLoop loop{function, userData, int32_t(std::min<uint32_t>(count, INT32_MAX / 2)),
+                              int32_t(std::clamp<uint32_t>(blockSize, 1, INT32_MAX / 2))};
+  // One job per thread that can take part, fewer for short loops.
+  const uint32_t blocks = uint32_t((loop.count + loop.blockSize - 1) / loop.blockSize);
+  const uint32_t jobs = std::min(blocks, uint32_t(GetJobWorkerThreadCount()) + 1);
+  RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, jobs, 1, flags);
 }
 
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,

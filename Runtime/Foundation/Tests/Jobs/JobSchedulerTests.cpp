@@ -129,12 +129,12 @@ TEST_P(JobSchedulerTest, BlockedForEachRunsEveryIndexOnce)
   struct Case
   {
     uint32_t count;
-    uint32_t minimumPerJob;
+    uint32_t blockSize;
   };
   for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{5, 64}, Case{1000, 1}, Case{1000, 16}, Case{3, 0}})
   {
     ForEachRecord record(c.count);
-    RunJobForEachInBlocksAndWait(&HitIndex, &record, c.count, c.minimumPerJob);
+    RunJobForEachInBlocksAndWait(&HitIndex, &record, c.count, c.blockSize);
     for (size_t i = 0; i < record.hits.size(); ++i)
       ASSERT_EQ(1, record.hits[i].load()) << c.count << " indices, index " << i;
   }

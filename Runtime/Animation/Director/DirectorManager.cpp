@@ -15,12 +15,6 @@
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 
-namespace directormanager
-{
-// The visit of the walk that only asks whether every node may prepare in a job.
-void VisitNothing(void*, Playable&, Playable*, DirectorPlayer*, int, void*) {}
-} // namespace directormanager
-
 namespace
 {
 DirectorManager* gDirectorManager = nullptr;
@@ -446,22 +440,12 @@ void DirectorManager::ExecuteStage(int stage)
     // The workers' walks are done before any script method runs: a script
     // may reach into the graphs they prepare.
     RunForEach(PrepareBindingJob, &jobs, uint32_t(jobList.size()), kPreparesPerBlock);
-    // By index: a script's PrepareFrame may play another graph.
-    for (size_t i = 0; i < m_PrepareOnMainThread[stage].size(); ++i)
-        PrepareBinding(m_PrepareOnMainThread[stage][i], false);
-
-    // The players of job-prepared graphs hear of their new topologies here;
-    // a binding whose walk met a node that must prepare on the main thread
-    // moves to the main thread's list and is prepared there now.
+    // A binding whose job walk stopped before a node that must prepare on
+    // the main thread moves to the main thread's list and is finished here,
+    // before any script runs, so its walk meets the graph as the job left it.
+    DirectorArray<PlayableBinding>& mainList = m_PrepareOnMainThread[stage];
     for (size_t i = 0; i < jobList.size();)
     {
-        if (jobList[i].topologyChangedInJob)
-        {
-            PlayableBinding& changed = jobList[i];
-            changed.topologyChangedInJob = false;
-            changed.player->OnGraphTopologyChanged(changed.graph->frame, changed.root, changed.port);
-            continue;  // the player may have changed the lists
-        }
         if (!jobList[i].needsMainThread)
         {
             ++i;
@@ -473,7 +457,30 @@ void DirectorManager::ExecuteStage(int stage)
         binding.needsMainThread = false;
         binding.graph->frame.jobSafe = 0;
         PrepareBinding(binding, false);
-        m_PrepareOnMainThread[stage].push_back(binding);
+        binding.preparedThisStage = true;
+        mainList.push_back(binding);
+    }
+    // By index: a script's PrepareFrame may play another graph.
+    for (size_t i = 0; i < mainList.size(); ++i)
+    {
+        if (mainList[i].preparedThisStage)
+            mainList[i].preparedThisStage = false;
+        else
+            PrepareBinding(mainList[i], false);
+    }
+
+    // The players of job-prepared graphs hear of their new topologies here.
+    for (size_t i = 0; i < jobList.size();)
+    {
+        if (!jobList[i].topologyChangedInJob)
+        {
+            ++i;
+            continue;
+        }
+        PlayableBinding& changed = jobList[i];
+        changed.topologyChangedInJob = false;
+        changed.player->OnGraphTopologyChanged(changed.graph->frame, changed.root, changed.port);
+        // The player may have changed the lists: the same index is looked at again.
     }
 
     // Each with a copy of its list: what the callback runs may play or stop graphs.
@@ -488,21 +495,15 @@ void DirectorManager::ExecuteStage(int stage)
 void DirectorManager::PrepareBinding(PlayableBinding& binding, bool inJob)
 {
     FrameData& frame = binding.graph->frame;
-    if (inJob)
-    {
-        PlayableTraverser check(directormanager::VisitNothing, true, true);
-        check.TraverseFrom(&frame, binding.root, nullptr, 0, nullptr);
-        if (check.StoppedAtMainThreadNode())
-        {
-            binding.needsMainThread = true;
-            return;
-        }
-    }
     PlayableTraverser prepare(PlayableTraverser::PrepareVisit, true, inJob);
+    // The nodes a job walk prepared before it stopped are not prepared again.
+    prepare.SkipFirstVisits(binding.visitsInJob);
+    binding.visitsInJob = 0;
     prepare.TraverseFrom(&frame, binding.root, nullptr, 0, nullptr);
     if (prepare.StoppedAtMainThreadNode())
     {
         binding.needsMainThread = true;
+        binding.visitsInJob = prepare.GetVisitCount();
         return;
     }
     if (prepare.GetTopologyHash() == binding.topologyHash)

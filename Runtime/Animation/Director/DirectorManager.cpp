@@ -462,12 +462,11 @@ void DirectorManager::ExecuteStage(int stage)
     }
     // By index: a script's PrepareFrame may play another graph.
     for (size_t i = 0; i < mainList.size(); ++i)
-    {
-        if (mainList[i].preparedThisStage)
-            mainList[i].preparedThisStage = false;
-        else
+        if (!mainList[i].preparedThisStage)
             PrepareBinding(mainList[i], false);
-    }
+    // Also on entries a script's change of the list moved below the index.
+    for (PlayableBinding& binding : mainList)
+        binding.preparedThisStage = false;
 
     // The players of job-prepared graphs hear of their new topologies here.
     for (size_t i = 0; i < jobList.size();)

@@ -108,11 +108,13 @@ float4 Normalized(const float4& q)
     return Dot(q, q) > 0.0f ? QuatNormalize(q) : QuatIdentity();
 }
 
-// Whether another Animator lives on the transform's object.
+// Whether another Animator lives on the transform's object. An object with
+// one component holds only this transform (the common bone): no lookup.
 bool HasAnimator(const Transform& transform)
 {
     Kyvex::GameObject* gameObject = transform.GetGameObject();
-    return gameObject != nullptr && gameObject->QueryComponent<Animator>() != nullptr;
+    return gameObject != nullptr && gameObject->GetComponentCount() > 1 &&
+           gameObject->QueryComponent<Animator>() != nullptr;
 }
 
 // Animators whose queued catch-up has not run yet, by instance ID (an

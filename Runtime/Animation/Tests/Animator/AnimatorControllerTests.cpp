@@ -175,10 +175,12 @@ TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFram
     EXPECT_FALSE(constant.humanoid);
     ASSERT_NE(animator->GetClipSetMemory(), nullptr);
     EXPECT_EQ(animator->GetClipSetMemory()->clipCount, 2u);
-    // The layer takes its value mask from the set and, having no skeleton mask, the root motion.
+    // Having no skeleton mask, the layer takes the root motion, and its value
+    // mask in the set keeps every value, so the layer does without one.
     const AnimationLayerInfo& layer = animator->GetControllerPlayable()->GetLayerMixer()->GetLayer(0);
     ASSERT_NE(constant.clipSet->layerMasks, nullptr);
-    EXPECT_EQ(layer.valueMask, constant.clipSet->layerMasks[0]);
+    EXPECT_TRUE(torvane::IsValueArrayMaskFull(*constant.clipSet->layerMasks[0]));
+    EXPECT_EQ(layer.valueMask, nullptr);
     EXPECT_TRUE(layer.takeRootMotion);
     EXPECT_EQ(layer.humanMask, nullptr);
 

@@ -138,8 +138,6 @@ void AnimationClipPlayable::FreeClipMemory()
 {
     DestroyClipSamplingState(m_ClipMemory, m_Allocator);
     m_ClipMemory = nullptr;
-    DestroyClipSampleBuffer(m_Samples, m_Allocator);
-    m_Samples = nullptr;
     m_ClipConstant = nullptr;
     m_ClipBindings = nullptr;
     m_MemoryAllocated = false;
@@ -171,7 +169,6 @@ void AnimationClipPlayable::AllocateAnimationMemory(const AnimationEvaluationCon
             const UInt32 curves = entry.curveCount != 0 ? entry.curveCount : ClipMuscleConstantCurveCount(*muscle);
             m_ClipConstant = muscle;
             m_ClipMemory = CreateClipSamplingState(*muscle->m_Clip, curves, m_Allocator);
-            m_Samples = AllocateClipSampleBuffer(curves, m_Allocator);
             break;
         }
     m_MemoryAllocated = true;
@@ -212,12 +209,14 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& 
     const Clip& clip = *m_ClipConstant->m_Clip;
     const UInt32 curveCount = m_ClipBindings->curveCount != 0 ? m_ClipBindings->curveCount
                                                               : ClipMuscleConstantCurveCount(*m_ClipConstant);
-    if (m_Samples != nullptr)
-        SampleClip(clip, GetClipLocalTime(), *m_ClipMemory, *m_Samples);
+    memory::TorvaneAllocator temporary(kMemTempAlloc);
+    ClipSampleBuffer* buffer = AllocateClipSampleBuffer(curveCount, temporary);
+    if (buffer != nullptr)
+        SampleClip(clip, GetClipLocalTime(), *m_ClipMemory, *buffer);
 
     clipplayable::CurveSource source;
-    source.sampled = m_Samples ? m_Samples->values : nullptr;
-    source.sampledCount = m_Samples ? curveCount : 0;
+    source.sampled = buffer ? buffer->values : nullptr;
+    source.sampledCount = buffer ? curveCount : 0;
     const bool fromConstant = m_Parameters.writeDefaultValues || input.defaultValues == nullptr;
     source.defaults = fromConstant ? constant.defaultValues : input.defaultValues;
     source.unanimatedMask = !m_Parameters.writeDefaultValues;
@@ -231,6 +230,7 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& 
     }
     else if (output.motion && constant.rootMotion)
         ComputeGenericRootMotion(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
+    DestroyClipSampleBuffer(buffer, temporary);
     ApplyStartAndStopValues(constant, input, output);
 }
 

@@ -82,5 +82,4 @@ private:
     const torvane::ClipMuscleConstant* m_ClipConstant = nullptr;
     const torvane::AnimationClipSetEntry* m_ClipBindings = nullptr;
     torvane::ClipSamplingState* m_ClipMemory = nullptr;
-    torvane::ClipSampleBuffer* m_Samples = nullptr;  // the last evaluation's samples, one per bound curve
 };

@@ -310,10 +310,12 @@ void Animator::CollectControllerPlayables()
 void Animator::EvaluateJob(Animator& animator)
 {
     animator.EvaluateController();
+    // The events and the controller playables in one walk.
     animator.m_AnimationEvents.clear();
+    animator.m_ControllerPlayables.clear();
     if (animator.m_RootPlayable != nullptr)
-        animator.m_RootPlayable->CollectAnimationEvents(animator.m_AnimationEvents, 1.0f);
-    animator.CollectControllerPlayables();
+        animator.m_RootPlayable->CollectAnimationEvents(animator.m_AnimationEvents, 1.0f,
+                                                        &animator.m_ControllerPlayables);
 }
 
 void Animator::EvaluateController()

@@ -157,6 +157,30 @@ protected:
     Animator* animator = nullptr;
 };
 
+// The evaluation job's one walk finds the events and the controller
+// playables the two separate walks find, in their order.
+TEST_F(AnimatorControllerTest, OneWalkGivesTheEventsAndControllerPlayablesOfTwo)
+{
+    BindController();
+    idle->m_Events.push_back(AnimationEvent{});
+    Frame(0.0f);
+    Frame(0.1f);
+    AnimationPlayable& graphRoot = *animator->GetRootPlayable();
+    std::vector<AnimationClipEventInfo> apart, together;
+    std::vector<AnimatorControllerPlayable*> controllersApart, controllersTogether;
+    graphRoot.CollectAnimationEvents(apart, 1.0f);
+    graphRoot.CollectControllerPlayables(controllersApart);
+    graphRoot.CollectAnimationEvents(together, 1.0f, &controllersTogether);
+    EXPECT_EQ(controllersApart, (std::vector<AnimatorControllerPlayable*>{animator->GetControllerPlayable()}));
+    EXPECT_EQ(controllersTogether, controllersApart);
+    ASSERT_EQ(apart.size(), 1u);  // Idle's clip
+    ASSERT_EQ(together.size(), apart.size());
+    EXPECT_EQ(together[0].clip, apart[0].clip);
+    EXPECT_EQ(together[0].time, apart[0].time);
+    EXPECT_EQ(together[0].previousTime, apart[0].previousTime);
+    EXPECT_EQ(together[0].weight, apart[0].weight);
+}
+
 TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFrame)
 {
     BindController();

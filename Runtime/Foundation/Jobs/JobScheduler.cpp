@@ -1319,7 +1319,7 @@ void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint3
     return;
   jobblocks::ClaimedLoop loop{function, userData, int32_t(std::min<uint32_t>(count, INT32_MAX / 2)),
                               int32_t(std::clamp<uint32_t>(blockSize, 1, INT32_MAX / 2))};
-  // One job per thread that can take part, fewer for short loops.
+  // One job per thread that can join in, fewer for short loops.
   const uint32_t blocks = uint32_t((loop.count + loop.blockSize - 1) / loop.blockSize);
   const uint32_t jobs = std::min(blocks, uint32_t(GetJobWorkerThreadCount()) + 1);
   RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, jobs, 1, flags);

@@ -482,7 +482,10 @@ void Animator::ConfigureLayerMixer()
         AnimationLayerInfo& info = mixer->GetLayer(layer);
         const bool known = size_t(layer) < workspace.layerHasRootMotionBone.size();
         info.takeRootMotion = known ? workspace.layerHasRootMotionBone[size_t(layer)] : true;
-        info.valueMask = clips.layerMasks != nullptr && UInt32(layer) < clips.layerCount ? clips.layerMasks[layer] : nullptr;
+        // A mask that keeps every value is left out: intersecting with it every frame would change nothing.
+        const torvane::ValueArrayMask* mask =
+            clips.layerMasks != nullptr && UInt32(layer) < clips.layerCount ? clips.layerMasks[layer] : nullptr;
+        info.valueMask = mask != nullptr && !torvane::IsValueArrayMaskFull(*mask) ? mask : nullptr;
         info.humanMask = humanoid && known ? &workspace.controller->m_LayerArray[layer]->m_BodyMask : nullptr;
     }
 }

@@ -40,6 +40,9 @@ constexpr int kPoseStageFixed = 1;
 constexpr int kControllerStageFrame = 3;
 constexpr int kPoseStageFrame = 4;
 constexpr size_t kStackJobEntries = 124;
+// Animators per claimed block: an evaluation or a pose write takes
+// microseconds, a job per Animator would spend much of that in the scheduler.
+constexpr uint32_t kAnimatorsPerBlock = 4;
 
 // State messages: bits of the state machines' message words.
 constexpr int kStateMessageMaskControllerPass = 7; // enter, exit, update
@@ -72,14 +75,15 @@ public:
             m_Entries = m_Heap.get();
         }
     }
-    // One job per Animator of `animators`, all waited for.
+    // `function` for each bound Animator of `animators`, in blocks of a few
+    // Animators claimed by the threads, all waited for.
     void Run(AnimatorJob function, const std::vector<Animator*>& animators)
     {
         uint32_t count = 0;
         for (Animator* animator : animators)
             if (animator->IsBound() && animator->GetBindingConstant() != nullptr)
                 m_Entries[count++] = {function, animator};
-        RunJobForEachAndWait(RunJobEntry, m_Entries, count, 1, JobScheduleNoDefaultDependency);
+        RunJobForEachInBlocksAndWait(RunJobEntry, m_Entries, count, kAnimatorsPerBlock, JobScheduleNoDefaultDependency);
     }
 
 private:
@@ -104,11 +108,13 @@ float4 Normalized(const float4& q)
     return Dot(q, q) > 0.0f ? QuatNormalize(q) : QuatIdentity();
 }
 
-// Whether another Animator lives on the transform's object.
+// Whether another Animator lives on the transform's object. An object with
+// one component holds only this transform (the common bone): no lookup.
 bool HasAnimator(const Transform& transform)
 {
     Kyvex::GameObject* gameObject = transform.GetGameObject();
-    return gameObject != nullptr && gameObject->QueryComponent<Animator>() != nullptr;
+    return gameObject != nullptr && gameObject->GetComponentCount() > 1 &&
+           gameObject->QueryComponent<Animator>() != nullptr;
 }
 
 // Animators whose queued catch-up has not run yet, by instance ID (an
@@ -304,10 +310,12 @@ void Animator::CollectControllerPlayables()
 void Animator::EvaluateJob(Animator& animator)
 {
     animator.EvaluateController();
+    // The events and the controller playables in one walk.
     animator.m_AnimationEvents.clear();
+    animator.m_ControllerPlayables.clear();
     if (animator.m_RootPlayable != nullptr)
-        animator.m_RootPlayable->CollectAnimationEvents(animator.m_AnimationEvents, 1.0f);
-    animator.CollectControllerPlayables();
+        animator.m_RootPlayable->CollectAnimationEvents(animator.m_AnimationEvents, 1.0f,
+                                                        &animator.m_ControllerPlayables);
 }
 
 void Animator::EvaluateController()

@@ -15,12 +15,6 @@
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Player/PlayerLoop.h"
 
-namespace directormanager
-{
-// The visit of the walk that only asks whether every node may prepare in a job.
-void VisitNothing(void*, Playable&, Playable*, DirectorPlayer*, int, void*) {}
-} // namespace directormanager
-
 namespace
 {
 DirectorManager* gDirectorManager = nullptr;
@@ -58,10 +52,15 @@ void DestroyScriptPlayablesCallback()
         gDirectorManager->DestroyScriptPlayables();
 }
 
-// Per-graph work on the workers, waited for (inline without a scheduler).
-void RunForEach(JobForEachFunc function, void* data, uint32_t count)
+// Per-graph work on the workers, claimed in blocks of graphs, waited for
+// (inline without a scheduler): a clock step is a few stores, a prepare walk
+// a few microseconds, so a job per graph would cost more than the graph.
+constexpr uint32_t kClocksPerBlock = 64;
+constexpr uint32_t kPreparesPerBlock = 4;
+
+void RunForEach(JobForEachFunc function, void* data, uint32_t count, uint32_t perBlock)
 {
-    RunJobForEachAndWait(function, data, count, 1, JobScheduleNoDefaultDependency);
+    RunJobForEachInBlocksAndWait(function, data, count, perBlock, JobScheduleNoDefaultDependency);
 }
 
 template<class T, class Matches>
@@ -419,7 +418,7 @@ void DirectorManager::PrepareFixedFrame()
     m_FrameDelta = time->GetDeltaTime();
     m_UnscaledFrameDelta = float(time->GetUnscaledDeltaTime());
     ClockJobs jobs{m_FrameTimeGraphs.data(), m_FrameDelta, m_UnscaledFrameDelta, false};
-    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FrameTimeGraphs.size()));
+    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FrameTimeGraphs.size()), kClocksPerBlock);
 }
 
 void DirectorManager::PrepareFixedStep()
@@ -429,7 +428,7 @@ void DirectorManager::PrepareFixedStep()
         return;
     m_FixedDelta = time->GetFixedDeltaTime();
     ClockJobs jobs{m_FixedTimeGraphs.data(), m_FixedDelta, m_FixedDelta, true};
-    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FixedTimeGraphs.size()));
+    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FixedTimeGraphs.size()), kClocksPerBlock);
 }
 
 void DirectorManager::ExecuteStage(int stage)
@@ -437,36 +436,16 @@ void DirectorManager::ExecuteStage(int stage)
     FlushGraphRemovals();
     FlushPlayableQueues();
     PlayableBindingList& jobList = m_PrepareInJob[stage];
-    JobFence fence;
     PrepareJobs jobs{this, &jobList};
-    const bool scheduled = !jobList.empty() && IsJobSchedulerCreated();
-    if (scheduled)
-    {
-        ScheduleJobForEach(fence, PrepareBindingJob, &jobs, uint32_t(jobList.size()), nullptr,
-                           JobScheduleNoDefaultDependency);
-        // The workers' walks are done before any script method runs: a
-        // script may reach into the graphs they prepare.
-        SyncJobFence(fence);
-    }
-    else
-        for (PlayableBinding& binding : jobList)
-            PrepareBinding(binding, true);
-    // By index: a script's PrepareFrame may play another graph.
-    for (size_t i = 0; i < m_PrepareOnMainThread[stage].size(); ++i)
-        PrepareBinding(m_PrepareOnMainThread[stage][i], false);
-
-    // The players of job-prepared graphs hear of their new topologies here;
-    // a binding whose walk met a node that must prepare on the main thread
-    // moves to the main thread's list and is prepared there now.
+    // The workers' walks are done before any script method runs: a script
+    // may reach into the graphs they prepare.
+    RunForEach(PrepareBindingJob, &jobs, uint32_t(jobList.size()), kPreparesPerBlock);
+    // A binding whose job walk stopped before a node that must prepare on
+    // the main thread moves to the main thread's list and is finished here,
+    // before any script runs, so its walk meets the graph as the job left it.
+    DirectorArray<PlayableBinding>& mainList = m_PrepareOnMainThread[stage];
     for (size_t i = 0; i < jobList.size();)
     {
-        if (jobList[i].topologyChangedInJob)
-        {
-            PlayableBinding& changed = jobList[i];
-            changed.topologyChangedInJob = false;
-            changed.player->OnGraphTopologyChanged(changed.graph->frame, changed.root, changed.port);
-            continue;  // the player may have changed the lists
-        }
         if (!jobList[i].needsMainThread)
         {
             ++i;
@@ -478,7 +457,29 @@ void DirectorManager::ExecuteStage(int stage)
         binding.needsMainThread = false;
         binding.graph->frame.jobSafe = 0;
         PrepareBinding(binding, false);
-        m_PrepareOnMainThread[stage].push_back(binding);
+        binding.preparedThisStage = true;
+        mainList.push_back(binding);
+    }
+    // By index: a script's PrepareFrame may play another graph.
+    for (size_t i = 0; i < mainList.size(); ++i)
+        if (!mainList[i].preparedThisStage)
+            PrepareBinding(mainList[i], false);
+    // Also on entries a script's change of the list moved below the index.
+    for (PlayableBinding& binding : mainList)
+        binding.preparedThisStage = false;
+
+    // The players of job-prepared graphs hear of their new topologies here.
+    for (size_t i = 0; i < jobList.size();)
+    {
+        if (!jobList[i].topologyChangedInJob)
+        {
+            ++i;
+            continue;
+        }
+        PlayableBinding& changed = jobList[i];
+        changed.topologyChangedInJob = false;
+        changed.player->OnGraphTopologyChanged(changed.graph->frame, changed.root, changed.port);
+        // The player may have changed the lists: the same index is looked at again.
     }
 
     // Each with a copy of its list: what the callback runs may play or stop graphs.
@@ -493,21 +494,15 @@ void DirectorManager::ExecuteStage(int stage)
 void DirectorManager::PrepareBinding(PlayableBinding& binding, bool inJob)
 {
     FrameData& frame = binding.graph->frame;
-    if (inJob)
-    {
-        PlayableTraverser check(directormanager::VisitNothing, true, true);
-        check.TraverseFrom(&frame, binding.root, nullptr, 0, nullptr);
-        if (check.StoppedAtMainThreadNode())
-        {
-            binding.needsMainThread = true;
-            return;
-        }
-    }
     PlayableTraverser prepare(PlayableTraverser::PrepareVisit, true, inJob);
+    // The nodes a job walk prepared before it stopped are not prepared again.
+    prepare.SkipFirstVisits(binding.visitsInJob);
+    binding.visitsInJob = 0;
     prepare.TraverseFrom(&frame, binding.root, nullptr, 0, nullptr);
     if (prepare.StoppedAtMainThreadNode())
     {
         binding.needsMainThread = true;
+        binding.visitsInJob = prepare.GetVisitCount();
         return;
     }
     if (prepare.GetTopologyHash() == binding.topologyHash)

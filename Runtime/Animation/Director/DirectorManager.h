@@ -15,9 +15,11 @@
 //   coroutines), 27 stage 4 (after the legacy animation), 24 stage 5 (after
 //   LateUpdate), 29 stage 6 (late in the frame).
 // A stage run first retires what was queued, then prepares its bindings
-// (the job list on workers, then the main thread's list, so no script runs
-// beside a worker's walk; players hear of changed topologies on the main
-// thread) and calls its stage callbacks in creation order.
+// (the job list on workers; a job walk that stopped before a node that must
+// prepare on the main thread is finished there, its binding moving to the
+// main thread's list; then the main thread's list, so no script runs beside
+// a worker's walk; players hear of changed topologies on the main thread)
+// and calls its stage callbacks in creation order.
 //
 // Created and destroyed by the engine's init and clean-up registry. It runs
 // the destruction of script playables when scenes are unloaded (global
@@ -25,7 +27,7 @@
 //
 // Threading: every function runs on the main thread, except that the clock
 // advances and the job-list prepare walks run on the job scheduler's
-// workers, one graph or binding per job, always waited for before the
+// workers, a block of graphs or bindings per job, always waited for before the
 // calling hook returns; the queues may be pushed from any thread.
 #include <cstdint>
 #include <map>
@@ -53,6 +55,8 @@ struct PlayableBinding
     uint64_t topologyHash = 0;  // of the root's last prepare walk (prepare lists only)
     bool needsMainThread = false;  // a job walk met a node that must prepare on the main thread
     bool topologyChangedInJob = false;  // a job walk found a new topology: the player hears on the main thread
+    bool preparedThisStage = false;  // moved to the main thread's list with its walk finished this stage
+    uint32_t visitsInJob = 0;  // nodes a job walk prepared before it stopped; the walk that finishes skips them
 };
 
 typedef DirectorArray<PlayableBinding> PlayableBindingList;
@@ -135,10 +139,12 @@ public:
     void PrepareFixedStep();
     void ExecuteStage(int stage);
     // One prepare walk from the binding's root; a changed topology hash sets
-    // the frame's topology bit and tells the player. `inJob`: when a node
-    // must prepare on the main thread the binding is marked and nothing is
-    // prepared (so no node is prepared twice); the player's notification
-    // is left to the main thread (the binding is marked for it).
+    // the frame's topology bit and tells the player. `inJob`: the walk stops
+    // before the first node that must prepare on the main thread and the
+    // binding is marked with the nodes prepared so far, which the main
+    // thread's walk that finishes the graph skips (so no node is prepared
+    // twice, and in the order of one walk); the player's notification is
+    // left to the main thread (the binding is marked for it).
     void PrepareBinding(PlayableBinding& binding, bool inJob);
 
     PlayableNodePool& GetNodePool() { return m_Pool; }

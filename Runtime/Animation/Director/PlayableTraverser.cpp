@@ -32,6 +32,7 @@ void PlayableTraverser::Traverse(void* context, Playable* playable, Playable* pa
         m_Hash = 0;
         m_JobSafe = true;
         m_Stopped = false;
+        m_Visits = 0;
     }
     if (m_JobSafe && !playable->CanPrepareInJob())
     {
@@ -43,7 +44,15 @@ void PlayableTraverser::Traverse(void* context, Playable* playable, Playable* pa
         }
     }
     if (weight > 0.0f)
-        m_Visit(context, *playable, parent, player, port, extra);
+    {
+        if (m_SkipVisits > 0)
+            --m_SkipVisits;
+        else
+        {
+            m_Visit(context, *playable, parent, player, port, extra);
+            ++m_Visits;
+        }
+    }
 
     const PlayableNode* node = playable->GetNode();
     for (uint32_t k = 0; k < node->inputCount && !m_Stopped; ++k)

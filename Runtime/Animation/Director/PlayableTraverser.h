@@ -11,7 +11,8 @@
 // port along the walked paths; any change signals a changed graph) and
 // whether every node reached may prepare in a job. A walk that runs in a job
 // stops before the first node that cannot, so no script method ever runs on
-// a worker; the caller then prepares the graph on the main thread.
+// a worker; the caller then finishes the graph on the main thread with a
+// walk that skips the nodes the stopped walk visited.
 //
 // Threading: a walk belongs to one thread; the director runs the prepare
 // walks of job-safe graphs on workers.
@@ -36,6 +37,11 @@ public:
     void Traverse(void* context, Playable* playable, Playable* parent, DirectorPlayer* player, int port, void* extra,
                   float weight);
 
+    // The next walk does not visit the first `count` nodes it would (they
+    // were visited by a walk that stopped early over the same graph).
+    void SkipFirstVisits(uint32_t count) { m_SkipVisits = count; }
+    // Nodes visited by the last walk (skipped ones not counted).
+    uint32_t GetVisitCount() const { return m_Visits; }
     uint64_t GetTopologyHash() const { return m_Hash; }
     bool CanPrepareInJob() const { return m_JobSafe; }
     // The walk met a node that must prepare on the main thread and stopped there.
@@ -52,4 +58,6 @@ private:
     bool m_FollowPlayingInputs;
     bool m_StopAtMainThreadNodes;
     bool m_Stopped = false;
+    uint32_t m_SkipVisits = 0;
+    uint32_t m_Visits = 0;
 };

@@ -279,7 +279,8 @@ void AnimationClipPlayable::CollectAnimationClips(std::vector<const AnimationCli
     AnimationPlayable::CollectAnimationClips(clips);
 }
 
-void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight)
+void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
+                                                   std::vector<AnimatorControllerPlayable*>* controllers)
 {
     if (m_Parameters.clip && !m_Parameters.clip->m_Events.empty())
     {
@@ -304,7 +305,7 @@ void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationClipEven
         }
         events.push_back(info);
     }
-    AnimationPlayable::CollectAnimationEvents(events, weight);
+    AnimationPlayable::CollectAnimationEvents(events, weight, controllers);
 }
 
 Object* AnimationClipPlayable::GetAsset() const

@@ -43,7 +43,8 @@ public:
     void ProcessAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                           torvane::PlayableEvalOutput& output) override;
     void CollectAnimationClips(std::vector<const AnimationClip*>& clips) override;
-    void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight) override;
+    void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
+                                std::vector<AnimatorControllerPlayable*>* controllers = nullptr) override;
     Object* GetAsset() const override;
     void SetEventFlags(UInt32 flags) override { m_EventFlags = flags; }
 

@@ -81,11 +81,12 @@ void AnimationPlayable::OnBindingsRebuilt(const AnimationEvaluationConstant& con
             child->OnBindingsRebuilt(constant, reference);
 }
 
-void AnimationPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight)
+void AnimationPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
+                                               std::vector<AnimatorControllerPlayable*>* controllers)
 {
     for (int port = 0; port < GetInputCount(); ++port)
         if (AnimationPlayable* child = GetAnimationInput(port))
-            child->CollectAnimationEvents(events, weight * GetInputWeight(port));
+            child->CollectAnimationEvents(events, weight * GetInputWeight(port), controllers);
 }
 
 void AnimationPlayable::CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables)

@@ -100,7 +100,11 @@ public:
     virtual void CollectAnimationClips(std::vector<const AnimationClip*>& clips);
     virtual void OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
                                    const torvane::PlayableEvalOutput* reference);
-    virtual void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight);
+    // The events of the clips below, each at its path's weight; with
+    // `controllers`, the controller playables met are appended as
+    // CollectControllerPlayables would, so that one walk gives both.
+    virtual void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
+                                        std::vector<AnimatorControllerPlayable*>* controllers = nullptr);
     virtual void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables);
     virtual void CreateStateMachineBehaviours(Object* owner);
     virtual void DestroyStateMachineBehaviours();

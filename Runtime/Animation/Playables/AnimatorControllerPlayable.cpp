@@ -453,6 +453,14 @@ void AnimatorControllerPlayable::CollectControllerPlayables(std::vector<Animator
     AnimationPlayable::CollectControllerPlayables(playables);
 }
 
+void AnimatorControllerPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
+                                                        std::vector<AnimatorControllerPlayable*>* controllers)
+{
+    if (controllers != nullptr)
+        controllers->push_back(this);
+    AnimationPlayable::CollectAnimationEvents(events, weight, controllers);
+}
+
 void AnimatorControllerPlayable::RegisterUsers(ObjectUserList& users)
 {
     if (m_Controller)

@@ -66,6 +66,8 @@ public:
     void OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
                            const torvane::PlayableEvalOutput* reference) override;
     void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables) override;
+    void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
+                                std::vector<AnimatorControllerPlayable*>* controllers = nullptr) override;
     Object* GetAsset() const override;
     void RegisterUsers(ObjectUserList& users) override;
     void DestroyWithAllocator(torvane::memory::Allocator& allocator) override;

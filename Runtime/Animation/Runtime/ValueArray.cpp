@@ -275,6 +275,15 @@ void AndValueArrayMask(ValueArrayMask& target, const ValueArrayMask& source)
     });
 }
 
+bool IsValueArrayMaskFull(const ValueArrayMask& mask)
+{
+    bool full = true;
+    ForEachMaskedKind(mask, mask, [&full](const OffsetPtrArray<bool>& array, const OffsetPtrArray<bool>&) {
+        full = full && std::all_of(array.begin(), array.end(), [](bool flag) { return flag; });
+    });
+    return full;
+}
+
 void InvertValueArrayMask(ValueArrayMask& mask)
 {
     ForEachMaskedKind(mask, mask, [](OffsetPtrArray<bool>& array, OffsetPtrArray<bool>&) {

@@ -139,6 +139,9 @@ void ClearValueArrayMask(ValueArrayMask& mask);
 void CopyValueArrayMask(ValueArrayMask& target, const ValueArrayMask& source);
 void AndValueArrayMask(ValueArrayMask& target, const ValueArrayMask& source);
 void InvertValueArrayMask(ValueArrayMask& mask);
+// Whether every int, float, position, quaternion and scale flag is set (an
+// intersection with such a mask changes nothing).
+bool IsValueArrayMaskFull(const ValueArrayMask& mask);
 
 // Weights with every entry 0; null when the allocator gives nothing.
 ValueArrayWeights* CreateValueArrayWeights(const ValueArrayConstant& constant, memory::Allocator& allocator);

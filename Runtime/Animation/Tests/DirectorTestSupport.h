@@ -20,6 +20,8 @@ public:
     void PrepareFrame(FrameData& frame, Playable* parent) override
     {
         ++prepares;
+        if (prepareOrder != nullptr)
+            prepareOrder->push_back(this);
         if (!Thread::CurrentThreadIsMainThread())
             preparedOffMainThread = true;
         lastPrepareTime = frame.time;
@@ -42,6 +44,7 @@ public:
     double lastPrepareTime = -1.0;
     double lastSetTime = -1.0;
     DirectorPlayer* lastPlayer = nullptr;
+    std::vector<const RecordingPlayable*>* prepareOrder = nullptr;  // shared by the nodes of one graph
 };
 
 // A player with a chosen time update mode and stage that counts its

@@ -319,30 +319,34 @@ TEST_P(DirectorStageTest, ADestroyedRootLeavesItsGraph)
 
 // A graph prepared in jobs that gains a node which must prepare on the main
 // thread is moved to the main thread's list; the node is never prepared on
-// a worker.
+// a worker, and every node is prepared once a frame in the order of one walk,
+// also in the frame the job walk stopped before it.
 TEST_P(DirectorStageTest, AJobWalkLeavesMainThreadNodesToTheMainThread)
 {
-    RecordingPlayable root, late;
+    RecordingPlayable root, before, late, after;
     late.jobSafe = false;
+    std::vector<const RecordingPlayable*> order;
+    for (RecordingPlayable* node : {&root, &before, &late, &after})
+        node->prepareOrder = &order;
     RecordingPlayer& player = NewPlayer();
     player.Play(&root, nullptr);
     DirectorManager& director = GetDirectorManager();
     ASSERT_TRUE(Contains(director.GetPrepareInJobList(2), player));
-    ASSERT_TRUE(ConnectPlayables(&late, &root, 0, -1));
-    const int rootPrepares = root.prepares;
+    for (RecordingPlayable* input : {&before, &late, &after})
+        ASSERT_TRUE(ConnectPlayables(input, &root, 0, -1));
     for (int frame = 0; frame < 3; ++frame)
     {
+        order.clear();
         m_Clock.Tick(0.02);
         director.PrepareFixedFrame();
         director.ExecuteStage(2);
-        EXPECT_EQ(root.prepares, rootPrepares + frame + 1);  // once a frame, also when the job walk gave up
-        EXPECT_EQ(late.prepares, frame + 1);
+        EXPECT_EQ((std::vector<const RecordingPlayable*>{&root, &before, &late, &after}), order) << "frame " << frame;
         EXPECT_FALSE(late.preparedOffMainThread);
         EXPECT_FALSE(Contains(director.GetPrepareInJobList(2), player));
         EXPECT_TRUE(Contains(director.GetPrepareOnMainThreadList(2), player));
     }
     EXPECT_EQ(player.GetGraphState()->frame.jobSafe, 0);
-    EXPECT_EQ(player.topologyChanges, 1);  // the node joined once
+    EXPECT_EQ(player.topologyChanges, 1);  // the nodes joined once
     EXPECT_EQ(late.processes, 3);
 }
 

@@ -185,6 +185,18 @@ TEST_F(ValueArrayTest, MaskOperations)
     EXPECT_EQ(flags(*mask), flags(*other));
     ClearValueArrayMask(*mask);
     EXPECT_EQ(flags(*mask), std::vector<bool>(5, false));
+
+    // Full only with every flag of every kind set.
+    EXPECT_FALSE(IsValueArrayMaskFull(*mask));
+    for (int kind = 0; kind < 5; ++kind)
+    {
+        SetValueArrayMask(*mask, true);
+        EXPECT_TRUE(IsValueArrayMaskFull(*mask));
+        OffsetPtrArray<bool>* arrays[] = {&mask->m_IntValues, &mask->m_FloatValues, &mask->m_PositionValues,
+                                          &mask->m_QuaternionValues, &mask->m_ScaleValues};
+        (*arrays[kind])[0] = false;
+        EXPECT_FALSE(IsValueArrayMaskFull(*mask)) << "kind " << kind;
+    }
 }
 
 TEST_F(ValueArrayTest, ConstantsMadeAtRunTime)

@@ -1283,6 +1283,48 @@ void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t coun
   SyncJobFence(fence);
 }
 
+namespace jobblocks
+{
+// One loop shared by a few jobs: each claims the next block of indices
+// until none is left, so a thread held up elsewhere delays at most the one
+// block it holds while the others take the rest.
+struct ClaimedLoop
+{
+  JobForEachFunc function;
+  void* userData;
+  int32_t count;
+  int32_t blockSize;  // indices, >= 1
+  alignas(64) volatile int32_t next = 0;  // the first unclaimed index
+};
+
+void RunClaimedBlocks(void* userData, uint32_t)
+{
+  ClaimedLoop& loop = *static_cast<ClaimedLoop*>(userData);
+  for (;;)
+  {
+    const int32_t start = AtomicAdd(&loop.next, loop.blockSize) - loop.blockSize;
+    if (start >= loop.count)
+      return;
+    const int32_t end = std::min(start + loop.blockSize, loop.count);
+    for (int32_t i = start; i < end; ++i)
+      loop.function(loop.userData, uint32_t(i));
+  }
+}
+} // namespace jobblocks
+
+void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
+                                  int32_t flags)
+{
+  if (count == 0)
+    return;
+  jobblocks::ClaimedLoop loop{function, userData, int32_t(std::min<uint32_t>(count, INT32_MAX / 2)),
+                              int32_t(std::clamp<uint32_t>(blockSize, 1, INT32_MAX / 2))};
+  // One job per thread that can join in, fewer for short loops.
+  const uint32_t blocks = uint32_t((loop.count + loop.blockSize - 1) / loop.blockSize);
+  const uint32_t jobs = std::min(blocks, uint32_t(GetJobWorkerThreadCount()) + 1);
+  RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, jobs, 1, flags);
+}
+
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,
                                const JobFence& dependsOn, JobFunc combine, int32_t flags)
 {

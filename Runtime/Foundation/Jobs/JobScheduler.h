@@ -236,6 +236,14 @@ void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* u
 // in index order. count 0 does nothing.
 void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t minimumForJobs = 1,
                           int32_t flags = 0);
+// As RunJobForEachAndWait for loops of many short indices: one job per
+// thread that can join in (workers + 1, fewer for short loops), each
+// claiming the next block of blockSize indices until none is left and
+// running a block in index order; so a loop costs a few jobs, not one job
+// per index, and a thread held up delays only the block it holds. Without
+// workers the calling thread runs every index in order.
+void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
+                                  int32_t flags = 0);
 
 // Runs at most one group of the engine scheduler's main-thread queue.
 bool ExecuteMainThreadJobs();

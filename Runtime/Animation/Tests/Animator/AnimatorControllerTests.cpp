@@ -157,6 +157,30 @@ protected:
     Animator* animator = nullptr;
 };
 
+// The evaluation job's one walk finds the events and the controller
+// playables the two separate walks find, in their order.
+TEST_F(AnimatorControllerTest, OneWalkGivesTheEventsAndControllerPlayablesOfTwo)
+{
+    BindController();
+    idle->m_Events.push_back(AnimationEvent{});
+    Frame(0.0f);
+    Frame(0.1f);
+    AnimationPlayable& graphRoot = *animator->GetRootPlayable();
+    std::vector<AnimationClipEventInfo> apart, together;
+    std::vector<AnimatorControllerPlayable*> controllersApart, controllersTogether;
+    graphRoot.CollectAnimationEvents(apart, 1.0f);
+    graphRoot.CollectControllerPlayables(controllersApart);
+    graphRoot.CollectAnimationEvents(together, 1.0f, &controllersTogether);
+    EXPECT_EQ(controllersApart, (std::vector<AnimatorControllerPlayable*>{animator->GetControllerPlayable()}));
+    EXPECT_EQ(controllersTogether, controllersApart);
+    ASSERT_EQ(apart.size(), 1u);  // Idle's clip
+    ASSERT_EQ(together.size(), apart.size());
+    EXPECT_EQ(together[0].clip, apart[0].clip);
+    EXPECT_EQ(together[0].time, apart[0].time);
+    EXPECT_EQ(together[0].previousTime, apart[0].previousTime);
+    EXPECT_EQ(together[0].weight, apart[0].weight);
+}
+
 TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFrame)
 {
     BindController();
@@ -175,10 +199,12 @@ TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFram
     EXPECT_FALSE(constant.humanoid);
     ASSERT_NE(animator->GetClipSetMemory(), nullptr);
     EXPECT_EQ(animator->GetClipSetMemory()->clipCount, 2u);
-    // The layer takes its value mask from the set and, having no skeleton mask, the root motion.
+    // Having no skeleton mask, the layer takes the root motion, and its value
+    // mask in the set keeps every value, so the layer does without one.
     const AnimationLayerInfo& layer = animator->GetControllerPlayable()->GetLayerMixer()->GetLayer(0);
     ASSERT_NE(constant.clipSet->layerMasks, nullptr);
-    EXPECT_EQ(layer.valueMask, constant.clipSet->layerMasks[0]);
+    EXPECT_TRUE(torvane::IsValueArrayMaskFull(*constant.clipSet->layerMasks[0]));
+    EXPECT_EQ(layer.valueMask, nullptr);
     EXPECT_TRUE(layer.takeRootMotion);
     EXPECT_EQ(layer.humanMask, nullptr);
 

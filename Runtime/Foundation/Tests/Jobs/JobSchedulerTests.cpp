@@ -124,6 +124,30 @@ TEST_P(JobSchedulerTest, RunForEachAndWaitRunsEveryIndexOnceBeforeReturning)
   EXPECT_TRUE(none.order.empty());
 }
 
+TEST_P(JobSchedulerTest, BlockedForEachRunsEveryIndexOnce)
+{
+  struct Case
+  {
+    uint32_t count;
+    uint32_t blockSize;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{5, 64}, Case{1000, 1}, Case{1000, 16}, Case{3, 0}})
+  {
+    ForEachRecord record(c.count);
+    RunJobForEachInBlocksAndWait(&HitIndex, &record, c.count, c.blockSize);
+    for (size_t i = 0; i < record.hits.size(); ++i)
+      ASSERT_EQ(1, record.hits[i].load()) << c.count << " indices, index " << i;
+  }
+  // Without workers the one block runs on the calling thread, in order.
+  if (GetParam() == 0)
+  {
+    ForEachOrderRecord order;
+    RunJobForEachInBlocksAndWait(&RecordForEachOrder, &order, 4, 1);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3}), order.order);
+    EXPECT_TRUE(order.allOnCaller);
+  }
+}
+
 TEST_P(JobSchedulerTest, EmptyGroupsScheduleNothing)
 {
   ForEachRecord record(0);

@@ -82,6 +82,27 @@ void ContactReporter::CollectPoints(const btPersistentManifold& manifold, const 
     }
 }
 
+void ContactReporter::ReportingPairs::add(const Key& key, uint16_t pairFlags)
+{
+    if (m_Index.emplace(key, m_Entries.size()).second)
+        m_Entries.push_back({key, pairFlags});
+}
+
+void ContactReporter::ReportingPairs::erase(const Key& key)
+{
+    const auto found = m_Index.find(key);
+    if (found == m_Index.end())
+        return;
+    const size_t place = found->second;
+    m_Index.erase(found);
+    if (place + 1 != m_Entries.size())
+    {
+        m_Entries[place] = m_Entries.back();
+        m_Index[m_Entries[place].key] = place;
+    }
+    m_Entries.pop_back();
+}
+
 void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, const ReportingPairs& pairs)
 {
     m_Current.clear();
@@ -98,7 +119,7 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         uint16_t pairFlags;
     };
     std::vector<CompoundPair> compoundPairs;
-    for (const auto& [key, pairFlags] : pairs)
+    for (const auto& [key, pairFlags] : pairs.entries())
     {
         Shape& first = const_cast<Shape&>(*key.first);
         Shape& second = const_cast<Shape&>(*key.second);

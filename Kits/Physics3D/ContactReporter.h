@@ -35,8 +35,26 @@ public:
             return a * 0x9E3779B97F4A7C15ull ^ (b + (a << 6) + (a >> 2));
         }
     };
-    // The pairs to read, with their pair flags.
-    using ReportingPairs = std::unordered_map<Key, uint16_t, KeyHash>;
+    // The pairs to read, with their pair flags: packed, since every step
+    // reads them all, and indexed by pair for adding and forgetting one.
+    // Their order is not kept (Collect sorts what it finds).
+    class ReportingPairs
+    {
+    public:
+        struct Entry
+        {
+            Key key;
+            uint16_t pairFlags;
+        };
+        // A pair already there keeps its flags.
+        void add(const Key& key, uint16_t pairFlags);
+        void erase(const Key& key);
+        const std::vector<Entry>& entries() const { return m_Entries; }
+
+    private:
+        std::vector<Entry> m_Entries;
+        std::unordered_map<Key, size_t, KeyHash> m_Index;  // key -> its place in m_Entries
+    };
 
     // Reads the manifolds of the reporting pairs after the step that just ended.
     void Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, const ReportingPairs& pairs);

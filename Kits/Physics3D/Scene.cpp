@@ -374,7 +374,7 @@ void Scene::addActor(RigidActor& actor)
     m_Actors.push_back(&actor);
     addToWorld(actor);
     if (actor.getType() == kActorTypeDynamic)
-        m_Sleeping.emplace_back(&actor, static_cast<RigidDynamic&>(actor).isSleeping());
+        m_Sleeping.push_back({&actor, &actor.bulletObject(), static_cast<RigidDynamic&>(actor).isSleeping()});
     for (Joint* joint : actor.joints())
         joint->actorSceneChanged();
 }
@@ -449,7 +449,7 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
         joint->actorSceneChanged();
     removeFromWorld(actor);
     m_Reporter.ActorRemoved(actor);
-    std::erase_if(m_Sleeping, [&actor](const auto& entry) { return entry.first == &actor; });
+    std::erase_if(m_Sleeping, [&actor](const SleepState& entry) { return entry.actor == &actor; });
     if (wakeOnLostTouch)
         for (RigidActor* other : m_Actors)
             if (other->getType() == kActorTypeDynamic)
@@ -546,7 +546,7 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
     first.m_MetPairs.push_back({&second, entry.filterFlags, entry.pairFlags, reports});
     second.m_MetBy.push_back(&first);
     if (reports)
-        m_ReportingPairs.emplace(ContactReporter::Key(&first, &second), entry.pairFlags);
+        m_ReportingPairs.add(ContactReporter::Key(&first, &second), entry.pairFlags);
     if (entry.filterFlags != kFilterSuppress && !(entry.pairFlags & kPairSolveContact) && !first.isTrigger() &&
         !second.isTrigger())
         m_HasUnsolvedSolidPairs = true;
@@ -666,12 +666,12 @@ void Scene::reportEvents()
     m_Reporter.Collect(m_World->dispatcher, *m_World->world.getPairCache(), m_ReportingPairs);
     m_Reporter.Report(m_EventCallback);
     std::vector<RigidActor*> woken, fellAsleep;
-    for (auto& [actor, sleeping] : m_Sleeping)
+    for (SleepState& entry : m_Sleeping)
     {
-        const bool now = static_cast<const RigidDynamic*>(actor)->isSleeping();
-        if (now != sleeping)
-            (now ? fellAsleep : woken).push_back(const_cast<RigidActor*>(actor));
-        sleeping = now;
+        const bool now = entry.object->getActivationState() == ISLAND_SLEEPING;
+        if (now != entry.sleeping)
+            (now ? fellAsleep : woken).push_back(entry.actor);
+        entry.sleeping = now;
     }
     if (!m_EventCallback)
         return;

@@ -29,6 +29,7 @@
 #include "Kits/Physics3D/SimulationEvents.h"
 
 class btActionInterface;
+class btCollisionObject;
 class btDiscreteDynamicsWorld;
 class btTypedConstraint;
 
@@ -161,8 +162,16 @@ private:
     std::vector<Joint*> m_BrokenJoints;  // broke in the last step, reported at fetch
     SimulationEventCallback* m_EventCallback = nullptr;
     ContactReporter m_Reporter;
-    // Dynamic actors and whether each slept after the last step, in the order they joined.
-    std::vector<std::pair<const RigidActor*, bool>> m_Sleeping;
+    // Dynamic actors and whether each slept after the last step, in the order
+    // they joined. Each keeps its Bullet object (an actor's for its whole
+    // life) beside it, so the scan after each step reads no actor.
+    struct SleepState
+    {
+        RigidActor* actor;
+        const btCollisionObject* object;
+        bool sleeping;
+    };
+    std::vector<SleepState> m_Sleeping;
     // The met pairs whose touches are reported: the only ones read after a step.
     ContactReporter::ReportingPairs m_ReportingPairs;
     bool m_HasUnsolvedSolidPairs = false;

@@ -563,15 +563,16 @@ void GameObject::SetTag(uint16_t tag)
         UpdateActiveListMembership();
 }
 
-void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data)
+void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data, const Component* except)
 {
     const MessageHandler& handler = GetMessageHandler();
     // The count is re-read each step: handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         int classID = m_Component[i].classID;
-        if (handler.HasMessageCallback(classID, message.messageID) && m_Component[i].component)
-            handler.HandleMessage(m_Component[i].component, classID, message.messageID, data);
+        Component* component = m_Component[i].component;
+        if (handler.HasMessageCallback(classID, message.messageID) && component && component != except)
+            handler.HandleMessage(component, classID, message.messageID, data);
     }
 }
 

@@ -116,7 +116,9 @@ public:
     void SetLayer(unsigned layer);
     uint16_t GetTag() const { return m_Tag; }
     void SetTag(uint16_t tag);
-    void SendMessage(const MessageIdentifier& message, MessageData& data);
+    // Tells every component that handles the message, in component order;
+    // `except`, when given, is not told (it made the change itself).
+    void SendMessage(const MessageIdentifier& message, MessageData& data, const Component* except = nullptr);
     bool CanHandleMessage(const MessageIdentifier& message);
     unsigned GetSupportedMessages() const { return m_SupportedMessages; }
     void UpdateSupportedMessages();

@@ -136,7 +136,11 @@ void PhysicsManager::WriteBackPoses()
                 if (!body.GetPoseFollowsTransform())
                 {
                     const physics3d::Pose pose = actor->getGlobalPose();
-                    body.GetTransform().SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q));
+                    // An awake dynamic body ignores the change it made itself
+                    // while the step writes poses back, so it is not told; a
+                    // kinematic one takes the written pose as its target.
+                    const Kyvex::Component* source = body.GetIsKinematic() ? nullptr : &body;
+                    body.GetTransform().SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q), source);
                     Kyvex::GameObject& gameObject = *body.GetGameObject();
                     if (gameObject.GetSupportedMessages() & kHandlesVelocityChange)
                     {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Kits/Physics3D/ContactReporter.h"
 #include "Kits/Physics3D/SimulationEvents.h"
 #include "Kits/Physics3D/Tests/KitFixture.h"
 
@@ -224,6 +225,32 @@ TEST_F(SimulationEventTest, WakeAndSleepAreReported)
     box->addForce({0, 100, 0}, kImpulse);
     Step(1);
     EXPECT_EQ(1, log.wakes);
+}
+
+// Forgetting a pair moves the last one into its place: that one must still
+// be found, by key, when it goes in turn.
+TEST(ReportingPairsTest, PairsAreForgottenByKeyWhateverTheirPlace)
+{
+    // Keys are only compared and hashed: three distinct addresses do.
+    static const char cells[3] = {};
+    auto shape = [](int i) { return reinterpret_cast<const Shape*>(&cells[i]); };
+    const ContactReporter::Key a(shape(0), shape(1)), b(shape(0), shape(2)), c(shape(1), shape(2));
+    ContactReporter::ReportingPairs pairs;
+    pairs.add(a, 1);
+    pairs.add(b, 2);
+    pairs.add(c, 3);
+    pairs.add(a, 9);  // a pair already there keeps its flags
+    pairs.erase(a);
+    pairs.erase(c);
+    pairs.erase(a);  // gone already: nothing happens
+    ASSERT_EQ(1u, pairs.entries().size());
+    EXPECT_EQ(b, pairs.entries()[0].key);
+    EXPECT_EQ(2, pairs.entries()[0].pairFlags);
+    pairs.add(a, 4);
+    pairs.erase(b);
+    ASSERT_EQ(1u, pairs.entries().size());
+    EXPECT_EQ(a, pairs.entries()[0].key);
+    EXPECT_EQ(4, pairs.entries()[0].pairFlags);
 }
 } // namespace
 } // namespace physics3d::testing

@@ -798,11 +798,11 @@ int Transform::GetWorldScaleMatrix(Matrix4x4f& out) const
     return type;
 }
 
-void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation, const Kyvex::Component* source)
 {
     SetPositionWithoutNotification(position);
     m_LocalRotation = NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
-    SendTransformChanged(kPositionAndRotationChanged);
+    SendTransformChanged(kPositionAndRotationChanged, source);
 }
 
 Vector3f Transform::TransformDirection(const Vector3f& direction) const
@@ -1018,12 +1018,14 @@ void Transform::ForEachInSubtree(unsigned inherited, Visit visit)
     }
 }
 
-void Transform::SendTransformChanged(unsigned mask)
+void Transform::SendTransformChanged(unsigned mask, const Kyvex::Component* source)
 {
-    ForEachInSubtree(mask, [](Transform& transform, unsigned inherited) { return transform.NotifyTransformChanged(inherited); });
+    ForEachInSubtree(mask, [this, source](Transform& transform, unsigned inherited) {
+        return transform.NotifyTransformChanged(inherited, &transform == this ? source : nullptr);
+    });
 }
 
-unsigned Transform::NotifyTransformChanged(unsigned mask)
+unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component* source)
 {
     unsigned combined = m_PendingChanges | mask;
     unsigned childMask = combined | kChangedThroughAncestor | kPositionChanged;
@@ -1038,7 +1040,7 @@ unsigned Transform::NotifyTransformChanged(unsigned mask)
         if (m_HasTransformChangedListener)
         {
             MessageData data = MessageData::Int(int(delivered));
-            gameObject->SendMessage(kOnTransformChanged, data);
+            gameObject->SendMessage(kOnTransformChanged, data, source);
         }
         if (delivered & (kParentChanged | kSiblingOrderChanged))
         {

@@ -192,8 +192,11 @@ public:
     // when the chain has no scale. Answers the TransformType.
     int GetWorldScaleMatrix(Matrix4x4f& out) const;
     // Sets the world pose (rotation normalised, a short one the identity)
-    // and always announces it, with mask 3.
-    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation);
+    // and always announces it, with mask 3. `source`, when given, is the
+    // component of this game object that made the change and already knows
+    // it: it alone is not told; the other components and every descendant are.
+    void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation,
+                                const Kyvex::Component* source = nullptr);
     // Turns around a world axis by `angle` radians; an axis whose local
     // form has a squared length of 1e-5 or less changes nothing.
     void RotateAround(const Vector3f& worldAxis, float angle);
@@ -222,8 +225,9 @@ public:
     // ancestor the path starts at the topmost transform, included.
     std::string CalculateTransformPath(const Transform* root) const;
 
-    // Announces a change of this transform and its subtree.
-    void SendTransformChanged(unsigned mask);
+    // Announces a change of this transform and its subtree; `source` (a
+    // component of this game object, or null) is not told.
+    void SendTransformChanged(unsigned mask, const Kyvex::Component* source = nullptr);
     // Sends a message to this game object and every descendant's, depth first.
     void SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data);
 
@@ -260,7 +264,7 @@ private:
     void BreakParentCycle();
     void RepairChildList();
     // Announces a change to this transform alone; answers the mask for its children.
-    unsigned NotifyTransformChanged(unsigned mask);
+    unsigned NotifyTransformChanged(unsigned mask, const Kyvex::Component* source = nullptr);
     // Calls visit(transform, inherited) on this transform and every
     // descendant, parents before children, in child order, without
     // recursion; what a visit answers is what its children inherit. Child

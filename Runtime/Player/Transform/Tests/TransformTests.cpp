@@ -408,6 +408,33 @@ TEST_F(TransformTest, SettingTheSameValueSendsNothing)
     EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0, 0, 0, 2));
 }
 
+// The component that set the pose is not told of it; the game object's
+// other listeners and every descendant are, as without a source.
+TEST_F(TransformTest, ThePoseSourceAloneIsNotTold)
+{
+    TransformListener* source;
+    TransformListener* child;
+    Kyvex::GameObject& gameObject = Listened("Body", &source);
+    TransformListener& neighbour = Add<TransformListener>(gameObject);
+    Kyvex::GameObject& below = Listened("Child", &child);
+    SetParent(below, gameObject);
+    TransformOf(gameObject).SendTransformChanged(0);
+    for (TransformListener* listener : {source, &neighbour, child})
+        listener->received.clear();
+
+    TransformOf(gameObject).SetPositionAndRotation(Vector3f(1, 2, 3), Quaternionf::identity());
+    const std::vector<std::string> childHeard = Changes(*child);
+    ASSERT_EQ(1u, childHeard.size());
+    for (TransformListener* listener : {source, &neighbour, child})
+        listener->received.clear();
+
+    TransformOf(gameObject).SetPositionAndRotation(Vector3f(4, 5, 6), Quaternionf::identity(), source);
+    EXPECT_TRUE(Changes(*source).empty());
+    EXPECT_EQ(Changes(neighbour), std::vector<std::string>{"OnTransformChanged:3"});
+    EXPECT_EQ(Changes(*child), childHeard);
+    EXPECT_EQ(Vector3f(4, 5, 6), TransformOf(gameObject).GetPosition());
+}
+
 TEST_F(TransformTest, RotateAroundIgnoresAShortAxis)
 {
     TransformListener* listener;

@@ -62,6 +62,15 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
             cleanup(userData);
         return false;
     }
+    TimeManager* time = GetTimeManagerPtr();
+    if (mode == kNextFrameListMode && delay == 0.0f && repeatRate == 0.0f && time &&
+        (m_FrameCalls.empty() || time->GetFrameTime() >= m_FrameCalls.back().time))
+    {
+        // The common call, built in place at the end of the next-frame list.
+        m_FrameCalls.push_back(Record{time->GetFrameTime(), m_AddCount++, time->GetFrameCount() + 1, 0.0f, userData,
+                                      callback, cleanup, objectID, mode, m_TimeStamp, false});
+        return true;
+    }
     Clock clock = ReadClock();
     Record record;
     record.time = BaseTime(clock, mode) + double(delay);
@@ -279,6 +288,10 @@ void DelayedCallManager::Update(int mask)
         MarkSpent(current);
         RunInPass(record, clock.frameCount);
     }
+    // Every record before the next-frame list's walk position is spent.
+    const size_t walked = std::min(m_FrameNext, m_FrameCalls.size());
+    m_FrameCalls.erase(m_FrameCalls.begin(), m_FrameCalls.begin() + std::ptrdiff_t(walked));
+    m_FrameSpentCount -= walked;
     m_Next = kNoWalk;
     m_FrameNext = kNoWalk;
     Squeeze();

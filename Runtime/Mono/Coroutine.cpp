@@ -90,7 +90,10 @@ void Coroutine::Run(Coroutine* coroutine)
         bool more = false;
         const bool ok = MoveNext(coroutine, more);
         const int references = coroutine->refCount;
-        Release(coroutine);
+        if (references > 1)
+            --coroutine->refCount;  // Release's common case, without the call
+        else
+            Release(coroutine);
         if (references == 1 || !ok)
             return;
         if (!more)
@@ -126,7 +129,7 @@ Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
         return kWaits;
     if (current)
         return HandleYieldInstruction(coroutine, current);
-    Schedule(coroutine, kNextFrameMode, 0.0f);
+    ScheduleNextFrame(coroutine);
     return kWaits;
 }
 
@@ -134,6 +137,12 @@ void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
 {
     ++coroutine->refCount;
     GetDelayedCallManager().AddDelayedCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release, mode, delay, 0.0f);
+}
+
+void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
+{
+    ++coroutine->refCount;
+    GetDelayedCallManager().AddNextFrameCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release);
 }
 
 Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current)
@@ -174,7 +183,7 @@ Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, Scriptin
     {
         AsyncOperation* operation = FirstField<AsyncOperation*>(current);
         if (operation->IsDone())
-            Schedule(coroutine, kNextFrameMode, 0.0f);
+            ScheduleNextFrame(coroutine);
         else if (!operation->HasCompletionCallback())
         {
             ++coroutine->refCount;
@@ -187,11 +196,11 @@ Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, Scriptin
             LogMessage("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
                        "operation can only be yielded once.",
                        0, "", 0, kLogModeError, 0);
-            Schedule(coroutine, kNextFrameMode, 0.0f);
+            ScheduleNextFrame(coroutine);
         }
     }
     else
-        Schedule(coroutine, kNextFrameMode, 0.0f);
+        ScheduleNextFrame(coroutine);
     return kWaits;
 }
 

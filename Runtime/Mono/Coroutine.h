@@ -75,5 +75,6 @@ private:
     static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
     static void Schedule(Coroutine* coroutine, int mode, float delay);
+    static void ScheduleNextFrame(Coroutine* coroutine);  // the plain wait for the next frame
     static void Finish(Coroutine* coroutine);
 };

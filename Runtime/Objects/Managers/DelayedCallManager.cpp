@@ -62,13 +62,9 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
             cleanup(userData);
         return false;
     }
-    TimeManager* time = GetTimeManagerPtr();
-    if (mode == kNextFrameListMode && delay == 0.0f && repeatRate == 0.0f && time &&
-        (m_FrameCalls.empty() || time->GetFrameTime() >= m_FrameCalls.back().time))
+    if (mode == kNextFrameListMode && delay == 0.0f && repeatRate == 0.0f)
     {
-        // The common call, built in place at the end of the next-frame list.
-        m_FrameCalls.push_back(Record{time->GetFrameTime(), m_AddCount++, time->GetFrameCount() + 1, 0.0f, userData,
-                                      callback, cleanup, objectID, mode, m_TimeStamp, false});
+        AddNextFrameCall(callback, objectID, userData, cleanup);
         return true;
     }
     Clock clock = ReadClock();
@@ -85,6 +81,22 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.spent = false;
     Add(record);
     return true;
+}
+
+void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData,
+                                          DelayedCallCleanup cleanup)
+{
+    TimeManager* time = GetTimeManagerPtr();
+    const double now = time ? time->GetFrameTime() : 0.0;
+    Record record{now, 0, (time ? time->GetFrameCount() : 0) + 1, 0.0f, userData, callback, cleanup, objectID,
+                  kNextFrameListMode, m_TimeStamp, false};
+    if (!m_FrameCalls.empty() && now < m_FrameCalls.back().time)
+    {
+        Add(record);  // the frame clock went back: the sorted queue keeps the order
+        return;
+    }
+    record.order = m_AddCount++;
+    m_FrameCalls.push_back(record);
 }
 
 void DelayedCallManager::Add(Record& record)
@@ -272,7 +284,14 @@ void DelayedCallManager::Update(int mask)
             m_WalkOrder = current.order;
             current.spent = true;
             ++m_FrameSpentCount;
-            RunInPass(Record(current), clock.frameCount);
+            // Runs once: no repeat to queue. The fields are read before the
+            // call, which may grow the list.
+            void* userData = current.userData;
+            DelayedCallCleanup cleanup = current.cleanup;
+            if (Object* object = FindInInstanceIDMap(current.object))
+                current.callback(object, userData);
+            if (cleanup)
+                cleanup(userData);
             continue;
         }
         if (!queueDue)

@@ -57,6 +57,10 @@ public:
     // the repeat rate is not a finite number. A repeat rate of 0 runs once.
     bool AddDelayedCall(DelayedCallFunction callback, int objectID, void* userData, DelayedCallCleanup cleanup,
                         int mode, float delay, float repeatRate);
+    // AddDelayedCall(callback, objectID, userData, cleanup,
+    // kDelayedCallFrame | kDelayedCallWaitForNextFrame, 0, 0): runs once in
+    // the next frame's passes.
+    void AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData, DelayedCallCleanup cleanup);
     // Cancels the object's calls of `callback` (those the predicate accepts,
     // when one is given); each cancelled call runs its clean-up only.
     void CancelDelayedCall(int objectID, DelayedCallFunction callback, DelayedCallPredicate predicate,

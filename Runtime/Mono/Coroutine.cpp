@@ -42,17 +42,6 @@ int OwnerID(const Coroutine* coroutine)
 {
     return coroutine->owner ? coroutine->owner->GetInstanceID() : 0;
 }
-
-// An invocation of a parameterless method of the enumerator.
-ScriptingInvocationNoArgs EnumeratorInvocation(Coroutine* coroutine, ScriptingMethodPtr method,
-                                               const ScriptingMethodThunk& thunk)
-{
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.thunk = thunk;
-    invocation.target = coroutine->enumerator;
-    invocation.contextInstanceID = OwnerID(coroutine);
-    return invocation;
-}
 }
 
 Coroutine::Coroutine()
@@ -73,9 +62,8 @@ int Coroutine::GetLiveCount()
 // False when MoveNext threw (logged).
 bool Coroutine::MoveNext(Coroutine* coroutine, bool& more)
 {
-    ScriptingInvocationNoArgs invocation = EnumeratorInvocation(coroutine, coroutine->moveNext, coroutine->moveNextThunk);
     ScriptingExceptionPtr exception = nullptr;
-    more = invocation.InvokeBool(&exception);
+    more = coroutine->moveNextCall.InvokeBool(&exception);
     return exception == nullptr;
 }
 
@@ -121,10 +109,8 @@ void Coroutine::Finish(Coroutine* coroutine)
 
 Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
 {
-    ScriptingInvocationNoArgs invocation =
-        EnumeratorInvocation(coroutine, coroutine->getCurrent, coroutine->getCurrentThunk);
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr current = invocation.Invoke(&exception);
+    ScriptingObjectPtr current = coroutine->currentCall.Invoke(&exception);
     if (exception)
         return kWaits;
     if (current)

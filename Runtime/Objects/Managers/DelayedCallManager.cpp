@@ -248,8 +248,10 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
 
 void DelayedCallManager::Update(int mask)
 {
-    Clock clock = ReadClock();
     ++m_TimeStamp;
+    if (m_Calls.empty() && m_FrameCalls.empty())
+        return;  // most passes of a frame: nothing to read the clock for
+    Clock clock = ReadClock();
 
     // The walk merges the queue and the next-frame list by (time, order).
     // Callbacks may insert before the walk's position (Insert moves it on)

@@ -79,7 +79,8 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
     record.spent = false;
-    Add(record);
+    record.order = m_AddCount++;
+    Insert(record);
     return true;
 }
 
@@ -90,23 +91,11 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
     const double now = time ? time->GetFrameTime() : 0.0;
     Record record{now, 0, (time ? time->GetFrameCount() : 0) + 1, 0.0f, userData, callback, cleanup, objectID,
                   kNextFrameListMode, m_TimeStamp, false};
+    record.order = m_AddCount++;
     if (!m_FrameCalls.empty() && now < m_FrameCalls.back().time)
-    {
-        Add(record);  // the frame clock went back: the sorted queue keeps the order
-        return;
-    }
-    record.order = m_AddCount++;
-    m_FrameCalls.push_back(record);
-}
-
-void DelayedCallManager::Add(Record& record)
-{
-    record.order = m_AddCount++;
-    if (record.mode == kNextFrameListMode && record.repeatRate == 0.0f &&
-        (m_FrameCalls.empty() || record.time >= m_FrameCalls.back().time))
-        m_FrameCalls.push_back(record);
+        Insert(record);  // the frame clock went back: the sorted queue keeps the order
     else
-        Insert(record);
+        m_FrameCalls.push_back(record);
 }
 
 void DelayedCallManager::Insert(const Record& record)

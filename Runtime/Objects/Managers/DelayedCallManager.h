@@ -95,9 +95,7 @@ private:
     {
         return a.time < b.time || (a.time == b.time && a.order < b.order);
     }
-    // Appends to the next-frame list when the record belongs there, else
-    // inserts into the queue after every record of the same or an earlier time.
-    void Add(Record& record);
+    // Inserts into the queue after every record of the same or an earlier time.
     void Insert(const Record& record);
     // Marks a queued record spent (it stays in place until Squeeze).
     void MarkSpent(Record& record);

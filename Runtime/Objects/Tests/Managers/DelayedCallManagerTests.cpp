@@ -288,6 +288,10 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
                                    Add("Z", kDelayedCallFrame, 0.015f); },
          nextFrame,
          {"|update", "A", "n", "~n", "Z", "~Z", "|late", "A"}, 1},
+        {"next-frame calls with a delay keep their time",
+         [this] { Add("n1", kNext, 0.0f); Add("w", kNext, 0.01f); Add("n2", kNext, 0.0f); Add("w0", kNext, -0.01f); },
+         nextFrame,
+         {"|update", "w0", "~w0", "n1", "~n1", "n2", "~n2", "w", "~w", "|late"}, 0},
         {"a call cancelling the next next-frame call",
          [this] {
              Add("n1", kNext, 0.0f).action = [this] {

@@ -42,17 +42,6 @@ int OwnerID(const Coroutine* coroutine)
 {
     return coroutine->owner ? coroutine->owner->GetInstanceID() : 0;
 }
-
-// An invocation of a parameterless method of the enumerator.
-ScriptingInvocationNoArgs EnumeratorInvocation(Coroutine* coroutine, ScriptingMethodPtr method,
-                                               const ScriptingMethodThunk& thunk)
-{
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.thunk = thunk;
-    invocation.target = coroutine->enumerator;
-    invocation.contextInstanceID = OwnerID(coroutine);
-    return invocation;
-}
 }
 
 Coroutine::Coroutine()
@@ -73,9 +62,8 @@ int Coroutine::GetLiveCount()
 // False when MoveNext threw (logged).
 bool Coroutine::MoveNext(Coroutine* coroutine, bool& more)
 {
-    ScriptingInvocationNoArgs invocation = EnumeratorInvocation(coroutine, coroutine->moveNext, coroutine->moveNextThunk);
     ScriptingExceptionPtr exception = nullptr;
-    more = invocation.InvokeBool(&exception);
+    more = coroutine->moveNextCall.InvokeBool(&exception);
     return exception == nullptr;
 }
 
@@ -90,7 +78,10 @@ void Coroutine::Run(Coroutine* coroutine)
         bool more = false;
         const bool ok = MoveNext(coroutine, more);
         const int references = coroutine->refCount;
-        Release(coroutine);
+        if (references > 1)
+            --coroutine->refCount;  // Release's common case, without the call
+        else
+            Release(coroutine);
         if (references == 1 || !ok)
             return;
         if (!more)
@@ -118,15 +109,13 @@ void Coroutine::Finish(Coroutine* coroutine)
 
 Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
 {
-    ScriptingInvocationNoArgs invocation =
-        EnumeratorInvocation(coroutine, coroutine->getCurrent, coroutine->getCurrentThunk);
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr current = invocation.Invoke(&exception);
+    ScriptingObjectPtr current = coroutine->currentCall.Invoke(&exception);
     if (exception)
         return kWaits;
     if (current)
         return HandleYieldInstruction(coroutine, current);
-    Schedule(coroutine, kNextFrameMode, 0.0f);
+    ScheduleNextFrame(coroutine);
     return kWaits;
 }
 
@@ -134,6 +123,12 @@ void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
 {
     ++coroutine->refCount;
     GetDelayedCallManager().AddDelayedCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release, mode, delay, 0.0f);
+}
+
+void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
+{
+    ++coroutine->refCount;
+    GetDelayedCallManager().AddNextFrameCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release);
 }
 
 Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current)
@@ -174,7 +169,7 @@ Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, Scriptin
     {
         AsyncOperation* operation = FirstField<AsyncOperation*>(current);
         if (operation->IsDone())
-            Schedule(coroutine, kNextFrameMode, 0.0f);
+            ScheduleNextFrame(coroutine);
         else if (!operation->HasCompletionCallback())
         {
             ++coroutine->refCount;
@@ -187,11 +182,11 @@ Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, Scriptin
             LogMessage("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
                        "operation can only be yielded once.",
                        0, "", 0, kLogModeError, 0);
-            Schedule(coroutine, kNextFrameMode, 0.0f);
+            ScheduleNextFrame(coroutine);
         }
     }
     else
-        Schedule(coroutine, kNextFrameMode, 0.0f);
+        ScheduleNextFrame(coroutine);
     return kWaits;
 }
 

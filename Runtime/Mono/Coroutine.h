@@ -31,10 +31,11 @@ struct Coroutine
     ScriptingObjectPtr enumerator = nullptr;
     ScriptingGCHandle enumeratorHandle = 0; // keeps the enumerator alive; freed when done
     ScriptingMethodPtr method = nullptr;    // the method that returned the enumerator; null when started from one
-    ScriptingMethodPtr moveNext = nullptr;  // the enumerator class's own MoveNext, resolved once
-    ScriptingMethodPtr getCurrent = nullptr;
-    ScriptingMethodThunk moveNextThunk;     // the two methods' native entries
-    ScriptingMethodThunk getCurrentThunk;
+    // The enumerator class's own MoveNext and Current, each with its native
+    // entry, the enumerator as target and the owner's ID as the exception
+    // log's context: set up once, when the coroutine starts.
+    ScriptingInvocationNoArgs moveNextCall;
+    ScriptingInvocationNoArgs currentCall;
     MonoBehaviour* owner = nullptr;         // null once stopped
     int refCount = 1;
     bool managedRef = false;                // a managed Coroutine object refers to this record
@@ -75,5 +76,6 @@ private:
     static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
     static void Schedule(Coroutine* coroutine, int mode, float delay);
+    static void ScheduleNextFrame(Coroutine* coroutine);  // the plain wait for the next frame
     static void Finish(Coroutine* coroutine);
 };

@@ -1,5 +1,7 @@
 // Starting and stopping a script component's coroutines; the stepping
 // itself is Coroutine's.
+#include <utility>
+
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -38,10 +40,14 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, Scripti
     coroutine->enumerator = enumerator;
     coroutine->enumeratorHandle = ScriptingGCHandleNew(enumerator);
     coroutine->method = method;
-    coroutine->moveNext = moveNext;
-    coroutine->getCurrent = getCurrent;
-    coroutine->moveNextThunk = ScriptingMethodThunkFor(moveNext);
-    coroutine->getCurrentThunk = ScriptingMethodThunkFor(getCurrent);
+    for (auto [call, enumeratorMethod] : {std::pair{&coroutine->moveNextCall, moveNext},
+                                          std::pair{&coroutine->currentCall, getCurrent}})
+    {
+        call->method = enumeratorMethod;
+        call->thunk = ScriptingMethodThunkFor(enumeratorMethod);
+        call->target = enumerator;
+        call->contextInstanceID = GetInstanceID();
+    }
     coroutine->owner = this;
     m_Coroutines.push_back(coroutine->node);
     Coroutine::Run(coroutine);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "Runtime/Objects/ClassRegistration.h"
@@ -34,6 +35,9 @@ Clock ReadClock()
     return clock;
 }
 
+// The mode of the calls the next-frame list holds.
+constexpr int kNextFrameListMode = kDelayedCallFrame | kDelayedCallWaitForNextFrame;
+
 double BaseTime(const Clock& clock, int mode)
 {
     if (mode & kDelayedCallFrame)
@@ -58,6 +62,11 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
             cleanup(userData);
         return false;
     }
+    if (mode == kNextFrameListMode && delay == 0.0f && repeatRate == 0.0f)
+    {
+        AddNextFrameCall(callback, objectID, userData, cleanup);
+        return true;
+    }
     Clock clock = ReadClock();
     Record record;
     record.time = BaseTime(clock, mode) + double(delay);
@@ -70,8 +79,23 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
     record.spent = false;
+    record.order = m_AddCount++;
     Insert(record);
     return true;
+}
+
+void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData,
+                                          DelayedCallCleanup cleanup)
+{
+    TimeManager* time = GetTimeManagerPtr();
+    const double now = time ? time->GetFrameTime() : 0.0;
+    Record record{now, 0, (time ? time->GetFrameCount() : 0) + 1, 0.0f, userData, callback, cleanup, objectID,
+                  kNextFrameListMode, m_TimeStamp, false};
+    record.order = m_AddCount++;
+    if (!m_FrameCalls.empty() && now < m_FrameCalls.back().time)
+        Insert(record);  // the frame clock went back: the sorted queue keeps the order
+    else
+        m_FrameCalls.push_back(record);
 }
 
 void DelayedCallManager::Insert(const Record& record)
@@ -82,12 +106,34 @@ void DelayedCallManager::Insert(const Record& record)
         index = size_t(std::upper_bound(m_Calls.begin(), m_Calls.end(), record,
                                         [](const Record& a, const Record& b) { return a.time < b.time; }) -
                        m_Calls.begin());
+    const bool behind = m_Next != kNoWalk && InsertsBehindWalk(record, index);
     m_Calls.insert(m_Calls.begin() + std::ptrdiff_t(index), record);
-    // A record slipped in at or before the walk's position (the end
-    // included) moves it on by one, so the walk neither visits it nor loses
-    // its place.
-    if (m_Next != kNoWalk && index <= m_Next)
+    // A record slipped in behind the walk's position moves it on by one, so
+    // the walk neither visits it nor loses its place.
+    if (behind)
         ++m_Next;
+}
+
+bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) const
+{
+    if (index > m_Next)
+        return false;
+    // In one sorted queue the walk's position would be the earlier of the
+    // queue's next record and the next-frame list's first record after the
+    // one looked at last; the record lands behind it unless that is a
+    // next-frame record due no later than the record.
+    Record last{};
+    last.time = m_WalkTime;
+    last.order = m_WalkOrder;
+    const size_t begin = m_FrameNext < m_FrameCalls.size() ? m_FrameNext : m_FrameCalls.size();
+    const size_t frameNext = SkipSpent(
+        m_FrameCalls,
+        size_t(std::upper_bound(m_FrameCalls.begin() + std::ptrdiff_t(begin), m_FrameCalls.end(), last, Before) -
+               m_FrameCalls.begin()));
+    if (frameNext >= m_FrameCalls.size())
+        return true;
+    const Record& next = m_FrameCalls[frameNext];
+    return !(next.time <= record.time && (m_Next >= m_Calls.size() || Before(next, m_Calls[m_Next])));
 }
 
 void DelayedCallManager::MarkSpent(Record& record)
@@ -98,18 +144,21 @@ void DelayedCallManager::MarkSpent(Record& record)
 
 void DelayedCallManager::Squeeze()
 {
-    if (m_SpentCount == 0)
-        return;
-    m_Calls.erase(std::remove_if(m_Calls.begin(), m_Calls.end(), [](const Record& r) { return r.spent; }),
-                  m_Calls.end());
+    const auto isSpent = [](const Record& r) { return r.spent; };
+    if (m_SpentCount != 0)
+        m_Calls.erase(std::remove_if(m_Calls.begin(), m_Calls.end(), isSpent), m_Calls.end());
+    if (m_FrameSpentCount != 0)
+        m_FrameCalls.erase(std::remove_if(m_FrameCalls.begin(), m_FrameCalls.end(), isSpent), m_FrameCalls.end());
     m_SpentCount = 0;
+    m_FrameSpentCount = 0;
 }
 
 template<class Matches>
 void DelayedCallManager::CancelMatching(Matches matches)
 {
     // Every cancelled record is spent before any clean-up runs, so a
-    // clean-up that cancels or adds calls finds the queue consistent.
+    // clean-up that cancels or adds calls finds the queue consistent. The
+    // clean-ups run in the order the calls would have run.
     std::vector<Record> cancelled;
     for (Record& record : m_Calls)
     {
@@ -119,6 +168,18 @@ void DelayedCallManager::CancelMatching(Matches matches)
             MarkSpent(record);
         }
     }
+    const size_t queued = cancelled.size();
+    for (Record& record : m_FrameCalls)
+    {
+        if (!record.spent && matches(record))
+        {
+            cancelled.push_back(record);
+            record.spent = true;
+            ++m_FrameSpentCount;
+        }
+    }
+    if (queued != 0 && queued != cancelled.size())
+        std::inplace_merge(cancelled.begin(), cancelled.begin() + std::ptrdiff_t(queued), cancelled.end(), Before);
     if (m_Next == kNoWalk)
         Squeeze();
     for (const Record& record : cancelled)
@@ -145,56 +206,121 @@ void DelayedCallManager::CancelDelayedCalls(int objectID, DelayedCallFunction ca
     });
 }
 
-inline size_t DelayedCallManager::SkipSpent(size_t index) const
+inline size_t DelayedCallManager::SkipSpent(const Container& calls, size_t index)
 {
-    while (index < m_Calls.size() && m_Calls[index].spent)
+    while (index < calls.size() && calls[index].spent)
         ++index;
     return index;
 }
 
+void DelayedCallManager::RunInPass(const Record& record, int frameCount)
+{
+    Object* object = FindInInstanceIDMap(record.object);
+    if (object && record.repeatRate != 0.0f)
+    {
+        Record again = record;
+        again.time += record.repeatRate;
+        if (again.mode & kDelayedCallWaitForNextFrame)
+            again.frame = frameCount + 1;
+        again.order = m_AddCount++;
+        Insert(again);
+        record.callback(object, record.userData);
+    }
+    else
+    {
+        if (object)
+            record.callback(object, record.userData);
+        if (record.cleanup)
+            record.cleanup(record.userData);
+    }
+}
+
 void DelayedCallManager::Update(int mask)
 {
-    Clock clock = ReadClock();
     ++m_TimeStamp;
+    if (m_Calls.empty() && m_FrameCalls.empty())
+        return;  // most passes of a frame: nothing to read the clock for
+    Clock clock = ReadClock();
 
+    // The walk merges the queue and the next-frame list by (time, order).
     // Callbacks may insert before the walk's position (Insert moves it on)
-    // and may grow the vector, so the walk holds an index, never a reference.
+    // and may grow the vectors, so the walk holds indices, never references.
     // The next position is fixed before a call runs or its repeat is queued:
     // a repeat that sorts before that position waits for a later pass, one
-    // that sorts after it and is still due runs again in this pass.
-    for (m_Next = SkipSpent(0); m_Next < m_Calls.size() && m_Calls[m_Next].time <= clock.curTime;)
+    // that sorts after it and is still due runs again in this pass. Records
+    // of the next-frame list run in the order added with nothing between
+    // them but queued records, so the first that cannot run ends its walk.
+    m_Next = SkipSpent(m_Calls, 0);
+    m_FrameNext = SkipSpent(m_FrameCalls, 0);
+    m_FrameWalkDone = (mask & kNextFrameListMode) == 0;
+    for (;;)
     {
+        const bool queueDue = m_Next < m_Calls.size() && m_Calls[m_Next].time <= clock.curTime;
+        if (!m_FrameWalkDone && m_FrameNext < m_FrameCalls.size() &&
+            (!queueDue || Before(m_FrameCalls[m_FrameNext], m_Calls[m_Next])))
+        {
+            Record& current = m_FrameCalls[m_FrameNext];
+            if (current.spent)  // cancelled by the call before
+            {
+                m_FrameNext = SkipSpent(m_FrameCalls, m_FrameNext + 1);
+                continue;
+            }
+            if (current.time > clock.curTime || current.timeStamp == m_TimeStamp || current.frame > clock.frameCount)
+            {
+                m_FrameWalkDone = true;
+                continue;
+            }
+            m_FrameNext = SkipSpent(m_FrameCalls, m_FrameNext + 1);
+            m_WalkTime = current.time;
+            m_WalkOrder = current.order;
+            current.spent = true;
+            ++m_FrameSpentCount;
+            // Runs once: no repeat to queue. The fields are read before the
+            // call, which may grow the list.
+            void* userData = current.userData;
+            DelayedCallCleanup cleanup = current.cleanup;
+            if (Object* object = FindInInstanceIDMap(current.object))
+                current.callback(object, userData);
+            if (cleanup)
+                cleanup(userData);
+            continue;
+        }
+        if (!queueDue)
+            break;
         Record& current = m_Calls[m_Next];
-        m_Next = SkipSpent(m_Next + 1);
+        m_Next = SkipSpent(m_Calls, m_Next + 1);
+        m_WalkTime = current.time;
+        m_WalkOrder = current.order;
         if (current.spent || (current.mode & mask) == 0 || current.timeStamp == m_TimeStamp ||
             current.frame > clock.frameCount)
             continue;
         Record record = current;
         MarkSpent(current);
-        Object* object = FindInInstanceIDMap(record.object);
-        if (object && record.repeatRate != 0.0f)
-        {
-            Record again = record;
-            again.time += record.repeatRate;
-            if (again.mode & kDelayedCallWaitForNextFrame)
-                again.frame = clock.frameCount + 1;
-            Insert(again);
-            record.callback(object, record.userData);
-        }
-        else
-        {
-            if (object)
-                record.callback(object, record.userData);
-            if (record.cleanup)
-                record.cleanup(record.userData);
-        }
+        RunInPass(record, clock.frameCount);
     }
+    // Every record before the next-frame list's walk position is spent.
+    const size_t walked = std::min(m_FrameNext, m_FrameCalls.size());
+    m_FrameCalls.erase(m_FrameCalls.begin(), m_FrameCalls.begin() + std::ptrdiff_t(walked));
+    m_FrameSpentCount -= walked;
     m_Next = kNoWalk;
+    m_FrameNext = kNoWalk;
     Squeeze();
 }
 
 void DelayedCallManager::Teardown()
 {
+    // The teardown releases the calls in their run order from one queue.
+    if (!m_FrameCalls.empty())
+    {
+        Container merged;
+        merged.reserve(m_Calls.size() + m_FrameCalls.size());
+        std::merge(m_Calls.begin(), m_Calls.end(), m_FrameCalls.begin(), m_FrameCalls.end(),
+                   std::back_inserter(merged), Before);
+        m_Calls.swap(merged);
+        m_SpentCount += m_FrameSpentCount;
+        m_FrameCalls.clear();
+        m_FrameSpentCount = 0;
+    }
     // Each record is spent before its functions run, and the walk holds an
     // index, so callbacks that cancel or add calls (a destroyed script
     // stopping its coroutines) cannot invalidate it.
@@ -218,13 +344,24 @@ void DelayedCallManager::Teardown()
     while (GetCallCount() != 0)
     {
         Squeeze();
-        Record record = m_Calls.front();
-        m_Calls.erase(m_Calls.begin());
+        Record record;
+        if (m_FrameCalls.empty() || (!m_Calls.empty() && Before(m_Calls.front(), m_FrameCalls.front())))
+        {
+            record = m_Calls.front();
+            m_Calls.erase(m_Calls.begin());
+        }
+        else
+        {
+            record = m_FrameCalls.front();
+            m_FrameCalls.erase(m_FrameCalls.begin());
+        }
         if (record.cleanup)
             record.cleanup(record.userData);
     }
     m_Calls.clear();
+    m_FrameCalls.clear();
     m_SpentCount = 0;
+    m_FrameSpentCount = 0;
 }
 
 void DelayedCallManager::CleanupBeforeDestroy()

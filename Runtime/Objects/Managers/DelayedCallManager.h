@@ -9,13 +9,19 @@
 // Threading: main thread only; nothing is locked. Callbacks may add and
 // cancel calls, including the one running and the one after it.
 //
-// The queue is one vector kept sorted by due time, calls of equal time in
-// the order added. Nearly every call is due no earlier than every pending
-// one (a coroutine's next-frame resume), so adding is an append; a pass
-// walks the vector by index, marks the calls it runs as spent and squeezes
-// them out once at its end. No record is allocated on its own.
+// Calls run in the order of their due time, calls of equal time in the
+// order added. They are kept in two vectors, each in that order: the
+// next-frame list holds the calls that run once in the next frame's passes
+// with no delay (a coroutine's resume after yielding, nearly every call) and
+// that are due no earlier than the list's last one, so adding is an append
+// and a pass runs a prefix of it; every other call goes to the sorted queue.
+// A pass merges the two by (time, order added), so the run order is the one
+// a single sorted queue would give. It walks both by index, marks the calls
+// it runs as spent and drops them once at its end. No record is allocated
+// on its own.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Objects/Managers/GameManager.h"
@@ -51,6 +57,10 @@ public:
     // the repeat rate is not a finite number. A repeat rate of 0 runs once.
     bool AddDelayedCall(DelayedCallFunction callback, int objectID, void* userData, DelayedCallCleanup cleanup,
                         int mode, float delay, float repeatRate);
+    // AddDelayedCall(callback, objectID, userData, cleanup,
+    // kDelayedCallFrame | kDelayedCallWaitForNextFrame, 0, 0): runs once in
+    // the next frame's passes.
+    void AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData, DelayedCallCleanup cleanup);
     // Cancels the object's calls of `callback` (those the predicate accepts,
     // when one is given); each cancelled call runs its clean-up only.
     void CancelDelayedCall(int objectID, DelayedCallFunction callback, DelayedCallPredicate predicate,
@@ -59,7 +69,7 @@ public:
     // One pass: runs the due calls whose mode shares a bit with `mask`.
     virtual void Update(int mask);
 
-    size_t GetCallCount() const { return m_Calls.size() - m_SpentCount; }
+    size_t GetCallCount() const { return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameSpentCount; }
 
     static void RegisterClass();
 
@@ -67,6 +77,7 @@ private:
     struct Record
     {
         double time;           // due time, seconds on the clock chosen at scheduling
+        uint64_t order;        // m_AddCount when added: breaks ties of equal time
         int frame;             // earliest frame count; -1 = any
         float repeatRate;      // seconds added after each run; 0 runs once
         void* userData;        // owned by the caller, released by cleanup
@@ -80,23 +91,41 @@ private:
     typedef std::vector<Record> Container;
     static constexpr size_t kNoWalk = size_t(-1);
 
-    // Inserts after every record of the same or an earlier time.
+    static bool Before(const Record& a, const Record& b)
+    {
+        return a.time < b.time || (a.time == b.time && a.order < b.order);
+    }
+    // Inserts into the queue after every record of the same or an earlier time.
     void Insert(const Record& record);
-    // Marks a record spent (it stays in place until Squeeze).
+    // Marks a queued record spent (it stays in place until Squeeze).
     void MarkSpent(Record& record);
     // The first record at or after `index` that is not spent.
-    size_t SkipSpent(size_t index) const;
-    // Drops the spent records, keeping the order of the others.
+    static size_t SkipSpent(const Container& calls, size_t index);
+    // Drops the spent records of both vectors, keeping the order of the others.
     void Squeeze();
+    // Runs one record of a pass (already marked spent): its repeat is queued
+    // first, then the call when its object lives, then the clean-up.
+    void RunInPass(const Record& record, int frameCount);
+    // Whether an insert during a pass at `index` of m_Calls lands behind the
+    // position a single sorted queue's walk would have (so the walk skips it).
+    bool InsertsBehindWalk(const Record& record, size_t index) const;
     template<class Matches> void CancelMatching(Matches matches);
     void Teardown();
 
-    Container m_Calls;       // sorted by time
-    size_t m_SpentCount = 0;
+    Container m_Calls;       // sorted by (time, order)
+    Container m_FrameCalls;  // the next-frame list, sorted by (time, order)
+    size_t m_SpentCount = 0;       // spent records in m_Calls
+    size_t m_FrameSpentCount = 0;  // spent records in m_FrameCalls
+    uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
-    // The walk's position: in a pass, the record it looks at next (fixed
-    // before each call runs); in the teardown, the record being released.
+    // The walk's position: in a pass, the record it looks at next in each
+    // vector (fixed before each call runs); in the teardown, the record of
+    // m_Calls being released.
     size_t m_Next = kNoWalk;
+    size_t m_FrameNext = kNoWalk;
+    bool m_FrameWalkDone = false;  // the pass runs no more records of m_FrameCalls
+    double m_WalkTime = 0.0;       // the key of the record the pass looked at last
+    uint64_t m_WalkOrder = 0;
 };
 
 // The manager of context slot 8.

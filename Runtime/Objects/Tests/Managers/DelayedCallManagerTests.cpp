@@ -246,3 +246,92 @@ TEST_F(DelayedCallTest, CallsMatchingNoPassStayUntilTeardown)
     DestroyObjectByInstanceID(manager->GetInstanceID());
     EXPECT_EQ(log, (std::vector<std::string>{"|update", "|late", "~never"}));
 }
+
+// Next-frame calls with no delay ("n...", mode 10) are kept apart from the
+// other calls; every order below is the one a single queue sorted by time,
+// then by the order added, gives.
+TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
+{
+    constexpr int kNext = kDelayedCallFrame | kDelayedCallWaitForNextFrame;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> schedule;  // at frame time 1.0, frame 0
+        std::function<void()> run;
+        std::vector<std::string> expected;
+        size_t left = 0;  // calls still pending after the run
+    };
+    const auto nextFrame = [this] { Frame(1.02, 1); };
+    const auto cancelAll = [this] {
+        manager->CancelDelayedCall(target->GetInstanceID(), RunCall, nullptr, nullptr);
+    };
+    const auto teardown = [this] { DestroyObjectByInstanceID(manager->GetInstanceID()); };
+    const Case cases[] = {
+        {"equal times in the order added",
+         [this] { Add("q1", kDelayedCallFrame, 0.0f); Add("n1", kNext, 0.0f);
+                                   Add("q2", kDelayedCallFrame, 0.0f); Add("n2", kNext, 0.0f);
+                                   Add("late", kDelayedCallFrame, 0.01f); },
+         nextFrame,
+         {"|update", "q1", "~q1", "n1", "~n1", "q2", "~q2", "n2", "~n2", "late", "~late", "|late"}, 0},
+        {"earlier calls first, whenever added",
+         [this] { Add("n", kNext, 0.0f); Add("early", kDelayedCallFrame, -0.2f);
+                                   Add("earliest", kDelayedCallFrame, -0.3f); },
+         nextFrame,
+         {"|update", "earliest", "~earliest", "early", "~early", "n", "~n", "|late"}, 0},
+        {"a repeat sorting after the next-frame call runs again in the pass",
+         [this] { Add("A", kDelayedCallFrame, -0.05f, 0.06f); Add("n", kNext, 0.0f);
+                                   Add("Z", kDelayedCallFrame, 0.015f); },
+         nextFrame,
+         {"|update", "A", "n", "~n", "A", "Z", "~Z", "|late"}, 1},
+        {"a repeat sorting before the next-frame call waits for the next pass",
+         [this] { Add("A", kDelayedCallFrame, -0.05f, 0.02f); Add("n", kNext, 0.0f);
+                                   Add("Z", kDelayedCallFrame, 0.015f); },
+         nextFrame,
+         {"|update", "A", "n", "~n", "Z", "~Z", "|late", "A"}, 1},
+        {"next-frame calls with a delay keep their time",
+         [this] { Add("n1", kNext, 0.0f); Add("w", kNext, 0.01f); Add("n2", kNext, 0.0f); Add("w0", kNext, -0.01f); },
+         nextFrame,
+         {"|update", "w0", "~w0", "n1", "~n1", "n2", "~n2", "w", "~w", "|late"}, 0},
+        {"a call cancelling the next next-frame call",
+         [this] {
+             Add("n1", kNext, 0.0f).action = [this] {
+                 manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                              [](void* data, void*) { return static_cast<Call*>(data)->name == "n2"; },
+                                              nullptr);
+             };
+             Add("n2", kNext, 0.0f); Add("n3", kNext, 0.0f); },
+         nextFrame,
+         {"|update", "n1", "~n2", "~n1", "n3", "~n3", "|late"}, 0},
+        {"next-frame calls added in the pass wait for the next frame",
+         [this] { Add("n1", kNext, 0.0f).action = [this] { Add("again", kNext, 0.0f); };
+                                   Add("n2", kNext, 0.0f); },
+         [this] { Frame(1.02, 1); Frame(1.04, 2); },
+         {"|update", "n1", "~n1", "n2", "~n2", "|late", "|update", "again", "~again", "|late"}, 0},
+        {"the same frame only in the end-of-frame pass",
+         [this] { Add("n", kNext, 0.0f); Add("end", kDelayedCallEndOfFrame, -1.0f); },
+         [this] { Frame(1.0, 0); },
+         {"|update", "|late", "end", "~end"}, 1},
+        {"cancelled calls release in run order", [this] {
+             Add("n1", kNext, 0.0f); Add("q", kDelayedCallFrame, 0.0f); Add("n2", kNext, 0.0f);
+             Add("early", kDelayedCallFrame, -0.5f); },
+         cancelAll, {"~early", "~n1", "~q", "~n2"}},
+        {"the teardown releases in run order", [this] {
+             Add("n1", kNext, 0.0f); Add("q", kDelayedCallFrame, 0.0f); Add("n2", kNext, 0.0f);
+             Add("early", kDelayedCallFrame, -0.5f); },
+         teardown, {"~early", "~n1", "~q", "~n2"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log.clear();
+        Time().SetFrameTime(1.0);
+        Time().SetFrameCount(0);
+        c.schedule();
+        c.run();
+        EXPECT_EQ(log, c.expected);
+        if (GetManagerContext().GetManager(kDelayedCallManagerSlot))
+            EXPECT_EQ(manager->GetCallCount(), c.left);
+    }
+}

@@ -606,26 +606,31 @@ void Canvas::RebuildElements()
     m_RenderData.SetDirty(kRebatchDirty);
 }
 
+Canvas::KeptSlot Canvas::RefreshKeptSlot(size_t index)
+{
+    const WalkedElement& walked = m_Walk[index];
+    if (walked.nested)
+    {
+        m_RenderData.EmptyElement(int32_t(index));
+        FillNestedCanvasElement(*walked.nested, m_RenderData.m_Elements[index]);
+        return KeptSlot::NestedRefilled;
+    }
+    if (walked.pop || walked.active)
+        return KeptSlot::Unchanged;
+    walked.renderer->ReattachInPlace();
+    GetCanvasManager().RemoveDirtyRenderer(this, *walked.renderer);
+    return KeptSlot::InactiveReset;
+}
+
 void Canvas::RefreshElementsWithoutWalk()
 {
-    CanvasManager& manager = GetCanvasManager();
     for (size_t i = 0; i < m_Walk.size(); ++i)
     {
-        const WalkedElement& walked = m_Walk[i];
-        if (walked.nested)
-        {
-            m_RenderData.EmptyElement(int32_t(i));
-            FillNestedCanvasElement(*walked.nested, m_RenderData.m_Elements[i]);
-        }
-        else if (!walked.pop && !walked.active)
-        {
-            // On this thread: no walk brought the ancestors' matrices up to date.
-            walked.renderer->ReattachInPlace();
-            manager.RemoveDirtyRenderer(this, *walked.renderer);
-            walked.renderer->SyncRenderElements();
-        }
+        // On this thread: no walk brought the ancestors' matrices up to date.
+        if (RefreshKeptSlot(i) == KeptSlot::InactiveReset)
+            m_Walk[i].renderer->SyncRenderElements();
     }
-    manager.SyncDirtyRenderers(this);
+    GetCanvasManager().SyncDirtyRenderers(this);
     // The nested canvases' sorting values may change without the hierarchy.
     if (!std::is_sorted(m_NestedCanvases.begin(), m_NestedCanvases.end(), CompareNestedCanvases))
         SortNestedCanvasesAndAssignDepths();
@@ -763,18 +768,10 @@ void Canvas::RefreshKeptElements()
     for (size_t i = 0; i < m_Walk.size(); ++i)
     {
         const WalkedElement& walked = m_Walk[i];
-        if (walked.nested)
-        {
-            m_RenderData.EmptyElement(int32_t(i));
-            FillNestedCanvasElement(*walked.nested, m_RenderData.m_Elements[i]);
-        }
-        else if (!walked.pop && !walked.active)
-        {
-            walked.renderer->ReattachInPlace();
-            manager.RemoveDirtyRenderer(this, *walked.renderer);
+        const KeptSlot slot = RefreshKeptSlot(i);
+        if (slot == KeptSlot::InactiveReset)
             m_RebuiltRenderers.push_back(walked.renderer);
-        }
-        else if (walked.dirty)
+        else if (slot == KeptSlot::Unchanged && walked.dirty)
         {
             manager.RemoveDirtyRenderer(this, *walked.renderer);
             m_RebuiltRenderers.push_back(walked.renderer);

@@ -205,6 +205,15 @@ private:
     // Appends a renderer's main or pop element to m_Walk; slotCount: the
     // renderer elements appended before it.
     void WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount);
+    // What RefreshKeptSlot did to a kept slot of m_Walk.
+    enum class KeptSlot
+    {
+        NestedRefilled, // a nested canvas's element filled again
+        InactiveReset,  // an inactive renderer attached again in place, its sync left to the caller
+        Unchanged       // an active renderer's main or pop element
+    };
+    // Brings one kept slot to what a list made afresh would hold.
+    KeptSlot RefreshKeptSlot(size_t index);
     // The rebuild when nothing changed since the last walk, from m_Walk.
     void RefreshElementsWithoutWalk();
     // The walk, then the list kept or made afresh, the sync, the nested

@@ -136,10 +136,10 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
     return !(next.time <= record.time && (m_Next >= m_Calls.size() || Before(next, m_Calls[m_Next])));
 }
 
-void DelayedCallManager::MarkSpent(Record& record)
+void DelayedCallManager::MarkSpent(Record& record, size_t& spentCount)
 {
     record.spent = true;
-    ++m_SpentCount;
+    ++spentCount;
 }
 
 void DelayedCallManager::Squeeze()
@@ -165,7 +165,7 @@ void DelayedCallManager::CancelMatching(Matches matches)
         if (!record.spent && matches(record))
         {
             cancelled.push_back(record);
-            MarkSpent(record);
+            MarkSpent(record, m_SpentCount);
         }
     }
     const size_t queued = cancelled.size();
@@ -174,8 +174,7 @@ void DelayedCallManager::CancelMatching(Matches matches)
         if (!record.spent && matches(record))
         {
             cancelled.push_back(record);
-            record.spent = true;
-            ++m_FrameSpentCount;
+            MarkSpent(record, m_FrameSpentCount);
         }
     }
     if (queued != 0 && queued != cancelled.size())
@@ -273,16 +272,10 @@ void DelayedCallManager::Update(int mask)
             m_FrameNext = SkipSpent(m_FrameCalls, m_FrameNext + 1);
             m_WalkTime = current.time;
             m_WalkOrder = current.order;
-            current.spent = true;
-            ++m_FrameSpentCount;
-            // Runs once: no repeat to queue. The fields are read before the
-            // call, which may grow the list.
-            void* userData = current.userData;
-            DelayedCallCleanup cleanup = current.cleanup;
-            if (Object* object = FindInInstanceIDMap(current.object))
-                current.callback(object, userData);
-            if (cleanup)
-                cleanup(userData);
+            // A copy: the call may grow the list.
+            const Record record = current;
+            MarkSpent(current, m_FrameSpentCount);
+            RunInPass(record, clock.frameCount);
             continue;
         }
         if (!queueDue)
@@ -295,7 +288,7 @@ void DelayedCallManager::Update(int mask)
             current.frame > clock.frameCount)
             continue;
         Record record = current;
-        MarkSpent(current);
+        MarkSpent(current, m_SpentCount);
         RunInPass(record, clock.frameCount);
     }
     // Every record before the next-frame list's walk position is spent.
@@ -330,7 +323,7 @@ void DelayedCallManager::Teardown()
         if (current.spent)
             continue;
         Record record = current;
-        MarkSpent(current);
+        MarkSpent(current, m_SpentCount);
         if (record.mode & kDelayedCallAtTeardown)
         {
             if (Object* object = FindLoadedObject(record.object))

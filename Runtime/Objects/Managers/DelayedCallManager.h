@@ -97,8 +97,9 @@ private:
     }
     // Inserts into the queue after every record of the same or an earlier time.
     void Insert(const Record& record);
-    // Marks a queued record spent (it stays in place until Squeeze).
-    void MarkSpent(Record& record);
+    // Marks a record spent (it stays in place until Squeeze); spentCount:
+    // the spent count of the vector that holds it.
+    static void MarkSpent(Record& record, size_t& spentCount);
     // The first record at or after `index` that is not spent.
     static size_t SkipSpent(const Container& calls, size_t index);
     // Drops the spent records of both vectors, keeping the order of the others.

@@ -22,6 +22,14 @@ struct ActiveGameObjectLists
 };
 ActiveGameObjectLists* gActiveLists = nullptr;
 
+// A game object's component list was read in, repaired or reordered: both
+// what a component query answers and the hierarchy's shape may differ.
+void NoteComponentListChange()
+{
+    BumpComponentLookupVersion();
+    NoteHierarchyStructureChange();
+}
+
 bool IsTransformClass(int classID)
 {
     return classID == kClassID_Transform || classID == kClassID_RectTransform;
@@ -166,8 +174,7 @@ void GameObject::TransferComponentList(TransferFunction& transfer)
         components.push_back(entry);
     }
     m_Component.swap(components);
-    NoteHierarchyStructureChange();
-    BumpComponentLookupVersion();
+    NoteComponentListChange();
 }
 
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(GameObject)
@@ -626,8 +633,7 @@ void GameObject::CheckConsistency()
 {
     if (NeedsNoRepair())
         return;
-    BumpComponentLookupVersion();  // the repairs below may drop, replace or move entries
-    NoteHierarchyStructureChange();
+    NoteComponentListChange();  // the repairs below may drop, replace or move entries
     RepairDuplicateEntries();
     RepairMissingComponents();
     for (ComponentPair& entry : m_Component)
@@ -792,8 +798,7 @@ bool GameObject::EnsureSingleTransform(bool preferPlainTransform, bool force)
     if (keptIndex > 0)
     {
         std::swap(m_Component[0], m_Component[keptIndex]);
-        BumpComponentLookupVersion();
-        NoteHierarchyStructureChange();
+        NoteComponentListChange();
     }
     return found <= 1;
 }

@@ -78,10 +78,7 @@ void Coroutine::Run(Coroutine* coroutine)
         bool more = false;
         const bool ok = MoveNext(coroutine, more);
         const int references = coroutine->refCount;
-        if (references > 1)
-            --coroutine->refCount;  // Release's common case, without the call
-        else
-            Release(coroutine);
+        Release(coroutine);
         if (references == 1 || !ok)
             return;
         if (!more)
@@ -215,8 +212,12 @@ void Coroutine::ContinueAfterOperation(Object* behaviour, void* userData)
 void Coroutine::Release(void* userData)
 {
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
-    if (--coroutine->refCount > 0)
-        return;
+    if (--coroutine->refCount <= 0)
+        FreeUnreferenced(coroutine);
+}
+
+void Coroutine::FreeUnreferenced(Coroutine* coroutine)
+{
     if (Coroutine* waiter = coroutine->waiter)
     {
         coroutine->waiter = nullptr;

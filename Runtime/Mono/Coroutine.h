@@ -58,6 +58,9 @@ struct Coroutine
     static void ContinueAfterOperation(Object* behaviour, void* coroutine);
     // Drops one reference (the clean-up of every continuation).
     static void Release(void* coroutine);
+    // The last reference is gone: gives up the wait links, the operation and
+    // the enumerator, and frees the record unless managed code still holds it.
+    static void FreeUnreferenced(Coroutine* coroutine);
     // Unlinks the record from its owner and gives up its wait link.
     static void Stop(Coroutine* coroutine);
     // The managed handle is gone: frees a done record, else unmarks it.

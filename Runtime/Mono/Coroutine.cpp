@@ -118,6 +118,11 @@ Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
 
 void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
 {
+    if (mode == kNextFrameMode && delay == 0.0f)
+    {
+        ScheduleNextFrame(coroutine);
+        return;
+    }
     ++coroutine->refCount;
     GetDelayedCallManager().AddDelayedCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release, mode, delay, 0.0f);
 }
@@ -125,7 +130,8 @@ void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 {
     ++coroutine->refCount;
-    GetDelayedCallManager().AddNextFrameCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release);
+    GetDelayedCallManager().AddNextFrameCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release,
+                                             &coroutine->owner);
 }
 
 Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current)

@@ -90,13 +90,25 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
 {
     TimeManager* time = GetTimeManagerPtr();
     const double now = time ? time->GetFrameTime() : 0.0;
-    Record record{now,     0,          (time ? time->GetFrameCount() : 0) + 1, 0.0f, userData, callback, cleanup,
-                  liveObject, objectID, kNextFrameListMode, m_TimeStamp, false};
+    const int frame = (time ? time->GetFrameCount() : 0) + 1;
+    const bool clockWentBack = m_FrameCalls.size() > m_FrameHead && now < m_FrameCalls.back().time;
+    // Filled in place: the common case is an append.
+    Record queued;
+    Record& record = clockWentBack ? queued : m_FrameCalls.emplace_back();
+    record.time = now;
     record.order = m_AddCount++;
-    if (m_FrameCalls.size() > m_FrameHead && now < m_FrameCalls.back().time)
-        Insert(record);  // the frame clock went back: the sorted queue keeps the order
-    else
-        m_FrameCalls.push_back(record);
+    record.frame = frame;
+    record.repeatRate = 0.0f;
+    record.userData = userData;
+    record.callback = callback;
+    record.cleanup = cleanup;
+    record.liveObject = liveObject;
+    record.object = objectID;
+    record.mode = kNextFrameListMode;
+    record.timeStamp = m_TimeStamp;
+    record.spent = false;
+    if (clockWentBack)
+        Insert(record);  // the sorted queue keeps the order
 }
 
 void DelayedCallManager::Insert(const Record& record)
@@ -259,6 +271,18 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     }
 }
 
+void DelayedCallManager::RunNextFrameCall(const Record& record)
+{
+    // Copies first: the call may grow the list. A next-frame call never repeats.
+    const DelayedCallFunction callback = record.callback;
+    const DelayedCallCleanup cleanup = record.cleanup;
+    void* const userData = record.userData;
+    if (Object* object = ObjectOf(record))
+        callback(object, userData);
+    if (cleanup)
+        cleanup(userData);
+}
+
 void DelayedCallManager::Update(int mask)
 {
     ++m_TimeStamp;
@@ -297,10 +321,8 @@ void DelayedCallManager::Update(int mask)
             m_FrameNext = SkipSpent(m_FrameCalls, m_FrameNext + 1);
             m_WalkTime = current.time;
             m_WalkOrder = current.order;
-            // A copy: the call may grow the list.
-            const Record record = current;
             MarkSpent(current, m_FrameSpentCount);
-            RunInPass(record, clock.frameCount);
+            RunNextFrameCall(current);
             continue;
         }
         if (!queueDue)

@@ -125,6 +125,8 @@ private:
     // Runs one record of a pass (already marked spent): its repeat is queued
     // first, then the call when its object lives, then the clean-up.
     void RunInPass(const Record& record, int frameCount);
+    // RunInPass for a record of the next-frame list (which never repeats).
+    static void RunNextFrameCall(const Record& record);
     // Whether an insert during a pass at `index` of m_Calls lands behind the
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;

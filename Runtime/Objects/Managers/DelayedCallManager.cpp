@@ -91,24 +91,14 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
     TimeManager* time = GetTimeManagerPtr();
     const double now = time ? time->GetFrameTime() : 0.0;
     const int frame = (time ? time->GetFrameCount() : 0) + 1;
-    const bool clockWentBack = m_FrameCalls.size() > m_FrameHead && now < m_FrameCalls.back().time;
-    // Filled in place: the common case is an append.
-    Record queued;
-    Record& record = clockWentBack ? queued : m_FrameCalls.emplace_back();
-    record.time = now;
-    record.order = m_AddCount++;
-    record.frame = frame;
-    record.repeatRate = 0.0f;
-    record.userData = userData;
-    record.callback = callback;
-    record.cleanup = cleanup;
-    record.liveObject = liveObject;
-    record.object = objectID;
-    record.mode = kNextFrameListMode;
-    record.timeStamp = m_TimeStamp;
-    record.spent = false;
-    if (clockWentBack)
-        Insert(record);  // the sorted queue keeps the order
+    const uint64_t order = m_AddCount++;
+    // Built in place: the common case is an append.
+    if (m_FrameCalls.begin() + std::ptrdiff_t(m_FrameHead) == m_FrameCalls.end() || !(now < m_FrameCalls.back().time))
+        m_FrameCalls.emplace_back(now, order, frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
+                                  kNextFrameListMode, m_TimeStamp, false);
+    else  // the frame clock went back: the sorted queue keeps the order
+        Insert(Record{now, order, frame, 0.0f, userData, callback, cleanup, liveObject, objectID, kNextFrameListMode,
+                      m_TimeStamp, false});
 }
 
 void DelayedCallManager::Insert(const Record& record)

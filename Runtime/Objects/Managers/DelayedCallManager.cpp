@@ -230,7 +230,7 @@ inline size_t DelayedCallManager::SkipSpent(const Container& calls, size_t index
     return index;
 }
 
-inline Object* DelayedCallManager::ObjectOf(const Record& record)
+[[gnu::always_inline]] inline Object* DelayedCallManager::ObjectOf(const Record& record)
 {
     // An object let go of has its pointer cleared, or its ID taken off when it is released.
     if (record.liveObject)
@@ -261,7 +261,7 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     }
 }
 
-void DelayedCallManager::RunNextFrameCall(const Record& record)
+[[gnu::always_inline]] inline void DelayedCallManager::RunNextFrameCall(const Record& record)
 {
     // Copies first: the call may grow the list. A next-frame call never repeats.
     const DelayedCallFunction callback = record.callback;

@@ -139,7 +139,7 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
     return !(next.time <= record.time && (m_Next >= m_Calls.size() || Before(next, m_Calls[m_Next])));
 }
 
-void DelayedCallManager::MarkSpent(Record& record, size_t& spentCount)
+inline void DelayedCallManager::MarkSpent(Record& record, size_t& spentCount)
 {
     record.spent = true;
     ++spentCount;

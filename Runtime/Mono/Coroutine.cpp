@@ -59,12 +59,25 @@ int Coroutine::GetLiveCount()
     return gLiveCoroutines;
 }
 
-// False when MoveNext threw (logged).
-bool Coroutine::MoveNext(Coroutine* coroutine, bool& more)
+// False when MoveNext threw (logged). Inline with ProcessCurrent: both are
+// on every step's path.
+[[gnu::always_inline]] inline bool Coroutine::MoveNext(Coroutine* coroutine, bool& more)
 {
     ScriptingExceptionPtr exception = nullptr;
     more = coroutine->moveNextCall.InvokeBool(&exception);
     return exception == nullptr;
+}
+
+[[gnu::always_inline]] inline Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr current = coroutine->currentCall.Invoke(&exception);
+    if (exception)
+        return kWaits;
+    if (current)
+        return HandleYieldInstruction(coroutine, current);
+    ScheduleNextFrame(coroutine);
+    return kWaits;
 }
 
 void Coroutine::Run(Coroutine* coroutine)
@@ -104,20 +117,13 @@ void Coroutine::Finish(Coroutine* coroutine)
     Release(waiter);
 }
 
-Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
-{
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr current = coroutine->currentCall.Invoke(&exception);
-    if (exception)
-        return kWaits;
-    if (current)
-        return HandleYieldInstruction(coroutine, current);
-    ScheduleNextFrame(coroutine);
-    return kWaits;
-}
-
 void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
 {
+    if (mode == kNextFrameMode && delay == 0.0f)
+    {
+        ScheduleNextFrame(coroutine);
+        return;
+    }
     ++coroutine->refCount;
     GetDelayedCallManager().AddDelayedCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release, mode, delay, 0.0f);
 }
@@ -125,7 +131,8 @@ void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 {
     ++coroutine->refCount;
-    GetDelayedCallManager().AddNextFrameCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release);
+    GetDelayedCallManager().AddNextFrameCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release,
+                                             &coroutine->owner);
 }
 
 Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current)

@@ -22,7 +22,6 @@
 #include "Runtime/Objects/ListNode.h"
 
 class AsyncOperation;
-class MonoBehaviour;
 class Object;
 
 struct Coroutine
@@ -36,7 +35,9 @@ struct Coroutine
     // log's context: set up once, when the coroutine starts.
     ScriptingInvocationNoArgs moveNextCall;
     ScriptingInvocationNoArgs currentCall;
-    MonoBehaviour* owner = nullptr;         // null once stopped
+    // The script component running it; null once stopped. Its next-frame
+    // resumes read it in place of looking the owner up.
+    Object* owner = nullptr;
     int refCount = 1;
     bool managedRef = false;                // a managed Coroutine object refers to this record
     bool done = false;                      // refCount reached 0 and the record is unlinked

@@ -75,6 +75,7 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.userData = userData;
     record.callback = callback;
     record.cleanup = cleanup;
+    record.liveObject = nullptr;
     record.object = objectID;
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
@@ -85,17 +86,19 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
 }
 
 void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData,
-                                          DelayedCallCleanup cleanup)
+                                          DelayedCallCleanup cleanup, Object* const* liveObject)
 {
     TimeManager* time = GetTimeManagerPtr();
     const double now = time ? time->GetFrameTime() : 0.0;
-    Record record{now, 0, (time ? time->GetFrameCount() : 0) + 1, 0.0f, userData, callback, cleanup, objectID,
-                  kNextFrameListMode, m_TimeStamp, false};
-    record.order = m_AddCount++;
-    if (!m_FrameCalls.empty() && now < m_FrameCalls.back().time)
-        Insert(record);  // the frame clock went back: the sorted queue keeps the order
-    else
-        m_FrameCalls.push_back(record);
+    const int frame = (time ? time->GetFrameCount() : 0) + 1;
+    const uint64_t order = m_AddCount++;
+    // Built in place: the common case is an append.
+    if (m_FrameCalls.begin() + std::ptrdiff_t(m_FrameHead) == m_FrameCalls.end() || !(now < m_FrameCalls.back().time))
+        m_FrameCalls.emplace_back(now, order, frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
+                                  kNextFrameListMode, m_TimeStamp, false);
+    else  // the frame clock went back: the sorted queue keeps the order
+        Insert(Record{now, order, frame, 0.0f, userData, callback, cleanup, liveObject, objectID, kNextFrameListMode,
+                      m_TimeStamp, false});
 }
 
 void DelayedCallManager::Insert(const Record& record)
@@ -136,7 +139,7 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
     return !(next.time <= record.time && (m_Next >= m_Calls.size() || Before(next, m_Calls[m_Next])));
 }
 
-void DelayedCallManager::MarkSpent(Record& record, size_t& spentCount)
+inline void DelayedCallManager::MarkSpent(Record& record, size_t& spentCount)
 {
     record.spent = true;
     ++spentCount;
@@ -148,9 +151,24 @@ void DelayedCallManager::Squeeze()
     if (m_SpentCount != 0)
         m_Calls.erase(std::remove_if(m_Calls.begin(), m_Calls.end(), isSpent), m_Calls.end());
     if (m_FrameSpentCount != 0)
+    {
         m_FrameCalls.erase(std::remove_if(m_FrameCalls.begin(), m_FrameCalls.end(), isSpent), m_FrameCalls.end());
+        m_FrameHead = 0;  // the run records are spent too
+    }
     m_SpentCount = 0;
     m_FrameSpentCount = 0;
+}
+
+void DelayedCallManager::DropRunFrameCalls()
+{
+    const size_t rest = m_FrameCalls.size() - m_FrameHead;
+    if (rest == 0)
+        m_FrameCalls.clear();
+    else if (m_FrameHead > 3 * rest)
+        m_FrameCalls.erase(m_FrameCalls.begin(), m_FrameCalls.begin() + std::ptrdiff_t(m_FrameHead));
+    else
+        return;
+    m_FrameHead = 0;
 }
 
 template<class Matches>
@@ -169,12 +187,12 @@ void DelayedCallManager::CancelMatching(Matches matches)
         }
     }
     const size_t queued = cancelled.size();
-    for (Record& record : m_FrameCalls)
+    for (auto record = m_FrameCalls.begin() + std::ptrdiff_t(m_FrameHead); record != m_FrameCalls.end(); ++record)
     {
-        if (!record.spent && matches(record))
+        if (!record->spent && matches(*record))
         {
-            cancelled.push_back(record);
-            MarkSpent(record, m_FrameSpentCount);
+            cancelled.push_back(*record);
+            MarkSpent(*record, m_FrameSpentCount);
         }
     }
     if (queued != 0 && queued != cancelled.size())
@@ -212,9 +230,18 @@ inline size_t DelayedCallManager::SkipSpent(const Container& calls, size_t index
     return index;
 }
 
+[[gnu::always_inline]] inline Object* DelayedCallManager::ObjectOf(const Record& record)
+{
+    // An object let go of has its pointer cleared, or its ID taken off when it is released.
+    if (record.liveObject)
+        if (Object* object = *record.liveObject; object && object->GetInstanceID() == record.object)
+            return object;
+    return FindInInstanceIDMap(record.object);
+}
+
 void DelayedCallManager::RunInPass(const Record& record, int frameCount)
 {
-    Object* object = FindInInstanceIDMap(record.object);
+    Object* object = ObjectOf(record);
     if (object && record.repeatRate != 0.0f)
     {
         Record again = record;
@@ -234,6 +261,18 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     }
 }
 
+[[gnu::always_inline]] inline void DelayedCallManager::RunNextFrameCall(const Record& record)
+{
+    // Copies first: the call may grow the list. A next-frame call never repeats.
+    const DelayedCallFunction callback = record.callback;
+    const DelayedCallCleanup cleanup = record.cleanup;
+    void* const userData = record.userData;
+    if (Object* object = ObjectOf(record))
+        callback(object, userData);
+    if (cleanup)
+        cleanup(userData);
+}
+
 void DelayedCallManager::Update(int mask)
 {
     ++m_TimeStamp;
@@ -250,7 +289,7 @@ void DelayedCallManager::Update(int mask)
     // of the next-frame list run in the order added with nothing between
     // them but queued records, so the first that cannot run ends its walk.
     m_Next = SkipSpent(m_Calls, 0);
-    m_FrameNext = SkipSpent(m_FrameCalls, 0);
+    m_FrameNext = SkipSpent(m_FrameCalls, m_FrameHead);
     m_FrameWalkDone = (mask & kNextFrameListMode) == 0;
     for (;;)
     {
@@ -272,10 +311,8 @@ void DelayedCallManager::Update(int mask)
             m_FrameNext = SkipSpent(m_FrameCalls, m_FrameNext + 1);
             m_WalkTime = current.time;
             m_WalkOrder = current.order;
-            // A copy: the call may grow the list.
-            const Record record = current;
             MarkSpent(current, m_FrameSpentCount);
-            RunInPass(record, clock.frameCount);
+            RunNextFrameCall(current);
             continue;
         }
         if (!queueDue)
@@ -291,18 +328,22 @@ void DelayedCallManager::Update(int mask)
         MarkSpent(current, m_SpentCount);
         RunInPass(record, clock.frameCount);
     }
-    // Every record before the next-frame list's walk position is spent.
+    // Every record before the next-frame list's walk position is spent:
+    // they join the run records at its front.
     const size_t walked = std::min(m_FrameNext, m_FrameCalls.size());
-    m_FrameCalls.erase(m_FrameCalls.begin(), m_FrameCalls.begin() + std::ptrdiff_t(walked));
-    m_FrameSpentCount -= walked;
+    m_FrameSpentCount -= walked - m_FrameHead;
+    m_FrameHead = walked;
     m_Next = kNoWalk;
     m_FrameNext = kNoWalk;
     Squeeze();
+    DropRunFrameCalls();
 }
 
 void DelayedCallManager::Teardown()
 {
     // The teardown releases the calls in their run order from one queue.
+    m_FrameCalls.erase(m_FrameCalls.begin(), m_FrameCalls.begin() + std::ptrdiff_t(m_FrameHead));
+    m_FrameHead = 0;
     if (!m_FrameCalls.empty())
     {
         Container merged;

@@ -17,8 +17,15 @@
 // and a pass runs a prefix of it; every other call goes to the sorted queue.
 // A pass merges the two by (time, order added), so the run order is the one
 // a single sorted queue would give. It walks both by index, marks the calls
-// it runs as spent and drops them once at its end. No record is allocated
-// on its own.
+// it runs as spent and drops them once at its end; the next-frame list's
+// run records stay at its front until they outnumber the rest, so a pass
+// does not move the calls added during it. No record is allocated on its
+// own.
+//
+// A next-frame call may name where its object's pointer lives (a field the
+// object's owner clears when it lets the object go): while that pointer is
+// set and the object still carries the call's instance ID, the pass takes
+// the object from there instead of looking the ID up.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +66,10 @@ public:
                         int mode, float delay, float repeatRate);
     // AddDelayedCall(callback, objectID, userData, cleanup,
     // kDelayedCallFrame | kDelayedCallWaitForNextFrame, 0, 0): runs once in
-    // the next frame's passes.
-    void AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData, DelayedCallCleanup cleanup);
+    // the next frame's passes. `liveObject`, when given, points at the
+    // object's pointer (see above); it must outlive the call.
+    void AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData, DelayedCallCleanup cleanup,
+                          Object* const* liveObject = nullptr);
     // Cancels the object's calls of `callback` (those the predicate accepts,
     // when one is given); each cancelled call runs its clean-up only.
     void CancelDelayedCall(int objectID, DelayedCallFunction callback, DelayedCallPredicate predicate,
@@ -69,7 +78,10 @@ public:
     // One pass: runs the due calls whose mode shares a bit with `mask`.
     virtual void Update(int mask);
 
-    size_t GetCallCount() const { return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameSpentCount; }
+    size_t GetCallCount() const
+    {
+        return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameHead - m_FrameSpentCount;
+    }
 
     static void RegisterClass();
 
@@ -83,6 +95,7 @@ private:
         void* userData;        // owned by the caller, released by cleanup
         DelayedCallFunction callback;
         DelayedCallCleanup cleanup;  // may be null
+        Object* const* liveObject;  // where the object's pointer lives, or null: look `object` up
         int object;            // instance ID, 0 for none
         int mode;
         int timeStamp;         // m_TimeStamp when added
@@ -104,9 +117,16 @@ private:
     static size_t SkipSpent(const Container& calls, size_t index);
     // Drops the spent records of both vectors, keeping the order of the others.
     void Squeeze();
+    // After a pass: drops the next-frame list's run records once they are
+    // all of it or outnumber the rest three to one.
+    void DropRunFrameCalls();
+    // The object a record is bound to, or null when it is gone.
+    static Object* ObjectOf(const Record& record);
     // Runs one record of a pass (already marked spent): its repeat is queued
     // first, then the call when its object lives, then the clean-up.
     void RunInPass(const Record& record, int frameCount);
+    // RunInPass for a record of the next-frame list (which never repeats).
+    static void RunNextFrameCall(const Record& record);
     // Whether an insert during a pass at `index` of m_Calls lands behind the
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;
@@ -116,7 +136,8 @@ private:
     Container m_Calls;       // sorted by (time, order)
     Container m_FrameCalls;  // the next-frame list, sorted by (time, order)
     size_t m_SpentCount = 0;       // spent records in m_Calls
-    size_t m_FrameSpentCount = 0;  // spent records in m_FrameCalls
+    size_t m_FrameSpentCount = 0;  // spent records in m_FrameCalls, past m_FrameHead
+    size_t m_FrameHead = 0;        // m_FrameCalls' front records that ran in an earlier pass
     uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
     // The walk's position: in a pass, the record it looks at next in each

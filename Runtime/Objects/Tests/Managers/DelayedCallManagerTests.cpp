@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -60,6 +61,12 @@ protected:
         log.push_back("|late");
         manager->Update(kDelayedCallFrame);
         manager->Update(kDelayedCallEndOfFrame);
+    }
+
+    // A next-frame call that adds itself again each time it runs.
+    void Renewing(const std::string& name)
+    {
+        Add(name, kDelayedCallFrame | kDelayedCallWaitForNextFrame, 0.0f).action = [this, name] { Renewing(name); };
     }
 
     DelayedCallManager* manager = nullptr;
@@ -319,6 +326,26 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
              Add("n1", kNext, 0.0f); Add("q", kDelayedCallFrame, 0.0f); Add("n2", kNext, 0.0f);
              Add("early", kDelayedCallFrame, -0.5f); },
          teardown, {"~early", "~n1", "~q", "~n2"}},
+        // The list keeps the records earlier passes ran at its front until
+        // they outnumber the rest; they take no part in later passes.
+        {"calls adding themselves again, over the frames that drop the run ones",
+         [this] { Renewing("r1"); Renewing("r2"); Add("q", kDelayedCallFrame, 0.05f); },
+         [this] {
+             for (int frame = 1; frame <= 5; ++frame)
+                 Frame(1.0 + 0.02 * frame, frame);
+             manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                        [](void* data, void*) { return static_cast<Call*>(data)->name == "r1"; },
+                                        nullptr);
+             Frame(1.12, 6);
+         },
+         {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
+          "|update", "r1", "~r1", "r2", "~r2", "q", "~q", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
+          "|update", "r1", "~r1", "r2", "~r2", "|late", "~r1", "|update", "r2", "~r2", "|late"}, 1},
+        {"the teardown after passes releases each pending call once",
+         [this] { Renewing("r1"); Add("q", kDelayedCallFrame, 1.0f); Renewing("r2"); },
+         [this, teardown] { Frame(1.02, 1); Frame(1.04, 2); teardown(); },
+         {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
+          "~r1", "~r2", "~q"}},
     };
     for (const Case& c : cases)
     {
@@ -334,4 +361,63 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
         if (GetManagerContext().GetManager(kDelayedCallManagerSlot))
             EXPECT_EQ(manager->GetCallCount(), c.left);
     }
+}
+
+namespace
+{
+Object* gLiveTarget = nullptr;  // the object a test's calls expect
+
+void RunCallOnObject(Object* object, void* userData)
+{
+    Call& call = *static_cast<Call*>(userData);
+    call.log->push_back(call.name + (object == gLiveTarget ? "@target" : "@other"));
+}
+}
+
+// A next-frame call that names its object's pointer takes the object from
+// there while the pointer is set and the object still has the call's ID;
+// otherwise it looks the ID up as every other call does.
+TEST_F(DelayedCallTest, NextFrameCallsTakeTheirObjectFromTheOwnersPointer)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Object*& pointer, Object& other)> change;  // after adding
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"pointer set", nullptr, {"n@target", "~n"}},
+        {"pointer cleared, object alive: the look-up finds it", [](Object*& pointer, Object&) { pointer = nullptr; },
+         {"n@target", "~n"}},
+        {"pointer cleared, object destroyed: the clean-up only",
+         [this](Object*& pointer, Object&) {
+             pointer = nullptr;
+             DestroyObjectByInstanceID(target->GetInstanceID());
+         },
+         {"~n"}},
+        {"pointer at an object of another ID: the ID decides",
+         [](Object*& pointer, Object& other) { pointer = &other; }, {"n@target", "~n"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Object& other = New<TestTexture>();
+        gLiveTarget = target;
+        Object* pointer = target;
+        Call call{"n", nullptr, &log};
+        Time().SetFrameTime(1.0);
+        Time().SetFrameCount(0);
+        manager->AddNextFrameCall(RunCallOnObject, target->GetInstanceID(), &call, CleanupCall, &pointer);
+        if (c.change)
+            c.change(pointer, other);
+        Frame(1.02, 1);
+        log.erase(std::remove(log.begin(), log.end(), "|update"), log.end());
+        log.erase(std::remove(log.begin(), log.end(), "|late"), log.end());
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(manager->GetCallCount(), 0u);
+        log.clear();
+    }
+    gLiveTarget = nullptr;
 }

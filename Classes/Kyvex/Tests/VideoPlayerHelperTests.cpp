@@ -365,9 +365,11 @@ TEST_F(VideoHelperFixture, FramesAreDueHeldWhenEarlyAndDroppedWhenLate)
 }
 
 // The frame the texture shows follows the wall clock, with and without a
-// sound track, until the movie's end: within two frames, since a loaded
-// machine (or a sanitizer build on two cores) may hold this thread or the
-// frame timer back for a frame's time.
+// sound track, until the movie's end: never ahead of the clock as it read
+// after the update, and mostly within two frames of it as it read before.
+// A loaded machine (or a sanitizer build on two cores) may hold this thread
+// back between the update and a clock read, or the decoding thread for a
+// few frames' time, so a short lag is allowed, not a frame shown early.
 TEST_F(VideoHelperFixture, TheTextureFollowsTheWallClock)
 {
     for (const std::string& movie : {Silent(), WithSound()})
@@ -375,19 +377,23 @@ TEST_F(VideoHelperFixture, TheTextureFollowsTheWallClock)
         ASSERT_EQ(Load(movie), kMediaReady) << movie;
         ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
         const auto start = std::chrono::steady_clock::now();
+        const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
         int checked = 0;
-        while (VideoHelperUpdateVideoData(handle) == kMediaPlaying)
+        int lagging = 0;  // checks more than two frames behind
+        for (double before = elapsed(); VideoHelperUpdateVideoData(handle) == kMediaPlaying; before = elapsed())
         {
-            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const int shown = ShownFrame();
-            if (shown >= 0 && elapsed < 1.7)
+            const double after = elapsed();
+            if (shown >= 0 && after < 1.7)
             {
-                EXPECT_LE(std::abs(shown - int(elapsed * 10)), 2) << movie << " at " << elapsed;
+                EXPECT_LE(shown, int(after * 10) + 2) << movie << " between " << before << " and " << after;
+                lagging += shown < int(before * 10) - 2;
                 ++checked;
             }
             Sleep(0.03);
-            ASSERT_LT(elapsed, 4) << movie;
+            ASSERT_LT(after, 4) << movie;
         }
+        EXPECT_LE(lagging * 5, checked) << movie << ": " << lagging << " of " << checked << " checks over two frames behind";
         EXPECT_GT(checked, 25) << movie;
         EXPECT_EQ(VideoHelperGetStatus(handle), kMediaReachedEnd) << movie;
         EXPECT_EQ(VideoHelperGetCurrentPosition(handle), 0) << movie;

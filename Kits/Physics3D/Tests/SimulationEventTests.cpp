@@ -236,17 +236,17 @@ TEST(ReportingPairsTest, PairsAreForgottenByKeyWhateverTheirPlace)
     auto shape = [](int i) { return reinterpret_cast<const Shape*>(&cells[i]); };
     const ContactReporter::Key a(shape(0), shape(1)), b(shape(0), shape(2)), c(shape(1), shape(2));
     ContactReporter::ReportingPairs pairs;
-    pairs.add(a, 1);
-    pairs.add(b, 2);
-    pairs.add(c, 3);
-    pairs.add(a, 9);  // a pair already there keeps its flags
+    pairs.add({a, 1});
+    pairs.add({b, 2});
+    pairs.add({c, 3});
+    pairs.add({a, 9});  // a pair already there keeps its flags
     pairs.erase(a);
     pairs.erase(c);
     pairs.erase(a);  // gone already: nothing happens
     ASSERT_EQ(1u, pairs.entries().size());
     EXPECT_EQ(b, pairs.entries()[0].key);
     EXPECT_EQ(2, pairs.entries()[0].pairFlags);
-    pairs.add(a, 4);
+    pairs.add({a, 4});
     pairs.erase(b);
     ASSERT_EQ(1u, pairs.entries().size());
     EXPECT_EQ(a, pairs.entries()[0].key);

@@ -50,23 +50,18 @@ ContactReporter::Touch& ContactReporter::NewTouch(Shape& a, Shape& b, uint16_t p
 }
 
 void ContactReporter::CollectPoints(const btPersistentManifold& manifold, const btCollisionObject& objectA, Shape& first,
-                                    Shape& second, uint16_t pairFlags, Touch*& touch)
+                                    Shape& second, uint16_t pairFlags, bool singleShapes, Touch*& touch)
 {
     // Normals point from the second shape of the pair to the first:
     // Bullet's run from body 1 to body 0.
     const bool firstIsBody0 = manifold.getBody0() == &objectA;
-    const RigidActor& actor0 = *ActorOf(manifold.getBody0());
-    const RigidActor& actor1 = *ActorOf(manifold.getBody1());
-    // Two objects of one shape each: every point is the pair's.
-    const bool singleShapes =
-        !manifold.getBody0()->getCollisionShape()->isCompound() && !manifold.getBody1()->getCollisionShape()->isCompound();
     for (int p = 0; p < manifold.getNumContacts(); ++p)
     {
         const btManifoldPoint& point = manifold.getContactPoint(p);
         if (!singleShapes)
         {
-            const Shape* shape0 = actor0.shapeOfChild(*manifold.getBody0(), point.m_index0);
-            const Shape* shape1 = actor1.shapeOfChild(*manifold.getBody1(), point.m_index1);
+            const Shape* shape0 = ActorOf(manifold.getBody0())->shapeOfChild(*manifold.getBody0(), point.m_index0);
+            const Shape* shape1 = ActorOf(manifold.getBody1())->shapeOfChild(*manifold.getBody1(), point.m_index1);
             if (firstIsBody0 ? (shape0 != &first || shape1 != &second) : (shape0 != &second || shape1 != &first))
                 continue;
         }
@@ -82,10 +77,10 @@ void ContactReporter::CollectPoints(const btPersistentManifold& manifold, const 
     }
 }
 
-void ContactReporter::ReportingPairs::add(const Key& key, uint16_t pairFlags)
+void ContactReporter::ReportingPairs::add(const Entry& entry)
 {
-    if (m_Index.emplace(key, m_Entries.size()).second)
-        m_Entries.push_back({key, pairFlags});
+    if (m_Index.emplace(entry.key, m_Entries.size()).second)
+        m_Entries.push_back(entry);
 }
 
 void ContactReporter::ReportingPairs::erase(const Key& key)
@@ -119,17 +114,17 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         uint16_t pairFlags;
     };
     std::vector<CompoundPair> compoundPairs;
-    for (const auto& [key, pairFlags] : pairs.entries())
+    for (const ReportingPairs::Entry& entry : pairs.entries())
     {
-        Shape& first = const_cast<Shape&>(*key.first);
-        Shape& second = const_cast<Shape&>(*key.second);
-        const btCollisionObject& objectA = first.getActor()->bulletObjectOf(first);
-        const btCollisionObject& objectB = second.getActor()->bulletObjectOf(second);
+        Shape& first = const_cast<Shape&>(*entry.key.first);
+        Shape& second = const_cast<Shape&>(*entry.key.second);
+        const btCollisionObject& objectA = *entry.objects[0];
+        const btCollisionObject& objectB = *entry.objects[1];
         if (!objectA.getBroadphaseHandle() || !objectB.getBroadphaseHandle())
             continue;
-        if (objectA.getCollisionShape()->isCompound() && objectB.getCollisionShape()->isCompound())
+        if (entry.compound[0] && entry.compound[1])
         {
-            compoundPairs.push_back({&objectA, &objectB, &first, &second, pairFlags});
+            compoundPairs.push_back({&objectA, &objectB, &first, &second, entry.pairFlags});
             continue;
         }
         btBroadphasePair* pair = pairCache.findPair(const_cast<btBroadphaseProxy*>(objectA.getBroadphaseHandle()),
@@ -139,8 +134,9 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         manifolds.resizeNoInitialize(0);
         pair->m_algorithm->getAllContactManifolds(manifolds);
         Touch* touch = nullptr;
+        const bool singleShapes = !entry.compound[0] && !entry.compound[1];
         for (int m = 0; m < manifolds.size(); ++m)
-            CollectPoints(*manifolds[m], objectA, first, second, pairFlags, touch);
+            CollectPoints(*manifolds[m], objectA, first, second, entry.pairFlags, singleShapes, touch);
     }
     // A pair's points go into one touch, from however many manifolds.
     for (const CompoundPair& pair : compoundPairs)
@@ -151,7 +147,7 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
             const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
             if ((manifold.getBody0() == pair.objectA && manifold.getBody1() == pair.objectB) ||
                 (manifold.getBody0() == pair.objectB && manifold.getBody1() == pair.objectA))
-                CollectPoints(manifold, *pair.objectA, *pair.first, *pair.second, pair.pairFlags, touch);
+                CollectPoints(manifold, *pair.objectA, *pair.first, *pair.second, pair.pairFlags, false, touch);
         }
     }
     std::sort(m_Current.begin(), m_Current.end(), [](const Touch& a, const Touch& b) { return a.Of() < b.Of(); });

@@ -45,9 +45,16 @@ public:
         {
             Key key;
             uint16_t pairFlags;
+            // The Bullet objects of key's shapes and whether each holds a
+            // compound, as they were when the pair met. They stay so while
+            // the pair is known: a change of an actor's shapes takes it out
+            // of the world and back, which forgets its pairs. A step's read
+            // of the pairs then fetches no shape or actor.
+            const btCollisionObject* objects[2] = {};
+            bool compound[2] = {};
         };
-        // A pair already there keeps its flags.
-        void add(const Key& key, uint16_t pairFlags);
+        // A pair already there keeps what it has.
+        void add(const Entry& entry);
         void erase(const Key& key);
         const std::vector<Entry>& entries() const { return m_Entries; }
 
@@ -94,9 +101,10 @@ private:
 
     Touch& NewTouch(Shape& a, Shape& b, uint16_t pairFlags);
     // Adds the manifold's points of the shape pair to its touch (made at the
-    // first point).
+    // first point); with singleShapes (neither object a compound) every
+    // point is the pair's.
     void CollectPoints(const btPersistentManifold& manifold, const btCollisionObject& objectA, Shape& first, Shape& second,
-                       uint16_t pairFlags, Touch*& touch);
+                       uint16_t pairFlags, bool singleShapes, Touch*& touch);
     template<class Removed>
     void MoveToLost(Removed isRemoved);
     // Queues the event of a touch for Report's callback (nothing when event is 0).

@@ -188,15 +188,16 @@ private:
     float m_Mass = 1.0f;
     Pose m_MassFrame;
     Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
+    // What each step reads of every body, side by side: mostly one cache line.
     float m_LinearDamping = 0.0f;
     float m_AngularDamping = 0.05f;
+    Vec3 m_PendingLinearAcceleration;
+    Vec3 m_PendingAngularAcceleration;
     float m_SleepThreshold = 0.005f;
     uint8_t m_BodyFlags = 0;
     uint32_t m_PositionIterations = 4;
     uint32_t m_VelocityIterations = 1;
     bool m_HasKinematicTarget = false;
     Pose m_KinematicTarget;
-    Vec3 m_PendingLinearAcceleration;
-    Vec3 m_PendingAngularAcceleration;
 };
 } // namespace physics3d

@@ -546,7 +546,14 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
     first.m_MetPairs.push_back({&second, entry.filterFlags, entry.pairFlags, reports});
     second.m_MetBy.push_back(&first);
     if (reports)
-        m_ReportingPairs.add(ContactReporter::Key(&first, &second), entry.pairFlags);
+    {
+        const btCollisionObject& objectA = first.getActor()->bulletObjectOf(first);
+        const btCollisionObject& objectB = second.getActor()->bulletObjectOf(second);
+        m_ReportingPairs.add({ContactReporter::Key(&first, &second),
+                              entry.pairFlags,
+                              {&objectA, &objectB},
+                              {objectA.getCollisionShape()->isCompound(), objectB.getCollisionShape()->isCompound()}});
+    }
     if (entry.filterFlags != kFilterSuppress && !(entry.pairFlags & kPairSolveContact) && !first.isTrigger() &&
         !second.isTrigger())
         m_HasUnsolvedSolidPairs = true;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -34,9 +35,16 @@ public:
     {
         pairsOffTheirHeader += pair.shapes[0]->getActor() != header.actors[0] || pair.shapes[1]->getActor() != header.actors[1];
         const bool onGround = header.actors[0]->getType() == kActorTypeStatic || header.actors[1]->getType() == kActorTypeStatic;
+        float lowestX = INFINITY, highestX = -INFINITY;
         for (uint32_t p = 0; p < pair.pointCount; ++p)
+        {
             pointsAligned += std::fabs(onGround ? pair.points[p].normal.y : pair.points[p].normal.x) > 0.999f;
+            lowestX = std::min(lowestX, pair.points[p].position.x);
+            highestX = std::max(highestX, pair.points[p].position.x);
+        }
         pointsSeen += pair.pointCount;
+        if (pair.pointCount)
+            widestPairAlongX = std::max(widestPairAlongX, highestX - lowestX);
     }
     void onTrigger(TriggerPair* pairs, uint32_t count) override
     {
@@ -74,6 +82,7 @@ public:
     int wakes = 0, sleeps = 0;
     int pairsOffTheirHeader = 0;
     uint32_t pointsSeen = 0, pointsAligned = 0;  // aligned: a normal along y on the ground, else along x
+    float widestPairAlongX = 0.0f;                // metres between a pair's outermost points
 };
 
 // Asks for every contact report (found, persists, lost, contact points).
@@ -191,6 +200,30 @@ TEST_F(SimulationEventTest, TouchesOfTwoCompoundBodiesAreReportedPerShapePair)
     EXPECT_EQ(log.pointsSeen, log.pointsAligned);
 }
 
+// A body touching the ground takes a second box beside its first: it is a
+// compound from then on, and each box's touch has its own points only.
+TEST_F(SimulationEventTest, ABodyThatBecomesACompoundMidTouchReportsEachShapesOwnPoints)
+{
+    Ground();
+    RigidDynamic* body = Box(At(0, 0.5f, 0));
+    Step(2);
+    Shape* second = physics->createShape(Geometry::Box({0.5f, 0.5f, 0.5f}), *material, kShapeSimulation);
+    second->setLocalPose(At(2, 0, 0));
+    body->attachShape(*second);
+    Step(1);
+    // The first box's touch persists, the second's is found, in either order.
+    ASSERT_EQ(4u, log.lines.size()) << ::testing::PrintToString(log.lines);
+    EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists"}),
+              std::vector<std::string>(log.lines.begin(), log.lines.begin() + 2));
+    std::vector<std::string> afterwards(log.lines.begin() + 2, log.lines.end());
+    std::sort(afterwards.begin(), afterwards.end());
+    EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists"}), afterwards);
+    EXPECT_EQ(0, log.pairsOffTheirHeader);
+    EXPECT_EQ(log.pointsSeen, log.pointsAligned);
+    // A box is 1 m wide; the two boxes' points together span 3 m.
+    EXPECT_LT(log.widestPairAlongX, 1.1f);
+}
+
 TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)
 {
     Ground();
@@ -236,17 +269,17 @@ TEST(ReportingPairsTest, PairsAreForgottenByKeyWhateverTheirPlace)
     auto shape = [](int i) { return reinterpret_cast<const Shape*>(&cells[i]); };
     const ContactReporter::Key a(shape(0), shape(1)), b(shape(0), shape(2)), c(shape(1), shape(2));
     ContactReporter::ReportingPairs pairs;
-    pairs.add(a, 1);
-    pairs.add(b, 2);
-    pairs.add(c, 3);
-    pairs.add(a, 9);  // a pair already there keeps its flags
+    pairs.add({a, 1});
+    pairs.add({b, 2});
+    pairs.add({c, 3});
+    pairs.add({a, 9});  // a pair already there keeps its flags
     pairs.erase(a);
     pairs.erase(c);
     pairs.erase(a);  // gone already: nothing happens
     ASSERT_EQ(1u, pairs.entries().size());
     EXPECT_EQ(b, pairs.entries()[0].key);
     EXPECT_EQ(2, pairs.entries()[0].pairFlags);
-    pairs.add(a, 4);
+    pairs.add({a, 4});
     pairs.erase(b);
     ASSERT_EQ(1u, pairs.entries().size());
     EXPECT_EQ(a, pairs.entries()[0].key);

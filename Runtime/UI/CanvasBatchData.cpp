@@ -33,8 +33,9 @@ void RunBuildHere(CanvasBatchJobData& data)
     for (uint32_t block = 0; block < data.blockCount; ++block)
         ExtractRenderItems(&data, block);
     CombineRenderItems(&data);
-    for (uint32_t index = 0; index <= data.blockCount; ++index)
+    for (uint32_t index = 0; index < 2 * data.blockCount; ++index)
         OrderItemsAndWriteGeometry(&data, index);
+    SortRenderItemsJob(&data);
     BuildBatchesJob(&data);
 }
 } // namespace
@@ -108,7 +109,8 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     {
         JobFence extraction, ordering;
         ScheduleJobForEach(extraction, ExtractRenderItems, data, data->blockCount, CombineRenderItems);
-        ScheduleJobForEachDepends(ordering, OrderItemsAndWriteGeometry, data, data->blockCount + 1, extraction);
+        ScheduleJobForEachDepends(ordering, OrderItemsAndWriteGeometry, data, 2 * data->blockCount, extraction,
+                                  SortRenderItemsJob);
         ScheduleJobDepends(batchFence, BuildBatchesJob, data, ordering);
         ClearJobFence(extraction);
         ClearJobFence(ordering);

@@ -220,6 +220,10 @@ template class CanvasScratchArray<CanvasRenderItem*>;
 template class CanvasScratchArray<CanvasVertex>;
 template class CanvasScratchArray<uint16_t>;
 template class CanvasScratchArray<CanvasDrawRecord>;
+template class CanvasScratchArray<CanvasItemKey>;
+
+CanvasBuildScratch::CanvasBuildScratch() : depthGrid(std::make_unique<CanvasDepthGrid>()) {}
+CanvasBuildScratch::~CanvasBuildScratch() = default;
 
 bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item)
 {
@@ -353,14 +357,17 @@ void CombineRenderItems(void* jobData)
     for (uint32_t b = 0; b < data.blockCount; ++b)
         for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
             data.items[at] = data.blockItemArrays[b] + i;
+    // As many ordering slices as extraction blocks.
+    data.scratch->depthGrid->Index(data.items, total, int32_t(data.blockCount));
 }
 
 void OrderItemsAndWriteGeometry(void* jobData, uint32_t index)
 {
-    if (index == 0)
-        SortRenderItemsJob(jobData);
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    if (index < data.blockCount)
+        data.scratch->depthGrid->FindPredecessors(data.items, int32_t(index));
     else
-        WriteBlockGeometry(jobData, index - 1);
+        WriteBlockGeometry(jobData, index - data.blockCount);
 }
 
 void WriteBlockGeometry(void* jobData, uint32_t block)
@@ -390,8 +397,10 @@ void WriteBlockGeometry(void* jobData, uint32_t block)
 void SortRenderItemsJob(void* jobData)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    CanvasItemKey* keys = data.scratch->keys.Reserve(size_t(data.itemCount));
+    data.scratch->depthGrid->AssignKeys(data.items, keys);
     data.sortedItems = data.scratch->sortedItems.Reserve(size_t(data.itemCount));
-    OrderRenderItemPointers(data.items, data.itemCount, data.sortedItems);
+    OrderRenderItemPointersByKeys(data.items, keys, data.itemCount, data.sortedItems);
     data.items = nullptr;
 }
 

@@ -16,6 +16,7 @@
 // which passes to its draw record and is dropped when the geometry job has
 // placed the record, or else when the job data is freed.
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
@@ -30,6 +31,8 @@ namespace UI
 struct CanvasRenderElement;
 struct CanvasBatchData;
 struct CanvasVertex;
+struct CanvasItemKey;
+class CanvasDepthGrid;
 
 // The fields are grouped by the stages that read them, so that the later
 // stages touch as few cache lines of each item as they can. The geometry's
@@ -110,12 +113,17 @@ constexpr int kMaxCanvasBatchBlocks = 16;
 // runs its jobs own it, each array touched by one job at a time.
 struct CanvasBuildScratch
 {
+    CanvasBuildScratch();
+    ~CanvasBuildScratch();
+
     CanvasScratchArray<CanvasRenderItem> blockItems[kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasVertex> blockVertices[kMaxCanvasBatchBlocks];
     CanvasScratchArray<uint16_t> blockIndices[kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasRenderItem*> items;
     CanvasScratchArray<CanvasRenderItem*> sortedItems;
     CanvasScratchArray<CanvasDrawRecord> drawRecords;
+    CanvasScratchArray<CanvasItemKey> keys;
+    std::unique_ptr<CanvasDepthGrid> depthGrid;  // the ordering's cell lists and overlaps
 };
 
 // One build: what the jobs share. Made by the batch data's ScheduleBuild,
@@ -183,8 +191,9 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
 // The stages of a build, each a job function over the job data.
 void ExtractRenderItems(void* jobData, uint32_t block);
 void CombineRenderItems(void* jobData);
-// Index 0 orders the items (SortRenderItemsJob); index b + 1 writes the
-// geometry of extraction block b (WriteBlockGeometry).
+// Index b below the block count finds the overlaps of ordering slice b;
+// index blockCount + b writes the geometry of extraction block b
+// (WriteBlockGeometry). Then SortRenderItemsJob gives the draw order.
 void OrderItemsAndWriteGeometry(void* jobData, uint32_t index);
 void SortRenderItemsJob(void* jobData);
 void WriteBlockGeometry(void* jobData, uint32_t block);

@@ -122,6 +122,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
 
     auto* job = KYVEX_NEW(CanvasGeometryJob, kMemTempJobAlloc)();
     job->data = data;
+    job->parts = data->blockCount;
     GeometryJobData request;
     request.fence = device->CreateGeometryJobFence();
     request.output = &job->output;
@@ -130,7 +131,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     request.vertexSize = int32_t(vertexTotal * kCanvasVertexSize);
     request.indexBuffer = indexBuffer;
     request.indexSize = int32_t(indexTotal * int32_t(sizeof(uint16_t)));
-    device->ScheduleGeometryJobs(WriteGeometryJob, &request, 1);
+    device->ScheduleGeometryJobParts(WriteGeometryPart, FinishGeometryJob, request, job->parts);
     geometryFence = request.fence;
 }
 

@@ -167,49 +167,54 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
 float LinearFromGammaByte(uint8_t c) { return LinearTable()[c]; }
 
 
-void WriteGeometryJob(void* job)
+void WriteGeometryPart(void* job, uint32_t part)
 {
     auto* record = static_cast<CanvasGeometryJob*>(job);
     CanvasBatchJobData* data = record->data;
     auto* vertices = static_cast<CanvasVertex*>(record->output.vertices);
     auto* indices = static_cast<uint16_t*>(record->output.indices);
-    // The mapped sizes bound every write, whatever the totals said.
+    if (!vertices || !indices || !data->drawRecords)
+        return;
+    // The mapped sizes bound every write, whatever the totals said: the
+    // records placed one after another, a record that does not fit leaves
+    // out every later one too.
     const uint64_t vertexRoom = record->output.vertexCount / sizeof(CanvasVertex);
     const uint64_t indexRoom = record->output.indexCount / sizeof(uint16_t);
-    if (vertices && indices && data->drawRecords)
+    const int64_t count = data->itemCount, parts = record->parts;
+    for (int64_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i)
     {
-        uint64_t v = 0, x = 0;
-        for (int32_t i = 0; i < data->itemCount; ++i)
+        CanvasDrawRecord& draw = data->drawRecords[i];
+        if (!draw.valid || draw.sharedMesh == nullptr)
+            continue;
+        const uint64_t v = uint64_t(draw.bufferVertex), x = uint64_t(draw.bufferIndex);
+        if (v + uint64_t(draw.vertexCount) > vertexRoom || x + uint64_t(draw.indexCount) > indexRoom)
+            continue;
+        // A record without its geometry (outside its mesh) keeps its place with
+        // degenerate geometry, so that the later ones stay where their ranges say.
+        const uint16_t offset = uint16_t(draw.bufferVertex - draw.baseVertex);
+        if (draw.vertices)
         {
-            CanvasDrawRecord& draw = data->drawRecords[i];
-            if (!draw.valid || draw.sharedMesh == nullptr)
-                continue;
-            if (v + uint64_t(draw.vertexCount) > vertexRoom || x + uint64_t(draw.indexCount) > indexRoom)
-                break;
-            // A record without its geometry (outside its mesh) keeps its place with
-            // degenerate geometry, so that the later ones stay where their ranges say.
-            const uint16_t offset = uint16_t(int32_t(v) - draw.baseVertex);
-            if (draw.vertices)
-            {
-                std::memcpy(static_cast<void*>(vertices + v), draw.vertices,
-                            sizeof(CanvasVertex) * size_t(draw.vertexCount));
-                for (int32_t k = 0; k < draw.indexCount; ++k)
-                    indices[x + uint64_t(k)] = uint16_t(draw.indices[k] + offset);
-            }
-            else
-            {
-                std::memset(static_cast<void*>(vertices + v), 0, sizeof(CanvasVertex) * size_t(draw.vertexCount));
-                std::fill(indices + x, indices + x + draw.indexCount, offset);
-            }
-            v += uint64_t(draw.vertexCount);
-            x += uint64_t(draw.indexCount);
-            // Given back as the record is placed (its mesh line fetched beside
-            // the copying) instead of in a pass of its own when the build is freed.
-            draw.sharedMesh->Release();
-            draw.sharedMesh = nullptr;
+            std::memcpy(static_cast<void*>(vertices + v), draw.vertices,
+                        sizeof(CanvasVertex) * size_t(draw.vertexCount));
+            for (int32_t k = 0; k < draw.indexCount; ++k)
+                indices[x + uint64_t(k)] = uint16_t(draw.indices[k] + offset);
         }
+        else
+        {
+            std::memset(static_cast<void*>(vertices + v), 0, sizeof(CanvasVertex) * size_t(draw.vertexCount));
+            std::fill(indices + x, indices + x + draw.indexCount, offset);
+        }
+        // Given back as the record is placed (its mesh line fetched beside
+        // the copying) instead of in a pass of its own when the build is freed.
+        draw.sharedMesh->Release();
+        draw.sharedMesh = nullptr;
     }
-    FreeCanvasBatchJobData(data);
+}
+
+void FinishGeometryJob(void* job)
+{
+    auto* record = static_cast<CanvasGeometryJob*>(job);
+    FreeCanvasBatchJobData(record->data);
     KYVEX_DELETE(record, kMemTempJobAlloc);
 }
 }

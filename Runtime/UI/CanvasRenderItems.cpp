@@ -96,6 +96,8 @@ void AddDrawRecord(MergeState& state, CanvasRenderItem& item, int32_t record, in
     out.vertices = item.vertices;
     out.indices = item.indices;
     out.baseVertex = baseVertex;
+    out.bufferVertex = state.vertices;
+    out.bufferIndex = state.indices;
     out.valid = 1;
     state.vertices += out.vertexCount;
     state.indices += out.indexCount;
@@ -108,6 +110,7 @@ void AddEmptyRecord(MergeState& state, CanvasRenderItem& item, int32_t record)
     CanvasDrawRecord& out = state.data.drawRecords[record];
     out.sharedMesh = nullptr;
     out.firstVertex = out.vertexCount = out.firstIndexByte = out.indexCount = out.baseVertex = 0;
+    out.bufferVertex = out.bufferIndex = 0;
     out.vertices = nullptr;
     out.indices = nullptr;
     out.valid = 0;

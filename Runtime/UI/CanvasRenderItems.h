@@ -76,6 +76,8 @@ struct CanvasDrawRecord
     const CanvasVertex* vertices;  // the item's; null when they could not be written
     const uint16_t* indices;       // the item's, relative to its first vertex
     int32_t baseVertex;          // first vertex of the record's sub-batch in the canvas buffer
+    int32_t bufferVertex;        // the record's first vertex in the canvas buffer
+    int32_t bufferIndex;         // its first index there
     uint8_t valid;               // 1: geometry; 0: a nested-canvas placeholder or a dropped item
 };
 static_assert(std::is_trivially_copyable_v<CanvasDrawRecord>);

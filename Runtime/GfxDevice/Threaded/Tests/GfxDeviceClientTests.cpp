@@ -685,13 +685,23 @@ void WriteUpperRightTriangle(void* jobOutput)
     moved[i] = kCorner[i] + (i % 3 == 2 ? 0.0f : 1.5f);
   std::memcpy(output->vertices, moved, sizeof(moved));
 }
+// Vertex `part` of the corner triangle moved to the right of the middle.
+void WriteRightTriangleVertex(void* jobOutput, uint32_t part)
+{
+  auto* output = static_cast<GeometryJobOutput*>(jobOutput);
+  if (output->vertices == nullptr)
+    return;
+  const float moved[3] = {kCorner[3 * part] + 1.5f, kCorner[3 * part + 1] + 0.75f, kCorner[3 * part + 2]};
+  std::memcpy(static_cast<float*>(output->vertices) + 3 * part, moved, sizeof(moved));
+}
 const char kComputeKernel[] =
     "#version 310 es\nlayout(local_size_x = 4) in;\n"
     "layout(std140, binding = 1) uniform Params { uint scale; uint bias; };\n"
     "layout(std430, binding = 0) buffer Out { uint v[]; };\n"
     "void main() { v[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * scale + bias; }\n";
 
-// A geometry job's triangle (lower left), a dynamic batch (lower middle), a
+// A geometry job's triangle (lower left), one written in parts (right of
+// the middle), a dynamic batch (lower middle), a
 // sprite batch (upper left), a billboard batch (centre), a dynamic-buffer
 // job's chunk (upper right), a GPU-skinned triangle (middle left, where
 // transform feedback exists), then the back buffer's pixels and, where
@@ -733,6 +743,22 @@ Image RenderWorkScene(GfxDevice& device)
   BindColorProgram(device, program, output);
   const VertexStreamSource jobStream{jobVertices, 12, 0};
   device.DrawBuffers(nullptr, &jobStream, 1, &range, 1, declaration, bindings);
+
+  // A job written in three parts, one vertex each, into one locked buffer.
+  VertexBuffer* partVertices = device.CreateVertexBuffer();
+  device.UpdateVertexBuffer(partVertices, 1, 0, zeros.size(), zeros.data(), 0);
+  GeometryJobOutput partOutput;
+  GeometryJobData partJob;
+  partJob.fence = device.CreateGeometryJobFence();
+  partJob.output = &partOutput;
+  partJob.vertexBuffer = partVertices;
+  partJob.vertexSize = sizeof(kCorner);
+  device.ScheduleGeometryJobParts(&WriteRightTriangleVertex, nullptr, partJob, 3);
+  device.WaitForGeometryJob(partJob.fence);
+  SetColor(0, 0, 1, 1);
+  BindColorProgram(device, program, output);
+  const VertexStreamSource partStream{partVertices, 12, 0};
+  device.DrawBuffers(nullptr, &partStream, 1, &range, 1, declaration, bindings);
 
   SetColor(0, 1, 0, 1);
   BindColorProgram(device, program, output);
@@ -817,6 +843,7 @@ Image RenderWorkScene(GfxDevice& device)
   EXPECT_TRUE(device.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
                                        reinterpret_cast<uint8_t*>(pixels.data())));
   device.DeleteVertexBuffer(jobVertices);
+  device.DeleteVertexBuffer(partVertices);
 
   if (GetGpuCaps().gl.level >= kGfxLevelES31)
   {
@@ -859,6 +886,7 @@ TEST(GfxDeviceClientOnDevice, JobsBatchesSkinningAndComputeMatchTheDevice)
     reference = RenderWorkScene(*direct.device);
   }
   EXPECT_EQ(reference[0], Rgba(255, 0, 0)) << "the geometry job's triangle";
+  EXPECT_EQ(reference[6 * kBackBufferSize + 12], Rgba(0, 0, 255)) << "the geometry job written in parts";
   EXPECT_EQ(reference[kBackBufferSize / 2], Rgba(0, 255, 0)) << "the dynamic batch";
   EXPECT_EQ(reference[12 * kBackBufferSize + 12], Rgba(255, 255, 0)) << "the dynamic-buffer job's chunk";
   EXPECT_EQ(reference[12 * kBackBufferSize], Rgba(255, 0, 255)) << "the sprite batch";

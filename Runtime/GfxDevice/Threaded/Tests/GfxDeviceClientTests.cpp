@@ -728,37 +728,30 @@ Image RenderWorkScene(GfxDevice& device)
   range.vertexCount = 3;
   const std::vector<uint8_t> zeros(sizeof(kCorner));
 
-  // The job writes into the buffer; the wait unlocks it before the draw.
-  VertexBuffer* jobVertices = device.CreateVertexBuffer();
-  device.UpdateVertexBuffer(jobVertices, 1, 0, zeros.size(), zeros.data(), 0);
-  GeometryJobOutput jobOutput;
-  GeometryJobData job;
-  job.fence = device.CreateGeometryJobFence();
-  job.output = &jobOutput;
-  job.vertexBuffer = jobVertices;
-  job.vertexSize = sizeof(kCorner);
-  device.ScheduleGeometryJobs(&WriteCornerTriangle, &job, 1);
-  device.WaitForGeometryJob(job.fence);
-  SetColor(1, 0, 0, 1);
-  BindColorProgram(device, program, output);
-  const VertexStreamSource jobStream{jobVertices, 12, 0};
-  device.DrawBuffers(nullptr, &jobStream, 1, &range, 1, declaration, bindings);
-
-  // A job written in three parts, one vertex each, into one locked buffer.
-  VertexBuffer* partVertices = device.CreateVertexBuffer();
-  device.UpdateVertexBuffer(partVertices, 1, 0, zeros.size(), zeros.data(), 0);
-  GeometryJobOutput partOutput;
-  GeometryJobData partJob;
-  partJob.fence = device.CreateGeometryJobFence();
-  partJob.output = &partOutput;
-  partJob.vertexBuffer = partVertices;
-  partJob.vertexSize = sizeof(kCorner);
-  device.ScheduleGeometryJobParts(&WriteRightTriangleVertex, nullptr, partJob, 3);
-  device.WaitForGeometryJob(partJob.fence);
-  SetColor(0, 0, 1, 1);
-  BindColorProgram(device, program, output);
-  const VertexStreamSource partStream{partVertices, 12, 0};
-  device.DrawBuffers(nullptr, &partStream, 1, &range, 1, declaration, bindings);
+  // A geometry job's triangle: the job writes into a buffer of its own; the
+  // wait unlocks it before the draw.
+  std::vector<VertexBuffer*> jobBuffers;
+  auto drawJobTriangle = [&](auto schedule, float r, float g, float b) {
+    VertexBuffer* vertices = jobBuffers.emplace_back(device.CreateVertexBuffer());
+    device.UpdateVertexBuffer(vertices, 1, 0, zeros.size(), zeros.data(), 0);
+    GeometryJobOutput jobOutput;
+    GeometryJobData job;
+    job.fence = device.CreateGeometryJobFence();
+    job.output = &jobOutput;
+    job.vertexBuffer = vertices;
+    job.vertexSize = sizeof(kCorner);
+    schedule(job);
+    device.WaitForGeometryJob(job.fence);
+    SetColor(r, g, b, 1);
+    BindColorProgram(device, program, output);
+    const VertexStreamSource stream{vertices, 12, 0};
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  };
+  drawJobTriangle([&](GeometryJobData& job) { device.ScheduleGeometryJobs(&WriteCornerTriangle, &job, 1); }, 1, 0, 0);
+  // One written in three parts, a vertex each, into the one locked buffer.
+  drawJobTriangle(
+    [&](GeometryJobData& job) { device.ScheduleGeometryJobParts(&WriteRightTriangleVertex, nullptr, job, 3); }, 0, 0,
+    1);
 
   SetColor(0, 1, 0, 1);
   BindColorProgram(device, program, output);
@@ -842,8 +835,8 @@ Image RenderWorkScene(GfxDevice& device)
   Image pixels(kPixels);
   EXPECT_TRUE(device.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
                                        reinterpret_cast<uint8_t*>(pixels.data())));
-  device.DeleteVertexBuffer(jobVertices);
-  device.DeleteVertexBuffer(partVertices);
+  for (VertexBuffer* buffer : jobBuffers)
+    device.DeleteVertexBuffer(buffer);
 
   if (GetGpuCaps().gl.level >= kGfxLevelES31)
   {

@@ -49,9 +49,9 @@ struct CanvasGeometryJob
     uint32_t parts = 1;  // the draw records cut into this many runs, placed side by side
 };
 
-// The job's parts: `job` is the CanvasGeometryJob (its output). Part p
-// places run p of the draw records where the merging put them in the
-// buffers; the finish frees the build and the job record after every part.
+// The job's parts: `job` is the CanvasGeometryJob (its output). The call
+// for part p places run p of the draw records where the merging put them in
+// the buffers; the finish frees the build and the job record after all.
 void WriteGeometryPart(void* job, uint32_t part);
 void FinishGeometryJob(void* job);
 

@@ -128,10 +128,10 @@ TEST_F(GeometryJobsTest, JobsWriteLockedBuffersOnWorkerThreadsAndTheWaitUnlocks)
 
 // A job written in parts locks its buffer once; every part writes its own
 // range on the workers after the dependency, and the finish runs once, after all.
-TEST_F(GeometryJobsTest, PartsShareOneLockAndTheFinishRunsAfterAll)
+TEST_F(GeometryJobsTest, AJobInPiecesLocksOnceAndFinishesAfterAll)
 {
   constexpr uint32_t kParts = 8, kPartBytes = 16;
-  struct PartsJob
+  struct PiecesJob
   {
     GeometryJobOutput output;
     std::atomic<bool> dependencyDone{false};
@@ -142,7 +142,7 @@ TEST_F(GeometryJobsTest, PartsShareOneLockAndTheFinishRunsAfterAll)
   JobFence before;
   ScheduleJob(before, [](void* data) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    static_cast<PartsJob*>(data)->dependencyDone = true;
+    static_cast<PiecesJob*>(data)->dependencyDone = true;
   }, &job);
   TestVertexBuffer* vertices = Buffer(kParts * kPartBytes);
   GeometryJobData data;
@@ -153,14 +153,14 @@ TEST_F(GeometryJobsTest, PartsShareOneLockAndTheFinishRunsAfterAll)
   data.vertexSize = int32_t(kParts * kPartBytes);
   device.ScheduleGeometryJobParts(
     [](void* output, uint32_t part) {
-      auto& record = *static_cast<PartsJob*>(output);
+      auto& record = *static_cast<PiecesJob*>(output);
       if (!record.dependencyDone)
         ++record.partsBeforeDependency;
       std::memset(static_cast<uint8_t*>(record.output.vertices) + part * kPartBytes, int(part + 1), kPartBytes);
       ++record.partsRun;
     },
     [](void* output) {
-      auto& record = *static_cast<PartsJob*>(output);
+      auto& record = *static_cast<PiecesJob*>(output);
       record.partsSeenByFinish = record.partsRun;
       ++record.finishes;
     },

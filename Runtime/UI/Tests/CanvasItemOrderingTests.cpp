@@ -209,7 +209,7 @@ TEST(CanvasItemOrdering, OverlappingItemsKeepTheirOrder)
 namespace
 {
 // Random items over a small area: overlaps, barriers (out of the plane,
-// placeholders, infinite), items of no size, clipped items.
+// nested canvases, infinite), items of no size, clipped items.
 std::vector<CanvasRenderItem> MixedItems(int count)
 {
     std::vector<CanvasRenderItem> items;

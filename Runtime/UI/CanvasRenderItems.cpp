@@ -360,17 +360,22 @@ void CombineRenderItems(void* jobData)
     for (uint32_t b = 0; b < data.blockCount; ++b)
         for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
             data.items[at] = data.blockItemArrays[b] + i;
-    // As many ordering slices as extraction blocks.
-    data.scratch->depthGrid->Index(data.items, total, int32_t(data.blockCount));
 }
 
 void OrderItemsAndWriteGeometry(void* jobData, uint32_t index)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    if (index < data.blockCount)
-        data.scratch->depthGrid->FindPredecessors(data.items, int32_t(index));
+    if (index == 0)
+        // As many ordering slices as extraction blocks.
+        data.scratch->depthGrid->Index(data.items, data.itemCount, int32_t(data.blockCount));
     else
-        WriteBlockGeometry(jobData, index - data.blockCount);
+        WriteBlockGeometry(jobData, index - 1);
+}
+
+void FindItemOverlaps(void* jobData, uint32_t slice)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.scratch->depthGrid->FindPredecessors(data.items, int32_t(slice));
 }
 
 void WriteBlockGeometry(void* jobData, uint32_t block)

@@ -1,16 +1,18 @@
 #pragma once
 // The records a canvas's batch build passes from job to job, and the jobs.
 // The extraction turns every element into one render item per material
-// (sub-mesh k with material k); then the ordering puts the items into draw
-// order while, side by side with it, each extraction block's items get
-// their vertices and indices computed; the merging walks them into batches
-// and sub-batches and gives every item a draw record, from which the
-// geometry job places the vertices and indices in the canvas buffers.
+// (sub-mesh k with material k); then the ordering lists the items by cell
+// while, side by side with it, each extraction block's items get their
+// vertices and indices computed; then the ordering's slices find the
+// overlaps and one pass puts the items into draw order; the merging walks
+// them into batches and sub-batches and gives every item a draw record,
+// from which the geometry job places the vertices and indices in the
+// canvas buffers, in parts side by side.
 //
 // Threading: a build's records belong to its jobs, which run one stage
 // after another (the extraction blocks side by side, each in arrays of its
-// own; the ordering beside the blocks' geometry writing, which writes only
-// the items' vertex and index pointers, fields the ordering does not read).
+// own; the cell listing beside the blocks' geometry writing, which writes
+// only the items' vertex and index pointers, fields the listing does not read).
 // Ownership: the arrays belong to the canvas's build scratch, which outlives
 // the build; a visible item holds one counted reference to its mesh data,
 // which passes to its draw record and is dropped when the geometry job has
@@ -193,10 +195,12 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
 // The stages of a build, each a job function over the job data.
 void ExtractRenderItems(void* jobData, uint32_t block);
 void CombineRenderItems(void* jobData);
-// Index b below the block count finds the overlaps of ordering slice b;
-// index blockCount + b writes the geometry of extraction block b
-// (WriteBlockGeometry). Then SortRenderItemsJob gives the draw order.
+// Index 0 lists the items by depth-grid cell; index b + 1 writes the
+// geometry of extraction block b (WriteBlockGeometry). After them, one
+// FindItemOverlaps per ordering slice (as many as blocks), then
+// SortRenderItemsJob gives the draw order.
 void OrderItemsAndWriteGeometry(void* jobData, uint32_t index);
+void FindItemOverlaps(void* jobData, uint32_t slice);
 void SortRenderItemsJob(void* jobData);
 void WriteBlockGeometry(void* jobData, uint32_t block);
 void BuildBatchesJob(void* jobData);

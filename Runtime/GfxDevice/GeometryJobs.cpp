@@ -85,35 +85,61 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* 
   {
     GeometryJobData& job = jobs[i];
     GeometryJobInstance& instance = table.InstanceOf(job.fence);
-    GeometryJobOutput& output = *job.output;
-    output = GeometryJobOutput();
-    if (job.vertexBuffer != nullptr)
-    {
-      output.vertices = BeginVertexBufferWrite(job.vertexBuffer, job.vertexOffset, job.vertexSize);
-      output.vertexCount = static_cast<uint32_t>(job.vertexSize);
-      if (output.vertices != nullptr)
-      {
-        instance.vertexBuffer = job.vertexBuffer;
-        instance.vertexSize = job.vertexSize;
-      }
-    }
-    if (job.indexBuffer != nullptr)
-    {
-      output.indices = BeginIndexBufferWrite(job.indexBuffer, job.indexOffset, job.indexSize);
-      output.indexCount = static_cast<uint32_t>(job.indexSize);
-      if (output.indices != nullptr)
-      {
-        instance.indexBuffer = job.indexBuffer;
-        instance.indexSize = job.indexSize;
-      }
-    }
+    LockGeometryJobOutput(job, instance);
     if (jobSystem)
-      dispatcher->ScheduleJobDepends(instance.jobFence, function, &output, job.dependency);
+      dispatcher->ScheduleJobDepends(instance.jobFence, function, job.output, job.dependency);
     else
-      function(&output);
+      function(job.output);
   }
   if (dispatcher)
     dispatcher->KickJobs();
+}
+
+void GfxDevice::LockGeometryJobOutput(const GeometryJobData& job, GeometryJobInstance& instance)
+{
+  GeometryJobOutput& output = *job.output;
+  output = GeometryJobOutput();
+  if (job.vertexBuffer != nullptr)
+  {
+    output.vertices = BeginVertexBufferWrite(job.vertexBuffer, job.vertexOffset, job.vertexSize);
+    output.vertexCount = static_cast<uint32_t>(job.vertexSize);
+    if (output.vertices != nullptr)
+    {
+      instance.vertexBuffer = job.vertexBuffer;
+      instance.vertexSize = job.vertexSize;
+    }
+  }
+  if (job.indexBuffer != nullptr)
+  {
+    output.indices = BeginIndexBufferWrite(job.indexBuffer, job.indexOffset, job.indexSize);
+    output.indexCount = static_cast<uint32_t>(job.indexSize);
+    if (output.indices != nullptr)
+    {
+      instance.indexBuffer = job.indexBuffer;
+      instance.indexSize = job.indexSize;
+    }
+  }
+}
+
+void GfxDevice::ScheduleGeometryJobParts(GeometryJobPartFunc function, GeometryJobFunc finish, GeometryJobData& job,
+                                         uint32_t parts)
+{
+  GeometryJobTable& table = *m_GeometryJobs;
+  if (!FencesAreLive(table, "ScheduleGeometryJobParts", &job, 1))
+    return;
+  table.Reserve();
+  parts = std::max(parts, 1u);
+  GeometryJobInstance& instance = table.InstanceOf(job.fence);
+  LockGeometryJobOutput(job, instance);
+  if (HaveJobSystem())
+  {
+    ScheduleJobForEachDepends(instance.jobFence, function, job.output, parts, job.dependency, finish);
+    return;
+  }
+  for (uint32_t part = 0; part < parts; ++part)
+    function(job.output, part);
+  if (finish != nullptr)
+    finish(job.output);
 }
 
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count,

@@ -19,6 +19,7 @@
 
 struct DynamicVBOChunk;
 using GeometryJobFence = uint32_t;
+using GeometryJobPartFunc = void (*)(void* jobOutput, uint32_t part);
 
 // Filled by the device before the job runs; the job function receives a
 // pointer to it (the caller's own job record may begin with it).

@@ -45,6 +45,7 @@ struct GfxComputeResources;
 using ComputeProgramHandle = void*;
 using ComputeConstantBufferHandle = void*;
 using GeometryJobFunc = void (*)(void* jobOutput); // receives the job's GeometryJobOutput
+using GeometryJobPartFunc = void (*)(void* jobOutput, uint32_t part); // and the part it writes
 using GeometryJobFence = uint32_t;
 using PluginCallback = void (*)(void* userData);
 
@@ -144,6 +145,13 @@ public:
   virtual void ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count);
   virtual void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count,
                                               int topology, DynamicVBOChunk* chunk);
+  // The buffer form for one job written in `parts` parts (at least 1) side
+  // by side: its buffers are locked once (a buffer maps once), then
+  // function(output, p) runs for every p in [0, parts) and finish(output)
+  // (may be null) once after all (on the job system; here, in order, without
+  // one). Each part writes only its own ranges; the fence waits for all.
+  virtual void ScheduleGeometryJobParts(GeometryJobPartFunc function, GeometryJobFunc finish, GeometryJobData& job,
+                                        uint32_t parts);
   // A fence that is not live (already waited for, say) is ignored.
   virtual void WaitForGeometryJob(GeometryJobFence fence);
   virtual void WaitForAllGeometryJobs();
@@ -397,6 +405,8 @@ protected:
   static void UnlinkBuffer(GfxBuffer*& head, GfxBuffer* buffer);
   // Waits for the instance's job, unlocks its memory and clears it.
   void FinishGeometryJobInstance(GeometryJobInstance& instance);
+  // Locks the job's buffers into its output record, noting them in the instance.
+  void LockGeometryJobOutput(const GeometryJobData& job, GeometryJobInstance& instance);
 
   BuiltinShaderParamValues m_BuiltinParamValues;
   GfxDeviceStats m_Stats;      // the current frame

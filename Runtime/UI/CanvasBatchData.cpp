@@ -35,6 +35,9 @@ void RunBuildHere(CanvasBatchJobData& data)
     CombineRenderItems(&data);
     for (uint32_t index = 0; index <= data.blockCount; ++index)
         OrderItemsAndWriteGeometry(&data, index);
+    for (uint32_t slice = 0; slice < data.blockCount; ++slice)
+        FindItemOverlaps(&data, slice);
+    SortRenderItemsJob(&data);
     BuildBatchesJob(&data);
 }
 } // namespace
@@ -106,11 +109,14 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     // From here on the jobs own `data`: without a geometry job the merging frees it.
     if (IsJobSchedulerCreated())
     {
-        JobFence extraction, ordering;
+        // The cell lists beside the geometry, then the overlaps in slices.
+        JobFence extraction, geometry, ordering;
         ScheduleJobForEach(extraction, ExtractRenderItems, data, data->blockCount, CombineRenderItems);
-        ScheduleJobForEachDepends(ordering, OrderItemsAndWriteGeometry, data, data->blockCount + 1, extraction);
+        ScheduleJobForEachDepends(geometry, OrderItemsAndWriteGeometry, data, data->blockCount + 1, extraction);
+        ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, data->blockCount, geometry, SortRenderItemsJob);
         ScheduleJobDepends(batchFence, BuildBatchesJob, data, ordering);
         ClearJobFence(extraction);
+        ClearJobFence(geometry);
         ClearJobFence(ordering);
     }
     else
@@ -120,6 +126,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
 
     auto* job = KYVEX_NEW(CanvasGeometryJob, kMemTempJobAlloc)();
     job->data = data;
+    job->parts = data->blockCount;
     GeometryJobData request;
     request.fence = device->CreateGeometryJobFence();
     request.output = &job->output;
@@ -128,7 +135,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     request.vertexSize = int32_t(vertexTotal * kCanvasVertexSize);
     request.indexBuffer = indexBuffer;
     request.indexSize = int32_t(indexTotal * int32_t(sizeof(uint16_t)));
-    device->ScheduleGeometryJobs(WriteGeometryJob, &request, 1);
+    device->ScheduleGeometryJobParts(WriteGeometryPart, FinishGeometryJob, request, job->parts);
     geometryFence = request.fence;
 }
 

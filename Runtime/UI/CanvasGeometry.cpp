@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -122,44 +123,52 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
     Rotate(n, kDefaultTangent, tangent);
     const float* unitOfByte = linear ? LinearTable().data() : GammaTable().data();
     const float* alphaOfByte = GammaTable().data();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        CanvasVertex& out = vertices[i];
-        if (positions.pointer)
+    // The loop for every vertex; `full` false is the usual canvas mesh
+    // (positions, colours and first UVs, nothing else), without the tests.
+    auto writeVertices = [&](auto full) {
+        for (uint32_t i = 0; i < count; ++i)
         {
-            const float* p = positions.At<float>(i);
-            out.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-            out.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-            out.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+            CanvasVertex& out = vertices[i];
+            if (!full || positions.pointer)
+            {
+                const float* p = positions.At<float>(i);
+                out.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+                out.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+                out.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+            }
+            else
+                std::memcpy(out.position, m.m_Data + 12, sizeof(out.position));
+            if (full && normals.pointer)
+                Rotate(n, normals.At<float>(i), out.normal);
+            else
+                std::memcpy(out.normal, normal, sizeof(normal));
+            if (full && tangents.pointer)
+            {
+                const float* source = tangents.At<float>(i);
+                Rotate(n, source, out.tangent);
+                out.tangent[3] = source[3];
+            }
+            else
+                std::memcpy(out.tangent, tangent, sizeof(tangent));
+            if (!full || uv0.pointer)
+                std::memcpy(out.uv0, uv0.At<float>(i), sizeof(out.uv0));
+            else
+                out.uv0[0] = out.uv0[1] = 0;
+            if (full && uv1.pointer)
+                std::memcpy(out.uv1, uv1.At<float>(i), sizeof(out.uv1));
+            else
+                out.uv1[0] = out.uv1[1] = 0;
+            const uint8_t* c = !full || colors.pointer ? colors.At<uint8_t>(i) : kWhite;
+            out.color[0] = ColorByteFromUnit(unitOfByte[c[0]] * tint[0]);
+            out.color[1] = ColorByteFromUnit(unitOfByte[c[1]] * tint[1]);
+            out.color[2] = ColorByteFromUnit(unitOfByte[c[2]] * tint[2]);
+            out.color[3] = ColorByteFromUnit(alphaOfByte[c[3]] * tint[3]);
         }
-        else
-            std::memcpy(out.position, m.m_Data + 12, sizeof(out.position));
-        if (normals.pointer)
-            Rotate(n, normals.At<float>(i), out.normal);
-        else
-            std::memcpy(out.normal, normal, sizeof(normal));
-        if (tangents.pointer)
-        {
-            const float* source = tangents.At<float>(i);
-            Rotate(n, source, out.tangent);
-            out.tangent[3] = source[3];
-        }
-        else
-            std::memcpy(out.tangent, tangent, sizeof(tangent));
-        if (uv0.pointer)
-            std::memcpy(out.uv0, uv0.At<float>(i), sizeof(out.uv0));
-        else
-            out.uv0[0] = out.uv0[1] = 0;
-        if (uv1.pointer)
-            std::memcpy(out.uv1, uv1.At<float>(i), sizeof(out.uv1));
-        else
-            out.uv1[0] = out.uv1[1] = 0;
-        const uint8_t* c = colors.pointer ? colors.At<uint8_t>(i) : kWhite;
-        out.color[0] = ColorByteFromUnit(unitOfByte[c[0]] * tint[0]);
-        out.color[1] = ColorByteFromUnit(unitOfByte[c[1]] * tint[1]);
-        out.color[2] = ColorByteFromUnit(unitOfByte[c[2]] * tint[2]);
-        out.color[3] = ColorByteFromUnit(alphaOfByte[c[3]] * tint[3]);
-    }
+    };
+    if (positions.pointer && colors.pointer && uv0.pointer && !normals.pointer && !tangents.pointer && !uv1.pointer)
+        writeVertices(std::false_type());
+    else
+        writeVertices(std::true_type());
     return true;
 }
 
@@ -167,49 +176,54 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
 float LinearFromGammaByte(uint8_t c) { return LinearTable()[c]; }
 
 
-void WriteGeometryJob(void* job)
+void WriteGeometryPart(void* job, uint32_t part)
 {
     auto* record = static_cast<CanvasGeometryJob*>(job);
     CanvasBatchJobData* data = record->data;
     auto* vertices = static_cast<CanvasVertex*>(record->output.vertices);
     auto* indices = static_cast<uint16_t*>(record->output.indices);
-    // The mapped sizes bound every write, whatever the totals said.
+    if (!vertices || !indices || !data->drawRecords)
+        return;
+    // The mapped sizes bound every write, whatever the totals said: the
+    // records placed one after another, a record that does not fit leaves
+    // out every later one too.
     const uint64_t vertexRoom = record->output.vertexCount / sizeof(CanvasVertex);
     const uint64_t indexRoom = record->output.indexCount / sizeof(uint16_t);
-    if (vertices && indices && data->drawRecords)
+    const int64_t count = data->itemCount, parts = record->parts;
+    for (int64_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i)
     {
-        uint64_t v = 0, x = 0;
-        for (int32_t i = 0; i < data->itemCount; ++i)
+        CanvasDrawRecord& draw = data->drawRecords[i];
+        if (!draw.valid || draw.sharedMesh == nullptr)
+            continue;
+        const uint64_t v = uint64_t(draw.bufferVertex), x = uint64_t(draw.bufferIndex);
+        if (v + uint64_t(draw.vertexCount) > vertexRoom || x + uint64_t(draw.indexCount) > indexRoom)
+            continue;
+        // A record without its geometry (outside its mesh) keeps its place with
+        // degenerate geometry, so that the later ones stay where their ranges say.
+        const uint16_t offset = uint16_t(draw.bufferVertex - draw.baseVertex);
+        if (draw.vertices)
         {
-            CanvasDrawRecord& draw = data->drawRecords[i];
-            if (!draw.valid || draw.sharedMesh == nullptr)
-                continue;
-            if (v + uint64_t(draw.vertexCount) > vertexRoom || x + uint64_t(draw.indexCount) > indexRoom)
-                break;
-            // A record without its geometry (outside its mesh) keeps its place with
-            // degenerate geometry, so that the later ones stay where their ranges say.
-            const uint16_t offset = uint16_t(int32_t(v) - draw.baseVertex);
-            if (draw.vertices)
-            {
-                std::memcpy(static_cast<void*>(vertices + v), draw.vertices,
-                            sizeof(CanvasVertex) * size_t(draw.vertexCount));
-                for (int32_t k = 0; k < draw.indexCount; ++k)
-                    indices[x + uint64_t(k)] = uint16_t(draw.indices[k] + offset);
-            }
-            else
-            {
-                std::memset(static_cast<void*>(vertices + v), 0, sizeof(CanvasVertex) * size_t(draw.vertexCount));
-                std::fill(indices + x, indices + x + draw.indexCount, offset);
-            }
-            v += uint64_t(draw.vertexCount);
-            x += uint64_t(draw.indexCount);
-            // Given back as the record is placed (its mesh line fetched beside
-            // the copying) instead of in a pass of its own when the build is freed.
-            draw.sharedMesh->Release();
-            draw.sharedMesh = nullptr;
+            std::memcpy(static_cast<void*>(vertices + v), draw.vertices,
+                        sizeof(CanvasVertex) * size_t(draw.vertexCount));
+            for (int32_t k = 0; k < draw.indexCount; ++k)
+                indices[x + uint64_t(k)] = uint16_t(draw.indices[k] + offset);
         }
+        else
+        {
+            std::memset(static_cast<void*>(vertices + v), 0, sizeof(CanvasVertex) * size_t(draw.vertexCount));
+            std::fill(indices + x, indices + x + draw.indexCount, offset);
+        }
+        // Given back as the record is placed (its mesh line fetched beside
+        // the copying) instead of in a pass of its own when the build is freed.
+        draw.sharedMesh->Release();
+        draw.sharedMesh = nullptr;
     }
-    FreeCanvasBatchJobData(data);
+}
+
+void FinishGeometryJob(void* job)
+{
+    auto* record = static_cast<CanvasGeometryJob*>(job);
+    FreeCanvasBatchJobData(record->data);
     KYVEX_DELETE(record, kMemTempJobAlloc);
 }
 }

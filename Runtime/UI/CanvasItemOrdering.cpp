@@ -94,18 +94,6 @@ bool CanvasDepthGrid::GetCellRange(const CanvasRenderItem& item, CanvasCellRange
     return true;
 }
 
-void CanvasDepthGrid::Restart(int32_t baseDepth)
-{
-    m_BaseDepth = baseDepth;
-    m_Entries.clear();
-    if (m_UsedCells != 0)
-    {
-        for (Cell& cell : m_Cells)
-            cell.key = kNoCell;
-        m_UsedCells = 0;
-    }
-}
-
 void CanvasDepthGrid::Grow()
 {
     std::vector<Cell> old;
@@ -122,101 +110,155 @@ void CanvasDepthGrid::Grow()
                 }
 }
 
-CanvasDepthGrid::Cell& CanvasDepthGrid::FindOrAddCell(int32_t x, int32_t y)
+int32_t CanvasDepthGrid::CellIdOf(int64_t key)
 {
-    const int64_t key = CellKey(x, y);
+    if (size_t(m_UsedCells + 1) * 2 > m_Cells.size())
+        Grow();
     const size_t mask = m_Cells.size() - 1;
     for (size_t slot = HashCell(key, mask);; slot = (slot + 1) & mask)
     {
         Cell& cell = m_Cells[slot];
         if (cell.key == key)
-            return cell;
+            return cell.id;
         if (cell.key == kNoCell)
         {
-            cell = Cell{key, -1};
-            ++m_UsedCells;
-            return cell;
+            cell = Cell{key, m_UsedCells++};
+            return cell.id;
         }
     }
 }
 
-int32_t CanvasDepthGrid::CellDepth(const Cell& cell, const CanvasRenderItem* const* items,
-                                   const CanvasRenderItem& item) const
+int32_t CanvasDepthGrid::SliceBegin(int32_t slice) const
 {
-    int32_t depth = 0;
-    for (int32_t e = cell.head; e >= 0; e = m_Entries[size_t(e)].next)
-    {
-        const Entry& entry = m_Entries[size_t(e)];
-        if (!Overlaps(item.rectMaxNegMin, entry.rectMinNegMax))
-            continue;
-        const int32_t above = entry.depth + (ItemsMatch(*items[entry.itemIndex], item) ? 0 : 1);
-        depth = std::max(depth, above);
-    }
-    return depth;
+    return int32_t(int64_t(m_Count) * slice / m_SliceCount);
 }
 
-int32_t CanvasDepthGrid::PlaceItem(const CanvasRenderItem* const* items, int32_t index, const CanvasCellRange& range)
+void CanvasDepthGrid::Index(const CanvasRenderItem* const* items, int32_t count, int32_t sliceCount)
 {
-    if (range.IsEmpty())
-        return m_BaseDepth;
-    const CanvasRenderItem& item = *items[index];
-    const size_t cellCount = size_t(range.x1 - range.x0) * size_t(range.y1 - range.y0);
-    // Room for every cell of the item first, so that no slot moves while it is placed.
-    while ((m_UsedCells + cellCount) * 2 > m_Cells.size())
-        Grow();
-    m_Placed.clear();
-    int32_t depth = 0;
-    for (int32_t x = range.x0; x < range.x1; ++x)
-        for (int32_t y = range.y0; y < range.y1; ++y)
+    m_Count = count;
+    m_SliceCount = std::max(sliceCount, 1);
+    if (m_UsedCells != 0)
+        for (Cell& cell : m_Cells)
+            cell.key = kNoCell;
+    m_UsedCells = 0;
+    m_Kinds.resize(size_t(count));
+    m_RunStarts.resize(size_t(count));
+    m_PairStarts.resize(size_t(count) + 1);
+    m_PairCells.clear();
+    int32_t runStart = 0;
+    // Items next to each other in the hierarchy often share a cell.
+    int64_t lastKey = kNoCell;
+    int32_t lastCell = -1;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        m_PairStarts[size_t(i)] = int32_t(m_PairCells.size());
+        CanvasCellRange range;
+        if (!GridCellsOf(*items[i], range))
         {
-            Cell& cell = FindOrAddCell(x, y);
-            depth = std::max(depth, CellDepth(cell, items, item));
-            m_Placed.push_back(int32_t(&cell - m_Cells.data()));
+            m_Kinds[size_t(i)] = kBarrier;
+            runStart = i + 1;
+            continue;
         }
-    for (int32_t slot : m_Placed)
-    {
-        Cell& cell = m_Cells[size_t(slot)];
-        Entry entry;
-        std::memcpy(entry.rectMinNegMax, item.rectMinNegMax, sizeof(entry.rectMinNegMax));
-        entry.depth = depth;
-        entry.itemIndex = index;
-        entry.next = cell.head;
-        cell.head = int32_t(m_Entries.size());
-        m_Entries.push_back(entry);
+        m_RunStarts[size_t(i)] = runStart;
+        m_Kinds[size_t(i)] = range.IsEmpty() ? kNoCells : kCells;
+        if (range.IsEmpty())
+            continue;
+        for (int32_t x = range.x0; x < range.x1; ++x)
+            for (int32_t y = range.y0; y < range.y1; ++y)
+            {
+                const int64_t key = CellKey(x, y);
+                if (key != lastKey)
+                    lastKey = key, lastCell = CellIdOf(key);
+                m_PairCells.push_back(lastCell);
+            }
     }
-    return depth + m_BaseDepth;
+    m_PairStarts[size_t(count)] = int32_t(m_PairCells.size());
+    // The members by cell: each cell's end counted, then the pairs placed
+    // from the last back, which leaves each cell's start and its members
+    // in ascending item order.
+    m_CellStarts.assign(size_t(m_UsedCells) + 1, 0);
+    for (const int32_t cell : m_PairCells)
+        ++m_CellStarts[size_t(cell)];
+    for (size_t c = 1; c < m_CellStarts.size(); ++c)
+        m_CellStarts[c] += m_CellStarts[c - 1];
+    m_Members.resize(m_PairCells.size());
+    for (int32_t i = count - 1; i >= 0; --i)
+        for (int32_t p = m_PairStarts[size_t(i) + 1] - 1; p >= m_PairStarts[size_t(i)]; --p)
+        {
+            Member& member = m_Members[size_t(--m_CellStarts[size_t(m_PairCells[size_t(p)])])];
+            std::memcpy(member.rectMinNegMax, items[i]->rectMinNegMax, sizeof(member.rectMinNegMax));
+            member.itemIndex = i;
+        }
+    m_GridDepths.resize(size_t(count));
+    m_SliceEdges.resize(size_t(m_SliceCount));
+    m_EdgeEnds.resize(size_t(count));
+}
+
+void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int32_t slice)
+{
+    std::vector<Edge>& edges = m_SliceEdges[size_t(slice)].edges;
+    edges.clear();
+    for (int32_t i = SliceBegin(slice), end = SliceBegin(slice + 1); i < end; ++i)
+    {
+        const CanvasRenderItem& item = *items[i];
+        const int32_t runStart = m_RunStarts[size_t(i)];
+        for (int32_t p = m_PairStarts[size_t(i)]; p < m_PairStarts[size_t(i) + 1]; ++p)
+        {
+            const int32_t cell = m_PairCells[size_t(p)];
+            const Member* member = m_Members.data() + m_CellStarts[size_t(cell)];
+            const Member* const last = m_Members.data() + m_CellStarts[size_t(cell) + 1];
+            if (runStart > 0)
+                member = std::lower_bound(member, last, runStart,
+                                          [](const Member& m, int32_t index) { return m.itemIndex < index; });
+            for (; member != last && member->itemIndex < i; ++member)
+                if (Overlaps(item.rectMaxNegMin, member->rectMinNegMax))
+                    edges.push_back(Edge{member->itemIndex, ItemsMatch(*items[member->itemIndex], item) ? 0 : 1});
+        }
+        m_EdgeEnds[size_t(i)] = int32_t(edges.size());
+    }
+}
+
+void CanvasDepthGrid::AssignKeys(const CanvasRenderItem* const* items, CanvasItemKey* keys)
+{
+    int32_t highest = 0, base = 0;
+    bool afterBarrier = false;
+    for (int32_t slice = 0; slice < m_SliceCount; ++slice)
+    {
+        const Edge* const edges = m_SliceEdges[size_t(slice)].edges.data();
+        const Edge* edge = edges;
+        for (int32_t i = SliceBegin(slice), end = SliceBegin(slice + 1); i < end; ++i)
+        {
+            const CanvasRenderItem& item = *items[i];
+            if (m_Kinds[size_t(i)] == kBarrier)
+            {
+                // A depth of its own: nothing shares it, so nothing compares with it.
+                ++highest;
+                keys[i] = CanvasItemKey{i, highest, 0, 0};
+                afterBarrier = true;
+                continue;
+            }
+            if (afterBarrier)
+            {
+                base = highest + 1;
+                afterBarrier = false;
+            }
+            int32_t depth = 0;
+            for (const Edge* const last = edges + m_EdgeEnds[size_t(i)]; edge != last; ++edge)
+                depth = std::max(depth, m_GridDepths[size_t(edge->itemIndex)] + edge->step);
+            m_GridDepths[size_t(i)] = depth;
+            highest = std::max(highest, base + depth);
+            keys[i] = CanvasItemKey{i, base + depth, item.materialID, item.textureID};
+        }
+    }
 }
 
 void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasItemKey* keys)
 {
     // A thread's grid keeps its memory from one ordering to the next.
     static thread_local CanvasDepthGrid grid;
-    grid.Restart(0);
-    int32_t highest = 0;
-    bool afterBarrier = false;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const CanvasRenderItem& item = *items[i];
-        CanvasCellRange range;
-        if (GridCellsOf(item, range))
-        {
-            if (afterBarrier)
-            {
-                grid.Restart(highest + 1);
-                afterBarrier = false;
-            }
-            const int32_t depth = grid.PlaceItem(items, i, range);
-            highest = std::max(highest, depth);
-            keys[i] = CanvasItemKey{i, depth, item.materialID, item.textureID};
-        }
-        else
-        {
-            // A depth of its own: nothing shares it, so nothing compares with it.
-            ++highest;
-            keys[i] = CanvasItemKey{i, highest, 0, 0};
-            afterBarrier = true;
-        }
-    }
+    grid.Index(items, count, 1);
+    grid.FindPredecessors(items, 0);
+    grid.AssignKeys(items, keys);
 }
 
 namespace
@@ -263,25 +305,31 @@ void SortPackedKeys(std::vector<PackedKey>& keys, std::vector<PackedKey>& scratc
 }
 
 // The items' places in draw order, as the low 32 bits of the sorted keys.
-const std::vector<PackedKey>& SortItemKeys(const CanvasRenderItem* const* items, int32_t count)
+const std::vector<PackedKey>& SortKeys(const CanvasItemKey* keys, int32_t count)
 {
-    static thread_local std::vector<CanvasItemKey> keys;
     static thread_local std::vector<PackedKey> packed, scratch;
-    keys.resize(size_t(count));
     packed.resize(size_t(count));
-    AssignItemKeys(items, count, keys.data());
     for (int32_t i = 0; i < count; ++i)
-        packed[size_t(i)] = Pack(keys[size_t(i)]);
+        packed[size_t(i)] = Pack(keys[i]);
     SortPackedKeys(packed, scratch);
     return packed;
 }
+
+const std::vector<PackedKey>& SortItemKeys(const CanvasRenderItem* const* items, int32_t count)
+{
+    static thread_local std::vector<CanvasItemKey> keys;
+    keys.resize(size_t(count));
+    AssignItemKeys(items, count, keys.data());
+    return SortKeys(keys.data(), count);
+}
 } // namespace
 
-void OrderRenderItemPointers(CanvasRenderItem* const* items, int32_t count, CanvasRenderItem** order)
+void OrderRenderItemPointersByKeys(CanvasRenderItem* const* items, const CanvasItemKey* keys, int32_t count,
+                                   CanvasRenderItem** order)
 {
     if (count <= 0)
         return;
-    const std::vector<PackedKey>& sorted = SortItemKeys(items, count);
+    const std::vector<PackedKey>& sorted = SortKeys(keys, count);
     for (int32_t i = 0; i < count; ++i)
         order[i] = items[uint32_t(sorted[size_t(i)])];
 }

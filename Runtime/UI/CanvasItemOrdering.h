@@ -16,8 +16,14 @@
 // Overlaps are only looked for among items sharing a cell of the depth grid
 // (kCellSize units of root canvas space square).
 //
-// Threading: one ordering job runs on one thread at a time; nothing is kept
-// between builds.
+// The depths are worked out in three steps so that the costly one, finding
+// each item's overlapping earlier items, runs in slices side by side: the
+// result is the same for any number of slices.
+//
+// Threading: Index and AssignKeys run on one thread at a time; between
+// them FindPredecessors runs once per slice, the slices on any threads at
+// once (each writes only its own records). Nothing of one build is read by
+// the next; the memory is kept.
 #include <cstdint>
 #include <vector>
 
@@ -53,38 +59,61 @@ public:
     // finite, cell coordinates beyond 32 bits, more than kMaxCells cells).
     static bool GetCellRange(const CanvasRenderItem& item, CanvasCellRange& range);
 
-    // Empties the grid; later items start at `baseDepth`.
-    void Restart(int32_t baseDepth);
-    // Places *items[index] (its cells from GetCellRange) and answers its
-    // depth: the base depth plus the highest cell depth over its cells.
-    int32_t PlaceItem(const CanvasRenderItem* const* items, int32_t index, const CanvasCellRange& range);
+    // Step 1: the items (count of them, in hierarchy order) listed by
+    // cell, for sliceCount slices (at least 1) of contiguous items.
+    void Index(const CanvasRenderItem* const* items, int32_t count, int32_t sliceCount);
+    // Step 2, slice `slice`: each grid item's earlier items in its run since
+    // the last barrier that it overlaps strictly, and whether it could share
+    // their draw call.
+    void FindPredecessors(const CanvasRenderItem* const* items, int32_t slice);
+    // Step 3: the key of every item, in the items' order.
+    void AssignKeys(const CanvasRenderItem* const* items, CanvasItemKey* keys);
 
 private:
-    struct Entry
-    {
-        float rectMinNegMax[4];
-        int32_t depth;      // grid depth, without the base
-        int32_t itemIndex;
-        int32_t next;       // the cell's previous entry; -1 at the end
-    };
     struct Cell
     {
         int64_t key;
-        int32_t head;       // last entry placed in the cell; -1 none
+        int32_t id;         // dense, in the order the cells were first met
+    };
+    struct Member           // an item of a cell's list
+    {
+        float rectMinNegMax[4];
+        int32_t itemIndex;
+    };
+    struct Edge             // an overlapped earlier item
+    {
+        int32_t itemIndex;
+        int32_t step;       // 0 when the later item could share its draw call, else 1
+    };
+    enum ItemKind : uint8_t
+    {
+        kBarrier = 0,
+        kCells = 1,
+        kNoCells = 2,       // a grid item over no cell: the run's base depth, overlapping nothing
     };
     static constexpr int64_t kNoCell = INT64_MIN;
 
-    // Max over the cell's entries that overlap the item strictly of their
-    // depth, plus 1 unless the item could share their draw call; 0 without one.
-    int32_t CellDepth(const Cell& cell, const CanvasRenderItem* const* items, const CanvasRenderItem& item) const;
-    Cell& FindOrAddCell(int32_t x, int32_t y);
+    int32_t CellIdOf(int64_t key);
     void Grow();
+    int32_t SliceBegin(int32_t slice) const;
 
     std::vector<Cell> m_Cells;  // open addressing, a power of two long
-    size_t m_UsedCells = 0;
-    std::vector<Entry> m_Entries;
-    std::vector<int32_t> m_Placed;  // cells of the item being placed
-    int32_t m_BaseDepth = 0;
+    int32_t m_UsedCells = 0;
+    int32_t m_Count = 0;
+    int32_t m_SliceCount = 1;
+    std::vector<uint8_t> m_Kinds;          // ItemKind per item
+    std::vector<int32_t> m_RunStarts;      // per item: the first item after the last barrier before it
+    std::vector<int32_t> m_PairStarts;     // per item (and one past): its first (item, cell) pair
+    std::vector<int32_t> m_PairCells;      // the cell id of each pair
+    std::vector<int32_t> m_CellStarts;     // per cell id (and one past): its first member
+    std::vector<Member> m_Members;         // by cell, ascending item index within each
+    struct alignas(64) SliceEdges  // a cache line of its own: the slices grow theirs at once
+    {
+        std::vector<Edge> edges;   // the slice's items' edges, in item order
+    };
+    std::vector<SliceEdges> m_SliceEdges;  // per slice
+    std::vector<int32_t> m_EdgeEnds;       // per item: the end of its edges in its slice's list
+    std::vector<int32_t> m_GridDepths;     // per grid item: its depth above its run's base
 };
 
 // Whether an item takes part in the depth grid, and over which cells:
@@ -105,6 +134,8 @@ void ResolveGridPlace(CanvasRenderItem& item);
 void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasItemKey* keys);
 // Writes the count items into output (room for count) in their draw order.
 void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output);
-// The same order as pointers into order (room for count): the items stay where they are.
-void OrderRenderItemPointers(CanvasRenderItem* const* items, int32_t count, CanvasRenderItem** order);
+// The same order from the items' keys (in the items' order, assigned
+// already), as pointers into order (room for count): the items stay where they are.
+void OrderRenderItemPointersByKeys(CanvasRenderItem* const* items, const CanvasItemKey* keys, int32_t count,
+                                   CanvasRenderItem** order);
 }

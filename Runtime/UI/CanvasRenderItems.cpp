@@ -96,6 +96,8 @@ void AddDrawRecord(MergeState& state, CanvasRenderItem& item, int32_t record, in
     out.vertices = item.vertices;
     out.indices = item.indices;
     out.baseVertex = baseVertex;
+    out.bufferVertex = state.vertices;
+    out.bufferIndex = state.indices;
     out.valid = 1;
     state.vertices += out.vertexCount;
     state.indices += out.indexCount;
@@ -108,6 +110,7 @@ void AddEmptyRecord(MergeState& state, CanvasRenderItem& item, int32_t record)
     CanvasDrawRecord& out = state.data.drawRecords[record];
     out.sharedMesh = nullptr;
     out.firstVertex = out.vertexCount = out.firstIndexByte = out.indexCount = out.baseVertex = 0;
+    out.bufferVertex = out.bufferIndex = 0;
     out.vertices = nullptr;
     out.indices = nullptr;
     out.valid = 0;
@@ -220,6 +223,10 @@ template class CanvasScratchArray<CanvasRenderItem*>;
 template class CanvasScratchArray<CanvasVertex>;
 template class CanvasScratchArray<uint16_t>;
 template class CanvasScratchArray<CanvasDrawRecord>;
+template class CanvasScratchArray<CanvasItemKey>;
+
+CanvasBuildScratch::CanvasBuildScratch() : depthGrid(std::make_unique<CanvasDepthGrid>()) {}
+CanvasBuildScratch::~CanvasBuildScratch() = default;
 
 bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item)
 {
@@ -357,10 +364,18 @@ void CombineRenderItems(void* jobData)
 
 void OrderItemsAndWriteGeometry(void* jobData, uint32_t index)
 {
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
     if (index == 0)
-        SortRenderItemsJob(jobData);
+        // As many ordering slices as extraction blocks.
+        data.scratch->depthGrid->Index(data.items, data.itemCount, int32_t(data.blockCount));
     else
         WriteBlockGeometry(jobData, index - 1);
+}
+
+void FindItemOverlaps(void* jobData, uint32_t slice)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.scratch->depthGrid->FindPredecessors(data.items, int32_t(slice));
 }
 
 void WriteBlockGeometry(void* jobData, uint32_t block)
@@ -390,8 +405,10 @@ void WriteBlockGeometry(void* jobData, uint32_t block)
 void SortRenderItemsJob(void* jobData)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    CanvasItemKey* keys = data.scratch->keys.Reserve(size_t(data.itemCount));
+    data.scratch->depthGrid->AssignKeys(data.items, keys);
     data.sortedItems = data.scratch->sortedItems.Reserve(size_t(data.itemCount));
-    OrderRenderItemPointers(data.items, data.itemCount, data.sortedItems);
+    OrderRenderItemPointersByKeys(data.items, keys, data.itemCount, data.sortedItems);
     data.items = nullptr;
 }
 

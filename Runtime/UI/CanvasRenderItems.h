@@ -1,21 +1,24 @@
 #pragma once
 // The records a canvas's batch build passes from job to job, and the jobs.
 // The extraction turns every element into one render item per material
-// (sub-mesh k with material k); then the ordering puts the items into draw
-// order while, side by side with it, each extraction block's items get
-// their vertices and indices computed; the merging walks them into batches
-// and sub-batches and gives every item a draw record, from which the
-// geometry job places the vertices and indices in the canvas buffers.
+// (sub-mesh k with material k); then the ordering lists the items by cell
+// while, side by side with it, each extraction block's items get their
+// vertices and indices computed; then the ordering's slices find the
+// overlaps and one pass puts the items into draw order; the merging walks
+// them into batches and sub-batches and gives every item a draw record,
+// from which the geometry job places the vertices and indices in the
+// canvas buffers, in parts side by side.
 //
 // Threading: a build's records belong to its jobs, which run one stage
 // after another (the extraction blocks side by side, each in arrays of its
-// own; the ordering beside the blocks' geometry writing, which writes only
-// the items' vertex and index pointers, fields the ordering does not read).
+// own; the cell listing beside the blocks' geometry writing, which writes
+// only the items' vertex and index pointers, fields the listing does not read).
 // Ownership: the arrays belong to the canvas's build scratch, which outlives
 // the build; a visible item holds one counted reference to its mesh data,
 // which passes to its draw record and is dropped when the geometry job has
 // placed the record, or else when the job data is freed.
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "Runtime/Foundation/Geometry/AABB.h"
@@ -30,6 +33,8 @@ namespace UI
 struct CanvasRenderElement;
 struct CanvasBatchData;
 struct CanvasVertex;
+struct CanvasItemKey;
+class CanvasDepthGrid;
 
 // The fields are grouped by the stages that read them, so that the later
 // stages touch as few cache lines of each item as they can. The geometry's
@@ -73,6 +78,8 @@ struct CanvasDrawRecord
     const CanvasVertex* vertices;  // the item's; null when they could not be written
     const uint16_t* indices;       // the item's, relative to its first vertex
     int32_t baseVertex;          // first vertex of the record's sub-batch in the canvas buffer
+    int32_t bufferVertex;        // the record's first vertex in the canvas buffer
+    int32_t bufferIndex;         // its first index there
     uint8_t valid;               // 1: geometry; 0: a nested-canvas placeholder or a dropped item
 };
 static_assert(std::is_trivially_copyable_v<CanvasDrawRecord>);
@@ -110,12 +117,17 @@ constexpr int kMaxCanvasBatchBlocks = 16;
 // runs its jobs own it, each array touched by one job at a time.
 struct CanvasBuildScratch
 {
+    CanvasBuildScratch();
+    ~CanvasBuildScratch();
+
     CanvasScratchArray<CanvasRenderItem> blockItems[kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasVertex> blockVertices[kMaxCanvasBatchBlocks];
     CanvasScratchArray<uint16_t> blockIndices[kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasRenderItem*> items;
     CanvasScratchArray<CanvasRenderItem*> sortedItems;
     CanvasScratchArray<CanvasDrawRecord> drawRecords;
+    CanvasScratchArray<CanvasItemKey> keys;
+    std::unique_ptr<CanvasDepthGrid> depthGrid;  // the ordering's cell lists and overlaps
 };
 
 // One build: what the jobs share. Made by the batch data's ScheduleBuild,
@@ -183,9 +195,12 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
 // The stages of a build, each a job function over the job data.
 void ExtractRenderItems(void* jobData, uint32_t block);
 void CombineRenderItems(void* jobData);
-// Index 0 orders the items (SortRenderItemsJob); index b + 1 writes the
-// geometry of extraction block b (WriteBlockGeometry).
+// Index 0 lists the items by depth-grid cell; index b + 1 writes the
+// geometry of extraction block b (WriteBlockGeometry). After them, one
+// FindItemOverlaps per ordering slice (as many as blocks), then
+// SortRenderItemsJob gives the draw order.
 void OrderItemsAndWriteGeometry(void* jobData, uint32_t index);
+void FindItemOverlaps(void* jobData, uint32_t slice);
 void SortRenderItemsJob(void* jobData);
 void WriteBlockGeometry(void* jobData, uint32_t block);
 void BuildBatchesJob(void* jobData);

@@ -23,12 +23,14 @@ class LockingDevice : public TestGfxDevice
 public:
   void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t size) override
   {
+    ++vertexLocks;
     return buffer->name == "refuse" ? nullptr : TestGfxDevice::BeginVertexBufferWrite(buffer, offset, size);
   }
   void EndVertexBufferWrite(VertexBuffer*, size_t bytes) override { vertexUnlocks.push_back(bytes); }
   void EndIndexBufferWrite(IndexBuffer*, size_t bytes) override { indexUnlocks.push_back(bytes); }
 
   std::vector<size_t> vertexUnlocks, indexUnlocks;
+  int vertexLocks = 0;
 };
 
 // The caller's job record begins with the output the job receives. In the
@@ -122,6 +124,58 @@ TEST_F(GeometryJobsTest, JobsWriteLockedBuffersOnWorkerThreadsAndTheWaitUnlocks)
   // Waiting again does nothing.
   device.WaitForGeometryJob(data.fence);
   EXPECT_EQ(device.vertexUnlocks.size(), 1u);
+}
+
+// A job written in parts locks its buffer once; every part writes its own
+// range on the workers after the dependency, and the finish runs once, after all.
+TEST_F(GeometryJobsTest, AJobInPiecesLocksOnceAndFinishesAfterAll)
+{
+  constexpr uint32_t kParts = 8, kPartBytes = 16;
+  struct PiecesJob
+  {
+    GeometryJobOutput output;
+    std::atomic<bool> dependencyDone{false};
+    std::atomic<uint32_t> partsRun{0}, partsBeforeDependency{0};
+    std::atomic<int> finishes{0};
+    uint32_t partsSeenByFinish = 0;
+  } job;
+  JobFence before;
+  ScheduleJob(before, [](void* data) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    static_cast<PiecesJob*>(data)->dependencyDone = true;
+  }, &job);
+  TestVertexBuffer* vertices = Buffer(kParts * kPartBytes);
+  GeometryJobData data;
+  data.fence = device.CreateGeometryJobFence();
+  data.output = &job.output;
+  data.dependency = before;
+  data.vertexBuffer = vertices;
+  data.vertexSize = int32_t(kParts * kPartBytes);
+  device.ScheduleGeometryJobParts(
+    [](void* output, uint32_t part) {
+      auto& record = *static_cast<PiecesJob*>(output);
+      if (!record.dependencyDone)
+        ++record.partsBeforeDependency;
+      std::memset(static_cast<uint8_t*>(record.output.vertices) + part * kPartBytes, int(part + 1), kPartBytes);
+      ++record.partsRun;
+    },
+    [](void* output) {
+      auto& record = *static_cast<PiecesJob*>(output);
+      record.partsSeenByFinish = record.partsRun;
+      ++record.finishes;
+    },
+    data, kParts);
+  device.WaitForGeometryJob(data.fence);
+  EXPECT_EQ(device.vertexLocks, 1);
+  EXPECT_EQ(device.vertexUnlocks, std::vector<size_t>{kParts * kPartBytes});
+  EXPECT_EQ(job.partsBeforeDependency, 0u);
+  EXPECT_EQ(job.finishes, 1);
+  EXPECT_EQ(job.partsSeenByFinish, kParts);
+  std::vector<uint8_t> expected;
+  for (uint32_t part = 0; part < kParts; ++part)
+    expected.insert(expected.end(), kPartBytes, uint8_t(part + 1));
+  EXPECT_EQ(vertices->contents, expected);
+  SyncJobFence(before);
 }
 
 // A job with a dependency fence starts only after that job has finished.

@@ -27,6 +27,12 @@ void ClientGeometryJobs::Schedule(GfxDevice& real, GeometryJobFunc function, con
     real.ScheduleGeometryJobs(function, Translate(real, jobs, count), count);
 }
 
+void ClientGeometryJobs::ScheduleParts(GfxDevice& real, GeometryJobPartFunc function, GeometryJobFunc finish,
+                                       const GeometryJobData& job, uint32_t parts)
+{
+  real.ScheduleGeometryJobParts(function, finish, *Translate(real, &job, 1), parts);
+}
+
 void ClientGeometryJobs::ScheduleDynamicVBO(GfxDevice& real, GeometryJobFunc function, const GeometryJobData* jobs,
                                             int count, int topology, DynamicVBOChunk* chunk, bool keepCopy)
 {

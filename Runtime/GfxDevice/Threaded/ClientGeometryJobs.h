@@ -26,6 +26,8 @@ class ClientGeometryJobs
 public:
   // The jobs carry client fences and client buffer proxies.
   void Schedule(GfxDevice& real, GeometryJobFunc function, const GeometryJobData* jobs, int count);
+  void ScheduleParts(GfxDevice& real, GeometryJobPartFunc function, GeometryJobFunc finish, const GeometryJobData& job,
+                     uint32_t parts);
   // With `keepCopy` the chunk record is copied and kept here until the
   // wait (the worker's case); otherwise the caller's record is used.
   void ScheduleDynamicVBO(GfxDevice& real, GeometryJobFunc function, const GeometryJobData* jobs, int count,

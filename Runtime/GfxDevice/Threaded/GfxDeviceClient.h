@@ -145,6 +145,8 @@ public:
   // threaded, the job records are copied into the stream, but the output
   // records they name must live until the jobs' wait has run on the worker.
   void ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count) override;
+  void ScheduleGeometryJobParts(GeometryJobPartFunc function, GeometryJobFunc finish, GeometryJobData& job,
+                                uint32_t parts) override;
   void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count, int topology,
                                       DynamicVBOChunk* chunk) override;
   void WaitForGeometryJob(GeometryJobFence fence) override;

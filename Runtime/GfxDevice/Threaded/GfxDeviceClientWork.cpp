@@ -46,6 +46,16 @@ void GfxDeviceClient::ScheduleGeometryJobs(GeometryJobFunc function, GeometryJob
   EndGfxCommand<kGfxCmd_ScheduleGeometryJobs>(*m_CurrentStream);
 }
 
+void GfxDeviceClient::ScheduleGeometryJobParts(GeometryJobPartFunc function, GeometryJobFunc finish,
+                                               GeometryJobData& job, uint32_t parts)
+{
+  if (!m_Threaded)
+    return m_DirectGeometryJobs.ScheduleParts(*m_RealDevice, function, finish, job, parts);
+  BeginGfxCommand<kGfxCmd_ScheduleGeometryJobParts>(*m_CurrentStream, function, finish, parts);
+  WriteGfxArray(*m_CurrentStream, &job, 1);
+  EndGfxCommand<kGfxCmd_ScheduleGeometryJobParts>(*m_CurrentStream);
+}
+
 // The worker fills the chunk; the caller's record names it from now on, so
 // that the caller can draw it after waiting for the jobs.
 void GfxDeviceClient::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count,

@@ -45,10 +45,11 @@ void RecordingGfxDevice::DrawBuffers(IndexBuffer* indexBuffer, const VertexStrea
     TestGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, bindings);
 }
 
-void RecordingGfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count)
+void RecordingGfxDevice::ScheduleGeometryJobParts(GeometryJobPartFunc function, GeometryJobFunc finish,
+                                                  GeometryJobData& job, uint32_t parts)
 {
-    geometryJobs.insert(geometryJobs.end(), jobs, jobs + count);
-    TestGfxDevice::ScheduleGeometryJobs(function, jobs, count);
+    geometryJobs.push_back(job);
+    TestGfxDevice::ScheduleGeometryJobParts(function, finish, job, parts);
 }
 
 bool RecordingGfxDevice::HasGeometryJobRun(GeometryJobFence fence)

@@ -32,7 +32,8 @@ public:
     void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
                      const VertexChannelBindings& bindings) override;
-    void ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count) override;
+    void ScheduleGeometryJobParts(GeometryJobPartFunc function, GeometryJobFunc finish, GeometryJobData& job,
+                                  uint32_t parts) override;
     // Whether the job of a live fence has run, without waiting for it.
     bool HasGeometryJobRun(GeometryJobFence fence);
 

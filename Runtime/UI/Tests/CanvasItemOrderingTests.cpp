@@ -205,3 +205,98 @@ TEST(CanvasItemOrdering, OverlappingItemsKeepTheirOrder)
             }
         }
 }
+
+namespace
+{
+// Random items over a small area: overlaps, barriers (out of the plane,
+// nested canvases, infinite), items of no size, clipped items.
+std::vector<CanvasRenderItem> MixedItems(int count)
+{
+    std::vector<CanvasRenderItem> items;
+    unsigned seed = 777;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = float(next(700)), y = float(next(700));
+        const float w = next(20) == 0 ? 0.0f : float(5 + next(200)), h = float(5 + next(200));
+        CanvasRenderItem item = Item(x, y, x + w, y + h, int(1 + next(2)));
+        item.textureID = 1 + next(2);
+        item.rectClipping = uint8_t(next(4) == 0);
+        item.clipRect = Rectf(0, 0, 100, float(100 + next(2)));
+        switch (next(60))
+        {
+        case 0: item = NotFlat(item); break;
+        case 1: item = Placeholder(item); break;
+        case 2: item = Item(0, 0, kInf, 10, M); break;
+        default: break;
+        }
+        items.push_back(item);
+    }
+    return items;
+}
+
+// Each grid item's depth by comparing it with every earlier item of its run.
+std::vector<int> DepthsComparingEveryPair(const std::vector<CanvasRenderItem>& items)
+{
+    std::vector<int> depths(items.size()), above(items.size());
+    std::vector<UI::CanvasCellRange> ranges(items.size());
+    std::vector<bool> grid(items.size());
+    int highest = 0, base = 0;
+    size_t runStart = 0;
+    bool afterBarrier = false;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const CanvasRenderItem& item = items[i];
+        grid[i] = item.isFlat && !item.isNestedCanvas && UI::CanvasDepthGrid::GetCellRange(item, ranges[i]);
+        if (!grid[i])
+        {
+            depths[i] = ++highest;
+            afterBarrier = true;
+            runStart = i + 1;
+            continue;
+        }
+        if (afterBarrier)
+            base = highest + 1, afterBarrier = false;
+        for (size_t j = runStart; j < i && !ranges[i].IsEmpty(); ++j)
+        {
+            const CanvasRenderItem& earlier = items[j];
+            bool overlap = !ranges[j].IsEmpty();
+            for (int k = 0; k < 4; ++k)
+                overlap = overlap && item.rectMaxNegMin[k] > earlier.rectMinNegMax[k];
+            if (overlap)
+                above[i] = std::max(above[i], above[j] + (UI::ItemsMatch(earlier, item) ? 0 : 1));
+        }
+        depths[i] = base + above[i];
+        highest = std::max(highest, depths[i]);
+    }
+    return depths;
+}
+} // namespace
+
+// The overlaps found in slices side by side, in any order, give the depths
+// that comparing every pair gives, for any number of slices.
+TEST(CanvasItemOrdering, SlicedOverlapSearchGivesTheDepthsOfEveryPairCompared)
+{
+    const std::vector<CanvasRenderItem> items = MixedItems(600);
+    const std::vector<const CanvasRenderItem*> pointers = Pointers(items);
+    const std::vector<int> expected = DepthsComparingEveryPair(items);
+    ASSERT_GT(*std::max_element(expected.begin(), expected.end()), 20);
+    UI::CanvasDepthGrid grid;
+    for (const int slices : {1, 2, 3, 7, 16, 600, 700})
+    {
+        SCOPED_TRACE(slices);
+        grid.Index(pointers.data(), int32_t(items.size()), slices);
+        for (int slice = slices - 1; slice >= 0; --slice)
+            grid.FindPredecessors(pointers.data(), slice);
+        std::vector<UI::CanvasItemKey> keys(items.size());
+        grid.AssignKeys(pointers.data(), keys.data());
+        std::vector<int> depths;
+        for (const UI::CanvasItemKey& key : keys)
+            depths.push_back(key.depth);
+        EXPECT_EQ(depths, expected);
+    }
+    EXPECT_EQ(Depths(items), expected);
+}

@@ -685,13 +685,23 @@ void WriteUpperRightTriangle(void* jobOutput)
     moved[i] = kCorner[i] + (i % 3 == 2 ? 0.0f : 1.5f);
   std::memcpy(output->vertices, moved, sizeof(moved));
 }
+// Vertex `part` of the corner triangle moved to the right of the middle.
+void WriteRightTriangleVertex(void* jobOutput, uint32_t part)
+{
+  auto* output = static_cast<GeometryJobOutput*>(jobOutput);
+  if (output->vertices == nullptr)
+    return;
+  const float moved[3] = {kCorner[3 * part] + 1.5f, kCorner[3 * part + 1] + 0.75f, kCorner[3 * part + 2]};
+  std::memcpy(static_cast<float*>(output->vertices) + 3 * part, moved, sizeof(moved));
+}
 const char kComputeKernel[] =
     "#version 310 es\nlayout(local_size_x = 4) in;\n"
     "layout(std140, binding = 1) uniform Params { uint scale; uint bias; };\n"
     "layout(std430, binding = 0) buffer Out { uint v[]; };\n"
     "void main() { v[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * scale + bias; }\n";
 
-// A geometry job's triangle (lower left), a dynamic batch (lower middle), a
+// A geometry job's triangle (lower left), one written in parts (right of
+// the middle), a dynamic batch (lower middle), a
 // sprite batch (upper left), a billboard batch (centre), a dynamic-buffer
 // job's chunk (upper right), a GPU-skinned triangle (middle left, where
 // transform feedback exists), then the back buffer's pixels and, where
@@ -718,21 +728,30 @@ Image RenderWorkScene(GfxDevice& device)
   range.vertexCount = 3;
   const std::vector<uint8_t> zeros(sizeof(kCorner));
 
-  // The job writes into the buffer; the wait unlocks it before the draw.
-  VertexBuffer* jobVertices = device.CreateVertexBuffer();
-  device.UpdateVertexBuffer(jobVertices, 1, 0, zeros.size(), zeros.data(), 0);
-  GeometryJobOutput jobOutput;
-  GeometryJobData job;
-  job.fence = device.CreateGeometryJobFence();
-  job.output = &jobOutput;
-  job.vertexBuffer = jobVertices;
-  job.vertexSize = sizeof(kCorner);
-  device.ScheduleGeometryJobs(&WriteCornerTriangle, &job, 1);
-  device.WaitForGeometryJob(job.fence);
-  SetColor(1, 0, 0, 1);
-  BindColorProgram(device, program, output);
-  const VertexStreamSource jobStream{jobVertices, 12, 0};
-  device.DrawBuffers(nullptr, &jobStream, 1, &range, 1, declaration, bindings);
+  // A geometry job's triangle: the job writes into a buffer of its own; the
+  // wait unlocks it before the draw.
+  std::vector<VertexBuffer*> jobBuffers;
+  auto drawJobTriangle = [&](auto schedule, float r, float g, float b) {
+    VertexBuffer* vertices = jobBuffers.emplace_back(device.CreateVertexBuffer());
+    device.UpdateVertexBuffer(vertices, 1, 0, zeros.size(), zeros.data(), 0);
+    GeometryJobOutput jobOutput;
+    GeometryJobData job;
+    job.fence = device.CreateGeometryJobFence();
+    job.output = &jobOutput;
+    job.vertexBuffer = vertices;
+    job.vertexSize = sizeof(kCorner);
+    schedule(job);
+    device.WaitForGeometryJob(job.fence);
+    SetColor(r, g, b, 1);
+    BindColorProgram(device, program, output);
+    const VertexStreamSource stream{vertices, 12, 0};
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  };
+  drawJobTriangle([&](GeometryJobData& job) { device.ScheduleGeometryJobs(&WriteCornerTriangle, &job, 1); }, 1, 0, 0);
+  // One written in three parts, a vertex each, into the one locked buffer.
+  drawJobTriangle(
+    [&](GeometryJobData& job) { device.ScheduleGeometryJobParts(&WriteRightTriangleVertex, nullptr, job, 3); }, 0, 0,
+    1);
 
   SetColor(0, 1, 0, 1);
   BindColorProgram(device, program, output);
@@ -816,7 +835,8 @@ Image RenderWorkScene(GfxDevice& device)
   Image pixels(kPixels);
   EXPECT_TRUE(device.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
                                        reinterpret_cast<uint8_t*>(pixels.data())));
-  device.DeleteVertexBuffer(jobVertices);
+  for (VertexBuffer* buffer : jobBuffers)
+    device.DeleteVertexBuffer(buffer);
 
   if (GetGpuCaps().gl.level >= kGfxLevelES31)
   {
@@ -859,6 +879,7 @@ TEST(GfxDeviceClientOnDevice, JobsBatchesSkinningAndComputeMatchTheDevice)
     reference = RenderWorkScene(*direct.device);
   }
   EXPECT_EQ(reference[0], Rgba(255, 0, 0)) << "the geometry job's triangle";
+  EXPECT_EQ(reference[6 * kBackBufferSize + 12], Rgba(0, 0, 255)) << "the geometry job written in parts";
   EXPECT_EQ(reference[kBackBufferSize / 2], Rgba(0, 255, 0)) << "the dynamic batch";
   EXPECT_EQ(reference[12 * kBackBufferSize + 12], Rgba(255, 255, 0)) << "the dynamic-buffer job's chunk";
   EXPECT_EQ(reference[12 * kBackBufferSize], Rgba(255, 0, 255)) << "the sprite batch";

@@ -454,8 +454,7 @@ struct GfxCmdComputeRandomWrite
   X(10159, SetIndexBufferName, kGfxPublishNone, GfxCmdNamed<ThreadedIndexBuffer>)                 \
   X(10160, SetVertexBufferName, kGfxPublishNone, GfxCmdNamed<ThreadedVertexBuffer>)               \
   X(10161, SetGpuProgramName, kGfxPublishNone, GfxCmdNamed<GpuProgram>)                           \
-  X(10162, SetTargetDisplay, kGfxPublishAfter, uint32_t)                                          \
-  X(10163, ScheduleGeometryJobParts, kGfxPublishAfter, GeometryJobPartFunc, GeometryJobFunc, uint32_t)
+  X(10162, SetTargetDisplay, kGfxPublishAfter, uint32_t)
 
 enum GfxCommandID : uint32_t
 {
@@ -464,7 +463,7 @@ enum GfxCommandID : uint32_t
 #undef KYVEX_GFX_COMMAND_ID
 };
 constexpr uint32_t kFirstGfxCommandID = 10001;
-constexpr uint32_t kLastGfxCommandID = 10163;
+constexpr uint32_t kLastGfxCommandID = 10162;
 
 // The layout of each command, from the table.
 template <uint32_t ID>
@@ -479,7 +478,7 @@ struct GfxCommand;
 KYVEX_GFX_COMMANDS(KYVEX_GFX_COMMAND_LAYOUT)
 #undef KYVEX_GFX_COMMAND_LAYOUT
 
-// Outside 10001..10163, or one of the IDs no writer emits.
+// Outside 10001..10162, or one of the IDs no writer emits.
 bool IsGfxCommandIDReserved(uint32_t id);
 // The table's name ("kGfxCmd_Clear"), or null for an ID not in the table.
 const char* GetGfxCommandName(uint32_t id);

@@ -145,6 +145,8 @@ public:
   // threaded, the job records are copied into the stream, but the output
   // records they name must live until the jobs' wait has run on the worker.
   void ScheduleGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count) override;
+  // Threaded, the parts reach the worker as one plain geometry job that
+  // writes them in order (the command set has no parts form).
   void ScheduleGeometryJobParts(GeometryJobPartFunc function, GeometryJobFunc finish, GeometryJobData& job,
                                 uint32_t parts) override;
   void ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count, int topology,

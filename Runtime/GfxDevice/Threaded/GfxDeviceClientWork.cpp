@@ -31,6 +31,30 @@ bool RefuseConstantBufferCount(unsigned count, const char* operation)
 {
   return RefuseCount(count, kMaxComputeConstantBuffers, operation, "constant buffers");
 }
+
+// A job written in parts, carried to the worker as one plain geometry job
+// (the command set has no parts form): the device locks the buffers into
+// `locked`; the job hands the locked ranges to the caller's record, writes
+// the parts in order and the finish, and frees this record.
+struct GeometryJobPartsInOne
+{
+  GeometryJobOutput locked;  // first: the job's output record as the device sees it
+  GeometryJobOutput* output; // the caller's record, as its functions expect
+  GeometryJobPartFunc function;
+  GeometryJobFunc finish;    // may be null
+  uint32_t parts;            // >= 1
+};
+
+void RunGeometryJobPartsInOne(void* jobOutput)
+{
+  auto* carried = static_cast<GeometryJobPartsInOne*>(jobOutput);
+  *carried->output = carried->locked;
+  for (uint32_t part = 0; part < carried->parts; ++part)
+    carried->function(carried->output, part);
+  if (carried->finish != nullptr)
+    carried->finish(carried->output);
+  delete carried;
+}
 } // namespace
 
 // --- Geometry jobs --------------------------------------------------------------------
@@ -51,9 +75,12 @@ void GfxDeviceClient::ScheduleGeometryJobParts(GeometryJobPartFunc function, Geo
 {
   if (!m_Threaded)
     return m_DirectGeometryJobs.ScheduleParts(*m_RealDevice, function, finish, job, parts);
-  BeginGfxCommand<kGfxCmd_ScheduleGeometryJobParts>(*m_CurrentStream, function, finish, parts);
-  WriteGfxArray(*m_CurrentStream, &job, 1);
-  EndGfxCommand<kGfxCmd_ScheduleGeometryJobParts>(*m_CurrentStream);
+  // Threaded: the command set has no parts form, so on the worker one
+  // plain geometry job writes the parts one after another.
+  auto* carried = new GeometryJobPartsInOne{GeometryJobOutput(), job.output, function, finish, std::max(parts, 1u)};
+  GeometryJobData one = job;
+  one.output = &carried->locked;
+  ScheduleGeometryJobs(&RunGeometryJobPartsInOne, &one, 1);
 }
 
 // The worker fills the chunk; the caller's record names it from now on, so

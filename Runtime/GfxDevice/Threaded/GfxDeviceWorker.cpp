@@ -1149,14 +1149,6 @@ void GfxDeviceWorker::Execute<kGfxCmd_ScheduleGeometryJobs>(CrossThreadStreamBuf
 }
 
 template <>
-void GfxDeviceWorker::Execute<kGfxCmd_ScheduleGeometryJobParts>(CrossThreadStreamBuffer& reader)
-{
-  auto [function, finish, parts] = ReadGfxCommandItems<kGfxCmd_ScheduleGeometryJobParts>(reader);
-  const GeometryJobData* job = ReadGfxArray<GeometryJobData>(reader, 1);
-  m_GeometryJobs.ScheduleParts(*m_RealDevice, function, finish, *job, parts);
-}
-
-template <>
 void GfxDeviceWorker::Execute<kGfxCmd_ScheduleDynamicVBOGeometryJobs>(CrossThreadStreamBuffer& reader)
 {
   auto [function, count] = ReadGfxCommandItems<kGfxCmd_ScheduleDynamicVBOGeometryJobs>(reader);

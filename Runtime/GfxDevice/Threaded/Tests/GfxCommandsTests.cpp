@@ -238,9 +238,9 @@ TEST(GfxCommands, StreamedBlockLargerThanTheRingPassesThrough)
 
 TEST(GfxCommands, ReservedIDsAndNames)
 {
-  for (uint32_t id : {10000u, 10002u, 10072u, 10093u, 10111u, 10116u, 10122u, 10130u, 10151u, 10152u, 10164u})
+  for (uint32_t id : {10000u, 10002u, 10072u, 10093u, 10111u, 10116u, 10122u, 10130u, 10151u, 10152u, 10163u})
     EXPECT_TRUE(IsGfxCommandIDReserved(id)) << id;
-  for (uint32_t id : {10001u, 10071u, 10110u, 10117u, 10131u, 10162u, 10163u})
+  for (uint32_t id : {10001u, 10071u, 10110u, 10117u, 10131u, 10162u})
     EXPECT_FALSE(IsGfxCommandIDReserved(id)) << id;
   EXPECT_STREQ(GetGfxCommandName(10004), "kGfxCmd_Clear");
   EXPECT_STREQ(GetGfxCommandName(10120), "kGfxCmd_ReleaseThreadContext");

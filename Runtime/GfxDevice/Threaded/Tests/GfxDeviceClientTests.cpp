@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <deque>
 #include <vector>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
@@ -729,15 +730,16 @@ Image RenderWorkScene(GfxDevice& device)
   const std::vector<uint8_t> zeros(sizeof(kCorner));
 
   // A geometry job's triangle: the job writes into a buffer of its own; the
-  // wait unlocks it before the draw.
+  // wait unlocks it before the draw. A threaded client's worker runs the job
+  // and its wait later, so the output records live as long as the scene.
   std::vector<VertexBuffer*> jobBuffers;
+  std::deque<GeometryJobOutput> jobOutputs;
   auto drawJobTriangle = [&](auto schedule, float r, float g, float b) {
     VertexBuffer* vertices = jobBuffers.emplace_back(device.CreateVertexBuffer());
     device.UpdateVertexBuffer(vertices, 1, 0, zeros.size(), zeros.data(), 0);
-    GeometryJobOutput jobOutput;
     GeometryJobData job;
     job.fence = device.CreateGeometryJobFence();
-    job.output = &jobOutput;
+    job.output = &jobOutputs.emplace_back();
     job.vertexBuffer = vertices;
     job.vertexSize = sizeof(kCorner);
     schedule(job);

@@ -136,10 +136,15 @@ void GfxDevice::ScheduleGeometryJobParts(GeometryJobPartFunc function, GeometryJ
     ScheduleJobForEachDepends(instance.jobFence, function, job.output, parts, job.dependency, finish);
     return;
   }
+  RunGeometryJobPartsInOrder(function, finish, job.output, parts);
+}
+
+void RunGeometryJobPartsInOrder(GeometryJobPartFunc function, GeometryJobFunc finish, void* output, uint32_t parts)
+{
   for (uint32_t part = 0; part < parts; ++part)
-    function(job.output, part);
+    function(output, part);
   if (finish != nullptr)
-    finish(job.output);
+    finish(output);
 }
 
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, GeometryJobData* jobs, int count,

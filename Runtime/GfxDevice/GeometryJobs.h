@@ -19,6 +19,7 @@
 
 struct DynamicVBOChunk;
 using GeometryJobFence = uint32_t;
+using GeometryJobFunc = void (*)(void* jobOutput);
 using GeometryJobPartFunc = void (*)(void* jobOutput, uint32_t part);
 
 // Filled by the device before the job runs; the job function receives a
@@ -48,6 +49,11 @@ struct GeometryJobData
   int32_t indexSize = 0;             // bytes
 };
 static_assert(sizeof(GeometryJobData) == 80, "job records are laid out as the callers fill them");
+
+// A job written in parts, run on the calling thread: function(output, p) for
+// every p in [0, parts) in order, then finish(output) when given. For a
+// device without a job system, and where the parts must run as one job.
+void RunGeometryJobPartsInOrder(GeometryJobPartFunc function, GeometryJobFunc finish, void* output, uint32_t parts);
 
 // What the device keeps per scheduled job, indexed by the fence's index bits.
 struct GeometryJobInstance

@@ -49,10 +49,7 @@ void RunGeometryJobPartsInOne(void* jobOutput)
 {
   auto* carried = static_cast<GeometryJobPartsInOne*>(jobOutput);
   *carried->output = carried->locked;
-  for (uint32_t part = 0; part < carried->parts; ++part)
-    carried->function(carried->output, part);
-  if (carried->finish != nullptr)
-    carried->finish(carried->output);
+  RunGeometryJobPartsInOrder(carried->function, carried->finish, carried->output, carried->parts);
   delete carried;
 }
 } // namespace

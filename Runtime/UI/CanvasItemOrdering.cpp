@@ -141,7 +141,7 @@ void CanvasDepthGrid::Index(const CanvasRenderItem* const* items, int32_t count,
         for (Cell& cell : m_Cells)
             cell.key = kNoCell;
     m_UsedCells = 0;
-    m_Kinds.resize(size_t(count));
+    m_Barriers.resize(size_t(count));
     m_RunStarts.resize(size_t(count));
     m_PairStarts.resize(size_t(count) + 1);
     m_PairCells.clear();
@@ -155,12 +155,13 @@ void CanvasDepthGrid::Index(const CanvasRenderItem* const* items, int32_t count,
         CanvasCellRange range;
         if (!GridCellsOf(*items[i], range))
         {
-            m_Kinds[size_t(i)] = kBarrier;
+            m_Barriers[size_t(i)] = 1;
             runStart = i + 1;
             continue;
         }
         m_RunStarts[size_t(i)] = runStart;
-        m_Kinds[size_t(i)] = range.IsEmpty() ? kNoCells : kCells;
+        m_Barriers[size_t(i)] = 0;
+        // A grid item over no cell overlaps nothing: its run's base depth.
         if (range.IsEmpty())
             continue;
         for (int32_t x = range.x0; x < range.x1; ++x)
@@ -229,7 +230,7 @@ void CanvasDepthGrid::AssignKeys(const CanvasRenderItem* const* items, CanvasIte
         for (int32_t i = SliceBegin(slice), end = SliceBegin(slice + 1); i < end; ++i)
         {
             const CanvasRenderItem& item = *items[i];
-            if (m_Kinds[size_t(i)] == kBarrier)
+            if (m_Barriers[size_t(i)])
             {
                 // A depth of its own: nothing shares it, so nothing compares with it.
                 ++highest;

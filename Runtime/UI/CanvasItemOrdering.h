@@ -85,12 +85,6 @@ private:
         int32_t itemIndex;
         int32_t step;       // 0 when the later item could share its draw call, else 1
     };
-    enum ItemKind : uint8_t
-    {
-        kBarrier = 0,
-        kCells = 1,
-        kNoCells = 2,       // a grid item over no cell: the run's base depth, overlapping nothing
-    };
     static constexpr int64_t kNoCell = INT64_MIN;
 
     int32_t CellIdOf(int64_t key);
@@ -101,7 +95,7 @@ private:
     int32_t m_UsedCells = 0;
     int32_t m_Count = 0;
     int32_t m_SliceCount = 1;
-    std::vector<uint8_t> m_Kinds;          // ItemKind per item
+    std::vector<uint8_t> m_Barriers;       // per item: 1 for a barrier (no grid place), else 0
     std::vector<int32_t> m_RunStarts;      // per item: the first item after the last barrier before it
     std::vector<int32_t> m_PairStarts;     // per item (and one past): its first (item, cell) pair
     std::vector<int32_t> m_PairCells;      // the cell id of each pair

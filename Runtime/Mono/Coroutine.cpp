@@ -119,13 +119,9 @@ void Coroutine::Finish(Coroutine* coroutine)
 
 void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
 {
-    if (mode == kNextFrameMode && delay == 0.0f)
-    {
-        ScheduleNextFrame(coroutine);
-        return;
-    }
     ++coroutine->refCount;
-    GetDelayedCallManager().AddDelayedCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release, mode, delay, 0.0f);
+    GetDelayedCallManager().AddDelayedCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release, mode, delay, 0.0f,
+                                           &coroutine->owner);
 }
 
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)

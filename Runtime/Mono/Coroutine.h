@@ -35,8 +35,8 @@ struct Coroutine
     // log's context: set up once, when the coroutine starts.
     ScriptingInvocationNoArgs moveNextCall;
     ScriptingInvocationNoArgs currentCall;
-    // The script component running it; null once stopped. Its next-frame
-    // resumes read it in place of looking the owner up.
+    // The script component running it; null once stopped. Its
+    // delayed resumes read it in place of looking the owner up.
     Object* owner = nullptr;
     int refCount = 1;
     bool managedRef = false;                // a managed Coroutine object refers to this record

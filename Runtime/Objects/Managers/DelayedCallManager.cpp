@@ -53,7 +53,8 @@ DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, int mode) : Glo
 DelayedCallManager::~DelayedCallManager() = default;
 
 bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int objectID, void* userData,
-                                        DelayedCallCleanup cleanup, int mode, float delay, float repeatRate)
+                                        DelayedCallCleanup cleanup, int mode, float delay, float repeatRate,
+                                        Object* const* liveObject)
 {
     if (!std::isfinite(delay) || !std::isfinite(repeatRate))
     {
@@ -64,7 +65,7 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     }
     if (mode == kNextFrameListMode && delay == 0.0f && repeatRate == 0.0f)
     {
-        AddNextFrameCall(callback, objectID, userData, cleanup);
+        AddNextFrameCall(callback, objectID, userData, cleanup, liveObject);
         return true;
     }
     Clock clock = ReadClock();
@@ -75,7 +76,7 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.userData = userData;
     record.callback = callback;
     record.cleanup = cleanup;
-    record.liveObject = nullptr;
+    record.liveObject = liveObject;
     record.object = objectID;
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
@@ -239,38 +240,31 @@ inline size_t DelayedCallManager::SkipSpent(const Container& calls, size_t index
     return FindInInstanceIDMap(record.object);
 }
 
-void DelayedCallManager::RunInPass(const Record& record, int frameCount)
+// Defined before its callers so that the pass inlines it.
+[[gnu::always_inline]] inline void DelayedCallManager::RunOnce(Object* object, const Record& record)
 {
-    Object* object = ObjectOf(record);
-    if (object && record.repeatRate != 0.0f)
-    {
-        Record again = record;
-        again.time += record.repeatRate;
-        if (again.mode & kDelayedCallWaitForNextFrame)
-            again.frame = frameCount + 1;
-        again.order = m_AddCount++;
-        Insert(again);
-        record.callback(object, record.userData);
-    }
-    else
-    {
-        if (object)
-            record.callback(object, record.userData);
-        if (record.cleanup)
-            record.cleanup(record.userData);
-    }
-}
-
-[[gnu::always_inline]] inline void DelayedCallManager::RunNextFrameCall(const Record& record)
-{
-    // Copies first: the call may grow the list. A next-frame call never repeats.
+    // Copies first: the call may grow the list the record lies in.
     const DelayedCallFunction callback = record.callback;
     const DelayedCallCleanup cleanup = record.cleanup;
     void* const userData = record.userData;
-    if (Object* object = ObjectOf(record))
+    if (object)
         callback(object, userData);
     if (cleanup)
         cleanup(userData);
+}
+
+void DelayedCallManager::RunInPass(const Record& record, int frameCount)
+{
+    Object* object = ObjectOf(record);
+    if (!object || record.repeatRate == 0.0f)
+        return RunOnce(object, record);
+    Record again = record;
+    again.time += record.repeatRate;
+    if (again.mode & kDelayedCallWaitForNextFrame)
+        again.frame = frameCount + 1;
+    again.order = m_AddCount++;
+    Insert(again);
+    record.callback(object, record.userData);
 }
 
 void DelayedCallManager::Update(int mask)
@@ -312,7 +306,7 @@ void DelayedCallManager::Update(int mask)
             m_WalkTime = current.time;
             m_WalkOrder = current.order;
             MarkSpent(current, m_FrameSpentCount);
-            RunNextFrameCall(current);
+            RunOnce(ObjectOf(current), current);  // a next-frame call never repeats
             continue;
         }
         if (!queueDue)

@@ -22,7 +22,7 @@
 // does not move the calls added during it. No record is allocated on its
 // own.
 //
-// A next-frame call may name where its object's pointer lives (a field the
+// A call may name where its object's pointer lives (a field the
 // object's owner clears when it lets the object go): while that pointer is
 // set and the object still carries the call's instance ID, the pass takes
 // the object from there instead of looking the ID up.
@@ -62,12 +62,13 @@ public:
 
     // Schedules a call; false (after running `cleanup`) when the delay or
     // the repeat rate is not a finite number. A repeat rate of 0 runs once.
+    // `liveObject`, when given, points at the object's pointer (see above);
+    // it must outlive the call.
     bool AddDelayedCall(DelayedCallFunction callback, int objectID, void* userData, DelayedCallCleanup cleanup,
-                        int mode, float delay, float repeatRate);
+                        int mode, float delay, float repeatRate, Object* const* liveObject = nullptr);
     // AddDelayedCall(callback, objectID, userData, cleanup,
     // kDelayedCallFrame | kDelayedCallWaitForNextFrame, 0, 0): runs once in
-    // the next frame's passes. `liveObject`, when given, points at the
-    // object's pointer (see above); it must outlive the call.
+    // the next frame's passes.
     void AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData, DelayedCallCleanup cleanup,
                           Object* const* liveObject = nullptr);
     // Cancels the object's calls of `callback` (those the predicate accepts,
@@ -125,8 +126,9 @@ private:
     // Runs one record of a pass (already marked spent): its repeat is queued
     // first, then the call when its object lives, then the clean-up.
     void RunInPass(const Record& record, int frameCount);
-    // RunInPass for a record of the next-frame list (which never repeats).
-    static void RunNextFrameCall(const Record& record);
+    // Runs a record that does not repeat: the call when its object lives,
+    // then the clean-up.
+    static void RunOnce(Object* object, const Record& record);
     // Whether an insert during a pass at `index` of m_Calls lands behind the
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;

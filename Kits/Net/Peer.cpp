@@ -98,6 +98,7 @@ struct Peer::Connection
 {
     enum State
     {
+        kDialling,           // we connect: the remote host has not answered at all yet
         kAwaitingChallenge,  // we connect: the remote peer has not challenged yet
         kAwaitingAccept,     // we connect: our proof is on its way
         kAwaitingHello,      // we accept: our challenge is on its way
@@ -108,8 +109,9 @@ struct Peer::Connection
     SystemAddress address;
     NetGuid guid;
     bool outgoing = false;
-    State state = kAwaitingChallenge;
-    std::string password;  // ours, when connecting
+    State state = kDialling;
+    uint64_t giveUpAt = 0;  // Peer::GetTime() at which an attempt of ours fails, ms
+    std::string password;   // ours, when connecting
     uint8_t nonce[kNonceBytes] = {};
 };
 
@@ -239,17 +241,24 @@ bool Peer::Connect(const char* host, uint16_t port, const std::string& password,
         Raise(*existing, kIdAlreadyConnected);
         return true;
     }
-    ENetAddress address{htonl(target.ip), target.port};
-    ENetPeer* enetPeer = enet_host_connect(m_Host, &address, kChannelCount, 0);
-    if (enetPeer == nullptr)
-        return false;
-    const unsigned giveUpMs = attempts * intervalMs;
-    enet_peer_timeout(enetPeer, 0, giveUpMs, giveUpMs);
     auto connection = std::make_unique<Connection>();
-    connection->peer = enetPeer;
     connection->address = target;
     connection->outgoing = true;
     connection->password = password;
+    const unsigned giveUpMs = attempts * intervalMs;
+    connection->giveUpAt = GetTime() + giveUpMs;
+    return Dial(connection, giveUpMs);
+}
+
+bool Peer::Dial(std::unique_ptr<Connection>& connection, unsigned giveUpMs)
+{
+    ENetAddress address{htonl(connection->address.ip), connection->address.port};
+    ENetPeer* enetPeer = enet_host_connect(m_Host, &address, kChannelCount, 0);
+    if (enetPeer == nullptr)
+        return false;
+    enet_peer_timeout(enetPeer, 0, giveUpMs, giveUpMs);
+    connection->peer = enetPeer;
+    connection->state = Connection::kDialling;
     m_Connections[enetPeer] = std::move(connection);
     enet_host_flush(m_Host);
     return true;
@@ -365,7 +374,10 @@ void Peer::OnEnetConnect(ENetPeer* enetPeer)
 {
     auto found = m_Connections.find(enetPeer);
     if (found != m_Connections.end() && found->second->outgoing)
-        return;  // our own connect: the remote peer challenges next
+    {
+        found->second->state = Connection::kAwaitingChallenge;  // our own connect: the remote peer challenges next
+        return;
+    }
     auto connection = std::make_unique<Connection>();
     connection->peer = enetPeer;
     connection->address = FromEnet(enetPeer->address);
@@ -488,16 +500,25 @@ void Peer::OnEnetDisconnect(ENetPeer* enetPeer, uint32_t reason)
     auto found = m_Connections.find(enetPeer);
     if (found == m_Connections.end())
         return;
-    const Connection& connection = *found->second;
-    if (connection.state == Connection::kConnected)
-        Raise(connection, reason == kIdDisconnectionNotification ? kIdDisconnectionNotification : kIdConnectionLost);
-    else if (connection.outgoing && connection.state != Connection::kClosing)
+    std::unique_ptr<Connection> connection = std::move(found->second);
+    m_Connections.erase(found);
+    // A goodbye before the remote host answered our connect at all was meant
+    // for an earlier connection from this port: the remote peer resends it
+    // until it reads our acknowledgement, and the transport, which cannot yet
+    // tell the two connections apart, ended the new attempt on it. That
+    // attempt is made again within its time; the goodbye is not its answer.
+    const uint64_t now = GetTime();
+    if (connection->state == Connection::kDialling && reason == kIdDisconnectionNotification &&
+        now < connection->giveUpAt && Dial(connection, static_cast<unsigned>(connection->giveUpAt - now)))
+        return;
+    if (connection->state == Connection::kConnected)
+        Raise(*connection, reason == kIdDisconnectionNotification ? kIdDisconnectionNotification : kIdConnectionLost);
+    else if (connection->outgoing && connection->state != Connection::kClosing)
     {
         const bool known = reason == kIdAlreadyConnected || reason == kIdNoFreeIncomingConnections ||
                            reason == kIdConnectionBanned || reason == kIdInvalidPassword;
-        Raise(connection, static_cast<uint8_t>(known ? reason : uint32_t{kIdConnectionAttemptFailed}));
+        Raise(*connection, static_cast<uint8_t>(known ? reason : uint32_t{kIdConnectionAttemptFailed}));
     }
-    ForgetConnection(enetPeer);
 }
 
 void Peer::Raise(const Connection& connection, uint8_t identifier)

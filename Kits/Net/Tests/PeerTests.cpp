@@ -201,6 +201,30 @@ TEST(Peer, GracefulCloseAndShutdownNotifyLostPeersTimeOut)
         EXPECT_NE(Loopback(aPort), sender);
 }
 
+TEST(Peer, AGoodbyeResentToAnEarlierConnectionDoesNotEndTheNextFromThatPort)
+{
+    // One connection slot, as the master server's query peer has, so the new
+    // attempt takes the slot the closed connection had.
+    Endpoint server, client;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(client.Start(1));
+    ASSERT_TRUE(client.Connect(server));
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return client.Got(kIdConnectionRequestAccepted); }));
+    // Acknowledgements settle, so the goodbye leaves at once.
+    PumpUntil({&server, &client}, [] { return false; }, 0.2);
+    server.peer.CloseConnection(Loopback(client.Port()), true);
+    ASSERT_TRUE(PumpUntil({&client}, [&] { return client.Got(kIdDisconnectionNotification); }));
+    // The server stalls past its resend time before it reads the client's
+    // acknowledgement, so it sends the goodbye again just as the client
+    // connects anew.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    client.Clear();
+    ASSERT_TRUE(client.Connect(server));
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return !client.received.empty(); }));
+    EXPECT_EQ(std::vector<uint8_t>{kIdConnectionRequestAccepted}, client.Identifiers());
+    EXPECT_EQ(1u, server.peer.NumberOfConnections());
+}
+
 TEST(Peer, ReliableOrderedPacketsArriveInOrderUnderLoss)
 {
     Endpoint server, client;

@@ -133,7 +133,7 @@ class Case:
         try:
             environment = dict(os.environ, KYVEX_APP_SERVER=address)
             result = subprocess.run([self.options.player, "--data", self.options.data, "--home", self.home,
-                                     "--frames", str(frames), "--frame-rate", "60"],
+                                     "--frames", str(frames * self.options.frame_scale), "--frame-rate", "60"],
                                     env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
             # The engine's console reaches a pipe through the system log, with its prefix.
             self.output = result.stdout.decode("utf-8", "replace").replace("kyvex-host: ", "")
@@ -265,6 +265,10 @@ def main():
     parser.add_argument("--service", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--jobs", type=int, default=3)
+    # A sanitizer build runs the player several times slower while the
+    # service's replies take the same wall time: its cases get this many
+    # times their frames, so that each still reaches its last status.
+    parser.add_argument("--frame-scale", type=int, default=1)
     parser.add_argument("cases", nargs="*")
     options = parser.parse_args()
     options.work = os.path.abspath(options.work)

@@ -230,8 +230,11 @@ function(kyvex_test_pch)
 endfunction()
 
 # kyvex_test_units(<out var> <target> <sources>...)
-#   Test files compiled four to a unit share their engine and GoogleTest
-#   template instances: a third less to compile. Each unit includes its files
+#   Test files compiled eight to a unit share their engine and GoogleTest
+#   template instances and map the precompiled test header once: a third
+#   less to compile than one file a unit, and an eighth less than four files
+#   a unit. File-scope names must then differ between the test files of one
+#   folder (anonymous namespaces merge in a unit). Each unit includes its files
 #   by their path in the checkout, never an absolute one, so that a unit's
 #   text and compile command are the same in every clone and hit the shared
 #   compiler cache (a unit that named /some/clone/... would miss in every
@@ -252,7 +255,7 @@ function(kyvex_test_units out target)
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
     string(APPEND text "#include \"${relative}\"\n")
     math(EXPR count "${count} + 1")
-    if(count EQUAL 4)
+    if(count EQUAL 8)
       kyvex_write_test_unit(${target} ${index} "${text}" unit)
       list(APPEND units ${unit})
       set(text "")

@@ -98,7 +98,7 @@ void RegisterSceneTestClasses()
 
 // Entered with the class callbacks, so the test environment's start-up
 // registers the listener and its message before the handler tables are built.
-const bool s_Registered = [] {
+const bool s_LevelListenerRegistered = [] {
     RegisterClassCallbacks(LevelListener::kClassID, LevelListener::RegisterClass, LevelListener::InitializeClass,
                            nullptr, nullptr);
     return true;

@@ -65,7 +65,7 @@ void RegisterTestClasses()
 
 // Registered through the class callbacks so that the test environment's
 // class-registry start-up (which runs them) includes these classes.
-const bool s_Registered = [] {
+const bool s_TestAssetsRegistered = [] {
     RegisterClassCallbacks(TestAsset::kClassID, RegisterTestClasses, nullptr, nullptr, nullptr);
     return true;
 }();

@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ReflectionProbe.h"
+#include "Runtime/Lighting/SceneCulling.h"
 
 class LightSceneTest : public ::testing::Test
 {
@@ -36,6 +37,12 @@ inline TransformInfo TranslatedBox(const AABB& world)
     info.worldAABB = world;
     info.localAABB = AABB(Vector3f(0, 0, 0), world.m_Extent);
     return info;
+}
+
+// The indices a culling list holds, in its order.
+inline std::vector<int32_t> Found(const IndexList& list)
+{
+    return std::vector<int32_t>(list.indices, list.indices + list.size);
 }
 
 // A renderer of one world box and layer that keeps the handle the scene

@@ -116,11 +116,6 @@ bool ExpectedVisible(const CullingParameters& p, const SceneNode& node, const AA
            0.0f;
 }
 
-std::vector<int32_t> Found(const IndexList& list)
-{
-    return std::vector<int32_t>(list.indices, list.indices + list.size);
-}
-
 // Counts the jobs that ran per node list (the custom test runs once a job).
 struct JobCounter
 {

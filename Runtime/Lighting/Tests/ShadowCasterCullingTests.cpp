@@ -158,8 +158,6 @@ CulledLight CulledFrom(Light& light)
     return culled;
 }
 
-std::vector<int32_t> Found(const IndexList& list) { return std::vector<int32_t>(list.indices, list.indices + list.size); }
-
 class ShadowCasterCullingTest : public LightSceneTest
 {
 protected:

@@ -6,7 +6,7 @@ namespace tracking
 {
 namespace
 {
-TargetImage Image(const std::string& name, int w, int h)
+TargetImage GreyTarget(const std::string& name, int w, int h)
 {
     TargetImage image{name, w, h, std::vector<std::uint8_t>(size_t(w) * h)};
     for (size_t i = 0; i < image.pixels.size(); ++i)
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> Resealed(std::vector<std::uint8_t> body)
 
 TEST(DataSetData, ImagesReadBackByteForByte)
 {
-    std::vector<TargetImage> written = {Image("cover", 40, 30), Image("back", 16, 64)};
+    std::vector<TargetImage> written = {GreyTarget("cover", 40, 30), GreyTarget("back", 16, 64)};
     std::vector<TargetImage> read;
     std::string error;
     ASSERT_TRUE(ParseDataSetData(FormatDataSetData(written), &read, &error)) << error;
@@ -57,7 +57,7 @@ TEST(DataSetData, ImagesReadBackByteForByte)
 
 TEST(DataSetData, TruncatedOrDamagedFilesAreRefused)
 {
-    const std::vector<std::uint8_t> good = FormatDataSetData({Image("cover", 40, 30)});
+    const std::vector<std::uint8_t> good = FormatDataSetData({GreyTarget("cover", 40, 30)});
     for (size_t keep : {size_t(0), size_t(7), size_t(20), good.size() / 2, good.size() - 1})
     {
         std::vector<std::uint8_t> cut(good.begin(), good.begin() + keep);
@@ -112,7 +112,7 @@ TEST(DataSetData, SizesAndCountsAreCheckedBeforeAllocating)
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.reason << " gave: " << error;
     }
 
-    std::vector<std::uint8_t> twice = FormatDataSetData({Image("same", 16, 16), Image("same", 16, 16)});
+    std::vector<std::uint8_t> twice = FormatDataSetData({GreyTarget("same", 16, 16), GreyTarget("same", 16, 16)});
     EXPECT_NE(ParseError(twice).find("duplicate"), std::string::npos);
 }
 }  // namespace

@@ -46,6 +46,10 @@ int OwnerID(const Coroutine* coroutine)
 
 Coroutine::Coroutine()
 {
+    nextFrame.callback = ContinueCoroutine;
+    nextFrame.cleanup = Release;
+    nextFrame.userData = this;
+    nextFrame.liveObject = &owner;
     ++gLiveCoroutines;
 }
 
@@ -87,12 +91,8 @@ void Coroutine::Run(Coroutine* coroutine)
     // does that.
     for (;;)
     {
-        ++coroutine->refCount;
         bool more = false;
-        const bool ok = MoveNext(coroutine, more);
-        const int references = coroutine->refCount;
-        Release(coroutine);
-        if (references == 1 || !ok)
+        if (!MoveNext(coroutine, more))
             return;
         if (!more)
         {
@@ -127,8 +127,7 @@ void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 {
     ++coroutine->refCount;
-    GetDelayedCallManager().AddNextFrameCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release,
-                                             &coroutine->owner);
+    GetDelayedCallManager().AddNextFrameWaiter(coroutine->nextFrame, OwnerID(coroutine));
 }
 
 Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current)

@@ -84,7 +84,7 @@ int Coroutine::GetLiveCount()
     return kWaits;
 }
 
-void Coroutine::Run(Coroutine* coroutine)
+[[gnu::always_inline]] inline void Coroutine::Step(Coroutine* coroutine)
 {
     // A yield of an already finished coroutine continues at once; looping
     // here instead of recursing keeps the stack flat however often a script
@@ -102,6 +102,11 @@ void Coroutine::Run(Coroutine* coroutine)
         if (!coroutine->owner || ProcessCurrent(coroutine) != kContinueNow)
             return;
     }
+}
+
+void Coroutine::Run(Coroutine* coroutine)
+{
+    Step(coroutine);
 }
 
 // The enumerator ended: the waiter, if any, goes on inside this call.
@@ -193,7 +198,7 @@ void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
 {
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (behaviour && coroutine->owner == behaviour)
-        Run(coroutine);
+        Step(coroutine);
     else
         ErrorString("Coroutine continue failure");
 }

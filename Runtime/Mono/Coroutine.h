@@ -82,6 +82,7 @@ struct Coroutine
 
 private:
     enum Next { kWaits, kContinueNow };
+    static void Step(Coroutine* coroutine);  // Run's body, inline in ContinueCoroutine
     static bool MoveNext(Coroutine* coroutine, bool& more);
     static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);

@@ -102,33 +102,11 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
                       m_TimeStamp, false});
 }
 
-void DelayedCallManager::AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID)
-{
-    TimeManager* time = GetTimeManagerPtr();
-    const double now = time ? time->GetFrameTime() : 0.0;
-    if (waiter.queued || !AppendsToFrameLists(now))
-        return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
-    waiter.object = objectID;
-    waiter.frame = (time ? time->GetFrameCount() : 0) + 1;
-    waiter.timeStamp = m_TimeStamp;
-    waiter.queued = true;
-    m_Waiters.push_back(WaiterEntry{now, m_AddCount++, &waiter});
-}
-
-inline bool DelayedCallManager::AppendsToFrameLists(double time) const
-{
-    // Both lists stay sorted by time in the order added (a clock that went
-    // back sends the call to the queue), so together they run in that order.
-    return (m_FrameCalls.size() == m_FrameHead || !(time < m_FrameCalls.back().time)) &&
-           (m_Waiters.empty() || !(time < m_Waiters.back().time));
-}
-
 DelayedCallManager::Record DelayedCallManager::RecordOf(const WaiterEntry& entry)
 {
     const NextFrameWaiter& waiter = *entry.waiter;
-    return Record{entry.time,        entry.order,     waiter.frame,      0.0f,
-                  waiter.userData,   waiter.callback, waiter.cleanup,    waiter.liveObject,
-                  waiter.object,     kNextFrameListMode, waiter.timeStamp, false};
+    return Record{entry.time,     entry.order,     entry.frame,    0.0f,          waiter.userData,  waiter.callback,
+                  waiter.cleanup, waiter.liveObject, waiter.object, kNextFrameListMode, entry.timeStamp, false};
 }
 
 inline void DelayedCallManager::MarkWaiterSpent(WaiterEntry& entry)
@@ -160,6 +138,7 @@ void DelayedCallManager::MoveWaitersToQueue()
     }
     m_Waiters.clear();
     m_WaiterSpentCount = 0;
+    m_WaiterHead = 0;
     Container merged;
     merged.reserve(m_Calls.size() + moved.size());
     std::merge(m_Calls.begin(), m_Calls.end(), moved.begin(), moved.end(), std::back_inserter(merged), Before);
@@ -235,24 +214,28 @@ void DelayedCallManager::Squeeze()
         m_FrameHead = 0;  // the run records are spent too
     }
     if (m_WaiterSpentCount != 0)
+    {
         m_Waiters.erase(std::remove_if(m_Waiters.begin(), m_Waiters.end(),
                                        [](const WaiterEntry& entry) { return !entry.waiter; }),
                         m_Waiters.end());
+        m_WaiterHead = 0;  // the run entries are spent too
+    }
     m_SpentCount = 0;
     m_FrameSpentCount = 0;
     m_WaiterSpentCount = 0;
 }
 
-void DelayedCallManager::DropRunFrameCalls()
+template<class List>
+void DelayedCallManager::DropRunEntries(List& list, size_t& head)
 {
-    const size_t rest = m_FrameCalls.size() - m_FrameHead;
+    const size_t rest = list.size() - head;
     if (rest == 0)
-        m_FrameCalls.clear();
-    else if (m_FrameHead > 3 * rest)
-        m_FrameCalls.erase(m_FrameCalls.begin(), m_FrameCalls.begin() + std::ptrdiff_t(m_FrameHead));
+        list.clear();
+    else if (head > 3 * rest)
+        list.erase(list.begin(), list.begin() + std::ptrdiff_t(head));
     else
         return;
-    m_FrameHead = 0;
+    head = 0;
 }
 
 template<class Matches>
@@ -280,14 +263,14 @@ void DelayedCallManager::CancelMatching(Matches matches)
         }
     }
     const size_t framed = cancelled.size();
-    for (WaiterEntry& entry : m_Waiters)
+    for (auto entry = m_Waiters.begin() + std::ptrdiff_t(m_WaiterHead); entry != m_Waiters.end(); ++entry)
     {
-        if (!entry.waiter)
+        if (!entry->waiter)
             continue;
-        if (Record record = RecordOf(entry); matches(record))
+        if (Record record = RecordOf(*entry); matches(record))
         {
             cancelled.push_back(record);
-            MarkWaiterSpent(entry);
+            MarkWaiterSpent(*entry);
         }
     }
     // Each part is in run order; merged, so is the whole.
@@ -383,7 +366,7 @@ void DelayedCallManager::Update(int mask)
     // cannot run ends the walk of both.
     m_Next = SkipSpent(m_Calls, 0);
     m_FrameNext = SkipSpent(m_FrameCalls, m_FrameHead);
-    m_WaiterNext = SkipSpentWaiters(m_Waiters, 0);
+    m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterHead);
     m_FrameWalkDone = (mask & kNextFrameListMode) == 0;
     for (;;)
     {
@@ -408,7 +391,7 @@ void DelayedCallManager::Update(int mask)
                 continue;
             }
             NextFrameWaiter& waiter = *entry.waiter;
-            if (entry.time > clock.curTime || waiter.timeStamp == m_TimeStamp || waiter.frame > clock.frameCount)
+            if (entry.time > clock.curTime || entry.timeStamp == m_TimeStamp || entry.frame > clock.frameCount)
             {
                 m_FrameWalkDone = true;
                 continue;
@@ -453,20 +436,20 @@ void DelayedCallManager::Update(int mask)
         MarkSpent(current, m_SpentCount);
         RunInPass(record, clock.frameCount);
     }
-    // Every record before the next-frame list's walk position is spent:
-    // they join the run records at its front.
+    // Every entry before a next-frame list's walk position is spent: they
+    // join the run entries at its front.
     const size_t walked = std::min(m_FrameNext, m_FrameCalls.size());
     m_FrameSpentCount -= walked - m_FrameHead;
     m_FrameHead = walked;
-    // Every entry before the waiter list's walk position is spent too.
     const size_t walkedWaiters = std::min(m_WaiterNext, m_Waiters.size());
-    m_Waiters.erase(m_Waiters.begin(), m_Waiters.begin() + std::ptrdiff_t(walkedWaiters));
-    m_WaiterSpentCount -= walkedWaiters;
+    m_WaiterSpentCount -= walkedWaiters - m_WaiterHead;
+    m_WaiterHead = walkedWaiters;
     m_Next = kNoWalk;
     m_FrameNext = kNoWalk;
     m_WaiterNext = kNoWalk;
     Squeeze();
-    DropRunFrameCalls();
+    DropRunEntries(m_FrameCalls, m_FrameHead);
+    DropRunEntries(m_Waiters, m_WaiterHead);
 }
 
 void DelayedCallManager::Teardown()

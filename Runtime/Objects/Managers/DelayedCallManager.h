@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "Runtime/Objects/Managers/GameManager.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 
 typedef void (*DelayedCallFunction)(Object* object, void* userData);
 typedef void (*DelayedCallCleanup)(void* userData);
@@ -65,8 +66,6 @@ struct NextFrameWaiter
     void* userData = nullptr;                // once
     Object* const* liveObject = nullptr;     // once; where the object's pointer lives, or null
     int object = 0;                          // instance ID when queued
-    int frame = 0;                           // earliest frame count
-    int timeStamp = 0;                       // the manager's pass count when queued
     bool queued = false;                     // in the waiter list
 };
 
@@ -95,7 +94,7 @@ public:
                           Object* const* liveObject = nullptr);
     // The same next-frame call carried by `waiter` (see NextFrameWaiter),
     // bound to `objectID`; a waiter already queued gets a record instead.
-    void AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID);
+    void AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID);  // inline: on every coroutine step
     // Cancels the object's calls of `callback` (those the predicate accepts,
     // when one is given); each cancelled call runs its clean-up only.
     void CancelDelayedCall(int objectID, DelayedCallFunction callback, DelayedCallPredicate predicate,
@@ -107,7 +106,7 @@ public:
     size_t GetCallCount() const
     {
         return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameHead - m_FrameSpentCount +
-               m_Waiters.size() - m_WaiterSpentCount;
+               m_Waiters.size() - m_WaiterHead - m_WaiterSpentCount;
     }
 
     static void RegisterClass();
@@ -135,6 +134,8 @@ private:
         double time;    // as Record::time
         uint64_t order; // as Record::order
         NextFrameWaiter* waiter;
+        int frame;      // as Record::frame
+        int timeStamp;  // as Record::timeStamp
     };
     static constexpr size_t kNoWalk = size_t(-1);
 
@@ -163,9 +164,9 @@ private:
     static size_t SkipSpent(const Container& calls, size_t index);
     // Drops the spent records of both vectors, keeping the order of the others.
     void Squeeze();
-    // After a pass: drops the next-frame list's run records once they are
-    // all of it or outnumber the rest three to one.
-    void DropRunFrameCalls();
+    // After a pass: drops a next-frame list's run entries (its first `head`)
+    // once they are all of it or outnumber the rest three to one.
+    template<class List> static void DropRunEntries(List& list, size_t& head);
     // The object a record is bound to, or null when it is gone.
     template<class Call> static Object* ObjectOf(const Call& call);
     // Runs one record of a pass (already marked spent): its repeat is queued
@@ -186,7 +187,8 @@ private:
     size_t m_FrameSpentCount = 0;  // spent records in m_FrameCalls, past m_FrameHead
     size_t m_FrameHead = 0;        // m_FrameCalls' front records that ran in an earlier pass
     std::vector<WaiterEntry> m_Waiters;  // the waiter list, sorted by (time, order)
-    size_t m_WaiterSpentCount = 0;
+    size_t m_WaiterSpentCount = 0;       // spent entries in m_Waiters, past m_WaiterHead
+    size_t m_WaiterHead = 0;             // m_Waiters' front entries that ran in an earlier pass
     uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
     // The walk's position: in a pass, the record it looks at next in each
@@ -199,6 +201,25 @@ private:
     double m_WalkTime = 0.0;       // the key of the record the pass looked at last
     uint64_t m_WalkOrder = 0;
 };
+
+inline bool DelayedCallManager::AppendsToFrameLists(double time) const
+{
+    // Both lists stay sorted by time in the order added (a clock that went
+    // back sends the call to the queue), so together they run in that order.
+    return (m_FrameCalls.size() == m_FrameHead || !(time < m_FrameCalls.back().time)) &&
+           (m_Waiters.size() == m_WaiterHead || !(time < m_Waiters.back().time));
+}
+
+inline void DelayedCallManager::AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID)
+{
+    TimeManager* time = GetTimeManagerPtr();
+    const double now = time ? time->GetFrameTime() : 0.0;
+    if (waiter.queued || !AppendsToFrameLists(now))
+        return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
+    waiter.object = objectID;
+    waiter.queued = true;
+    m_Waiters.push_back(WaiterEntry{now, m_AddCount++, &waiter, (time ? time->GetFrameCount() : 0) + 1, m_TimeStamp});
+}
 
 // The manager of context slot 8.
 DelayedCallManager& GetDelayedCallManager();

@@ -13,7 +13,8 @@
 // order added. They are kept in two vectors, each in that order: the
 // next-frame list holds the calls that run once in the next frame's passes
 // with no delay (a coroutine's resume after yielding, nearly every call) and
-// that are due no earlier than the list's last one, so adding is an append
+// that are due no earlier than the last one of the next-frame lists (this
+// one and the waiter list below), so adding is an append
 // and a pass runs a prefix of it; every other call goes to the sorted queue.
 // A pass merges the two by (time, order added), so the run order is the one
 // a single sorted queue would give. It walks both by index, marks the calls
@@ -29,10 +30,10 @@
 //
 // A caller that waits for the next frame over and over (a coroutine between
 // its steps) may carry its call itself in a NextFrameWaiter: the waiter
-// list then holds only its key and a pointer to it, so waiting builds no
-// record. The waiter list is one more next-frame list: the three are merged
-// by one order count, so a waiter runs, is cancelled and is released exactly
-// where the same next-frame call would.
+// list then holds only its key, its frame and a pointer to it, so waiting
+// builds no record. The waiter list is a second next-frame list: the three
+// vectors are merged by (time, one order count), so a waiter runs, is
+// cancelled and is released exactly where the same next-frame call would.
 
 #include <cstddef>
 #include <cstdint>

@@ -295,6 +295,23 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
         manager->CancelDelayedCall(target->GetInstanceID(), RunCall, nullptr, nullptr);
     };
     const auto teardown = [this] { DestroyObjectByInstanceID(manager->GetInstanceID()); };
+    // Five frames of r1 and r2 adding themselves again (q due in the third),
+    // then r1 cancelled before a sixth.
+    const auto renewingFrames = [this] {
+        for (int frame = 1; frame <= 5; ++frame)
+            Frame(1.0 + 0.02 * frame, frame);
+        manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                   [](void* data, void*) { return static_cast<Call*>(data)->name == "r1"; }, nullptr);
+        Frame(1.12, 6);
+    };
+    const std::vector<std::string> renewingLog = {
+        "|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
+        "|update", "r1", "~r1", "r2", "~r2", "q", "~q", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
+        "|update", "r1", "~r1", "r2", "~r2", "|late", "~r1", "|update", "r2", "~r2", "|late"};
+    // Two frames of r1 and r2 adding themselves again, then the teardown (q pending).
+    const auto renewingTeardown = [this, teardown] { Frame(1.02, 1); Frame(1.04, 2); teardown(); };
+    const std::vector<std::string> renewingTeardownLog = {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update",
+                                                          "r1",      "~r1", "r2", "~r2", "|late", "~r1", "~r2", "~q"};
     const Case cases[] = {
         {"equal times in the order added",
          [this] { Add("q1", kDelayedCallFrame, 0.0f); Add("n1", kNext, 0.0f);
@@ -404,42 +421,18 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
          teardown, {"~early", "~c1", "~q", "~n1", "~c2"}},
         {"waiters queuing themselves again over frames, with a cancel",
          [this] { RenewingWaiter("r1"); Renewing("r2"); Add("q", kDelayedCallFrame, 0.05f); },
-         [this] {
-             for (int frame = 1; frame <= 5; ++frame)
-                 Frame(1.0 + 0.02 * frame, frame);
-             manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
-                                        [](void* data, void*) { return static_cast<Call*>(data)->name == "r1"; },
-                                        nullptr);
-             Frame(1.12, 6);
-         },
-         {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
-          "|update", "r1", "~r1", "r2", "~r2", "q", "~q", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
-          "|update", "r1", "~r1", "r2", "~r2", "|late", "~r1", "|update", "r2", "~r2", "|late"}, 1},
+         renewingFrames, renewingLog, 1},
         {"the teardown after passes releases each waiter once",
          [this] { RenewingWaiter("r1"); Add("q", kDelayedCallFrame, 1.0f); Renewing("r2"); },
-         [this, teardown] { Frame(1.02, 1); Frame(1.04, 2); teardown(); },
-         {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
-          "~r1", "~r2", "~q"}},
+         renewingTeardown, renewingTeardownLog},
         // The list keeps the records earlier passes ran at its front until
         // they outnumber the rest; they take no part in later passes.
         {"calls adding themselves again, over the frames that drop the run ones",
          [this] { Renewing("r1"); Renewing("r2"); Add("q", kDelayedCallFrame, 0.05f); },
-         [this] {
-             for (int frame = 1; frame <= 5; ++frame)
-                 Frame(1.0 + 0.02 * frame, frame);
-             manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
-                                        [](void* data, void*) { return static_cast<Call*>(data)->name == "r1"; },
-                                        nullptr);
-             Frame(1.12, 6);
-         },
-         {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
-          "|update", "r1", "~r1", "r2", "~r2", "q", "~q", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
-          "|update", "r1", "~r1", "r2", "~r2", "|late", "~r1", "|update", "r2", "~r2", "|late"}, 1},
+         renewingFrames, renewingLog, 1},
         {"the teardown after passes releases each pending call once",
          [this] { Renewing("r1"); Add("q", kDelayedCallFrame, 1.0f); Renewing("r2"); },
-         [this, teardown] { Frame(1.02, 1); Frame(1.04, 2); teardown(); },
-         {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
-          "~r1", "~r2", "~q"}},
+         renewingTeardown, renewingTeardownLog},
     };
     for (const Case& c : cases)
     {

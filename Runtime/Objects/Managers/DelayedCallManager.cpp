@@ -273,7 +273,7 @@ void DelayedCallManager::CancelMatching(Matches matches)
             MarkWaiterSpent(*entry);
         }
     }
-    // Each part is in run order; merged, so is the whole.
+    // Each of the three runs is in run order; merged, so is the whole.
     std::inplace_merge(cancelled.begin(), cancelled.begin() + std::ptrdiff_t(queued),
                        cancelled.begin() + std::ptrdiff_t(framed), Before);
     std::inplace_merge(cancelled.begin(), cancelled.begin() + std::ptrdiff_t(framed), cancelled.end(), Before);

@@ -46,6 +46,10 @@ int OwnerID(const Coroutine* coroutine)
 
 Coroutine::Coroutine()
 {
+    nextFrame.callback = ContinueCoroutine;
+    nextFrame.cleanup = Release;
+    nextFrame.userData = this;
+    nextFrame.liveObject = &owner;
     ++gLiveCoroutines;
 }
 
@@ -80,19 +84,15 @@ int Coroutine::GetLiveCount()
     return kWaits;
 }
 
-void Coroutine::Run(Coroutine* coroutine)
+[[gnu::always_inline]] inline void Coroutine::Step(Coroutine* coroutine)
 {
     // A yield of an already finished coroutine continues at once; looping
     // here instead of recursing keeps the stack flat however often a script
     // does that.
     for (;;)
     {
-        ++coroutine->refCount;
         bool more = false;
-        const bool ok = MoveNext(coroutine, more);
-        const int references = coroutine->refCount;
-        Release(coroutine);
-        if (references == 1 || !ok)
+        if (!MoveNext(coroutine, more))
             return;
         if (!more)
         {
@@ -102,6 +102,11 @@ void Coroutine::Run(Coroutine* coroutine)
         if (!coroutine->owner || ProcessCurrent(coroutine) != kContinueNow)
             return;
     }
+}
+
+void Coroutine::Run(Coroutine* coroutine)
+{
+    Step(coroutine);
 }
 
 // The enumerator ended: the waiter, if any, goes on inside this call.
@@ -127,8 +132,7 @@ void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 {
     ++coroutine->refCount;
-    GetDelayedCallManager().AddNextFrameCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release,
-                                             &coroutine->owner);
+    GetDelayedCallManager().AddNextFrameWaiter(coroutine->nextFrame, OwnerID(coroutine));
 }
 
 Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current)
@@ -194,7 +198,7 @@ void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
 {
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (behaviour && coroutine->owner == behaviour)
-        Run(coroutine);
+        Step(coroutine);
     else
         ErrorString("Coroutine continue failure");
 }

@@ -7,8 +7,9 @@
 // the end of another coroutine, which resumes its one waiter.
 //
 // Ownership: reference counted by plain integer. References are held by a
-// step in progress, a pending continuation, a wait link (held on the waiter)
-// and an asynchronous operation's callback. At zero the record is done and
+// pending continuation (until its clean-up, after the step it runs), a wait
+// link (held on the waiter) and an asynchronous operation's callback; every
+// caller of a step holds one of them, or the starter's own, for the step. At zero the record is done and
 // unlinked; it is freed then, or later by ReleaseFromManaged while a managed
 // KyvexEngine.Coroutine still refers to it.
 // Threading: main thread, except ReleaseFromManaged, which the managed
@@ -20,6 +21,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
 #include "Runtime/Objects/ListNode.h"
+#include "Runtime/Objects/Managers/DelayedCallManager.h"
 
 class AsyncOperation;
 class Object;
@@ -38,6 +40,9 @@ struct Coroutine
     // The script component running it; null once stopped. Its
     // delayed resumes read it in place of looking the owner up.
     Object* owner = nullptr;
+    // The plain wait for the next frame: ContinueCoroutine, then Release, on
+    // this record, with the owner taken from `owner`.
+    NextFrameWaiter nextFrame;
     int refCount = 1;
     bool managedRef = false;                // a managed Coroutine object refers to this record
     bool done = false;                      // refCount reached 0 and the record is unlinked
@@ -51,6 +56,7 @@ struct Coroutine
     Coroutine& operator=(const Coroutine&) = delete;
 
     // Steps the enumerator until it waits, finishes, throws or is stopped.
+    // The caller holds a reference for the whole call.
     static void Run(Coroutine* coroutine);
     // The continuation of every wait: runs the coroutine when `behaviour`
     // still owns it, else logs "Coroutine continue failure".
@@ -76,6 +82,7 @@ struct Coroutine
 
 private:
     enum Next { kWaits, kContinueNow };
+    static void Step(Coroutine* coroutine);  // Run's body, inline in ContinueCoroutine
     static bool MoveNext(Coroutine* coroutine, bool& more);
     static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);

@@ -117,6 +117,13 @@ namespace KyvexTests
         void StopByEnumerator() { StopCoroutine(lastEnumerator); }
         void StopShared() { StopCoroutine(shared); }
         IEnumerator Forever() { while (true) { Step("tick"); yield return null; } }
+        // The victim's coroutine waits for the next frame behind the one of
+        // the probe that ends it in that frame's pass.
+        public static CoroutineProbe victim;
+        IEnumerator BeVictim() { victim = this; Step("v0"); yield return null; Step("v1"); }
+        IEnumerator StopsVictim() { Step("k0"); yield return null; victim.StopAllCoroutines(); Step("k1"); }
+        IEnumerator DestroysVictim() { Step("k0"); yield return null; DestroyImmediate(victim); Step("k1"); }
+        IEnumerator DeactivatesVictim() { Step("k0"); yield return null; victim.gameObject.SetActive(false); Step("k1"); }
         // The iterator class of a generic method is generic; a value-type enumerator is stepped boxed.
         IEnumerator GenericIterator<T>(T name) { Step(name + "0"); yield return null; Step(name + "1"); }
         IEnumerator StartsGenericAndValueEnumerators()

@@ -94,12 +94,55 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
     const int frame = (time ? time->GetFrameCount() : 0) + 1;
     const uint64_t order = m_AddCount++;
     // Built in place: the common case is an append.
-    if (m_FrameCalls.begin() + std::ptrdiff_t(m_FrameHead) == m_FrameCalls.end() || !(now < m_FrameCalls.back().time))
+    if (AppendsToFrameLists(now))
         m_FrameCalls.emplace_back(now, order, frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
                                   kNextFrameListMode, m_TimeStamp, false);
     else  // the frame clock went back: the sorted queue keeps the order
         Insert(Record{now, order, frame, 0.0f, userData, callback, cleanup, liveObject, objectID, kNextFrameListMode,
                       m_TimeStamp, false});
+}
+
+DelayedCallManager::Record DelayedCallManager::RecordOf(const WaiterEntry& entry)
+{
+    const NextFrameWaiter& waiter = *entry.waiter;
+    return Record{entry.time,     entry.order,     entry.frame,    0.0f,          waiter.userData,  waiter.callback,
+                  waiter.cleanup, waiter.liveObject, waiter.object, kNextFrameListMode, entry.timeStamp, false};
+}
+
+inline void DelayedCallManager::MarkWaiterSpent(WaiterEntry& entry)
+{
+    entry.waiter->queued = false;
+    entry.waiter = nullptr;
+    ++m_WaiterSpentCount;
+}
+
+inline size_t DelayedCallManager::SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index)
+{
+    while (index < waiters.size() && !waiters[index].waiter)
+        ++index;
+    return index;
+}
+
+void DelayedCallManager::MoveWaitersToQueue()
+{
+    if (m_Waiters.empty())
+        return;
+    Container moved;
+    moved.reserve(m_Waiters.size() - m_WaiterSpentCount);
+    for (WaiterEntry& entry : m_Waiters)
+    {
+        if (!entry.waiter)
+            continue;
+        moved.push_back(RecordOf(entry));
+        entry.waiter->queued = false;
+    }
+    m_Waiters.clear();
+    m_WaiterSpentCount = 0;
+    m_WaiterHead = 0;
+    Container merged;
+    merged.reserve(m_Calls.size() + moved.size());
+    std::merge(m_Calls.begin(), m_Calls.end(), moved.begin(), moved.end(), std::back_inserter(merged), Before);
+    m_Calls.swap(merged);
 }
 
 void DelayedCallManager::Insert(const Record& record)
@@ -123,21 +166,35 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
     if (index > m_Next)
         return false;
     // In one sorted queue the walk's position would be the earlier of the
-    // queue's next record and the next-frame list's first record after the
+    // queue's next record and the next-frame lists' first call after the
     // one looked at last; the record lands behind it unless that is a
-    // next-frame record due no later than the record.
-    Record last{};
-    last.time = m_WalkTime;
-    last.order = m_WalkOrder;
-    const size_t begin = m_FrameNext < m_FrameCalls.size() ? m_FrameNext : m_FrameCalls.size();
+    // next-frame call due no later than the record.
+    struct Key
+    {
+        double time;
+        uint64_t order;
+    };
+    const Key last{m_WalkTime, m_WalkOrder};
+    const auto keyBefore = [](const auto& a, const auto& b) { return KeyBefore(a, b); };
+    const size_t begin = std::min(m_FrameNext, m_FrameCalls.size());
     const size_t frameNext = SkipSpent(
         m_FrameCalls,
-        size_t(std::upper_bound(m_FrameCalls.begin() + std::ptrdiff_t(begin), m_FrameCalls.end(), last, Before) -
+        size_t(std::upper_bound(m_FrameCalls.begin() + std::ptrdiff_t(begin), m_FrameCalls.end(), last, keyBefore) -
                m_FrameCalls.begin()));
-    if (frameNext >= m_FrameCalls.size())
+    const size_t waiterBegin = std::min(m_WaiterNext, m_Waiters.size());
+    const size_t waiterNext = SkipSpentWaiters(
+        m_Waiters,
+        size_t(std::upper_bound(m_Waiters.begin() + std::ptrdiff_t(waiterBegin), m_Waiters.end(), last, keyBefore) -
+               m_Waiters.begin()));
+    Key next{};
+    if (frameNext < m_FrameCalls.size() &&
+        (waiterNext >= m_Waiters.size() || KeyBefore(m_FrameCalls[frameNext], m_Waiters[waiterNext])))
+        next = Key{m_FrameCalls[frameNext].time, m_FrameCalls[frameNext].order};
+    else if (waiterNext < m_Waiters.size())
+        next = Key{m_Waiters[waiterNext].time, m_Waiters[waiterNext].order};
+    else
         return true;
-    const Record& next = m_FrameCalls[frameNext];
-    return !(next.time <= record.time && (m_Next >= m_Calls.size() || Before(next, m_Calls[m_Next])));
+    return !(next.time <= record.time && (m_Next >= m_Calls.size() || KeyBefore(next, m_Calls[m_Next])));
 }
 
 inline void DelayedCallManager::MarkSpent(Record& record, size_t& spentCount)
@@ -156,20 +213,29 @@ void DelayedCallManager::Squeeze()
         m_FrameCalls.erase(std::remove_if(m_FrameCalls.begin(), m_FrameCalls.end(), isSpent), m_FrameCalls.end());
         m_FrameHead = 0;  // the run records are spent too
     }
+    if (m_WaiterSpentCount != 0)
+    {
+        m_Waiters.erase(std::remove_if(m_Waiters.begin(), m_Waiters.end(),
+                                       [](const WaiterEntry& entry) { return !entry.waiter; }),
+                        m_Waiters.end());
+        m_WaiterHead = 0;  // the run entries are spent too
+    }
     m_SpentCount = 0;
     m_FrameSpentCount = 0;
+    m_WaiterSpentCount = 0;
 }
 
-void DelayedCallManager::DropRunFrameCalls()
+template<class List>
+void DelayedCallManager::DropRunEntries(List& list, size_t& head)
 {
-    const size_t rest = m_FrameCalls.size() - m_FrameHead;
+    const size_t rest = list.size() - head;
     if (rest == 0)
-        m_FrameCalls.clear();
-    else if (m_FrameHead > 3 * rest)
-        m_FrameCalls.erase(m_FrameCalls.begin(), m_FrameCalls.begin() + std::ptrdiff_t(m_FrameHead));
+        list.clear();
+    else if (head > 3 * rest)
+        list.erase(list.begin(), list.begin() + std::ptrdiff_t(head));
     else
         return;
-    m_FrameHead = 0;
+    head = 0;
 }
 
 template<class Matches>
@@ -196,8 +262,21 @@ void DelayedCallManager::CancelMatching(Matches matches)
             MarkSpent(*record, m_FrameSpentCount);
         }
     }
-    if (queued != 0 && queued != cancelled.size())
-        std::inplace_merge(cancelled.begin(), cancelled.begin() + std::ptrdiff_t(queued), cancelled.end(), Before);
+    const size_t framed = cancelled.size();
+    for (auto entry = m_Waiters.begin() + std::ptrdiff_t(m_WaiterHead); entry != m_Waiters.end(); ++entry)
+    {
+        if (!entry->waiter)
+            continue;
+        if (Record record = RecordOf(*entry); matches(record))
+        {
+            cancelled.push_back(record);
+            MarkWaiterSpent(*entry);
+        }
+    }
+    // Each of the three runs is in run order; merged, so is the whole.
+    std::inplace_merge(cancelled.begin(), cancelled.begin() + std::ptrdiff_t(queued),
+                       cancelled.begin() + std::ptrdiff_t(framed), Before);
+    std::inplace_merge(cancelled.begin(), cancelled.begin() + std::ptrdiff_t(framed), cancelled.end(), Before);
     if (m_Next == kNoWalk)
         Squeeze();
     for (const Record& record : cancelled)
@@ -231,22 +310,24 @@ inline size_t DelayedCallManager::SkipSpent(const Container& calls, size_t index
     return index;
 }
 
-[[gnu::always_inline]] inline Object* DelayedCallManager::ObjectOf(const Record& record)
+template<class Call>
+[[gnu::always_inline]] inline Object* DelayedCallManager::ObjectOf(const Call& call)
 {
     // An object let go of has its pointer cleared, or its ID taken off when it is released.
-    if (record.liveObject)
-        if (Object* object = *record.liveObject; object && object->GetInstanceID() == record.object)
+    if (call.liveObject)
+        if (Object* object = *call.liveObject; object && object->GetInstanceID() == call.object)
             return object;
-    return FindInInstanceIDMap(record.object);
+    return FindInInstanceIDMap(call.object);
 }
 
 // Defined before its callers so that the pass inlines it.
-[[gnu::always_inline]] inline void DelayedCallManager::RunOnce(Object* object, const Record& record)
+template<class Call>
+[[gnu::always_inline]] inline void DelayedCallManager::RunOnce(Object* object, const Call& call)
 {
-    // Copies first: the call may grow the list the record lies in.
-    const DelayedCallFunction callback = record.callback;
-    const DelayedCallCleanup cleanup = record.cleanup;
-    void* const userData = record.userData;
+    // Copies first: the call may grow the list the record lies in, or queue its waiter again.
+    const DelayedCallFunction callback = call.callback;
+    const DelayedCallCleanup cleanup = call.cleanup;
+    void* const userData = call.userData;
     if (object)
         callback(object, userData);
     if (cleanup)
@@ -270,7 +351,7 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
 void DelayedCallManager::Update(int mask)
 {
     ++m_TimeStamp;
-    if (m_Calls.empty() && m_FrameCalls.empty())
+    if (m_Calls.empty() && m_FrameCalls.empty() && m_Waiters.empty())
         return;  // most passes of a frame: nothing to read the clock for
     Clock clock = ReadClock();
 
@@ -280,16 +361,49 @@ void DelayedCallManager::Update(int mask)
     // The next position is fixed before a call runs or its repeat is queued:
     // a repeat that sorts before that position waits for a later pass, one
     // that sorts after it and is still due runs again in this pass. Records
-    // of the next-frame list run in the order added with nothing between
-    // them but queued records, so the first that cannot run ends its walk.
+    // of the two next-frame lists, merged by (time, order), run in the order
+    // added with nothing between them but queued records, so the first that
+    // cannot run ends the walk of both.
     m_Next = SkipSpent(m_Calls, 0);
     m_FrameNext = SkipSpent(m_FrameCalls, m_FrameHead);
+    m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterHead);
     m_FrameWalkDone = (mask & kNextFrameListMode) == 0;
     for (;;)
     {
         const bool queueDue = m_Next < m_Calls.size() && m_Calls[m_Next].time <= clock.curTime;
-        if (!m_FrameWalkDone && m_FrameNext < m_FrameCalls.size() &&
-            (!queueDue || Before(m_FrameCalls[m_FrameNext], m_Calls[m_Next])))
+        bool waiterNext = false;  // the waiter list's next call goes first
+        bool frameNext = false;   // the next-frame list's next record goes first
+        if (!m_FrameWalkDone)
+        {
+            const bool waiterLeft = m_WaiterNext < m_Waiters.size();
+            const bool frameLeft = m_FrameNext < m_FrameCalls.size();
+            if (waiterLeft && (!frameLeft || KeyBefore(m_Waiters[m_WaiterNext], m_FrameCalls[m_FrameNext])))
+                waiterNext = !queueDue || KeyBefore(m_Waiters[m_WaiterNext], m_Calls[m_Next]);
+            else if (frameLeft)
+                frameNext = !queueDue || Before(m_FrameCalls[m_FrameNext], m_Calls[m_Next]);
+        }
+        if (waiterNext)
+        {
+            WaiterEntry& entry = m_Waiters[m_WaiterNext];
+            if (!entry.waiter)  // cancelled by the call before
+            {
+                m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterNext + 1);
+                continue;
+            }
+            NextFrameWaiter& waiter = *entry.waiter;
+            if (entry.time > clock.curTime || entry.timeStamp == m_TimeStamp || entry.frame > clock.frameCount)
+            {
+                m_FrameWalkDone = true;
+                continue;
+            }
+            m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterNext + 1);
+            m_WalkTime = entry.time;
+            m_WalkOrder = entry.order;
+            MarkWaiterSpent(entry);
+            RunOnce(ObjectOf(waiter), waiter);  // `entry` may be gone: the call can queue the waiter again
+            continue;
+        }
+        if (frameNext)
         {
             Record& current = m_FrameCalls[m_FrameNext];
             if (current.spent)  // cancelled by the call before
@@ -322,20 +436,26 @@ void DelayedCallManager::Update(int mask)
         MarkSpent(current, m_SpentCount);
         RunInPass(record, clock.frameCount);
     }
-    // Every record before the next-frame list's walk position is spent:
-    // they join the run records at its front.
+    // Every entry before a next-frame list's walk position is spent: they
+    // join the run entries at its front.
     const size_t walked = std::min(m_FrameNext, m_FrameCalls.size());
     m_FrameSpentCount -= walked - m_FrameHead;
     m_FrameHead = walked;
+    const size_t walkedWaiters = std::min(m_WaiterNext, m_Waiters.size());
+    m_WaiterSpentCount -= walkedWaiters - m_WaiterHead;
+    m_WaiterHead = walkedWaiters;
     m_Next = kNoWalk;
     m_FrameNext = kNoWalk;
+    m_WaiterNext = kNoWalk;
     Squeeze();
-    DropRunFrameCalls();
+    DropRunEntries(m_FrameCalls, m_FrameHead);
+    DropRunEntries(m_Waiters, m_WaiterHead);
 }
 
 void DelayedCallManager::Teardown()
 {
     // The teardown releases the calls in their run order from one queue.
+    MoveWaitersToQueue();
     m_FrameCalls.erase(m_FrameCalls.begin(), m_FrameCalls.begin() + std::ptrdiff_t(m_FrameHead));
     m_FrameHead = 0;
     if (!m_FrameCalls.empty())
@@ -372,6 +492,7 @@ void DelayedCallManager::Teardown()
     while (GetCallCount() != 0)
     {
         Squeeze();
+        MoveWaitersToQueue();
         Record record;
         if (m_FrameCalls.empty() || (!m_Calls.empty() && Before(m_Calls.front(), m_FrameCalls.front())))
         {

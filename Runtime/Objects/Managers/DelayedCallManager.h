@@ -13,7 +13,8 @@
 // order added. They are kept in two vectors, each in that order: the
 // next-frame list holds the calls that run once in the next frame's passes
 // with no delay (a coroutine's resume after yielding, nearly every call) and
-// that are due no earlier than the list's last one, so adding is an append
+// that are due no earlier than the last one of the next-frame lists (this
+// one and the waiter list below), so adding is an append
 // and a pass runs a prefix of it; every other call goes to the sorted queue.
 // A pass merges the two by (time, order added), so the run order is the one
 // a single sorted queue would give. It walks both by index, marks the calls
@@ -26,12 +27,20 @@
 // object's owner clears when it lets the object go): while that pointer is
 // set and the object still carries the call's instance ID, the pass takes
 // the object from there instead of looking the ID up.
+//
+// A caller that waits for the next frame over and over (a coroutine between
+// its steps) may carry its call itself in a NextFrameWaiter: the waiter
+// list then holds only its key, its frame and a pointer to it, so waiting
+// builds no record. The waiter list is a second next-frame list: the three
+// vectors are merged by (time, one order count), so a waiter runs, is
+// cancelled and is released exactly where the same next-frame call would.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/Objects/Managers/GameManager.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 
 typedef void (*DelayedCallFunction)(Object* object, void* userData);
 typedef void (*DelayedCallCleanup)(void* userData);
@@ -46,6 +55,19 @@ enum DelayedCallMode
     kDelayedCallAfterSceneLoad = 16,   // runs after a scene load has completed
     kDelayedCallEndOfFrame = 32,       // runs at the end of the frame, after rendering
     kDelayedCallAtTeardown = 64,       // still runs when the manager is torn down
+};
+
+// A next-frame call carried by its caller. The caller sets the fields
+// marked "once" and keeps the waiter alive while it is queued; the manager
+// writes the rest. It is queued at most once at a time.
+struct NextFrameWaiter
+{
+    DelayedCallFunction callback = nullptr;  // once; run with (object, userData)
+    DelayedCallCleanup cleanup = nullptr;    // once; may be null
+    void* userData = nullptr;                // once
+    Object* const* liveObject = nullptr;     // once; where the object's pointer lives, or null
+    int object = 0;                          // instance ID when queued
+    bool queued = false;                     // in the waiter list
 };
 
 class DelayedCallManager : public GlobalGameManager
@@ -71,6 +93,9 @@ public:
     // the next frame's passes.
     void AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData, DelayedCallCleanup cleanup,
                           Object* const* liveObject = nullptr);
+    // The same next-frame call carried by `waiter` (see NextFrameWaiter),
+    // bound to `objectID`; a waiter already queued gets a record instead.
+    void AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID);  // inline: on every coroutine step
     // Cancels the object's calls of `callback` (those the predicate accepts,
     // when one is given); each cancelled call runs its clean-up only.
     void CancelDelayedCall(int objectID, DelayedCallFunction callback, DelayedCallPredicate predicate,
@@ -81,7 +106,8 @@ public:
 
     size_t GetCallCount() const
     {
-        return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameHead - m_FrameSpentCount;
+        return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameHead - m_FrameSpentCount +
+               m_Waiters.size() - m_WaiterHead - m_WaiterSpentCount;
     }
 
     static void RegisterClass();
@@ -103,12 +129,33 @@ private:
         bool spent;            // ran or cancelled; dropped at the next squeeze
     };
     typedef std::vector<Record> Container;
+    // An entry of the waiter list; a null waiter is spent.
+    struct WaiterEntry
+    {
+        double time;    // as Record::time
+        uint64_t order; // as Record::order
+        NextFrameWaiter* waiter;
+        int frame;      // as Record::frame
+        int timeStamp;  // as Record::timeStamp
+    };
     static constexpr size_t kNoWalk = size_t(-1);
 
-    static bool Before(const Record& a, const Record& b)
+    static bool Before(const Record& a, const Record& b) { return KeyBefore(a, b); }
+    // Before for any two of Record, WaiterEntry and a walk key.
+    template<class A, class B> static bool KeyBefore(const A& a, const B& b)
     {
         return a.time < b.time || (a.time == b.time && a.order < b.order);
     }
+    // Whether a next-frame call due at `time` keeps both next-frame lists
+    // in the order added when appended.
+    bool AppendsToFrameLists(double time) const;
+    // The record a queued waiter stands for.
+    static Record RecordOf(const WaiterEntry& entry);
+    // Marks a waiter entry spent and lets go of its waiter.
+    void MarkWaiterSpent(WaiterEntry& entry);
+    static size_t SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index);
+    // Teardown: moves the waiter list's entries into the queue as records.
+    void MoveWaitersToQueue();
     // Inserts into the queue after every record of the same or an earlier time.
     void Insert(const Record& record);
     // Marks a record spent (it stays in place until Squeeze); spentCount:
@@ -118,17 +165,17 @@ private:
     static size_t SkipSpent(const Container& calls, size_t index);
     // Drops the spent records of both vectors, keeping the order of the others.
     void Squeeze();
-    // After a pass: drops the next-frame list's run records once they are
-    // all of it or outnumber the rest three to one.
-    void DropRunFrameCalls();
+    // After a pass: drops a next-frame list's run entries (its first `head`)
+    // once they are all of it or outnumber the rest three to one.
+    template<class List> static void DropRunEntries(List& list, size_t& head);
     // The object a record is bound to, or null when it is gone.
-    static Object* ObjectOf(const Record& record);
+    template<class Call> static Object* ObjectOf(const Call& call);
     // Runs one record of a pass (already marked spent): its repeat is queued
     // first, then the call when its object lives, then the clean-up.
     void RunInPass(const Record& record, int frameCount);
     // Runs a record that does not repeat: the call when its object lives,
     // then the clean-up.
-    static void RunOnce(Object* object, const Record& record);
+    template<class Call> static void RunOnce(Object* object, const Call& call);
     // Whether an insert during a pass at `index` of m_Calls lands behind the
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;
@@ -140,6 +187,9 @@ private:
     size_t m_SpentCount = 0;       // spent records in m_Calls
     size_t m_FrameSpentCount = 0;  // spent records in m_FrameCalls, past m_FrameHead
     size_t m_FrameHead = 0;        // m_FrameCalls' front records that ran in an earlier pass
+    std::vector<WaiterEntry> m_Waiters;  // the waiter list, sorted by (time, order)
+    size_t m_WaiterSpentCount = 0;       // spent entries in m_Waiters, past m_WaiterHead
+    size_t m_WaiterHead = 0;             // m_Waiters' front entries that ran in an earlier pass
     uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
     // The walk's position: in a pass, the record it looks at next in each
@@ -147,10 +197,30 @@ private:
     // m_Calls being released.
     size_t m_Next = kNoWalk;
     size_t m_FrameNext = kNoWalk;
-    bool m_FrameWalkDone = false;  // the pass runs no more records of m_FrameCalls
+    size_t m_WaiterNext = kNoWalk;
+    bool m_FrameWalkDone = false;  // the pass runs no more next-frame calls (of either list)
     double m_WalkTime = 0.0;       // the key of the record the pass looked at last
     uint64_t m_WalkOrder = 0;
 };
+
+inline bool DelayedCallManager::AppendsToFrameLists(double time) const
+{
+    // Both lists stay sorted by time in the order added (a clock that went
+    // back sends the call to the queue), so together they run in that order.
+    return (m_FrameCalls.size() == m_FrameHead || !(time < m_FrameCalls.back().time)) &&
+           (m_Waiters.size() == m_WaiterHead || !(time < m_Waiters.back().time));
+}
+
+inline void DelayedCallManager::AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID)
+{
+    TimeManager* time = GetTimeManagerPtr();
+    const double now = time ? time->GetFrameTime() : 0.0;
+    if (waiter.queued || !AppendsToFrameLists(now))
+        return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
+    waiter.object = objectID;
+    waiter.queued = true;
+    m_Waiters.push_back(WaiterEntry{now, m_AddCount++, &waiter, (time ? time->GetFrameCount() : 0) + 1, m_TimeStamp});
+}
 
 // The manager of context slot 8.
 DelayedCallManager& GetDelayedCallManager();

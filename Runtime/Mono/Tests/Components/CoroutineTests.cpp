@@ -244,6 +244,28 @@ TEST_F(MonoBehaviourTest, Coroutine_StopsEndTheCoroutineForGood)
     }
 }
 
+// A coroutine ended while it waits later in the same pass: its wait is
+// given up and its record freed before the pass gets to it.
+TEST_F(MonoBehaviourTest, Coroutine_EndedLaterInThePassThatWouldResumeIt)
+{
+    for (const char* killer : {"StopsVictim", "DestroysVictim", "DeactivatesVictim"})
+    {
+        SCOPED_TRACE(killer);
+        gSteps.clear();
+        m_Frame = 0;
+        MonoBehaviour& first = NewProbe();
+        MonoBehaviour& victim = NewProbe();
+        first.InvokeMethodOrCoroutineChecked(first.FindMessageMethod(killer), nullptr);
+        victim.InvokeMethodOrCoroutineChecked(victim.FindMessageMethod("BeVictim"), nullptr);
+        LogCapture log;
+        EXPECT_EQ(RunFrames(2), "k0 v0 f1 fixed k1 update late end f2 fixed update late end");
+        EXPECT_TRUE(log.WithMode(kScriptingLogError).empty());
+        EXPECT_EQ(m_DelayedCalls->GetCallCount(), 0u);
+        EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+        DestroyMade();
+    }
+}
+
 TEST_F(MonoBehaviourTest, Coroutine_AThrowingStepIsLoggedOnceAndNeverResumed)
 {
     MonoBehaviour& probe = NewProbe();

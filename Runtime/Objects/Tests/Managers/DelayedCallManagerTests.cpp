@@ -16,6 +16,7 @@ struct Call
     std::string name;
     std::function<void()> action;
     std::vector<std::string>* log;
+    NextFrameWaiter waiter{};  // for a call queued as a waiter
 };
 
 void RunCall(Object*, void* userData)
@@ -67,6 +68,27 @@ protected:
     void Renewing(const std::string& name)
     {
         Add(name, kDelayedCallFrame | kDelayedCallWaitForNextFrame, 0.0f).action = [this, name] { Renewing(name); };
+    }
+
+    // The next-frame call of Add(name, next frame, 0) carried by a waiter.
+    Call& AddWaiter(const std::string& name)
+    {
+        calls.push_back(std::make_unique<Call>(Call{name, nullptr, &log}));
+        Call& call = *calls.back();
+        call.waiter.callback = RunCall;
+        call.waiter.cleanup = CleanupCall;
+        call.waiter.userData = &call;
+        Queue(call);
+        return call;
+    }
+
+    void Queue(Call& call) { manager->AddNextFrameWaiter(call.waiter, target->GetInstanceID()); }
+
+    // A waiter that queues itself again each time it runs, as a coroutine does.
+    void RenewingWaiter(const std::string& name)
+    {
+        Call& call = AddWaiter(name);
+        call.action = [this, &call] { Queue(call); };
     }
 
     DelayedCallManager* manager = nullptr;
@@ -273,6 +295,23 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
         manager->CancelDelayedCall(target->GetInstanceID(), RunCall, nullptr, nullptr);
     };
     const auto teardown = [this] { DestroyObjectByInstanceID(manager->GetInstanceID()); };
+    // Five frames of r1 and r2 adding themselves again (q due in the third),
+    // then r1 cancelled before a sixth.
+    const auto renewingFrames = [this] {
+        for (int frame = 1; frame <= 5; ++frame)
+            Frame(1.0 + 0.02 * frame, frame);
+        manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                   [](void* data, void*) { return static_cast<Call*>(data)->name == "r1"; }, nullptr);
+        Frame(1.12, 6);
+    };
+    const std::vector<std::string> renewingLog = {
+        "|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
+        "|update", "r1", "~r1", "r2", "~r2", "q", "~q", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
+        "|update", "r1", "~r1", "r2", "~r2", "|late", "~r1", "|update", "r2", "~r2", "|late"};
+    // Two frames of r1 and r2 adding themselves again, then the teardown (q pending).
+    const auto renewingTeardown = [this, teardown] { Frame(1.02, 1); Frame(1.04, 2); teardown(); };
+    const std::vector<std::string> renewingTeardownLog = {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update",
+                                                          "r1",      "~r1", "r2", "~r2", "|late", "~r1", "~r2", "~q"};
     const Case cases[] = {
         {"equal times in the order added",
          [this] { Add("q1", kDelayedCallFrame, 0.0f); Add("n1", kNext, 0.0f);
@@ -326,26 +365,74 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
              Add("n1", kNext, 0.0f); Add("q", kDelayedCallFrame, 0.0f); Add("n2", kNext, 0.0f);
              Add("early", kDelayedCallFrame, -0.5f); },
          teardown, {"~early", "~n1", "~q", "~n2"}},
+        // Waiters ("c...") are next-frame calls too, kept in a list of their own.
+        {"waiters, next-frame records and queued calls of equal time in the order added",
+         [this] { Add("q1", kDelayedCallFrame, 0.0f); AddWaiter("c1"); Add("n1", kNext, 0.0f);
+                  Add("q2", kDelayedCallFrame, 0.0f); AddWaiter("c2"); AddWaiter("c3"); Add("n2", kNext, 0.0f);
+                  Add("late", kDelayedCallFrame, 0.01f); },
+         nextFrame,
+         {"|update", "q1", "~q1", "c1", "~c1", "n1", "~n1", "q2", "~q2", "c2", "~c2", "c3", "~c3", "n2", "~n2",
+          "late", "~late", "|late"}, 0},
+        {"earlier calls before waiters, whenever added",
+         [this] { AddWaiter("c"); Add("early", kDelayedCallFrame, -0.2f); Add("n", kNext, 0.0f);
+                  Add("earliest", kDelayedCallFrame, -0.3f); },
+         nextFrame,
+         {"|update", "earliest", "~earliest", "early", "~early", "c", "~c", "n", "~n", "|late"}, 0},
+        {"a repeat sorting after a waiter runs again in the pass",
+         [this] { Add("A", kDelayedCallFrame, -0.05f, 0.06f); AddWaiter("c"); Add("Z", kDelayedCallFrame, 0.015f); },
+         nextFrame,
+         {"|update", "A", "c", "~c", "A", "Z", "~Z", "|late"}, 1},
+        {"a repeat sorting before a waiter waits for the next pass",
+         [this] { Add("A", kDelayedCallFrame, -0.05f, 0.02f); AddWaiter("c"); Add("Z", kDelayedCallFrame, 0.015f); },
+         nextFrame,
+         {"|update", "A", "c", "~c", "Z", "~Z", "|late", "A"}, 1},
+        {"a waiter cancelling the next waiter and the next record",
+         [this] {
+             AddWaiter("c1").action = [this] {
+                 manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                            [](void* data, void*) {
+                                                const std::string& name = static_cast<Call*>(data)->name;
+                                                return name == "c2" || name == "n2";
+                                            },
+                                            nullptr);
+             };
+             AddWaiter("c2"); Add("n2", kNext, 0.0f); AddWaiter("c3"); },
+         nextFrame,
+         {"|update", "c1", "~c2", "~n2", "~c1", "c3", "~c3", "|late"}, 0},
+        {"waiters queued in the pass wait for the next frame",
+         [this] { AddWaiter("c1").action = [this] { AddWaiter("again"); }; Add("n2", kNext, 0.0f); },
+         [this] { Frame(1.02, 1); Frame(1.04, 2); },
+         {"|update", "c1", "~c1", "n2", "~n2", "|late", "|update", "again", "~again", "|late"}, 0},
+        {"a waiter queued again before it ran runs twice, the second time from a record",
+         [this] { Call& c = AddWaiter("c"); Add("n", kNext, 0.0f); Queue(c); },
+         nextFrame,
+         {"|update", "c", "~c", "n", "~n", "c", "~c", "|late"}, 0},
+        {"a waiter queued after the frame clock went back runs first",
+         [this] { AddWaiter("c1"); Add("n", kNext, 0.0f); Time().SetFrameTime(0.9); AddWaiter("c2"); },
+         nextFrame,
+         {"|update", "c2", "~c2", "c1", "~c1", "n", "~n", "|late"}, 0},
+        {"cancelled waiters release in run order", [this] {
+             AddWaiter("c1"); Add("q", kDelayedCallFrame, 0.0f); Add("n1", kNext, 0.0f); AddWaiter("c2");
+             Add("early", kDelayedCallFrame, -0.5f); },
+         cancelAll, {"~early", "~c1", "~q", "~n1", "~c2"}},
+        {"the teardown releases waiters in run order", [this] {
+             AddWaiter("c1"); Add("q", kDelayedCallFrame, 0.0f); Add("n1", kNext, 0.0f); AddWaiter("c2");
+             Add("early", kDelayedCallFrame, -0.5f); },
+         teardown, {"~early", "~c1", "~q", "~n1", "~c2"}},
+        {"waiters queuing themselves again over frames, with a cancel",
+         [this] { RenewingWaiter("r1"); Renewing("r2"); Add("q", kDelayedCallFrame, 0.05f); },
+         renewingFrames, renewingLog, 1},
+        {"the teardown after passes releases each waiter once",
+         [this] { RenewingWaiter("r1"); Add("q", kDelayedCallFrame, 1.0f); Renewing("r2"); },
+         renewingTeardown, renewingTeardownLog},
         // The list keeps the records earlier passes ran at its front until
         // they outnumber the rest; they take no part in later passes.
         {"calls adding themselves again, over the frames that drop the run ones",
          [this] { Renewing("r1"); Renewing("r2"); Add("q", kDelayedCallFrame, 0.05f); },
-         [this] {
-             for (int frame = 1; frame <= 5; ++frame)
-                 Frame(1.0 + 0.02 * frame, frame);
-             manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
-                                        [](void* data, void*) { return static_cast<Call*>(data)->name == "r1"; },
-                                        nullptr);
-             Frame(1.12, 6);
-         },
-         {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
-          "|update", "r1", "~r1", "r2", "~r2", "q", "~q", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
-          "|update", "r1", "~r1", "r2", "~r2", "|late", "~r1", "|update", "r2", "~r2", "|late"}, 1},
+         renewingFrames, renewingLog, 1},
         {"the teardown after passes releases each pending call once",
          [this] { Renewing("r1"); Add("q", kDelayedCallFrame, 1.0f); Renewing("r2"); },
-         [this, teardown] { Frame(1.02, 1); Frame(1.04, 2); teardown(); },
-         {"|update", "r1", "~r1", "r2", "~r2", "|late", "|update", "r1", "~r1", "r2", "~r2", "|late",
-          "~r1", "~r2", "~q"}},
+         renewingTeardown, renewingTeardownLog},
     };
     for (const Case& c : cases)
     {

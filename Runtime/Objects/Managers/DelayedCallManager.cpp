@@ -89,17 +89,15 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
 void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int objectID, void* userData,
                                           DelayedCallCleanup cleanup, Object* const* liveObject)
 {
-    TimeManager* time = GetTimeManagerPtr();
-    const double now = time ? time->GetFrameTime() : 0.0;
-    const int frame = (time ? time->GetFrameCount() : 0) + 1;
+    const FrameSlot slot = NextFrameSlot();
     const uint64_t order = m_AddCount++;
     // Built in place: the common case is an append.
-    if (AppendsToFrameLists(now))
-        m_FrameCalls.emplace_back(now, order, frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
+    if (AppendsToFrameLists(slot.time))
+        m_FrameCalls.emplace_back(slot.time, order, slot.frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
                                   kNextFrameListMode, m_TimeStamp, false);
     else  // the frame clock went back: the sorted queue keeps the order
-        Insert(Record{now, order, frame, 0.0f, userData, callback, cleanup, liveObject, objectID, kNextFrameListMode,
-                      m_TimeStamp, false});
+        Insert(Record{slot.time, order, slot.frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
+                      kNextFrameListMode, m_TimeStamp, false});
 }
 
 DelayedCallManager::Record DelayedCallManager::RecordOf(const WaiterEntry& entry)
@@ -139,9 +137,14 @@ void DelayedCallManager::MoveWaitersToQueue()
     m_Waiters.clear();
     m_WaiterSpentCount = 0;
     m_WaiterHead = 0;
+    MergeIntoQueue(moved);
+}
+
+void DelayedCallManager::MergeIntoQueue(const Container& records)
+{
     Container merged;
-    merged.reserve(m_Calls.size() + moved.size());
-    std::merge(m_Calls.begin(), m_Calls.end(), moved.begin(), moved.end(), std::back_inserter(merged), Before);
+    merged.reserve(m_Calls.size() + records.size());
+    std::merge(m_Calls.begin(), m_Calls.end(), records.begin(), records.end(), std::back_inserter(merged), Before);
     m_Calls.swap(merged);
 }
 
@@ -460,11 +463,7 @@ void DelayedCallManager::Teardown()
     m_FrameHead = 0;
     if (!m_FrameCalls.empty())
     {
-        Container merged;
-        merged.reserve(m_Calls.size() + m_FrameCalls.size());
-        std::merge(m_Calls.begin(), m_Calls.end(), m_FrameCalls.begin(), m_FrameCalls.end(),
-                   std::back_inserter(merged), Before);
-        m_Calls.swap(merged);
+        MergeIntoQueue(m_FrameCalls);
         m_SpentCount += m_FrameSpentCount;
         m_FrameCalls.clear();
         m_FrameSpentCount = 0;

@@ -146,6 +146,14 @@ private:
     {
         return a.time < b.time || (a.time == b.time && a.order < b.order);
     }
+    // Where a next-frame call added now goes: the frame clock's time and
+    // the frame it runs in.
+    struct FrameSlot
+    {
+        double time;
+        int frame;
+    };
+    static FrameSlot NextFrameSlot();
     // Whether a next-frame call due at `time` keeps both next-frame lists
     // in the order added when appended.
     bool AppendsToFrameLists(double time) const;
@@ -156,6 +164,8 @@ private:
     static size_t SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index);
     // Teardown: moves the waiter list's entries into the queue as records.
     void MoveWaitersToQueue();
+    // Merges records sorted by (time, order) into the queue.
+    void MergeIntoQueue(const Container& records);
     // Inserts into the queue after every record of the same or an earlier time.
     void Insert(const Record& record);
     // Marks a record spent (it stays in place until Squeeze); spentCount:
@@ -211,15 +221,20 @@ inline bool DelayedCallManager::AppendsToFrameLists(double time) const
            (m_Waiters.size() == m_WaiterHead || !(time < m_Waiters.back().time));
 }
 
-inline void DelayedCallManager::AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID)
+inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
 {
     TimeManager* time = GetTimeManagerPtr();
-    const double now = time ? time->GetFrameTime() : 0.0;
-    if (waiter.queued || !AppendsToFrameLists(now))
+    return time ? FrameSlot{time->GetFrameTime(), time->GetFrameCount() + 1} : FrameSlot{0.0, 1};
+}
+
+inline void DelayedCallManager::AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID)
+{
+    const FrameSlot slot = NextFrameSlot();
+    if (waiter.queued || !AppendsToFrameLists(slot.time))
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.object = objectID;
     waiter.queued = true;
-    m_Waiters.push_back(WaiterEntry{now, m_AddCount++, &waiter, (time ? time->GetFrameCount() : 0) + 1, m_TimeStamp});
+    m_Waiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame, m_TimeStamp});
 }
 
 // The manager of context slot 8.

@@ -245,17 +245,19 @@ bool Peer::Connect(const char* host, uint16_t port, const std::string& password,
     connection->address = target;
     connection->outgoing = true;
     connection->password = password;
-    const unsigned giveUpMs = attempts * intervalMs;
-    connection->giveUpAt = GetTime() + giveUpMs;
-    return Dial(connection, giveUpMs);
+    connection->giveUpAt = GetTime() + uint64_t{attempts} * intervalMs;
+    return Dial(connection);
 }
 
-bool Peer::Dial(std::unique_ptr<Connection>& connection, unsigned giveUpMs)
+bool Peer::Dial(std::unique_ptr<Connection>& connection)
 {
     ENetAddress address{htonl(connection->address.ip), connection->address.port};
     ENetPeer* enetPeer = enet_host_connect(m_Host, &address, kChannelCount, 0);
     if (enetPeer == nullptr)
         return false;
+    // No time given (0 attempts or interval): the transport's own time-out.
+    const uint64_t now = GetTime();
+    const auto giveUpMs = static_cast<enet_uint32>(connection->giveUpAt > now ? connection->giveUpAt - now : 0);
     enet_peer_timeout(enetPeer, 0, giveUpMs, giveUpMs);
     connection->peer = enetPeer;
     connection->state = Connection::kDialling;
@@ -507,9 +509,8 @@ void Peer::OnEnetDisconnect(ENetPeer* enetPeer, uint32_t reason)
     // until it reads our acknowledgement, and the transport, which cannot yet
     // tell the two connections apart, ended the new attempt on it. That
     // attempt is made again within its time; the goodbye is not its answer.
-    const uint64_t now = GetTime();
     if (connection->state == Connection::kDialling && reason == kIdDisconnectionNotification &&
-        now < connection->giveUpAt && Dial(connection, static_cast<unsigned>(connection->giveUpAt - now)))
+        GetTime() < connection->giveUpAt && Dial(connection))
         return;
     if (connection->state == Connection::kConnected)
         Raise(*connection, reason == kIdDisconnectionNotification ? kIdDisconnectionNotification : kIdConnectionLost);

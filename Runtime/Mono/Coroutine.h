@@ -9,9 +9,9 @@
 // Ownership: reference counted by plain integer. References are held by a
 // pending continuation (until its clean-up, after the step it runs), a wait
 // link (held on the waiter) and an asynchronous operation's callback; every
-// caller of a step holds one of them, or the starter's own, for the step. At zero the record is done and
-// unlinked; it is freed then, or later by ReleaseFromManaged while a managed
-// KyvexEngine.Coroutine still refers to it.
+// caller of a step holds one of them, or the starter's own, for the step.
+// At zero the record is done and unlinked; it is freed then, or later by
+// ReleaseFromManaged while a managed KyvexEngine.Coroutine still refers to it.
 // Threading: main thread, except ReleaseFromManaged, which the managed
 // handle's finaliser calls on the runtime's finaliser thread; a mutex orders
 // it against the record's end.

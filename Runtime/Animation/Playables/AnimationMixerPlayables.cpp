@@ -132,11 +132,9 @@ void AnimationLayerMixerPlayable::EvaluateLayer(int layer, const AnimationEvalua
                                                 const AnimationEvaluationInput& input, PlayableEvalOutput& output)
 {
     const AnimationLayerInfo& info = m_Layers[size_t(layer)];
-    AnimationEvaluationInput layerInput = input;
-    layerInput.additive = info.additive;
     ClearAnimationOutput(constant, output);
     if (AnimationPlayable* child = GetAnimationInput(layer))
-        child->ProcessAnimation(constant, layerInput, output);
+        child->ProcessAnimation(constant, LayerInput(layer, input), output);
     if (info.valueMask)
         AndValueArrayMask(*output.mask, *info.valueMask);
     if (constant.humanoid && info.humanMask && output.humanPose)

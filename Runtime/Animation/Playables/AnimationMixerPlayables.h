@@ -76,6 +76,13 @@ private:
     };
 
     void FreeLayerOutputs();
+    // What a layer's input is evaluated with: the caller's, additive as the layer is.
+    AnimationEvaluationInput LayerInput(int layer, const AnimationEvaluationInput& input) const
+    {
+        AnimationEvaluationInput layerInput = input;
+        layerInput.additive = m_Layers[size_t(layer)].additive;
+        return layerInput;
+    }
     void EvaluateLayer(int layer, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                        torvane::PlayableEvalOutput& output);
     // The rule of the flat path, in one place: fills m_FlatClips (one per

@@ -137,8 +137,6 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
                                                  const AnimationEvaluationInput& input, PlayableEvalOutput& target)
 {
     const AnimationLayerInfo& info = m_Layers[size_t(layer)];
-    AnimationEvaluationInput layerInput = input;
-    layerInput.additive = info.additive;
     ClearAnimationOutput(constant, target);
     DeferredLayer& deferred = SampleFlatLayer(layer);
     deferred.pending = false;
@@ -146,7 +144,7 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
     WriteClipSampledValues(*deferred.entry, deferred.samples.data(), UInt32(deferred.samples.size()),
                            constant.defaultValues, deferred.writeDefaultValues, target);
     clip.ComputeMotion(constant, deferred.samples.data(), target);
-    clip.ApplyStartAndStopValues(constant, layerInput, target);
+    clip.ApplyStartAndStopValues(constant, LayerInput(layer, input), target);
     if (info.valueMask)
         AndValueArrayMask(*target.mask, *info.valueMask);
 }
@@ -213,9 +211,7 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
             continue;
         const AnimationLayerInfo& info = m_Layers[size_t(layer)];
         PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
-        AnimationEvaluationInput layerInput = input;
-        layerInput.additive = info.additive;
-        if (!info.additive && !m_FlatClips[size_t(layer)]->HasStartAndStopValues(layerInput))
+        if (!info.additive && !m_FlatClips[size_t(layer)]->HasStartAndStopValues(LayerInput(layer, input)))
             LayFlatOverride(layer, constant, output);
         else
         {

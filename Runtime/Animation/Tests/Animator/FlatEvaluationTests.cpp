@@ -246,21 +246,6 @@ protected:
             rig->Mixer().GetLayer(1).valueMask = mask;
     }
 
-    // One player-loop frame of `seconds` as the director runs it.
-    void Frame(double seconds)
-    {
-        clock.Tick(seconds);
-        DirectorManager& director = GetDirectorManager();
-        director.PrepareFixedFrame();
-        clock.StepFixed([&] {
-            director.PrepareFixedStep();
-            director.ExecuteStage(0);
-            director.ExecuteStage(1);
-        });
-        for (int stage : {2, 3, 4})
-            director.ExecuteStage(stage);
-    }
-
     // Values, masks and pose alike; the layer outputs too, once the flat
     // side has written the ones it deferred.
     void ExpectSame(int frame)
@@ -296,7 +281,7 @@ TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
     int walkedFrames = 0;
     for (int frame = 0; frame < 12; ++frame)
     {
-        Frame(frame == 0 ? 0.0 : 0.1);
+        RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.1);
         EXPECT_FALSE(walk->Mixer().WasLastEvaluationFlat());
         (flat->Mixer().WasLastEvaluationFlat() ? flatFrames : walkedFrames)++;
         ExpectSame(frame);

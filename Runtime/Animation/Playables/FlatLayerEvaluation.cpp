@@ -155,8 +155,10 @@ void AnimationLayerMixerPlayable::LayFlatOverride(int layer, const AnimationEval
     using flatlayers::LayKind;
     const AnimationLayerInfo& info = m_Layers[size_t(layer)];
     PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
-    // The layer's motion as the walk leaves it; its values wait as samples.
-    ClearAnimationOutput(constant, layerOutput);
+    // The layer's motion as the walk leaves it; its values and mask wait as
+    // samples (writing them out sets every mask flag).
+    if (constant.rootMotion && layerOutput.motion)
+        InitPlayableMotionOutput(*layerOutput.motion);
     DeferredLayer& deferred = SampleFlatLayer(layer);
     deferred.pending = true;
     m_FlatClips[size_t(layer)]->ComputeMotion(constant, deferred.samples.data(), layerOutput);

@@ -8,13 +8,14 @@
 // is not evaluated. AnimationPosePlayable plays a pose captured from its
 // layer's output at the last rebinding.
 //
-// The layer mixer's flat evaluation: when every layer it evaluates plays
-// one bound clip in place (see FindFlatLayers), it samples those clips and
-// lays override layers straight into its output, leaving each such layer's
-// own output as its samples until a capture asks for it
+// The layer mixer's flat evaluation (see FindFlatLayers): the layers that
+// play one bound clip in place (a settled clip state) are sampled and,
+// when they override, laid straight into the output, each such layer's
+// own output left as its samples until a capture asks for it
 // (WriteDeferredLayerOutputs); additive layers and clips with start and
-// stop values are written out as the walk writes them. The result is the
-// walk's to the bit; anything else takes the walk.
+// stop values are written out as the walk writes them; any other layer is
+// walked on its own. The result is the walk's to the bit; what the rule
+// refuses takes the walk.
 //
 // Threading: as AnimationPlayable; ProcessAnimation in the evaluation job.
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
@@ -86,8 +87,8 @@ private:
     void EvaluateLayer(int layer, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                        torvane::PlayableEvalOutput& output);
     // The rule of the flat path, in one place: fills m_FlatClips (one per
-    // layer, null for a layer not evaluated) and answers whether the flat
-    // path gives the walk's result.
+    // layer, null for a layer not evaluated or walked) and answers whether
+    // the flat path gives the walk's result.
     bool FindFlatLayers(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                         const torvane::PlayableEvalOutput& output, int count);
     void EvaluateFlat(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,

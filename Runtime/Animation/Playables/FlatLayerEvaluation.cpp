@@ -106,16 +106,20 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
         !flatlayers::SameCounts(*constant.defaultValues, *output.values) ||
         !flatlayers::MaskFits(*output.mask, *output.values))
         return false;
+    // A single layer is evaluated whatever its weight, and flat only when it
+    // plays one clip in place. Of several, those above weight 0 are: each
+    // that plays one clip flat, any other by the walk (EvaluateFlat), as
+    // long as one is flat.
     m_FlatClips.assign(size_t(count), nullptr);
+    bool anyFlat = false;
     for (int layer = 0; layer < count; ++layer)
-    {
-        // A single layer is evaluated whatever its weight, else only above 0.
-        if (count > 1 && !(m_Layers[size_t(layer)].weight > 0.0f))
-            continue;
-        m_FlatClips[size_t(layer)] = flatlayers::InPlaceClip(GetAnimationInput(layer));
-        if (m_FlatClips[size_t(layer)] == nullptr)
-            return false;
-    }
+        if (count == 1 || m_Layers[size_t(layer)].weight > 0.0f)
+        {
+            m_FlatClips[size_t(layer)] = flatlayers::InPlaceClip(GetAnimationInput(layer));
+            anyFlat = anyFlat || m_FlatClips[size_t(layer)] != nullptr;
+        }
+    if (!anyFlat)
+        return false;
     m_Deferred.resize(m_LayerOutputs.size());
     return true;
 }
@@ -209,15 +213,22 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         InitPlayableMotionOutput(*output.motion);
     for (int layer = 0; layer < count; ++layer)
     {
-        if (m_FlatClips[size_t(layer)] == nullptr)
-            continue;
         const AnimationLayerInfo& info = m_Layers[size_t(layer)];
+        if (!(info.weight > 0.0f))
+            continue;
+        AnimationClipPlayable* clip = m_FlatClips[size_t(layer)];
         PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
-        if (!info.additive && !m_FlatClips[size_t(layer)]->HasStartAndStopValues(LayerInput(layer, input)))
+        if (clip != nullptr && !info.additive && !clip->HasStartAndStopValues(LayerInput(layer, input)))
             LayFlatOverride(layer, constant, output);
         else
         {
-            WriteFlatLayer(layer, constant, input, layerOutput);
+            if (clip != nullptr)
+                WriteFlatLayer(layer, constant, input, layerOutput);
+            else
+            {
+                EvaluateLayer(layer, constant, input, layerOutput);  // the walk's own
+                m_Deferred[size_t(layer)].pending = false;
+            }
             BlendValueArrayLayer(*constant.defaultValues, *layerOutput.values, *layerOutput.mask, info.additive,
                                  *output.values, *output.mask, info.weight);
         }

@@ -76,6 +76,7 @@ struct Case
     bool maskUpperLayer;  // layer 1 keeps only one bone's position and rotation
     bool eventOnClip;     // clip 0 carries an animation event
     Path path;
+    bool transitions = false;  // the base layer passes through a transition
 };
 
 void PrintTo(const Case& row, std::ostream* stream)
@@ -107,10 +108,11 @@ cliptest::ControllerSource OneLayer()
     return source;
 }
 
-// Walk blends into Run over 0.45 s from exit time 0.2.
-cliptest::ControllerSource Transition()
+// Walk blends into Run over 0.45 s from exit time 0.2; with `upperLayer`
+// the settled upper layer of TwoLayers beside it.
+cliptest::ControllerSource Transition(bool upperLayer)
 {
-    cliptest::ControllerSource source = TwoLayers(kLayerBlendingOverride, 0.4f);
+    cliptest::ControllerSource source = upperLayer ? TwoLayers(kLayerBlendingOverride, 0.4f) : OneLayer();
     cliptest::TransitionSource run;
     run.destination = 1;
     run.hasExitTime = true;
@@ -141,7 +143,9 @@ const Case kCases[] = {
     {"OneLayer", OneLayer, false, false, Path::kFlat},
     {"OverrideLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, true, false, Path::kFlat},
     {"AdditiveLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingAdditive, 0.7f); }, true, false, Path::kFlat},
-    {"TransitionInProgress", Transition, false, false, Path::kBoth},
+    {"TransitionInProgress", [] { return Transition(false); }, false, false, Path::kBoth, true},
+    // The transition's frames walk the base layer on its own.
+    {"TransitionBesideASettledLayer", [] { return Transition(true); }, true, false, Path::kFlat, true},
     {"BlendTreeState", BlendTree, false, false, Path::kWalk},
     {"EventClip", OneLayer, false, true, Path::kFlat},
 };
@@ -279,13 +283,16 @@ TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
     ASSERT_FALSE(HasFatalFailure());
     int flatFrames = 0;
     int walkedFrames = 0;
+    int transitionFrames = 0;
     for (int frame = 0; frame < 12; ++frame)
     {
         RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.1);
         EXPECT_FALSE(walk->Mixer().WasLastEvaluationFlat());
         (flat->Mixer().WasLastEvaluationFlat() ? flatFrames : walkedFrames)++;
+        transitionFrames += flat->animator->GetControllerPlayable()->IsInTransition(0) ? 1 : 0;
         ExpectSame(frame);
     }
+    EXPECT_EQ(transitionFrames > 0, GetParam().transitions);
     switch (GetParam().path)
     {
         case flattest::Path::kFlat: EXPECT_EQ(walkedFrames, 0); break;

@@ -169,16 +169,7 @@ struct Crowd
     // One player-loop frame of `seconds` as the director runs it.
     void EngineFrame(double seconds)
     {
-        clock.Tick(seconds);
-        DirectorManager& director = GetDirectorManager();
-        director.PrepareFixedFrame();
-        clock.StepFixed([&] {
-            director.PrepareFixedStep();
-            director.ExecuteStage(0);
-            director.ExecuteStage(1);
-        });
-        for (int stage : {2, 3, 4})
-            director.ExecuteStage(stage);
+        RunDirectorFrame(clock, seconds);
     }
 
     // The plain loop at clip time `t` (seconds, looping): for every

@@ -11,7 +11,7 @@
 
 namespace animatorbinding
 {
-UInt32 ValueWidth(UInt32 attribute)
+inline UInt32 ValueWidth(UInt32 attribute)
 {
     switch (attribute)
     {
@@ -435,7 +435,9 @@ void AnimatorBindingConstant::OnTargetDestroyed(void* userData, Object* sender, 
     watched.erase(std::remove(watched.begin(), watched.end(), sender), watched.end());
 }
 
-void AnimatorBindingConstant::WriteTarget(Transform& transform, UInt32 attribute, const torvane::ValueArray& values, SInt32 index) const
+// Inline: the pose write calls it for every bound transform value.
+inline void AnimatorBindingConstant::WriteTarget(Transform& transform, UInt32 attribute, const torvane::ValueArray& values,
+                                                 SInt32 index) const
 {
     // UI layouts are written through the threshold setters, so that an
     // unchanged one is not marked dirty; other transforms are stored as is.

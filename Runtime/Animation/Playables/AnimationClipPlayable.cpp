@@ -74,6 +74,17 @@ void WriteSampledValues(const AnimationClipSetEntry& entry, const CurveSource& s
 }
 } // namespace clipplayable
 
+void WriteClipSampledValues(const AnimationClipSetEntry& entry, const float* sampled, UInt32 sampledCount,
+                            const ValueArray* defaults, bool writeDefaultValues, PlayableEvalOutput& output)
+{
+    clipplayable::CurveSource source;
+    source.sampled = sampled;
+    source.sampledCount = sampled ? sampledCount : 0;
+    source.defaults = defaults;
+    source.unanimatedMask = !writeDefaultValues;
+    clipplayable::WriteSampledValues(entry, source, output);
+}
+
 AnimationClipPlayable::AnimationClipPlayable()
 {
     SetKind(kAnimationClipPlayableKind);
@@ -190,14 +201,24 @@ void AnimationClipPlayable::WriteUnanimated(const AnimationEvaluationConstant& c
     output.mask = mask;
 }
 
-void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,
-                                             const AnimationEvaluationInput& input, PlayableEvalOutput& output)
+UInt32 AnimationClipPlayable::GetSampledCurveCount() const
 {
-    if (m_ClipConstant == nullptr || m_ClipMemory == nullptr || m_ClipBindings == nullptr)
-    {
-        WriteUnanimated(constant, input, output);
+    return m_ClipBindings->curveCount != 0 ? m_ClipBindings->curveCount : ClipMuscleConstantCurveCount(*m_ClipConstant);
+}
+
+void AnimationClipPlayable::SampleCurves(float* values)
+{
+    ClipSampleBuffer buffer;
+    buffer.values = values;
+    SampleClip(*m_ClipConstant->m_Clip, GetClipLocalTime(), *m_ClipMemory, buffer);
+}
+
+void AnimationClipPlayable::ComputeMotion(const AnimationEvaluationConstant& constant, const float* sampled,
+                                          PlayableEvalOutput& output)
+{
+    const bool human = constant.humanoid && output.humanPose != nullptr;
+    if (output.motion == nullptr || !(human || constant.rootMotion))
         return;
-    }
     const float length = GetClipLength();
     ClipEvaluationInput clipInput;
     clipInput.normalizedTime = length != 0.0f ? m_Parameters.clipTime / length : 0.0f;
@@ -205,42 +226,49 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& 
     clipInput.cycleOffset = m_Parameters.cycleOffset;
     clipInput.speed = m_Parameters.speed;
     clipInput.mirror = m_Parameters.mirror;
+    if (human)
+    {
+        SampleHumanMotionAtPrevious(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
+        EvaluateHumanClipMotion(*m_ClipConstant, clipInput, sampled, *output.motion, *output.humanPose, *m_ClipMemory);
+    }
+    else
+        ComputeGenericRootMotion(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
+}
 
-    const Clip& clip = *m_ClipConstant->m_Clip;
-    const UInt32 curveCount = m_ClipBindings->curveCount != 0 ? m_ClipBindings->curveCount
-                                                              : ClipMuscleConstantCurveCount(*m_ClipConstant);
+void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,
+                                             const AnimationEvaluationInput& input, PlayableEvalOutput& output)
+{
+    if (!IsBound())
+    {
+        WriteUnanimated(constant, input, output);
+        return;
+    }
+    const UInt32 curveCount = GetSampledCurveCount();
     memory::TorvaneAllocator temporary(kMemTempAlloc);
     ClipSampleBuffer* buffer = AllocateClipSampleBuffer(curveCount, temporary);
     if (buffer != nullptr)
-        SampleClip(clip, GetClipLocalTime(), *m_ClipMemory, *buffer);
-
-    clipplayable::CurveSource source;
-    source.sampled = buffer ? buffer->values : nullptr;
-    source.sampledCount = buffer ? curveCount : 0;
+        SampleCurves(buffer->values);
+    const float* sampled = buffer ? buffer->values : nullptr;
     const bool fromConstant = m_Parameters.writeDefaultValues || input.defaultValues == nullptr;
-    source.defaults = fromConstant ? constant.defaultValues : input.defaultValues;
-    source.unanimatedMask = !m_Parameters.writeDefaultValues;
-    clipplayable::WriteSampledValues(*m_ClipBindings, source, output);
-
-    if (output.motion && constant.humanoid && output.humanPose)
-    {
-        SampleHumanMotionAtPrevious(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
-        EvaluateHumanClipMotion(*m_ClipConstant, clipInput, source.sampled, *output.motion, *output.humanPose,
-                                *m_ClipMemory);
-    }
-    else if (output.motion && constant.rootMotion)
-        ComputeGenericRootMotion(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
+    WriteClipSampledValues(*m_ClipBindings, sampled, curveCount, fromConstant ? constant.defaultValues : input.defaultValues,
+                           m_Parameters.writeDefaultValues, output);
+    ComputeMotion(constant, sampled, output);
     DestroyClipSampleBuffer(buffer, temporary);
     ApplyStartAndStopValues(constant, input, output);
+}
+
+bool AnimationClipPlayable::HasStartAndStopValues(const AnimationEvaluationInput& input) const
+{
+    return input.additive || (m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend);
 }
 
 void AnimationClipPlayable::ApplyStartAndStopValues(const AnimationEvaluationConstant& constant,
                                                     const AnimationEvaluationInput& input,
                                                     PlayableEvalOutput& output) const
 {
-    const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
-    if (!(input.additive || loopPose) || constant.values == nullptr)
+    if (!HasStartAndStopValues(input) || constant.values == nullptr)
         return;
+    const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
     // The clip's first and last values, written into value slots as a
     // sample would be.
     const UInt32 curveCount = m_ClipConstant->m_ValueArrayDelta.size();

@@ -18,6 +18,15 @@ struct ClipMuscleConstant;
 struct ClipSamplingState;
 }
 
+// A clip's sampled curves (`sampled`, `sampledCount` floats) written into
+// the output's value slots through its entry of the clip set, every slot
+// marked: curves the clip has take their sample, the others `defaults`
+// (null: left as they are), marked animated unless the state writes
+// default values.
+void WriteClipSampledValues(const torvane::AnimationClipSetEntry& entry, const float* sampled, UInt32 sampledCount,
+                            const torvane::ValueArray* defaults, bool writeDefaultValues,
+                            torvane::PlayableEvalOutput& output);
+
 class AnimationClipPlayable : public AnimationPlayable
 {
 public:
@@ -63,16 +72,32 @@ public:
     torvane::StateClipParameters& GetParameters() { return m_Parameters; }
     float GetPreviousTime() const { return m_Parameters.previousClipTime; }
     void SetSpeed(float speed) { m_Parameters.speed = speed; }
+
+    // The steps of ProcessAnimation, for evaluations that keep the samples
+    // themselves. Bound: the clip has memory and an entry in the clip set
+    // (else an evaluation writes only unanimated values).
+    bool IsBound() const { return m_ClipConstant != nullptr && m_ClipMemory != nullptr && m_ClipBindings != nullptr; }
+    const torvane::AnimationClipSetEntry* GetBoundEntry() const { return m_ClipBindings; }
+    UInt32 GetSampledCurveCount() const;  // bound only
+    // Every curve at the current time into `values` (GetSampledCurveCount
+    // floats); bound only.
+    void SampleCurves(float* values);
+    // The root motion (or the human motion and pose) of the current time
+    // into the output, from the curves SampleCurves gave; bound only.
+    void ComputeMotion(const AnimationEvaluationConstant& constant, const float* sampled,
+                       torvane::PlayableEvalOutput& output);
+    // Whether ApplyStartAndStopValues changes anything for this input.
+    bool HasStartAndStopValues(const AnimationEvaluationInput& input) const;
+    // Additive inputs: the values become differences from the clip's first
+    // frame. Looping clips with loop-pose correction: the difference between
+    // the first and last frame is spread over the loop. Bound only.
+    void ApplyStartAndStopValues(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                 torvane::PlayableEvalOutput& output) const;
     void SetCycleOffset(float offset) { m_Parameters.cycleOffset = offset; }
     void SetTimeMultiplier(float multiplier) { m_TimeMultiplier = multiplier; }
 
 private:
     void FreeClipMemory();
-    // Additive inputs: the values become differences from the clip's first
-    // frame. Looping clips with loop-pose correction: the difference between
-    // the first and last frame is spread over the loop.
-    void ApplyStartAndStopValues(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
-                                 torvane::PlayableEvalOutput& output) const;
     void WriteUnanimated(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                          torvane::PlayableEvalOutput& output) const;
 

@@ -92,6 +92,7 @@ void AnimationLayerMixerPlayable::FreeLayerOutputs()
     for (PlayableEvalOutput* output : m_LayerOutputs)
         DestroyPlayableEvalOutput(output, m_Allocator);
     m_LayerOutputs.clear();
+    m_Deferred.clear();
     m_MemoryAllocated = false;
 }
 
@@ -131,11 +132,9 @@ void AnimationLayerMixerPlayable::EvaluateLayer(int layer, const AnimationEvalua
                                                 const AnimationEvaluationInput& input, PlayableEvalOutput& output)
 {
     const AnimationLayerInfo& info = m_Layers[size_t(layer)];
-    AnimationEvaluationInput layerInput = input;
-    layerInput.additive = info.additive;
     ClearAnimationOutput(constant, output);
     if (AnimationPlayable* child = GetAnimationInput(layer))
-        child->ProcessAnimation(constant, layerInput, output);
+        child->ProcessAnimation(constant, LayerInput(layer, input), output);
     if (info.valueMask)
         AndValueArrayMask(*output.mask, *info.valueMask);
     if (constant.humanoid && info.humanMask && output.humanPose)
@@ -146,10 +145,22 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
                                                    const AnimationEvaluationInput& input, PlayableEvalOutput& output)
 {
     const int count = std::min(GetInputCount(), int(m_Layers.size()));
+    m_LastEvaluationFlat = FindFlatLayers(constant, input, output, count);
+    if (m_LastEvaluationFlat)
+    {
+        EvaluateFlat(constant, input, output, count);
+        return;
+    }
     const bool keep = m_KeepLayerOutputs && m_LayerOutputs.size() >= size_t(count);
+    // The walk writes the kept output of every layer it evaluates.
+    auto written = [this, keep](int layer) {
+        if (keep && size_t(layer) < m_Deferred.size())
+            m_Deferred[size_t(layer)].pending = false;
+    };
     if (count == 1)
     {
         EvaluateLayer(0, constant, input, output);
+        written(0);
         if (keep)
             CopyPlayableEvalOutput(*m_LayerOutputs[0], output, constant.rootMotion, constant.humanoid,
                                    mixerplayable::MaskOr(m_Layers[0].humanMask));
@@ -168,6 +179,7 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
             continue;
         PlayableEvalOutput& layerOutput = keep ? *m_LayerOutputs[size_t(layer)] : *temporary;
         EvaluateLayer(layer, constant, input, layerOutput);
+        written(layer);
         const ValueArray& defaults = constant.defaultValues ? *constant.defaultValues : *output.values;
         BlendValueArrayLayer(defaults, *layerOutput.values, *layerOutput.mask, info.additive, *output.values,
                              *output.mask, info.weight);

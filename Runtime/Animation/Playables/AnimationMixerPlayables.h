@@ -8,12 +8,24 @@
 // is not evaluated. AnimationPosePlayable plays a pose captured from its
 // layer's output at the last rebinding.
 //
+// The layer mixer's flat evaluation (see FindFlatLayers): the layers that
+// play one bound clip in place (a settled clip state) are sampled and,
+// when they override, laid straight into the output, each such layer's
+// own output left as its samples until a capture asks for it
+// (WriteDeferredLayerOutputs); additive layers and clips with start and
+// stop values are written out as the walk writes them; any other layer is
+// walked on its own. The result is the walk's to the bit; what the rule
+// refuses takes the walk.
+//
 // Threading: as AnimationPlayable; ProcessAnimation in the evaluation job.
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
+
+class AnimationClipPlayable;
 
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
+    AnimationMixerPlayable() { SetKind(kAnimationMixerPlayableKind); }
     void ProcessAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                           torvane::PlayableEvalOutput& output) override;
 };
@@ -46,15 +58,56 @@ public:
     // The output layer `layer` produced in the last evaluation; null before
     // memory is allocated.
     const torvane::PlayableEvalOutput* GetLayerOutput(int layer) const;
+    // Before GetLayerOutput is read: the layer outputs the last flat
+    // evaluation left as samples, written out as the walk would have.
+    void WriteDeferredLayerOutputs(const AnimationEvaluationConstant& constant);
+    // On by default; off, every evaluation walks the inputs (tests compare).
+    void SetFlatEvaluation(bool enabled) { m_FlatEvaluation = enabled; }
+    // Whether the last evaluation took the flat path.
+    bool WasLastEvaluationFlat() const { return m_LastEvaluationFlat; }
 
 private:
+    // What a flat evaluation keeps of a layer in place of its output.
+    struct DeferredLayer
+    {
+        std::vector<float> samples;  // the clip's curves, as sampled
+        const torvane::AnimationClipSetEntry* entry = nullptr;
+        bool writeDefaultValues = true;
+        bool pending = false;  // the layer output is still to be written from the samples
+    };
+
     void FreeLayerOutputs();
+    // What a layer's input is evaluated with: the caller's, additive as the layer is.
+    AnimationEvaluationInput LayerInput(int layer, const AnimationEvaluationInput& input) const
+    {
+        AnimationEvaluationInput layerInput = input;
+        layerInput.additive = m_Layers[size_t(layer)].additive;
+        return layerInput;
+    }
     void EvaluateLayer(int layer, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                        torvane::PlayableEvalOutput& output);
+    // The rule of the flat path, in one place: fills m_FlatClips (one per
+    // layer, null for a layer not evaluated or walked) and answers whether
+    // the flat path gives the walk's result.
+    bool FindFlatLayers(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                        const torvane::PlayableEvalOutput& output, int count);
+    void EvaluateFlat(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                      torvane::PlayableEvalOutput& output, int count);
+    // The layer's clip into `target` as EvaluateLayer writes it.
+    void WriteFlatLayer(int layer, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                        torvane::PlayableEvalOutput& target);
+    // Samples the layer's clip into its deferred record.
+    DeferredLayer& SampleFlatLayer(int layer);
+    // An override layer's samples laid straight over the output.
+    void LayFlatOverride(int layer, const AnimationEvaluationConstant& constant, torvane::PlayableEvalOutput& output);
 
     std::vector<torvane::PlayableEvalOutput*> m_LayerOutputs;
     std::vector<AnimationLayerInfo> m_Layers;
+    std::vector<DeferredLayer> m_Deferred;          // beside m_LayerOutputs
+    std::vector<AnimationClipPlayable*> m_FlatClips;  // of the evaluation in progress
     bool m_KeepLayerOutputs = true;
+    bool m_FlatEvaluation = true;
+    bool m_LastEvaluationFlat = false;
 };
 
 class AnimationPosePlayable : public AnimationPlayable

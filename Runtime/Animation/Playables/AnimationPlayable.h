@@ -82,7 +82,8 @@ enum AnimationPlayableKind : uint8_t
     kAnimationPlayableKind = 1,  // any other animation playable
     kAnimationClipPlayableKind,
     kAnimationLayerMixerPlayableKind,
-    kLastAnimationPlayableKind = kAnimationLayerMixerPlayableKind,
+    kAnimationMixerPlayableKind,
+    kLastAnimationPlayableKind = kAnimationMixerPlayableKind,
 };
 
 class AnimationPlayable : public Playable

@@ -46,6 +46,10 @@ using controllerplayable::P;
 class AnimatorControllerPlayable::StateGraph : public StatePlayableGraph
 {
 public:
+    // A pose playable waits to capture its layer's output at the next
+    // rebinding call: the layer outputs must then be written out.
+    bool capturePending = false;
+
     SInt32 GetInputCount(PlayableHandle playable) const override { return P(playable)->GetInputCount(); }
     PlayableHandle GetInput(PlayableHandle playable, SInt32 input) const override
     {
@@ -92,7 +96,10 @@ public:
     {
         AnimationPosePlayable* pose = CreateAnimationPlayable<AnimationPosePlayable>(allocator);
         if (pose)
+        {
             pose->RequestCapture();
+            capturePending = true;
+        }
         return static_cast<AnimationPlayable*>(pose);
     }
     void SetPlayState(PlayableHandle playable, SInt32 state) override { P(playable)->SetPlayState(state); }
@@ -442,6 +449,11 @@ void AnimatorControllerPlayable::OnBindingsRebuilt(const AnimationEvaluationCons
         return;
     ClearConnectionsChanged();
     layerMixer->ClearConnectionsChanged();
+    if (m_StateGraph->capturePending)
+    {
+        layerMixer->WriteDeferredLayerOutputs(constant);
+        m_StateGraph->capturePending = false;
+    }
     for (int layer = 0; layer < layerMixer->GetInputCount(); ++layer)
         if (AnimationPlayable* mixer = layerMixer->GetAnimationInput(layer))
             mixer->OnBindingsRebuilt(constant, layerMixer->GetLayerOutput(layer));

@@ -113,7 +113,15 @@ void SampleDenseClip(const DenseClip& dense, float time, float* out)
     const float* a = frames.first;
     const float* b = frames.second;
     const float w = frames.weight;
-    for (UInt32 j = 0; j < count; ++j)
+    // Four curves a step: the same a + w (b - a) per lane as the tail's.
+    const __m128 weight = _mm_set1_ps(w);
+    UInt32 j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m128 first = _mm_loadu_ps(a + j);
+        _mm_storeu_ps(out + j, _mm_add_ps(first, _mm_mul_ps(weight, _mm_sub_ps(_mm_loadu_ps(b + j), first))));
+    }
+    for (; j < count; ++j)
         out[j] = a[j] + w * (b[j] - a[j]);
 }
 

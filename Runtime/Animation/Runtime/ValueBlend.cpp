@@ -45,12 +45,12 @@ void FinishLinear(OffsetPtrArray<T>& sum, const OffsetPtrArray<bool>& touched, c
     });
 }
 
-// Additive adds w x layer; an override of weight w < 1 goes w of the way
-// from the base (`partial`), of 1 or more takes the layer.
-template<class T, class Partial>
+// Additive adds w x layer; an override goes through `override`
+// (OverrideLayerVector or OverrideLayerFloat).
+template<class T, class Override>
 void BlendLayerValues(const OffsetPtrArray<T>& defaults, const OffsetPtrArray<T>& layer,
                       const OffsetPtrArray<bool>& layerMask, bool additive, OffsetPtrArray<T>& output,
-                      OffsetPtrArray<bool>& unwritten, float w, Partial partial)
+                      OffsetPtrArray<bool>& unwritten, float w, Override override)
 {
     // Through plain pointers: the arrays' offsets are not read again per value.
     const T* defaultValues = defaults.data();
@@ -59,12 +59,7 @@ void BlendLayerValues(const OffsetPtrArray<T>& defaults, const OffsetPtrArray<T>
     bool* unwrittenFlags = unwritten.data();
     ForEachMasked(layerMask, [&](UInt32 i) {
         const T base = unwrittenFlags[i] ? defaultValues[i] : outputValues[i];
-        if (additive)
-            outputValues[i] = base + w * layerValues[i];
-        else if (w < 1.0f)
-            outputValues[i] = partial(base, layerValues[i]);
-        else
-            outputValues[i] = layerValues[i];
+        outputValues[i] = additive ? base + w * layerValues[i] : override(base, layerValues[i], w);
         unwrittenFlags[i] = false;
     });
 }
@@ -142,15 +137,12 @@ void FinishValueArrayBlend(ValueArray& sum, const ValueArrayMask& touched, const
 void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer, const ValueArrayMask& layerMask,
                           bool additive, ValueArray& output, ValueArrayMask& unwritten, float w)
 {
-    auto towards = [w](const float4& base, const float4& value) { return base + w * (value - base); };
     BlendLayerValues(defaults.m_PositionValues, layer.m_PositionValues, layerMask.m_PositionValues, additive,
-                     output.m_PositionValues, unwritten.m_PositionValues, w, towards);
+                     output.m_PositionValues, unwritten.m_PositionValues, w, OverrideLayerVector);
     BlendLayerValues(defaults.m_ScaleValues, layer.m_ScaleValues, layerMask.m_ScaleValues, additive,
-                     output.m_ScaleValues, unwritten.m_ScaleValues, w, towards);
-    // A float's override keeps the form w x layer + (1 - w) x base.
+                     output.m_ScaleValues, unwritten.m_ScaleValues, w, OverrideLayerVector);
     BlendLayerValues(defaults.m_FloatValues, layer.m_FloatValues, layerMask.m_FloatValues, additive,
-                     output.m_FloatValues, unwritten.m_FloatValues, w,
-                     [w](float base, float value) { return w * value + (1.0f - w) * base; });
+                     output.m_FloatValues, unwritten.m_FloatValues, w, OverrideLayerFloat);
 
     const float4* defaultRotations = defaults.m_QuaternionValues.data();
     const float4* layerRotations = layer.m_QuaternionValues.data();
@@ -159,18 +151,13 @@ void BlendValueArrayLayer(const ValueArray& defaults, const ValueArray& layer, c
     ForEachMasked(layerMask.m_QuaternionValues, [&](UInt32 i) {
         const float4 base = unwrittenRotations[i] ? defaultRotations[i] : outputRotations[i];
         const float4& value = layerRotations[i];
-        if (additive)
-            outputRotations[i] = math::QuatMul(base, math::QuatWeight(value, w));
-        else if (w < 1.0f)
-            outputRotations[i] = math::QuatNormalize(base + w * (math::QuatAlign(value, base) - base));
-        else
-            outputRotations[i] = value;
+        outputRotations[i] = additive ? math::QuatMul(base, math::QuatWeight(value, w)) : OverrideLayerRotation(base, value, w);
         unwrittenRotations[i] = false;
     });
 
     ForEachMasked(layerMask.m_IntValues, [&](UInt32 i) {
         const SInt32 base = unwritten.m_IntValues[i] ? defaults.m_IntValues[i] : output.m_IntValues[i];
-        output.m_IntValues[i] = w > 0.5f ? layer.m_IntValues[i] : base;
+        output.m_IntValues[i] = OverrideLayerInt(base, layer.m_IntValues[i], w);
         unwritten.m_IntValues[i] = false;
     });
 }

@@ -16,10 +16,33 @@
 //
 // Threading: no state and no locks; the records belong to the caller.
 // No allocation.
+#include "Runtime/Animation/Runtime/Float4Math.h"
 #include "Runtime/Animation/Runtime/ValueArray.h"
 
 namespace torvane
 {
+// One value of an override layer of weight w laid over `base` (what
+// BlendValueArrayLayer does per value): w >= 1 takes the layer, below it
+// goes w of the way; a rotation in the base's hemisphere, normalised; an
+// int takes the layer only when w is above 0.5. Shared by every evaluation
+// that lays layers, so that they agree to the bit.
+inline math::float4 OverrideLayerVector(const math::float4& base, const math::float4& value, float w)
+{
+    return w < 1.0f ? base + w * (value - base) : value;
+}
+inline float OverrideLayerFloat(float base, float value, float w)
+{
+    return w < 1.0f ? w * value + (1.0f - w) * base : value;
+}
+inline math::float4 OverrideLayerRotation(const math::float4& base, const math::float4& value, float w)
+{
+    return w < 1.0f ? math::QuatNormalize(base + w * (math::QuatAlign(value, base) - base)) : value;
+}
+inline SInt32 OverrideLayerInt(SInt32 base, SInt32 value, float w)
+{
+    return w > 0.5f ? value : base;
+}
+
 // For every value set in `inputMask`: the first touch starts the sum from
 // nothing (weight 0 and value 0; an int's weight -1); floats, positions and
 // scales add w x input, quaternions w x input aligned to the sum, and the

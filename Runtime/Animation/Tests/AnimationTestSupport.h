@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/Director/DirectorManager.h"
 #include "Runtime/Objects/CreateObjectFromCode.h"
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 
@@ -91,3 +92,26 @@ public:
 private:
     TimeManager m_Time;
 };
+
+// One player-loop frame of `seconds` as the director runs it: the frame
+// clock, each fixed step's stages 0 and 1 (then `afterFixedStep`), stages
+// 2, 3 and 4.
+template<class AfterFixedStep>
+void RunDirectorFrame(ManualClock& clock, double seconds, AfterFixedStep afterFixedStep)
+{
+    clock.Tick(seconds);
+    DirectorManager& director = GetDirectorManager();
+    director.PrepareFixedFrame();
+    clock.StepFixed([&] {
+        director.PrepareFixedStep();
+        director.ExecuteStage(0);
+        director.ExecuteStage(1);
+        afterFixedStep();
+    });
+    for (int stage : {2, 3, 4})
+        director.ExecuteStage(stage);
+}
+inline void RunDirectorFrame(ManualClock& clock, double seconds)
+{
+    RunDirectorFrame(clock, seconds, [] {});
+}

@@ -153,17 +153,7 @@ protected:
     // One player-loop frame of `seconds` as the director sees it.
     void Frame(double seconds)
     {
-        clock.Tick(seconds);
-        DirectorManager& director = GetDirectorManager();
-        director.PrepareFixedFrame();
-        clock.StepFixed([&] {
-            director.PrepareFixedStep();
-            director.ExecuteStage(0);
-            director.ExecuteStage(1);
-            ++fixedSteps;
-        });
-        for (int stage : {2, 3, 4})
-            director.ExecuteStage(stage);
+        RunDirectorFrame(clock, seconds, [&] { ++fixedSteps; });
     }
 
     ManualClock clock;

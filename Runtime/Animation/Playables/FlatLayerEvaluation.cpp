@@ -1,0 +1,256 @@
+// The layer mixer's flat evaluation: the same result as the walk over the
+// mixers, clip playables and layer outputs, without the intermediate value
+// arrays where no one reads them.
+#include <algorithm>
+
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
+#include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
+#include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
+#include "Runtime/Animation/Runtime/HumanPoseOperations.h"
+#include "Runtime/Animation/Runtime/PlayableMotionOutput.h"
+#include "Runtime/Animation/Runtime/ValueBlend.h"
+
+using namespace torvane;
+
+namespace flatlayers
+{
+const HumanPoseMask kFullHumanMask = FullHumanPoseMask();
+
+// The clip a node plays in place: through mixers that each have one
+// connected input at weight exactly 1 (which AnimationMixerPlayable
+// evaluates in place) down to a bound clip playable. Null for anything else.
+AnimationClipPlayable* InPlaceClip(AnimationPlayable* node)
+{
+    while (node != nullptr && node->GetKind() == kAnimationMixerPlayableKind)
+    {
+        int connected = 0;
+        int only = -1;
+        for (int port = 0; port < node->GetInputCount(); ++port)
+            if (node->GetAnimationInput(port) != nullptr && connected++ == 0)
+                only = port;
+        if (connected != 1 || node->GetInputWeight(only) != 1.0f)
+            return nullptr;
+        node = node->GetAnimationInput(only);
+    }
+    if (node == nullptr || node->GetKind() != kAnimationClipPlayableKind)
+        return nullptr;
+    auto* clip = static_cast<AnimationClipPlayable*>(node);
+    return clip->IsBound() ? clip : nullptr;
+}
+
+bool SameCounts(const ValueArray& a, const ValueArray& b)
+{
+    return a.m_IntValues.size() == b.m_IntValues.size() && a.m_FloatValues.size() == b.m_FloatValues.size() &&
+           a.m_PositionValues.size() == b.m_PositionValues.size() &&
+           a.m_QuaternionValues.size() == b.m_QuaternionValues.size() &&
+           a.m_ScaleValues.size() == b.m_ScaleValues.size() && a.m_BoolValues.size() == b.m_BoolValues.size();
+}
+
+bool MaskFits(const ValueArrayMask& mask, const ValueArray& values)
+{
+    return mask.m_IntValues.size() == values.m_IntValues.size() &&
+           mask.m_FloatValues.size() == values.m_FloatValues.size() &&
+           mask.m_PositionValues.size() == values.m_PositionValues.size() &&
+           mask.m_QuaternionValues.size() == values.m_QuaternionValues.size() &&
+           mask.m_ScaleValues.size() == values.m_ScaleValues.size();
+}
+
+// What one kind of value of an override layer is laid from.
+struct LayerSamples
+{
+    const float* sampled = nullptr;
+    UInt32 sampledCount = 0;
+    bool writeDefaultValues = true;
+    float weight = 0.0f;
+};
+
+// Per slot what the clip's value write, the layer mask and the layer blend
+// do in turn: a slot the layer leaves unmasked is skipped; the layer's value
+// is the sample, or the default where the clip has no curve; it is laid
+// over the base (the default while the slot is unwritten) by `override`.
+template<class Value, class Read, class Override>
+void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, const OffsetPtrArray<Value>& defaults,
+             const OffsetPtrArray<bool>* valueMask, OffsetPtrArray<Value>& output, OffsetPtrArray<bool>& unwritten,
+             Read read, Override override)
+{
+    const UInt32 count = unwritten.size();
+    const Value* defaultValues = defaults.data();
+    Value* values = output.data();
+    bool* flags = unwritten.data();
+    const bool* kept = valueMask ? valueMask->data() : nullptr;
+    const UInt32 keptCount = valueMask ? valueMask->size() : 0;
+    for (UInt32 slot = 0; slot < count; ++slot)
+    {
+        const bool sampled =
+            map != nullptr && map[slot] != kNoClipCurve && UInt32(map[slot]) + components <= layer.sampledCount;
+        if ((!sampled && layer.writeDefaultValues) || (slot < keptCount && !kept[slot]))
+            continue;
+        const Value value = sampled ? read(layer.sampled + map[slot]) : defaultValues[slot];
+        const Value base = flags[slot] ? defaultValues[slot] : values[slot];
+        values[slot] = override(base, value, layer.weight);
+        flags[slot] = false;
+    }
+}
+} // namespace flatlayers
+
+bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConstant& constant,
+                                                 const AnimationEvaluationInput& input, const PlayableEvalOutput& output,
+                                                 int count)
+{
+    // The walk's evaluation is reproduced for generic outputs whose
+    // unanimated values come from the constant's defaults, with every layer
+    // output kept (a capture may read them).
+    if (!m_FlatEvaluation || count < 1 || constant.humanoid || input.defaultValues != nullptr ||
+        constant.defaultValues == nullptr || output.values == nullptr || output.mask == nullptr ||
+        !m_KeepLayerOutputs || m_LayerOutputs.size() < size_t(count) ||
+        !flatlayers::SameCounts(*constant.defaultValues, *output.values) ||
+        !flatlayers::MaskFits(*output.mask, *output.values))
+        return false;
+    // A single layer is evaluated whatever its weight, and flat only when it
+    // plays one clip in place. Of several, those above weight 0 are: each
+    // that plays one clip flat, any other by the walk (EvaluateFlat), as
+    // long as one is flat.
+    m_FlatClips.assign(size_t(count), nullptr);
+    bool anyFlat = false;
+    for (int layer = 0; layer < count; ++layer)
+        if (count == 1 || m_Layers[size_t(layer)].weight > 0.0f)
+        {
+            m_FlatClips[size_t(layer)] = flatlayers::InPlaceClip(GetAnimationInput(layer));
+            anyFlat = anyFlat || m_FlatClips[size_t(layer)] != nullptr;
+        }
+    if (!anyFlat)
+        return false;
+    m_Deferred.resize(m_LayerOutputs.size());
+    return true;
+}
+
+AnimationLayerMixerPlayable::DeferredLayer& AnimationLayerMixerPlayable::SampleFlatLayer(int layer)
+{
+    AnimationClipPlayable& clip = *m_FlatClips[size_t(layer)];
+    DeferredLayer& deferred = m_Deferred[size_t(layer)];
+    // Zero first: a sample buffer starts so, and curves past the ones the
+    // clip samples read as 0.
+    deferred.samples.assign(clip.GetSampledCurveCount(), 0.0f);
+    clip.SampleCurves(deferred.samples.data());
+    deferred.entry = clip.GetBoundEntry();
+    deferred.writeDefaultValues = clip.GetParameters().writeDefaultValues;
+    return deferred;
+}
+
+void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvaluationConstant& constant,
+                                                 const AnimationEvaluationInput& input, PlayableEvalOutput& target)
+{
+    const AnimationLayerInfo& info = m_Layers[size_t(layer)];
+    ClearAnimationOutput(constant, target);
+    DeferredLayer& deferred = SampleFlatLayer(layer);
+    deferred.pending = false;
+    AnimationClipPlayable& clip = *m_FlatClips[size_t(layer)];
+    WriteClipSampledValues(*deferred.entry, deferred.samples.data(), UInt32(deferred.samples.size()),
+                           constant.defaultValues, deferred.writeDefaultValues, target);
+    clip.ComputeMotion(constant, deferred.samples.data(), target);
+    clip.ApplyStartAndStopValues(constant, LayerInput(layer, input), target);
+    if (info.valueMask)
+        AndValueArrayMask(*target.mask, *info.valueMask);
+}
+
+void AnimationLayerMixerPlayable::LayFlatOverride(int layer, const AnimationEvaluationConstant& constant,
+                                                  PlayableEvalOutput& output)
+{
+    using flatlayers::LayKind;
+    const AnimationLayerInfo& info = m_Layers[size_t(layer)];
+    PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
+    // The layer's motion as the walk leaves it; its values and mask wait as
+    // samples (writing them out sets every mask flag).
+    if (constant.rootMotion && layerOutput.motion)
+        InitPlayableMotionOutput(*layerOutput.motion);
+    DeferredLayer& deferred = SampleFlatLayer(layer);
+    deferred.pending = true;
+    m_FlatClips[size_t(layer)]->ComputeMotion(constant, deferred.samples.data(), layerOutput);
+
+    flatlayers::LayerSamples samples;
+    samples.sampled = deferred.samples.data();
+    samples.sampledCount = UInt32(deferred.samples.size());
+    samples.writeDefaultValues = deferred.writeDefaultValues;
+    samples.weight = info.weight;
+    const AnimationClipSetEntry& entry = *deferred.entry;
+    const ValueArray& defaults = *constant.defaultValues;
+    const ValueArrayMask* mask = info.valueMask;
+    ValueArray& values = *output.values;
+    ValueArrayMask& unwritten = *output.mask;
+    auto vector3 = [](float w) {
+        return [w](const float* curve) { return math::float4(curve[0], curve[1], curve[2], w); };
+    };
+    LayKind(entry.positionCurves, 3, samples, defaults.m_PositionValues, mask ? &mask->m_PositionValues : nullptr,
+            values.m_PositionValues, unwritten.m_PositionValues, vector3(0.0f), OverrideLayerVector);
+    LayKind(entry.scaleCurves, 3, samples, defaults.m_ScaleValues, mask ? &mask->m_ScaleValues : nullptr,
+            values.m_ScaleValues, unwritten.m_ScaleValues, vector3(1.0f), OverrideLayerVector);
+    LayKind(entry.floatCurves, 1, samples, defaults.m_FloatValues, mask ? &mask->m_FloatValues : nullptr,
+            values.m_FloatValues, unwritten.m_FloatValues, [](const float* curve) { return curve[0]; },
+            OverrideLayerFloat);
+    LayKind(entry.rotationCurves, 4, samples, defaults.m_QuaternionValues, mask ? &mask->m_QuaternionValues : nullptr,
+            values.m_QuaternionValues, unwritten.m_QuaternionValues,
+            [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], curve[3]); },
+            OverrideLayerRotation);
+    LayKind(entry.intCurves, 1, samples, defaults.m_IntValues, mask ? &mask->m_IntValues : nullptr,
+            values.m_IntValues, unwritten.m_IntValues, [](const float* curve) { return SInt32(curve[0]); },
+            OverrideLayerInt);
+}
+
+void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant& constant,
+                                               const AnimationEvaluationInput& input, PlayableEvalOutput& output,
+                                               int count)
+{
+    if (count == 1)
+    {
+        WriteFlatLayer(0, constant, input, output);
+        const AnimationLayerInfo& info = m_Layers[0];
+        CopyPlayableEvalOutput(*m_LayerOutputs[0], output, constant.rootMotion, false,
+                               info.humanMask ? *info.humanMask : flatlayers::kFullHumanMask);
+        return;
+    }
+    SetValueArrayMask(*output.mask, true);  // every value unwritten
+    if (constant.rootMotion && output.motion)
+        InitPlayableMotionOutput(*output.motion);
+    for (int layer = 0; layer < count; ++layer)
+    {
+        const AnimationLayerInfo& info = m_Layers[size_t(layer)];
+        if (!(info.weight > 0.0f))
+            continue;
+        AnimationClipPlayable* clip = m_FlatClips[size_t(layer)];
+        PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
+        if (clip != nullptr && !info.additive && !clip->HasStartAndStopValues(LayerInput(layer, input)))
+            LayFlatOverride(layer, constant, output);
+        else
+        {
+            if (clip != nullptr)
+                WriteFlatLayer(layer, constant, input, layerOutput);
+            else
+            {
+                EvaluateLayer(layer, constant, input, layerOutput);  // the walk's own
+                m_Deferred[size_t(layer)].pending = false;
+            }
+            BlendValueArrayLayer(*constant.defaultValues, *layerOutput.values, *layerOutput.mask, info.additive,
+                                 *output.values, *output.mask, info.weight);
+        }
+        if (!info.additive && constant.rootMotion && output.motion && layerOutput.motion)
+            BlendPlayableMotionOutput(*output.motion, *layerOutput.motion, info.takeRootMotion, false,
+                                      info.humanMask ? *info.humanMask : flatlayers::kFullHumanMask, info.weight);
+    }
+    InvertValueArrayMask(*output.mask);  // written values are the animated ones
+}
+
+void AnimationLayerMixerPlayable::WriteDeferredLayerOutputs(const AnimationEvaluationConstant& constant)
+{
+    for (size_t layer = 0; layer < m_Deferred.size() && layer < m_LayerOutputs.size(); ++layer)
+    {
+        DeferredLayer& deferred = m_Deferred[layer];
+        if (!deferred.pending)
+            continue;
+        deferred.pending = false;
+        PlayableEvalOutput& target = *m_LayerOutputs[layer];
+        WriteClipSampledValues(*deferred.entry, deferred.samples.data(), UInt32(deferred.samples.size()),
+                               constant.defaultValues, deferred.writeDefaultValues, target);
+        if (m_Layers[layer].valueMask)
+            AndValueArrayMask(*target.mask, *m_Layers[layer].valueMask);
+    }
+}

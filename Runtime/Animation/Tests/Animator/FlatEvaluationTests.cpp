@@ -1,0 +1,309 @@
+// The layer mixer's flat evaluation against the walk over the playables:
+// two Animators play one controller frame by frame through the director,
+// the second with the walk forced, and every frame their values, masks,
+// layer outputs and written transforms must be the same to the bit. A row
+// per kind of controller, with the path each frame is expected to take.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
+#include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/Transform.h"
+
+namespace flattest
+{
+using namespace torvane;
+using playabletest::ClipPtr;
+
+// A one-second looping clip of the local positions and rotations of "Arm"
+// and "Arm/Hand", each curve its own wave shifted by `phase`.
+ClipPtr PoseClip(float phase)
+{
+    ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
+    cliptest::MuscleClipSource source;
+    auto& bindings = clip->m_ClipBindingConstant.genericBindings;
+    for (const char* path : {"Arm", "Arm/Hand"})
+        for (UInt32 attribute : {UInt32(kTransformAttributePosition), UInt32(kTransformAttributeRotation)})
+        {
+            bindings.push_back(animatortest::Binding(path, attribute));
+            const int components = attribute == kTransformAttributePosition ? 3 : 4;
+            const size_t first = source.dense.size();
+            source.dense.resize(first + size_t(components));
+            for (int frame = 0; frame <= 30; ++frame)
+            {
+                const float t = 6.2831853f * float(frame) / 30.0f + phase + float(first);
+                if (components == 3)
+                    for (int i = 0; i < 3; ++i)
+                        source.dense[first + size_t(i)].push_back(std::sin(t + float(i)));
+                else
+                {
+                    const float half = 0.4f * std::sin(t);
+                    const float axis[3] = {0.48f, 0.6f, 0.64f};
+                    for (int i = 0; i < 3; ++i)
+                        source.dense[first + size_t(i)].push_back(std::sin(half) * axis[i]);
+                    source.dense[first + 3].push_back(std::cos(half));
+                }
+            }
+        }
+    source.stopTime = 1.0f;
+    source.loopTime = true;
+    cliptest::CompileMuscleClip(*clip, source);
+    return clip;
+}
+
+// Which path the flat side's frames take.
+enum class Path
+{
+    kFlat,      // every frame
+    kWalk,      // every frame
+    kBoth,      // some of each, ending flat
+};
+
+struct Case
+{
+    const char* name;
+    std::function<cliptest::ControllerSource()> controller;  // plays clips 0 and 1
+    bool maskUpperLayer;  // layer 1 keeps only one bone's position and rotation
+    bool eventOnClip;     // clip 0 carries an animation event
+    Path path;
+    bool transitions = false;  // the base layer passes through a transition
+};
+
+void PrintTo(const Case& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+cliptest::StateSource ClipState(const char* name, UInt32 clip)
+{
+    cliptest::StateSource state{name, {}, {}};
+    state.motion.clip = clip;
+    return state;
+}
+
+cliptest::ControllerSource TwoLayers(SInt32 upperMode, float upperWeight)
+{
+    cliptest::ControllerSource source;
+    source.stateMachines.push_back({"Base", {ClipState("Walk", 0)}, {}, {}, 0});
+    source.stateMachines.push_back({"Upper", {ClipState("Wave", 1)}, {}, {}, 0});
+    source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, upperMode, upperWeight}};
+    return source;
+}
+
+cliptest::ControllerSource OneLayer()
+{
+    cliptest::ControllerSource source;
+    source.stateMachines.push_back({"Base", {ClipState("Walk", 0)}, {}, {}, 0});
+    source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
+    return source;
+}
+
+// Walk blends into Run over 0.45 s from exit time 0.2; with `upperLayer`
+// the settled upper layer of TwoLayers beside it.
+cliptest::ControllerSource Transition(bool upperLayer)
+{
+    cliptest::ControllerSource source = upperLayer ? TwoLayers(kLayerBlendingOverride, 0.4f) : OneLayer();
+    cliptest::TransitionSource run;
+    run.destination = 1;
+    run.hasExitTime = true;
+    run.exitTime = 0.2f;
+    run.duration = 0.45f;
+    cliptest::StateSource walk = ClipState("Walk", 0);
+    walk.transitions = {run};
+    source.stateMachines[0].states = {walk, ClipState("Run", 1)};
+    return source;
+}
+
+// A one-dimensional blend of both clips on "Blend" (0.3).
+cliptest::ControllerSource BlendTree()
+{
+    cliptest::ControllerSource source;
+    source.parameters = {{"Blend", kFloatType, 0.3f}};
+    cliptest::StateSource blend{"Blend", {}, {}};
+    blend.motion.kind = cliptest::MotionSource::kBlend1D;
+    blend.motion.parameter = "Blend";
+    blend.motion.childClips = {0, 1};
+    blend.motion.thresholds = {0.0f, 1.0f};
+    source.stateMachines.push_back({"Base", {blend}, {}, {}, 0});
+    source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
+    return source;
+}
+
+const Case kCases[] = {
+    {"OneLayer", OneLayer, false, false, Path::kFlat},
+    {"OverrideLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, true, false, Path::kFlat},
+    {"AdditiveLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingAdditive, 0.7f); }, true, false, Path::kFlat},
+    {"TransitionInProgress", [] { return Transition(false); }, false, false, Path::kBoth, true},
+    // The transition's frames walk the base layer on its own.
+    {"TransitionBesideASettledLayer", [] { return Transition(true); }, true, false, Path::kFlat, true},
+    {"BlendTreeState", BlendTree, false, false, Path::kWalk},
+    {"EventClip", OneLayer, false, true, Path::kFlat},
+};
+
+// Every value and mask flag of an output, in one list.
+std::vector<float> Flatten(const ValueArray& values, const ValueArrayMask& mask)
+{
+    std::vector<float> all;
+    for (SInt32 v : values.m_IntValues)
+        all.push_back(float(v));
+    for (float v : values.m_FloatValues)
+        all.push_back(v);
+    for (const OffsetPtrArray<math::float4>* kind :
+         {&values.m_PositionValues, &values.m_QuaternionValues, &values.m_ScaleValues})
+        for (const math::float4& v : *kind)
+            all.insert(all.end(), {v.x, v.y, v.z, v.w});
+    for (const OffsetPtrArray<bool>* kind : {&mask.m_IntValues, &mask.m_FloatValues, &mask.m_PositionValues,
+                                             &mask.m_QuaternionValues, &mask.m_ScaleValues})
+        for (bool flag : *kind)
+            all.push_back(flag ? 1.0f : 0.0f);
+    return all;
+}
+
+// Root (the Animator) > Arm > Hand.
+struct Rig
+{
+    Kyvex::GameObject* root = nullptr;
+    Transform* arm = nullptr;
+    Transform* hand = nullptr;
+    Animator* animator = nullptr;
+
+    Rig()
+    {
+        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
+        arm = CreateGameObject("Arm", "Transform", nullptr).QueryComponent<Transform>();
+        arm->SetParent(root->QueryComponent<Transform>());
+        hand = CreateGameObject("Hand", "Transform", nullptr).QueryComponent<Transform>();
+        hand->SetParent(arm);
+        animator = root->QueryComponent<Animator>();
+        animator->SetCullingMode(Animator::kCullingAlwaysAnimate);
+    }
+    ~Rig() { DestroyGameObjectHierarchy(*root); }
+
+    AnimationLayerMixerPlayable& Mixer() const { return *animator->GetControllerPlayable()->GetLayerMixer(); }
+    std::vector<float> Values() const
+    {
+        const AvatarEvalOutput& output = *animator->GetEvaluationOutput();
+        return Flatten(*output.values, *output.mask);
+    }
+    std::vector<float> Pose() const
+    {
+        std::vector<float> pose;
+        for (const Transform* transform : {arm, hand})
+        {
+            const Vector3f p = transform->GetLocalPosition();
+            const Quaternionf q = transform->GetLocalRotation();
+            pose.insert(pose.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        return pose;
+    }
+};
+} // namespace flattest
+
+class FlatEvaluationTest : public AnimatorMessagesTest, public testing::WithParamInterface<flattest::Case>
+{
+protected:
+    void TearDown() override
+    {
+        flat.reset();
+        walk.reset();
+        torvane::DestroyValueArrayMask(mask, heap);
+        GetDirectorManager().FlushGraphRemovals();
+    }
+
+    void Build()
+    {
+        using namespace flattest;
+        const Case& row = GetParam();
+        clips.push_back(PoseClip(0.0f));
+        clips.push_back(PoseClip(1.3f));
+        if (row.eventOnClip)
+        {
+            AnimationEvent event;
+            event.time = 0.25f;
+            clips[0]->m_Events.push_back(event);
+        }
+        controller = playabletest::MakeController(row.controller(), {clips[0].get(), clips[1].get()});
+        for (Rig* rig : {flat.get(), walk.get()})
+        {
+            rig->animator->SetControllerReference(controller.get());
+            rig->animator->Rebind();
+            ASSERT_TRUE(rig->animator->EnsureBound());
+        }
+        walk->Mixer().SetFlatEvaluation(false);
+        if (!row.maskUpperLayer)
+            return;
+        mask = torvane::CreateValueArrayMask(*flat->animator->GetEvaluationConstant().values, heap);
+        torvane::SetValueArrayMask(*mask, true);
+        mask->m_PositionValues[1] = false;
+        mask->m_QuaternionValues[1] = false;
+        for (Rig* rig : {flat.get(), walk.get()})
+            rig->Mixer().GetLayer(1).valueMask = mask;
+    }
+
+    // Values, masks and pose alike; the layer outputs too, once the flat
+    // side has written the ones it deferred.
+    void ExpectSame(int frame)
+    {
+        EXPECT_EQ(flat->Values(), walk->Values()) << "frame " << frame;
+        EXPECT_EQ(flat->Pose(), walk->Pose()) << "frame " << frame;
+        const AnimationEvaluationConstant& constant = flat->animator->GetEvaluationConstant();
+        flat->Mixer().WriteDeferredLayerOutputs(constant);
+        for (int layer = 0; layer < flat->Mixer().GetLayerCount(); ++layer)
+        {
+            const torvane::PlayableEvalOutput* mine = flat->Mixer().GetLayerOutput(layer);
+            const torvane::PlayableEvalOutput* theirs = walk->Mixer().GetLayerOutput(layer);
+            ASSERT_TRUE(mine != nullptr && theirs != nullptr);
+            EXPECT_EQ(flattest::Flatten(*mine->values, *mine->mask), flattest::Flatten(*theirs->values, *theirs->mask))
+                << "layer " << layer << ", frame " << frame;
+        }
+    }
+
+    torvane::memory::TorvaneAllocator heap{kMemAnimation};
+    ManualClock clock;
+    std::vector<flattest::ClipPtr> clips;
+    TestObjectPtr<AnimatorController> controller;
+    torvane::ValueArrayMask* mask = nullptr;
+    std::unique_ptr<flattest::Rig> flat = std::make_unique<flattest::Rig>();
+    std::unique_ptr<flattest::Rig> walk = std::make_unique<flattest::Rig>();
+};
+
+TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
+{
+    Build();
+    ASSERT_FALSE(HasFatalFailure());
+    int flatFrames = 0;
+    int walkedFrames = 0;
+    int transitionFrames = 0;
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.1);
+        EXPECT_FALSE(walk->Mixer().WasLastEvaluationFlat());
+        (flat->Mixer().WasLastEvaluationFlat() ? flatFrames : walkedFrames)++;
+        transitionFrames += flat->animator->GetControllerPlayable()->IsInTransition(0) ? 1 : 0;
+        ExpectSame(frame);
+    }
+    EXPECT_EQ(transitionFrames > 0, GetParam().transitions);
+    switch (GetParam().path)
+    {
+        case flattest::Path::kFlat: EXPECT_EQ(walkedFrames, 0); break;
+        case flattest::Path::kWalk: EXPECT_EQ(flatFrames, 0); break;
+        case flattest::Path::kBoth:
+            EXPECT_GT(walkedFrames, 0);
+            EXPECT_GT(flatFrames, 0);
+            EXPECT_TRUE(flat->Mixer().WasLastEvaluationFlat());
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controllers, FlatEvaluationTest, testing::ValuesIn(flattest::kCases),
+                         [](const testing::TestParamInfo<flattest::Case>& info) { return std::string(info.param.name); });

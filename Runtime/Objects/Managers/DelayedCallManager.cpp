@@ -124,7 +124,7 @@ DelayedCallManager::Record DelayedCallManager::RecordOf(const WaiterEntry& entry
 {
     const NextFrameWaiter& waiter = *entry.waiter;
     return Record{entry.time,     entry.order,     entry.frame,    0.0f,          waiter.userData,  waiter.callback,
-                  waiter.cleanup, waiter.liveObject, waiter.object, kNextFrameListMode, entry.timeStamp, false};
+                  waiter.cleanup, waiter.liveObject, waiter.object, kNextFrameListMode, 0, false};
 }
 
 inline void DelayedCallManager::MarkWaiterSpent(WaiterEntry& entry)

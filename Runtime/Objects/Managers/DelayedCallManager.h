@@ -148,7 +148,6 @@ private:
         uint64_t order; // as Record::order
         NextFrameWaiter* waiter;
         int frame;      // as Record::frame
-        int timeStamp;  // as Record::timeStamp
     };
     static constexpr size_t kNoWalk = size_t(-1);
     // The (time, order) key of a call, for comparing with KeyBefore.
@@ -175,7 +174,7 @@ private:
     // Whether a next-frame call due at `time` keeps both next-frame lists
     // in the order added when appended.
     bool AppendsToFrameLists(double time) const;
-    // The record a queued waiter stands for.
+    // The record a queued waiter stands for (queued before any pass to come).
     static Record RecordOf(const WaiterEntry& entry);
     // Marks a waiter entry spent and lets go of its waiter.
     void MarkWaiterSpent(WaiterEntry& entry);
@@ -254,7 +253,7 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.object = objectID;
     waiter.queued = true;
-    m_Waiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame, m_TimeStamp});
+    m_Waiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
 }
 
 // The manager of context slot 8. Inline: every coroutine step schedules through it.

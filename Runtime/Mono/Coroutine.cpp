@@ -50,6 +50,7 @@ Coroutine::Coroutine()
     nextFrame.cleanup = Release;
     nextFrame.userData = this;
     nextFrame.liveObject = &owner;
+    nextFrame.resume = ResumeNextFrame;
     ++gLiveCoroutines;
 }
 
@@ -70,6 +71,12 @@ int Coroutine::GetLiveCount()
     ScriptingExceptionPtr exception = nullptr;
     more = coroutine->moveNextCall.InvokeBool(&exception);
     return exception == nullptr;
+}
+
+[[gnu::always_inline]] inline void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
+{
+    ++coroutine->refCount;
+    GetDelayedCallManager().AddNextFrameWaiter(coroutine->nextFrame, OwnerID(coroutine));
 }
 
 [[gnu::always_inline]] inline Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
@@ -127,12 +134,6 @@ void Coroutine::Schedule(Coroutine* coroutine, int mode, float delay)
     ++coroutine->refCount;
     GetDelayedCallManager().AddDelayedCall(ContinueCoroutine, OwnerID(coroutine), coroutine, Release, mode, delay, 0.0f,
                                            &coroutine->owner);
-}
-
-void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
-{
-    ++coroutine->refCount;
-    GetDelayedCallManager().AddNextFrameWaiter(coroutine->nextFrame, OwnerID(coroutine));
 }
 
 Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current)
@@ -194,13 +195,31 @@ Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, Scriptin
     return kWaits;
 }
 
-void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
+[[gnu::always_inline]] inline void Coroutine::Continue(Object* behaviour, Coroutine* coroutine)
 {
-    Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (behaviour && coroutine->owner == behaviour)
         Step(coroutine);
     else
         ErrorString("Coroutine continue failure");
+}
+
+[[gnu::always_inline]] inline void Coroutine::DropReference(Coroutine* coroutine)
+{
+    if (--coroutine->refCount <= 0)
+        FreeUnreferenced(coroutine);
+}
+
+void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
+{
+    Continue(behaviour, static_cast<Coroutine*>(userData));
+}
+
+void Coroutine::ResumeNextFrame(Object* behaviour, NextFrameWaiter& waiter)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(waiter.userData);
+    if (behaviour)
+        Continue(behaviour, coroutine);
+    DropReference(coroutine);
 }
 
 // The operation is done and its callback ends with the clean-up: the
@@ -218,9 +237,7 @@ void Coroutine::ContinueAfterOperation(Object* behaviour, void* userData)
 
 void Coroutine::Release(void* userData)
 {
-    Coroutine* coroutine = static_cast<Coroutine*>(userData);
-    if (--coroutine->refCount <= 0)
-        FreeUnreferenced(coroutine);
+    DropReference(static_cast<Coroutine*>(userData));
 }
 
 void Coroutine::FreeUnreferenced(Coroutine* coroutine)

@@ -41,7 +41,8 @@ struct Coroutine
     // delayed resumes read it in place of looking the owner up.
     Object* owner = nullptr;
     // The plain wait for the next frame: ContinueCoroutine, then Release, on
-    // this record, with the owner taken from `owner`.
+    // this record, with the owner taken from `owner`; a pass runs both in
+    // one call (ResumeNextFrame).
     NextFrameWaiter nextFrame;
     int refCount = 1;
     bool managedRef = false;                // a managed Coroutine object refers to this record
@@ -83,6 +84,10 @@ struct Coroutine
 private:
     enum Next { kWaits, kContinueNow };
     static void Step(Coroutine* coroutine);  // Run's body, inline in ContinueCoroutine
+    // ContinueCoroutine, then Release: the resume of `nextFrame`.
+    static void ResumeNextFrame(Object* behaviour, NextFrameWaiter& waiter);
+    static void Continue(Object* behaviour, Coroutine* coroutine);  // ContinueCoroutine's body
+    static void DropReference(Coroutine* coroutine);               // Release's body
     static bool MoveNext(Coroutine* coroutine, bool& more);
     static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);

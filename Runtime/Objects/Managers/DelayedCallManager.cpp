@@ -46,6 +46,26 @@ double BaseTime(const Clock& clock, int mode)
         return clock.fixedTime;
     return clock.curTime;
 }
+
+// Runs a call that does not repeat (a record or a waiter): the callback
+// when its object lives, then the clean-up.
+template<class Call>
+[[gnu::always_inline]] inline void RunOnce(Object* object, const Call& call)
+{
+    // Copies first: the call may grow the list the record lies in, or queue its waiter again.
+    const DelayedCallFunction callback = call.callback;
+    const DelayedCallCleanup cleanup = call.cleanup;
+    void* const userData = call.userData;
+    if (object)
+        callback(object, userData);
+    if (cleanup)
+        cleanup(userData);
+}
+}
+
+void RunNextFrameWaiter(Object* object, NextFrameWaiter& waiter)
+{
+    RunOnce(object, waiter);
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
@@ -104,7 +124,7 @@ DelayedCallManager::Record DelayedCallManager::RecordOf(const WaiterEntry& entry
 {
     const NextFrameWaiter& waiter = *entry.waiter;
     return Record{entry.time,     entry.order,     entry.frame,    0.0f,          waiter.userData,  waiter.callback,
-                  waiter.cleanup, waiter.liveObject, waiter.object, kNextFrameListMode, entry.timeStamp, false};
+                  waiter.cleanup, waiter.liveObject, waiter.object, kNextFrameListMode, 0, false};
 }
 
 inline void DelayedCallManager::MarkWaiterSpent(WaiterEntry& entry)
@@ -172,12 +192,7 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
     // queue's next record and the next-frame lists' first call after the
     // one looked at last; the record lands behind it unless that is a
     // next-frame call due no later than the record.
-    struct Key
-    {
-        double time;
-        uint64_t order;
-    };
-    const Key last{m_WalkTime, m_WalkOrder};
+    const WalkKey last{m_WalkTime, m_WalkOrder};
     const auto keyBefore = [](const auto& a, const auto& b) { return KeyBefore(a, b); };
     const size_t begin = std::min(m_FrameNext, m_FrameCalls.size());
     const size_t frameNext = SkipSpent(
@@ -189,12 +204,12 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
         m_Waiters,
         size_t(std::upper_bound(m_Waiters.begin() + std::ptrdiff_t(waiterBegin), m_Waiters.end(), last, keyBefore) -
                m_Waiters.begin()));
-    Key next{};
+    WalkKey next{};
     if (frameNext < m_FrameCalls.size() &&
         (waiterNext >= m_Waiters.size() || KeyBefore(m_FrameCalls[frameNext], m_Waiters[waiterNext])))
-        next = Key{m_FrameCalls[frameNext].time, m_FrameCalls[frameNext].order};
+        next = WalkKey{m_FrameCalls[frameNext].time, m_FrameCalls[frameNext].order};
     else if (waiterNext < m_Waiters.size())
-        next = Key{m_Waiters[waiterNext].time, m_Waiters[waiterNext].order};
+        next = WalkKey{m_Waiters[waiterNext].time, m_Waiters[waiterNext].order};
     else
         return true;
     return !(next.time <= record.time && (m_Next >= m_Calls.size() || KeyBefore(next, m_Calls[m_Next])));
@@ -323,20 +338,6 @@ template<class Call>
     return FindInInstanceIDMap(call.object);
 }
 
-// Defined before its callers so that the pass inlines it.
-template<class Call>
-[[gnu::always_inline]] inline void DelayedCallManager::RunOnce(Object* object, const Call& call)
-{
-    // Copies first: the call may grow the list the record lies in, or queue its waiter again.
-    const DelayedCallFunction callback = call.callback;
-    const DelayedCallCleanup cleanup = call.cleanup;
-    void* const userData = call.userData;
-    if (object)
-        callback(object, userData);
-    if (cleanup)
-        cleanup(userData);
-}
-
 void DelayedCallManager::RunInPass(const Record& record, int frameCount)
 {
     Object* object = ObjectOf(record);
@@ -349,6 +350,36 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     again.order = m_AddCount++;
     Insert(again);
     record.callback(object, record.userData);
+}
+
+[[gnu::always_inline]] inline bool DelayedCallManager::RunWaiters(double curTime, int frameCount, size_t oldWaiters)
+{
+    // The next-frame record to beat stays the same for the whole run: calls
+    // added meanwhile to either next-frame list sort after every entry
+    // queued before the pass. The queue, which callbacks may insert into,
+    // is looked at again for each entry.
+    const bool frameLeft = m_FrameNext < m_FrameCalls.size();
+    const WalkKey frameBound =
+        frameLeft ? WalkKey{m_FrameCalls[m_FrameNext].time, m_FrameCalls[m_FrameNext].order} : WalkKey{0.0, 0};
+    do
+    {
+        WaiterEntry& entry = m_Waiters[m_WaiterNext];
+        if (NextFrameWaiter* const waiter = entry.waiter)  // else cancelled: passed over
+        {
+            if (entry.time > curTime || entry.frame > frameCount)
+                return true;
+            m_WalkTime = entry.time;
+            m_WalkOrder = entry.order;
+            MarkWaiterSpent(entry);
+            ++m_WaiterNext;
+            waiter->resume(ObjectOf(*waiter), *waiter);  // `entry` may be gone: the call can queue the waiter again
+        }
+        else
+            ++m_WaiterNext;
+    } while (m_WaiterNext < oldWaiters && (!frameLeft || KeyBefore(m_Waiters[m_WaiterNext], frameBound)) &&
+             !(m_Next < m_Calls.size() && m_Calls[m_Next].time <= curTime &&
+               KeyBefore(m_Calls[m_Next], m_Waiters[m_WaiterNext])));
+    return false;
 }
 
 void DelayedCallManager::Update(int mask)
@@ -370,6 +401,8 @@ void DelayedCallManager::Update(int mask)
     m_Next = SkipSpent(m_Calls, 0);
     m_FrameNext = SkipSpent(m_FrameCalls, m_FrameHead);
     m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterHead);
+    // Entries are only appended during a pass: those below were queued before it.
+    const size_t oldWaiters = m_Waiters.size();
     m_FrameWalkDone = (mask & kNextFrameListMode) == 0;
     for (;;)
     {
@@ -387,31 +420,20 @@ void DelayedCallManager::Update(int mask)
         }
         if (waiterNext)
         {
-            WaiterEntry& entry = m_Waiters[m_WaiterNext];
-            if (!entry.waiter)  // cancelled by the call before
-            {
-                m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterNext + 1);
-                continue;
-            }
-            NextFrameWaiter& waiter = *entry.waiter;
-            if (entry.time > clock.curTime || entry.timeStamp == m_TimeStamp || entry.frame > clock.frameCount)
-            {
+            if (m_WaiterNext < oldWaiters)
+                m_FrameWalkDone = RunWaiters(clock.curTime, clock.frameCount, oldWaiters);
+            else if (m_Waiters[m_WaiterNext].waiter)  // queued during this pass: ends the walk
                 m_FrameWalkDone = true;
-                continue;
-            }
-            m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterNext + 1);
-            m_WalkTime = entry.time;
-            m_WalkOrder = entry.order;
-            MarkWaiterSpent(entry);
-            RunOnce(ObjectOf(waiter), waiter);  // `entry` may be gone: the call can queue the waiter again
+            else  // queued and cancelled during this pass
+                ++m_WaiterNext;
             continue;
         }
         if (frameNext)
         {
             Record& current = m_FrameCalls[m_FrameNext];
-            if (current.spent)  // cancelled by the call before
+            if (current.spent)  // cancelled
             {
-                m_FrameNext = SkipSpent(m_FrameCalls, m_FrameNext + 1);
+                ++m_FrameNext;
                 continue;
             }
             if (current.time > clock.curTime || current.timeStamp == m_TimeStamp || current.frame > clock.frameCount)
@@ -419,7 +441,7 @@ void DelayedCallManager::Update(int mask)
                 m_FrameWalkDone = true;
                 continue;
             }
-            m_FrameNext = SkipSpent(m_FrameCalls, m_FrameNext + 1);
+            ++m_FrameNext;  // as for waiters
             m_WalkTime = current.time;
             m_WalkOrder = current.order;
             MarkSpent(current, m_FrameSpentCount);
@@ -521,11 +543,6 @@ void DelayedCallManager::CleanupBeforeDestroy()
 void DelayedCallManager::RegisterClass()
 {
     RegisterClassAfterBase<DelayedCallManager, GlobalGameManager>("DelayedCallManager", false);
-}
-
-DelayedCallManager& GetDelayedCallManager()
-{
-    return *static_cast<DelayedCallManager*>(GetManagerContext().GetManager(kDelayedCallManagerSlot));
 }
 
 void DelayedDestroyCallback(Object* object, void* userData)

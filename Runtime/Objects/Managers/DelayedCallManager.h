@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "Runtime/Objects/Managers/GameManager.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 
 typedef void (*DelayedCallFunction)(Object* object, void* userData);
@@ -57,15 +58,26 @@ enum DelayedCallMode
     kDelayedCallAtTeardown = 64,       // still runs when the manager is torn down
 };
 
+struct NextFrameWaiter;
+// What a pass calls to run a waiter: the same as calling its callback with
+// (object, userData) when `object` is set, then its clean-up. The waiter is
+// no longer queued; it may be queued again, or freed once the call is done.
+typedef void (*NextFrameResume)(Object* object, NextFrameWaiter& waiter);
+// The resume that calls the waiter's callback and clean-up.
+void RunNextFrameWaiter(Object* object, NextFrameWaiter& waiter);
+
 // A next-frame call carried by its caller. The caller sets the fields
 // marked "once" and keeps the waiter alive while it is queued; the manager
-// writes the rest. It is queued at most once at a time.
+// writes the rest. It is queued at most once at a time. A pass runs it
+// through `resume`, in one call; cancels and the teardown use the callback
+// and the clean-up, as for any call.
 struct NextFrameWaiter
 {
     DelayedCallFunction callback = nullptr;  // once; run with (object, userData)
     DelayedCallCleanup cleanup = nullptr;    // once; may be null
     void* userData = nullptr;                // once
     Object* const* liveObject = nullptr;     // once; where the object's pointer lives, or null
+    NextFrameResume resume = RunNextFrameWaiter;  // once; must do what the callback and clean-up do
     int object = 0;                          // instance ID when queued
     bool queued = false;                     // in the waiter list
 };
@@ -136,9 +148,14 @@ private:
         uint64_t order; // as Record::order
         NextFrameWaiter* waiter;
         int frame;      // as Record::frame
-        int timeStamp;  // as Record::timeStamp
     };
     static constexpr size_t kNoWalk = size_t(-1);
+    // The (time, order) key of a call, for comparing with KeyBefore.
+    struct WalkKey
+    {
+        double time;
+        uint64_t order;
+    };
 
     static bool Before(const Record& a, const Record& b) { return KeyBefore(a, b); }
     // Before for any two of Record, WaiterEntry and a walk key.
@@ -157,7 +174,7 @@ private:
     // Whether a next-frame call due at `time` keeps both next-frame lists
     // in the order added when appended.
     bool AppendsToFrameLists(double time) const;
-    // The record a queued waiter stands for.
+    // The record a queued waiter stands for (queued before any pass to come).
     static Record RecordOf(const WaiterEntry& entry);
     // Marks a waiter entry spent and lets go of its waiter.
     void MarkWaiterSpent(WaiterEntry& entry);
@@ -183,12 +200,14 @@ private:
     // Runs one record of a pass (already marked spent): its repeat is queued
     // first, then the call when its object lives, then the clean-up.
     void RunInPass(const Record& record, int frameCount);
-    // Runs a record that does not repeat: the call when its object lives,
-    // then the clean-up.
-    template<class Call> static void RunOnce(Object* object, const Call& call);
     // Whether an insert during a pass at `index` of m_Calls lands behind the
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;
+    // Runs the waiter list's entries from m_WaiterNext, the first of which
+    // the walk chose, for as long as they go first and were queued before
+    // the pass (the first `oldWaiters`). True when one is not due yet, which
+    // ends the next-frame walk.
+    bool RunWaiters(double curTime, int frameCount, size_t oldWaiters);
     template<class Matches> void CancelMatching(Matches matches);
     void Teardown();
 
@@ -227,18 +246,21 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
     return time ? FrameSlot{time->GetFrameTime(), time->GetFrameCount() + 1} : FrameSlot{0.0, 1};
 }
 
-inline void DelayedCallManager::AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID)
+[[gnu::always_inline]] inline void DelayedCallManager::AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID)
 {
     const FrameSlot slot = NextFrameSlot();
     if (waiter.queued || !AppendsToFrameLists(slot.time))
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.object = objectID;
     waiter.queued = true;
-    m_Waiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame, m_TimeStamp});
+    m_Waiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
 }
 
-// The manager of context slot 8.
-DelayedCallManager& GetDelayedCallManager();
+// The manager of context slot 8. Inline: every coroutine step schedules through it.
+inline DelayedCallManager& GetDelayedCallManager()
+{
+    return *static_cast<DelayedCallManager*>(GetManagerContext().GetManager(kDelayedCallManagerSlot));
+}
 
 // Destroys the object once `delay` seconds have passed on the earlier of the
 // two clocks, or when the manager is torn down.

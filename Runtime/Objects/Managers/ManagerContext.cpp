@@ -13,9 +13,6 @@ const char* const kSlotClassNames[ManagerContext::kSlotCount] = {
     "CloudWebServicesManager", "KyvexAnalyticsManager", "SceneSettings", "RenderSettings",
     "LightmapSettings", "NavMeshSettings",
 };
-
-// Constant-initialised: every slot is empty before any code runs.
-ManagerContext gManagerContext;
 }
 
 const char* ManagerContext::SlotClassName(int slot)
@@ -29,14 +26,9 @@ void ManagerContext::InitializeClassIDs()
         m_ClassIDs[slot] = ClassNameToID(kSlotClassNames[slot]);
 }
 
-ManagerContext& GetManagerContext()
-{
-    return gManagerContext;
-}
-
 GameManager* GetGameManagerFromContext(int slot)
 {
-    return static_cast<GameManager*>(gManagerContext.GetManager(slot));
+    return static_cast<GameManager*>(GetManagerContext().GetManager(slot));
 }
 
 bool IsInPlayMode()

@@ -65,7 +65,17 @@ private:
                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-ManagerContext& GetManagerContext();
+namespace ManagerContextStorage
+{
+// Constant-initialised: every slot is empty before any code runs.
+inline constinit ManagerContext gContext;
+}
+
+// Inline: the managers are looked up on every frame's hot paths.
+inline ManagerContext& GetManagerContext()
+{
+    return ManagerContextStorage::gContext;
+}
 GameManager* GetGameManagerFromContext(int slot);
 
 // True from the start and never cleared in the player.

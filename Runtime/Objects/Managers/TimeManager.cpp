@@ -181,11 +181,6 @@ void TimeManager::RegisterClass()
     RegisterClassAfterBase<TimeManager, GlobalGameManager>("TimeManager", false);
 }
 
-TimeManager* GetTimeManagerPtr()
-{
-    return static_cast<TimeManager*>(GetManagerContext().GetManager(kTimeManagerSlot));
-}
-
 void GlobalRandomState::Seed(uint32_t seed)
 {
     x = seed;

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "Runtime/Objects/Managers/GameManager.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 
 // One clock: its time now and at its previous step, in seconds.
 struct TimeRecord
@@ -119,7 +120,11 @@ private:
 };
 
 // The manager of context slot 7 (null before it is loaded or once deleted).
-TimeManager* GetTimeManagerPtr();
+// Inline: read on every delayed call's scheduling.
+inline TimeManager* GetTimeManagerPtr()
+{
+    return static_cast<TimeManager*>(GetManagerContext().GetManager(kTimeManagerSlot));
+}
 
 // The process-wide random state scripts draw from: xorshift128, seeded once
 // at process start from the calendar clock (processes started within the

@@ -9,11 +9,6 @@ namespace mixerplayable
 {
 const HumanPoseMask kFullHumanMask = FullHumanPoseMask();
 
-const HumanPoseMask& MaskOr(const HumanPoseMask* mask)
-{
-    return mask ? *mask : kFullHumanMask;
-}
-
 // Applies `operation` to both human poses of an output and its source
 // (the second only where both have one).
 template<class Operation>
@@ -163,7 +158,7 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
         written(0);
         if (keep)
             CopyPlayableEvalOutput(*m_LayerOutputs[0], output, constant.rootMotion, constant.humanoid,
-                                   mixerplayable::MaskOr(m_Layers[0].humanMask));
+                                   HumanPoseMaskOrFull(m_Layers[0].humanMask));
         return;
     }
     SetValueArrayMask(*output.mask, true);  // every value unwritten
@@ -185,13 +180,13 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
                              *output.mask, info.weight);
         if (!info.additive && (constant.rootMotion || constant.humanoid) && output.motion && layerOutput.motion)
             BlendPlayableMotionOutput(*output.motion, *layerOutput.motion, constant.rootMotion && info.takeRootMotion,
-                                      constant.humanoid, mixerplayable::MaskOr(info.humanMask), info.weight);
+                                      constant.humanoid, HumanPoseMaskOrFull(info.humanMask), info.weight);
         if (constant.humanoid)
             mixerplayable::ForBothHumanPoses(output, layerOutput, [&info](HumanPose& pose, const HumanPose& layerPose) {
                 if (info.additive)
-                    AddHumanPoseLayer(pose, layerPose, mixerplayable::MaskOr(info.humanMask), info.weight);
+                    AddHumanPoseLayer(pose, layerPose, HumanPoseMaskOrFull(info.humanMask), info.weight);
                 else
-                    BlendHumanPoseLayer(pose, layerPose, mixerplayable::MaskOr(info.humanMask), info.weight);
+                    BlendHumanPoseLayer(pose, layerPose, HumanPoseMaskOrFull(info.humanMask), info.weight);
             });
     }
     InvertValueArrayMask(*output.mask);  // written values are the animated ones

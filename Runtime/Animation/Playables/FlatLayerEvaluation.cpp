@@ -14,8 +14,6 @@ using namespace torvane;
 
 namespace flatlayers
 {
-const HumanPoseMask kFullHumanMask = FullHumanPoseMask();
-
 // The clip a node plays in place: through mixers that each have one
 // connected input at weight exactly 1 (which AnimationMixerPlayable
 // evaluates in place) down to a bound clip playable. Null for anything else.
@@ -205,7 +203,7 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         WriteFlatLayer(0, constant, input, output);
         const AnimationLayerInfo& info = m_Layers[0];
         CopyPlayableEvalOutput(*m_LayerOutputs[0], output, constant.rootMotion, false,
-                               info.humanMask ? *info.humanMask : flatlayers::kFullHumanMask);
+                               HumanPoseMaskOrFull(info.humanMask));
         return;
     }
     SetValueArrayMask(*output.mask, true);  // every value unwritten
@@ -234,7 +232,7 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         }
         if (!info.additive && constant.rootMotion && output.motion && layerOutput.motion)
             BlendPlayableMotionOutput(*output.motion, *layerOutput.motion, info.takeRootMotion, false,
-                                      info.humanMask ? *info.humanMask : flatlayers::kFullHumanMask, info.weight);
+                                      HumanPoseMaskOrFull(info.humanMask), info.weight);
     }
     InvertValueArrayMask(*output.mask);  // written values are the animated ones
 }

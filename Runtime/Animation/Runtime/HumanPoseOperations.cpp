@@ -68,6 +68,12 @@ HumanPoseMask FullHumanPoseMask()
     return HumanPoseMask{0xFFFFFFFFu, 0xFFFFFFFFu, 3u};
 }
 
+const HumanPoseMask& HumanPoseMaskOrFull(const HumanPoseMask* mask)
+{
+    static const HumanPoseMask full = FullHumanPoseMask();
+    return mask ? *mask : full;
+}
+
 bool MaskHasLeftFootGoal(const HumanPoseMask& mask)
 {
     return HumanPoseMaskHas(mask, kHumanPoseMaskFirstGoalBit);

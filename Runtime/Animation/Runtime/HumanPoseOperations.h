@@ -30,6 +30,8 @@ constexpr int kHumanPoseMaskBitCount = 66;
 bool HumanPoseMaskHas(const HumanPoseMask& mask, int bit);
 // Bits 0-65 set.
 HumanPoseMask FullHumanPoseMask();
+// A layer's human mask, or the full mask where the layer has none.
+const HumanPoseMask& HumanPoseMaskOrFull(const HumanPoseMask* mask);
 bool MaskHasLeftFootGoal(const HumanPoseMask& mask);
 bool MaskHasRightFootGoal(const HumanPoseMask& mask);
 

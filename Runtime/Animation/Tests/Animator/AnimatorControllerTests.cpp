@@ -64,12 +64,11 @@ protected:
     // Root (the Animator) > Arm > Hand.
     void SetUp() override
     {
-        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
-        arm = CreateGameObject("Arm", "Transform", nullptr).QueryComponent<Transform>();
-        arm->SetParent(root->QueryComponent<Transform>());
-        hand = CreateGameObject("Hand", "Transform", nullptr).QueryComponent<Transform>();
-        hand->SetParent(arm);
-        animator = root->QueryComponent<Animator>();
+        const animatortest::ArmAndHand rig = animatortest::MakeArmAndHand();
+        root = rig.root;
+        arm = rig.arm;
+        hand = rig.hand;
+        animator = rig.animator;
         idle = MakeClip([](float) { return 0.5f; }, ClipExtras{});
         move = MakeClip([](float t) { return 2.0f * t + 1.0f; }, ClipExtras{});
     }

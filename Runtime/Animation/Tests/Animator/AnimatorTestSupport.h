@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Animation/Animator/AnimatorOverrideController.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Renderers/BlendshapePropertyBinding.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
@@ -109,6 +110,27 @@ public:
 
 // The body stand-in's handler; before the message forwarders are built.
 void RegisterRootMotionStandInMessages();
+
+// Root (the Animator) > Arm > Hand: the rig the controller tests animate.
+struct ArmAndHand
+{
+    Kyvex::GameObject* root = nullptr;
+    Transform* arm = nullptr;
+    Transform* hand = nullptr;
+    Animator* animator = nullptr;
+};
+
+inline ArmAndHand MakeArmAndHand()
+{
+    ArmAndHand rig;
+    rig.root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
+    rig.arm = CreateGameObject("Arm", "Transform", nullptr).QueryComponent<Transform>();
+    rig.arm->SetParent(rig.root->QueryComponent<Transform>());
+    rig.hand = CreateGameObject("Hand", "Transform", nullptr).QueryComponent<Transform>();
+    rig.hand->SetParent(rig.arm);
+    rig.animator = rig.root->QueryComponent<Animator>();
+    return rig;
+}
 } // namespace animatortest
 
 class AnimatorMessagesTest : public testing::Test

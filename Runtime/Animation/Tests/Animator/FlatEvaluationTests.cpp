@@ -169,24 +169,9 @@ std::vector<float> Flatten(const ValueArray& values, const ValueArrayMask& mask)
     return all;
 }
 
-// Root (the Animator) > Arm > Hand.
-struct Rig
+struct Rig : animatortest::ArmAndHand
 {
-    Kyvex::GameObject* root = nullptr;
-    Transform* arm = nullptr;
-    Transform* hand = nullptr;
-    Animator* animator = nullptr;
-
-    Rig()
-    {
-        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
-        arm = CreateGameObject("Arm", "Transform", nullptr).QueryComponent<Transform>();
-        arm->SetParent(root->QueryComponent<Transform>());
-        hand = CreateGameObject("Hand", "Transform", nullptr).QueryComponent<Transform>();
-        hand->SetParent(arm);
-        animator = root->QueryComponent<Animator>();
-        animator->SetCullingMode(Animator::kCullingAlwaysAnimate);
-    }
+    Rig() : ArmAndHand(animatortest::MakeArmAndHand()) { animator->SetCullingMode(Animator::kCullingAlwaysAnimate); }
     ~Rig() { DestroyGameObjectHierarchy(*root); }
 
     AnimationLayerMixerPlayable& Mixer() const { return *animator->GetControllerPlayable()->GetLayerMixer(); }

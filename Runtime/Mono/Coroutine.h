@@ -82,16 +82,21 @@ struct Coroutine
     static int GetLiveCount();
 
 private:
-    enum Next { kWaits, kContinueNow };
-    static void Step(Coroutine* coroutine);  // Run's body, inline in ContinueCoroutine
+    // kWaitsWithReference: waits for the next frame on the reference the
+    // step was called with (only when the caller passes it on).
+    enum Next { kWaits, kContinueNow, kWaitsWithReference };
+    // Run's body, inline in ContinueCoroutine. With kPassesReference a plain
+    // yield queues the next wait on the caller's reference and returns true.
+    template <bool kPassesReference> static bool Step(Coroutine* coroutine);
     // ContinueCoroutine, then Release: the resume of `nextFrame`.
-    static void ResumeNextFrame(Object* behaviour, NextFrameWaiter& waiter);
+    static void ResumeNextFrame(NextFrameWaiter& waiter);
     static void Continue(Object* behaviour, Coroutine* coroutine);  // ContinueCoroutine's body
     static void DropReference(Coroutine* coroutine);               // Release's body
     static bool MoveNext(Coroutine* coroutine, bool& more);
-    static Next ProcessCurrent(Coroutine* coroutine);
+    template <bool kPassesReference> static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
     static void Schedule(Coroutine* coroutine, int mode, float delay);
     static void ScheduleNextFrame(Coroutine* coroutine);  // the plain wait for the next frame
+    static void QueueNextFrame(Coroutine* coroutine);     // the same on a reference already held
     static void Finish(Coroutine* coroutine);
 };

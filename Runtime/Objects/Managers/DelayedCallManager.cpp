@@ -61,11 +61,27 @@ template<class Call>
     if (cleanup)
         cleanup(userData);
 }
+
+// The object a call is bound to, or null when it is gone.
+template<class Call>
+[[gnu::always_inline]] inline Object* ObjectOf(const Call& call)
+{
+    // An object let go of has its pointer cleared, or its ID taken off when it is released.
+    if (call.liveObject)
+        if (Object* object = *call.liveObject; object && object->GetInstanceID() == call.object)
+            return object;
+    return FindInInstanceIDMap(call.object);
+}
 }
 
-void RunNextFrameWaiter(Object* object, NextFrameWaiter& waiter)
+Object* NextFrameWaiterObject(const NextFrameWaiter& waiter)
 {
-    RunOnce(object, waiter);
+    return ObjectOf(waiter);
+}
+
+void RunNextFrameWaiter(NextFrameWaiter& waiter)
+{
+    RunOnce(ObjectOf(waiter), waiter);
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
@@ -113,8 +129,11 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
     const uint64_t order = m_AddCount++;
     // Built in place: the common case is an append.
     if (AppendsToFrameLists(slot.time))
+    {
+        m_FrameListsEnd = slot.time;
         m_FrameCalls.emplace_back(slot.time, order, slot.frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
                                   kNextFrameListMode, m_TimeStamp, false);
+    }
     else  // the frame clock went back: the sorted queue keeps the order
         Insert(Record{slot.time, order, slot.frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
                       kNextFrameListMode, m_TimeStamp, false});
@@ -157,7 +176,17 @@ void DelayedCallManager::MoveWaitersToQueue()
     m_Waiters.clear();
     m_WaiterSpentCount = 0;
     m_WaiterHead = 0;
+    FindFrameListsEnd();
     MergeIntoQueue(moved);
+}
+
+void DelayedCallManager::FindFrameListsEnd()
+{
+    m_FrameListsEnd = -std::numeric_limits<double>::infinity();
+    if (m_FrameCalls.size() != m_FrameHead)
+        m_FrameListsEnd = m_FrameCalls.back().time;
+    if (m_Waiters.size() != m_WaiterHead)
+        m_FrameListsEnd = std::max(m_FrameListsEnd, m_Waiters.back().time);
 }
 
 void DelayedCallManager::MergeIntoQueue(const Container& records)
@@ -177,6 +206,7 @@ void DelayedCallManager::Insert(const Record& record)
                                         [](const Record& a, const Record& b) { return a.time < b.time; }) -
                        m_Calls.begin());
     const bool behind = m_Next != kNoWalk && InsertsBehindWalk(record, index);
+    m_WaiterLimit = 0;  // a run of waiters looks again whether this one goes first
     m_Calls.insert(m_Calls.begin() + std::ptrdiff_t(index), record);
     // A record slipped in behind the walk's position moves it on by one, so
     // the walk neither visits it nor loses its place.
@@ -192,7 +222,8 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
     // queue's next record and the next-frame lists' first call after the
     // one looked at last; the record lands behind it unless that is a
     // next-frame call due no later than the record.
-    const WalkKey last{m_WalkTime, m_WalkOrder};
+    const WalkKey last = m_WalkInWaiters ? WalkKey{m_Waiters[m_WaiterNext - 1].time, m_Waiters[m_WaiterNext - 1].order}
+                                         : WalkKey{m_WalkTime, m_WalkOrder};
     const auto keyBefore = [](const auto& a, const auto& b) { return KeyBefore(a, b); };
     const size_t begin = std::min(m_FrameNext, m_FrameCalls.size());
     const size_t frameNext = SkipSpent(
@@ -241,6 +272,7 @@ void DelayedCallManager::Squeeze()
     m_SpentCount = 0;
     m_FrameSpentCount = 0;
     m_WaiterSpentCount = 0;
+    FindFrameListsEnd();
 }
 
 template<class List>
@@ -328,16 +360,6 @@ inline size_t DelayedCallManager::SkipSpent(const Container& calls, size_t index
     return index;
 }
 
-template<class Call>
-[[gnu::always_inline]] inline Object* DelayedCallManager::ObjectOf(const Call& call)
-{
-    // An object let go of has its pointer cleared, or its ID taken off when it is released.
-    if (call.liveObject)
-        if (Object* object = *call.liveObject; object && object->GetInstanceID() == call.object)
-            return object;
-    return FindInInstanceIDMap(call.object);
-}
-
 void DelayedCallManager::RunInPass(const Record& record, int frameCount)
 {
     Object* object = ObjectOf(record);
@@ -354,32 +376,49 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
 
 [[gnu::always_inline]] inline bool DelayedCallManager::RunWaiters(double curTime, int frameCount, size_t oldWaiters)
 {
-    // The next-frame record to beat stays the same for the whole run: calls
-    // added meanwhile to either next-frame list sort after every entry
-    // queued before the pass. The queue, which callbacks may insert into,
-    // is looked at again for each entry.
-    const bool frameLeft = m_FrameNext < m_FrameCalls.size();
-    const WalkKey frameBound =
-        frameLeft ? WalkKey{m_FrameCalls[m_FrameNext].time, m_FrameCalls[m_FrameNext].order} : WalkKey{0.0, 0};
+    // The run's end is found once: the entries queued before the pass run
+    // while they are due by time and go before both the next-frame record
+    // and the queue's next due record. Calls added meanwhile to either
+    // next-frame list sort after every one of them; a record inserted into
+    // the queue ends the run (Insert sets m_WaiterLimit to 0), and the walk
+    // looks again.
+    WalkKey bound{std::numeric_limits<double>::infinity(), 0};
+    if (m_FrameNext < m_FrameCalls.size())
+        bound = WalkKey{m_FrameCalls[m_FrameNext].time, m_FrameCalls[m_FrameNext].order};
+    if (m_Next < m_Calls.size() && m_Calls[m_Next].time <= curTime && KeyBefore(m_Calls[m_Next], bound))
+        bound = WalkKey{m_Calls[m_Next].time, m_Calls[m_Next].order};
+    const auto first = m_Waiters.begin();
+    m_WaiterLimit = size_t(std::partition_point(first + std::ptrdiff_t(m_WaiterNext), first + std::ptrdiff_t(oldWaiters),
+                                                [&](const WaiterEntry& entry) {
+                                                    return entry.time <= curTime && KeyBefore(entry, bound);
+                                                }) -
+                           first);
+    size_t next = m_WaiterNext;
+    if (next == m_WaiterLimit)
+        return true;  // the walk chose it, so it is due later
+    bool dueLater = false;
+    m_WalkInWaiters = true;
     do
     {
-        WaiterEntry& entry = m_Waiters[m_WaiterNext];
-        if (NextFrameWaiter* const waiter = entry.waiter)  // else cancelled: passed over
+        WaiterEntry& entry = m_Waiters[next];
+        NextFrameWaiter* const waiter = entry.waiter;
+        if (!waiter)  // cancelled: passed over
         {
-            if (entry.time > curTime || entry.frame > frameCount)
-                return true;
-            m_WalkTime = entry.time;
-            m_WalkOrder = entry.order;
-            MarkWaiterSpent(entry);
-            ++m_WaiterNext;
-            waiter->resume(ObjectOf(*waiter), *waiter);  // `entry` may be gone: the call can queue the waiter again
+            ++next;
+            continue;
         }
-        else
-            ++m_WaiterNext;
-    } while (m_WaiterNext < oldWaiters && (!frameLeft || KeyBefore(m_Waiters[m_WaiterNext], frameBound)) &&
-             !(m_Next < m_Calls.size() && m_Calls[m_Next].time <= curTime &&
-               KeyBefore(m_Calls[m_Next], m_Waiters[m_WaiterNext])));
-    return false;
+        if (entry.frame > frameCount)
+        {
+            dueLater = true;
+            break;
+        }
+        MarkWaiterSpent(entry);
+        m_WaiterNext = ++next;
+        waiter->resume(*waiter);  // `entry` may be gone: the call can queue the waiter again
+    } while (next < m_WaiterLimit);
+    m_WaiterNext = next;
+    m_WalkInWaiters = false;
+    return dueLater;
 }
 
 void DelayedCallManager::Update(int mask)
@@ -532,6 +571,7 @@ void DelayedCallManager::Teardown()
     m_FrameCalls.clear();
     m_SpentCount = 0;
     m_FrameSpentCount = 0;
+    FindFrameListsEnd();
 }
 
 void DelayedCallManager::CleanupBeforeDestroy()

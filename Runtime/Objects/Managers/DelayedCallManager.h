@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Objects/Managers/GameManager.h"
@@ -60,11 +61,17 @@ enum DelayedCallMode
 
 struct NextFrameWaiter;
 // What a pass calls to run a waiter: the same as calling its callback with
-// (object, userData) when `object` is set, then its clean-up. The waiter is
-// no longer queued; it may be queued again, or freed once the call is done.
-typedef void (*NextFrameResume)(Object* object, NextFrameWaiter& waiter);
+// NextFrameWaiterObject(waiter) and userData when that object is set, then
+// its clean-up. The waiter is no longer queued; it may be queued again, or
+// freed once the call is done. The resume finds the object itself, so one
+// that knows where its object lives checks it once.
+typedef void (*NextFrameResume)(NextFrameWaiter& waiter);
 // The resume that calls the waiter's callback and clean-up.
-void RunNextFrameWaiter(Object* object, NextFrameWaiter& waiter);
+void RunNextFrameWaiter(NextFrameWaiter& waiter);
+// The object a queued waiter's call goes to: the one at `liveObject` while
+// it carries the waiter's instance ID, else the one the ID names; null
+// when it is gone.
+Object* NextFrameWaiterObject(const NextFrameWaiter& waiter);
 
 // A next-frame call carried by its caller. The caller sets the fields
 // marked "once" and keeps the waiter alive while it is queued; the manager
@@ -195,8 +202,6 @@ private:
     // After a pass: drops a next-frame list's run entries (its first `head`)
     // once they are all of it or outnumber the rest three to one.
     template<class List> static void DropRunEntries(List& list, size_t& head);
-    // The object a record is bound to, or null when it is gone.
-    template<class Call> static Object* ObjectOf(const Call& call);
     // Runs one record of a pass (already marked spent): its repeat is queued
     // first, then the call when its object lives, then the clean-up.
     void RunInPass(const Record& record, int frameCount);
@@ -208,6 +213,9 @@ private:
     // the pass (the first `oldWaiters`). True when one is not due yet, which
     // ends the next-frame walk.
     bool RunWaiters(double curTime, int frameCount, size_t oldWaiters);
+    // The time of the last entry past the head of either next-frame list,
+    // -infinity when neither has one: after anything but an append.
+    void FindFrameListsEnd();
     template<class Matches> void CancelMatching(Matches matches);
     void Teardown();
 
@@ -228,16 +236,23 @@ private:
     size_t m_FrameNext = kNoWalk;
     size_t m_WaiterNext = kNoWalk;
     bool m_FrameWalkDone = false;  // the pass runs no more next-frame calls (of either list)
-    double m_WalkTime = 0.0;       // the key of the record the pass looked at last
+    // In a run of waiters: the key of the walk is the running entry's (the
+    // one before m_WaiterNext), and the run stops before m_WaiterLimit,
+    // which an insert into the queue sets to 0 (the walk then looks again).
+    bool m_WalkInWaiters = false;
+    size_t m_WaiterLimit = 0;
+    double m_WalkTime = 0.0;       // else the key of the record the pass looked at last
     uint64_t m_WalkOrder = 0;
+    // The latest time of both next-frame lists' entries past their heads
+    // (see FindFrameListsEnd); a next-frame call due no earlier appends.
+    double m_FrameListsEnd = -std::numeric_limits<double>::infinity();
 };
 
 inline bool DelayedCallManager::AppendsToFrameLists(double time) const
 {
     // Both lists stay sorted by time in the order added (a clock that went
     // back sends the call to the queue), so together they run in that order.
-    return (m_FrameCalls.size() == m_FrameHead || !(time < m_FrameCalls.back().time)) &&
-           (m_Waiters.size() == m_WaiterHead || !(time < m_Waiters.back().time));
+    return !(time < m_FrameListsEnd);
 }
 
 inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
@@ -253,6 +268,7 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.object = objectID;
     waiter.queued = true;
+    m_FrameListsEnd = slot.time;
     m_Waiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
 }
 

@@ -420,6 +420,18 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
          [this] { AddWaiter("c1"); Add("n", kNext, 0.0f); Time().SetFrameTime(0.9); AddWaiter("c2"); },
          nextFrame,
          {"|update", "c2", "~c2", "c1", "~c1", "n", "~n", "|late"}, 0},
+        {"waiters the clock has not reached wait for a later frame",
+         [this] { AddWaiter("c1"); Time().SetFrameTime(1.01); AddWaiter("c2"); },
+         [this] { Frame(1.005, 1); Frame(1.02, 2); },
+         {"|update", "c1", "~c1", "|late", "|update", "c2", "~c2", "|late"}, 0},
+        {"a waiter queued after the clock went back behind another waiter runs first",
+         [this] { AddWaiter("c1"); Time().SetFrameTime(0.9); AddWaiter("c2"); },
+         nextFrame,
+         {"|update", "c2", "~c2", "c1", "~c1", "|late"}, 0},
+        {"a waiter queued at an earlier clock after a pass runs before the waiters it left",
+         [this] { RenewingWaiter("r"); },
+         [this] { Frame(1.02, 1); Time().SetFrameTime(1.01); AddWaiter("c"); Frame(1.04, 2); },
+         {"|update", "r", "~r", "|late", "|update", "c", "~c", "r", "~r", "|late"}, 1},
         {"cancelled waiters release in run order", [this] {
              AddWaiter("c1"); Add("q", kDelayedCallFrame, 0.0f); Add("n1", kNext, 0.0f); AddWaiter("c2");
              Add("early", kDelayedCallFrame, -0.5f); },

@@ -78,7 +78,7 @@ int Coroutine::GetLiveCount()
     GetDelayedCallManager().AddNextFrameWaiter(coroutine->nextFrame, OwnerID(coroutine));
 }
 
-[[gnu::always_inline]] inline void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
+[[gnu::noinline]] void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 {
     ++coroutine->refCount;
     QueueNextFrame(coroutine);
@@ -122,6 +122,13 @@ template <bool kPassesReference>
             return false;
         if (const Next next = ProcessCurrent<kPassesReference>(coroutine); next != kContinueNow)
             return next == kWaitsWithReference;
+        if (kPassesReference)
+        {
+            // Out of line, so the common step keeps no loop state; the
+            // plain step takes references of its own.
+            Run(coroutine);
+            return false;
+        }
     }
 }
 

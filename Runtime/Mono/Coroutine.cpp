@@ -239,8 +239,9 @@ void Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
 {
     // The owner still carries the wait's ID (it is alive and this is still
     // its coroutine): the step goes on at once, and a plain yield hands the
-    // wait's reference on to the next wait. Otherwise as ContinueCoroutine
-    // with the object the ID names, then Release.
+    // wait's reference on to the next wait. Otherwise the waiter's callback
+    // (ContinueCoroutine, out of line: the common step then saves fewer
+    // registers) with the object the ID names, then Release.
     Coroutine* coroutine = static_cast<Coroutine*>(waiter.userData);
     if (Object* owner = coroutine->owner; owner && owner->GetInstanceID() == waiter.object) [[likely]]
     {
@@ -248,7 +249,7 @@ void Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
             return;
     }
     else if (Object* behaviour = NextFrameWaiterObject(waiter))
-        Continue(behaviour, coroutine);
+        waiter.callback(behaviour, coroutine);
     DropReference(coroutine);
 }
 

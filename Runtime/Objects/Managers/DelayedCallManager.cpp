@@ -146,11 +146,11 @@ DelayedCallManager::Record DelayedCallManager::RecordOf(const WaiterEntry& entry
                   waiter.cleanup, waiter.liveObject, waiter.object, kNextFrameListMode, 0, false};
 }
 
-inline void DelayedCallManager::MarkWaiterSpent(WaiterEntry& entry)
+inline void DelayedCallManager::MarkWaiterSpent(WaiterEntry& entry, size_t& spentCount)
 {
     entry.waiter->queued = false;
     entry.waiter = nullptr;
-    ++m_WaiterSpentCount;
+    ++spentCount;
 }
 
 inline size_t DelayedCallManager::SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index)
@@ -162,22 +162,45 @@ inline size_t DelayedCallManager::SkipSpentWaiters(const std::vector<WaiterEntry
 
 void DelayedCallManager::MoveWaitersToQueue()
 {
-    if (m_Waiters.empty())
+    if (m_Waiters.empty() && m_NewWaiters.empty())
         return;
     Container moved;
-    moved.reserve(m_Waiters.size() - m_WaiterSpentCount);
-    for (WaiterEntry& entry : m_Waiters)
+    for (std::vector<WaiterEntry>* list : {&m_Waiters, &m_NewWaiters})
     {
-        if (!entry.waiter)
-            continue;
-        moved.push_back(RecordOf(entry));
-        entry.waiter->queued = false;
+        for (WaiterEntry& entry : *list)
+        {
+            if (!entry.waiter)
+                continue;
+            moved.push_back(RecordOf(entry));
+            entry.waiter->queued = false;
+        }
+        list->clear();
     }
-    m_Waiters.clear();
     m_WaiterSpentCount = 0;
+    m_NewWaiterSpentCount = 0;
     m_WaiterHead = 0;
     FindFrameListsEnd();
     MergeIntoQueue(moved);
+}
+
+void DelayedCallManager::JoinNewWaiters()
+{
+    if (m_NewWaiters.empty())
+        return;
+    if (m_Waiters.size() == m_WaiterHead)  // nothing else is left to run: the new entries are the list
+    {
+        m_Waiters.swap(m_NewWaiters);
+        m_NewWaiters.clear();
+        m_WaiterHead = 0;
+        m_WaiterSpentCount = m_NewWaiterSpentCount;
+    }
+    else
+    {
+        m_Waiters.insert(m_Waiters.end(), m_NewWaiters.begin(), m_NewWaiters.end());
+        m_NewWaiters.clear();
+        m_WaiterSpentCount += m_NewWaiterSpentCount;
+    }
+    m_NewWaiterSpentCount = 0;
 }
 
 void DelayedCallManager::FindFrameListsEnd()
@@ -187,6 +210,8 @@ void DelayedCallManager::FindFrameListsEnd()
         m_FrameListsEnd = m_FrameCalls.back().time;
     if (m_Waiters.size() != m_WaiterHead)
         m_FrameListsEnd = std::max(m_FrameListsEnd, m_Waiters.back().time);
+    if (!m_NewWaiters.empty())
+        m_FrameListsEnd = std::max(m_FrameListsEnd, m_NewWaiters.back().time);
 }
 
 void DelayedCallManager::MergeIntoQueue(const Container& records)
@@ -230,17 +255,25 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
         m_FrameCalls,
         size_t(std::upper_bound(m_FrameCalls.begin() + std::ptrdiff_t(begin), m_FrameCalls.end(), last, keyBefore) -
                m_FrameCalls.begin()));
-    const size_t waiterBegin = std::min(m_WaiterNext, m_Waiters.size());
-    const size_t waiterNext = SkipSpentWaiters(
-        m_Waiters,
-        size_t(std::upper_bound(m_Waiters.begin() + std::ptrdiff_t(waiterBegin), m_Waiters.end(), last, keyBefore) -
-               m_Waiters.begin()));
+    // The waiters' next: in the pass's list, else among those queued since it began (which follow it).
+    const WaiterEntry* waiter = nullptr;
+    for (const std::vector<WaiterEntry>* list : {&m_Waiters, &m_NewWaiters})
+    {
+        const size_t begin = list == &m_Waiters ? std::min(m_WaiterNext, list->size()) : 0;
+        const size_t index = SkipSpentWaiters(
+            *list, size_t(std::upper_bound(list->begin() + std::ptrdiff_t(begin), list->end(), last, keyBefore) -
+                          list->begin()));
+        if (index < list->size())
+        {
+            waiter = &(*list)[index];
+            break;
+        }
+    }
     WalkKey next{};
-    if (frameNext < m_FrameCalls.size() &&
-        (waiterNext >= m_Waiters.size() || KeyBefore(m_FrameCalls[frameNext], m_Waiters[waiterNext])))
+    if (frameNext < m_FrameCalls.size() && (!waiter || KeyBefore(m_FrameCalls[frameNext], *waiter)))
         next = WalkKey{m_FrameCalls[frameNext].time, m_FrameCalls[frameNext].order};
-    else if (waiterNext < m_Waiters.size())
-        next = WalkKey{m_Waiters[waiterNext].time, m_Waiters[waiterNext].order};
+    else if (waiter)
+        next = WalkKey{waiter->time, waiter->order};
     else
         return true;
     return !(next.time <= record.time && (m_Next >= m_Calls.size() || KeyBefore(next, m_Calls[m_Next])));
@@ -313,15 +346,24 @@ void DelayedCallManager::CancelMatching(Matches matches)
         }
     }
     const size_t framed = cancelled.size();
+    // The new entries follow the waiter list: the two make one run.
     for (auto entry = m_Waiters.begin() + std::ptrdiff_t(m_WaiterHead); entry != m_Waiters.end(); ++entry)
     {
-        if (!entry->waiter)
-            continue;
-        if (Record record = RecordOf(*entry); matches(record))
-        {
-            cancelled.push_back(record);
-            MarkWaiterSpent(*entry);
-        }
+        if (entry->waiter)
+            if (Record record = RecordOf(*entry); matches(record))
+            {
+                cancelled.push_back(record);
+                MarkWaiterSpent(*entry, m_WaiterSpentCount);
+            }
+    }
+    for (WaiterEntry& entry : m_NewWaiters)
+    {
+        if (entry.waiter)
+            if (Record record = RecordOf(entry); matches(record))
+            {
+                cancelled.push_back(record);
+                MarkWaiterSpent(entry, m_NewWaiterSpentCount);
+            }
     }
     // Each of the three runs is in run order; merged, so is the whole.
     std::inplace_merge(cancelled.begin(), cancelled.begin() + std::ptrdiff_t(queued),
@@ -374,25 +416,25 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     record.callback(object, record.userData);
 }
 
-[[gnu::always_inline]] inline bool DelayedCallManager::RunWaiters(double curTime, int frameCount, size_t oldWaiters)
+[[gnu::always_inline]] inline bool DelayedCallManager::RunWaiters(double curTime, int frameCount)
 {
-    // The run's end is found once: the entries queued before the pass run
-    // while they are due by time and go before both the next-frame record
-    // and the queue's next due record. Calls added meanwhile to either
-    // next-frame list sort after every one of them; a record inserted into
-    // the queue ends the run (Insert sets m_WaiterLimit to 0), and the walk
-    // looks again.
+    // The run's end is found once: the entries run while they are due by
+    // time and go before both the next-frame record and the queue's next
+    // due record. Calls added meanwhile to either next-frame list sort after
+    // every one of them; a record inserted into the queue ends the run
+    // (Insert sets m_WaiterLimit to 0), and the walk looks again. The list
+    // does not grow during the pass (waiters queue into m_NewWaiters).
     WalkKey bound{std::numeric_limits<double>::infinity(), 0};
     if (m_FrameNext < m_FrameCalls.size())
         bound = WalkKey{m_FrameCalls[m_FrameNext].time, m_FrameCalls[m_FrameNext].order};
     if (m_Next < m_Calls.size() && m_Calls[m_Next].time <= curTime && KeyBefore(m_Calls[m_Next], bound))
         bound = WalkKey{m_Calls[m_Next].time, m_Calls[m_Next].order};
-    const auto first = m_Waiters.begin();
-    m_WaiterLimit = size_t(std::partition_point(first + std::ptrdiff_t(m_WaiterNext), first + std::ptrdiff_t(oldWaiters),
+    WaiterEntry* const entries = m_Waiters.data();
+    m_WaiterLimit = size_t(std::partition_point(entries + m_WaiterNext, entries + m_Waiters.size(),
                                                 [&](const WaiterEntry& entry) {
                                                     return entry.time <= curTime && KeyBefore(entry, bound);
                                                 }) -
-                           first);
+                           entries);
     size_t next = m_WaiterNext;
     if (next == m_WaiterLimit)
         return true;  // the walk chose it, so it is due later
@@ -400,7 +442,7 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     m_WalkInWaiters = true;
     do
     {
-        WaiterEntry& entry = m_Waiters[next];
+        WaiterEntry& entry = entries[next];
         NextFrameWaiter* const waiter = entry.waiter;
         if (!waiter)  // cancelled: passed over
         {
@@ -412,9 +454,9 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
             dueLater = true;
             break;
         }
-        MarkWaiterSpent(entry);
+        MarkWaiterSpent(entry, m_WaiterSpentCount);
         m_WaiterNext = ++next;
-        waiter->resume(*waiter);  // `entry` may be gone: the call can queue the waiter again
+        waiter->resume(*waiter);
     } while (next < m_WaiterLimit);
     m_WaiterNext = next;
     m_WalkInWaiters = false;
@@ -424,7 +466,7 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
 void DelayedCallManager::Update(int mask)
 {
     ++m_TimeStamp;
-    if (m_Calls.empty() && m_FrameCalls.empty() && m_Waiters.empty())
+    if (m_Calls.empty() && m_FrameCalls.empty() && m_Waiters.empty() && m_NewWaiters.empty())
         return;  // most passes of a frame: nothing to read the clock for
     Clock clock = ReadClock();
 
@@ -439,9 +481,8 @@ void DelayedCallManager::Update(int mask)
     // cannot run ends the walk of both.
     m_Next = SkipSpent(m_Calls, 0);
     m_FrameNext = SkipSpent(m_FrameCalls, m_FrameHead);
+    JoinNewWaiters();
     m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterHead);
-    // Entries are only appended during a pass: those below were queued before it.
-    const size_t oldWaiters = m_Waiters.size();
     m_FrameWalkDone = (mask & kNextFrameListMode) == 0;
     for (;;)
     {
@@ -459,12 +500,7 @@ void DelayedCallManager::Update(int mask)
         }
         if (waiterNext)
         {
-            if (m_WaiterNext < oldWaiters)
-                m_FrameWalkDone = RunWaiters(clock.curTime, clock.frameCount, oldWaiters);
-            else if (m_Waiters[m_WaiterNext].waiter)  // queued during this pass: ends the walk
-                m_FrameWalkDone = true;
-            else  // queued and cancelled during this pass
-                ++m_WaiterNext;
+            m_FrameWalkDone = RunWaiters(clock.curTime, clock.frameCount);
             continue;
         }
         if (frameNext)

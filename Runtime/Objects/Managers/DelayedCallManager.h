@@ -126,7 +126,7 @@ public:
     size_t GetCallCount() const
     {
         return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameHead - m_FrameSpentCount +
-               m_Waiters.size() - m_WaiterHead - m_WaiterSpentCount;
+               m_Waiters.size() - m_WaiterHead - m_WaiterSpentCount + m_NewWaiters.size() - m_NewWaiterSpentCount;
     }
 
     static void RegisterClass();
@@ -183,8 +183,8 @@ private:
     bool AppendsToFrameLists(double time) const;
     // The record a queued waiter stands for (queued before any pass to come).
     static Record RecordOf(const WaiterEntry& entry);
-    // Marks a waiter entry spent and lets go of its waiter.
-    void MarkWaiterSpent(WaiterEntry& entry);
+    // Marks a waiter entry spent and lets go of its waiter; spentCount as for MarkSpent.
+    static void MarkWaiterSpent(WaiterEntry& entry, size_t& spentCount);
     static size_t SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index);
     // Teardown: moves the waiter list's entries into the queue as records.
     void MoveWaitersToQueue();
@@ -209,10 +209,11 @@ private:
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;
     // Runs the waiter list's entries from m_WaiterNext, the first of which
-    // the walk chose, for as long as they go first and were queued before
-    // the pass (the first `oldWaiters`). True when one is not due yet, which
-    // ends the next-frame walk.
-    bool RunWaiters(double curTime, int frameCount, size_t oldWaiters);
+    // the walk chose, for as long as they go first. True when one is not
+    // due yet, which ends the next-frame walk.
+    bool RunWaiters(double curTime, int frameCount);
+    // At the start of a pass: the entries queued since the last one join the waiter list.
+    void JoinNewWaiters();
     // The time of the last entry past the head of either next-frame list,
     // -infinity when neither has one: after anything but an append.
     void FindFrameListsEnd();
@@ -227,6 +228,12 @@ private:
     std::vector<WaiterEntry> m_Waiters;  // the waiter list, sorted by (time, order)
     size_t m_WaiterSpentCount = 0;       // spent entries in m_Waiters, past m_WaiterHead
     size_t m_WaiterHead = 0;             // m_Waiters' front entries that ran in an earlier pass
+    // The entries queued since the last pass began, which sort after all of
+    // m_Waiters: a pass walks only m_Waiters, so the list it walks does not
+    // grow, and it takes these over whole when it holds nothing else (no
+    // entry is moved).
+    std::vector<WaiterEntry> m_NewWaiters;
+    size_t m_NewWaiterSpentCount = 0;   // spent entries in m_NewWaiters
     uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
     // The walk's position: in a pass, the record it looks at next in each
@@ -269,7 +276,7 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
     waiter.object = objectID;
     waiter.queued = true;
     m_FrameListsEnd = slot.time;
-    m_Waiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
+    m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
 }
 
 // The manager of context slot 8. Inline: every coroutine step schedules through it.

@@ -73,15 +73,10 @@ int Coroutine::GetLiveCount()
     return exception == nullptr;
 }
 
-[[gnu::always_inline]] inline void Coroutine::QueueNextFrame(Coroutine* coroutine)
-{
-    GetDelayedCallManager().AddNextFrameWaiter(coroutine->nextFrame, OwnerID(coroutine));
-}
-
-[[gnu::noinline]] void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
+void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 {
     ++coroutine->refCount;
-    QueueNextFrame(coroutine);
+    GetDelayedCallManager().AddNextFrameWaiter(coroutine->nextFrame, OwnerID(coroutine));
 }
 
 template <bool kPassesReference>
@@ -98,7 +93,6 @@ template <bool kPassesReference>
         ScheduleNextFrame(coroutine);
         return kWaits;
     }
-    QueueNextFrame(coroutine);
     return kWaitsWithReference;
 }
 
@@ -235,22 +229,26 @@ void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     Continue(behaviour, static_cast<Coroutine*>(userData));
 }
 
-void Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
+bool Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
 {
     // The owner still carries the wait's ID (it is alive and this is still
     // its coroutine): the step goes on at once, and a plain yield hands the
-    // wait's reference on to the next wait. Otherwise the waiter's callback
-    // (ContinueCoroutine, out of line: the common step then saves fewer
-    // registers) with the object the ID names, then Release.
+    // wait's reference on to the next wait, which the pass queues. Otherwise
+    // the waiter's callback (ContinueCoroutine, out of line: the common step
+    // then saves fewer registers) with the object the ID names, then Release.
     Coroutine* coroutine = static_cast<Coroutine*>(waiter.userData);
     if (Object* owner = coroutine->owner; owner && owner->GetInstanceID() == waiter.object) [[likely]]
     {
         if (Step<true>(coroutine))
-            return;
+        {
+            waiter.object = OwnerID(coroutine);
+            return true;
+        }
     }
     else if (Object* behaviour = NextFrameWaiterObject(waiter))
         waiter.callback(behaviour, coroutine);
     DropReference(coroutine);
+    return false;
 }
 
 // The operation is done and its callback ends with the clean-up: the

@@ -82,14 +82,16 @@ struct Coroutine
     static int GetLiveCount();
 
 private:
-    // kWaitsWithReference: waits for the next frame on the reference the
-    // step was called with (only when the caller passes it on).
+    // kWaitsWithReference: a plain yield whose next-frame wait the caller
+    // queues on the reference the step was called with (only when the
+    // caller passes it on).
     enum Next { kWaits, kContinueNow, kWaitsWithReference };
     // Run's body, inline in ContinueCoroutine. With kPassesReference a plain
-    // yield queues the next wait on the caller's reference and returns true.
+    // yield returns true for the caller to queue the next wait on its reference.
     template <bool kPassesReference> static bool Step(Coroutine* coroutine);
-    // ContinueCoroutine, then Release: the resume of `nextFrame`.
-    static void ResumeNextFrame(NextFrameWaiter& waiter);
+    // ContinueCoroutine, then Release: the resume of `nextFrame` (true: the
+    // next frame's wait, on the resumed wait's reference).
+    static bool ResumeNextFrame(NextFrameWaiter& waiter);
     static void Continue(Object* behaviour, Coroutine* coroutine);  // ContinueCoroutine's body
     static void DropReference(Coroutine* coroutine);               // Release's body
     static bool MoveNext(Coroutine* coroutine, bool& more);
@@ -97,6 +99,5 @@ private:
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
     static void Schedule(Coroutine* coroutine, int mode, float delay);
     static void ScheduleNextFrame(Coroutine* coroutine);  // the plain wait for the next frame
-    static void QueueNextFrame(Coroutine* coroutine);     // the same on a reference already held
     static void Finish(Coroutine* coroutine);
 };

@@ -79,9 +79,10 @@ Object* NextFrameWaiterObject(const NextFrameWaiter& waiter)
     return ObjectOf(waiter);
 }
 
-void RunNextFrameWaiter(NextFrameWaiter& waiter)
+bool RunNextFrameWaiter(NextFrameWaiter& waiter)
 {
     RunOnce(ObjectOf(waiter), waiter);
+    return false;
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
@@ -456,7 +457,8 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
         }
         MarkWaiterSpent(entry, m_WaiterSpentCount);
         m_WaiterNext = ++next;
-        waiter->resume(*waiter);
+        if (waiter->resume(*waiter))
+            AddNextFrameWaiter(*waiter, waiter->object);
     } while (next < m_WaiterLimit);
     m_WaiterNext = next;
     m_WalkInWaiters = false;

@@ -64,10 +64,13 @@ struct NextFrameWaiter;
 // NextFrameWaiterObject(waiter) and userData when that object is set, then
 // its clean-up. The waiter is no longer queued; it may be queued again, or
 // freed once the call is done. The resume finds the object itself, so one
-// that knows where its object lives checks it once.
-typedef void (*NextFrameResume)(NextFrameWaiter& waiter);
-// The resume that calls the waiter's callback and clean-up.
-void RunNextFrameWaiter(NextFrameWaiter& waiter);
+// that knows where its object lives checks it once. True asks the pass to
+// queue the waiter again, bound to its `object`, as the call's last act
+// (AddNextFrameWaiter(waiter, waiter.object)): the pass has the manager and
+// the clock at hand.
+typedef bool (*NextFrameResume)(NextFrameWaiter& waiter);
+// The resume that calls the waiter's callback and clean-up (false).
+bool RunNextFrameWaiter(NextFrameWaiter& waiter);
 // The object a queued waiter's call goes to: the one at `liveObject` while
 // it carries the waiter's instance ID, else the one the ID names; null
 // when it is gone.

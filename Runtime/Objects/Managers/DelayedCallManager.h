@@ -34,6 +34,10 @@
 // builds no record. The waiter list is a second next-frame list: the three
 // vectors are merged by (time, one order count), so a waiter runs, is
 // cancelled and is released exactly where the same next-frame call would.
+// Waiters queued since a pass began wait apart, after the list, and the
+// next pass takes them over, whole when it holds nothing else: a pass
+// neither grows the list it walks nor moves entries. A waiter's resume may
+// ask the pass to queue it again (a coroutine's plain yield).
 
 #include <cstddef>
 #include <cstdint>

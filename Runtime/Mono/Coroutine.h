@@ -9,7 +9,9 @@
 // Ownership: reference counted by plain integer. References are held by a
 // pending continuation (until its clean-up, after the step it runs), a wait
 // link (held on the waiter) and an asynchronous operation's callback; every
-// caller of a step holds one of them, or the starter's own, for the step.
+// caller of a step holds one of them, or the starter's own, for the step. A
+// next-frame wait that resumes into a plain yield hands its reference on to
+// the next one, so the count is not touched.
 // At zero the record is done and unlinked; it is freed then, or later by
 // ReleaseFromManaged while a managed KyvexEngine.Coroutine still refers to it.
 // Threading: main thread, except ReleaseFromManaged, which the managed

@@ -166,6 +166,7 @@ void DelayedCallManager::MoveWaitersToQueue()
     if (m_Waiters.empty() && m_NewWaiters.empty())
         return;
     Container moved;
+    moved.reserve(m_Waiters.size() + m_NewWaiters.size());
     for (std::vector<WaiterEntry>* list : {&m_Waiters, &m_NewWaiters})
     {
         for (WaiterEntry& entry : *list)

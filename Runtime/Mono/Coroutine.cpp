@@ -73,12 +73,13 @@ int Coroutine::GetLiveCount()
     return exception == nullptr;
 }
 
-[[gnu::always_inline]] inline void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
+void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 {
     ++coroutine->refCount;
     GetDelayedCallManager().AddNextFrameWaiter(coroutine->nextFrame, OwnerID(coroutine));
 }
 
+template <bool kPassesReference>
 [[gnu::always_inline]] inline Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
 {
     ScriptingExceptionPtr exception = nullptr;
@@ -87,11 +88,16 @@ int Coroutine::GetLiveCount()
         return kWaits;
     if (current)
         return HandleYieldInstruction(coroutine, current);
-    ScheduleNextFrame(coroutine);
-    return kWaits;
+    if (!kPassesReference)
+    {
+        ScheduleNextFrame(coroutine);
+        return kWaits;
+    }
+    return kWaitsWithReference;
 }
 
-[[gnu::always_inline]] inline void Coroutine::Step(Coroutine* coroutine)
+template <bool kPassesReference>
+[[gnu::always_inline]] inline bool Coroutine::Step(Coroutine* coroutine)
 {
     // A yield of an already finished coroutine continues at once; looping
     // here instead of recursing keeps the stack flat however often a script
@@ -100,20 +106,29 @@ int Coroutine::GetLiveCount()
     {
         bool more = false;
         if (!MoveNext(coroutine, more))
-            return;
+            return false;
         if (!more)
         {
             Finish(coroutine);
-            return;
+            return false;
         }
-        if (!coroutine->owner || ProcessCurrent(coroutine) != kContinueNow)
-            return;
+        if (!coroutine->owner)
+            return false;
+        if (const Next next = ProcessCurrent<kPassesReference>(coroutine); next != kContinueNow)
+            return next == kWaitsWithReference;
+        if (kPassesReference)
+        {
+            // Out of line, so the common step keeps no loop state; the
+            // plain step takes references of its own.
+            Run(coroutine);
+            return false;
+        }
     }
 }
 
 void Coroutine::Run(Coroutine* coroutine)
 {
-    Step(coroutine);
+    Step<false>(coroutine);
 }
 
 // The enumerator ended: the waiter, if any, goes on inside this call.
@@ -198,7 +213,7 @@ Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, Scriptin
 [[gnu::always_inline]] inline void Coroutine::Continue(Object* behaviour, Coroutine* coroutine)
 {
     if (behaviour && coroutine->owner == behaviour)
-        Step(coroutine);
+        Step<false>(coroutine);
     else
         ErrorString("Coroutine continue failure");
 }
@@ -214,12 +229,26 @@ void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     Continue(behaviour, static_cast<Coroutine*>(userData));
 }
 
-void Coroutine::ResumeNextFrame(Object* behaviour, NextFrameWaiter& waiter)
+bool Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
 {
+    // The owner still carries the wait's ID (it is alive and this is still
+    // its coroutine): the step goes on at once, and a plain yield hands the
+    // wait's reference on to the next wait, which the pass queues. Otherwise
+    // the waiter's callback (ContinueCoroutine, out of line: the common step
+    // then saves fewer registers) with the object the ID names, then Release.
     Coroutine* coroutine = static_cast<Coroutine*>(waiter.userData);
-    if (behaviour)
-        Continue(behaviour, coroutine);
+    if (Object* owner = coroutine->owner; owner && owner->GetInstanceID() == waiter.object) [[likely]]
+    {
+        if (Step<true>(coroutine))
+        {
+            waiter.object = OwnerID(coroutine);
+            return true;
+        }
+    }
+    else if (Object* behaviour = NextFrameWaiterObject(waiter))
+        waiter.callback(behaviour, coroutine);
     DropReference(coroutine);
+    return false;
 }
 
 // The operation is done and its callback ends with the clean-up: the

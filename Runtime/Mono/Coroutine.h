@@ -9,7 +9,9 @@
 // Ownership: reference counted by plain integer. References are held by a
 // pending continuation (until its clean-up, after the step it runs), a wait
 // link (held on the waiter) and an asynchronous operation's callback; every
-// caller of a step holds one of them, or the starter's own, for the step.
+// caller of a step holds one of them, or the starter's own, for the step. A
+// next-frame wait that resumes into a plain yield hands its reference on to
+// the next one, so the count is not touched.
 // At zero the record is done and unlinked; it is freed then, or later by
 // ReleaseFromManaged while a managed KyvexEngine.Coroutine still refers to it.
 // Threading: main thread, except ReleaseFromManaged, which the managed
@@ -82,14 +84,20 @@ struct Coroutine
     static int GetLiveCount();
 
 private:
-    enum Next { kWaits, kContinueNow };
-    static void Step(Coroutine* coroutine);  // Run's body, inline in ContinueCoroutine
-    // ContinueCoroutine, then Release: the resume of `nextFrame`.
-    static void ResumeNextFrame(Object* behaviour, NextFrameWaiter& waiter);
+    // kWaitsWithReference: a plain yield whose next-frame wait the caller
+    // queues on the reference the step was called with (only when the
+    // caller passes it on).
+    enum Next { kWaits, kContinueNow, kWaitsWithReference };
+    // Run's body, inline in ContinueCoroutine. With kPassesReference a plain
+    // yield returns true for the caller to queue the next wait on its reference.
+    template <bool kPassesReference> static bool Step(Coroutine* coroutine);
+    // ContinueCoroutine, then Release: the resume of `nextFrame` (true: the
+    // next frame's wait, on the resumed wait's reference).
+    static bool ResumeNextFrame(NextFrameWaiter& waiter);
     static void Continue(Object* behaviour, Coroutine* coroutine);  // ContinueCoroutine's body
     static void DropReference(Coroutine* coroutine);               // Release's body
     static bool MoveNext(Coroutine* coroutine, bool& more);
-    static Next ProcessCurrent(Coroutine* coroutine);
+    template <bool kPassesReference> static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
     static void Schedule(Coroutine* coroutine, int mode, float delay);
     static void ScheduleNextFrame(Coroutine* coroutine);  // the plain wait for the next frame

@@ -61,11 +61,28 @@ template<class Call>
     if (cleanup)
         cleanup(userData);
 }
+
+// The object a call is bound to, or null when it is gone.
+template<class Call>
+[[gnu::always_inline]] inline Object* ObjectOf(const Call& call)
+{
+    // An object let go of has its pointer cleared, or its ID taken off when it is released.
+    if (call.liveObject)
+        if (Object* object = *call.liveObject; object && object->GetInstanceID() == call.object)
+            return object;
+    return FindInInstanceIDMap(call.object);
+}
 }
 
-void RunNextFrameWaiter(Object* object, NextFrameWaiter& waiter)
+Object* NextFrameWaiterObject(const NextFrameWaiter& waiter)
 {
-    RunOnce(object, waiter);
+    return ObjectOf(waiter);
+}
+
+bool RunNextFrameWaiter(NextFrameWaiter& waiter)
+{
+    RunOnce(ObjectOf(waiter), waiter);
+    return false;
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
@@ -113,8 +130,11 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
     const uint64_t order = m_AddCount++;
     // Built in place: the common case is an append.
     if (AppendsToFrameLists(slot.time))
+    {
+        m_FrameListsEnd = slot.time;
         m_FrameCalls.emplace_back(slot.time, order, slot.frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
                                   kNextFrameListMode, m_TimeStamp, false);
+    }
     else  // the frame clock went back: the sorted queue keeps the order
         Insert(Record{slot.time, order, slot.frame, 0.0f, userData, callback, cleanup, liveObject, objectID,
                       kNextFrameListMode, m_TimeStamp, false});
@@ -127,11 +147,11 @@ DelayedCallManager::Record DelayedCallManager::RecordOf(const WaiterEntry& entry
                   waiter.cleanup, waiter.liveObject, waiter.object, kNextFrameListMode, 0, false};
 }
 
-inline void DelayedCallManager::MarkWaiterSpent(WaiterEntry& entry)
+inline void DelayedCallManager::MarkWaiterSpent(WaiterEntry& entry, size_t& spentCount)
 {
     entry.waiter->queued = false;
     entry.waiter = nullptr;
-    ++m_WaiterSpentCount;
+    ++spentCount;
 }
 
 inline size_t DelayedCallManager::SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index)
@@ -143,21 +163,57 @@ inline size_t DelayedCallManager::SkipSpentWaiters(const std::vector<WaiterEntry
 
 void DelayedCallManager::MoveWaitersToQueue()
 {
-    if (m_Waiters.empty())
+    if (m_Waiters.empty() && m_NewWaiters.empty())
         return;
     Container moved;
-    moved.reserve(m_Waiters.size() - m_WaiterSpentCount);
-    for (WaiterEntry& entry : m_Waiters)
+    moved.reserve(m_Waiters.size() + m_NewWaiters.size());
+    for (std::vector<WaiterEntry>* list : {&m_Waiters, &m_NewWaiters})
     {
-        if (!entry.waiter)
-            continue;
-        moved.push_back(RecordOf(entry));
-        entry.waiter->queued = false;
+        for (WaiterEntry& entry : *list)
+        {
+            if (!entry.waiter)
+                continue;
+            moved.push_back(RecordOf(entry));
+            entry.waiter->queued = false;
+        }
+        list->clear();
     }
-    m_Waiters.clear();
     m_WaiterSpentCount = 0;
+    m_NewWaiterSpentCount = 0;
     m_WaiterHead = 0;
+    FindFrameListsEnd();
     MergeIntoQueue(moved);
+}
+
+void DelayedCallManager::JoinNewWaiters()
+{
+    if (m_NewWaiters.empty())
+        return;
+    if (m_Waiters.size() == m_WaiterHead)  // nothing else is left to run: the new entries are the list
+    {
+        m_Waiters.swap(m_NewWaiters);
+        m_NewWaiters.clear();
+        m_WaiterHead = 0;
+        m_WaiterSpentCount = m_NewWaiterSpentCount;
+    }
+    else
+    {
+        m_Waiters.insert(m_Waiters.end(), m_NewWaiters.begin(), m_NewWaiters.end());
+        m_NewWaiters.clear();
+        m_WaiterSpentCount += m_NewWaiterSpentCount;
+    }
+    m_NewWaiterSpentCount = 0;
+}
+
+void DelayedCallManager::FindFrameListsEnd()
+{
+    m_FrameListsEnd = -std::numeric_limits<double>::infinity();
+    if (m_FrameCalls.size() != m_FrameHead)
+        m_FrameListsEnd = m_FrameCalls.back().time;
+    if (m_Waiters.size() != m_WaiterHead)
+        m_FrameListsEnd = std::max(m_FrameListsEnd, m_Waiters.back().time);
+    if (!m_NewWaiters.empty())
+        m_FrameListsEnd = std::max(m_FrameListsEnd, m_NewWaiters.back().time);
 }
 
 void DelayedCallManager::MergeIntoQueue(const Container& records)
@@ -177,6 +233,7 @@ void DelayedCallManager::Insert(const Record& record)
                                         [](const Record& a, const Record& b) { return a.time < b.time; }) -
                        m_Calls.begin());
     const bool behind = m_Next != kNoWalk && InsertsBehindWalk(record, index);
+    m_WaiterLimit = 0;  // a run of waiters looks again whether this one goes first
     m_Calls.insert(m_Calls.begin() + std::ptrdiff_t(index), record);
     // A record slipped in behind the walk's position moves it on by one, so
     // the walk neither visits it nor loses its place.
@@ -192,24 +249,33 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
     // queue's next record and the next-frame lists' first call after the
     // one looked at last; the record lands behind it unless that is a
     // next-frame call due no later than the record.
-    const WalkKey last{m_WalkTime, m_WalkOrder};
+    const WalkKey last = m_WalkInWaiters ? WalkKey{m_Waiters[m_WaiterNext - 1].time, m_Waiters[m_WaiterNext - 1].order}
+                                         : WalkKey{m_WalkTime, m_WalkOrder};
     const auto keyBefore = [](const auto& a, const auto& b) { return KeyBefore(a, b); };
     const size_t begin = std::min(m_FrameNext, m_FrameCalls.size());
     const size_t frameNext = SkipSpent(
         m_FrameCalls,
         size_t(std::upper_bound(m_FrameCalls.begin() + std::ptrdiff_t(begin), m_FrameCalls.end(), last, keyBefore) -
                m_FrameCalls.begin()));
-    const size_t waiterBegin = std::min(m_WaiterNext, m_Waiters.size());
-    const size_t waiterNext = SkipSpentWaiters(
-        m_Waiters,
-        size_t(std::upper_bound(m_Waiters.begin() + std::ptrdiff_t(waiterBegin), m_Waiters.end(), last, keyBefore) -
-               m_Waiters.begin()));
+    // The waiters' next: in the pass's list, else among those queued since it began (which follow it).
+    const WaiterEntry* waiter = nullptr;
+    for (const std::vector<WaiterEntry>* list : {&m_Waiters, &m_NewWaiters})
+    {
+        const size_t begin = list == &m_Waiters ? std::min(m_WaiterNext, list->size()) : 0;
+        const size_t index = SkipSpentWaiters(
+            *list, size_t(std::upper_bound(list->begin() + std::ptrdiff_t(begin), list->end(), last, keyBefore) -
+                          list->begin()));
+        if (index < list->size())
+        {
+            waiter = &(*list)[index];
+            break;
+        }
+    }
     WalkKey next{};
-    if (frameNext < m_FrameCalls.size() &&
-        (waiterNext >= m_Waiters.size() || KeyBefore(m_FrameCalls[frameNext], m_Waiters[waiterNext])))
+    if (frameNext < m_FrameCalls.size() && (!waiter || KeyBefore(m_FrameCalls[frameNext], *waiter)))
         next = WalkKey{m_FrameCalls[frameNext].time, m_FrameCalls[frameNext].order};
-    else if (waiterNext < m_Waiters.size())
-        next = WalkKey{m_Waiters[waiterNext].time, m_Waiters[waiterNext].order};
+    else if (waiter)
+        next = WalkKey{waiter->time, waiter->order};
     else
         return true;
     return !(next.time <= record.time && (m_Next >= m_Calls.size() || KeyBefore(next, m_Calls[m_Next])));
@@ -241,6 +307,7 @@ void DelayedCallManager::Squeeze()
     m_SpentCount = 0;
     m_FrameSpentCount = 0;
     m_WaiterSpentCount = 0;
+    FindFrameListsEnd();
 }
 
 template<class List>
@@ -281,15 +348,24 @@ void DelayedCallManager::CancelMatching(Matches matches)
         }
     }
     const size_t framed = cancelled.size();
+    // The new entries follow the waiter list: the two make one run.
     for (auto entry = m_Waiters.begin() + std::ptrdiff_t(m_WaiterHead); entry != m_Waiters.end(); ++entry)
     {
-        if (!entry->waiter)
-            continue;
-        if (Record record = RecordOf(*entry); matches(record))
-        {
-            cancelled.push_back(record);
-            MarkWaiterSpent(*entry);
-        }
+        if (entry->waiter)
+            if (Record record = RecordOf(*entry); matches(record))
+            {
+                cancelled.push_back(record);
+                MarkWaiterSpent(*entry, m_WaiterSpentCount);
+            }
+    }
+    for (WaiterEntry& entry : m_NewWaiters)
+    {
+        if (entry.waiter)
+            if (Record record = RecordOf(entry); matches(record))
+            {
+                cancelled.push_back(record);
+                MarkWaiterSpent(entry, m_NewWaiterSpentCount);
+            }
     }
     // Each of the three runs is in run order; merged, so is the whole.
     std::inplace_merge(cancelled.begin(), cancelled.begin() + std::ptrdiff_t(queued),
@@ -328,16 +404,6 @@ inline size_t DelayedCallManager::SkipSpent(const Container& calls, size_t index
     return index;
 }
 
-template<class Call>
-[[gnu::always_inline]] inline Object* DelayedCallManager::ObjectOf(const Call& call)
-{
-    // An object let go of has its pointer cleared, or its ID taken off when it is released.
-    if (call.liveObject)
-        if (Object* object = *call.liveObject; object && object->GetInstanceID() == call.object)
-            return object;
-    return FindInInstanceIDMap(call.object);
-}
-
 void DelayedCallManager::RunInPass(const Record& record, int frameCount)
 {
     Object* object = ObjectOf(record);
@@ -352,40 +418,58 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     record.callback(object, record.userData);
 }
 
-[[gnu::always_inline]] inline bool DelayedCallManager::RunWaiters(double curTime, int frameCount, size_t oldWaiters)
+[[gnu::always_inline]] inline bool DelayedCallManager::RunWaiters(double curTime, int frameCount)
 {
-    // The next-frame record to beat stays the same for the whole run: calls
-    // added meanwhile to either next-frame list sort after every entry
-    // queued before the pass. The queue, which callbacks may insert into,
-    // is looked at again for each entry.
-    const bool frameLeft = m_FrameNext < m_FrameCalls.size();
-    const WalkKey frameBound =
-        frameLeft ? WalkKey{m_FrameCalls[m_FrameNext].time, m_FrameCalls[m_FrameNext].order} : WalkKey{0.0, 0};
+    // The run's end is found once: the entries run while they are due by
+    // time and go before both the next-frame record and the queue's next
+    // due record. Calls added meanwhile to either next-frame list sort after
+    // every one of them; a record inserted into the queue ends the run
+    // (Insert sets m_WaiterLimit to 0), and the walk looks again. The list
+    // does not grow during the pass (waiters queue into m_NewWaiters).
+    WalkKey bound{std::numeric_limits<double>::infinity(), 0};
+    if (m_FrameNext < m_FrameCalls.size())
+        bound = WalkKey{m_FrameCalls[m_FrameNext].time, m_FrameCalls[m_FrameNext].order};
+    if (m_Next < m_Calls.size() && m_Calls[m_Next].time <= curTime && KeyBefore(m_Calls[m_Next], bound))
+        bound = WalkKey{m_Calls[m_Next].time, m_Calls[m_Next].order};
+    WaiterEntry* const entries = m_Waiters.data();
+    m_WaiterLimit = size_t(std::partition_point(entries + m_WaiterNext, entries + m_Waiters.size(),
+                                                [&](const WaiterEntry& entry) {
+                                                    return entry.time <= curTime && KeyBefore(entry, bound);
+                                                }) -
+                           entries);
+    size_t next = m_WaiterNext;
+    if (next == m_WaiterLimit)
+        return true;  // the walk chose it, so it is due later
+    bool dueLater = false;
+    m_WalkInWaiters = true;
     do
     {
-        WaiterEntry& entry = m_Waiters[m_WaiterNext];
-        if (NextFrameWaiter* const waiter = entry.waiter)  // else cancelled: passed over
+        WaiterEntry& entry = entries[next];
+        NextFrameWaiter* const waiter = entry.waiter;
+        if (!waiter)  // cancelled: passed over
         {
-            if (entry.time > curTime || entry.frame > frameCount)
-                return true;
-            m_WalkTime = entry.time;
-            m_WalkOrder = entry.order;
-            MarkWaiterSpent(entry);
-            ++m_WaiterNext;
-            waiter->resume(ObjectOf(*waiter), *waiter);  // `entry` may be gone: the call can queue the waiter again
+            ++next;
+            continue;
         }
-        else
-            ++m_WaiterNext;
-    } while (m_WaiterNext < oldWaiters && (!frameLeft || KeyBefore(m_Waiters[m_WaiterNext], frameBound)) &&
-             !(m_Next < m_Calls.size() && m_Calls[m_Next].time <= curTime &&
-               KeyBefore(m_Calls[m_Next], m_Waiters[m_WaiterNext])));
-    return false;
+        if (entry.frame > frameCount)
+        {
+            dueLater = true;
+            break;
+        }
+        MarkWaiterSpent(entry, m_WaiterSpentCount);
+        m_WaiterNext = ++next;
+        if (waiter->resume(*waiter))
+            AddNextFrameWaiter(*waiter, waiter->object);
+    } while (next < m_WaiterLimit);
+    m_WaiterNext = next;
+    m_WalkInWaiters = false;
+    return dueLater;
 }
 
 void DelayedCallManager::Update(int mask)
 {
     ++m_TimeStamp;
-    if (m_Calls.empty() && m_FrameCalls.empty() && m_Waiters.empty())
+    if (m_Calls.empty() && m_FrameCalls.empty() && m_Waiters.empty() && m_NewWaiters.empty())
         return;  // most passes of a frame: nothing to read the clock for
     Clock clock = ReadClock();
 
@@ -400,9 +484,8 @@ void DelayedCallManager::Update(int mask)
     // cannot run ends the walk of both.
     m_Next = SkipSpent(m_Calls, 0);
     m_FrameNext = SkipSpent(m_FrameCalls, m_FrameHead);
+    JoinNewWaiters();
     m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterHead);
-    // Entries are only appended during a pass: those below were queued before it.
-    const size_t oldWaiters = m_Waiters.size();
     m_FrameWalkDone = (mask & kNextFrameListMode) == 0;
     for (;;)
     {
@@ -420,12 +503,7 @@ void DelayedCallManager::Update(int mask)
         }
         if (waiterNext)
         {
-            if (m_WaiterNext < oldWaiters)
-                m_FrameWalkDone = RunWaiters(clock.curTime, clock.frameCount, oldWaiters);
-            else if (m_Waiters[m_WaiterNext].waiter)  // queued during this pass: ends the walk
-                m_FrameWalkDone = true;
-            else  // queued and cancelled during this pass
-                ++m_WaiterNext;
+            m_FrameWalkDone = RunWaiters(clock.curTime, clock.frameCount);
             continue;
         }
         if (frameNext)
@@ -532,6 +610,7 @@ void DelayedCallManager::Teardown()
     m_FrameCalls.clear();
     m_SpentCount = 0;
     m_FrameSpentCount = 0;
+    FindFrameListsEnd();
 }
 
 void DelayedCallManager::CleanupBeforeDestroy()

@@ -34,9 +34,14 @@
 // builds no record. The waiter list is a second next-frame list: the three
 // vectors are merged by (time, one order count), so a waiter runs, is
 // cancelled and is released exactly where the same next-frame call would.
+// Waiters queued since a pass began wait apart, after the list, and the
+// next pass takes them over, whole when it holds nothing else: a pass
+// neither grows the list it walks nor moves entries. A waiter's resume may
+// ask the pass to queue it again (a coroutine's plain yield).
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Objects/Managers/GameManager.h"
@@ -60,11 +65,20 @@ enum DelayedCallMode
 
 struct NextFrameWaiter;
 // What a pass calls to run a waiter: the same as calling its callback with
-// (object, userData) when `object` is set, then its clean-up. The waiter is
-// no longer queued; it may be queued again, or freed once the call is done.
-typedef void (*NextFrameResume)(Object* object, NextFrameWaiter& waiter);
-// The resume that calls the waiter's callback and clean-up.
-void RunNextFrameWaiter(Object* object, NextFrameWaiter& waiter);
+// NextFrameWaiterObject(waiter) and userData when that object is set, then
+// its clean-up. The waiter is no longer queued; it may be queued again, or
+// freed once the call is done. The resume finds the object itself, so one
+// that knows where its object lives checks it once. True asks the pass to
+// queue the waiter again, bound to its `object`, as the call's last act
+// (AddNextFrameWaiter(waiter, waiter.object)): the pass has the manager and
+// the clock at hand.
+typedef bool (*NextFrameResume)(NextFrameWaiter& waiter);
+// The resume that calls the waiter's callback and clean-up (false).
+bool RunNextFrameWaiter(NextFrameWaiter& waiter);
+// The object a queued waiter's call goes to: the one at `liveObject` while
+// it carries the waiter's instance ID, else the one the ID names; null
+// when it is gone.
+Object* NextFrameWaiterObject(const NextFrameWaiter& waiter);
 
 // A next-frame call carried by its caller. The caller sets the fields
 // marked "once" and keeps the waiter alive while it is queued; the manager
@@ -119,7 +133,7 @@ public:
     size_t GetCallCount() const
     {
         return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameHead - m_FrameSpentCount +
-               m_Waiters.size() - m_WaiterHead - m_WaiterSpentCount;
+               m_Waiters.size() - m_WaiterHead - m_WaiterSpentCount + m_NewWaiters.size() - m_NewWaiterSpentCount;
     }
 
     static void RegisterClass();
@@ -176,8 +190,8 @@ private:
     bool AppendsToFrameLists(double time) const;
     // The record a queued waiter stands for (queued before any pass to come).
     static Record RecordOf(const WaiterEntry& entry);
-    // Marks a waiter entry spent and lets go of its waiter.
-    void MarkWaiterSpent(WaiterEntry& entry);
+    // Marks a waiter entry spent and lets go of its waiter; spentCount as for MarkSpent.
+    static void MarkWaiterSpent(WaiterEntry& entry, size_t& spentCount);
     static size_t SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index);
     // Teardown: moves the waiter list's entries into the queue as records.
     void MoveWaitersToQueue();
@@ -195,8 +209,6 @@ private:
     // After a pass: drops a next-frame list's run entries (its first `head`)
     // once they are all of it or outnumber the rest three to one.
     template<class List> static void DropRunEntries(List& list, size_t& head);
-    // The object a record is bound to, or null when it is gone.
-    template<class Call> static Object* ObjectOf(const Call& call);
     // Runs one record of a pass (already marked spent): its repeat is queued
     // first, then the call when its object lives, then the clean-up.
     void RunInPass(const Record& record, int frameCount);
@@ -204,10 +216,14 @@ private:
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;
     // Runs the waiter list's entries from m_WaiterNext, the first of which
-    // the walk chose, for as long as they go first and were queued before
-    // the pass (the first `oldWaiters`). True when one is not due yet, which
-    // ends the next-frame walk.
-    bool RunWaiters(double curTime, int frameCount, size_t oldWaiters);
+    // the walk chose, for as long as they go first. True when one is not
+    // due yet, which ends the next-frame walk.
+    bool RunWaiters(double curTime, int frameCount);
+    // At the start of a pass: the entries queued since the last one join the waiter list.
+    void JoinNewWaiters();
+    // The time of the last entry past the head of either next-frame list,
+    // -infinity when neither has one: after anything but an append.
+    void FindFrameListsEnd();
     template<class Matches> void CancelMatching(Matches matches);
     void Teardown();
 
@@ -219,6 +235,12 @@ private:
     std::vector<WaiterEntry> m_Waiters;  // the waiter list, sorted by (time, order)
     size_t m_WaiterSpentCount = 0;       // spent entries in m_Waiters, past m_WaiterHead
     size_t m_WaiterHead = 0;             // m_Waiters' front entries that ran in an earlier pass
+    // The entries queued since the last pass began, which sort after all of
+    // m_Waiters: a pass walks only m_Waiters, so the list it walks does not
+    // grow, and it takes these over whole when it holds nothing else (no
+    // entry is moved).
+    std::vector<WaiterEntry> m_NewWaiters;
+    size_t m_NewWaiterSpentCount = 0;   // spent entries in m_NewWaiters
     uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
     // The walk's position: in a pass, the record it looks at next in each
@@ -228,16 +250,23 @@ private:
     size_t m_FrameNext = kNoWalk;
     size_t m_WaiterNext = kNoWalk;
     bool m_FrameWalkDone = false;  // the pass runs no more next-frame calls (of either list)
-    double m_WalkTime = 0.0;       // the key of the record the pass looked at last
+    // In a run of waiters: the key of the walk is the running entry's (the
+    // one before m_WaiterNext), and the run stops before m_WaiterLimit,
+    // which an insert into the queue sets to 0 (the walk then looks again).
+    bool m_WalkInWaiters = false;
+    size_t m_WaiterLimit = 0;
+    double m_WalkTime = 0.0;       // else the key of the record the pass looked at last
     uint64_t m_WalkOrder = 0;
+    // The latest time of both next-frame lists' entries past their heads
+    // (see FindFrameListsEnd); a next-frame call due no earlier appends.
+    double m_FrameListsEnd = -std::numeric_limits<double>::infinity();
 };
 
 inline bool DelayedCallManager::AppendsToFrameLists(double time) const
 {
     // Both lists stay sorted by time in the order added (a clock that went
     // back sends the call to the queue), so together they run in that order.
-    return (m_FrameCalls.size() == m_FrameHead || !(time < m_FrameCalls.back().time)) &&
-           (m_Waiters.size() == m_WaiterHead || !(time < m_Waiters.back().time));
+    return !(time < m_FrameListsEnd);
 }
 
 inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
@@ -253,7 +282,8 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.object = objectID;
     waiter.queued = true;
-    m_Waiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
+    m_FrameListsEnd = slot.time;
+    m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
 }
 
 // The manager of context slot 8. Inline: every coroutine step schedules through it.

@@ -258,19 +258,15 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
         size_t(std::upper_bound(m_FrameCalls.begin() + std::ptrdiff_t(begin), m_FrameCalls.end(), last, keyBefore) -
                m_FrameCalls.begin()));
     // The waiters' next: in the pass's list, else among those queued since it began (which follow it).
-    const WaiterEntry* waiter = nullptr;
-    for (const std::vector<WaiterEntry>* list : {&m_Waiters, &m_NewWaiters})
-    {
-        const size_t begin = list == &m_Waiters ? std::min(m_WaiterNext, list->size()) : 0;
+    const auto firstWaiterAfterLast = [&](const std::vector<WaiterEntry>& list, size_t begin) -> const WaiterEntry* {
         const size_t index = SkipSpentWaiters(
-            *list, size_t(std::upper_bound(list->begin() + std::ptrdiff_t(begin), list->end(), last, keyBefore) -
-                          list->begin()));
-        if (index < list->size())
-        {
-            waiter = &(*list)[index];
-            break;
-        }
-    }
+            list,
+            size_t(std::upper_bound(list.begin() + std::ptrdiff_t(begin), list.end(), last, keyBefore) - list.begin()));
+        return index < list.size() ? &list[index] : nullptr;
+    };
+    const WaiterEntry* waiter = firstWaiterAfterLast(m_Waiters, std::min(m_WaiterNext, m_Waiters.size()));
+    if (!waiter)
+        waiter = firstWaiterAfterLast(m_NewWaiters, 0);
     WalkKey next{};
     if (frameNext < m_FrameCalls.size() && (!waiter || KeyBefore(m_FrameCalls[frameNext], *waiter)))
         next = WalkKey{m_FrameCalls[frameNext].time, m_FrameCalls[frameNext].order};
@@ -349,24 +345,19 @@ void DelayedCallManager::CancelMatching(Matches matches)
     }
     const size_t framed = cancelled.size();
     // The new entries follow the waiter list: the two make one run.
-    for (auto entry = m_Waiters.begin() + std::ptrdiff_t(m_WaiterHead); entry != m_Waiters.end(); ++entry)
-    {
-        if (entry->waiter)
-            if (Record record = RecordOf(*entry); matches(record))
-            {
-                cancelled.push_back(record);
-                MarkWaiterSpent(*entry, m_WaiterSpentCount);
-            }
-    }
-    for (WaiterEntry& entry : m_NewWaiters)
-    {
-        if (entry.waiter)
-            if (Record record = RecordOf(entry); matches(record))
-            {
-                cancelled.push_back(record);
-                MarkWaiterSpent(entry, m_NewWaiterSpentCount);
-            }
-    }
+    const auto cancelWaiters = [&](std::vector<WaiterEntry>& list, size_t head, size_t& spentCount) {
+        for (auto entry = list.begin() + std::ptrdiff_t(head); entry != list.end(); ++entry)
+        {
+            if (entry->waiter)
+                if (Record record = RecordOf(*entry); matches(record))
+                {
+                    cancelled.push_back(record);
+                    MarkWaiterSpent(*entry, spentCount);
+                }
+        }
+    };
+    cancelWaiters(m_Waiters, m_WaiterHead, m_WaiterSpentCount);
+    cancelWaiters(m_NewWaiters, 0, m_NewWaiterSpentCount);
     // Each of the three runs is in run order; merged, so is the whole.
     std::inplace_merge(cancelled.begin(), cancelled.begin() + std::ptrdiff_t(queued),
                        cancelled.begin() + std::ptrdiff_t(framed), Before);

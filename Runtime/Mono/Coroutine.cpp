@@ -88,7 +88,7 @@ template <bool kPassesReference>
         return kWaits;
     if (current)
         return HandleYieldInstruction(coroutine, current);
-    if (!kPassesReference)
+    if constexpr (!kPassesReference)
     {
         ScheduleNextFrame(coroutine);
         return kWaits;
@@ -116,7 +116,7 @@ template <bool kPassesReference>
             return false;
         if (const Next next = ProcessCurrent<kPassesReference>(coroutine); next != kContinueNow)
             return next == kWaitsWithReference;
-        if (kPassesReference)
+        if constexpr (kPassesReference)
         {
             // Out of line, so the common step keeps no loop state; the
             // plain step takes references of its own.

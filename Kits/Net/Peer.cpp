@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 
 namespace net
@@ -77,6 +79,70 @@ void SendDatagram(ENetHost* host, const ENetAddress& to, const uint8_t (&magic)[
     buffer.data = const_cast<uint8_t*>(magic);
     buffer.dataLength = sizeof magic;
     enet_socket_send(host->socket, &to, &buffer, 1);
+}
+
+// The length of the data a command carries behind its fixed part.
+size_t CommandPayloadLength(const ENetProtocol& command)
+{
+    switch (command.header.command & ENET_PROTOCOL_COMMAND_MASK)
+    {
+    case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+        return ENET_NET_TO_HOST_16(command.sendReliable.dataLength);
+    case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+        return ENET_NET_TO_HOST_16(command.sendUnreliable.dataLength);
+    case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+        return ENET_NET_TO_HOST_16(command.sendUnsequenced.dataLength);
+    case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+    case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+        return ENET_NET_TO_HOST_16(command.sendFragment.dataLength);
+    default:
+        return 0;
+    }
+}
+
+// A datagram that would end a slot's attempt while the attempt still waits
+// for the remote host's first answer was meant for an earlier connection or
+// attempt from this port: a goodbye the remote peer resends to the
+// connection the slot had until it reads our acknowledgement, or its answer
+// to an attempt such a goodbye ended. The transport checks a datagram's
+// session only once an attempt is answered, so it cannot tell these from the
+// new attempt's own; a remote host says nothing else to an attempt it has
+// not yet answered.
+bool IsForAnEarlierConnection(const ENetHost* host)
+{
+    const uint8_t* data = host->receivedData;
+    const size_t length = host->receivedDataLength;
+    uint16_t field;
+    if (length < sizeof field)
+        return false;
+    std::memcpy(&field, data, sizeof field);
+    field = ENET_NET_TO_HOST_16(field);
+    const unsigned slot = field & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (slot >= host->peerCount || (field & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
+        return false;
+    const ENetPeer& peer = host->peers[slot];
+    if (peer.state != ENET_PEER_STATE_CONNECTING || peer.address.host != host->receivedAddress.host ||
+        peer.address.port != host->receivedAddress.port)
+        return false;
+    size_t at = (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader)
+                                                                : offsetof(ENetProtocolHeader, sentTime);
+    at += host->checksum != nullptr ? sizeof(enet_uint32) : 0;
+    while (at + sizeof(ENetProtocolCommandHeader) <= length)
+    {
+        const uint8_t number = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+        if (number == ENET_PROTOCOL_COMMAND_NONE || number >= ENET_PROTOCOL_COMMAND_COUNT)
+            return false;
+        const size_t size = enet_protocol_command_size(data[at]);
+        if (at + size > length)
+            return false;
+        ENetProtocol command{};
+        std::memcpy(&command, data + at, size);
+        if (number == ENET_PROTOCOL_COMMAND_DISCONNECT ||
+            (number == ENET_PROTOCOL_COMMAND_VERIFY_CONNECT && command.verifyConnect.connectID != peer.connectID))
+            return true;
+        at += size + CommandPayloadLength(command);
+    }
+    return false;
 }
 
 // Data that reads as a connection event, bare or behind a timestamp (27,
@@ -172,6 +238,8 @@ int Peer::InterceptDatagram(ENetHost* host, ENetEvent*)
         peer->Queue(FromEnet(host->receivedAddress), NetGuid{}, &pong, 1);
         return 1;
     }
+    if (IsForAnEarlierConnection(host))
+        return 1;
     if (peer->m_IncomingLoss <= 0.0)
         return 0;
     // xorshift64: a fixed sequence, so a loss test drops the same datagrams each run.
@@ -504,14 +572,6 @@ void Peer::OnEnetDisconnect(ENetPeer* enetPeer, uint32_t reason)
         return;
     std::unique_ptr<Connection> connection = std::move(found->second);
     m_Connections.erase(found);
-    // A goodbye before the remote host answered our connect at all was meant
-    // for an earlier connection from this port: the remote peer resends it
-    // until it reads our acknowledgement, and the transport, which cannot yet
-    // tell the two connections apart, ended the new attempt on it. That
-    // attempt is made again within its time; the goodbye is not its answer.
-    if (connection->state == Connection::kDialling && reason == kIdDisconnectionNotification &&
-        GetTime() < connection->giveUpAt && Dial(connection))
-        return;
     if (connection->state == Connection::kConnected)
         Raise(*connection, reason == kIdDisconnectionNotification ? kIdDisconnectionNotification : kIdConnectionLost);
     else if (connection->outgoing && connection->state != Connection::kClosing)

@@ -225,6 +225,22 @@ TEST(Peer, AGoodbyeResentToAnEarlierConnectionDoesNotEndTheNextFromThatPort)
     EXPECT_EQ(1u, server.peer.NumberOfConnections());
 }
 
+TEST(Peer, AnAnswerToAnAttemptGivenUpDoesNotEndTheNextFromThatPort)
+{
+    Endpoint server, client;
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(client.Start(1));
+    // The server reads nothing until the client has given its first attempt
+    // up, then answers both attempts, the first one first.
+    ASSERT_TRUE(client.Connect(server, "", 1));
+    ASSERT_TRUE(PumpUntil({&client}, [&] { return client.Got(kIdConnectionAttemptFailed); }));
+    client.Clear();
+    ASSERT_TRUE(client.Connect(server));
+    ASSERT_TRUE(PumpUntil({&server, &client}, [&] { return !client.received.empty(); }));
+    EXPECT_EQ(std::vector<uint8_t>{kIdConnectionRequestAccepted}, client.Identifiers());
+    EXPECT_TRUE(PumpUntil({&server, &client}, [&] { return server.peer.NumberOfConnections() == 1; }));
+}
+
 TEST(Peer, ReliableOrderedPacketsArriveInOrderUnderLoss)
 {
     Endpoint server, client;

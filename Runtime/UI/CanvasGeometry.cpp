@@ -32,7 +32,8 @@ struct ChannelView
     }
 };
 
-ChannelView ViewChannel(const VertexData& data, int channel, int format, int minimumDimension, uint32_t firstVertex)
+[[gnu::always_inline]] inline ChannelView ViewChannel(const VertexData& data, int channel, int format,
+                                                     int minimumDimension, uint32_t firstVertex)
 {
     const ChannelInfo& info = data.GetChannel(channel);
     ChannelView view;
@@ -78,7 +79,7 @@ void NormalMatrix(const Matrix4x4f& m, float out[9])
         out[i] = m[columns[i]] * scale;
 }
 
-void Rotate(const float n[9], const float in[3], float out[3])
+[[gnu::always_inline]] inline void Rotate(const float n[9], const float in[3], float out[3])
 {
     out[0] = n[0] * in[0] + n[3] * in[1] + n[6] * in[2];
     out[1] = n[1] * in[0] + n[4] * in[1] + n[7] * in[2];

@@ -276,7 +276,6 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     item.gridPlace = kGridPlaceUnknown;
     item.vertices = nullptr;
     item.indices = nullptr;
-    item.element = &element;
     if (item.isNestedCanvas)
     {
         item.sharedMesh = nullptr;

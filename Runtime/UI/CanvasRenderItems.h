@@ -57,7 +57,6 @@ struct CanvasRenderItem
     MinMaxAABB canvasBounds;
     const CanvasVertex* vertices;  // its sub-mesh's, written by the extraction; null when not written
     const uint16_t* indices;       // its sub-mesh's, relative to its first vertex; with the vertices
-    const CanvasRenderElement* element;  // its element, whose matrix and colours the geometry reads
     // Read by the ordering besides.
     float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
     float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)

@@ -79,6 +79,31 @@ void NormalMatrix(const Matrix4x4f& m, float out[9])
         out[i] = m[columns[i]] * scale;
 }
 
+// Four floats side by side: each lane operation is the scalar operation on
+// each float, so lane code gives the bits of the float-by-float code when it
+// does the same operations in the same order (no multiply-adds are fused
+// on the instruction sets this is built for).
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Floats4 LoadFloats4(const float* values)
+{
+    Floats4 lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return lanes;
+}
+
+// The four bytes ColorByteFromUnit gives for each lane, in lane order.
+[[gnu::always_inline]] inline void StoreColorBytes(Floats4 units, uint8_t out[4])
+{
+    const Floats4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+    const Floats4 clamped = units > zero ? (units < one ? units : one) : zero;
+    const Ints4 bytes = __builtin_convertvector(clamped * 255.0f + 0.5f, Ints4);
+    const uint32_t packed = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                            uint32_t(bytes[3]) << 24;
+    std::memcpy(out, &packed, sizeof(packed));
+}
+
 [[gnu::always_inline]] inline void Rotate(const float n[9], const float in[3], float out[3])
 {
     out[0] = n[0] * in[0] + n[3] * in[1] + n[6] * in[2];
@@ -114,7 +139,9 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
     float n[9];
     NormalMatrix(m, n);
     const ColorRGBAf& color = element.color;
-    const float tint[4] = {color.r, color.g, color.b, float(canvasAlpha) / 255.0f * color.a * element.groupAlpha};
+    const Floats4 tint = {color.r, color.g, color.b, float(canvasAlpha) / 255.0f * color.a * element.groupAlpha};
+    const Floats4 column0 = LoadFloats4(m.m_Data), column1 = LoadFloats4(m.m_Data + 4);
+    const Floats4 column2 = LoadFloats4(m.m_Data + 8), column3 = LoadFloats4(m.m_Data + 12);
     // What a mesh without the channel gets, the same for every vertex.
     static const float kDefaultNormal[3] = {0, 0, -1};
     static const float kDefaultTangent[4] = {1, 0, 0, -1};
@@ -132,10 +159,10 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
             CanvasVertex& out = vertices[i];
             if (!full || positions.pointer)
             {
+                // Through the matrix, as m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] per row r.
                 const float* p = positions.At<float>(i);
-                out.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-                out.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-                out.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+                const Floats4 position = column0 * p[0] + column1 * p[1] + column2 * p[2] + column3;
+                std::memcpy(out.position, &position, sizeof(out.position));
             }
             else
                 std::memcpy(out.position, m.m_Data + 12, sizeof(out.position));
@@ -160,10 +187,8 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
             else
                 out.uv1[0] = out.uv1[1] = 0;
             const uint8_t* c = !full || colors.pointer ? colors.At<uint8_t>(i) : kWhite;
-            out.color[0] = ColorByteFromUnit(unitOfByte[c[0]] * tint[0]);
-            out.color[1] = ColorByteFromUnit(unitOfByte[c[1]] * tint[1]);
-            out.color[2] = ColorByteFromUnit(unitOfByte[c[2]] * tint[2]);
-            out.color[3] = ColorByteFromUnit(alphaOfByte[c[3]] * tint[3]);
+            const Floats4 units = {unitOfByte[c[0]], unitOfByte[c[1]], unitOfByte[c[2]], alphaOfByte[c[3]]};
+            StoreColorBytes(units * tint, out.color);
         }
     };
     if (positions.pointer && colors.pointer && uv0.pointer && !normals.pointer && !tangents.pointer && !uv1.pointer)

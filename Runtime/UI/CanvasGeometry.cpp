@@ -6,6 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -84,7 +88,6 @@ void NormalMatrix(const Matrix4x4f& m, float out[9])
 // does the same operations in the same order (no multiply-adds are fused
 // on the instruction sets this is built for).
 typedef float Floats4 __attribute__((vector_size(16)));
-typedef int32_t Ints4 __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline Floats4 LoadFloats4(const float* values)
 {
@@ -93,15 +96,21 @@ typedef int32_t Ints4 __attribute__((vector_size(16)));
     return lanes;
 }
 
-// The four bytes ColorByteFromUnit gives for each lane, in lane order.
+// The four bytes ColorByteFromUnit gives for each lane, in lane order. The
+// instruction sets' maximum and minimum are (a > b ? a : b) and
+// (a < b ? a : b) exactly, NaN included, which is the clamp it does.
 [[gnu::always_inline]] inline void StoreColorBytes(Floats4 units, uint8_t out[4])
 {
-    const Floats4 zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
-    const Floats4 clamped = units > zero ? (units < one ? units : one) : zero;
-    const Ints4 bytes = __builtin_convertvector(clamped * 255.0f + 0.5f, Ints4);
-    const uint32_t packed = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                            uint32_t(bytes[3]) << 24;
+#if defined(__SSE2__)
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(units), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i words = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
+    const int32_t packed = _mm_cvtsi128_si32(bytes);
     std::memcpy(out, &packed, sizeof(packed));
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = ColorByteFromUnit(units[k]);
+#endif
 }
 
 [[gnu::always_inline]] inline void Rotate(const float n[9], const float in[3], float out[3])

@@ -73,16 +73,6 @@ const std::array<float, 256>& LinearTable()
     return table;
 }
 
-// The 3x3 part of m divided by the length of its first column.
-void NormalMatrix(const Matrix4x4f& m, float out[9])
-{
-    const float length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    const float scale = length > kMinimumAxisLength ? 1.0f / length : 1.0f;
-    const int columns[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
-    for (int i = 0; i < 9; ++i)
-        out[i] = m[columns[i]] * scale;
-}
-
 // Four floats side by side: each lane operation is the scalar operation on
 // each float, so lane code gives the bits of the float-by-float code when it
 // does the same operations in the same order (no multiply-adds are fused
@@ -113,11 +103,25 @@ typedef float Floats4 __attribute__((vector_size(16)));
 #endif
 }
 
-[[gnu::always_inline]] inline void Rotate(const float n[9], const float in[3], float out[3])
+// The 3x3 part of a matrix divided by the length of its first column, as
+// its three columns (the fourth lane of each unused).
+struct NormalColumns
 {
-    out[0] = n[0] * in[0] + n[3] * in[1] + n[6] * in[2];
-    out[1] = n[1] * in[0] + n[4] * in[1] + n[7] * in[2];
-    out[2] = n[2] * in[0] + n[5] * in[1] + n[8] * in[2];
+    Floats4 columns[3];
+};
+
+NormalColumns NormalMatrix(const Matrix4x4f& m)
+{
+    const float length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    const float scale = length > kMinimumAxisLength ? 1.0f / length : 1.0f;
+    return {{LoadFloats4(m.m_Data) * scale, LoadFloats4(m.m_Data + 4) * scale, LoadFloats4(m.m_Data + 8) * scale}};
+}
+
+// out[r] = n[0][r] * in[0] + n[1][r] * in[1] + n[2][r] * in[2], three floats.
+[[gnu::always_inline]] inline void Rotate(const NormalColumns& n, const float in[3], float out[3])
+{
+    const Floats4 rotated = n.columns[0] * in[0] + n.columns[1] * in[1] + n.columns[2] * in[2];
+    std::memcpy(out, &rotated, 3 * sizeof(float));
 }
 
 } // namespace
@@ -145,8 +149,7 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
     const ChannelView uv1 = ViewChannel(data, kShaderChannelTexCoord1, kChannelFormatFloat, 2, first);
     const ChannelView tangents = ViewChannel(data, kShaderChannelTangent, kChannelFormatFloat, 4, first);
     const Matrix4x4f& m = element.localToCanvas;
-    float n[9];
-    NormalMatrix(m, n);
+    const NormalColumns n = NormalMatrix(m);
     const ColorRGBAf& color = element.color;
     const Floats4 tint = {color.r, color.g, color.b, float(canvasAlpha) / 255.0f * color.a * element.groupAlpha};
     const Floats4 column0 = LoadFloats4(m.m_Data), column1 = LoadFloats4(m.m_Data + 4);

@@ -103,7 +103,7 @@ typedef float Floats4 __attribute__((vector_size(16)));
 #endif
 }
 
-// The 3x3 part of a matrix divided by the length of its first column, as
+// The upper-left 3x3 of a matrix divided by the length of its first column, as
 // its three columns (the fourth lane of each unused).
 struct NormalColumns
 {

@@ -130,7 +130,7 @@ TEST_F(CanvasBatchBuildTest, TheBoundsUniteTheMergedItems)
 // The same elements give the same batches and bytes however many workers
 // run the jobs (and without a scheduler): 3,000 images over three blocks,
 // overlapping, with two materials, some culled, some without material, and
-// a nested canvas in the third block (a placeholder item, no geometry). On
+// a nested canvas in the third block (an item of its own, no geometry). On
 // each worker count the element list is built twice: made afresh (every
 // renderer syncing, in blocks), then kept (the half of the renderers that
 // lie under a panel moved away and back before each build syncing, in
@@ -180,7 +180,7 @@ TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
                                Indices(*m_Canvas, size_t(data.m_IndexTotal))});
         }
     }
-    // Depths 0 and 1 with both materials on either side of the placeholder.
+    // Depths 0 and 1 with both materials on either side of the nested canvas.
     ASSERT_EQ(results[0].batches.size(), 9u);
     for (size_t r = 1; r < results.size(); ++r)
     {

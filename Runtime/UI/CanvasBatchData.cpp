@@ -34,6 +34,11 @@ void RunBuildHere(CanvasBatchJobData& data)
         ExtractRenderItems(&data, block);
     CombineRenderItems(&data);
     for (uint32_t slice = 0; slice < data.blockCount; ++slice)
+        ListItemCells(&data, slice);
+    NumberItemCells(&data);
+    for (uint32_t slice = 0; slice < data.blockCount; ++slice)
+        PlaceItemCells(&data, slice);
+    for (uint32_t slice = 0; slice < data.blockCount; ++slice)
         FindItemOverlaps(&data, slice);
     SortRenderItemsJob(&data);
     BuildBatchesJob(&data);
@@ -107,12 +112,18 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     // From here on the jobs own `data`: without a geometry job the merging frees it.
     if (IsJobSchedulerCreated())
     {
-        // The items with their geometry, then the cell lists, then the overlaps in slices.
-        JobFence extraction, ordering;
-        ScheduleJobForEach(extraction, ExtractRenderItems, data, data->blockCount, CombineRenderItems);
-        ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, data->blockCount, extraction, SortRenderItemsJob);
+        // The items with their geometry, then the cell lists, then the
+        // overlaps, each in slices.
+        JobFence extraction, cells, members, ordering;
+        const uint32_t blocks = data->blockCount;
+        ScheduleJobForEach(extraction, ExtractRenderItems, data, blocks, CombineRenderItems);
+        ScheduleJobForEachDepends(cells, ListItemCells, data, blocks, extraction, NumberItemCells);
+        ScheduleJobForEachDepends(members, PlaceItemCells, data, blocks, cells);
+        ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, blocks, members, SortRenderItemsJob);
         ScheduleJobDepends(batchFence, BuildBatchesJob, data, ordering);
         ClearJobFence(extraction);
+        ClearJobFence(cells);
+        ClearJobFence(members);
         ClearJobFence(ordering);
     }
     else

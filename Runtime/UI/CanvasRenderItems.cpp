@@ -371,7 +371,24 @@ void CombineRenderItems(void* jobData)
         for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
             data.items[at] = data.blockItemArrays[b] + i;
     // As many ordering slices as extraction blocks.
-    data.scratch->depthGrid->Index(data.items, data.itemCount, int32_t(data.blockCount));
+    data.scratch->depthGrid->BeginIndex(data.itemCount, int32_t(data.blockCount));
+}
+
+void ListItemCells(void* jobData, uint32_t slice)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.scratch->depthGrid->ListSliceCells(data.items, int32_t(slice));
+}
+
+void NumberItemCells(void* jobData)
+{
+    static_cast<CanvasBatchJobData*>(jobData)->scratch->depthGrid->NumberCells();
+}
+
+void PlaceItemCells(void* jobData, uint32_t slice)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.scratch->depthGrid->PlaceSliceMembers(data.items, int32_t(slice));
 }
 
 void FindItemOverlaps(void* jobData, uint32_t slice)

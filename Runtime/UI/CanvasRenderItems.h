@@ -3,7 +3,7 @@
 // The extraction turns every element into one render item per material
 // (sub-mesh k with material k) and computes each visible item's vertices
 // and indices while its element and mesh are at hand; then the ordering
-// lists the items by cell, its slices find the overlaps and one pass puts
+// lists the items by cell in slices, its slices find the overlaps and one pass puts
 // the items into draw order; the merging walks them into batches and
 // sub-batches and gives every item a draw record, from which the geometry
 // job places the vertices and indices in the canvas buffers, in parts side
@@ -193,10 +193,14 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
 // The stages of a build, each a job function over the job data.
 // Block b's items, with their geometry when a geometry job follows.
 void ExtractRenderItems(void* jobData, uint32_t block);
-// The blocks' items as one list, then listed by depth-grid cell. After it,
-// one FindItemOverlaps per ordering slice (as many as blocks), then
-// SortRenderItemsJob gives the draw order.
+// The blocks' items as one list. After it the depth grid lists them by
+// cell: one ListItemCells per ordering slice (as many as blocks), then
+// NumberItemCells, then one PlaceItemCells per slice; then one
+// FindItemOverlaps per slice, then SortRenderItemsJob gives the draw order.
 void CombineRenderItems(void* jobData);
+void ListItemCells(void* jobData, uint32_t slice);
+void NumberItemCells(void* jobData);
+void PlaceItemCells(void* jobData, uint32_t slice);
 void FindItemOverlaps(void* jobData, uint32_t slice);
 void SortRenderItemsJob(void* jobData);
 void BuildBatchesJob(void* jobData);

@@ -33,8 +33,11 @@ void RunBuildHere(CanvasBatchJobData& data)
     for (uint32_t block = 0; block < data.blockCount; ++block)
         ExtractRenderItems(&data, block);
     CombineRenderItems(&data);
-    for (uint32_t index = 0; index <= data.blockCount; ++index)
-        OrderItemsAndWriteGeometry(&data, index);
+    for (uint32_t slice = 0; slice < data.blockCount; ++slice)
+        ListItemCells(&data, slice);
+    NumberItemCells(&data);
+    for (uint32_t slice = 0; slice < data.blockCount; ++slice)
+        PlaceItemCells(&data, slice);
     for (uint32_t slice = 0; slice < data.blockCount; ++slice)
         FindItemOverlaps(&data, slice);
     SortRenderItemsJob(&data);
@@ -109,14 +112,18 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     // From here on the jobs own `data`: without a geometry job the merging frees it.
     if (IsJobSchedulerCreated())
     {
-        // The cell lists beside the geometry, then the overlaps in slices.
-        JobFence extraction, geometry, ordering;
-        ScheduleJobForEach(extraction, ExtractRenderItems, data, data->blockCount, CombineRenderItems);
-        ScheduleJobForEachDepends(geometry, OrderItemsAndWriteGeometry, data, data->blockCount + 1, extraction);
-        ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, data->blockCount, geometry, SortRenderItemsJob);
+        // The items with their geometry, then the cell lists, then the
+        // overlaps, each in slices.
+        JobFence extraction, cells, members, ordering;
+        const uint32_t blocks = data->blockCount;
+        ScheduleJobForEach(extraction, ExtractRenderItems, data, blocks, CombineRenderItems);
+        ScheduleJobForEachDepends(cells, ListItemCells, data, blocks, extraction, NumberItemCells);
+        ScheduleJobForEachDepends(members, PlaceItemCells, data, blocks, cells);
+        ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, blocks, members, SortRenderItemsJob);
         ScheduleJobDepends(batchFence, BuildBatchesJob, data, ordering);
         ClearJobFence(extraction);
-        ClearJobFence(geometry);
+        ClearJobFence(cells);
+        ClearJobFence(members);
         ClearJobFence(ordering);
     }
     else

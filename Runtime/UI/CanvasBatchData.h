@@ -7,8 +7,8 @@
 // build's pending work.
 //
 // A build (ScheduleBuild) runs as a chain of jobs: the extraction of render
-// items from the elements in up to 16 blocks side by side, then their
-// ordering beside the writing of each block's vertices and indices, then
+// items from the elements in up to 16 blocks side by side, each writing
+// its items' vertices and indices, then their ordering, then
 // the merging into batches (the batch fence), then one geometry job through
 // the graphics device that places the vertices and indices in the canvas
 // buffers (the geometry fence). The geometry job depends on the batch fence, so no job of the

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -32,7 +36,8 @@ struct ChannelView
     }
 };
 
-ChannelView ViewChannel(const VertexData& data, int channel, int format, int minimumDimension, uint32_t firstVertex)
+[[gnu::always_inline]] inline ChannelView ViewChannel(const VertexData& data, int channel, int format,
+                                                     int minimumDimension, uint32_t firstVertex)
 {
     const ChannelInfo& info = data.GetChannel(channel);
     ChannelView view;
@@ -68,21 +73,55 @@ const std::array<float, 256>& LinearTable()
     return table;
 }
 
-// The 3x3 part of m divided by the length of its first column.
-void NormalMatrix(const Matrix4x4f& m, float out[9])
+// Four floats side by side: each lane operation is the scalar operation on
+// each float, so lane code gives the bits of the float-by-float code when it
+// does the same operations in the same order (no multiply-adds are fused
+// on the instruction sets this is built for).
+typedef float Floats4 __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Floats4 LoadFloats4(const float* values)
+{
+    Floats4 lanes;
+    std::memcpy(&lanes, values, sizeof(lanes));
+    return lanes;
+}
+
+// The four bytes ColorByteFromUnit gives for each lane, in lane order. The
+// instruction sets' maximum and minimum are (a > b ? a : b) and
+// (a < b ? a : b) exactly, NaN included, which is the clamp it does.
+[[gnu::always_inline]] inline void StoreColorBytes(Floats4 units, uint8_t out[4])
+{
+#if defined(__SSE2__)
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(units), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i words = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
+    const int32_t packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &packed, sizeof(packed));
+#else
+    for (int k = 0; k < 4; ++k)
+        out[k] = ColorByteFromUnit(units[k]);
+#endif
+}
+
+// The upper-left 3x3 of a matrix divided by the length of its first column, as
+// its three columns (the fourth lane of each unused).
+struct NormalColumns
+{
+    Floats4 columns[3];
+};
+
+NormalColumns NormalMatrix(const Matrix4x4f& m)
 {
     const float length = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     const float scale = length > kMinimumAxisLength ? 1.0f / length : 1.0f;
-    const int columns[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
-    for (int i = 0; i < 9; ++i)
-        out[i] = m[columns[i]] * scale;
+    return {{LoadFloats4(m.m_Data) * scale, LoadFloats4(m.m_Data + 4) * scale, LoadFloats4(m.m_Data + 8) * scale}};
 }
 
-void Rotate(const float n[9], const float in[3], float out[3])
+// out[r] = n[0][r] * in[0] + n[1][r] * in[1] + n[2][r] * in[2], three floats.
+[[gnu::always_inline]] inline void Rotate(const NormalColumns& n, const float in[3], float out[3])
 {
-    out[0] = n[0] * in[0] + n[3] * in[1] + n[6] * in[2];
-    out[1] = n[1] * in[0] + n[4] * in[1] + n[7] * in[2];
-    out[2] = n[2] * in[0] + n[5] * in[1] + n[8] * in[2];
+    const Floats4 rotated = n.columns[0] * in[0] + n.columns[1] * in[1] + n.columns[2] * in[2];
+    std::memcpy(out, &rotated, 3 * sizeof(float));
 }
 
 } // namespace
@@ -110,10 +149,11 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
     const ChannelView uv1 = ViewChannel(data, kShaderChannelTexCoord1, kChannelFormatFloat, 2, first);
     const ChannelView tangents = ViewChannel(data, kShaderChannelTangent, kChannelFormatFloat, 4, first);
     const Matrix4x4f& m = element.localToCanvas;
-    float n[9];
-    NormalMatrix(m, n);
+    const NormalColumns n = NormalMatrix(m);
     const ColorRGBAf& color = element.color;
-    const float tint[4] = {color.r, color.g, color.b, float(canvasAlpha) / 255.0f * color.a * element.groupAlpha};
+    const Floats4 tint = {color.r, color.g, color.b, float(canvasAlpha) / 255.0f * color.a * element.groupAlpha};
+    const Floats4 column0 = LoadFloats4(m.m_Data), column1 = LoadFloats4(m.m_Data + 4);
+    const Floats4 column2 = LoadFloats4(m.m_Data + 8), column3 = LoadFloats4(m.m_Data + 12);
     // What a mesh without the channel gets, the same for every vertex.
     static const float kDefaultNormal[3] = {0, 0, -1};
     static const float kDefaultTangent[4] = {1, 0, 0, -1};
@@ -131,10 +171,10 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
             CanvasVertex& out = vertices[i];
             if (!full || positions.pointer)
             {
+                // Through the matrix, as m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] per row r.
                 const float* p = positions.At<float>(i);
-                out.position[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-                out.position[1] = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-                out.position[2] = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+                const Floats4 position = column0 * p[0] + column1 * p[1] + column2 * p[2] + column3;
+                std::memcpy(out.position, &position, sizeof(out.position));
             }
             else
                 std::memcpy(out.position, m.m_Data + 12, sizeof(out.position));
@@ -159,10 +199,8 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
             else
                 out.uv1[0] = out.uv1[1] = 0;
             const uint8_t* c = !full || colors.pointer ? colors.At<uint8_t>(i) : kWhite;
-            out.color[0] = ColorByteFromUnit(unitOfByte[c[0]] * tint[0]);
-            out.color[1] = ColorByteFromUnit(unitOfByte[c[1]] * tint[1]);
-            out.color[2] = ColorByteFromUnit(unitOfByte[c[2]] * tint[2]);
-            out.color[3] = ColorByteFromUnit(alphaOfByte[c[3]] * tint[3]);
+            const Floats4 units = {unitOfByte[c[0]], unitOfByte[c[1]], unitOfByte[c[2]], alphaOfByte[c[3]]};
+            StoreColorBytes(units * tint, out.color);
         }
     };
     if (positions.pointer && colors.pointer && uv0.pointer && !normals.pointer && !tangents.pointer && !uv1.pointer)

@@ -135,64 +135,125 @@ int32_t CanvasDepthGrid::SliceBegin(int32_t slice) const
 
 void CanvasDepthGrid::Index(const CanvasRenderItem* const* items, int32_t count, int32_t sliceCount)
 {
+    BeginIndex(count, sliceCount);
+    for (int32_t slice = 0; slice < m_SliceCount; ++slice)
+        ListSliceCells(items, slice);
+    NumberCells();
+    for (int32_t slice = 0; slice < m_SliceCount; ++slice)
+        PlaceSliceMembers(items, slice);
+}
+
+void CanvasDepthGrid::BeginIndex(int32_t count, int32_t sliceCount)
+{
     m_Count = count;
     m_SliceCount = std::max(sliceCount, 1);
-    if (m_UsedCells != 0)
-        for (Cell& cell : m_Cells)
-            cell.key = kNoCell;
-    m_UsedCells = 0;
     m_Barriers.resize(size_t(count));
     m_RunStarts.resize(size_t(count));
     m_PairStarts.resize(size_t(count) + 1);
-    m_PairCells.clear();
-    int32_t runStart = 0;
-    // Items next to each other in the hierarchy often share a cell.
-    int64_t lastKey = kNoCell;
-    int32_t lastCell = -1;
-    for (int32_t i = 0; i < count; ++i)
+    m_PairEnds.resize(size_t(count));
+    m_Slices.resize(size_t(m_SliceCount));
+    m_GridDepths.resize(size_t(count));
+    m_SliceEdges.resize(size_t(m_SliceCount));
+    m_EdgeEnds.resize(size_t(count));
+}
+
+void CanvasDepthGrid::ListSliceCells(const CanvasRenderItem* const* items, int32_t slice)
+{
+    SliceCells& cells = m_Slices[size_t(slice)];
+    cells.keys.clear();
+    cells.lastRunStart = -1;
+    // -1 until a barrier of the slice: the run started before it.
+    int32_t runStart = -1;
+    for (int32_t i = SliceBegin(slice), end = SliceBegin(slice + 1); i < end; ++i)
     {
-        m_PairStarts[size_t(i)] = int32_t(m_PairCells.size());
         CanvasCellRange range;
         if (!GridCellsOf(*items[i], range))
         {
             m_Barriers[size_t(i)] = 1;
-            runStart = i + 1;
+            runStart = cells.lastRunStart = i + 1;
+            m_PairEnds[size_t(i)] = int32_t(cells.keys.size());
             continue;
         }
         m_RunStarts[size_t(i)] = runStart;
         m_Barriers[size_t(i)] = 0;
         // A grid item over no cell overlaps nothing: its run's base depth.
-        if (range.IsEmpty())
-            continue;
-        for (int32_t x = range.x0; x < range.x1; ++x)
-            for (int32_t y = range.y0; y < range.y1; ++y)
-            {
-                const int64_t key = CellKey(x, y);
-                if (key != lastKey)
-                    lastKey = key, lastCell = CellIdOf(key);
-                m_PairCells.push_back(lastCell);
-            }
+        if (!range.IsEmpty())
+            for (int32_t x = range.x0; x < range.x1; ++x)
+                for (int32_t y = range.y0; y < range.y1; ++y)
+                    cells.keys.push_back(CellKey(x, y));
+        m_PairEnds[size_t(i)] = int32_t(cells.keys.size());
     }
-    m_PairStarts[size_t(count)] = int32_t(m_PairCells.size());
-    // The members by cell: each cell's end counted, then the pairs placed
-    // from the last back, which leaves each cell's start and its members
-    // in ascending item order.
-    m_CellStarts.assign(size_t(m_UsedCells) + 1, 0);
-    for (const int32_t cell : m_PairCells)
-        ++m_CellStarts[size_t(cell)];
-    for (size_t c = 1; c < m_CellStarts.size(); ++c)
-        m_CellStarts[c] += m_CellStarts[c - 1];
-    m_Members.resize(m_PairCells.size());
-    for (int32_t i = count - 1; i >= 0; --i)
-        for (int32_t p = m_PairStarts[size_t(i) + 1] - 1; p >= m_PairStarts[size_t(i)]; --p)
+}
+
+void CanvasDepthGrid::NumberCells()
+{
+    if (m_UsedCells != 0)
+        for (Cell& cell : m_Cells)
+            cell.key = kNoCell;
+    m_UsedCells = 0;
+    size_t pairs = 0;
+    for (SliceCells& cells : m_Slices)
+    {
+        cells.firstPair = int32_t(pairs);
+        pairs += cells.keys.size();
+    }
+    m_PairCells.resize(pairs);
+    m_PairRanks.resize(pairs);
+    m_CellStarts.clear();
+    // Each pair's cell, and its place among the cell's pairs (which come
+    // in ascending item order); items next to each other often share a cell.
+    int64_t lastKey = kNoCell;
+    int32_t lastCell = -1;
+    size_t p = 0;
+    for (const SliceCells& cells : m_Slices)
+        for (const int64_t key : cells.keys)
         {
-            Member& member = m_Members[size_t(--m_CellStarts[size_t(m_PairCells[size_t(p)])])];
+            if (key != lastKey)
+            {
+                lastKey = key;
+                lastCell = CellIdOf(key);
+                if (size_t(lastCell) == m_CellStarts.size())
+                    m_CellStarts.push_back(0);
+            }
+            m_PairCells[p] = lastCell;
+            m_PairRanks[p++] = m_CellStarts[size_t(lastCell)]++;
+        }
+    // The counts into starts, one past the last cell included.
+    int32_t at = 0;
+    for (int32_t& start : m_CellStarts)
+        at += std::exchange(start, at);
+    m_CellStarts.push_back(at);
+    m_Members.resize(pairs);
+    // The runs that go on across slice borders.
+    int32_t runStart = 0;
+    for (SliceCells& cells : m_Slices)
+    {
+        cells.runStartBefore = runStart;
+        if (cells.lastRunStart >= 0)
+            runStart = cells.lastRunStart;
+    }
+    m_PairStarts[0] = 0;
+}
+
+void CanvasDepthGrid::PlaceSliceMembers(const CanvasRenderItem* const* items, int32_t slice)
+{
+    const SliceCells& cells = m_Slices[size_t(slice)];
+    int32_t p = cells.firstPair;
+    for (int32_t i = SliceBegin(slice), end = SliceBegin(slice + 1); i < end; ++i)
+    {
+        const int32_t last = cells.firstPair + m_PairEnds[size_t(i)];
+        m_PairStarts[size_t(i) + 1] = last;
+        if (m_Barriers[size_t(i)])
+            continue;
+        if (m_RunStarts[size_t(i)] < 0)
+            m_RunStarts[size_t(i)] = cells.runStartBefore;
+        for (; p < last; ++p)
+        {
+            Member& member = m_Members[size_t(m_CellStarts[size_t(m_PairCells[size_t(p)])] + m_PairRanks[size_t(p)])];
             std::memcpy(member.rectMinNegMax, items[i]->rectMinNegMax, sizeof(member.rectMinNegMax));
             member.itemIndex = i;
         }
-    m_GridDepths.resize(size_t(count));
-    m_SliceEdges.resize(size_t(m_SliceCount));
-    m_EdgeEnds.resize(size_t(count));
+    }
 }
 
 void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int32_t slice)

@@ -20,9 +20,10 @@
 // each item's overlapping earlier items, runs in slices side by side: the
 // result is the same for any number of slices.
 //
-// Threading: Index and AssignKeys run on one thread at a time; between
-// them FindPredecessors runs once per slice, the slices on any threads at
-// once (each writes only its own records). Nothing of one build is read by
+// Threading: Index, BeginIndex, NumberCells and AssignKeys run on one
+// thread at a time; ListSliceCells, PlaceSliceMembers and FindPredecessors
+// run once per slice, the slices of one step on any threads at once (each
+// writes only its own records). Nothing of one build is read by
 // the next; the memory is kept.
 #include <cstdint>
 #include <vector>
@@ -60,8 +61,15 @@ public:
     static bool GetCellRange(const CanvasRenderItem& item, CanvasCellRange& range);
 
     // Step 1: the items (count of them, in hierarchy order) listed by
-    // cell, for sliceCount slices (at least 1) of contiguous items.
+    // cell, for sliceCount slices (at least 1) of contiguous items. Index
+    // does it all on one thread; or else BeginIndex, then ListSliceCells
+    // once per slice (side by side), then NumberCells, then
+    // PlaceSliceMembers once per slice (side by side).
     void Index(const CanvasRenderItem* const* items, int32_t count, int32_t sliceCount);
+    void BeginIndex(int32_t count, int32_t sliceCount);
+    void ListSliceCells(const CanvasRenderItem* const* items, int32_t slice);
+    void NumberCells();
+    void PlaceSliceMembers(const CanvasRenderItem* const* items, int32_t slice);
     // Step 2, slice `slice`: each grid item's earlier items in its run since
     // the last barrier that it overlaps strictly, and whether it could share
     // their draw call.
@@ -98,7 +106,17 @@ private:
     std::vector<uint8_t> m_Barriers;       // per item: 1 for a barrier (no grid place), else 0
     std::vector<int32_t> m_RunStarts;      // per item: the first item after the last barrier before it
     std::vector<int32_t> m_PairStarts;     // per item (and one past): its first (item, cell) pair
+    std::vector<int32_t> m_PairEnds;       // per item: the end of its pairs in its slice's keys
     std::vector<int32_t> m_PairCells;      // the cell id of each pair
+    std::vector<int32_t> m_PairRanks;      // each pair's place among its cell's members
+    struct alignas(64) SliceCells  // a cache line of its own: the slices list theirs at once
+    {
+        std::vector<int64_t> keys;  // the cell of each of the slice's pairs, in item order
+        int32_t lastRunStart = -1;  // one past the slice's last barrier; -1 without one
+        int32_t runStartBefore = 0; // the run start where the slice begins
+        int32_t firstPair = 0;      // its first pair among all
+    };
+    std::vector<SliceCells> m_Slices;      // per slice
     std::vector<int32_t> m_CellStarts;     // per cell id (and one past): its first member
     std::vector<Member> m_Members;         // by cell, ascending item index within each
     struct alignas(64) SliceEdges  // a cache line of its own: the slices grow theirs at once

@@ -36,35 +36,42 @@ bool HasArea(const CanvasRenderItem& item)
 }
 
 // Meshes lie apart from their elements and from each other: the
-// extraction fetches the reference count of a mesh a few elements ahead
-// (each visible item takes a reference).
-void PrefetchMeshCount(const CanvasRenderElement* element, const CanvasRenderElement* end)
-{
-    constexpr int kMeshAhead = 8;
-    if (element + kMeshAhead < end && element[kMeshAhead].sharedMesh)
-        __builtin_prefetch(element[kMeshAhead].sharedMesh, 1);
-}
-
-// The geometry writing fetches the mesh records (up to the index list: the
-// channel and stream records and the data pointers) a few items ahead, and
-// their vertex and index data closer ahead.
-void PrefetchMeshData(const CanvasRenderItem* item, const CanvasRenderItem* end)
+// extraction, which takes a reference on each visible item's mesh and
+// writes its geometry, fetches the mesh records (up to the index list: the
+// reference count, the channel and stream records and the data pointers) a
+// few elements ahead, and their vertex and index data closer ahead.
+void PrefetchMeshData(const CanvasRenderElement* element, const CanvasRenderElement* end, bool geometry)
 {
     constexpr int kMeshAhead = 8, kVerticesAhead = 4;
-    if (item + kMeshAhead < end && item[kMeshAhead].sharedMesh)
+    if (element + kMeshAhead < end && element[kMeshAhead].sharedMesh)
     {
-        const auto* record = reinterpret_cast<const char*>(item[kMeshAhead].sharedMesh);
-        const auto* recordEnd = reinterpret_cast<const char*>(&item[kMeshAhead].sharedMesh->m_IndexBuffer + 1);
+        const auto* record = reinterpret_cast<const char*>(element[kMeshAhead].sharedMesh);
+        const auto* recordEnd =
+            geometry ? reinterpret_cast<const char*>(&element[kMeshAhead].sharedMesh->m_IndexBuffer + 1) : record + 1;
         for (const char* line = record; line < recordEnd; line += 64)
-            __builtin_prefetch(line);
-        __builtin_prefetch(item[kMeshAhead].element);
+            __builtin_prefetch(line, 1);
     }
-    if (item + kVerticesAhead < end && item[kVerticesAhead].sharedMesh)
+    if (geometry && element + kVerticesAhead < end && element[kVerticesAhead].sharedMesh)
     {
-        const SharedMeshData& mesh = *item[kVerticesAhead].sharedMesh;
+        const SharedMeshData& mesh = *element[kVerticesAhead].sharedMesh;
         __builtin_prefetch(mesh.m_VertexData.GetDataPtr());
         __builtin_prefetch(mesh.m_IndexBuffer.data());
     }
+}
+
+// The item's vertices and indices into the block's next room, while its
+// element and mesh are at hand; the room moves on by the sub-mesh's counts
+// whether or not they could be written.
+void WriteGeometryOf(CanvasRenderItem& item, const CanvasRenderElement& element, const CanvasBatchJobData& data,
+                     CanvasVertex*& vertexOut, uint16_t*& indexOut)
+{
+    if (WriteItemGeometry(item, element, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
+    {
+        item.vertices = vertexOut;
+        item.indices = indexOut;
+    }
+    vertexOut += item.subMesh.vertexCount;
+    indexOut += item.subMesh.indexCount;
 }
 
 void ReleaseItemMesh(CanvasRenderItem& item)
@@ -269,7 +276,6 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     item.gridPlace = kGridPlaceUnknown;
     item.vertices = nullptr;
     item.indices = nullptr;
-    item.element = &element;
     if (item.isNestedCanvas)
     {
         item.sharedMesh = nullptr;
@@ -318,11 +324,13 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     const bool geometry = data.geometryFollows && vertexRoom != 0;
     data.blockVertexArrays[block] = geometry ? data.scratch->blockVertices[block].Reserve(vertexRoom) : nullptr;
     data.blockIndexArrays[block] = geometry ? data.scratch->blockIndices[block].Reserve(indexRoom) : nullptr;
+    CanvasVertex* vertexOut = data.blockVertexArrays[block];
+    uint16_t* indexOut = data.blockIndexArrays[block];
     LoadedObjectCache materials;
     int32_t count = 0, vertices = 0, indices = 0;
     for (const CanvasRenderElement* element = first; element != end; ++element)
     {
-        PrefetchMeshCount(element, end);
+        PrefetchMeshData(element, end, geometry);
         const int items = std::clamp(element->materialCount, 1, kMaxElementSubMeshes);
         for (int k = 0; k < items; ++k)
         {
@@ -333,6 +341,8 @@ void ExtractRenderItems(void* jobData, uint32_t block)
                 continue;
             item.itemIndex = count;
             ResolveGridPlace(item);
+            if (geometry && !item.isNestedCanvas)
+                WriteGeometryOf(item, *element, data, vertexOut, indexOut);
             vertices += int32_t(item.subMesh.vertexCount);
             indices += int32_t(item.subMesh.indexCount);
             ++count;
@@ -360,46 +370,31 @@ void CombineRenderItems(void* jobData)
     for (uint32_t b = 0; b < data.blockCount; ++b)
         for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
             data.items[at] = data.blockItemArrays[b] + i;
+    // As many ordering slices as extraction blocks.
+    data.scratch->depthGrid->BeginIndex(data.itemCount, int32_t(data.blockCount));
 }
 
-void OrderItemsAndWriteGeometry(void* jobData, uint32_t index)
+void ListItemCells(void* jobData, uint32_t slice)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    if (index == 0)
-        // As many ordering slices as extraction blocks.
-        data.scratch->depthGrid->Index(data.items, data.itemCount, int32_t(data.blockCount));
-    else
-        WriteBlockGeometry(jobData, index - 1);
+    data.scratch->depthGrid->ListSliceCells(data.items, int32_t(slice));
+}
+
+void NumberItemCells(void* jobData)
+{
+    static_cast<CanvasBatchJobData*>(jobData)->scratch->depthGrid->NumberCells();
+}
+
+void PlaceItemCells(void* jobData, uint32_t slice)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.scratch->depthGrid->PlaceSliceMembers(data.items, int32_t(slice));
 }
 
 void FindItemOverlaps(void* jobData, uint32_t slice)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
     data.scratch->depthGrid->FindPredecessors(data.items, int32_t(slice));
-}
-
-void WriteBlockGeometry(void* jobData, uint32_t block)
-{
-    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    CanvasVertex* vertexOut = data.blockVertexArrays[block];
-    uint16_t* indexOut = data.blockIndexArrays[block];
-    if (vertexOut == nullptr)
-        return;
-    CanvasRenderItem* const items = data.blockItemArrays[block];
-    CanvasRenderItem* const end = items + data.blockItems[block];
-    for (CanvasRenderItem* item = items; item != end; ++item)
-    {
-        PrefetchMeshData(item, end);
-        if (item->isNestedCanvas)
-            continue;
-        if (WriteItemGeometry(*item, *item->element, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
-        {
-            item->vertices = vertexOut;
-            item->indices = indexOut;
-        }
-        vertexOut += item->subMesh.vertexCount;
-        indexOut += item->subMesh.indexCount;
-    }
 }
 
 void SortRenderItemsJob(void* jobData)

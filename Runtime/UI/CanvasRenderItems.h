@@ -1,18 +1,17 @@
 #pragma once
 // The records a canvas's batch build passes from job to job, and the jobs.
 // The extraction turns every element into one render item per material
-// (sub-mesh k with material k); then the ordering lists the items by cell
-// while, side by side with it, each extraction block's items get their
-// vertices and indices computed; then the ordering's slices find the
-// overlaps and one pass puts the items into draw order; the merging walks
-// them into batches and sub-batches and gives every item a draw record,
-// from which the geometry job places the vertices and indices in the
-// canvas buffers, in parts side by side.
+// (sub-mesh k with material k) and computes each visible item's vertices
+// and indices while its element and mesh are at hand; then the ordering
+// lists the items by cell in slices, its slices find the overlaps and one pass puts
+// the items into draw order; the merging walks them into batches and
+// sub-batches and gives every item a draw record, from which the geometry
+// job places the vertices and indices in the canvas buffers, in parts side
+// by side.
 //
 // Threading: a build's records belong to its jobs, which run one stage
 // after another (the extraction blocks side by side, each in arrays of its
-// own; the cell listing beside the blocks' geometry writing, which writes
-// only the items' vertex and index pointers, fields the listing does not read).
+// own; the ordering's slices side by side, each writing records of its own).
 // Ownership: the arrays belong to the canvas's build scratch, which outlives
 // the build; a visible item holds one counted reference to its mesh data,
 // which passes to its draw record and is dropped when the geometry job has
@@ -56,9 +55,8 @@ struct CanvasRenderItem
     uint8_t gridPlace;             // CanvasGridPlace (CanvasItemOrdering.h); unknown until worked out
     Rectf clipRect;                // root canvas space
     MinMaxAABB canvasBounds;
-    const CanvasVertex* vertices;  // its sub-mesh's, written beside the ordering; null when not written
+    const CanvasVertex* vertices;  // its sub-mesh's, written by the extraction; null when not written
     const uint16_t* indices;       // its sub-mesh's, relative to its first vertex; with the vertices
-    const CanvasRenderElement* element;  // its element, whose matrix and colours the geometry reads
     // Read by the ordering besides.
     float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
     float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
@@ -193,15 +191,17 @@ private:
 void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.
+// Block b's items, with their geometry when a geometry job follows.
 void ExtractRenderItems(void* jobData, uint32_t block);
+// The blocks' items as one list. After it the depth grid lists them by
+// cell: one ListItemCells per ordering slice (as many as blocks), then
+// NumberItemCells, then one PlaceItemCells per slice; then one
+// FindItemOverlaps per slice, then SortRenderItemsJob gives the draw order.
 void CombineRenderItems(void* jobData);
-// Index 0 lists the items by depth-grid cell; index b + 1 writes the
-// geometry of extraction block b (WriteBlockGeometry). After them, one
-// FindItemOverlaps per ordering slice (as many as blocks), then
-// SortRenderItemsJob gives the draw order.
-void OrderItemsAndWriteGeometry(void* jobData, uint32_t index);
+void ListItemCells(void* jobData, uint32_t slice);
+void NumberItemCells(void* jobData);
+void PlaceItemCells(void* jobData, uint32_t slice);
 void FindItemOverlaps(void* jobData, uint32_t slice);
 void SortRenderItemsJob(void* jobData);
-void WriteBlockGeometry(void* jobData, uint32_t block);
 void BuildBatchesJob(void* jobData);
 }

@@ -129,7 +129,8 @@ TEST_F(CanvasBatchBuildTest, TheBoundsUniteTheMergedItems)
 
 // The same elements give the same batches and bytes however many workers
 // run the jobs (and without a scheduler): 3,000 images over three blocks,
-// overlapping, with two materials, some culled, some without material. On
+// overlapping, with two materials, some culled, some without material, and
+// a nested canvas in the third block (an item of its own, no geometry). On
 // each worker count the element list is built twice: made afresh (every
 // renderer syncing, in blocks), then kept (the half of the renderers that
 // lie under a panel moved away and back before each build syncing, in
@@ -141,6 +142,8 @@ TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
     {
         if (i == 1500)
             panel = &ObjectOf(NewImage(Root(), {{0, 0, 5, 5}}, {}));
+        if (i == 2500)
+            NewImage(ObjectOf(NewCanvas("nested", UI::kRenderModeWorld, panel)), {{0, 0, 10, 10}}, {m_A});
         const float x = float(i % 60) * 30, y = float(i / 60) * 30;
         const float size = i % 7 == 0 ? 45 : 25;
         std::vector<Kyvex::Material*> materials;
@@ -177,7 +180,8 @@ TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
                                Indices(*m_Canvas, size_t(data.m_IndexTotal))});
         }
     }
-    ASSERT_EQ(results[0].batches.size(), 4u);  // depths 0 and 1, each with both materials
+    // Depths 0 and 1 with both materials on either side of the nested canvas.
+    ASSERT_EQ(results[0].batches.size(), 9u);
     for (size_t r = 1; r < results.size(); ++r)
     {
         SCOPED_TRACE(r);

@@ -276,8 +276,9 @@ std::vector<int> DepthsComparingEveryPair(const std::vector<CanvasRenderItem>& i
 }
 } // namespace
 
-// The overlaps found in slices side by side, in any order, give the depths
-// that comparing every pair gives, for any number of slices.
+// The cells listed and the overlaps found in slices side by side, in any
+// order, give the depths that comparing every pair gives, for any number of
+// slices; so does the grid listed on one thread.
 TEST(CanvasItemOrdering, SlicedOverlapSearchGivesTheDepthsOfEveryPairCompared)
 {
     const std::vector<CanvasRenderItem> items = MixedItems(600);
@@ -288,15 +289,29 @@ TEST(CanvasItemOrdering, SlicedOverlapSearchGivesTheDepthsOfEveryPairCompared)
     for (const int slices : {1, 2, 3, 7, 16, 600, 700})
     {
         SCOPED_TRACE(slices);
-        grid.Index(pointers.data(), int32_t(items.size()), slices);
-        for (int slice = slices - 1; slice >= 0; --slice)
-            grid.FindPredecessors(pointers.data(), slice);
-        std::vector<UI::CanvasItemKey> keys(items.size());
-        grid.AssignKeys(pointers.data(), keys.data());
-        std::vector<int> depths;
-        for (const UI::CanvasItemKey& key : keys)
-            depths.push_back(key.depth);
-        EXPECT_EQ(depths, expected);
+        for (const bool oneThread : {true, false})
+        {
+            SCOPED_TRACE(oneThread ? "listed at once" : "listed in slices");
+            if (oneThread)
+                grid.Index(pointers.data(), int32_t(items.size()), slices);
+            else
+            {
+                grid.BeginIndex(int32_t(items.size()), slices);
+                for (int slice = slices - 1; slice >= 0; --slice)
+                    grid.ListSliceCells(pointers.data(), slice);
+                grid.NumberCells();
+                for (int slice = slices - 1; slice >= 0; --slice)
+                    grid.PlaceSliceMembers(pointers.data(), slice);
+            }
+            for (int slice = slices - 1; slice >= 0; --slice)
+                grid.FindPredecessors(pointers.data(), slice);
+            std::vector<UI::CanvasItemKey> keys(items.size());
+            grid.AssignKeys(pointers.data(), keys.data());
+            std::vector<int> depths;
+            for (const UI::CanvasItemKey& key : keys)
+                depths.push_back(key.depth);
+            EXPECT_EQ(depths, expected);
+        }
     }
     EXPECT_EQ(Depths(items), expected);
 }

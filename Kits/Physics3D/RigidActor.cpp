@@ -144,6 +144,8 @@ uint32_t RigidActor::getShapes(Shape** buffer, uint32_t count, uint32_t start) c
 void RigidActor::setActorFlag(ActorFlag flag, bool value)
 {
     m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~flag);
+    if (flag == kActorSendSleepNotifies && m_Scene)
+        m_Scene->actorSleepNotifiesChanged(*this);
 }
 
 Shape* RigidActor::shapeOfChild(const btCollisionObject& object, int childIndex) const

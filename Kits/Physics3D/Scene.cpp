@@ -373,8 +373,7 @@ void Scene::addActor(RigidActor& actor)
     actor.m_Scene = this;
     m_Actors.push_back(&actor);
     addToWorld(actor);
-    if (actor.getType() == kActorTypeDynamic)
-        m_Sleeping.push_back({&actor, &actor.bulletObject(), static_cast<RigidDynamic&>(actor).isSleeping()});
+    actorSleepNotifiesChanged(actor);
     for (Joint* joint : actor.joints())
         joint->actorSceneChanged();
 }
@@ -476,6 +475,13 @@ void Scene::actorMoved(RigidActor& actor)
     m_World->world.updateSingleAabb(&actor.bulletObject());
     if (actor.hasTriggerShapes())
         m_World->world.updateSingleAabb(actor.bulletTriggerObject());
+}
+
+void Scene::actorSleepNotifiesChanged(RigidActor& actor)
+{
+    std::erase_if(m_Sleeping, [&actor](const SleepState& entry) { return entry.actor == &actor; });
+    if (actor.getType() == kActorTypeDynamic && (actor.getActorFlags() & kActorSendSleepNotifies))
+        m_Sleeping.push_back({&actor, &actor.bulletObject(), static_cast<RigidDynamic&>(actor).isSleeping()});
 }
 
 void Scene::actorShapesChanged(RigidActor& actor)

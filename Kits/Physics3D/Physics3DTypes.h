@@ -82,6 +82,9 @@ enum SceneFlag : uint32_t
 enum ActorFlag : uint8_t
 {
     kActorDisableGravity = 2,
+    // A dynamic actor's falling asleep and waking are reported (onSleep,
+    // onWake); without the flag its sleep is not watched at all.
+    kActorSendSleepNotifies = 4,
 };
 
 enum RigidBodyFlag : uint8_t

@@ -73,12 +73,9 @@ void RigidActor::release()
 
 Pose RigidActor::getGlobalPose() const
 {
-    const Pose frame = massFrame();
-    const bool atOrigin = frame.p.x == 0.0f && frame.p.y == 0.0f && frame.p.z == 0.0f && frame.q.x == 0.0f &&
-                          frame.q.y == 0.0f && frame.q.z == 0.0f;
-    if (atOrigin)
+    if (m_MassFrameIsActorFrame)
         return FromBullet(m_Object->getWorldTransform());
-    return FromBullet(m_Object->getWorldTransform() * ToBullet(frame).inverse());
+    return FromBullet(m_Object->getWorldTransform() * ToBullet(massFrame()).inverse());
 }
 
 void RigidActor::setGlobalPose(const Pose& pose, bool autowake)
@@ -147,6 +144,8 @@ uint32_t RigidActor::getShapes(Shape** buffer, uint32_t count, uint32_t start) c
 void RigidActor::setActorFlag(ActorFlag flag, bool value)
 {
     m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~flag);
+    if (flag == kActorSendSleepNotifies && m_Scene)
+        m_Scene->actorSleepNotifiesChanged(*this);
 }
 
 Shape* RigidActor::shapeOfChild(const btCollisionObject& object, int childIndex) const
@@ -288,6 +287,8 @@ void RigidDynamic::setCMassLocalPose(const Pose& pose)
         return PHYSICS3D_INVALID_PARAMETER("setCMassLocalPose: invalid pose");
     const Pose actorPose = getGlobalPose();
     m_MassFrame = pose;
+    m_MassFrameIsActorFrame = pose.p.x == 0.0f && pose.p.y == 0.0f && pose.p.z == 0.0f && pose.q.x == 0.0f &&
+                              pose.q.y == 0.0f && pose.q.z == 0.0f;
     const btTransform world = ToBullet(actorPose) * ToBullet(m_MassFrame);
     m_Object->setWorldTransform(world);
     m_Object->setInterpolationWorldTransform(world);

@@ -76,10 +76,10 @@ protected:
     virtual void shapesRebuilt() {}
 
     ActorTypeFlag m_Type;
+    uint8_t m_ActorFlags = 0;
     // Holds the solid shapes unless one shape right in the mass frame is
     // collided directly; then there is none.
     btCompoundShape* m_Compound = nullptr;
-    btCollisionObject* m_Object = nullptr;
     btCompoundShape* m_TriggerCompound = nullptr;
     btCollisionObject* m_TriggerObject = nullptr;
     std::vector<Shape*> m_Shapes;
@@ -87,7 +87,12 @@ protected:
     std::vector<Shape*> m_TriggerShapes;  // children of m_TriggerCompound, in order
     std::vector<Joint*> m_Joints;
     Scene* m_Scene = nullptr;
-    uint8_t m_ActorFlags = 0;
+    // Last, so that what each step reads of a dynamic actor (these two and
+    // the dynamic fields that follow) shares as few cache lines as it can.
+    btCollisionObject* m_Object = nullptr;
+    // The mass frame is the actor frame: the Bullet object's pose is the
+    // actor's own, with no frame to take off.
+    bool m_MassFrameIsActorFrame = true;
 
 private:
     // Puts the solid shapes on the Bullet object; answers the compound it
@@ -185,14 +190,15 @@ private:
     bool computeMassProperties(float density, MassProperties& out) const;
     void applyMassProperties(const MassProperties& properties, float scale);
 
-    float m_Mass = 1.0f;
-    Pose m_MassFrame;
-    Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
-    // What each step reads of every body, side by side: mostly one cache line.
+    // What each step reads of every body, side by side and right after the
+    // Bullet object's pointer.
     float m_LinearDamping = 0.0f;
     float m_AngularDamping = 0.05f;
     Vec3 m_PendingLinearAcceleration;
     Vec3 m_PendingAngularAcceleration;
+    float m_Mass = 1.0f;
+    Pose m_MassFrame;
+    Vec3 m_Inertia{1.0f, 1.0f, 1.0f};
     float m_SleepThreshold = 0.005f;
     uint8_t m_BodyFlags = 0;
     uint32_t m_PositionIterations = 4;

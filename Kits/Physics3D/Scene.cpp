@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "BulletCollision/BroadphaseCollision/btDbvtBroadphase.h"
 #include "BulletCollision/BroadphaseCollision/btOverlappingPairCache.h"
@@ -188,6 +189,22 @@ class SweptDynamicsWorld : public btDiscreteDynamicsWorld
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // A dynamic actor's body joins and leaves the world here, so that the
+    // world knows the actors of the bodies it moves without reading a body.
+    void addActorBody(RigidDynamic& actor, int group, int mask)
+    {
+        auto& body = static_cast<btRigidBody&>(actor.bulletObject());
+        addRigidBody(&body, group, mask);
+        // Bullet moves the bodies that were not static when they joined.
+        if (!body.isStaticObject())
+            m_MovingActors.push_back(&actor);
+    }
+    void removeActorBody(RigidDynamic& actor)
+    {
+        removeRigidBody(&static_cast<btRigidBody&>(actor.bulletObject()));
+        std::erase(m_MovingActors, &actor);
+    }
+
 protected:
     // The kit's own work on each body goes into the passes Bullet makes over
     // the bodies anyway: a pass of its own would fetch every body's memory
@@ -198,8 +215,11 @@ protected:
     {
         for (int i = 0; i < m_collisionObjects.size(); ++i)
         {
+            // The flags first: they lie beside what Bullet's own passes read.
+            if (!m_collisionObjects[i]->isKinematicObject())
+                continue;
             btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-            if (!body || !body->isKinematicObject())
+            if (!body)
                 continue;
             static_cast<RigidDynamic*>(body->getUserPointer())->applyKinematicTarget();
             if (body->getActivationState() != ISLAND_SLEEPING)
@@ -208,15 +228,16 @@ protected:
     }
 
     // Pushes and damping change the velocities just before Bullet predicts
-    // the bodies' motion from them.
+    // the bodies' motion from them. The bodies are Bullet's own moving ones,
+    // reached through their actors (each independent of the others).
     void predictUnconstraintMotion(btScalar timeStep) override
     {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        for (RigidDynamic* actor : m_MovingActors)
         {
-            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            auto& body = static_cast<btRigidBody&>(actor->bulletObject());
             if (body.isStaticOrKinematicObject())
                 continue;
-            static_cast<RigidDynamic*>(body.getUserPointer())->applyStepVelocityChanges(timeStep);
+            actor->applyStepVelocityChanges(timeStep);
             body.applyDamping(timeStep);
             body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
         }
@@ -247,6 +268,9 @@ protected:
     }
 
 private:
+    // The actors of the bodies in m_nonStaticRigidBodies.
+    std::vector<RigidDynamic*> m_MovingActors;
+
     struct SweepCallback : ClosestConvexResultCallback
     {
         SweepCallback(btCollisionWorld& world, btRigidBody& body, const btVector3& from, const btVector3& to)
@@ -373,8 +397,7 @@ void Scene::addActor(RigidActor& actor)
     actor.m_Scene = this;
     m_Actors.push_back(&actor);
     addToWorld(actor);
-    if (actor.getType() == kActorTypeDynamic)
-        m_Sleeping.push_back({&actor, &actor.bulletObject(), static_cast<RigidDynamic&>(actor).isSleeping()});
+    actorSleepNotifiesChanged(actor);
     for (Joint* joint : actor.joints())
         joint->actorSceneChanged();
 }
@@ -403,7 +426,8 @@ void Scene::addToWorld(RigidActor& actor)
         // Kinematic bodies pair with static shapes too: a kinematic body
         // crossing a static trigger reports it (neither pushes the other).
         auto& body = static_cast<btRigidBody&>(actor.bulletObject());
-        m_World->world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        m_World->world.addActorBody(static_cast<RigidDynamic&>(actor), btBroadphaseProxy::DefaultFilter,
+                                    btBroadphaseProxy::AllFilter);
         if (actor.getActorFlags() & kActorDisableGravity)
             body.setGravity(btVector3(0, 0, 0));
         actorSolverIterationsChanged(0, static_cast<RigidDynamic&>(actor).getSolverPositionIterations());
@@ -423,7 +447,7 @@ void Scene::removeFromWorld(RigidActor& actor)
     const bool isDynamic = actor.getType() == kActorTypeDynamic;
     if (isDynamic)
     {
-        m_World->world.removeRigidBody(&static_cast<btRigidBody&>(actor.bulletObject()));
+        m_World->world.removeActorBody(static_cast<RigidDynamic&>(actor));
         actorSolverIterationsChanged(static_cast<RigidDynamic&>(actor).getSolverPositionIterations(), 0);
     }
     else
@@ -476,6 +500,13 @@ void Scene::actorMoved(RigidActor& actor)
     m_World->world.updateSingleAabb(&actor.bulletObject());
     if (actor.hasTriggerShapes())
         m_World->world.updateSingleAabb(actor.bulletTriggerObject());
+}
+
+void Scene::actorSleepNotifiesChanged(RigidActor& actor)
+{
+    std::erase_if(m_Sleeping, [&actor](const SleepState& entry) { return entry.actor == &actor; });
+    if (actor.getType() == kActorTypeDynamic && (actor.getActorFlags() & kActorSendSleepNotifies))
+        m_Sleeping.push_back({&actor, &actor.bulletObject(), static_cast<RigidDynamic&>(actor).isSleeping()});
 }
 
 void Scene::actorShapesChanged(RigidActor& actor)

@@ -104,6 +104,9 @@ public:
     // Called by actors and shapes.
     void actorMoved(RigidActor& actor);
     void actorShapesChanged(RigidActor& actor);
+    // Starts or stops watching the sleep of an actor in this scene as its
+    // kActorSendSleepNotifies flag says.
+    void actorSleepNotifiesChanged(RigidActor& actor);
     void actorSolverIterationsChanged(uint32_t before, uint32_t after);
     void shapeRemoved(const Shape& shape);
     // Called by joints when they start and stop being solved here.
@@ -162,9 +165,10 @@ private:
     std::vector<Joint*> m_BrokenJoints;  // broke in the last step, reported at fetch
     SimulationEventCallback* m_EventCallback = nullptr;
     ContactReporter m_Reporter;
-    // Dynamic actors and whether each slept after the last step, in the order
-    // they joined. Each keeps its Bullet object (an actor's for its whole
-    // life) beside it, so the scan after each step reads no actor.
+    // Dynamic actors with kActorSendSleepNotifies and whether each slept
+    // after the last step, in the order they joined or took the flag. Each
+    // keeps its Bullet object (an actor's for its whole life) beside it, so
+    // the scan after each step reads no actor.
     struct SleepState
     {
         RigidActor* actor;

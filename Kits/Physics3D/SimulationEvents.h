@@ -88,6 +88,8 @@ public:
     // One call per actor pair, with each of its shape pairs that reports.
     virtual void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) = 0;
     virtual void onTrigger(TriggerPair* pairs, uint32_t count) = 0;
+    // Dynamic actors with kActorSendSleepNotifies that woke or fell asleep
+    // in the last step.
     virtual void onWake(RigidActor** actors, uint32_t count) = 0;
     virtual void onSleep(RigidActor** actors, uint32_t count) = 0;
 };

@@ -196,22 +196,24 @@ private:
     // The wheels' sprung masses follow the body's mass and centre.
     void UpdateVehicleMasses();
 
+    // What the write-back reads of each body, beside the game object's
+    // pointer: the list link, the actor and the flags it tests.
     ListNode<Rigidbody> m_DepthListNode{this};
     physics3d::RigidDynamic* m_Actor = nullptr;
+    bool m_IsKinematic = false;
+    bool m_PoseFollowsTransform = false;
+    bool m_InScene = false;
+    bool m_AutomaticMassProperties = true;
+    int m_Constraints = 0;
+    bool m_UseGravity = true;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;
     float m_AngularDrag = 0.05f;
-    bool m_InScene = false;
-    bool m_AutomaticMassProperties = true;
-    bool m_UseGravity = true;
-    bool m_IsKinematic = false;
-    int m_Constraints = 0;
     int m_CollisionDetection = 0;
     int m_AppliedCollisionDetection = 0;
     bool m_DetectCollisions = true;  // not stored
     bool m_AppliedDetectCollisions = true;
     UInt8 m_Interpolate = 0;
-    bool m_PoseFollowsTransform = false;
     RigidbodyInterpolationRecord* m_InterpolationRecord = nullptr;
     int m_VehicleIndex = -1;
     physics3d::VehicleNoDrive* m_Vehicle = nullptr;

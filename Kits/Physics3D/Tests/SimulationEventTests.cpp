@@ -248,16 +248,31 @@ TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)
     EXPECT_NE(std::string::npos, runs[5].find(" actor")) << runs[5];
 }
 
-TEST_F(SimulationEventTest, WakeAndSleepAreReported)
+// Only actors that ask for it: the other box falls asleep and wakes unseen
+// until it takes the flag in the scene.
+TEST_F(SimulationEventTest, WakeAndSleepAreReportedForActorsWithTheFlag)
 {
     Ground();
     RigidDynamic* box = Box(At(0, 0.5f, 0));
+    RigidDynamic* unwatched = Box(At(3, 0.5f, 0));
+    box->setActorFlag(kActorSendSleepNotifies, true);
     Step(200);
     EXPECT_TRUE(box->isSleeping());
+    EXPECT_TRUE(unwatched->isSleeping());
     EXPECT_EQ(1, log.sleeps);
-    box->addForce({0, 100, 0}, kImpulse);
+    box->addForce({0, 1, 0}, kImpulse);
+    unwatched->addForce({0, 1, 0}, kImpulse);
     Step(1);
     EXPECT_EQ(1, log.wakes);
+    Step(300);
+    EXPECT_TRUE(box->isSleeping());
+    EXPECT_EQ(2, log.sleeps);
+    unwatched->setActorFlag(kActorSendSleepNotifies, true);
+    box->setActorFlag(kActorSendSleepNotifies, false);
+    box->addForce({0, 1, 0}, kImpulse);
+    unwatched->addForce({0, 1, 0}, kImpulse);
+    Step(1);
+    EXPECT_EQ(2, log.wakes);
 }
 
 // Forgetting a pair moves the last one into its place: that one must still

@@ -271,18 +271,20 @@ private:
     // lists are re-read as the walk goes (visits may change them).
     template<class Visit> void ForEachInSubtree(unsigned inherited, Visit visit);
 
+    // What setting a pose and announcing it read and write, side by side:
+    // a transform set each step touches as few cache lines as it can.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
-    Vector3f m_LocalScale{1.0f, 1.0f, 1.0f};
     bool m_HasTransformChangedListener = false;
     uint8_t m_PendingChanges = kTransformResetChanged;
     uint8_t m_ScaleType = kNoScaleTransform;
-    // The world-matrix cache, filled by const getters.
-    mutable Matrix4x4f m_CachedWorldMatrix;
-    mutable uint8_t m_CachedTransformType = 0;
     mutable bool m_CacheValid = false;
-    TransformList m_Children;
     Transform* m_Father = nullptr;
+    TransformList m_Children;
+    Vector3f m_LocalScale{1.0f, 1.0f, 1.0f};
+    // The world-matrix cache, filled by const getters.
+    mutable uint8_t m_CachedTransformType = 0;
+    mutable Matrix4x4f m_CachedWorldMatrix;
     // The read generation (see Transform.cpp) in which the parent chain above
     // this transform was found to end at a root; 0: never checked.
     unsigned m_ParentChainCheckedGeneration = 0;

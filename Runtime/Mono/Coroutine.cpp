@@ -239,9 +239,13 @@ bool Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
     Coroutine* coroutine = static_cast<Coroutine*>(waiter.userData);
     if (Object* owner = coroutine->owner; owner && owner->GetInstanceID() == waiter.object) [[likely]]
     {
-        if (Step<true>(coroutine))
+        // The owner keeps its ID while it owns the coroutine, so the next
+        // wait is bound to the same ID; one stopped meanwhile (by the
+        // yielded value's getter) has none.
+        if (Step<true>(coroutine)) [[likely]]
         {
-            waiter.object = OwnerID(coroutine);
+            if (!coroutine->owner) [[unlikely]]
+                coroutine->nextFrame.object = 0;
             return true;
         }
     }

@@ -450,7 +450,7 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
         MarkWaiterSpent(entry, m_WaiterSpentCount);
         m_WaiterNext = ++next;
         if (waiter->resume(*waiter))
-            AddNextFrameWaiter(*waiter, waiter->object);
+            RequeueWaiter(*waiter);
     } while (next < m_WaiterLimit);
     m_WaiterNext = next;
     m_WalkInWaiters = false;

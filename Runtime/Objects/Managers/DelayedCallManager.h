@@ -71,7 +71,7 @@ struct NextFrameWaiter;
 // that knows where its object lives checks it once. True asks the pass to
 // queue the waiter again, bound to its `object`, as the call's last act
 // (AddNextFrameWaiter(waiter, waiter.object)): the pass has the manager and
-// the clock at hand.
+// the clock at hand. A resume that queued the waiter itself answers false.
 typedef bool (*NextFrameResume)(NextFrameWaiter& waiter);
 // The resume that calls the waiter's callback and clean-up (false).
 bool RunNextFrameWaiter(NextFrameWaiter& waiter);
@@ -219,6 +219,9 @@ private:
     // the walk chose, for as long as they go first. True when one is not
     // due yet, which ends the next-frame walk.
     bool RunWaiters(double curTime, int frameCount);
+    // AddNextFrameWaiter(waiter, waiter.object) for a waiter whose resume
+    // asked to wait again: it is not queued.
+    void RequeueWaiter(NextFrameWaiter& waiter);
     // At the start of a pass: the entries queued since the last one join the waiter list.
     void JoinNewWaiters();
     // The time of the last entry past the head of either next-frame list,
@@ -281,6 +284,16 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
     if (waiter.queued || !AppendsToFrameLists(slot.time))
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.object = objectID;
+    waiter.queued = true;
+    m_FrameListsEnd = slot.time;
+    m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
+}
+
+[[gnu::always_inline]] inline void DelayedCallManager::RequeueWaiter(NextFrameWaiter& waiter)
+{
+    const FrameSlot slot = NextFrameSlot();
+    if (!AppendsToFrameLists(slot.time)) [[unlikely]]
+        return AddNextFrameCall(waiter.callback, waiter.object, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.queued = true;
     m_FrameListsEnd = slot.time;
     m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});

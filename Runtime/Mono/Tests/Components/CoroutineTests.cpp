@@ -244,6 +244,20 @@ TEST_F(MonoBehaviourTest, Coroutine_StopsEndTheCoroutineForGood)
     }
 }
 
+// Stopped by the getter of a resumed step's null yield: the wait queued
+// after that step names no object, so it ends without a failed continuation.
+TEST_F(MonoBehaviourTest, Coroutine_StoppedInTheYieldedValuesGetterLeavesNoContinuation)
+{
+    MonoBehaviour& probe = NewProbe();
+    LogCapture log;
+    EXPECT_EQ(RunFrames("StopsInItsCurrent", 3),
+              "f1 fixed c0 update late end f2 fixed c1 update late end f3 fixed update late end");
+    EXPECT_TRUE(probe.GetCoroutines().empty());
+    EXPECT_TRUE(log.WithMode(kScriptingLogError).empty());
+    EXPECT_EQ(m_DelayedCalls->GetCallCount(), 0u);
+    EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+}
+
 // A coroutine ended while it waits later in the same pass: its wait is
 // given up and its record freed before the pass gets to it.
 TEST_F(MonoBehaviourTest, Coroutine_EndedLaterInThePassThatWouldResumeIt)

@@ -64,12 +64,12 @@ int Coroutine::GetLiveCount()
     return gLiveCoroutines;
 }
 
-// False when MoveNext threw (logged). Inline with ProcessCurrent: both are
-// on every step's path.
-[[gnu::always_inline]] inline bool Coroutine::MoveNext(Coroutine* coroutine, bool& more)
+// True when the enumerator moved on; false when it ended or threw (logged;
+// stepException tells which). Inline with ProcessCurrent: both are on every
+// step's path.
+[[gnu::always_inline]] inline bool Coroutine::MoveNext(Coroutine* coroutine)
 {
-    more = coroutine->moveNextCall.InvokeBool(&coroutine->stepException);
-    return coroutine->stepException == nullptr;
+    return coroutine->moveNextCall.InvokeBool(&coroutine->stepException);
 }
 
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
@@ -102,12 +102,10 @@ template <bool kPassesReference>
     // does that.
     for (;;)
     {
-        bool more = false;
-        if (!MoveNext(coroutine, more))
-            return false;
-        if (!more)
+        if (!MoveNext(coroutine)) [[unlikely]]
         {
-            Finish(coroutine);
+            if (!coroutine->stepException)  // it ended
+                Finish(coroutine);
             return false;
         }
         if (!coroutine->owner)

@@ -108,7 +108,7 @@ private:
     [[gnu::noinline]] static bool ReleaseAfterResume(Coroutine* coroutine);
     static void Continue(Object* behaviour, Coroutine* coroutine);  // ContinueCoroutine's body
     static void DropReference(Coroutine* coroutine);               // Release's body
-    static bool MoveNext(Coroutine* coroutine, bool& more);
+    static bool MoveNext(Coroutine* coroutine);
     template <bool kPassesReference> static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
     static void Schedule(Coroutine* coroutine, int mode, float delay);

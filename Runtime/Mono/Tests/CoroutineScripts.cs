@@ -102,6 +102,8 @@ namespace KyvexTests
         IEnumerator WaitForever() { Step("a0"); yield return new WaitForSeconds(0); Step("a1"); }
         IEnumerator StopsAll() { Step("a0"); StopAllCoroutines(); Step("a1"); yield return null; Step("a2"); }
         IEnumerator Throws() { Step("a0"); yield return null; throw new InvalidOperationException("step failed"); }
+        IEnumerator ThrowsAfterAFrame() { Step("b0"); yield return null; throw new InvalidOperationException("step failed"); }
+        IEnumerator WaitsForThrowing() { Step("a0"); shared = StartCoroutine(ThrowsAfterAFrame()); yield return shared; Step("a1"); }
         IEnumerator YieldsFinishedForever()
         {
             Coroutine finished = StartCoroutine(Slow());

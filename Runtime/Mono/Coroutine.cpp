@@ -64,13 +64,12 @@ int Coroutine::GetLiveCount()
     return gLiveCoroutines;
 }
 
-// False when MoveNext threw (logged). Inline with ProcessCurrent: both are
-// on every step's path.
-[[gnu::always_inline]] inline bool Coroutine::MoveNext(Coroutine* coroutine, bool& more)
+// True when the enumerator moved on; false when it ended or threw (logged;
+// stepException tells which). Inline with ProcessCurrent: both are on every
+// step's path.
+[[gnu::always_inline]] inline bool Coroutine::MoveNext(Coroutine* coroutine)
 {
-    ScriptingExceptionPtr exception = nullptr;
-    more = coroutine->moveNextCall.InvokeBool(&exception);
-    return exception == nullptr;
+    return coroutine->moveNextCall.InvokeBool(&coroutine->stepException);
 }
 
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
@@ -82,9 +81,8 @@ void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 template <bool kPassesReference>
 [[gnu::always_inline]] inline Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
 {
-    ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr current = coroutine->currentCall.Invoke(&exception);
-    if (exception)
+    ScriptingObjectPtr current = coroutine->currentCall.Invoke(&coroutine->stepException);
+    if (coroutine->stepException)
         return kWaits;
     if (current)
         return HandleYieldInstruction(coroutine, current);
@@ -104,12 +102,10 @@ template <bool kPassesReference>
     // does that.
     for (;;)
     {
-        bool more = false;
-        if (!MoveNext(coroutine, more))
-            return false;
-        if (!more)
+        if (!MoveNext(coroutine)) [[unlikely]]
         {
-            Finish(coroutine);
+            if (!coroutine->stepException)  // it ended
+                Finish(coroutine);
             return false;
         }
         if (!coroutine->owner)
@@ -233,20 +229,31 @@ bool Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
 {
     // The owner still carries the wait's ID (it is alive and this is still
     // its coroutine): the step goes on at once, and a plain yield hands the
-    // wait's reference on to the next wait, which the pass queues. Otherwise
-    // the waiter's callback (ContinueCoroutine, out of line: the common step
-    // then saves fewer registers) with the object the ID names, then Release.
+    // wait's reference on to the next wait, which the pass queues.
     Coroutine* coroutine = static_cast<Coroutine*>(waiter.userData);
-    if (Object* owner = coroutine->owner; owner && owner->GetInstanceID() == waiter.object) [[likely]]
+    if (Object* owner = coroutine->owner; !owner || owner->GetInstanceID() != waiter.object) [[unlikely]]
+        return ResumeWithoutOwner(coroutine);
+    if (Step<true>(coroutine)) [[likely]]
     {
-        if (Step<true>(coroutine))
-        {
-            waiter.object = OwnerID(coroutine);
-            return true;
-        }
+        // The owner keeps its ID while it owns the coroutine, so the next
+        // wait is bound to the same ID; one stopped meanwhile (by the
+        // yielded value's getter) has none.
+        if (!coroutine->owner) [[unlikely]]
+            coroutine->nextFrame.object = 0;
+        return true;
     }
-    else if (Object* behaviour = NextFrameWaiterObject(waiter))
-        waiter.callback(behaviour, coroutine);
+    return ReleaseAfterResume(coroutine);
+}
+
+bool Coroutine::ResumeWithoutOwner(Coroutine* coroutine)
+{
+    if (Object* behaviour = NextFrameWaiterObject(coroutine->nextFrame))
+        coroutine->nextFrame.callback(behaviour, coroutine);
+    return ReleaseAfterResume(coroutine);
+}
+
+bool Coroutine::ReleaseAfterResume(Coroutine* coroutine)
+{
     DropReference(coroutine);
     return false;
 }

@@ -30,6 +30,11 @@ class Object;
 
 struct Coroutine
 {
+    // What the step's last managed call threw (null for nothing). Kept in
+    // the record, first, rather than on the stack, so the step needs fewer
+    // registers: a running coroutine has no other continuation, so no step
+    // of the same record runs inside one of those calls.
+    ScriptingExceptionPtr stepException = nullptr;
     ListNode<Coroutine> node{this};         // in the owner's coroutine list while running
     ScriptingObjectPtr enumerator = nullptr;
     ScriptingGCHandle enumeratorHandle = 0; // keeps the enumerator alive; freed when done
@@ -94,9 +99,16 @@ private:
     // ContinueCoroutine, then Release: the resume of `nextFrame` (true: the
     // next frame's wait, on the resumed wait's reference).
     static bool ResumeNextFrame(NextFrameWaiter& waiter);
+    // The resume when the owner no longer carries the wait's ID: the
+    // waiter's callback with the object the ID names (ContinueCoroutine
+    // logs the failure), then Release; false.
+    [[gnu::noinline, gnu::cold]] static bool ResumeWithoutOwner(Coroutine* coroutine);
+    // The end of a resume that does not wait for the next frame: Release; false.
+    // Both out of line, so the common resume keeps only the record in a register.
+    [[gnu::noinline]] static bool ReleaseAfterResume(Coroutine* coroutine);
     static void Continue(Object* behaviour, Coroutine* coroutine);  // ContinueCoroutine's body
     static void DropReference(Coroutine* coroutine);               // Release's body
-    static bool MoveNext(Coroutine* coroutine, bool& more);
+    static bool MoveNext(Coroutine* coroutine);
     template <bool kPassesReference> static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
     static void Schedule(Coroutine* coroutine, int mode, float delay);

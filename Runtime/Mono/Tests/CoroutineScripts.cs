@@ -102,6 +102,8 @@ namespace KyvexTests
         IEnumerator WaitForever() { Step("a0"); yield return new WaitForSeconds(0); Step("a1"); }
         IEnumerator StopsAll() { Step("a0"); StopAllCoroutines(); Step("a1"); yield return null; Step("a2"); }
         IEnumerator Throws() { Step("a0"); yield return null; throw new InvalidOperationException("step failed"); }
+        IEnumerator ThrowsAfterAFrame() { Step("b0"); yield return null; throw new InvalidOperationException("step failed"); }
+        IEnumerator WaitsForThrowing() { Step("a0"); shared = StartCoroutine(ThrowsAfterAFrame()); yield return shared; Step("a1"); }
         IEnumerator YieldsFinishedForever()
         {
             Coroutine finished = StartCoroutine(Slow());
@@ -132,6 +134,27 @@ namespace KyvexTests
             Spawn(new ValueSteps(this));
             yield break;
         }
+        IEnumerator StopsInItsCurrent() { return new StopsInCurrent(this); }
+    }
+
+    // Yields null three times; the getter of its second yield (a resumed
+    // step's) stops the owner's coroutines.
+    public class StopsInCurrent : IEnumerator
+    {
+        MonoBehaviour m_Owner;
+        int m_Step;
+        public StopsInCurrent(MonoBehaviour owner) { m_Owner = owner; }
+        public bool MoveNext() { LifecycleHooks.Step(m_Owner, "c" + m_Step); return ++m_Step < 4; }
+        public object Current
+        {
+            get
+            {
+                if (m_Step == 2)
+                    m_Owner.StopAllCoroutines();
+                return null;
+            }
+        }
+        public void Reset() { m_Step = 0; }
     }
 
     public struct ValueSteps : IEnumerator

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "Runtime/Objects/ClassRegistration.h"
@@ -161,6 +162,12 @@ inline size_t DelayedCallManager::SkipSpentWaiters(const std::vector<WaiterEntry
     return index;
 }
 
+inline void DelayedCallManager::SkipSpentWaiterHead()
+{
+    for (; m_WaiterHead < m_Waiters.size() && !m_Waiters[m_WaiterHead].waiter; ++m_WaiterHead)
+        --m_WaiterSpentCount;
+}
+
 void DelayedCallManager::MoveWaitersToQueue()
 {
     if (m_Waiters.empty() && m_NewWaiters.empty())
@@ -169,7 +176,9 @@ void DelayedCallManager::MoveWaitersToQueue()
     moved.reserve(m_Waiters.size() + m_NewWaiters.size());
     for (std::vector<WaiterEntry>* list : {&m_Waiters, &m_NewWaiters})
     {
-        for (WaiterEntry& entry : *list)
+        // The run entries before the head are left as they were.
+        const size_t head = list == &m_Waiters ? m_WaiterHead : 0;
+        for (WaiterEntry& entry : std::span(*list).subspan(head))
         {
             if (!entry.waiter)
                 continue;
@@ -249,7 +258,7 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
     // queue's next record and the next-frame lists' first call after the
     // one looked at last; the record lands behind it unless that is a
     // next-frame call due no later than the record.
-    const WalkKey last = m_WalkInWaiters ? WalkKey{m_Waiters[m_WaiterNext - 1].time, m_Waiters[m_WaiterNext - 1].order}
+    const WalkKey last = m_WalkInWaiters ? WalkKey{m_Waiters[m_WaiterHead - 1].time, m_Waiters[m_WaiterHead - 1].order}
                                          : WalkKey{m_WalkTime, m_WalkOrder};
     const auto keyBefore = [](const auto& a, const auto& b) { return KeyBefore(a, b); };
     const size_t begin = std::min(m_FrameNext, m_FrameCalls.size());
@@ -264,7 +273,7 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
             size_t(std::upper_bound(list.begin() + std::ptrdiff_t(begin), list.end(), last, keyBefore) - list.begin()));
         return index < list.size() ? &list[index] : nullptr;
     };
-    const WaiterEntry* waiter = firstWaiterAfterLast(m_Waiters, std::min(m_WaiterNext, m_Waiters.size()));
+    const WaiterEntry* waiter = firstWaiterAfterLast(m_Waiters, m_WaiterHead);
     if (!waiter)
         waiter = firstWaiterAfterLast(m_NewWaiters, 0);
     WalkKey next{};
@@ -295,10 +304,11 @@ void DelayedCallManager::Squeeze()
     }
     if (m_WaiterSpentCount != 0)
     {
-        m_Waiters.erase(std::remove_if(m_Waiters.begin(), m_Waiters.end(),
-                                       [](const WaiterEntry& entry) { return !entry.waiter; }),
+        const auto rest = m_Waiters.begin() + std::ptrdiff_t(m_WaiterHead);
+        m_Waiters.erase(std::remove_if(rest, m_Waiters.end(), [](const WaiterEntry& entry) { return !entry.waiter; }),
                         m_Waiters.end());
-        m_WaiterHead = 0;  // the run entries are spent too
+        m_Waiters.erase(m_Waiters.begin(), rest);  // with the run entries
+        m_WaiterHead = 0;
     }
     m_SpentCount = 0;
     m_FrameSpentCount = 0;
@@ -423,12 +433,12 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     if (m_Next < m_Calls.size() && m_Calls[m_Next].time <= curTime && KeyBefore(m_Calls[m_Next], bound))
         bound = WalkKey{m_Calls[m_Next].time, m_Calls[m_Next].order};
     WaiterEntry* const entries = m_Waiters.data();
-    m_WaiterLimit = size_t(std::partition_point(entries + m_WaiterNext, entries + m_Waiters.size(),
+    m_WaiterLimit = size_t(std::partition_point(entries + m_WaiterHead, entries + m_Waiters.size(),
                                                 [&](const WaiterEntry& entry) {
                                                     return entry.time <= curTime && KeyBefore(entry, bound);
                                                 }) -
                            entries);
-    size_t next = m_WaiterNext;
+    size_t next = m_WaiterHead;
     if (next == m_WaiterLimit)
         return true;  // the walk chose it, so it is due later
     bool dueLater = false;
@@ -439,7 +449,8 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
         NextFrameWaiter* const waiter = entry.waiter;
         if (!waiter)  // cancelled: passed over
         {
-            ++next;
+            --m_WaiterSpentCount;
+            m_WaiterHead = ++next;
             continue;
         }
         if (entry.frame > frameCount)
@@ -447,12 +458,12 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
             dueLater = true;
             break;
         }
-        MarkWaiterSpent(entry, m_WaiterSpentCount);
-        m_WaiterNext = ++next;
+        // Past the head, the entry is a run entry: it stays as it is.
+        waiter->queued = false;
+        m_WaiterHead = ++next;
         if (waiter->resume(*waiter))
-            AddNextFrameWaiter(*waiter, waiter->object);
+            RequeueWaiter(*waiter);
     } while (next < m_WaiterLimit);
-    m_WaiterNext = next;
     m_WalkInWaiters = false;
     return dueLater;
 }
@@ -476,7 +487,7 @@ void DelayedCallManager::Update(int mask)
     m_Next = SkipSpent(m_Calls, 0);
     m_FrameNext = SkipSpent(m_FrameCalls, m_FrameHead);
     JoinNewWaiters();
-    m_WaiterNext = SkipSpentWaiters(m_Waiters, m_WaiterHead);
+    SkipSpentWaiterHead();
     m_FrameWalkDone = (mask & kNextFrameListMode) == 0;
     for (;;)
     {
@@ -485,10 +496,10 @@ void DelayedCallManager::Update(int mask)
         bool frameNext = false;   // the next-frame list's next record goes first
         if (!m_FrameWalkDone)
         {
-            const bool waiterLeft = m_WaiterNext < m_Waiters.size();
+            const bool waiterLeft = m_WaiterHead < m_Waiters.size();
             const bool frameLeft = m_FrameNext < m_FrameCalls.size();
-            if (waiterLeft && (!frameLeft || KeyBefore(m_Waiters[m_WaiterNext], m_FrameCalls[m_FrameNext])))
-                waiterNext = !queueDue || KeyBefore(m_Waiters[m_WaiterNext], m_Calls[m_Next]);
+            if (waiterLeft && (!frameLeft || KeyBefore(m_Waiters[m_WaiterHead], m_FrameCalls[m_FrameNext])))
+                waiterNext = !queueDue || KeyBefore(m_Waiters[m_WaiterHead], m_Calls[m_Next]);
             else if (frameLeft)
                 frameNext = !queueDue || Before(m_FrameCalls[m_FrameNext], m_Calls[m_Next]);
         }
@@ -535,12 +546,8 @@ void DelayedCallManager::Update(int mask)
     const size_t walked = std::min(m_FrameNext, m_FrameCalls.size());
     m_FrameSpentCount -= walked - m_FrameHead;
     m_FrameHead = walked;
-    const size_t walkedWaiters = std::min(m_WaiterNext, m_Waiters.size());
-    m_WaiterSpentCount -= walkedWaiters - m_WaiterHead;
-    m_WaiterHead = walkedWaiters;
     m_Next = kNoWalk;
     m_FrameNext = kNoWalk;
-    m_WaiterNext = kNoWalk;
     Squeeze();
     DropRunEntries(m_FrameCalls, m_FrameHead);
     DropRunEntries(m_Waiters, m_WaiterHead);

@@ -71,7 +71,7 @@ struct NextFrameWaiter;
 // that knows where its object lives checks it once. True asks the pass to
 // queue the waiter again, bound to its `object`, as the call's last act
 // (AddNextFrameWaiter(waiter, waiter.object)): the pass has the manager and
-// the clock at hand.
+// the clock at hand. A resume that queued the waiter itself answers false.
 typedef bool (*NextFrameResume)(NextFrameWaiter& waiter);
 // The resume that calls the waiter's callback and clean-up (false).
 bool RunNextFrameWaiter(NextFrameWaiter& waiter);
@@ -155,7 +155,7 @@ private:
         bool spent;            // ran or cancelled; dropped at the next squeeze
     };
     typedef std::vector<Record> Container;
-    // An entry of the waiter list; a null waiter is spent.
+    // An entry of the waiter list; past the head, a null waiter is spent (cancelled).
     struct WaiterEntry
     {
         double time;    // as Record::time
@@ -193,6 +193,8 @@ private:
     // Marks a waiter entry spent and lets go of its waiter; spentCount as for MarkSpent.
     static void MarkWaiterSpent(WaiterEntry& entry, size_t& spentCount);
     static size_t SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index);
+    // Moves m_WaiterHead past the spent entries there.
+    void SkipSpentWaiterHead();
     // Teardown: moves the waiter list's entries into the queue as records.
     void MoveWaitersToQueue();
     // Merges records sorted by (time, order) into the queue.
@@ -215,10 +217,13 @@ private:
     // Whether an insert during a pass at `index` of m_Calls lands behind the
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;
-    // Runs the waiter list's entries from m_WaiterNext, the first of which
+    // Runs the waiter list's entries from m_WaiterHead, the first of which
     // the walk chose, for as long as they go first. True when one is not
     // due yet, which ends the next-frame walk.
     bool RunWaiters(double curTime, int frameCount);
+    // AddNextFrameWaiter(waiter, waiter.object) for a waiter whose resume
+    // asked to wait again: it is not queued.
+    void RequeueWaiter(NextFrameWaiter& waiter);
     // At the start of a pass: the entries queued since the last one join the waiter list.
     void JoinNewWaiters();
     // The time of the last entry past the head of either next-frame list,
@@ -234,7 +239,11 @@ private:
     size_t m_FrameHead = 0;        // m_FrameCalls' front records that ran in an earlier pass
     std::vector<WaiterEntry> m_Waiters;  // the waiter list, sorted by (time, order)
     size_t m_WaiterSpentCount = 0;       // spent entries in m_Waiters, past m_WaiterHead
-    size_t m_WaiterHead = 0;             // m_Waiters' front entries that ran in an earlier pass
+    // m_Waiters' front entries that ran, in an earlier pass or in this one:
+    // in a pass it is the walk's position in m_Waiters. Run entries keep
+    // their key and a waiter pointer that nothing follows (the waiter may
+    // be gone), so running one writes only the head.
+    size_t m_WaiterHead = 0;
     // The entries queued since the last pass began, which sort after all of
     // m_Waiters: a pass walks only m_Waiters, so the list it walks does not
     // grow, and it takes these over whole when it holds nothing else (no
@@ -244,14 +253,13 @@ private:
     uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
     // The walk's position: in a pass, the record it looks at next in each
-    // vector (fixed before each call runs); in the teardown, the record of
-    // m_Calls being released.
+    // vector (fixed before each call runs; m_WaiterHead for the waiter
+    // list); in the teardown, the record of m_Calls being released.
     size_t m_Next = kNoWalk;
     size_t m_FrameNext = kNoWalk;
-    size_t m_WaiterNext = kNoWalk;
     bool m_FrameWalkDone = false;  // the pass runs no more next-frame calls (of either list)
     // In a run of waiters: the key of the walk is the running entry's (the
-    // one before m_WaiterNext), and the run stops before m_WaiterLimit,
+    // one before m_WaiterHead), and the run stops before m_WaiterLimit,
     // which an insert into the queue sets to 0 (the walk then looks again).
     bool m_WalkInWaiters = false;
     size_t m_WaiterLimit = 0;
@@ -281,6 +289,16 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
     if (waiter.queued || !AppendsToFrameLists(slot.time))
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.object = objectID;
+    waiter.queued = true;
+    m_FrameListsEnd = slot.time;
+    m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
+}
+
+[[gnu::always_inline]] inline void DelayedCallManager::RequeueWaiter(NextFrameWaiter& waiter)
+{
+    const FrameSlot slot = NextFrameSlot();
+    if (!AppendsToFrameLists(slot.time)) [[unlikely]]
+        return AddNextFrameCall(waiter.callback, waiter.object, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.queued = true;
     m_FrameListsEnd = slot.time;
     m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});

@@ -244,6 +244,20 @@ TEST_F(MonoBehaviourTest, Coroutine_StopsEndTheCoroutineForGood)
     }
 }
 
+// Stopped by the getter of a resumed step's null yield: the wait queued
+// after that step names no object, so it ends without a failed continuation.
+TEST_F(MonoBehaviourTest, Coroutine_StoppedInTheYieldedValuesGetterLeavesNoContinuation)
+{
+    MonoBehaviour& probe = NewProbe();
+    LogCapture log;
+    EXPECT_EQ(RunFrames("StopsInItsCurrent", 3),
+              "f1 fixed c0 update late end f2 fixed c1 update late end f3 fixed update late end");
+    EXPECT_TRUE(probe.GetCoroutines().empty());
+    EXPECT_TRUE(log.WithMode(kScriptingLogError).empty());
+    EXPECT_EQ(m_DelayedCalls->GetCallCount(), 0u);
+    EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+}
+
 // A coroutine ended while it waits later in the same pass: its wait is
 // given up and its record freed before the pass gets to it.
 TEST_F(MonoBehaviourTest, Coroutine_EndedLaterInThePassThatWouldResumeIt)
@@ -268,14 +282,27 @@ TEST_F(MonoBehaviourTest, Coroutine_EndedLaterInThePassThatWouldResumeIt)
 
 TEST_F(MonoBehaviourTest, Coroutine_AThrowingStepIsLoggedOnceAndNeverResumed)
 {
-    MonoBehaviour& probe = NewProbe();
-    LogCapture log;
-    EXPECT_EQ(RunFrames("Throws", 3), "f1 fixed a0 update late end f2 fixed update late end f3 fixed update late end");
-    auto exceptions = log.WithMode(kScriptingLogException);
-    ASSERT_EQ(exceptions.size(), 1u);
-    EXPECT_NE(exceptions[0].text.find("step failed"), std::string::npos);
-    EXPECT_EQ(exceptions[0].instanceID, probe.GetInstanceID());
-    EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+    const ResumeCase cases[] = {
+        {"Throws", 3, "f1 fixed a0 update late end f2 fixed update late end f3 fixed update late end"},
+        // A coroutine waiting for one that throws is let go of, never resumed.
+        {"WaitsForThrowing", 3, "f1 fixed a0 b0 update late end f2 fixed update late end f3 fixed update late end"},
+    };
+    for (const ResumeCase& row : cases)
+    {
+        SCOPED_TRACE(row.coroutine);
+        gSteps.clear();
+        m_Frame = 0;
+        MonoBehaviour& probe = NewProbe();
+        LogCapture log;
+        EXPECT_EQ(RunFrames(row.coroutine, row.frames), row.expected);
+        auto exceptions = log.WithMode(kScriptingLogException);
+        ASSERT_EQ(exceptions.size(), 1u);
+        EXPECT_NE(exceptions[0].text.find("step failed"), std::string::npos);
+        EXPECT_EQ(exceptions[0].instanceID, probe.GetInstanceID());
+        CallStatic("CoroutineProbe", "ReleaseShared");
+        EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+        DestroyMade();
+    }
 }
 
 // A loop yielding a finished coroutine goes on at once each time; the

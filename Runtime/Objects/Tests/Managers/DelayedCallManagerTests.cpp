@@ -447,6 +447,15 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
         {"waiters queuing themselves again over frames, with a cancel",
          [this] { RenewingWaiter("r1"); Renewing("r2"); Add("q", kDelayedCallFrame, 0.05f); },
          renewingFrames, renewingLog, 1},
+        // A pass that stops at a waiter due in a later frame keeps the one
+        // it ran at the list's front; that one is neither released nor
+        // cancelled again.
+        {"the teardown after a pass that left a waiter releases only that one",
+         [this] { AddWaiter("w1"); Time().SetFrameCount(1); AddWaiter("w2"); },
+         [this, teardown] { manager->Update(kDelayedCallFrame); teardown(); }, {"w1", "~w1", "~w2"}},
+        {"a cancel after a pass that left a waiter cancels only that one",
+         [this] { AddWaiter("w1"); Time().SetFrameCount(1); AddWaiter("w2"); },
+         [this, cancelAll] { manager->Update(kDelayedCallFrame); cancelAll(); }, {"w1", "~w1", "~w2"}},
         {"the teardown after passes releases each waiter once",
          [this] { RenewingWaiter("r1"); Add("q", kDelayedCallFrame, 1.0f); Renewing("r2"); },
          renewingTeardown, renewingTeardownLog},

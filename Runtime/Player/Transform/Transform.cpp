@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -991,6 +992,24 @@ std::string Transform::CalculateTransformPath(const Transform* root) const
 
 // Notification.
 
+namespace transformwalk
+{
+// A walk's stack of pending entries: kept in the walk's own frame for the
+// usual hierarchy (up to kInline entries), on the heap past that. Animated
+// hierarchies are flushed every frame, so their walks allocate nothing.
+template<class Entry, size_t kInline = 64>
+class WalkStack
+{
+    // Declared before the entries, so that they outlive them.
+    alignas(Entry) std::byte buffer[kInline * sizeof(Entry)];
+    std::pmr::monotonic_buffer_resource pool{buffer, sizeof(buffer)};
+
+public:
+    WalkStack() { items.reserve(kInline); }
+    std::pmr::vector<Entry> items{&pool};
+};
+} // namespace transformwalk
+
 template<class Visit>
 void Transform::ForEachInSubtree(unsigned inherited, Visit visit)
 {
@@ -1003,7 +1022,9 @@ void Transform::ForEachInSubtree(unsigned inherited, Visit visit)
         size_t nextChild;
         unsigned forChildren;
     };
-    std::vector<Level> stack{{this, 0, forChildren}};
+    transformwalk::WalkStack<Level> walk;
+    std::pmr::vector<Level>& stack = walk.items;
+    stack.push_back(Level{this, 0, forChildren});
     while (!stack.empty())
     {
         Level& top = stack.back();
@@ -1054,7 +1075,9 @@ unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component
 
 void Transform::FlushPendingChanges()
 {
-    std::vector<Transform*> stack{this};
+    transformwalk::WalkStack<Transform*> walk;
+    std::pmr::vector<Transform*>& stack = walk.items;
+    stack.push_back(this);
     while (!stack.empty())
     {
         Transform* transform = stack.back();

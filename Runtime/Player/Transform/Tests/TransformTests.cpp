@@ -338,6 +338,45 @@ TEST_F(TransformTest, FlushingSendsOneNotificationPerChangedSubtree)
     EXPECT_EQ(Changes(*movedListener).size(), 1u);
 }
 
+// The walks keep a short stack in their own frame; a hierarchy wider and
+// deeper than that must still be walked whole.
+TEST_F(TransformTest, FlushingReachesEveryTransformOfAWideAndDeepHierarchy)
+{
+    constexpr int kWidth = 150;
+    constexpr int kDepth = 150;
+    Kyvex::GameObject& root = NewGameObject("Root");
+    std::vector<TransformListener*> wide(kWidth);
+    std::vector<Kyvex::GameObject*> children;
+    for (int i = 0; i < kWidth; ++i)
+    {
+        children.push_back(&Listened("Wide", &wide[size_t(i)]));
+        SetParent(*children.back(), root);
+    }
+    Kyvex::GameObject* end = children.front();
+    for (int i = 0; i < kDepth; ++i)
+    {
+        Kyvex::GameObject& next = NewGameObject("Deep");
+        SetParent(next, *end);
+        end = &next;
+    }
+    TransformListener& deepest = Add<TransformListener>(*end);
+    TransformOf(root).FlushPendingChanges();
+    for (TransformListener* listener : wide)
+        listener->received.clear();
+    deepest.received.clear();
+
+    for (Kyvex::GameObject* child : children)
+        TransformOf(*child).SetLocalPositionDeferred(Vector3f(1, 0, 0));
+    TransformOf(root).FlushPendingChanges();
+    for (int i = 0; i < kWidth; ++i)
+    {
+        EXPECT_EQ(Changes(*wide[size_t(i)]), std::vector<std::string>{"OnTransformChanged:1"}) << "child " << i;
+        EXPECT_EQ(TransformOf(*children[size_t(i)]).GetPendingChanges(), 0u) << "child " << i;
+    }
+    EXPECT_EQ(Changes(deepest).size(), 1u);
+    EXPECT_TRUE(CompareApproximately(TransformOf(*end).GetPosition(), Vector3f(1, 0, 0), kEpsilon));
+}
+
 TEST_F(TransformTest, TransformPathsAndChildEntries)
 {
     Kyvex::GameObject& root = NewGameObject("Root");

@@ -3,11 +3,11 @@
 // The extraction turns every element into one render item per material
 // (sub-mesh k with material k) and computes each visible item's vertices
 // and indices while its element and mesh are at hand; then the ordering
-// lists the items by cell in slices, its slices find the overlaps and one pass puts
-// the items into draw order; the merging walks them into batches and
-// sub-batches and gives every item a draw record, from which the geometry
-// job places the vertices and indices in the canvas buffers, in parts side
-// by side.
+// lists the items by cell in slices, its slices find the overlaps and one
+// pass puts the items into draw order; the merging walks them into batches
+// and sub-batches and gives every item a draw record, from which the
+// geometry job places the vertices and indices in the canvas buffers, in
+// parts side by side.
 //
 // Threading: a build's records belong to its jobs, which run one stage
 // after another (the extraction blocks side by side, each in arrays of its

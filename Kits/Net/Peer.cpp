@@ -176,7 +176,6 @@ struct Peer::Connection
     NetGuid guid;
     bool outgoing = false;
     State state = kDialling;
-    uint64_t giveUpAt = 0;  // Peer::GetTime() at which an attempt of ours fails, ms
     std::string password;   // ours, when connecting
     uint8_t nonce[kNonceBytes] = {};
 };
@@ -309,26 +308,18 @@ bool Peer::Connect(const char* host, uint16_t port, const std::string& password,
         Raise(*existing, kIdAlreadyConnected);
         return true;
     }
-    auto connection = std::make_unique<Connection>();
-    connection->address = target;
-    connection->outgoing = true;
-    connection->password = password;
-    connection->giveUpAt = GetTime() + uint64_t{attempts} * intervalMs;
-    return Dial(connection);
-}
-
-bool Peer::Dial(std::unique_ptr<Connection>& connection)
-{
-    ENetAddress address{htonl(connection->address.ip), connection->address.port};
+    ENetAddress address{htonl(target.ip), target.port};
     ENetPeer* enetPeer = enet_host_connect(m_Host, &address, kChannelCount, 0);
     if (enetPeer == nullptr)
         return false;
     // No time given (0 attempts or interval): the transport's own time-out.
-    const uint64_t now = GetTime();
-    const auto giveUpMs = static_cast<enet_uint32>(connection->giveUpAt > now ? connection->giveUpAt - now : 0);
+    const auto giveUpMs = static_cast<enet_uint32>(uint64_t{attempts} * intervalMs);
     enet_peer_timeout(enetPeer, 0, giveUpMs, giveUpMs);
+    auto connection = std::make_unique<Connection>();
     connection->peer = enetPeer;
-    connection->state = Connection::kDialling;
+    connection->address = target;
+    connection->outgoing = true;
+    connection->password = password;
     m_Connections[enetPeer] = std::move(connection);
     enet_host_flush(m_Host);
     return true;

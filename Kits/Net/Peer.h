@@ -177,9 +177,6 @@ private:
     struct Connection;
 
     void Service();
-    // Starts the transport's connect for an attempt of ours, which fails at
-    // its give-up time; the connection moves into the table when it starts.
-    bool Dial(std::unique_ptr<Connection>& connection);
     void OnEnetConnect(ENetPeer* peer);
     void OnEnetReceive(ENetPeer* peer, const uint8_t* data, size_t length);
     void OnEnetDisconnect(ENetPeer* peer, uint32_t reason);

@@ -224,6 +224,9 @@ private:
     // AddNextFrameWaiter(waiter, waiter.object) for a waiter whose resume
     // asked to wait again: it is not queued.
     void RequeueWaiter(NextFrameWaiter& waiter);
+    // Both adds' end: the waiter, due at `slot`, joins the entries queued
+    // since the pass began (the slot's time is not before the lists' end).
+    void AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot);
     // At the start of a pass: the entries queued since the last one join the waiter list.
     void JoinNewWaiters();
     // The time of the last entry past the head of either next-frame list,
@@ -289,9 +292,7 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
     if (waiter.queued || !AppendsToFrameLists(slot.time))
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.object = objectID;
-    waiter.queued = true;
-    m_FrameListsEnd = slot.time;
-    m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
+    AppendWaiter(waiter, slot);
 }
 
 [[gnu::always_inline]] inline void DelayedCallManager::RequeueWaiter(NextFrameWaiter& waiter)
@@ -299,6 +300,11 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
     const FrameSlot slot = NextFrameSlot();
     if (!AppendsToFrameLists(slot.time)) [[unlikely]]
         return AddNextFrameCall(waiter.callback, waiter.object, waiter.userData, waiter.cleanup, waiter.liveObject);
+    AppendWaiter(waiter, slot);
+}
+
+[[gnu::always_inline]] inline void DelayedCallManager::AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot)
+{
     waiter.queued = true;
     m_FrameListsEnd = slot.time;
     m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
@@ -90,6 +91,15 @@ void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, co
         flags[slot] = false;
     }
 }
+
+// Whether the entry's clip still has the compiled curves a sample point
+// was taken from (a reloaded clip has new ones, the old gone with it).
+bool StillCompiled(const AnimationClipSetEntry& entry, const Clip* clip)
+{
+    const ClipMuscleConstant* constant = entry.clip != nullptr ? entry.clip->GetRuntimeMuscleClip() : nullptr;
+    return constant != nullptr && constant->m_Clip.Get() == clip;
+}
+
 // The curves of a stateless sample point in this thread's scratch (zero
 // first, as a sample buffer starts), valid until the thread's next call.
 const float* SampleAgain(const AnimationClipPlayable::SamplePoint& point, UInt32 curveCount)
@@ -261,10 +271,12 @@ void AnimationLayerMixerPlayable::WriteDeferredLayerOutputs(const AnimationEvalu
         if (!deferred.pending)
             continue;
         deferred.pending = false;
+        const bool resample = deferred.point.clip != nullptr;
+        if (resample && !flatlayers::StillCompiled(*deferred.entry, deferred.point.clip))
+            continue;  // nothing left to sample again: the output keeps what it had
         PlayableEvalOutput& target = *m_LayerOutputs[layer];
-        const float* samples = deferred.point.clip != nullptr
-                                   ? flatlayers::SampleAgain(deferred.point, deferred.curveCount)
-                                   : deferred.samples.data();
+        const float* samples =
+            resample ? flatlayers::SampleAgain(deferred.point, deferred.curveCount) : deferred.samples.data();
         WriteClipSampledValues(*deferred.entry, samples, deferred.curveCount, constant.defaultValues,
                                deferred.writeDefaultValues, target);
         if (m_Layers[layer].valueMask)

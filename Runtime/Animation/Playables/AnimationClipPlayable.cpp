@@ -213,6 +213,26 @@ void AnimationClipPlayable::SampleCurves(float* values)
     SampleClip(*m_ClipConstant->m_Clip, GetClipLocalTime(), *m_ClipMemory, buffer);
 }
 
+bool AnimationClipPlayable::GetStatelessSamplePoint(SamplePoint& point) const
+{
+    const Clip* clip = m_ClipConstant->m_Clip.Get();
+    if (clip == nullptr || clip->m_StreamedClip.curveCount != 0)
+        return false;
+    point.clip = clip;
+    point.time = GetClipLocalTime();
+    point.constantCount = m_ClipMemory->constantCount;
+    return true;
+}
+
+void AnimationClipPlayable::SampleCurvesAt(const SamplePoint& point, float* values)
+{
+    ClipSamplingState state;
+    state.constantCount = point.constantCount;
+    ClipSampleBuffer buffer;
+    buffer.values = values;
+    SampleClip(*point.clip, point.time, state, buffer);
+}
+
 void AnimationClipPlayable::ComputeMotion(const AnimationEvaluationConstant& constant, const float* sampled,
                                           PlayableEvalOutput& output)
 {

@@ -82,6 +82,22 @@ public:
     // Every curve at the current time into `values` (GetSampledCurveCount
     // floats); bound only.
     void SampleCurves(float* values);
+    // What a clip without streamed curves samples from: the clip, the clip
+    // time and the constant curves copied. Such samples depend on nothing
+    // the playable keeps (a streamed clip's read position is the
+    // playable's), so SampleCurvesAt gives them again later, while the
+    // clip's constant lives.
+    struct SamplePoint
+    {
+        const torvane::Clip* clip = nullptr;
+        float time = 0.0f;  // seconds in the clip
+        SInt32 constantCount = 0;
+    };
+    // The current time's point; false for a clip with streamed curves.
+    // Bound only.
+    bool GetStatelessSamplePoint(SamplePoint& point) const;
+    // Every curve at `point` into `values`, as SampleCurves writes them.
+    static void SampleCurvesAt(const SamplePoint& point, float* values);
     // The root motion (or the human motion and pose) of the current time
     // into the output, from the curves SampleCurves gave; bound only.
     void ComputeMotion(const AnimationEvaluationConstant& constant, const float* sampled,

@@ -18,9 +18,8 @@
 // refuses takes the walk.
 //
 // Threading: as AnimationPlayable; ProcessAnimation in the evaluation job.
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
-
-class AnimationClipPlayable;
 
 class AnimationMixerPlayable : public AnimationPlayable
 {
@@ -67,10 +66,15 @@ public:
     bool WasLastEvaluationFlat() const { return m_LastEvaluationFlat; }
 
 private:
-    // What a flat evaluation keeps of a layer in place of its output.
+    // What a flat evaluation keeps of a layer in place of its output: the
+    // point a clip without streamed curves was sampled at (a few bytes
+    // rather than every curve, which the frame would otherwise write per
+    // Animator), or else the samples themselves.
     struct DeferredLayer
     {
-        std::vector<float> samples;  // the clip's curves, as sampled
+        AnimationClipPlayable::SamplePoint point;  // its clip null when the samples are kept
+        std::vector<float> samples;                // the clip's curves, as sampled, for a streamed clip
+        UInt32 curveCount = 0;                     // the curves sampled
         const torvane::AnimationClipSetEntry* entry = nullptr;
         bool writeDefaultValues = true;
         bool pending = false;  // the layer output is still to be written from the samples
@@ -96,8 +100,9 @@ private:
     // The layer's clip into `target` as EvaluateLayer writes it.
     void WriteFlatLayer(int layer, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                         torvane::PlayableEvalOutput& target);
-    // Samples the layer's clip into its deferred record.
-    DeferredLayer& SampleFlatLayer(int layer);
+    // Samples the layer's clip, recording in its deferred record what
+    // gives the samples again; the samples stay valid until the next call.
+    const float* SampleFlatLayer(int layer);
     // An override layer's samples laid straight over the output.
     void LayFlatOverride(int layer, const AnimationEvaluationConstant& constant, torvane::PlayableEvalOutput& output);
 

@@ -145,7 +145,7 @@ void AnimatorControllerPlayable::FreeMemory()
     DestroyControllerEvalWorkspace(m_Workspace, m_Allocator);
     m_Workspace = nullptr;
     m_Constant = nullptr;
-    m_MixerTable.clear();
+    m_StateMixers.clear();
 }
 
 void AnimatorControllerPlayable::Rebuild()
@@ -176,9 +176,8 @@ void AnimatorControllerPlayable::BuildGraph()
         return;
     AnimationLayerMixerPlayable* layerMixer = CreateAnimationPlayable<AnimationLayerMixerPlayable>(m_Allocator);
     AnimationPlayable::Connect(layerMixer, this, 0, GetInputCount() > 0 ? 0 : -1);
-    m_MixerTable.resize(m_Constant->m_StateMachineArray.size());
-    for (UInt32 s = 0; s < m_MixerTable.size(); ++s)
-        m_MixerTable[s].assign(m_Constant->m_StateMachineArray[s]->m_MotionSetCount, nullptr);
+    const UInt32 machineCount = m_Constant->m_StateMachineArray.size();
+    m_StateMixers.assign(FirstMotionSet(machineCount), nullptr);
     for (UInt32 layer = 0; layer < m_Constant->m_LayerArray.size(); ++layer)
     {
         const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
@@ -187,9 +186,10 @@ void AnimatorControllerPlayable::BuildGraph()
         mixer->SetInputConnection(nullptr, -1);
         mixer->SetInputConnection(nullptr, -1);
         mixer->ClearConnectionsChanged();
-        if (constant.m_StateMachineIndex < m_MixerTable.size() &&
-            constant.m_StateMachineMotionSetIndex < m_MixerTable[constant.m_StateMachineIndex].size())
-            m_MixerTable[constant.m_StateMachineIndex][constant.m_StateMachineMotionSetIndex] =
+        const UInt32 machine = constant.m_StateMachineIndex;
+        if (machine < machineCount &&
+            constant.m_StateMachineMotionSetIndex < m_Constant->m_StateMachineArray[machine]->m_MotionSetCount)
+            m_StateMixers[FirstMotionSet(machine) + constant.m_StateMachineMotionSetIndex] =
                 static_cast<AnimationPlayable*>(mixer);
     }
 }
@@ -238,10 +238,13 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     const AnimationClipOverrideVector* overrides = m_Controller->GetAnimationClipOverrides();
     if (m_Workspace->triggerBytes)
         std::fill(m_Workspace->triggerBytes, m_Workspace->triggerBytes + m_Memory->m_Values->m_BoolValues.size(), 0);
+    UInt32 firstMotionSet = 0;
     for (UInt32 s = 0; s < machineCount; ++s)
     {
         // On the stack for the usual few motion sets (this runs every frame).
         const UInt32 motionSetCount = m_Constant->m_StateMachineArray[s]->m_MotionSetCount;
+        const UInt32 machineMotionSets = firstMotionSet;
+        firstMotionSet += motionSetCount;
         float inlineWeights[controllerplayable::kInlineMotionSets];
         std::vector<float> heapWeights;
         float* motionSetWeights = inlineWeights;
@@ -282,13 +285,13 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         workspace.valueConstant = m_Constant->m_Values.Get();
         workspace.triggerResetFlags = m_Workspace->triggerBytes;
         StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
-        output.stateMixers = m_MixerTable[s].data();
+        output.stateMixers = m_StateMixers.data() + machineMotionSets;
         EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, output, *m_Memory->m_StateMachineMemory[s],
                              workspace);
         if (ShouldStopEvaluation(input))
             return;
-        m_MotionSetWeights.resize(machineCount);
-        m_MotionSetWeights[s].assign(motionSetWeights, motionSetWeights + motionSetCount);
+        m_MotionSetWeights.resize(m_StateMixers.size());
+        std::copy_n(motionSetWeights, motionSetCount, m_MotionSetWeights.begin() + machineMotionSets);
     }
     if (m_Workspace->triggerBytes)
         ResetConsumedTriggers(*m_Memory->m_Values, m_Workspace->triggerBytes);
@@ -307,6 +310,24 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         info.weight = layer == 0 ? 1.0f : autoWeight * m_Memory->m_LayerWeights[layer];
         info.additive = constant.m_LayerBlendingMode == kLayerBlendingAdditive;
     }
+}
+
+UInt32 AnimatorControllerPlayable::FirstMotionSet(UInt32 machine) const
+{
+    UInt32 first = 0;
+    for (UInt32 s = 0; s < machine; ++s)
+        first += m_Constant->m_StateMachineArray[s]->m_MotionSetCount;
+    return first;
+}
+
+std::span<const float> AnimatorControllerPlayable::GetMotionSetWeights(UInt32 machine) const
+{
+    if (m_Constant == nullptr || machine >= m_Constant->m_StateMachineArray.size())
+        return {};
+    const UInt32 first = FirstMotionSet(machine);
+    const UInt32 count = m_Constant->m_StateMachineArray[machine]->m_MotionSetCount;
+    return first + count <= m_MotionSetWeights.size() ? std::span<const float>(m_MotionSetWeights.data() + first, count)
+                                                      : std::span<const float>();
 }
 
 void AnimatorControllerPlayable::SendStateMachineMessage(UInt32 fullPathID, SInt32 layerIndex, SInt32 message)
@@ -397,8 +418,7 @@ bool AnimatorControllerPlayable::RestoreMemory(ControllerMemory& recorded)
     m_MemoryIsBlob = owner.isBlobCopy;
     // The state playables belong to the state before the restore: the next
     // update rebuilds them from the restored one.
-    for (const std::vector<PlayableHandle>& mixers : m_MixerTable)
-        for (PlayableHandle handle : mixers)
+    for (PlayableHandle handle : m_StateMixers)
         {
             AnimationPlayable* mixer = P(handle);
             for (int port = std::min(mixer ? mixer->GetInputCount() : 0, 2) - 1; port >= 0; --port)
@@ -429,7 +449,7 @@ void AnimatorControllerPlayable::ReleaseResources()
 
 void AnimatorControllerPlayable::DestroyWithAllocator(memory::Allocator& allocator)
 {
-    m_MixerTable.clear();
+    m_StateMixers.clear();
     AnimationPlayable::DestroyWithAllocator(allocator);
 }
 

@@ -14,6 +14,7 @@
 // in a job when CanPrepareInJob says the update touches only this
 // playable's memory and sub-graph; the per-layer mixers are then evaluated
 // in the owner's evaluation job.
+#include <span>
 #include <vector>
 
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
@@ -154,17 +155,22 @@ private:
     UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
     bool m_MemoryIsBlob = false;   // compacted or restored into one block
     torvane::ControllerEvalWorkspace* m_Workspace = nullptr;
-    // Per state machine, one mixer per motion set.
-    std::vector<std::vector<torvane::PlayableHandle>> m_MixerTable;
+    // One mixer per motion set, the state machines' in turn (each machine's
+    // from the sum of the motion set counts before it); one buffer, read
+    // every frame.
+    std::vector<torvane::PlayableHandle> m_StateMixers;
     UInt32 m_LastPreparedFrameID = 0x7fffffff;
     StateGraph* m_StateGraph = nullptr;
     std::vector<int> m_BehaviourInstances;  // instance IDs
     StateMachineBehaviourDispatcher m_Dispatcher;
-    std::vector<std::vector<float>> m_MotionSetWeights;  // per state machine, of the last update
+    std::vector<float> m_MotionSetWeights;  // of the last update, laid out as m_StateMixers
+
+    // Where state machine `machine`'s motion sets start in m_StateMixers.
+    UInt32 FirstMotionSet(UInt32 machine) const;
 
 public:
     // The motion-set weights the last update gave state machine `machine`.
-    const std::vector<float>& GetMotionSetWeights(UInt32 machine) const { return m_MotionSetWeights[machine]; }
+    std::span<const float> GetMotionSetWeights(UInt32 machine) const;
 };
 
 // The node first, then its inputs; each allocates once until released.

@@ -2,7 +2,9 @@
 // mixers, clip playables and layer outputs, without the intermediate value
 // arrays where no one reads them.
 #include <algorithm>
+#include <vector>
 
+#include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
@@ -89,6 +91,24 @@ void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, co
         flags[slot] = false;
     }
 }
+
+// Whether the entry's clip still has the compiled curves a sample point
+// was taken from (a reloaded clip has new ones, the old gone with it).
+bool StillCompiled(const AnimationClipSetEntry& entry, const Clip* clip)
+{
+    const ClipMuscleConstant* constant = entry.clip != nullptr ? entry.clip->GetRuntimeMuscleClip() : nullptr;
+    return constant != nullptr && constant->m_Clip.Get() == clip;
+}
+
+// The curves of a stateless sample point in this thread's scratch (zero
+// first, as a sample buffer starts), valid until the thread's next call.
+const float* SampleAgain(const AnimationClipPlayable::SamplePoint& point, UInt32 curveCount)
+{
+    thread_local std::vector<float> scratch;
+    scratch.assign(curveCount, 0.0f);
+    AnimationClipPlayable::SampleCurvesAt(point, scratch.data());
+    return scratch.data();
+}
 } // namespace flatlayers
 
 bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConstant& constant,
@@ -122,17 +142,21 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
     return true;
 }
 
-AnimationLayerMixerPlayable::DeferredLayer& AnimationLayerMixerPlayable::SampleFlatLayer(int layer)
+const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer)
 {
     AnimationClipPlayable& clip = *m_FlatClips[size_t(layer)];
     DeferredLayer& deferred = m_Deferred[size_t(layer)];
-    // Zero first: a sample buffer starts so, and curves past the ones the
-    // clip samples read as 0.
-    deferred.samples.assign(clip.GetSampledCurveCount(), 0.0f);
-    clip.SampleCurves(deferred.samples.data());
+    deferred.curveCount = clip.GetSampledCurveCount();
     deferred.entry = clip.GetBoundEntry();
     deferred.writeDefaultValues = clip.GetParameters().writeDefaultValues;
-    return deferred;
+    if (clip.GetStatelessSamplePoint(deferred.point))
+        return flatlayers::SampleAgain(deferred.point, deferred.curveCount);
+    deferred.point.clip = nullptr;
+    // Zero first: a sample buffer starts so, and curves past the ones the
+    // clip samples read as 0.
+    deferred.samples.assign(deferred.curveCount, 0.0f);
+    clip.SampleCurves(deferred.samples.data());
+    return deferred.samples.data();
 }
 
 void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvaluationConstant& constant,
@@ -140,12 +164,13 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
 {
     const AnimationLayerInfo& info = m_Layers[size_t(layer)];
     ClearAnimationOutput(constant, target);
-    DeferredLayer& deferred = SampleFlatLayer(layer);
+    const float* samples = SampleFlatLayer(layer);
+    DeferredLayer& deferred = m_Deferred[size_t(layer)];
     deferred.pending = false;
     AnimationClipPlayable& clip = *m_FlatClips[size_t(layer)];
-    WriteClipSampledValues(*deferred.entry, deferred.samples.data(), UInt32(deferred.samples.size()),
-                           constant.defaultValues, deferred.writeDefaultValues, target);
-    clip.ComputeMotion(constant, deferred.samples.data(), target);
+    WriteClipSampledValues(*deferred.entry, samples, deferred.curveCount, constant.defaultValues,
+                           deferred.writeDefaultValues, target);
+    clip.ComputeMotion(constant, samples, target);
     clip.ApplyStartAndStopValues(constant, LayerInput(layer, input), target);
     if (info.valueMask)
         AndValueArrayMask(*target.mask, *info.valueMask);
@@ -161,13 +186,14 @@ void AnimationLayerMixerPlayable::LayFlatOverride(int layer, const AnimationEval
     // samples (writing them out sets every mask flag).
     if (constant.rootMotion && layerOutput.motion)
         InitPlayableMotionOutput(*layerOutput.motion);
-    DeferredLayer& deferred = SampleFlatLayer(layer);
+    const float* sampled = SampleFlatLayer(layer);
+    DeferredLayer& deferred = m_Deferred[size_t(layer)];
     deferred.pending = true;
-    m_FlatClips[size_t(layer)]->ComputeMotion(constant, deferred.samples.data(), layerOutput);
+    m_FlatClips[size_t(layer)]->ComputeMotion(constant, sampled, layerOutput);
 
     flatlayers::LayerSamples samples;
-    samples.sampled = deferred.samples.data();
-    samples.sampledCount = UInt32(deferred.samples.size());
+    samples.sampled = sampled;
+    samples.sampledCount = deferred.curveCount;
     samples.writeDefaultValues = deferred.writeDefaultValues;
     samples.weight = info.weight;
     const AnimationClipSetEntry& entry = *deferred.entry;
@@ -245,9 +271,14 @@ void AnimationLayerMixerPlayable::WriteDeferredLayerOutputs(const AnimationEvalu
         if (!deferred.pending)
             continue;
         deferred.pending = false;
+        const bool resample = deferred.point.clip != nullptr;
+        if (resample && !flatlayers::StillCompiled(*deferred.entry, deferred.point.clip))
+            continue;  // nothing left to sample again: the output keeps what it had
         PlayableEvalOutput& target = *m_LayerOutputs[layer];
-        WriteClipSampledValues(*deferred.entry, deferred.samples.data(), UInt32(deferred.samples.size()),
-                               constant.defaultValues, deferred.writeDefaultValues, target);
+        const float* samples =
+            resample ? flatlayers::SampleAgain(deferred.point, deferred.curveCount) : deferred.samples.data();
+        WriteClipSampledValues(*deferred.entry, samples, deferred.curveCount, constant.defaultValues,
+                               deferred.writeDefaultValues, target);
         if (m_Layers[layer].valueMask)
             AndValueArrayMask(*target.mask, *m_Layers[layer].valueMask);
     }

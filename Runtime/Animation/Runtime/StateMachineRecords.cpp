@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Runtime/StateMachineRecords.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 
 #include "Runtime/Animation/Runtime/Allocators.h"
 
@@ -67,49 +69,6 @@ void DestroyBlendTreeWorkspace(BlendTreeWorkspace* workspace, memory::Allocator&
     allocator.Deallocate(workspace);
 }
 
-BlendTreeWorkspaceSet* CreateBlendTreeWorkspaceSet(UInt32 motionSetCount, UInt32 nodeCapacity, UInt32 leafCapacity,
-                                                   memory::Allocator& allocator)
-{
-    BlendTreeWorkspaceSet* set = memory::NewRecord<BlendTreeWorkspaceSet>(allocator);
-    if (set == nullptr || motionSetCount == 0)
-        return set;
-    set->inputs = memory::NewFilledArray(motionSetCount, static_cast<BlendTreeInput*>(nullptr), allocator);
-    set->outputs = memory::NewFilledArray(motionSetCount, static_cast<BlendTreeOutput*>(nullptr), allocator);
-    set->workspaces = memory::NewFilledArray(motionSetCount, static_cast<BlendTreeWorkspace*>(nullptr), allocator);
-    bool built = set->inputs && set->outputs && set->workspaces;
-    if (built)
-        set->count = motionSetCount;
-    for (UInt32 i = 0; built && i < motionSetCount; ++i)
-    {
-        set->inputs[i] = CreateBlendTreeInput(allocator);
-        set->outputs[i] = CreateBlendTreeOutput(leafCapacity, allocator);
-        set->workspaces[i] = CreateBlendTreeWorkspace(nodeCapacity, allocator);
-        built = set->inputs[i] && set->outputs[i] && set->workspaces[i];
-    }
-    if (!built)
-    {
-        DestroyBlendTreeWorkspaceSet(set, allocator);
-        return nullptr;
-    }
-    return set;
-}
-
-void DestroyBlendTreeWorkspaceSet(BlendTreeWorkspaceSet* set, memory::Allocator& allocator)
-{
-    if (set == nullptr)
-        return;
-    for (UInt32 i = 0; i < set->count; ++i)
-    {
-        DestroyBlendTreeInput(set->inputs[i], allocator);
-        DestroyBlendTreeOutput(set->outputs[i], allocator);
-        DestroyBlendTreeWorkspace(set->workspaces[i], allocator);
-    }
-    allocator.Deallocate(set->inputs);
-    allocator.Deallocate(set->outputs);
-    allocator.Deallocate(set->workspaces);
-    allocator.Deallocate(set);
-}
-
 StateMachineOutput* CreateStateMachineOutput(memory::Allocator& allocator)
 {
     return memory::NewRecord<StateMachineOutput>(allocator);
@@ -139,27 +98,98 @@ UInt32 LargestBlendTreeNodeCount(const StateMachineConstant& stateMachine)
     return largest;
 }
 
+namespace
+{
+// Lays consecutive aligned pieces out in one block: a first pass without a
+// block only sums the size, a second with the same calls builds the pieces
+// (each element value-initialised) in the block.
+class RecordBlock
+{
+public:
+    explicit RecordBlock(char* block) : m_Block(block) {}
+
+    // `count` elements (none: null), or their size only in the first pass.
+    template<class T>
+    T* Take(UInt64 count)
+    {
+        if (count == 0)
+            return nullptr;
+        m_Size = (m_Size + alignof(T) - 1) / alignof(T) * alignof(T);
+        T* elements = m_Block != nullptr ? reinterpret_cast<T*>(m_Block + m_Size) : nullptr;
+        m_Size += count * sizeof(T);
+        for (UInt64 i = 0; elements != nullptr && i < count; ++i)
+            new (elements + i) T();
+        return elements;
+    }
+
+    UInt64 GetSize() const { return m_Size; }
+
+private:
+    char* m_Block;
+    UInt64 m_Size = 0;
+};
+
+// The machine's workspace with, per motion set, a blend tree input, an
+// output of `leafCapacity` leaves and a workspace of `nodeCapacity` nodes.
+StateMachineWorkspace* LayOutStateMachineWorkspace(RecordBlock& block, UInt32 motionSetCount, UInt32 nodeCapacity,
+                                                   UInt32 leafCapacity)
+{
+    StateMachineWorkspace* workspace = block.Take<StateMachineWorkspace>(1);
+    BlendTreeWorkspaceSet* set = block.Take<BlendTreeWorkspaceSet>(1);
+    BlendTreeInput** inputs = block.Take<BlendTreeInput*>(motionSetCount);
+    BlendTreeOutput** outputs = block.Take<BlendTreeOutput*>(motionSetCount);
+    BlendTreeWorkspace** workspaces = block.Take<BlendTreeWorkspace*>(motionSetCount);
+    for (UInt32 i = 0; i < motionSetCount; ++i)
+    {
+        BlendTreeInput* input = block.Take<BlendTreeInput>(1);
+        BlendTreeOutput* output = block.Take<BlendTreeOutput>(1);
+        BlendTreeLeaf* leaves = block.Take<BlendTreeLeaf>(leafCapacity);
+        BlendTreeWorkspace* scratch = block.Take<BlendTreeWorkspace>(1);
+        float* nodeWeights = block.Take<float>(nodeCapacity);
+        float* childWeights = block.Take<float>(nodeCapacity);
+        SInt32* integers = block.Take<SInt32>(nodeCapacity);
+        float* points = block.Take<float>(UInt64(nodeCapacity) * 2);
+        if (workspace == nullptr)
+            continue;
+        output->leaves = leaves;
+        output->capacity = leafCapacity;
+        scratch->nodeWeights = nodeWeights;
+        scratch->childWeights = childWeights;
+        scratch->integers = integers;
+        scratch->points = points;
+        inputs[i] = input;
+        outputs[i] = output;
+        workspaces[i] = scratch;
+    }
+    if (workspace == nullptr)
+        return nullptr;
+    set->inputs = inputs;
+    set->outputs = outputs;
+    set->workspaces = workspaces;
+    set->count = motionSetCount;
+    workspace->blendTrees = set;
+    return workspace;
+}
+} // namespace
+
 StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& stateMachine, UInt32 leafCapacity,
                                                    memory::Allocator& allocator)
 {
-    StateMachineWorkspace* workspace = memory::NewRecord<StateMachineWorkspace>(allocator);
-    if (workspace == nullptr)
+    // One block: the evaluation reads these records every frame, so they
+    // share as few cache lines as they can.
+    const UInt32 motionSets = stateMachine.m_MotionSetCount;
+    const UInt32 nodeCapacity = LargestBlendTreeNodeCount(stateMachine);
+    RecordBlock sizing(nullptr);
+    LayOutStateMachineWorkspace(sizing, motionSets, nodeCapacity, leafCapacity);
+    char* memory = static_cast<char*>(allocator.Allocate(sizing.GetSize(), alignof(std::max_align_t)));
+    if (memory == nullptr)
         return nullptr;
-    workspace->blendTrees = CreateBlendTreeWorkspaceSet(stateMachine.m_MotionSetCount,
-                                                        LargestBlendTreeNodeCount(stateMachine), leafCapacity, allocator);
-    if (workspace->blendTrees == nullptr)
-    {
-        DestroyStateMachineWorkspace(workspace, allocator);
-        return nullptr;
-    }
-    return workspace;
+    RecordBlock block(memory);
+    return LayOutStateMachineWorkspace(block, motionSets, nodeCapacity, leafCapacity);
 }
 
 void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Allocator& allocator)
 {
-    if (workspace == nullptr)
-        return;
-    DestroyBlendTreeWorkspaceSet(workspace->blendTrees, allocator);
     allocator.Deallocate(workspace);
 }
 } // namespace torvane

@@ -7,7 +7,9 @@
 // workspace.
 //
 // Every record comes from, and goes back to, the allocator the creator
-// passes; destroys ignore null and free inner arrays before the record.
+// passes; destroys ignore null and free inner arrays before the record. A
+// state machine's workspace holds its blend tree records in its own block
+// (one allocation, freed with the workspace).
 // Threading: one controller playable's evaluation at a time.
 #include "Runtime/Animation/Runtime/ControllerConstant.h"
 #include "Runtime/Animation/Runtime/ValueArray.h"
@@ -63,9 +65,6 @@ struct BlendTreeWorkspaceSet
     BlendTreeWorkspace** workspaces = nullptr;
     UInt32 count = 0;
 };
-BlendTreeWorkspaceSet* CreateBlendTreeWorkspaceSet(UInt32 motionSetCount, UInt32 nodeCapacity, UInt32 leafCapacity,
-                                                   memory::Allocator& allocator);
-void DestroyBlendTreeWorkspaceSet(BlendTreeWorkspaceSet* set, memory::Allocator& allocator);
 
 // The state messages of a frame: bits 1 enter, 2 exit, 4 update, 8 move,
 // 16 IK; 128 not yet set this frame.

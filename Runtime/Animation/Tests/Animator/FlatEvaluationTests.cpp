@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
@@ -26,8 +27,10 @@ using namespace torvane;
 using playabletest::ClipPtr;
 
 // A one-second looping clip of the local positions and rotations of "Arm"
-// and "Arm/Hand", each curve its own wave shifted by `phase`.
-ClipPtr PoseClip(float phase)
+// and "Arm/Hand", each curve its own wave shifted by `phase`; with
+// `streamedArm` the arm's position curves are streamed keys (every sixth of
+// a second) instead of dense frames.
+ClipPtr PoseClip(float phase, bool streamedArm = false)
 {
     ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
     cliptest::MuscleClipSource source;
@@ -38,6 +41,17 @@ ClipPtr PoseClip(float phase)
             bindings.push_back(animatortest::Binding(path, attribute));
             const int components = attribute == kTransformAttributePosition ? 3 : 4;
             const size_t first = source.dense.size();
+            if (streamedArm && source.streamed.empty())
+            {
+                for (int i = 0; i < 3; ++i)
+                {
+                    AnimationCurve curve;
+                    for (int key = 0; key <= 6; ++key)
+                        curve.AddKey(Keyframe(float(key) / 6.0f, std::sin(6.2831853f * float(key) / 6.0f + phase + float(i))));
+                    source.streamed.push_back(curve);
+                }
+                continue;
+            }
             source.dense.resize(first + size_t(components));
             for (int frame = 0; frame <= 30; ++frame)
             {
@@ -77,6 +91,7 @@ struct Case
     bool eventOnClip;     // clip 0 carries an animation event
     Path path;
     bool transitions = false;  // the base layer passes through a transition
+    bool streamedCurves = false;  // clip 0 has streamed curves beside its dense ones
 };
 
 void PrintTo(const Case& row, std::ostream* stream)
@@ -148,7 +163,19 @@ const Case kCases[] = {
     {"TransitionBesideASettledLayer", [] { return Transition(true); }, true, false, Path::kFlat, true},
     {"BlendTreeState", BlendTree, false, false, Path::kWalk},
     {"EventClip", OneLayer, false, true, Path::kFlat},
+    {"StreamedClip", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat, false, true},
 };
+
+// Every clip playable at or below `node`.
+void CollectClips(AnimationPlayable* node, std::vector<AnimationClipPlayable*>& clips)
+{
+    if (node == nullptr)
+        return;
+    if (node->GetKind() == kAnimationClipPlayableKind)
+        clips.push_back(static_cast<AnimationClipPlayable*>(node));
+    for (int port = 0; port < node->GetInputCount(); ++port)
+        CollectClips(node->GetAnimationInput(port), clips);
+}
 
 // Every value and mask flag of an output, in one list.
 std::vector<float> Flatten(const ValueArray& values, const ValueArrayMask& mask)
@@ -209,7 +236,7 @@ protected:
     {
         using namespace flattest;
         const Case& row = GetParam();
-        clips.push_back(PoseClip(0.0f));
+        clips.push_back(PoseClip(0.0f, row.streamedCurves));
         clips.push_back(PoseClip(1.3f));
         if (row.eventOnClip)
         {
@@ -236,13 +263,25 @@ protected:
     }
 
     // Values, masks and pose alike; the layer outputs too, once the flat
-    // side has written the ones it deferred.
+    // side has written the ones it deferred. Those are written after the
+    // clips' times have moved on (as the next frame's state update moves
+    // them before a capture asks), and must still be this frame's.
     void ExpectSame(int frame)
     {
         EXPECT_EQ(flat->Values(), walk->Values()) << "frame " << frame;
         EXPECT_EQ(flat->Pose(), walk->Pose()) << "frame " << frame;
         const AnimationEvaluationConstant& constant = flat->animator->GetEvaluationConstant();
+        std::vector<AnimationClipPlayable*> clipPlayables;
+        flattest::CollectClips(&flat->Mixer(), clipPlayables);
+        std::vector<float> times;
+        for (AnimationClipPlayable* clip : clipPlayables)
+        {
+            times.push_back(clip->GetParameters().clipTime);
+            clip->GetParameters().clipTime += 0.37f;
+        }
         flat->Mixer().WriteDeferredLayerOutputs(constant);
+        for (size_t i = 0; i < clipPlayables.size(); ++i)
+            clipPlayables[i]->GetParameters().clipTime = times[i];
         for (int layer = 0; layer < flat->Mixer().GetLayerCount(); ++layer)
         {
             const torvane::PlayableEvalOutput* mine = flat->Mixer().GetLayerOutput(layer);

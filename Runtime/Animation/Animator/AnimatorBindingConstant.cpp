@@ -201,6 +201,7 @@ AnimatorBindingConstant* AnimatorBindingConstant::BindHierarchy(const ClipBindin
         SInt32& index = running[attribute - 1];
         if (bound[i] != nullptr)
         {
+            constant->m_TransformWrites.push_back({bound[i], index, attribute});
             constant->m_TransformChannelMask |= attribute == kTransformAttributeScale ? 3u | 8u : 3u;
             constant->m_HasRectTransform = constant->m_HasRectTransform || animatorbinding::IsRectTransform(bound[i]);
             if (bound[i] == &root)
@@ -427,6 +428,9 @@ void AnimatorBindingConstant::OnTargetDestroyed(void* userData, Object* sender, 
     for (GenericCurveTarget& target : constant.m_TransformTargets)
         if (target.targetObject == sender)
             target.targetObject = nullptr;
+    auto& writes = constant.m_TransformWrites;
+    writes.erase(std::remove_if(writes.begin(), writes.end(), [&](const TransformWrite& write) { return write.transform == sender; }),
+                 writes.end());
     for (auto* targets : {&constant.m_FloatTargets, &constant.m_ObjectReferenceTargets})
         for (GenericCurveTarget& target : *targets)
             if (target.targetObject == sender)
@@ -485,17 +489,9 @@ void AnimatorBindingConstant::WriteObjectReferences(const torvane::ValueArray& v
 
 void AnimatorBindingConstant::WriteTransforms(const torvane::ValueArray& values, const Transform* excluded) const
 {
-    SInt32 running[3] = {0, 0, 0};
-    for (const GenericCurveTarget& target : m_TransformTargets)
-    {
-        const UInt32 attribute = UInt32(target.kind);
-        if (animatorbinding::ValueWidth(attribute) == 0)
-            continue;
-        const SInt32 index = running[attribute - 1]++;
-        auto* transform = static_cast<Transform*>(target.targetObject);
-        if (transform != nullptr && transform != excluded)
-            WriteTarget(*transform, attribute, values, index);
-    }
+    for (const TransformWrite& write : m_TransformWrites)
+        if (write.transform != excluded)
+            WriteTarget(*write.transform, write.attribute, values, write.index);
 }
 
 bool AnimatorBindingConstant::IsRootAnimated(bool applyRootMotion) const

@@ -129,7 +129,18 @@ private:
     void ReadSkeletonDefaults(torvane::ValueArray& defaults) const;
     void WriteTarget(Transform& transform, UInt32 attribute, const torvane::ValueArray& values, SInt32 index) const;
 
+    // One bound transform value the pose write stores, its value index
+    // worked out at binding time: 16 bytes, so that a frame's write over a
+    // crowd reads a few cache lines per Animator beside its transforms.
+    struct TransformWrite
+    {
+        Transform* transform;
+        SInt32 index;     // into the value array of the attribute's kind
+        UInt32 attribute; // kTransformAttributePosition, Rotation or Scale
+    };
+
     std::vector<GenericCurveTarget> m_TransformTargets; // kind = transform attribute; target object the Transform
+    std::vector<TransformWrite> m_TransformWrites;      // the bound ones of m_TransformTargets, in their order
     std::vector<GenericCurveTarget> m_FloatTargets;     // one per float binding of the set
     std::vector<GenericCurveTarget> m_ObjectReferenceTargets;
     std::vector<bool> m_ExposedScaleAnimated;

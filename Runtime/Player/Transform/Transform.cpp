@@ -1055,20 +1055,23 @@ unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component
     m_PendingChanges = 0;
     m_CacheValid = false;
 
+    // The object is read only when there is something to tell it: a quiet
+    // transform's flush stays on its pose's cache line.
+    if (!m_HasTransformChangedListener && (delivered & kParentChanged) == 0)
+        return childMask;
     Kyvex::GameObject* gameObject = GetGameObject();
-    if (gameObject && (m_HasTransformChangedListener || (delivered & kParentChanged)))
+    if (gameObject == nullptr)
+        return childMask;
+    if (m_HasTransformChangedListener)
     {
-        if (m_HasTransformChangedListener)
-        {
-            MessageData data = MessageData::Int(int(delivered));
-            gameObject->SendMessage(kOnTransformChanged, data, source);
-        }
-        if (delivered & (kParentChanged | kSiblingOrderChanged))
-        {
-            gameObject->ReapplyActiveStateIfCached();
-            MessageData none;
-            gameObject->SendMessage(kOnTransformParentChanged, none);
-        }
+        MessageData data = MessageData::Int(int(delivered));
+        gameObject->SendMessage(kOnTransformChanged, data, source);
+    }
+    if (delivered & (kParentChanged | kSiblingOrderChanged))
+    {
+        gameObject->ReapplyActiveStateIfCached();
+        MessageData none;
+        gameObject->SendMessage(kOnTransformParentChanged, none);
     }
     return childMask;
 }

@@ -170,7 +170,18 @@ TEST_F(AnimatorBindingConstantTest, TransformsAreBoundByPathHashAndADestroyedOne
     torvane::ValueArray& values = Values();
     values.m_PositionValues[0] = {1, 2, 3, 0};
     values.m_PositionValues[1] = {4, 5, 6, 0};
+    values.m_QuaternionValues[0] = {0, 1, 0, 0}; // the missing one's: written nowhere
     values.m_QuaternionValues[1] = {0, 0, 0, 3}; // the Spine's: the second rotation target
+    m_Constant->WriteTransforms(values, nullptr);
+    EXPECT_EQ(m_Spine->GetLocalPosition(), Vector3f(4, 5, 6));
+    EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+    // Excluded: the Hips keep what they hold.
+    values.m_PositionValues[0] = {7, 8, 9, 0};
+    m_Constant->WriteTransforms(values, m_Hips);
+    EXPECT_EQ(m_Hips->GetLocalPosition(), Vector3f(1, 2, 3));
+
+    values.m_PositionValues[0] = {1, 2, 3, 0};
+    m_Hips->SetLocalPosition(Vector3f(0, 0, 0));
     DestroyObjectWithChecks(m_Spine->GetGameObject());
     EXPECT_EQ(targets[1].targetObject, nullptr);
     EXPECT_EQ(targets[3].targetObject, nullptr);

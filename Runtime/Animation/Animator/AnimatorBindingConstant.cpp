@@ -201,6 +201,7 @@ AnimatorBindingConstant* AnimatorBindingConstant::BindHierarchy(const ClipBindin
         SInt32& index = running[attribute - 1];
         if (bound[i] != nullptr)
         {
+            constant->AddTransformWrite(*bound[i], attribute, index);
             constant->m_TransformChannelMask |= attribute == kTransformAttributeScale ? 3u | 8u : 3u;
             constant->m_HasRectTransform = constant->m_HasRectTransform || animatorbinding::IsRectTransform(bound[i]);
             if (bound[i] == &root)
@@ -427,6 +428,12 @@ void AnimatorBindingConstant::OnTargetDestroyed(void* userData, Object* sender, 
     for (GenericCurveTarget& target : constant.m_TransformTargets)
         if (target.targetObject == sender)
             target.targetObject = nullptr;
+    auto forget = [sender](auto& writes) {
+        writes.erase(std::remove_if(writes.begin(), writes.end(), [&](const auto& write) { return write.transform == sender; }),
+                     writes.end());
+    };
+    forget(constant.m_PoseWrites);
+    forget(constant.m_ScaleWrites);
     for (auto* targets : {&constant.m_FloatTargets, &constant.m_ObjectReferenceTargets})
         for (GenericCurveTarget& target : *targets)
             if (target.targetObject == sender)
@@ -485,17 +492,38 @@ void AnimatorBindingConstant::WriteObjectReferences(const torvane::ValueArray& v
 
 void AnimatorBindingConstant::WriteTransforms(const torvane::ValueArray& values, const Transform* excluded) const
 {
-    SInt32 running[3] = {0, 0, 0};
-    for (const GenericCurveTarget& target : m_TransformTargets)
+    for (const PoseWrite& write : m_PoseWrites)
     {
-        const UInt32 attribute = UInt32(target.kind);
-        if (animatorbinding::ValueWidth(attribute) == 0)
+        if (write.transform == excluded)
             continue;
-        const SInt32 index = running[attribute - 1]++;
-        auto* transform = static_cast<Transform*>(target.targetObject);
-        if (transform != nullptr && transform != excluded)
-            WriteTarget(*transform, attribute, values, index);
+        if (write.position >= 0)
+            WriteTarget(*write.transform, kTransformAttributePosition, values, write.position);
+        if (write.rotation >= 0)
+            WriteTarget(*write.transform, kTransformAttributeRotation, values, write.rotation);
     }
+    for (const ScaleWrite& write : m_ScaleWrites)
+        if (write.transform != excluded)
+            WriteTarget(*write.transform, kTransformAttributeScale, values, write.scale);
+}
+
+void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index)
+{
+    if (attribute == kTransformAttributeScale)
+    {
+        m_ScaleWrites.push_back({&transform, index});
+        return;
+    }
+    const bool position = attribute == kTransformAttributePosition;
+    if (!m_PoseWrites.empty() && m_PoseWrites.back().transform == &transform)
+    {
+        SInt32& slot = position ? m_PoseWrites.back().position : m_PoseWrites.back().rotation;
+        if (slot == -1)
+        {
+            slot = index;
+            return;
+        }
+    }
+    m_PoseWrites.push_back({&transform, position ? index : -1, position ? -1 : index});
 }
 
 bool AnimatorBindingConstant::IsRootAnimated(bool applyRootMotion) const

@@ -128,8 +128,30 @@ private:
     void ReadTransformDefaults(torvane::ValueArray& defaults) const;
     void ReadSkeletonDefaults(torvane::ValueArray& defaults) const;
     void WriteTarget(Transform& transform, UInt32 attribute, const torvane::ValueArray& values, SInt32 index) const;
+    // Adds bound value `index` of `attribute` to the write lists.
+    void AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index);
+
+    // The bound transform values the pose write stores, their value indices
+    // worked out at binding time: a transform's position and rotation bound
+    // one after the other share an entry (-1 where one is not bound), and
+    // scales have a list of their own. 16 bytes an entry, so that a frame's
+    // write over a crowd reads a few cache lines per Animator beside its
+    // transforms. A value bound twice keeps its order: the later one wins.
+    struct PoseWrite
+    {
+        Transform* transform;
+        SInt32 position; // into the position values, -1 for none
+        SInt32 rotation; // into the quaternion values, -1 for none
+    };
+    struct ScaleWrite
+    {
+        Transform* transform;
+        SInt32 scale; // into the scale values
+    };
 
     std::vector<GenericCurveTarget> m_TransformTargets; // kind = transform attribute; target object the Transform
+    std::vector<PoseWrite> m_PoseWrites;                // the bound positions and rotations of m_TransformTargets
+    std::vector<ScaleWrite> m_ScaleWrites;              // and their bound scales
     std::vector<GenericCurveTarget> m_FloatTargets;     // one per float binding of the set
     std::vector<GenericCurveTarget> m_ObjectReferenceTargets;
     std::vector<bool> m_ExposedScaleAnimated;

@@ -245,14 +245,13 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             };
             avatarsteps::RunHumanoidPosePass(human, layerCount, steps);
         }
-        // With workers to share them, a generic hierarchy's changes are
-        // announced by its write job when nothing written on the main thread
-        // afterwards could join them.
-        const bool shared = GetJobWorkerThreadCount() > 0;
+        // A generic hierarchy's changes are announced by its write job, while
+        // its transforms are still in the cache, when nothing written on the
+        // main thread afterwards could join them.
         for (Animator* animator : visible)
         {
             Kyvex::GameObject* gameObject = animator->GetGameObject();
-            animator->m_FlushTransformsInJob = shared && !writesValues && !animator->IsHuman() &&
+            animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
                                                animator->m_HasTransformHierarchy && gameObject != nullptr &&
                                                gameObject->IsActive();
         }
@@ -547,10 +546,13 @@ void Animator::WritePoseJob(Animator& animator)
     Transform* own = animator.GetOwnTransform();
     if (output.values != nullptr)
         animator.m_BindingConstant->WriteTransforms(*output.values, own);
-    // Here when no transform of the hierarchy would be sent a message and
-    // no other Animator (with a write job of its own) lives below the root.
+    // Here when no transform of the hierarchy would be sent a message and,
+    // with workers running other write jobs beside this one, no other
+    // Animator lives below the root (on the main thread alone the jobs run
+    // one after another).
+    const bool concurrent = GetJobWorkerThreadCount() > 0;
     animator.m_TransformsFlushedInJob =
-        flushHere && own != nullptr && own->FlushPendingChangesIfSilent(animatorupdate::HasAnimator);
+        flushHere && own != nullptr && own->FlushPendingChangesIfSilent(concurrent ? animatorupdate::HasAnimator : nullptr);
 }
 
 // Without a transform hierarchy the values drive the skeleton pose, kept

@@ -1055,20 +1055,23 @@ unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component
     m_PendingChanges = 0;
     m_CacheValid = false;
 
+    // The object is read only when there is something to tell it: a quiet
+    // transform's flush stays on its pose's cache line.
+    if (!m_HasTransformChangedListener && (delivered & kParentChanged) == 0)
+        return childMask;
     Kyvex::GameObject* gameObject = GetGameObject();
-    if (gameObject && (m_HasTransformChangedListener || (delivered & kParentChanged)))
+    if (gameObject == nullptr)
+        return childMask;
+    if (m_HasTransformChangedListener)
     {
-        if (m_HasTransformChangedListener)
-        {
-            MessageData data = MessageData::Int(int(delivered));
-            gameObject->SendMessage(kOnTransformChanged, data, source);
-        }
-        if (delivered & (kParentChanged | kSiblingOrderChanged))
-        {
-            gameObject->ReapplyActiveStateIfCached();
-            MessageData none;
-            gameObject->SendMessage(kOnTransformParentChanged, none);
-        }
+        MessageData data = MessageData::Int(int(delivered));
+        gameObject->SendMessage(kOnTransformChanged, data, source);
+    }
+    if (delivered & (kParentChanged | kSiblingOrderChanged))
+    {
+        gameObject->ReapplyActiveStateIfCached();
+        MessageData none;
+        gameObject->SendMessage(kOnTransformParentChanged, none);
     }
     return childMask;
 }
@@ -1096,22 +1099,48 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
 {
     // As FlushPendingChanges walks: a transform with pending bits is
     // notified with all below it; those above it are only passed through.
-    // Nothing runs during this walk, so it needs no copy of the children.
-    auto silent = [&](auto& self, const Transform& transform, bool below) -> bool {
-        if (&transform != this && refuse != nullptr && refuse(transform))
-            return false;
-        const bool notified = below || transform.m_PendingChanges != 0;
-        if (notified && (transform.m_HasTransformChangedListener ||
-                         (transform.m_PendingChanges & (kParentChanged | kSiblingOrderChanged)) != 0))
-            return false;
-        for (const Transform* child : transform.m_Children)
-            if (!self(self, *child, notified))
-                return false;
-        return true;
+    // When none of the notified would be sent a message, notifying them is
+    // clearing their pending bits and world-matrix caches: done here from
+    // the list the check gathers, without the message walk. The check only
+    // reads, so its order is free: children are checked where they are
+    // listed and only those with children of their own are queued.
+    struct Visit
+    {
+        Transform* transform;
+        bool notified;
     };
-    if (!silent(silent, *this, false))
+    transformwalk::WalkStack<Visit> walk;
+    transformwalk::WalkStack<Transform*> notified;
+    // Whether `transform` stays silent; `told` answers whether it is notified.
+    auto silent = [&](Transform& transform, bool belowNotified, bool& told) {
+        told = belowNotified || transform.m_PendingChanges != 0;
+        if (!told)
+            return true;
+        notified.items.push_back(&transform);
+        return !transform.m_HasTransformChangedListener &&
+               (transform.m_PendingChanges & (kParentChanged | kSiblingOrderChanged)) == 0;
+    };
+    bool told = false;
+    if (!silent(*this, false, told))
         return false;
-    FlushPendingChanges();
+    walk.items.push_back({this, told});
+    while (!walk.items.empty())
+    {
+        const Visit visit = walk.items.back();
+        walk.items.pop_back();
+        for (Transform* child : visit.transform->m_Children)
+        {
+            if ((refuse != nullptr && refuse(*child)) || !silent(*child, visit.notified, told))
+                return false;
+            if (!child->m_Children.empty())
+                walk.items.push_back({child, told});
+        }
+    }
+    for (Transform* transform : notified.items)
+    {
+        transform->m_PendingChanges = 0;
+        transform->m_CacheValid = false;
+    }
     return true;
 }
 

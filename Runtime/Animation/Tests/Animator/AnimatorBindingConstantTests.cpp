@@ -170,7 +170,18 @@ TEST_F(AnimatorBindingConstantTest, TransformsAreBoundByPathHashAndADestroyedOne
     torvane::ValueArray& values = Values();
     values.m_PositionValues[0] = {1, 2, 3, 0};
     values.m_PositionValues[1] = {4, 5, 6, 0};
+    values.m_QuaternionValues[0] = {0, 1, 0, 0}; // the missing one's: written nowhere
     values.m_QuaternionValues[1] = {0, 0, 0, 3}; // the Spine's: the second rotation target
+    m_Constant->WriteTransforms(values, nullptr);
+    EXPECT_EQ(m_Spine->GetLocalPosition(), Vector3f(4, 5, 6));
+    EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+    // Excluded: the Hips keep what they hold.
+    values.m_PositionValues[0] = {7, 8, 9, 0};
+    m_Constant->WriteTransforms(values, m_Hips);
+    EXPECT_EQ(m_Hips->GetLocalPosition(), Vector3f(1, 2, 3));
+
+    values.m_PositionValues[0] = {1, 2, 3, 0};
+    m_Hips->SetLocalPosition(Vector3f(0, 0, 0));
     DestroyObjectWithChecks(m_Spine->GetGameObject());
     EXPECT_EQ(targets[1].targetObject, nullptr);
     EXPECT_EQ(targets[3].targetObject, nullptr);
@@ -178,6 +189,28 @@ TEST_F(AnimatorBindingConstantTest, TransformsAreBoundByPathHashAndADestroyedOne
     m_Constant->WriteTransforms(values, nullptr);
     EXPECT_EQ(m_Hips->GetLocalPosition(), Vector3f(1, 2, 3));
     EXPECT_TRUE(m_Hips->GetPendingChanges() & kPositionChanged);
+}
+
+// The write goes by transform; a value bound twice is written in binding
+// order, so the later binding wins, also when another field of the same
+// transform comes between them.
+TEST_F(AnimatorBindingConstantTest, AValueBoundTwiceTakesTheLaterBinding)
+{
+    Bind({{Path("Hips"), kBindPos}, {Path("Hips"), kBindRot}, {Path("Hips"), kBindScale}, {Path("Hips"), kBindPos},
+          {Path("Hips/Spine"), kBindRot}, {Path("Hips"), kBindScale}},
+         6, {}, false);
+    torvane::ValueArray& values = Values();
+    values.m_PositionValues[0] = {1, 2, 3, 0};
+    values.m_PositionValues[1] = {4, 5, 6, 0};
+    values.m_QuaternionValues[0] = {0, 0, 0, 2};
+    values.m_QuaternionValues[1] = {0, 1, 0, 0};
+    values.m_ScaleValues[0] = {2, 2, 2, 1};
+    values.m_ScaleValues[1] = {3, 3, 3, 1};
+    m_Constant->WriteTransforms(values, nullptr);
+    EXPECT_EQ(m_Hips->GetLocalPosition(), Vector3f(4, 5, 6));
+    EXPECT_EQ(m_Hips->GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(m_Hips->GetLocalScale(), Vector3f(3, 3, 3));
+    EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 1, 0, 0));
 }
 
 TEST_F(AnimatorBindingConstantTest, AConstantEqualToTheSceneWithin1e5IsDropped)

@@ -452,29 +452,35 @@ TEST_F(AnimatorUpdateTest, PlaybackWritesTheRecordedPose)
     }
 }
 
-// Sixteen Animators written by seven workers, one of them holding a
-// nested Animator in its hierarchy: each writes only its own transforms.
+// Sixteen Animators written on the main thread alone and by seven workers,
+// one of them holding a nested Animator in its hierarchy: each writes only
+// its own transforms.
 TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransforms)
 {
-    WorkerScope workers(7);
-    std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
-    for (int i = 0; i < 16; ++i)
-        scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
-    // The last one's root moves under the first one's hand.
-    scenes.back()->root->QueryComponent<Transform>()->SetParent(scenes.front()->hand);
-    for (auto& scene : scenes)
-        scene->animator->Rebind();
-    Frame(0.0);
-    for (int i = 0; i < 3; ++i)
-        Frame(0.1);
-    for (auto& scene : scenes)
+    for (int count : {0, 7})
     {
-        EXPECT_NEAR(scene->ArmX(), MoveCurve(0.3f), 1e-4f);
-        EXPECT_NEAR(scene->hand->GetLocalPosition().x, MoveCurve(0.3f), 1e-4f);
+        WorkerScope workers(count);
+        std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
+        for (int i = 0; i < 16; ++i)
+            scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+        // The last one's root moves under the first one's hand.
+        scenes.back()->root->QueryComponent<Transform>()->SetParent(scenes.front()->hand);
+        for (auto& scene : scenes)
+            scene->animator->Rebind();
+        Frame(0.0);
+        for (int i = 0; i < 3; ++i)
+            Frame(0.1);
+        for (auto& scene : scenes)
+        {
+            EXPECT_NEAR(scene->ArmX(), MoveCurve(0.3f), 1e-4f) << count << " workers";
+            EXPECT_NEAR(scene->hand->GetLocalPosition().x, MoveCurve(0.3f), 1e-4f) << count << " workers";
+        }
+        // The nested one's world position follows both hierarchies' poses.
+        EXPECT_NEAR(scenes.back()->hand->GetPosition().x, 4.0f * MoveCurve(0.3f), 1e-4f) << count << " workers";
+        DestroyGameObjectHierarchy(*scenes.front()->root); // with the nested one
+        scenes.front()->root = nullptr;
+        scenes.back()->root = nullptr;
     }
-    DestroyGameObjectHierarchy(*scenes.front()->root); // with the nested one
-    scenes.front()->root = nullptr;
-    scenes.back()->root = nullptr;
 }
 
 // Controllers without state machine behaviours update in the director's
@@ -511,29 +517,36 @@ TEST_F(AnimatorUpdateTest, ControllerUpdatesRunInThePrepareJobs)
     EXPECT_EQ(GetDirectorManager().GetPrepareInJobList(2).size(), scenes.size());
 }
 
-// On seven workers a hierarchy whose changes nobody listens to is announced
-// by its write job (its world positions follow every frame), while one
-// with a listener below the root is announced on the main thread, where
-// the listener hears every frame's change.
+// On the main thread alone and on seven workers a hierarchy whose changes
+// nobody listens to is announced by its write job (its world positions
+// follow every frame), while one with a listener below the root is
+// announced on the main thread, where the listener hears every frame's
+// change.
 TEST_F(AnimatorUpdateTest, WrittenChangesReachListenersOnTheMainThread)
 {
-    WorkerScope workers(7);
-    AnimatedHierarchy quiet(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
-    AnimatedHierarchy heard(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
-    AnimatorMessageRecorder& listener = AnimatorMessageRecorder::On(*heard.hand->GetGameObject(), Kyvex::kTransformChangedListener);
-    bool offMainThread = false;
-    listener.onMessage = [&](const std::string&) { offMainThread |= !Thread::CurrentThreadIsMainThread(); };
-    Frame(0.0);
-    for (int frame = 1; frame <= 3; ++frame)
+    for (int count : {0, 7})
     {
-        listener.ownLines.clear();
-        Frame(0.1);
-        const float x = MoveCurve(0.1f * float(frame));
-        for (AnimatedHierarchy* scene : {&quiet, &heard})
-            EXPECT_NEAR(scene->hand->GetPosition().x, 2.0f * x, 1e-4f);  // Arm's x plus Hand's
-        EXPECT_EQ(listener.ownLines.size(), 1u);
+        WorkerScope workers(count);
+        AnimatedHierarchy quiet(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+        AnimatedHierarchy heard(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+        AnimatorMessageRecorder& listener = AnimatorMessageRecorder::On(*heard.hand->GetGameObject(), Kyvex::kTransformChangedListener);
+        bool offMainThread = false;
+        listener.onMessage = [&](const std::string&) { offMainThread |= !Thread::CurrentThreadIsMainThread(); };
+        Frame(0.0);
+        for (int frame = 1; frame <= 3; ++frame)
+        {
+            listener.ownLines.clear();
+            Frame(0.1);
+            const float x = MoveCurve(0.1f * float(frame));
+            for (AnimatedHierarchy* scene : {&quiet, &heard})
+            {
+                EXPECT_NEAR(scene->hand->GetPosition().x, 2.0f * x, 1e-4f) << count << " workers"; // Arm's x plus Hand's
+                EXPECT_EQ(scene->hand->GetPendingChanges(), 0u) << count << " workers";
+            }
+            EXPECT_EQ(listener.ownLines.size(), 1u) << count << " workers";
+        }
+        EXPECT_FALSE(offMainThread);
     }
-    EXPECT_FALSE(offMainThread);
 }
 
 // Four optimized Animators with three skinned renderers each on seven

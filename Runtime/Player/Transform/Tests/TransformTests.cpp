@@ -377,6 +377,75 @@ TEST_F(TransformTest, FlushingReachesEveryTransformOfAWideAndDeepHierarchy)
     EXPECT_TRUE(CompareApproximately(TransformOf(*end).GetPosition(), Vector3f(1, 0, 0), kEpsilon));
 }
 
+// A silent flush must leave each transform as the message walk would:
+// twin hierarchies, one flushed each way, compared transform by transform;
+// a flush that would send a message changes nothing and answers false.
+TEST_F(TransformTest, ASilentFlushLeavesWhatTheMessageFlushLeaves)
+{
+    // Root > {Arm > {Hand, Finger > Tip}, Leg}, in this order.
+    enum Node { kRoot, kArm, kHand, kFinger, kTip, kLeg, kNodes };
+    const int parents[kNodes] = {-1, kRoot, kArm, kArm, kFinger, kRoot};
+    struct Case
+    {
+        const char* what;
+        std::vector<int> written;  // pending position writes
+        int listening;             // a listener's node, -1 for none
+        int reparented;            // a pending parent change's node, -1 for none
+        bool refuseTip;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"nothing pending", {}, -1, -1, false, true},
+        {"the root and what is below it", {kRoot}, -1, -1, false, true},
+        {"two subtrees", {kHand, kTip, kLeg}, -1, -1, false, true},
+        {"a listener on a transform passed through", {kTip}, kArm, -1, false, true},
+        {"a listener below a written transform", {kFinger}, kTip, -1, false, false},
+        {"a listener on the written transform", {kHand}, kHand, -1, false, false},
+        {"a parent change", {kHand}, -1, kLeg, false, false},
+        {"a refused transform", {kHand}, -1, -1, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Kyvex::GameObject*> twins[2];
+        for (auto& nodes : twins)
+        {
+            for (int node = 0; node < kNodes; ++node)
+            {
+                nodes.push_back(&NewGameObject("Node"));
+                if (parents[node] >= 0)
+                    SetParent(*nodes.back(), *nodes[size_t(parents[node])]);
+            }
+            if (c.listening >= 0)
+                Add<TransformListener>(*nodes[size_t(c.listening)]);
+            TransformOf(*nodes[kRoot]).FlushPendingChanges();
+            for (Kyvex::GameObject* node : nodes)
+            {
+                Matrix4x4f world;
+                TransformOf(*node).GetLocalToWorldMatrix(world);
+            }
+            for (int node : c.written)
+                TransformOf(*nodes[size_t(node)]).SetLocalPositionPending(Vector3f(1, 2, 3));
+            if (c.reparented >= 0)
+                TransformOf(*nodes[size_t(c.reparented)]).AddPendingChanges(kParentChanged);
+        }
+        auto state = [](const std::vector<Kyvex::GameObject*>& nodes) {
+            std::vector<std::pair<unsigned, bool>> found;
+            for (Kyvex::GameObject* node : nodes)
+                found.push_back({TransformOf(*node).GetPendingChanges(), TransformOf(*node).HasValidWorldMatrixCache()});
+            return found;
+        };
+        const auto before = state(twins[0]);
+        static Transform* refused = nullptr;
+        refused = c.refuseTip ? &TransformOf(*twins[0][kTip]) : nullptr;
+        const bool flushed =
+            TransformOf(*twins[0][kRoot]).FlushPendingChangesIfSilent([](const Transform& t) { return &t == refused; });
+        EXPECT_EQ(flushed, c.silent) << c.what;
+        if (c.silent)
+            TransformOf(*twins[1][kRoot]).FlushPendingChanges();
+        EXPECT_EQ(state(twins[0]), c.silent ? state(twins[1]) : before) << c.what;
+    }
+}
+
 TEST_F(TransformTest, TransformPathsAndChildEntries)
 {
     Kyvex::GameObject& root = NewGameObject("Root");

@@ -6,12 +6,28 @@
 #include <new>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Atomic.h"
 
 namespace
 {
 uintptr_t BaseOf(SInt32* ids, uint64_t start)
 {
     return reinterpret_cast<uintptr_t>(ids) - static_cast<uintptr_t>(start);
+}
+
+// A reader that finds nothing new waits a moment (about 1.5 us on current
+// x86 cores) before its caller can poll again. Each poll reads the writer's
+// byte count, and a reader polling as fast as it can pulls that cache line
+// away from the writer after every push: both sides then move in lockstep,
+// one line transfer per ID for the count and one for the ID's own line.
+// Backing off lets the writer run ahead by a few hundred IDs, which the
+// reader then takes with no transfer but the data's. A caller that asks
+// HasReadable first never waits here.
+void BackOffWhenEmpty()
+{
+    constexpr int kEmptyPollPauses = 64;
+    for (int i = 0; i < kEmptyPollPauses; ++i)
+        CpuYield();
 }
 }
 
@@ -104,7 +120,10 @@ bool InstanceIDQueue::RefillReadLimit()
         // Read through: move on once the writer has appended the next block.
         Block* next = block->next.load(std::memory_order_acquire);
         if (!next)
+        {
+            BackOffWhenEmpty();
             return false;
+        }
         m_ReadBlock = next;
         m_ReadBlockStart += block->size;
         m_ReadBase = BaseOf(next->IDs(), m_ReadBlockStart);
@@ -115,7 +134,10 @@ bool InstanceIDQueue::RefillReadLimit()
     }
     const uint64_t available = m_BytesWritten.load(std::memory_order_acquire) - m_ReadBlockStart;
     m_ReadLimit = m_ReadBlockStart + std::min(available, block->size);
-    return m_ReadLimit != read;
+    if (m_ReadLimit != read)
+        return true;
+    BackOffWhenEmpty();
+    return false;
 }
 
 bool InstanceIDQueue::HasReadable() const

@@ -42,7 +42,8 @@ public:
         m_BytesWritten.store(written + sizeof(SInt32), std::memory_order_release);
         return true;
     }
-    // Reader. False when nothing is readable.
+    // Reader. False when nothing is readable, after a short back-off (about
+    // a microsecond) that keeps a polling reader off the writer's cache line.
     bool Pop(SInt32& instanceID)
     {
         const uint64_t read = m_BytesRead.load(std::memory_order_relaxed);

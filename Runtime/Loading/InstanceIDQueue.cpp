@@ -15,18 +15,18 @@ uintptr_t BaseOf(SInt32* ids, uint64_t start)
     return reinterpret_cast<uintptr_t>(ids) - static_cast<uintptr_t>(start);
 }
 
-// A reader that finds nothing new waits a moment (about 1.5 us on current
-// x86 cores) before its caller can poll again. Each poll reads the writer's
-// byte count, and a reader polling as fast as it can pulls that cache line
-// away from the writer after every push: both sides then move in lockstep,
-// one line transfer per ID for the count and one for the ID's own line.
-// Backing off lets the writer run ahead by a few hundred IDs, which the
-// reader then takes with no transfer but the data's. A caller that asks
-// HasReadable first never waits here.
-void BackOffWhenEmpty()
+// A reader polling the queue as fast as it can reads the writer's byte
+// count after every push, pulling that cache line away from the writer each
+// time: both sides then move in lockstep, one line transfer per ID for the
+// count and one for the ID's own line. So the second empty poll in a row
+// (and every one after it) waits a moment, about 6 us on current x86 cores,
+// before its caller can poll again: the writer runs ahead meanwhile, and the
+// reader takes what it wrote in one run. A reader that drains the queue
+// until it is empty, or asks HasReadable first, never waits.
+void BackOffFromEmptyQueue()
 {
-    constexpr int kEmptyPollPauses = 64;
-    for (int i = 0; i < kEmptyPollPauses; ++i)
+    constexpr int kPauses = 256;
+    for (int i = 0; i < kPauses; ++i)
         CpuYield();
 }
 }
@@ -120,10 +120,7 @@ bool InstanceIDQueue::RefillReadLimit()
         // Read through: move on once the writer has appended the next block.
         Block* next = block->next.load(std::memory_order_acquire);
         if (!next)
-        {
-            BackOffWhenEmpty();
-            return false;
-        }
+            return NoteEmptyPoll();
         m_ReadBlock = next;
         m_ReadBlockStart += block->size;
         m_ReadBase = BaseOf(next->IDs(), m_ReadBlockStart);
@@ -134,9 +131,17 @@ bool InstanceIDQueue::RefillReadLimit()
     }
     const uint64_t available = m_BytesWritten.load(std::memory_order_acquire) - m_ReadBlockStart;
     m_ReadLimit = m_ReadBlockStart + std::min(available, block->size);
-    if (m_ReadLimit != read)
-        return true;
-    BackOffWhenEmpty();
+    if (m_ReadLimit == read)
+        return NoteEmptyPoll();
+    m_LastPollEmpty = false;
+    return true;
+}
+
+bool InstanceIDQueue::NoteEmptyPoll()
+{
+    if (m_LastPollEmpty)
+        BackOffFromEmptyQueue();
+    m_LastPollEmpty = true;
     return false;
 }
 
@@ -157,6 +162,7 @@ void InstanceIDQueue::FreeAllBlocks()
     m_WriteBase = m_ReadBase = 0;
     m_WriteBlockStart = m_WriteBlockEnd = m_WriteLimit = 0;
     m_ReadBlockStart = m_ReadLimit = 0;
+    m_LastPollEmpty = false;
 }
 
 void InstanceIDQueue::Clear()

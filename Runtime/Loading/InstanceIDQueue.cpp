@@ -6,12 +6,28 @@
 #include <new>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Atomic.h"
 
 namespace
 {
 uintptr_t BaseOf(SInt32* ids, uint64_t start)
 {
     return reinterpret_cast<uintptr_t>(ids) - static_cast<uintptr_t>(start);
+}
+
+// A reader polling the queue as fast as it can reads the writer's byte
+// count after every push, pulling that cache line away from the writer each
+// time: both sides then move in lockstep, one line transfer per ID for the
+// count and one for the ID's own line. So the second empty poll in a row
+// (and every one after it) waits a moment, about 6 us on current x86 cores,
+// before its caller can poll again: the writer runs ahead meanwhile, and the
+// reader takes what it wrote in one run. A reader that drains the queue
+// until it is empty, or asks HasReadable first, never waits.
+void BackOffFromEmptyQueue()
+{
+    constexpr int kPauses = 256;
+    for (int i = 0; i < kPauses; ++i)
+        CpuYield();
 }
 }
 
@@ -104,7 +120,7 @@ bool InstanceIDQueue::RefillReadLimit()
         // Read through: move on once the writer has appended the next block.
         Block* next = block->next.load(std::memory_order_acquire);
         if (!next)
-            return false;
+            return NoteEmptyPoll();
         m_ReadBlock = next;
         m_ReadBlockStart += block->size;
         m_ReadBase = BaseOf(next->IDs(), m_ReadBlockStart);
@@ -115,7 +131,18 @@ bool InstanceIDQueue::RefillReadLimit()
     }
     const uint64_t available = m_BytesWritten.load(std::memory_order_acquire) - m_ReadBlockStart;
     m_ReadLimit = m_ReadBlockStart + std::min(available, block->size);
-    return m_ReadLimit != read;
+    if (m_ReadLimit == read)
+        return NoteEmptyPoll();
+    m_LastPollEmpty = false;
+    return true;
+}
+
+bool InstanceIDQueue::NoteEmptyPoll()
+{
+    if (m_LastPollEmpty)
+        BackOffFromEmptyQueue();
+    m_LastPollEmpty = true;
+    return false;
 }
 
 bool InstanceIDQueue::HasReadable() const
@@ -135,6 +162,7 @@ void InstanceIDQueue::FreeAllBlocks()
     m_WriteBase = m_ReadBase = 0;
     m_WriteBlockStart = m_WriteBlockEnd = m_WriteLimit = 0;
     m_ReadBlockStart = m_ReadLimit = 0;
+    m_LastPollEmpty = false;
 }
 
 void InstanceIDQueue::Clear()

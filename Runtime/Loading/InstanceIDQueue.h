@@ -42,7 +42,9 @@ public:
         m_BytesWritten.store(written + sizeof(SInt32), std::memory_order_release);
         return true;
     }
-    // Reader. False when nothing is readable.
+    // Reader. False when nothing is readable; the second such answer in a
+    // row comes after a short back-off (a few microseconds) that keeps a
+    // polling reader off the writer's cache line.
     bool Pop(SInt32& instanceID)
     {
         const uint64_t read = m_BytesRead.load(std::memory_order_relaxed);
@@ -85,6 +87,9 @@ private:
     // Reader: moves past a block read through and takes the bytes written
     // since; false when nothing more is readable.
     bool RefillReadLimit();
+    // Reader, finding nothing readable: backs off when the poll before found
+    // nothing either. Answers false.
+    bool NoteEmptyPoll();
 
     const uint32_t m_MaxPendingBytes;
     // Counters are 64-bit so that the stores of IDs (32-bit) are known not
@@ -109,4 +114,5 @@ private:
     uintptr_t m_ReadBase = 0;
     uint64_t m_ReadBlockStart = 0;
     uint64_t m_ReadLimit = 0;  // readable up to here without looking at the writer
+    bool m_LastPollEmpty = false;  // the last refill found nothing readable
 };

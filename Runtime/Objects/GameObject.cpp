@@ -442,6 +442,11 @@ void GameObject::ApplyActiveState(int mode)
             return;
         }
         gameObject.m_IsActivating = true;
+        // The walk reads the Transform at once (for the children) and the
+        // other components when the state changes: fetch them together
+        // rather than one cache miss after another.
+        for (const ComponentPair& entry : gameObject.m_Component)
+            __builtin_prefetch(entry.component);
         bool changed = gameObject.BeginActiveStateChange();
         stack.push_back(Level{&gameObject, gameObject.QueryTransform(), 0, changed, gameObject.IsActive()});
     };

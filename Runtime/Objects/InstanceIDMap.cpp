@@ -60,6 +60,22 @@ bool InstanceIDMap::Erase(int32_t instanceID)
     return true;
 }
 
+bool InstanceIDMap::EraseUnlessHeldByOther(int32_t instanceID, const Object* object)
+{
+    if (Range* range = RangeOf(instanceID))
+    {
+        const Object* held = ObjectOfSlot(range->SlotOf(instanceID));
+        return (!held || held == object) && Erase(instanceID);
+    }
+    HashPart::iterator found = m_Hash.find(instanceID);
+    if (found == m_Hash.end() || (found->second && found->second != object))
+        return false;
+    m_Hash.erase(found);
+    if (instanceID > 0)
+        --m_HashPositiveIDs;
+    return true;
+}
+
 bool InstanceIDMap::ClearObject(int32_t instanceID)
 {
     if (Range* range = RangeOf(instanceID))

@@ -105,6 +105,9 @@ public:
     bool Insert(int32_t instanceID, Object* object);
     // Removes the entry; false when the ID was absent.
     bool Erase(int32_t instanceID);
+    // Removes the entry unless it holds another object than `object` (a
+    // null-object entry goes too); one look-up. False when nothing left.
+    bool EraseUnlessHeldByOther(int32_t instanceID, const Object* object);
     // Keeps the ID with a null object; false when the ID was absent.
     bool ClearObject(int32_t instanceID);
     // Entries of both parts, null objects included.
@@ -283,7 +286,10 @@ inline uint32_t GetInstanceIDMapRemovals()
 }
 inline void CountInstanceIDMapRemoval()
 {
-    gInstanceIDMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+    // Every writer holds the map lock, so a plain increment cannot lose a
+    // count; a locked read-modify-write would cost every object's deletion.
+    gInstanceIDMapRemovals.store(gInstanceIDMapRemovals.load(std::memory_order_relaxed) + 1,
+                                 std::memory_order_release);
 }
 
 inline void Object::RegisterLoadedObjectNoLock(Object* object, int instanceID)

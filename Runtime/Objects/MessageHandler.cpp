@@ -6,9 +6,10 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectLog.h"
 
+MessageHandler* gMessageHandler = nullptr;
+
 namespace
 {
-MessageHandler* gMessageHandler = nullptr;
 // Forwarders as classes register them, until InitializeMessageForwarders.
 std::vector<MessageForwarder>* gRegisteredForwarders = nullptr;
 
@@ -98,10 +99,8 @@ void MessageHandler::HandleMessage(Object* receiver, int classID, int messageID,
     m_Forwarders[classID].HandlerFor(messageID)(receiver, messageID, data);
 }
 
-bool MessageHandler::WillHandleMessage(Object* receiver, int classID, int messageID) const
+bool MessageHandler::ForwarderWillHandle(Object* receiver, int classID, int messageID) const
 {
-    if (!HasMessageCallback(classID, messageID))
-        return false;
     const MessageForwarder& forwarder = m_Forwarders[classID];
     if (size_t(messageID) < forwarder.handlers.size() && forwarder.handlers[messageID])
         return true;
@@ -237,11 +236,10 @@ void InitializeMessageForwarders()
     GetMessageHandler().FinishForwarders(RegisteredForwarders());
 }
 
-MessageHandler& GetMessageHandler()
+MessageHandler& EmptyMessageHandler()
 {
-    // Before the handler exists messages reach nobody.
     static MessageHandler empty;
-    return gMessageHandler ? *gMessageHandler : empty;
+    return empty;
 }
 
 void CleanupMessageHandler()

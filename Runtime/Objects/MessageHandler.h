@@ -68,7 +68,12 @@ public:
     // Calls the specific handler of the class, else its general handler.
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const;
     // The general handler's answer for a receiver; true for a specific handler.
-    bool WillHandleMessage(Object* receiver, int classID, int messageID) const;
+    // Inline: a game object asks it of every component whenever its component
+    // list changes, and most classes handle few messages.
+    bool WillHandleMessage(Object* receiver, int classID, int messageID) const
+    {
+        return HasMessageCallback(classID, messageID) && ForwarderWillHandle(receiver, classID, messageID);
+    }
 
     int GetMessageCount() const { return m_MessageCount; }
     int GetClassCount() const { return m_ClassCount; }
@@ -82,6 +87,9 @@ public:
     void FinishForwarders(std::vector<MessageForwarder>& registered);
 
 private:
+    // WillHandleMessage past the bit test.
+    bool ForwarderWillHandle(Object* receiver, int classID, int messageID) const;
+
     std::vector<uint32_t> m_Supported;  // bit (messageID * classCount + classID)
     std::vector<MessageForwarder> m_Forwarders;
     int m_ClassCount = 0;
@@ -98,7 +106,14 @@ void RegisterMessageCallback(int classID, const MessageIdentifier& message, Mess
 void RegisterAllMessagesHandler(int classID, MessageCallback generalHandler, CanHandleMessageCallback canHandle);
 // Graphics start-up: inherit handlers and build the bit table.
 void InitializeMessageForwarders();
-MessageHandler& GetMessageHandler();
+// Inline: every message sent starts here. Before the handler exists (and
+// after its clean-up) messages reach nobody: an empty handler answers.
+extern MessageHandler* gMessageHandler;
+MessageHandler& EmptyMessageHandler();
+inline MessageHandler& GetMessageHandler()
+{
+    return gMessageHandler ? *gMessageHandler : EmptyMessageHandler();
+}
 // Frees the handler and the registration table.
 void CleanupMessageHandler();
 

@@ -64,16 +64,6 @@ int32_t NextRuntimeInstanceIDNoLock()
     return gLowestRuntimeInstanceID;
 }
 
-void EraseFromMapNoLock(int instanceID)
-{
-    InstanceIDMap* map = GetInstanceIDMap();
-    if (map && IsInstanceIDMapKey(instanceID))
-    {
-        map->Erase(instanceID);
-        CountInstanceIDMapRemoval();
-    }
-}
-
 template<class Visit>
 void ForEachObjectDerivedFrom(int classID, Visit visit)
 {
@@ -244,6 +234,23 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier 
 
 void Object::ReleaseBeforeDelete(Object* object)
 {
+    Release(object, false);
+}
+
+void Object::ReleaseBeforeDeleteNoLock(Object* object)
+{
+    Release(object, true);
+}
+
+void Object::LeaveMapNoLock()
+{
+    InstanceIDMap* map = GetInstanceIDMap();
+    if (map && IsInstanceIDMapKey(m_InstanceID) && map->EraseUnlessHeldByOther(m_InstanceID, this))
+        CountInstanceIDMapRemoval();
+}
+
+void Object::Release(Object* object, bool mapLockHeld)
+{
     if (object->m_EventList)
     {
         object->InvokeEvent(kObjectEventWillDestroy);
@@ -255,14 +262,14 @@ void Object::ReleaseBeforeDelete(Object* object)
         }
         object->m_EventList = nullptr;
     }
+    if (mapLockHeld)
     {
-        // A copy that never entered the map (its ID was taken) leaves the
-        // entry of the object that holds the ID alone.
+        object->LeaveMapNoLock();
+    }
+    else
+    {
         std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
-        const InstanceIDMap* map = GetInstanceIDMap();
-        const Object* registered = map ? map->Find(object->m_InstanceID) : nullptr;
-        if (!registered || registered == object)
-            EraseFromMapNoLock(object->m_InstanceID);
+        object->LeaveMapNoLock();
     }
     object->CleanupBeforeDestroy();
     object->m_InstanceID = 0;
@@ -376,7 +383,7 @@ void DeleteObjectNoLock(Object* object)
 {
     if (!object)
         return;
-    Object::ReleaseBeforeDelete(object);
+    Object::ReleaseBeforeDeleteNoLock(object);
     DestroyAndFreeObject(object);
 }
 

@@ -152,6 +152,8 @@ public:
     // Sends the destroy event, leaves the map, cleans up, drops the ID and
     // detaches the managed wrapper. The memory stays until it is freed.
     static void ReleaseBeforeDelete(Object* object);
+    // The same for a caller that holds the instance-ID map lock.
+    static void ReleaseBeforeDeleteNoLock(Object* object);
 
     // Every live object whose class is classID or derives from it.
     static void FindObjectsOfType(int classID, std::vector<Object*>& out, bool sorted);
@@ -168,6 +170,12 @@ private:
     };
 
     void SetInstanceIDAndCacheClassID(int instanceID);
+    // ReleaseBeforeDelete's steps; the map is left under its lock, taken
+    // here unless the caller holds it.
+    static void Release(Object* object, bool mapLockHeld);
+    // Leaves the map unless the ID's entry holds another object (a copy
+    // that never entered the map leaves the entry of the one that did).
+    void LeaveMapNoLock();
 
     int32_t m_InstanceID = 0;
     uint32_t m_Flags;

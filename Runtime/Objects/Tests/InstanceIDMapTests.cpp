@@ -243,3 +243,52 @@ TEST(InstanceIDMapRanges, ARangeIsFreedWithItsLastEntry)
     EXPECT_EQ(map.GetHashPart().size(), 2u);
     EXPECT_EQ(map.Find(ids[5]), FakeObject(ids[5]));
 }
+
+// Deleting an object removes its ID's entry, unless the entry belongs to
+// another object (a copy produced under an ID already taken): in either part.
+TEST(InstanceIDMapErase, AnEntryHeldByAnotherObjectStays)
+{
+    enum Entry
+    {
+        kHeldByItself,
+        kHeldByAnother,
+        kKeptWithoutObject,
+        kAbsent,
+    };
+    struct EraseCase
+    {
+        Entry entry;
+        bool erased;
+    };
+    const EraseCase cases[] = {
+        {kHeldByItself, true}, {kHeldByAnother, false}, {kKeptWithoutObject, true}, {kAbsent, false}};
+    const std::vector<int32_t> rangeIDs = IDRun(10000, 1000);
+    for (int32_t id : {-12, rangeIDs[500]})
+    {
+        for (const EraseCase& c : cases)
+        {
+            InstanceIDMap map;
+            EnterBatch(map, rangeIDs, rangeIDs.front(), rangeIDs.back(), [](int32_t rangeID) { return FakeObject(rangeID); });
+            ASSERT_EQ(map.GetRangeCount(), 1);
+            map.Insert(-12, FakeObject(-12));
+            if (c.entry == kHeldByAnother)
+            {
+                map.Erase(id);
+                map.Insert(id, FakeObject(id, true));
+            }
+            else if (c.entry == kKeptWithoutObject)
+            {
+                map.ClearObject(id);
+            }
+            else if (c.entry == kAbsent)
+            {
+                map.Erase(id);
+            }
+            const size_t sizeBefore = map.Size();
+            SCOPED_TRACE(testing::Message() << "ID " << id << ", case " << int(c.entry));
+            EXPECT_EQ(map.EraseUnlessHeldByOther(id, FakeObject(id)), c.erased);
+            EXPECT_EQ(map.Size(), sizeBefore - (c.erased ? 1 : 0));
+            EXPECT_EQ(map.Find(id), c.entry == kHeldByAnother ? FakeObject(id, true) : nullptr);
+        }
+    }
+}

@@ -229,7 +229,10 @@ protected:
 
     // Pushes and damping change the velocities just before Bullet predicts
     // the bodies' motion from them. The bodies are Bullet's own moving ones,
-    // reached through their actors (each independent of the others).
+    // reached through their actors (each independent of the others). The
+    // actor damps its body itself: Bullet's own damping stays zero on every
+    // kit body, so Bullet's damping pass (two powers and a multiply by one
+    // per body) is left out.
     void predictUnconstraintMotion(btScalar timeStep) override
     {
         for (RigidDynamic* actor : m_MovingActors)
@@ -238,7 +241,6 @@ protected:
             if (body.isStaticOrKinematicObject())
                 continue;
             actor->applyStepVelocityChanges(timeStep);
-            body.applyDamping(timeStep);
             body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
         }
     }

@@ -94,7 +94,15 @@ bool CanvasDepthGrid::GetCellRange(const CanvasRenderItem& item, CanvasCellRange
     return true;
 }
 
-void CanvasDepthGrid::Grow()
+void CanvasDepthGrid::CellTable::Clear()
+{
+    if (m_Used != 0)
+        for (Cell& cell : m_Cells)
+            cell.key = kNoCell;
+    m_Used = 0;
+}
+
+void CanvasDepthGrid::CellTable::Grow()
 {
     std::vector<Cell> old;
     old.swap(m_Cells);
@@ -110,9 +118,9 @@ void CanvasDepthGrid::Grow()
                 }
 }
 
-int32_t CanvasDepthGrid::CellIdOf(int64_t key)
+int32_t CanvasDepthGrid::CellTable::IdOf(int64_t key)
 {
-    if (size_t(m_UsedCells + 1) * 2 > m_Cells.size())
+    if (size_t(m_Used + 1) * 2 > m_Cells.size())
         Grow();
     const size_t mask = m_Cells.size() - 1;
     for (size_t slot = HashCell(key, mask);; slot = (slot + 1) & mask)
@@ -122,10 +130,37 @@ int32_t CanvasDepthGrid::CellIdOf(int64_t key)
             return cell.id;
         if (cell.key == kNoCell)
         {
-            cell = Cell{key, m_UsedCells++};
+            cell = Cell{key, m_Used++};
             return cell.id;
         }
     }
+}
+
+void CanvasDepthGrid::SliceCells::Clear()
+{
+    cellTable.Clear();
+    cellKeys.clear();
+    cellCounts.clear();
+    pairCells.clear();
+    pairRanks.clear();
+    lastKey = kNoCell;
+    lastCell = -1;
+}
+
+void CanvasDepthGrid::SliceCells::AddPair(int64_t key)
+{
+    if (key != lastKey)
+    {
+        lastKey = key;
+        lastCell = cellTable.IdOf(key);
+        if (size_t(lastCell) == cellKeys.size())
+        {
+            cellKeys.push_back(key);
+            cellCounts.push_back(0);
+        }
+    }
+    pairCells.push_back(lastCell);
+    pairRanks.push_back(cellCounts[size_t(lastCell)]++);
 }
 
 int32_t CanvasDepthGrid::SliceBegin(int32_t slice) const
@@ -160,7 +195,7 @@ void CanvasDepthGrid::BeginIndex(int32_t count, int32_t sliceCount)
 void CanvasDepthGrid::ListSliceCells(const CanvasRenderItem* const* items, int32_t slice)
 {
     SliceCells& cells = m_Slices[size_t(slice)];
-    cells.keys.clear();
+    cells.Clear();
     cells.lastRunStart = -1;
     // -1 until a barrier of the slice: the run started before it.
     int32_t runStart = -1;
@@ -171,7 +206,7 @@ void CanvasDepthGrid::ListSliceCells(const CanvasRenderItem* const* items, int32
         {
             m_Barriers[size_t(i)] = 1;
             runStart = cells.lastRunStart = i + 1;
-            m_PairEnds[size_t(i)] = int32_t(cells.keys.size());
+            m_PairEnds[size_t(i)] = int32_t(cells.pairCells.size());
             continue;
         }
         m_RunStarts[size_t(i)] = runStart;
@@ -180,44 +215,35 @@ void CanvasDepthGrid::ListSliceCells(const CanvasRenderItem* const* items, int32
         if (!range.IsEmpty())
             for (int32_t x = range.x0; x < range.x1; ++x)
                 for (int32_t y = range.y0; y < range.y1; ++y)
-                    cells.keys.push_back(CellKey(x, y));
-        m_PairEnds[size_t(i)] = int32_t(cells.keys.size());
+                    cells.AddPair(CellKey(x, y));
+        m_PairEnds[size_t(i)] = int32_t(cells.pairCells.size());
     }
 }
 
 void CanvasDepthGrid::NumberCells()
 {
-    if (m_UsedCells != 0)
-        for (Cell& cell : m_Cells)
-            cell.key = kNoCell;
-    m_UsedCells = 0;
+    m_CellIds.Clear();
+    m_CellStarts.clear();
+    // Each slice cell's id, and how many pairs of earlier slices its cell
+    // has: the cell's pairs come in ascending item order, slice after slice.
     size_t pairs = 0;
     for (SliceCells& cells : m_Slices)
     {
         cells.firstPair = int32_t(pairs);
-        pairs += cells.keys.size();
+        pairs += cells.pairCells.size();
+        cells.cellIds.resize(cells.cellKeys.size());
+        cells.cellRanks.resize(cells.cellKeys.size());
+        for (size_t c = 0; c < cells.cellKeys.size(); ++c)
+        {
+            const int32_t id = m_CellIds.IdOf(cells.cellKeys[c]);
+            if (size_t(id) == m_CellStarts.size())
+                m_CellStarts.push_back(0);
+            cells.cellIds[c] = id;
+            cells.cellRanks[c] = m_CellStarts[size_t(id)];
+            m_CellStarts[size_t(id)] += cells.cellCounts[c];
+        }
     }
     m_PairCells.resize(pairs);
-    m_PairRanks.resize(pairs);
-    m_CellStarts.clear();
-    // Each pair's cell, and its place among the cell's pairs (which come
-    // in ascending item order); items next to each other often share a cell.
-    int64_t lastKey = kNoCell;
-    int32_t lastCell = -1;
-    size_t p = 0;
-    for (const SliceCells& cells : m_Slices)
-        for (const int64_t key : cells.keys)
-        {
-            if (key != lastKey)
-            {
-                lastKey = key;
-                lastCell = CellIdOf(key);
-                if (size_t(lastCell) == m_CellStarts.size())
-                    m_CellStarts.push_back(0);
-            }
-            m_PairCells[p] = lastCell;
-            m_PairRanks[p++] = m_CellStarts[size_t(lastCell)]++;
-        }
     // The counts into starts, one past the last cell included.
     int32_t at = 0;
     for (int32_t& start : m_CellStarts)
@@ -249,7 +275,12 @@ void CanvasDepthGrid::PlaceSliceMembers(const CanvasRenderItem* const* items, in
             m_RunStarts[size_t(i)] = cells.runStartBefore;
         for (; p < last; ++p)
         {
-            Member& member = m_Members[size_t(m_CellStarts[size_t(m_PairCells[size_t(p)])] + m_PairRanks[size_t(p)])];
+            const size_t own = size_t(p - cells.firstPair);
+            const size_t cell = size_t(cells.pairCells[own]);
+            const int32_t id = cells.cellIds[cell];
+            m_PairCells[size_t(p)] = id;
+            Member& member =
+                m_Members[size_t(m_CellStarts[size_t(id)] + cells.cellRanks[cell] + cells.pairRanks[own])];
             std::memcpy(member.rectMinNegMax, items[i]->rectMinNegMax, sizeof(member.rectMinNegMax));
             member.itemIndex = i;
         }

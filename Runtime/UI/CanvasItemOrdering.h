@@ -117,7 +117,7 @@ private:
     std::vector<uint8_t> m_Barriers;       // per item: 1 for a barrier (no grid place), else 0
     std::vector<int32_t> m_RunStarts;      // per item: the first item after the last barrier before it
     std::vector<int32_t> m_PairStarts;     // per item (and one past): its first (item, cell) pair
-    std::vector<int32_t> m_PairEnds;       // per item: the end of its pairs among its slice's
+    std::vector<int32_t> m_PairEnds;       // per item: the end of its pairs among its slice's pairs
     std::vector<int32_t> m_PairCells;      // the cell id of each pair
     // A slice lists its pairs by cells of its own, so that the numbering
     // that follows (on one thread) goes over the slices' cells, not over
@@ -133,7 +133,7 @@ private:
         std::vector<int32_t> pairCells;    // per pair of the slice, in item order: its slice cell
         std::vector<int32_t> pairRanks;    // per pair: its place among the slice's pairs of its cell
         std::vector<int32_t> cellIds;      // per slice cell: its id among all (NumberCells)
-        std::vector<int32_t> cellRanks;    // per slice cell: its pairs in earlier slices (NumberCells)
+        std::vector<int32_t> cellRanks;    // per slice cell: its cell's pairs in earlier slices (NumberCells)
         int64_t lastKey = kNoCell;         // the last pair's cell: items side by side often share one
         int32_t lastCell = -1;
         int32_t lastRunStart = -1;  // one past the slice's last barrier; -1 without one

@@ -40,8 +40,7 @@ void RunBuildHere(CanvasBatchJobData& data)
         PlaceItemCells(&data, slice);
     for (uint32_t slice = 0; slice < data.blockCount; ++slice)
         FindItemOverlaps(&data, slice);
-    SortRenderItemsJob(&data);
-    BuildBatchesJob(&data);
+    SortAndBuildBatchesJob(&data);
 }
 } // namespace
 
@@ -102,6 +101,8 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     data->scratch = buildScratch.get();
     data->blockCount =
         ConfigureJobBlockRanges(data->blocks, uint64_t(elementCount), CanvasBatchJobData::kMinElementsPerBlock);
+    if (data->blockCount > 1)
+        data->turn = buildScratch->lastTurn = 1 - buildScratch->lastTurn;
     GfxDevice* device = GetGfxDeviceNoCheck();
     // The mapped sizes are 32-bit.
     constexpr int32_t kMaxMappedVertices = INT32_MAX / kCanvasVertexSize, kMaxMappedIndices = INT32_MAX / 2;
@@ -113,14 +114,14 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     if (IsJobSchedulerCreated())
     {
         // The items with their geometry, then the cell lists, then the
-        // overlaps, each in slices.
+        // overlaps, each in slices; then the draw order and the batches.
         JobFence extraction, cells, members, ordering;
         const uint32_t blocks = data->blockCount;
         ScheduleJobForEach(extraction, ExtractRenderItems, data, blocks, CombineRenderItems);
         ScheduleJobForEachDepends(cells, ListItemCells, data, blocks, extraction, NumberItemCells);
         ScheduleJobForEachDepends(members, PlaceItemCells, data, blocks, cells);
-        ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, blocks, members, SortRenderItemsJob);
-        ScheduleJobDepends(batchFence, BuildBatchesJob, data, ordering);
+        ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, blocks, members);
+        ScheduleJobDepends(batchFence, SortAndBuildBatchesJob, data, ordering);
         ClearJobFence(extraction);
         ClearJobFence(cells);
         ClearJobFence(members);

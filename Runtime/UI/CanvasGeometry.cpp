@@ -231,7 +231,7 @@ void WriteGeometryPart(void* job, uint32_t part)
     for (int64_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i)
     {
         CanvasDrawRecord& draw = data->drawRecords[i];
-        if (!draw.valid || draw.sharedMesh == nullptr)
+        if (!draw.valid)
             continue;
         const uint64_t v = uint64_t(draw.bufferVertex), x = uint64_t(draw.bufferIndex);
         if (v + uint64_t(draw.vertexCount) > vertexRoom || x + uint64_t(draw.indexCount) > indexRoom)
@@ -251,10 +251,6 @@ void WriteGeometryPart(void* job, uint32_t part)
             std::memset(static_cast<void*>(vertices + v), 0, sizeof(CanvasVertex) * size_t(draw.vertexCount));
             std::fill(indices + x, indices + x + draw.indexCount, offset);
         }
-        // Given back as the record is placed (its mesh line fetched beside
-        // the copying) instead of in a pass of its own when the build is freed.
-        draw.sharedMesh->Release();
-        draw.sharedMesh = nullptr;
     }
 }
 

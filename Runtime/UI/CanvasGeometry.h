@@ -14,9 +14,9 @@
 // job memory; the geometry job runs on a job worker (or at once without a
 // scheduler) after the merging of its build, through its dependency on the
 // batch fence; it never waits. Ownership: the geometry job frees the build's
-// job data with the vertices, the draw records' mesh references and its own
-// job record, whatever the device handed it. Its parts run side by side,
-// each over records of its own and their own ranges of the buffers.
+// job data with the vertices and its own job record, whatever the device
+// handed it. Its parts run side by side, each over records of its own and
+// their own ranges of the buffers.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GeometryJobs.h"

@@ -94,7 +94,15 @@ bool CanvasDepthGrid::GetCellRange(const CanvasRenderItem& item, CanvasCellRange
     return true;
 }
 
-void CanvasDepthGrid::Grow()
+void CanvasDepthGrid::CellTable::Clear()
+{
+    if (m_Used != 0)
+        for (Cell& cell : m_Cells)
+            cell.key = kNoCell;
+    m_Used = 0;
+}
+
+void CanvasDepthGrid::CellTable::Grow()
 {
     std::vector<Cell> old;
     old.swap(m_Cells);
@@ -110,9 +118,9 @@ void CanvasDepthGrid::Grow()
                 }
 }
 
-int32_t CanvasDepthGrid::CellIdOf(int64_t key)
+int32_t CanvasDepthGrid::CellTable::IdOf(int64_t key)
 {
-    if (size_t(m_UsedCells + 1) * 2 > m_Cells.size())
+    if (size_t(m_Used + 1) * 2 > m_Cells.size())
         Grow();
     const size_t mask = m_Cells.size() - 1;
     for (size_t slot = HashCell(key, mask);; slot = (slot + 1) & mask)
@@ -122,10 +130,37 @@ int32_t CanvasDepthGrid::CellIdOf(int64_t key)
             return cell.id;
         if (cell.key == kNoCell)
         {
-            cell = Cell{key, m_UsedCells++};
+            cell = Cell{key, m_Used++};
             return cell.id;
         }
     }
+}
+
+void CanvasDepthGrid::SliceCells::Clear()
+{
+    cellTable.Clear();
+    cellKeys.clear();
+    cellCounts.clear();
+    pairCells.clear();
+    pairRanks.clear();
+    lastKey = kNoCell;
+    lastCell = -1;
+}
+
+void CanvasDepthGrid::SliceCells::AddPair(int64_t key)
+{
+    if (key != lastKey)
+    {
+        lastKey = key;
+        lastCell = cellTable.IdOf(key);
+        if (size_t(lastCell) == cellKeys.size())
+        {
+            cellKeys.push_back(key);
+            cellCounts.push_back(0);
+        }
+    }
+    pairCells.push_back(lastCell);
+    pairRanks.push_back(cellCounts[size_t(lastCell)]++);
 }
 
 int32_t CanvasDepthGrid::SliceBegin(int32_t slice) const
@@ -160,7 +195,7 @@ void CanvasDepthGrid::BeginIndex(int32_t count, int32_t sliceCount)
 void CanvasDepthGrid::ListSliceCells(const CanvasRenderItem* const* items, int32_t slice)
 {
     SliceCells& cells = m_Slices[size_t(slice)];
-    cells.keys.clear();
+    cells.Clear();
     cells.lastRunStart = -1;
     // -1 until a barrier of the slice: the run started before it.
     int32_t runStart = -1;
@@ -171,7 +206,7 @@ void CanvasDepthGrid::ListSliceCells(const CanvasRenderItem* const* items, int32
         {
             m_Barriers[size_t(i)] = 1;
             runStart = cells.lastRunStart = i + 1;
-            m_PairEnds[size_t(i)] = int32_t(cells.keys.size());
+            m_PairEnds[size_t(i)] = int32_t(cells.pairCells.size());
             continue;
         }
         m_RunStarts[size_t(i)] = runStart;
@@ -180,44 +215,35 @@ void CanvasDepthGrid::ListSliceCells(const CanvasRenderItem* const* items, int32
         if (!range.IsEmpty())
             for (int32_t x = range.x0; x < range.x1; ++x)
                 for (int32_t y = range.y0; y < range.y1; ++y)
-                    cells.keys.push_back(CellKey(x, y));
-        m_PairEnds[size_t(i)] = int32_t(cells.keys.size());
+                    cells.AddPair(CellKey(x, y));
+        m_PairEnds[size_t(i)] = int32_t(cells.pairCells.size());
     }
 }
 
 void CanvasDepthGrid::NumberCells()
 {
-    if (m_UsedCells != 0)
-        for (Cell& cell : m_Cells)
-            cell.key = kNoCell;
-    m_UsedCells = 0;
+    m_CellIds.Clear();
+    m_CellStarts.clear();
+    // Each slice cell's id, and how many pairs of earlier slices its cell
+    // has: the cell's pairs come in ascending item order, slice after slice.
     size_t pairs = 0;
     for (SliceCells& cells : m_Slices)
     {
         cells.firstPair = int32_t(pairs);
-        pairs += cells.keys.size();
+        pairs += cells.pairCells.size();
+        cells.cellIds.resize(cells.cellKeys.size());
+        cells.cellRanks.resize(cells.cellKeys.size());
+        for (size_t c = 0; c < cells.cellKeys.size(); ++c)
+        {
+            const int32_t id = m_CellIds.IdOf(cells.cellKeys[c]);
+            if (size_t(id) == m_CellStarts.size())
+                m_CellStarts.push_back(0);
+            cells.cellIds[c] = id;
+            cells.cellRanks[c] = m_CellStarts[size_t(id)];
+            m_CellStarts[size_t(id)] += cells.cellCounts[c];
+        }
     }
     m_PairCells.resize(pairs);
-    m_PairRanks.resize(pairs);
-    m_CellStarts.clear();
-    // Each pair's cell, and its place among the cell's pairs (which come
-    // in ascending item order); items next to each other often share a cell.
-    int64_t lastKey = kNoCell;
-    int32_t lastCell = -1;
-    size_t p = 0;
-    for (const SliceCells& cells : m_Slices)
-        for (const int64_t key : cells.keys)
-        {
-            if (key != lastKey)
-            {
-                lastKey = key;
-                lastCell = CellIdOf(key);
-                if (size_t(lastCell) == m_CellStarts.size())
-                    m_CellStarts.push_back(0);
-            }
-            m_PairCells[p] = lastCell;
-            m_PairRanks[p++] = m_CellStarts[size_t(lastCell)]++;
-        }
     // The counts into starts, one past the last cell included.
     int32_t at = 0;
     for (int32_t& start : m_CellStarts)
@@ -249,7 +275,12 @@ void CanvasDepthGrid::PlaceSliceMembers(const CanvasRenderItem* const* items, in
             m_RunStarts[size_t(i)] = cells.runStartBefore;
         for (; p < last; ++p)
         {
-            Member& member = m_Members[size_t(m_CellStarts[size_t(m_PairCells[size_t(p)])] + m_PairRanks[size_t(p)])];
+            const size_t own = size_t(p - cells.firstPair);
+            const size_t cell = size_t(cells.pairCells[own]);
+            const int32_t id = cells.cellIds[cell];
+            m_PairCells[size_t(p)] = id;
+            Member& member =
+                m_Members[size_t(m_CellStarts[size_t(id)] + cells.cellRanks[cell] + cells.pairRanks[own])];
             std::memcpy(member.rectMinNegMax, items[i]->rectMinNegMax, sizeof(member.rectMinNegMax));
             member.itemIndex = i;
         }
@@ -366,23 +397,116 @@ void SortPackedKeys(std::vector<PackedKey>& keys, std::vector<PackedKey>& scratc
     }
 }
 
-// The items' places in draw order, as the low 32 bits of the sorted keys.
-const std::vector<PackedKey>& SortKeys(const CanvasItemKey* keys, int32_t count)
+// Calls place(position, item) for every key, with the draw position of
+// the item whose key it is: by radix sort of the whole keys.
+template<class Place>
+void PlaceBySortingKeys(const CanvasItemKey* keys, int32_t count, Place place)
 {
     static thread_local std::vector<PackedKey> packed, scratch;
     packed.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
         packed[size_t(i)] = Pack(keys[i]);
     SortPackedKeys(packed, scratch);
-    return packed;
+    for (int32_t i = 0; i < count; ++i)
+        place(i, int32_t(uint32_t(packed[size_t(i)])));
 }
 
-const std::vector<PackedKey>& SortItemKeys(const CanvasRenderItem* const* items, int32_t count)
+// The keys of a canvas mostly fall into a few groups of equal depth,
+// material and texture (items side by side share them). A counting sort
+// over the groups then places each item in one pass, in the order the
+// radix sort gives: groups ascending, ascending item index within each.
+class KeyGroups
 {
-    static thread_local std::vector<CanvasItemKey> keys;
-    keys.resize(size_t(count));
-    AssignItemKeys(items, count, keys.data());
-    return SortKeys(keys.data(), count);
+public:
+    static constexpr int32_t kMaxGroups = 1024;
+
+    // Numbers the keys' groups; false when they are more than kMaxGroups.
+    bool Number(const CanvasItemKey* keys, int32_t count)
+    {
+        m_Groups.clear();
+        m_Slots.assign(2 * kMaxGroups, -1);
+        m_KeyGroups.resize(size_t(count));
+        int32_t last = -1;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const CanvasItemKey& key = keys[i];
+            if (last < 0 || !SameGroup(m_Groups[size_t(last)].key, key))
+            {
+                last = GroupOf(key);
+                if (last < 0)
+                    return false;
+            }
+            ++m_Groups[size_t(last)].count;
+            m_KeyGroups[size_t(i)] = uint16_t(last);
+        }
+        return true;
+    }
+    // Calls place(position, item) for every key numbered.
+    template<class Place>
+    void PlaceInOrder(Place place)
+    {
+        m_Ranked.resize(m_Groups.size());
+        for (size_t g = 0; g < m_Groups.size(); ++g)
+            m_Ranked[g] = int32_t(g);
+        // The groups differ in depth, material or texture: their first keys sort as the groups do.
+        std::sort(m_Ranked.begin(), m_Ranked.end(), [this](int32_t a, int32_t b) {
+            return m_Groups[size_t(a)].key < m_Groups[size_t(b)].key;
+        });
+        int32_t at = 0;
+        for (const int32_t g : m_Ranked)
+            at += std::exchange(m_Groups[size_t(g)].count, at);  // each count becomes the next position
+        for (size_t i = 0; i < m_KeyGroups.size(); ++i)
+            place(m_Groups[m_KeyGroups[i]].count++, int32_t(i));
+    }
+
+private:
+    struct Group
+    {
+        CanvasItemKey key;  // its first key
+        int32_t count;
+    };
+    static bool SameGroup(const CanvasItemKey& a, const CanvasItemKey& b)
+    {
+        return a.depth == b.depth && a.materialID == b.materialID && a.textureID == b.textureID;
+    }
+    // The key's group, a new one when it has none yet; -1 when all are taken.
+    int32_t GroupOf(const CanvasItemKey& key)
+    {
+        const uint64_t h = uint64_t(uint32_t(key.depth)) * 0x9E3779B97F4A7C15ull ^
+                           uint64_t(uint32_t(key.materialID)) * 0xC2B2AE3D27D4EB4Full ^
+                           uint64_t(key.textureID) * 0x165667B19E3779F9ull;
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t slot = size_t(h >> 40) & mask;; slot = (slot + 1) & mask)
+        {
+            const int32_t g = m_Slots[slot];
+            if (g >= 0 && SameGroup(m_Groups[size_t(g)].key, key))
+                return g;
+            if (g >= 0)
+                continue;
+            if (int32_t(m_Groups.size()) == kMaxGroups)
+                return -1;
+            m_Slots[slot] = int32_t(m_Groups.size());
+            m_Groups.push_back(Group{key, 0});
+            return m_Slots[slot];
+        }
+    }
+
+    std::vector<Group> m_Groups;
+    std::vector<int32_t> m_Slots;       // open addressing over m_Groups, 2 x kMaxGroups long
+    std::vector<uint16_t> m_KeyGroups;  // per key: its group
+    std::vector<int32_t> m_Ranked;      // the groups in key order
+};
+static_assert(KeyGroups::kMaxGroups <= 65536, "group numbers are 16-bit");
+
+// Calls place(position, item) for every key, with the item's draw position.
+template<class Place>
+void PlaceInDrawOrder(const CanvasItemKey* keys, int32_t count, Place place)
+{
+    static thread_local KeyGroups groups;
+    if (groups.Number(keys, count))
+        groups.PlaceInOrder(place);
+    else
+        PlaceBySortingKeys(keys, count, place);
 }
 } // namespace
 
@@ -391,17 +515,16 @@ void OrderRenderItemPointersByKeys(CanvasRenderItem* const* items, const CanvasI
 {
     if (count <= 0)
         return;
-    const std::vector<PackedKey>& sorted = SortKeys(keys, count);
-    for (int32_t i = 0; i < count; ++i)
-        order[i] = items[uint32_t(sorted[size_t(i)])];
+    PlaceInDrawOrder(keys, count, [&](int32_t position, int32_t item) { order[position] = items[item]; });
 }
 
 void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output)
 {
     if (count <= 0)
         return;
-    const std::vector<PackedKey>& sorted = SortItemKeys(items, count);
-    for (int32_t i = 0; i < count; ++i)
-        output[i] = *items[uint32_t(sorted[size_t(i)])];
+    static thread_local std::vector<CanvasItemKey> keys;
+    keys.resize(size_t(count));
+    AssignItemKeys(items, count, keys.data());
+    PlaceInDrawOrder(keys.data(), count, [&](int32_t position, int32_t item) { output[position] = *items[item]; });
 }
 }

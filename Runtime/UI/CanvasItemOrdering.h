@@ -78,11 +78,6 @@ public:
     void AssignKeys(const CanvasRenderItem* const* items, CanvasItemKey* keys);
 
 private:
-    struct Cell
-    {
-        int64_t key;
-        int32_t id;         // dense, in the order the cells were first met
-    };
     struct Member           // an item of a cell's list
     {
         float rectMinNegMax[4];
@@ -95,23 +90,52 @@ private:
     };
     static constexpr int64_t kNoCell = INT64_MIN;
 
-    int32_t CellIdOf(int64_t key);
-    void Grow();
+    // Numbers cells densely, in the order they are first asked for.
+    class CellTable
+    {
+    public:
+        void Clear();
+        int32_t IdOf(int64_t key);
+
+    private:
+        struct Cell
+        {
+            int64_t key;
+            int32_t id;
+        };
+        void Grow();
+
+        std::vector<Cell> m_Cells;  // open addressing, a power of two long
+        int32_t m_Used = 0;
+    };
+
     int32_t SliceBegin(int32_t slice) const;
 
-    std::vector<Cell> m_Cells;  // open addressing, a power of two long
-    int32_t m_UsedCells = 0;
+    CellTable m_CellIds;  // every slice's cells
     int32_t m_Count = 0;
     int32_t m_SliceCount = 1;
     std::vector<uint8_t> m_Barriers;       // per item: 1 for a barrier (no grid place), else 0
     std::vector<int32_t> m_RunStarts;      // per item: the first item after the last barrier before it
     std::vector<int32_t> m_PairStarts;     // per item (and one past): its first (item, cell) pair
-    std::vector<int32_t> m_PairEnds;       // per item: the end of its pairs in its slice's keys
+    std::vector<int32_t> m_PairEnds;       // per item: the end of its pairs among its slice's pairs
     std::vector<int32_t> m_PairCells;      // the cell id of each pair
-    std::vector<int32_t> m_PairRanks;      // each pair's place among its cell's members
+    // A slice lists its pairs by cells of its own, so that the numbering
+    // that follows (on one thread) goes over the slices' cells, not over
+    // every pair.
     struct alignas(64) SliceCells  // a cache line of its own: the slices list theirs at once
     {
-        std::vector<int64_t> keys;  // the cell of each of the slice's pairs, in item order
+        void Clear();
+        void AddPair(int64_t key);
+
+        CellTable cellTable;               // the slice's cells, numbered as it meets them
+        std::vector<int64_t> cellKeys;     // per slice cell: its key
+        std::vector<int32_t> cellCounts;   // per slice cell: the slice's pairs in it
+        std::vector<int32_t> pairCells;    // per pair of the slice, in item order: its slice cell
+        std::vector<int32_t> pairRanks;    // per pair: its place among the slice's pairs of its cell
+        std::vector<int32_t> cellIds;      // per slice cell: its id among all (NumberCells)
+        std::vector<int32_t> cellRanks;    // per slice cell: its cell's pairs in earlier slices (NumberCells)
+        int64_t lastKey = kNoCell;         // the last pair's cell: items side by side often share one
+        int32_t lastCell = -1;
         int32_t lastRunStart = -1;  // one past the slice's last barrier; -1 without one
         int32_t runStartBefore = 0; // the run start where the slice begins
         int32_t firstPair = 0;      // its first pair among all

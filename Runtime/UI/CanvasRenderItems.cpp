@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Atomic.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -36,22 +38,21 @@ bool HasArea(const CanvasRenderItem& item)
 }
 
 // Meshes lie apart from their elements and from each other: the
-// extraction, which takes a reference on each visible item's mesh and
-// writes its geometry, fetches the mesh records (up to the index list: the
-// reference count, the channel and stream records and the data pointers) a
-// few elements ahead, and their vertex and index data closer ahead.
-void PrefetchMeshData(const CanvasRenderElement* element, const CanvasRenderElement* end, bool geometry)
+// extraction, which writes each visible item's geometry from its mesh,
+// fetches the mesh records (up to the index list: the channel and stream
+// records and the data pointers) a few elements ahead, and their vertex and
+// index data closer ahead.
+void PrefetchMeshData(const CanvasRenderElement* element, const CanvasRenderElement* end)
 {
     constexpr int kMeshAhead = 8, kVerticesAhead = 4;
     if (element + kMeshAhead < end && element[kMeshAhead].sharedMesh)
     {
-        const auto* record = reinterpret_cast<const char*>(element[kMeshAhead].sharedMesh);
-        const auto* recordEnd =
-            geometry ? reinterpret_cast<const char*>(&element[kMeshAhead].sharedMesh->m_IndexBuffer + 1) : record + 1;
-        for (const char* line = record; line < recordEnd; line += 64)
-            __builtin_prefetch(line, 1);
+        const SharedMeshData* mesh = element[kMeshAhead].sharedMesh;
+        const auto* recordEnd = reinterpret_cast<const char*>(&mesh->m_IndexBuffer + 1);
+        for (const char* line = reinterpret_cast<const char*>(mesh); line < recordEnd; line += 64)
+            __builtin_prefetch(line);
     }
-    if (geometry && element + kVerticesAhead < end && element[kVerticesAhead].sharedMesh)
+    if (element + kVerticesAhead < end && element[kVerticesAhead].sharedMesh)
     {
         const SharedMeshData& mesh = *element[kVerticesAhead].sharedMesh;
         __builtin_prefetch(mesh.m_VertexData.GetDataPtr());
@@ -74,13 +75,6 @@ void WriteGeometryOf(CanvasRenderItem& item, const CanvasRenderElement& element,
     indexOut += item.subMesh.indexCount;
 }
 
-void ReleaseItemMesh(CanvasRenderItem& item)
-{
-    if (item.sharedMesh)
-        item.sharedMesh->Release();
-    item.sharedMesh = nullptr;
-}
-
 // The merging's running state.
 struct MergeState
 {
@@ -91,14 +85,33 @@ struct MergeState
     MinMaxAABB bounds;
 };
 
-void AddDrawRecord(MergeState& state, CanvasRenderItem& item, int32_t record, int32_t baseVertex)
+// The items come in draw order from all over the blocks' arrays, which
+// other threads wrote, and the records it writes were read by an earlier
+// build's geometry job on other threads: the merging fetches what it reads
+// of the item a few places ahead (its fields up to the index pointer), and
+// that item's record for writing.
+constexpr int32_t kMergeAhead = 6;
+
+void PrefetchForMerging(const MergeState& state, int32_t ahead)
+{
+    if (ahead >= state.data.itemCount)
+        return;
+    constexpr size_t kReadBytes = offsetof(CanvasRenderItem, indices) + sizeof(CanvasRenderItem::indices);
+    const auto* item = reinterpret_cast<const char*>(state.data.sortedItems[ahead]);
+    __builtin_prefetch(item);
+    __builtin_prefetch(item + kReadBytes / 2);  // no gap of a line between the fetches
+    __builtin_prefetch(item + kReadBytes - 1);
+    const auto* record = reinterpret_cast<const char*>(&state.data.drawRecords[ahead]);
+    PrefetchForWriting(record);
+    PrefetchForWriting(record + sizeof(CanvasDrawRecord) - 1);
+}
+static_assert(offsetof(CanvasRenderItem, indices) + sizeof(CanvasRenderItem::indices) <= 2 * 64,
+              "three fetches cover what the merging reads of an item");
+
+void AddDrawRecord(MergeState& state, const CanvasRenderItem& item, int32_t record, int32_t baseVertex)
 {
     CanvasDrawRecord& out = state.data.drawRecords[record];
-    out.sharedMesh = item.sharedMesh;
-    item.sharedMesh = nullptr;  // the reference goes with the record
-    out.firstVertex = int32_t(item.subMesh.firstVertex);
     out.vertexCount = int32_t(item.subMesh.vertexCount);
-    out.firstIndexByte = int32_t(item.subMesh.firstIndexByte);
     out.indexCount = int32_t(item.subMesh.indexCount);
     out.vertices = item.vertices;
     out.indices = item.indices;
@@ -111,12 +124,10 @@ void AddDrawRecord(MergeState& state, CanvasRenderItem& item, int32_t record, in
 }
 
 // A record without geometry: a placeholder, or an item no sub-batch can hold.
-void AddEmptyRecord(MergeState& state, CanvasRenderItem& item, int32_t record)
+void AddEmptyRecord(MergeState& state, int32_t record)
 {
-    ReleaseItemMesh(item);
     CanvasDrawRecord& out = state.data.drawRecords[record];
-    out.sharedMesh = nullptr;
-    out.firstVertex = out.vertexCount = out.firstIndexByte = out.indexCount = out.baseVertex = 0;
+    out.vertexCount = out.indexCount = out.baseVertex = 0;
     out.bufferVertex = out.bufferIndex = 0;
     out.vertices = nullptr;
     out.indices = nullptr;
@@ -152,6 +163,7 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
     int32_t item = first;
     for (; item < state.data.itemCount; ++item)
     {
+        PrefetchForMerging(state, item + kMergeAhead);
         const int64_t held = state.vertices - baseVertex;
         CanvasRenderItem& next = *items[item];
         const bool fits = held + next.subMesh.vertexCount <= kMaxSubBatchVertices;
@@ -176,7 +188,7 @@ int32_t BuildBatch(MergeState& state, int32_t first)
     if (items[first]->isNestedCanvas)
     {
         batches.back().isNestedCanvas = 1;
-        AddEmptyRecord(state, *items[first], first);
+        AddEmptyRecord(state, first);
         return 1;
     }
     const int32_t material = items[first]->materialID;
@@ -191,7 +203,7 @@ int32_t BuildBatch(MergeState& state, int32_t first)
         // A sub-mesh of more vertices than 16-bit indices reach cannot be drawn: it is left out.
         if (items[item]->subMesh.vertexCount > uint32_t(kMaxSubBatchVertices))
         {
-            AddEmptyRecord(state, *items[item], item);
+            AddEmptyRecord(state, item);
             ++item;
             continue;
         }
@@ -232,7 +244,11 @@ template class CanvasScratchArray<uint16_t>;
 template class CanvasScratchArray<CanvasDrawRecord>;
 template class CanvasScratchArray<CanvasItemKey>;
 
-CanvasBuildScratch::CanvasBuildScratch() : depthGrid(std::make_unique<CanvasDepthGrid>()) {}
+CanvasBuildScratch::CanvasBuildScratch()
+{
+    for (std::unique_ptr<CanvasDepthGrid>& grid : depthGrids)
+        grid = std::make_unique<CanvasDepthGrid>();
+}
 CanvasBuildScratch::~CanvasBuildScratch() = default;
 
 bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item)
@@ -283,22 +299,13 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     }
     item.visible = HasArea(item) && item.sharedMesh != nullptr && item.subMesh.vertexCount != 0 &&
                    item.subMesh.indexCount != 0 && !item.cull && materials.IsLoaded(item.materialID);
-    if (item.visible)
-        item.sharedMesh->AddRef();
-    else
+    if (!item.visible)
         item.sharedMesh = nullptr;
 }
 
 CanvasBatchJobData* NewCanvasBatchJobData() { return KYVEX_NEW(CanvasBatchJobData, kMemTempJobAlloc)(); }
 
-void FreeCanvasBatchJobData(CanvasBatchJobData* data)
-{
-    if (data->drawRecords)
-        for (int32_t i = 0; i < data->itemCount; ++i)
-            if (data->drawRecords[i].sharedMesh)
-                data->drawRecords[i].sharedMesh->Release();
-    KYVEX_DELETE(data, kMemTempJobAlloc);
-}
+void FreeCanvasBatchJobData(CanvasBatchJobData* data) { KYVEX_DELETE(data, kMemTempJobAlloc); }
 
 void ExtractRenderItems(void* jobData, uint32_t block)
 {
@@ -320,17 +327,19 @@ void ExtractRenderItems(void* jobData, uint32_t block)
             indexRoom += element->subMeshes[k].indexCount;
         }
     }
-    CanvasRenderItem* out = data.blockItemArrays[block] = data.scratch->blockItems[block].Reserve(room);
+    CanvasBuildScratch& scratch = *data.scratch;
+    CanvasRenderItem* out = data.blockItemArrays[block] = scratch.blockItems[data.turn][block].Reserve(room);
     const bool geometry = data.geometryFollows && vertexRoom != 0;
-    data.blockVertexArrays[block] = geometry ? data.scratch->blockVertices[block].Reserve(vertexRoom) : nullptr;
-    data.blockIndexArrays[block] = geometry ? data.scratch->blockIndices[block].Reserve(indexRoom) : nullptr;
+    data.blockVertexArrays[block] = geometry ? scratch.blockVertices[data.turn][block].Reserve(vertexRoom) : nullptr;
+    data.blockIndexArrays[block] = geometry ? scratch.blockIndices[data.turn][block].Reserve(indexRoom) : nullptr;
     CanvasVertex* vertexOut = data.blockVertexArrays[block];
     uint16_t* indexOut = data.blockIndexArrays[block];
     LoadedObjectCache materials;
     int32_t count = 0, vertices = 0, indices = 0;
     for (const CanvasRenderElement* element = first; element != end; ++element)
     {
-        PrefetchMeshData(element, end, geometry);
+        if (geometry)
+            PrefetchMeshData(element, end);
         const int items = std::clamp(element->materialCount, 1, kMaxElementSubMeshes);
         for (int k = 0; k < items; ++k)
         {
@@ -365,52 +374,53 @@ void CombineRenderItems(void* jobData)
     }
     data.itemCount = total;
     // The items stay where their blocks wrote them; the ordering and the merging use pointers.
-    data.items = data.scratch->items.Reserve(size_t(total));
+    data.items = data.scratch->items[data.turn].Reserve(size_t(total));
     int32_t at = 0;
     for (uint32_t b = 0; b < data.blockCount; ++b)
         for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
             data.items[at] = data.blockItemArrays[b] + i;
     // As many ordering slices as extraction blocks.
-    data.scratch->depthGrid->BeginIndex(data.itemCount, int32_t(data.blockCount));
+    data.DepthGrid().BeginIndex(data.itemCount, int32_t(data.blockCount));
 }
 
 void ListItemCells(void* jobData, uint32_t slice)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.scratch->depthGrid->ListSliceCells(data.items, int32_t(slice));
+    data.DepthGrid().ListSliceCells(data.items, int32_t(slice));
 }
 
 void NumberItemCells(void* jobData)
 {
-    static_cast<CanvasBatchJobData*>(jobData)->scratch->depthGrid->NumberCells();
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.DepthGrid().NumberCells();
 }
 
 void PlaceItemCells(void* jobData, uint32_t slice)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.scratch->depthGrid->PlaceSliceMembers(data.items, int32_t(slice));
+    data.DepthGrid().PlaceSliceMembers(data.items, int32_t(slice));
 }
 
 void FindItemOverlaps(void* jobData, uint32_t slice)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.scratch->depthGrid->FindPredecessors(data.items, int32_t(slice));
+    data.DepthGrid().FindPredecessors(data.items, int32_t(slice));
 }
 
-void SortRenderItemsJob(void* jobData)
+namespace
 {
-    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+void SortRenderItems(CanvasBatchJobData& data)
+{
     CanvasItemKey* keys = data.scratch->keys.Reserve(size_t(data.itemCount));
-    data.scratch->depthGrid->AssignKeys(data.items, keys);
+    data.DepthGrid().AssignKeys(data.items, keys);
     data.sortedItems = data.scratch->sortedItems.Reserve(size_t(data.itemCount));
     OrderRenderItemPointersByKeys(data.items, keys, data.itemCount, data.sortedItems);
     data.items = nullptr;
 }
 
-void BuildBatchesJob(void* jobData)
+void BuildBatches(CanvasBatchJobData& data)
 {
-    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.drawRecords = data.scratch->drawRecords.Reserve(size_t(data.itemCount));
+    data.drawRecords = data.scratch->drawRecords[data.turn].Reserve(size_t(data.itemCount));
     MergeState state{data, *data.batchData, 0, 0, MinMaxAABB()};
     for (int32_t item = 0; item < data.itemCount;)
         item += BuildBatch(state, item);
@@ -419,5 +429,13 @@ void BuildBatchesJob(void* jobData)
     // Without a geometry job nothing else would free the build.
     if (!data.geometryFollows)
         FreeCanvasBatchJobData(&data);
+}
+} // namespace
+
+void SortAndBuildBatchesJob(void* jobData)
+{
+    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    SortRenderItems(data);
+    BuildBatches(data);
 }
 }

@@ -13,9 +13,9 @@
 // after another (the extraction blocks side by side, each in arrays of its
 // own; the ordering's slices side by side, each writing records of its own).
 // Ownership: the arrays belong to the canvas's build scratch, which outlives
-// the build; a visible item holds one counted reference to its mesh data,
-// which passes to its draw record and is dropped when the geometry job has
-// placed the record, or else when the job data is freed.
+// the build. Items point at their elements' mesh data without references of
+// their own: the elements hold one each and stay as they are until the
+// build is waited for, and only the extraction reads the meshes.
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -43,7 +43,7 @@ struct CanvasRenderItem
     // Read by every stage.
     int32_t materialID;            // 0: none
     uint32_t textureID;            // graphics texture ID; 0: none
-    SharedMeshData* sharedMesh;    // one counted reference while visible
+    SharedMeshData* sharedMesh;    // the element's while visible, else null
     CanvasItemSubMesh subMesh;
     int32_t itemIndex;             // the element's index, then the place among its block's visible items
     uint8_t alphaTexture;
@@ -68,10 +68,7 @@ static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied 
 // stand in for its matrix and colour here.
 struct CanvasDrawRecord
 {
-    SharedMeshData* sharedMesh;  // the item's reference; null for a placeholder
-    int32_t firstVertex;
     int32_t vertexCount;
-    int32_t firstIndexByte;
     int32_t indexCount;
     const CanvasVertex* vertices;  // the item's; null when they could not be written
     const uint16_t* indices;       // the item's, relative to its first vertex
@@ -118,19 +115,27 @@ struct CanvasBuildScratch
     CanvasBuildScratch();
     ~CanvasBuildScratch();
 
-    CanvasScratchArray<CanvasRenderItem> blockItems[kMaxCanvasBatchBlocks];
-    CanvasScratchArray<CanvasVertex> blockVertices[kMaxCanvasBatchBlocks];
-    CanvasScratchArray<uint16_t> blockIndices[kMaxCanvasBatchBlocks];
-    CanvasScratchArray<CanvasRenderItem*> items;
+    // The arrays one stage writes and stages on other threads read come in
+    // two turns, which builds of several blocks take one after the other: a
+    // build then never writes lines that the readers of the build before it
+    // on other cores may still hold (each such write would first wait for
+    // their copies to go). Builds of one block take turn 0 (one thread does
+    // most of the work, and half the memory stays in the caches).
+    static constexpr int kTurns = 2;
+    CanvasScratchArray<CanvasRenderItem> blockItems[kTurns][kMaxCanvasBatchBlocks];
+    CanvasScratchArray<CanvasVertex> blockVertices[kTurns][kMaxCanvasBatchBlocks];
+    CanvasScratchArray<uint16_t> blockIndices[kTurns][kMaxCanvasBatchBlocks];
+    CanvasScratchArray<CanvasRenderItem*> items[kTurns];
+    CanvasScratchArray<CanvasDrawRecord> drawRecords[kTurns];
+    std::unique_ptr<CanvasDepthGrid> depthGrids[kTurns];  // the ordering's cell lists and overlaps
+    int32_t lastTurn = 0;  // main thread: the turn of the last build of several blocks
+    // Written and read by the one job that sorts and merges.
     CanvasScratchArray<CanvasRenderItem*> sortedItems;
-    CanvasScratchArray<CanvasDrawRecord> drawRecords;
     CanvasScratchArray<CanvasItemKey> keys;
-    std::unique_ptr<CanvasDepthGrid> depthGrid;  // the ordering's cell lists and overlaps
 };
 
 // One build: what the jobs share. Made by the batch data's ScheduleBuild,
-// freed (with the mesh references its records hold) by the geometry job, or,
-// when no geometry job follows, by the merging.
+// freed by the geometry job, or, when no geometry job follows, by the merging.
 struct CanvasBatchJobData
 {
     static constexpr int kMaxBlocks = kMaxCanvasBatchBlocks;
@@ -155,6 +160,8 @@ struct CanvasBatchJobData
     bool geometryFollows = false;
     CanvasBatchData* batchData = nullptr;
     CanvasBuildScratch* scratch = nullptr;
+    int32_t turn = 0;  // of the scratch's arrays in turns
+    CanvasDepthGrid& DepthGrid() const { return *scratch->depthGrids[turn]; }
 
     // The extraction blocks: their items, counts and sums, and their items'
     // vertices and indices.
@@ -168,8 +175,7 @@ struct CanvasBatchJobData
     int32_t blockIndices[kMaxBlocks] = {};
 };
 
-// Job data in temporary job memory; Free drops the mesh references the
-// records still hold, then the record itself.
+// Job data in temporary job memory.
 CanvasBatchJobData* NewCanvasBatchJobData();
 void FreeCanvasBatchJobData(CanvasBatchJobData* data);
 
@@ -186,8 +192,8 @@ private:
 };
 
 // Fills `item` as item number k of the element: a copy of its fields,
-// visible when it can be drawn (a nested canvas's item always is). A visible item
-// takes a reference on the mesh data.
+// visible when it can be drawn (a nested canvas's item always is); only a
+// visible item keeps the element's mesh pointer.
 void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.
@@ -196,12 +202,13 @@ void ExtractRenderItems(void* jobData, uint32_t block);
 // The blocks' items as one list. After it the depth grid lists them by
 // cell: one ListItemCells per ordering slice (as many as blocks), then
 // NumberItemCells, then one PlaceItemCells per slice; then one
-// FindItemOverlaps per slice, then SortRenderItemsJob gives the draw order.
+// FindItemOverlaps per slice, then SortAndBuildBatchesJob.
 void CombineRenderItems(void* jobData);
 void ListItemCells(void* jobData, uint32_t slice);
 void NumberItemCells(void* jobData);
 void PlaceItemCells(void* jobData, uint32_t slice);
 void FindItemOverlaps(void* jobData, uint32_t slice);
-void SortRenderItemsJob(void* jobData);
-void BuildBatchesJob(void* jobData);
+// The draw order, then the merging into batches, in one job: the merging
+// walks the items in the order the sort left on the same thread.
+void SortAndBuildBatchesJob(void* jobData);
 }

@@ -315,3 +315,58 @@ TEST(CanvasItemOrdering, SlicedOverlapSearchGivesTheDepthsOfEveryPairCompared)
     }
     EXPECT_EQ(Depths(items), expected);
 }
+
+namespace
+{
+// count keys in item order with depths below depthRange and a few
+// materials (negative ones too) and textures (above 2^31 too).
+std::vector<UI::CanvasItemKey> KeysOverDepths(int32_t count, uint32_t depthRange)
+{
+    const int32_t materials[] = {-3, 1, 70000};
+    const uint32_t textures[] = {7, 0xFFFFFFF0u};
+    std::vector<UI::CanvasItemKey> keys;
+    uint32_t state = 12345;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        keys.push_back({i, int32_t((state >> 8) % depthRange), materials[(state >> 4) % 3], textures[state >> 31]});
+    }
+    return keys;
+}
+} // namespace
+
+// Whether the keys fall into a few groups of equal depth, material and
+// texture (a counting sort over them) or into many (a sort of the whole
+// keys), the items come out in the order of their keys.
+TEST(CanvasItemOrdering, ItemsComeOutInTheOrderOfTheirKeys)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<UI::CanvasItemKey> keys;
+    } cases[] = {
+        {"a few groups", KeysOverDepths(5000, 3)},
+        {"more groups than the counting sort takes", KeysOverDepths(5000, 2000)},
+        {"one key", KeysOverDepths(1, 1)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t count = int32_t(c.keys.size());
+        std::vector<CanvasRenderItem> items(c.keys.size());
+        std::vector<CanvasRenderItem*> pointers;
+        for (CanvasRenderItem& item : items)
+            pointers.push_back(&item);
+        std::vector<CanvasRenderItem*> order(c.keys.size());
+        UI::OrderRenderItemPointersByKeys(pointers.data(), c.keys.data(), count, order.data());
+        std::vector<UI::CanvasItemKey> sorted = c.keys;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int32_t> expected, places;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            expected.push_back(sorted[size_t(i)].itemIndex);
+            places.push_back(int32_t(order[size_t(i)] - items.data()));
+        }
+        EXPECT_EQ(places, expected);
+    }
+}

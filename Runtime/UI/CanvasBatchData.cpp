@@ -102,7 +102,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     data->blockCount =
         ConfigureJobBlockRanges(data->blocks, uint64_t(elementCount), CanvasBatchJobData::kMinElementsPerBlock);
     if (data->blockCount > 1)
-        data->turn = buildScratch->lastTurn = 1 - buildScratch->lastTurn;
+        data->turn = buildScratch->lastTurn = (buildScratch->lastTurn + 1) % CanvasBuildScratch::kTurns;
     GfxDevice* device = GetGfxDeviceNoCheck();
     // The mapped sizes are 32-bit.
     constexpr int32_t kMaxMappedVertices = INT32_MAX / kCanvasVertexSize, kMaxMappedIndices = INT32_MAX / 2;

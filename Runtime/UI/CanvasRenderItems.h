@@ -116,12 +116,15 @@ struct CanvasBuildScratch
     ~CanvasBuildScratch();
 
     // The arrays one stage writes and stages on other threads read come in
-    // two turns, which builds of several blocks take one after the other: a
-    // build then never writes lines that the readers of the build before it
-    // on other cores may still hold (each such write would first wait for
-    // their copies to go). Builds of one block take turn 0 (one thread does
-    // most of the work, and half the memory stays in the caches).
-    static constexpr int kTurns = 2;
+    // four turns, which builds of several blocks take one after the other: a
+    // build then writes lines that the readers of three builds before it
+    // last held, mostly gone from their cores' caches by then (each write to
+    // a line another core still holds first waits for its copy to go; with
+    // two turns many still were, and the extraction and merging of a 10,000
+    // element canvas took a fifth to a third longer on 4 workers). Builds of
+    // one block take turn 0 (one thread does most of the work, and the rest
+    // of the memory stays in the caches).
+    static constexpr int kTurns = 4;
     CanvasScratchArray<CanvasRenderItem> blockItems[kTurns][kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasVertex> blockVertices[kTurns][kMaxCanvasBatchBlocks];
     CanvasScratchArray<uint16_t> blockIndices[kTurns][kMaxCanvasBatchBlocks];

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/UI/CanvasRenderItems.h"
 #include "Runtime/UI/Tests/CanvasBatchTestSupport.h"
 
 namespace
@@ -166,9 +167,13 @@ TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
         std::unique_ptr<ScopedJobScheduler> scheduler;
         if (workers >= 0)
             scheduler = std::make_unique<ScopedJobScheduler>(workers);
-        for (bool afresh : {true, false})
+        // A build afresh, then more kept ones than a build's scratch has
+        // turns, so that builds of several blocks take every turn and
+        // come back to the first.
+        for (int build = 0; build <= UI::CanvasBuildScratch::kTurns; ++build)
         {
-            SCOPED_TRACE(testing::Message() << workers << (afresh ? " afresh" : " kept"));
+            const bool afresh = build == 0;
+            SCOPED_TRACE(testing::Message() << workers << (afresh ? " afresh" : " kept ") << build);
             panelTransform.SetLocalPosition(Vector3f(7, 0, 0));
             panelTransform.SetLocalPosition(Vector3f(0, 0, 0));
             if (afresh)

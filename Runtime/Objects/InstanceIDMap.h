@@ -19,13 +19,15 @@
 // Both parts' storage is charged to the "BaseObject" label.
 //
 // Footprint: the hash part starts at kInstanceIDMapInitialBuckets buckets
-// (16 bytes each) and never shrinks below that. It doubles when half full;
-// after deletions, the next insert (or Reserve) shrinks a grown table once
-// fewer than a fifth of its buckets hold entries, to the smallest power of
-// two (not below the initial count) that keeps it under half full. So a
-// scene that makes and destroys a few ten thousand objects each frame does
-// not shrink and regrow the table through every size, and a table grown by
-// a large burst gives its memory back after it.
+// (16 bytes each, 2 MB) and never shrinks below that. It doubles when half
+// full; after deletions, the next insert (or Reserve) shrinks a grown table
+// once fewer than a fifth of its buckets hold entries, to the smallest power
+// of two (not below the initial count) that keeps it under half full, and
+// rebuilds it at that size once erased buckets are many (at least an eighth
+// of the buckets and no fewer than the entries). So a scene that makes and
+// destroys a few ten thousand objects each frame does not shrink and regrow
+// the table through every size, and a table grown by a large burst gives
+// its memory back after it.
 //
 // Threading: writers hold the recursive instance-ID map lock
 // (Object::LockInstanceIDMap); plain lookups from the main thread read

@@ -6,13 +6,30 @@
 InstanceIDMap* gInstanceIDMap = nullptr;
 std::atomic<uint32_t> gInstanceIDMapRemovals{0};
 
-// Sized for the initial bucket count at the hash part's half-full growth
-// limit (shrinking after deletions, down to 32 buckets, is its default).
-InstanceIDMap::InstanceIDMap()
-    : m_Hash(kInstanceIDMapInitialBuckets / 2 - 1)
+namespace
 {
-    m_Hash.set_empty_key(kInstanceIDMapEmptyKey);
-    m_Hash.set_deleted_key(kInstanceIDMapDeletedKey);
+// The entry count a hash part is made for: room for `entries` under its
+// half-full growth limit, never fewer buckets than the initial count.
+size_t HashPartCapacityFor(size_t entries)
+{
+    return std::max<size_t>(entries, kInstanceIDMapInitialBuckets / 2 - 1);
+}
+
+// The marker keys, and the table's own shrinking (down to 32 buckets on the
+// first insert after deletions) switched off: PrepareHashFor keeps the initial
+// bucket count as a floor instead.
+void SetUpHashPart(InstanceIDMap::HashPart& hash)
+{
+    hash.set_empty_key(kInstanceIDMapEmptyKey);
+    hash.set_deleted_key(kInstanceIDMapDeletedKey);
+    hash.min_load_factor(0.0f);
+}
+}
+
+InstanceIDMap::InstanceIDMap()
+    : m_Hash(HashPartCapacityFor(0))
+{
+    SetUpHashPart(m_Hash);
 }
 
 InstanceIDMap::~InstanceIDMap()
@@ -30,6 +47,7 @@ bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
 
 bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
 {
+    PrepareHashFor(1);
     if (!m_Hash.insert(HashPart::value_type(instanceID, object)).second)
         return false;
     if (instanceID > 0)
@@ -39,6 +57,40 @@ bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
         ++m_HashPositiveIDs;
     }
     return true;
+}
+
+void InstanceIDMap::EraseFromHash(HashPart::iterator found)
+{
+    if (found->first > 0)
+        --m_HashPositiveIDs;
+    m_Hash.erase(found);
+    ++m_HashErasedSinceRebuild;
+}
+
+void InstanceIDMap::PrepareHashFor(size_t more)
+{
+    if (m_HashErasedSinceRebuild == 0)
+        return;
+    const size_t entries = m_Hash.size();
+    const size_t buckets = m_Hash.bucket_count();
+    const bool sparse = buckets > kInstanceIDMapInitialBuckets && entries * kInstanceIDMapShrinkDivisor < buckets;
+    // Erased buckets lengthen the probes of absent IDs (objects made together
+    // leave one long run of them when destroyed together), and the table
+    // counts them towards its half-full limit, which with its own shrinking
+    // off would double it to clear them. So once they are many and outnumber
+    // the entries (a mass destroy, likely refilled soon), or would reach that
+    // limit, a rebuild at the size the entries need clears them; its cost is
+    // spread over at least an eighth of the buckets' erases.
+    const size_t erased = m_HashErasedSinceRebuild;
+    const bool clogged = (erased >= entries && erased >= buckets / 8) || entries + erased + more > buckets / 2;
+    if (!sparse && !clogged)
+        return;
+    // Moves the table, as a growth does (see the threading rule).
+    HashPart rebuilt(HashPartCapacityFor(entries + more));
+    SetUpHashPart(rebuilt);
+    rebuilt.insert(m_Hash.begin(), m_Hash.end());
+    m_Hash.swap(rebuilt);
+    m_HashErasedSinceRebuild = 0;
 }
 
 bool InstanceIDMap::Erase(int32_t instanceID)
@@ -53,10 +105,10 @@ bool InstanceIDMap::Erase(int32_t instanceID)
             RemoveRange(*range);
         return true;
     }
-    if (m_Hash.erase(instanceID) == 0)
+    HashPart::iterator found = m_Hash.find(instanceID);
+    if (found == m_Hash.end())
         return false;
-    if (instanceID > 0)
-        --m_HashPositiveIDs;
+    EraseFromHash(found);
     return true;
 }
 
@@ -70,9 +122,7 @@ bool InstanceIDMap::EraseUnlessHeldByOther(int32_t instanceID, const Object* obj
     HashPart::iterator found = m_Hash.find(instanceID);
     if (found == m_Hash.end() || (found->second && found->second != object))
         return false;
-    m_Hash.erase(found);
-    if (instanceID > 0)
-        --m_HashPositiveIDs;
+    EraseFromHash(found);
     return true;
 }
 

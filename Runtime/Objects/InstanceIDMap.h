@@ -18,6 +18,17 @@
 //   part when the next batch comes (unless that batch's run overlaps it).
 // Both parts' storage is charged to the "BaseObject" label.
 //
+// Footprint: the hash part starts at kInstanceIDMapInitialBuckets buckets
+// (16 bytes each, 2 MB) and never shrinks below that. It doubles when half
+// full; after deletions, the next insert (or Reserve) shrinks a grown table
+// once fewer than a fifth of its buckets hold entries, to the smallest power
+// of two (not below the initial count) that keeps it under half full, and
+// rebuilds it at that size once erased buckets are many (at least an eighth
+// of the buckets and no fewer than the entries). So a scene that makes and
+// destroys a few ten thousand objects each frame does not shrink and regrow
+// the table through every size, and a table grown by a large burst gives
+// its memory back after it.
+//
 // Threading: writers hold the recursive instance-ID map lock
 // (Object::LockInstanceIDMap); plain lookups from the main thread read
 // without it, which holds while no other thread writes meanwhile: an insert
@@ -51,6 +62,9 @@ enum : int32_t
     kInstanceIDMapEmptyKey = -1,
     kInstanceIDMapDeletedKey = -2,
     kInstanceIDMapInitialBuckets = 131072,
+    // A grown hash part shrinks when fewer than 1 / this of its buckets
+    // hold entries.
+    kInstanceIDMapShrinkDivisor = 5,
 };
 
 // Whether an ID may be used as a key (not the empty or deleted marker).
@@ -119,7 +133,11 @@ public:
         return size;
     }
     // Room for count more entries in the hash part without growing.
-    void Reserve(size_t count) { m_Hash.resize(m_Hash.size() + count); }
+    void Reserve(size_t count)
+    {
+        PrepareHashFor(count);
+        m_Hash.resize(m_Hash.size() + count);
+    }
 
     // Calls visit(instanceID, object) for every entry (null objects
     // included): the hash part in its order, then each range by ascending
@@ -235,6 +253,11 @@ private:
     void RemoveRange(Range& range);
     void MoveSparseRangesToHash(int32_t first, int32_t last);
     bool InsertInHash(int32_t instanceID, Object* object);
+    void EraseFromHash(HashPart::iterator found);
+    // Before `more` entries enter the hash part: rebuilds it at the size its
+    // entries need when it is sparse (above the floor) or its erased
+    // buckets are many (see the .cpp).
+    void PrepareHashFor(size_t more);
     void UpdateRangeBounds();
     bool HashMayHoldIDsIn(int32_t first, int32_t last) const;
 
@@ -252,6 +275,10 @@ private:
     size_t m_HashPositiveIDs = 0;
     int32_t m_HashPositiveLow = 0;
     int32_t m_HashPositiveHigh = 0;
+    // Erases from the hash part since its table was last rebuilt: a bound on
+    // its erased buckets (an insert may reuse one). An erase never moves
+    // the table; the next insert or Reserve checks the rebuild rule.
+    size_t m_HashErasedSinceRebuild = 0;
 };
 
 // The global map; null before InitializeInstanceIDMap and after its clean-up.

@@ -292,3 +292,95 @@ TEST(InstanceIDMapErase, AnEntryHeldByAnotherObjectStays)
         }
     }
 }
+
+namespace
+{
+// Runtime objects' IDs: negative, even, counting down (never a marker key).
+std::vector<int32_t> RuntimeIDs(int32_t firstIndex, int count)
+{
+    return IDRun(-4 - 2 * firstIndex, count, -2);
+}
+
+// Every ID gives its object when present, else null. Absent IDs are
+// sampled: right after a mass erase each one probes a long run of erased
+// buckets, which an unoptimised test build walks slowly.
+void ExpectEntries(const InstanceIDMap& map, const std::vector<int32_t>& ids, bool present)
+{
+    const size_t step = present ? 1 : 37;
+    size_t wrong = 0;
+    for (size_t i = 0; i < ids.size(); i += step)
+        wrong += map.Find(ids[i]) != (present ? FakeObject(ids[i]) : nullptr);
+    EXPECT_EQ(wrong, 0u) << (present ? "present" : "erased") << " IDs answered wrongly";
+}
+}
+
+// A frame that makes and destroys tens of thousands of objects: the table
+// neither shrinks nor grows (erased buckets count towards the growth limit
+// and are cleared at the same size), and lookups stay right throughout.
+TEST(InstanceIDMapHashPart, FillingAndEmptyingAgainKeepsTheInitialTable)
+{
+    InstanceIDMap map;
+    const int32_t resident = 123456;
+    map.Insert(resident, FakeObject(resident));
+    const int kPerRound = 40000;
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const std::vector<int32_t> ids = RuntimeIDs(round * kPerRound, kPerRound);
+        for (int32_t id : ids)
+            ASSERT_TRUE(map.Insert(id, FakeObject(id)));
+        EXPECT_EQ(map.GetHashPart().bucket_count(), size_t(kInstanceIDMapInitialBuckets));
+        ExpectEntries(map, ids, true);
+        for (int32_t id : ids)
+            ASSERT_TRUE(map.Erase(id));
+        EXPECT_EQ(map.GetHashPart().bucket_count(), size_t(kInstanceIDMapInitialBuckets));
+        ExpectEntries(map, ids, false);
+        EXPECT_EQ(map.Size(), 1u);
+        EXPECT_EQ(map.Find(resident), FakeObject(resident));
+    }
+}
+
+// A burst grows the table; it keeps its size while at least a fifth of its
+// buckets hold entries, shrinks to the initial size on the first insert once
+// fewer do (its memory given back), and grows again on the next burst.
+TEST(InstanceIDMapHashPart, ATableGrownByABurstShrinksToTheFloorOnceSparse)
+{
+    typedef InstanceIDMap::HashPart::value_type Bucket;
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemBaseObject);
+    InstanceIDMap map;
+    const std::vector<int32_t> burst = RuntimeIDs(0, 300000);
+    for (int32_t id : burst)
+        map.Insert(id, FakeObject(id));
+    const size_t grown = map.GetHashPart().bucket_count();
+    ASSERT_GT(grown, size_t(kInstanceIDMapInitialBuckets));
+
+    const size_t denseEnough = grown / kInstanceIDMapShrinkDivisor + 1;
+    const std::vector<int32_t> erased(burst.begin(), burst.end() - denseEnough);
+    for (int32_t id : erased)
+        map.Erase(id);
+    const std::vector<int32_t> late = RuntimeIDs(300000, 1);
+    map.Insert(late[0], FakeObject(late[0]));
+    EXPECT_EQ(map.GetHashPart().bucket_count(), grown);
+
+    const std::vector<int32_t> kept(burst.end() - 1000, burst.end());
+    for (auto id = burst.end() - denseEnough; id != burst.end() - 1000; ++id)
+        map.Erase(*id);
+    EXPECT_EQ(map.GetHashPart().bucket_count(), grown);  // an erase never moves the table
+    const size_t bytesSparse = allocator->GetAllocatedMemorySize();
+    const std::vector<int32_t> later = RuntimeIDs(300001, 1);
+    map.Insert(later[0], FakeObject(later[0]));
+    EXPECT_EQ(map.GetHashPart().bucket_count(), size_t(kInstanceIDMapInitialBuckets));
+    EXPECT_LE(allocator->GetAllocatedMemorySize(), bytesSparse - (grown - kInstanceIDMapInitialBuckets) * sizeof(Bucket));
+    EXPECT_EQ(map.Size(), kept.size() + 2);
+    ExpectEntries(map, kept, true);
+    ExpectEntries(map, Join(late, later), true);
+    ExpectEntries(map, std::vector<int32_t>(burst.begin(), burst.end() - 1000), false);
+
+    const std::vector<int32_t> again = RuntimeIDs(400000, 300000);
+    for (int32_t id : again)
+        map.Insert(id, FakeObject(id));
+    EXPECT_EQ(map.GetHashPart().bucket_count(), grown);
+    ExpectEntries(map, again, true);
+    ExpectEntries(map, kept, true);
+    ExpectEntries(map, std::vector<int32_t>(burst.begin(), burst.end() - 1000), false);
+}

@@ -28,35 +28,40 @@
 class AsyncOperation;
 class Object;
 
-struct Coroutine
+// Laid out by use: a step of a coroutine that yields null reads the wait,
+// the exception slot and the owner (first line), then MoveNext's and
+// Current's invocations (one line each); everything else is read when the
+// coroutine starts, ends or waits for something else. The record starts a
+// cache line, so a step touches three lines of it.
+struct alignas(64) Coroutine
 {
-    // What the step's last managed call threw (null for nothing). Kept in
-    // the record, first, rather than on the stack, so the step needs fewer
-    // registers: a running coroutine has no other continuation, so no step
-    // of the same record runs inside one of those calls.
-    ScriptingExceptionPtr stepException = nullptr;
-    ListNode<Coroutine> node{this};         // in the owner's coroutine list while running
-    ScriptingObjectPtr enumerator = nullptr;
-    ScriptingGCHandle enumeratorHandle = 0; // keeps the enumerator alive; freed when done
-    ScriptingMethodPtr method = nullptr;    // the method that returned the enumerator; null when started from one
-    // The enumerator class's own MoveNext and Current, each with its native
-    // entry, the enumerator as target and the owner's ID as the exception
-    // log's context: set up once, when the coroutine starts.
-    ScriptingInvocationNoArgs moveNextCall;
-    ScriptingInvocationNoArgs currentCall;
-    // The script component running it; null once stopped. Its
-    // delayed resumes read it in place of looking the owner up.
-    Object* owner = nullptr;
     // The plain wait for the next frame: ContinueCoroutine, then Release, on
     // this record, with the owner taken from `owner`; a pass runs both in
     // one call (ResumeNextFrame).
     NextFrameWaiter nextFrame;
+    // What the step's last managed call threw (null for nothing). Kept in
+    // the record rather than on the stack, so the step needs fewer
+    // registers: a running coroutine has no other continuation, so no step
+    // of the same record runs inside one of those calls.
+    ScriptingExceptionPtr stepException = nullptr;
+    // The script component running it; null once stopped. Its
+    // delayed resumes read it in place of looking the owner up.
+    Object* owner = nullptr;
+    // The enumerator class's own MoveNext and Current, each with its native
+    // entry, the enumerator as target and the owner's ID as the exception
+    // log's context: set up once, when the coroutine starts.
+    ScriptingInvocationNoArgs moveNextCall;
+    ScriptingObjectPtr enumerator = nullptr;
+    ScriptingInvocationNoArgs currentCall;
+    ScriptingMethodPtr method = nullptr;    // the method that returned the enumerator; null when started from one
+    ListNode<Coroutine> node{this};         // in the owner's coroutine list while running
+    ScriptingGCHandle enumeratorHandle = 0; // keeps the enumerator alive; freed when done
     int refCount = 1;
-    bool managedRef = false;                // a managed Coroutine object refers to this record
-    bool done = false;                      // refCount reached 0 and the record is unlinked
     Coroutine* waiter = nullptr;            // resumed when this one finishes (holds one reference on it)
     Coroutine* waitingFor = nullptr;
     AsyncOperation* asyncOperation = nullptr;  // one reference held
+    bool managedRef = false;                // a managed Coroutine object refers to this record
+    bool done = false;                      // refCount reached 0 and the record is unlinked
 
     Coroutine();
     ~Coroutine();

@@ -27,8 +27,8 @@ struct CoroutineWorld
     DelayedCallManager* delayedCalls = nullptr;
     TimeManager* time = nullptr;
     std::vector<ScriptingObjectPtr> plainEnumerators;  // each held by a GC handle
-    ScriptingInvocationNoArgs moveNext;
-    ScriptingInvocationNoArgs getCurrent;
+    ScriptingMethodCall moveNext;
+    ScriptingMethodCall getCurrent;
 };
 
 template <class T>
@@ -60,7 +60,7 @@ CoroutineWorld& World()
             made.plainEnumerators.push_back(plain);
         }
         const CommonScriptingClasses& common = GetCommonScriptingClasses();
-        for (ScriptingInvocationNoArgs* call : {&made.moveNext, &made.getCurrent})
+        for (ScriptingMethodCall* call : {&made.moveNext, &made.getCurrent})
         {
             ScriptingMethodPtr interfaceMethod = call == &made.moveNext ? common.iEnumeratorMoveNext : common.iEnumeratorGetCurrent;
             call->method = ScriptingObjectGetVirtualMethod(made.plainEnumerators[0], interfaceMethod);
@@ -90,10 +90,8 @@ void CoroutineFrameBaseline(benchmark::State& state)
     {
         for (ScriptingObjectPtr enumerator : world.plainEnumerators)
         {
-            world.moveNext.target = enumerator;
-            world.getCurrent.target = enumerator;
-            benchmark::DoNotOptimize(world.moveNext.InvokeBool(&exception));
-            benchmark::DoNotOptimize(world.getCurrent.Invoke(&exception));
+            benchmark::DoNotOptimize(ScriptingInvokeCallBool(world.moveNext, enumerator, &exception));
+            benchmark::DoNotOptimize(ScriptingInvokeCall(world.getCurrent, enumerator, &exception));
         }
     }
     state.SetItemsProcessed(state.iterations() * kCoroutineCount);

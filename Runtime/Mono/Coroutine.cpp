@@ -71,8 +71,8 @@ void Coroutine::LogStepException(const Coroutine* coroutine, bool inMoveNext)
 }
 
 // True when the enumerator moved on; false when it ended or threw
-// (stepException tells which; the caller logs what was thrown). Inline with ProcessCurrent: both are on every
-// step's path.
+// (stepException tells which; the caller logs what was thrown). Inline with
+// ProcessCurrent: both are on every step's path.
 [[gnu::always_inline]] inline bool Coroutine::MoveNext(Coroutine* coroutine)
 {
     return ScriptingInvokeCallBool(coroutine->moveNextCall, coroutine->enumerator, &coroutine->stepException);

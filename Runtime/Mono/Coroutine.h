@@ -29,10 +29,10 @@ class AsyncOperation;
 class Object;
 
 // Laid out by use: a step of a coroutine that yields null reads the
-// exception slot, the wait and the owner (first line), then the enumerator with
-// its MoveNext and Current calls (second line); the third is read when the
-// coroutine starts, ends or waits for something else. The record starts a
-// cache line, so a step touches two lines of it.
+// exception slot, the wait and the owner (first line), then the enumerator
+// with its MoveNext and Current calls (second line); the third is read when
+// the coroutine starts, ends or waits for something else. The record starts
+// a cache line, so a step touches two lines of it.
 struct alignas(64) Coroutine
 {
     // What the step's last managed call threw (null for nothing). Kept in
@@ -50,7 +50,7 @@ struct alignas(64) Coroutine
     ScriptingObjectPtr enumerator = nullptr;
     // The enumerator class's own MoveNext and Current, each with its native
     // entry, called on the enumerator; what they throw is logged with
-    // contextInstanceID (the owner's ID): set up once, when the coroutine starts.
+    // contextInstanceID (the owner's ID). Set up once, when it starts.
     ScriptingMethodCall moveNextCall;
     ScriptingMethodCall currentCall;
     int contextInstanceID = 0;

@@ -64,12 +64,18 @@ int Coroutine::GetLiveCount()
     return gLiveCoroutines;
 }
 
-// True when the enumerator moved on; false when it ended or threw (logged;
-// stepException tells which). Inline with ProcessCurrent: both are on every
-// step's path.
+void Coroutine::LogStepException(const Coroutine* coroutine, bool inMoveNext)
+{
+    ScriptingLogCallException(inMoveNext ? coroutine->moveNextCall : coroutine->currentCall, coroutine->stepException,
+                              coroutine->contextInstanceID);
+}
+
+// True when the enumerator moved on; false when it ended or threw
+// (stepException tells which; the caller logs what was thrown). Inline with
+// ProcessCurrent: both are on every step's path.
 [[gnu::always_inline]] inline bool Coroutine::MoveNext(Coroutine* coroutine)
 {
-    return coroutine->moveNextCall.InvokeBool(&coroutine->stepException);
+    return ScriptingInvokeCallBool(coroutine->moveNextCall, coroutine->enumerator, &coroutine->stepException);
 }
 
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
@@ -81,9 +87,12 @@ void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 template <bool kPassesReference>
 [[gnu::always_inline]] inline Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
 {
-    ScriptingObjectPtr current = coroutine->currentCall.Invoke(&coroutine->stepException);
-    if (coroutine->stepException)
+    ScriptingObjectPtr current = ScriptingInvokeCall(coroutine->currentCall, coroutine->enumerator, &coroutine->stepException);
+    if (coroutine->stepException) [[unlikely]]
+    {
+        LogStepException(coroutine, false);
         return kWaits;
+    }
     if (current)
         return HandleYieldInstruction(coroutine, current);
     if constexpr (!kPassesReference)
@@ -106,6 +115,8 @@ template <bool kPassesReference>
         {
             if (!coroutine->stepException)  // it ended
                 Finish(coroutine);
+            else
+                LogStepException(coroutine, true);
             return false;
         }
         if (!coroutine->owner)

@@ -28,35 +28,41 @@
 class AsyncOperation;
 class Object;
 
-struct Coroutine
+// Laid out by use: a step of a coroutine that yields null reads the
+// exception slot, the wait and the owner (first line), then the enumerator
+// with its MoveNext and Current calls (second line); the third is read when
+// the coroutine starts, ends or waits for something else. The record starts
+// a cache line, so a step touches two lines of it.
+struct alignas(64) Coroutine
 {
     // What the step's last managed call threw (null for nothing). Kept in
     // the record, first, rather than on the stack, so the step needs fewer
     // registers: a running coroutine has no other continuation, so no step
     // of the same record runs inside one of those calls.
     ScriptingExceptionPtr stepException = nullptr;
-    ListNode<Coroutine> node{this};         // in the owner's coroutine list while running
-    ScriptingObjectPtr enumerator = nullptr;
-    ScriptingGCHandle enumeratorHandle = 0; // keeps the enumerator alive; freed when done
-    ScriptingMethodPtr method = nullptr;    // the method that returned the enumerator; null when started from one
-    // The enumerator class's own MoveNext and Current, each with its native
-    // entry, the enumerator as target and the owner's ID as the exception
-    // log's context: set up once, when the coroutine starts.
-    ScriptingInvocationNoArgs moveNextCall;
-    ScriptingInvocationNoArgs currentCall;
-    // The script component running it; null once stopped. Its
-    // delayed resumes read it in place of looking the owner up.
-    Object* owner = nullptr;
     // The plain wait for the next frame: ContinueCoroutine, then Release, on
     // this record, with the owner taken from `owner`; a pass runs both in
     // one call (ResumeNextFrame).
     NextFrameWaiter nextFrame;
+    // The script component running it; null once stopped. Its
+    // delayed resumes read it in place of looking the owner up.
+    Object* owner = nullptr;
+    ScriptingObjectPtr enumerator = nullptr;
+    // The enumerator class's own MoveNext and Current, each with its native
+    // entry, called on the enumerator; what they throw is logged with
+    // contextInstanceID (the owner's ID). Set up once, when it starts.
+    ScriptingMethodCall moveNextCall;
+    ScriptingMethodCall currentCall;
+    int contextInstanceID = 0;
     int refCount = 1;
-    bool managedRef = false;                // a managed Coroutine object refers to this record
-    bool done = false;                      // refCount reached 0 and the record is unlinked
+    ScriptingMethodPtr method = nullptr;    // the method that returned the enumerator; null when started from one
+    ListNode<Coroutine> node{this};         // in the owner's coroutine list while running
     Coroutine* waiter = nullptr;            // resumed when this one finishes (holds one reference on it)
     Coroutine* waitingFor = nullptr;
     AsyncOperation* asyncOperation = nullptr;  // one reference held
+    ScriptingGCHandle enumeratorHandle = 0; // keeps the enumerator alive; freed when done
+    bool managedRef = false;                // a managed Coroutine object refers to this record
+    bool done = false;                      // refCount reached 0 and the record is unlinked
 
     Coroutine();
     ~Coroutine();
@@ -109,6 +115,8 @@ private:
     static void Continue(Object* behaviour, Coroutine* coroutine);  // ContinueCoroutine's body
     static void DropReference(Coroutine* coroutine);               // Release's body
     static bool MoveNext(Coroutine* coroutine);
+    // Logs what the step's MoveNext (else its Current) threw, with the owner's ID as the context.
+    [[gnu::noinline, gnu::cold]] static void LogStepException(const Coroutine* coroutine, bool inMoveNext);
     template <bool kPassesReference> static Next ProcessCurrent(Coroutine* coroutine);
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
     static void Schedule(Coroutine* coroutine, int mode, float delay);

@@ -1,6 +1,5 @@
 // Starting and stopping a script component's coroutines; the stepping
 // itself is Coroutine's.
-#include <utility>
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -40,14 +39,9 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, Scripti
     coroutine->enumerator = enumerator;
     coroutine->enumeratorHandle = ScriptingGCHandleNew(enumerator);
     coroutine->method = method;
-    for (auto [call, enumeratorMethod] : {std::pair{&coroutine->moveNextCall, moveNext},
-                                          std::pair{&coroutine->currentCall, getCurrent}})
-    {
-        call->method = enumeratorMethod;
-        call->thunk = ScriptingMethodThunkFor(enumeratorMethod);
-        call->target = enumerator;
-        call->contextInstanceID = GetInstanceID();
-    }
+    coroutine->moveNextCall = ScriptingMethodCall{moveNext, ScriptingMethodThunkFor(moveNext)};
+    coroutine->currentCall = ScriptingMethodCall{getCurrent, ScriptingMethodThunkFor(getCurrent)};
+    coroutine->contextInstanceID = GetInstanceID();
     coroutine->owner = this;
     m_Coroutines.push_back(coroutine->node);
     Coroutine::Run(coroutine);

@@ -288,21 +288,17 @@ ScriptingObjectPtr ScriptingMethodInvokeRaw(ScriptingMethodPtr method, Scripting
     return mono_runtime_invoke(method, target, arguments, exception);
 }
 
-ScriptingObjectPtr ScriptingInvocationNoArgs::Failed(ScriptingExceptionPtr exception)
+namespace
 {
-    lastException = exception;
-    if (logException)
-        ScriptingLogException(exception, contextInstanceID, "", thunk.kind != ScriptingMethodThunk::kNoThunk);
-    return nullptr;
-}
-
-// The parameterless calls' path (messages, coroutine steps): the thunk, or
-// the runtime call itself without the raw layer's extra call.
-ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exception)
+// A parameterless method's call through its entry, else the general invoke;
+// a bool result comes back boxed. A thrown exception is left in *exception.
+[[gnu::always_inline]] inline ScriptingObjectPtr CallWithoutArguments(const ScriptingMethodThunk& thunk,
+                                                                     MonoMethod* method, MonoObject* target,
+                                                                     MonoObject** exception)
 {
     *exception = nullptr;
     if (thunk.kind == ScriptingMethodThunk::kNoThunk)
-        return Finish(mono_runtime_invoke(method, target, nullptr, exception), exception);
+        return mono_runtime_invoke(method, target, nullptr, exception);
     bool boolean = false;
     ScriptingObjectPtr result = CallThunk(thunk, method, target, boolean, exception);
     if (thunk.kind == ScriptingMethodThunk::kReturnsBoolean && *exception == nullptr)
@@ -310,7 +306,44 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exce
         MonoBoolean value = boolean;
         result = mono_value_box(mono_domain_get(), mono_get_boolean_class(), &value);
     }
-    return Finish(result, exception);
+    return result;
+}
+
+// The call of an entry returning a bool: true when nothing was thrown and it answered true.
+[[gnu::always_inline]] inline bool CallBooleanThunk(const ScriptingMethodThunk& thunk, MonoMethod* method,
+                                                   MonoObject* target, MonoObject** exception)
+{
+    *exception = nullptr;
+    bool boolean = false;
+    CallThunk(thunk, method, target, boolean, exception);
+    return *exception == nullptr && boolean;
+}
+
+bool IsBoxedTrue(ScriptingObjectPtr result)
+{
+    return result != nullptr && *static_cast<uint8_t*>(mono_object_unbox(result)) != 0;
+}
+
+[[gnu::noinline, gnu::cold]] void LogCallException(ScriptingExceptionPtr exception, int contextInstanceID,
+                                                   const ScriptingMethodThunk& thunk)
+{
+    ScriptingLogException(exception, contextInstanceID, "", thunk.kind != ScriptingMethodThunk::kNoThunk);
+}
+}
+
+ScriptingObjectPtr ScriptingInvocationNoArgs::Failed(ScriptingExceptionPtr exception)
+{
+    lastException = exception;
+    if (logException)
+        LogCallException(exception, contextInstanceID, thunk);
+    return nullptr;
+}
+
+// The parameterless calls' path (messages, coroutine steps): the thunk, or
+// the runtime call itself without the raw layer's extra call.
+ScriptingObjectPtr ScriptingInvocationNoArgs::Invoke(ScriptingExceptionPtr* exception)
+{
+    return Finish(CallWithoutArguments(thunk, method, target, exception), exception);
 }
 
 bool ScriptingInvocationNoArgs::InvokeBool(ScriptingExceptionPtr* exception)
@@ -318,13 +351,35 @@ bool ScriptingInvocationNoArgs::InvokeBool(ScriptingExceptionPtr* exception)
     if (thunk.kind != ScriptingMethodThunk::kReturnsBoolean)
     {
         ScriptingObjectPtr result = Invoke(exception);
-        return *exception == nullptr && result != nullptr && *static_cast<uint8_t*>(mono_object_unbox(result)) != 0;
+        return *exception == nullptr && IsBoxedTrue(result);
     }
-    *exception = nullptr;
-    bool boolean = false;
-    CallThunk(thunk, method, target, boolean, exception);
+    const bool result = CallBooleanThunk(thunk, method, target, exception);
     Finish(nullptr, exception);
-    return *exception == nullptr && boolean;
+    return result;
+}
+
+// Flattened: the entry's call is inline, so a step of a coroutine makes one
+// call of its own for each of its two managed calls.
+[[gnu::flatten]] ScriptingObjectPtr ScriptingInvokeCall(const ScriptingMethodCall& call, ScriptingObjectPtr target,
+                                                        ScriptingExceptionPtr* exception)
+{
+    return CallWithoutArguments(call.thunk, call.method, target, exception);
+}
+
+[[gnu::flatten]] bool ScriptingInvokeCallBool(const ScriptingMethodCall& call, ScriptingObjectPtr target,
+                                              ScriptingExceptionPtr* exception)
+{
+    if (call.thunk.kind != ScriptingMethodThunk::kReturnsBoolean)
+    {
+        ScriptingObjectPtr result = ScriptingInvokeCall(call, target, exception);
+        return *exception == nullptr && IsBoxedTrue(result);
+    }
+    return CallBooleanThunk(call.thunk, call.method, target, exception);
+}
+
+void ScriptingLogCallException(const ScriptingMethodCall& call, ScriptingExceptionPtr exception, int contextInstanceID)
+{
+    LogCallException(exception, contextInstanceID, call.thunk);
 }
 
 ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr target, const char* methodName)

@@ -122,6 +122,27 @@ private:
     ScriptingObjectPtr Failed(ScriptingExceptionPtr exception);
 };
 
+// A parameterless method and its native entry, for a caller that keeps the
+// target and the exception log's context itself (a coroutine keeps
+// MoveNext's and Current's beside its one enumerator), so a record holding
+// several stays small.
+struct ScriptingMethodCall
+{
+    ScriptingMethodPtr method = nullptr;
+    ScriptingMethodThunk thunk;  // ScriptingMethodThunkFor(method)
+};
+// ScriptingInvocationNoArgs's Invoke and InvokeBool for such a call on
+// `target`. A thrown exception comes back through `exception` (null when
+// nothing was thrown) and is not logged: the caller logs it with
+// ScriptingLogCallException, so the call itself keeps no context.
+ScriptingObjectPtr ScriptingInvokeCall(const ScriptingMethodCall& call, ScriptingObjectPtr target,
+                                       ScriptingExceptionPtr* exception);
+bool ScriptingInvokeCallBool(const ScriptingMethodCall& call, ScriptingObjectPtr target, ScriptingExceptionPtr* exception);
+// Logs what the call threw, with the instance ID of the object it concerns,
+// as an invocation with that context does.
+[[gnu::cold]] void ScriptingLogCallException(const ScriptingMethodCall& call, ScriptingExceptionPtr exception,
+                                             int contextInstanceID);
+
 // A call with a typed argument list.
 class ScriptingInvocation : public ScriptingInvocationNoArgs
 {

@@ -1,10 +1,16 @@
 // One frame of 1,000 coroutines that yield null (each resumed by its
-// delayed call: MoveNext, get_Current, a new next-frame call) against a
+// next-frame wait: MoveNext, get_Current, the next wait queued) against a
 // plain loop that calls MoveNext and get_Current on 1,000 like enumerators
-// through the same per-method native entries the engine uses (the general
-// invoke would cost several times the entries and hide the engine's own
-// work); what the engine adds per step is the coroutine record's and the
-// delayed-call manager's work.
+// through the same kept method calls (ScriptingMethodCall: the methods'
+// native entries) the engine's steps use; the general invoke would cost
+// several times the entries and hide the engine's own work.
+// The baseline does less than the engine, by design: it keeps nothing per
+// coroutine (its two method calls are shared, so they stay in the
+// first-level cache, and it reads only each enumerator and its pointer),
+// checks no owner and queues no wait. The engine reads two cache lines of
+// each coroutine's record and its waiter entry and writes the next entry:
+// that work, in instructions and in cache misses, is what the ratio shows
+// (its size is in this folder's Comparisons.txt).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -27,8 +33,8 @@ struct CoroutineWorld
     DelayedCallManager* delayedCalls = nullptr;
     TimeManager* time = nullptr;
     std::vector<ScriptingObjectPtr> plainEnumerators;  // each held by a GC handle
-    ScriptingInvocationNoArgs moveNext;
-    ScriptingInvocationNoArgs getCurrent;
+    ScriptingMethodCall moveNext;
+    ScriptingMethodCall getCurrent;
 };
 
 template <class T>
@@ -60,7 +66,7 @@ CoroutineWorld& World()
             made.plainEnumerators.push_back(plain);
         }
         const CommonScriptingClasses& common = GetCommonScriptingClasses();
-        for (ScriptingInvocationNoArgs* call : {&made.moveNext, &made.getCurrent})
+        for (ScriptingMethodCall* call : {&made.moveNext, &made.getCurrent})
         {
             ScriptingMethodPtr interfaceMethod = call == &made.moveNext ? common.iEnumeratorMoveNext : common.iEnumeratorGetCurrent;
             call->method = ScriptingObjectGetVirtualMethod(made.plainEnumerators[0], interfaceMethod);
@@ -90,10 +96,8 @@ void CoroutineFrameBaseline(benchmark::State& state)
     {
         for (ScriptingObjectPtr enumerator : world.plainEnumerators)
         {
-            world.moveNext.target = enumerator;
-            world.getCurrent.target = enumerator;
-            benchmark::DoNotOptimize(world.moveNext.InvokeBool(&exception));
-            benchmark::DoNotOptimize(world.getCurrent.Invoke(&exception));
+            benchmark::DoNotOptimize(ScriptingInvokeCallBool(world.moveNext, enumerator, &exception));
+            benchmark::DoNotOptimize(ScriptingInvokeCall(world.getCurrent, enumerator, &exception));
         }
     }
     state.SetItemsProcessed(state.iterations() * kCoroutineCount);

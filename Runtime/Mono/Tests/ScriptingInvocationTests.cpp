@@ -373,3 +373,51 @@ TEST(ScriptingInvocation, AFrameMessageCallLogsTheSameWithAndWithoutItsNativeEnt
     EXPECT_EQ(logged[1][0].text, logged[0][0].text);
     EXPECT_EQ(logged[1][0].instanceID, 3);
 }
+
+TEST(ScriptingInvocation, AKeptCallGivesTheInvocationsResultsAndLeavesItsExceptionToTheCaller)
+{
+    ScriptingObjectPtr calls = NewThunkCalls();
+    const auto keptCall = [&](const char* method, bool throughThunk) {
+        ScriptingMethodCall call{ScriptingFindMethod(TestClass("ThunkCalls"), method, 0, 0), {}};
+        if (throughThunk)
+            call.thunk = ScriptingMethodThunkFor(call.method);
+        return call;
+    };
+    std::vector<CapturedLog> logged[2];
+    for (bool throughThunk : {false, true})
+    {
+        SCOPED_TRACE(throughThunk);
+        ScriptingExceptionPtr exception = nullptr;
+        EXPECT_EQ(ScriptingInvokeCall(keptCall("Count", throughThunk), calls, &exception), nullptr);
+        EXPECT_EQ(ScriptingStringToUTF8(ScriptingInvokeCall(keptCall("Name", throughThunk), calls, &exception)),
+                  throughThunk ? "thunk2" : "thunk1");
+        EXPECT_EQ(ScriptingInvokeCallBool(keptCall("IsOdd", throughThunk), calls, &exception), !throughThunk);
+        EXPECT_EQ(Unbox<uint8_t>(ScriptingInvokeCall(keptCall("IsOdd", throughThunk), calls, &exception)),
+                  throughThunk ? 0 : 1);
+        EXPECT_EQ(ScriptingStringToUTF8(ScriptingInvokeCall(keptCall("FieldRead", throughThunk), calls, &exception)),
+                  "thunk");
+        EXPECT_EQ(exception, nullptr);
+
+        LogCapture log;
+        const ScriptingMethodCall throws = keptCall("Throw", throughThunk);
+        EXPECT_EQ(ScriptingInvokeCall(throws, calls, &exception), nullptr);
+        ASSERT_NE(exception, nullptr);
+        EXPECT_FALSE(ScriptingInvokeCallBool(throws, calls, &exception));
+        ASSERT_NE(exception, nullptr);
+        EXPECT_TRUE(log.WithMode(kScriptingLogException).empty());  // the caller logs it
+        ScriptingLogCallException(throws, exception, 7);
+        logged[throughThunk] = log.WithMode(kScriptingLogException);
+    }
+    // Logged as an invocation with the same context logs it, with or without the entry.
+    LogCapture log;
+    ScriptingExceptionPtr exception = nullptr;
+    ThunkCall(calls, "Throw", true).Invoke(&exception);
+    const std::vector<CapturedLog> invocationLog = log.WithMode(kScriptingLogException);
+    ASSERT_EQ(invocationLog.size(), 1u);
+    for (const std::vector<CapturedLog>& entries : logged)
+    {
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].text, invocationLog[0].text);
+        EXPECT_EQ(entries[0].instanceID, 7);
+    }
+}

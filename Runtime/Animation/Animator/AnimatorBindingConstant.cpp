@@ -492,18 +492,41 @@ void AnimatorBindingConstant::WriteObjectReferences(const torvane::ValueArray& v
 
 void AnimatorBindingConstant::WriteTransforms(const torvane::ValueArray& values, const Transform* excluded) const
 {
-    for (const PoseWrite& write : m_PoseWrites)
-    {
-        if (write.transform == excluded)
-            continue;
-        if (write.position >= 0)
-            WriteTarget(*write.transform, kTransformAttributePosition, values, write.position);
-        if (write.rotation >= 0)
-            WriteTarget(*write.transform, kTransformAttributeRotation, values, write.rotation);
-    }
+    if (m_HasRectTransform)
+        WritePoses<true>(values, excluded);
+    else
+        WritePoses<false>(values, excluded);
     for (const ScaleWrite& write : m_ScaleWrites)
         if (write.transform != excluded)
             WriteTarget(*write.transform, kTransformAttributeScale, values, write.scale);
+}
+
+// The positions and rotations as WriteTarget stores them, with what every
+// entry would read again (the setter kind, the value arrays: the stores
+// into the transforms might alias them for all the compiler knows) read
+// once.
+template<bool kThresholdSetters>
+void AnimatorBindingConstant::WritePoses(const torvane::ValueArray& values, const Transform* excluded) const
+{
+    const torvane::math::float4* const positions = values.m_PositionValues.data();
+    const torvane::math::float4* const rotations = values.m_QuaternionValues.data();
+    const PoseWrite* const end = m_PoseWrites.data() + m_PoseWrites.size();
+    for (const PoseWrite* write = m_PoseWrites.data(); write != end; ++write)
+    {
+        Transform& transform = *write->transform;
+        if (&transform == excluded)
+            continue;
+        if (write->position >= 0)
+        {
+            const Vector3f position = PoseVector(positions[write->position]);
+            kThresholdSetters ? transform.SetLocalPositionDeferred(position) : transform.SetLocalPositionPending(position);
+        }
+        if (write->rotation >= 0)
+        {
+            const Quaternionf rotation = PoseRotation(rotations[write->rotation]);
+            kThresholdSetters ? transform.SetLocalRotationDeferred(rotation) : transform.SetLocalRotationPending(rotation);
+        }
+    }
 }
 
 void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index)

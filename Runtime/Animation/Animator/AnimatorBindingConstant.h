@@ -128,6 +128,10 @@ private:
     void ReadTransformDefaults(torvane::ValueArray& defaults) const;
     void ReadSkeletonDefaults(torvane::ValueArray& defaults) const;
     void WriteTarget(Transform& transform, UInt32 attribute, const torvane::ValueArray& values, SInt32 index) const;
+    // The pose write list's part of WriteTransforms, through the threshold
+    // setters or the pending ones.
+    template<bool kThresholdSetters>
+    void WritePoses(const torvane::ValueArray& values, const Transform* excluded) const;
     // Adds bound value `index` of `attribute` to the write lists.
     void AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index);
 

@@ -13,8 +13,10 @@ bool Animator::IsPlayingBack() const
 
 void Animator::RecordFrame(float delta)
 {
-    if (m_Controller.Resolve() == nullptr || m_ControllerPlayable == nullptr || m_AvatarMemory == nullptr ||
-        m_RecorderMode != kRecorderRecord || m_Speed < 0.0f)
+    // The mode first: an Animator that is not recording (the usual one)
+    // does not look its controller up every frame.
+    if (m_RecorderMode != kRecorderRecord || m_Speed < 0.0f || m_ControllerPlayable == nullptr || m_AvatarMemory == nullptr ||
+        m_Controller.Resolve() == nullptr)
         return;
     auto* controllerMemory = const_cast<torvane::ControllerMemory*>(m_ControllerPlayable->GetControllerMemory());
     m_Recorder.RecordFrame(*m_AvatarMemory, controllerMemory, m_Speed * delta);

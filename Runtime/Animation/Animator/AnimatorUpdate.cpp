@@ -223,8 +223,6 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             visibleDeltas.push_back(delta);
             if (animator->m_ControllerPlayables.empty())
                 animator->CollectControllerPlayables();
-            for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
-                layerCount = std::max(layerCount, playable->GetLayerCount());
             bool* flags = animator->m_AvatarWorkspace->flags;
             if (animator->IsHuman())
             {
@@ -238,6 +236,12 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         // "OnAnimatorIK" and the pose written again.
         if (!human.empty())
         {
+            // Over every visible Animator, generic ones too; looked up only
+            // here, so that a generic crowd's pose pass leaves the controller
+            // playables alone.
+            for (Animator* animator : visible)
+                for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
+                    layerCount = std::max(layerCount, playable->GetLayerCount());
             avatarsteps::PosePassSteps steps;
             steps.writePose = WritePoseJob;
             steps.sendBehaviourMessages = [](Animator& animator, uint32_t mask) {
@@ -609,9 +613,10 @@ void Animator::WriteBoundValues()
     }
     if (m_HasTransformHierarchy)
     {
-        Transform* own = GetOwnTransform();
-        if (own != nullptr && !m_TransformsFlushedInJob)
-            FlushTransformChanges(*own);
+        // A hierarchy its write job announced is not looked up again.
+        if (!m_TransformsFlushedInJob)
+            if (Transform* own = GetOwnTransform())
+                FlushTransformChanges(*own);
         m_TransformsFlushedInJob = false;
         return;
     }

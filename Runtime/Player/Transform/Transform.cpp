@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <memory_resource>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -996,17 +997,56 @@ namespace transformwalk
 {
 // A walk's stack of pending entries: kept in the walk's own frame for the
 // usual hierarchy (up to kInline entries), on the heap past that. Animated
-// hierarchies are flushed every frame, so their walks allocate nothing.
+// hierarchies are flushed every frame, so their walks allocate nothing; and
+// a push is a store and a count, with no allocator asked for the frame's
+// own entries. Entries are plain records, copied as they are when the
+// stack moves to the heap.
 template<class Entry, size_t kInline = 64>
 class WalkStack
 {
-    // Declared before the entries, so that they outlive them.
-    alignas(Entry) std::byte buffer[kInline * sizeof(Entry)];
-    std::pmr::monotonic_buffer_resource pool{buffer, sizeof(buffer)};
+    static_assert(std::is_trivially_copyable_v<Entry> && std::is_trivially_default_constructible_v<Entry>);
 
 public:
-    WalkStack() { items.reserve(kInline); }
-    std::pmr::vector<Entry> items{&pool};
+    WalkStack() = default;
+    WalkStack(const WalkStack&) = delete;
+    WalkStack& operator=(const WalkStack&) = delete;
+
+    bool empty() const { return m_Size == 0; }
+    Entry& back() { return m_Data[m_Size - 1]; }
+    void pop_back() { --m_Size; }
+    void push_back(const Entry& entry)
+    {
+        if (m_Size == m_Capacity)
+            Grow();
+        m_Data[m_Size++] = entry;
+    }
+    template<class Iterator>
+    void append(Iterator first, Iterator last)
+    {
+        const size_t count = size_t(std::distance(first, last));
+        while (m_Capacity - m_Size < count)
+            Grow();
+        std::copy(first, last, m_Data + m_Size);
+        m_Size += count;
+    }
+    const Entry* begin() const { return m_Data; }
+    const Entry* end() const { return m_Data + m_Size; }
+
+private:
+    void Grow()
+    {
+        std::unique_ptr<Entry[]> heap(new Entry[m_Capacity * 2]);
+        std::copy(m_Data, m_Data + m_Size, heap.get());
+        m_Heap = std::move(heap);
+        m_Data = m_Heap.get();
+        m_Capacity *= 2;
+    }
+
+    Entry m_Inline[kInline];
+    std::unique_ptr<Entry[]> m_Heap; // once the entries outgrow m_Inline
+    Entry* m_Data = m_Inline;
+    size_t m_Size = 0;
+    size_t m_Capacity = kInline;
 };
 } // namespace transformwalk
 
@@ -1022,8 +1062,7 @@ void Transform::ForEachInSubtree(unsigned inherited, Visit visit)
         size_t nextChild;
         unsigned forChildren;
     };
-    transformwalk::WalkStack<Level> walk;
-    std::pmr::vector<Level>& stack = walk.items;
+    transformwalk::WalkStack<Level> stack;
     stack.push_back(Level{this, 0, forChildren});
     while (!stack.empty())
     {
@@ -1078,8 +1117,7 @@ unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component
 
 void Transform::FlushPendingChanges()
 {
-    transformwalk::WalkStack<Transform*> walk;
-    std::pmr::vector<Transform*>& stack = walk.items;
+    transformwalk::WalkStack<Transform*> stack;
     stack.push_back(this);
     while (!stack.empty())
     {
@@ -1091,7 +1129,7 @@ void Transform::FlushPendingChanges()
             continue;
         }
         // Reversed, so that siblings are visited in order.
-        stack.insert(stack.end(), transform->m_Children.rbegin(), transform->m_Children.rend());
+        stack.append(transform->m_Children.rbegin(), transform->m_Children.rend());
     }
 }
 
@@ -1116,27 +1154,27 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
         told = belowNotified || transform.m_PendingChanges != 0;
         if (!told)
             return true;
-        notified.items.push_back(&transform);
+        notified.push_back(&transform);
         return !transform.m_HasTransformChangedListener &&
                (transform.m_PendingChanges & (kParentChanged | kSiblingOrderChanged)) == 0;
     };
     bool told = false;
     if (!silent(*this, false, told))
         return false;
-    walk.items.push_back({this, told});
-    while (!walk.items.empty())
+    walk.push_back({this, told});
+    while (!walk.empty())
     {
-        const Visit visit = walk.items.back();
-        walk.items.pop_back();
+        const Visit visit = walk.back();
+        walk.pop_back();
         for (Transform* child : visit.transform->m_Children)
         {
             if ((refuse != nullptr && refuse(*child)) || !silent(*child, visit.notified, told))
                 return false;
             if (!child->m_Children.empty())
-                walk.items.push_back({child, told});
+                walk.push_back({child, told});
         }
     }
-    for (Transform* transform : notified.items)
+    for (Transform* transform : notified)
     {
         transform->m_PendingChanges = 0;
         transform->m_CacheValid = false;

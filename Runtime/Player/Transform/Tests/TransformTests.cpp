@@ -446,6 +446,52 @@ TEST_F(TransformTest, ASilentFlushLeavesWhatTheMessageFlushLeaves)
     }
 }
 
+// The silent flush's lists outgrow the walk's own frame on a wide and deep
+// hierarchy: every transform is still cleared, and a listener found last
+// still leaves everything as it was.
+TEST_F(TransformTest, ASilentFlushOfAWideAndDeepHierarchyClearsAllOrNothing)
+{
+    constexpr int kWidth = 150;
+    constexpr int kDepth = 150;
+    for (const bool listenerAtTheEnd : {false, true})
+    {
+        Kyvex::GameObject& root = NewGameObject("Root");
+        std::vector<Kyvex::GameObject*> nodes{&root};
+        for (int i = 0; i < kWidth; ++i)
+        {
+            nodes.push_back(&NewGameObject("Wide"));
+            SetParent(*nodes.back(), root);
+        }
+        Kyvex::GameObject* end = nodes.back();
+        for (int i = 0; i < kDepth; ++i)
+        {
+            nodes.push_back(&NewGameObject("Deep"));
+            SetParent(*nodes.back(), *end);
+            end = nodes.back();
+        }
+        if (listenerAtTheEnd)
+            Add<TransformListener>(*end);
+        TransformOf(root).FlushPendingChanges();
+        for (Kyvex::GameObject* node : nodes)
+        {
+            Matrix4x4f world;
+            TransformOf(*node).GetLocalToWorldMatrix(world);
+        }
+        for (size_t i = 1; i <= size_t(kWidth); ++i)
+            TransformOf(*nodes[i]).SetLocalPositionPending(Vector3f(1, 0, 0));
+
+        EXPECT_EQ(TransformOf(root).FlushPendingChangesIfSilent(nullptr), !listenerAtTheEnd);
+        for (size_t i = 1; i < nodes.size(); ++i)
+        {
+            const bool written = i <= size_t(kWidth);
+            EXPECT_EQ(TransformOf(*nodes[i]).GetPendingChanges(), listenerAtTheEnd && written ? unsigned(kPositionChanged) : 0u) << "node " << i;
+            EXPECT_EQ(TransformOf(*nodes[i]).HasValidWorldMatrixCache(), listenerAtTheEnd) << "node " << i;
+        }
+        if (!listenerAtTheEnd)
+            EXPECT_TRUE(CompareApproximately(TransformOf(*end).GetPosition(), Vector3f(1, 0, 0), kEpsilon));
+    }
+}
+
 TEST_F(TransformTest, TransformPathsAndChildEntries)
 {
     Kyvex::GameObject& root = NewGameObject("Root");

@@ -360,6 +360,8 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     data.blockItems[block] = count;
     data.blockVertices[block] = vertices;
     data.blockIndices[block] = indices;
+    // The block is the ordering's slice of its items, listed while they are at hand.
+    data.DepthGrid().ListSliceCells(int32_t(block), out, count);
 }
 
 void CombineRenderItems(void* jobData)
@@ -373,49 +375,39 @@ void CombineRenderItems(void* jobData)
         data.indexTotal += data.blockIndices[b];
     }
     data.itemCount = total;
-    // The items stay where their blocks wrote them; the ordering and the merging use pointers.
+    // The items stay where their blocks wrote them; the ordering and the
+    // merging use pointers, which the slices write.
     data.items = data.scratch->items[data.turn].Reserve(size_t(total));
-    int32_t at = 0;
-    for (uint32_t b = 0; b < data.blockCount; ++b)
-        for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
-            data.items[at] = data.blockItemArrays[b] + i;
-    // As many ordering slices as extraction blocks.
-    data.DepthGrid().BeginIndex(data.itemCount, int32_t(data.blockCount));
-}
-
-void ListItemCells(void* jobData, uint32_t slice)
-{
-    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.DepthGrid().ListSliceCells(data.items, int32_t(slice));
-}
-
-void NumberItemCells(void* jobData)
-{
-    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.keys = data.scratch->keys[data.turn].Reserve(size_t(total));
     data.DepthGrid().NumberCells();
 }
 
 void PlaceItemCells(void* jobData, uint32_t slice)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    int32_t first = 0;
+    for (uint32_t b = 0; b < slice; ++b)
+        first += data.blockItems[b];
+    for (int32_t i = 0; i < data.blockItems[slice]; ++i)
+        data.items[first + i] = data.blockItemArrays[slice] + i;
     data.DepthGrid().PlaceSliceMembers(data.items, int32_t(slice));
 }
 
 void FindItemOverlaps(void* jobData, uint32_t slice)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.DepthGrid().FindPredecessors(data.items, int32_t(slice));
+    data.DepthGrid().FindPredecessors(data.items, int32_t(slice), data.keys);
 }
 
 namespace
 {
 void SortRenderItems(CanvasBatchJobData& data)
 {
-    CanvasItemKey* keys = data.scratch->keys.Reserve(size_t(data.itemCount));
-    data.DepthGrid().AssignKeys(data.items, keys);
+    data.DepthGrid().AssignKeys(data.keys);
     data.sortedItems = data.scratch->sortedItems.Reserve(size_t(data.itemCount));
-    OrderRenderItemPointersByKeys(data.items, keys, data.itemCount, data.sortedItems);
+    OrderRenderItemPointersByKeys(data.items, data.keys, data.itemCount, data.sortedItems);
     data.items = nullptr;
+    data.keys = nullptr;
 }
 
 void BuildBatches(CanvasBatchJobData& data)

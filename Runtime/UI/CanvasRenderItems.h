@@ -2,9 +2,10 @@
 // The records a canvas's batch build passes from job to job, and the jobs.
 // The extraction turns every element into one render item per material
 // (sub-mesh k with material k) and computes each visible item's vertices
-// and indices while its element and mesh are at hand; then the ordering
-// lists the items by cell in slices, its slices find the overlaps and one
-// pass puts the items into draw order; the merging walks them into batches
+// and indices while its element and mesh are at hand, and lists its items
+// by cell for the ordering, as one of its slices; then the ordering places
+// the cell lists in slices, its slices find the overlaps and one pass puts
+// the items into draw order; the merging walks them into batches
 // and sub-batches and gives every item a draw record, from which the
 // geometry job places the vertices and indices in the canvas buffers, in
 // parts side by side.
@@ -129,12 +130,12 @@ struct CanvasBuildScratch
     CanvasScratchArray<CanvasVertex> blockVertices[kTurns][kMaxCanvasBatchBlocks];
     CanvasScratchArray<uint16_t> blockIndices[kTurns][kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasRenderItem*> items[kTurns];
+    CanvasScratchArray<CanvasItemKey> keys[kTurns];
     CanvasScratchArray<CanvasDrawRecord> drawRecords[kTurns];
     std::unique_ptr<CanvasDepthGrid> depthGrids[kTurns];  // the ordering's cell lists and overlaps
     int32_t lastTurn = 0;  // main thread: the turn of the last build of several blocks
     // Written and read by the one job that sorts and merges.
     CanvasScratchArray<CanvasRenderItem*> sortedItems;
-    CanvasScratchArray<CanvasItemKey> keys;
 };
 
 // One build: what the jobs share. Made by the batch data's ScheduleBuild,
@@ -149,6 +150,7 @@ struct CanvasBatchJobData
     int32_t indexTotal = 0;
     int32_t itemCount = 0;
     CanvasRenderItem** items = nullptr;       // the combined list: the blocks' items in order
+    CanvasItemKey* keys = nullptr;            // the ordering's, one per item of the combined list
     CanvasRenderItem** sortedItems = nullptr; // the combined list in draw order
     CanvasDrawRecord* drawRecords = nullptr;  // one per ordered item
 
@@ -200,15 +202,15 @@ private:
 void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.
-// Block b's items, with their geometry when a geometry job follows.
+// Block b's items, with their geometry when a geometry job follows, listed
+// by cell as ordering slice b (the job data's depth grid begun with as many
+// slices as blocks).
 void ExtractRenderItems(void* jobData, uint32_t block);
-// The blocks' items as one list. After it the depth grid lists them by
-// cell: one ListItemCells per ordering slice (as many as blocks), then
-// NumberItemCells, then one PlaceItemCells per slice; then one
-// FindItemOverlaps per slice, then SortAndBuildBatchesJob.
+// The blocks' totals, and the cells numbered over all slices. Then one
+// PlaceItemCells per slice (which also points the combined list at the
+// slice's items), then one FindItemOverlaps per slice, then
+// SortAndBuildBatchesJob.
 void CombineRenderItems(void* jobData);
-void ListItemCells(void* jobData, uint32_t slice);
-void NumberItemCells(void* jobData);
 void PlaceItemCells(void* jobData, uint32_t slice);
 void FindItemOverlaps(void* jobData, uint32_t slice);
 // The draw order, then the merging into batches, in one job: the merging

@@ -296,17 +296,21 @@ TEST(CanvasItemOrdering, SlicedOverlapSearchGivesTheDepthsOfEveryPairCompared)
                 grid.Index(pointers.data(), int32_t(items.size()), slices);
             else
             {
-                grid.BeginIndex(int32_t(items.size()), slices);
+                grid.BeginSlices(slices);
                 for (int slice = slices - 1; slice >= 0; --slice)
-                    grid.ListSliceCells(pointers.data(), slice);
+                {
+                    const size_t begin = items.size() * size_t(slice) / size_t(slices);
+                    const size_t end = items.size() * size_t(slice + 1) / size_t(slices);
+                    grid.ListSliceCells(slice, pointers.data() + begin, int32_t(end - begin));
+                }
                 grid.NumberCells();
                 for (int slice = slices - 1; slice >= 0; --slice)
                     grid.PlaceSliceMembers(pointers.data(), slice);
             }
-            for (int slice = slices - 1; slice >= 0; --slice)
-                grid.FindPredecessors(pointers.data(), slice);
             std::vector<UI::CanvasItemKey> keys(items.size());
-            grid.AssignKeys(pointers.data(), keys.data());
+            for (int slice = slices - 1; slice >= 0; --slice)
+                grid.FindPredecessors(pointers.data(), slice, keys.data());
+            grid.AssignKeys(keys.data());
             std::vector<int> depths;
             for (const UI::CanvasItemKey& key : keys)
                 depths.push_back(key.depth);

@@ -109,6 +109,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     const bool geometry = vertexTotal > 0 && indexTotal > 0 && vertexTotal <= kMaxMappedVertices &&
                           indexTotal <= kMaxMappedIndices && device && vertexBuffer && indexBuffer;
     data->geometryFollows = geometry;
+    data->geometryParts = std::max(data->blockCount, 1u);
 
     // From here on the jobs own `data`: without a geometry job the merging frees it.
     if (IsJobSchedulerCreated())
@@ -132,7 +133,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
 
     auto* job = KYVEX_NEW(CanvasGeometryJob, kMemTempJobAlloc)();
     job->data = data;
-    job->parts = data->blockCount;
+    job->parts = data->geometryParts;
     GeometryJobData request;
     request.fence = device->CreateGeometryJobFence();
     request.output = &job->output;

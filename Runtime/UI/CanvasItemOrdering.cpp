@@ -537,12 +537,11 @@ void PlaceInDrawOrder(const CanvasItemKey* keys, int32_t count, Place place)
 }
 } // namespace
 
-void OrderRenderItemPointersByKeys(CanvasRenderItem* const* items, const CanvasItemKey* keys, int32_t count,
-                                   CanvasRenderItem** order)
+void OrderItemIndicesByKeys(const CanvasItemKey* keys, int32_t count, int32_t* order)
 {
     if (count <= 0)
         return;
-    PlaceInDrawOrder(keys, count, [&](int32_t position, int32_t item) { order[position] = items[item]; });
+    PlaceInDrawOrder(keys, count, [order](int32_t position, int32_t item) { order[position] = item; });
 }
 
 void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output)

@@ -181,7 +181,6 @@ void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasI
 // Writes the count items into output (room for count) in their draw order.
 void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output);
 // The same order from the items' keys (in the items' order, assigned
-// already), as pointers into order (room for count): the items stay where they are.
-void OrderRenderItemPointersByKeys(CanvasRenderItem* const* items, const CanvasItemKey* keys, int32_t count,
-                                   CanvasRenderItem** order);
+// already), as the items' indices into order (room for count).
+void OrderItemIndicesByKeys(const CanvasItemKey* keys, int32_t count, int32_t* order);
 }

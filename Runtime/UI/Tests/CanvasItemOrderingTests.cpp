@@ -357,20 +357,13 @@ TEST(CanvasItemOrdering, ItemsComeOutInTheOrderOfTheirKeys)
     {
         SCOPED_TRACE(c.name);
         const int32_t count = int32_t(c.keys.size());
-        std::vector<CanvasRenderItem> items(c.keys.size());
-        std::vector<CanvasRenderItem*> pointers;
-        for (CanvasRenderItem& item : items)
-            pointers.push_back(&item);
-        std::vector<CanvasRenderItem*> order(c.keys.size());
-        UI::OrderRenderItemPointersByKeys(pointers.data(), c.keys.data(), count, order.data());
+        std::vector<int32_t> order(c.keys.size());
+        UI::OrderItemIndicesByKeys(c.keys.data(), count, order.data());
         std::vector<UI::CanvasItemKey> sorted = c.keys;
         std::sort(sorted.begin(), sorted.end());
-        std::vector<int32_t> expected, places;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            expected.push_back(sorted[size_t(i)].itemIndex);
-            places.push_back(int32_t(order[size_t(i)] - items.data()));
-        }
-        EXPECT_EQ(places, expected);
+        std::vector<int32_t> expected;
+        for (const UI::CanvasItemKey& key : sorted)
+            expected.push_back(key.itemIndex);
+        EXPECT_EQ(order, expected);
     }
 }

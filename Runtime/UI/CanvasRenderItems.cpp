@@ -19,6 +19,13 @@ namespace UI
 {
 namespace
 {
+// An address of each thread's own: the identity of the thread that runs a job.
+const void* CurrentThreadMark()
+{
+    static thread_local const char mark = 0;
+    return &mark;
+}
+
 constexpr float kClipRectTolerance = 0.000001f;
 constexpr int32_t kMaxSubBatchVertices = 65535;  // indices are 16-bit, relative to the sub-batch
 
@@ -353,6 +360,7 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     data.blockItems[block] = count;
     data.blockVertices[block] = vertices;
     data.blockIndices[block] = indices;
+    data.blockThreads[block] = CurrentThreadMark();
     // The block is the ordering's slice of its items, listed while they are at hand.
     data.DepthGrid().ListSliceCells(int32_t(block), out, count);
 }
@@ -376,9 +384,27 @@ void CombineRenderItems(void* jobData)
     data.DepthGrid().NumberCells();
 }
 
-void PlaceItemCells(void* jobData, uint32_t slice)
+uint32_t TakeOrderingSlice(const CanvasBatchJobData& data, std::atomic<uint32_t>& taken)
+{
+    const void* thread = CurrentThreadMark();
+    for (const bool ownOnly : {true, false})
+        for (uint32_t slice = 0; slice < data.blockCount; ++slice)
+        {
+            const uint32_t bit = 1u << slice;
+            if ((ownOnly && data.blockThreads[slice] != thread) || (taken.load(std::memory_order_relaxed) & bit))
+                continue;
+            if (!(taken.fetch_or(bit, std::memory_order_relaxed) & bit))
+                return slice;
+        }
+    return data.blockCount;  // more jobs than slices: none left
+}
+
+void PlaceItemCells(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    const uint32_t slice = TakeOrderingSlice(data, data.placedSlices);
+    if (slice == data.blockCount)
+        return;
     int32_t first = 0;
     for (uint32_t b = 0; b < slice; ++b)
         first += data.blockItems[b];
@@ -394,9 +420,12 @@ void PlaceItemCells(void* jobData, uint32_t slice)
     data.DepthGrid().PlaceSliceMembers(data.items, int32_t(slice));
 }
 
-void FindItemOverlaps(void* jobData, uint32_t slice)
+void FindItemOverlaps(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    const uint32_t slice = TakeOrderingSlice(data, data.searchedSlices);
+    if (slice == data.blockCount)
+        return;
     data.DepthGrid().FindPredecessors(data.items, int32_t(slice), data.keys);
 }
 

@@ -17,6 +17,7 @@
 // the build. Items point at their elements' mesh data without references of
 // their own: the elements hold one each and stay as they are until the
 // build is waited for, and only the extraction reads the meshes.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -212,7 +213,18 @@ struct CanvasBatchJobData
     int32_t blockItems[kMaxBlocks] = {};
     int32_t blockVertices[kMaxBlocks] = {};
     int32_t blockIndices[kMaxBlocks] = {};
+    // The thread that extracted each block, and the ordering slices (one per
+    // block) the jobs of each slice stage have taken, a bit per slice: a job
+    // of a slice stage takes a slice its own thread extracted while one is
+    // left, whose items are still in that thread's cache, else any.
+    const void* blockThreads[kMaxBlocks] = {};
+    std::atomic<uint32_t> placedSlices{0};
+    std::atomic<uint32_t> searchedSlices{0};
 };
+
+// The slice a job of a slice stage takes (see CanvasBatchJobData): as many
+// jobs as slices, each taking one.
+uint32_t TakeOrderingSlice(const CanvasBatchJobData& data, std::atomic<uint32_t>& taken);
 
 // Job data in temporary job memory.
 CanvasBatchJobData* NewCanvasBatchJobData();
@@ -240,10 +252,11 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
 // by cell as ordering slice b (the job data's depth grid begun with as many
 // slices as blocks).
 void ExtractRenderItems(void* jobData, uint32_t block);
-// The blocks' totals, and the cells numbered over all slices. Then one
-// PlaceItemCells per slice (which also points the combined list at the
-// slice's items and writes their merge items), then one FindItemOverlaps per slice, then
-// SortAndBuildBatchesJob.
+// The blocks' totals, and the cells numbered over all slices. Then
+// PlaceItemCells once per slice (which also points the combined list at the
+// slice's items and writes their merge items), then FindItemOverlaps once
+// per slice, then SortAndBuildBatchesJob; the slice jobs take their slices
+// with TakeOrderingSlice, whatever their job index.
 void CombineRenderItems(void* jobData);
 void PlaceItemCells(void* jobData, uint32_t slice);
 void FindItemOverlaps(void* jobData, uint32_t slice);

@@ -12,7 +12,8 @@
 //
 // Threading: a build's records belong to its jobs, which run one stage
 // after another (the extraction blocks side by side, each in arrays of its
-// own; the ordering's slices side by side, each writing records of its own).
+// own; the ordering's slices side by side, each writing records of its own,
+// each job taking its slice by an atomic claim in the job data).
 // Ownership: the arrays belong to the canvas's build scratch, which outlives
 // the build. Items point at their elements' mesh data without references of
 // their own: the elements hold one each and stay as they are until the

@@ -192,8 +192,8 @@ int32_t BuildBatch(MergeState& state, int32_t first)
     batches.back().firstSubBatch = state.batches.usedSubBatches;
     int32_t item = first, subBatches = 0;
     auto sameBatch = [&](int32_t i) {
-        const CanvasMergeItem& item = MergeItemAt(state, i);
-        return i == first || (!item.isNestedCanvas && item.materialID == material);
+        const CanvasMergeItem& candidate = MergeItemAt(state, i);
+        return i == first || (!candidate.isNestedCanvas && candidate.materialID == material);
     };
     while (item < state.data.itemCount && sameBatch(item))
     {

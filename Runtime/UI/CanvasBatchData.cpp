@@ -13,6 +13,7 @@
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/UI/CanvasGeometry.h"
+#include "Runtime/UI/CanvasItemOrdering.h"
 #include "Runtime/UI/CanvasRenderItems.h"
 #include "Runtime/UI/CanvasShaderProperties.h"
 
@@ -33,9 +34,6 @@ void RunBuildHere(CanvasBatchJobData& data)
     for (uint32_t block = 0; block < data.blockCount; ++block)
         ExtractRenderItems(&data, block);
     CombineRenderItems(&data);
-    for (uint32_t slice = 0; slice < data.blockCount; ++slice)
-        ListItemCells(&data, slice);
-    NumberItemCells(&data);
     for (uint32_t slice = 0; slice < data.blockCount; ++slice)
         PlaceItemCells(&data, slice);
     for (uint32_t slice = 0; slice < data.blockCount; ++slice)
@@ -103,27 +101,28 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
         ConfigureJobBlockRanges(data->blocks, uint64_t(elementCount), CanvasBatchJobData::kMinElementsPerBlock);
     if (data->blockCount > 1)
         data->turn = buildScratch->lastTurn = (buildScratch->lastTurn + 1) % CanvasBuildScratch::kTurns;
+    // No job of an earlier build uses the turn's grid any more.
+    data->DepthGrid().BeginSlices(int32_t(data->blockCount));
     GfxDevice* device = GetGfxDeviceNoCheck();
     // The mapped sizes are 32-bit.
     constexpr int32_t kMaxMappedVertices = INT32_MAX / kCanvasVertexSize, kMaxMappedIndices = INT32_MAX / 2;
     const bool geometry = vertexTotal > 0 && indexTotal > 0 && vertexTotal <= kMaxMappedVertices &&
                           indexTotal <= kMaxMappedIndices && device && vertexBuffer && indexBuffer;
     data->geometryFollows = geometry;
+    data->geometryParts = std::max(data->blockCount, 1u);
 
     // From here on the jobs own `data`: without a geometry job the merging frees it.
     if (IsJobSchedulerCreated())
     {
-        // The items with their geometry, then the cell lists, then the
-        // overlaps, each in slices; then the draw order and the batches.
-        JobFence extraction, cells, members, ordering;
+        // The items with their geometry and cells, then the cell lists, then
+        // the overlaps, each in slices; then the draw order and the batches.
+        JobFence extraction, members, ordering;
         const uint32_t blocks = data->blockCount;
         ScheduleJobForEach(extraction, ExtractRenderItems, data, blocks, CombineRenderItems);
-        ScheduleJobForEachDepends(cells, ListItemCells, data, blocks, extraction, NumberItemCells);
-        ScheduleJobForEachDepends(members, PlaceItemCells, data, blocks, cells);
+        ScheduleJobForEachDepends(members, PlaceItemCells, data, blocks, extraction);
         ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, blocks, members);
         ScheduleJobDepends(batchFence, SortAndBuildBatchesJob, data, ordering);
         ClearJobFence(extraction);
-        ClearJobFence(cells);
         ClearJobFence(members);
         ClearJobFence(ordering);
     }
@@ -134,7 +133,7 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
 
     auto* job = KYVEX_NEW(CanvasGeometryJob, kMemTempJobAlloc)();
     job->data = data;
-    job->parts = data->blockCount;
+    job->parts = data->geometryParts;
     GeometryJobData request;
     request.fence = device->CreateGeometryJobFence();
     request.output = &job->output;

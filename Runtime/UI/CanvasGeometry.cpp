@@ -220,36 +220,50 @@ void WriteGeometryPart(void* job, uint32_t part)
     CanvasBatchJobData* data = record->data;
     auto* vertices = static_cast<CanvasVertex*>(record->output.vertices);
     auto* indices = static_cast<uint16_t*>(record->output.indices);
-    if (!vertices || !indices || !data->drawRecords)
+    const int32_t first = data->FirstPlaceOfPart(part), end = data->FirstPlaceOfPart(part + 1);
+    if (!vertices || !indices || data->drawRunCount == 0 || first >= end)
         return;
     // The mapped sizes bound every write, whatever the totals said: the
-    // records placed one after another, a record that does not fit leaves
-    // out every later one too.
+    // places' geometry goes one after another, a place that does not fit
+    // leaves out every later one too.
     const uint64_t vertexRoom = record->output.vertexCount / sizeof(CanvasVertex);
     const uint64_t indexRoom = record->output.indexCount / sizeof(uint16_t);
-    const int64_t count = data->itemCount, parts = record->parts;
-    for (int64_t i = count * part / parts, end = count * (part + 1) / parts; i < end; ++i)
+    const CanvasDrawRun* const runs = data->drawRuns;
+    const CanvasDrawRun* const runsEnd = runs + data->drawRunCount;
+    // The last run that begins at or before the part's first place, if any.
+    const CanvasDrawRun* run = std::upper_bound(
+        runs, runsEnd, first, [](int32_t place, const CanvasDrawRun& r) { return place < r.firstPlace; });
+    if (run != runs)
+        --run;
+    uint64_t v = uint64_t(data->partStarts[part].vertex), x = uint64_t(data->partStarts[part].index);
+    for (int32_t place = first; place < end; ++place)
     {
-        CanvasDrawRecord& draw = data->drawRecords[i];
-        if (!draw.valid)
+        while (run != runsEnd && place >= run->firstPlace + run->placeCount)
+            ++run;
+        if (run == runsEnd)
+            break;
+        if (place < run->firstPlace)
+            continue;  // no geometry
+        const CanvasMergeItem& item = data->mergeItems[data->drawOrder[place]];
+        const int32_t vertexCount = int32_t(item.vertexCount), indexCount = int32_t(item.indexCount);
+        const uint64_t at = v, indexAt = x;
+        v += uint64_t(vertexCount);
+        x += uint64_t(indexCount);
+        if (v > vertexRoom || x > indexRoom)
             continue;
-        const uint64_t v = uint64_t(draw.bufferVertex), x = uint64_t(draw.bufferIndex);
-        if (v + uint64_t(draw.vertexCount) > vertexRoom || x + uint64_t(draw.indexCount) > indexRoom)
-            continue;
-        // A record without its geometry (outside its mesh) keeps its place with
+        // An item without its geometry (outside its mesh) keeps its place with
         // degenerate geometry, so that the later ones stay where their ranges say.
-        const uint16_t offset = uint16_t(draw.bufferVertex - draw.baseVertex);
-        if (draw.vertices)
+        const uint16_t offset = uint16_t(int64_t(at) - run->firstVertex);
+        if (item.vertices)
         {
-            std::memcpy(static_cast<void*>(vertices + v), draw.vertices,
-                        sizeof(CanvasVertex) * size_t(draw.vertexCount));
-            for (int32_t k = 0; k < draw.indexCount; ++k)
-                indices[x + uint64_t(k)] = uint16_t(draw.indices[k] + offset);
+            std::memcpy(static_cast<void*>(vertices + at), item.vertices, sizeof(CanvasVertex) * size_t(vertexCount));
+            for (int32_t k = 0; k < indexCount; ++k)
+                indices[indexAt + uint64_t(k)] = uint16_t(item.indices[k] + offset);
         }
         else
         {
-            std::memset(static_cast<void*>(vertices + v), 0, sizeof(CanvasVertex) * size_t(draw.vertexCount));
-            std::fill(indices + x, indices + x + draw.indexCount, offset);
+            std::memset(static_cast<void*>(vertices + at), 0, sizeof(CanvasVertex) * size_t(vertexCount));
+            std::fill(indices + indexAt, indices + indexAt + indexCount, offset);
         }
     }
 }

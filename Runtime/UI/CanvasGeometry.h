@@ -15,8 +15,8 @@
 // scheduler) after the merging of its build, through its dependency on the
 // batch fence; it never waits. Ownership: the geometry job frees the build's
 // job data with the vertices and its own job record, whatever the device
-// handed it. Its parts run side by side, each over records of its own and
-// their own ranges of the buffers.
+// handed it. Its parts run side by side, each over draw places of its own
+// and their own ranges of the buffers.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GeometryJobs.h"
@@ -46,12 +46,12 @@ struct CanvasGeometryJob
 {
     GeometryJobOutput output;
     CanvasBatchJobData* data = nullptr;
-    uint32_t parts = 1;  // the draw records cut into this many runs, placed side by side
+    uint32_t parts = 1;  // the job data's geometry parts, placed side by side
 };
 
 // The job's parts: `job` is the CanvasGeometryJob (its output). The call
-// for part p places run p of the draw records where the merging put them in
-// the buffers; the finish frees the build and the job record after all.
+// for part p places the geometry of the part's draw places where the
+// merging's runs put it in the buffers; the finish frees the build and the job record after all.
 void WriteGeometryPart(void* job, uint32_t part);
 void FinishGeometryJob(void* job);
 

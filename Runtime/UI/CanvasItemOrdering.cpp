@@ -163,60 +163,66 @@ void CanvasDepthGrid::SliceCells::AddPair(int64_t key)
     pairRanks.push_back(cellCounts[size_t(lastCell)]++);
 }
 
-int32_t CanvasDepthGrid::SliceBegin(int32_t slice) const
-{
-    return int32_t(int64_t(m_Count) * slice / m_SliceCount);
-}
-
 void CanvasDepthGrid::Index(const CanvasRenderItem* const* items, int32_t count, int32_t sliceCount)
 {
-    BeginIndex(count, sliceCount);
+    BeginSlices(sliceCount);
     for (int32_t slice = 0; slice < m_SliceCount; ++slice)
-        ListSliceCells(items, slice);
+    {
+        const int32_t begin = int32_t(int64_t(count) * slice / m_SliceCount);
+        const int32_t end = int32_t(int64_t(count) * (slice + 1) / m_SliceCount);
+        ListSliceCells(slice, items + begin, end - begin);
+    }
     NumberCells();
     for (int32_t slice = 0; slice < m_SliceCount; ++slice)
         PlaceSliceMembers(items, slice);
 }
 
-void CanvasDepthGrid::BeginIndex(int32_t count, int32_t sliceCount)
+void CanvasDepthGrid::BeginSlices(int32_t sliceCount)
 {
-    m_Count = count;
     m_SliceCount = std::max(sliceCount, 1);
-    m_Barriers.resize(size_t(count));
-    m_RunStarts.resize(size_t(count));
-    m_PairStarts.resize(size_t(count) + 1);
-    m_PairEnds.resize(size_t(count));
     m_Slices.resize(size_t(m_SliceCount));
-    m_GridDepths.resize(size_t(count));
     m_SliceEdges.resize(size_t(m_SliceCount));
-    m_EdgeEnds.resize(size_t(count));
 }
 
-void CanvasDepthGrid::ListSliceCells(const CanvasRenderItem* const* items, int32_t slice)
+void CanvasDepthGrid::ListSliceCells(int32_t slice, const CanvasRenderItem* items, int32_t count)
+{
+    ListCells(slice, [items](int32_t i) -> const CanvasRenderItem& { return items[i]; }, count);
+}
+
+void CanvasDepthGrid::ListSliceCells(int32_t slice, const CanvasRenderItem* const* items, int32_t count)
+{
+    ListCells(slice, [items](int32_t i) -> const CanvasRenderItem& { return *items[i]; }, count);
+}
+
+template<class ItemAt>
+void CanvasDepthGrid::ListCells(int32_t slice, ItemAt itemAt, int32_t count)
 {
     SliceCells& cells = m_Slices[size_t(slice)];
     cells.Clear();
     cells.lastRunStart = -1;
+    cells.barriers.resize(size_t(count));
+    cells.runStarts.resize(size_t(count));
+    cells.pairEnds.resize(size_t(count));
     // -1 until a barrier of the slice: the run started before it.
     int32_t runStart = -1;
-    for (int32_t i = SliceBegin(slice), end = SliceBegin(slice + 1); i < end; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         CanvasCellRange range;
-        if (!GridCellsOf(*items[i], range))
+        if (!GridCellsOf(itemAt(i), range))
         {
-            m_Barriers[size_t(i)] = 1;
+            cells.barriers[size_t(i)] = 1;
             runStart = cells.lastRunStart = i + 1;
-            m_PairEnds[size_t(i)] = int32_t(cells.pairCells.size());
+            cells.pairEnds[size_t(i)] = int32_t(cells.pairCells.size());
             continue;
         }
-        m_RunStarts[size_t(i)] = runStart;
-        m_Barriers[size_t(i)] = 0;
+        cells.runStarts[size_t(i)] = runStart;
+        cells.barriers[size_t(i)] = 0;
         // A grid item over no cell overlaps nothing: its run's base depth.
         if (!range.IsEmpty())
             for (int32_t x = range.x0; x < range.x1; ++x)
                 for (int32_t y = range.y0; y < range.y1; ++y)
                     cells.AddPair(CellKey(x, y));
-        m_PairEnds[size_t(i)] = int32_t(cells.pairCells.size());
+        cells.pairEnds[size_t(i)] = int32_t(cells.pairCells.size());
     }
 }
 
@@ -227,8 +233,11 @@ void CanvasDepthGrid::NumberCells()
     // Each slice cell's id, and how many pairs of earlier slices its cell
     // has: the cell's pairs come in ascending item order, slice after slice.
     size_t pairs = 0;
+    int32_t items = 0;
     for (SliceCells& cells : m_Slices)
     {
+        cells.firstItem = items;
+        items += int32_t(cells.barriers.size());
         cells.firstPair = int32_t(pairs);
         pairs += cells.pairCells.size();
         cells.cellIds.resize(cells.cellKeys.size());
@@ -243,6 +252,10 @@ void CanvasDepthGrid::NumberCells()
             m_CellStarts[size_t(id)] += cells.cellCounts[c];
         }
     }
+    m_Count = items;
+    m_PairStarts.resize(size_t(items) + 1);
+    m_GridDepths.resize(size_t(items));
+    m_EdgeEnds.resize(size_t(items));
     m_PairCells.resize(pairs);
     // The counts into starts, one past the last cell included.
     int32_t at = 0;
@@ -256,23 +269,25 @@ void CanvasDepthGrid::NumberCells()
     {
         cells.runStartBefore = runStart;
         if (cells.lastRunStart >= 0)
-            runStart = cells.lastRunStart;
+            runStart = cells.firstItem + cells.lastRunStart;
     }
     m_PairStarts[0] = 0;
 }
 
 void CanvasDepthGrid::PlaceSliceMembers(const CanvasRenderItem* const* items, int32_t slice)
 {
-    const SliceCells& cells = m_Slices[size_t(slice)];
+    SliceCells& cells = m_Slices[size_t(slice)];
     int32_t p = cells.firstPair;
-    for (int32_t i = SliceBegin(slice), end = SliceBegin(slice + 1); i < end; ++i)
+    const int32_t begin = cells.firstItem, count = int32_t(cells.barriers.size());
+    for (int32_t k = 0; k < count; ++k)
     {
-        const int32_t last = cells.firstPair + m_PairEnds[size_t(i)];
+        const int32_t i = begin + k;
+        const int32_t last = cells.firstPair + cells.pairEnds[size_t(k)];
         m_PairStarts[size_t(i) + 1] = last;
-        if (m_Barriers[size_t(i)])
+        if (cells.barriers[size_t(k)])
             continue;
-        if (m_RunStarts[size_t(i)] < 0)
-            m_RunStarts[size_t(i)] = cells.runStartBefore;
+        int32_t& runStart = cells.runStarts[size_t(k)];
+        runStart = runStart < 0 ? cells.runStartBefore : begin + runStart;
         for (; p < last; ++p)
         {
             const size_t own = size_t(p - cells.firstPair);
@@ -287,14 +302,25 @@ void CanvasDepthGrid::PlaceSliceMembers(const CanvasRenderItem* const* items, in
     }
 }
 
-void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int32_t slice)
+void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int32_t slice, CanvasItemKey* keys)
 {
+    const SliceCells& cells = m_Slices[size_t(slice)];
     std::vector<Edge>& edges = m_SliceEdges[size_t(slice)].edges;
     edges.clear();
-    for (int32_t i = SliceBegin(slice), end = SliceBegin(slice + 1); i < end; ++i)
+    const int32_t begin = cells.firstItem, count = int32_t(cells.barriers.size());
+    for (int32_t k = 0; k < count; ++k)
     {
+        const int32_t i = begin + k;
         const CanvasRenderItem& item = *items[i];
-        const int32_t runStart = m_RunStarts[size_t(i)];
+        if (cells.barriers[size_t(k)])
+        {
+            // Nothing shares a barrier's depth, so nothing compares with its material and texture.
+            keys[i] = CanvasItemKey{i, 0, 0, 0};
+            m_EdgeEnds[size_t(i)] = int32_t(edges.size());
+            continue;
+        }
+        keys[i] = CanvasItemKey{i, 0, item.materialID, item.textureID};
+        const int32_t runStart = cells.runStarts[size_t(k)];
         for (int32_t p = m_PairStarts[size_t(i)]; p < m_PairStarts[size_t(i) + 1]; ++p)
         {
             const int32_t cell = m_PairCells[size_t(p)];
@@ -311,22 +337,23 @@ void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int
     }
 }
 
-void CanvasDepthGrid::AssignKeys(const CanvasRenderItem* const* items, CanvasItemKey* keys)
+void CanvasDepthGrid::AssignKeys(CanvasItemKey* keys)
 {
     int32_t highest = 0, base = 0;
     bool afterBarrier = false;
     for (int32_t slice = 0; slice < m_SliceCount; ++slice)
     {
+        const SliceCells& cells = m_Slices[size_t(slice)];
         const Edge* const edges = m_SliceEdges[size_t(slice)].edges.data();
         const Edge* edge = edges;
-        for (int32_t i = SliceBegin(slice), end = SliceBegin(slice + 1); i < end; ++i)
+        const int32_t begin = cells.firstItem, count = int32_t(cells.barriers.size());
+        for (int32_t k = 0; k < count; ++k)
         {
-            const CanvasRenderItem& item = *items[i];
-            if (m_Barriers[size_t(i)])
+            const int32_t i = begin + k;
+            if (cells.barriers[size_t(k)])
             {
-                // A depth of its own: nothing shares it, so nothing compares with it.
-                ++highest;
-                keys[i] = CanvasItemKey{i, highest, 0, 0};
+                // A depth of its own above everything before it.
+                keys[i].depth = ++highest;
                 afterBarrier = true;
                 continue;
             }
@@ -340,7 +367,7 @@ void CanvasDepthGrid::AssignKeys(const CanvasRenderItem* const* items, CanvasIte
                 depth = std::max(depth, m_GridDepths[size_t(edge->itemIndex)] + edge->step);
             m_GridDepths[size_t(i)] = depth;
             highest = std::max(highest, base + depth);
-            keys[i] = CanvasItemKey{i, base + depth, item.materialID, item.textureID};
+            keys[i].depth = base + depth;
         }
     }
 }
@@ -350,8 +377,8 @@ void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasI
     // A thread's grid keeps its memory from one ordering to the next.
     static thread_local CanvasDepthGrid grid;
     grid.Index(items, count, 1);
-    grid.FindPredecessors(items, 0);
-    grid.AssignKeys(items, keys);
+    grid.FindPredecessors(items, 0, keys);
+    grid.AssignKeys(keys);
 }
 
 namespace
@@ -510,12 +537,11 @@ void PlaceInDrawOrder(const CanvasItemKey* keys, int32_t count, Place place)
 }
 } // namespace
 
-void OrderRenderItemPointersByKeys(CanvasRenderItem* const* items, const CanvasItemKey* keys, int32_t count,
-                                   CanvasRenderItem** order)
+void OrderItemIndicesByKeys(const CanvasItemKey* keys, int32_t count, int32_t* order)
 {
     if (count <= 0)
         return;
-    PlaceInDrawOrder(keys, count, [&](int32_t position, int32_t item) { order[position] = items[item]; });
+    PlaceInDrawOrder(keys, count, [order](int32_t position, int32_t item) { order[position] = item; });
 }
 
 void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output)

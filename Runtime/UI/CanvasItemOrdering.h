@@ -20,7 +20,7 @@
 // each item's overlapping earlier items, runs in slices side by side: the
 // result is the same for any number of slices.
 //
-// Threading: Index, BeginIndex, NumberCells and AssignKeys run on one
+// Threading: Index, BeginSlices, NumberCells and AssignKeys run on one
 // thread at a time; ListSliceCells, PlaceSliceMembers and FindPredecessors
 // run once per slice, the slices of one step on any threads at once (each
 // writes only its own records). Nothing of one build is read by
@@ -61,21 +61,24 @@ public:
     static bool GetCellRange(const CanvasRenderItem& item, CanvasCellRange& range);
 
     // Step 1: the items (count of them, in hierarchy order) listed by
-    // cell, for sliceCount slices (at least 1) of contiguous items. Index
-    // does it all on one thread; or else BeginIndex, then ListSliceCells
-    // once per slice (side by side), then NumberCells, then
-    // PlaceSliceMembers once per slice (side by side).
+    // cell, for sliceCount slices (at least 1) of contiguous items, each
+    // slice following the one before it. Index does it all on one thread
+    // (slices of equal size); or else BeginSlices, then ListSliceCells once
+    // per slice (side by side, each given its own items, as an array or as
+    // pointers), then NumberCells, then PlaceSliceMembers once per slice
+    // (side by side, given pointers to all the items).
     void Index(const CanvasRenderItem* const* items, int32_t count, int32_t sliceCount);
-    void BeginIndex(int32_t count, int32_t sliceCount);
-    void ListSliceCells(const CanvasRenderItem* const* items, int32_t slice);
+    void BeginSlices(int32_t sliceCount);
+    void ListSliceCells(int32_t slice, const CanvasRenderItem* items, int32_t count);
+    void ListSliceCells(int32_t slice, const CanvasRenderItem* const* items, int32_t count);
     void NumberCells();
     void PlaceSliceMembers(const CanvasRenderItem* const* items, int32_t slice);
     // Step 2, slice `slice`: each grid item's earlier items in its run since
     // the last barrier that it overlaps strictly, and whether it could share
-    // their draw call.
-    void FindPredecessors(const CanvasRenderItem* const* items, int32_t slice);
-    // Step 3: the key of every item, in the items' order.
-    void AssignKeys(const CanvasRenderItem* const* items, CanvasItemKey* keys);
+    // their draw call; and the slice's keys but for their depths.
+    void FindPredecessors(const CanvasRenderItem* const* items, int32_t slice, CanvasItemKey* keys);
+    // Step 3: the depth of every key (the keys as step 2 left them).
+    void AssignKeys(CanvasItemKey* keys);
 
 private:
     struct Member           // an item of a cell's list
@@ -109,15 +112,13 @@ private:
         int32_t m_Used = 0;
     };
 
-    int32_t SliceBegin(int32_t slice) const;
+    template<class ItemAt>
+    void ListCells(int32_t slice, ItemAt itemAt, int32_t count);
 
     CellTable m_CellIds;  // every slice's cells
     int32_t m_Count = 0;
     int32_t m_SliceCount = 1;
-    std::vector<uint8_t> m_Barriers;       // per item: 1 for a barrier (no grid place), else 0
-    std::vector<int32_t> m_RunStarts;      // per item: the first item after the last barrier before it
     std::vector<int32_t> m_PairStarts;     // per item (and one past): its first (item, cell) pair
-    std::vector<int32_t> m_PairEnds;       // per item: the end of its pairs among its slice's pairs
     std::vector<int32_t> m_PairCells;      // the cell id of each pair
     // A slice lists its pairs by cells of its own, so that the numbering
     // that follows (on one thread) goes over the slices' cells, not over
@@ -128,6 +129,14 @@ private:
         void AddPair(int64_t key);
 
         CellTable cellTable;               // the slice's cells, numbered as it meets them
+        // Per item of the slice: 1 for a barrier (no grid place), else 0;
+        // the first item after the last barrier before it (among the
+        // slice's items plus one, -1 before its first barrier, until
+        // PlaceSliceMembers makes it an item index); the end of its pairs
+        // among the slice's pairs.
+        std::vector<uint8_t> barriers;
+        std::vector<int32_t> runStarts;
+        std::vector<int32_t> pairEnds;
         std::vector<int64_t> cellKeys;     // per slice cell: its key
         std::vector<int32_t> cellCounts;   // per slice cell: the slice's pairs in it
         std::vector<int32_t> pairCells;    // per pair of the slice, in item order: its slice cell
@@ -136,9 +145,10 @@ private:
         std::vector<int32_t> cellRanks;    // per slice cell: its cell's pairs in earlier slices (NumberCells)
         int64_t lastKey = kNoCell;         // the last pair's cell: items side by side often share one
         int32_t lastCell = -1;
-        int32_t lastRunStart = -1;  // one past the slice's last barrier; -1 without one
+        int32_t lastRunStart = -1;  // one past the slice's last barrier, among its items; -1 without one
         int32_t runStartBefore = 0; // the run start where the slice begins
         int32_t firstPair = 0;      // its first pair among all
+        int32_t firstItem = 0;      // its first item among all (NumberCells)
     };
     std::vector<SliceCells> m_Slices;      // per slice
     std::vector<int32_t> m_CellStarts;     // per cell id (and one past): its first member
@@ -171,7 +181,6 @@ void AssignItemKeys(const CanvasRenderItem* const* items, int32_t count, CanvasI
 // Writes the count items into output (room for count) in their draw order.
 void OrderRenderItems(const CanvasRenderItem* const* items, int32_t count, CanvasRenderItem* output);
 // The same order from the items' keys (in the items' order, assigned
-// already), as pointers into order (room for count): the items stay where they are.
-void OrderRenderItemPointersByKeys(CanvasRenderItem* const* items, const CanvasItemKey* keys, int32_t count,
-                                   CanvasRenderItem** order);
+// already), as the items' indices into order (room for count).
+void OrderItemIndicesByKeys(const CanvasItemKey* keys, int32_t count, int32_t* order);
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Atomic.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -20,6 +19,13 @@ namespace UI
 {
 namespace
 {
+// An address of each thread's own: the identity of the thread that runs a job.
+const void* CurrentThreadMark()
+{
+    static thread_local const char mark = 0;
+    return &mark;
+}
+
 constexpr float kClipRectTolerance = 0.000001f;
 constexpr int32_t kMaxSubBatchVertices = 65535;  // indices are 16-bit, relative to the sub-batch
 
@@ -83,55 +89,44 @@ struct MergeState
     int32_t vertices = 0;  // written so far, over all sub-batches
     int32_t indices = 0;
     MinMaxAABB bounds;
+    uint32_t nextPart = 0;  // the first geometry part whose start is not noted yet
 };
 
-// The items come in draw order from all over the blocks' arrays, which
-// other threads wrote, and the records it writes were read by an earlier
-// build's geometry job on other threads: the merging fetches what it reads
-// of the item a few places ahead (its fields up to the index pointer), and
-// that item's record for writing.
-constexpr int32_t kMergeAhead = 6;
+// The merge items come in draw order from all over the array that other
+// threads wrote: the merging fetches the merge item a few places ahead.
+constexpr int32_t kMergeAhead = 24;
+
+const CanvasMergeItem& MergeItemAt(const MergeState& state, int32_t position)
+{
+    return state.data.mergeItems[state.data.drawOrder[position]];
+}
 
 void PrefetchForMerging(const MergeState& state, int32_t ahead)
 {
-    if (ahead >= state.data.itemCount)
-        return;
-    constexpr size_t kReadBytes = offsetof(CanvasRenderItem, indices) + sizeof(CanvasRenderItem::indices);
-    const auto* item = reinterpret_cast<const char*>(state.data.sortedItems[ahead]);
-    __builtin_prefetch(item);
-    __builtin_prefetch(item + kReadBytes / 2);  // no gap of a line between the fetches
-    __builtin_prefetch(item + kReadBytes - 1);
-    const auto* record = reinterpret_cast<const char*>(&state.data.drawRecords[ahead]);
-    PrefetchForWriting(record);
-    PrefetchForWriting(record + sizeof(CanvasDrawRecord) - 1);
-}
-static_assert(offsetof(CanvasRenderItem, indices) + sizeof(CanvasRenderItem::indices) <= 2 * 64,
-              "three fetches cover what the merging reads of an item");
-
-void AddDrawRecord(MergeState& state, const CanvasRenderItem& item, int32_t record, int32_t baseVertex)
-{
-    CanvasDrawRecord& out = state.data.drawRecords[record];
-    out.vertexCount = int32_t(item.subMesh.vertexCount);
-    out.indexCount = int32_t(item.subMesh.indexCount);
-    out.vertices = item.vertices;
-    out.indices = item.indices;
-    out.baseVertex = baseVertex;
-    out.bufferVertex = state.vertices;
-    out.bufferIndex = state.indices;
-    out.valid = 1;
-    state.vertices += out.vertexCount;
-    state.indices += out.indexCount;
+    if (ahead < state.data.itemCount)
+        __builtin_prefetch(&MergeItemAt(state, ahead));
 }
 
-// A record without geometry: a placeholder, or an item no sub-batch can hold.
-void AddEmptyRecord(MergeState& state, int32_t record)
+// ItemsMatch for the items at two places of the draw order, from their
+// merge items and, with clipping on, their items' clip rectangles.
+bool MatchesAt(const MergeState& state, int32_t headPosition, const CanvasMergeItem& head, int32_t position,
+               const CanvasMergeItem& item)
 {
-    CanvasDrawRecord& out = state.data.drawRecords[record];
-    out.vertexCount = out.indexCount = out.baseVertex = 0;
-    out.bufferVertex = out.bufferIndex = 0;
-    out.vertices = nullptr;
-    out.indices = nullptr;
-    out.valid = 0;
+    if (item.isNestedCanvas || item.materialID != head.materialID || item.rectClipping != head.rectClipping ||
+        item.textureID != head.textureID || item.alphaTexture != head.alphaTexture)
+        return false;
+    const CanvasBatchJobData& data = state.data;
+    return !head.rectClipping || ClipRectsMatch(data.items[data.drawOrder[headPosition]]->clipRect,
+                                                data.items[data.drawOrder[position]]->clipRect);
+}
+
+// Called once for every draw place, in order, before its geometry is
+// counted: notes where the geometry parts that begin at it start.
+void NotePlace(MergeState& state, int32_t place)
+{
+    CanvasBatchJobData& data = state.data;
+    while (state.nextPart < data.geometryParts && data.FirstPlaceOfPart(state.nextPart) <= place)
+        data.partStarts[state.nextPart++] = CanvasPartStart{state.vertices, state.indices};
 }
 
 void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& first)
@@ -148,13 +143,12 @@ void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& 
     block.ComputeHash();
 }
 
-// One sub-batch from items[first] on; answers the items consumed.
+// One sub-batch from draw place `first` on; answers the items consumed.
 int32_t BuildSubBatch(MergeState& state, int32_t first)
 {
-    CanvasRenderItem* const* items = state.data.sortedItems;
-    const CanvasRenderItem& head = *items[first];
+    const CanvasMergeItem& head = MergeItemAt(state, first);
     CanvasSubBatch& subBatch = state.batches.NextSubBatch();
-    FillSubBatchProperties(*subBatch.properties, head);
+    FillSubBatchProperties(*subBatch.properties, *state.data.items[state.data.drawOrder[first]]);
     DrawBuffersRange range;
     range.topology = kPrimitiveTriangles;
     range.firstIndexByte = uint32_t(2 * state.indices);
@@ -165,45 +159,48 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
     {
         PrefetchForMerging(state, item + kMergeAhead);
         const int64_t held = state.vertices - baseVertex;
-        CanvasRenderItem& next = *items[item];
-        const bool fits = held + next.subMesh.vertexCount <= kMaxSubBatchVertices;
-        if (!fits || (item != first && !ItemsMatch(head, next)))
+        const CanvasMergeItem& next = MergeItemAt(state, item);
+        const bool fits = held + next.vertexCount <= kMaxSubBatchVertices;
+        if (!fits || (item != first && !MatchesAt(state, first, head, item, next)))
             break;
         state.bounds.m_Min = Min(state.bounds.m_Min, next.canvasBounds.m_Min);
         state.bounds.m_Max = Max(state.bounds.m_Max, next.canvasBounds.m_Max);
-        AddDrawRecord(state, next, item, baseVertex);
+        NotePlace(state, item);
+        state.vertices += int32_t(next.vertexCount);
+        state.indices += int32_t(next.indexCount);
     }
     range.vertexCount = uint32_t(state.vertices - baseVertex);
     range.indexCount = uint32_t(state.indices - firstIndex);
     subBatch.drawRange = range;
+    state.data.drawRuns[state.data.drawRunCount++] = CanvasDrawRun{first, item - first, baseVertex, firstIndex};
     return item - first;
 }
 
-// One batch from items[first] on; answers the items consumed.
+// One batch from draw place `first` on; answers the items consumed.
 int32_t BuildBatch(MergeState& state, int32_t first)
 {
-    CanvasRenderItem* const* items = state.data.sortedItems;
     std::vector<CanvasBatch>& batches = state.batches.batches;
     batches.emplace_back();
-    if (items[first]->isNestedCanvas)
+    if (MergeItemAt(state, first).isNestedCanvas)
     {
         batches.back().isNestedCanvas = 1;
-        AddEmptyRecord(state, first);
+        NotePlace(state, first);
         return 1;
     }
-    const int32_t material = items[first]->materialID;
+    const int32_t material = MergeItemAt(state, first).materialID;
     batches.back().materialID = material;
     batches.back().firstSubBatch = state.batches.usedSubBatches;
     int32_t item = first, subBatches = 0;
     auto sameBatch = [&](int32_t i) {
-        return i == first || (!items[i]->isNestedCanvas && items[i]->materialID == material);
+        const CanvasMergeItem& candidate = MergeItemAt(state, i);
+        return i == first || (!candidate.isNestedCanvas && candidate.materialID == material);
     };
     while (item < state.data.itemCount && sameBatch(item))
     {
         // A sub-mesh of more vertices than 16-bit indices reach cannot be drawn: it is left out.
-        if (items[item]->subMesh.vertexCount > uint32_t(kMaxSubBatchVertices))
+        if (MergeItemAt(state, item).vertexCount > uint32_t(kMaxSubBatchVertices))
         {
-            AddEmptyRecord(state, item);
+            NotePlace(state, item);
             ++item;
             continue;
         }
@@ -223,7 +220,8 @@ T* CanvasScratchArray<T>::Reserve(size_t count)
     {
         Free();
         m_Capacity = std::max(count, m_Capacity * 2);
-        m_Data = static_cast<T*>(KYVEX_MALLOC(kMemDefault, sizeof(T) * m_Capacity));
+        constexpr size_t kLine = 64;
+        m_Data = static_cast<T*>(KYVEX_MALLOC_ALIGNED(kMemDefault, sizeof(T) * m_Capacity, std::max(kLine, alignof(T))));
     }
     return m_Data;
 }
@@ -241,8 +239,10 @@ template class CanvasScratchArray<CanvasRenderItem>;
 template class CanvasScratchArray<CanvasRenderItem*>;
 template class CanvasScratchArray<CanvasVertex>;
 template class CanvasScratchArray<uint16_t>;
-template class CanvasScratchArray<CanvasDrawRecord>;
+template class CanvasScratchArray<CanvasDrawRun>;
 template class CanvasScratchArray<CanvasItemKey>;
+template class CanvasScratchArray<CanvasMergeItem>;
+template class CanvasScratchArray<int32_t>;
 
 CanvasBuildScratch::CanvasBuildScratch()
 {
@@ -360,6 +360,9 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     data.blockItems[block] = count;
     data.blockVertices[block] = vertices;
     data.blockIndices[block] = indices;
+    data.blockThreads[block] = CurrentThreadMark();
+    // The block is the ordering's slice of its items, listed while they are at hand.
+    data.DepthGrid().ListSliceCells(int32_t(block), out, count);
 }
 
 void CombineRenderItems(void* jobData)
@@ -373,59 +376,78 @@ void CombineRenderItems(void* jobData)
         data.indexTotal += data.blockIndices[b];
     }
     data.itemCount = total;
-    // The items stay where their blocks wrote them; the ordering and the merging use pointers.
+    // The items stay where their blocks wrote them; the ordering and the
+    // merging use pointers, which the slices write.
     data.items = data.scratch->items[data.turn].Reserve(size_t(total));
-    int32_t at = 0;
-    for (uint32_t b = 0; b < data.blockCount; ++b)
-        for (int32_t i = 0; i < data.blockItems[b]; ++i, ++at)
-            data.items[at] = data.blockItemArrays[b] + i;
-    // As many ordering slices as extraction blocks.
-    data.DepthGrid().BeginIndex(data.itemCount, int32_t(data.blockCount));
-}
-
-void ListItemCells(void* jobData, uint32_t slice)
-{
-    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.DepthGrid().ListSliceCells(data.items, int32_t(slice));
-}
-
-void NumberItemCells(void* jobData)
-{
-    CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    data.keys = data.scratch->keys[data.turn].Reserve(size_t(total));
+    data.mergeItems = data.scratch->mergeItems[data.turn].Reserve(size_t(total));
     data.DepthGrid().NumberCells();
 }
 
-void PlaceItemCells(void* jobData, uint32_t slice)
+uint32_t TakeOrderingSlice(const CanvasBatchJobData& data, std::atomic<uint32_t>& taken)
+{
+    const void* thread = CurrentThreadMark();
+    for (const bool ownOnly : {true, false})
+        for (uint32_t slice = 0; slice < data.blockCount; ++slice)
+        {
+            const uint32_t bit = 1u << slice;
+            if ((ownOnly && data.blockThreads[slice] != thread) || (taken.load(std::memory_order_relaxed) & bit))
+                continue;
+            if (!(taken.fetch_or(bit, std::memory_order_relaxed) & bit))
+                return slice;
+        }
+    return data.blockCount;  // more jobs than slices: none left
+}
+
+void PlaceItemCells(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    const uint32_t slice = TakeOrderingSlice(data, data.placedSlices);
+    if (slice == data.blockCount)
+        return;
+    int32_t first = 0;
+    for (uint32_t b = 0; b < slice; ++b)
+        first += data.blockItems[b];
+    for (int32_t i = 0; i < data.blockItems[slice]; ++i)
+    {
+        const CanvasRenderItem& item = data.blockItemArrays[slice][i];
+        data.items[first + i] = &data.blockItemArrays[slice][i];
+        data.mergeItems[first + i] =
+            CanvasMergeItem{item.materialID,   item.textureID,    item.subMesh.vertexCount, item.subMesh.indexCount,
+                            item.alphaTexture, item.rectClipping, item.isNestedCanvas,      item.canvasBounds,
+                            item.vertices,     item.indices};
+    }
     data.DepthGrid().PlaceSliceMembers(data.items, int32_t(slice));
 }
 
-void FindItemOverlaps(void* jobData, uint32_t slice)
+void FindItemOverlaps(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    data.DepthGrid().FindPredecessors(data.items, int32_t(slice));
+    const uint32_t slice = TakeOrderingSlice(data, data.searchedSlices);
+    if (slice == data.blockCount)
+        return;
+    data.DepthGrid().FindPredecessors(data.items, int32_t(slice), data.keys);
 }
 
 namespace
 {
 void SortRenderItems(CanvasBatchJobData& data)
 {
-    CanvasItemKey* keys = data.scratch->keys.Reserve(size_t(data.itemCount));
-    data.DepthGrid().AssignKeys(data.items, keys);
-    data.sortedItems = data.scratch->sortedItems.Reserve(size_t(data.itemCount));
-    OrderRenderItemPointersByKeys(data.items, keys, data.itemCount, data.sortedItems);
-    data.items = nullptr;
+    data.DepthGrid().AssignKeys(data.keys);
+    data.drawOrder = data.scratch->drawOrder[data.turn].Reserve(size_t(data.itemCount));
+    OrderItemIndicesByKeys(data.keys, data.itemCount, data.drawOrder);
+    data.keys = nullptr;
 }
 
 void BuildBatches(CanvasBatchJobData& data)
 {
-    data.drawRecords = data.scratch->drawRecords[data.turn].Reserve(size_t(data.itemCount));
+    data.drawRuns = data.scratch->drawRuns[data.turn].Reserve(size_t(data.itemCount));
+    data.drawRunCount = 0;
     MergeState state{data, *data.batchData, 0, 0, MinMaxAABB()};
     for (int32_t item = 0; item < data.itemCount;)
         item += BuildBatch(state, item);
     data.batchData->bounds = state.bounds;
-    data.sortedItems = nullptr;
+    data.items = nullptr;
     // Without a geometry job nothing else would free the build.
     if (!data.geometryFollows)
         FreeCanvasBatchJobData(&data);

@@ -2,20 +2,23 @@
 // The records a canvas's batch build passes from job to job, and the jobs.
 // The extraction turns every element into one render item per material
 // (sub-mesh k with material k) and computes each visible item's vertices
-// and indices while its element and mesh are at hand; then the ordering
-// lists the items by cell in slices, its slices find the overlaps and one
-// pass puts the items into draw order; the merging walks them into batches
-// and sub-batches and gives every item a draw record, from which the
-// geometry job places the vertices and indices in the canvas buffers, in
-// parts side by side.
+// and indices while its element and mesh are at hand, and lists its items
+// by cell for the ordering, as one of its slices; then the ordering places
+// the cell lists in slices, its slices find the overlaps and one pass puts
+// the items into draw order; the merging walks them into batches
+// and sub-batches, noting each sub-batch's run of draw places, from which
+// the geometry job places the vertices and indices in the canvas buffers,
+// in parts side by side.
 //
 // Threading: a build's records belong to its jobs, which run one stage
 // after another (the extraction blocks side by side, each in arrays of its
-// own; the ordering's slices side by side, each writing records of its own).
+// own; the ordering's slices side by side, each writing records of its own,
+// each job taking its slice by an atomic claim in the job data).
 // Ownership: the arrays belong to the canvas's build scratch, which outlives
 // the build. Items point at their elements' mesh data without references of
 // their own: the elements hold one each and stay as they are until the
 // build is waited for, and only the extraction reads the meshes.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -64,20 +67,45 @@ struct CanvasRenderItem
 };
 static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
 
-// The item's vertices (already through its matrix and colour) and indices
-// stand in for its matrix and colour here.
-struct CanvasDrawRecord
+// What the merging reads of an item, in one cache line of its own, so that
+// the merging's one thread reads a line per item from the lines other
+// threads wrote instead of two. The clip rectangle it reads from the item
+// itself, only when clipping is on.
+struct alignas(64) CanvasMergeItem
 {
-    int32_t vertexCount;
-    int32_t indexCount;
-    const CanvasVertex* vertices;  // the item's; null when they could not be written
-    const uint16_t* indices;       // the item's, relative to its first vertex
-    int32_t baseVertex;          // first vertex of the record's sub-batch in the canvas buffer
-    int32_t bufferVertex;        // the record's first vertex in the canvas buffer
-    int32_t bufferIndex;         // its first index there
-    uint8_t valid;               // 1: geometry; 0: a nested-canvas placeholder or a dropped item
+    int32_t materialID;
+    uint32_t textureID;
+    uint32_t vertexCount;          // its sub-mesh's
+    uint32_t indexCount;
+    uint8_t alphaTexture;
+    uint8_t rectClipping;
+    uint8_t isNestedCanvas;
+    MinMaxAABB canvasBounds;
+    const CanvasVertex* vertices;  // as in the item
+    const uint16_t* indices;
 };
-static_assert(std::is_trivially_copyable_v<CanvasDrawRecord>);
+static_assert(sizeof(CanvasMergeItem) == 64, "a merge item is one cache line");
+
+// The draw places the merging put into one sub-batch: their items' vertices
+// and indices go one after another from the run's first vertex and index in
+// the canvas buffers, the indices relative to the run's first vertex. Places
+// in no run (nested-canvas placeholders, items no sub-batch can hold) have
+// no geometry.
+struct CanvasDrawRun
+{
+    int32_t firstPlace;   // in the draw order
+    int32_t placeCount;
+    int32_t firstVertex;  // in the canvas buffers
+    int32_t firstIndex;
+};
+
+// Where the geometry of the first draw place of a geometry part and of the
+// places after it goes: the vertices and indices of the places before it.
+struct CanvasPartStart
+{
+    int32_t vertex;
+    int32_t index;
+};
 
 // An item matches the first item of a sub-batch when it can be drawn in the
 // same draw call: not a placeholder, the same material, texture,
@@ -87,7 +115,8 @@ bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item);
 
 // An array that keeps its memory from one build to the next and only grows
 // (its contents are not kept when it grows), so that a canvas rebuilt every
-// frame allocates nothing once it reached its size.
+// frame allocates nothing once it reached its size. It starts on a cache
+// line, so that arrays written on different threads share none.
 template<class T>
 class CanvasScratchArray
 {
@@ -129,12 +158,12 @@ struct CanvasBuildScratch
     CanvasScratchArray<CanvasVertex> blockVertices[kTurns][kMaxCanvasBatchBlocks];
     CanvasScratchArray<uint16_t> blockIndices[kTurns][kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasRenderItem*> items[kTurns];
-    CanvasScratchArray<CanvasDrawRecord> drawRecords[kTurns];
+    CanvasScratchArray<CanvasItemKey> keys[kTurns];
+    CanvasScratchArray<CanvasMergeItem> mergeItems[kTurns];
+    CanvasScratchArray<int32_t> drawOrder[kTurns];
+    CanvasScratchArray<CanvasDrawRun> drawRuns[kTurns];
     std::unique_ptr<CanvasDepthGrid> depthGrids[kTurns];  // the ordering's cell lists and overlaps
     int32_t lastTurn = 0;  // main thread: the turn of the last build of several blocks
-    // Written and read by the one job that sorts and merges.
-    CanvasScratchArray<CanvasRenderItem*> sortedItems;
-    CanvasScratchArray<CanvasItemKey> keys;
 };
 
 // One build: what the jobs share. Made by the batch data's ScheduleBuild,
@@ -149,8 +178,17 @@ struct CanvasBatchJobData
     int32_t indexTotal = 0;
     int32_t itemCount = 0;
     CanvasRenderItem** items = nullptr;       // the combined list: the blocks' items in order
-    CanvasRenderItem** sortedItems = nullptr; // the combined list in draw order
-    CanvasDrawRecord* drawRecords = nullptr;  // one per ordered item
+    CanvasItemKey* keys = nullptr;            // the ordering's, one per item of the combined list
+    CanvasMergeItem* mergeItems = nullptr;    // one per item of the combined list
+    int32_t* drawOrder = nullptr;             // the combined list's indices in draw order
+    // The merging's sub-batches as runs of draw places, and where each
+    // geometry part's places go; the geometry job's parts, their first
+    // places spread evenly over the draw order.
+    CanvasDrawRun* drawRuns = nullptr;
+    int32_t drawRunCount = 0;
+    CanvasPartStart partStarts[kMaxBlocks] = {};
+    uint32_t geometryParts = 1;
+    int32_t FirstPlaceOfPart(uint32_t part) const { return int32_t(int64_t(itemCount) * part / geometryParts); }
 
     // The inputs: the elements (read-only while the build runs), the
     // canvas's alpha byte and the colour space.
@@ -176,7 +214,18 @@ struct CanvasBatchJobData
     int32_t blockItems[kMaxBlocks] = {};
     int32_t blockVertices[kMaxBlocks] = {};
     int32_t blockIndices[kMaxBlocks] = {};
+    // The thread that extracted each block, and the ordering slices (one per
+    // block) the jobs of each slice stage have taken, a bit per slice: a job
+    // of a slice stage takes a slice its own thread extracted while one is
+    // left, whose items are still in that thread's cache, else any.
+    const void* blockThreads[kMaxBlocks] = {};
+    std::atomic<uint32_t> placedSlices{0};
+    std::atomic<uint32_t> searchedSlices{0};
 };
+
+// The slice a job of a slice stage takes (see CanvasBatchJobData): as many
+// jobs as slices, each taking one.
+uint32_t TakeOrderingSlice(const CanvasBatchJobData& data, std::atomic<uint32_t>& taken);
 
 // Job data in temporary job memory.
 CanvasBatchJobData* NewCanvasBatchJobData();
@@ -200,15 +249,16 @@ private:
 void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.
-// Block b's items, with their geometry when a geometry job follows.
+// Block b's items, with their geometry when a geometry job follows, listed
+// by cell as ordering slice b (the job data's depth grid begun with as many
+// slices as blocks).
 void ExtractRenderItems(void* jobData, uint32_t block);
-// The blocks' items as one list. After it the depth grid lists them by
-// cell: one ListItemCells per ordering slice (as many as blocks), then
-// NumberItemCells, then one PlaceItemCells per slice; then one
-// FindItemOverlaps per slice, then SortAndBuildBatchesJob.
+// The blocks' totals, and the cells numbered over all slices. Then
+// PlaceItemCells once per slice (which also points the combined list at the
+// slice's items and writes their merge items), then FindItemOverlaps once
+// per slice, then SortAndBuildBatchesJob; the slice jobs take their slices
+// with TakeOrderingSlice, whatever their job index.
 void CombineRenderItems(void* jobData);
-void ListItemCells(void* jobData, uint32_t slice);
-void NumberItemCells(void* jobData);
 void PlaceItemCells(void* jobData, uint32_t slice);
 void FindItemOverlaps(void* jobData, uint32_t slice);
 // The draw order, then the merging into batches, in one job: the merging

@@ -296,17 +296,21 @@ TEST(CanvasItemOrdering, SlicedOverlapSearchGivesTheDepthsOfEveryPairCompared)
                 grid.Index(pointers.data(), int32_t(items.size()), slices);
             else
             {
-                grid.BeginIndex(int32_t(items.size()), slices);
+                grid.BeginSlices(slices);
                 for (int slice = slices - 1; slice >= 0; --slice)
-                    grid.ListSliceCells(pointers.data(), slice);
+                {
+                    const size_t begin = items.size() * size_t(slice) / size_t(slices);
+                    const size_t end = items.size() * size_t(slice + 1) / size_t(slices);
+                    grid.ListSliceCells(slice, pointers.data() + begin, int32_t(end - begin));
+                }
                 grid.NumberCells();
                 for (int slice = slices - 1; slice >= 0; --slice)
                     grid.PlaceSliceMembers(pointers.data(), slice);
             }
-            for (int slice = slices - 1; slice >= 0; --slice)
-                grid.FindPredecessors(pointers.data(), slice);
             std::vector<UI::CanvasItemKey> keys(items.size());
-            grid.AssignKeys(pointers.data(), keys.data());
+            for (int slice = slices - 1; slice >= 0; --slice)
+                grid.FindPredecessors(pointers.data(), slice, keys.data());
+            grid.AssignKeys(keys.data());
             std::vector<int> depths;
             for (const UI::CanvasItemKey& key : keys)
                 depths.push_back(key.depth);
@@ -353,20 +357,13 @@ TEST(CanvasItemOrdering, ItemsComeOutInTheOrderOfTheirKeys)
     {
         SCOPED_TRACE(c.name);
         const int32_t count = int32_t(c.keys.size());
-        std::vector<CanvasRenderItem> items(c.keys.size());
-        std::vector<CanvasRenderItem*> pointers;
-        for (CanvasRenderItem& item : items)
-            pointers.push_back(&item);
-        std::vector<CanvasRenderItem*> order(c.keys.size());
-        UI::OrderRenderItemPointersByKeys(pointers.data(), c.keys.data(), count, order.data());
+        std::vector<int32_t> order(c.keys.size());
+        UI::OrderItemIndicesByKeys(c.keys.data(), count, order.data());
         std::vector<UI::CanvasItemKey> sorted = c.keys;
         std::sort(sorted.begin(), sorted.end());
-        std::vector<int32_t> expected, places;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            expected.push_back(sorted[size_t(i)].itemIndex);
-            places.push_back(int32_t(order[size_t(i)] - items.data()));
-        }
-        EXPECT_EQ(places, expected);
+        std::vector<int32_t> expected;
+        for (const UI::CanvasItemKey& key : sorted)
+            expected.push_back(key.itemIndex);
+        EXPECT_EQ(order, expected);
     }
 }

@@ -68,6 +68,9 @@ struct LayerSamples
 // do in turn: a slot the layer leaves unmasked is skipped; the layer's value
 // is the sample, or the default where the clip has no curve; it is laid
 // over the base (the default while the slot is unwritten) by `override`.
+// At a weight of 1 or more every override gives the layer's value, so the
+// base is not read: a fully weighted first layer then leaves the defaults
+// (a value per slot, per Animator) out of the frame's working set.
 template<class Value, class Read, class Override>
 void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, const OffsetPtrArray<Value>& defaults,
              const OffsetPtrArray<bool>* valueMask, OffsetPtrArray<Value>& output, OffsetPtrArray<bool>& unwritten,
@@ -79,6 +82,7 @@ void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, co
     bool* flags = unwritten.data();
     const bool* kept = valueMask ? valueMask->data() : nullptr;
     const UInt32 keptCount = valueMask ? valueMask->size() : 0;
+    const bool replaces = layer.weight >= 1.0f;
     for (UInt32 slot = 0; slot < count; ++slot)
     {
         const bool sampled =
@@ -86,8 +90,10 @@ void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, co
         if ((!sampled && layer.writeDefaultValues) || (slot < keptCount && !kept[slot]))
             continue;
         const Value value = sampled ? read(layer.sampled + map[slot]) : defaultValues[slot];
-        const Value base = flags[slot] ? defaultValues[slot] : values[slot];
-        values[slot] = override(base, value, layer.weight);
+        if (replaces)
+            values[slot] = value;
+        else
+            values[slot] = override(flags[slot] ? defaultValues[slot] : values[slot], value, layer.weight);
         flags[slot] = false;
     }
 }

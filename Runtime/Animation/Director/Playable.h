@@ -38,12 +38,6 @@ inline bool IsRealPlayable(const Playable* playable)
     return playable != nullptr && playable != kDirectorPlayerOutput;
 }
 
-struct PlayableInput
-{
-    float weight;        // blend weight, >= 0; 1 for a port made by appending
-    Playable* playable;  // null while the port is empty
-};
-
 class Playable
 {
 public:

@@ -29,8 +29,16 @@ PlayableNode* PlayableNodePool::NewNode(int sizeClass)
     node->cell.next = nullptr;
     node->cell.data[0] = node;
     const uint32_t capacity = CapacityOfClass(sizeClass);
-    node->inputs = static_cast<PlayableInput*>(KYVEX_MALLOC(kMemDirector, capacity * sizeof(PlayableInput)));
-    node->outputs = static_cast<Playable**>(KYVEX_MALLOC(kMemDirector, capacity * sizeof(Playable*)));
+    if (capacity <= PlayableNode::kInlineCapacity)
+    {
+        node->inputs = node->inlineInputs;
+        node->outputs = node->inlineOutputs;
+    }
+    else
+    {
+        node->inputs = static_cast<PlayableInput*>(KYVEX_MALLOC(kMemDirector, capacity * sizeof(PlayableInput)));
+        node->outputs = static_cast<Playable**>(KYVEX_MALLOC(kMemDirector, capacity * sizeof(Playable*)));
+    }
     node->inputCapacity = node->outputCapacity = capacity;
     node->inputCount = node->outputCount = 0;
     node->sizeClass = sizeClass;
@@ -40,8 +48,11 @@ PlayableNode* PlayableNodePool::NewNode(int sizeClass)
 
 void PlayableNodePool::FreeNode(PlayableNode* node)
 {
-    KYVEX_FREE(kMemDirector, node->inputs);
-    KYVEX_FREE(kMemDirector, node->outputs);
+    if (!node->HoldsArraysInline())
+    {
+        KYVEX_FREE(kMemDirector, node->inputs);
+        KYVEX_FREE(kMemDirector, node->outputs);
+    }
     KYVEX_FREE(kMemDirector, node);
 }
 

@@ -7,29 +7,49 @@
 // class; Refill, once per frame outside the time-critical stages, roughly
 // doubles a class that ran dry.
 //
+// Layout: the graph walks read a node's input count and its first inputs,
+// so those share the node's first cache line; a class-0 node (the usual
+// playable, up to four inputs) keeps both arrays inside itself, so a walk
+// over it reads one line instead of three allocations.
+//
 // Threading: Acquire, Release and Grow may run on any thread (the free
 // lists are lock-free stacks, the counters atomic); Refill runs on the main
 // thread while no director job runs. One pool per process, owned by the
 // DirectorManager.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Foundation/Threads/AtomicContainers.h"
 
 class Playable;
-struct PlayableInput;
 
-struct alignas(16) PlayableNode
+struct PlayableInput
 {
-    AtomicNode cell;  // the node's place on a free list (its payload is the node)
-    PlayableInput* inputs;
+    float weight;        // blend weight, >= 0; 1 for a port made by appending
+    Playable* playable;  // null while the port is empty
+};
+
+struct alignas(64) PlayableNode
+{
+    static constexpr uint32_t kInlineCapacity = 4;  // entries of each array a class-0 node holds itself
+
+    // Hot: what a walk reads, first.
+    PlayableInput* inputs;  // inlineInputs for class 0
     uint32_t inputCount;
     uint32_t inputCapacity;
-    Playable** outputs;
+    PlayableInput inlineInputs[kInlineCapacity];
+    Playable** outputs;  // inlineOutputs for class 0
     uint32_t outputCount;
     uint32_t outputCapacity;
     int sizeClass;  // 0 to 4
+    Playable* inlineOutputs[kInlineCapacity];
+    AtomicNode cell;  // the node's place on a free list (its payload is the node)
+
+    bool HoldsArraysInline() const { return inputs == inlineInputs; }
 };
+static_assert(offsetof(PlayableNode, inlineInputs) + 3 * sizeof(PlayableInput) <= 64,
+              "a walk over a node of up to three inputs reads one line");
 
 class PlayableNodePool
 {

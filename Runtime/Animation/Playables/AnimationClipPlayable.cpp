@@ -237,7 +237,8 @@ void AnimationClipPlayable::ComputeMotion(const AnimationEvaluationConstant& con
                                           PlayableEvalOutput& output)
 {
     const bool human = constant.humanoid && output.humanPose != nullptr;
-    if (output.motion == nullptr || !(human || constant.rootMotion))
+    // The constant first: without motion the output record is not read.
+    if (!(human || constant.rootMotion) || output.motion == nullptr)
         return;
     const float length = GetClipLength();
     ClipEvaluationInput clipInput;

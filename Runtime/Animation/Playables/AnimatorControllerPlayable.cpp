@@ -142,7 +142,8 @@ void AnimatorControllerPlayable::FreeMemory()
     m_Memory = nullptr;
     m_MemoryBlockSize = 0;
     m_MemoryIsBlob = false;
-    DestroyControllerEvalWorkspace(m_Workspace, m_Allocator);
+    DestroyControllerEvalWorkspace(m_Workspace, m_WorkspaceAllocator);
+    m_WorkspaceAllocator.Reset();
     m_Workspace = nullptr;
     m_Constant = nullptr;
     m_StateMixers.clear();
@@ -158,7 +159,10 @@ void AnimatorControllerPlayable::Rebuild()
             return;
         m_GotoRequests.assign(m_Constant->m_LayerArray.size(), GotoStateRequest{});
         m_Memory = CreateControllerMemory(*m_Constant, m_Allocator);
-        m_Workspace = CreateControllerEvalWorkspace(*m_Constant, m_Allocator);
+        // Both are read every frame: each in one block rather than a dozen
+        // allocations across the heap, so an update touches a few lines.
+        CompactMemory();
+        m_Workspace = CreateControllerEvalWorkspace(*m_Constant, m_WorkspaceAllocator);
     }
     BuildGraph();
 }

@@ -19,6 +19,7 @@
 
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
+#include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Runtime/StateMachineRecords.h"
 
@@ -155,6 +156,10 @@ private:
     UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
     bool m_MemoryIsBlob = false;   // compacted or restored into one block
     torvane::ControllerEvalWorkspace* m_Workspace = nullptr;
+    // Serves the workspace and its records, contiguously; freed as a whole
+    // with the memory.
+    static constexpr uint64_t kWorkspaceBlockSize = 1024;  // bytes; the usual controller's workspace fits
+    torvane::memory::ChainedAllocator m_WorkspaceAllocator{kWorkspaceBlockSize};
     // One mixer per motion set, the state machines' in turn (each machine's
     // from the sum of the motion set counts before it); one buffer, read
     // every frame.

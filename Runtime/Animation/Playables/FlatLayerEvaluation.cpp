@@ -68,6 +68,9 @@ struct LayerSamples
 // do in turn: a slot the layer leaves unmasked is skipped; the layer's value
 // is the sample, or the default where the clip has no curve; it is laid
 // over the base (the default while the slot is unwritten) by `override`.
+// At a weight of 1 or more every override gives the layer's value, so the
+// base is not read: a fully weighted first layer then leaves the defaults
+// (a value per slot, per Animator) out of the frame's working set.
 template<class Value, class Read, class Override>
 void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, const OffsetPtrArray<Value>& defaults,
              const OffsetPtrArray<bool>* valueMask, OffsetPtrArray<Value>& output, OffsetPtrArray<bool>& unwritten,
@@ -79,18 +82,39 @@ void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, co
     bool* flags = unwritten.data();
     const bool* kept = valueMask ? valueMask->data() : nullptr;
     const UInt32 keptCount = valueMask ? valueMask->size() : 0;
-    for (UInt32 slot = 0; slot < count; ++slot)
-    {
-        const bool sampled =
-            map != nullptr && map[slot] != kNoClipCurve && UInt32(map[slot]) + components <= layer.sampledCount;
-        if ((!sampled && layer.writeDefaultValues) || (slot < keptCount && !kept[slot]))
-            continue;
-        const Value value = sampled ? read(layer.sampled + map[slot]) : defaultValues[slot];
-        const Value base = flags[slot] ? defaultValues[slot] : values[slot];
-        values[slot] = override(base, value, layer.weight);
-        flags[slot] = false;
-    }
+    // One loop per case, chosen once per layer.
+    auto lay = [&]<bool replaces>() {
+        for (UInt32 slot = 0; slot < count; ++slot)
+        {
+            const bool sampled =
+                map != nullptr && map[slot] != kNoClipCurve && UInt32(map[slot]) + components <= layer.sampledCount;
+            if ((!sampled && layer.writeDefaultValues) || (slot < keptCount && !kept[slot]))
+                continue;
+            const Value value = sampled ? read(layer.sampled + map[slot]) : defaultValues[slot];
+            if constexpr (replaces)
+                values[slot] = value;
+            else
+                values[slot] = override(flags[slot] ? defaultValues[slot] : values[slot], value, layer.weight);
+            flags[slot] = false;
+        }
+    };
+    if (layer.weight >= 1.0f)
+        lay.template operator()<true>();
+    else
+        lay.template operator()<false>();
 }
+
+// The override of one kind of value as a type of its own, so that each
+// instantiation of LayKind calls it directly (and inlines it).
+template<auto Override>
+struct OverrideWith
+{
+    template<class Value>
+    Value operator()(const Value& base, const Value& value, float weight) const
+    {
+        return Override(base, value, weight);
+    }
+};
 
 // Whether the entry's clip still has the compiled curves a sample point
 // was taken from (a reloaded clip has new ones, the old gone with it).
@@ -205,19 +229,19 @@ void AnimationLayerMixerPlayable::LayFlatOverride(int layer, const AnimationEval
         return [w](const float* curve) { return math::float4(curve[0], curve[1], curve[2], w); };
     };
     LayKind(entry.positionCurves, 3, samples, defaults.m_PositionValues, mask ? &mask->m_PositionValues : nullptr,
-            values.m_PositionValues, unwritten.m_PositionValues, vector3(0.0f), OverrideLayerVector);
+            values.m_PositionValues, unwritten.m_PositionValues, vector3(0.0f), flatlayers::OverrideWith<OverrideLayerVector>());
     LayKind(entry.scaleCurves, 3, samples, defaults.m_ScaleValues, mask ? &mask->m_ScaleValues : nullptr,
-            values.m_ScaleValues, unwritten.m_ScaleValues, vector3(1.0f), OverrideLayerVector);
+            values.m_ScaleValues, unwritten.m_ScaleValues, vector3(1.0f), flatlayers::OverrideWith<OverrideLayerVector>());
     LayKind(entry.floatCurves, 1, samples, defaults.m_FloatValues, mask ? &mask->m_FloatValues : nullptr,
             values.m_FloatValues, unwritten.m_FloatValues, [](const float* curve) { return curve[0]; },
-            OverrideLayerFloat);
+            flatlayers::OverrideWith<OverrideLayerFloat>());
     LayKind(entry.rotationCurves, 4, samples, defaults.m_QuaternionValues, mask ? &mask->m_QuaternionValues : nullptr,
             values.m_QuaternionValues, unwritten.m_QuaternionValues,
             [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], curve[3]); },
-            OverrideLayerRotation);
+            flatlayers::OverrideWith<OverrideLayerRotation>());
     LayKind(entry.intCurves, 1, samples, defaults.m_IntValues, mask ? &mask->m_IntValues : nullptr,
             values.m_IntValues, unwritten.m_IntValues, [](const float* curve) { return SInt32(curve[0]); },
-            OverrideLayerInt);
+            flatlayers::OverrideWith<OverrideLayerInt>());
 }
 
 void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant& constant,

@@ -37,10 +37,12 @@ TEST(PlayableNodePool, TheFourthInputMovesTheNodeToTheNextClassAndTheSixtyFourth
     AppendInputs(parent, children, 3);
     EXPECT_EQ(parent.GetNode()->sizeClass, 0);
     EXPECT_EQ(parent.GetNode()->inputCapacity, 4u);
+    EXPECT_TRUE(parent.GetNode()->HoldsArraysInline());
     ASSERT_TRUE(parent.SetInputConnection(&children[3], -1));
     // The fourth append moved the node to class 1 before it was stored.
     EXPECT_EQ(parent.GetNode()->sizeClass, 1);
     EXPECT_EQ(parent.GetNode()->inputCapacity, 8u);
+    EXPECT_FALSE(parent.GetNode()->HoldsArraysInline());
     EXPECT_EQ(parent.GetInput(2), &children[2]);
     EXPECT_EQ(parent.GetInput(3), &children[3]);
     EXPECT_EQ(parent.GetOutputCount(), 1);  // the output port came along

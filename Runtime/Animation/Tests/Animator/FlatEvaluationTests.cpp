@@ -158,6 +158,8 @@ const Case kCases[] = {
     {"OneLayer", OneLayer, false, false, Path::kFlat},
     {"OverrideLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, true, false, Path::kFlat},
     {"AdditiveLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingAdditive, 0.7f); }, true, false, Path::kFlat},
+    // At full weight the upper layer replaces what the base layer wrote.
+    {"OverrideLayerAtFullWeight", [] { return TwoLayers(kLayerBlendingOverride, 1.0f); }, false, false, Path::kFlat},
     {"TransitionInProgress", [] { return Transition(false); }, false, false, Path::kBoth, true},
     // The transition's frames walk the base layer on its own.
     {"TransitionBesideASettledLayer", [] { return Transition(true); }, true, false, Path::kFlat, true},

@@ -257,6 +257,7 @@ TEST_F(AnimatorControllerPlayableTest, StateInfoAndControllerChange)
 TEST_F(AnimatorControllerPlayableTest, CompactedAndRestoredMemoryPlaysTheRecordedState)
 {
     Build();
+    EXPECT_TRUE(playable->IsMemoryOneBlock());  // laid out as one block when made
     Frame(0.0);
     Frame(0.1);
     ASSERT_EQ(playable->SetBool(ID("Flag"), true), UInt32(kParameterSucceeded));

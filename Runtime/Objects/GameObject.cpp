@@ -388,10 +388,12 @@ bool GameObject::ComputeIsActive() const
 {
     // Up to the first game object whose state is known, then down the same
     // path again to cache the answer on every game object passed (a second
-    // walk instead of a list of them: no allocation on this path).
+    // walk instead of a list of them: no allocation on this path). The
+    // second walk counts the game objects passed, so it asks for no parent
+    // past the last of them (a root's walk asks for none).
     bool active = true;
-    const GameObject* known = this;
-    for (; known; known = ParentGameObject(*known))
+    size_t passed = 0;
+    for (const GameObject* known = this; known; known = ParentGameObject(*known))
     {
         if (known->m_ActiveCache != kActiveNotComputed)
         {
@@ -405,9 +407,15 @@ bool GameObject::ComputeIsActive() const
             break;
         }
         known->m_ActiveCache = true;
+        ++passed;
     }
-    for (const GameObject* gameObject = this; gameObject != known; gameObject = ParentGameObject(*gameObject))
+    const GameObject* gameObject = this;
+    for (size_t i = 0; i < passed; ++i)
+    {
         gameObject->m_ActiveCache = active;
+        if (i + 1 < passed)
+            gameObject = ParentGameObject(*gameObject);
+    }
     return active;
 }
 

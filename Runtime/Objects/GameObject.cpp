@@ -91,6 +91,36 @@ private:
     alignas(ObjectAwakeQueue) unsigned char m_Storage[sizeof(ObjectAwakeQueue)];
 };
 
+// The activation walk's stack: in place for the usual depths, so that a
+// walk over one game object or a shallow hierarchy allocates nothing, and on
+// the temporary stack beyond them (hierarchies may be far deeper than the
+// call stack allows). T must be trivially copyable.
+template<class T, size_t kInPlace>
+class ActivationStack
+{
+public:
+    bool empty() const { return m_Size == 0; }
+    T& back() { return m_Size <= kInPlace ? m_InPlace[m_Size - 1] : m_Deeper[m_Size - 1 - kInPlace]; }
+    void push_back(const T& level)
+    {
+        if (m_Size < kInPlace)
+            m_InPlace[m_Size] = level;
+        else
+            m_Deeper.push_back(level);
+        ++m_Size;
+    }
+    void pop_back()
+    {
+        if (--m_Size >= kInPlace)
+            m_Deeper.pop_back();
+    }
+
+private:
+    size_t m_Size = 0;
+    T m_InPlace[kInPlace];
+    std::vector<T, stl_allocator<T, kMemTempAlloc>> m_Deeper;
+};
+
 // Hide flags given to a component that another game object claims.
 const unsigned kOrphanedComponentHideFlags = 61;
 
@@ -358,10 +388,12 @@ bool GameObject::ComputeIsActive() const
 {
     // Up to the first game object whose state is known, then down the same
     // path again to cache the answer on every game object passed (a second
-    // walk instead of a list of them: no allocation on this path).
+    // walk instead of a list of them: no allocation on this path). The
+    // second walk counts the game objects passed, so it asks for no parent
+    // past the last of them (a root's walk asks for none).
     bool active = true;
-    const GameObject* known = this;
-    for (; known; known = ParentGameObject(*known))
+    size_t passed = 0;
+    for (const GameObject* known = this; known; known = ParentGameObject(*known))
     {
         if (known->m_ActiveCache != kActiveNotComputed)
         {
@@ -375,9 +407,15 @@ bool GameObject::ComputeIsActive() const
             break;
         }
         known->m_ActiveCache = true;
+        ++passed;
     }
-    for (const GameObject* gameObject = this; gameObject != known; gameObject = ParentGameObject(*gameObject))
+    const GameObject* gameObject = this;
+    for (size_t i = 0; i < passed; ++i)
+    {
         gameObject->m_ActiveCache = active;
+        if (i + 1 < passed)
+            gameObject = ParentGameObject(*gameObject);
+    }
     return active;
 }
 
@@ -431,10 +469,8 @@ void GameObject::ApplyActiveState(int mode)
     NoteHierarchyStructureChange();
     // Made when the first game object with components becomes active.
     LazyAwakeQueue queue;
-    // Local to this call and thread: the temporary stack serves it.
     constexpr size_t kTypicalDepth = 16;
-    std::vector<Level, stl_allocator<Level, kMemTempAlloc>> stack;
-    stack.reserve(kTypicalDepth);
+    ActivationStack<Level, kTypicalDepth> stack;
     auto enter = [&stack](GameObject& gameObject) {
         if (gameObject.m_IsActivating)
         {

@@ -8,6 +8,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ComponentLookupVersion.h"
 #include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/RecursiveFutexLock.h"
 #include "Runtime/Objects/ObjectServices.h"
 
 // One entry of an object's event list; entries come from the "EventManager"
@@ -22,11 +23,7 @@ static_assert(sizeof(ObjectEventEntry) == 24, "event entries fill the pool's 24-
 
 namespace
 {
-std::recursive_mutex& InstanceIDMapMutex()
-{
-    static std::recursive_mutex mutex;
-    return mutex;
-}
+constinit RecursiveFutexLock gInstanceIDMapLock;
 
 // Runtime IDs count down by 2 from here: the first object gets -12.
 int32_t gLowestRuntimeInstanceID = -10;
@@ -175,17 +172,17 @@ void Object::InvokeEvent(int eventType)
 
 void Object::LockInstanceIDMap()
 {
-    InstanceIDMapMutex().lock();
+    gInstanceIDMapLock.lock();
 }
 
 void Object::UnlockInstanceIDMap()
 {
-    InstanceIDMapMutex().unlock();
+    gInstanceIDMapLock.unlock();
 }
 
 void Object::AssignNewInstanceID(Object* object)
 {
-    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
     object->SetInstanceIDAndCacheClassID(NextRuntimeInstanceIDNoLock());
     InsertInIDMapNoLock(object);
 }
@@ -199,7 +196,7 @@ void Object::InsertInIDMapNoLock(Object* object)
 
 void Object::RegisterInstanceID(Object* object)
 {
-    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
     InsertInIDMapNoLock(object);
 }
 
@@ -268,7 +265,7 @@ void Object::Release(Object* object, bool mapLockHeld)
     }
     else
     {
-        std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+        std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
         object->LeaveMapNoLock();
     }
     object->CleanupBeforeDestroy();
@@ -327,7 +324,7 @@ Object* InstanceIDToObjectThreadSafe(int instanceID, unsigned flags)
     if (!(flags & kInstanceIDThreadSafeLookup))
         return InstanceIDToObject(instanceID);
     {
-        std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+        std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
         if (Object* object = FindLoadedObject(instanceID))
             return object;
     }
@@ -365,7 +362,7 @@ void ClearIDsInMemoryNoLock(const int* ids, int count)
 
 void ReserveInstanceIDRange()
 {
-    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
     if (gLowestRuntimeInstanceID >= -9999)
         gLowestRuntimeInstanceID = -10000;
 }
@@ -394,7 +391,7 @@ void DeleteSingleObject(Object* object)
     const PersistenceServices& persistence = GetPersistenceServices();
     if (object->IsPersistent() && persistence.makeObjectUnpersistent)
         persistence.makeObjectUnpersistent(object->GetInstanceID(), 1);
-    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
     DeleteObjectNoLock(object);
 }
 
@@ -403,7 +400,7 @@ void DestroyObjectByInstanceID(int instanceID)
     const PersistenceServices& persistence = GetPersistenceServices();
     if (persistence.makeObjectUnpersistent)
         persistence.makeObjectUnpersistent(instanceID, 0);
-    std::lock_guard<std::recursive_mutex> lock(InstanceIDMapMutex());
+    std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
     DeleteObjectNoLock(FindLoadedObject(instanceID));
 }
 

@@ -1,23 +1,22 @@
 #include "Runtime/Objects/ObjectServices.h"
 
-namespace
+namespace ObjectServiceTables
 {
 PersistenceServices gPersistence;
 ScriptingServices gScripting;
 HierarchyServices gHierarchy;
 ComponentRuleServices gComponentRules;
+}
+namespace
+{
 ObjectDestroyedHook gObjectDestroyedHook = nullptr;
 }
 
 void SetObjectDestroyedHook(ObjectDestroyedHook hook) { gObjectDestroyedHook = hook; }
 ObjectDestroyedHook GetObjectDestroyedHook() { return gObjectDestroyedHook; }
 
-void SetHierarchyServices(const HierarchyServices& services) { gHierarchy = services; }
-const HierarchyServices& GetHierarchyServices() { return gHierarchy; }
-void SetComponentRuleServices(const ComponentRuleServices& services) { gComponentRules = services; }
-const ComponentRuleServices& GetComponentRuleServices() { return gComponentRules; }
+void SetHierarchyServices(const HierarchyServices& services) { ObjectServiceTables::gHierarchy = services; }
+void SetComponentRuleServices(const ComponentRuleServices& services) { ObjectServiceTables::gComponentRules = services; }
 
-void SetPersistenceServices(const PersistenceServices& services) { gPersistence = services; }
-const PersistenceServices& GetPersistenceServices() { return gPersistence; }
-void SetScriptingServices(const ScriptingServices& services) { gScripting = services; }
-const ScriptingServices& GetScriptingServices() { return gScripting; }
+void SetPersistenceServices(const PersistenceServices& services) { ObjectServiceTables::gPersistence = services; }
+void SetScriptingServices(const ScriptingServices& services) { ObjectServiceTables::gScripting = services; }

@@ -185,10 +185,20 @@ typedef void (*ObjectDestroyedHook)(Object& gameObject);
 void SetObjectDestroyedHook(ObjectDestroyedHook hook);
 ObjectDestroyedHook GetObjectDestroyedHook();
 void SetHierarchyServices(const HierarchyServices& services);
-const HierarchyServices& GetHierarchyServices();
 void SetComponentRuleServices(const ComponentRuleServices& services);
-const ComponentRuleServices& GetComponentRuleServices();
 void SetPersistenceServices(const PersistenceServices& services);
-const PersistenceServices& GetPersistenceServices();
 void SetScriptingServices(const ScriptingServices& services);
-const ScriptingServices& GetScriptingServices();
+
+// The installed services (empty until set). Inline: every object's creation,
+// deletion and activation asks for some of them several times.
+namespace ObjectServiceTables
+{
+extern PersistenceServices gPersistence;
+extern ScriptingServices gScripting;
+extern HierarchyServices gHierarchy;
+extern ComponentRuleServices gComponentRules;
+}
+inline const HierarchyServices& GetHierarchyServices() { return ObjectServiceTables::gHierarchy; }
+inline const ComponentRuleServices& GetComponentRuleServices() { return ObjectServiceTables::gComponentRules; }
+inline const PersistenceServices& GetPersistenceServices() { return ObjectServiceTables::gPersistence; }
+inline const ScriptingServices& GetScriptingServices() { return ObjectServiceTables::gScripting; }

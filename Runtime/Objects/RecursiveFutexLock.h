@@ -12,6 +12,10 @@
 #include <atomic>
 #include <cstdint>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 class RecursiveFutexLock
 {
 public:
@@ -21,12 +25,14 @@ public:
 
     void lock()
     {
+        SanitizerBeforeLock();
         const uintptr_t self = CallingThread();
         // Only the calling thread ever stores its own identity here, so
         // seeing it means this thread holds the lock.
         if (m_Owner.load(std::memory_order_relaxed) == self)
         {
             ++m_Depth;
+            SanitizerAfterLock();
             return;
         }
         uint32_t expected = kFree;
@@ -34,15 +40,19 @@ public:
             WaitAndTake();
         m_Owner.store(self, std::memory_order_relaxed);
         m_Depth = 1;
+        SanitizerAfterLock();
     }
 
     void unlock()
     {
-        if (--m_Depth != 0)
-            return;
-        m_Owner.store(0, std::memory_order_relaxed);
-        if (m_State.exchange(kFree, std::memory_order_release) == kHeldWithSleepers)
-            WakeOne();
+        SanitizerBeforeUnlock();
+        if (--m_Depth == 0)
+        {
+            m_Owner.store(0, std::memory_order_relaxed);
+            if (m_State.exchange(kFree, std::memory_order_release) == kHeldWithSleepers)
+                WakeOne();
+        }
+        SanitizerAfterUnlock();
     }
 
 private:
@@ -55,6 +65,21 @@ private:
         static thread_local char tag __attribute__((tls_model("initial-exec")));
         return reinterpret_cast<uintptr_t>(&tag);
     }
+    // ThreadSanitizer sees only the atomics of a lock of our own: these
+    // calls tell it where the lock is taken and given back, so its reports
+    // name the lock and its deadlock detector sees lock order through it.
+    // They compile to nothing in other builds.
+#if defined(__SANITIZE_THREAD__)
+    void SanitizerBeforeLock() { __tsan_mutex_pre_lock(this, __tsan_mutex_write_reentrant); }
+    void SanitizerAfterLock() { __tsan_mutex_post_lock(this, __tsan_mutex_write_reentrant, 0); }
+    void SanitizerBeforeUnlock() { __tsan_mutex_pre_unlock(this, 0); }
+    void SanitizerAfterUnlock() { __tsan_mutex_post_unlock(this, 0); }
+#else
+    void SanitizerBeforeLock() {}
+    void SanitizerAfterLock() {}
+    void SanitizerBeforeUnlock() {}
+    void SanitizerAfterUnlock() {}
+#endif
     __attribute__((noinline)) void WaitAndTake();
     __attribute__((noinline)) void WakeOne();
 

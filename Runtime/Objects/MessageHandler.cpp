@@ -94,6 +94,12 @@ void MessageHandler::SetMessageEnabled(int classID, int messageID, bool enabled)
         m_Supported[bit >> 5] &= ~(1u << (bit & 31));
 }
 
+bool MessageHandler::HasRegisteredMessageCallback(int classID, int messageID) const
+{
+    return classID >= 0 && classID < m_ClassCount && messageID >= 0 && messageID < m_MessageCount &&
+           m_Forwarders[classID].HandlerFor(messageID) != nullptr;
+}
+
 void MessageHandler::HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const
 {
     m_Forwarders[classID].HandlerFor(messageID)(receiver, messageID, data);

@@ -65,6 +65,9 @@ public:
     // silence a message for a class for a while. IDs out of range, and
     // setting the bit of a class without a handler, do nothing.
     void SetMessageEnabled(int classID, int messageID, bool enabled);
+    // Whether the class has a handler for the message (its own or a general
+    // one), whatever SetMessageEnabled left its bit at.
+    bool HasRegisteredMessageCallback(int classID, int messageID) const;
     // Calls the specific handler of the class, else its general handler.
     void HandleMessage(Object* receiver, int classID, int messageID, MessageData& data) const;
     // The general handler's answer for a receiver; true for a specific handler.

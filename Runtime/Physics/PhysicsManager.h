@@ -214,6 +214,7 @@ private:
     void SetSolverIterationCount(int count);
     void PrintDeferredColliderMessages();
     void SaveInterpolationPoses();
+    // Only while the colliders' transform messages are silenced.
     void WriteBackPoses();
     void UpdateVehicles();
     void SetRigidbodyTransformMessagesEnabled(bool enabled);

@@ -139,8 +139,15 @@ void PhysicsManager::WriteBackPoses()
                     // An awake dynamic body ignores the change it made itself
                     // while the step writes poses back, so it is not told; a
                     // kinematic one takes the written pose as its target.
-                    const Kyvex::Component* source = body.GetIsKinematic() ? nullptr : &body;
-                    body.GetTransform().SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q), source);
+                    // When nothing else on the game object would hear of
+                    // it, its components are not asked at all.
+                    const bool kinematic = body.GetIsKinematic();
+                    bool othersListen = true;
+                    Transform& transform = body.GetWriteBackTransform(othersListen);
+                    if (kinematic || othersListen)
+                        transform.SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q), kinematic ? nullptr : &body);
+                    else
+                        transform.SetPositionAndRotationUnheard(FromKit(pose.p), FromKit(pose.q));
                     Kyvex::GameObject& gameObject = *body.GetGameObject();
                     if (gameObject.GetSupportedMessages() & kHandlesVelocityChange)
                     {

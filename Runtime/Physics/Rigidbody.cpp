@@ -10,6 +10,8 @@
 #include "Kits/Physics3D/Shape.h"
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ComponentLookupVersion.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -145,6 +147,26 @@ KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Rigidbody)
 Transform& Rigidbody::GetTransform() const
 {
     return *static_cast<Transform*>(GetGameObject()->QueryTransform());
+}
+
+Transform& Rigidbody::GetWriteBackTransform(bool& othersListen)
+{
+    // Adding, removing or moving a component, or changing a component's
+    // owner, changes the count; nothing else changes either answer.
+    const int32_t version = Kyvex::g_ComponentLookupVersion.load(std::memory_order_relaxed);
+    if (!m_WriteBackTransform || version != m_WriteBackLookupVersion)
+    {
+        m_WriteBackTransform = &GetTransform();
+        m_WriteBackLookupVersion = version;
+        m_OthersHearTransformChanges = false;
+        const MessageHandler& handler = GetMessageHandler();
+        for (const Kyvex::GameObject::ComponentPair& entry : GetGameObject()->GetComponentContainer())
+            if (entry.component != this && !IsDerivedFrom(entry.classID, Collider::kClassID) &&
+                handler.HasRegisteredMessageCallback(entry.classID, kOnTransformChanged.messageID))
+                m_OthersHearTransformChanges = true;
+    }
+    othersListen = m_OthersHearTransformChanges;
+    return *m_WriteBackTransform;
 }
 
 bool Rigidbody::IsKitKinematic() const

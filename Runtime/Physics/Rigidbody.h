@@ -85,6 +85,13 @@ public:
     physics3d::RigidDynamic* GetActor() const { return m_Actor; }
     bool IsInScene() const { return m_InScene; }
     Transform& GetTransform() const;
+    // The Transform the step writes this body's pose to, and whether a
+    // component of the game object other than this body and its colliders
+    // (whose transform messages the write-back silences) has a handler for
+    // the transform-changed message. Worked out again only after a
+    // component list changed somewhere, so that the write-back reads no
+    // game object's component list otherwise.
+    Transform& GetWriteBackTransform(bool& othersListen);
 
     void SetMass(float mass);  // clamped to [kMinMass, kMaxMass]
     float GetMass() const;
@@ -200,6 +207,11 @@ private:
     // pointer: the list link, the actor and the flags it tests.
     ListNode<Rigidbody> m_DepthListNode{this};
     physics3d::RigidDynamic* m_Actor = nullptr;
+    // GetWriteBackTransform's answer and the component lookup count it was
+    // worked out at (null: not yet).
+    Transform* m_WriteBackTransform = nullptr;
+    int32_t m_WriteBackLookupVersion = 0;
+    bool m_OthersHearTransformChanges = true;
     bool m_IsKinematic = false;
     bool m_PoseFollowsTransform = false;
     bool m_InScene = false;

@@ -274,6 +274,28 @@ TEST_F(PhysicsStepTest, TheColliderClassesMissTransformMessagesWhileTheStepWrite
     EXPECT_NEAR(-0.3924f, recorder.velocities[1].y, 1e-4f);
 }
 
+// The write-back tells every transform listener of a moved body's game
+// object other than the body and its colliders, also one added after the
+// steps before, and the listeners below it, whose transforms move with it.
+TEST_F(PhysicsStepTest, TheWriteBackTellsEveryOtherTransformListener)
+{
+    Rigidbody& ball = Ball("Ball", Vector3f(0, 10, 0));
+    Kyvex::GameObject& below = NewGameObject("Below");
+    SetParent(below, *ball.GetGameObject());
+    TransformListener& belowListener = Add<TransformListener>(below);
+    Step(2);
+    EXPECT_EQ(2, belowListener.heard);
+    EXPECT_EQ(int(kPositionAndRotationChanged | kChangedThroughAncestor), belowListener.lastMask & 0x1FF);
+    TransformListener& listener = Add<TransformListener>(*ball.GetGameObject());
+    const float before = TransformOf(below).GetPosition().y;
+    Step(3);
+    EXPECT_EQ(3, listener.heard);
+    EXPECT_EQ(int(kPositionAndRotationChanged), listener.lastMask);
+    EXPECT_EQ(5, belowListener.heard);
+    EXPECT_LT(TransformOf(below).GetPosition().y, before);
+    EXPECT_EQ(ball.GetPosition().y, TransformOf(*ball.GetGameObject()).GetPosition().y);
+}
+
 TEST_F(PhysicsStepTest, ThePlayerLoopHooksAreThePhysicsStages)
 {
     for (PlayerLoopHook hook : {kHookPhysicsRestorePoses, kHookPhysicsFixedUpdate, kHookPhysicsZeroTimeScale,

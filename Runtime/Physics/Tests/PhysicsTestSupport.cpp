@@ -38,6 +38,7 @@ public:
         RegisterRendererClasses();
         MessageProbe::RegisterClass();
         MessageRecorder::RegisterClass();
+        TransformListener::RegisterClass();
         BoundsRenderer::RegisterClass();
         RegisterObjectModelClasses();
         RegisterTransformClasses();
@@ -52,6 +53,7 @@ public:
         CallClassInitCallbacks();
         CallClassPostInitCallbacks();
         MessageRecorder::RegisterHandlers();
+        TransformListener::RegisterHandlers();
         InitializeMessageForwarders();
     }
     void TearDown() override { CallClassCleanupCallbacks(); }
@@ -137,6 +139,23 @@ void MessageRecorder::RegisterHandlers()
                                              &kOnTriggerExit, &kOnTriggerStay, &kOnJointBreak, &kOnDidVelocityChange,
                                              &kOnControllerColliderHit})
         RegisterMessageCallback(kClassID, *message, &Record, message->parameterType);
+}
+
+void TransformListener::RegisterClass()
+{
+    RegisterClassAfterBase<TransformListener, Kyvex::Component>("TransformListener", false);
+}
+
+void TransformListener::RegisterHandlers()
+{
+    RegisterMessageCallback(
+        kClassID, kOnTransformChanged,
+        [](Object* receiver, int, MessageData& data) {
+            auto& listener = *static_cast<TransformListener*>(receiver);
+            ++listener.heard;
+            listener.lastMask = data.data.intValue;
+        },
+        kOnTransformChanged.parameterType);
 }
 
 void Step(int count)

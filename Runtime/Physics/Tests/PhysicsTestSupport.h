@@ -61,6 +61,22 @@ public:
     std::function<void(MessageRecorder&)> onMessage;
 };
 
+// A component that counts the transform-changed messages its game object
+// receives and keeps the last change mask.
+class TransformListener : public Kyvex::Component
+{
+public:
+    static constexpr int kClassID = 314;
+    using Kyvex::Component::Component;
+    int GetClassID() const override { return kClassID; }
+    static void RegisterClass();
+    // Before the message forwarders are built.
+    static void RegisterHandlers();
+
+    int heard = 0;
+    int lastMask = 0;
+};
+
 inline Transform& TransformOf(Kyvex::GameObject& gameObject)
 {
     return *static_cast<Transform*>(gameObject.QueryTransform());

@@ -807,6 +807,15 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
     SendTransformChanged(kPositionAndRotationChanged, source);
 }
 
+void Transform::SetPositionAndRotationUnheard(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetPositionWithoutNotification(position);
+    m_LocalRotation = NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
+    ForEachInSubtree(kPositionAndRotationChanged, [this](Transform& transform, unsigned inherited) {
+        return transform.NotifyTransformChanged(inherited, nullptr, &transform != this);
+    });
+}
+
 Vector3f Transform::TransformDirection(const Vector3f& direction) const
 {
     return RotateVectorByQuat(GetRotation(), direction);
@@ -1085,7 +1094,7 @@ void Transform::SendTransformChanged(unsigned mask, const Kyvex::Component* sour
     });
 }
 
-unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component* source)
+unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component* source, bool tellGameObject)
 {
     unsigned combined = m_PendingChanges | mask;
     unsigned childMask = combined | kChangedThroughAncestor | kPositionChanged;
@@ -1096,12 +1105,13 @@ unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component
 
     // The object is read only when there is something to tell it: a quiet
     // transform's flush stays on its pose's cache line.
-    if (!m_HasTransformChangedListener && (delivered & kParentChanged) == 0)
+    const bool tell = tellGameObject && m_HasTransformChangedListener;
+    if (!tell && (delivered & kParentChanged) == 0)
         return childMask;
     Kyvex::GameObject* gameObject = GetGameObject();
     if (gameObject == nullptr)
         return childMask;
-    if (m_HasTransformChangedListener)
+    if (tell)
     {
         MessageData data = MessageData::Int(int(delivered));
         gameObject->SendMessage(kOnTransformChanged, data, source);

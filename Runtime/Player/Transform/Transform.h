@@ -197,6 +197,12 @@ public:
     // it: it alone is not told; the other components and every descendant are.
     void SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation,
                                 const Kyvex::Component* source = nullptr);
+    // As SetPositionAndRotation, for a caller that knows no component of
+    // this game object would act on the change (the ones that listen are
+    // the caller itself or silenced): they are not asked, and the game
+    // object is not read unless a pending parent change needs it. Every
+    // descendant is told as usual.
+    void SetPositionAndRotationUnheard(const Vector3f& position, const Quaternionf& rotation);
     // Turns around a world axis by `angle` radians; an axis whose local
     // form has a squared length of 1e-5 or less changes nothing.
     void RotateAround(const Vector3f& worldAxis, float angle);
@@ -264,7 +270,8 @@ private:
     void BreakParentCycle();
     void RepairChildList();
     // Announces a change to this transform alone; answers the mask for its children.
-    unsigned NotifyTransformChanged(unsigned mask, const Kyvex::Component* source = nullptr);
+    // With tellGameObject false its components are not sent the message.
+    unsigned NotifyTransformChanged(unsigned mask, const Kyvex::Component* source = nullptr, bool tellGameObject = true);
     // Calls visit(transform, inherited) on this transform and every
     // descendant, parents before children, in child order, without
     // recursion; what a visit answers is what its children inherit. Child

@@ -112,6 +112,7 @@ void Transform::InitializeClass()
         Transform& parent = AsTransform(*cloneParent);
         Kyvex::NoteHierarchyStructureChange();
         parent.m_Children.push_back(&cloneTransform);
+        parent.NoteChildListChanged();
         cloneTransform.m_Father = &parent;
     };
     hierarchy.setWorldPose = [](Kyvex::Component& transform, const Vector3f& position, const Quaternionf& rotation) {
@@ -139,6 +140,7 @@ void Transform::Transfer(TransferFunction& transfer)
     if (!(transfer.GetFlags() & kPerformCopy))
     {
         TransferObjectPointerList(transfer, m_Children, "m_Children", kOwnerReferenceMetaFlags);
+        NoteChildListChanged();
         Transform* fatherBefore = m_Father;
         TransferObjectPointer(transfer, m_Father, "m_Father", kNoTransferFlags);
         if (m_Father != fatherBefore)
@@ -182,7 +184,10 @@ void Transform::CheckConsistency()
     RepairLocalValues();
     BreakParentCycle();
     if (m_Father && std::find(m_Father->m_Children.begin(), m_Father->m_Children.end(), this) == m_Father->m_Children.end())
+    {
         m_Father->m_Children.push_back(this);
+        m_Father->NoteChildListChanged();
+    }
     RepairChildList();
 }
 
@@ -314,6 +319,7 @@ void Transform::BreakParentCycle()
             ObjectLogError(kParentCycle, t->GetInstanceID());
             TransformList& siblings = father->m_Children;
             siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
+            father->NoteChildListChanged();
             t->m_Father = nullptr;
             break;
         }
@@ -353,6 +359,7 @@ void Transform::RepairChildList()
         kept.push_back(child);
     }
     m_Children.swap(kept);
+    NoteChildListChanged();
 }
 
 void Transform::ResetToDefaults()
@@ -885,7 +892,10 @@ bool Transform::SetParent(Transform* parent, int options)
     if (oldParent)
         oldParent->RemoveChildEntry(this);
     if (parent)
+    {
         parent->m_Children.push_back(this);
+        parent->NoteChildListChanged();
+    }
     m_Father = parent;
 
     unsigned mask = kReparentKeepLocalChanged;
@@ -917,7 +927,10 @@ void Transform::RemoveFromParent()
     Kyvex::NoteHierarchyStructureChange();
     TransformList& siblings = m_Father->m_Children;
     if (!siblings.empty() && siblings.back() == this)
+    {
         siblings.pop_back();
+        m_Father->NoteChildListChanged();
+    }
     else
         m_Father->RemoveChildEntry(this);
     if (GetGameObject())
@@ -955,6 +968,7 @@ void Transform::RemoveChildEntry(Transform* child)
     {
         Kyvex::NoteHierarchyStructureChange();
         m_Children.erase(found);
+        NoteChildListChanged();
     }
 }
 
@@ -1063,7 +1077,7 @@ template<class Visit>
 void Transform::ForEachInSubtree(unsigned inherited, Visit visit)
 {
     unsigned forChildren = visit(*this, inherited);
-    if (m_Children.empty())
+    if (!m_HasChildren)
         return;
     struct Level
     {
@@ -1083,7 +1097,10 @@ void Transform::ForEachInSubtree(unsigned inherited, Visit visit)
         }
         Transform* child = top.transform->m_Children[top.nextChild++];
         unsigned childValue = visit(*child, top.forChildren);
-        stack.push_back(Level{child, 0, childValue});
+        // Read after the visit, which may change the child's list; a leaf's
+        // list is not read at all.
+        if (child->m_HasChildren)
+            stack.push_back(Level{child, 0, childValue});
     }
 }
 
@@ -1139,7 +1156,8 @@ void Transform::FlushPendingChanges()
             continue;
         }
         // Reversed, so that siblings are visited in order.
-        stack.append(transform->m_Children.rbegin(), transform->m_Children.rend());
+        if (transform->m_HasChildren)
+            stack.append(transform->m_Children.rbegin(), transform->m_Children.rend());
     }
 }
 
@@ -1180,7 +1198,7 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
         {
             if ((refuse != nullptr && refuse(*child)) || !silent(*child, visit.notified, told))
                 return false;
-            if (!child->m_Children.empty())
+            if (child->m_HasChildren)
                 walk.push_back({child, told});
         }
     }
@@ -1226,7 +1244,9 @@ void Transform::MergeTransform(Transform& from, Transform& into, bool copyValues
         into.m_Children.push_back(child);
         child->m_Father = &into;
     }
+    into.NoteChildListChanged();
     from.m_Children.clear();
+    from.NoteChildListChanged();
 
     if (copyValues)
     {

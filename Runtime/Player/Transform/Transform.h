@@ -210,6 +210,9 @@ public:
     // Hierarchy.
     Transform* GetParent() const { return m_Father; }
     int GetChildrenCount() const { return int(m_Children.size()); }
+    // Whether the child list is non-empty, read from the flag byte beside
+    // the pose rather than from the list.
+    bool HasChildren() const { return m_HasChildren; }
     Transform& GetChild(int index) const { return *m_Children[index]; }
     const TransformList& GetChildren() const { return m_Children; }
     // Refuses (false) a parent inside its own subtree, a destroyed game
@@ -277,12 +280,17 @@ private:
     // recursion; what a visit answers is what its children inherit. Child
     // lists are re-read as the walk goes (visits may change them).
     template<class Visit> void ForEachInSubtree(unsigned inherited, Visit visit);
+    // Called after every change of m_Children.
+    void NoteChildListChanged() { m_HasChildren = !m_Children.empty(); }
 
     // What setting a pose and announcing it read and write, side by side:
     // a transform set each step touches as few cache lines as it can.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
-    bool m_HasTransformChangedListener = false;
+    bool m_HasTransformChangedListener : 1 = false;
+    // !m_Children.empty(), kept on the pose's line so that the walks pass a
+    // leaf without reading its child list (often on the next line).
+    bool m_HasChildren : 1 = false;
     uint8_t m_PendingChanges = kTransformResetChanged;
     uint8_t m_ScaleType = kNoScaleTransform;
     mutable bool m_CacheValid = false;

@@ -101,6 +101,9 @@ TEST_F(CloneTest, HierarchyIsCopiedInOrderAndTheCloneStartsAsARoot)
     EXPECT_STREQ(cloneTransform.GetChild(1).GetGameObject()->GetName(), "Second");
     EXPECT_EQ(cloneTransform.GetChild(0).GetParent(), &cloneTransform);
     EXPECT_NE(&cloneTransform.GetChild(0), &TransformOf(first));
+    // The flag the hierarchy walks read in place of the child list.
+    EXPECT_TRUE(cloneTransform.HasChildren());
+    EXPECT_FALSE(cloneTransform.GetChild(0).HasChildren());
     EXPECT_EQ(TransformOf(root).GetChildrenCount(), 2);
 }
 

@@ -845,3 +845,61 @@ TEST_F(TransformTest, TheHierarchyCountGrowsWithEveryChangeOfShapeOnly)
         EXPECT_EQ(Kyvex::GetHierarchyStructureVersion() > before, change.grows);
     }
 }
+
+// The walks read whether a transform has children from its flag byte, not
+// from its child list: the bit must follow the list through every way the
+// list changes.
+TEST_F(TransformTest, TheHasChildrenBitFollowsTheChildList)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& first = NewGameObject("First");
+    Kyvex::GameObject& second = NewGameObject("Second");
+    Kyvex::GameObject& elsewhere = NewGameObject("Elsewhere");
+    Kyvex::GameObject& merged = NewGameObject("Merged");
+    Kyvex::GameObject& mergedChild = NewGameObject("MergedChild");
+    Kyvex::GameObject* all[] = {&parent, &first, &second, &elsewhere, &merged, &mergedChild};
+    struct Case
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"add a child", [&] { SetParent(first, parent); }},
+        {"add a second", [&] { SetParent(second, parent); }},
+        {"reparent to another parent", [&] { SetParent(second, elsewhere); }},
+        {"reparent the last child away", [&] { SetParent(first, elsewhere); }},
+        {"reparent back", [&] { SetParent(first, parent); }},
+        {"sibling reorder", [&] {
+             SetParent(second, parent);
+             TransformOf(second).SetSiblingIndex(0, true);
+         }},
+        {"to no parent", [&] { TransformOf(second).SetParent(nullptr); }},
+        {"unlink on the way to destruction, the last child", [&] {
+             TransformOf(first).RemoveFromParent();
+             TransformOf(first).SetParent(nullptr);
+         }},
+        {"unlink on the way to destruction, not the last child", [&] {
+             SetParent(first, parent);
+             SetParent(second, parent);
+             TransformOf(first).RemoveFromParent();
+             TransformOf(first).SetParent(nullptr);
+         }},
+        {"take a child entry out", [&] { TransformOf(parent).RemoveChildEntry(&TransformOf(second)); }},
+        {"merge into a leaf", [&] {
+             TransformOf(second).SetParent(nullptr);
+             SetParent(mergedChild, merged);
+             Transform::MergeTransform(TransformOf(merged), TransformOf(elsewhere), false);
+         }},
+    };
+    for (const Case& change : cases)
+    {
+        SCOPED_TRACE(change.name);
+        change.apply();
+        for (Kyvex::GameObject* gameObject : all)
+        {
+            const Transform& transform = TransformOf(*gameObject);
+            EXPECT_EQ(transform.HasChildren(), transform.GetChildrenCount() > 0) << gameObject->GetName();
+        }
+    }
+    EXPECT_EQ(TransformOf(mergedChild).GetParent(), &TransformOf(elsewhere));
+}

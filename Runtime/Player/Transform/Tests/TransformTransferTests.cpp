@@ -2,6 +2,7 @@
 // files, in-memory copies that leave the hierarchy alone, and the load
 // repair of stored child lists, hostile counts included.
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -192,4 +193,49 @@ TEST_F(TransformTransferTest, AHostileChildCountFailsTheRead)
     // The refused read leaves links a load's repair would mend; put them back
     // as stored before so that the fixture can take the hierarchy apart.
     ReadStream(StoredLinks(parent, 1, {child.GetInstanceID()}, 0), parent);
+}
+
+// Whether a transform has children is kept beside its flags for the walks:
+// it follows the stored child list as read and as the load repair leaves it.
+TEST_F(TransformTransferTest, TheHasChildrenBitFollowsLoadsAndTheirRepair)
+{
+    Transform& parent = NewTransform("Parent");
+    Transform& child = NewTransform("Child");
+    Transform& foreign = NewTransform("Foreign");
+    Transform& elsewhere = NewTransform("Elsewhere");
+    ASSERT_TRUE(child.SetParent(&parent, kLocalPositionStays));
+    ASSERT_TRUE(foreign.SetParent(&elsewhere, kLocalPositionStays));
+    Transform* all[] = {&parent, &child, &foreign, &elsewhere};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"an empty list read", [&] { ReadStream(StoredLinks(parent, 0, {}, 0), parent); }},
+        {"a parent re-listing its child", [&] { child.CheckConsistency(); }},
+        {"a foreign child read", [&] { ReadStream(StoredLinks(parent, 1, {foreign.GetInstanceID()}, 0), parent); }},
+        {"the foreign child repaired away", [&] { parent.CheckConsistency(); }},
+        {"a loop read", [&] {
+             ReadStream(StoredLinks(parent, 1, {child.GetInstanceID()}, child.GetInstanceID()), parent);
+             ReadStream(StoredLinks(child, 1, {parent.GetInstanceID()}, parent.GetInstanceID()), child);
+         }},
+        {"the loop cut", [&] {
+             parent.CheckConsistency();
+             child.CheckConsistency();
+         }},
+        {"the stored hierarchy back", [&] {
+             ReadStream(StoredLinks(child, 0, {}, parent.GetInstanceID()), child);
+             ReadStream(StoredLinks(parent, 1, {child.GetInstanceID()}, 0), parent);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        c.apply();
+        for (const Transform* transform : all)
+            EXPECT_EQ(transform->HasChildren(), transform->GetChildrenCount() > 0) << c.what;
+    }
+    EXPECT_EQ(parent.GetChildren(), Transform::TransformList{&child});
+    EXPECT_EQ(child.GetParent(), &parent);
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 InstanceIDMap* gInstanceIDMap = nullptr;
 std::atomic<uint32_t> gInstanceIDMapRemovals{0};
@@ -15,16 +13,6 @@ namespace
 size_t HashPartCapacityFor(size_t entries)
 {
     return std::max<size_t>(entries, kInstanceIDMapInitialBuckets / 2 - 1);
-}
-
-// The bucket count of a hash part made for `entries`: the smallest power of
-// two that holds HashPartCapacityFor(entries) under half full.
-size_t HashPartBucketsFor(size_t entries)
-{
-    size_t buckets = kInstanceIDMapInitialBuckets;
-    while (HashPartCapacityFor(entries) >= buckets / 2)
-        buckets *= 2;
-    return buckets;
 }
 
 // The marker keys, and the table's own shrinking (down to 32 buckets on the
@@ -97,33 +85,12 @@ void InstanceIDMap::PrepareHashFor(size_t more)
     const bool clogged = (erased >= entries && erased >= buckets / 8) || entries + erased + more > buckets / 2;
     if (!sparse && !clogged)
         return;
-    // Changes the table, as a growth does (see the threading rule).
-    if (HashPartBucketsFor(entries + more) == buckets)
-        ClearErasedBuckets();
-    else
-    {
-        HashPart rebuilt(HashPartCapacityFor(entries + more));
-        SetUpHashPart(rebuilt);
-        rebuilt.insert(m_Hash.begin(), m_Hash.end());
-        m_Hash.swap(rebuilt);
-    }
+    // Moves the table, as a growth does (see the threading rule).
+    HashPart rebuilt(HashPartCapacityFor(entries + more));
+    SetUpHashPart(rebuilt);
+    rebuilt.insert(m_Hash.begin(), m_Hash.end());
+    m_Hash.swap(rebuilt);
     m_HashErasedSinceRebuild = 0;
-}
-
-// A rebuild at the same size: the table is emptied where it is and the
-// entries are put back, so its memory is written once instead of a second
-// table being filled while the first is read (the usual case after a mass
-// destroy, when few entries are left to put back).
-void InstanceIDMap::ClearErasedBuckets()
-{
-    std::vector<std::pair<int32_t, Object*>, stl_allocator<std::pair<int32_t, Object*>, kMemTempAlloc>> entries;
-    if (!m_Hash.empty())
-        entries.assign(m_Hash.begin(), m_Hash.end());
-    m_Hash.clear_no_resize();
-    // Not through insert: a second caller of it would keep the table's insert
-    // from being inlined into InsertInHash, which every new object calls.
-    for (const auto& [instanceID, object] : entries)
-        m_Hash[instanceID] = object;
 }
 
 bool InstanceIDMap::Erase(int32_t instanceID)

@@ -258,7 +258,6 @@ private:
     // entries need when it is sparse (above the floor) or its erased
     // buckets are many (see the .cpp).
     void PrepareHashFor(size_t more);
-    void ClearErasedBuckets();
     void UpdateRangeBounds();
     bool HashMayHoldIDsIn(int32_t first, int32_t last) const;
 

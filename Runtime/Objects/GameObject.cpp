@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "Runtime/Foundation/Memory/STLAllocator.h"
+#include "Runtime/Foundation/Containers/InPlaceStack.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/InstanceIDMap.h"
@@ -89,36 +89,6 @@ public:
 private:
     ObjectAwakeQueue* m_Queue = nullptr;
     alignas(ObjectAwakeQueue) unsigned char m_Storage[sizeof(ObjectAwakeQueue)];
-};
-
-// The activation walk's stack: in place for the usual depths, so that a
-// walk over one game object or a shallow hierarchy allocates nothing, and on
-// the temporary stack beyond them (hierarchies may be far deeper than the
-// call stack allows). T must be trivially copyable.
-template<class T, size_t kInPlace>
-class ActivationStack
-{
-public:
-    bool empty() const { return m_Size == 0; }
-    T& back() { return m_Size <= kInPlace ? m_InPlace[m_Size - 1] : m_Deeper[m_Size - 1 - kInPlace]; }
-    void push_back(const T& level)
-    {
-        if (m_Size < kInPlace)
-            m_InPlace[m_Size] = level;
-        else
-            m_Deeper.push_back(level);
-        ++m_Size;
-    }
-    void pop_back()
-    {
-        if (--m_Size >= kInPlace)
-            m_Deeper.pop_back();
-    }
-
-private:
-    size_t m_Size = 0;
-    T m_InPlace[kInPlace];
-    std::vector<T, stl_allocator<T, kMemTempAlloc>> m_Deeper;
 };
 
 // Hide flags given to a component that another game object claims.
@@ -470,7 +440,9 @@ void GameObject::ApplyActiveState(int mode)
     // Made when the first game object with components becomes active.
     LazyAwakeQueue queue;
     constexpr size_t kTypicalDepth = 16;
-    ActivationStack<Level, kTypicalDepth> stack;
+    // In place for the usual depths: a walk over one game object or a
+    // shallow hierarchy allocates nothing.
+    InPlaceStack<Level, kTypicalDepth> stack;
     auto enter = [&stack](GameObject& gameObject) {
         if (gameObject.m_IsActivating)
         {

@@ -5,11 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Runtime/Foundation/Containers/InPlaceStack.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -1018,59 +1017,11 @@ std::string Transform::CalculateTransformPath(const Transform* root) const
 
 namespace transformwalk
 {
-// A walk's stack of pending entries: kept in the walk's own frame for the
-// usual hierarchy (up to kInline entries), on the heap past that. Animated
-// hierarchies are flushed every frame, so their walks allocate nothing; and
-// a push is a store and a count, with no allocator asked for the frame's
-// own entries. Entries are plain records, copied as they are when the
-// stack moves to the heap.
-template<class Entry, size_t kInline = 64>
-class WalkStack
-{
-    static_assert(std::is_trivially_copyable_v<Entry> && std::is_trivially_default_constructible_v<Entry>);
-
-public:
-    WalkStack() = default;
-    WalkStack(const WalkStack&) = delete;
-    WalkStack& operator=(const WalkStack&) = delete;
-
-    bool empty() const { return m_Size == 0; }
-    Entry& back() { return m_Data[m_Size - 1]; }
-    void pop_back() { --m_Size; }
-    void push_back(const Entry& entry)
-    {
-        if (m_Size == m_Capacity)
-            Grow();
-        m_Data[m_Size++] = entry;
-    }
-    template<class Iterator>
-    void append(Iterator first, Iterator last)
-    {
-        const size_t count = size_t(std::distance(first, last));
-        while (m_Capacity - m_Size < count)
-            Grow();
-        std::copy(first, last, m_Data + m_Size);
-        m_Size += count;
-    }
-    const Entry* begin() const { return m_Data; }
-    const Entry* end() const { return m_Data + m_Size; }
-
-private:
-    void Grow()
-    {
-        std::unique_ptr<Entry[]> heap(new Entry[m_Capacity * 2]);
-        std::copy(m_Data, m_Data + m_Size, heap.get());
-        m_Heap = std::move(heap);
-        m_Data = m_Heap.get();
-        m_Capacity *= 2;
-    }
-
-    Entry m_Inline[kInline];
-    std::unique_ptr<Entry[]> m_Heap; // once the entries outgrow m_Inline
-    Entry* m_Data = m_Inline;
-    size_t m_Size = 0;
-    size_t m_Capacity = kInline;
-};
+// A walk's stack of pending entries, in the walk's own frame for the usual
+// hierarchy: animated hierarchies are flushed every frame, so their walks
+// allocate nothing.
+template<class Entry>
+using WalkStack = InPlaceStack<Entry, 64>;
 } // namespace transformwalk
 
 template<class Visit>

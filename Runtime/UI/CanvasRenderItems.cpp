@@ -19,14 +19,17 @@ namespace UI
 {
 namespace
 {
-// An address of each thread's own: the identity of the thread that runs a job.
-const void* CurrentThreadMark()
-{
-    static thread_local const char mark = 0;
-    return &mark;
-}
-
 constexpr float kClipRectTolerance = 0.000001f;
+
+// What a sub-batch's items share but their clip rectangles, for render items
+// and merge items alike: not a placeholder, the same material, texture,
+// alpha-texture flag and clipping.
+template<class Item>
+bool DrawStatesMatch(const Item& first, const Item& item)
+{
+    return !item.isNestedCanvas && item.materialID == first.materialID && item.rectClipping == first.rectClipping &&
+           item.textureID == first.textureID && item.alphaTexture == first.alphaTexture;
+}
 constexpr int32_t kMaxSubBatchVertices = 65535;  // indices are 16-bit, relative to the sub-batch
 
 bool ClipRectsMatch(const Rectf& a, const Rectf& b)
@@ -112,12 +115,10 @@ void PrefetchForMerging(const MergeState& state, int32_t ahead)
 bool MatchesAt(const MergeState& state, int32_t headPosition, const CanvasMergeItem& head, int32_t position,
                const CanvasMergeItem& item)
 {
-    if (item.isNestedCanvas || item.materialID != head.materialID || item.rectClipping != head.rectClipping ||
-        item.textureID != head.textureID || item.alphaTexture != head.alphaTexture)
-        return false;
     const CanvasBatchJobData& data = state.data;
-    return !head.rectClipping || ClipRectsMatch(data.items[data.drawOrder[headPosition]]->clipRect,
-                                                data.items[data.drawOrder[position]]->clipRect);
+    return DrawStatesMatch(head, item) &&
+           (!head.rectClipping || ClipRectsMatch(data.items[data.drawOrder[headPosition]]->clipRect,
+                                                 data.items[data.drawOrder[position]]->clipRect));
 }
 
 // Called once for every draw place, in order, before its geometry is
@@ -253,9 +254,7 @@ CanvasBuildScratch::~CanvasBuildScratch() = default;
 
 bool ItemsMatch(const CanvasRenderItem& first, const CanvasRenderItem& item)
 {
-    return !item.isNestedCanvas && item.materialID == first.materialID && item.rectClipping == first.rectClipping &&
-           item.textureID == first.textureID && item.alphaTexture == first.alphaTexture &&
-           (!first.rectClipping || ClipRectsMatch(first.clipRect, item.clipRect));
+    return DrawStatesMatch(first, item) && (!first.rectClipping || ClipRectsMatch(first.clipRect, item.clipRect));
 }
 
 bool LoadedObjectCache::IsLoaded(int32_t instanceID)
@@ -360,7 +359,7 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     data.blockItems[block] = count;
     data.blockVertices[block] = vertices;
     data.blockIndices[block] = indices;
-    data.blockThreads[block] = CurrentThreadMark();
+    data.blockThreads[block] = Thread::GetCurrentThreadID();
     // The block is the ordering's slice of its items, listed while they are at hand.
     data.DepthGrid().ListSliceCells(int32_t(block), out, count);
 }
@@ -386,7 +385,7 @@ void CombineRenderItems(void* jobData)
 
 uint32_t TakeOrderingSlice(const CanvasBatchJobData& data, std::atomic<uint32_t>& taken)
 {
-    const void* thread = CurrentThreadMark();
+    const ThreadId thread = Thread::GetCurrentThreadID();
     for (const bool ownOnly : {true, false})
         for (uint32_t slice = 0; slice < data.blockCount; ++slice)
         {

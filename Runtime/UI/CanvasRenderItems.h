@@ -26,6 +26,7 @@
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/UI/CanvasRenderData.h"
 
 class SharedMeshData;
@@ -218,7 +219,7 @@ struct CanvasBatchJobData
     // block) the jobs of each slice stage have taken, a bit per slice: a job
     // of a slice stage takes a slice its own thread extracted while one is
     // left, whose items are still in that thread's cache, else any.
-    const void* blockThreads[kMaxBlocks] = {};
+    ThreadId blockThreads[kMaxBlocks] = {};
     std::atomic<uint32_t> placedSlices{0};
     std::atomic<uint32_t> searchedSlices{0};
 };

@@ -79,6 +79,27 @@ constexpr SInt32 kStateMachineMessageExit = 64;
 // An opaque node of the controller playable's graph.
 using PlayableHandle = void*;
 
+struct StateClipParameters;
+
+// The motion sets a settled state can have for the quick update.
+constexpr UInt32 kSettledMotionSetCapacity = 4;
+
+// What a full evaluation leaves of a settled current state (no transition,
+// no swap, every motion set a tree of one clip playing on the only input of
+// its state mixer) so the next settled frames advance the state's time
+// without walking the graph or evaluating its blend trees. Valid while
+// `clipCount` is not 0, the current state is `stateIndex` and input 0 of
+// the first state machine mixer is still `firstStateMixer`; every full
+// evaluation captures it again or clears it.
+struct SettledState
+{
+    const PlayableHandle* stateMixers = nullptr;  // the output's mixers when captured
+    PlayableHandle firstStateMixer = nullptr;
+    StateClipParameters* clips[kSettledMotionSetCapacity] = {};  // per motion set, its one clip playable's
+    UInt32 stateIndex = 0;
+    UInt32 clipCount = 0;  // the motion set count; 0 when nothing is captured
+};
+
 struct StateMachineOutput
 {
     bool ikOnFeet = false;
@@ -90,6 +111,10 @@ struct StateMachineOutput
     // playables to input 0 first. Run-time only, so it lives here and not
     // in the stored memory.
     bool swapPending = false;
+    // Off only in tests that hold the quick update of settled states
+    // against the full evaluation.
+    bool settledUpdateEnabled = true;
+    SettledState settled;
 };
 
 // A layer's pending state change (one per layer, filled by the animator's

@@ -560,8 +560,14 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     call.effectiveStep = input.deltaTime * input.speed;
     call.oldSourceTime = memory.m_CurrentStatePreviousTime;
     const StateConstant& current = *constant.m_StateConstantArray[memory.m_CurrentStateIndex];
-    if (!EvaluateSettledState(workspace.valueConstant, current, input, memory, output) &&
-        !EvaluateCurrentState(constant, current, input, output, memory, workspace))
+    if (EvaluateSettledState(workspace.valueConstant, current, input, memory, output))
+    {
+        // Without a transition to look at, no request and none running,
+        // the transition passes would find nothing.
+        if (output.settled.transitionFree && memory.m_TransitionIndex == kNone)
+            return;
+    }
+    else if (!EvaluateCurrentState(constant, current, input, output, memory, workspace))
         return;
 
     ApplyRequest(constant, input, output, memory, call);

@@ -98,6 +98,9 @@ struct SettledState
     StateClipParameters* clips[kSettledMotionSetCapacity] = {};  // per motion set, its one clip playable's
     UInt32 stateIndex = 0;
     UInt32 clipCount = 0;  // the motion set count; 0 when nothing is captured
+    // Neither the state nor the any-state has a transition: only a request
+    // can move the machine on.
+    bool transitionFree = false;
 };
 
 struct StateMachineOutput

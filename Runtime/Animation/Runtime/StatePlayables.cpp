@@ -415,6 +415,8 @@ void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMa
     settled.stateMixers = output.stateMixers;
     settled.firstStateMixer = graph.GetInput(output.stateMixers[0], 0);
     settled.stateIndex = memory.m_CurrentStateIndex;
+    settled.transitionFree =
+        state.m_TransitionConstantArray.size() == 0 && stateMachine.m_AnyStateTransitionConstantArray.size() == 0;
     settled.clipCount = motionSets;
 }
 

@@ -417,7 +417,7 @@ void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMa
     settled.stateIndex = memory.m_CurrentStateIndex;
     settled.transitionFree =
         state.m_TransitionConstantArray.size() == 0 && stateMachine.m_AnyStateTransitionConstantArray.size() == 0;
-    settled.clipCount = motionSets;
+    settled.clipCount = UInt8(motionSets);
 }
 
 bool EvaluateSettledState(const ValueArrayConstant* valueConstant, const StateConstant& state,

@@ -163,6 +163,16 @@ void BlendFrames(Animator& animator, int frame)
         animator.SetFloatString("Blend", 0.1f * float(frame));
 }
 
+// ExitTimes with `synced` layers synchronized with the base layer (a
+// motion set each, the first with its timing counted).
+cliptest::ControllerSource SyncedLayers(UInt32 synced)
+{
+    cliptest::ControllerSource source = ExitTimes();
+    for (UInt32 set = 1; set <= synced; ++set)
+        source.layers.push_back({0, set, kLayerBlendingOverride, 0.4f, set == 1});
+    return source;
+}
+
 void NoAction(Animator&, int) {}
 
 const Case kCases[] = {
@@ -174,6 +184,9 @@ const Case kCases[] = {
     // A blend tree state never settles: its layer takes the full evaluation.
     {"BlendTreeBesideASettledLayer", BlendTreeBesideASettledLayer, BlendFrames, false, false},
     {"EventsOnASettledClip", TwoSettledLayers, NoAction, true},
+    {"SyncedLayer", [] { return SyncedLayers(1); }, SpeedFrames},
+    // Three motion sets are more than a settled state keeps.
+    {"TwoSyncedLayers", [] { return SyncedLayers(2); }, NoAction, false, false},
 };
 
 // Every playable at or below `node`, depth first.
@@ -267,7 +280,7 @@ struct Rig : animatortest::ArmAndHand
             for (bool flag : {output.ikOnFeet, output.interrupted, output.swapPending})
                 snapshot.Add(flag);
         }
-        for (int layer = 0; layer < int(Workspace().stateMachineCount); ++layer)
+        for (int layer = 0; layer < Controller().GetLayerMixer()->GetLayerCount(); ++layer)
             if (const StateMachineMemory* memory = Controller().GetLayerStateMachineMemory(layer))
                 AddMemory(*memory, snapshot);
         std::vector<AnimationPlayable*> playables;

@@ -305,6 +305,7 @@ void EndTransition(StateMachineOutput& output, StateMachineMemory& memory, const
     memory.m_CurrentStateSpeedModifier = memory.m_NextStateSpeedModifier;
     output.swapPending = true;
 }
+
 // The current side's part of a frame, walking the graph: clears the
 // frame's state messages, moves the next state's playables in after a
 // finished transition, builds missing ones and advances the current state;

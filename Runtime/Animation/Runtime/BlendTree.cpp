@@ -353,6 +353,30 @@ void ComputeBlendTreeChildWeights(const BlendTreeNodeConstant& node, BlendTreeWo
     }
 }
 
+BlendTreeLeaf MakeBlendTreeLeaf(const BlendTreeNodeConstant& node, float weight, SInt32 leafIndex)
+{
+    BlendTreeLeaf leaf;
+    leaf.weight = weight;
+    leaf.clipID = SInt32(node.m_ClipID);
+    leaf.speed = node.m_Duration == 0.0f ? 1.0f : 1.0f / node.m_Duration;
+    leaf.mirror = node.m_Mirror ? 1 : 0;
+    leaf.cycleOffset = node.m_CycleOffset;
+    leaf.leafIndex = leafIndex;
+    return leaf;
+}
+
+float BlendTreeLeafDuration(const BlendTreeNodeConstant& node, const AnimationClipSet* clipTable)
+{
+    return std::fabs(LeafClipMagnitude(clipTable, node.m_ClipID) * node.m_Duration);
+}
+
+const BlendTreeNodeConstant* SingleClipLeaf(const BlendTreeConstant& tree)
+{
+    if (tree.m_NodeArray.size() != 1 || tree.m_NodeArray[0]->m_ClipID == kNoClip)
+        return nullptr;
+    return tree.m_NodeArray[0].Get();
+}
+
 void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output,
                        BlendTreeWorkspace& workspace, const AnimationClipSet* clipTable)
 {
@@ -379,14 +403,8 @@ void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& inpu
             const float weight = nodeWeights[i];
             if (weight > 0.0f && written < output.capacity)
             {
-                BlendTreeLeaf& leaf = output.leaves[written++];
-                leaf.weight = weight;
-                leaf.clipID = SInt32(node.m_ClipID);
-                leaf.speed = node.m_Duration == 0.0f ? 1.0f : 1.0f / node.m_Duration;
-                leaf.mirror = node.m_Mirror ? 1 : 0;
-                leaf.cycleOffset = node.m_CycleOffset;
-                leaf.leafIndex = SInt32(leafCounter);
-                output.duration += std::fabs(LeafClipMagnitude(clipTable, node.m_ClipID) * node.m_Duration) * weight;
+                output.leaves[written++] = MakeBlendTreeLeaf(node, weight, SInt32(leafCounter));
+                output.duration += BlendTreeLeafDuration(node, clipTable) * weight;
                 weightSum += weight;
             }
             ++leafCounter;

@@ -26,6 +26,16 @@ bool ReadBlendParameter(const BlendTreeInput& input, UInt32 id, float& value);
 void ComputeBlendTreeChildWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace,
                                   float* childWeights, float x, float y);
 
+// The leaf record of clip node `node` at `weight`, `leafIndex` its place
+// among the tree's clip nodes.
+BlendTreeLeaf MakeBlendTreeLeaf(const BlendTreeNodeConstant& node, float weight, SInt32 leafIndex);
+// The duration clip node `node` gives its tree at full weight: its clip's
+// muscle clip length (0 for a missing clip) scaled by the node's duration.
+float BlendTreeLeafDuration(const BlendTreeNodeConstant& node, const AnimationClipSet* clipTable);
+// The tree's only node when that is a clip leaf (a tree that reads no
+// parameter and always gives its clip full weight); null otherwise.
+const BlendTreeNodeConstant* SingleClipLeaf(const BlendTreeConstant& tree);
+
 // Writes the weighted leaves (clipID -1 after the last) and the duration
 // into `output`; `clipTable` (may be null) gives each leaf's clip, whose
 // muscle clip length scales the leaf's duration.

@@ -305,6 +305,41 @@ void EndTransition(StateMachineOutput& output, StateMachineMemory& memory, const
     memory.m_CurrentStateSpeedModifier = memory.m_NextStateSpeedModifier;
     output.swapPending = true;
 }
+
+// The current side's part of a frame, walking the graph: clears the
+// frame's state messages, moves the next state's playables in after a
+// finished transition, builds missing ones and advances the current state;
+// false when the machine has no motion set (nothing else to do).
+bool EvaluateCurrentState(const StateMachineConstant& constant, const StateConstant& current,
+                          const StateMachineInput& input, StateMachineOutput& output, StateMachineMemory& memory,
+                          const StateMachineWorkspace& workspace)
+{
+    StatePlayableGraph& graph = *input.graph;
+    const UInt32 motionSets = memory.m_MotionSetAutoWeightArray.size();
+    BroadcastStateMessage(kStateMessagesUnset, memory, output, kCurrentSide, graph);
+    BroadcastStateMessage(kStateMessagesUnset, memory, output, kNextSide, graph);
+    if (output.swapPending)
+        PromoteNextStatePlayables(output, memory, input);
+    if (motionSets == 0)
+    {
+        output.settled.clipCount = 0;
+        return false;
+    }
+    if (graph.GetInputCount(output.stateMixers[0]) == 0 || graph.GetInput(output.stateMixers[0], 0) == nullptr)
+        BuildStatePlayables(constant, input, output, memory, kCurrentSide);
+    for (UInt32 i = 0; i < motionSets; ++i)
+        graph.SetInputWeight(output.stateMixers[i], 0, 1.0f);
+
+    const StateGraph currentGraph{&output.currentStateMessages, &output};
+    if (!memory.m_InInterruptedTransition)
+        EvaluateState(workspace.valueConstant, current, input, memory, currentGraph, *workspace.blendTrees,
+                      kCurrentSide, false);
+    output.ikOnFeet = current.m_IKOnFeet;
+    for (UInt32 i = 0; i < motionSets; ++i)
+        memory.m_MotionSetAutoWeightArray[i] = CountWeightedInputs(output, memory, i, kCurrentSide, graph) > 0 ? 1.0f : 0.0f;
+    CaptureSettledState(constant, input, output, memory, *workspace.blendTrees);
+    return true;
+}
 } // namespace
 
 bool ShouldStopEvaluation(const StateMachineInput& input)
@@ -523,27 +558,18 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     call.wasInTransition = memory.m_InTransition;
     output.currentStateMessages = kStateMessagesUnset;
     output.nextStateMessages = kStateMessagesUnset;
-    BroadcastStateMessage(kStateMessagesUnset, memory, output, kCurrentSide, graph);
-    BroadcastStateMessage(kStateMessagesUnset, memory, output, kNextSide, graph);
     call.effectiveStep = input.deltaTime * input.speed;
-    if (output.swapPending)
-        PromoteNextStatePlayables(output, memory, input);
-    if (motionSets == 0)
-        return;
-    if (graph.GetInputCount(output.stateMixers[0]) == 0 || graph.GetInput(output.stateMixers[0], 0) == nullptr)
-        BuildStatePlayables(constant, input, output, memory, kCurrentSide);
-    for (UInt32 i = 0; i < motionSets; ++i)
-        graph.SetInputWeight(output.stateMixers[i], 0, 1.0f);
-
     call.oldSourceTime = memory.m_CurrentStatePreviousTime;
     const StateConstant& current = *constant.m_StateConstantArray[memory.m_CurrentStateIndex];
-    const StateGraph currentGraph{&output.currentStateMessages, &output};
-    if (!memory.m_InInterruptedTransition)
-        EvaluateState(workspace.valueConstant, current, input, memory, currentGraph, *workspace.blendTrees,
-                      kCurrentSide, false);
-    output.ikOnFeet = current.m_IKOnFeet;
-    for (UInt32 i = 0; i < motionSets; ++i)
-        memory.m_MotionSetAutoWeightArray[i] = CountWeightedInputs(output, memory, i, kCurrentSide, graph) > 0 ? 1.0f : 0.0f;
+    if (EvaluateSettledState(workspace.valueConstant, current, input, memory, output))
+    {
+        // Without a transition to look at, no request and none running,
+        // the transition passes would find nothing.
+        if (output.settled.transitionFree && memory.m_TransitionIndex == kNone)
+            return;
+    }
+    else if (!EvaluateCurrentState(constant, current, input, output, memory, workspace))
+        return;
 
     ApplyRequest(constant, input, output, memory, call);
     const TransitionConstant* active = GetActiveTransition(constant, memory);

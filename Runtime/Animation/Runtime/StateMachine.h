@@ -5,7 +5,9 @@
 // times (StatePlayables.h), sets the weights of the machine's mixers (input
 // 0 the current state, input 1 the next one while a transition runs) and
 // marks which state messages are due. It never blends poses: the controller
-// playable evaluates the graph afterwards.
+// playable evaluates the graph afterwards. A settled state (one clip per
+// motion set, nothing running or requested) is advanced from the records
+// its last full evaluation kept (SettledState), with the same results.
 //
 // The caller, once per frame: clears the trigger-reset flags; for each state
 // machine in order fills the input, points the workspace at the parameter

@@ -79,18 +79,48 @@ constexpr SInt32 kStateMachineMessageExit = 64;
 // An opaque node of the controller playable's graph.
 using PlayableHandle = void*;
 
-struct StateMachineOutput
+struct StateClipParameters;
+
+// The motion sets a settled state can have for the quick update.
+constexpr UInt32 kSettledMotionSetCapacity = 2;
+
+// What a full evaluation leaves of a settled current state (no transition,
+// no swap, every motion set a tree of one clip playing on the only input of
+// its state mixer) so the next settled frames advance the state's time
+// without walking the graph or evaluating its blend trees. Valid while
+// `clipCount` is not 0, the current state is `stateIndex` and input 0 of
+// the first state machine mixer is still `firstStateMixer`; every full
+// evaluation captures it again or clears it.
+struct SettledState
 {
-    bool ikOnFeet = false;
+    const PlayableHandle* stateMixers = nullptr;  // the output's mixers when captured
+    PlayableHandle firstStateMixer = nullptr;
+    StateClipParameters* clips[kSettledMotionSetCapacity] = {};  // per motion set, its one clip playable's
+    UInt32 stateIndex = 0;
+    UInt8 clipCount = 0;  // the motion set count; 0 when nothing is captured
+    // Neither the state nor the any-state has a transition: only a request
+    // can move the machine on.
+    bool transitionFree = false;
+};
+
+// Read and written every frame: one cache line per state machine.
+struct alignas(64) StateMachineOutput
+{
     SInt32 currentStateMessages = kStateMessagesUnset;
     SInt32 nextStateMessages = kStateMessagesUnset;
-    PlayableHandle* stateMixers = nullptr;  // per motion set, set by the controller playable
+    bool ikOnFeet = false;
     bool interrupted = false;
     // The last transition finished: the next call moves the destination's
     // playables to input 0 first. Run-time only, so it lives here and not
     // in the stored memory.
     bool swapPending = false;
+    // Off only in tests that hold the quick update of settled states
+    // against the full evaluation.
+    bool settledUpdateEnabled = true;
+    PlayableHandle* stateMixers = nullptr;  // per motion set, set by the controller playable
+    SettledState settled;
 };
+static_assert(sizeof(StateMachineOutput) == 64);
 
 // A layer's pending state change (one per layer, filled by the animator's
 // state-change calls, which also set the memory's m_ActiveGotoState).

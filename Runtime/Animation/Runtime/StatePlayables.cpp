@@ -90,6 +90,126 @@ SInt32 FrameMessage(const StateMachineInput& input)
 {
     return input.evaluationMarker == 1 ? kStateMessageEnter : kStateMessageUpdate;
 }
+
+// The state's mirroring and cycle offset of this frame, from its parameters
+// when it has them.
+struct StateLook
+{
+    bool mirror = false;
+    float cycle = 0.0f;  // in [0, 1]
+};
+
+StateLook ReadStateLook(const StateConstant& state, const ValueArrayConstant* valueConstant,
+                        const StateMachineInput& input)
+{
+    StateLook look;
+    look.mirror = state.m_Mirror;
+    ReadBoolParameter(valueConstant, input.values, state.m_MirrorParamID, look.mirror);
+    look.cycle = state.m_CycleOffset;
+    ReadFloatParameter(valueConstant, input.values, state.m_CycleOffsetParamID, look.cycle);
+    look.cycle = std::clamp(look.cycle, 0.0f, 1.0f);
+    return look;
+}
+
+// What a clip playable carries of its state and blend tree leaf.
+void WriteLeafParameters(StateClipParameters& clip, const StateConstant& state, const BlendTreeLeaf& leaf,
+                         const StateLook& look)
+{
+    clip.speed = state.m_Speed * leaf.speed;
+    clip.mirror = look.mirror != (leaf.mirror != 0);
+    clip.cycleOffset = (look.mirror ? 0.5f : 0.0f) + look.cycle + leaf.cycleOffset;
+    clip.stateNameHash = state.m_NameID;
+    clip.statePathHash = state.m_PathID;
+    clip.stateFullPathHash = state.m_FullPathID;
+    clip.stateTagHash = state.m_TagID;
+    clip.loop = state.m_Loop;
+}
+
+float MotionSetWeight(const StateMachineInput& input, UInt32 motionSet)
+{
+    return input.motionSetWeights ? input.motionSetWeights[motionSet] : 1.0f;
+}
+
+// What motion set `motionSet`'s tree contributes to the state's duration:
+// `treeDuration` at the motion set's weight, less what the weighted motion
+// sets above it take.
+float MotionSetDurationShare(const StateConstant& state, UInt32 motionSets, UInt32 motionSet, float treeDuration,
+                             const StateMachineInput& input)
+{
+    float f = 1.0f;
+    for (UInt32 o = motionSets; o-- > motionSet + 1;)
+        if (GetBlendTreeConstant(state, o) != nullptr)
+            f -= f * MotionSetWeight(input, o);
+    return f * treeDuration * MotionSetWeight(input, motionSet);
+}
+
+// A state's time step of this frame.
+struct StateTime
+{
+    float time = 0.0f;          // normalized, after the step
+    float previousTime = 0.0f;  // normalized
+    float duration = 0.0f;      // seconds at the present speed
+    float speedModifier = 1.0f;
+};
+
+// Advances side `side`'s time from the state's duration `d` (seconds at
+// speed 1, 0 for none), its speed parameter and a pending request, and
+// stores its speed modifier and duration; the side's previous time is left
+// for the caller to set once the clips have read it.
+StateTime AdvanceStateTime(float d, const ValueArrayConstant* valueConstant, const StateConstant& state,
+                           const StateMachineInput& input, StateMachineMemory& memory, SInt32 side, bool requestFlag)
+{
+    if (d == 0.0f)
+        d = 1.0f;
+    StateTime time;
+    ReadFloatParameter(valueConstant, input.values, state.m_SpeedParamID, time.speedModifier);
+    const float m = time.speedModifier;
+    (side == kCurrentSide ? memory.m_CurrentStateSpeedModifier : memory.m_NextStateSpeedModifier) = m;
+    const float h = m * std::fabs(state.m_Speed) * input.speed;
+    time.duration = h == 0.0f ? std::numeric_limits<float>::infinity() : d / std::fabs(h);
+    (side == kCurrentSide ? memory.m_CurrentStateDuration : memory.m_NextStateDuration) = time.duration;
+    const float step = h * input.deltaTime / d;
+    float& previous = side == kCurrentSide ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
+    GotoStateRequest* request = input.gotoRequest;
+    if (request != nullptr && memory.m_ActiveGotoState && request->stateID == 0)
+    {
+        // A request without a time (not a number, or minus infinity from a
+        // plain play call) restarts nothing: the state keeps its time.
+        time.time = RequestedNormalizedTime(request->normalizedTime, previous) + request->timeOffset / time.duration;
+        previous = time.time - step;
+        memory.m_ActiveGotoState = false;
+        request->timeOffset = 0.0f;
+    }
+    else if (requestFlag)
+    {
+        time.time = memory.m_NextStatePreviousTime + (request ? request->timeOffset / time.duration : 0.0f);
+        previous = time.time - step;
+        if (request != nullptr)
+            request->timeOffset = 0.0f;
+    }
+    else
+        time.time = previous + step;
+    time.previousTime = previous;
+    return time;
+}
+
+// The frame's message (unless one is set already) and time of a clip
+// playable that plays a clip.
+void WriteClipTime(StateClipParameters& clip, const StateTime& time, const StateConstant& state,
+                   StateMachineMemory& memory, const StateMachineInput& input)
+{
+    if (clip.messageMask == kStateMessagesUnset)
+        clip.messageMask = FrameMessage(input);
+    const float length = ClipLength(clip.clip);
+    clip.clipTime = time.time * length;
+    clip.previousClipTime = time.previousTime * length;
+    clip.stateMachineMemory = &memory;
+    clip.writeDefaultValues = state.m_WriteDefaultValues;
+    clip.normalizedTime = time.time;
+    clip.stateDuration = time.duration;
+    clip.stateSpeed = state.m_Speed;
+    clip.speedMultiplier = time.speedModifier;
+}
 } // namespace
 
 const BlendTreeConstant* GetBlendTreeConstant(const StateConstant& state, UInt32 motionSet)
@@ -202,13 +322,8 @@ float EvaluateStateBlendTrees(const StateConstant& state, const StateGraph& grap
                               const ValueArrayConstant* valueConstant, const StateMachineInput& input, SInt32 side)
 {
     StatePlayableGraph& operations = *input.graph;
-    bool mirror = state.m_Mirror;
-    ReadBoolParameter(valueConstant, input.values, state.m_MirrorParamID, mirror);
-    float cycle = state.m_CycleOffset;
-    ReadFloatParameter(valueConstant, input.values, state.m_CycleOffsetParamID, cycle);
-    cycle = std::clamp(cycle, 0.0f, 1.0f);
+    const StateLook look = ReadStateLook(state, valueConstant, input);
     const UInt32 motionSets = std::min(state.m_BlendTreeConstantIndexArray.size(), blendTrees.count);
-    auto weightOf = [&](UInt32 set) { return input.motionSetWeights ? input.motionSetWeights[set] : 1.0f; };
     float sum = 0.0f;
     for (UInt32 i = 0; i < motionSets; ++i)
     {
@@ -230,23 +345,10 @@ float EvaluateStateBlendTrees(const StateConstant& state, const StateGraph& grap
             if (leaf.leafIndex >= inputs)
                 continue;
             operations.SetInputWeight(stateMixer, leaf.leafIndex, leaf.weight);
-            StateClipParameters* clip = operations.GetClipParameters(operations.GetInput(stateMixer, leaf.leafIndex));
-            if (clip == nullptr)
-                continue;
-            clip->speed = state.m_Speed * leaf.speed;
-            clip->mirror = mirror != (leaf.mirror != 0);
-            clip->cycleOffset = (mirror ? 0.5f : 0.0f) + cycle + leaf.cycleOffset;
-            clip->stateNameHash = state.m_NameID;
-            clip->statePathHash = state.m_PathID;
-            clip->stateFullPathHash = state.m_FullPathID;
-            clip->stateTagHash = state.m_TagID;
-            clip->loop = state.m_Loop;
+            if (StateClipParameters* clip = operations.GetClipParameters(operations.GetInput(stateMixer, leaf.leafIndex)))
+                WriteLeafParameters(*clip, state, leaf, look);
         }
-        float f = 1.0f;
-        for (UInt32 o = motionSets; o-- > i + 1;)
-            if (GetBlendTreeConstant(state, o) != nullptr)
-                f -= f * weightOf(o);
-        sum += f * treeOutput.duration * weightOf(i);
+        sum += MotionSetDurationShare(state, motionSets, i, treeOutput.duration, input);
     }
     return sum;
 }
@@ -256,37 +358,8 @@ void EvaluateState(const ValueArrayConstant* valueConstant, const StateConstant&
                    bool requestFlag)
 {
     StatePlayableGraph& operations = *input.graph;
-    float d = EvaluateStateBlendTrees(state, graph, blendTrees, valueConstant, input, side);
-    if (d == 0.0f)
-        d = 1.0f;
-    float m = 1.0f;
-    ReadFloatParameter(valueConstant, input.values, state.m_SpeedParamID, m);
-    (side == kCurrentSide ? memory.m_CurrentStateSpeedModifier : memory.m_NextStateSpeedModifier) = m;
-    const float h = m * std::fabs(state.m_Speed) * input.speed;
-    const float duration = h == 0.0f ? std::numeric_limits<float>::infinity() : d / std::fabs(h);
-    (side == kCurrentSide ? memory.m_CurrentStateDuration : memory.m_NextStateDuration) = duration;
-    const float step = h * input.deltaTime / d;
-    float& previous = side == kCurrentSide ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime;
-    GotoStateRequest* request = input.gotoRequest;
-    float t;
-    if (request != nullptr && memory.m_ActiveGotoState && request->stateID == 0)
-    {
-        // A request without a time (not a number, or minus infinity from a
-        // plain play call) restarts nothing: the state keeps its time.
-        t = RequestedNormalizedTime(request->normalizedTime, previous) + request->timeOffset / duration;
-        previous = t - step;
-        memory.m_ActiveGotoState = false;
-        request->timeOffset = 0.0f;
-    }
-    else if (requestFlag)
-    {
-        t = memory.m_NextStatePreviousTime + (request ? request->timeOffset / duration : 0.0f);
-        previous = t - step;
-        if (request != nullptr)
-            request->timeOffset = 0.0f;
-    }
-    else
-        t = previous + step;
+    const float d = EvaluateStateBlendTrees(state, graph, blendTrees, valueConstant, input, side);
+    const StateTime time = AdvanceStateTime(d, valueConstant, state, input, memory, side, requestFlag);
     const UInt32 motionSets = std::min(state.m_BlendTreeConstantIndexArray.size(), MotionSetCount(memory));
     for (UInt32 i = 0; i < motionSets; ++i)
     {
@@ -298,25 +371,90 @@ void EvaluateState(const ValueArrayConstant* valueConstant, const StateConstant&
             for (SInt32 k = 0; k < inputs; ++k)
             {
                 StateClipParameters* clip = operations.GetClipParameters(operations.GetInput(stateMixer, k));
-                if (clip == nullptr || clip->clip == nullptr)
-                    continue;
-                if (clip->messageMask == kStateMessagesUnset)
-                    clip->messageMask = FrameMessage(input);
-                const float length = ClipLength(clip->clip);
-                clip->clipTime = t * length;
-                clip->previousClipTime = previous * length;
-                clip->stateMachineMemory = &memory;
-                clip->writeDefaultValues = state.m_WriteDefaultValues;
-                clip->normalizedTime = t;
-                clip->stateDuration = duration;
-                clip->stateSpeed = state.m_Speed;
-                clip->speedMultiplier = m;
+                if (clip != nullptr && clip->clip != nullptr)
+                    WriteClipTime(*clip, time, state, memory, input);
             }
         if (inputs == 0 && !state.m_WriteDefaultValues)
             operations.Connect(operations.CreateCapturePose(*input.allocator), stateMixer, -1);
     }
     if (graph.messages != nullptr && *graph.messages == kStateMessagesUnset)
         *graph.messages = FrameMessage(input);
-    previous = t;
+    (side == kCurrentSide ? memory.m_CurrentStatePreviousTime : memory.m_NextStatePreviousTime) = time.time;
+}
+
+void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMachineInput& input,
+                         StateMachineOutput& output, const StateMachineMemory& memory,
+                         const BlendTreeWorkspaceSet& blendTrees)
+{
+    SettledState& settled = output.settled;
+    settled.clipCount = 0;
+    const UInt32 motionSets = MotionSetCount(memory);
+    if (!output.settledUpdateEnabled || memory.m_InTransition || memory.m_InInterruptedTransition ||
+        memory.m_InDynamicTransition || output.swapPending || motionSets == 0 ||
+        motionSets > kSettledMotionSetCapacity || blendTrees.count != motionSets ||
+        memory.m_CurrentStateIndex >= stateMachine.m_StateConstantArray.size())
+        return;
+    const StateConstant& state = *stateMachine.m_StateConstantArray[memory.m_CurrentStateIndex];
+    StatePlayableGraph& graph = *input.graph;
+    // The next side must be empty: a settled frame marks no next state's
+    // clips.
+    if (state.m_BlendTreeConstantIndexArray.size() != motionSets || graph.GetInput(output.stateMixers[0], 1) != nullptr)
+        return;
+    for (UInt32 i = 0; i < motionSets; ++i)
+    {
+        const BlendTreeConstant* tree = GetBlendTreeConstant(state, i);
+        PlayableHandle stateMixer = StateMixerOf(output, i, kCurrentSide, graph);
+        if (tree == nullptr || SingleClipLeaf(*tree) == nullptr || blendTrees.outputs[i]->capacity == 0 ||
+            blendTrees.workspaces[i]->nodeWeights == nullptr || stateMixer == nullptr ||
+            graph.GetInputCount(stateMixer) != 1)
+            return;
+        settled.clips[i] = graph.GetClipParameters(graph.GetInput(stateMixer, 0));
+        if (settled.clips[i] == nullptr)
+            return;
+    }
+    settled.stateMixers = output.stateMixers;
+    settled.firstStateMixer = graph.GetInput(output.stateMixers[0], 0);
+    settled.stateIndex = memory.m_CurrentStateIndex;
+    settled.transitionFree =
+        state.m_TransitionConstantArray.size() == 0 && stateMachine.m_AnyStateTransitionConstantArray.size() == 0;
+    settled.clipCount = UInt8(motionSets);
+}
+
+bool EvaluateSettledState(const ValueArrayConstant* valueConstant, const StateConstant& state,
+                          const StateMachineInput& input, StateMachineMemory& memory, StateMachineOutput& output)
+{
+    const SettledState& settled = output.settled;
+    if (settled.clipCount == 0 || settled.clipCount != MotionSetCount(memory) || !output.settledUpdateEnabled ||
+        settled.stateIndex != memory.m_CurrentStateIndex || settled.stateMixers != output.stateMixers ||
+        memory.m_InTransition || memory.m_InInterruptedTransition || memory.m_InDynamicTransition ||
+        memory.m_ActiveGotoState || output.swapPending ||
+        input.graph->GetInput(output.stateMixers[0], 0) != settled.firstStateMixer)
+        return false;
+    // What the full evaluation does for such a state, less what stays as it
+    // was: every clip keeps full weight on its mixer, each mixer its state
+    // at full weight, and the trees' leaves are their only nodes.
+    const StateLook look = ReadStateLook(state, valueConstant, input);
+    const UInt32 motionSets = settled.clipCount;
+    float d = 0.0f;
+    for (UInt32 i = 0; i < motionSets; ++i)
+    {
+        const BlendTreeNodeConstant& leafNode = *GetBlendTreeConstant(state, i)->m_NodeArray[0];
+        WriteLeafParameters(*settled.clips[i], state, MakeBlendTreeLeaf(leafNode, 1.0f, 0), look);
+        d += MotionSetDurationShare(state, motionSets, i, BlendTreeLeafDuration(leafNode, input.clipTable), input);
+    }
+    const StateTime time = AdvanceStateTime(d, valueConstant, state, input, memory, kCurrentSide, false);
+    for (UInt32 i = 0; i < motionSets; ++i)
+    {
+        StateClipParameters& clip = *settled.clips[i];
+        clip.messageMask = kStateMessagesUnset;
+        if (clip.clip != nullptr)
+            WriteClipTime(clip, time, state, memory, input);
+    }
+    output.currentStateMessages = FrameMessage(input);
+    memory.m_CurrentStatePreviousTime = time.time;
+    for (UInt32 i = 0; i < motionSets; ++i)
+        memory.m_MotionSetAutoWeightArray[i] = 1.0f;
+    output.ikOnFeet = state.m_IKOnFeet;
+    return true;
 }
 } // namespace torvane

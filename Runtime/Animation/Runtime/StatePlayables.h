@@ -116,4 +116,20 @@ float EvaluateStateBlendTrees(const StateConstant& state, const StateGraph& grap
 void EvaluateState(const ValueArrayConstant* valueConstant, const StateConstant& state, const StateMachineInput& input,
                    StateMachineMemory& memory, const StateGraph& graph, BlendTreeWorkspaceSet& blendTrees, SInt32 side,
                    bool requestFlag);
+
+// After a full evaluation of the current state: remembers it in
+// `output.settled` when it is settled (see SettledState), or forgets what
+// was there.
+void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMachineInput& input,
+                         StateMachineOutput& output, const StateMachineMemory& memory,
+                         const BlendTreeWorkspaceSet& blendTrees);
+
+// The quick update of a settled current state: the same times, durations,
+// clip records, messages and motion set weights as the full evaluation
+// (the state machine mixers' state broadcast, EvaluateState and the
+// weights' count), without walking the graph. False, doing nothing, when
+// the state is not the settled one captured or it has left its settled
+// frame (a transition, a request, a swap, a graph rebuilt).
+bool EvaluateSettledState(const ValueArrayConstant* valueConstant, const StateConstant& state,
+                          const StateMachineInput& input, StateMachineMemory& memory, StateMachineOutput& output);
 } // namespace torvane

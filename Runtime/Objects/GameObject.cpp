@@ -304,11 +304,6 @@ void GameObject::AddComponentInternal(Component* component)
 
 void GameObject::AppendComponentRaw(Component* component)
 {
-    // Room for a typical game object's components at once, instead of
-    // growing one, two, four.
-    constexpr size_t kInitialComponentCapacity = 4;
-    if (m_Component.capacity() == 0)
-        m_Component.reserve(kInitialComponentCapacity);
     m_Component.push_back(ComponentPair{component->GetCachedClassID(), component});
     component->SetGameObjectInternal(this);
     NoteHierarchyStructureChange();
@@ -586,12 +581,13 @@ void GameObject::SetTag(uint16_t tag)
 void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data, const Component* except)
 {
     const MessageHandler& handler = GetMessageHandler();
+    const MessageHandler::MessageRow row = handler.RowOf(message.messageID);
     // The count is re-read each step: handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         int classID = m_Component[i].classID;
         Component* component = m_Component[i].component;
-        if (handler.HasMessageCallback(classID, message.messageID) && component && component != except)
+        if (row.Has(classID) && component && component != except)
             handler.HandleMessage(component, classID, message.messageID, data);
     }
 }
@@ -599,9 +595,10 @@ void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data
 bool GameObject::CanHandleMessage(const MessageIdentifier& message)
 {
     const MessageHandler& handler = GetMessageHandler();
+    const MessageHandler::MessageRow row = handler.RowOf(message.messageID);
     for (const ComponentPair& entry : m_Component)
     {
-        if (entry.component && handler.WillHandleMessage(entry.component, entry.classID, message.messageID))
+        if (entry.component && handler.WillHandleMessage(entry.component, entry.classID, row))
             return true;
     }
     return false;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Objects/ComponentList.h"
 #include "Runtime/Objects/ListNode.h"
 
 class GenerateIDFunctor;
@@ -57,8 +57,10 @@ public:
         // when the list was read (0 otherwise), so repair can name it.
         int unresolvedInstanceID = 0;
     };
-    // Allocated with the game object's own memory label.
-    typedef dynamic_array<ComponentPair> Container;
+    // The first four entries live inside the game object (most game objects
+    // have no more); a longer list is allocated with the game object's own
+    // memory label.
+    typedef ComponentList<ComponentPair, 4> Container;
 
     // The active lists: tagged (tag != 0) and untagged game objects.
     enum ActiveList { kActiveTagged = 0, kActiveUntagged = 1 };

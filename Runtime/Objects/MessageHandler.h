@@ -52,15 +52,45 @@ struct MessageForwarder
 class MessageHandler
 {
 public:
-    // Whether objects of classID handle the message (inline: every message
-    // sent to a game object asks it once a component).
-    bool HasMessageCallback(int classID, int messageID) const
+    // One message's bits of the table, for asking the same message of many
+    // classes in a row (a game object's components): the message is
+    // checked and its row found once. It reads the live bits, so it sees
+    // SetMessageEnabled at once; valid while the handler lives.
+    class MessageRow
     {
-        if (classID < 0 || classID >= m_ClassCount || messageID < 0 || messageID >= m_MessageCount)
-            return false;
-        const size_t bit = size_t(messageID) * m_ClassCount + classID;
-        return (m_Supported[bit >> 5] >> (bit & 31)) & 1u;
+    public:
+        // Whether objects of classID handle the message.
+        bool Has(int classID) const
+        {
+            if (uint32_t(classID) >= m_ClassCount)
+                return false;
+            const size_t bit = m_First + size_t(classID);
+            return (m_Bits[bit >> 5] >> (bit & 31)) & 1u;
+        }
+        int GetMessageID() const { return m_MessageID; }
+
+    private:
+        friend class MessageHandler;
+        const uint32_t* m_Bits = nullptr;
+        size_t m_First = 0;        // the bit of class 0
+        uint32_t m_ClassCount = 0; // 0 for a message out of range: no class has it
+        int m_MessageID = -1;
+    };
+    MessageRow RowOf(int messageID) const
+    {
+        MessageRow row;
+        row.m_MessageID = messageID;
+        if (messageID >= 0 && messageID < m_MessageCount)
+        {
+            row.m_Bits = m_Supported.data();
+            row.m_First = size_t(messageID) * m_ClassCount;
+            row.m_ClassCount = uint32_t(m_ClassCount);
+        }
+        return row;
     }
+    // Whether objects of classID handle the message (inline: every message
+    // sent to a single object asks it).
+    bool HasMessageCallback(int classID, int messageID) const { return RowOf(messageID).Has(classID); }
     // Sets or clears the class's bit of the message, so that a module can
     // silence a message for a class for a while. IDs out of range, and
     // setting the bit of a class without a handler, do nothing.
@@ -75,7 +105,11 @@ public:
     // list changes, and most classes handle few messages.
     bool WillHandleMessage(Object* receiver, int classID, int messageID) const
     {
-        return HasMessageCallback(classID, messageID) && ForwarderWillHandle(receiver, classID, messageID);
+        return WillHandleMessage(receiver, classID, RowOf(messageID));
+    }
+    bool WillHandleMessage(Object* receiver, int classID, const MessageRow& row) const
+    {
+        return row.Has(classID) && ForwarderWillHandle(receiver, classID, row.GetMessageID());
     }
 
     int GetMessageCount() const { return m_MessageCount; }

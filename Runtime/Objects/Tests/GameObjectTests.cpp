@@ -153,17 +153,29 @@ TEST_F(GameObjectTest, QueriesUseTheEntryClassIDs)
     EXPECT_EQ(listener.received.back(), "OnDidRemoveComponent");
 }
 
+// The usual few components are listed inside the game object's own block;
+// a longer list gets one block of its own under the game object's label.
 TEST_F(GameObjectTest, ComponentListIsChargedToTheGameObjectsLabel)
 {
     auto* gameObject = static_cast<Kyvex::GameObject*>(Object::CreateByClassID(kClassID_GameObject, 0, kMemDefault));
     BaseAllocator* heap = GetMemoryManager().GetAllocator(kMemDefault);
     const uint32_t before = heap->GetNumberOfAllocations();
-    TestComponent& component = Add<TestComponent>(*gameObject);
+    std::vector<TestComponent*> components;
+    for (int i = 0; i < 4; ++i)
+        components.push_back(&Add<TestComponent>(*gameObject));
+    const char* block = reinterpret_cast<const char*>(gameObject);
+    const char* entries = reinterpret_cast<const char*>(gameObject->GetComponentContainer().data());
+    EXPECT_TRUE(entries >= block && entries < block + sizeof(Kyvex::GameObject));
+    EXPECT_EQ(heap->GetNumberOfAllocations(), before);
+    components.push_back(&Add<TestComponent>(*gameObject));
     EXPECT_EQ(gameObject->GetComponentContainer().get_memory_label(), kMemDefault);
     EXPECT_EQ(heap->GetNumberOfAllocations(), before + 1);
     EXPECT_TRUE(heap->Contains(gameObject->GetComponentContainer().data()));
-    gameObject->RemoveComponentAtIndex(0);
-    DeleteSingleObject(&component);
+    for (TestComponent* component : components)
+    {
+        gameObject->RemoveComponentAtIndex(0);
+        DeleteSingleObject(component);
+    }
     DeleteSingleObject(gameObject);
     EXPECT_EQ(heap->GetNumberOfAllocations(), before - 1);  // the game object itself went too
 }

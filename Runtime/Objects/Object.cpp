@@ -319,17 +319,32 @@ Object* LoadObjectByInstanceID(int instanceID)
     return persistence.loadObject(instanceID);
 }
 
+namespace
+{
+Object* FindLoadedObjectLocked(int instanceID)
+{
+    std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
+    return FindLoadedObject(instanceID);
+}
+}
+
 Object* InstanceIDToObjectThreadSafe(int instanceID, unsigned flags)
 {
     if (!(flags & kInstanceIDThreadSafeLookup))
         return InstanceIDToObject(instanceID);
-    {
-        std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
-        if (Object* object = FindLoadedObject(instanceID))
-            return object;
-    }
+    if (Object* object = FindLoadedObjectLocked(instanceID))
+        return object;
     const PersistenceServices& persistence = GetPersistenceServices();
-    return persistence.findReadObject && instanceID != 0 ? persistence.findReadObject(instanceID) : nullptr;
+    if (!persistence.findReadObject || instanceID == 0)
+        return nullptr;
+    if (Object* read = persistence.findReadObject(instanceID))
+        return read;
+    // The main thread may have integrated the object between the two looks.
+    // Integration moves an object from the read objects into the map under
+    // the lock the read-objects lookup takes, and objects only ever move that
+    // way: one that both looks missed was in the map before the second, so
+    // looking there again finds it.
+    return FindLoadedObjectLocked(instanceID);
 }
 
 Object* ResolveInstanceIDForRead(int instanceID, bool threaded)

@@ -12,14 +12,26 @@ struct FakePersistence
     static inline std::vector<int> loads;
     static inline std::vector<std::pair<int, int>> unpersisted;  // {id, mode}
     static inline Object* loadResult = nullptr;
+    // What the read-objects lookup answers; integratedMeanwhile, when set,
+    // is entered into the map during that lookup and is no longer a read
+    // object then (the main thread integrating it at that moment).
+    static inline Object* readResult = nullptr;
+    static inline Object* integratedMeanwhile = nullptr;
 
     FakePersistence()
     {
         loads.clear();
         unpersisted.clear();
         loadResult = nullptr;
+        readResult = nullptr;
+        integratedMeanwhile = nullptr;
         PersistenceServices services;
         services.loadObject = [](int id) { loads.push_back(id); return loadResult; };
+        services.findReadObject = [](int) {
+            if (integratedMeanwhile)
+                Object::RegisterInstanceID(integratedMeanwhile);
+            return readResult;
+        };
         services.isObjectAvailable = [](int) { return false; };
         services.makeObjectUnpersistent = [](int id, int mode) { unpersisted.push_back({id, mode}); };
         SetPersistenceServices(services);
@@ -128,6 +140,28 @@ TEST_F(ObjectTest, LookupAsksThePersistentManagerOnlyForPositiveIDs)
     EXPECT_EQ(FakePersistence::loads, std::vector<int>{1234});
     EXPECT_FALSE(DoesObjectWithInstanceIDExist(1234));
     EXPECT_TRUE(DoesObjectWithInstanceIDExist(loaded.GetInstanceID()));
+}
+
+TEST_F(ObjectTest, ThreadSafeLookupFindsReadAndLoadedObjectsAndOneIntegratedMeanwhile)
+{
+    FakePersistence persistence;
+    Object* read = Object::CreateByClassID(33, 4002, kMemBaseObject, kCreateObjectFromLoadingThread);
+    Object* moving = Object::CreateByClassID(33, 4004, kMemBaseObject, kCreateObjectFromLoadingThread);
+    TestComponent& loaded = New<TestComponent>();
+    const unsigned threadSafe = kInstanceIDThreadSafeLookup;
+
+    EXPECT_EQ(InstanceIDToObjectThreadSafe(loaded.GetInstanceID(), threadSafe), &loaded);
+    EXPECT_EQ(InstanceIDToObjectThreadSafe(4002, threadSafe), nullptr);  // neither read nor loaded
+    FakePersistence::readResult = read;
+    EXPECT_EQ(InstanceIDToObjectThreadSafe(4002, threadSafe), read);
+    // Not in the map at the first look, no longer a read object at the
+    // second: integrated in between, so it is in the map.
+    FakePersistence::readResult = nullptr;
+    FakePersistence::integratedMeanwhile = moving;
+    EXPECT_EQ(InstanceIDToObjectThreadSafe(4004, threadSafe), moving);
+
+    DeleteSingleObject(moving);
+    DeleteSingleObject(read);
 }
 
 TEST_F(ObjectTest, DestructionTellsThePersistentManagerHowTheObjectWent)

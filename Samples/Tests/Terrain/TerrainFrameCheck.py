@@ -18,7 +18,11 @@
           (neither drawn with the other LOD's colour), the ground's red
           where the tree of width 0 stands and at the bottom, the clear
           colour high up.
-Exit status 0 when all hold; the failing checks are printed otherwise."""
+The frame is a PNG file, or a folder of presented frames (frame-NNNN.png),
+which stands for its last frame (for a run that ends itself once its scene
+is shown). Exit status 0 when all hold; the failing checks are printed
+otherwise."""
+import glob
 import os
 import sys
 
@@ -56,8 +60,17 @@ def near(rgb, want):
     return all(abs(c - w) <= 3 for c, w in zip(rgb, want))
 
 
+def last_frame(path):
+    if not os.path.isdir(path):
+        return path
+    frames = glob.glob(os.path.join(path, "frame-*.png"))
+    if not frames:
+        return os.path.join(path, "frame-0001.png")  # reported missing by the reader
+    return max(frames, key=lambda name: int(os.path.basename(name)[len("frame-"):-len(".png")]))
+
+
 def main(scene, path):
-    width, height, pixel = load_png(path)
+    width, height, pixel = load_png(last_frame(path))
     failures = [] if (width, height) == (320, 480) else [f"size {width} x {height}"]
     for (x, y), colour in SAMPLES[scene]:
         rgb = pixel(x, y)

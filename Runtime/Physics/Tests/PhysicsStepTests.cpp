@@ -274,6 +274,27 @@ TEST_F(PhysicsStepTest, TheColliderClassesMissTransformMessagesWhileTheStepWrite
     EXPECT_NEAR(-0.3924f, recorder.velocities[1].y, 1e-4f);
 }
 
+// The velocity message follows the game object's supported messages also
+// when they change without a change of its components (as a script's
+// awake re-reads them).
+TEST_F(PhysicsStepTest, TheVelocityMessageFollowsTheSupportedMessages)
+{
+    Rigidbody& ball = Ball("Ball", Vector3f(0, 10, 0));
+    Kyvex::GameObject& gameObject = *ball.GetGameObject();
+    MessageRecorder& recorder = RecorderOn(gameObject);
+    Step(2);
+    EXPECT_TRUE(recorder.velocities.empty());
+    recorder.bits = Kyvex::kHasNavMeshObstacle;
+    gameObject.UpdateSupportedMessages();
+    Step(2);
+    ASSERT_EQ(2u, recorder.velocities.size());
+    EXPECT_EQ(ball.GetVelocity().y, recorder.velocities[1].y);
+    recorder.bits = 0;
+    gameObject.UpdateSupportedMessages();
+    Step(2);
+    EXPECT_EQ(2u, recorder.velocities.size());
+}
+
 // The write-back tells every transform listener of a moved body's game
 // object other than the body and its colliders, also one added after the
 // steps before, and the listeners below it, whose transforms move with it.

@@ -145,10 +145,15 @@ TEST_F(SimulationEventTest, APairThatPartedIsFoundAgainWhenItMeetsAgain)
     putBack();
     scene->addActor(*box);
     Step(3);
+    std::vector<std::string> runs = log.Runs();
+    ASSERT_EQ(8u, runs.size()) << ::testing::PrintToString(runs);
+    // The removed side is the box's, first or second by the shapes' addresses.
+    EXPECT_TRUE(runs[5] == "contact lost removed=1 actor" || runs[5] == "contact lost removed=2 actor") << runs[5];
+    runs[5] = "contact lost (box removed)";
     EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x2", "contact lost", "contact found",
-                                        "contact persists x2", "contact lost removed=2 actor", "contact found",
+                                        "contact persists x2", "contact lost (box removed)", "contact found",
                                         "contact persists x2"}),
-              log.Runs());
+              runs);
 }
 
 TEST_F(SimulationEventTest, UnrequestedContactsReportNothing)

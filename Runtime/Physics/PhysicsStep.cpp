@@ -58,33 +58,35 @@ public:
     // The write-back moves on to the body before `next`.
     void MoveTo(ListNode<Rigidbody>* next)
     {
-        if (m_Count > 0 && m_Ahead[0] == next)
+        if (m_Count > 0 && m_Ahead[m_First] == next)
         {
-            std::copy(m_Ahead + 1, m_Ahead + m_Count, m_Ahead);
+            m_First = (m_First + 1) % kRing;
             --m_Count;
         }
         else
-            m_Count = 0;
+            m_First = m_Count = 0;
         // Two more a body while filling up, one once full.
         for (int added = 0; added < 2 && m_Count < kDepth; ++added)
         {
-            ListNode<Rigidbody>* last = m_Count > 0 ? m_Ahead[m_Count - 1]->GetNext() : next;
+            ListNode<Rigidbody>* last = m_Count > 0 ? At(m_Count - 1)->GetNext() : next;
             if (!last || last == m_End)
                 break;
-            m_Ahead[m_Count++] = last;
+            m_Ahead[(m_First + m_Count++) % kRing] = last;
         }
         if (m_Count > kActorStage)
-            PrefetchActorAndTransform(*m_Ahead[kActorStage]->GetData());
+            PrefetchActorAndTransform(*At(kActorStage)->GetData());
         if (m_Count > kSimulatedStage)
-            if (const physics3d::RigidDynamic* actor = m_Ahead[kSimulatedStage]->GetData()->GetActor())
+            if (const physics3d::RigidDynamic* actor = At(kSimulatedStage)->GetData()->GetActor())
                 actor->prefetchPoseAndSleepState();
     }
     void Forget() { m_Count = 0; }
 
 private:
-    static constexpr int kDepth = 6;           // bodies ahead
-    static constexpr int kActorStage = 3;      // bodies ahead of the next one
-    static constexpr int kSimulatedStage = 1;  // the same
+    static constexpr unsigned kRing = 8;            // a power of two above kDepth
+    static constexpr unsigned kDepth = 6;           // bodies ahead
+    static constexpr unsigned kActorStage = 3;      // bodies ahead of the next one
+    static constexpr unsigned kSimulatedStage = 1;  // the same
+    ListNode<Rigidbody>* At(unsigned distance) const { return m_Ahead[(m_First + distance) % kRing]; }
     static void PrefetchActorAndTransform(const Rigidbody& body)
     {
         if (const physics3d::RigidDynamic* actor = body.GetActor())
@@ -94,8 +96,9 @@ private:
     }
 
     ListNode<Rigidbody>* m_End;
-    ListNode<Rigidbody>* m_Ahead[kDepth] = {};
-    int m_Count = 0;
+    ListNode<Rigidbody>* m_Ahead[kRing] = {};
+    unsigned m_First = 0;  // m_Ahead's slot of the next body
+    unsigned m_Count = 0;
 };
 
 // The rotation `angularVelocity` turns through in `seconds`.

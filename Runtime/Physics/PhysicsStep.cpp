@@ -86,13 +86,20 @@ private:
     static constexpr unsigned kDepth = 6;           // bodies ahead
     static constexpr unsigned kActorStage = 3;      // bodies ahead of the next one
     static constexpr unsigned kSimulatedStage = 1;  // the same
+    static constexpr int kTransformPoseBytes = 40;
     ListNode<Rigidbody>* At(unsigned distance) const { return m_Ahead[(m_First + distance) % kRing]; }
     static void PrefetchActorAndTransform(const Rigidbody& body)
     {
         if (const physics3d::RigidDynamic* actor = body.GetActor())
             actor->prefetchActor();
         if (const Transform* transform = body.GetCurrentWriteBackTransform())
-            transform->PrefetchPose();
+        {
+            // A pose write reads and writes the local rotation, position and
+            // flags and the parent pointer: the 40 bytes from the rotation on.
+            const char* pose = reinterpret_cast<const char*>(&transform->GetLocalRotation());
+            __builtin_prefetch(pose, 1);
+            __builtin_prefetch(pose + kTransformPoseBytes - 1, 1);
+        }
     }
 
     ListNode<Rigidbody>* m_End;

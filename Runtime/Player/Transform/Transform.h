@@ -164,13 +164,6 @@ public:
     // Marks the caches of this subtree stale.
     void InvalidateCacheRecursive();
     bool HasValidWorldMatrixCache() const { return m_CacheValid; }
-    // A hint for a pass that sets the poses of many transforms: asks the
-    // memory for the lines a pose write reads and writes (changes nothing).
-    void PrefetchPose() const
-    {
-        __builtin_prefetch(&m_LocalRotation, 1);
-        __builtin_prefetch(&m_Father, 1);
-    }
     // The inverse of the local-to-world matrix; a scale component under 1e-5
     // inverts to 0.
     Matrix4x4f GetWorldToLocalMatrix() const;

@@ -71,20 +71,6 @@ void RigidActor::release()
     delete this;
 }
 
-void RigidActor::prefetchPoseAndSleepState() const
-{
-    // The sleep state is a protected field of the Bullet object: its
-    // address comes through a member pointer named by a derived class.
-    struct SleepStateField : btCollisionObject
-    {
-        static int btCollisionObject::*Member() { return &SleepStateField::m_activationState1; }
-    };
-    const btTransform& pose = m_Object->getWorldTransform();
-    __builtin_prefetch(&pose.getBasis()[0]);
-    __builtin_prefetch(&pose.getOrigin());
-    __builtin_prefetch(&(m_Object->*SleepStateField::Member()));
-}
-
 Pose RigidActor::getGlobalPose() const
 {
     if (m_MassFrameIsActorFrame)

@@ -51,12 +51,6 @@ public:
     const std::vector<Joint*>& joints() const { return m_Joints; }
 
     btCollisionObject& bulletObject() const { return *m_Object; }
-    // Hints for a pass over many actors in an order the memory cannot
-    // guess (they change nothing): first the line of the actor's own that
-    // leads to its Bullet object, and a few actors later, once that line
-    // is in, the lines of the Bullet object's pose and sleep state.
-    void prefetchActor() const { __builtin_prefetch(&m_Object); }
-    void prefetchPoseAndSleepState() const;
     // Trigger shapes live in a second Bullet object that follows the actor
     // and never pushes, so that a trigger among solid shapes only detects.
     // It is made with the actor's first trigger shape (most actors never

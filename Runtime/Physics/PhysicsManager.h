@@ -216,9 +216,6 @@ private:
     void SaveInterpolationPoses();
     // Only while the colliders' transform messages are silenced.
     void WriteBackPoses();
-    // One body's part of it; false when it told anyone of the pose (a
-    // message handler may then have changed any body).
-    bool WriteBackPose(Rigidbody& body);
     void UpdateVehicles();
     void SetRigidbodyTransformMessagesEnabled(bool enabled);
     void ProcessTriggerPairs();

@@ -43,71 +43,6 @@ physics3d::RigidDynamic* AwakeActor(const Rigidbody& body)
     return actor && !actor->isSleeping() ? actor : nullptr;
 }
 
-// The bodies right after the one the write-back is at, along its depth
-// list, and the hints that ask the memory for what the write-back reads of
-// each, in stages a few bodies apart so that each stage reads only lines
-// an earlier one asked for: the body (its list link, reached by walking
-// on), then its actor and Transform, then the actor's Bullet pose and
-// sleep state. The bodies are visited in an order of their own, which
-// the memory cannot foresee. Only the write-back of a body that told
-// nobody may keep it: a message handler may unlink or destroy any body.
-class WriteBackLookahead
-{
-public:
-    explicit WriteBackLookahead(ListNode<Rigidbody>* end) : m_End(end) {}
-    // The write-back moves on to the body before `next`.
-    void MoveTo(ListNode<Rigidbody>* next)
-    {
-        if (m_Count > 0 && m_Ahead[m_First] == next)
-        {
-            m_First = (m_First + 1) % kRing;
-            --m_Count;
-        }
-        else
-            m_First = m_Count = 0;
-        // Two more a body while filling up, one once full.
-        for (int added = 0; added < 2 && m_Count < kDepth; ++added)
-        {
-            ListNode<Rigidbody>* last = m_Count > 0 ? At(m_Count - 1)->GetNext() : next;
-            if (!last || last == m_End)
-                break;
-            m_Ahead[(m_First + m_Count++) % kRing] = last;
-        }
-        if (m_Count > kActorStage)
-            PrefetchActorAndTransform(*At(kActorStage)->GetData());
-        if (m_Count > kSimulatedStage)
-            if (const physics3d::RigidDynamic* actor = At(kSimulatedStage)->GetData()->GetActor())
-                actor->prefetchPoseAndSleepState();
-    }
-    void Forget() { m_Count = 0; }
-
-private:
-    static constexpr unsigned kRing = 8;            // a power of two above kDepth
-    static constexpr unsigned kDepth = 6;           // bodies ahead
-    static constexpr unsigned kActorStage = 3;      // bodies ahead of the next one
-    static constexpr unsigned kSimulatedStage = 1;  // the same
-    static constexpr int kTransformPoseBytes = 40;
-    ListNode<Rigidbody>* At(unsigned distance) const { return m_Ahead[(m_First + distance) % kRing]; }
-    static void PrefetchActorAndTransform(const Rigidbody& body)
-    {
-        if (const physics3d::RigidDynamic* actor = body.GetActor())
-            actor->prefetchActor();
-        if (const Transform* transform = body.GetCurrentWriteBackTransform())
-        {
-            // A pose write reads and writes the local rotation, position and
-            // flags and the parent pointer: the 40 bytes from the rotation on.
-            const char* pose = reinterpret_cast<const char*>(&transform->GetLocalRotation());
-            __builtin_prefetch(pose, 1);
-            __builtin_prefetch(pose + kTransformPoseBytes - 1, 1);
-        }
-    }
-
-    ListNode<Rigidbody>* m_End;
-    ListNode<Rigidbody>* m_Ahead[kRing] = {};
-    unsigned m_First = 0;  // m_Ahead's slot of the next body
-    unsigned m_Count = 0;
-};
-
 // The rotation `angularVelocity` turns through in `seconds`.
 Quaternionf TurnBy(const Vector3f& angularVelocity, float seconds)
 {
@@ -185,59 +120,46 @@ void PhysicsManager::WriteBackPoses()
 {
     for (List<Rigidbody>& list : m_DepthLists)
     {
-        WriteBackLookahead lookahead(list.end());
         ListNode<Rigidbody>* node = list.front();
         while (node && node != list.end())
         {
             // The next body is taken first: a message handler may unlink this one.
             ListNode<Rigidbody>* next = node->GetNext();
-            lookahead.MoveTo(next);
-            if (!WriteBackPose(*node->GetData()))
-                lookahead.Forget();
+            Rigidbody& body = *node->GetData();
+            physics3d::RigidDynamic* actor = AwakeActor(body);
+            if (actor && body.GetGameObject())
+            {
+                if (body.GetConstraints() != 0)
+                    body.ApplyConstraints();
+                if (!body.GetPoseFollowsTransform())
+                {
+                    const physics3d::Pose pose = actor->getGlobalPose();
+                    // An awake dynamic body ignores the change it made itself
+                    // while the step writes poses back, so it is not told; a
+                    // kinematic one takes the written pose as its target.
+                    // When nothing else on the game object would hear of
+                    // it, its components are not asked at all.
+                    const bool kinematic = body.GetIsKinematic();
+                    Transform& transform = body.GetWriteBackTransform();
+                    if (kinematic || body.GetWriteBackListeners().transformChanged)
+                        transform.SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q), kinematic ? nullptr : &body);
+                    else
+                        transform.SetPositionAndRotationUnheard(FromKit(pose.p), FromKit(pose.q));
+                    // Asked after the pose went out: a listener told of it
+                    // may have changed the game object's components.
+                    if (body.GetWriteBackListeners().velocityChanged)
+                    {
+                        Vector3f velocity = FromKit(actor->getLinearVelocity());
+                        MessageData data;
+                        data.type = kMessageParameterVelocityChange;
+                        data.data.record = &velocity;
+                        body.GetGameObject()->SendMessage(kOnDidVelocityChange, data);
+                    }
+                }
+            }
             node = next;
         }
     }
-}
-
-bool PhysicsManager::WriteBackPose(Rigidbody& body)
-{
-    physics3d::RigidDynamic* actor = AwakeActor(body);
-    if (!actor || !body.GetGameObject())
-        return true;
-    bool toldNobody = true;
-    if (body.GetConstraints() != 0)
-    {
-        body.ApplyConstraints();
-        toldNobody = false;
-    }
-    if (body.GetPoseFollowsTransform())
-        return toldNobody;
-    const physics3d::Pose pose = actor->getGlobalPose();
-    // An awake dynamic body ignores the change it made itself while the
-    // step writes poses back, so it is not told; a kinematic one takes the
-    // written pose as its target. When nothing else on the game object
-    // would hear of it, its components are not asked at all.
-    const bool kinematic = body.GetIsKinematic();
-    Transform& transform = body.GetWriteBackTransform();
-    if (kinematic || body.GetWriteBackListeners().transformChanged)
-    {
-        transform.SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q), kinematic ? nullptr : &body);
-        toldNobody = false;
-    }
-    else
-        transform.SetPositionAndRotationUnheard(FromKit(pose.p), FromKit(pose.q));
-    // Asked after the pose went out: a listener told of it may have
-    // changed the game object's components.
-    if (body.GetWriteBackListeners().velocityChanged)
-    {
-        Vector3f velocity = FromKit(actor->getLinearVelocity());
-        MessageData data;
-        data.type = kMessageParameterVelocityChange;
-        data.data.record = &velocity;
-        body.GetGameObject()->SendMessage(kOnDidVelocityChange, data);
-        toldNobody = false;
-    }
-    return toldNobody;
 }
 
 void PhysicsManager::RestoreInterpolatedPoses()

@@ -109,12 +109,6 @@ public:
         RefreshWriteBackAnswers();
         return m_WriteBackListeners;
     }
-    // The write-back's Transform when the answer kept is current, else null
-    // (for a look-ahead that must not work anything out).
-    Transform* GetCurrentWriteBackTransform() const
-    {
-        return WriteBackAnswersCurrent() ? m_WriteBackTransform : nullptr;
-    }
 
     void SetMass(float mass);  // clamped to [kMinMass, kMaxMass]
     float GetMass() const;
@@ -210,14 +204,10 @@ public:
 
 private:
     bool IsKitKinematic() const;
-    bool WriteBackAnswersCurrent() const
-    {
-        return m_WriteBackTransform &&
-               Kyvex::g_ComponentLookupVersion.load(std::memory_order_relaxed) == m_WriteBackLookupVersion;
-    }
     void RefreshWriteBackAnswers()
     {
-        if (!WriteBackAnswersCurrent())
+        if (!m_WriteBackTransform ||
+            Kyvex::g_ComponentLookupVersion.load(std::memory_order_relaxed) != m_WriteBackLookupVersion)
             WorkOutWriteBackAnswers();
     }
     void WorkOutWriteBackAnswers();

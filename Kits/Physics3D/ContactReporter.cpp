@@ -98,7 +98,14 @@ void ContactReporter::ReportingPairs::erase(const Key& key)
     m_Entries.pop_back();
 }
 
-void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, const ReportingPairs& pairs)
+void ContactReporter::ReportingPairs::markLive(const Key& key)
+{
+    const auto found = m_Index.find(key);
+    if (found != m_Index.end())
+        m_Entries[found->second].live = true;
+}
+
+void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, ReportingPairs& pairs)
 {
     m_Current.clear();
     m_Points.clear();
@@ -114,14 +121,21 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         uint16_t pairFlags;
     };
     std::vector<CompoundPair> compoundPairs;
-    for (const ReportingPairs::Entry& entry : pairs.entries())
+    for (ReportingPairs::Entry& entry : pairs.entries())
     {
+        // A pair without a broadphase pair has no manifold until the pair
+        // cache adds its objects' pair again, which marks it live.
+        if (!entry.live)
+            continue;
         Shape& first = const_cast<Shape&>(*entry.key.first);
         Shape& second = const_cast<Shape&>(*entry.key.second);
         const btCollisionObject& objectA = *entry.objects[0];
         const btCollisionObject& objectB = *entry.objects[1];
         if (!objectA.getBroadphaseHandle() || !objectB.getBroadphaseHandle())
+        {
+            entry.live = false;
             continue;
+        }
         if (entry.compound[0] && entry.compound[1])
         {
             compoundPairs.push_back({&objectA, &objectB, &first, &second, entry.pairFlags});
@@ -129,6 +143,8 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         }
         btBroadphasePair* pair = pairCache.findPair(const_cast<btBroadphaseProxy*>(objectA.getBroadphaseHandle()),
                                                     const_cast<btBroadphaseProxy*>(objectB.getBroadphaseHandle()));
+        if (!pair)
+            entry.live = false;
         if (!pair || !pair->m_algorithm)
             continue;
         manifolds.resizeNoInitialize(0);

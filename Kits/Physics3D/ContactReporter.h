@@ -52,19 +52,28 @@ public:
             // of the pairs then fetches no shape or actor.
             const btCollisionObject* objects[2] = {};
             bool compound[2] = {};
+            // False once a step found the objects without a broadphase pair;
+            // true again when the pair cache adds theirs. Most pairs that
+            // met have parted again: a step reads only the others.
+            bool live = true;
         };
         // A pair already there keeps what it has.
         void add(const Entry& entry);
         void erase(const Key& key);
+        // The broadphase met the pair's objects again (nothing for a pair
+        // that does not report).
+        void markLive(const Key& key);
         const std::vector<Entry>& entries() const { return m_Entries; }
+        std::vector<Entry>& entries() { return m_Entries; }
 
     private:
         std::vector<Entry> m_Entries;
         std::unordered_map<Key, size_t, KeyHash> m_Index;  // key -> its place in m_Entries
     };
 
-    // Reads the manifolds of the reporting pairs after the step that just ended.
-    void Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, const ReportingPairs& pairs);
+    // Reads the manifolds of the reporting pairs after the step that just
+    // ended; marks the pairs it finds parted as not live.
+    void Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, ReportingPairs& pairs);
     // Sends the differences to callback (when not null) and keeps the
     // step's pairs for the next comparison.
     void Report(SimulationEventCallback* callback);

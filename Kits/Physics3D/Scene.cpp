@@ -137,16 +137,25 @@ private:
 // The broadphase hands over every overlap of a moved body each step, most
 // of them pairs it keeps already. Bullet keeps a kept pair whatever the
 // filter would say later (a pair only goes when the bounds part), so the
-// filter runs for new pairs only.
+// filter runs for new pairs only; the scene hears of each pair added.
 class FilterNewPairsCache : public btHashedOverlappingPairCache
 {
 public:
+    explicit FilterNewPairsCache(Scene& scene) : m_Scene(scene) {}
+
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override
     {
         if (btBroadphasePair* kept = btHashedOverlappingPairCache::findPair(proxy0, proxy1))
             return kept;
-        return btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+        btBroadphasePair* added = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+        if (added)
+            m_Scene.bulletPairAdded(*static_cast<const btCollisionObject*>(proxy0->m_clientObject),
+                                    *static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+        return added;
     }
+
+private:
+    Scene& m_Scene;
 };
 
 // Only pairs whose flags ask for contact solving push each other.
@@ -319,7 +328,7 @@ private:
 struct SceneWorld
 {
     explicit SceneWorld(Scene& scene)
-        : dispatcher(&configuration, scene), broadphase(&pairCache), filter(scene),
+        : dispatcher(&configuration, scene), pairCache(scene), broadphase(&pairCache), filter(scene),
           world(&dispatcher, &broadphase, &solver, &configuration)
     {
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -591,6 +600,14 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
         !second.isTrigger())
         m_HasUnsolvedSolidPairs = true;
     return entry;
+}
+
+void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionObject& objectB)
+{
+    ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
+        m_ReportingPairs.markLive(&shapeA < &shapeB ? ContactReporter::Key(&shapeA, &shapeB)
+                                                    : ContactReporter::Key(&shapeB, &shapeA));
+    });
 }
 
 bool Scene::getPairFlags(const Shape& a, const Shape& b, uint16_t& pairFlags) const

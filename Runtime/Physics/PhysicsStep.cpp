@@ -30,8 +30,6 @@ namespace
 {
 constexpr UInt8 kInterpolate = 1;
 constexpr UInt8 kExtrapolate = 2;
-// The game object listens to OnDidVelocityChange (a navigation obstacle).
-constexpr unsigned kHandlesVelocityChange = Kyvex::kHasNavMeshObstacle;
 
 float FixedDeltaTime()
 {
@@ -142,20 +140,20 @@ void PhysicsManager::WriteBackPoses()
                     // When nothing else on the game object would hear of
                     // it, its components are not asked at all.
                     const bool kinematic = body.GetIsKinematic();
-                    bool othersListen = true;
-                    Transform& transform = body.GetWriteBackTransform(othersListen);
-                    if (kinematic || othersListen)
+                    Transform& transform = body.GetWriteBackTransform();
+                    if (kinematic || body.GetWriteBackListeners().transformChanged)
                         transform.SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q), kinematic ? nullptr : &body);
                     else
                         transform.SetPositionAndRotationUnheard(FromKit(pose.p), FromKit(pose.q));
-                    Kyvex::GameObject& gameObject = *body.GetGameObject();
-                    if (gameObject.GetSupportedMessages() & kHandlesVelocityChange)
+                    // Asked after the pose went out: a listener told of it
+                    // may have changed the game object's components.
+                    if (body.GetWriteBackListeners().velocityChanged)
                     {
                         Vector3f velocity = FromKit(actor->getLinearVelocity());
                         MessageData data;
                         data.type = kMessageParameterVelocityChange;
                         data.data.record = &velocity;
-                        gameObject.SendMessage(kOnDidVelocityChange, data);
+                        body.GetGameObject()->SendMessage(kOnDidVelocityChange, data);
                     }
                 }
             }

@@ -32,6 +32,13 @@ constexpr UInt32 kConstraintsMetaFlags = 0x400001;
 constexpr float kMinInertia = 1.1920929e-7f;  // 2^-23
 constexpr int kLoadedFromFileBit = 1;         // of the awake mode
 
+// The step tells such a game object its body's velocity (a navigation
+// obstacle listens to OnDidVelocityChange).
+bool HearsVelocityChanges(unsigned supportedMessages)
+{
+    return (supportedMessages & Kyvex::kHasNavMeshObstacle) != 0;
+}
+
 bool IsFinite(const Vector3f& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -149,24 +156,21 @@ Transform& Rigidbody::GetTransform() const
     return *static_cast<Transform*>(GetGameObject()->QueryTransform());
 }
 
-Transform& Rigidbody::GetWriteBackTransform(bool& othersListen)
+void Rigidbody::WorkOutWriteBackAnswers()
 {
     // Adding, removing or moving a component, or changing a component's
-    // owner, changes the count; nothing else changes either answer.
-    const int32_t version = Kyvex::g_ComponentLookupVersion.load(std::memory_order_relaxed);
-    if (!m_WriteBackTransform || version != m_WriteBackLookupVersion)
-    {
-        m_WriteBackTransform = &GetTransform();
-        m_WriteBackLookupVersion = version;
-        m_OthersHearTransformChanges = false;
-        const MessageHandler& handler = GetMessageHandler();
-        for (const Kyvex::GameObject::ComponentPair& entry : GetGameObject()->GetComponentContainer())
-            if (entry.component != this && !IsDerivedFrom(entry.classID, Collider::kClassID) &&
-                handler.HasRegisteredMessageCallback(entry.classID, kOnTransformChanged.messageID))
-                m_OthersHearTransformChanges = true;
-    }
-    othersListen = m_OthersHearTransformChanges;
-    return *m_WriteBackTransform;
+    // owner, changes the lookup count; a change of the game object's
+    // supported messages without one reaches SupportedMessagesDidChange.
+    m_WriteBackTransform = &GetTransform();
+    m_WriteBackLookupVersion = Kyvex::g_ComponentLookupVersion.load(std::memory_order_relaxed);
+    const Kyvex::GameObject& gameObject = *GetGameObject();
+    m_WriteBackListeners.transformChanged = false;
+    m_WriteBackListeners.velocityChanged = HearsVelocityChanges(gameObject.GetSupportedMessages());
+    const MessageHandler& handler = GetMessageHandler();
+    for (const Kyvex::GameObject::ComponentPair& entry : gameObject.GetComponentContainer())
+        if (entry.component != this && !IsDerivedFrom(entry.classID, Collider::kClassID) &&
+            handler.HasRegisteredMessageCallback(entry.classID, kOnTransformChanged.messageID))
+            m_WriteBackListeners.transformChanged = true;
 }
 
 bool Rigidbody::IsKitKinematic() const
@@ -928,6 +932,7 @@ void Rigidbody::ApplyRootMotion(AnimatorMoveData& record)
 
 void Rigidbody::SupportedMessagesDidChange(unsigned mask)
 {
+    m_WriteBackListeners.velocityChanged = HearsVelocityChanges(mask);
     if (!m_Actor)
         return;
     if ((mask & Kyvex::kHasTriggerStay) && PhysicsManager::Exists())

@@ -85,13 +85,30 @@ public:
     physics3d::RigidDynamic* GetActor() const { return m_Actor; }
     bool IsInScene() const { return m_InScene; }
     Transform& GetTransform() const;
-    // The Transform the step writes this body's pose to, and whether a
-    // component of the game object other than this body and its colliders
-    // (whose transform messages the write-back silences) has a handler for
-    // the transform-changed message. Worked out again only after a
-    // component list changed somewhere, so that the write-back reads no
-    // game object's component list otherwise.
-    Transform& GetWriteBackTransform(bool& othersListen);
+    // Who hears of the step's write-back of this body, beside the body and
+    // its colliders (whose transform messages the write-back silences).
+    struct WriteBackListeners
+    {
+        // A component of the game object has a transform-changed handler.
+        bool transformChanged = true;
+        // The game object's supported messages ask for the velocity message.
+        bool velocityChanged = true;
+    };
+    // The Transform the step writes this body's pose to, and who else hears
+    // of it. Worked out again only after a component list changed somewhere
+    // (a listener told of the pose may change one) or the game object's
+    // supported messages changed, so that the write-back reads neither the
+    // game object nor its component list otherwise.
+    Transform& GetWriteBackTransform()
+    {
+        RefreshWriteBackAnswers();
+        return *m_WriteBackTransform;
+    }
+    const WriteBackListeners& GetWriteBackListeners()
+    {
+        RefreshWriteBackAnswers();
+        return m_WriteBackListeners;
+    }
 
     void SetMass(float mass);  // clamped to [kMinMass, kMaxMass]
     float GetMass() const;
@@ -187,6 +204,13 @@ public:
 
 private:
     bool IsKitKinematic() const;
+    void RefreshWriteBackAnswers()
+    {
+        if (!m_WriteBackTransform ||
+            Kyvex::g_ComponentLookupVersion.load(std::memory_order_relaxed) != m_WriteBackLookupVersion)
+            WorkOutWriteBackAnswers();
+    }
+    void WorkOutWriteBackAnswers();
     std::vector<Collider*> CollidersOfActor() const;
     void SendForceRecreateColliders();
     void UpdateInterpolationRecord();
@@ -208,10 +232,11 @@ private:
     ListNode<Rigidbody> m_DepthListNode{this};
     physics3d::RigidDynamic* m_Actor = nullptr;
     // GetWriteBackTransform's answer and the component lookup count it was
-    // worked out at (null: not yet).
+    // worked out at (null: not yet). SupportedMessagesDidChange keeps the
+    // velocity answer in step with the game object's mask in between.
     Transform* m_WriteBackTransform = nullptr;
     int32_t m_WriteBackLookupVersion = 0;
-    bool m_OthersHearTransformChanges = true;
+    WriteBackListeners m_WriteBackListeners;
     bool m_IsKinematic = false;
     bool m_PoseFollowsTransform = false;
     bool m_InScene = false;

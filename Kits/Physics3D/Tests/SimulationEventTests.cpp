@@ -125,6 +125,37 @@ TEST_F(SimulationEventTest, ContactFoundOncePersistsEachStepLostOnce)
     EXPECT_NEAR(1.0f, std::fabs(log.normalY), 1e-4f);
 }
 
+// A pair whose bounds parted, or whose body left the scene, is read again
+// once the two meet again.
+TEST_F(SimulationEventTest, APairThatPartedIsFoundAgainWhenItMeetsAgain)
+{
+    Ground();
+    RigidDynamic* box = Box(At(0, 0.5f, 0));
+    auto putBack = [&] {
+        box->setGlobalPose(At(0, 0.5f, 0));
+        box->setLinearVelocity({0, 0, 0});
+    };
+    Step(3);
+    box->setGlobalPose(At(0, 5, 0));
+    Step(3);
+    putBack();
+    Step(3);
+    scene->removeActor(*box);
+    Step(2);
+    putBack();
+    scene->addActor(*box);
+    Step(3);
+    std::vector<std::string> runs = log.Runs();
+    ASSERT_EQ(8u, runs.size()) << ::testing::PrintToString(runs);
+    // The removed side is the box's, first or second by the shapes' addresses.
+    EXPECT_TRUE(runs[5] == "contact lost removed=1 actor" || runs[5] == "contact lost removed=2 actor") << runs[5];
+    runs[5] = "contact lost (box removed)";
+    EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x2", "contact lost", "contact found",
+                                        "contact persists x2", "contact lost (box removed)", "contact found",
+                                        "contact persists x2"}),
+              runs);
+}
+
 TEST_F(SimulationEventTest, UnrequestedContactsReportNothing)
 {
     Ground();

@@ -4,6 +4,7 @@
 // messages and the collider classes' transform messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,7 @@
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 #include "Runtime/Physics/WheelCollider.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/Transform/Transform.h"
 
@@ -272,6 +274,64 @@ TEST_F(PhysicsStepTest, TheColliderClassesMissTransformMessagesWhileTheStepWrite
     Step(2);
     ASSERT_EQ(2u, recorder.velocities.size());
     EXPECT_NEAR(-0.3924f, recorder.velocities[1].y, 1e-4f);
+}
+
+// The velocity message follows the game object's supported messages also
+// when they change without a change of its components (as a script's
+// awake re-reads them).
+TEST_F(PhysicsStepTest, TheVelocityMessageFollowsTheSupportedMessages)
+{
+    Rigidbody& ball = Ball("Ball", Vector3f(0, 10, 0));
+    Kyvex::GameObject& gameObject = *ball.GetGameObject();
+    MessageRecorder& recorder = RecorderOn(gameObject);
+    Step(2);
+    EXPECT_TRUE(recorder.velocities.empty());
+    recorder.bits = Kyvex::kHasNavMeshObstacle;
+    gameObject.UpdateSupportedMessages();
+    Step(2);
+    ASSERT_EQ(2u, recorder.velocities.size());
+    EXPECT_EQ(ball.GetVelocity().y, recorder.velocities[1].y);
+    recorder.bits = 0;
+    gameObject.UpdateSupportedMessages();
+    Step(2);
+    EXPECT_EQ(2u, recorder.velocities.size());
+}
+
+// A handler of the write-back's messages may destroy bodies further along
+// its list: the write-back goes on with the bodies left.
+TEST_F(PhysicsStepTest, AHandlerMayDestroyBodiesFurtherAlongTheWriteBack)
+{
+    std::vector<Rigidbody*> bodies;
+    std::vector<MessageRecorder*> recorders;
+    for (int i = 0; i < 8; ++i)
+    {
+        bodies.push_back(&Ball("Ball", Vector3f(2.0f * float(i), 10, 0)));
+        recorders.push_back(&RecorderOn(*bodies.back()->GetGameObject(), Kyvex::kHasNavMeshObstacle));
+    }
+    // The first body told keeps itself and the body after it.
+    std::vector<Rigidbody*> kept;
+    for (MessageRecorder* recorder : recorders)
+        recorder->onMessage = [&](MessageRecorder& told) {
+            if (!kept.empty())
+                return;
+            Rigidbody& body = *static_cast<Rigidbody*>(told.GetGameObject()->QueryComponentExact(Rigidbody::kClassID));
+            kept = {&body, body.GetDepthListNode().GetNext()->GetData()};
+            for (Rigidbody* other : bodies)
+                if (std::find(kept.begin(), kept.end(), other) == kept.end())
+                    DestroyObjectWithChecks(other);
+        };
+    Step(1);
+    ASSERT_EQ(2u, kept.size());
+    ASSERT_NE(nullptr, kept[1]);
+    for (Rigidbody* body : kept)
+    {
+        EXPECT_LT(body->GetPosition().y, 10.0f);
+        EXPECT_EQ(body->GetPosition().y, TransformOf(*body->GetGameObject()).GetPosition().y);
+    }
+    int told = 0;
+    for (MessageRecorder* recorder : recorders)
+        told += int(recorder->velocities.size());
+    EXPECT_EQ(2, told);
 }
 
 // The write-back tells every transform listener of a moved body's game

@@ -1,11 +1,14 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Downloads/WWW.h"
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Memory/MemoryPool.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -22,6 +25,48 @@ namespace
 std::mutex g_ManagedHandleMutex;
 
 std::atomic<int> gLiveCoroutines{0};  // records are freed on the finaliser thread too
+
+// Where coroutine records live: slabs of kRecordsPerSlab records packed
+// sizeof(Coroutine) apart, each starting a cache line, handed out in address
+// order and reused last freed first. A frame resumes its coroutines in the
+// order they last waited, for a steady set the order they were made, so its
+// walk reads the records' lines one after another at a fixed stride, which
+// the hardware prefetcher follows; the general heap placed each record
+// wherever its free lists had room, a placement that changed with what the
+// process had allocated before. The finaliser thread frees records too,
+// hence the lock (taken only to make or free a record, never in a step).
+// Never destroyed: a record may be freed late in the process's exit.
+// Under AddressSanitizer each record is an allocation of its own, so that a
+// use after free is still caught.
+class CoroutineRecordPool
+{
+public:
+    static constexpr uint32_t kRecordsPerSlab = 256;  // 48 KB slabs
+
+    static CoroutineRecordPool& Get()
+    {
+        alignas(CoroutineRecordPool) static unsigned char storage[sizeof(CoroutineRecordPool)];
+        static CoroutineRecordPool* pool = new (storage) CoroutineRecordPool;
+        return *pool;
+    }
+
+    void* Allocate()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Records.Allocate();
+    }
+
+    void Free(void* record)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Records.Deallocate(record);
+    }
+
+private:
+    std::mutex m_Lock;
+    MemoryPool m_Records{false, "Coroutines", sizeof(Coroutine), kRecordsPerSlab * sizeof(Coroutine),
+                         kMemScriptingNativeRuntime, alignof(Coroutine)};
+};
 
 // Delayed-call modes of the waits.
 constexpr int kNextFrameMode = kDelayedCallFrame | kDelayedCallWaitForNextFrame;
@@ -58,6 +103,32 @@ Coroutine::~Coroutine()
 {
     --gLiveCoroutines;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+void* Coroutine::operator new(size_t size)
+{
+    return ::operator new(size, std::align_val_t(alignof(Coroutine)));
+}
+
+void Coroutine::operator delete(void* record)
+{
+    ::operator delete(record, std::align_val_t(alignof(Coroutine)));
+}
+#else
+void* Coroutine::operator new(size_t)  // the record's size: the class is final
+{
+    void* record = CoroutineRecordPool::Get().Allocate();
+    if (!record)
+        std::abort();  // as the global operator new: the out-of-memory report has been printed
+    return record;
+}
+
+void Coroutine::operator delete(void* record)
+{
+    if (record)
+        CoroutineRecordPool::Get().Free(record);
+}
+#endif
 
 int Coroutine::GetLiveCount()
 {

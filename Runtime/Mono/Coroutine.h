@@ -33,7 +33,7 @@ class Object;
 // with its MoveNext and Current calls (second line); the third is read when
 // the coroutine starts, ends or waits for something else. The record starts
 // a cache line, so a step touches two lines of it.
-struct alignas(64) Coroutine
+struct alignas(64) Coroutine final
 {
     // What the step's last managed call threw (null for nothing). Kept in
     // the record, first, rather than on the stack, so the step needs fewer
@@ -66,6 +66,11 @@ struct alignas(64) Coroutine
 
     Coroutine();
     ~Coroutine();
+    // Records come from slabs of their own (see Coroutine.cpp): records
+    // made one after another lie next to each other, wherever the process's
+    // other allocations fell. Any thread.
+    static void* operator new(size_t size);
+    static void operator delete(void* record);
     Coroutine(const Coroutine&) = delete;
     Coroutine& operator=(const Coroutine&) = delete;
 

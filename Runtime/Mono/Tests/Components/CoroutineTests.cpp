@@ -344,6 +344,67 @@ TEST_F(MonoBehaviourTest, Coroutine_AHandleFinalisedOnAnotherThreadLeavesTheEndT
     EXPECT_EQ(Coroutine::GetLiveCount(), live - 1);
 }
 
+// A frame resumes its coroutines in the order they were made; their records
+// are packed one after another, so the walk reads consecutive lines. Made
+// after every earlier free record is taken again, a slab's worth is one run
+// at the record's size, broken at most where one slab ends.
+TEST(CoroutineRecords, RecordsMadeOneAfterAnotherArePackedInAddressOrder)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "each record is an allocation of its own under AddressSanitizer";
+#endif
+    constexpr size_t kSlab = 256;  // records a slab holds
+    std::vector<Coroutine*> records;
+    for (size_t i = 0; i < 3 * kSlab; ++i)
+        records.push_back(new Coroutine);
+    int breaks = 0;
+    for (size_t i = records.size() - kSlab + 1; i < records.size(); ++i)
+    {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(records[i]) % alignof(Coroutine), 0u);
+        breaks += reinterpret_cast<char*>(records[i]) - reinterpret_cast<char*>(records[i - 1]) != sizeof(Coroutine);
+    }
+    EXPECT_LE(breaks, 1);
+    Coroutine* last = records.back();
+    delete last;
+    records.back() = new Coroutine;
+    EXPECT_EQ(records.back(), last);  // the freed record is the next one handed out
+    for (Coroutine* record : records)
+        delete record;
+}
+
+// The runtime's finaliser thread frees records while the main thread makes
+// them: no record is ever handed to both.
+TEST(CoroutineRecords, RecordsMadeAndFreedOnTwoThreadsAreNeverShared)
+{
+    constexpr int kRounds = 200;
+    constexpr int kBatch = 64;
+    auto churn = [](int mark, bool* intact) {
+        std::vector<Coroutine*> mine;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            for (int i = 0; i < kBatch; ++i)
+            {
+                mine.push_back(new Coroutine);
+                mine.back()->contextInstanceID = mark;
+            }
+            for (Coroutine* record : mine)
+                *intact = *intact && record->contextInstanceID == mark;
+            for (Coroutine* record : mine)
+                delete record;
+            mine.clear();
+        }
+    };
+    const int live = Coroutine::GetLiveCount();
+    bool mainIntact = true;
+    bool otherIntact = true;
+    std::thread other(churn, 2, &otherIntact);
+    churn(1, &mainIntact);
+    other.join();
+    EXPECT_TRUE(mainIntact);
+    EXPECT_TRUE(otherIntact);
+    EXPECT_EQ(Coroutine::GetLiveCount(), live);
+}
+
 namespace
 {
 std::string CallApi(ScriptingObjectPtr target, const char* what)

@@ -514,9 +514,14 @@ TEST_F(AnimatorUpdateTest, TheRootMotionStepReadsEveryRootBackAfterItsMoves)
                 };
             Frame(0.0);
             moves = 0;
-            // Where a script left the roots between the frames.
+            // Where a script left the roots between the frames, and where an
+            // evaluation could leave the avatars' roots.
             for (size_t i = 0; i < scenes.size(); ++i)
+            {
                 scenes[i]->root->QueryComponent<Transform>()->SetLocalPosition(Vector3f(float(i), 1.0f, -float(i)));
+                scenes[i]->animator->GetAvatarMemory()->m_AvatarX.t = math::float4{9.0f, 9.0f, 9.0f, 0.0f};
+                scenes[i]->animator->GetAvatarMemory()->m_AvatarX.q = math::float4{1.0f, 0.0f, 0.0f, 0.0f};
+            }
             Frame(0.1);
             EXPECT_EQ(moves > 0, mover);
             for (size_t i = 0; i < scenes.size(); ++i)

@@ -196,8 +196,13 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             for (Animator* animator : pass)
                 if (animator->IsBound())
                 {
-                    onlyReadBacks = onlyReadBacks && animator->m_AnimationEvents.empty() &&
-                                    (animator->m_BindingConstant == nullptr || animator->m_RootMotionOnlyReadsBack);
+                    const bool quiet = animator->m_AnimationEvents.empty() &&
+                                       (animator->m_BindingConstant == nullptr || animator->m_RootMotionOnlyReadsBack);
+                    // Nothing ran since its evaluation found no event and no
+                    // behaviour: nothing to deliver.
+                    if (onlyReadBacks && quiet && animator->m_BindingConstant != nullptr)
+                        continue;
+                    onlyReadBacks = onlyReadBacks && quiet;
                     animator->FireAnimationEvents();
                     if (animator->IsBound())
                         onlyReadBacks = !animator->SendStateMachineBehaviourMessages(kStateMessageMaskControllerPass) && onlyReadBacks;

@@ -326,6 +326,10 @@ private:
     // Playing back: the transform at the recorded avatar root.
     void ApplyRecordedRootMotion(Transform* own);
     void ApplyBuiltinRootMotion();
+    // Whether the root motion step would run no script, message or
+    // transform write, only read the root back into the avatar memory.
+    bool RootMotionOnlyReadsBack() const;
+    void ReadBackAvatarRoot(const Transform* own);
     void CollectControllerPlayables();
     void WriteBoundValues();
     void ValuesToGlobalPose();
@@ -334,6 +338,9 @@ private:
     // The work of one Animator in a job group (worker threads).
     static void EvaluateJob(Animator& animator);
     static void WritePoseJob(Animator& animator);
+    // The root motion step of an Animator whose step only reads back, run
+    // in a job group when no Animator of the pass runs anything there.
+    static void ReadBackAvatarRootJob(Animator& animator);
     void EvaluateController();
     void ComputeRootMotionResults();
 
@@ -403,6 +410,7 @@ private:
     float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
     bool m_FlushTransformsInJob = false;  // the pose pass lets the write job flush (nothing else writes there)
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
+    bool m_RootMotionOnlyReadsBack = false; // found by the last evaluation job, before any event ran
     AvatarPlayback m_Recorder;
     int m_RecorderMode = kRecorderOff;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back

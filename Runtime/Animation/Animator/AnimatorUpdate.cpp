@@ -187,23 +187,37 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             }
         }
         jobs.Run(EvaluateJob, pass);
+        // While no event, behaviour or move message runs anywhere in the
+        // pass, nothing changes what the evaluations found, and the root
+        // motion steps only read the roots back: in a job group then.
+        bool onlyReadBacks = true;
         {
             ForbidDestroyImmediate forbid;
             for (Animator* animator : pass)
                 if (animator->IsBound())
                 {
+                    const bool quiet = animator->m_AnimationEvents.empty() &&
+                                       (animator->m_BindingConstant == nullptr || animator->m_RootMotionOnlyReadsBack);
+                    // Nothing ran since its evaluation found no event and no
+                    // behaviour: nothing to deliver.
+                    if (onlyReadBacks && quiet && animator->m_BindingConstant != nullptr)
+                        continue;
+                    onlyReadBacks = onlyReadBacks && quiet;
                     animator->FireAnimationEvents();
                     if (animator->IsBound())
-                        animator->SendStateMachineBehaviourMessages(kStateMessageMaskControllerPass);
+                        onlyReadBacks = !animator->SendStateMachineBehaviourMessages(kStateMessageMaskControllerPass) && onlyReadBacks;
                 }
         }
-        for (Animator* animator : pass)
-            if (animator->IsBound() && animator->m_BindingConstant != nullptr)
-            {
-                animator->ApplyRootMotion();
-                for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
-                    playable->MarkEvaluated();
-            }
+        if (onlyReadBacks)
+            jobs.Run(ReadBackAvatarRootJob, pass);
+        else
+            for (Animator* animator : pass)
+                if (animator->IsBound() && animator->m_BindingConstant != nullptr)
+                {
+                    animator->ApplyRootMotion();
+                    for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
+                        playable->MarkEvaluated();
+                }
     }
 
     if (posePass)
@@ -319,6 +333,14 @@ void Animator::EvaluateJob(Animator& animator)
     if (animator.m_RootPlayable != nullptr)
         animator.m_RootPlayable->CollectAnimationEvents(animator.m_AnimationEvents, 1.0f,
                                                         &animator.m_ControllerPlayables);
+    animator.m_RootMotionOnlyReadsBack = animator.RootMotionOnlyReadsBack();
+}
+
+void Animator::ReadBackAvatarRootJob(Animator& animator)
+{
+    animator.ReadBackAvatarRoot(animator.GetOwnTransform());
+    for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
+        playable->MarkEvaluated();
 }
 
 void Animator::EvaluateController()
@@ -480,7 +502,23 @@ void Animator::ApplyRootMotion()
         if (m_BindingConstant->IsRootAnimated(m_ApplyRootMotion) && m_EvaluationOutput->values != nullptr)
             m_BindingConstant->WriteRootTransform(*m_EvaluationOutput->values, *own, m_ApplyRootMotion);
     }
-    // What moved the object (a script, the built-in move) is where the next frame starts.
+    ReadBackAvatarRoot(own);
+}
+
+bool Animator::RootMotionOnlyReadsBack() const
+{
+    const Kyvex::GameObject* gameObject = GetGameObject();
+    if (IsPlayingBack() || m_ApplyRootMotion || gameObject == nullptr ||
+        (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorMove) != 0 || m_BindingConstant == nullptr ||
+        m_BindingConstant->IsRootAnimated(false))
+        return false;
+    return std::none_of(m_ControllerPlayables.begin(), m_ControllerPlayables.end(),
+                        [](const AnimatorControllerPlayable* playable) { return playable->HasStateMachineBehaviours(); });
+}
+
+// What moved the object (a script, the built-in move) is where the next frame starts.
+void Animator::ReadBackAvatarRoot(const Transform* own)
+{
     if (m_AvatarMemory != nullptr && own != nullptr)
     {
         m_AvatarMemory->m_AvatarX.t = PoseFloat4(own->GetPosition(), 0.0f);

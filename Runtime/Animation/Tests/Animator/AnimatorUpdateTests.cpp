@@ -2,11 +2,11 @@
 // director: the frame clocks, each fixed step's clock and stages 0 and 1,
 // then stages 2, 3 and 4. Covers the update modes and their deltas, the
 // culling modes, the root-motion step with its script and physics
-// receivers, the write jobs of many Animators (nested ones too) on seven
-// workers, the controllers' updates in the prepare jobs, written changes
-// reaching listeners on the main thread, the catch-up of an Animator whose
-// renderer became visible, and the skin matrices of an optimized rig
-// against its transform-driven twin.
+// receivers and the read-back of a crowd's roots, the write jobs of many
+// Animators (nested ones too) on seven workers, the controllers' updates in
+// the prepare jobs, written changes reaching listeners on the main thread,
+// the catch-up of an Animator whose renderer became visible, and the skin
+// matrices of an optimized rig against its transform-driven twin.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -481,6 +481,64 @@ TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransfor
         scenes.front()->root = nullptr;
         scenes.back()->root = nullptr;
     }
+}
+
+// Each Animator's root is read back into its avatar memory after every
+// move of the root motion step, a crowd with nothing to run there (read
+// back on the workers) or with a move script on its first Animator that
+// moves the second's root (read back in order on the main thread). The
+// roots sit under a turned and moved holder, so the world pose differs
+// from the local one.
+TEST_F(AnimatorUpdateTest, TheRootMotionStepReadsEveryRootBackAfterItsMoves)
+{
+    for (int count : {0, 7})
+        for (bool mover : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(count) + " workers" + (mover ? ", a move script" : ""));
+            WorkerScope workers(count);
+            Kyvex::GameObject& holder = CreateGameObject("Holder", "Transform", nullptr);
+            Transform& holderTransform = *holder.QueryComponent<Transform>();
+            holderTransform.SetPositionAndRotation(Vector3f(3.0f, -1.0f, 2.0f), AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), 0.7f));
+            std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
+            for (int i = 0; i < 12; ++i)
+            {
+                scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+                scenes.back()->root->QueryComponent<Transform>()->SetParent(&holderTransform);
+            }
+            const Vector3f moved(-4.0f, 5.0f, 6.0f);
+            int moves = 0;
+            if (mover)
+                AnimatorMessageRecorder::On(*scenes[0]->root, Kyvex::kHasOnAnimatorMove).onMessage = [&](const std::string&) {
+                    scenes[1]->root->QueryComponent<Transform>()->SetPosition(moved);
+                    ++moves;
+                };
+            Frame(0.0);
+            moves = 0;
+            // Where a script left the roots between the frames, and where an
+            // evaluation could leave the avatars' roots.
+            for (size_t i = 0; i < scenes.size(); ++i)
+            {
+                scenes[i]->root->QueryComponent<Transform>()->SetLocalPosition(Vector3f(float(i), 1.0f, -float(i)));
+                scenes[i]->animator->GetAvatarMemory()->m_AvatarX.t = math::float4{9.0f, 9.0f, 9.0f, 0.0f};
+                scenes[i]->animator->GetAvatarMemory()->m_AvatarX.q = math::float4{1.0f, 0.0f, 0.0f, 0.0f};
+            }
+            Frame(0.1);
+            EXPECT_EQ(moves > 0, mover);
+            for (size_t i = 0; i < scenes.size(); ++i)
+            {
+                const Transform& root = *scenes[i]->root->QueryComponent<Transform>();
+                const math::xform& read = scenes[i]->animator->GetAvatarMemory()->m_AvatarX;
+                EXPECT_NEAR(Magnitude(Vector3f(read.t.x, read.t.y, read.t.z) - root.GetPosition()), 0.0f, 1e-5f) << i;
+                const Quaternionf rotation = root.GetRotation();
+                EXPECT_NEAR(std::fabs(read.q.x * rotation.x + read.q.y * rotation.y + read.q.z * rotation.z + read.q.w * rotation.w),
+                            1.0f, 1e-5f) << i;
+                EXPECT_NEAR(scenes[i]->ArmX(), MoveCurve(0.1f), 1e-4f) << i;
+            }
+            if (mover)
+                EXPECT_NEAR(Magnitude(scenes[1]->root->QueryComponent<Transform>()->GetPosition() - moved), 0.0f, 1e-5f);
+            scenes.clear();
+            DestroyGameObjectHierarchy(holder);
+        }
 }
 
 // Controllers without state machine behaviours update in the director's

@@ -96,6 +96,10 @@ public:
     int GetOutputCount() const;
     Playable* GetOutput(int port) const;
     PlayableNode* GetNode() const { return m_Node; }
+    // The connections move to `node`, a node kept by the playable's owner
+    // (PlayableNodePool::MakeKeptNode) that outlives the playable; the
+    // pool's node goes back. For a node with at most four inputs and outputs.
+    void MoveToKeptNode(PlayableNode* node);
 
     ScriptingObjectPtr GetManagedObject() const { return m_ManagedObject; }
     // The managed object stops pointing at this playable (it is about to go).

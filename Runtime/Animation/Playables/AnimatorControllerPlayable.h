@@ -19,6 +19,7 @@
 
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
+#include "Runtime/Animation/Playables/SubGraphArena.h"
 #include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Runtime/StateMachineRecords.h"
@@ -72,6 +73,9 @@ public:
                                 std::vector<AnimatorControllerPlayable*>* controllers = nullptr) override;
     Object* GetAsset() const override;
     void RegisterUsers(ObjectUserList& users) override;
+    // The sub-graph below goes back to the arena it came from; the playable
+    // itself to `allocator`.
+    void DestroyTree(torvane::memory::Allocator& allocator) override;
     void DestroyWithAllocator(torvane::memory::Allocator& allocator) override;
 
     UInt32 SetFloat(UInt32 id, float value) override;
@@ -139,6 +143,8 @@ private:
 
     void Rebuild();
     void FreeMemory();
+    // Every input disconnected and destroyed (the sub-graph goes back to the arena).
+    void DestroySubGraph();
     void BuildGraph();
     // The parameter's value constant, or null with the status to answer.
     const torvane::ValueConstant* FindParameter(UInt32 id, UInt32& status) const;
@@ -149,6 +155,10 @@ private:
     bool IsDrivenByCurve(const torvane::ValueConstant& parameter) const;
     void Warn(const char* message) const;
 
+    // Every playable below this one (layer mixer, layer mixers, state
+    // playables) with its node, made and destroyed only through it; first,
+    // so that it outlives the sub-graph the destructor tears down.
+    SubGraphArena m_SubGraph;
     RuntimeAnimatorController* m_Controller = nullptr;
     const torvane::ControllerConstant* m_Constant = nullptr;
     std::vector<torvane::GotoStateRequest> m_GotoRequests;  // one per layer

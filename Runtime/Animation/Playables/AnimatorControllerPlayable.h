@@ -155,10 +155,6 @@ private:
     bool IsDrivenByCurve(const torvane::ValueConstant& parameter) const;
     void Warn(const char* message) const;
 
-    // Every playable below this one (layer mixer, layer mixers, state
-    // playables) with its node, made and destroyed only through it; first,
-    // so that it outlives the sub-graph the destructor tears down.
-    SubGraphArena m_SubGraph;
     RuntimeAnimatorController* m_Controller = nullptr;
     const torvane::ControllerConstant* m_Constant = nullptr;
     std::vector<torvane::GotoStateRequest> m_GotoRequests;  // one per layer
@@ -179,6 +175,11 @@ private:
     std::vector<int> m_BehaviourInstances;  // instance IDs
     StateMachineBehaviourDispatcher m_Dispatcher;
     std::vector<float> m_MotionSetWeights;  // of the last update, laid out as m_StateMixers
+    // Every playable below this one (layer mixer, layer mixers, state
+    // playables) with its node, made and destroyed only through it (the
+    // destructor tears the sub-graph down before any member goes). Read
+    // only when the sub-graph changes: after the fields the frame reads.
+    SubGraphArena m_SubGraph;
 
     // Where state machine `machine`'s motion sets start in m_StateMixers.
     UInt32 FirstMotionSet(UInt32 machine) const;

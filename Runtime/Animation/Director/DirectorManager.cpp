@@ -233,6 +233,7 @@ void DirectorManager::RemoveHooks()
 
 void DirectorManager::AddGraph(PlayableGraphState& graph)
 {
+    DetachRunningCallbackLists();
     (graph.stage == 0 ? m_FixedTimeGraphs : m_FrameTimeGraphs).push_back(&graph);
     const int stage = graph.stage;
     DirectorArray<DirectorStageRequest> requests;
@@ -261,6 +262,7 @@ void DirectorManager::AddGraph(PlayableGraphState& graph)
 template<class Matches>
 void DirectorManager::RemoveBindings(Matches matches)
 {
+    DetachRunningCallbackLists();
     for (int stage = 0; stage < kStageCount; ++stage)
     {
         RemoveEachSwapped(m_PrepareOnMainThread[stage], matches);
@@ -482,13 +484,32 @@ void DirectorManager::ExecuteStage(int stage)
         // The player may have changed the lists: the same index is looked at again.
     }
 
-    // Each with a copy of its list: what the callback runs may play or stop graphs.
-    DirectorArray<DirectorStageCallback>& entries = m_StageCallbacks[stage];
-    for (size_t i = 0; i < entries.size(); ++i)
+    // Each callback is handed its entry's list itself, moved out rather than
+    // copied (a list is read once a frame; a copy would be written every
+    // frame). What the callback runs may play or stop graphs: the first such
+    // change copies the list back into the entry and changes that copy, so
+    // the callback goes on over the list as it was when it began.
+    for (size_t i = 0; i < m_StageCallbacks[stage].size(); ++i)
     {
-        PlayableBindingList bindings = entries[i].bindings;
-        entries[i].function(bindings);
+        PlayableBindingList bindings = std::move(m_StageCallbacks[stage][i].bindings);
+        RunningCallback running{stage, i, &bindings, m_Running};
+        m_Running = &running;
+        m_StageCallbacks[stage][i].function(bindings);
+        m_Running = running.outer;
+        // Unchanged while it ran: the list goes back to its entry.
+        if (running.bindings != nullptr)
+            m_StageCallbacks[stage][i].bindings = std::move(bindings);
     }
+}
+
+void DirectorManager::DetachRunningCallbackLists()
+{
+    for (RunningCallback* running = m_Running; running != nullptr; running = running->outer)
+        if (running->bindings != nullptr)
+        {
+            m_StageCallbacks[running->stage][running->entry].bindings = *running->bindings;
+            running->bindings = nullptr;
+        }
 }
 
 void DirectorManager::PrepareBinding(PlayableBinding& binding, bool inJob)

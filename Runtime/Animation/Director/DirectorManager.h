@@ -164,6 +164,21 @@ private:
     template<class Matches>
     void RemoveBindings(Matches matches);
     void FreeGraphState(PlayableGraphState* graph);
+    // Before a change of the callback lists while stage callbacks run: each
+    // running callback's list, moved out of its entry, is copied back into
+    // it, so the change leaves the list the callback walks alone.
+    void DetachRunningCallbackLists();
+
+    // A stage callback running now (innermost first) and the list it was
+    // handed; the list is null once its entry holds a copy again.
+    struct RunningCallback
+    {
+        int stage;
+        size_t entry;
+        PlayableBindingList* bindings;
+        RunningCallback* outer;
+    };
+    RunningCallback* m_Running = nullptr;
 
     PlayableBindingList m_PrepareInJob[kStageCount];
     PlayableBindingList m_PrepareOnMainThread[kStageCount];

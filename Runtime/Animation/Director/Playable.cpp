@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Director/Playable.h"
 
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Animation/Director/DirectorManager.h"
@@ -60,6 +61,17 @@ Playable::Playable(ScriptingClassPtr managedClass)
     SetManagedPointer(m_ManagedObject, this);
     director.QueuePlayableRegistration(*this);
     m_ScriptCallbacksIndex = director.GetScriptCallbacksIndex(managedClass);
+}
+
+void Playable::MoveToKeptNode(PlayableNode* node)
+{
+    PlayableNode* old = m_Node;
+    std::memcpy(node->inputs, old->inputs, old->inputCount * sizeof(PlayableInput));
+    std::memcpy(node->outputs, old->outputs, old->outputCount * sizeof(Playable*));
+    node->inputCount = old->inputCount;
+    node->outputCount = old->outputCount;
+    m_Node = node;
+    GetDirectorManager().GetNodePool().Release(old);
 }
 
 void Playable::ClearManagedPointer()

@@ -10,7 +10,8 @@
 // ProcessFrame, OnSetTime and OnSetPlayState to the script's methods of
 // those names. Native node types derive from this class.
 //
-// Connections are plain pointers kept in pooled storage (PlayableNodePool);
+// Connections are plain pointers kept in pooled storage (PlayableNodePool),
+// or in a node the playable's owner keeps beside it (MoveToKeptNode);
 // a connection that would close a cycle is refused, and a destroyed node is
 // disconnected from its inputs, from what it feeds and from the graphs it is
 // the root of, so no graph keeps a pointer to it.
@@ -96,6 +97,11 @@ public:
     int GetOutputCount() const;
     Playable* GetOutput(int port) const;
     PlayableNode* GetNode() const { return m_Node; }
+    // The connections move to `node`, a node kept by the playable's owner
+    // (PlayableNodePool::MakeKeptNode) that lives as long as the playable;
+    // the pool's node goes back. Only while the playable has at most four
+    // inputs and outputs (a kept node's inline arrays).
+    void MoveToKeptNode(PlayableNode* node);
 
     ScriptingObjectPtr GetManagedObject() const { return m_ManagedObject; }
     // The managed object stops pointing at this playable (it is about to go).

@@ -25,6 +25,20 @@ PlayableNodePool::~PlayableNodePool()
 PlayableNode* PlayableNodePool::NewNode(int sizeClass)
 {
     void* memory = KYVEX_MALLOC_ALIGNED(kMemDirector, sizeof(PlayableNode), alignof(PlayableNode));
+    PlayableNode* node = MakeNode(memory, sizeClass);
+    m_Allocated[sizeClass].fetch_add(1);
+    return node;
+}
+
+PlayableNode* PlayableNodePool::MakeKeptNode(void* memory)
+{
+    PlayableNode* node = MakeNode(memory, 0);
+    node->keptByOwner = true;
+    return node;
+}
+
+PlayableNode* PlayableNodePool::MakeNode(void* memory, int sizeClass)
+{
     PlayableNode* node = new (memory) PlayableNode();
     node->cell.next = nullptr;
     node->cell.data[0] = node;
@@ -42,7 +56,7 @@ PlayableNode* PlayableNodePool::NewNode(int sizeClass)
     node->inputCapacity = node->outputCapacity = capacity;
     node->inputCount = node->outputCount = 0;
     node->sizeClass = sizeClass;
-    m_Allocated[sizeClass].fetch_add(1);
+    node->keptByOwner = false;
     return node;
 }
 
@@ -76,6 +90,8 @@ PlayableNode* PlayableNodePool::Acquire(int sizeClass)
 
 void PlayableNodePool::Release(PlayableNode* node)
 {
+    if (node->keptByOwner)
+        return;
     m_InUse[node->sizeClass].fetch_sub(1);
     m_FreeLists[node->sizeClass]->Push(&node->cell);
 }

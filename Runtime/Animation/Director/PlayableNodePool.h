@@ -12,6 +12,11 @@
 // playable, up to four inputs) keeps both arrays inside itself, so a walk
 // over it reads one line instead of three allocations.
 //
+// A node may also be kept by its playable's owner in memory of its own
+// (MakeKeptNode; the animation runtime keeps each node beside its playable,
+// in one record): the pool never takes such a node back, and one that fills
+// up moves to a pool node of class 1 as a class-0 node would.
+//
 // Threading: Acquire, Release and Grow may run on any thread (the free
 // lists are lock-free stacks, the counters atomic); Refill runs on the main
 // thread while no director job runs. One pool per process, owned by the
@@ -43,6 +48,7 @@ struct alignas(64) PlayableNode
     uint32_t outputCount;
     uint32_t outputCapacity;
     int sizeClass;  // 0 to 4
+    bool keptByOwner;  // made by MakeKeptNode: not the pool's
     Playable* inlineOutputs[kInlineCapacity];
     AtomicNode cell;  // the node's place on a free list (its payload is the node)
 
@@ -70,6 +76,10 @@ public:
     // The node moved to the next class with its connections copied (the old
     // one released), or at class 4 the same node with both arrays doubled.
     PlayableNode* Grow(PlayableNode* node);
+    // A class-0 node with no inputs and no outputs made in `memory`
+    // (sizeof(PlayableNode) bytes at its alignment), which stays its
+    // caller's: Release leaves it alone.
+    static PlayableNode* MakeKeptNode(void* memory);
     // Only after an exhaustion: each class that ran dry gets as many new
     // free nodes as it has made so far (times the growth factor).
     void Refill();
@@ -81,6 +91,7 @@ public:
 
 private:
     PlayableNode* NewNode(int sizeClass);
+    static PlayableNode* MakeNode(void* memory, int sizeClass);
     static void FreeNode(PlayableNode* node);
 
     float m_GrowthFactor = 1.0f;

@@ -87,7 +87,8 @@ void AnimationLayerMixerPlayable::FreeLayerOutputs()
     for (PlayableEvalOutput* output : m_LayerOutputs)
         DestroyPlayableEvalOutput(output, m_Allocator);
     m_LayerOutputs.clear();
-    m_Deferred.clear();
+    for (LayerSlot& slot : m_Slots)
+        slot.deferred = DeferredLayer{};
     m_MemoryAllocated = false;
 }
 
@@ -101,7 +102,7 @@ bool AnimationLayerMixerPlayable::SetInputConnection(Playable* value, int port)
 {
     const bool connected = AnimationPlayable::SetInputConnection(value, port);
     if (connected)
-        m_Layers.resize(size_t(GetInputCount()));
+        m_Slots.resize(size_t(GetInputCount()));
     return connected;
 }
 
@@ -126,7 +127,7 @@ const PlayableEvalOutput* AnimationLayerMixerPlayable::GetLayerOutput(int layer)
 void AnimationLayerMixerPlayable::EvaluateLayer(int layer, const AnimationEvaluationConstant& constant,
                                                 const AnimationEvaluationInput& input, PlayableEvalOutput& output)
 {
-    const AnimationLayerInfo& info = m_Layers[size_t(layer)];
+    const AnimationLayerInfo& info = m_Slots[size_t(layer)].info;
     ClearAnimationOutput(constant, output);
     if (AnimationPlayable* child = GetAnimationInput(layer))
         child->ProcessAnimation(constant, LayerInput(layer, input), output);
@@ -139,7 +140,7 @@ void AnimationLayerMixerPlayable::EvaluateLayer(int layer, const AnimationEvalua
 void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,
                                                    const AnimationEvaluationInput& input, PlayableEvalOutput& output)
 {
-    const int count = std::min(GetInputCount(), int(m_Layers.size()));
+    const int count = std::min(GetInputCount(), int(m_Slots.size()));
     m_LastEvaluationFlat = FindFlatLayers(constant, input, output, count);
     if (m_LastEvaluationFlat)
     {
@@ -149,8 +150,8 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
     const bool keep = m_KeepLayerOutputs && m_LayerOutputs.size() >= size_t(count);
     // The walk writes the kept output of every layer it evaluates.
     auto written = [this, keep](int layer) {
-        if (keep && size_t(layer) < m_Deferred.size())
-            m_Deferred[size_t(layer)].pending = false;
+        if (keep && size_t(layer) < m_Slots.size())
+            m_Slots[size_t(layer)].deferred.pending = false;
     };
     if (count == 1)
     {
@@ -158,7 +159,7 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
         written(0);
         if (keep)
             CopyPlayableEvalOutput(*m_LayerOutputs[0], output, constant.rootMotion, constant.humanoid,
-                                   HumanPoseMaskOrFull(m_Layers[0].humanMask));
+                                   HumanPoseMaskOrFull(m_Slots[0].info.humanMask));
         return;
     }
     SetValueArrayMask(*output.mask, true);  // every value unwritten
@@ -169,7 +170,7 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
     PlayableEvalOutput* temporary = keep ? nullptr : CreateAnimationOutput(constant, m_Allocator);
     for (int layer = 0; layer < count; ++layer)
     {
-        const AnimationLayerInfo& info = m_Layers[size_t(layer)];
+        const AnimationLayerInfo& info = m_Slots[size_t(layer)].info;
         if (!(info.weight > 0.0f))
             continue;
         PlayableEvalOutput& layerOutput = keep ? *m_LayerOutputs[size_t(layer)] : *temporary;

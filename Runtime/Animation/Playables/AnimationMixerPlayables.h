@@ -51,9 +51,9 @@ public:
     void ProcessAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                           torvane::PlayableEvalOutput& output) override;
 
-    const AnimationLayerInfo& GetLayer(int layer) const { return m_Layers[size_t(layer)]; }
-    AnimationLayerInfo& GetLayer(int layer) { return m_Layers[size_t(layer)]; }
-    int GetLayerCount() const { return int(m_Layers.size()); }
+    const AnimationLayerInfo& GetLayer(int layer) const { return m_Slots[size_t(layer)].info; }
+    AnimationLayerInfo& GetLayer(int layer) { return m_Slots[size_t(layer)].info; }
+    int GetLayerCount() const { return int(m_Slots.size()); }
     // The output layer `layer` produced in the last evaluation; null before
     // memory is allocated.
     const torvane::PlayableEvalOutput* GetLayerOutput(int layer) const;
@@ -73,11 +73,19 @@ private:
     struct DeferredLayer
     {
         AnimationClipPlayable::SamplePoint point;  // its clip null when the samples are kept
-        std::vector<float> samples;                // the clip's curves, as sampled, for a streamed clip
-        UInt32 curveCount = 0;                     // the curves sampled
         const torvane::AnimationClipSetEntry* entry = nullptr;
+        UInt32 curveCount = 0;  // the curves sampled
         bool writeDefaultValues = true;
         bool pending = false;  // the layer output is still to be written from the samples
+        std::vector<float> samples;  // the clip's curves, as sampled, for a streamed clip
+    };
+    // Everything the mixer keeps per layer, in one record so that an
+    // evaluation reads one run of lines rather than an array per field.
+    struct LayerSlot
+    {
+        AnimationLayerInfo info;
+        AnimationClipPlayable* flatClip = nullptr;  // of the evaluation in progress: see FindFlatLayers
+        DeferredLayer deferred;  // meaningful for layers with a kept output only
     };
 
     void FreeLayerOutputs();
@@ -85,13 +93,13 @@ private:
     AnimationEvaluationInput LayerInput(int layer, const AnimationEvaluationInput& input) const
     {
         AnimationEvaluationInput layerInput = input;
-        layerInput.additive = m_Layers[size_t(layer)].additive;
+        layerInput.additive = m_Slots[size_t(layer)].info.additive;
         return layerInput;
     }
     void EvaluateLayer(int layer, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                        torvane::PlayableEvalOutput& output);
-    // The rule of the flat path, in one place: fills m_FlatClips (one per
-    // layer, null for a layer not evaluated or walked) and answers whether
+    // The rule of the flat path, in one place: sets each layer's flatClip
+    // (null for a layer not evaluated or walked) and answers whether
     // the flat path gives the walk's result.
     bool FindFlatLayers(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                         const torvane::PlayableEvalOutput& output, int count);
@@ -106,10 +114,8 @@ private:
     // An override layer's samples laid straight over the output.
     void LayFlatOverride(int layer, const AnimationEvaluationConstant& constant, torvane::PlayableEvalOutput& output);
 
-    std::vector<torvane::PlayableEvalOutput*> m_LayerOutputs;
-    std::vector<AnimationLayerInfo> m_Layers;
-    std::vector<DeferredLayer> m_Deferred;          // beside m_LayerOutputs
-    std::vector<AnimationClipPlayable*> m_FlatClips;  // of the evaluation in progress
+    std::vector<LayerSlot> m_Slots;                          // one per input
+    std::vector<torvane::PlayableEvalOutput*> m_LayerOutputs;  // kept outputs, once memory is allocated
     bool m_KeepLayerOutputs = true;
     bool m_FlatEvaluation = true;
     bool m_LastEvaluationFlat = false;

@@ -127,8 +127,9 @@ public:
     virtual Object* GetAsset() const { return nullptr; }
     virtual void SetEventFlags(UInt32) {}
 
-    // DestroyTree on every input, then DestroyWithAllocator on itself.
-    void DestroyTree(torvane::memory::Allocator& allocator);
+    // DestroyTree on every input, then DestroyWithAllocator on itself (a
+    // node type whose inputs live elsewhere destroys them from there).
+    virtual void DestroyTree(torvane::memory::Allocator& allocator);
     // Runs the destructor and gives the memory back to `allocator`.
     virtual void DestroyWithAllocator(torvane::memory::Allocator& allocator);
 
@@ -156,13 +157,23 @@ protected:
     bool m_CaptureRequested = false;  // pose playables: capture at the next rebinding
 };
 
-// A default-constructed playable of type T from `allocator`; null when it
-// gives nothing.
+// A default-constructed playable of type T from `allocator`, in one record
+// with its node: the playable from the record's first line, the node from
+// the first line after it, so a walk reads the two together rather than
+// from two places in the heap. The record goes back with the playable
+// (DestroyWithAllocator). Null when the allocator gives nothing.
 template<class T>
 T* CreateAnimationPlayable(torvane::memory::Allocator& allocator)
 {
-    void* memory = allocator.Allocate(sizeof(T), alignof(T));
-    return memory ? new (memory) T() : nullptr;
+    constexpr size_t kNodeAlignment = alignof(PlayableNode);
+    constexpr size_t kNodeOffset = (sizeof(T) + kNodeAlignment - 1) / kNodeAlignment * kNodeAlignment;
+    static_assert(alignof(T) <= kNodeAlignment);
+    void* memory = allocator.Allocate(kNodeOffset + sizeof(PlayableNode), kNodeAlignment);
+    if (memory == nullptr)
+        return nullptr;
+    T* playable = new (memory) T();
+    playable->MoveToKeptNode(PlayableNodePool::MakeKeptNode(static_cast<char*>(memory) + kNodeOffset));
+    return playable;
 }
 
 // Every mask entry 0; the motion reset with root motion or humanoid.

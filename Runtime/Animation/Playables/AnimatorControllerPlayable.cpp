@@ -167,25 +167,30 @@ void AnimatorControllerPlayable::Rebuild()
     BuildGraph();
 }
 
-void AnimatorControllerPlayable::BuildGraph()
+void AnimatorControllerPlayable::DestroySubGraph()
 {
     for (int port = GetInputCount() - 1; port >= 0; --port)
     {
         AnimationPlayable* input = GetAnimationInput(port);
         AnimationPlayable::Disconnect(this, port);
         if (input)
-            controllerplayable::ReleaseAndDestroy(input, m_Allocator);
+            controllerplayable::ReleaseAndDestroy(input, m_SubGraph);
     }
+}
+
+void AnimatorControllerPlayable::BuildGraph()
+{
+    DestroySubGraph();
     if (m_Constant == nullptr)
         return;
-    AnimationLayerMixerPlayable* layerMixer = CreateAnimationPlayable<AnimationLayerMixerPlayable>(m_Allocator);
+    AnimationLayerMixerPlayable* layerMixer = CreateAnimationPlayable<AnimationLayerMixerPlayable>(m_SubGraph);
     AnimationPlayable::Connect(layerMixer, this, 0, GetInputCount() > 0 ? 0 : -1);
     const UInt32 machineCount = m_Constant->m_StateMachineArray.size();
     m_StateMixers.assign(FirstMotionSet(machineCount), nullptr);
     for (UInt32 layer = 0; layer < m_Constant->m_LayerArray.size(); ++layer)
     {
         const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
-        AnimationMixerPlayable* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(m_Allocator);
+        AnimationMixerPlayable* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(m_SubGraph);
         AnimationPlayable::Connect(mixer, layerMixer, 0, -1);
         mixer->SetInputConnection(nullptr, -1);
         mixer->SetInputConnection(nullptr, -1);
@@ -283,7 +288,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         input.evaluationMarker = SInt32(m_Memory->m_FirstEval);
         input.messageSender = this;
         input.layerIndex = mainLayer;
-        input.allocator = &m_Allocator;
+        input.allocator = &m_SubGraph;
         input.graph = m_StateGraph;
         StateMachineWorkspace& workspace = *m_Workspace->stateMachineWorkspaces[s];
         workspace.valueConstant = m_Constant->m_Values.Get();
@@ -429,7 +434,7 @@ bool AnimatorControllerPlayable::RestoreMemory(ControllerMemory& recorded)
                 if (AnimationPlayable* state = mixer->GetAnimationInput(port))
                 {
                     AnimationPlayable::Disconnect(mixer, port);
-                    controllerplayable::ReleaseAndDestroy(state, m_Allocator);
+                    controllerplayable::ReleaseAndDestroy(state, m_SubGraph);
                 }
         }
     return restored;
@@ -449,6 +454,14 @@ void AnimatorControllerPlayable::ReleaseResources()
         Rebuild();
     }
     AnimationPlayable::ReleaseResources();
+}
+
+void AnimatorControllerPlayable::DestroyTree(memory::Allocator& allocator)
+{
+    for (int port = 0; port < GetInputCount(); ++port)
+        if (AnimationPlayable* child = GetAnimationInput(port))
+            child->DestroyTree(m_SubGraph);
+    DestroyWithAllocator(allocator);
 }
 
 void AnimatorControllerPlayable::DestroyWithAllocator(memory::Allocator& allocator)

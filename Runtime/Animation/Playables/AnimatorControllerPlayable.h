@@ -19,6 +19,7 @@
 
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
+#include "Runtime/Animation/Playables/SubGraphArena.h"
 #include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Runtime/StateMachineRecords.h"
@@ -72,6 +73,9 @@ public:
                                 std::vector<AnimatorControllerPlayable*>* controllers = nullptr) override;
     Object* GetAsset() const override;
     void RegisterUsers(ObjectUserList& users) override;
+    // The sub-graph below goes back to the arena it came from; the playable
+    // itself to `allocator`.
+    void DestroyTree(torvane::memory::Allocator& allocator) override;
     void DestroyWithAllocator(torvane::memory::Allocator& allocator) override;
 
     UInt32 SetFloat(UInt32 id, float value) override;
@@ -139,6 +143,8 @@ private:
 
     void Rebuild();
     void FreeMemory();
+    // Every input disconnected and destroyed (the sub-graph goes back to the arena).
+    void DestroySubGraph();
     void BuildGraph();
     // The parameter's value constant, or null with the status to answer.
     const torvane::ValueConstant* FindParameter(UInt32 id, UInt32& status) const;
@@ -169,6 +175,11 @@ private:
     std::vector<int> m_BehaviourInstances;  // instance IDs
     StateMachineBehaviourDispatcher m_Dispatcher;
     std::vector<float> m_MotionSetWeights;  // of the last update, laid out as m_StateMixers
+    // Every playable below this one (layer mixer, layer mixers, state
+    // playables) with its node, made and destroyed only through it (the
+    // destructor tears the sub-graph down before any member goes). Read
+    // only when the sub-graph changes: after the fields the frame reads.
+    SubGraphArena m_SubGraph;
 
     // Where state machine `machine`'s motion sets start in m_StateMixers.
     UInt32 FirstMotionSet(UInt32 machine) const;

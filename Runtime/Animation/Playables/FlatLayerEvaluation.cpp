@@ -152,24 +152,20 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
     // plays one clip in place. Of several, those above weight 0 are: each
     // that plays one clip flat, any other by the walk (EvaluateFlat), as
     // long as one is flat.
-    m_FlatClips.assign(size_t(count), nullptr);
     bool anyFlat = false;
     for (int layer = 0; layer < count; ++layer)
-        if (count == 1 || m_Layers[size_t(layer)].weight > 0.0f)
-        {
-            m_FlatClips[size_t(layer)] = flatlayers::InPlaceClip(GetAnimationInput(layer));
-            anyFlat = anyFlat || m_FlatClips[size_t(layer)] != nullptr;
-        }
-    if (!anyFlat)
-        return false;
-    m_Deferred.resize(m_LayerOutputs.size());
-    return true;
+    {
+        LayerSlot& slot = m_Slots[size_t(layer)];
+        slot.flatClip = count == 1 || slot.info.weight > 0.0f ? flatlayers::InPlaceClip(GetAnimationInput(layer)) : nullptr;
+        anyFlat = anyFlat || slot.flatClip != nullptr;
+    }
+    return anyFlat;
 }
 
 const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer)
 {
-    AnimationClipPlayable& clip = *m_FlatClips[size_t(layer)];
-    DeferredLayer& deferred = m_Deferred[size_t(layer)];
+    AnimationClipPlayable& clip = *m_Slots[size_t(layer)].flatClip;
+    DeferredLayer& deferred = m_Slots[size_t(layer)].deferred;
     deferred.curveCount = clip.GetSampledCurveCount();
     deferred.entry = clip.GetBoundEntry();
     deferred.writeDefaultValues = clip.GetParameters().writeDefaultValues;
@@ -186,12 +182,13 @@ const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer)
 void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvaluationConstant& constant,
                                                  const AnimationEvaluationInput& input, PlayableEvalOutput& target)
 {
-    const AnimationLayerInfo& info = m_Layers[size_t(layer)];
+    LayerSlot& slot = m_Slots[size_t(layer)];
+    const AnimationLayerInfo& info = slot.info;
     ClearAnimationOutput(constant, target);
     const float* samples = SampleFlatLayer(layer);
-    DeferredLayer& deferred = m_Deferred[size_t(layer)];
+    DeferredLayer& deferred = slot.deferred;
     deferred.pending = false;
-    AnimationClipPlayable& clip = *m_FlatClips[size_t(layer)];
+    AnimationClipPlayable& clip = *slot.flatClip;
     WriteClipSampledValues(*deferred.entry, samples, deferred.curveCount, constant.defaultValues,
                            deferred.writeDefaultValues, target);
     clip.ComputeMotion(constant, samples, target);
@@ -204,16 +201,17 @@ void AnimationLayerMixerPlayable::LayFlatOverride(int layer, const AnimationEval
                                                   PlayableEvalOutput& output)
 {
     using flatlayers::LayKind;
-    const AnimationLayerInfo& info = m_Layers[size_t(layer)];
+    LayerSlot& slot = m_Slots[size_t(layer)];
+    const AnimationLayerInfo& info = slot.info;
     PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
     // The layer's motion as the walk leaves it; its values and mask wait as
     // samples (writing them out sets every mask flag).
     if (constant.rootMotion && layerOutput.motion)
         InitPlayableMotionOutput(*layerOutput.motion);
     const float* sampled = SampleFlatLayer(layer);
-    DeferredLayer& deferred = m_Deferred[size_t(layer)];
+    DeferredLayer& deferred = slot.deferred;
     deferred.pending = true;
-    m_FlatClips[size_t(layer)]->ComputeMotion(constant, sampled, layerOutput);
+    slot.flatClip->ComputeMotion(constant, sampled, layerOutput);
 
     flatlayers::LayerSamples samples;
     samples.sampled = sampled;
@@ -251,7 +249,7 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
     if (count == 1)
     {
         WriteFlatLayer(0, constant, input, output);
-        const AnimationLayerInfo& info = m_Layers[0];
+        const AnimationLayerInfo& info = m_Slots[0].info;
         CopyPlayableEvalOutput(*m_LayerOutputs[0], output, constant.rootMotion, false,
                                HumanPoseMaskOrFull(info.humanMask));
         return;
@@ -261,10 +259,11 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         InitPlayableMotionOutput(*output.motion);
     for (int layer = 0; layer < count; ++layer)
     {
-        const AnimationLayerInfo& info = m_Layers[size_t(layer)];
+        LayerSlot& slot = m_Slots[size_t(layer)];
+        const AnimationLayerInfo& info = slot.info;
         if (!(info.weight > 0.0f))
             continue;
-        AnimationClipPlayable* clip = m_FlatClips[size_t(layer)];
+        AnimationClipPlayable* clip = slot.flatClip;
         PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
         if (clip != nullptr && !info.additive && !clip->HasStartAndStopValues(LayerInput(layer, input)))
             LayFlatOverride(layer, constant, output);
@@ -275,7 +274,7 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
             else
             {
                 EvaluateLayer(layer, constant, input, layerOutput);  // the walk's own
-                m_Deferred[size_t(layer)].pending = false;
+                slot.deferred.pending = false;
             }
             BlendValueArrayLayer(*constant.defaultValues, *layerOutput.values, *layerOutput.mask, info.additive,
                                  *output.values, *output.mask, info.weight);
@@ -289,9 +288,9 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
 
 void AnimationLayerMixerPlayable::WriteDeferredLayerOutputs(const AnimationEvaluationConstant& constant)
 {
-    for (size_t layer = 0; layer < m_Deferred.size() && layer < m_LayerOutputs.size(); ++layer)
+    for (size_t layer = 0; layer < m_Slots.size() && layer < m_LayerOutputs.size(); ++layer)
     {
-        DeferredLayer& deferred = m_Deferred[layer];
+        DeferredLayer& deferred = m_Slots[layer].deferred;
         if (!deferred.pending)
             continue;
         deferred.pending = false;
@@ -303,7 +302,7 @@ void AnimationLayerMixerPlayable::WriteDeferredLayerOutputs(const AnimationEvalu
             resample ? flatlayers::SampleAgain(deferred.point, deferred.curveCount) : deferred.samples.data();
         WriteClipSampledValues(*deferred.entry, samples, deferred.curveCount, constant.defaultValues,
                                deferred.writeDefaultValues, target);
-        if (m_Layers[layer].valueMask)
-            AndValueArrayMask(*target.mask, *m_Layers[layer].valueMask);
+        if (const ValueArrayMask* mask = m_Slots[layer].info.valueMask)
+            AndValueArrayMask(*target.mask, *mask);
     }
 }

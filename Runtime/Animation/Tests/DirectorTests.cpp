@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/DirectorTestSupport.h"
 #include "Runtime/Objects/Object.h"
@@ -210,6 +213,69 @@ TEST_P(DirectorStageTest, PlayersOfOneStageFunctionShareItsEntry)
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
                             [](const DirectorStageCallback& e) { return e.function == DirectorPlayer::ProcessGraphs; }),
               1);
+}
+
+namespace
+{
+// A node whose process runs a hook once, as a script's ProcessFrame that
+// plays another graph would.
+class HookedPlayable : public RecordingPlayable
+{
+public:
+    void ProcessFrame(int port, FrameData& frame, DirectorPlayer* player, void* extra) override
+    {
+        RecordingPlayable::ProcessFrame(port, frame, player, extra);
+        if (onProcess)
+            std::exchange(onProcess, nullptr)();
+    }
+    std::function<void()> onProcess;
+};
+
+size_t ProcessEntrySize(int stage)
+{
+    const auto& entries = GetDirectorManager().GetStageCallbacks(stage);
+    auto entry = std::find_if(entries.begin(), entries.end(), [](const DirectorStageCallback& e) {
+        return e.function == DirectorPlayer::ProcessGraphs;
+    });
+    return entry == entries.end() ? 0 : entry->bindings.size();
+}
+} // namespace
+
+// A stage callback walks its list as it was when it began; a graph played
+// or stopped meanwhile changes the entry, seen from the next stage run on,
+// and a run that changes nothing leaves the entry as it was.
+TEST_P(DirectorStageTest, GraphsPlayedOrStoppedWhileAStageCallbackRunsJoinItsEntryForTheNextRun)
+{
+    HookedPlayable first;
+    RecordingPlayable second, late;
+    RecordingPlayer& firstPlayer = NewPlayer();
+    RecordingPlayer& secondPlayer = NewPlayer();
+    RecordingPlayer& latePlayer = NewPlayer();
+    firstPlayer.Play(&first, nullptr);
+    secondPlayer.Play(&second, nullptr);
+    DirectorManager& director = GetDirectorManager();
+    director.ExecuteStage(2);
+    EXPECT_EQ(ProcessEntrySize(2), 2u);
+    EXPECT_EQ(first.processes, 1);
+    EXPECT_EQ(second.processes, 1);
+
+    first.onProcess = [&] {
+        latePlayer.Play(&late, nullptr);
+        director.RemovePlayer(firstPlayer);
+    };
+    director.ExecuteStage(2);
+    EXPECT_EQ(first.processes, 2);
+    EXPECT_EQ(second.processes, 2);  // still walked: the callback's list is the one it began with
+    EXPECT_EQ(late.processes, 0);
+    EXPECT_EQ(ProcessEntrySize(2), 2u);  // the second and the late graph
+    EXPECT_EQ(CountBindingsOf(&firstPlayer), 0);
+
+    director.ExecuteStage(2);
+    EXPECT_EQ(first.processes, 2);
+    EXPECT_EQ(second.processes, 3);
+    EXPECT_EQ(late.processes, 1);
+    EXPECT_EQ(ProcessEntrySize(2), 2u);
+    EXPECT_EQ(CountBindingsOf(&latePlayer), 2);
 }
 
 TEST_P(DirectorStageTest, AStoppedGraphIsGoneFromTheNextStage)

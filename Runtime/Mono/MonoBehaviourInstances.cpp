@@ -249,9 +249,9 @@ void InstallMonoBehaviourServices()
         return script ? script->GetExecutionOrder() : 0;
     };
     services.getScriptComponentClass = [](Object& behaviour) { return AsBehaviour(behaviour).GetClass(); };
-    services.setScriptComponentScript = [](Object& behaviour, int scriptInstanceID, ScriptingClassPtr klass) {
+    services.setScriptComponentScript = [](Object& behaviour, int scriptInstanceID, ScriptingClassPtr klass, bool threaded) {
         if (scriptInstanceID != 0)
-            AsBehaviour(behaviour).SetScript(PPtr<MonoScript>::FromInstanceID(scriptInstanceID));
+            AsBehaviour(behaviour).SetScript(PPtr<MonoScript>::FromInstanceID(scriptInstanceID), nullptr, threaded);
         else
             AsBehaviour(behaviour).SetClass(klass);
     };

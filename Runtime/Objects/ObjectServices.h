@@ -95,8 +95,10 @@ struct ScriptingServices
     ScriptingClassPtr (*getScriptComponentClass)(Object& scriptComponent) = nullptr;
     // Gives it its script: through the script asset when `scriptInstanceID`
     // is not 0, else through the managed class. Script code may run (and may
-    // destroy the component).
-    void (*setScriptComponentScript)(Object& scriptComponent, int scriptInstanceID, ScriptingClassPtr klass) = nullptr;
+    // destroy the component). `threaded` when called off the main thread by
+    // the persistent manager's reader: the script asset is then found through
+    // the thread-safe path, never by writing the instance-ID map.
+    void (*setScriptComponentScript)(Object& scriptComponent, int scriptInstanceID, ScriptingClassPtr klass, bool threaded) = nullptr;
     // The class of its managed object; null while it has none.
     ScriptingClassPtr (*getScriptComponentInstanceClass)(Object& scriptComponent) = nullptr;
     // Its own being-destroyed flag (set while its tear-down runs).

@@ -113,10 +113,10 @@ public:
     void SetAllHideFlags() override { m_Object.SetHideFlags(0x3F); }
     void AwakeAfterLoad(int mode) override { m_Object.AwakeAfterLoad(mode); }
     bool HasInstanceSpecificLayout() const override { return m_Object.HasInstanceSpecificLayout(); }
-    void SetLayoutScript(SInt32 scriptInstanceID) override
+    void SetLayoutScript(SInt32 scriptInstanceID, bool threaded) override
     {
         if (scriptInstanceID != 0 && GetScriptingServices().setScriptComponentScript != nullptr)
-            GetScriptingServices().setScriptComponentScript(m_Object, scriptInstanceID, nullptr);
+            GetScriptingServices().setScriptComponentScript(m_Object, scriptInstanceID, nullptr, threaded);
     }
 
 private:

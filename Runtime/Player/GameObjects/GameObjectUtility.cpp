@@ -318,7 +318,7 @@ Component* ProduceComponent(GameObject& gameObject, int classID, ScriptingClassP
     if (classID == kClassID_MonoBehaviour && Scripting().setScriptComponentScript)
     {
         int instanceID = component->GetInstanceID();
-        Scripting().setScriptComponentScript(*component, scriptInstanceID, scriptInstanceID ? nullptr : scriptClass);
+        Scripting().setScriptComponentScript(*component, scriptInstanceID, scriptInstanceID ? nullptr : scriptClass, false);
         // Script code run by the set-up may have destroyed the component.
         if (!StillExists(*component, instanceID))
             return nullptr;

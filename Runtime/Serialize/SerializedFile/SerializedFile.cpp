@@ -604,7 +604,8 @@ void SerializedFile::ReadObjectData(SInt64 localIdentifier, int mode, bool persi
     if (m_HasTypeTrees && compare)
     {
         if (script)
-            object.SetLayoutScript(DecodePPtr(GetGlobalPPtrFileMapping(), options, script->fileIndex, script->localIdentifier));
+            object.SetLayoutScript(DecodePPtr(GetGlobalPPtrFileMapping(), options, script->fileIndex, script->localIdentifier),
+                                   (options & kLoadedByPersistentManager) != 0);
         TypeTree current;
         object.BuildTypeTree(current, m_Options | kBuildCurrentTypeTree);
         type.comparison = type.tree && TypeTreesEqual(type.tree->Root(), current.Root()) ? 0 : 1;

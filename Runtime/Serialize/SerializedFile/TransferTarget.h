@@ -31,8 +31,10 @@ public:
     virtual bool HasInstanceSpecificLayout() const { return false; }
     // An object whose layout depends on a script (HasInstanceSpecificLayout)
     // is told the script (an instance ID) its stored type names before its
-    // current layout is built for comparison with the stored one.
-    virtual void SetLayoutScript(SInt32) {}
+    // current layout is built for comparison with the stored one. `threaded`
+    // is set when the persistent manager reads the file on its loading
+    // thread: the script is then resolved through the thread-safe path.
+    virtual void SetLayoutScript(SInt32 /*scriptInstanceID*/, bool /*threaded*/) {}
 };
 
 // The safe reader's entry point: the object is one enclosing field "Base" of

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Assets/BatchDelete.h"
@@ -548,10 +549,39 @@ std::vector<UInt8> SceneFile(const TypeTree& tree, std::vector<UInt8> bytes, int
     writer.AddObjectBytes(1, kClassID_MonoBehaviour, kClassID_MonoBehaviour, std::move(bytes), 0);
     return writer.Write();
 }
+
+// Replaces the loading thread's find path, for its lifetime, by one that
+// records the instance IDs asked of it (the test runs on the main thread, so
+// the recorder may look the object up directly).
+class ThreadedFindRecorder
+{
+public:
+    ThreadedFindRecorder() : m_Saved(GetPersistenceServices())
+    {
+        PersistenceServices recording = m_Saved;
+        recording.findOrProduceObjectThreaded = [](int instanceID) {
+            s_Asked.push_back(instanceID);
+            return InstanceIDToObject(instanceID);
+        };
+        SetPersistenceServices(recording);
+    }
+    ~ThreadedFindRecorder() { SetPersistenceServices(m_Saved); }
+    ThreadedFindRecorder(const ThreadedFindRecorder&) = delete;
+    ThreadedFindRecorder& operator=(const ThreadedFindRecorder&) = delete;
+
+    // Forgets what was asked so far and returns it.
+    static std::vector<int> TakeAsked() { return std::exchange(s_Asked, {}); }
+
+private:
+    static inline std::vector<int> s_Asked;
+    const PersistenceServices m_Saved;
+};
 }
 
 // A scene stored with its script's current layout is read by the stream
-// reader; one stored with an older layout of the script, field by field.
+// reader; one stored with an older layout of the script, field by field. Read
+// by the persistent manager (mode 1, its loading thread), the script is found
+// through the thread-safe path.
 TEST_F(MonoBehaviourTest, SceneOfTheCurrentScriptLayoutStreamsAndAnOlderOneIsReadByName)
 {
     if (BasicTypeConverterCount() == 0)
@@ -607,10 +637,14 @@ TEST_F(MonoBehaviourTest, SceneOfTheCurrentScriptLayoutStreamsAndAnOlderOneIsRea
         const std::vector<UInt8>& bytes;
         bool safeRead;
         float speed;
+        int mode;
     };
-    for (const Case& c : {Case{current, currentBytes, false, 4.5f}, Case{older, olderBytes, true, 3.0f}})
+    ThreadedFindRecorder threadedFinds;
+    for (const Case& c : {Case{current, currentBytes, false, 4.5f, 0}, Case{older, olderBytes, true, 3.0f, 0},
+                          Case{current, currentBytes, false, 4.5f, 1}, Case{older, olderBytes, true, 3.0f, 1}})
     {
-        SCOPED_TRACE(c.safeRead);
+        SCOPED_TRACE(testing::Message() << "safe read " << c.safeRead << ", mode " << c.mode);
+        ThreadedFindRecorder::TakeAsked();
         SerializedFile* file = new SerializedFile();
         ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(SceneFile(c.tree, c.bytes, script->GetInstanceID())), 0),
                   kSerializedFileOpened);
@@ -618,9 +652,10 @@ TEST_F(MonoBehaviourTest, SceneOfTheCurrentScriptLayoutStreamsAndAnOlderOneIsRea
         m_Made.push_back(loaded->GetInstanceID());
         ObjectTransferTarget target(*loaded);
         bool safeRead = !c.safeRead;
-        file->ReadObjectData(1, 0, true, nullptr, &safeRead, target);
+        file->ReadObjectData(1, c.mode, true, nullptr, &safeRead, target);
         file->Release();
         EXPECT_EQ(safeRead, c.safeRead);
+        EXPECT_EQ(ThreadedFindRecorder::TakeAsked(), c.mode == 1 ? std::vector<int>{script->GetInstanceID()} : std::vector<int>{});
         ASSERT_NE(loaded->GetInstance(), nullptr);
         EXPECT_EQ(speed(*loaded), c.speed);
     }

@@ -218,7 +218,7 @@ FakeScripting::FakeScripting(std::vector<FakeClass*> classes)
             out.push_back(required ? Handle(*required) : nullptr);
     };
     services.getScriptComponentClass = [](Object& component) { return AsScript(component).scriptClass; };
-    services.setScriptComponentScript = [](Object& component, int scriptID, ScriptingClassPtr klass) {
+    services.setScriptComponentScript = [](Object& component, int scriptID, ScriptingClassPtr klass, bool) {
         TestScriptComponent& script = AsScript(component);
         FakeClass* fake = scriptID ? FindFake([&](FakeClass* c) { return c->scriptID == scriptID; }) : &Fake(klass);
         script.scriptInstanceID = scriptID;

@@ -565,17 +565,23 @@ TEST(SerializedFile, OpensInsideALargerStream)
 namespace
 {
 // A script component stand-in: its layout is that of the script it was told
-// (a Mover of the current layout for script 0x55, nothing without one).
+// (a Mover of the current layout for script 0x55, nothing without one). It
+// records whether it was told to resolve its script on the loading thread.
 class ScriptedTarget : public TransferTarget
 {
 public:
     SInt32 script = 0;
+    bool scriptResolvedThreaded = false;
     CurrentV2 fields;
 
     SInt32 GetClassID() const override { return 114; }
     const char* GetClassName() const override { return "MonoBehaviour"; }
     bool HasInstanceSpecificLayout() const override { return true; }
-    void SetLayoutScript(SInt32 scriptInstanceID) override { script = scriptInstanceID; }
+    void SetLayoutScript(SInt32 scriptInstanceID, bool threaded) override
+    {
+        script = scriptInstanceID;
+        scriptResolvedThreaded = threaded;
+    }
     void BuildTypeTree(TypeTree& tree, UInt32 options) override
     {
         if (script == 0x55)
@@ -601,6 +607,8 @@ private:
 
 // Script components are compared with the layout of their script: the
 // current layout is read by the stream reader, an older one by the safe reader.
+// A read by the persistent manager (mode 1) runs on its loading thread, so the
+// script is resolved through the thread-safe path there and only there.
 TEST(SerializedFile, ScriptComponentsAreComparedWithTheirScriptsLayout)
 {
     RegisterBasicTypeConverters();
@@ -632,15 +640,22 @@ TEST(SerializedFile, ScriptComponentsAreComparedWithTheirScriptsLayout)
         writer.AddType(-1, &tree);
         writer.AddScriptType(0, 0x55);
         writer.AddObjectBytes(1, 114, -1, bytes, 0);
-        OpenedFile opened;
-        Open(opened, writer.Write());
-        ASSERT_EQ(opened.result, kSerializedFileOpened);
-        ScriptedTarget target;
-        bool safeRead = !older;
-        opened->ReadObjectData(1, 1, true, nullptr, &safeRead, target);
-        EXPECT_EQ(target.script, 0x55);
-        EXPECT_EQ(safeRead, older);
-        EXPECT_EQ(target.fields.speed, older ? 3.0f : 4.0f);
+        const std::vector<UInt8> file = writer.Write();
+        for (int mode : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << "older " << older << ", mode " << mode);
+            OpenedFile opened;
+            Open(opened, file);
+            ASSERT_EQ(opened.result, kSerializedFileOpened);
+            ScriptedTarget target;
+            target.scriptResolvedThreaded = mode == 0;
+            bool safeRead = !older;
+            opened->ReadObjectData(1, mode, true, nullptr, &safeRead, target);
+            EXPECT_EQ(target.script, 0x55);
+            EXPECT_EQ(target.scriptResolvedThreaded, mode == 1);
+            EXPECT_EQ(safeRead, older);
+            EXPECT_EQ(target.fields.speed, older ? 3.0f : 4.0f);
+        }
     }
     ClearBasicTypeConverters();
 }

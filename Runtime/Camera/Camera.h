@@ -17,7 +17,10 @@
 // camera outside the object model (maths, tools) keeps a pose of its own.
 //
 // Ownership: the camera owns its event lists and one-frame renderers; the
-// target texture belongs to the texture system. Threading: main thread.
+// target texture belongs to the texture system. Threading: main thread,
+// except the destructor: an unloaded camera is freed on the batch-delete
+// thread after CleanupBeforeDestroy gave back, on the main thread,
+// everything shared, so the destructor frees only what the camera owns.
 #include <functional>
 #include <cstdint>
 #include <string>

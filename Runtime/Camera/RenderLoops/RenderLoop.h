@@ -17,7 +17,11 @@
 //
 // Ownership: one per camera (created and freed with it); the lists point
 // at materials, shaders and visible nodes owned elsewhere for one render.
-// Threading: main thread.
+// Threading: main thread, except the destructor: a camera unloaded in a
+// batch is freed on the batch-delete thread, so freeing the loop touches
+// nothing shared (the texture pool, the grab textures of the camera being
+// rendered). The camera's clean-up before destruction, on the main thread,
+// gives the textures back (Camera::CleanupBeforeDestroy).
 #include <cstdint>
 
 #include "Runtime/Camera/Effects/ImageFilters.h"
@@ -74,7 +78,6 @@ public:
     explicit RenderLoop(Camera& camera) : m_Camera(camera) {}
     RenderLoop(const RenderLoop&) = delete;
     RenderLoop& operator=(const RenderLoop&) = delete;
-    ~RenderLoop() { ReleaseTempTextures(); }
 
     // Copies the camera values for this render, empties the lists and the
     // temporary-texture slots.

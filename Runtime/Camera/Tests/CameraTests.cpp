@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+#include <utility>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Tests/TemporaryPoolTestSupport.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
+#include "Runtime/Shaders/Quillform/GrabPassTextures.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {
@@ -80,4 +88,30 @@ TEST_F(CameraRenderCase, CleanupBeforeDestroyGivesUpEveryBuffer)
         EXPECT_TRUE(camera.GetCommandBuffers().GetCommandBuffers(event).empty());
     // A destroyed buffer gives nothing back.
     EXPECT_EQ(pool->GetTakenCount(), 1u);
+}
+
+// A camera unloaded in a batch is cleaned up on the main thread and freed
+// later on the batch-delete thread while the main thread renders on: freeing
+// it leaves the grab texture the camera being rendered took where it is.
+TEST_F(CameraRenderCase, FreeingAnUnloadedCameraOnAnotherThreadLeavesTheGrabTextures)
+{
+    auto& pixelRect = GetRenderTextureCameraHooks().currentCameraPixelRect;
+    auto saved = std::exchange(pixelRect, [](Rectf& rect) {
+        rect = Rectf(0, 0, 16, 16);
+        return true;
+    });
+    std::optional<Camera> unloaded(std::in_place);
+    unloaded->CleanupBeforeDestroy();
+    Quillform::Pass grab;
+    grab.kind = Quillform::kPassGrab;
+    grab.Apply(0, nullptr, GetGlobalShaderState(), nullptr);
+    EXPECT_NE(Quillform::GetGrabPassTexture(-1), nullptr);
+
+    std::thread([&unloaded] { unloaded.reset(); }).join();
+    EXPECT_NE(Quillform::GetGrabPassTexture(-1), nullptr);
+    EXPECT_EQ(pool->GetTakenCount(), 1u);
+    camera.CleanupAfterRendering(nullptr);  // the rendered camera's own release
+    EXPECT_EQ(Quillform::GetGrabPassTexture(-1), nullptr);
+    EXPECT_EQ(pool->GetTakenCount(), 0u);
+    pixelRect = std::move(saved);
 }

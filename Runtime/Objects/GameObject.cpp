@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "Runtime/Foundation/Containers/InPlaceStack.h"
+#include "Runtime/Foundation/Containers/InPlaceArray.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/InstanceIDMap.h"
@@ -437,7 +437,7 @@ void GameObject::ApplyActiveState(int mode)
     constexpr size_t kTypicalDepth = 16;
     // In place for the usual depths: a walk over one game object or a
     // shallow hierarchy allocates nothing.
-    InPlaceStack<Level, kTypicalDepth> stack;
+    InPlaceArray<Level, kTypicalDepth> stack;
     auto enter = [&stack](GameObject& gameObject) {
         if (gameObject.m_IsActivating)
         {

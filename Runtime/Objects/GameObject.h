@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Runtime/Objects/Component.h"
-#include "Runtime/Objects/ComponentList.h"
+#include "Runtime/Foundation/Containers/InPlaceArray.h"
 #include "Runtime/Objects/ListNode.h"
 
 class GenerateIDFunctor;
@@ -60,7 +60,7 @@ public:
     // The first four entries live inside the game object (most game objects
     // have no more); a longer list is allocated with the game object's own
     // memory label.
-    typedef ComponentList<ComponentPair, 4> Container;
+    typedef InPlaceArray<ComponentPair, 4> Container;
 
     // The active lists: tagged (tag != 0) and untagged game objects.
     enum ActiveList { kActiveTagged = 0, kActiveUntagged = 1 };

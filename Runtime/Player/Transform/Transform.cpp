@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Runtime/Foundation/Containers/InPlaceStack.h"
+#include "Runtime/Foundation/Containers/InPlaceArray.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -1021,7 +1021,7 @@ namespace transformwalk
 // hierarchy: animated hierarchies are flushed every frame, so their walks
 // allocate nothing.
 template<class Entry>
-using WalkStack = InPlaceStack<Entry, 64>;
+using WalkStack = InPlaceArray<Entry, 64>;
 } // namespace transformwalk
 
 template<class Visit>

@@ -1,17 +1,21 @@
 #pragma once
-// ComponentList: a game object's component entries in order, the first
-// kInPlace of them kept inside the list itself (so inside the game object)
-// and moved, in one piece, to the memory manager under the list's label
-// once there are more. A game object with the usual few components then
-// costs one allocation, not two, and its entries share the game object's
-// cache lines. Entries keep their order through every change.
+// InPlaceArray: an array of plain records whose first kInPlace entries are
+// kept inside the array itself (so inside whatever holds it) and moved, in
+// one piece, to the memory manager under the array's label once there are
+// more. For the short lists and stacks that are made or walked all the
+// time: a game object's components (one allocation for the game object with
+// the usual few, and its entries on its own cache lines), a hierarchy
+// walk's pending entries (nothing allocated for the usual depth, any depth
+// still works). Entries keep their order through every change.
 //
-// Threading: none; one owner at a time (the game object, main thread).
-// Ownership: the list owns its heap storage; it never owns what entries
+// Threading: none; one owner at a time.
+// Ownership: the array owns its heap storage; it never owns what entries
 // point to.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -19,7 +23,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 
 template<class Entry, uint32_t kInPlace>
-class ComponentList
+class InPlaceArray
 {
     static_assert(std::is_trivially_copyable_v<Entry> && std::is_trivially_destructible_v<Entry>,
                   "entries move between the in-place room and the heap as plain bytes");
@@ -29,13 +33,14 @@ public:
     typedef Entry* iterator;
     typedef const Entry* const_iterator;
 
-    explicit ComponentList(MemLabelIdentifier label) : m_Label(label) {}
-    ComponentList(const ComponentList& other) : m_Label(other.m_Label) { Append(other.begin(), other.size()); }
-    ComponentList& operator=(const ComponentList&) = delete;
-    ~ComponentList() { FreeHeap(); }
+    explicit InPlaceArray(MemLabelIdentifier label = kMemDefault) : m_Label(label) {}
+    InPlaceArray(const InPlaceArray& other) : m_Label(other.m_Label) { append(other.begin(), other.end()); }
+    InPlaceArray& operator=(const InPlaceArray&) = delete;
+    ~InPlaceArray() { FreeHeap(); }
 
     Entry& operator[](size_t i) { return m_Data[i]; }
     const Entry& operator[](size_t i) const { return m_Data[i]; }
+    Entry& back() { return m_Data[m_Size - 1]; }
     Entry* data() { return m_Data; }
     const Entry* data() const { return m_Data; }
     iterator begin() { return m_Data; }
@@ -57,7 +62,7 @@ public:
     {
         if (m_Size == m_Capacity)
         {
-            const Entry copy = entry;  // entry may live in this list
+            const Entry copy = entry;  // entry may live in this array
             MoveToHeap(size_t(m_Capacity) * 2);
             new (m_Data + m_Size) Entry(copy);
         }
@@ -67,6 +72,17 @@ public:
         }
         ++m_Size;
     }
+    void pop_back() { --m_Size; }
+    // Appends [first, last), which must not lie in this array.
+    template<class Iterator>
+    void append(Iterator first, Iterator last)
+    {
+        const size_t count = size_t(std::distance(first, last));
+        if (m_Size + count > m_Capacity)
+            MoveToHeap(std::max(size_t(m_Capacity) * 2, m_Size + count));
+        for (; first != last; ++first)
+            new (m_Data + m_Size++) Entry(*first);
+    }
     iterator erase(iterator position)
     {
         std::memmove(static_cast<void*>(position), position + 1, size_t(end() - position - 1) * sizeof(Entry));
@@ -74,7 +90,7 @@ public:
         return position;
     }
     // Exchanges contents and labels; in-place entries are copied across.
-    void swap(ComponentList& other)
+    void swap(InPlaceArray& other)
     {
         if (!is_in_place() && !other.is_in_place())
         {
@@ -83,7 +99,7 @@ public:
         }
         else
         {
-            ComponentList held(std::move(*this));
+            InPlaceArray held(std::move(*this));
             TakeFrom(other);
             other.TakeFrom(held);
         }
@@ -92,14 +108,14 @@ public:
     }
 
 private:
-    ComponentList(ComponentList&& other) noexcept : m_Label(other.m_Label)
+    InPlaceArray(InPlaceArray&& other) noexcept : m_Label(other.m_Label)
     {
         TakeFrom(other);
         m_Size = other.m_Size;
     }
     // Takes other's storage (its heap block, or a copy of its in-place
-    // entries); this list must hold no heap block. Sizes are the caller's.
-    void TakeFrom(ComponentList& other)
+    // entries); this array must hold no heap block. Sizes are the caller's.
+    void TakeFrom(InPlaceArray& other)
     {
         if (other.is_in_place())
         {
@@ -114,12 +130,6 @@ private:
             other.m_Data = other.InPlace();
             other.m_Capacity = kInPlace;
         }
-    }
-    void Append(const Entry* first, size_t count)
-    {
-        reserve(count);
-        std::memcpy(static_cast<void*>(m_Data), first, count * sizeof(Entry));
-        m_Size = uint32_t(count);
     }
     void MoveToHeap(size_t capacity)
     {

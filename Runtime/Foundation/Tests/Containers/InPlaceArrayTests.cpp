@@ -4,7 +4,7 @@
 
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Objects/ComponentList.h"
+#include "Runtime/Foundation/Containers/InPlaceArray.h"
 
 namespace
 {
@@ -14,7 +14,7 @@ struct ListEntry
     void* component;
     int unresolved;
 };
-typedef ComponentList<ListEntry, 4> TestList;
+typedef InPlaceArray<ListEntry, 4> TestList;
 
 // A list of count entries whose class IDs are first, first + 1, ...
 void Fill(TestList& list, int count, int first)
@@ -48,7 +48,7 @@ uint32_t AllocationsUnder(MemLabelIdentifier label)
 // Up to its in-place room a list allocates nothing; one more entry moves
 // the whole list to one block under its label, in order, and the block goes
 // with the list.
-TEST(ComponentList, StaysInPlaceUpToItsRoomThenMovesToOneBlockUnderItsLabel)
+TEST(InPlaceArray, StaysInPlaceUpToItsRoomThenMovesToOneBlockUnderItsLabel)
 {
     const uint32_t before = AllocationsUnder(kMemDefault);
     {
@@ -68,7 +68,7 @@ TEST(ComponentList, StaysInPlaceUpToItsRoomThenMovesToOneBlockUnderItsLabel)
 }
 
 // Erasing keeps the order of the rest, in place and on the heap alike.
-TEST(ComponentList, EraseKeepsTheOrderOfTheRest)
+TEST(InPlaceArray, EraseKeepsTheOrderOfTheRest)
 {
     struct Case
     {
@@ -93,7 +93,7 @@ TEST(ComponentList, EraseKeepsTheOrderOfTheRest)
 
 // Swapping exchanges entries and labels whichever side is in place, and
 // leaks or double-frees nothing.
-TEST(ComponentList, SwapExchangesEntriesAndLabelsInEveryMix)
+TEST(InPlaceArray, SwapExchangesEntriesAndLabelsInEveryMix)
 {
     const int sizes[][2] = {{2, 3}, {2, 6}, {6, 2}, {5, 7}, {0, 5}};
     const uint32_t before = AllocationsUnder(kMemDefault) + AllocationsUnder(kMemBaseObject);
@@ -119,7 +119,7 @@ TEST(ComponentList, SwapExchangesEntriesAndLabelsInEveryMix)
 }
 
 // A copy has the same entries in storage of its own.
-TEST(ComponentList, ACopyHasTheSameEntriesInStorageOfItsOwn)
+TEST(InPlaceArray, ACopyHasTheSameEntriesInStorageOfItsOwn)
 {
     for (int count : {3, 6})
     {
@@ -131,4 +131,35 @@ TEST(ComponentList, ACopyHasTheSameEntriesInStorageOfItsOwn)
         EXPECT_EQ(copy.is_in_place(), count <= 4);
         EXPECT_EQ(copy.get_memory_label(), kMemDefault);
     }
+}
+
+// Pushes and appends past the in-place room move the entries to the heap in
+// order; popping back below it keeps them; the array reads the same at
+// every size as a plain vector given the same operations.
+TEST(InPlaceArray, KeepsItsEntriesInOrderAcrossTheMoveToTheHeap)
+{
+    InPlaceArray<int, 4> stack;
+    std::vector<int> expected;
+    const int appended[] = {100, 101, 102, 103, 104, 105, 106};
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            stack.push_back(round * 10 + i);
+            expected.push_back(round * 10 + i);
+        }
+        stack.append(std::begin(appended), std::end(appended));
+        expected.insert(expected.end(), std::begin(appended), std::end(appended));
+        stack.pop_back();
+        expected.pop_back();
+        ASSERT_EQ(std::vector<int>(stack.begin(), stack.end()), expected);
+        EXPECT_EQ(stack.back(), expected.back());
+    }
+    while (!expected.empty())
+    {
+        EXPECT_EQ(stack.back(), expected.back());
+        stack.pop_back();
+        expected.pop_back();
+    }
+    EXPECT_TRUE(stack.empty());
 }

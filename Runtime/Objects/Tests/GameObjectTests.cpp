@@ -229,6 +229,74 @@ TEST_F(GameObjectTest, SupportedMessagesCombineAndReachEveryComponent)
     EXPECT_EQ(gameObject.GetSupportedMessages(), 0u);
 }
 
+// The mask is every component's answer combined, asked again at each change
+// of the component list (a component's answer may depend on the others, or
+// on message bits switched since the last change); the components hear of it
+// only when it really changed, in list order, and a removed one no longer.
+TEST_F(GameObjectTest, SupportedMessagesFollowEveryAddRemoveAndScriptChange)
+{
+    constexpr unsigned kListener = Kyvex::kTransformChangedListener;
+    constexpr unsigned kOwn = Kyvex::kHasCollision2D;
+    constexpr unsigned kScript = Kyvex::kHasTriggerStay;
+    Kyvex::GameObject& gameObject = NewGameObject("Masked");
+    MessageHandler& handler = GetMessageHandler();
+    const auto listenerHears = [&](bool enabled) {
+        handler.SetMessageEnabled(TransformListener::kClassID, kOnTransformChanged.messageID, enabled);
+    };
+    TestComponent* own = nullptr;
+    TestComponent* quiet = nullptr;
+    TestComponent* late = nullptr;
+    TransformListener* listener = nullptr;
+    TestScript* script = nullptr;
+    const auto told = [](std::initializer_list<const char*> labels, unsigned mask) {
+        std::vector<std::string> lines;
+        for (const char* label : labels)
+            lines.push_back(std::string(label) + ":" + std::to_string(mask));
+        return lines;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        unsigned mask;
+        std::vector<std::string> told;  // during this step, in order
+    };
+    const std::vector<Step> steps = {
+        {"a component with its own bit",
+         [&] { own = &New<TestComponent>("own"); own->reportedMessages = kOwn; gameObject.AddComponentInternal(own); },
+         kOwn, told({"own"}, kOwn)},
+        {"a component adding nothing", [&] { quiet = &Add<TestComponent>(gameObject, "quiet"); }, kOwn, {}},
+        {"a listener: the Transform's answer changes", [&] { listener = &Add<TransformListener>(gameObject, "listener"); },
+         kOwn | kListener, told({"own", "quiet", "listener"}, kOwn | kListener)},
+        {"the listener's message switched off, then an add",
+         [&] { listenerHears(false); late = &Add<TestComponent>(gameObject, "late"); },
+         kOwn, told({"own", "quiet", "listener", "late"}, kOwn)},
+        {"the listener's message back on, then a remove",
+         [&] { listenerHears(true); gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(late)); },
+         kOwn | kListener, told({"own", "quiet", "listener"}, kOwn | kListener)},
+        {"the listener removed", [&] { gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(listener)); },
+         kOwn, told({"own", "quiet"}, kOwn)},
+        {"a script without messages", [&] { script = &Add<TestScript>(gameObject, "script"); }, kOwn, {}},
+        {"the script's class changes",
+         [&] { script->reportedMessages = kScript; gameObject.UpdateSupportedMessages(); },
+         kOwn | kScript, told({"own", "quiet", "script"}, kOwn | kScript)},
+        {"deactivation", [&] { gameObject.SetActive(false); }, kOwn | kScript, {}},
+        {"the own bit dropped, then a remove",
+         [&] { own->reportedMessages = 0; gameObject.RemoveComponentAtIndex(gameObject.GetComponentIndex(quiet)); },
+         kScript, told({"own", "script"}, kScript)},
+        {"being destroyed", [&] { gameObject.MarkAsBeingDestroyed(); gameObject.UpdateSupportedMessages(); }, 0u, {}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ToldMasks().clear();
+        step.act();
+        EXPECT_EQ(gameObject.GetSupportedMessages(), step.mask);
+        EXPECT_EQ(ToldMasks(), step.told);
+    }
+    listenerHears(true);
+}
+
 // Load-time repair.
 
 TEST_F(GameObjectTest, RepairRemovesDuplicateAndUnloadableEntries)

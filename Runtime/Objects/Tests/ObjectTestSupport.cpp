@@ -196,6 +196,12 @@ std::vector<std::string>& Journal()
     return journal;
 }
 
+std::vector<std::string>& ToldMasks()
+{
+    static std::vector<std::string> told;
+    return told;
+}
+
 namespace
 {
 std::vector<std::string>& MutableStartupLog()

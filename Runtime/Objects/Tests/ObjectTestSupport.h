@@ -31,6 +31,10 @@ const std::vector<ClassTableRow>& EngineClassTable();
 // "Deactivate:<label>:<mode>", "Update:<label>", ...).
 std::vector<std::string>& Journal();
 
+// The supported-messages masks the recording components were told of, in
+// order ("<label>:<mask>"); cleared with the journal before each test.
+std::vector<std::string>& ToldMasks();
+
 // Log messages logged while the test environment started the object model.
 const std::vector<std::string>& StartupLog();
 
@@ -73,7 +77,12 @@ public:
         if (onDeactivate)
             onDeactivate();
     }
+    // Reports `reportedMessages` as its supported messages and records every
+    // mask its game object tells it of.
+    unsigned GetSupportedMessages() override { return reportedMessages; }
+    void SupportedMessagesDidChange(unsigned mask) override { ToldMasks().push_back(this->label + ":" + std::to_string(mask)); }
     std::function<void()> onDeactivate;
+    unsigned reportedMessages = 0;
 };
 
 // A behaviour that joins no list (stands in for 2D colliders).
@@ -158,7 +167,11 @@ typedef RecordingComponent<58, ListlessBehaviour> TestCircleCollider2D;  // "Cir
 class ObjectModelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Journal().clear(); }
+    void SetUp() override
+    {
+        Journal().clear();
+        ToldMasks().clear();
+    }
     void TearDown() override;
 
     // A game object with a Transform, activated unless `active` is false.

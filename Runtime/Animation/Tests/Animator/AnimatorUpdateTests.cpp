@@ -267,6 +267,50 @@ TEST_F(AnimatorUpdateTest, AVisibleAnimatorEndsItsFirstEvaluationOnceTimeMoves)
     EXPECT_NEAR(scene.ArmX(), MoveCurve(0.1f), 1e-4f);
 }
 
+// On the main thread alone and on seven workers, with the Animator whose
+// hand has a transform listener (announced on the main thread) first or
+// last, one recording and one slowed down just before the frame: a frame
+// that moves time gives each evaluation its step at its own speed, ends
+// every first evaluation once, and the recorder takes that frame.
+TEST_F(AnimatorUpdateTest, EachFrameStepsEndsTheFirstEvaluationAndRecordsBesideAHeardHierarchy)
+{
+    for (int count : {0, 7})
+        for (bool heardFirst : {true, false})
+        {
+            SCOPED_TRACE(std::to_string(count) + " workers" + (heardFirst ? ", heard first" : ", heard last"));
+            WorkerScope workers(count);
+            std::unique_ptr<AnimatedHierarchy> scenes[3];
+            const int heard = heardFirst ? 0 : 2;
+            for (auto& scene : scenes)
+                scene = std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+            Animator& recording = *scenes[1]->animator;
+            recording.SetRecorderMode(Animator::kRecorderRecord);
+            recording.GetRecorder().SetFrameCapacity(8);
+            AnimatorMessageRecorder& listener =
+                AnimatorMessageRecorder::On(*scenes[heard]->hand->GetGameObject(), Kyvex::kTransformChangedListener);
+            Frame(0.0);
+            Frame(0.1);
+            for (auto& scene : scenes)
+                scene->animator->GetAvatarMemory()->m_FirstEval = true; // as a rebind leaves it
+            const int recorded = recording.GetRecorder().GetStopIndex();
+            listener.ownLines.clear();
+            const int slowed = heardFirst ? 2 : 0;
+            scenes[slowed]->animator->SetSpeed(0.5f);
+            Frame(0.1);
+            for (int i = 0; i < 3; ++i)
+            {
+                SCOPED_TRACE(i);
+                const float speed = i == slowed ? 0.5f : 1.0f;
+                EXPECT_FALSE(scenes[i]->animator->GetAvatarMemory()->m_FirstEval);
+                EXPECT_NEAR(scenes[i]->animator->GetAvatarInput()->timeStep, speed * 0.1f, 1e-6f);
+                if (i != slowed)
+                    EXPECT_NEAR(scenes[i]->ArmX(), MoveCurve(0.2f), 1e-4f);
+            }
+            EXPECT_EQ(recording.GetRecorder().GetStopIndex(), recorded + 1);
+            EXPECT_EQ(listener.ownLines.size(), 1u);
+        }
+}
+
 // The built-in move puts the Animator's transform where the avatar's root
 // went; a script handling "OnAnimatorMove" replaces it and what the script
 // did becomes the root; a body consuming "OnAnimatorMoveBuiltin" moves

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -82,6 +83,20 @@ void HostEvents_Run(ICallString script)
 
 // The table's report goes to standard error (the test shows it when the
 // child fails), and the child ends without the process's clean-up.
+// The run's home folder goes with the run, however it ends, so that test
+// runs leave nothing behind in /tmp.
+struct CaseTablesHomeFolder
+{
+    char path[32] = "/tmp/kyvex-case-tables-XXXXXX";
+    bool made = mkdtemp(path) != nullptr;
+    ~CaseTablesHomeFolder()
+    {
+        std::error_code ignored;
+        if (made)
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
 void RunInChild(const PlayerCaseTables& tables, const char* table)
 {
     const std::string report = RunPlayerCaseTable(tables, table);
@@ -97,12 +112,12 @@ void RunInChild(const PlayerCaseTables& tables, const char* table)
 
 std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string& table)
 {
-    char home[] = "/tmp/kyvex-case-tables-XXXXXX";
-    if (!mkdtemp(home))
+    CaseTablesHomeFolder home;
+    if (!home.made)
         return "cannot make a home folder";
     HostOptions options;
     options.app = tables.bundle;
-    options.home = home;
+    options.home = home.path;
     options.frames = 0;
     std::string error;
     SetGfxDeviceLevelOverride(tables.deviceLevel);

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "Classes/App/HostSession.h"
 #include "Classes/App/HostShell.h"
 #include "Classes/Input/MotionSensors.h"
+#include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingBindings.h"
@@ -83,20 +83,6 @@ void HostEvents_Run(ICallString script)
 
 // The table's report goes to standard error (the test shows it when the
 // child fails), and the child ends without the process's clean-up.
-// The run's home folder goes with the run, however it ends, so that test
-// runs leave nothing behind in /tmp.
-struct CaseTablesHomeFolder
-{
-    char path[32] = "/tmp/kyvex-case-tables-XXXXXX";
-    bool made = mkdtemp(path) != nullptr;
-    ~CaseTablesHomeFolder()
-    {
-        std::error_code ignored;
-        if (made)
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
 void RunInChild(const PlayerCaseTables& tables, const char* table)
 {
     const std::string report = RunPlayerCaseTable(tables, table);
@@ -112,12 +98,13 @@ void RunInChild(const PlayerCaseTables& tables, const char* table)
 
 std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string& table)
 {
-    CaseTablesHomeFolder home;
-    if (!home.made)
+    // Goes with the run, however it ends: test runs leave nothing in /tmp.
+    hostos_test::TempFolder home;
+    if (home.path().empty())
         return "cannot make a home folder";
     HostOptions options;
     options.app = tables.bundle;
-    options.home = home.path;
+    options.home = home.path();
     options.frames = 0;
     std::string error;
     SetGfxDeviceLevelOverride(tables.deviceLevel);

@@ -11,12 +11,13 @@ class TempFolder {
  public:
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "hostos-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    if (const char* made = ::mkdtemp(pattern.data())) path_ = made;
   }
   ~TempFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
+  // Empty when no folder could be made.
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   void write(const std::string& name, const std::string& contents) const {

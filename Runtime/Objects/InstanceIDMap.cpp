@@ -88,7 +88,14 @@ void InstanceIDMap::PrepareHashFor(size_t more)
     // Moves the table, as a growth does (see the threading rule).
     HashPart rebuilt(HashPartCapacityFor(entries + more));
     SetUpHashPart(rebuilt);
-    rebuilt.insert(m_Hash.begin(), m_Hash.end());
+    // Entry by entry: the table's range insert walks the old buckets twice
+    // (once only to count them), and an empty table needs no walk at all.
+    // The new table was made for them all, so no insert here grows it.
+    if (entries != 0)
+    {
+        for (const HashPart::value_type& entry : m_Hash)
+            rebuilt.insert(entry);
+    }
     m_Hash.swap(rebuilt);
     m_HashErasedSinceRebuild = 0;
 }

@@ -38,16 +38,13 @@ InstanceIDMap::~InstanceIDMap()
         FreeMemory(m_Ranges[r].slots, kMemBaseObject);
 }
 
-bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
+// The hash part's insert and erase are inlined into the map's own: every
+// object's creation and deletion goes through them once.
+__attribute__((always_inline)) inline bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
 {
-    if (Range* range = RangeOf(instanceID))
-        return range->Fill(instanceID, object);
-    return InsertInHash(instanceID, object);
-}
-
-bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
-{
-    PrepareHashFor(1);
+    // Nothing to check until something was erased since the last rebuild.
+    if (m_HashErasedSinceRebuild != 0)
+        PrepareHashFor(1);
     if (!m_Hash.insert(HashPart::value_type(instanceID, object)).second)
         return false;
     if (instanceID > 0)
@@ -59,12 +56,19 @@ bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
     return true;
 }
 
-void InstanceIDMap::EraseFromHash(HashPart::iterator found)
+__attribute__((always_inline)) inline void InstanceIDMap::EraseFromHash(HashPart::iterator found)
 {
     if (found->first > 0)
         --m_HashPositiveIDs;
     m_Hash.erase(found);
     ++m_HashErasedSinceRebuild;
+}
+
+bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
+{
+    if (Range* range = RangeOf(instanceID))
+        return range->Fill(instanceID, object);
+    return InsertInHash(instanceID, object);
 }
 
 void InstanceIDMap::PrepareHashFor(size_t more)

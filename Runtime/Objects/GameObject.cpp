@@ -609,14 +609,33 @@ void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data
     }
 }
 
+namespace
+{
+// Whether the component of an entry in [entry, end) will handle the message.
+// Out of line: the usual scan meets no class with the message's bit, and
+// without a call in it stays a leaf that saves no registers.
+__attribute__((noinline)) bool AnyEntryWillHandle(const MessageHandler& handler, const MessageHandler::MessageRow& row,
+                                                  const GameObject::ComponentPair* entry,
+                                                  const GameObject::ComponentPair* end)
+{
+    for (; entry != end; ++entry)
+    {
+        if (entry->component && handler.WillHandleMessage(entry->component, entry->classID, row))
+            return true;
+    }
+    return false;
+}
+}
+
 bool GameObject::CanHandleMessage(const MessageIdentifier& message)
 {
     const MessageHandler& handler = GetMessageHandler();
     const MessageHandler::MessageRow row = handler.RowOf(message.messageID);
-    for (const ComponentPair& entry : m_Component)
+    const ComponentPair* end = m_Component.end();
+    for (const ComponentPair* entry = m_Component.begin(); entry != end; ++entry)
     {
-        if (entry.component && handler.WillHandleMessage(entry.component, entry.classID, row))
-            return true;
+        if (row.Has(entry->classID))
+            return AnyEntryWillHandle(handler, row, entry, end);
     }
     return false;
 }

@@ -595,17 +595,35 @@ void GameObject::SetTag(uint16_t tag)
         UpdateActiveListMembership();
 }
 
+namespace
+{
+// SendMessage's deliveries from entry `first` on. The count is re-read each
+// step: handlers may add or remove components.
+__attribute__((noinline)) void DeliverFrom(const GameObject::Container& components, size_t first,
+                                           const MessageHandler& handler, const MessageHandler::MessageRow& row,
+                                           MessageData& data, const Component* except)
+{
+    for (size_t i = first; i < components.size(); ++i)
+    {
+        int classID = components[i].classID;
+        Component* component = components[i].component;
+        if (row.Has(classID) && component && component != except)
+            handler.HandleMessage(component, classID, row.GetMessageID(), data);
+    }
+}
+}
+
+// The deliveries start at the first component whose class has the message's
+// bit, out of line: for most messages no class of a game object has it, and
+// the scan for none stays a leaf that saves no registers.
 void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data, const Component* except)
 {
     const MessageHandler& handler = GetMessageHandler();
     const MessageHandler::MessageRow row = handler.RowOf(message.messageID);
-    // The count is re-read each step: handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        int classID = m_Component[i].classID;
-        Component* component = m_Component[i].component;
-        if (row.Has(classID) && component && component != except)
-            handler.HandleMessage(component, classID, message.messageID, data);
+        if (row.Has(m_Component[i].classID))
+            return DeliverFrom(m_Component, i, handler, row, data, except);
     }
 }
 

@@ -397,19 +397,33 @@ void ReserveInstanceIDRange()
 
 // Destruction.
 
-void DestroyAndFreeObject(Object* object)
+namespace
+{
+// Inlined into the deletion of one object, which every destroy passes.
+__attribute__((always_inline)) inline void DestroyAndFree(Object* object)
 {
     MemLabelIdentifier label = object->GetMemoryLabel();
     object->~Object();
     FreeObjectMemory(object, label);
 }
 
-void DeleteObjectNoLock(Object* object)
+__attribute__((always_inline)) inline void DeleteWithLockHeld(Object* object)
 {
     if (!object)
         return;
     Object::ReleaseBeforeDeleteNoLock(object);
-    DestroyAndFreeObject(object);
+    DestroyAndFree(object);
+}
+}
+
+void DestroyAndFreeObject(Object* object)
+{
+    DestroyAndFree(object);
+}
+
+void DeleteObjectNoLock(Object* object)
+{
+    DeleteWithLockHeld(object);
 }
 
 void DeleteSingleObject(Object* object)
@@ -420,7 +434,7 @@ void DeleteSingleObject(Object* object)
     if (object->IsPersistent() && persistence.makeObjectUnpersistent)
         persistence.makeObjectUnpersistent(object->GetInstanceID(), 1);
     std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
-    DeleteObjectNoLock(object);
+    DeleteWithLockHeld(object);
 }
 
 void DestroyObjectByInstanceID(int instanceID)

@@ -615,7 +615,7 @@ __attribute__((noinline)) void DeliverFrom(const GameObject::Container& componen
 
 // The deliveries start at the first component whose class has the message's
 // bit, out of line: for most messages no class of a game object has it, and
-// the scan for none stays a leaf that saves no registers.
+// a scan without a call in it keeps the row in registers.
 void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data, const Component* except)
 {
     const MessageHandler& handler = GetMessageHandler();
@@ -631,7 +631,7 @@ namespace
 {
 // Whether the component of an entry in [entry, end) will handle the message.
 // Out of line: the usual scan meets no class with the message's bit, and
-// without a call in it stays a leaf that saves no registers.
+// without a call in it keeps the row in registers.
 __attribute__((noinline)) bool AnyEntryWillHandle(const MessageHandler& handler, const MessageHandler::MessageRow& row,
                                                   const GameObject::ComponentPair* entry,
                                                   const GameObject::ComponentPair* end)

@@ -420,7 +420,9 @@ void GameObject::SetActive(bool active)
 
 // Children are finished before their game object, so deactivation reaches
 // the deepest components first. The walk keeps its own stack: hierarchies
-// may be far deeper than the call stack allows.
+// may be far deeper than the call stack allows. A game object without
+// children (the usual leaf, or one still without a Transform) is the whole
+// walk and needs no stack.
 void GameObject::ApplyActiveState(int mode)
 {
     struct Level
@@ -434,15 +436,12 @@ void GameObject::ApplyActiveState(int mode)
     NoteHierarchyStructureChange();
     // Made when the first game object with components becomes active.
     LazyAwakeQueue queue;
-    constexpr size_t kTypicalDepth = 16;
-    // In place for the usual depths: a walk over one game object or a
-    // shallow hierarchy allocates nothing.
-    InPlaceArray<Level, kTypicalDepth> stack;
-    auto enter = [&stack](GameObject& gameObject) {
+    // False (and an error) when a walk over the game object is under way.
+    const auto enter = [](GameObject& gameObject, Level& level) {
         if (gameObject.m_IsActivating)
         {
             ObjectLogError("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
-            return;
+            return false;
         }
         gameObject.m_IsActivating = true;
         // The walk reads the Transform at once (for the children) and the
@@ -451,23 +450,41 @@ void GameObject::ApplyActiveState(int mode)
         for (const ComponentPair& entry : gameObject.m_Component)
             __builtin_prefetch(entry.component);
         bool changed = gameObject.BeginActiveStateChange();
-        stack.push_back(Level{&gameObject, gameObject.QueryTransform(), 0, changed, gameObject.IsActive()});
+        level = Level{&gameObject, gameObject.QueryTransform(), 0, changed, gameObject.IsActive()};
+        return true;
     };
-    enter(*this);
-    while (!stack.empty())
+    const auto finish = [mode, &queue](const Level& level) {
+        const bool wakes = level.changed && level.active && !level.gameObject->m_Component.empty();
+        level.gameObject->FinishActiveStateChange(mode, level.changed, level.active, wakes ? &queue.Get() : nullptr);
+    };
+    Level root;
+    if (!enter(*this, root))
+        return;
+    if (ChildCount(root.transform) == 0)
     {
-        Level& top = stack.back();
-        if (top.nextChild < ChildCount(top.transform))
+        finish(root);
+    }
+    else
+    {
+        constexpr size_t kTypicalDepth = 16;
+        // In place for the usual depths: a shallow hierarchy allocates nothing.
+        InPlaceArray<Level, kTypicalDepth> stack;
+        stack.push_back(root);
+        while (!stack.empty())
         {
-            if (GameObject* child = ChildGameObject(*top.transform, top.nextChild++))
-                enter(*child);
-            continue;
+            Level& top = stack.back();
+            if (top.nextChild < ChildCount(top.transform))
+            {
+                GameObject* child = ChildGameObject(*top.transform, top.nextChild++);
+                Level level;
+                if (child && enter(*child, level))
+                    stack.push_back(level);
+                continue;
+            }
+            Level finished = top;
+            stack.pop_back();
+            finish(finished);
         }
-        Level finished = top;
-        stack.pop_back();
-        const bool wakes = finished.changed && finished.active && !finished.gameObject->m_Component.empty();
-        finished.gameObject->FinishActiveStateChange(mode, finished.changed, finished.active,
-                                                     wakes ? &queue.Get() : nullptr);
     }
     if (ObjectAwakeQueue* made = queue.IfMade())
         made->AwakeInBucketOrder(kDidLoadActivated);
@@ -578,28 +595,65 @@ void GameObject::SetTag(uint16_t tag)
         UpdateActiveListMembership();
 }
 
+namespace
+{
+// SendMessage's deliveries from entry `first` on. The count is re-read each
+// step: handlers may add or remove components.
+__attribute__((noinline)) void DeliverFrom(const GameObject::Container& components, size_t first,
+                                           const MessageHandler& handler, const MessageHandler::MessageRow& row,
+                                           MessageData& data, const Component* except)
+{
+    for (size_t i = first; i < components.size(); ++i)
+    {
+        int classID = components[i].classID;
+        Component* component = components[i].component;
+        if (row.Has(classID) && component && component != except)
+            handler.HandleMessage(component, classID, row.GetMessageID(), data);
+    }
+}
+}
+
+// The deliveries start at the first component whose class has the message's
+// bit, out of line: for most messages no class of a game object has it, and
+// a scan without a call in it keeps the row in registers.
 void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data, const Component* except)
 {
     const MessageHandler& handler = GetMessageHandler();
     const MessageHandler::MessageRow row = handler.RowOf(message.messageID);
-    // The count is re-read each step: handlers may add or remove components.
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        int classID = m_Component[i].classID;
-        Component* component = m_Component[i].component;
-        if (row.Has(classID) && component && component != except)
-            handler.HandleMessage(component, classID, message.messageID, data);
+        if (row.Has(m_Component[i].classID))
+            return DeliverFrom(m_Component, i, handler, row, data, except);
     }
+}
+
+namespace
+{
+// Whether the component of an entry in [entry, end) will handle the message.
+// Out of line: the usual scan meets no class with the message's bit, and
+// without a call in it keeps the row in registers.
+__attribute__((noinline)) bool AnyEntryWillHandle(const MessageHandler& handler, const MessageHandler::MessageRow& row,
+                                                  const GameObject::ComponentPair* entry,
+                                                  const GameObject::ComponentPair* end)
+{
+    for (; entry != end; ++entry)
+    {
+        if (entry->component && handler.WillHandleMessage(entry->component, entry->classID, row))
+            return true;
+    }
+    return false;
+}
 }
 
 bool GameObject::CanHandleMessage(const MessageIdentifier& message)
 {
     const MessageHandler& handler = GetMessageHandler();
     const MessageHandler::MessageRow row = handler.RowOf(message.messageID);
-    for (const ComponentPair& entry : m_Component)
+    const ComponentPair* end = m_Component.end();
+    for (const ComponentPair* entry = m_Component.begin(); entry != end; ++entry)
     {
-        if (entry.component && handler.WillHandleMessage(entry.component, entry.classID, row))
-            return true;
+        if (row.Has(entry->classID))
+            return AnyEntryWillHandle(handler, row, entry, end);
     }
     return false;
 }

@@ -38,16 +38,13 @@ InstanceIDMap::~InstanceIDMap()
         FreeMemory(m_Ranges[r].slots, kMemBaseObject);
 }
 
-bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
+// The hash part's insert and erase are inlined into the map's own: every
+// object's creation and deletion goes through them once.
+__attribute__((always_inline)) inline bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
 {
-    if (Range* range = RangeOf(instanceID))
-        return range->Fill(instanceID, object);
-    return InsertInHash(instanceID, object);
-}
-
-bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
-{
-    PrepareHashFor(1);
+    // Nothing to check until something was erased since the last rebuild.
+    if (m_HashErasedSinceRebuild != 0)
+        PrepareHashFor(1);
     if (!m_Hash.insert(HashPart::value_type(instanceID, object)).second)
         return false;
     if (instanceID > 0)
@@ -59,12 +56,19 @@ bool InstanceIDMap::InsertInHash(int32_t instanceID, Object* object)
     return true;
 }
 
-void InstanceIDMap::EraseFromHash(HashPart::iterator found)
+__attribute__((always_inline)) inline void InstanceIDMap::EraseFromHash(HashPart::iterator found)
 {
     if (found->first > 0)
         --m_HashPositiveIDs;
     m_Hash.erase(found);
     ++m_HashErasedSinceRebuild;
+}
+
+bool InstanceIDMap::Insert(int32_t instanceID, Object* object)
+{
+    if (Range* range = RangeOf(instanceID))
+        return range->Fill(instanceID, object);
+    return InsertInHash(instanceID, object);
 }
 
 void InstanceIDMap::PrepareHashFor(size_t more)
@@ -88,7 +92,14 @@ void InstanceIDMap::PrepareHashFor(size_t more)
     // Moves the table, as a growth does (see the threading rule).
     HashPart rebuilt(HashPartCapacityFor(entries + more));
     SetUpHashPart(rebuilt);
-    rebuilt.insert(m_Hash.begin(), m_Hash.end());
+    // Entry by entry: the table's range insert walks the old buckets twice
+    // (once only to count them), and an empty table needs no walk at all.
+    // The new table was made for them all, so no insert here grows it.
+    if (entries != 0)
+    {
+        for (const HashPart::value_type& entry : m_Hash)
+            rebuilt.insert(entry);
+    }
     m_Hash.swap(rebuilt);
     m_HashErasedSinceRebuild = 0;
 }

@@ -121,7 +121,8 @@ void Object::SetCachedScriptingObject(void* wrapper)
     m_ScriptingObject = nullptr;
 }
 
-void Object::SetInstanceIDAndCacheClassID(int instanceID)
+// Inlined: every creation sets both.
+__attribute__((always_inline)) inline void Object::SetInstanceIDAndCacheClassID(int instanceID)
 {
     m_InstanceID = instanceID;
     m_Flags = (m_Flags & ((1u << kClassIDShift) - 1)) | (uint32_t(GetClassID()) << kClassIDShift);
@@ -180,24 +181,34 @@ void Object::UnlockInstanceIDMap()
     gInstanceIDMapLock.unlock();
 }
 
-void Object::AssignNewInstanceID(Object* object)
+namespace
 {
-    std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
-    object->SetInstanceIDAndCacheClassID(NextRuntimeInstanceIDNoLock());
-    InsertInIDMapNoLock(object);
-}
-
-void Object::InsertInIDMapNoLock(Object* object)
+// The object's entry under its ID (an ID already present keeps its entry).
+// Inlined into creation, which makes one per object.
+__attribute__((always_inline)) inline void EnterInstanceIDMap(Object* object)
 {
     InstanceIDMap* map = GetInstanceIDMap();
     if (map && IsInstanceIDMapKey(object->GetInstanceID()))
         map->Insert(object->GetInstanceID(), object);
 }
+}
+
+void Object::AssignNewInstanceID(Object* object)
+{
+    std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
+    object->SetInstanceIDAndCacheClassID(NextRuntimeInstanceIDNoLock());
+    EnterInstanceIDMap(object);
+}
+
+void Object::InsertInIDMapNoLock(Object* object)
+{
+    EnterInstanceIDMap(object);
+}
 
 void Object::RegisterInstanceID(Object* object)
 {
     std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
-    InsertInIDMapNoLock(object);
+    EnterInstanceIDMap(object);
 }
 
 Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier label, int mode)
@@ -215,12 +226,12 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier 
         if (mode == kCreateObjectDefault)
             RegisterInstanceID(object);
         else if (mode == kCreateObjectLockHeld)
-            InsertInIDMapNoLock(object);
+            EnterInstanceIDMap(object);
     }
     else if (mode == kCreateObjectLockHeld)
     {
         object->SetInstanceIDAndCacheClassID(NextRuntimeInstanceIDNoLock());
-        InsertInIDMapNoLock(object);
+        EnterInstanceIDMap(object);
     }
     else
     {
@@ -229,24 +240,16 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier 
     return object;
 }
 
-void Object::ReleaseBeforeDelete(Object* object)
-{
-    Release(object, false);
-}
-
-void Object::ReleaseBeforeDeleteNoLock(Object* object)
-{
-    Release(object, true);
-}
-
-void Object::LeaveMapNoLock()
+// Leaving the map and the release are inlined into the two release entry
+// points: every deletion passes one of them.
+__attribute__((always_inline)) inline void Object::LeaveMapNoLock()
 {
     InstanceIDMap* map = GetInstanceIDMap();
     if (map && IsInstanceIDMapKey(m_InstanceID) && map->EraseUnlessHeldByOther(m_InstanceID, this))
         CountInstanceIDMapRemoval();
 }
 
-void Object::Release(Object* object, bool mapLockHeld)
+__attribute__((always_inline)) inline void Object::Release(Object* object, bool mapLockHeld)
 {
     if (object->m_EventList)
     {
@@ -276,6 +279,16 @@ void Object::Release(Object* object, bool mapLockHeld)
             GetScriptingServices().setWrapperInstanceID(object->m_ScriptingObject, 0);
         object->SetCachedScriptingObject(nullptr);
     }
+}
+
+void Object::ReleaseBeforeDelete(Object* object)
+{
+    Release(object, false);
+}
+
+void Object::ReleaseBeforeDeleteNoLock(Object* object)
+{
+    Release(object, true);
 }
 
 void Object::FindObjectsOfType(int classID, std::vector<Object*>& out, bool sorted)
@@ -384,19 +397,33 @@ void ReserveInstanceIDRange()
 
 // Destruction.
 
-void DestroyAndFreeObject(Object* object)
+namespace
+{
+// Inlined into the deletion of one object, which every destroy passes.
+__attribute__((always_inline)) inline void DestroyAndFree(Object* object)
 {
     MemLabelIdentifier label = object->GetMemoryLabel();
     object->~Object();
     FreeObjectMemory(object, label);
 }
 
-void DeleteObjectNoLock(Object* object)
+__attribute__((always_inline)) inline void DeleteWithLockHeld(Object* object)
 {
     if (!object)
         return;
     Object::ReleaseBeforeDeleteNoLock(object);
-    DestroyAndFreeObject(object);
+    DestroyAndFree(object);
+}
+}
+
+void DestroyAndFreeObject(Object* object)
+{
+    DestroyAndFree(object);
+}
+
+void DeleteObjectNoLock(Object* object)
+{
+    DeleteWithLockHeld(object);
 }
 
 void DeleteSingleObject(Object* object)
@@ -407,7 +434,7 @@ void DeleteSingleObject(Object* object)
     if (object->IsPersistent() && persistence.makeObjectUnpersistent)
         persistence.makeObjectUnpersistent(object->GetInstanceID(), 1);
     std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
-    DeleteObjectNoLock(object);
+    DeleteWithLockHeld(object);
 }
 
 void DestroyObjectByInstanceID(int instanceID)

@@ -190,6 +190,18 @@ TEST_F(MessageTest, CanHandleAsksTheScriptForItsMethods)
     EXPECT_TRUE(gameObject.CanHandleMessage(kOnTransformChanged));
 }
 
+// A component whose class has the message's bit but declines it (a script
+// without the method) does not end the search: a later one may handle it.
+TEST_F(MessageTest, CanHandleLooksPastAComponentThatDeclines)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Mixed");
+    Add<TestScript>(gameObject);
+    ASSERT_TRUE(GetMessageHandler().HasMessageCallback(TestScript::kClassID, kOnTriggerEnter.messageID));
+    EXPECT_FALSE(gameObject.CanHandleMessage(kOnTriggerEnter));
+    Add<TestBoxCollider>(gameObject);
+    EXPECT_TRUE(gameObject.CanHandleMessage(kOnTriggerEnter));
+}
+
 TEST_F(MessageTest, AComponentAddedByAHandlerIsVisitedInTheSameDelivery)
 {
     Kyvex::GameObject& gameObject = NewGameObject("Growing");

@@ -53,7 +53,9 @@ public:
     {
     public:
         explicit BulkAdder(ObjectAwakeQueue& queue);
-        void Add(Object& object, int32_t instanceID, int32_t classID)
+        // Inline, and Push with it: a load's extraction calls it for every
+        // object, and the two calls were a third of the extraction's instructions.
+        __attribute__((always_inline)) void Add(Object& object, int32_t instanceID, int32_t classID)
         {
             int bucket = m_BucketOfClass(classID);
             if (bucket == kBucketDependsOnObject)
@@ -102,7 +104,7 @@ private:
     // gone on (nothing refers to them); the item then stands for the map's
     // object. Map lock held.
     void FreeCopiesOfRegisteredObjects(const InstanceIDMap& map);
-    void Push(int bucket, const Item& item)
+    __attribute__((always_inline)) void Push(int bucket, const Item& item)
     {
         m_ItemsAreMapEntries = false;
         std::vector<Item>& items = m_Buckets[bucket];

@@ -72,21 +72,37 @@ void AnimationPlayable::CollectAnimationClips(std::vector<const AnimationClip*>&
             child->CollectAnimationClips(clips);
 }
 
+void AnimationPlayable::WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const PlayableEvalOutput* reference,
+                                             float weight)
+{
+    if (walk.constant != nullptr)
+        m_ConnectionsChanged = false;
+    WalkInputsBeforeEvaluation(walk, reference, weight);
+}
+
+void AnimationPlayable::WalkInputsBeforeEvaluation(const AnimationEvaluationWalk& walk,
+                                                   const PlayableEvalOutput* reference, float weight)
+{
+    for (int port = 0; port < GetInputCount(); ++port)
+        if (AnimationPlayable* child = GetAnimationInput(port))
+            child->WalkBeforeEvaluation(walk, reference, weight * GetInputWeight(port));
+}
+
 void AnimationPlayable::OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
                                           const PlayableEvalOutput* reference)
 {
-    m_ConnectionsChanged = false;
-    for (int port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* child = GetAnimationInput(port))
-            child->OnBindingsRebuilt(constant, reference);
+    AnimationEvaluationWalk walk;
+    walk.constant = &constant;
+    WalkBeforeEvaluation(walk, reference, 1.0f);
 }
 
 void AnimationPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
                                                std::vector<AnimatorControllerPlayable*>* controllers)
 {
-    for (int port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* child = GetAnimationInput(port))
-            child->CollectAnimationEvents(events, weight * GetInputWeight(port), controllers);
+    AnimationEvaluationWalk walk;
+    walk.events = &events;
+    walk.controllers = controllers;
+    WalkBeforeEvaluation(walk, nullptr, weight);
 }
 
 void AnimationPlayable::CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables)

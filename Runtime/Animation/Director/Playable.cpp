@@ -278,13 +278,6 @@ void Playable::SetInputWeight(int port, float weight)
     m_Node->inputs[port].weight = weight;
 }
 
-float Playable::GetInputWeight(int port) const
-{
-    if (port < 0 || uint32_t(port) >= m_Node->inputCount)
-        return -1.0f;
-    return m_Node->inputs[port].weight;
-}
-
 int Playable::GetOutputCount() const
 {
     return int(m_Node->outputCount);

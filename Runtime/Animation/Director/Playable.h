@@ -142,6 +142,11 @@ inline Playable* Playable::GetInput(int port) const
     return port >= 0 && uint32_t(port) < m_Node->inputCount ? m_Node->inputs[port].playable : nullptr;
 }
 
+inline float Playable::GetInputWeight(int port) const
+{
+    return port >= 0 && uint32_t(port) < m_Node->inputCount ? m_Node->inputs[port].weight : -1.0f;
+}
+
 // Connects source's output `sourceOutputPort` to target's input
 // `targetInputPort` (-1: a new input). A connection that would make the
 // graph a cycle is refused with an error; when the output cannot take it,

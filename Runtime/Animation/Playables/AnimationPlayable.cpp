@@ -47,16 +47,6 @@ void AnimationPlayable::AllocateAnimationMemory(const AnimationEvaluationConstan
     m_MemoryAllocated = true;
 }
 
-AnimationPlayable* AnimationPlayable::GetAnimationInput(int port) const
-{
-    Playable* input = GetInput(port);
-    if (!IsRealPlayable(input))
-        return nullptr;
-    const uint8_t kind = input->GetKind();
-    return kind >= kAnimationPlayableKind && kind <= kLastAnimationPlayableKind ? static_cast<AnimationPlayable*>(input)
-                                                                                : nullptr;
-}
-
 void AnimationPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,
                                          const AnimationEvaluationInput& input, PlayableEvalOutput& output)
 {

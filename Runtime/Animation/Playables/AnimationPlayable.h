@@ -180,6 +180,16 @@ protected:
     bool m_CaptureRequested = false;  // pose playables: capture at the next rebinding
 };
 
+inline AnimationPlayable* AnimationPlayable::GetAnimationInput(int port) const
+{
+    Playable* input = GetInput(port);
+    if (!IsRealPlayable(input))
+        return nullptr;
+    const uint8_t kind = input->GetKind();
+    return kind >= kAnimationPlayableKind && kind <= kLastAnimationPlayableKind ? static_cast<AnimationPlayable*>(input)
+                                                                                : nullptr;
+}
+
 // A default-constructed playable of type T from `allocator`, in one record
 // with its node: the playable from the record's first line, the node from
 // the first line after it, so a walk reads the two together rather than

@@ -186,11 +186,6 @@ void Playable::SetPlayState(int state)
             m_Node->inputs[i].playable->SetPlayState(state);
 }
 
-int Playable::GetPlayState() const
-{
-    return m_PlayState;
-}
-
 void Playable::NotifyInputs(int a, int b)
 {
     for (uint32_t i = 0; i < m_Node->inputCount; ++i)

@@ -71,7 +71,7 @@ public:
     virtual double GetTime() const;
     // Stores the state, then as SetTime with the script's OnSetPlayState.
     virtual void SetPlayState(int state);
-    virtual int GetPlayState() const;
+    int GetPlayState() const { return m_PlayState; }
     virtual void NotifyInputs(int a, int b);
     // The script's ProcessFrame with the frame and its player data.
     virtual void ProcessFrame(int port, FrameData& frame, DirectorPlayer* player, void* extra);

@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "Runtime/Animation/Runtime/Float4Math.h"
 #include "Runtime/Animation/Runtime/HumanPoseOperations.h"
@@ -9,13 +11,24 @@ using namespace torvane;
 
 namespace animplayable
 {
-// Copies the source's value wherever the mask is clear.
+// Copies the source's value wherever the mask is clear. The flags are
+// tested eight at a time first: in a fully animated output every one is set.
 template<class T>
 void CopyWhereClear(const OffsetPtrArray<T>& source, OffsetPtrArray<T>& target, const OffsetPtrArray<bool>& mask)
 {
+    constexpr uint64_t kEightSet = 0x0101010101010101ull;  // eight bools, each true
     const UInt32 count = std::min(std::min(source.size(), target.size()), mask.size());
-    for (UInt32 i = 0; i < count; ++i)
-        if (!mask[i])
+    const bool* flags = mask.data();
+    UInt32 first = 0;
+    for (; first + 8 <= count; first += 8)
+    {
+        uint64_t eight;
+        std::memcpy(&eight, flags + first, sizeof eight);
+        if (eight != kEightSet)
+            break;
+    }
+    for (UInt32 i = first; i < count; ++i)
+        if (!flags[i])
             target[i] = source[i];
 }
 

@@ -1,6 +1,9 @@
 // The clip, mixer and layer mixer playables: clip time and its mapping
-// into the clip, weighted blends, skipped layers and the event times.
+// into the clip, weighted blends, skipped layers, the walk before an
+// evaluation, finished outputs and the event times.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/HumanPoseOperations.h"
@@ -253,6 +256,43 @@ TEST_F(AnimationPlayableTest, OutsideWiringAsksForRebindingRuntimeWiringDoesNot)
     EXPECT_TRUE(mixer->NeedsBindingRebuild());
     mixer->OnBindingsRebuilt(evaluation.constant, nullptr);
     EXPECT_FALSE(mixer->NeedsBindingRebuild());
+}
+
+// Finishing an output gives every unanimated value its default and leaves
+// every animated one alone, wherever the unanimated ones lie among twenty
+// values (none, in the first eight, past them, only in the last few).
+TEST_F(AnimationPlayableTest, FinishingAnOutputFillsEveryUnanimatedValueWithItsDefault)
+{
+    constexpr UInt32 kValues = 20;
+    static const char* const kNames[kValues] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
+                                                "k", "l", "m", "n", "o", "p", "q", "r", "s", "t"};
+    std::vector<GenericBinding> bindings;
+    for (const char* name : kNames)
+        bindings.push_back(FloatBinding(name));
+    ClipPtr clip = RampClip([](float) { return 0.0f; }, true, 1.0f, bindings);
+    Bind({clip.get()});
+    ASSERT_EQ(evaluation.output->values->m_FloatValues.size(), kValues);
+    for (UInt32 slot = 0; slot < kValues; ++slot)
+        evaluation.defaults->m_FloatValues[slot] = 100.0f + float(slot);
+    const std::vector<UInt32> cases[] = {{}, {3}, {0, 7, 8}, {12}, {16, 19}, {5, 9, 10, 17}};
+    for (const std::vector<UInt32>& unanimated : cases)
+    {
+        SCOPED_TRACE(unanimated.size());
+        for (UInt32 slot = 0; slot < kValues; ++slot)
+        {
+            evaluation.output->values->m_FloatValues[slot] = float(slot);
+            evaluation.output->mask->m_FloatValues[slot] = true;
+        }
+        for (UInt32 slot : unanimated)
+            evaluation.output->mask->m_FloatValues[slot] = false;
+        FinishAnimationOutput(evaluation.constant, evaluation.input, *evaluation.output);
+        for (UInt32 slot = 0; slot < kValues; ++slot)
+        {
+            const bool isDefault = std::find(unanimated.begin(), unanimated.end(), slot) != unanimated.end();
+            EXPECT_EQ(evaluation.output->values->m_FloatValues[slot], isDefault ? 100.0f + float(slot) : float(slot))
+                << "slot " << slot;
+        }
+    }
 }
 
 // The one walk before an evaluation against the rebinding walk followed by

@@ -13,11 +13,11 @@
 //
 // Ownership: playables are made with CreateAnimationPlayable from an
 // allocator and given back with DestroyTree / DestroyWithAllocator.
-// Threading: everything on the main thread except ProcessAnimation, which
-// runs in the owner's evaluation job, one graph per job, and PrepareFrame,
-// which the director may run in a job per graph: it touches only the node
-// and the sub-graph below it (a node that cannot promises so through
-// CanPrepareInJob).
+// Threading: everything on the main thread except ProcessAnimation and the
+// walk before it (WalkBeforeEvaluation), which run in the owner's
+// evaluation job, one graph per job, and PrepareFrame, which the director
+// may run in a job per graph: it touches only the node and the sub-graph
+// below it (a node that cannot promises so through CanPrepareInJob).
 #include <new>
 #include <vector>
 

@@ -341,7 +341,9 @@ private:
     // The root motion step of an Animator whose step only reads back, run
     // in a job group when no Animator of the pass runs anything there.
     static void ReadBackAvatarRootJob(Animator& animator);
-    void EvaluateController();
+    // True when its walk also collected the events and controller
+    // playables (it starts at the graph's root).
+    bool EvaluateController();
     void ComputeRootMotionResults();
 
     static void OnRendererEvent(void* userData, Object* sender, int event);

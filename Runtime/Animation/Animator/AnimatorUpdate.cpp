@@ -326,11 +326,11 @@ void Animator::CollectControllerPlayables()
 
 void Animator::EvaluateJob(Animator& animator)
 {
-    animator.EvaluateController();
-    // The events and the controller playables in one walk.
     animator.m_AnimationEvents.clear();
     animator.m_ControllerPlayables.clear();
-    if (animator.m_RootPlayable != nullptr)
+    // The events and the controller playables in one walk, the evaluation's
+    // own when it starts at the graph's root.
+    if (!animator.EvaluateController() && animator.m_RootPlayable != nullptr)
         animator.m_RootPlayable->CollectAnimationEvents(animator.m_AnimationEvents, 1.0f,
                                                         &animator.m_ControllerPlayables);
     animator.m_RootMotionOnlyReadsBack = animator.RootMotionOnlyReadsBack();
@@ -343,7 +343,7 @@ void Animator::ReadBackAvatarRootJob(Animator& animator)
         playable->MarkEvaluated();
 }
 
-void Animator::EvaluateController()
+bool Animator::EvaluateController()
 {
     using namespace torvane::math;
     m_DeltaPosition = float4{0.0f, 0.0f, 0.0f, 0.0f};
@@ -358,7 +358,7 @@ void Animator::EvaluateController()
                 m_AvatarInput->feetPass = m_AvatarInput->feetPass || workspace->stateMachineOutputs[machine]->ikOnFeet;
     AnimationPlayable* root = m_ControllerPlayable != nullptr ? m_ControllerPlayable : m_RootPlayable;
     if (root == nullptr || m_EvaluationOutput == nullptr || m_EvaluationOutput->values == nullptr)
-        return;
+        return false;
     AnimationEvaluationInput input;
     torvane::PlayableEvalOutput view;
     view.values = m_EvaluationOutput->values;
@@ -367,7 +367,18 @@ void Animator::EvaluateController()
     view.humanPose = m_EvaluationOutput->humanPose;
     if (!m_AvatarInput->keepAuxiliaryPose)
         view.secondHumanPose = m_EvaluationOutput->auxiliaryHumanPose;
-    root->OnBindingsRebuilt(m_EvaluationConstant, nullptr);
+    // Nothing the evaluation does changes what the events are read from
+    // (clip times, weights, connections), so the walk that rebinds before it
+    // also collects them.
+    AnimationEvaluationWalk walk;
+    walk.constant = &m_EvaluationConstant;
+    const bool gathersEvents = root == m_RootPlayable;
+    if (gathersEvents)
+    {
+        walk.events = &m_AnimationEvents;
+        walk.controllers = &m_ControllerPlayables;
+    }
+    root->WalkBeforeEvaluation(walk, nullptr, 1.0f);
     ClearAnimationOutput(m_EvaluationConstant, view);
     root->ProcessAnimation(m_EvaluationConstant, input, view);
     FinishAnimationOutput(m_EvaluationConstant, input, view);
@@ -376,6 +387,7 @@ void Animator::EvaluateController()
     ComputeRootMotionResults();
     // The avatar's root now carries this frame's motion.
     avatarsteps::IntegrateRootMotion(*this);
+    return gathersEvents;
 }
 
 // The root-motion deltas and velocities in world space, and the avatar's

@@ -186,11 +186,6 @@ void Playable::SetPlayState(int state)
             m_Node->inputs[i].playable->SetPlayState(state);
 }
 
-int Playable::GetPlayState() const
-{
-    return m_PlayState;
-}
-
 void Playable::NotifyInputs(int a, int b)
 {
     for (uint32_t i = 0; i < m_Node->inputCount; ++i)
@@ -276,13 +271,6 @@ void Playable::SetInputWeight(int port, float weight)
     if (weight < 0.0f || port < 0 || uint32_t(port) >= m_Node->inputCount)
         return;
     m_Node->inputs[port].weight = weight;
-}
-
-float Playable::GetInputWeight(int port) const
-{
-    if (port < 0 || uint32_t(port) >= m_Node->inputCount)
-        return -1.0f;
-    return m_Node->inputs[port].weight;
 }
 
 int Playable::GetOutputCount() const

@@ -71,7 +71,7 @@ public:
     virtual double GetTime() const;
     // Stores the state, then as SetTime with the script's OnSetPlayState.
     virtual void SetPlayState(int state);
-    virtual int GetPlayState() const;
+    int GetPlayState() const { return m_PlayState; }
     virtual void NotifyInputs(int a, int b);
     // The script's ProcessFrame with the frame and its player data.
     virtual void ProcessFrame(int port, FrameData& frame, DirectorPlayer* player, void* extra);
@@ -140,6 +140,11 @@ inline int Playable::GetInputCount() const
 inline Playable* Playable::GetInput(int port) const
 {
     return port >= 0 && uint32_t(port) < m_Node->inputCount ? m_Node->inputs[port].playable : nullptr;
+}
+
+inline float Playable::GetInputWeight(int port) const
+{
+    return port >= 0 && uint32_t(port) < m_Node->inputCount ? m_Node->inputs[port].weight : -1.0f;
 }
 
 // Connects source's output `sourceOutputPort` to target's input

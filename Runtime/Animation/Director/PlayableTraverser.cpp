@@ -19,21 +19,21 @@ bool IsPositive(float weight)
 
 void PlayableTraverser::TraverseFrom(void* context, Playable* root, DirectorPlayer* player, int port, void* extra)
 {
-    Traverse(context, root, nullptr, player, port, extra, 1.0f);
+    if (root == nullptr)
+        return;
+    m_Context = context;
+    m_Player = player;
+    m_Port = port;
+    m_Extra = extra;
+    m_Hash = 0;
+    m_JobSafe = true;
+    m_Stopped = false;
+    m_Visits = 0;
+    Walk(root, nullptr, 1.0f);
 }
 
-void PlayableTraverser::Traverse(void* context, Playable* playable, Playable* parent, DirectorPlayer* player, int port,
-                                 void* extra, float weight)
+void PlayableTraverser::Walk(Playable* playable, Playable* parent, float weight)
 {
-    if (playable == nullptr)
-        return;
-    if (parent == nullptr)
-    {
-        m_Hash = 0;
-        m_JobSafe = true;
-        m_Stopped = false;
-        m_Visits = 0;
-    }
     if (m_JobSafe && !playable->CanPrepareInJob())
     {
         m_JobSafe = false;
@@ -49,7 +49,7 @@ void PlayableTraverser::Traverse(void* context, Playable* playable, Playable* pa
             --m_SkipVisits;
         else
         {
-            m_Visit(context, *playable, parent, player, port, extra);
+            m_Visit(m_Context, *playable, parent, m_Player, m_Port, m_Extra);
             ++m_Visits;
         }
     }
@@ -60,9 +60,9 @@ void PlayableTraverser::Traverse(void* context, Playable* playable, Playable* pa
         const PlayableInput input = node->inputs[k];
         m_Hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(input.playable)) * 0x106689d45497fdb5ull, int((k + 1) % 64));
         if (IsRealPlayable(input.playable) && input.playable->GetPlayState() == Playable::kPlaying && m_FollowPlayingInputs)
-            Traverse(context, input.playable, playable, player, port, extra, weight * input.weight);
+            Walk(input.playable, playable, weight * input.weight);
         else if (IsRealPlayable(input.playable) && IsPositive(input.weight))
-            Traverse(context, input.playable, playable, player, port, extra, weight * input.weight);
+            Walk(input.playable, playable, weight * input.weight);
     }
 }
 

@@ -34,8 +34,6 @@ public:
 
     // The walk from `root` (weight 1).
     void TraverseFrom(void* context, Playable* root, DirectorPlayer* player, int port, void* extra);
-    void Traverse(void* context, Playable* playable, Playable* parent, DirectorPlayer* player, int port, void* extra,
-                  float weight);
 
     // The next walk does not visit the first `count` nodes it would (they
     // were visited by a walk that stopped early over the same graph).
@@ -52,7 +50,15 @@ public:
     static void ProcessVisit(void* frame, Playable& playable, Playable*, DirectorPlayer* player, int port, void* extra);
 
 private:
+    // The node at `weight`, then its inputs; what every visit is handed
+    // besides the node and its parent is the walk's own, kept below.
+    void Walk(Playable* playable, Playable* parent, float weight);
+
     Visit m_Visit;
+    void* m_Context = nullptr;
+    DirectorPlayer* m_Player = nullptr;
+    int m_Port = 0;
+    void* m_Extra = nullptr;
     bool m_JobSafe = true;
     uint64_t m_Hash = 0;
     bool m_FollowPlayingInputs;

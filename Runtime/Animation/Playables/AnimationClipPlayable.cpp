@@ -328,10 +328,10 @@ void AnimationClipPlayable::CollectAnimationClips(std::vector<const AnimationCli
     AnimationPlayable::CollectAnimationClips(clips);
 }
 
-void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
-                                                   std::vector<AnimatorControllerPlayable*>* controllers)
+void AnimationClipPlayable::WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const PlayableEvalOutput* reference,
+                                                 float weight)
 {
-    if (m_Parameters.clip && !m_Parameters.clip->m_Events.empty())
+    if (walk.events != nullptr && m_Parameters.clip && !m_Parameters.clip->m_Events.empty())
     {
         const float length = GetClipLength() != 0.0f ? GetClipLength() : 1.0f;
         AnimationClipEventInfo info;
@@ -352,9 +352,9 @@ void AnimationClipPlayable::CollectAnimationEvents(std::vector<AnimationClipEven
             else if (info.time == 1.0f || info.previousTime == 1.0f)
                 info.previousTime = 1.000001f;
         }
-        events.push_back(info);
+        walk.events->push_back(info);
     }
-    AnimationPlayable::CollectAnimationEvents(events, weight, controllers);
+    AnimationPlayable::WalkBeforeEvaluation(walk, reference, weight);
 }
 
 Object* AnimationClipPlayable::GetAsset() const

@@ -52,8 +52,9 @@ public:
     void ProcessAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                           torvane::PlayableEvalOutput& output) override;
     void CollectAnimationClips(std::vector<const AnimationClip*>& clips) override;
-    void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
-                                std::vector<AnimatorControllerPlayable*>* controllers = nullptr) override;
+    // Appends the clip's events (with events to collect), then walks on.
+    void WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const torvane::PlayableEvalOutput* reference,
+                              float weight) override;
     Object* GetAsset() const override;
     void SetEventFlags(UInt32 flags) override { m_EventFlags = flags; }
 

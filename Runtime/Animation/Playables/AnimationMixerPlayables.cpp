@@ -223,15 +223,15 @@ void AnimationPosePlayable::AllocateAnimationMemory(const AnimationEvaluationCon
     m_MemoryAllocated = true;
 }
 
-void AnimationPosePlayable::OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
-                                              const PlayableEvalOutput* reference)
+void AnimationPosePlayable::WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const PlayableEvalOutput* reference,
+                                                 float weight)
 {
-    if (m_CaptureRequested && m_Pose && reference)
+    if (walk.constant != nullptr && m_CaptureRequested && m_Pose && reference)
     {
         CopyPlayableEvalOutput(*m_Pose, *reference, m_RootMotion, m_Humanoid, mixerplayable::kFullHumanMask);
         m_CaptureRequested = false;
     }
-    AnimationPlayable::OnBindingsRebuilt(constant, reference);
+    AnimationPlayable::WalkBeforeEvaluation(walk, reference, weight);
 }
 
 void AnimationPosePlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,

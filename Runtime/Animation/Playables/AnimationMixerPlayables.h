@@ -129,9 +129,10 @@ public:
     void RequestCapture() { m_CaptureRequested = true; }
     void ReleaseResources() override;
     void AllocateAnimationMemory(const AnimationEvaluationConstant& constant) override;
-    // Captures the reference into the pose when a capture is requested.
-    void OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
-                           const torvane::PlayableEvalOutput* reference) override;
+    // A rebinding step captures the reference into the pose when a capture
+    // is requested.
+    void WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const torvane::PlayableEvalOutput* reference,
+                              float weight) override;
     void ProcessAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                           torvane::PlayableEvalOutput& output) override;
 

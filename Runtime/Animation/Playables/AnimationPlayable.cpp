@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "Runtime/Animation/Runtime/Float4Math.h"
 #include "Runtime/Animation/Runtime/HumanPoseOperations.h"
@@ -9,13 +11,24 @@ using namespace torvane;
 
 namespace animplayable
 {
-// Copies the source's value wherever the mask is clear.
+// Copies the source's value wherever the mask is clear. The flags are
+// tested eight at a time first: in a fully animated output every one is set.
 template<class T>
 void CopyWhereClear(const OffsetPtrArray<T>& source, OffsetPtrArray<T>& target, const OffsetPtrArray<bool>& mask)
 {
+    constexpr uint64_t kEightSet = 0x0101010101010101ull;  // eight bools, each true
     const UInt32 count = std::min(std::min(source.size(), target.size()), mask.size());
-    for (UInt32 i = 0; i < count; ++i)
-        if (!mask[i])
+    const bool* flags = mask.data();
+    UInt32 first = 0;
+    for (; first + 8 <= count; first += 8)
+    {
+        uint64_t eight;
+        std::memcpy(&eight, flags + first, sizeof eight);
+        if (eight != kEightSet)
+            break;
+    }
+    for (UInt32 i = first; i < count; ++i)
+        if (!flags[i])
             target[i] = source[i];
 }
 
@@ -47,16 +60,6 @@ void AnimationPlayable::AllocateAnimationMemory(const AnimationEvaluationConstan
     m_MemoryAllocated = true;
 }
 
-AnimationPlayable* AnimationPlayable::GetAnimationInput(int port) const
-{
-    Playable* input = GetInput(port);
-    if (!IsRealPlayable(input))
-        return nullptr;
-    const uint8_t kind = input->GetKind();
-    return kind >= kAnimationPlayableKind && kind <= kLastAnimationPlayableKind ? static_cast<AnimationPlayable*>(input)
-                                                                                : nullptr;
-}
-
 void AnimationPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,
                                          const AnimationEvaluationInput& input, PlayableEvalOutput& output)
 {
@@ -72,21 +75,37 @@ void AnimationPlayable::CollectAnimationClips(std::vector<const AnimationClip*>&
             child->CollectAnimationClips(clips);
 }
 
+void AnimationPlayable::WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const PlayableEvalOutput* reference,
+                                             float weight)
+{
+    if (walk.constant != nullptr)
+        m_ConnectionsChanged = false;
+    WalkInputsBeforeEvaluation(walk, reference, weight);
+}
+
+void AnimationPlayable::WalkInputsBeforeEvaluation(const AnimationEvaluationWalk& walk,
+                                                   const PlayableEvalOutput* reference, float weight)
+{
+    for (int port = 0; port < GetInputCount(); ++port)
+        if (AnimationPlayable* child = GetAnimationInput(port))
+            child->WalkBeforeEvaluation(walk, reference, weight * GetInputWeight(port));
+}
+
 void AnimationPlayable::OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
                                           const PlayableEvalOutput* reference)
 {
-    m_ConnectionsChanged = false;
-    for (int port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* child = GetAnimationInput(port))
-            child->OnBindingsRebuilt(constant, reference);
+    AnimationEvaluationWalk walk;
+    walk.constant = &constant;
+    WalkBeforeEvaluation(walk, reference, 1.0f);
 }
 
 void AnimationPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
                                                std::vector<AnimatorControllerPlayable*>* controllers)
 {
-    for (int port = 0; port < GetInputCount(); ++port)
-        if (AnimationPlayable* child = GetAnimationInput(port))
-            child->CollectAnimationEvents(events, weight * GetInputWeight(port), controllers);
+    AnimationEvaluationWalk walk;
+    walk.events = &events;
+    walk.controllers = controllers;
+    WalkBeforeEvaluation(walk, nullptr, weight);
 }
 
 void AnimationPlayable::CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables)

@@ -13,11 +13,11 @@
 //
 // Ownership: playables are made with CreateAnimationPlayable from an
 // allocator and given back with DestroyTree / DestroyWithAllocator.
-// Threading: everything on the main thread except ProcessAnimation, which
-// runs in the owner's evaluation job, one graph per job, and PrepareFrame,
-// which the director may run in a job per graph: it touches only the node
-// and the sub-graph below it (a node that cannot promises so through
-// CanPrepareInJob).
+// Threading: everything on the main thread except ProcessAnimation and the
+// walk before it (WalkBeforeEvaluation), which run in the owner's
+// evaluation job, one graph per job, and PrepareFrame, which the director
+// may run in a job per graph: it touches only the node and the sub-graph
+// below it (a node that cannot promises so through CanPrepareInJob).
 #include <new>
 #include <vector>
 
@@ -64,6 +64,21 @@ struct AnimationClipEventInfo
     float previousTime = 0.0f;  // normalised, mapped into the clip
 };
 
+// What one walk before an evaluation does at every node it reaches (every
+// connected animation input, in port order): with `constant`, the node's
+// rebinding step (its connections-changed mark cleared, a requested pose
+// captured from the reference output, a controller's deferred layer outputs
+// written); with `events`, a clip's events appended at its path's weight
+// and, with `controllers` too, each controller playable met appended. The
+// evaluation asks for both in one walk; either alone is the walk of
+// OnBindingsRebuilt or CollectAnimationEvents.
+struct AnimationEvaluationWalk
+{
+    const AnimationEvaluationConstant* constant = nullptr;           // null: no rebinding step
+    std::vector<AnimationClipEventInfo>* events = nullptr;           // null: no events
+    std::vector<AnimatorControllerPlayable*>* controllers = nullptr; // read only with `events`
+};
+
 // Parameter status bits, ORed through a graph.
 enum AnimatorParameterStatus : UInt32
 {
@@ -99,13 +114,18 @@ public:
     virtual void ProcessAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                                   torvane::PlayableEvalOutput& output);
     virtual void CollectAnimationClips(std::vector<const AnimationClip*>& clips);
-    virtual void OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
-                                   const torvane::PlayableEvalOutput* reference);
+    // The walk before an evaluation from this node, at `weight` (the
+    // product of the input weights above it); `reference` is the output a
+    // requested pose capture copies.
+    virtual void WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const torvane::PlayableEvalOutput* reference,
+                                      float weight);
+    // The rebinding steps alone.
+    void OnBindingsRebuilt(const AnimationEvaluationConstant& constant, const torvane::PlayableEvalOutput* reference);
     // The events of the clips below, each at its path's weight; with
     // `controllers`, the controller playables met are appended as
     // CollectControllerPlayables would, so that one walk gives both.
-    virtual void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
-                                        std::vector<AnimatorControllerPlayable*>* controllers = nullptr);
+    void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
+                                std::vector<AnimatorControllerPlayable*>* controllers = nullptr);
     virtual void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables);
     virtual void CreateStateMachineBehaviours(Object* owner);
     virtual void DestroyStateMachineBehaviours();
@@ -150,12 +170,25 @@ public:
 protected:
     template<class Operation>
     UInt32 ForwardParameter(Operation operation);
+    // The walk before an evaluation on into every connected input.
+    void WalkInputsBeforeEvaluation(const AnimationEvaluationWalk& walk, const torvane::PlayableEvalOutput* reference,
+                                    float weight);
 
     torvane::memory::TorvaneAllocator m_Allocator{kMemAnimation};  // everything the playable allocates
     bool m_ConnectionsChanged = false;
     bool m_MemoryAllocated = false;
     bool m_CaptureRequested = false;  // pose playables: capture at the next rebinding
 };
+
+inline AnimationPlayable* AnimationPlayable::GetAnimationInput(int port) const
+{
+    Playable* input = GetInput(port);
+    if (!IsRealPlayable(input))
+        return nullptr;
+    const uint8_t kind = input->GetKind();
+    return kind >= kAnimationPlayableKind && kind <= kLastAnimationPlayableKind ? static_cast<AnimationPlayable*>(input)
+                                                                                : nullptr;
+}
 
 // A default-constructed playable of type T from `allocator`, in one record
 // with its node: the playable from the record's first line, the node from

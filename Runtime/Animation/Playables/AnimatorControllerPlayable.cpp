@@ -478,36 +478,51 @@ void AnimatorControllerPlayable::CollectAnimationClips(std::vector<const Animati
         clips.push_back(clip);
 }
 
-void AnimatorControllerPlayable::OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
-                                                   const PlayableEvalOutput*)
+void AnimatorControllerPlayable::WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const PlayableEvalOutput*,
+                                                      float weight)
 {
+    if (walk.events != nullptr && walk.controllers != nullptr)
+        walk.controllers->push_back(this);
+    AnimationEvaluationWalk eventsOnly = walk;
+    eventsOnly.constant = nullptr;
     AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
-    if (m_Controller == nullptr || layerMixer == nullptr)
+    if (walk.constant == nullptr || m_Controller == nullptr || layerMixer == nullptr)
+    {
+        if (walk.events != nullptr)
+            WalkInputsBeforeEvaluation(eventsOnly, nullptr, weight);
         return;
+    }
     ClearConnectionsChanged();
     layerMixer->ClearConnectionsChanged();
     if (m_StateGraph->capturePending)
     {
-        layerMixer->WriteDeferredLayerOutputs(constant);
+        layerMixer->WriteDeferredLayerOutputs(*walk.constant);
         m_StateGraph->capturePending = false;
     }
-    for (int layer = 0; layer < layerMixer->GetInputCount(); ++layer)
-        if (AnimationPlayable* mixer = layerMixer->GetAnimationInput(layer))
-            mixer->OnBindingsRebuilt(constant, layerMixer->GetLayerOutput(layer));
+    for (int port = 0; port < GetInputCount(); ++port)
+    {
+        AnimationPlayable* child = GetAnimationInput(port);
+        if (child == nullptr)
+            continue;
+        const float childWeight = weight * GetInputWeight(port);
+        if (child != layerMixer)
+        {
+            if (walk.events != nullptr)
+                child->WalkBeforeEvaluation(eventsOnly, nullptr, childWeight);
+            continue;
+        }
+        // The layer mixer's own step is its mark, cleared above.
+        for (int layer = 0; layer < layerMixer->GetInputCount(); ++layer)
+            if (AnimationPlayable* mixer = layerMixer->GetAnimationInput(layer))
+                mixer->WalkBeforeEvaluation(walk, layerMixer->GetLayerOutput(layer),
+                                            childWeight * layerMixer->GetInputWeight(layer));
+    }
 }
 
 void AnimatorControllerPlayable::CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables)
 {
     playables.push_back(this);
     AnimationPlayable::CollectControllerPlayables(playables);
-}
-
-void AnimatorControllerPlayable::CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
-                                                        std::vector<AnimatorControllerPlayable*>* controllers)
-{
-    if (controllers != nullptr)
-        controllers->push_back(this);
-    AnimationPlayable::CollectAnimationEvents(events, weight, controllers);
 }
 
 void AnimatorControllerPlayable::RegisterUsers(ObjectUserList& users)

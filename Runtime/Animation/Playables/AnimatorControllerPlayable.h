@@ -66,11 +66,14 @@ public:
     void PrepareFrame(FrameData& frame, Playable* parent) override;
     void ReleaseResources() override;
     void CollectAnimationClips(std::vector<const AnimationClip*>& clips) override;
-    void OnBindingsRebuilt(const AnimationEvaluationConstant& constant,
-                           const torvane::PlayableEvalOutput* reference) override;
+    // Appends itself to the controller playables (with events to collect).
+    // Its rebinding step (with a controller and its layer mixer) writes the
+    // deferred layer outputs a pose capture waits for, and each layer's
+    // mixer is walked with that layer's output as its reference; without
+    // them the walk only collects events.
+    void WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const torvane::PlayableEvalOutput* reference,
+                              float weight) override;
     void CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables) override;
-    void CollectAnimationEvents(std::vector<AnimationClipEventInfo>& events, float weight,
-                                std::vector<AnimatorControllerPlayable*>* controllers = nullptr) override;
     Object* GetAsset() const override;
     void RegisterUsers(ObjectUserList& users) override;
     // The sub-graph below goes back to the arena it came from; the playable

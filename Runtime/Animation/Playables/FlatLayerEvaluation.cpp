@@ -82,26 +82,44 @@ void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, co
     bool* flags = unwritten.data();
     const bool* kept = valueMask ? valueMask->data() : nullptr;
     const UInt32 keptCount = valueMask ? valueMask->size() : 0;
+    // The layer's fields in locals: the stores into the output would
+    // otherwise have them read again for every slot.
+    const float* sampledValues = layer.sampled;
+    const UInt32 sampledCount = layer.sampledCount;
+    const bool writeDefaultValues = layer.writeDefaultValues;
+    const float weight = layer.weight;
+    if (map == nullptr && writeDefaultValues)
+        return;  // no slot of this kind is sampled or written
     // One loop per case, chosen once per layer.
-    auto lay = [&]<bool replaces>() {
+    auto lay = [&]<bool replaces, bool masked>() {
         for (UInt32 slot = 0; slot < count; ++slot)
         {
-            const bool sampled =
-                map != nullptr && map[slot] != kNoClipCurve && UInt32(map[slot]) + components <= layer.sampledCount;
-            if ((!sampled && layer.writeDefaultValues) || (slot < keptCount && !kept[slot]))
+            const UInt32 curve = map != nullptr ? map[slot] : kNoClipCurve;
+            const bool sampled = curve != kNoClipCurve && curve + components <= sampledCount;
+            if (!sampled && writeDefaultValues)
                 continue;
-            const Value value = sampled ? read(layer.sampled + map[slot]) : defaultValues[slot];
+            if constexpr (masked)
+                if (slot < keptCount && !kept[slot])
+                    continue;
+            const Value value = sampled ? read(sampledValues + curve) : defaultValues[slot];
             if constexpr (replaces)
                 values[slot] = value;
             else
-                values[slot] = override(flags[slot] ? defaultValues[slot] : values[slot], value, layer.weight);
+                values[slot] = override(flags[slot] ? defaultValues[slot] : values[slot], value, weight);
             flags[slot] = false;
         }
     };
-    if (layer.weight >= 1.0f)
-        lay.template operator()<true>();
+    if (weight >= 1.0f)
+    {
+        if (kept != nullptr)
+            lay.template operator()<true, true>();
+        else
+            lay.template operator()<true, false>();
+    }
+    else if (kept != nullptr)
+        lay.template operator()<false, true>();
     else
-        lay.template operator()<false>();
+        lay.template operator()<false, false>();
 }
 
 // The override of one kind of value as a type of its own, so that each

@@ -157,7 +157,8 @@ protected:
 };
 
 // The evaluation job's one walk finds the events and the controller
-// playables the two separate walks find, in their order.
+// playables the two separate walks find, in their order; so does the walk
+// that rebinds before the evaluation when it collects them too.
 TEST_F(AnimatorControllerTest, OneWalkGivesTheEventsAndControllerPlayablesOfTwo)
 {
     BindController();
@@ -165,19 +166,28 @@ TEST_F(AnimatorControllerTest, OneWalkGivesTheEventsAndControllerPlayablesOfTwo)
     Frame(0.0f);
     Frame(0.1f);
     AnimationPlayable& graphRoot = *animator->GetRootPlayable();
-    std::vector<AnimationClipEventInfo> apart, together;
-    std::vector<AnimatorControllerPlayable*> controllersApart, controllersTogether;
+    std::vector<AnimationClipEventInfo> apart, together, rebinding;
+    std::vector<AnimatorControllerPlayable*> controllersApart, controllersTogether, controllersRebinding;
     graphRoot.CollectAnimationEvents(apart, 1.0f);
     graphRoot.CollectControllerPlayables(controllersApart);
     graphRoot.CollectAnimationEvents(together, 1.0f, &controllersTogether);
+    AnimationEvaluationWalk walk;
+    walk.constant = &animator->GetEvaluationConstant();
+    walk.events = &rebinding;
+    walk.controllers = &controllersRebinding;
+    graphRoot.WalkBeforeEvaluation(walk, nullptr, 1.0f);
     EXPECT_EQ(controllersApart, (std::vector<AnimatorControllerPlayable*>{animator->GetControllerPlayable()}));
     EXPECT_EQ(controllersTogether, controllersApart);
+    EXPECT_EQ(controllersRebinding, controllersApart);
     ASSERT_EQ(apart.size(), 1u);  // Idle's clip
-    ASSERT_EQ(together.size(), apart.size());
-    EXPECT_EQ(together[0].clip, apart[0].clip);
-    EXPECT_EQ(together[0].time, apart[0].time);
-    EXPECT_EQ(together[0].previousTime, apart[0].previousTime);
-    EXPECT_EQ(together[0].weight, apart[0].weight);
+    for (const std::vector<AnimationClipEventInfo>* events : {&together, &rebinding})
+    {
+        ASSERT_EQ(events->size(), apart.size());
+        EXPECT_EQ((*events)[0].clip, apart[0].clip);
+        EXPECT_EQ((*events)[0].time, apart[0].time);
+        EXPECT_EQ((*events)[0].previousTime, apart[0].previousTime);
+        EXPECT_EQ((*events)[0].weight, apart[0].weight);
+    }
 }
 
 TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFrame)

@@ -1,6 +1,9 @@
 // The clip, mixer and layer mixer playables: clip time and its mapping
-// into the clip, weighted blends, skipped layers and the event times.
+// into the clip, weighted blends, skipped layers, the walk before an
+// evaluation, finished outputs and the event times.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/HumanPoseOperations.h"
@@ -253,6 +256,131 @@ TEST_F(AnimationPlayableTest, OutsideWiringAsksForRebindingRuntimeWiringDoesNot)
     EXPECT_TRUE(mixer->NeedsBindingRebuild());
     mixer->OnBindingsRebuilt(evaluation.constant, nullptr);
     EXPECT_FALSE(mixer->NeedsBindingRebuild());
+}
+
+// Finishing an output gives every unanimated value its default and leaves
+// every animated one alone, wherever the unanimated ones lie among twenty
+// values (none, in the first eight, past them, only in the last few).
+TEST_F(AnimationPlayableTest, FinishingAnOutputFillsEveryUnanimatedValueWithItsDefault)
+{
+    constexpr UInt32 kValues = 20;
+    static const char* const kNames[kValues] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
+                                                "k", "l", "m", "n", "o", "p", "q", "r", "s", "t"};
+    std::vector<GenericBinding> bindings;
+    for (const char* name : kNames)
+        bindings.push_back(FloatBinding(name));
+    ClipPtr clip = RampClip([](float) { return 0.0f; }, true, 1.0f, bindings);
+    Bind({clip.get()});
+    ASSERT_EQ(evaluation.output->values->m_FloatValues.size(), kValues);
+    for (UInt32 slot = 0; slot < kValues; ++slot)
+        evaluation.defaults->m_FloatValues[slot] = 100.0f + float(slot);
+    const std::vector<UInt32> cases[] = {{}, {3}, {0, 7, 8}, {12}, {16, 19}, {5, 9, 10, 17}};
+    for (const std::vector<UInt32>& unanimated : cases)
+    {
+        SCOPED_TRACE(unanimated.size());
+        for (UInt32 slot = 0; slot < kValues; ++slot)
+        {
+            evaluation.output->values->m_FloatValues[slot] = float(slot);
+            evaluation.output->mask->m_FloatValues[slot] = true;
+        }
+        for (UInt32 slot : unanimated)
+            evaluation.output->mask->m_FloatValues[slot] = false;
+        FinishAnimationOutput(evaluation.constant, evaluation.input, *evaluation.output);
+        for (UInt32 slot = 0; slot < kValues; ++slot)
+        {
+            const bool isDefault = std::find(unanimated.begin(), unanimated.end(), slot) != unanimated.end();
+            EXPECT_EQ(evaluation.output->values->m_FloatValues[slot], isDefault ? 100.0f + float(slot) : float(slot))
+                << "slot " << slot;
+        }
+    }
+}
+
+// The one walk before an evaluation against the rebinding walk followed by
+// the events walk, on twin graphs: a mixer over a clip with events, a pose
+// waiting to capture and a mixer over a clip with events and one without,
+// wired from outside (so every node asks to be rebound). Both must capture
+// the same pose, clear every mark and find the same events at the same
+// weights, in the same order; a walk that does only one of the two also
+// leaves the other undone.
+TEST_F(AnimationPlayableTest, OneWalkBeforeTheEvaluationRebindsAndCollectsAsTheTwoWalks)
+{
+    // Per twin: a clip with events, another with events, one without.
+    std::vector<ClipPtr> made;
+    for (int twin = 0; twin < 2; ++twin)
+        for (int clip = 0; clip < 3; ++clip)
+        {
+            made.push_back(RampClip([clip](float t) { return float(clip) * t; }));
+            if (clip < 2)
+                made.back()->m_Events.push_back(AnimationEvent{});
+        }
+    std::vector<const AnimationClip*> bound;
+    for (const ClipPtr& clip : made)
+        bound.push_back(clip.get());
+    const std::vector<AnimationClipPlayable*> clips = Bind(bound);
+    struct Twin
+    {
+        AnimationMixerPlayable* root;
+        AnimationPosePlayable* pose;
+    };
+    auto makeTwin = [&](size_t first) {
+        Twin twin{arena.Make<AnimationMixerPlayable>(), arena.Make<AnimationPosePlayable>()};
+        AnimationMixerPlayable* inner = arena.Make<AnimationMixerPlayable>();
+        ConnectPlayables(clips[first], twin.root, 0, -1);
+        ConnectPlayables(twin.pose, twin.root, 0, -1);
+        ConnectPlayables(inner, twin.root, 0, -1);
+        ConnectPlayables(clips[first + 1], inner, 0, -1);
+        ConnectPlayables(clips[first + 2], inner, 0, -1);
+        twin.root->SetInputWeight(0, 0.25f);
+        twin.root->SetInputWeight(1, 0.125f);
+        twin.root->SetInputWeight(2, 0.75f);
+        inner->SetInputWeight(0, 0.5f);
+        inner->SetInputWeight(1, 0.5f);
+        clips[first]->SetTime(0.2);
+        clips[first]->SetTime(0.3);
+        clips[first + 1]->SetTime(0.6);
+        AllocateAnimationMemoryRecursive(twin.root, evaluation.constant);
+        twin.pose->RequestCapture();
+        return twin;
+    };
+    const Twin apart = makeTwin(0);
+    const Twin together = makeTwin(3);
+    ASSERT_TRUE(apart.root->NeedsBindingRebuild());
+    ASSERT_TRUE(together.root->NeedsBindingRebuild());
+    ClearAnimationOutput(evaluation.constant, *evaluation.output);
+    evaluation.output->values->m_FloatValues[0] = 3.5f;  // the pose to capture
+    evaluation.output->mask->m_FloatValues[0] = true;
+    const PlayableEvalOutput& reference = *evaluation.output;
+
+    std::vector<AnimationClipEventInfo> eventsApart, eventsTogether;
+    apart.root->OnBindingsRebuilt(evaluation.constant, &reference);
+    apart.root->CollectAnimationEvents(eventsApart, 1.0f);
+    AnimationEvaluationWalk walk;
+    walk.constant = &evaluation.constant;
+    walk.events = &eventsTogether;
+    together.root->WalkBeforeEvaluation(walk, &reference, 1.0f);
+
+    EXPECT_FALSE(apart.root->NeedsBindingRebuild());
+    EXPECT_FALSE(together.root->NeedsBindingRebuild());
+    ASSERT_EQ(eventsApart.size(), 2u);
+    ASSERT_EQ(eventsTogether.size(), eventsApart.size());
+    EXPECT_EQ(eventsApart[0].weight, 0.25f);
+    EXPECT_EQ(eventsApart[1].weight, 0.375f);
+    for (size_t i = 0; i < eventsApart.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(eventsApart[i].clip, made[i].get());
+        EXPECT_EQ(eventsTogether[i].clip, made[3 + i].get());
+        EXPECT_EQ(eventsTogether[i].weight, eventsApart[i].weight);
+        EXPECT_EQ(eventsTogether[i].time, eventsApart[i].time);
+        EXPECT_EQ(eventsTogether[i].previousTime, eventsApart[i].previousTime);
+        EXPECT_EQ(eventsTogether[i].speed, eventsApart[i].speed);
+    }
+    for (AnimationPosePlayable* pose : {apart.pose, together.pose})
+    {
+        evaluation.output->values->m_FloatValues[0] = 0.0f;
+        evaluation.Run(*pose);
+        EXPECT_EQ(evaluation.Float(), 3.5f);
+    }
 }
 
 TEST_F(AnimationPlayableTest, EventTimesAtTheClipEnds)

@@ -28,6 +28,7 @@
 // read the pose, and the evaluation records are read and written by this
 // Animator's own evaluation and write jobs (one job per Animator, every
 // group waited for before the main thread goes on).
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Animation/Runtime/Xform.h"
@@ -313,6 +314,10 @@ public:
     void SetAvatarReference(PPtr<Avatar> avatar) { m_Avatar = avatar; }
     PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
     void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
+    // Whether another Animator lives below this one's object, for the
+    // hierarchies' present shape. This Animator's write job or the main
+    // thread while no hierarchy changes.
+    bool HoldsAnotherAnimator();
 
 private:
     void UpdateAvatarInput(float delta);
@@ -411,6 +416,8 @@ private:
     bool m_FlushTransformsInJob = false;  // the pose pass lets the write job flush (nothing else writes there)
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
     bool m_RootMotionOnlyReadsBack = false; // found by the last evaluation job, before any event ran
+    bool m_AnimatorBelow = false;           // HoldsAnotherAnimator's answer ...
+    uint64_t m_AnimatorBelowVersion = 0;    // ... for this hierarchy structure version (0: none yet)
     AvatarPlayback m_Recorder;
     int m_RecorderMode = kRecorderOff;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back

@@ -25,6 +25,7 @@
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/ForbidDestroyImmediate.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -108,13 +109,32 @@ float4 Normalized(const float4& q)
     return Dot(q, q) > 0.0f ? QuatNormalize(q) : QuatIdentity();
 }
 
-// Whether another Animator lives on the transform's object. An object with
-// one component holds only this transform (the common bone): no lookup.
+// Whether an Animator lives on the transform's object. An object with one
+// component holds only this transform (the common bone): no lookup.
 bool HasAnimator(const Transform& transform)
 {
     Kyvex::GameObject* gameObject = transform.GetGameObject();
     return gameObject != nullptr && gameObject->GetComponentCount() > 1 &&
            gameObject->QueryComponent<Animator>() != nullptr;
+}
+
+// Whether an Animator lives anywhere below `root` (not on it).
+bool AnimatorBelow(const Transform& root)
+{
+    std::vector<const Transform*> walk{&root};
+    while (!walk.empty())
+    {
+        const Transform* transform = walk.back();
+        walk.pop_back();
+        for (const Transform* child : transform->GetChildren())
+        {
+            if (HasAnimator(*child))
+                return true;
+            if (child->HasChildren())
+                walk.push_back(child);
+        }
+    }
+    return false;
 }
 
 // Animators whose queued catch-up has not run yet, by instance ID (an
@@ -593,8 +613,24 @@ void Animator::WritePoseJob(Animator& animator)
     // Animator lives below the root (on the main thread alone the jobs run
     // one after another).
     const bool concurrent = GetJobWorkerThreadCount() > 0;
-    animator.m_TransformsFlushedInJob =
-        flushHere && own != nullptr && own->FlushPendingChangesIfSilent(concurrent ? animatorupdate::HasAnimator : nullptr);
+    animator.m_TransformsFlushedInJob = flushHere && own != nullptr &&
+                                        !(concurrent && animator.HoldsAnotherAnimator()) &&
+                                        own->FlushPendingChangesIfSilent(nullptr);
+}
+
+bool Animator::HoldsAnotherAnimator()
+{
+    // Looked up again only after a hierarchy's shape or a component list
+    // changed somewhere: a crowd's write jobs then read none of their bones'
+    // objects.
+    const uint64_t version = Kyvex::GetHierarchyStructureVersion();
+    if (m_AnimatorBelowVersion != version)
+    {
+        const Transform* own = GetOwnTransform();
+        m_AnimatorBelow = own != nullptr && animatorupdate::AnimatorBelow(*own);
+        m_AnimatorBelowVersion = version;
+    }
+    return m_AnimatorBelow;
 }
 
 // Without a transform hierarchy the values drive the skeleton pose, kept

@@ -343,6 +343,8 @@ private:
     // The work of one Animator in a job group (worker threads).
     static void EvaluateJob(Animator& animator);
     static void WritePoseJob(Animator& animator);
+    void FinishPoseInJob();
+    void UndoPoseFinishedInJob();
     // The root motion step of an Animator whose step only reads back, run
     // in a job group when no Animator of the pass runs anything there.
     static void ReadBackAvatarRootJob(Animator& animator);
@@ -415,6 +417,9 @@ private:
     float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
     bool m_FlushTransformsInJob = false;  // the pose pass lets the write job flush (nothing else writes there)
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
+    bool m_PoseFinishedInJob = false;      // the write job also did the pose pass's main-thread steps
+    bool m_FirstEvalEndedInJob = false;    // ... and ended the first evaluation there
+    float m_PoseDelta = 0.0f;              // seconds, this pose pass's graph delta, for its write job
     bool m_RootMotionOnlyReadsBack = false; // found by the last evaluation job, before any event ran
     bool m_AnimatorBelow = false;           // HoldsAnotherAnimator's answer ...
     uint64_t m_AnimatorBelowVersion = 0;    // ... for this hierarchy structure version (0: none yet)

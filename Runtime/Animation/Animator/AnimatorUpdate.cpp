@@ -286,21 +286,36 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         // A generic hierarchy's changes are announced by its write job, while
         // its transforms are still in the cache, when nothing written on the
         // main thread afterwards could join them.
-        for (Animator* animator : visible)
-        {
-            Kyvex::GameObject* gameObject = animator->GetGameObject();
-            animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
-                                               animator->m_HasTransformHierarchy && gameObject != nullptr &&
-                                               gameObject->IsActive();
-        }
-        jobs.Run(WritePoseJob, visible);
-        ForbidDestroyImmediate forbid;
         for (size_t i = 0; i < visible.size(); ++i)
         {
             Animator* animator = visible[i];
             Kyvex::GameObject* gameObject = animator->GetGameObject();
+            animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
+                                               animator->m_HasTransformHierarchy && gameObject != nullptr &&
+                                               gameObject->IsActive();
+            animator->m_PoseDelta = visibleDeltas[i];
+        }
+        jobs.Run(WritePoseJob, visible);
+        ForbidDestroyImmediate forbid;
+        // Until a step below runs on the main thread (a notification may
+        // reach a listener), nothing has changed since the write jobs: what
+        // a job finished stands. After one, a finished Animator is put back
+        // as its job left it and takes the steps here, as if none had run.
+        bool mainThreadStepRan = false;
+        for (size_t i = 0; i < visible.size(); ++i)
+        {
+            Animator* animator = visible[i];
+            if (animator->m_PoseFinishedInJob)
+            {
+                animator->m_PoseFinishedInJob = false;
+                if (!mainThreadStepRan)
+                    continue;
+                animator->UndoPoseFinishedInJob();
+            }
+            Kyvex::GameObject* gameObject = animator->GetGameObject();
             if (gameObject == nullptr || !gameObject->IsActive() || !animator->IsBound() || animator->m_BindingConstant == nullptr)
                 continue;
+            mainThreadStepRan = true;
             animator->WriteBoundValues();
             animator->RecordFrame(visibleDeltas[i]);
             // The first evaluation is over once time has moved.
@@ -616,6 +631,33 @@ void Animator::WritePoseJob(Animator& animator)
     animator.m_TransformsFlushedInJob = flushHere && own != nullptr &&
                                         !(concurrent && animator.HoldsAnotherAnimator()) &&
                                         own->FlushPendingChangesIfSilent(nullptr);
+    // A flushed hierarchy writes no floats or object references (none in
+    // the pass has any) and, not recording, records nothing: the main
+    // thread's steps are done here, while this Animator is in the cache.
+    if (animator.m_TransformsFlushedInJob && animator.m_RecorderMode != kRecorderRecord)
+        animator.FinishPoseInJob();
+}
+
+// The pose pass's last steps for an Animator its write job flushed (the
+// main thread's check of its object is the one made before the jobs).
+void Animator::FinishPoseInJob()
+{
+    WriteBoundValues();
+    RecordFrame(m_PoseDelta);
+    // The first evaluation is over once time has moved.
+    m_FirstEvalEndedInJob = m_AvatarMemory != nullptr && m_PoseDelta != 0.0f && m_AvatarMemory->m_FirstEval;
+    if (m_FirstEvalEndedInJob)
+        m_AvatarMemory->m_FirstEval = false;
+    m_PoseFinishedInJob = true;
+}
+
+// Back to how the write job left this Animator before FinishPoseInJob.
+void Animator::UndoPoseFinishedInJob()
+{
+    m_TransformsFlushedInJob = true;
+    if (m_FirstEvalEndedInJob && m_AvatarMemory != nullptr)
+        m_AvatarMemory->m_FirstEval = true;
+    m_FirstEvalEndedInJob = false;
 }
 
 bool Animator::HoldsAnotherAnimator()

@@ -342,6 +342,7 @@ private:
     void RunCatchUp(float delta);
     // The work of one Animator in a job group (worker threads).
     static void EvaluateJob(Animator& animator);
+    void SetUpEvaluation();
     static void WritePoseJob(Animator& animator);
     void FinishPoseInJob();
     void UndoPoseFinishedInJob();
@@ -417,6 +418,8 @@ private:
     float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
     bool m_FlushTransformsInJob = false;  // the pose pass lets the write job flush (nothing else writes there)
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
+    bool m_EvaluationSetUpInJob = false;   // the evaluation job sets up this frame's input
+    float m_ControllerDelta = 0.0f;        // seconds, this controller pass's graph delta
     bool m_PoseFinishedInJob = false;      // the write job also did the pose pass's main-thread steps
     bool m_FirstEvalEndedInJob = false;    // ... and ended the first evaluation there
     float m_PoseDelta = 0.0f;              // seconds, this pose pass's graph delta, for its write job

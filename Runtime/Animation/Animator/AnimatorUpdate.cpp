@@ -187,6 +187,11 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
     if (controllerPass)
     {
         std::vector<Animator*> pass;
+        // Until a recording is advanced here, nothing runs on the main
+        // thread that the evaluation's input depends on: each Animator's
+        // input is set up by its evaluation job, while it is in the cache.
+        // From then on, here and in order, the ones before included.
+        bool setUpInJobs = !force;
         for (auto [animator, delta] : members)
         {
             if (!animator->GetEnabled() && !force)
@@ -195,14 +200,29 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                 continue;
             if (animator->m_CullingMode != kCullingCompletely || animator->m_AvatarMemory->m_FirstEval || animator->m_Visible)
             {
+                const bool advancedHere = force || animator->IsPlayingBack();
+                if (advancedHere && setUpInJobs)
+                {
+                    setUpInJobs = false;
+                    for (Animator* before : pass)
+                        before->SetUpEvaluation();
+                }
                 pass.push_back(animator);
+                animator->m_ControllerDelta = delta;
+                animator->m_EvaluationSetUpInJob = setUpInJobs;
+                if (setUpInJobs)
+                {
+                    if (animator->m_EvaluationFence.HasGroup())
+                        SyncJobFence(animator->m_EvaluationFence);
+                    continue;
+                }
                 animator->UpdateAvatarInput(delta);
                 if (animator->m_EvaluationFence.HasGroup())
                     SyncJobFence(animator->m_EvaluationFence);
                 animator->m_AvatarMemory->m_SkeletonPoseOutputReady = false;
                 // A restored recording is advanced here: the director's
                 // prepare pass leaves a memory in playback alone.
-                if (force || animator->IsPlayingBack())
+                if (advancedHere)
                     animator->UpdateControllerPlayable(animator->m_AvatarInput->timeStep);
             }
         }
@@ -359,8 +379,19 @@ void Animator::CollectControllerPlayables()
         m_RootPlayable->CollectControllerPlayables(m_ControllerPlayables);
 }
 
+// The evaluation's input for this frame's delta (its evaluation fence
+// already waited for).
+void Animator::SetUpEvaluation()
+{
+    m_EvaluationSetUpInJob = false;
+    UpdateAvatarInput(m_ControllerDelta);
+    m_AvatarMemory->m_SkeletonPoseOutputReady = false;
+}
+
 void Animator::EvaluateJob(Animator& animator)
 {
+    if (animator.m_EvaluationSetUpInJob)
+        animator.SetUpEvaluation();
     animator.EvaluateController();
     // The events and the controller playables in one walk.
     animator.m_AnimationEvents.clear();

@@ -393,6 +393,7 @@ private:
     // Controller binding, from its own allocator.
     torvane::memory::TorvaneAllocator m_ControllerAllocator{kMemAnimation};
     AnimatorBindingConstant* m_BindingConstant = nullptr;
+    bool m_WritesBoundValues = false; // the binding constant has float or object reference targets
     ClipBindingSet* m_ClipBindingSet = nullptr;
     bool m_OwnsClipBindingSet = false; // built from the root playable's clips
     torvane::AnimationClipSetMemory* m_ClipSetMemory = nullptr;

@@ -5,6 +5,7 @@
 // layers of the humanoids, writes the poses in job groups and then the
 // floats, object references and transform notifications on the main thread.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -51,20 +52,11 @@ constexpr int kStateMessageMove = 8;
 constexpr int kStateMessageExitBit = 2;
 
 typedef void (*AnimatorJob)(Animator& animator);
+// After an Animator's job, on its thread: whether the Animator still needs
+// the main thread's step that follows the group.
+typedef bool (*AnimatorJobReport)(const Animator& animator);
 
-struct JobEntry
-{
-    AnimatorJob function;
-    Animator* animator;
-};
-
-void RunJobEntry(void* userData, uint32_t index)
-{
-    JobEntry& entry = static_cast<JobEntry*>(userData)[index];
-    entry.function(*entry.animator);
-}
-
-// The job entries of one call: on the stack for the common stage sizes.
+// The Animators of one job group: on the stack for the common stage sizes.
 class JobEntries
 {
 public:
@@ -72,25 +64,52 @@ public:
     {
         if (capacity > kStackJobEntries)
         {
-            m_Heap.reset(new JobEntry[capacity]);
+            m_Heap.reset(new Animator*[capacity]);
             m_Entries = m_Heap.get();
         }
     }
     // `function` for each bound Animator of `animators`, in blocks of a few
-    // Animators claimed by the threads, all waited for.
-    void Run(AnimatorJob function, const std::vector<Animator*>& animators)
+    // Animators claimed by the threads, all waited for; `report` (when
+    // given) counted after each. The number of Animators run.
+    uint32_t Run(AnimatorJob function, const std::vector<Animator*>& animators, AnimatorJobReport report = nullptr)
     {
-        uint32_t count = 0;
+        m_Count = 0;
         for (Animator* animator : animators)
             if (animator->IsBound() && animator->GetBindingConstant() != nullptr)
-                m_Entries[count++] = {function, animator};
-        RunJobForEachInBlocksAndWait(RunJobEntry, m_Entries, count, kAnimatorsPerBlock, JobScheduleNoDefaultDependency);
+                m_Entries[m_Count++] = animator;
+        RunEntries(function, report);
+        return m_Count;
     }
+    // `function` for the Animators of the last Run, when nothing has run
+    // since that could have unbound one of them.
+    void RunAgain(AnimatorJob function) { RunEntries(function, nullptr); }
+    // The Animators of the last run whose report was true.
+    uint32_t Reported() const { return m_Reported.load(std::memory_order_relaxed); }
 
 private:
-    alignas(16) JobEntry m_Stack[kStackJobEntries];
-    std::unique_ptr<JobEntry[]> m_Heap;
-    JobEntry* m_Entries = m_Stack;
+    void RunEntries(AnimatorJob function, AnimatorJobReport report)
+    {
+        m_Function = function;
+        m_Report = report;
+        m_Reported.store(0, std::memory_order_relaxed);
+        RunJobForEachInBlocksAndWait(RunEntry, this, m_Count, kAnimatorsPerBlock, JobScheduleNoDefaultDependency);
+    }
+    static void RunEntry(void* userData, uint32_t index)
+    {
+        JobEntries& jobs = *static_cast<JobEntries*>(userData);
+        Animator& animator = *jobs.m_Entries[index];
+        jobs.m_Function(animator);
+        if (jobs.m_Report != nullptr && jobs.m_Report(animator))
+            jobs.m_Reported.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    Animator* m_Stack[kStackJobEntries];
+    std::unique_ptr<Animator*[]> m_Heap;
+    Animator** m_Entries = m_Stack;
+    uint32_t m_Count = 0; // entries of the last Run
+    AnimatorJob m_Function = nullptr;
+    AnimatorJobReport m_Report = nullptr;
+    std::atomic<uint32_t> m_Reported{0};
 };
 
 float GraphDelta(const PlayableGraphState* graph)
@@ -226,11 +245,16 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                     animator->UpdateControllerPlayable(animator->m_AvatarInput->timeStep);
             }
         }
-        jobs.Run(EvaluateJob, pass);
+        const uint32_t evaluated = jobs.Run(EvaluateJob, pass, [](const Animator& animator) {
+            return !animator.m_AnimationEvents.empty() || !animator.m_RootMotionOnlyReadsBack;
+        });
         // While no event, behaviour or move message runs anywhere in the
         // pass, nothing changes what the evaluations found, and the root
-        // motion steps only read the roots back: in a job group then.
+        // motion steps only read the roots back: in a job group then. When
+        // every Animator of the pass was evaluated and none found an event
+        // or a step to run, there is nothing to deliver.
         bool onlyReadBacks = true;
+        if (evaluated != pass.size() || jobs.Reported() != 0)
         {
             ForbidDestroyImmediate forbid;
             for (Animator* animator : pass)
@@ -248,8 +272,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                         onlyReadBacks = !animator->SendStateMachineBehaviourMessages(kStateMessageMaskControllerPass) && onlyReadBacks;
                 }
         }
+        // Nothing ran, so the evaluated Animators are still the bound ones.
         if (onlyReadBacks)
-            jobs.Run(ReadBackAvatarRootJob, pass);
+            jobs.RunAgain(ReadBackAvatarRootJob);
         else
             for (Animator* animator : pass)
                 if (animator->IsBound() && animator->m_BindingConstant != nullptr)
@@ -271,8 +296,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         {
             if ((!animator->GetEnabled() && !force) || !animator->EnsureBound() || !animator->m_Visible)
                 continue;
-            const AnimatorBindingConstant& binding = *animator->m_BindingConstant;
-            writesValues |= !binding.GetFloatTargets().empty() || !binding.GetObjectReferenceTargets().empty();
+            writesValues |= animator->m_WritesBoundValues;
             visible.push_back(animator);
             visibleDeltas.push_back(delta);
             if (animator->m_ControllerPlayables.empty())
@@ -314,15 +338,19 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                                                animator->m_HasTransformHierarchy && gameObject != nullptr &&
                                                gameObject->IsActive();
             animator->m_PoseDelta = visibleDeltas[i];
+            animator->m_PoseFinishedInJob = false;
         }
-        jobs.Run(WritePoseJob, visible);
+        const uint32_t written =
+            jobs.Run(WritePoseJob, visible, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
+        // Every visible Animator's steps done by its write job: none left here.
+        const bool allFinishedInJobs = written == visible.size() && jobs.Reported() == 0;
         ForbidDestroyImmediate forbid;
         // Until a step below runs on the main thread (a notification may
         // reach a listener), nothing has changed since the write jobs: what
         // a job finished stands. After one, a finished Animator is put back
         // as its job left it and takes the steps here, as if none had run.
         bool mainThreadStepRan = false;
-        for (size_t i = 0; i < visible.size(); ++i)
+        for (size_t i = 0; i < visible.size() && !allFinishedInJobs; ++i)
         {
             Animator* animator = visible[i];
             if (animator->m_PoseFinishedInJob)
@@ -670,11 +698,12 @@ void Animator::WritePoseJob(Animator& animator)
 }
 
 // The pose pass's last steps for an Animator its write job flushed (the
-// main thread's check of its object is the one made before the jobs).
+// main thread's check of its object is the one made before the jobs): no
+// float or object reference to write, the hierarchy announced, nothing to
+// record.
 void Animator::FinishPoseInJob()
 {
-    WriteBoundValues();
-    RecordFrame(m_PoseDelta);
+    m_TransformsFlushedInJob = false;
     // The first evaluation is over once time has moved.
     m_FirstEvalEndedInJob = m_AvatarMemory != nullptr && m_PoseDelta != 0.0f && m_AvatarMemory->m_FirstEval;
     if (m_FirstEvalEndedInJob)

@@ -299,8 +299,6 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             writesValues |= animator->m_WritesBoundValues;
             visible.push_back(animator);
             visibleDeltas.push_back(delta);
-            if (animator->m_ControllerPlayables.empty())
-                animator->CollectControllerPlayables();
             bool* flags = animator->m_AvatarWorkspace->flags;
             if (animator->IsHuman())
             {
@@ -316,10 +314,16 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         {
             // Over every visible Animator, generic ones too; looked up only
             // here, so that a generic crowd's pose pass leaves the controller
-            // playables alone.
+            // playables alone. Only the humanoid steps read an Animator's
+            // list in this pass: one its evaluation did not collect is
+            // collected here.
             for (Animator* animator : visible)
+            {
+                if (animator->m_ControllerPlayables.empty())
+                    animator->CollectControllerPlayables();
                 for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
                     layerCount = std::max(layerCount, playable->GetLayerCount());
+            }
             avatarsteps::PosePassSteps steps;
             steps.writePose = WritePoseJob;
             steps.sendBehaviourMessages = [](Animator& animator, uint32_t mask) {

@@ -224,6 +224,7 @@ void Animator::DestroyControllerBindingRecords()
         ClipBindingSet::Destroy(m_ClipBindingSet, m_ControllerAllocator);
     m_ClipSetMemory = nullptr;
     m_BindingConstant = nullptr;
+    m_WritesBoundValues = false;
     m_ClipBindingSet = nullptr;
     m_OwnsClipBindingSet = false;
 }
@@ -397,6 +398,8 @@ void Animator::BindClipBindingSet(const torvane::ControllerConstant* controller,
                                                                    *m_TransformBinding, allow, m_ControllerAllocator);
     if (m_BindingConstant == nullptr)
         return;
+    m_WritesBoundValues =
+        !m_BindingConstant->GetFloatTargets().empty() || !m_BindingConstant->GetObjectReferenceTargets().empty();
     // With every constant binding dropped, a clip samples only the curves it animates.
     m_ClipSetMemory = torvane::CreateAnimationClipSetMemory(*set.clipSet, m_BindingConstant->AllConstantsSkipped(),
                                                             m_ControllerAllocator);

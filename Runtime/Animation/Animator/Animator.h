@@ -28,6 +28,7 @@
 // read the pose, and the evaluation records are read and written by this
 // Animator's own evaluation and write jobs (one job per Animator, every
 // group waited for before the main thread goes on).
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/Animation/Runtime/Xform.h"
@@ -313,6 +314,10 @@ public:
     void SetAvatarReference(PPtr<Avatar> avatar) { m_Avatar = avatar; }
     PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
     void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
+    // Whether another Animator lives below this one's object, for the
+    // hierarchies' present shape. This Animator's write job or the main
+    // thread while no hierarchy changes.
+    bool HoldsAnotherAnimator();
 
 private:
     void UpdateAvatarInput(float delta);
@@ -337,7 +342,10 @@ private:
     void RunCatchUp(float delta);
     // The work of one Animator in a job group (worker threads).
     static void EvaluateJob(Animator& animator);
+    void SetUpEvaluation();
     static void WritePoseJob(Animator& animator);
+    void FinishPoseInJob();
+    void UndoPoseFinishedInJob();
     // The root motion step of an Animator whose step only reads back, run
     // in a job group when no Animator of the pass runs anything there.
     static void ReadBackAvatarRootJob(Animator& animator);
@@ -387,6 +395,7 @@ private:
     // Controller binding, from its own allocator.
     torvane::memory::TorvaneAllocator m_ControllerAllocator{kMemAnimation};
     AnimatorBindingConstant* m_BindingConstant = nullptr;
+    bool m_WritesBoundValues = false; // the binding constant has float or object reference targets
     ClipBindingSet* m_ClipBindingSet = nullptr;
     bool m_OwnsClipBindingSet = false; // built from the root playable's clips
     torvane::AnimationClipSetMemory* m_ClipSetMemory = nullptr;
@@ -412,7 +421,14 @@ private:
     float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
     bool m_FlushTransformsInJob = false;  // the pose pass lets the write job flush (nothing else writes there)
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
+    bool m_EvaluationSetUpInJob = false;   // the evaluation job sets up this frame's input
+    float m_ControllerDelta = 0.0f;        // seconds, this controller pass's graph delta
+    bool m_PoseFinishedInJob = false;      // the write job also did the pose pass's main-thread steps
+    bool m_FirstEvalEndedInJob = false;    // ... and ended the first evaluation there
+    float m_PoseDelta = 0.0f;              // seconds, this pose pass's graph delta, for its write job
     bool m_RootMotionOnlyReadsBack = false; // found by the last evaluation job, before any event ran
+    bool m_AnimatorBelow = false;           // HoldsAnotherAnimator's answer ...
+    uint64_t m_AnimatorBelowVersion = 0;    // ... for this hierarchy structure version (0: none yet)
     AvatarPlayback m_Recorder;
     int m_RecorderMode = kRecorderOff;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back

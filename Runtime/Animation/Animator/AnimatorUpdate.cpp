@@ -5,6 +5,7 @@
 // layers of the humanoids, writes the poses in job groups and then the
 // floats, object references and transform notifications on the main thread.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Objects/AnimatorMoveData.h"
 #include "Runtime/Objects/ForbidDestroyImmediate.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -50,20 +52,11 @@ constexpr int kStateMessageMove = 8;
 constexpr int kStateMessageExitBit = 2;
 
 typedef void (*AnimatorJob)(Animator& animator);
+// After an Animator's job, on its thread: whether the Animator still needs
+// the main thread's step that follows the group.
+typedef bool (*AnimatorJobReport)(const Animator& animator);
 
-struct JobEntry
-{
-    AnimatorJob function;
-    Animator* animator;
-};
-
-void RunJobEntry(void* userData, uint32_t index)
-{
-    JobEntry& entry = static_cast<JobEntry*>(userData)[index];
-    entry.function(*entry.animator);
-}
-
-// The job entries of one call: on the stack for the common stage sizes.
+// The Animators of one job group: on the stack for the common stage sizes.
 class JobEntries
 {
 public:
@@ -71,25 +64,52 @@ public:
     {
         if (capacity > kStackJobEntries)
         {
-            m_Heap.reset(new JobEntry[capacity]);
+            m_Heap.reset(new Animator*[capacity]);
             m_Entries = m_Heap.get();
         }
     }
     // `function` for each bound Animator of `animators`, in blocks of a few
-    // Animators claimed by the threads, all waited for.
-    void Run(AnimatorJob function, const std::vector<Animator*>& animators)
+    // Animators claimed by the threads, all waited for; `report` (when
+    // given) counted after each. The number of Animators run.
+    uint32_t Run(AnimatorJob function, const std::vector<Animator*>& animators, AnimatorJobReport report = nullptr)
     {
-        uint32_t count = 0;
+        m_Count = 0;
         for (Animator* animator : animators)
             if (animator->IsBound() && animator->GetBindingConstant() != nullptr)
-                m_Entries[count++] = {function, animator};
-        RunJobForEachInBlocksAndWait(RunJobEntry, m_Entries, count, kAnimatorsPerBlock, JobScheduleNoDefaultDependency);
+                m_Entries[m_Count++] = animator;
+        RunEntries(function, report);
+        return m_Count;
     }
+    // `function` for the Animators of the last Run, when nothing has run
+    // since that could have unbound one of them.
+    void RunAgain(AnimatorJob function) { RunEntries(function, nullptr); }
+    // The Animators of the last run whose report was true.
+    uint32_t Reported() const { return m_Reported.load(std::memory_order_relaxed); }
 
 private:
-    alignas(16) JobEntry m_Stack[kStackJobEntries];
-    std::unique_ptr<JobEntry[]> m_Heap;
-    JobEntry* m_Entries = m_Stack;
+    void RunEntries(AnimatorJob function, AnimatorJobReport report)
+    {
+        m_Function = function;
+        m_Report = report;
+        m_Reported.store(0, std::memory_order_relaxed);
+        RunJobForEachInBlocksAndWait(RunEntry, this, m_Count, kAnimatorsPerBlock, JobScheduleNoDefaultDependency);
+    }
+    static void RunEntry(void* userData, uint32_t index)
+    {
+        JobEntries& jobs = *static_cast<JobEntries*>(userData);
+        Animator& animator = *jobs.m_Entries[index];
+        jobs.m_Function(animator);
+        if (jobs.m_Report != nullptr && jobs.m_Report(animator))
+            jobs.m_Reported.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    Animator* m_Stack[kStackJobEntries];
+    std::unique_ptr<Animator*[]> m_Heap;
+    Animator** m_Entries = m_Stack;
+    uint32_t m_Count = 0; // entries of the last Run
+    AnimatorJob m_Function = nullptr;
+    AnimatorJobReport m_Report = nullptr;
+    std::atomic<uint32_t> m_Reported{0};
 };
 
 float GraphDelta(const PlayableGraphState* graph)
@@ -108,13 +128,32 @@ float4 Normalized(const float4& q)
     return Dot(q, q) > 0.0f ? QuatNormalize(q) : QuatIdentity();
 }
 
-// Whether another Animator lives on the transform's object. An object with
-// one component holds only this transform (the common bone): no lookup.
+// Whether an Animator lives on the transform's object. An object with one
+// component holds only this transform (the common bone): no lookup.
 bool HasAnimator(const Transform& transform)
 {
     Kyvex::GameObject* gameObject = transform.GetGameObject();
     return gameObject != nullptr && gameObject->GetComponentCount() > 1 &&
            gameObject->QueryComponent<Animator>() != nullptr;
+}
+
+// Whether an Animator lives anywhere below `root` (not on it).
+bool AnimatorBelow(const Transform& root)
+{
+    std::vector<const Transform*> walk{&root};
+    while (!walk.empty())
+    {
+        const Transform* transform = walk.back();
+        walk.pop_back();
+        for (const Transform* child : transform->GetChildren())
+        {
+            if (HasAnimator(*child))
+                return true;
+            if (child->HasChildren())
+                walk.push_back(child);
+        }
+    }
+    return false;
 }
 
 // Animators whose queued catch-up has not run yet, by instance ID (an
@@ -167,6 +206,11 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
     if (controllerPass)
     {
         std::vector<Animator*> pass;
+        // Until a recording is advanced here, nothing runs on the main
+        // thread that the evaluation's input depends on: each Animator's
+        // input is set up by its evaluation job, while it is in the cache.
+        // From then on, here and in order, the ones before included.
+        bool setUpInJobs = !force;
         for (auto [animator, delta] : members)
         {
             if (!animator->GetEnabled() && !force)
@@ -175,22 +219,42 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                 continue;
             if (animator->m_CullingMode != kCullingCompletely || animator->m_AvatarMemory->m_FirstEval || animator->m_Visible)
             {
+                const bool advancedHere = force || animator->IsPlayingBack();
+                if (advancedHere && setUpInJobs)
+                {
+                    setUpInJobs = false;
+                    for (Animator* before : pass)
+                        before->SetUpEvaluation();
+                }
                 pass.push_back(animator);
+                animator->m_ControllerDelta = delta;
+                animator->m_EvaluationSetUpInJob = setUpInJobs;
+                if (setUpInJobs)
+                {
+                    if (animator->m_EvaluationFence.HasGroup())
+                        SyncJobFence(animator->m_EvaluationFence);
+                    continue;
+                }
                 animator->UpdateAvatarInput(delta);
                 if (animator->m_EvaluationFence.HasGroup())
                     SyncJobFence(animator->m_EvaluationFence);
                 animator->m_AvatarMemory->m_SkeletonPoseOutputReady = false;
                 // A restored recording is advanced here: the director's
                 // prepare pass leaves a memory in playback alone.
-                if (force || animator->IsPlayingBack())
+                if (advancedHere)
                     animator->UpdateControllerPlayable(animator->m_AvatarInput->timeStep);
             }
         }
-        jobs.Run(EvaluateJob, pass);
+        const uint32_t evaluated = jobs.Run(EvaluateJob, pass, [](const Animator& animator) {
+            return !animator.m_AnimationEvents.empty() || !animator.m_RootMotionOnlyReadsBack;
+        });
         // While no event, behaviour or move message runs anywhere in the
         // pass, nothing changes what the evaluations found, and the root
-        // motion steps only read the roots back: in a job group then.
+        // motion steps only read the roots back: in a job group then. When
+        // every Animator of the pass was evaluated and none found an event
+        // or a step to run, there is nothing to deliver.
         bool onlyReadBacks = true;
+        if (evaluated != pass.size() || jobs.Reported() != 0)
         {
             ForbidDestroyImmediate forbid;
             for (Animator* animator : pass)
@@ -208,8 +272,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                         onlyReadBacks = !animator->SendStateMachineBehaviourMessages(kStateMessageMaskControllerPass) && onlyReadBacks;
                 }
         }
+        // Nothing ran, so the evaluated Animators are still the bound ones.
         if (onlyReadBacks)
-            jobs.Run(ReadBackAvatarRootJob, pass);
+            jobs.RunAgain(ReadBackAvatarRootJob);
         else
             for (Animator* animator : pass)
                 if (animator->IsBound() && animator->m_BindingConstant != nullptr)
@@ -231,12 +296,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         {
             if ((!animator->GetEnabled() && !force) || !animator->EnsureBound() || !animator->m_Visible)
                 continue;
-            const AnimatorBindingConstant& binding = *animator->m_BindingConstant;
-            writesValues |= !binding.GetFloatTargets().empty() || !binding.GetObjectReferenceTargets().empty();
+            writesValues |= animator->m_WritesBoundValues;
             visible.push_back(animator);
             visibleDeltas.push_back(delta);
-            if (animator->m_ControllerPlayables.empty())
-                animator->CollectControllerPlayables();
             bool* flags = animator->m_AvatarWorkspace->flags;
             if (animator->IsHuman())
             {
@@ -252,10 +314,16 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         {
             // Over every visible Animator, generic ones too; looked up only
             // here, so that a generic crowd's pose pass leaves the controller
-            // playables alone.
+            // playables alone. Only the humanoid steps read an Animator's
+            // list in this pass: one its evaluation did not collect is
+            // collected here.
             for (Animator* animator : visible)
+            {
+                if (animator->m_ControllerPlayables.empty())
+                    animator->CollectControllerPlayables();
                 for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
                     layerCount = std::max(layerCount, playable->GetLayerCount());
+            }
             avatarsteps::PosePassSteps steps;
             steps.writePose = WritePoseJob;
             steps.sendBehaviourMessages = [](Animator& animator, uint32_t mask) {
@@ -266,21 +334,40 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         // A generic hierarchy's changes are announced by its write job, while
         // its transforms are still in the cache, when nothing written on the
         // main thread afterwards could join them.
-        for (Animator* animator : visible)
-        {
-            Kyvex::GameObject* gameObject = animator->GetGameObject();
-            animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
-                                               animator->m_HasTransformHierarchy && gameObject != nullptr &&
-                                               gameObject->IsActive();
-        }
-        jobs.Run(WritePoseJob, visible);
-        ForbidDestroyImmediate forbid;
         for (size_t i = 0; i < visible.size(); ++i)
         {
             Animator* animator = visible[i];
             Kyvex::GameObject* gameObject = animator->GetGameObject();
+            animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
+                                               animator->m_HasTransformHierarchy && gameObject != nullptr &&
+                                               gameObject->IsActive();
+            animator->m_PoseDelta = visibleDeltas[i];
+            animator->m_PoseFinishedInJob = false;
+        }
+        const uint32_t written =
+            jobs.Run(WritePoseJob, visible, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
+        // Every visible Animator's steps done by its write job: none left here.
+        const bool allFinishedInJobs = written == visible.size() && jobs.Reported() == 0;
+        ForbidDestroyImmediate forbid;
+        // Until a step below runs on the main thread (a notification may
+        // reach a listener), nothing has changed since the write jobs: what
+        // a job finished stands. After one, a finished Animator is put back
+        // as its job left it and takes the steps here, as if none had run.
+        bool mainThreadStepRan = false;
+        for (size_t i = 0; i < visible.size() && !allFinishedInJobs; ++i)
+        {
+            Animator* animator = visible[i];
+            if (animator->m_PoseFinishedInJob)
+            {
+                animator->m_PoseFinishedInJob = false;
+                if (!mainThreadStepRan)
+                    continue;
+                animator->UndoPoseFinishedInJob();
+            }
+            Kyvex::GameObject* gameObject = animator->GetGameObject();
             if (gameObject == nullptr || !gameObject->IsActive() || !animator->IsBound() || animator->m_BindingConstant == nullptr)
                 continue;
+            mainThreadStepRan = true;
             animator->WriteBoundValues();
             animator->RecordFrame(visibleDeltas[i]);
             // The first evaluation is over once time has moved.
@@ -324,8 +411,19 @@ void Animator::CollectControllerPlayables()
         m_RootPlayable->CollectControllerPlayables(m_ControllerPlayables);
 }
 
+// The evaluation's input for this frame's delta (its evaluation fence
+// already waited for).
+void Animator::SetUpEvaluation()
+{
+    m_EvaluationSetUpInJob = false;
+    UpdateAvatarInput(m_ControllerDelta);
+    m_AvatarMemory->m_SkeletonPoseOutputReady = false;
+}
+
 void Animator::EvaluateJob(Animator& animator)
 {
+    if (animator.m_EvaluationSetUpInJob)
+        animator.SetUpEvaluation();
     animator.m_AnimationEvents.clear();
     animator.m_ControllerPlayables.clear();
     // The events and the controller playables in one walk, the evaluation's
@@ -605,8 +703,52 @@ void Animator::WritePoseJob(Animator& animator)
     // Animator lives below the root (on the main thread alone the jobs run
     // one after another).
     const bool concurrent = GetJobWorkerThreadCount() > 0;
-    animator.m_TransformsFlushedInJob =
-        flushHere && own != nullptr && own->FlushPendingChangesIfSilent(concurrent ? animatorupdate::HasAnimator : nullptr);
+    animator.m_TransformsFlushedInJob = flushHere && own != nullptr &&
+                                        !(concurrent && animator.HoldsAnotherAnimator()) &&
+                                        own->FlushPendingChangesIfSilent(nullptr);
+    // A flushed hierarchy writes no floats or object references (none in
+    // the pass has any) and, not recording, records nothing: the main
+    // thread's steps are done here, while this Animator is in the cache.
+    if (animator.m_TransformsFlushedInJob && animator.m_RecorderMode != kRecorderRecord)
+        animator.FinishPoseInJob();
+}
+
+// The pose pass's last steps for an Animator its write job flushed (the
+// main thread's check of its object is the one made before the jobs): no
+// float or object reference to write, the hierarchy announced, nothing to
+// record.
+void Animator::FinishPoseInJob()
+{
+    m_TransformsFlushedInJob = false;
+    // The first evaluation is over once time has moved.
+    m_FirstEvalEndedInJob = m_AvatarMemory != nullptr && m_PoseDelta != 0.0f && m_AvatarMemory->m_FirstEval;
+    if (m_FirstEvalEndedInJob)
+        m_AvatarMemory->m_FirstEval = false;
+    m_PoseFinishedInJob = true;
+}
+
+// Back to how the write job left this Animator before FinishPoseInJob.
+void Animator::UndoPoseFinishedInJob()
+{
+    m_TransformsFlushedInJob = true;
+    if (m_FirstEvalEndedInJob && m_AvatarMemory != nullptr)
+        m_AvatarMemory->m_FirstEval = true;
+    m_FirstEvalEndedInJob = false;
+}
+
+bool Animator::HoldsAnotherAnimator()
+{
+    // Looked up again only after a hierarchy's shape or a component list
+    // changed somewhere: a crowd's write jobs then read none of their bones'
+    // objects.
+    const uint64_t version = Kyvex::GetHierarchyStructureVersion();
+    if (m_AnimatorBelowVersion != version)
+    {
+        const Transform* own = GetOwnTransform();
+        m_AnimatorBelow = own != nullptr && animatorupdate::AnimatorBelow(*own);
+        m_AnimatorBelowVersion = version;
+    }
+    return m_AnimatorBelow;
 }
 
 // Without a transform hierarchy the values drive the skeleton pose, kept

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -617,6 +618,55 @@ TEST_F(AnimatorUpdateTest, ControllerUpdatesRunInThePrepareJobs)
     for (auto& scene : scenes)
         EXPECT_NEAR(scene->ArmX(), MoveCurve(0.1f), 1e-4f);
     EXPECT_EQ(GetDirectorManager().GetPrepareInJobList(2).size(), scenes.size());
+}
+
+// On seven workers, whether another Animator lives below an Animator's root
+// follows the hierarchy through frames: one added to a hand and destroyed,
+// another Animator's root moved under an arm and out again. Every frame
+// each Animator still writes its own pose and the nested one's world
+// position follows both.
+TEST_F(AnimatorUpdateTest, AnotherAnimatorBelowTheRootIsFoundAsTheHierarchyChanges)
+{
+    WorkerScope workers(7);
+    AnimatedHierarchy outer(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    AnimatedHierarchy inner(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+    Transform& innerRoot = *inner.root->QueryComponent<Transform>();
+    Kyvex::Component* added = nullptr;
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool outerHolds;
+        bool innerUnderArm;
+    };
+    const Step steps[] = {
+        {"as bound", [] {}, false, false},
+        {"an Animator added to the hand",
+         [&] { added = AddComponentWithChecks(*outer.hand->GetGameObject(), Animator::kClassID); }, true, false},
+        {"that Animator destroyed", [&] { DestroyObjectWithChecks(added); }, false, false},
+        {"the inner root moved under the arm", [&] { innerRoot.SetParent(outer.arm); }, true, true},
+        {"the inner root moved out", [&] { innerRoot.SetParent(nullptr); }, false, false},
+    };
+    Frame(0.0);
+    float time = 0.0f;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Frame(0.05);
+            time += 0.05f;
+            EXPECT_EQ(outer.animator->HoldsAnotherAnimator(), step.outerHolds);
+            EXPECT_FALSE(inner.animator->HoldsAnotherAnimator());
+            for (AnimatedHierarchy* scene : {&outer, &inner})
+                EXPECT_NEAR(scene->hand->GetLocalPosition().x, MoveCurve(time), 1e-4f);
+            // The outer arm's x (its root stays at the origin), the inner
+            // root's own, then the inner arm's and hand's.
+            const float innerRootX = (step.innerUnderArm ? MoveCurve(time) : 0.0f) + innerRoot.GetLocalPosition().x;
+            EXPECT_NEAR(inner.hand->GetPosition().x, innerRootX + 2.0f * MoveCurve(time), 1e-4f);
+        }
+    }
 }
 
 // On the main thread alone and on seven workers a hierarchy whose changes

@@ -30,8 +30,11 @@
 //
 // A caller that waits for the next frame over and over (a coroutine between
 // its steps) may carry its call itself in a NextFrameWaiter: the waiter
-// list then holds only its key, its frame and a pointer to it, so waiting
-// builds no record. The waiter list is a second next-frame list: the three
+// list then holds only a pointer to it, so waiting builds no record. The
+// list is cut into runs of waiters queued one after another at one time and
+// frame with nothing else queued between them; a run keeps that time, that
+// frame and its first order, and its entries number their orders by
+// position, so a waiter's entry is its pointer alone. The waiter list is a second next-frame list: the three
 // vectors are merged by (time, one order count), so a waiter runs, is
 // cancelled and is released exactly where the same next-frame call would.
 // Waiters queued since a pass began wait apart, after the list, and the
@@ -133,7 +136,8 @@ public:
     size_t GetCallCount() const
     {
         return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameHead - m_FrameSpentCount +
-               m_Waiters.size() - m_WaiterHead - m_WaiterSpentCount + m_NewWaiters.size() - m_NewWaiterSpentCount;
+               m_Waiters.entries.size() - m_WaiterHead - m_WaiterSpentCount + m_NewWaiters.entries.size() -
+               m_NewWaiterSpentCount;
     }
 
     static void RegisterClass();
@@ -155,13 +159,21 @@ private:
         bool spent;            // ran or cancelled; dropped at the next squeeze
     };
     typedef std::vector<Record> Container;
-    // An entry of the waiter list; past the head, a null waiter is spent (cancelled).
-    struct WaiterEntry
+    // Waiters queued one after another at one time and frame, with no other
+    // call queued between them: the entry `begin + i` has order `order + i`.
+    struct WaiterRun
     {
-        double time;    // as Record::time
-        uint64_t order; // as Record::order
-        NextFrameWaiter* waiter;
-        int frame;      // as Record::frame
+        double time;     // as Record::time
+        uint64_t order;  // the order of its first entry
+        size_t begin;    // its first entry's index; it ends where the next run begins
+        int frame;       // as Record::frame
+    };
+    // A waiter list: its entries (past the head, a null one is spent:
+    // cancelled) and their runs, which cover them all, none empty.
+    struct WaiterList
+    {
+        std::vector<NextFrameWaiter*> entries;
+        std::vector<WaiterRun> runs;
     };
     static constexpr size_t kNoWalk = size_t(-1);
     // The (time, order) key of a call, for comparing with KeyBefore.
@@ -188,11 +200,21 @@ private:
     // Whether a next-frame call due at `time` keeps both next-frame lists
     // in the order added when appended.
     bool AppendsToFrameLists(double time) const;
+    // The index of the run that holds entry `index` of `list`.
+    static size_t RunOf(const WaiterList& list, size_t index);
+    static size_t RunEnd(const WaiterList& list, size_t run);
+    // The (time, order) key of entry `index` of `list`.
+    static WalkKey WaiterKey(const WaiterList& list, size_t index);
+    // Calls visit(entry, key, frame) for each live entry of `list` from `head` on, in order.
+    template<class Visit> static void ForEachWaiter(WaiterList& list, size_t head, Visit visit);
+    // Drops the entries before `head` and the spent ones; the others keep their order.
+    static void CompactWaiters(WaiterList& list, size_t head);
     // The record a queued waiter stands for (queued before any pass to come).
-    static Record RecordOf(const WaiterEntry& entry);
+    static Record RecordOf(const NextFrameWaiter& waiter, const WalkKey& key, int frame);
     // Marks a waiter entry spent and lets go of its waiter; spentCount as for MarkSpent.
-    static void MarkWaiterSpent(WaiterEntry& entry, size_t& spentCount);
-    static size_t SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index);
+    static void MarkWaiterSpent(NextFrameWaiter*& entry, size_t& spentCount);
+    // The first live entry of `list` at or after `begin` whose key comes after `last`.
+    static size_t FirstWaiterAfter(const WaiterList& list, size_t begin, const WalkKey& last);
     // Moves m_WaiterHead past the spent entries there.
     void SkipSpentWaiterHead();
     // Teardown: moves the waiter list's entries into the queue as records.
@@ -211,6 +233,7 @@ private:
     // After a pass: drops a next-frame list's run entries (its first `head`)
     // once they are all of it or outnumber the rest three to one.
     template<class List> static void DropRunEntries(List& list, size_t& head);
+    static void DropRunEntries(WaiterList& list, size_t& head);
     // Runs one record of a pass (already marked spent): its repeat is queued
     // first, then the call when its object lives, then the clean-up.
     void RunInPass(const Record& record, int frameCount);
@@ -218,7 +241,8 @@ private:
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;
     // Runs the waiter list's entries from m_WaiterHead, the first of which
-    // the walk chose, for as long as they go first. True when one is not
+    // the walk chose, for as long as they go first, within the run of the
+    // first (the walk comes back for the next run). True when one is not
     // due yet, which ends the next-frame walk.
     bool RunWaiters(double curTime, int frameCount);
     // AddNextFrameWaiter(waiter, waiter.object) for a waiter whose resume
@@ -240,7 +264,7 @@ private:
     size_t m_SpentCount = 0;       // spent records in m_Calls
     size_t m_FrameSpentCount = 0;  // spent records in m_FrameCalls, past m_FrameHead
     size_t m_FrameHead = 0;        // m_FrameCalls' front records that ran in an earlier pass
-    std::vector<WaiterEntry> m_Waiters;  // the waiter list, sorted by (time, order)
+    WaiterList m_Waiters;                // the waiter list, sorted by (time, order)
     size_t m_WaiterSpentCount = 0;       // spent entries in m_Waiters, past m_WaiterHead
     // m_Waiters' front entries that ran, in an earlier pass or in this one:
     // in a pass it is the walk's position in m_Waiters. Run entries keep
@@ -251,7 +275,7 @@ private:
     // m_Waiters: a pass walks only m_Waiters, so the list it walks does not
     // grow, and it takes these over whole when it holds nothing else (no
     // entry is moved).
-    std::vector<WaiterEntry> m_NewWaiters;
+    WaiterList m_NewWaiters;
     size_t m_NewWaiterSpentCount = 0;   // spent entries in m_NewWaiters
     uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
@@ -307,7 +331,14 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
 {
     waiter.queued = true;
     m_FrameListsEnd = slot.time;
-    m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
+    // The last run goes on while its time and frame hold and its next order is the next one given.
+    std::vector<WaiterRun>& runs = m_NewWaiters.runs;
+    std::vector<NextFrameWaiter*>& entries = m_NewWaiters.entries;
+    if (runs.empty() || runs.back().time != slot.time || runs.back().frame != slot.frame ||
+        runs.back().order + (entries.size() - runs.back().begin) != m_AddCount) [[unlikely]]
+        runs.push_back(WaiterRun{slot.time, m_AddCount, entries.size(), slot.frame});
+    ++m_AddCount;
+    entries.push_back(&waiter);
 }
 
 // The manager of context slot 8. Inline: every coroutine step schedules through it.

@@ -256,8 +256,23 @@ void DelayedCallManager::MoveWaitersToQueue()
     m_WaiterSpentCount = 0;
     m_NewWaiterSpentCount = 0;
     m_WaiterHead = 0;
+    m_OpenRun.nextOrder = kNoOpenRun;
     FindFrameListsEnd();
     MergeIntoQueue(moved);
+}
+
+void DelayedCallManager::AppendWaiterInNewRun(NextFrameWaiter& waiter, const FrameSlot& slot, int objectID)
+{
+    if (!AppendsToFrameLists(slot.time))
+        return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
+    m_FrameListsEnd = slot.time;
+    m_NewWaiters.runs.push_back(WaiterRun{slot.time, m_AddCount, m_NewWaiters.entries.size(), slot.frame});
+    m_OpenRun.time = slot.time;
+    m_OpenRun.frame = slot.frame;
+    waiter.object = objectID;
+    waiter.queued = true;
+    m_OpenRun.nextOrder = ++m_AddCount;
+    m_NewWaiters.entries.push_back(&waiter);
 }
 
 void DelayedCallManager::JoinNewWaiters()
@@ -284,6 +299,7 @@ void DelayedCallManager::JoinNewWaiters()
     m_NewWaiters.entries.clear();
     m_NewWaiters.runs.clear();
     m_NewWaiterSpentCount = 0;
+    m_OpenRun.nextOrder = kNoOpenRun;
 }
 
 void DelayedCallManager::FindFrameListsEnd()

@@ -248,9 +248,12 @@ private:
     // AddNextFrameWaiter(waiter, waiter.object) for a waiter whose resume
     // asked to wait again: it is not queued.
     void RequeueWaiter(NextFrameWaiter& waiter);
-    // Both adds' end: the waiter, due at `slot`, joins the entries queued
-    // since the pass began (the slot's time is not before the lists' end).
-    void AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot);
+    // Both adds' end: the waiter, due at `slot` and bound to `objectID`,
+    // joins the entries queued since the pass began; a slot before the
+    // lists' end (the frame clock went back) queues a record instead.
+    void AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot, int objectID);
+    // AppendWaiter when the waiter cannot join the open run.
+    void AppendWaiterInNewRun(NextFrameWaiter& waiter, const FrameSlot& slot, int objectID);
     // At the start of a pass: the entries queued since the last one join the waiter list.
     void JoinNewWaiters();
     // The time of the last entry past the head of either next-frame list,
@@ -277,6 +280,17 @@ private:
     // entry is moved).
     WaiterList m_NewWaiters;
     size_t m_NewWaiterSpentCount = 0;   // spent entries in m_NewWaiters
+    static constexpr uint64_t kNoOpenRun = std::numeric_limits<uint64_t>::max();
+    // The last run of m_NewWaiters, which a waiter appended at its time and
+    // frame joins while no other call has taken an order since (nextOrder
+    // is then m_AddCount); kNoOpenRun when m_NewWaiters has no run.
+    struct OpenRun
+    {
+        double time = 0.0;
+        uint64_t nextOrder = kNoOpenRun;
+        int frame = 0;
+    };
+    OpenRun m_OpenRun;
     uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
     // The walk's position: in a pass, the record it looks at next in each
@@ -313,32 +327,27 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
 [[gnu::always_inline]] inline void DelayedCallManager::AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID)
 {
     const FrameSlot slot = NextFrameSlot();
-    if (waiter.queued || !AppendsToFrameLists(slot.time))
+    if (waiter.queued)
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
-    waiter.object = objectID;
-    AppendWaiter(waiter, slot);
+    AppendWaiter(waiter, slot, objectID);
 }
 
 [[gnu::always_inline]] inline void DelayedCallManager::RequeueWaiter(NextFrameWaiter& waiter)
 {
-    const FrameSlot slot = NextFrameSlot();
-    if (!AppendsToFrameLists(slot.time)) [[unlikely]]
-        return AddNextFrameCall(waiter.callback, waiter.object, waiter.userData, waiter.cleanup, waiter.liveObject);
-    AppendWaiter(waiter, slot);
+    AppendWaiter(waiter, NextFrameSlot(), waiter.object);
 }
 
-[[gnu::always_inline]] inline void DelayedCallManager::AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot)
+[[gnu::always_inline]] inline void DelayedCallManager::AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot,
+                                                                    int objectID)
 {
+    // The open run's waiters are the last next-frame calls queued, so one
+    // joining it keeps both next-frame lists in the order added.
+    if (slot.time != m_OpenRun.time || slot.frame != m_OpenRun.frame || m_AddCount != m_OpenRun.nextOrder) [[unlikely]]
+        return AppendWaiterInNewRun(waiter, slot, objectID);
+    waiter.object = objectID;
     waiter.queued = true;
-    m_FrameListsEnd = slot.time;
-    // The last run goes on while its time and frame hold and its next order is the next one given.
-    std::vector<WaiterRun>& runs = m_NewWaiters.runs;
-    std::vector<NextFrameWaiter*>& entries = m_NewWaiters.entries;
-    if (runs.empty() || runs.back().time != slot.time || runs.back().frame != slot.frame ||
-        runs.back().order + (entries.size() - runs.back().begin) != m_AddCount) [[unlikely]]
-        runs.push_back(WaiterRun{slot.time, m_AddCount, entries.size(), slot.frame});
-    ++m_AddCount;
-    entries.push_back(&waiter);
+    m_OpenRun.nextOrder = ++m_AddCount;
+    m_NewWaiters.entries.push_back(&waiter);
 }
 
 // The manager of context slot 8. Inline: every coroutine step schedules through it.

@@ -407,6 +407,45 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
          [this] { AddWaiter("c1"); Add("q", kDelayedCallFrame, 0.0f); AddWaiter("c2"); AddWaiter("c3"); },
          nextFrame,
          {"|update", "c1", "~c1", "q", "~q", "c2", "~c2", "c3", "~c3", "|late"}, 0},
+        // Waiters queued one after another at one time and frame share a run
+        // and number their orders by position.
+        {"runs cut by other calls keep the order added across runs",
+         [this] { AddWaiter("c1"); AddWaiter("c2"); Add("n", kNext, 0.0f); AddWaiter("c3"); AddWaiter("c4");
+                  Add("q", kDelayedCallFrame, 0.0f); AddWaiter("c5"); },
+         nextFrame,
+         {"|update", "c1", "~c1", "c2", "~c2", "n", "~n", "c3", "~c3", "c4", "~c4", "q", "~q", "c5", "~c5", "|late"},
+         0},
+        {"a call queued after a run cancelled inside it still runs after the run",
+         [this] { AddWaiter("c1"); AddWaiter("c2"); AddWaiter("c3");
+                  manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                             [](void* data, void*) { return static_cast<Call*>(data)->name == "c2"; },
+                                             nullptr);
+                  Add("q", kDelayedCallFrame, 0.0f); AddWaiter("c4"); },
+         nextFrame,
+         {"~c2", "|update", "c1", "~c1", "c3", "~c3", "q", "~q", "c4", "~c4", "|late"}, 0},
+        {"a waiter cancelling a later waiter of its run",
+         [this] {
+             AddWaiter("c1").action = [this] {
+                 manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                            [](void* data, void*) { return static_cast<Call*>(data)->name == "c3"; },
+                                            nullptr);
+             };
+             AddWaiter("c2"); AddWaiter("c3"); AddWaiter("c4"); },
+         [this] { Frame(1.02, 1); Frame(1.04, 2); },
+         {"|update", "c1", "~c3", "~c1", "c2", "~c2", "c4", "~c4", "|late", "|update", "|late"}, 0},
+        {"a waiter queuing a call and a waiter in the walk: the call in the next pass, the waiter next frame",
+         [this] { AddWaiter("c1").action = [this] { Add("q", kDelayedCallFrame, 0.0f); AddWaiter("again"); };
+                  AddWaiter("c2"); AddWaiter("c3"); },
+         [this] { Frame(1.02, 1); Frame(1.04, 2); },
+         {"|update", "c1", "~c1", "c2", "~c2", "c3", "~c3", "|late", "q", "~q", "|update", "again", "~again",
+          "|late"}, 0},
+        {"the teardown releases runs and a cancelled entry's neighbours in run order",
+         [this] { AddWaiter("c1"); AddWaiter("c2"); AddWaiter("c3"); Add("n", kNext, 0.0f); AddWaiter("c4");
+                  manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                             [](void* data, void*) { return static_cast<Call*>(data)->name == "c2"; },
+                                             nullptr);
+                  Add("early", kDelayedCallFrame, -0.5f); },
+         teardown, {"~c2", "~early", "~c1", "~c3", "~n", "~c4"}},
         {"a call a waiter queues between the waiters after it waits for the next pass",
          [this] { AddWaiter("c1").action = [this] { Add("q", kDelayedCallFrame, -0.008f); };
                   Time().SetFrameTime(1.01); AddWaiter("c2"); Time().SetFrameTime(1.015); AddWaiter("c3"); },

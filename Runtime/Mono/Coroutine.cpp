@@ -95,7 +95,7 @@ Coroutine::Coroutine()
     nextFrame.cleanup = Release;
     nextFrame.userData = this;
     nextFrame.liveObject = &owner;
-    nextFrame.resume = ResumeNextFrame;
+    nextFrame.resume = ResumeNextFrames;
     ++gLiveCoroutines;
 }
 
@@ -307,7 +307,19 @@ void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     Continue(behaviour, static_cast<Coroutine*>(userData));
 }
 
-bool Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
+void Coroutine::ResumeNextFrames(NextFrameWaiter& first, DelayedCallManager& calls)
+{
+    // One call for the whole run, so a step pays no call and register
+    // saves of its own, and the pass's bookkeeping is inline here.
+    NextFrameWaiter* waiter = &first;
+    do
+    {
+        if (ResumeNextFrame(*waiter)) [[likely]]
+            calls.RequeueWaiter(*waiter);
+    } while ((waiter = calls.TakeNextWaiter(ResumeNextFrames)));
+}
+
+[[gnu::always_inline]] inline bool Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
 {
     // The owner still carries the wait's ID (it is alive and this is still
     // its coroutine): the step goes on at once, and a plain yield hands the

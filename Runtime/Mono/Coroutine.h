@@ -107,8 +107,12 @@ private:
     // Run's body, inline in ContinueCoroutine. With kPassesReference a plain
     // yield returns true for the caller to queue the next wait on its reference.
     template <bool kPassesReference> static bool Step(Coroutine* coroutine);
-    // ContinueCoroutine, then Release: the resume of `nextFrame` (true: the
-    // next frame's wait, on the resumed wait's reference).
+    // The resume of `nextFrame`: for it and each like waiter after it that
+    // the pass has due (a frame's coroutines, one after another),
+    // ContinueCoroutine, then Release; a plain yield queues the next wait
+    // on the resumed wait's reference instead.
+    static void ResumeNextFrames(NextFrameWaiter& first, DelayedCallManager& calls);
+    // ResumeNextFrames for one waiter (true: queue the next wait on its reference).
     static bool ResumeNextFrame(NextFrameWaiter& waiter);
     // The resume when the owner no longer carries the wait's ID: the
     // waiter's callback with the object the ID names (ContinueCoroutine

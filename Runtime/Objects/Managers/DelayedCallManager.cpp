@@ -80,10 +80,9 @@ Object* NextFrameWaiterObject(const NextFrameWaiter& waiter)
     return ObjectOf(waiter);
 }
 
-bool RunNextFrameWaiter(NextFrameWaiter& waiter)
+void RunNextFrameWaiter(NextFrameWaiter& waiter, DelayedCallManager&)
 {
     RunOnce(ObjectOf(waiter), waiter);
-    return false;
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
@@ -119,7 +118,7 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
     record.spent = false;
-    record.order = m_AddCount++;
+    record.order = TakeOrder();
     Insert(record);
     return true;
 }
@@ -128,7 +127,7 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
                                           DelayedCallCleanup cleanup, Object* const* liveObject)
 {
     const FrameSlot slot = NextFrameSlot();
-    const uint64_t order = m_AddCount++;
+    const uint64_t order = TakeOrder();
     // Built in place: the common case is an append.
     if (AppendsToFrameLists(slot.time))
     {
@@ -240,6 +239,7 @@ void DelayedCallManager::MoveWaitersToQueue()
 {
     if (m_Waiters.entries.empty() && m_NewWaiters.entries.empty())
         return;
+    CloseOpenRun();  // the moved records keep their orders
     Container moved;
     moved.reserve(m_Waiters.entries.size() + m_NewWaiters.entries.size());
     for (WaiterList* list : {&m_Waiters, &m_NewWaiters})
@@ -256,22 +256,35 @@ void DelayedCallManager::MoveWaitersToQueue()
     m_WaiterSpentCount = 0;
     m_NewWaiterSpentCount = 0;
     m_WaiterHead = 0;
-    m_OpenRun.nextOrder = kNoOpenRun;
     FindFrameListsEnd();
     MergeIntoQueue(moved);
 }
 
-void DelayedCallManager::AppendWaiterInNewRun(NextFrameWaiter& waiter, const FrameSlot& slot, int objectID)
+uint64_t DelayedCallManager::TakeOrder()
 {
+    CloseOpenRun();
+    return m_AddCount++;
+}
+
+void DelayedCallManager::CloseOpenRun()
+{
+    if (m_OpenRun.frame == kNoOpenRun)
+        return;
+    const WaiterRun& run = m_NewWaiters.runs.back();
+    m_AddCount = run.order + (m_NewWaiters.entries.size() - run.begin);
+    m_OpenRun.frame = kNoOpenRun;
+}
+
+void DelayedCallManager::AppendWaiterInNewRun(NextFrameWaiter& waiter)
+{
+    const FrameSlot slot = NextFrameSlot();
     if (!AppendsToFrameLists(slot.time))
-        return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
+        return AddNextFrameCall(waiter.callback, waiter.object, waiter.userData, waiter.cleanup, waiter.liveObject);
+    CloseOpenRun();
     m_FrameListsEnd = slot.time;
     m_NewWaiters.runs.push_back(WaiterRun{slot.time, m_AddCount, m_NewWaiters.entries.size(), slot.frame});
-    m_OpenRun.time = slot.time;
-    m_OpenRun.frame = slot.frame;
-    waiter.object = objectID;
+    m_OpenRun = OpenRun{slot.time, slot.frame};
     waiter.queued = true;
-    m_OpenRun.nextOrder = ++m_AddCount;
     m_NewWaiters.entries.push_back(&waiter);
 }
 
@@ -279,6 +292,7 @@ void DelayedCallManager::JoinNewWaiters()
 {
     if (m_NewWaiters.entries.empty())
         return;
+    CloseOpenRun();  // the joined entries keep their orders
     if (m_Waiters.entries.size() == m_WaiterHead)  // nothing else is left to run: the new entries are the list
     {
         std::swap(m_Waiters, m_NewWaiters);
@@ -299,7 +313,6 @@ void DelayedCallManager::JoinNewWaiters()
     m_NewWaiters.entries.clear();
     m_NewWaiters.runs.clear();
     m_NewWaiterSpentCount = 0;
-    m_OpenRun.nextOrder = kNoOpenRun;
 }
 
 void DelayedCallManager::FindFrameListsEnd()
@@ -510,7 +523,7 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     again.time += record.repeatRate;
     if (again.mode & kDelayedCallWaitForNextFrame)
         again.frame = frameCount + 1;
-    again.order = m_AddCount++;
+    again.order = TakeOrder();
     Insert(again);
     record.callback(object, record.userData);
 }
@@ -540,26 +553,13 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     else if (run.time <= curTime && run.time == bound.time && bound.order > run.order)
         limit = std::clamp(run.begin + size_t(bound.order - run.order), m_WaiterHead, RunEnd(m_Waiters, runIndex));
     m_WaiterLimit = limit;
-    size_t next = m_WaiterHead;
-    if (next == m_WaiterLimit)
+    if (m_WaiterHead == m_WaiterLimit)
         return true;  // the walk chose it, so it is due later
-    NextFrameWaiter* const* const entries = m_Waiters.entries.data();
+    // Each resume may run the like waiters after its own (TakeNextWaiter),
+    // so the loop goes on from wherever it left the head.
     m_WalkInWaiters = true;
-    do
-    {
-        NextFrameWaiter* const waiter = entries[next];
-        if (!waiter)  // cancelled: passed over
-        {
-            --m_WaiterSpentCount;
-            m_WaiterHead = ++next;
-            continue;
-        }
-        // Past the head, the entry is a run entry: it stays as it is.
-        waiter->queued = false;
-        m_WaiterHead = ++next;
-        if (waiter->resume(*waiter))
-            RequeueWaiter(*waiter);
-    } while (next < m_WaiterLimit);
+    while (NextFrameWaiter* const waiter = TakeNextWaiter(nullptr))
+        waiter->resume(*waiter, *this);
     m_WalkInWaiters = false;
     return false;
 }

@@ -40,7 +40,8 @@
 // Waiters queued since a pass began wait apart, after the list, and the
 // next pass takes them over, whole when it holds nothing else: a pass
 // neither grows the list it walks nor moves entries. A waiter's resume may
-// ask the pass to queue it again (a coroutine's plain yield).
+// queue it again (a coroutine's plain yield) and go on with the waiters
+// after it that it resumes the same way, in one call.
 
 #include <cstddef>
 #include <cstdint>
@@ -67,17 +68,19 @@ enum DelayedCallMode
 };
 
 struct NextFrameWaiter;
+class DelayedCallManager;
 // What a pass calls to run a waiter: the same as calling its callback with
 // NextFrameWaiterObject(waiter) and userData when that object is set, then
 // its clean-up. The waiter is no longer queued; it may be queued again, or
 // freed once the call is done. The resume finds the object itself, so one
-// that knows where its object lives checks it once. True asks the pass to
-// queue the waiter again, bound to its `object`, as the call's last act
-// (AddNextFrameWaiter(waiter, waiter.object)): the pass has the manager and
-// the clock at hand. A resume that queued the waiter itself answers false.
-typedef bool (*NextFrameResume)(NextFrameWaiter& waiter);
-// The resume that calls the waiter's callback and clean-up (false).
-bool RunNextFrameWaiter(NextFrameWaiter& waiter);
+// that knows where its object lives checks it once. It may queue the
+// waiter again through calls.RequeueWaiter as its last act with it (a
+// coroutine's plain yield), and then go on with the waiters after it that
+// share its resume (calls.TakeNextWaiter), so that a run of like waiters
+// costs one call.
+typedef void (*NextFrameResume)(NextFrameWaiter& waiter, DelayedCallManager& calls);
+// The resume that calls the waiter's callback and clean-up.
+void RunNextFrameWaiter(NextFrameWaiter& waiter, DelayedCallManager& calls);
 // The object a queued waiter's call goes to: the one at `liveObject` while
 // it carries the waiter's instance ID, else the one the ID names; null
 // when it is gone.
@@ -132,6 +135,15 @@ public:
     void CancelDelayedCalls(int objectID, DelayedCallFunction callbackA, DelayedCallFunction callbackB);
     // One pass: runs the due calls whose mode shares a bit with `mask`.
     virtual void Update(int mask);
+
+    // Inside a waiter's resume only (see NextFrameResume). RequeueWaiter is
+    // AddNextFrameWaiter(waiter, waiter.object) for the waiter being resumed
+    // (it is not queued). TakeNextWaiter: the pass's next waiter when it is
+    // due now, goes before every other call and has `resume`; it is then no
+    // longer queued and the pass is past it. Null otherwise: the resume
+    // returns and the pass goes on.
+    void RequeueWaiter(NextFrameWaiter& waiter);
+    NextFrameWaiter* TakeNextWaiter(NextFrameResume resume);
 
     size_t GetCallCount() const
     {
@@ -245,15 +257,19 @@ private:
     // first (the walk comes back for the next run). True when one is not
     // due yet, which ends the next-frame walk.
     bool RunWaiters(double curTime, int frameCount);
-    // AddNextFrameWaiter(waiter, waiter.object) for a waiter whose resume
-    // asked to wait again: it is not queued.
-    void RequeueWaiter(NextFrameWaiter& waiter);
-    // Both adds' end: the waiter, due at `slot` and bound to `objectID`,
+    // Both adds' end: the waiter, due at `slot` and bound to its `object`,
     // joins the entries queued since the pass began; a slot before the
     // lists' end (the frame clock went back) queues a record instead.
-    void AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot, int objectID);
-    // AppendWaiter when the waiter cannot join the open run.
-    void AppendWaiterInNewRun(NextFrameWaiter& waiter, const FrameSlot& slot, int objectID);
+    void AppendWaiter(NextFrameWaiter& waiter, FrameSlot slot);
+    // AppendWaiter when the waiter cannot join the open run (it reads the
+    // slot again, so the common path keeps no copy of it for this call).
+    void AppendWaiterInNewRun(NextFrameWaiter& waiter);
+    // The order of a call added now (m_AddCount, after the open run's
+    // entries): every call but a waiter joining the open run takes one,
+    // which ends the open run.
+    uint64_t TakeOrder();
+    // m_AddCount passes the open run's entries, which no longer take orders.
+    void CloseOpenRun();
     // At the start of a pass: the entries queued since the last one join the waiter list.
     void JoinNewWaiters();
     // The time of the last entry past the head of either next-frame list,
@@ -280,15 +296,15 @@ private:
     // entry is moved).
     WaiterList m_NewWaiters;
     size_t m_NewWaiterSpentCount = 0;   // spent entries in m_NewWaiters
-    static constexpr uint64_t kNoOpenRun = std::numeric_limits<uint64_t>::max();
+    static constexpr int kNoOpenRun = std::numeric_limits<int>::min();  // as OpenRun::frame: none is open
     // The last run of m_NewWaiters, which a waiter appended at its time and
-    // frame joins while no other call has taken an order since (nextOrder
-    // is then m_AddCount); kNoOpenRun when m_NewWaiters has no run.
+    // frame joins while no other call has taken an order since (TakeOrder
+    // closes it). Its entries number their orders by position, so joining
+    // it takes none: m_AddCount passes them when it closes.
     struct OpenRun
     {
         double time = 0.0;
-        uint64_t nextOrder = kNoOpenRun;
-        int frame = 0;
+        int frame = kNoOpenRun;
     };
     OpenRun m_OpenRun;
     uint64_t m_AddCount = 0;
@@ -329,25 +345,45 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
     const FrameSlot slot = NextFrameSlot();
     if (waiter.queued)
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
-    AppendWaiter(waiter, slot, objectID);
+    waiter.object = objectID;
+    AppendWaiter(waiter, slot);
 }
 
 [[gnu::always_inline]] inline void DelayedCallManager::RequeueWaiter(NextFrameWaiter& waiter)
 {
-    AppendWaiter(waiter, NextFrameSlot(), waiter.object);
+    AppendWaiter(waiter, NextFrameSlot());
 }
 
-[[gnu::always_inline]] inline void DelayedCallManager::AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot,
-                                                                    int objectID)
+[[gnu::always_inline]] inline void DelayedCallManager::AppendWaiter(NextFrameWaiter& waiter, FrameSlot slot)
 {
     // The open run's waiters are the last next-frame calls queued, so one
     // joining it keeps both next-frame lists in the order added.
-    if (slot.time != m_OpenRun.time || slot.frame != m_OpenRun.frame || m_AddCount != m_OpenRun.nextOrder) [[unlikely]]
-        return AppendWaiterInNewRun(waiter, slot, objectID);
-    waiter.object = objectID;
+    if (slot.frame != m_OpenRun.frame || slot.time != m_OpenRun.time) [[unlikely]]
+        return AppendWaiterInNewRun(waiter);
     waiter.queued = true;
-    m_OpenRun.nextOrder = ++m_AddCount;
     m_NewWaiters.entries.push_back(&waiter);
+}
+
+[[gnu::always_inline]] inline NextFrameWaiter* DelayedCallManager::TakeNextWaiter(NextFrameResume resume)
+{
+    // The list does not grow during a pass; a cancel only clears entries.
+    NextFrameWaiter* const* const entries = m_Waiters.entries.data();
+    for (size_t next = m_WaiterHead; next < m_WaiterLimit; m_WaiterHead = ++next)
+    {
+        NextFrameWaiter* const waiter = entries[next];
+        if (!waiter)  // cancelled: passed over
+        {
+            --m_WaiterSpentCount;
+            continue;
+        }
+        if (resume && waiter->resume != resume)  // null: any resume (the pass's own walk)
+            return nullptr;
+        // Past the head, the entry is a run entry: it stays as it is.
+        waiter->queued = false;
+        m_WaiterHead = next + 1;
+        return waiter;
+    }
+    return nullptr;
 }
 
 // The manager of context slot 8. Inline: every coroutine step schedules through it.

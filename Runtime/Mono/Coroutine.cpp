@@ -1,9 +1,13 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Downloads/WWW.h"
@@ -130,6 +134,29 @@ void Coroutine::operator delete(void* record)
 }
 #endif
 
+const EnumeratorCalls& Coroutine::CallsFor(ScriptingMethodPtr moveNext, ScriptingMethodPtr current)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<ScriptingMethodPtr, ScriptingMethodPtr>, EnumeratorCalls> pairs;  // nodes never move
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [entry, added] = pairs.try_emplace({moveNext, current});
+    if (added)
+        entry->second = EnumeratorCalls{{moveNext, ScriptingMethodThunkFor(moveNext)},
+                                        {current, ScriptingMethodThunkFor(current)}};
+    return entry->second;
+}
+
+// A pass hands a resume the waiter, which lies inside the record (the
+// record is standard-layout, so the offset is fixed); its userData is on
+// the record's second line, which a step does not otherwise read.
+inline Coroutine* Coroutine::OfNextFrame(NextFrameWaiter& waiter)
+{
+    static_assert(std::is_standard_layout_v<Coroutine>);
+    static_assert(offsetof(Coroutine, nextFrame) + offsetof(NextFrameWaiter, callback) <= 64,
+                  "a step reads the record's first line only");
+    return reinterpret_cast<Coroutine*>(reinterpret_cast<char*>(&waiter) - offsetof(Coroutine, nextFrame));
+}
+
 int Coroutine::GetLiveCount()
 {
     return gLiveCoroutines;
@@ -137,8 +164,8 @@ int Coroutine::GetLiveCount()
 
 void Coroutine::LogStepException(const Coroutine* coroutine, bool inMoveNext)
 {
-    ScriptingLogCallException(inMoveNext ? coroutine->moveNextCall : coroutine->currentCall, coroutine->stepException,
-                              coroutine->contextInstanceID);
+    ScriptingLogCallException(inMoveNext ? coroutine->calls->moveNext : coroutine->calls->current,
+                              coroutine->stepException, coroutine->contextInstanceID);
 }
 
 // True when the enumerator moved on; false when it ended or threw
@@ -146,7 +173,7 @@ void Coroutine::LogStepException(const Coroutine* coroutine, bool inMoveNext)
 // ProcessCurrent: both are on every step's path.
 [[gnu::always_inline]] inline bool Coroutine::MoveNext(Coroutine* coroutine)
 {
-    return ScriptingInvokeCallBool(coroutine->moveNextCall, coroutine->enumerator, &coroutine->stepException);
+    return ScriptingInvokeCallBool(coroutine->calls->moveNext, coroutine->enumerator, &coroutine->stepException);
 }
 
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
@@ -158,7 +185,8 @@ void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 template <bool kPassesReference>
 [[gnu::always_inline]] inline Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
 {
-    ScriptingObjectPtr current = ScriptingInvokeCall(coroutine->currentCall, coroutine->enumerator, &coroutine->stepException);
+    ScriptingObjectPtr current =
+        ScriptingInvokeCall(coroutine->calls->current, coroutine->enumerator, &coroutine->stepException);
     if (coroutine->stepException) [[unlikely]]
     {
         LogStepException(coroutine, false);
@@ -324,7 +352,7 @@ void Coroutine::ResumeNextFrames(NextFrameWaiter& first, DelayedCallManager& cal
     // The owner still carries the wait's ID (it is alive and this is still
     // its coroutine): the step goes on at once, and a plain yield hands the
     // wait's reference on to the next wait, which the pass queues.
-    Coroutine* coroutine = static_cast<Coroutine*>(waiter.userData);
+    Coroutine* coroutine = OfNextFrame(waiter);
     if (Object* owner = coroutine->owner; !owner || owner->GetInstanceID() != waiter.object) [[unlikely]]
         return ResumeWithoutOwner(coroutine);
     if (Step<true>(coroutine)) [[likely]]

@@ -91,15 +91,17 @@ Object* NextFrameWaiterObject(const NextFrameWaiter& waiter);
 // writes the rest. It is queued at most once at a time. A pass runs it
 // through `resume`, in one call; cancels and the teardown use the callback
 // and the clean-up, as for any call.
+// The fields a pass reads come first, so that a caller can keep them on
+// one cache line with its own and leave the rest on the next.
 struct NextFrameWaiter
 {
+    NextFrameResume resume = RunNextFrameWaiter;  // once; must do what the callback and clean-up do
+    int object = 0;                          // instance ID when queued
+    bool queued = false;                     // in the waiter list
     DelayedCallFunction callback = nullptr;  // once; run with (object, userData)
     DelayedCallCleanup cleanup = nullptr;    // once; may be null
     void* userData = nullptr;                // once
     Object* const* liveObject = nullptr;     // once; where the object's pointer lives, or null
-    NextFrameResume resume = RunNextFrameWaiter;  // once; must do what the callback and clean-up do
-    int object = 0;                          // instance ID when queued
-    bool queued = false;                     // in the waiter list
 };
 
 class DelayedCallManager : public GlobalGameManager

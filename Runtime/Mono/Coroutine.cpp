@@ -136,14 +136,13 @@ void Coroutine::operator delete(void* record)
 
 const EnumeratorCalls& Coroutine::CallsFor(ScriptingMethodPtr moveNext, ScriptingMethodPtr current)
 {
+    // The entries are found before the lock is taken: making one may run
+    // managed code, which may start a coroutine.
+    const EnumeratorCalls calls{{moveNext, ScriptingMethodThunkFor(moveNext)}, {current, ScriptingMethodThunkFor(current)}};
     static std::mutex mutex;
     static std::map<std::pair<ScriptingMethodPtr, ScriptingMethodPtr>, EnumeratorCalls> pairs;  // nodes never move
     std::lock_guard<std::mutex> lock(mutex);
-    auto [entry, added] = pairs.try_emplace({moveNext, current});
-    if (added)
-        entry->second = EnumeratorCalls{{moveNext, ScriptingMethodThunkFor(moveNext)},
-                                        {current, ScriptingMethodThunkFor(current)}};
-    return entry->second;
+    return pairs.try_emplace({moveNext, current}, calls).first->second;
 }
 
 // A pass hands a resume the waiter, which lies inside the record (the

@@ -1,9 +1,13 @@
 #include "Runtime/Mono/Coroutine.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Downloads/WWW.h"
@@ -95,7 +99,7 @@ Coroutine::Coroutine()
     nextFrame.cleanup = Release;
     nextFrame.userData = this;
     nextFrame.liveObject = &owner;
-    nextFrame.resume = ResumeNextFrame;
+    nextFrame.resume = ResumeNextFrames;
     ++gLiveCoroutines;
 }
 
@@ -130,6 +134,28 @@ void Coroutine::operator delete(void* record)
 }
 #endif
 
+const EnumeratorCalls& Coroutine::CallsFor(ScriptingMethodPtr moveNext, ScriptingMethodPtr current)
+{
+    // The entries are found before the lock is taken: making one may run
+    // managed code, which may start a coroutine.
+    const EnumeratorCalls calls{{moveNext, ScriptingMethodThunkFor(moveNext)}, {current, ScriptingMethodThunkFor(current)}};
+    static std::mutex mutex;
+    static std::map<std::pair<ScriptingMethodPtr, ScriptingMethodPtr>, EnumeratorCalls> pairs;  // nodes never move
+    std::lock_guard<std::mutex> lock(mutex);
+    return pairs.try_emplace({moveNext, current}, calls).first->second;
+}
+
+// A pass hands a resume the waiter, which lies inside the record (the
+// record is standard-layout, so the offset is fixed); its userData is on
+// the record's second line, which a step does not otherwise read.
+inline Coroutine* Coroutine::OfNextFrame(NextFrameWaiter& waiter)
+{
+    static_assert(std::is_standard_layout_v<Coroutine>);
+    static_assert(offsetof(Coroutine, nextFrame) + offsetof(NextFrameWaiter, callback) <= 64,
+                  "a step reads the record's first line only");
+    return reinterpret_cast<Coroutine*>(reinterpret_cast<char*>(&waiter) - offsetof(Coroutine, nextFrame));
+}
+
 int Coroutine::GetLiveCount()
 {
     return gLiveCoroutines;
@@ -137,8 +163,8 @@ int Coroutine::GetLiveCount()
 
 void Coroutine::LogStepException(const Coroutine* coroutine, bool inMoveNext)
 {
-    ScriptingLogCallException(inMoveNext ? coroutine->moveNextCall : coroutine->currentCall, coroutine->stepException,
-                              coroutine->contextInstanceID);
+    ScriptingLogCallException(inMoveNext ? coroutine->calls->moveNext : coroutine->calls->current,
+                              coroutine->stepException, coroutine->contextInstanceID);
 }
 
 // True when the enumerator moved on; false when it ended or threw
@@ -146,7 +172,7 @@ void Coroutine::LogStepException(const Coroutine* coroutine, bool inMoveNext)
 // ProcessCurrent: both are on every step's path.
 [[gnu::always_inline]] inline bool Coroutine::MoveNext(Coroutine* coroutine)
 {
-    return ScriptingInvokeCallBool(coroutine->moveNextCall, coroutine->enumerator, &coroutine->stepException);
+    return ScriptingInvokeCallBool(coroutine->calls->moveNext, coroutine->enumerator, &coroutine->stepException);
 }
 
 void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
@@ -158,7 +184,8 @@ void Coroutine::ScheduleNextFrame(Coroutine* coroutine)
 template <bool kPassesReference>
 [[gnu::always_inline]] inline Coroutine::Next Coroutine::ProcessCurrent(Coroutine* coroutine)
 {
-    ScriptingObjectPtr current = ScriptingInvokeCall(coroutine->currentCall, coroutine->enumerator, &coroutine->stepException);
+    ScriptingObjectPtr current =
+        ScriptingInvokeCall(coroutine->calls->current, coroutine->enumerator, &coroutine->stepException);
     if (coroutine->stepException) [[unlikely]]
     {
         LogStepException(coroutine, false);
@@ -307,12 +334,24 @@ void Coroutine::ContinueCoroutine(Object* behaviour, void* userData)
     Continue(behaviour, static_cast<Coroutine*>(userData));
 }
 
-bool Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
+void Coroutine::ResumeNextFrames(NextFrameWaiter& first, DelayedCallManager& calls)
+{
+    // One call for the whole run, so a step pays no call and register
+    // saves of its own, and the pass's bookkeeping is inline here.
+    NextFrameWaiter* waiter = &first;
+    do
+    {
+        if (ResumeNextFrame(*waiter)) [[likely]]
+            calls.RequeueWaiter(*waiter);
+    } while ((waiter = calls.TakeNextWaiter(ResumeNextFrames)));
+}
+
+[[gnu::always_inline]] inline bool Coroutine::ResumeNextFrame(NextFrameWaiter& waiter)
 {
     // The owner still carries the wait's ID (it is alive and this is still
     // its coroutine): the step goes on at once, and a plain yield hands the
     // wait's reference on to the next wait, which the pass queues.
-    Coroutine* coroutine = static_cast<Coroutine*>(waiter.userData);
+    Coroutine* coroutine = OfNextFrame(waiter);
     if (Object* owner = coroutine->owner; !owner || owner->GetInstanceID() != waiter.object) [[unlikely]]
         return ResumeWithoutOwner(coroutine);
     if (Step<true>(coroutine)) [[likely]]

@@ -28,31 +28,38 @@
 class AsyncOperation;
 class Object;
 
-// Laid out by use: a step of a coroutine that yields null reads the
-// exception slot, the wait and the owner (first line), then the enumerator
-// with its MoveNext and Current calls (second line); the third is read when
-// the coroutine starts, ends or waits for something else. The record starts
-// a cache line, so a step touches two lines of it.
+// An iterator class's own MoveNext and Current, each with its native entry:
+// one pair for every coroutine of the class (see Coroutine::CallsFor), so
+// that frames of many coroutines keep it in the first-level cache.
+struct EnumeratorCalls
+{
+    ScriptingMethodCall moveNext;
+    ScriptingMethodCall current;
+};
+
+// Laid out by use: a step of a coroutine that yields null reads its first
+// line only (the exception slot, the enumerator, its calls, the owner and
+// the fields of the wait a pass reads); the rest of the wait opens the
+// second line, read with the third when the coroutine starts, ends, is
+// cancelled or waits for something else. The record starts a cache line.
 struct alignas(64) Coroutine final
 {
     // What the step's last managed call threw (null for nothing). Kept in
-    // the record, first, rather than on the stack, so the step needs fewer
+    // the record rather than on the stack, so the step needs fewer
     // registers: a running coroutine has no other continuation, so no step
     // of the same record runs inside one of those calls.
     ScriptingExceptionPtr stepException = nullptr;
-    // The plain wait for the next frame: ContinueCoroutine, then Release, on
-    // this record, with the owner taken from `owner`; a pass runs both in
-    // one call (ResumeNextFrame).
-    NextFrameWaiter nextFrame;
+    ScriptingObjectPtr enumerator = nullptr;
+    // Called on the enumerator; what they throw is logged with
+    // contextInstanceID (the owner's ID). Set when it starts.
+    const EnumeratorCalls* calls = nullptr;
     // The script component running it; null once stopped. Its
     // delayed resumes read it in place of looking the owner up.
     Object* owner = nullptr;
-    ScriptingObjectPtr enumerator = nullptr;
-    // The enumerator class's own MoveNext and Current, each with its native
-    // entry, called on the enumerator; what they throw is logged with
-    // contextInstanceID (the owner's ID). Set up once, when it starts.
-    ScriptingMethodCall moveNextCall;
-    ScriptingMethodCall currentCall;
+    // The plain wait for the next frame: ContinueCoroutine, then Release, on
+    // this record, with the owner taken from `owner`; a pass runs both in
+    // one call (ResumeNextFrames).
+    NextFrameWaiter nextFrame;
     int contextInstanceID = 0;
     int refCount = 1;
     ScriptingMethodPtr method = nullptr;    // the method that returned the enumerator; null when started from one
@@ -96,6 +103,11 @@ struct alignas(64) Coroutine final
     // The record a managed KyvexEngine.Coroutine refers to; null for null.
     static Coroutine* FromManaged(ScriptingObjectPtr handle);
 
+    // The calls of the iterator class whose MoveNext and Current these are,
+    // made the first time and kept while the process lives, as the methods'
+    // native entries are. Any thread.
+    static const EnumeratorCalls& CallsFor(ScriptingMethodPtr moveNext, ScriptingMethodPtr current);
+
     // Records not yet freed, for leak checks.
     static int GetLiveCount();
 
@@ -107,8 +119,12 @@ private:
     // Run's body, inline in ContinueCoroutine. With kPassesReference a plain
     // yield returns true for the caller to queue the next wait on its reference.
     template <bool kPassesReference> static bool Step(Coroutine* coroutine);
-    // ContinueCoroutine, then Release: the resume of `nextFrame` (true: the
-    // next frame's wait, on the resumed wait's reference).
+    // The resume of `nextFrame`: for it and each like waiter after it that
+    // the pass has due (a frame's coroutines, one after another),
+    // ContinueCoroutine, then Release; a plain yield queues the next wait
+    // on the resumed wait's reference instead.
+    static void ResumeNextFrames(NextFrameWaiter& first, DelayedCallManager& calls);
+    // ResumeNextFrames for one waiter (true: queue the next wait on its reference).
     static bool ResumeNextFrame(NextFrameWaiter& waiter);
     // The resume when the owner no longer carries the wait's ID: the
     // waiter's callback with the object the ID names (ContinueCoroutine
@@ -126,5 +142,6 @@ private:
     static Next HandleYieldInstruction(Coroutine* coroutine, ScriptingObjectPtr current);
     static void Schedule(Coroutine* coroutine, int mode, float delay);
     static void ScheduleNextFrame(Coroutine* coroutine);  // the plain wait for the next frame
+    static Coroutine* OfNextFrame(NextFrameWaiter& waiter);  // the record whose `nextFrame` it is
     static void Finish(Coroutine* coroutine);
 };

@@ -39,8 +39,7 @@ Coroutine* MonoBehaviour::CreateCoroutine(ScriptingObjectPtr enumerator, Scripti
     coroutine->enumerator = enumerator;
     coroutine->enumeratorHandle = ScriptingGCHandleNew(enumerator);
     coroutine->method = method;
-    coroutine->moveNextCall = ScriptingMethodCall{moveNext, ScriptingMethodThunkFor(moveNext)};
-    coroutine->currentCall = ScriptingMethodCall{getCurrent, ScriptingMethodThunkFor(getCurrent)};
+    coroutine->calls = &Coroutine::CallsFor(moveNext, getCurrent);
     coroutine->contextInstanceID = GetInstanceID();
     coroutine->owner = this;
     m_Coroutines.push_back(coroutine->node);

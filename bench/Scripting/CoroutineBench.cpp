@@ -7,10 +7,10 @@
 // The baseline does less than the engine, by design: it keeps nothing per
 // coroutine (its two method calls are shared, so they stay in the
 // first-level cache, and it reads only each enumerator and its pointer),
-// checks no owner and queues no wait. The engine reads two cache lines of
-// each coroutine's record and its waiter entry and writes the next entry:
-// that work, in instructions and in cache misses, is what the ratio shows
-// (its size is in this folder's Comparisons.txt).
+// checks no owner and queues no wait. The engine reads one cache line of
+// each coroutine's record and its 8-byte waiter entry and writes the next
+// entry: that work, in instructions and in cache misses, is what the ratio
+// shows (its size is in this folder's Comparisons.txt).
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -80,10 +80,9 @@ Object* NextFrameWaiterObject(const NextFrameWaiter& waiter)
     return ObjectOf(waiter);
 }
 
-bool RunNextFrameWaiter(NextFrameWaiter& waiter)
+void RunNextFrameWaiter(NextFrameWaiter& waiter, DelayedCallManager&)
 {
     RunOnce(ObjectOf(waiter), waiter);
-    return false;
 }
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
@@ -119,7 +118,7 @@ bool DelayedCallManager::AddDelayedCall(DelayedCallFunction callback, int object
     record.mode = mode;
     record.timeStamp = m_TimeStamp;
     record.spent = false;
-    record.order = m_AddCount++;
+    record.order = TakeOrder();
     Insert(record);
     return true;
 }
@@ -128,7 +127,7 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
                                           DelayedCallCleanup cleanup, Object* const* liveObject)
 {
     const FrameSlot slot = NextFrameSlot();
-    const uint64_t order = m_AddCount++;
+    const uint64_t order = TakeOrder();
     // Built in place: the common case is an append.
     if (AppendsToFrameLists(slot.time))
     {
@@ -141,51 +140,118 @@ void DelayedCallManager::AddNextFrameCall(DelayedCallFunction callback, int obje
                       kNextFrameListMode, m_TimeStamp, false});
 }
 
-DelayedCallManager::Record DelayedCallManager::RecordOf(const WaiterEntry& entry)
+size_t DelayedCallManager::RunOf(const WaiterList& list, size_t index)
 {
-    const NextFrameWaiter& waiter = *entry.waiter;
-    return Record{entry.time,     entry.order,     entry.frame,    0.0f,          waiter.userData,  waiter.callback,
+    const auto after = std::upper_bound(list.runs.begin(), list.runs.end(), index,
+                                        [](size_t i, const WaiterRun& run) { return i < run.begin; });
+    return size_t(after - list.runs.begin()) - 1;
+}
+
+inline size_t DelayedCallManager::RunEnd(const WaiterList& list, size_t run)
+{
+    return run + 1 < list.runs.size() ? list.runs[run + 1].begin : list.entries.size();
+}
+
+DelayedCallManager::WalkKey DelayedCallManager::WaiterKey(const WaiterList& list, size_t index)
+{
+    const WaiterRun& run = list.runs[RunOf(list, index)];
+    return WalkKey{run.time, run.order + (index - run.begin)};
+}
+
+template<class Visit>
+void DelayedCallManager::ForEachWaiter(WaiterList& list, size_t head, Visit visit)
+{
+    for (size_t r = head < list.entries.size() ? RunOf(list, head) : list.runs.size(); r < list.runs.size(); ++r)
+    {
+        const WaiterRun run = list.runs[r];
+        for (size_t i = std::max(head, run.begin), end = RunEnd(list, r); i < end; ++i)
+            if (list.entries[i])
+                visit(list.entries[i], WalkKey{run.time, run.order + (i - run.begin)}, run.frame);
+    }
+}
+
+void DelayedCallManager::CompactWaiters(WaiterList& list, size_t head)
+{
+    // Orders are numbered by position; dropping an entry moves the orders
+    // after it in its run down by one, which no other call holds (a run's
+    // orders are given one after another), so every comparison stays.
+    size_t kept = 0;
+    size_t keptRuns = 0;
+    for (size_t r = head < list.entries.size() ? RunOf(list, head) : list.runs.size(); r < list.runs.size(); ++r)
+    {
+        const WaiterRun run = list.runs[r];
+        const size_t end = RunEnd(list, r);  // read before runs[keptRuns] (at most r) is written
+        const size_t begin = kept;
+        uint64_t firstOrder = 0;
+        for (size_t i = std::max(head, run.begin); i < end; ++i)
+        {
+            if (!list.entries[i])
+                continue;
+            if (kept == begin)
+                firstOrder = run.order + (i - run.begin);
+            list.entries[kept++] = list.entries[i];
+        }
+        if (kept != begin)
+            list.runs[keptRuns++] = WaiterRun{run.time, firstOrder, begin, run.frame};
+    }
+    list.entries.resize(kept);
+    list.runs.resize(keptRuns);
+}
+
+DelayedCallManager::Record DelayedCallManager::RecordOf(const NextFrameWaiter& waiter, const WalkKey& key, int frame)
+{
+    return Record{key.time,       key.order,         frame,         0.0f,          waiter.userData,  waiter.callback,
                   waiter.cleanup, waiter.liveObject, waiter.object, kNextFrameListMode, 0, false};
 }
 
-inline void DelayedCallManager::MarkWaiterSpent(WaiterEntry& entry, size_t& spentCount)
+inline void DelayedCallManager::MarkWaiterSpent(NextFrameWaiter*& entry, size_t& spentCount)
 {
-    entry.waiter->queued = false;
-    entry.waiter = nullptr;
+    entry->queued = false;
+    entry = nullptr;
     ++spentCount;
 }
 
-inline size_t DelayedCallManager::SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index)
+size_t DelayedCallManager::FirstWaiterAfter(const WaiterList& list, size_t begin, const WalkKey& last)
 {
-    while (index < waiters.size() && !waiters[index].waiter)
-        ++index;
-    return index;
+    // Keys grow with the index: search for the first one after `last`.
+    size_t low = begin;
+    size_t high = list.entries.size();
+    while (low < high)
+    {
+        const size_t middle = low + (high - low) / 2;
+        if (KeyBefore(last, WaiterKey(list, middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    while (low < list.entries.size() && !list.entries[low])
+        ++low;
+    return low;
 }
 
 inline void DelayedCallManager::SkipSpentWaiterHead()
 {
-    for (; m_WaiterHead < m_Waiters.size() && !m_Waiters[m_WaiterHead].waiter; ++m_WaiterHead)
+    for (; m_WaiterHead < m_Waiters.entries.size() && !m_Waiters.entries[m_WaiterHead]; ++m_WaiterHead)
         --m_WaiterSpentCount;
 }
 
 void DelayedCallManager::MoveWaitersToQueue()
 {
-    if (m_Waiters.empty() && m_NewWaiters.empty())
+    if (m_Waiters.entries.empty() && m_NewWaiters.entries.empty())
         return;
+    CloseOpenRun();  // the moved records keep their orders
     Container moved;
-    moved.reserve(m_Waiters.size() + m_NewWaiters.size());
-    for (std::vector<WaiterEntry>* list : {&m_Waiters, &m_NewWaiters})
+    moved.reserve(m_Waiters.entries.size() + m_NewWaiters.entries.size());
+    for (WaiterList* list : {&m_Waiters, &m_NewWaiters})
     {
         // The run entries before the head are left as they were.
-        const size_t head = list == &m_Waiters ? m_WaiterHead : 0;
-        for (WaiterEntry& entry : std::span(*list).subspan(head))
-        {
-            if (!entry.waiter)
-                continue;
-            moved.push_back(RecordOf(entry));
-            entry.waiter->queued = false;
-        }
-        list->clear();
+        ForEachWaiter(*list, list == &m_Waiters ? m_WaiterHead : 0,
+                      [&](NextFrameWaiter*& entry, const WalkKey& key, int frame) {
+                          moved.push_back(RecordOf(*entry, key, frame));
+                          entry->queued = false;
+                      });
+        list->entries.clear();
+        list->runs.clear();
     }
     m_WaiterSpentCount = 0;
     m_NewWaiterSpentCount = 0;
@@ -194,23 +260,58 @@ void DelayedCallManager::MoveWaitersToQueue()
     MergeIntoQueue(moved);
 }
 
+uint64_t DelayedCallManager::TakeOrder()
+{
+    CloseOpenRun();
+    return m_AddCount++;
+}
+
+void DelayedCallManager::CloseOpenRun()
+{
+    if (m_OpenRun.frame == kNoOpenRun)
+        return;
+    const WaiterRun& run = m_NewWaiters.runs.back();
+    m_AddCount = run.order + (m_NewWaiters.entries.size() - run.begin);
+    m_OpenRun.frame = kNoOpenRun;
+}
+
+void DelayedCallManager::AppendWaiterInNewRun(NextFrameWaiter& waiter)
+{
+    const FrameSlot slot = NextFrameSlot();
+    if (!AppendsToFrameLists(slot.time))
+        return AddNextFrameCall(waiter.callback, waiter.object, waiter.userData, waiter.cleanup, waiter.liveObject);
+    CloseOpenRun();
+    m_FrameListsEnd = slot.time;
+    m_NewWaiters.runs.push_back(WaiterRun{slot.time, m_AddCount, m_NewWaiters.entries.size(), slot.frame});
+    m_OpenRun = OpenRun{slot.time, slot.frame};
+    waiter.queued = true;
+    m_NewWaiters.entries.push_back(&waiter);
+}
+
 void DelayedCallManager::JoinNewWaiters()
 {
-    if (m_NewWaiters.empty())
+    if (m_NewWaiters.entries.empty())
         return;
-    if (m_Waiters.size() == m_WaiterHead)  // nothing else is left to run: the new entries are the list
+    CloseOpenRun();  // the joined entries keep their orders
+    if (m_Waiters.entries.size() == m_WaiterHead)  // nothing else is left to run: the new entries are the list
     {
-        m_Waiters.swap(m_NewWaiters);
-        m_NewWaiters.clear();
+        std::swap(m_Waiters, m_NewWaiters);
         m_WaiterHead = 0;
         m_WaiterSpentCount = m_NewWaiterSpentCount;
     }
     else
     {
-        m_Waiters.insert(m_Waiters.end(), m_NewWaiters.begin(), m_NewWaiters.end());
-        m_NewWaiters.clear();
+        const size_t offset = m_Waiters.entries.size();
+        m_Waiters.entries.insert(m_Waiters.entries.end(), m_NewWaiters.entries.begin(), m_NewWaiters.entries.end());
+        for (WaiterRun run : m_NewWaiters.runs)
+        {
+            run.begin += offset;
+            m_Waiters.runs.push_back(run);
+        }
         m_WaiterSpentCount += m_NewWaiterSpentCount;
     }
+    m_NewWaiters.entries.clear();
+    m_NewWaiters.runs.clear();
     m_NewWaiterSpentCount = 0;
 }
 
@@ -219,10 +320,10 @@ void DelayedCallManager::FindFrameListsEnd()
     m_FrameListsEnd = -std::numeric_limits<double>::infinity();
     if (m_FrameCalls.size() != m_FrameHead)
         m_FrameListsEnd = m_FrameCalls.back().time;
-    if (m_Waiters.size() != m_WaiterHead)
-        m_FrameListsEnd = std::max(m_FrameListsEnd, m_Waiters.back().time);
-    if (!m_NewWaiters.empty())
-        m_FrameListsEnd = std::max(m_FrameListsEnd, m_NewWaiters.back().time);
+    if (m_Waiters.entries.size() != m_WaiterHead)
+        m_FrameListsEnd = std::max(m_FrameListsEnd, m_Waiters.runs.back().time);
+    if (!m_NewWaiters.entries.empty())
+        m_FrameListsEnd = std::max(m_FrameListsEnd, m_NewWaiters.runs.back().time);
 }
 
 void DelayedCallManager::MergeIntoQueue(const Container& records)
@@ -258,8 +359,7 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
     // queue's next record and the next-frame lists' first call after the
     // one looked at last; the record lands behind it unless that is a
     // next-frame call due no later than the record.
-    const WalkKey last = m_WalkInWaiters ? WalkKey{m_Waiters[m_WaiterHead - 1].time, m_Waiters[m_WaiterHead - 1].order}
-                                         : WalkKey{m_WalkTime, m_WalkOrder};
+    const WalkKey last = m_WalkInWaiters ? WaiterKey(m_Waiters, m_WaiterHead - 1) : WalkKey{m_WalkTime, m_WalkOrder};
     const auto keyBefore = [](const auto& a, const auto& b) { return KeyBefore(a, b); };
     const size_t begin = std::min(m_FrameNext, m_FrameCalls.size());
     const size_t frameNext = SkipSpent(
@@ -267,20 +367,19 @@ bool DelayedCallManager::InsertsBehindWalk(const Record& record, size_t index) c
         size_t(std::upper_bound(m_FrameCalls.begin() + std::ptrdiff_t(begin), m_FrameCalls.end(), last, keyBefore) -
                m_FrameCalls.begin()));
     // The waiters' next: in the pass's list, else among those queued since it began (which follow it).
-    const auto firstWaiterAfterLast = [&](const std::vector<WaiterEntry>& list, size_t begin) -> const WaiterEntry* {
-        const size_t index = SkipSpentWaiters(
-            list,
-            size_t(std::upper_bound(list.begin() + std::ptrdiff_t(begin), list.end(), last, keyBefore) - list.begin()));
-        return index < list.size() ? &list[index] : nullptr;
-    };
-    const WaiterEntry* waiter = firstWaiterAfterLast(m_Waiters, m_WaiterHead);
-    if (!waiter)
-        waiter = firstWaiterAfterLast(m_NewWaiters, 0);
+    bool waiterLeft = true;
+    WalkKey waiter{};
+    if (const size_t index = FirstWaiterAfter(m_Waiters, m_WaiterHead, last); index < m_Waiters.entries.size())
+        waiter = WaiterKey(m_Waiters, index);
+    else if (const size_t index = FirstWaiterAfter(m_NewWaiters, 0, last); index < m_NewWaiters.entries.size())
+        waiter = WaiterKey(m_NewWaiters, index);
+    else
+        waiterLeft = false;
     WalkKey next{};
-    if (frameNext < m_FrameCalls.size() && (!waiter || KeyBefore(m_FrameCalls[frameNext], *waiter)))
+    if (frameNext < m_FrameCalls.size() && (!waiterLeft || KeyBefore(m_FrameCalls[frameNext], waiter)))
         next = WalkKey{m_FrameCalls[frameNext].time, m_FrameCalls[frameNext].order};
-    else if (waiter)
-        next = WalkKey{waiter->time, waiter->order};
+    else if (waiterLeft)
+        next = waiter;
     else
         return true;
     return !(next.time <= record.time && (m_Next >= m_Calls.size() || KeyBefore(next, m_Calls[m_Next])));
@@ -304,10 +403,7 @@ void DelayedCallManager::Squeeze()
     }
     if (m_WaiterSpentCount != 0)
     {
-        const auto rest = m_Waiters.begin() + std::ptrdiff_t(m_WaiterHead);
-        m_Waiters.erase(std::remove_if(rest, m_Waiters.end(), [](const WaiterEntry& entry) { return !entry.waiter; }),
-                        m_Waiters.end());
-        m_Waiters.erase(m_Waiters.begin(), rest);  // with the run entries
+        CompactWaiters(m_Waiters, m_WaiterHead);  // with the run entries
         m_WaiterHead = 0;
     }
     m_SpentCount = 0;
@@ -324,6 +420,21 @@ void DelayedCallManager::DropRunEntries(List& list, size_t& head)
         list.clear();
     else if (head > 3 * rest)
         list.erase(list.begin(), list.begin() + std::ptrdiff_t(head));
+    else
+        return;
+    head = 0;
+}
+
+void DelayedCallManager::DropRunEntries(WaiterList& list, size_t& head)
+{
+    const size_t rest = list.entries.size() - head;
+    if (rest == 0)
+    {
+        list.entries.clear();
+        list.runs.clear();
+    }
+    else if (head > 3 * rest)
+        CompactWaiters(list, head);  // past the head, nothing is spent after a pass
     else
         return;
     head = 0;
@@ -355,16 +466,14 @@ void DelayedCallManager::CancelMatching(Matches matches)
     }
     const size_t framed = cancelled.size();
     // The new entries follow the waiter list: the two make one run.
-    const auto cancelWaiters = [&](std::vector<WaiterEntry>& list, size_t head, size_t& spentCount) {
-        for (auto entry = list.begin() + std::ptrdiff_t(head); entry != list.end(); ++entry)
-        {
-            if (entry->waiter)
-                if (Record record = RecordOf(*entry); matches(record))
-                {
-                    cancelled.push_back(record);
-                    MarkWaiterSpent(*entry, spentCount);
-                }
-        }
+    const auto cancelWaiters = [&](WaiterList& list, size_t head, size_t& spentCount) {
+        ForEachWaiter(list, head, [&](NextFrameWaiter*& entry, const WalkKey& key, int frame) {
+            if (Record record = RecordOf(*entry, key, frame); matches(record))
+            {
+                cancelled.push_back(record);
+                MarkWaiterSpent(entry, spentCount);
+            }
+        });
     };
     cancelWaiters(m_Waiters, m_WaiterHead, m_WaiterSpentCount);
     cancelWaiters(m_NewWaiters, 0, m_NewWaiterSpentCount);
@@ -414,7 +523,7 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
     again.time += record.repeatRate;
     if (again.mode & kDelayedCallWaitForNextFrame)
         again.frame = frameCount + 1;
-    again.order = m_AddCount++;
+    again.order = TakeOrder();
     Insert(again);
     record.callback(object, record.userData);
 }
@@ -432,46 +541,33 @@ void DelayedCallManager::RunInPass(const Record& record, int frameCount)
         bound = WalkKey{m_FrameCalls[m_FrameNext].time, m_FrameCalls[m_FrameNext].order};
     if (m_Next < m_Calls.size() && m_Calls[m_Next].time <= curTime && KeyBefore(m_Calls[m_Next], bound))
         bound = WalkKey{m_Calls[m_Next].time, m_Calls[m_Next].order};
-    WaiterEntry* const entries = m_Waiters.data();
-    m_WaiterLimit = size_t(std::partition_point(entries + m_WaiterHead, entries + m_Waiters.size(),
-                                                [&](const WaiterEntry& entry) {
-                                                    return entry.time <= curTime && KeyBefore(entry, bound);
-                                                }) -
-                           entries);
-    size_t next = m_WaiterHead;
-    if (next == m_WaiterLimit)
+    // This call runs one run of the list at most (they share one time and
+    // frame and number their orders by position); the walk comes back for the next.
+    const size_t runIndex = RunOf(m_Waiters, m_WaiterHead);
+    const WaiterRun& run = m_Waiters.runs[runIndex];
+    if (run.frame > frameCount)
+        return true;
+    size_t limit = m_WaiterHead;
+    if (run.time <= curTime && run.time < bound.time)
+        limit = RunEnd(m_Waiters, runIndex);
+    else if (run.time <= curTime && run.time == bound.time && bound.order > run.order)
+        limit = std::clamp(run.begin + size_t(bound.order - run.order), m_WaiterHead, RunEnd(m_Waiters, runIndex));
+    m_WaiterLimit = limit;
+    if (m_WaiterHead == m_WaiterLimit)
         return true;  // the walk chose it, so it is due later
-    bool dueLater = false;
+    // Each resume may run the like waiters after its own (TakeNextWaiter),
+    // so the loop goes on from wherever it left the head.
     m_WalkInWaiters = true;
-    do
-    {
-        WaiterEntry& entry = entries[next];
-        NextFrameWaiter* const waiter = entry.waiter;
-        if (!waiter)  // cancelled: passed over
-        {
-            --m_WaiterSpentCount;
-            m_WaiterHead = ++next;
-            continue;
-        }
-        if (entry.frame > frameCount)
-        {
-            dueLater = true;
-            break;
-        }
-        // Past the head, the entry is a run entry: it stays as it is.
-        waiter->queued = false;
-        m_WaiterHead = ++next;
-        if (waiter->resume(*waiter))
-            RequeueWaiter(*waiter);
-    } while (next < m_WaiterLimit);
+    while (NextFrameWaiter* const waiter = TakeNextWaiter(nullptr))
+        waiter->resume(*waiter, *this);
     m_WalkInWaiters = false;
-    return dueLater;
+    return false;
 }
 
 void DelayedCallManager::Update(int mask)
 {
     ++m_TimeStamp;
-    if (m_Calls.empty() && m_FrameCalls.empty() && m_Waiters.empty() && m_NewWaiters.empty())
+    if (m_Calls.empty() && m_FrameCalls.empty() && m_Waiters.entries.empty() && m_NewWaiters.entries.empty())
         return;  // most passes of a frame: nothing to read the clock for
     Clock clock = ReadClock();
 
@@ -496,10 +592,11 @@ void DelayedCallManager::Update(int mask)
         bool frameNext = false;   // the next-frame list's next record goes first
         if (!m_FrameWalkDone)
         {
-            const bool waiterLeft = m_WaiterHead < m_Waiters.size();
+            const bool waiterLeft = m_WaiterHead < m_Waiters.entries.size();
             const bool frameLeft = m_FrameNext < m_FrameCalls.size();
-            if (waiterLeft && (!frameLeft || KeyBefore(m_Waiters[m_WaiterHead], m_FrameCalls[m_FrameNext])))
-                waiterNext = !queueDue || KeyBefore(m_Waiters[m_WaiterHead], m_Calls[m_Next]);
+            const WalkKey waiter = waiterLeft ? WaiterKey(m_Waiters, m_WaiterHead) : WalkKey{};
+            if (waiterLeft && (!frameLeft || KeyBefore(waiter, m_FrameCalls[m_FrameNext])))
+                waiterNext = !queueDue || KeyBefore(waiter, m_Calls[m_Next]);
             else if (frameLeft)
                 frameNext = !queueDue || Before(m_FrameCalls[m_FrameNext], m_Calls[m_Next]);
         }

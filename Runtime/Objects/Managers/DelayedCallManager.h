@@ -30,14 +30,18 @@
 //
 // A caller that waits for the next frame over and over (a coroutine between
 // its steps) may carry its call itself in a NextFrameWaiter: the waiter
-// list then holds only its key, its frame and a pointer to it, so waiting
-// builds no record. The waiter list is a second next-frame list: the three
+// list then holds only a pointer to it, so waiting builds no record. The
+// list is cut into runs of waiters queued one after another at one time and
+// frame with nothing else queued between them; a run keeps that time, that
+// frame and its first order, and its entries number their orders by
+// position, so a waiter's entry is its pointer alone. The waiter list is a second next-frame list: the three
 // vectors are merged by (time, one order count), so a waiter runs, is
 // cancelled and is released exactly where the same next-frame call would.
 // Waiters queued since a pass began wait apart, after the list, and the
 // next pass takes them over, whole when it holds nothing else: a pass
 // neither grows the list it walks nor moves entries. A waiter's resume may
-// ask the pass to queue it again (a coroutine's plain yield).
+// queue it again (a coroutine's plain yield) and go on with the waiters
+// after it that it resumes the same way, in one call.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,17 +68,19 @@ enum DelayedCallMode
 };
 
 struct NextFrameWaiter;
+class DelayedCallManager;
 // What a pass calls to run a waiter: the same as calling its callback with
 // NextFrameWaiterObject(waiter) and userData when that object is set, then
 // its clean-up. The waiter is no longer queued; it may be queued again, or
 // freed once the call is done. The resume finds the object itself, so one
-// that knows where its object lives checks it once. True asks the pass to
-// queue the waiter again, bound to its `object`, as the call's last act
-// (AddNextFrameWaiter(waiter, waiter.object)): the pass has the manager and
-// the clock at hand. A resume that queued the waiter itself answers false.
-typedef bool (*NextFrameResume)(NextFrameWaiter& waiter);
-// The resume that calls the waiter's callback and clean-up (false).
-bool RunNextFrameWaiter(NextFrameWaiter& waiter);
+// that knows where its object lives checks it once. It may queue the
+// waiter again through calls.RequeueWaiter as its last act with it (a
+// coroutine's plain yield), and then go on with the waiters after it that
+// share its resume (calls.TakeNextWaiter), so that a run of like waiters
+// costs one call.
+typedef void (*NextFrameResume)(NextFrameWaiter& waiter, DelayedCallManager& calls);
+// The resume that calls the waiter's callback and clean-up.
+void RunNextFrameWaiter(NextFrameWaiter& waiter, DelayedCallManager& calls);
 // The object a queued waiter's call goes to: the one at `liveObject` while
 // it carries the waiter's instance ID, else the one the ID names; null
 // when it is gone.
@@ -85,15 +91,17 @@ Object* NextFrameWaiterObject(const NextFrameWaiter& waiter);
 // writes the rest. It is queued at most once at a time. A pass runs it
 // through `resume`, in one call; cancels and the teardown use the callback
 // and the clean-up, as for any call.
+// The fields a pass reads come first, so that a caller can keep them on
+// one cache line with its own and leave the rest on the next.
 struct NextFrameWaiter
 {
+    NextFrameResume resume = RunNextFrameWaiter;  // once; must do what the callback and clean-up do
+    int object = 0;                          // instance ID when queued
+    bool queued = false;                     // in the waiter list
     DelayedCallFunction callback = nullptr;  // once; run with (object, userData)
     DelayedCallCleanup cleanup = nullptr;    // once; may be null
     void* userData = nullptr;                // once
     Object* const* liveObject = nullptr;     // once; where the object's pointer lives, or null
-    NextFrameResume resume = RunNextFrameWaiter;  // once; must do what the callback and clean-up do
-    int object = 0;                          // instance ID when queued
-    bool queued = false;                     // in the waiter list
 };
 
 class DelayedCallManager : public GlobalGameManager
@@ -130,10 +138,20 @@ public:
     // One pass: runs the due calls whose mode shares a bit with `mask`.
     virtual void Update(int mask);
 
+    // Inside a waiter's resume only (see NextFrameResume). RequeueWaiter is
+    // AddNextFrameWaiter(waiter, waiter.object) for the waiter being resumed
+    // (it is not queued). TakeNextWaiter: the pass's next waiter when it is
+    // due now, goes before every other call and has `resume`; it is then no
+    // longer queued and the pass is past it. Null otherwise: the resume
+    // returns and the pass goes on.
+    void RequeueWaiter(NextFrameWaiter& waiter);
+    NextFrameWaiter* TakeNextWaiter(NextFrameResume resume);
+
     size_t GetCallCount() const
     {
         return m_Calls.size() - m_SpentCount + m_FrameCalls.size() - m_FrameHead - m_FrameSpentCount +
-               m_Waiters.size() - m_WaiterHead - m_WaiterSpentCount + m_NewWaiters.size() - m_NewWaiterSpentCount;
+               m_Waiters.entries.size() - m_WaiterHead - m_WaiterSpentCount + m_NewWaiters.entries.size() -
+               m_NewWaiterSpentCount;
     }
 
     static void RegisterClass();
@@ -155,13 +173,21 @@ private:
         bool spent;            // ran or cancelled; dropped at the next squeeze
     };
     typedef std::vector<Record> Container;
-    // An entry of the waiter list; past the head, a null waiter is spent (cancelled).
-    struct WaiterEntry
+    // Waiters queued one after another at one time and frame, with no other
+    // call queued between them: the entry `begin + i` has order `order + i`.
+    struct WaiterRun
     {
-        double time;    // as Record::time
-        uint64_t order; // as Record::order
-        NextFrameWaiter* waiter;
-        int frame;      // as Record::frame
+        double time;     // as Record::time
+        uint64_t order;  // the order of its first entry
+        size_t begin;    // its first entry's index; it ends where the next run begins
+        int frame;       // as Record::frame
+    };
+    // A waiter list: its entries (past the head, a null one is spent:
+    // cancelled) and their runs, which cover them all, none empty.
+    struct WaiterList
+    {
+        std::vector<NextFrameWaiter*> entries;
+        std::vector<WaiterRun> runs;
     };
     static constexpr size_t kNoWalk = size_t(-1);
     // The (time, order) key of a call, for comparing with KeyBefore.
@@ -188,11 +214,21 @@ private:
     // Whether a next-frame call due at `time` keeps both next-frame lists
     // in the order added when appended.
     bool AppendsToFrameLists(double time) const;
+    // The index of the run that holds entry `index` of `list`.
+    static size_t RunOf(const WaiterList& list, size_t index);
+    static size_t RunEnd(const WaiterList& list, size_t run);
+    // The (time, order) key of entry `index` of `list`.
+    static WalkKey WaiterKey(const WaiterList& list, size_t index);
+    // Calls visit(entry, key, frame) for each live entry of `list` from `head` on, in order.
+    template<class Visit> static void ForEachWaiter(WaiterList& list, size_t head, Visit visit);
+    // Drops the entries before `head` and the spent ones; the others keep their order.
+    static void CompactWaiters(WaiterList& list, size_t head);
     // The record a queued waiter stands for (queued before any pass to come).
-    static Record RecordOf(const WaiterEntry& entry);
+    static Record RecordOf(const NextFrameWaiter& waiter, const WalkKey& key, int frame);
     // Marks a waiter entry spent and lets go of its waiter; spentCount as for MarkSpent.
-    static void MarkWaiterSpent(WaiterEntry& entry, size_t& spentCount);
-    static size_t SkipSpentWaiters(const std::vector<WaiterEntry>& waiters, size_t index);
+    static void MarkWaiterSpent(NextFrameWaiter*& entry, size_t& spentCount);
+    // The first live entry of `list` at or after `begin` whose key comes after `last`.
+    static size_t FirstWaiterAfter(const WaiterList& list, size_t begin, const WalkKey& last);
     // Moves m_WaiterHead past the spent entries there.
     void SkipSpentWaiterHead();
     // Teardown: moves the waiter list's entries into the queue as records.
@@ -211,6 +247,7 @@ private:
     // After a pass: drops a next-frame list's run entries (its first `head`)
     // once they are all of it or outnumber the rest three to one.
     template<class List> static void DropRunEntries(List& list, size_t& head);
+    static void DropRunEntries(WaiterList& list, size_t& head);
     // Runs one record of a pass (already marked spent): its repeat is queued
     // first, then the call when its object lives, then the clean-up.
     void RunInPass(const Record& record, int frameCount);
@@ -218,15 +255,23 @@ private:
     // position a single sorted queue's walk would have (so the walk skips it).
     bool InsertsBehindWalk(const Record& record, size_t index) const;
     // Runs the waiter list's entries from m_WaiterHead, the first of which
-    // the walk chose, for as long as they go first. True when one is not
+    // the walk chose, for as long as they go first, within the run of the
+    // first (the walk comes back for the next run). True when one is not
     // due yet, which ends the next-frame walk.
     bool RunWaiters(double curTime, int frameCount);
-    // AddNextFrameWaiter(waiter, waiter.object) for a waiter whose resume
-    // asked to wait again: it is not queued.
-    void RequeueWaiter(NextFrameWaiter& waiter);
-    // Both adds' end: the waiter, due at `slot`, joins the entries queued
-    // since the pass began (the slot's time is not before the lists' end).
-    void AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot);
+    // Both adds' end: the waiter, due at `slot` and bound to its `object`,
+    // joins the entries queued since the pass began; a slot before the
+    // lists' end (the frame clock went back) queues a record instead.
+    void AppendWaiter(NextFrameWaiter& waiter, FrameSlot slot);
+    // AppendWaiter when the waiter cannot join the open run (it reads the
+    // slot again, so the common path keeps no copy of it for this call).
+    void AppendWaiterInNewRun(NextFrameWaiter& waiter);
+    // The order of a call added now (m_AddCount, after the open run's
+    // entries): every call but a waiter joining the open run takes one,
+    // which ends the open run.
+    uint64_t TakeOrder();
+    // m_AddCount passes the open run's entries, which no longer take orders.
+    void CloseOpenRun();
     // At the start of a pass: the entries queued since the last one join the waiter list.
     void JoinNewWaiters();
     // The time of the last entry past the head of either next-frame list,
@@ -240,7 +285,7 @@ private:
     size_t m_SpentCount = 0;       // spent records in m_Calls
     size_t m_FrameSpentCount = 0;  // spent records in m_FrameCalls, past m_FrameHead
     size_t m_FrameHead = 0;        // m_FrameCalls' front records that ran in an earlier pass
-    std::vector<WaiterEntry> m_Waiters;  // the waiter list, sorted by (time, order)
+    WaiterList m_Waiters;                // the waiter list, sorted by (time, order)
     size_t m_WaiterSpentCount = 0;       // spent entries in m_Waiters, past m_WaiterHead
     // m_Waiters' front entries that ran, in an earlier pass or in this one:
     // in a pass it is the walk's position in m_Waiters. Run entries keep
@@ -251,8 +296,19 @@ private:
     // m_Waiters: a pass walks only m_Waiters, so the list it walks does not
     // grow, and it takes these over whole when it holds nothing else (no
     // entry is moved).
-    std::vector<WaiterEntry> m_NewWaiters;
+    WaiterList m_NewWaiters;
     size_t m_NewWaiterSpentCount = 0;   // spent entries in m_NewWaiters
+    static constexpr int kNoOpenRun = std::numeric_limits<int>::min();  // as OpenRun::frame: none is open
+    // The last run of m_NewWaiters, which a waiter appended at its time and
+    // frame joins while no other call has taken an order since (TakeOrder
+    // closes it). Its entries number their orders by position, so joining
+    // it takes none: m_AddCount passes them when it closes.
+    struct OpenRun
+    {
+        double time = 0.0;
+        int frame = kNoOpenRun;
+    };
+    OpenRun m_OpenRun;
     uint64_t m_AddCount = 0;
     int m_TimeStamp = 0;
     // The walk's position: in a pass, the record it looks at next in each
@@ -289,7 +345,7 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
 [[gnu::always_inline]] inline void DelayedCallManager::AddNextFrameWaiter(NextFrameWaiter& waiter, int objectID)
 {
     const FrameSlot slot = NextFrameSlot();
-    if (waiter.queued || !AppendsToFrameLists(slot.time))
+    if (waiter.queued)
         return AddNextFrameCall(waiter.callback, objectID, waiter.userData, waiter.cleanup, waiter.liveObject);
     waiter.object = objectID;
     AppendWaiter(waiter, slot);
@@ -297,17 +353,39 @@ inline DelayedCallManager::FrameSlot DelayedCallManager::NextFrameSlot()
 
 [[gnu::always_inline]] inline void DelayedCallManager::RequeueWaiter(NextFrameWaiter& waiter)
 {
-    const FrameSlot slot = NextFrameSlot();
-    if (!AppendsToFrameLists(slot.time)) [[unlikely]]
-        return AddNextFrameCall(waiter.callback, waiter.object, waiter.userData, waiter.cleanup, waiter.liveObject);
-    AppendWaiter(waiter, slot);
+    AppendWaiter(waiter, NextFrameSlot());
 }
 
-[[gnu::always_inline]] inline void DelayedCallManager::AppendWaiter(NextFrameWaiter& waiter, const FrameSlot& slot)
+[[gnu::always_inline]] inline void DelayedCallManager::AppendWaiter(NextFrameWaiter& waiter, FrameSlot slot)
 {
+    // The open run's waiters are the last next-frame calls queued, so one
+    // joining it keeps both next-frame lists in the order added.
+    if (slot.frame != m_OpenRun.frame || slot.time != m_OpenRun.time) [[unlikely]]
+        return AppendWaiterInNewRun(waiter);
     waiter.queued = true;
-    m_FrameListsEnd = slot.time;
-    m_NewWaiters.push_back(WaiterEntry{slot.time, m_AddCount++, &waiter, slot.frame});
+    m_NewWaiters.entries.push_back(&waiter);
+}
+
+[[gnu::always_inline]] inline NextFrameWaiter* DelayedCallManager::TakeNextWaiter(NextFrameResume resume)
+{
+    // The list does not grow during a pass; a cancel only clears entries.
+    NextFrameWaiter* const* const entries = m_Waiters.entries.data();
+    for (size_t next = m_WaiterHead; next < m_WaiterLimit; m_WaiterHead = ++next)
+    {
+        NextFrameWaiter* const waiter = entries[next];
+        if (!waiter)  // cancelled: passed over
+        {
+            --m_WaiterSpentCount;
+            continue;
+        }
+        if (resume && waiter->resume != resume)  // null: any resume (the pass's own walk)
+            return nullptr;
+        // Past the head, the entry is a run entry: it stays as it is.
+        waiter->queued = false;
+        m_WaiterHead = next + 1;
+        return waiter;
+    }
+    return nullptr;
 }
 
 // The manager of context slot 8. Inline: every coroutine step schedules through it.

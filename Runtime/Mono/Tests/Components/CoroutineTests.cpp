@@ -344,6 +344,26 @@ TEST_F(MonoBehaviourTest, Coroutine_AHandleFinalisedOnAnotherThreadLeavesTheEndT
     EXPECT_EQ(Coroutine::GetLiveCount(), live - 1);
 }
 
+// Every coroutine of one iterator class calls through one pair of kept
+// calls, so a frame of many keeps them in the first-level cache; another
+// class has a pair of its own.
+TEST_F(MonoBehaviourTest, Coroutine_CoroutinesOfOneIteratorClassShareItsCalls)
+{
+    MonoBehaviour& probe = NewProbe();
+    const auto callsOf = [&](const char* method) -> const EnumeratorCalls* {
+        probe.InvokeMethodOrCoroutineChecked(probe.FindMessageMethod(method), nullptr);
+        ListNode<Coroutine>* last = probe.GetCoroutines().end()->GetPrev();
+        return last != probe.GetCoroutines().end() ? last->GetData()->calls : nullptr;
+    };
+    const EnumeratorCalls* first = callsOf("YieldNullThrice");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(callsOf("YieldNullThrice"), first);
+    const EnumeratorCalls* other = callsOf("WaitEndOfFrame");
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
+    EXPECT_NE(other->moveNext.method, first->moveNext.method);
+}
+
 // A frame resumes its coroutines in the order they were made; their records
 // are packed one after another, so the walk reads consecutive lines. Made
 // after every earlier free record is taken again, a slab's worth is one run

@@ -17,6 +17,7 @@ struct Call
     std::function<void()> action;
     std::vector<std::string>* log;
     NextFrameWaiter waiter{};  // for a call queued as a waiter
+    bool requeue = false;      // a waiter of ResumeLikeWaiters: queued again instead of released
 };
 
 void RunCall(Object*, void* userData)
@@ -31,6 +32,23 @@ void CleanupCall(void* userData)
 {
     Call& call = *static_cast<Call*>(userData);
     call.log->push_back("~" + call.name);
+}
+
+// A resume that runs like waiters one after another in one call, as a
+// coroutine's does; "[" marks each call.
+void ResumeLikeWaiters(NextFrameWaiter& first, DelayedCallManager& calls)
+{
+    static_cast<Call*>(first.userData)->log->push_back("[");
+    NextFrameWaiter* waiter = &first;
+    do
+    {
+        Call& call = *static_cast<Call*>(waiter->userData);
+        RunCall(nullptr, &call);
+        if (call.requeue)
+            calls.RequeueWaiter(*waiter);
+        else
+            CleanupCall(&call);
+    } while ((waiter = calls.TakeNextWaiter(ResumeLikeWaiters)));
 }
 
 class DelayedCallTest : public ManagerTest
@@ -71,14 +89,23 @@ protected:
     }
 
     // The next-frame call of Add(name, next frame, 0) carried by a waiter.
-    Call& AddWaiter(const std::string& name)
+    Call& AddWaiter(const std::string& name, NextFrameResume resume = RunNextFrameWaiter)
     {
         calls.push_back(std::make_unique<Call>(Call{name, nullptr, &log}));
         Call& call = *calls.back();
         call.waiter.callback = RunCall;
         call.waiter.cleanup = CleanupCall;
         call.waiter.userData = &call;
+        call.waiter.resume = resume;
         Queue(call);
+        return call;
+    }
+
+    // A waiter of ResumeLikeWaiters ("b..."); `requeue`: it waits again after each run.
+    Call& AddLikeWaiter(const std::string& name, bool requeue = false)
+    {
+        Call& call = AddWaiter(name, ResumeLikeWaiters);
+        call.requeue = requeue;
         return call;
     }
 
@@ -407,6 +434,45 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
          [this] { AddWaiter("c1"); Add("q", kDelayedCallFrame, 0.0f); AddWaiter("c2"); AddWaiter("c3"); },
          nextFrame,
          {"|update", "c1", "~c1", "q", "~q", "c2", "~c2", "c3", "~c3", "|late"}, 0},
+        // Waiters queued one after another at one time and frame share a run
+        // and number their orders by position.
+        {"runs cut by other calls keep the order added across runs",
+         [this] { AddWaiter("c1"); AddWaiter("c2"); Add("n", kNext, 0.0f); AddWaiter("c3"); AddWaiter("c4");
+                  Add("q", kDelayedCallFrame, 0.0f); AddWaiter("c5"); },
+         nextFrame,
+         {"|update", "c1", "~c1", "c2", "~c2", "n", "~n", "c3", "~c3", "c4", "~c4", "q", "~q", "c5", "~c5", "|late"},
+         0},
+        {"a call queued after a run cancelled inside it still runs after the run",
+         [this] { AddWaiter("c1"); AddWaiter("c2"); AddWaiter("c3");
+                  manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                             [](void* data, void*) { return static_cast<Call*>(data)->name == "c2"; },
+                                             nullptr);
+                  Add("q", kDelayedCallFrame, 0.0f); AddWaiter("c4"); },
+         nextFrame,
+         {"~c2", "|update", "c1", "~c1", "c3", "~c3", "q", "~q", "c4", "~c4", "|late"}, 0},
+        {"a waiter cancelling a later waiter of its run",
+         [this] {
+             AddWaiter("c1").action = [this] {
+                 manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                            [](void* data, void*) { return static_cast<Call*>(data)->name == "c3"; },
+                                            nullptr);
+             };
+             AddWaiter("c2"); AddWaiter("c3"); AddWaiter("c4"); },
+         [this] { Frame(1.02, 1); Frame(1.04, 2); },
+         {"|update", "c1", "~c3", "~c1", "c2", "~c2", "c4", "~c4", "|late", "|update", "|late"}, 0},
+        {"a waiter queuing a call and a waiter in the walk: the call in the next pass, the waiter next frame",
+         [this] { AddWaiter("c1").action = [this] { Add("q", kDelayedCallFrame, 0.0f); AddWaiter("again"); };
+                  AddWaiter("c2"); AddWaiter("c3"); },
+         [this] { Frame(1.02, 1); Frame(1.04, 2); },
+         {"|update", "c1", "~c1", "c2", "~c2", "c3", "~c3", "|late", "q", "~q", "|update", "again", "~again",
+          "|late"}, 0},
+        {"the teardown releases runs and a cancelled entry's neighbours in run order",
+         [this] { AddWaiter("c1"); AddWaiter("c2"); AddWaiter("c3"); Add("n", kNext, 0.0f); AddWaiter("c4");
+                  manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                             [](void* data, void*) { return static_cast<Call*>(data)->name == "c2"; },
+                                             nullptr);
+                  Add("early", kDelayedCallFrame, -0.5f); },
+         teardown, {"~c2", "~early", "~c1", "~c3", "~n", "~c4"}},
         {"a call a waiter queues between the waiters after it waits for the next pass",
          [this] { AddWaiter("c1").action = [this] { Add("q", kDelayedCallFrame, -0.008f); };
                   Time().SetFrameTime(1.01); AddWaiter("c2"); Time().SetFrameTime(1.015); AddWaiter("c3"); },
@@ -481,6 +547,74 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
         EXPECT_EQ(log, c.expected);
         if (GetManagerContext().GetManager(kDelayedCallManagerSlot))
             EXPECT_EQ(manager->GetCallCount(), c.left);
+    }
+}
+
+// A resume may go on with the waiters after its own that share it: they
+// run exactly where waiters resumed one by one would, the run ending at
+// any other call, at a cancelled entry's neighbour and when a call is
+// queued meanwhile; those it queues again keep the order they were queued
+// in among the calls added between them.
+TEST_F(DelayedCallTest, LikeWaitersRunInOneResumeInTheirPlace)
+{
+    constexpr int kNext = kDelayedCallFrame | kDelayedCallWaitForNextFrame;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> schedule;  // at frame time 1.0, frame 0
+        std::function<void()> run;
+        std::vector<std::string> expected;
+    };
+    const auto nextFrame = [this] { Frame(1.02, 1); };
+    const auto twoFramesThenCancel = [this] {
+        Frame(1.02, 1);
+        Frame(1.04, 2);
+        manager->CancelDelayedCall(target->GetInstanceID(), RunCall, nullptr, nullptr);
+    };
+    const auto cancel = [this](const char* name) {
+        manager->CancelDelayedCall(target->GetInstanceID(), RunCall,
+                                   [](void* data, void* name) {
+                                       return static_cast<Call*>(data)->name == static_cast<const char*>(name);
+                                   },
+                                   const_cast<char*>(name));
+    };
+    const Case cases[] = {
+        {"one call for each stretch of like waiters, among other waiters and calls",
+         [this] { AddLikeWaiter("b1"); AddLikeWaiter("b2"); AddWaiter("c"); AddLikeWaiter("b3");
+                  Add("q", kDelayedCallFrame, 0.0f); AddLikeWaiter("b4"); Add("n", kNext, 0.0f); AddLikeWaiter("b5"); },
+         nextFrame,
+         {"|update", "[", "b1", "~b1", "b2", "~b2", "c", "~c", "[", "b3", "~b3", "q", "~q", "[", "b4", "~b4",
+          "n", "~n", "[", "b5", "~b5", "|late"}},
+        {"a like waiter cancelled by the one before it is passed over",
+         [this, cancel] { AddLikeWaiter("b1").action = [cancel] { cancel("b2"); }; AddLikeWaiter("b2");
+                          AddLikeWaiter("b3"); },
+         nextFrame, {"|update", "[", "b1", "~b2", "~b1", "b3", "~b3", "|late"}},
+        {"a call queued in the run ends the call; the walk resumes the rest",
+         [this] { AddLikeWaiter("b1").action = [this] { Add("q", kDelayedCallFrame, 0.0f); }; AddLikeWaiter("b2");
+                  AddLikeWaiter("b3"); },
+         nextFrame, {"|update", "[", "b1", "~b1", "[", "b2", "~b2", "b3", "~b3", "|late", "q", "~q"}},
+        {"waiters queued again keep their order among the calls added between them",
+         [this] {
+             AddLikeWaiter("b1", true);
+             Call& b2 = AddLikeWaiter("b2", true);
+             b2.action = [this, &b2] { Add("n", kNext, 0.0f); b2.action = nullptr; };
+             AddLikeWaiter("b3", true); },
+         twoFramesThenCancel,
+         {"|update", "[", "b1", "b2", "b3", "|late", "|update", "[", "b1", "n", "~n", "[", "b2", "b3", "|late",
+          "~b1", "~b2", "~b3"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log.clear();
+        Time().SetFrameTime(1.0);
+        Time().SetFrameCount(0);
+        c.schedule();
+        c.run();
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(manager->GetCallCount(), 0u);
     }
 }
 

@@ -59,7 +59,8 @@ int ChildCount(const btCollisionObject& object)
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
 }
 
-// Calls visit for every shape pair of two Bullet objects.
+// Calls visit for every shape pair of two Bullet objects. An object that
+// lost its last shape (it is leaving the world) has none.
 template<class Visit>
 void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject& objectB, Visit visit)
 {
@@ -69,7 +70,12 @@ void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject&
     const int childrenB = ChildCount(objectB);
     for (int i = 0; i < childrenA; ++i)
         for (int j = 0; j < childrenB; ++j)
-            visit(*a.shapeOfChild(objectA, i), *b.shapeOfChild(objectB, j));
+        {
+            Shape* shapeA = a.shapeOfChild(objectA, i);
+            Shape* shapeB = b.shapeOfChild(objectB, j);
+            if (shapeA && shapeB)
+                visit(*shapeA, *shapeB);
+        }
 }
 
 // Each new contact point takes its friction and restitution from the two
@@ -137,7 +143,9 @@ private:
 // The broadphase hands over every overlap of a moved body each step, most
 // of them pairs it keeps already. Bullet keeps a kept pair whatever the
 // filter would say later (a pair only goes when the bounds part), so the
-// filter runs for new pairs only; the scene hears of each pair added.
+// filter runs for new pairs only; the scene hears of each pair added, and
+// of each pair whose manifold algorithm is freed (the pair removed or
+// cleaned), before it goes.
 class FilterNewPairsCache : public btHashedOverlappingPairCache
 {
 public:
@@ -149,12 +157,29 @@ public:
             return kept;
         btBroadphasePair* added = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
         if (added)
-            m_Scene.bulletPairAdded(*static_cast<const btCollisionObject*>(proxy0->m_clientObject),
-                                    *static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+            m_Scene.bulletPairAdded(ObjectOf(*proxy0), ObjectOf(*proxy1));
         return added;
     }
 
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override
+    {
+        m_Scene.bulletPairReleased(ObjectOf(*proxy0), ObjectOf(*proxy1));
+        return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+    }
+
+    void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) override
+    {
+        if (pair.m_algorithm)
+            m_Scene.bulletPairReleased(ObjectOf(*pair.m_pProxy0), ObjectOf(*pair.m_pProxy1));
+        btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
+    }
+
 private:
+    static const btCollisionObject& ObjectOf(const btBroadphaseProxy& proxy)
+    {
+        return *static_cast<const btCollisionObject*>(proxy.m_clientObject);
+    }
+
     Scene& m_Scene;
 };
 
@@ -607,6 +632,16 @@ void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionO
     ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
         m_ReportingPairs.markLive(&shapeA < &shapeB ? ContactReporter::Key(&shapeA, &shapeB)
                                                     : ContactReporter::Key(&shapeB, &shapeA));
+    });
+}
+
+void Scene::bulletPairReleased(const btCollisionObject& objectA, const btCollisionObject& objectB)
+{
+    if (!m_ReportingPairs.involves(objectA, objectB))
+        return;
+    ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
+        m_ReportingPairs.forgetAlgorithm(&shapeA < &shapeB ? ContactReporter::Key(&shapeA, &shapeB)
+                                                           : ContactReporter::Key(&shapeB, &shapeA));
     });
 }
 

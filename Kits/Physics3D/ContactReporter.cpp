@@ -154,18 +154,21 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         Shape& second = const_cast<Shape&>(*entry.key.second);
         const btCollisionObject& objectA = *entry.objects[0];
         const btCollisionObject& objectB = *entry.objects[1];
-        if (!objectA.getBroadphaseHandle() || !objectB.getBroadphaseHandle())
-        {
-            entry.live = false;
-            continue;
-        }
-        if (entry.compound[0] && entry.compound[1])
-        {
-            compoundPairs.push_back({&objectA, &objectB, &first, &second, entry.pairFlags});
-            continue;
-        }
+        // A kept algorithm says the pair is there: an object leaving the
+        // world has its pairs' algorithms freed first. Without one the
+        // objects are read.
         if (!entry.algorithm)
         {
+            if (!objectA.getBroadphaseHandle() || !objectB.getBroadphaseHandle())
+            {
+                entry.live = false;
+                continue;
+            }
+            if (entry.compound[0] && entry.compound[1])
+            {
+                compoundPairs.push_back({&objectA, &objectB, &first, &second, entry.pairFlags});
+                continue;
+            }
             btBroadphasePair* pair = pairCache.findPair(const_cast<btBroadphaseProxy*>(objectA.getBroadphaseHandle()),
                                                         const_cast<btBroadphaseProxy*>(objectB.getBroadphaseHandle()));
             if (!pair)

@@ -629,6 +629,8 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
 
 void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionObject& objectB)
 {
+    if (!m_ReportingPairs.involves(objectA, objectB))
+        return;
     ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
         m_ReportingPairs.markLive(&shapeA < &shapeB ? ContactReporter::Key(&shapeA, &shapeB)
                                                     : ContactReporter::Key(&shapeB, &shapeA));

@@ -79,16 +79,18 @@ void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject&
 }
 
 // Each new contact point takes its friction and restitution from the two
-// shapes' materials, combined as the materials ask.
+// shapes' materials, combined as the materials ask. A kit shape's Bullet
+// shape points at its material; the triangles of a mesh, which Bullet makes
+// for the test only, point at none and keep Bullet's combine.
 bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                       const btCollisionObjectWrapper* wrap1, int, int)
 {
-    const auto* shape0 = static_cast<const Shape*>(wrap0->getCollisionShape()->getUserPointer());
-    const auto* shape1 = static_cast<const Shape*>(wrap1->getCollisionShape()->getUserPointer());
-    if (!shape0 || !shape1)
+    const auto* material0 = static_cast<const Material*>(wrap0->getCollisionShape()->getUserPointer());
+    const auto* material1 = static_cast<const Material*>(wrap1->getCollisionShape()->getUserPointer());
+    if (!material0 || !material1)
         return false;
-    const Material& a = shape0->getMaterial();
-    const Material& b = shape1->getMaterial();
+    const Material& a = *material0;
+    const Material& b = *material1;
     point.m_combinedFriction = Material::Combine(a.getDynamicFriction(), a.getFrictionCombineMode(), b.getDynamicFriction(),
                                                  b.getFrictionCombineMode());
     point.m_combinedRestitution = Material::Combine(a.getRestitution(), a.getRestitutionCombineMode(), b.getRestitution(),

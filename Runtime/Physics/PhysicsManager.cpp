@@ -117,14 +117,7 @@ void PhysicsManager::ClearTriggerPairs()
 void PhysicsManager::CleanupBeforeDestroy()
 {
     m_InterpolatedBodies.clear();
-    for (int depth = 0; depth < kRigidbodyDepthCount; ++depth)
-    {
-        for (const DepthEntry& entry : m_DepthLists[depth])
-            if (entry.body)
-                entry.body->GetDepthPlace() = Rigidbody::DepthPlace();
-        m_DepthLists[depth].clear();
-        m_DepthListLeft[depth] = 0;
-    }
+    ForgetDepthLists();
     m_DeferredColliderMessages.clear();
     physics3d::Scene* scene = GetPhysicsScene();
     if (scene && scene->getSimulationEventCallback() == this)
@@ -194,6 +187,18 @@ void PhysicsManager::ApplyDefaultMaterial()
     }
 }
 
+void PhysicsManager::ForgetDepthLists()
+{
+    for (int depth = 0; depth < kRigidbodyDepthCount; ++depth)
+    {
+        for (const DepthEntry& entry : m_DepthLists[depth])
+            if (entry.body)
+                entry.body->GetDepthPlace() = Rigidbody::DepthPlace();
+        m_DepthLists[depth].clear();
+        m_DepthListLeft[depth] = 0;
+    }
+}
+
 void PhysicsManager::SetRigidbodyDepth(Rigidbody& body, int depth)
 {
     if (depth >= kRigidbodyDepthCount - 1)
@@ -201,15 +206,16 @@ void PhysicsManager::SetRigidbodyDepth(Rigidbody& body, int depth)
         ObjectLogError("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
         depth = kRigidbodyDepthCount - 1;
     }
-    RemoveRigidbodyDepth(body);
-    body.GetDepthPlace() = {depth, uint32_t(m_DepthLists[depth].size())};
+    if (PhysicsManager* listing = body.GetDepthPlace().manager)
+        listing->RemoveRigidbodyDepth(body);
+    body.GetDepthPlace() = {this, depth, uint32_t(m_DepthLists[depth].size())};
     m_DepthLists[depth].push_back({&body, body.GetActor()});
 }
 
 void PhysicsManager::RemoveRigidbodyDepth(Rigidbody& body)
 {
     Rigidbody::DepthPlace& place = body.GetDepthPlace();
-    if (place.depth < 0)
+    if (place.manager != this)
         return;
     std::vector<DepthEntry>& list = m_DepthLists[place.depth];
     list[place.slot].body = nullptr;

@@ -200,7 +200,8 @@ public:
     // more logs "Too deep hierarchy to perform rigidbody ordering. Nested
     // rigidbodies might look strange" and uses 63. The body must have an actor.
     void SetRigidbodyDepth(Rigidbody& body, int depth);
-    // Takes the body out of its depth list (nothing when it is in none).
+    // Takes the body out of its depth list (nothing when this manager does
+    // not list it).
     void RemoveRigidbodyDepth(Rigidbody& body);
     // The records of the bodies that interpolate or extrapolate, newest first.
     List<RigidbodyInterpolationRecord>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
@@ -230,6 +231,8 @@ private:
     void WriteBackPoses();
     // Drops the null entries of a depth list, keeping the order.
     void PackDepthList(int depth);
+    // Empties the depth lists; the bodies are listed nowhere.
+    void ForgetDepthLists();
     void UpdateVehicles();
     void SetRigidbodyTransformMessagesEnabled(bool enabled);
     void ProcessTriggerPairs();

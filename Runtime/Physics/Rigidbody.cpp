@@ -984,6 +984,6 @@ void Rigidbody::UpdateDepthRegistration()
 
 void Rigidbody::LeaveDepthList()
 {
-    if (m_DepthPlace.depth >= 0 && PhysicsManager::Exists())
-        GetPhysicsManager().RemoveRigidbodyDepth(*this);
+    if (m_DepthPlace.manager)
+        m_DepthPlace.manager->RemoveRigidbodyDepth(*this);
 }

@@ -26,6 +26,7 @@ class RigidDynamic;
 struct AnimatorMoveData;
 struct RigidbodyInterpolationRecord;
 class Collider;
+class PhysicsManager;
 class Transform;
 
 class Rigidbody : public Kyvex::Component
@@ -195,11 +196,12 @@ public:
     void SetVehicle(physics3d::VehicleNoDrive* vehicle) { m_Vehicle = vehicle; }
     std::vector<physics3d::WheelQueryResult>& GetWheelStates() { return m_WheelStates; }
 
-    // Where the physics manager lists the body by depth (depth -1: nowhere);
-    // written by the manager only.
+    // Which physics manager lists the body by depth, and where (manager
+    // null: none); written by the managers only.
     struct DepthPlace
     {
-        int depth = -1;
+        PhysicsManager* manager = nullptr;
+        int depth = 0;
         uint32_t slot = 0;
     };
     DepthPlace& GetDepthPlace() { return m_DepthPlace; }

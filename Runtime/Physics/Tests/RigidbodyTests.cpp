@@ -476,6 +476,22 @@ TEST_F(RigidbodyTest, BodiesAreListedByTheirDepth)
               log.messages);
 }
 
+// A body knows which manager lists it: another manager taking it takes it
+// out of the first one's list, and a manager that goes leaves its bodies
+// listed nowhere, so that they never reach back into it.
+TEST_F(RigidbodyTest, ABodyListedByAManagerThatWentIsListedNowhere)
+{
+    Rigidbody& body = Add<Rigidbody>(NewGameObject("Body"));
+    PhysicsManager& other = New<PhysicsManager>();
+    other.SetRigidbodyDepth(body, 1);
+    EXPECT_TRUE(GetPhysicsManager().GetRigidbodyDepthList(0).empty());
+    EXPECT_EQ(&body, other.GetRigidbodyDepthList(1).front().body);
+    DeleteSingleObject(&other);
+    EXPECT_EQ(nullptr, body.GetDepthPlace().manager);
+    DestroyObjectWithChecks(&body);
+    EXPECT_TRUE(GetPhysicsManager().GetRigidbodyDepthList(1).empty());
+}
+
 // The stored form of a body of transfer version 1.
 struct StoredVersion1Body
 {

@@ -77,10 +77,18 @@ void ContactReporter::CollectPoints(const btPersistentManifold& manifold, const 
     }
 }
 
+ContactReporter::ReportingPairs::ObjectKey ContactReporter::ReportingPairs::ObjectsOf(const btCollisionObject* a,
+                                                                                   const btCollisionObject* b)
+{
+    return a < b ? ObjectKey(a, b) : ObjectKey(b, a);
+}
+
 void ContactReporter::ReportingPairs::add(const Entry& entry)
 {
-    if (m_Index.emplace(entry.key, m_Entries.size()).second)
-        m_Entries.push_back(entry);
+    if (!m_Index.emplace(entry.key, m_Entries.size()).second)
+        return;
+    m_Entries.push_back(entry);
+    ++m_ObjectPairs[ObjectsOf(entry.objects[0], entry.objects[1])];
 }
 
 void ContactReporter::ReportingPairs::erase(const Key& key)
@@ -90,6 +98,9 @@ void ContactReporter::ReportingPairs::erase(const Key& key)
         return;
     const size_t place = found->second;
     m_Index.erase(found);
+    const auto objects = m_ObjectPairs.find(ObjectsOf(m_Entries[place].objects[0], m_Entries[place].objects[1]));
+    if (--objects->second == 0)
+        m_ObjectPairs.erase(objects);
     if (place + 1 != m_Entries.size())
     {
         m_Entries[place] = m_Entries.back();
@@ -103,6 +114,18 @@ void ContactReporter::ReportingPairs::markLive(const Key& key)
     const auto found = m_Index.find(key);
     if (found != m_Index.end())
         m_Entries[found->second].live = true;
+}
+
+bool ContactReporter::ReportingPairs::involves(const btCollisionObject& a, const btCollisionObject& b) const
+{
+    return m_ObjectPairs.contains(ObjectsOf(&a, &b));
+}
+
+void ContactReporter::ReportingPairs::forgetAlgorithm(const Key& key)
+{
+    const auto found = m_Index.find(key);
+    if (found != m_Index.end())
+        m_Entries[found->second].algorithm = nullptr;
 }
 
 void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, ReportingPairs& pairs)
@@ -131,24 +154,31 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         Shape& second = const_cast<Shape&>(*entry.key.second);
         const btCollisionObject& objectA = *entry.objects[0];
         const btCollisionObject& objectB = *entry.objects[1];
-        if (!objectA.getBroadphaseHandle() || !objectB.getBroadphaseHandle())
+        // A kept algorithm says the pair is there: an object leaving the
+        // world has its pairs' algorithms freed first. Without one the
+        // objects are read.
+        if (!entry.algorithm)
         {
-            entry.live = false;
-            continue;
+            if (!objectA.getBroadphaseHandle() || !objectB.getBroadphaseHandle())
+            {
+                entry.live = false;
+                continue;
+            }
+            if (entry.compound[0] && entry.compound[1])
+            {
+                compoundPairs.push_back({&objectA, &objectB, &first, &second, entry.pairFlags});
+                continue;
+            }
+            btBroadphasePair* pair = pairCache.findPair(const_cast<btBroadphaseProxy*>(objectA.getBroadphaseHandle()),
+                                                        const_cast<btBroadphaseProxy*>(objectB.getBroadphaseHandle()));
+            if (!pair)
+                entry.live = false;
+            if (!pair || !pair->m_algorithm)
+                continue;
+            entry.algorithm = pair->m_algorithm;
         }
-        if (entry.compound[0] && entry.compound[1])
-        {
-            compoundPairs.push_back({&objectA, &objectB, &first, &second, entry.pairFlags});
-            continue;
-        }
-        btBroadphasePair* pair = pairCache.findPair(const_cast<btBroadphaseProxy*>(objectA.getBroadphaseHandle()),
-                                                    const_cast<btBroadphaseProxy*>(objectB.getBroadphaseHandle()));
-        if (!pair)
-            entry.live = false;
-        if (!pair || !pair->m_algorithm)
-            continue;
         manifolds.resizeNoInitialize(0);
-        pair->m_algorithm->getAllContactManifolds(manifolds);
+        entry.algorithm->getAllContactManifolds(manifolds);
         Touch* touch = nullptr;
         const bool singleShapes = !entry.compound[0] && !entry.compound[1];
         for (int m = 0; m < manifolds.size(); ++m)

@@ -13,6 +13,7 @@
 
 #include "Kits/Physics3D/SimulationEvents.h"
 
+class btCollisionAlgorithm;
 class btCollisionObject;
 class btDispatcher;
 class btOverlappingPairCache;
@@ -27,9 +28,11 @@ class ContactReporter
 public:
     // A shape pair, the lower address first.
     using Key = std::pair<const Shape*, const Shape*>;
+    // Hashes a pair of pointers (shapes or Bullet objects).
     struct KeyHash
     {
-        size_t operator()(const Key& key) const
+        template<class T>
+        size_t operator()(const std::pair<const T*, const T*>& key) const
         {
             const size_t a = reinterpret_cast<uintptr_t>(key.first), b = reinterpret_cast<uintptr_t>(key.second);
             return a * 0x9E3779B97F4A7C15ull ^ (b + (a << 6) + (a >> 2));
@@ -56,6 +59,11 @@ public:
             // true again when the pair cache adds theirs. Most pairs that
             // met have parted again: a step reads only the others.
             bool live = true;
+            // The objects' manifold algorithm as a step found it in their
+            // broadphase pair, kept so that later steps need not look the
+            // pair up again; null until found, and again once the pair
+            // cache frees it (the pair parted or was cleaned).
+            btCollisionAlgorithm* algorithm = nullptr;
         };
         // A pair already there keeps what it has.
         void add(const Entry& entry);
@@ -63,16 +71,29 @@ public:
         // The broadphase met the pair's objects again (nothing for a pair
         // that does not report).
         void markLive(const Key& key);
+        // Whether some pair here is of these two Bullet objects (either order).
+        bool involves(const btCollisionObject& a, const btCollisionObject& b) const;
+        // The pair cache freed the algorithm of the pair's objects (nothing
+        // for a pair that does not report).
+        void forgetAlgorithm(const Key& key);
         const std::vector<Entry>& entries() const { return m_Entries; }
         std::vector<Entry>& entries() { return m_Entries; }
 
     private:
+        // Two Bullet objects, the lower address first.
+        using ObjectKey = std::pair<const btCollisionObject*, const btCollisionObject*>;
+        static ObjectKey ObjectsOf(const btCollisionObject* a, const btCollisionObject* b);
+
         std::vector<Entry> m_Entries;
         std::unordered_map<Key, size_t, KeyHash> m_Index;  // key -> its place in m_Entries
+        // How many entries each pair of objects has: the pair cache's
+        // release of any other pair of objects needs no shape look-up.
+        std::unordered_map<ObjectKey, uint32_t, KeyHash> m_ObjectPairs;
     };
 
     // Reads the manifolds of the reporting pairs after the step that just
-    // ended; marks the pairs it finds parted as not live.
+    // ended; marks the pairs it finds parted as not live and keeps the
+    // algorithm of each pair it found.
     void Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, ReportingPairs& pairs);
     // Sends the differences to callback (when not null) and keeps the
     // step's pairs for the next comparison.

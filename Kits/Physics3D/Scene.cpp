@@ -59,7 +59,8 @@ int ChildCount(const btCollisionObject& object)
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
 }
 
-// Calls visit for every shape pair of two Bullet objects.
+// Calls visit for every shape pair of two Bullet objects. An object that
+// lost its last shape (it is leaving the world) has none.
 template<class Visit>
 void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject& objectB, Visit visit)
 {
@@ -69,20 +70,27 @@ void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject&
     const int childrenB = ChildCount(objectB);
     for (int i = 0; i < childrenA; ++i)
         for (int j = 0; j < childrenB; ++j)
-            visit(*a.shapeOfChild(objectA, i), *b.shapeOfChild(objectB, j));
+        {
+            Shape* shapeA = a.shapeOfChild(objectA, i);
+            Shape* shapeB = b.shapeOfChild(objectB, j);
+            if (shapeA && shapeB)
+                visit(*shapeA, *shapeB);
+        }
 }
 
 // Each new contact point takes its friction and restitution from the two
-// shapes' materials, combined as the materials ask.
+// shapes' materials, combined as the materials ask. A kit shape's Bullet
+// shape points at its material; the triangles of a mesh, which Bullet makes
+// for the test only, point at none and keep Bullet's combine.
 bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                       const btCollisionObjectWrapper* wrap1, int, int)
 {
-    const auto* shape0 = static_cast<const Shape*>(wrap0->getCollisionShape()->getUserPointer());
-    const auto* shape1 = static_cast<const Shape*>(wrap1->getCollisionShape()->getUserPointer());
-    if (!shape0 || !shape1)
+    const auto* material0 = static_cast<const Material*>(wrap0->getCollisionShape()->getUserPointer());
+    const auto* material1 = static_cast<const Material*>(wrap1->getCollisionShape()->getUserPointer());
+    if (!material0 || !material1)
         return false;
-    const Material& a = shape0->getMaterial();
-    const Material& b = shape1->getMaterial();
+    const Material& a = *material0;
+    const Material& b = *material1;
     point.m_combinedFriction = Material::Combine(a.getDynamicFriction(), a.getFrictionCombineMode(), b.getDynamicFriction(),
                                                  b.getFrictionCombineMode());
     point.m_combinedRestitution = Material::Combine(a.getRestitution(), a.getRestitutionCombineMode(), b.getRestitution(),
@@ -137,7 +145,9 @@ private:
 // The broadphase hands over every overlap of a moved body each step, most
 // of them pairs it keeps already. Bullet keeps a kept pair whatever the
 // filter would say later (a pair only goes when the bounds part), so the
-// filter runs for new pairs only; the scene hears of each pair added.
+// filter runs for new pairs only; the scene hears of each pair added, and
+// of each pair whose manifold algorithm is freed (the pair removed or
+// cleaned), before it goes.
 class FilterNewPairsCache : public btHashedOverlappingPairCache
 {
 public:
@@ -149,12 +159,29 @@ public:
             return kept;
         btBroadphasePair* added = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
         if (added)
-            m_Scene.bulletPairAdded(*static_cast<const btCollisionObject*>(proxy0->m_clientObject),
-                                    *static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+            m_Scene.bulletPairAdded(ObjectOf(*proxy0), ObjectOf(*proxy1));
         return added;
     }
 
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override
+    {
+        m_Scene.bulletPairReleased(ObjectOf(*proxy0), ObjectOf(*proxy1));
+        return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+    }
+
+    void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) override
+    {
+        if (pair.m_algorithm)
+            m_Scene.bulletPairReleased(ObjectOf(*pair.m_pProxy0), ObjectOf(*pair.m_pProxy1));
+        btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
+    }
+
 private:
+    static const btCollisionObject& ObjectOf(const btBroadphaseProxy& proxy)
+    {
+        return *static_cast<const btCollisionObject*>(proxy.m_clientObject);
+    }
+
     Scene& m_Scene;
 };
 
@@ -604,9 +631,21 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
 
 void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionObject& objectB)
 {
+    if (!m_ReportingPairs.involves(objectA, objectB))
+        return;
     ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
         m_ReportingPairs.markLive(&shapeA < &shapeB ? ContactReporter::Key(&shapeA, &shapeB)
                                                     : ContactReporter::Key(&shapeB, &shapeA));
+    });
+}
+
+void Scene::bulletPairReleased(const btCollisionObject& objectA, const btCollisionObject& objectB)
+{
+    if (!m_ReportingPairs.involves(objectA, objectB))
+        return;
+    ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
+        m_ReportingPairs.forgetAlgorithm(&shapeA < &shapeB ? ContactReporter::Key(&shapeA, &shapeB)
+                                                           : ContactReporter::Key(&shapeB, &shapeA));
     });
 }
 

@@ -127,6 +127,9 @@ public:
     PairEntry filterPair(const Shape& a, const Shape& b);
     // The broadphase pair cache added a pair of two Bullet objects (kit internal).
     void bulletPairAdded(const btCollisionObject& objectA, const btCollisionObject& objectB);
+    // The pair cache frees the manifold algorithm of two Bullet objects'
+    // pair (kit internal).
+    void bulletPairReleased(const btCollisionObject& objectA, const btCollisionObject& objectB);
     // Whether the shader ever left a pair of solid shapes that met unsolved.
     bool hasUnsolvedSolidPairs() const { return m_HasUnsolvedSolidPairs; }
     void step();

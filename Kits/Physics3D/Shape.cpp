@@ -120,7 +120,13 @@ void Shape::rebuildBulletShape()
             break;
         }
     }
-    m_BulletShape->setUserPointer(this);
+    m_BulletShape->setUserPointer(m_Material);
+}
+
+void Shape::setMaterial(Material& material)
+{
+    m_Material = &material;
+    m_BulletShape->setUserPointer(m_Material);
 }
 
 void Shape::changed()

@@ -37,7 +37,7 @@ public:
     FilterData getQueryFilterData() const { return m_QueryFilter; }
     void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
     Material& getMaterial() const { return *m_Material; }
-    void setMaterial(Material& material) { m_Material = &material; }
+    void setMaterial(Material& material);
     float getContactOffset() const { return m_ContactOffset; }
     void setContactOffset(float offset);  // >= 0 and not below the rest offset
     float getRestOffset() const { return m_RestOffset; }
@@ -49,6 +49,8 @@ public:
     // with their actor or when detached.
     void release();
 
+    // The Bullet shape's user pointer is the shape's material, so that the
+    // combine of each new contact point reads no kit shape.
     btCollisionShape& bulletShape() const { return *m_BulletShape; }
     // Where the Bullet shape sits in the shape's frame (Bullet centres
     // height fields; identity for the other kinds).

@@ -117,8 +117,7 @@ void PhysicsManager::ClearTriggerPairs()
 void PhysicsManager::CleanupBeforeDestroy()
 {
     m_InterpolatedBodies.clear();
-    for (List<Rigidbody>& list : m_DepthLists)
-        list.clear();
+    ForgetDepthLists();
     m_DeferredColliderMessages.clear();
     physics3d::Scene* scene = GetPhysicsScene();
     if (scene && scene->getSimulationEventCallback() == this)
@@ -188,15 +187,63 @@ void PhysicsManager::ApplyDefaultMaterial()
     }
 }
 
-void PhysicsManager::SetRigidbodyDepth(ListNode<Rigidbody>& node, int depth)
+void PhysicsManager::ForgetDepthLists()
+{
+    for (int depth = 0; depth < kRigidbodyDepthCount; ++depth)
+    {
+        for (const DepthEntry& entry : m_DepthLists[depth])
+            if (entry.body)
+                entry.body->GetDepthPlace() = Rigidbody::DepthPlace();
+        m_DepthLists[depth].clear();
+        m_DepthListLeft[depth] = 0;
+    }
+}
+
+void PhysicsManager::SetRigidbodyDepth(Rigidbody& body, int depth)
 {
     if (depth >= kRigidbodyDepthCount - 1)
     {
         ObjectLogError("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
         depth = kRigidbodyDepthCount - 1;
     }
-    node.RemoveFromList();
-    m_DepthLists[depth].push_back(node);
+    if (PhysicsManager* listing = body.GetDepthPlace().manager)
+        listing->RemoveRigidbodyDepth(body);
+    body.GetDepthPlace() = {this, depth, uint32_t(m_DepthLists[depth].size())};
+    m_DepthLists[depth].push_back({&body, body.GetActor()});
+}
+
+void PhysicsManager::RemoveRigidbodyDepth(Rigidbody& body)
+{
+    Rigidbody::DepthPlace& place = body.GetDepthPlace();
+    if (place.manager != this)
+        return;
+    std::vector<DepthEntry>& list = m_DepthLists[place.depth];
+    list[place.slot].body = nullptr;
+    // Removing at once would move the entries after it; a list with many
+    // left is packed now unless the write-back is walking it.
+    if (++m_DepthListLeft[place.depth] * 2 > list.size() && !m_WritingBackPoses)
+        PackDepthList(place.depth);
+    place = Rigidbody::DepthPlace();
+}
+
+void PhysicsManager::PackDepthList(int depth)
+{
+    // Only the bodies behind the first gap move.
+    std::vector<DepthEntry>& list = m_DepthLists[depth];
+    size_t kept = 0;
+    for (size_t slot = 0; slot < list.size(); ++slot)
+    {
+        if (!list[slot].body)
+            continue;
+        if (kept != slot)
+        {
+            list[kept] = list[slot];
+            list[kept].body->GetDepthPlace().slot = uint32_t(kept);
+        }
+        ++kept;
+    }
+    list.resize(kept);
+    m_DepthListLeft[depth] = 0;
 }
 
 namespace

@@ -38,6 +38,7 @@
 
 namespace physics3d
 {
+class RigidDynamic;
 class VehicleNoDrive;
 struct WheelQueryResult;
 }
@@ -183,13 +184,25 @@ public:
     void ForgetWheelContactsOfShape(const Collider& collider);
     uint32_t GetTotalWheelCount() const;
 
+    // A body in the scene as the write-back reads it first: packed, so that
+    // the walk over a depth's bodies is a scan, and with the body's actor
+    // beside it, so that a sleeping body's own memory is never read. A
+    // listed body keeps its actor (replacing it takes the body out first).
+    struct DepthEntry
+    {
+        Rigidbody* body;  // null: the body left; the next write-back packs the list
+        physics3d::RigidDynamic* actor;
+    };
     // The bodies in the scene by hierarchy depth, each list in the order the
     // bodies joined it.
-    List<Rigidbody>& GetRigidbodyDepthList(int depth) { return m_DepthLists[depth]; }
-    // Moves the node to the end of the list of that depth; a depth of 63 or
+    const std::vector<DepthEntry>& GetRigidbodyDepthList(int depth) const { return m_DepthLists[depth]; }
+    // Moves the body to the end of the list of that depth; a depth of 63 or
     // more logs "Too deep hierarchy to perform rigidbody ordering. Nested
-    // rigidbodies might look strange" and uses 63.
-    void SetRigidbodyDepth(ListNode<Rigidbody>& node, int depth);
+    // rigidbodies might look strange" and uses 63. The body must have an actor.
+    void SetRigidbodyDepth(Rigidbody& body, int depth);
+    // Takes the body out of its depth list (nothing when this manager does
+    // not list it).
+    void RemoveRigidbodyDepth(Rigidbody& body);
     // The records of the bodies that interpolate or extrapolate, newest first.
     List<RigidbodyInterpolationRecord>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
 
@@ -216,6 +229,10 @@ private:
     void SaveInterpolationPoses();
     // Only while the colliders' transform messages are silenced.
     void WriteBackPoses();
+    // Drops the null entries of a depth list, keeping the order.
+    void PackDepthList(int depth);
+    // Empties the depth lists; the bodies are listed nowhere.
+    void ForgetDepthLists();
     void UpdateVehicles();
     void SetRigidbodyTransformMessagesEnabled(bool enabled);
     void ProcessTriggerPairs();
@@ -237,7 +254,10 @@ private:
     LayerCollisionMatrix m_LayerCollisionMatrix;
     double m_SimulationTime = 0.0;
     List<RigidbodyInterpolationRecord> m_InterpolatedBodies;
-    List<Rigidbody> m_DepthLists[kRigidbodyDepthCount];
+    std::vector<DepthEntry> m_DepthLists[kRigidbodyDepthCount];
+    uint32_t m_DepthListLeft[kRigidbodyDepthCount] = {};  // null entries in each list
+    // While the write-back walks the lists, a body that leaves only nulls its entry.
+    bool m_WritingBackPoses = false;
     TriggerPairSet m_TriggerStayPairs;
     TriggerPairSet m_TriggerQuietPairs;
     List<DeferredColliderMessage> m_DeferredColliderMessages;

@@ -118,16 +118,24 @@ void PhysicsManager::FixedUpdate()
 
 void PhysicsManager::WriteBackPoses()
 {
-    for (List<Rigidbody>& list : m_DepthLists)
+    m_WritingBackPoses = true;
+    for (int depth = 0; depth < kRigidbodyDepthCount; ++depth)
     {
-        ListNode<Rigidbody>* node = list.front();
-        while (node && node != list.end())
+        if (m_DepthListLeft[depth] != 0)
+            PackDepthList(depth);
+        // A message handler may take bodies out (their entries become null)
+        // or add some: those wait for the next step. Entries are read by
+        // value, as the list may grow meanwhile.
+        const std::vector<DepthEntry>& list = m_DepthLists[depth];
+        const size_t count = list.size();
+        for (size_t slot = 0; slot < count; ++slot)
         {
-            // The next body is taken first: a message handler may unlink this one.
-            ListNode<Rigidbody>* next = node->GetNext();
-            Rigidbody& body = *node->GetData();
-            physics3d::RigidDynamic* actor = AwakeActor(body);
-            if (actor && body.GetGameObject())
+            const DepthEntry entry = list[slot];
+            physics3d::RigidDynamic* actor = entry.actor;
+            if (!entry.body || actor->isSleeping())
+                continue;
+            Rigidbody& body = *entry.body;
+            if (body.GetGameObject())
             {
                 if (body.GetConstraints() != 0)
                     body.ApplyConstraints();
@@ -157,9 +165,9 @@ void PhysicsManager::WriteBackPoses()
                     }
                 }
             }
-            node = next;
         }
     }
+    m_WritingBackPoses = false;
 }
 
 void PhysicsManager::RestoreInterpolatedPoses()

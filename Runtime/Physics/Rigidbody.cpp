@@ -109,6 +109,7 @@ Rigidbody::Rigidbody(MemLabelIdentifier label, int mode) : Kyvex::Component(labe
 Rigidbody::~Rigidbody()
 {
     FreeInterpolationRecord();
+    LeaveDepthList();
 }
 
 void Rigidbody::RegisterClass()
@@ -241,7 +242,7 @@ void Rigidbody::Deactivate(int mode)
 {
     if (mode == Kyvex::kNormalDeactivate)
         Create(false);
-    m_DepthListNode.RemoveFromList();
+    LeaveDepthList();
     if (PhysicsManager::Exists())
         GetPhysicsManager().ForgetTriggerPairsOfBody(*this);
 }
@@ -361,7 +362,7 @@ void Rigidbody::DestroyActor(bool recreateColliders)
         m_AppliedCollisionDetection = m_CollisionDetection;
         m_AppliedDetectCollisions = m_DetectCollisions;
     }
-    m_DepthListNode.RemoveFromList();
+    LeaveDepthList();
 }
 
 bool Rigidbody::AcceptsValue(bool finite, const char* operation) const
@@ -976,7 +977,13 @@ void Rigidbody::MarkVehicleDirty()
 
 void Rigidbody::UpdateDepthRegistration()
 {
-    m_DepthListNode.RemoveFromList();
-    if (m_InScene && PhysicsManager::Exists() && GetGameObject())
-        GetPhysicsManager().SetRigidbodyDepth(m_DepthListNode, GetTransform().GetHierarchyDepth());
+    LeaveDepthList();
+    if (m_InScene && m_Actor && PhysicsManager::Exists() && GetGameObject())
+        GetPhysicsManager().SetRigidbodyDepth(*this, GetTransform().GetHierarchyDepth());
+}
+
+void Rigidbody::LeaveDepthList()
+{
+    if (m_DepthPlace.manager)
+        m_DepthPlace.manager->RemoveRigidbodyDepth(*this);
 }

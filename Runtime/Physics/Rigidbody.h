@@ -17,7 +17,6 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Objects/Component.h"
-#include "Runtime/Objects/ListNode.h"
 
 namespace physics3d
 {
@@ -27,6 +26,7 @@ class RigidDynamic;
 struct AnimatorMoveData;
 struct RigidbodyInterpolationRecord;
 class Collider;
+class PhysicsManager;
 class Transform;
 
 class Rigidbody : public Kyvex::Component
@@ -196,7 +196,15 @@ public:
     void SetVehicle(physics3d::VehicleNoDrive* vehicle) { m_Vehicle = vehicle; }
     std::vector<physics3d::WheelQueryResult>& GetWheelStates() { return m_WheelStates; }
 
-    ListNode<Rigidbody>& GetDepthListNode() { return m_DepthListNode; }
+    // Which physics manager lists the body by depth, and where (manager
+    // null: none); written by the managers only.
+    struct DepthPlace
+    {
+        PhysicsManager* manager = nullptr;
+        int depth = 0;
+        uint32_t slot = 0;
+    };
+    DepthPlace& GetDepthPlace() { return m_DepthPlace; }
     RigidbodyInterpolationRecord* GetInterpolationRecord() const { return m_InterpolationRecord; }
     // A kinematic body took its target from its Transform this step.
     bool GetPoseFollowsTransform() const { return m_PoseFollowsTransform; }
@@ -216,6 +224,7 @@ private:
     void UpdateInterpolationRecord();
     void FreeInterpolationRecord();
     void UpdateDepthRegistration();
+    void LeaveDepthList();
     void SkipInterpolation();
     // Logs "Rigidbody.<operation>: the value is not finite and is ignored."
     // for a refused value.
@@ -227,9 +236,8 @@ private:
     // The wheels' sprung masses follow the body's mass and centre.
     void UpdateVehicleMasses();
 
-    // What the write-back reads of each body, beside the game object's
-    // pointer: the list link, the actor and the flags it tests.
-    ListNode<Rigidbody> m_DepthListNode{this};
+    // What the write-back reads of each awake body, beside the game
+    // object's pointer: the actor and the flags it tests.
     physics3d::RigidDynamic* m_Actor = nullptr;
     // GetWriteBackTransform's answer and the component lookup count it was
     // worked out at (null: not yet). SupportedMessagesDidChange keeps the
@@ -258,6 +266,7 @@ private:
     // The inertia the body has without frozen rotations: freezing zeroes
     // the actor's components, unfreezing gives them back from here.
     Vector3f m_UnfrozenInertia{1.0f, 1.0f, 1.0f};
+    DepthPlace m_DepthPlace;
 };
 
 // Wakes a dynamic, non-kinematic actor that is in a scene.

@@ -156,6 +156,23 @@ TEST_F(SimulationEventTest, APairThatPartedIsFoundAgainWhenItMeetsAgain)
               runs);
 }
 
+// A pair that parted is not read through what its objects had: another
+// pair that meets afterwards may be given the same memory for its contacts.
+TEST_F(SimulationEventTest, APairThatPartedReadsNothingOfAPairMetLater)
+{
+    Ground();
+    RigidDynamic* box = Box(At(0, 0.5f, 0));
+    Step(3);
+    // High enough above the ground that the bounds part for good.
+    box->setGlobalPose(At(0, 20, 0));
+    box->setLinearVelocity({0, 0, 0});
+    Step(5);
+    // A box whose contacts are not reported lands beside where it was.
+    Box(At(3, 0.5f, 0), 0.5f, 4);
+    Step(3);
+    EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x2", "contact lost"}), log.Runs());
+}
+
 TEST_F(SimulationEventTest, UnrequestedContactsReportNothing)
 {
     Ground();

@@ -129,7 +129,7 @@ TEST_F(PhysicsStepTest, TooDeepHierarchiesShareTheLastDepthList)
     ASSERT_FALSE(log.messages.empty());
     for (const std::string& message : log.messages)
         EXPECT_EQ("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange", message);
-    EXPECT_EQ(&body, GetPhysicsManager().GetRigidbodyDepthList(63).front()->GetData());
+    EXPECT_EQ(&body, GetPhysicsManager().GetRigidbodyDepthList(63).front().body);
 }
 
 TEST_F(PhysicsStepTest, ASleepingBodyIsNeverWritten)
@@ -315,7 +315,7 @@ TEST_F(PhysicsStepTest, AHandlerMayDestroyBodiesFurtherAlongTheWriteBack)
             if (!kept.empty())
                 return;
             Rigidbody& body = *static_cast<Rigidbody*>(told.GetGameObject()->QueryComponentExact(Rigidbody::kClassID));
-            kept = {&body, body.GetDepthListNode().GetNext()->GetData()};
+            kept = {&body, GetPhysicsManager().GetRigidbodyDepthList(0).at(body.GetDepthPlace().slot + 1).body};
             for (Rigidbody* other : bodies)
                 if (std::find(kept.begin(), kept.end(), other) == kept.end())
                     DestroyObjectWithChecks(other);
@@ -332,6 +332,45 @@ TEST_F(PhysicsStepTest, AHandlerMayDestroyBodiesFurtherAlongTheWriteBack)
     for (MessageRecorder* recorder : recorders)
         told += int(recorder->velocities.size());
     EXPECT_EQ(2, told);
+}
+
+// Bodies that leave a depth list, also between two that stay, leave the
+// others in the order they joined; each listed body knows its place, so
+// the one that leaves next is the one taken out, and the write-back moves
+// exactly the listed bodies.
+TEST_F(PhysicsStepTest, BodiesLeavingTheDepthListKeepTheOthersInOrder)
+{
+    std::vector<Rigidbody*> balls;
+    for (int i = 0; i < 6; ++i)
+        balls.push_back(&Ball("Ball", Vector3f(2.0f * float(i), 10, 0)));
+    auto listed = [] {
+        std::vector<Rigidbody*> bodies;
+        const std::vector<PhysicsManager::DepthEntry>& list = GetPhysicsManager().GetRigidbodyDepthList(0);
+        for (size_t slot = 0; slot < list.size(); ++slot)
+            if (Rigidbody* body = list[slot].body)
+            {
+                EXPECT_EQ(slot, body->GetDepthPlace().slot);
+                EXPECT_EQ(body->GetActor(), list[slot].actor);
+                bodies.push_back(body);
+            }
+        return bodies;
+    };
+    auto heightOf = [](const Rigidbody* body) { return TransformOf(*body->GetGameObject()).GetPosition().y; };
+    balls[1]->GetGameObject()->SetActive(false);
+    balls[3]->GetGameObject()->SetActive(false);
+    Step(1);
+    EXPECT_EQ((std::vector<Rigidbody*>{balls[0], balls[2], balls[4], balls[5]}), listed());
+    balls[1]->GetGameObject()->SetActive(true);
+    balls[4]->GetGameObject()->SetActive(false);
+    Step(1);
+    EXPECT_EQ((std::vector<Rigidbody*>{balls[0], balls[2], balls[5], balls[1]}), listed());
+    // Two steps of falling for the bodies listed throughout, one for the
+    // body that came back and for the one that left after the first.
+    for (int i : {0, 2, 5})
+        EXPECT_LT(heightOf(balls[i]), heightOf(balls[1])) << i;
+    EXPECT_LT(heightOf(balls[1]), 10.0f);
+    EXPECT_EQ(heightOf(balls[1]), heightOf(balls[4]));
+    EXPECT_EQ(10.0f, heightOf(balls[3]));
 }
 
 // The write-back tells every transform listener of a moved body's game

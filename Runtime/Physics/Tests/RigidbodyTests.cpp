@@ -459,19 +459,37 @@ TEST_F(RigidbodyTest, BodiesAreListedByTheirDepth)
     SetParent(leaf, middle);
     Rigidbody& leafBody = Add<Rigidbody>(leaf);
     Rigidbody& rootBody = Add<Rigidbody>(root);
-    EXPECT_EQ(&rootBody, GetPhysicsManager().GetRigidbodyDepthList(0).front()->GetData());
-    EXPECT_EQ(&leafBody, GetPhysicsManager().GetRigidbodyDepthList(2).front()->GetData());
+    EXPECT_EQ(&rootBody, GetPhysicsManager().GetRigidbodyDepthList(0).front().body);
+    EXPECT_EQ(&leafBody, GetPhysicsManager().GetRigidbodyDepthList(2).front().body);
+    EXPECT_EQ(rootBody.GetActor(), GetPhysicsManager().GetRigidbodyDepthList(0).front().actor);
     root.SetActive(false);
     EXPECT_TRUE(GetPhysicsManager().GetRigidbodyDepthList(0).empty());
     EXPECT_TRUE(GetPhysicsManager().GetRigidbodyDepthList(2).empty());
 
+    root.SetActive(true);
     LogCapture log;
-    ListNode<Rigidbody> deep;
-    GetPhysicsManager().SetRigidbodyDepth(deep, 70);
-    EXPECT_EQ(&deep, GetPhysicsManager().GetRigidbodyDepthList(63).front());
+    GetPhysicsManager().SetRigidbodyDepth(rootBody, 70);
+    EXPECT_TRUE(GetPhysicsManager().GetRigidbodyDepthList(0).empty());
+    EXPECT_EQ(&rootBody, GetPhysicsManager().GetRigidbodyDepthList(63).front().body);
     EXPECT_EQ(std::vector<std::string>{"Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look "
                                        "strange"},
               log.messages);
+}
+
+// A body knows which manager lists it: another manager taking it takes it
+// out of the first one's list, and a manager that goes leaves its bodies
+// listed nowhere, so that they never reach back into it.
+TEST_F(RigidbodyTest, ABodyListedByAManagerThatWentIsListedNowhere)
+{
+    Rigidbody& body = Add<Rigidbody>(NewGameObject("Body"));
+    PhysicsManager& other = New<PhysicsManager>();
+    other.SetRigidbodyDepth(body, 1);
+    EXPECT_TRUE(GetPhysicsManager().GetRigidbodyDepthList(0).empty());
+    EXPECT_EQ(&body, other.GetRigidbodyDepthList(1).front().body);
+    DeleteSingleObject(&other);
+    EXPECT_EQ(nullptr, body.GetDepthPlace().manager);
+    DestroyObjectWithChecks(&body);
+    EXPECT_TRUE(GetPhysicsManager().GetRigidbodyDepthList(1).empty());
 }
 
 // The stored form of a body of transfer version 1.

@@ -176,6 +176,15 @@ void DestroyControllerEvalInput(ControllerEvalInput* input, memory::Allocator& a
     allocator.Deallocate(input);
 }
 
+UInt32 FirstMotionSet(const ControllerConstant& constant, UInt32 machine)
+{
+    UInt32 first = 0;
+    for (UInt32 s = 0; s < machine && s < constant.m_StateMachineArray.size(); ++s)
+        if (const StateMachineConstant* before = constant.m_StateMachineArray[s].Get())
+            first += before->m_MotionSetCount;
+    return first;
+}
+
 ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant& constant,
                                                        memory::Allocator& allocator)
 {
@@ -183,12 +192,23 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
     if (workspace == nullptr)
         return nullptr;
     const UInt32 machines = constant.m_StateMachineArray.size();
+    const UInt32 layers = constant.m_LayerArray.size();
+    const UInt32 allMotionSets = FirstMotionSet(constant, machines);
+    // The arrays every update reads first, right after the record.
+    workspace->gotoRequests = memory::NewFilledArray(layers, GotoStateRequest{}, allocator);
+    workspace->stateMixers = memory::NewFilledArray(allMotionSets, PlayableHandle(nullptr), allocator);
+    workspace->motionSetWeights = memory::NewFilledArray(allMotionSets, 0.0f, allocator);
     workspace->stateMachineWorkspaces =
         memory::NewFilledArray(machines, static_cast<StateMachineWorkspace*>(nullptr), allocator);
     workspace->stateMachineOutputs = memory::NewFilledArray(machines, static_cast<StateMachineOutput*>(nullptr), allocator);
-    bool built = machines == 0 || (workspace->stateMachineWorkspaces && workspace->stateMachineOutputs);
+    bool built = (layers == 0 || workspace->gotoRequests) &&
+                 (allMotionSets == 0 || (workspace->stateMixers && workspace->motionSetWeights)) &&
+                 (machines == 0 || (workspace->stateMachineWorkspaces && workspace->stateMachineOutputs));
     if (built)
+    {
         workspace->stateMachineCount = machines;
+        workspace->motionSetCount = allMotionSets;
+    }
     UInt32 motionSets = 0;
     for (UInt32 i = 0; built && i < machines; ++i)
     {
@@ -221,6 +241,13 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
         DestroyControllerEvalWorkspace(workspace, allocator);
         return nullptr;
     }
+    for (UInt32 i = 0; i < machines; ++i)
+        if (workspace->stateMachineWorkspaces[i] != nullptr)
+        {
+            workspace->stateMachineWorkspaces[i]->valueConstant = constant.m_Values.Get();
+            workspace->stateMachineWorkspaces[i]->triggerResetFlags = workspace->triggerBytes;
+            workspace->stateMachineOutputs[i]->stateMixers = workspace->stateMixers + FirstMotionSet(constant, i);
+        }
     return workspace;
 }
 
@@ -237,6 +264,9 @@ void DestroyControllerEvalWorkspace(ControllerEvalWorkspace* workspace, memory::
     allocator.Deallocate(workspace->stateMachineOutputs);
     allocator.Deallocate(workspace->triggerBytes);
     allocator.Deallocate(workspace->motionSetIntegers);
+    allocator.Deallocate(workspace->motionSetWeights);
+    allocator.Deallocate(workspace->stateMixers);
+    allocator.Deallocate(workspace->gotoRequests);
     allocator.Deallocate(workspace);
 }
 

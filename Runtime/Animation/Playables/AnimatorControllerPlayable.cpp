@@ -280,6 +280,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         input.clipOverrideCount = overrides ? UInt32(overrides->size()) : 0;
         input.clipTable = bindings ? bindings->clipSet : nullptr;
         input.values = m_Memory->m_Values.Get();
+        input.valueConstant = m_Constant->m_Values.Get();
         input.motionSetWeights = motionSetWeights;
         input.gotoRequest = &m_Workspace->gotoRequests[size_t(mainLayer)];
         input.evaluationMarker = SInt32(m_Memory->m_FirstEval);

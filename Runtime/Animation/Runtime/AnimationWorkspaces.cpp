@@ -254,7 +254,6 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
     for (UInt32 i = 0; i < machines; ++i)
         if (workspace->stateMachineWorkspaces[i] != nullptr)
         {
-            workspace->stateMachineWorkspaces[i]->valueConstant = constant.m_Values.Get();
             workspace->stateMachineWorkspaces[i]->triggerResetFlags = workspace->triggerBytes;
             workspace->stateMachineOutputs[i]->stateMixers = workspace->stateMixers + FirstMotionSet(constant, i);
         }

@@ -207,7 +207,6 @@ TEST_F(AnimationWorkspaceTest, ControllerRecordsFollowTheConstant)
     EXPECT_EQ(machine.blendTrees->outputs[1]->capacity, 4u);
     EXPECT_NE(machine.blendTrees->workspaces[0]->nodeWeights, nullptr);
     EXPECT_EQ(machine.blendTrees->outputs[0]->leaves[3].speed, 1.0f);
-    EXPECT_EQ(machine.valueConstant, floatsOnly->m_Values.Get());
     const StateMachineOutput& output = *workspace->stateMachineOutputs[0];
     EXPECT_EQ(output.currentStateMessages, 128);
     EXPECT_EQ(output.nextStateMessages, 128);

@@ -116,9 +116,8 @@ void DestroyControllerEvalInput(ControllerEvalInput* input, memory::Allocator& a
 
 // The controller's per-frame records, made in one go so that with a chained
 // allocator the record and its small arrays share a few lines. Each state
-// machine's workspace is given the constant's values and the trigger bytes,
-// and its output its slice of `stateMixers`, once here: they hold for the
-// workspace's life.
+// machine's workspace is given the trigger bytes, and its output its slice
+// of `stateMixers`, once here: they hold for the workspace's life.
 struct ControllerEvalWorkspace
 {
     StateMachineWorkspace** stateMachineWorkspaces = nullptr;  // per state machine

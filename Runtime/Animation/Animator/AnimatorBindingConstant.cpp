@@ -189,6 +189,7 @@ AnimatorBindingConstant* AnimatorBindingConstant::BindHierarchy(const ClipBindin
     constant->m_AllConstantsSkipped = allowConstantOptimisation && kept == set.animatedTransformCount;
     constant->m_HasRectTransform = animatorbinding::IsRectTransform(&root);
     SInt32 running[3] = {0, 0, 0};
+    PoseWriteEntries latestEntries;
     for (UInt32 i = 0; i < kept; ++i)
     {
         const UInt32 attribute = set.transformBindings[i].attribute;
@@ -201,7 +202,7 @@ AnimatorBindingConstant* AnimatorBindingConstant::BindHierarchy(const ClipBindin
         SInt32& index = running[attribute - 1];
         if (bound[i] != nullptr)
         {
-            constant->AddTransformWrite(*bound[i], attribute, index);
+            constant->AddTransformWrite(*bound[i], attribute, index, latestEntries);
             constant->m_TransformChannelMask |= attribute == kTransformAttributeScale ? 3u | 8u : 3u;
             constant->m_HasRectTransform = constant->m_HasRectTransform || animatorbinding::IsRectTransform(bound[i]);
             if (bound[i] == &root)
@@ -209,6 +210,7 @@ AnimatorBindingConstant* AnimatorBindingConstant::BindHierarchy(const ClipBindin
         }
         ++index;
     }
+    constant->FindSlotOrder();
     constant->BindValueTargets(set, [&](UInt32 path) {
         const TransformPathEntry* found = animatorbinding::FindPath(walk, path);
         return found ? found->transform : nullptr;
@@ -434,6 +436,7 @@ void AnimatorBindingConstant::OnTargetDestroyed(void* userData, Object* sender, 
     };
     forget(constant.m_PoseWrites);
     forget(constant.m_ScaleWrites);
+    constant.FindSlotOrder();
     for (auto* targets : {&constant.m_FloatTargets, &constant.m_ObjectReferenceTargets})
         for (GenericCurveTarget& target : *targets)
             if (target.targetObject == sender)
@@ -501,35 +504,52 @@ void AnimatorBindingConstant::WriteTransforms(const torvane::ValueArray& values,
             WriteTarget(*write.transform, kTransformAttributeScale, values, write.scale);
 }
 
+template<bool kThresholdSetters>
+void AnimatorBindingConstant::WritePoses(const torvane::ValueArray& values, const Transform* excluded) const
+{
+    if (!m_SlotOrderTransforms.empty())
+    {
+        Transform* const* transforms = m_SlotOrderTransforms.data();
+        WritePoseEntries<kThresholdSetters>(
+            m_SlotOrderTransforms.size(),
+            [transforms](size_t k) { return PoseWrite{transforms[k], SInt32(k), SInt32(k)}; }, values, excluded);
+        return;
+    }
+    const PoseWrite* const writes = m_PoseWrites.data();
+    WritePoseEntries<kThresholdSetters>(m_PoseWrites.size(), [writes](size_t k) { return writes[k]; }, values, excluded);
+}
+
 // The positions and rotations as WriteTarget stores them, with what every
 // entry would read again (the setter kind, the value arrays: the stores
 // into the transforms might alias them for all the compiler knows) read
 // once.
-template<bool kThresholdSetters>
-void AnimatorBindingConstant::WritePoses(const torvane::ValueArray& values, const Transform* excluded) const
+template<bool kThresholdSetters, class Entry>
+void AnimatorBindingConstant::WritePoseEntries(size_t count, Entry entry, const torvane::ValueArray& values,
+                                               const Transform* excluded) const
 {
     const torvane::math::float4* const positions = values.m_PositionValues.data();
     const torvane::math::float4* const rotations = values.m_QuaternionValues.data();
-    const PoseWrite* const end = m_PoseWrites.data() + m_PoseWrites.size();
-    for (const PoseWrite* write = m_PoseWrites.data(); write != end; ++write)
+    for (size_t k = 0; k < count; ++k)
     {
-        Transform& transform = *write->transform;
+        const PoseWrite write = entry(k);
+        Transform& transform = *write.transform;
         if (&transform == excluded)
             continue;
-        if (write->position >= 0)
+        if (write.position >= 0)
         {
-            const Vector3f position = PoseVector(positions[write->position]);
+            const Vector3f position = PoseVector(positions[write.position]);
             kThresholdSetters ? transform.SetLocalPositionDeferred(position) : transform.SetLocalPositionPending(position);
         }
-        if (write->rotation >= 0)
+        if (write.rotation >= 0)
         {
-            const Quaternionf rotation = PoseRotation(rotations[write->rotation]);
+            const Quaternionf rotation = PoseRotation(rotations[write.rotation]);
             kThresholdSetters ? transform.SetLocalRotationDeferred(rotation) : transform.SetLocalRotationPending(rotation);
         }
     }
 }
 
-void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index)
+void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index,
+                                                PoseWriteEntries& latestEntries)
 {
     if (attribute == kTransformAttributeScale)
     {
@@ -537,16 +557,29 @@ void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 att
         return;
     }
     const bool position = attribute == kTransformAttributePosition;
-    if (!m_PoseWrites.empty() && m_PoseWrites.back().transform == &transform)
+    const auto latest = latestEntries.find(&transform);
+    if (latest != latestEntries.end())
     {
-        SInt32& slot = position ? m_PoseWrites.back().position : m_PoseWrites.back().rotation;
+        PoseWrite& write = m_PoseWrites[latest->second];
+        SInt32& slot = position ? write.position : write.rotation;
         if (slot == -1)
         {
             slot = index;
             return;
         }
     }
+    latestEntries[&transform] = m_PoseWrites.size();
     m_PoseWrites.push_back({&transform, position ? index : -1, position ? -1 : index});
+}
+
+void AnimatorBindingConstant::FindSlotOrder()
+{
+    m_SlotOrderTransforms.clear();
+    for (size_t k = 0; k < m_PoseWrites.size(); ++k)
+        if (m_PoseWrites[k].position != SInt32(k) || m_PoseWrites[k].rotation != SInt32(k))
+            return;
+    for (const PoseWrite& write : m_PoseWrites)
+        m_SlotOrderTransforms.push_back(write.transform);
 }
 
 bool AnimatorBindingConstant::IsRootAnimated(bool applyRootMotion) const

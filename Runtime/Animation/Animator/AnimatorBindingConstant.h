@@ -24,6 +24,7 @@
 // pending-change bits of its own transforms only, notifying nobody.
 #include <array>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
@@ -132,14 +133,23 @@ private:
     // setters or the pending ones.
     template<bool kThresholdSetters>
     void WritePoses(const torvane::ValueArray& values, const Transform* excluded) const;
+    // Writes `count` entries, `entry(k)` giving the k-th PoseWrite.
+    template<bool kThresholdSetters, class Entry>
+    void WritePoseEntries(size_t count, Entry entry, const torvane::ValueArray& values, const Transform* excluded) const;
+    // Per transform, its latest entry in the pose write list (binding time only).
+    using PoseWriteEntries = std::unordered_map<const Transform*, size_t>;
     // Adds bound value `index` of `attribute` to the write lists.
-    void AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index);
+    void AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index, PoseWriteEntries& latestEntries);
+    // Fills m_SlotOrderTransforms when the pose write list is in slot order,
+    // else empties it; called whenever the list changes.
+    void FindSlotOrder();
 
     // The bound transform values the pose write stores, their value indices
-    // worked out at binding time: a transform's position and rotation bound
-    // one after the other share an entry (-1 where one is not bound), and
-    // scales have a list of their own. 16 bytes an entry, so that a frame's
-    // write over a crowd reads a few cache lines per Animator beside its
+    // worked out at binding time: a transform's position and rotation share
+    // its latest entry (-1 where one is not bound), however far apart they
+    // were bound (one transform's stores do not meet another's), and scales
+    // have a list of their own. 16 bytes an entry, so that a frame's write
+    // over a crowd reads a few cache lines per Animator beside its
     // transforms. A value bound twice keeps its order: the later one wins.
     struct PoseWrite
     {
@@ -155,6 +165,11 @@ private:
 
     std::vector<GenericCurveTarget> m_TransformTargets; // kind = transform attribute; target object the Transform
     std::vector<PoseWrite> m_PoseWrites;                // the bound positions and rotations of m_TransformTargets
+    // The same list's transforms alone when entry k writes position k and
+    // rotation k (a hierarchy bound bone by bone, each position then its
+    // rotation), which the frame's write then reads at 8 bytes an entry;
+    // empty otherwise.
+    std::vector<Transform*> m_SlotOrderTransforms;
     std::vector<ScaleWrite> m_ScaleWrites;              // and their bound scales
     std::vector<GenericCurveTarget> m_FloatTargets;     // one per float binding of the set
     std::vector<GenericCurveTarget> m_ObjectReferenceTargets;

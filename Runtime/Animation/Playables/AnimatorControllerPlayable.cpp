@@ -134,7 +134,6 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 
 void AnimatorControllerPlayable::FreeMemory()
 {
-    m_GotoRequests.clear();
     if (m_MemoryIsBlob)
         m_Allocator.Deallocate(m_Memory);
     else
@@ -146,7 +145,6 @@ void AnimatorControllerPlayable::FreeMemory()
     m_WorkspaceAllocator.Reset();
     m_Workspace = nullptr;
     m_Constant = nullptr;
-    m_StateMixers.clear();
 }
 
 void AnimatorControllerPlayable::Rebuild()
@@ -157,7 +155,6 @@ void AnimatorControllerPlayable::Rebuild()
         m_Constant = m_Controller->GetControllerConstant();
         if (m_Constant == nullptr)
             return;
-        m_GotoRequests.assign(m_Constant->m_LayerArray.size(), GotoStateRequest{});
         m_Memory = CreateControllerMemory(*m_Constant, m_Allocator);
         // Both are read every frame: each in one block rather than a dozen
         // allocations across the heap, so an update touches a few lines.
@@ -181,12 +178,12 @@ void AnimatorControllerPlayable::DestroySubGraph()
 void AnimatorControllerPlayable::BuildGraph()
 {
     DestroySubGraph();
-    if (m_Constant == nullptr)
+    if (m_Constant == nullptr || m_Workspace == nullptr)
         return;
     AnimationLayerMixerPlayable* layerMixer = CreateAnimationPlayable<AnimationLayerMixerPlayable>(m_SubGraph);
     AnimationPlayable::Connect(layerMixer, this, 0, GetInputCount() > 0 ? 0 : -1);
     const UInt32 machineCount = m_Constant->m_StateMachineArray.size();
-    m_StateMixers.assign(FirstMotionSet(machineCount), nullptr);
+    std::fill_n(m_Workspace->stateMixers, m_Workspace->motionSetCount, nullptr);
     for (UInt32 layer = 0; layer < m_Constant->m_LayerArray.size(); ++layer)
     {
         const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
@@ -198,7 +195,7 @@ void AnimatorControllerPlayable::BuildGraph()
         const UInt32 machine = constant.m_StateMachineIndex;
         if (machine < machineCount &&
             constant.m_StateMachineMotionSetIndex < m_Constant->m_StateMachineArray[machine]->m_MotionSetCount)
-            m_StateMixers[FirstMotionSet(machine) + constant.m_StateMachineMotionSetIndex] =
+            m_Workspace->stateMixers[FirstMotionSet(*m_Constant, machine) + constant.m_StateMachineMotionSetIndex] =
                 static_cast<AnimationPlayable*>(mixer);
     }
 }
@@ -250,10 +247,10 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     UInt32 firstMotionSet = 0;
     for (UInt32 s = 0; s < machineCount; ++s)
     {
-        // On the stack for the usual few motion sets (this runs every frame).
         const UInt32 motionSetCount = m_Constant->m_StateMachineArray[s]->m_MotionSetCount;
-        const UInt32 machineMotionSets = firstMotionSet;
+        float* keptWeights = m_Workspace->motionSetWeights + firstMotionSet;
         firstMotionSet += motionSetCount;
+        // On the stack for the usual few motion sets (this runs every frame).
         float inlineWeights[controllerplayable::kInlineMotionSets];
         std::vector<float> heapWeights;
         float* motionSetWeights = inlineWeights;
@@ -283,24 +280,20 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         input.clipOverrideCount = overrides ? UInt32(overrides->size()) : 0;
         input.clipTable = bindings ? bindings->clipSet : nullptr;
         input.values = m_Memory->m_Values.Get();
+        input.valueConstant = m_Constant->m_Values.Get();
         input.motionSetWeights = motionSetWeights;
-        input.gotoRequest = &m_GotoRequests[size_t(mainLayer)];
+        input.gotoRequest = &m_Workspace->gotoRequests[size_t(mainLayer)];
         input.evaluationMarker = SInt32(m_Memory->m_FirstEval);
         input.messageSender = this;
         input.layerIndex = mainLayer;
         input.allocator = &m_SubGraph;
         input.graph = m_StateGraph;
-        StateMachineWorkspace& workspace = *m_Workspace->stateMachineWorkspaces[s];
-        workspace.valueConstant = m_Constant->m_Values.Get();
-        workspace.triggerResetFlags = m_Workspace->triggerBytes;
-        StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
-        output.stateMixers = m_StateMixers.data() + machineMotionSets;
-        EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, output, *m_Memory->m_StateMachineMemory[s],
-                             workspace);
+        EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, *m_Workspace->stateMachineOutputs[s],
+                             *m_Memory->m_StateMachineMemory[s], *m_Workspace->stateMachineWorkspaces[s]);
         if (ShouldStopEvaluation(input))
             return;
-        m_MotionSetWeights.resize(m_StateMixers.size());
-        std::copy_n(motionSetWeights, motionSetCount, m_MotionSetWeights.begin() + machineMotionSets);
+        m_Workspace->motionSetWeightsKept = true;
+        std::copy_n(motionSetWeights, motionSetCount, keptWeights);
     }
     if (m_Workspace->triggerBytes)
         ResetConsumedTriggers(*m_Memory->m_Values, m_Workspace->triggerBytes);
@@ -321,22 +314,15 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     }
 }
 
-UInt32 AnimatorControllerPlayable::FirstMotionSet(UInt32 machine) const
-{
-    UInt32 first = 0;
-    for (UInt32 s = 0; s < machine; ++s)
-        first += m_Constant->m_StateMachineArray[s]->m_MotionSetCount;
-    return first;
-}
-
 std::span<const float> AnimatorControllerPlayable::GetMotionSetWeights(UInt32 machine) const
 {
     if (m_Constant == nullptr || machine >= m_Constant->m_StateMachineArray.size())
         return {};
-    const UInt32 first = FirstMotionSet(machine);
+    if (m_Workspace == nullptr || !m_Workspace->motionSetWeightsKept)
+        return {};
+    const UInt32 first = FirstMotionSet(*m_Constant, machine);
     const UInt32 count = m_Constant->m_StateMachineArray[machine]->m_MotionSetCount;
-    return first + count <= m_MotionSetWeights.size() ? std::span<const float>(m_MotionSetWeights.data() + first, count)
-                                                      : std::span<const float>();
+    return std::span<const float>(m_Workspace->motionSetWeights + first, count);
 }
 
 void AnimatorControllerPlayable::SendStateMachineMessage(UInt32 fullPathID, SInt32 layerIndex, SInt32 message)
@@ -427,9 +413,9 @@ bool AnimatorControllerPlayable::RestoreMemory(ControllerMemory& recorded)
     m_MemoryIsBlob = owner.isBlobCopy;
     // The state playables belong to the state before the restore: the next
     // update rebuilds them from the restored one.
-    for (PlayableHandle handle : m_StateMixers)
+    for (UInt32 motionSet = 0; m_Workspace && motionSet < m_Workspace->motionSetCount; ++motionSet)
         {
-            AnimationPlayable* mixer = P(handle);
+            AnimationPlayable* mixer = P(m_Workspace->stateMixers[motionSet]);
             for (int port = std::min(mixer ? mixer->GetInputCount() : 0, 2) - 1; port >= 0; --port)
                 if (AnimationPlayable* state = mixer->GetAnimationInput(port))
                 {
@@ -466,7 +452,8 @@ void AnimatorControllerPlayable::DestroyTree(memory::Allocator& allocator)
 
 void AnimatorControllerPlayable::DestroyWithAllocator(memory::Allocator& allocator)
 {
-    m_StateMixers.clear();
+    if (m_Workspace)
+        std::fill_n(m_Workspace->stateMixers, m_Workspace->motionSetCount, nullptr);
     AnimationPlayable::DestroyWithAllocator(allocator);
 }
 
@@ -776,7 +763,7 @@ void AnimatorControllerPlayable::GotoState(int layer, UInt32 stateHash, float no
         normalizedTime = 0.0f;
     }
     memory.m_ActiveGotoState = true;
-    GotoStateRequest& request = m_GotoRequests[size_t(layer)];
+    GotoStateRequest& request = m_Workspace->gotoRequests[size_t(layer)];
     request.stateID = stateHash;
     request.normalizedTime = normalizedTime;
     request.transitionDuration = transitionDuration;

@@ -139,7 +139,7 @@ public:
     void MarkEvaluated();
 
     AnimationLayerMixerPlayable* GetLayerMixer() const;
-    const torvane::GotoStateRequest& GetGotoRequest(int layer) const { return m_GotoRequests[size_t(layer)]; }
+    const torvane::GotoStateRequest& GetGotoRequest(int layer) const { return m_Workspace->gotoRequests[size_t(layer)]; }
 
 private:
     class StateGraph;
@@ -160,32 +160,25 @@ private:
 
     RuntimeAnimatorController* m_Controller = nullptr;
     const torvane::ControllerConstant* m_Constant = nullptr;
-    std::vector<torvane::GotoStateRequest> m_GotoRequests;  // one per layer
     torvane::ControllerMemory* m_Memory = nullptr;
     UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
     bool m_MemoryIsBlob = false;   // compacted or restored into one block
+    // The state machines' records, the goto requests, the state mixers and
+    // the motion-set weights.
     torvane::ControllerEvalWorkspace* m_Workspace = nullptr;
     // Serves the workspace and its records, contiguously; freed as a whole
     // with the memory.
     static constexpr uint64_t kWorkspaceBlockSize = 1024;  // bytes; the usual controller's workspace fits
     torvane::memory::ChainedAllocator m_WorkspaceAllocator{kWorkspaceBlockSize};
-    // One mixer per motion set, the state machines' in turn (each machine's
-    // from the sum of the motion set counts before it); one buffer, read
-    // every frame.
-    std::vector<torvane::PlayableHandle> m_StateMixers;
     UInt32 m_LastPreparedFrameID = 0x7fffffff;
     StateGraph* m_StateGraph = nullptr;
     std::vector<int> m_BehaviourInstances;  // instance IDs
     StateMachineBehaviourDispatcher m_Dispatcher;
-    std::vector<float> m_MotionSetWeights;  // of the last update, laid out as m_StateMixers
     // Every playable below this one (layer mixer, layer mixers, state
     // playables) with its node, made and destroyed only through it (the
     // destructor tears the sub-graph down before any member goes). Read
     // only when the sub-graph changes: after the fields the frame reads.
     SubGraphArena m_SubGraph;
-
-    // Where state machine `machine`'s motion sets start in m_StateMixers.
-    UInt32 FirstMotionSet(UInt32 machine) const;
 
 public:
     // The motion-set weights the last update gave state machine `machine`.

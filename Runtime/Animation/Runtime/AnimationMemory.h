@@ -14,6 +14,8 @@
 // (MemoryBlock).
 //
 // Threading: a memory record belongs to its owner; one thread at a time.
+#include <cstddef>
+
 #include "Runtime/Animation/Runtime/AvatarConstant.h"
 #include "Runtime/Animation/Runtime/ControllerConstant.h"
 #include "Runtime/Animation/Runtime/ValueArray.h"
@@ -45,27 +47,31 @@ struct alignas(16) AvatarMemory
     }
 };
 
+// The next state, exit and transition fields first; what a settled frame
+// reads and writes last, where the blob copy puts the motion-set weights
+// right after it, so that a settled update touches one line or two.
 struct alignas(8) StateMachineMemory
 {
-    OffsetPtrArray<float> m_MotionSetAutoWeightArray; // one per motion set; its count is the motion set count
-    UInt32 m_CurrentStateIndex = 0;
     UInt32 m_NextStateIndex = 0;
     UInt32 m_ExitStateIndex = 0;
-    UInt32 m_TransitionIndex = 0xFFFFFFFFu;            // none
     UInt32 m_TransitionSourceStateIndex = 0xFFFFFFFFu; // none
     UInt32 m_TransitionType = 1;
-    float m_CurrentStatePreviousTime = 0.0f;
     float m_NextStatePreviousTime = 0.0f;
-    float m_CurrentStateDuration = 0.0f;
     float m_NextStateDuration = 0.0f;
     float m_ExitStateDuration = 0.0f;
-    float m_CurrentStateSpeedModifier = 0.0f;
     float m_NextStateSpeedModifier = 0.0f;
     float m_ExitStateSpeedModifier = 0.0f;
     float m_TransitionStartTime = 0.0f;
     float m_TransitionTime = 0.0f;
     float m_TransitionDuration = 0.0f;
     float m_TransitionOffset = 0.0f;
+
+    UInt32 m_TransitionIndex = 0xFFFFFFFFu;            // none
+    OffsetPtrArray<float> m_MotionSetAutoWeightArray; // one per motion set; its count is the motion set count
+    UInt32 m_CurrentStateIndex = 0;
+    float m_CurrentStatePreviousTime = 0.0f;
+    float m_CurrentStateDuration = 0.0f;
+    float m_CurrentStateSpeedModifier = 0.0f;
     bool m_InInterruptedTransition = false;
     bool m_InTransition = false;
     bool m_InDynamicTransition = false;
@@ -76,25 +82,25 @@ struct alignas(8) StateMachineMemory
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(m_MotionSetAutoWeightArray, "m_MotionSetAutoWeightArray");
-        transfer.Transfer(m_CurrentStateIndex, "m_CurrentStateIndex");
         transfer.Transfer(m_NextStateIndex, "m_NextStateIndex");
         transfer.Transfer(m_ExitStateIndex, "m_ExitStateIndex");
-        transfer.Transfer(m_TransitionIndex, "m_TransitionIndex");
         transfer.Transfer(m_TransitionSourceStateIndex, "m_TransitionSourceStateIndex");
         transfer.Transfer(m_TransitionType, "m_TransitionType");
-        transfer.Transfer(m_CurrentStatePreviousTime, "m_CurrentStatePreviousTime");
         transfer.Transfer(m_NextStatePreviousTime, "m_NextStatePreviousTime");
-        transfer.Transfer(m_CurrentStateDuration, "m_CurrentStateDuration");
         transfer.Transfer(m_NextStateDuration, "m_NextStateDuration");
         transfer.Transfer(m_ExitStateDuration, "m_ExitStateDuration");
-        transfer.Transfer(m_CurrentStateSpeedModifier, "m_CurrentStateSpeedModifier");
         transfer.Transfer(m_NextStateSpeedModifier, "m_NextStateSpeedModifier");
         transfer.Transfer(m_ExitStateSpeedModifier, "m_ExitStateSpeedModifier");
         transfer.Transfer(m_TransitionStartTime, "m_TransitionStartTime");
         transfer.Transfer(m_TransitionTime, "m_TransitionTime");
         transfer.Transfer(m_TransitionDuration, "m_TransitionDuration");
         transfer.Transfer(m_TransitionOffset, "m_TransitionOffset");
+        transfer.Transfer(m_TransitionIndex, "m_TransitionIndex");
+        transfer.Transfer(m_MotionSetAutoWeightArray, "m_MotionSetAutoWeightArray");
+        transfer.Transfer(m_CurrentStateIndex, "m_CurrentStateIndex");
+        transfer.Transfer(m_CurrentStatePreviousTime, "m_CurrentStatePreviousTime");
+        transfer.Transfer(m_CurrentStateDuration, "m_CurrentStateDuration");
+        transfer.Transfer(m_CurrentStateSpeedModifier, "m_CurrentStateSpeedModifier");
         transfer.Transfer(m_InInterruptedTransition, "m_InInterruptedTransition");
         transfer.Transfer(m_InTransition, "m_InTransition");
         transfer.Transfer(m_InDynamicTransition, "m_InDynamicTransition");
@@ -102,6 +108,8 @@ struct alignas(8) StateMachineMemory
         transfer.Transfer(m_FixedTransition, "m_FixedTransition");
     }
 };
+// The settled fields and two motion-set weights after them fit one line.
+static_assert(sizeof(StateMachineMemory) - offsetof(StateMachineMemory, m_TransitionIndex) + 2 * sizeof(float) <= 64);
 
 struct alignas(8) ControllerMemory
 {

@@ -176,19 +176,50 @@ void DestroyControllerEvalInput(ControllerEvalInput* input, memory::Allocator& a
     allocator.Deallocate(input);
 }
 
+UInt32 FirstMotionSet(const ControllerConstant& constant, UInt32 machine)
+{
+    UInt32 first = 0;
+    for (UInt32 s = 0; s < machine && s < constant.m_StateMachineArray.size(); ++s)
+        if (const StateMachineConstant* before = constant.m_StateMachineArray[s].Get())
+            first += before->m_MotionSetCount;
+    return first;
+}
+
 ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant& constant,
                                                        memory::Allocator& allocator)
 {
-    ControllerEvalWorkspace* workspace = memory::NewRecord<ControllerEvalWorkspace>(allocator);
-    if (workspace == nullptr)
+    // The record on a line of its own with the arrays a settled update reads
+    // (the mixers, the weights, the two record arrays: the next line), then
+    // the goto requests, the outputs side by side, and the state machine
+    // workspaces with their blend tree records.
+    constexpr uint64_t kLineBytes = 64;
+    void* record = allocator.Allocate(sizeof(ControllerEvalWorkspace), kLineBytes);
+    if (record == nullptr)
         return nullptr;
+    ControllerEvalWorkspace* workspace = new (record) ControllerEvalWorkspace();
     const UInt32 machines = constant.m_StateMachineArray.size();
+    const UInt32 layers = constant.m_LayerArray.size();
+    const UInt32 allMotionSets = FirstMotionSet(constant, machines);
+    workspace->stateMixers = memory::NewFilledArray(allMotionSets, PlayableHandle(nullptr), allocator);
+    workspace->motionSetWeights = memory::NewFilledArray(allMotionSets, 0.0f, allocator);
     workspace->stateMachineWorkspaces =
         memory::NewFilledArray(machines, static_cast<StateMachineWorkspace*>(nullptr), allocator);
     workspace->stateMachineOutputs = memory::NewFilledArray(machines, static_cast<StateMachineOutput*>(nullptr), allocator);
-    bool built = machines == 0 || (workspace->stateMachineWorkspaces && workspace->stateMachineOutputs);
+    workspace->gotoRequests = memory::NewFilledArray(layers, GotoStateRequest{}, allocator);
+    bool built = (layers == 0 || workspace->gotoRequests) &&
+                 (allMotionSets == 0 || (workspace->stateMixers && workspace->motionSetWeights)) &&
+                 (machines == 0 || (workspace->stateMachineWorkspaces && workspace->stateMachineOutputs));
     if (built)
+    {
         workspace->stateMachineCount = machines;
+        workspace->motionSetCount = allMotionSets;
+    }
+    for (UInt32 i = 0; built && i < machines; ++i)
+        if (constant.m_StateMachineArray[i].Get() != nullptr)
+        {
+            workspace->stateMachineOutputs[i] = CreateStateMachineOutput(allocator);
+            built = workspace->stateMachineOutputs[i] != nullptr;
+        }
     UInt32 motionSets = 0;
     for (UInt32 i = 0; built && i < machines; ++i)
     {
@@ -199,8 +230,7 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
         // The leaves a tree can give are at most its nodes.
         workspace->stateMachineWorkspaces[i] =
             CreateStateMachineWorkspace(*machine, LargestBlendTreeNodeCount(*machine), allocator);
-        workspace->stateMachineOutputs[i] = CreateStateMachineOutput(allocator);
-        built = workspace->stateMachineWorkspaces[i] && workspace->stateMachineOutputs[i];
+        built = workspace->stateMachineWorkspaces[i] != nullptr;
     }
     if (built)
     {
@@ -221,6 +251,12 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
         DestroyControllerEvalWorkspace(workspace, allocator);
         return nullptr;
     }
+    for (UInt32 i = 0; i < machines; ++i)
+        if (workspace->stateMachineWorkspaces[i] != nullptr)
+        {
+            workspace->stateMachineWorkspaces[i]->triggerResetFlags = workspace->triggerBytes;
+            workspace->stateMachineOutputs[i]->stateMixers = workspace->stateMixers + FirstMotionSet(constant, i);
+        }
     return workspace;
 }
 
@@ -237,6 +273,9 @@ void DestroyControllerEvalWorkspace(ControllerEvalWorkspace* workspace, memory::
     allocator.Deallocate(workspace->stateMachineOutputs);
     allocator.Deallocate(workspace->triggerBytes);
     allocator.Deallocate(workspace->motionSetIntegers);
+    allocator.Deallocate(workspace->motionSetWeights);
+    allocator.Deallocate(workspace->stateMixers);
+    allocator.Deallocate(workspace->gotoRequests);
     allocator.Deallocate(workspace);
 }
 

@@ -10,8 +10,9 @@
 //   PlayableEvalOutput      per animation playable: values, mask, motion
 //                           output, human poses;
 //   ControllerEvalInput/Workspace  per controller playable: per layer
-//                           entries, per state machine its workspace and
-//                           output, the trigger bytes;
+//                           entries and goto requests, per state machine its
+//                           workspace and output, per motion set its mixer
+//                           and weight, the trigger bytes;
 //   AnimationClipSet        the clip table of a clip binding set: per clip
 //                           the maps from value slots to the clip's curves,
 //                           the value slots, per-layer masks, the parameter
@@ -113,14 +114,29 @@ struct ControllerEvalInput
 ControllerEvalInput* CreateControllerEvalInput(const ControllerConstant& constant, memory::Allocator& allocator);
 void DestroyControllerEvalInput(ControllerEvalInput* input, memory::Allocator& allocator);
 
+// The controller's per-frame records, made in one go so that with a chained
+// allocator the record and its small arrays share a few lines. Each state
+// machine's workspace is given the trigger bytes, and its output its slice
+// of `stateMixers`, once here: they hold for the workspace's life.
 struct ControllerEvalWorkspace
 {
     StateMachineWorkspace** stateMachineWorkspaces = nullptr;  // per state machine
     StateMachineOutput** stateMachineOutputs = nullptr;        // per state machine
     UInt8* triggerBytes = nullptr;  // one per parameter of kind bool or trigger; null without any
     UInt32 stateMachineCount = 0;
+    UInt32 motionSetCount = 0;  // over all state machines, the first machine's first
     SInt32* motionSetIntegers = nullptr;  // sized by the largest motion set count; null for 0
+    GotoStateRequest* gotoRequests = nullptr;  // one per layer; null without layers
+    // One mixer per motion set (null until the owner builds its graph) and
+    // the motion-set weights of the last update, both laid out machine by
+    // machine; null without motion sets.
+    PlayableHandle* stateMixers = nullptr;
+    float* motionSetWeights = nullptr;
+    bool motionSetWeightsKept = false;  // an update has set motionSetWeights
 };
+// Where state machine `machine`'s motion sets start in a controller
+// workspace's per-motion-set arrays (the counts of the machines before it).
+UInt32 FirstMotionSet(const ControllerConstant& constant, UInt32 machine);
 ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant& constant,
                                                        memory::Allocator& allocator);
 void DestroyControllerEvalWorkspace(ControllerEvalWorkspace* workspace, memory::Allocator& allocator);

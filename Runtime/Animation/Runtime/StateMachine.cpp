@@ -94,7 +94,7 @@ bool StartTransition(const TransitionConstant& transition, UInt32 position, UInt
                      const StateMachineConstant& constant, const StateMachineInput& input, StateMachineOutput& output,
                      StateMachineMemory& memory, const StateMachineWorkspace& workspace)
 {
-    ConsumeTriggers(transition.m_ConditionConstantArray, workspace);
+    ConsumeTriggers(transition.m_ConditionConstantArray, input.valueConstant, workspace);
     memory.m_InInterruptedTransition = memory.m_InTransition;
     memory.m_InTransition = true;
     memory.m_TransitionType = 1;
@@ -129,7 +129,7 @@ bool EvaluateTransitionList(const OffsetPtrArray<OffsetPtr<TransitionConstant>>&
     for (UInt32 i = 0; i < std::min(count, list.size()); ++i)
     {
         const TransitionConstant& transition = *list[i];
-        EvaluateTransition(transition, workspace.valueConstant, check, result);
+        EvaluateTransition(transition, input.valueConstant, check, result);
         if (!result.fired)
             continue;
         if (!transition.m_CanTransitionToSelf && !memory.m_InTransition &&
@@ -332,7 +332,7 @@ bool EvaluateCurrentState(const StateMachineConstant& constant, const StateConst
 
     const StateGraph currentGraph{&output.currentStateMessages, &output};
     if (!memory.m_InInterruptedTransition)
-        EvaluateState(workspace.valueConstant, current, input, memory, currentGraph, *workspace.blendTrees,
+        EvaluateState(input.valueConstant, current, input, memory, currentGraph, *workspace.blendTrees,
                       kCurrentSide, false);
     output.ikOnFeet = current.m_IKOnFeet;
     for (UInt32 i = 0; i < motionSets; ++i)
@@ -452,7 +452,7 @@ void EvaluateTransition(const TransitionConstant& transition, const ValueArrayCo
 }
 
 void ConsumeTriggers(const OffsetPtrArray<OffsetPtr<ConditionConstant>>& conditions,
-                     const StateMachineWorkspace& workspace)
+                     const ValueArrayConstant* parameters, const StateMachineWorkspace& workspace)
 {
     if (workspace.triggerResetFlags == nullptr)
         return;
@@ -460,7 +460,7 @@ void ConsumeTriggers(const OffsetPtrArray<OffsetPtr<ConditionConstant>>& conditi
     {
         if (condition->m_ConditionMode != 1)
             continue;
-        const ValueConstant* parameter = FindParameter(workspace.valueConstant, condition->m_EventID);
+        const ValueConstant* parameter = FindParameter(parameters, condition->m_EventID);
         if (parameter != nullptr && parameter->m_Type == kTriggerType)
             workspace.triggerResetFlags[parameter->m_Index] = 1;
     }
@@ -507,14 +507,14 @@ UInt32 ResolveDestination(UInt32 destination, const StateMachineConstant& consta
         }
         const SelectorTransitionConstant* chosen = nullptr;
         for (const OffsetPtr<SelectorTransitionConstant>& transition : selector.m_TransitionConstantArray)
-            if (AllConditionsTrue(transition->m_ConditionConstantArray, workspace.valueConstant, input.values))
+            if (AllConditionsTrue(transition->m_ConditionConstantArray, input.valueConstant, input.values))
             {
                 chosen = transition.Get();
                 break;
             }
         if (chosen == nullptr)
             return 0;
-        ConsumeTriggers(chosen->m_ConditionConstantArray, workspace);
+        ConsumeTriggers(chosen->m_ConditionConstantArray, input.valueConstant, workspace);
         destination = chosen->m_Destination;
     }
 }
@@ -561,7 +561,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     call.effectiveStep = input.deltaTime * input.speed;
     call.oldSourceTime = memory.m_CurrentStatePreviousTime;
     const StateConstant& current = *constant.m_StateConstantArray[memory.m_CurrentStateIndex];
-    if (EvaluateSettledState(workspace.valueConstant, current, input, memory, output))
+    if (EvaluateSettledState(input.valueConstant, current, input, memory, output))
     {
         // Without a transition to look at, no request and none running,
         // the transition passes would find nothing.
@@ -598,7 +598,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
 
     const StateConstant& next = *constant.m_StateConstantArray[memory.m_NextStateIndex];
     const StateGraph nextGraph{&output.nextStateMessages, &output};
-    EvaluateState(workspace.valueConstant, next, input, memory, nextGraph, *workspace.blendTrees, kNextSide,
+    EvaluateState(input.valueConstant, next, input, memory, nextGraph, *workspace.blendTrees, kNextSide,
                   call.requestApplied);
     output.ikOnFeet = output.ikOnFeet || next.m_IKOnFeet;
     SetMixerWeights(input, output, memory, w);

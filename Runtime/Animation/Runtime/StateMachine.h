@@ -56,9 +56,10 @@ bool AllConditionsTrue(const OffsetPtrArray<OffsetPtr<ConditionConstant>>& condi
 void EvaluateTransition(const TransitionConstant& transition, const ValueArrayConstant* parameters,
                         const TransitionCheckInput& check, TransitionCheckResult& result);
 
-// Marks the triggers the conditions test for true for reset.
+// Marks the triggers (parameters of `parameters`) the conditions test for
+// true for reset.
 void ConsumeTriggers(const OffsetPtrArray<OffsetPtr<ConditionConstant>>& conditions,
-                     const StateMachineWorkspace& workspace);
+                     const ValueArrayConstant* parameters, const StateMachineWorkspace& workspace);
 // Sets to false every bool value whose reset flag is set.
 void ResetConsumedTriggers(ValueArray& values, const UInt8* triggerResetFlags);
 

@@ -156,6 +156,7 @@ struct StateMachineInput
     const AnimationClipSet* clipTable = nullptr;  // the controller's clips, may be null
     float speed = 1.0f;                           // the animator's
     ValueArray* values = nullptr;                 // parameter values
+    const ValueArrayConstant* valueConstant = nullptr;  // the parameters' constant
     const float* motionSetWeights = nullptr;      // per motion set, for the durations
     GotoStateRequest* gotoRequest = nullptr;      // of the machine's main layer
     SInt32 evaluationMarker = 0;                  // 1 on the controller's first evaluation
@@ -170,8 +171,7 @@ void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& al
 struct StateMachineWorkspace
 {
     BlendTreeWorkspaceSet* blendTrees = nullptr;
-    const ValueArrayConstant* valueConstant = nullptr;  // set by the caller
-    UInt8* triggerResetFlags = nullptr;                  // the caller's, one per bool value
+    UInt8* triggerResetFlags = nullptr;  // the caller's, one per bool value
 };
 // The largest node count of a blend tree any state uses for a motion set
 // of the machine (0 without any).

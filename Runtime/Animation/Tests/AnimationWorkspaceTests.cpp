@@ -207,16 +207,25 @@ TEST_F(AnimationWorkspaceTest, ControllerRecordsFollowTheConstant)
     EXPECT_EQ(machine.blendTrees->outputs[1]->capacity, 4u);
     EXPECT_NE(machine.blendTrees->workspaces[0]->nodeWeights, nullptr);
     EXPECT_EQ(machine.blendTrees->outputs[0]->leaves[3].speed, 1.0f);
-    EXPECT_EQ(machine.valueConstant, nullptr);
     const StateMachineOutput& output = *workspace->stateMachineOutputs[0];
     EXPECT_EQ(output.currentStateMessages, 128);
     EXPECT_EQ(output.nextStateMessages, 128);
     EXPECT_FALSE(output.ikOnFeet || output.interrupted);
+    // Per layer a clear goto request; per motion set an unset mixer, which
+    // the machine's output reads from the start of the workspace's array.
+    ASSERT_EQ(workspace->motionSetCount, 2u);
+    ASSERT_NE(workspace->gotoRequests, nullptr);
+    EXPECT_EQ(workspace->gotoRequests[1].stateID, 0u);
+    EXPECT_EQ(output.stateMixers, workspace->stateMixers);
+    EXPECT_EQ(workspace->stateMixers[0], nullptr);
+    EXPECT_EQ(workspace->stateMixers[1], nullptr);
+    EXPECT_FALSE(workspace->motionSetWeightsKept);
     DestroyControllerEvalWorkspace(workspace, heap);
 
     workspace = CreateControllerEvalWorkspace(*withBools, heap);
     ASSERT_NE(workspace->triggerBytes, nullptr);
     EXPECT_EQ(workspace->triggerBytes[0] + workspace->triggerBytes[1], 0);
+    EXPECT_EQ(workspace->stateMachineWorkspaces[0]->triggerResetFlags, workspace->triggerBytes);
     DestroyControllerEvalWorkspace(workspace, heap);
 
     ControllerEvalInput* input = CreateControllerEvalInput(*withBools, heap);

@@ -158,6 +158,7 @@ protected:
         input.deltaTime = deltaTime;
         input.clipTable = &clipTable.table;
         input.values = values;
+        input.valueConstant = compiled.constant->m_Values.Get();
         input.motionSetWeights = machine.motionSetWeights.data();
         input.gotoRequest = &machine.request;
         input.evaluationMarker = marker;
@@ -175,7 +176,6 @@ protected:
         for (UInt32 i = 0; i < machines.size(); ++i)
         {
             Machine& machine = machines[i];
-            machine.workspace->valueConstant = compiled.constant->m_Values.Get();
             machine.workspace->triggerResetFlags = triggerFlags.data();
             const StateMachineInput input = InputOf(machine, i, deltaTime, frames == 1 ? 1 : 0);
             EvaluateStateMachine(*machine.constant, input, *machine.output, *machine.memory, *machine.workspace);
@@ -486,7 +486,6 @@ TEST_F(StateMachineTest, BadDestinationsResolveToTheFirstState)
     source.stateMachines = {{"Base", {State("A"), State("B")}, {}, {first, second}}};
     Compile();
     const StateMachineInput input = InputOf(machines[0], 0, 0.1f, 0);
-    machines[0].workspace->valueConstant = compiled.constant->m_Values.Get();
     struct Case
     {
         UInt32 destination;

@@ -213,6 +213,39 @@ TEST_F(AnimatorBindingConstantTest, AValueBoundTwiceTakesTheLaterBinding)
     EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 1, 0, 0));
 }
 
+// Every position first, then every rotation, as a clip's bindings come: each
+// transform gets both from the slots it was bound to, also once a destroyed
+// target has left the write list (the others keep their slots).
+TEST_F(AnimatorBindingConstantTest, PositionsAndRotationsBoundApartKeepTheirSlotsWhenATargetIsDestroyed)
+{
+    Bind({{Path("Hips"), kBindPos}, {Path("Hips/Spine"), kBindPos}, {Path("Hips"), kBindRot}, {Path("Hips/Spine"), kBindRot}},
+         4, {}, false);
+    torvane::ValueArray& values = Values();
+    values.m_PositionValues[0] = {1, 2, 3, 0};
+    values.m_PositionValues[1] = {4, 5, 6, 0};
+    values.m_QuaternionValues[0] = {0, 1, 0, 0};
+    values.m_QuaternionValues[1] = {0, 0, 1, 0};
+    m_Constant->WriteTransforms(values, nullptr);
+    EXPECT_EQ(m_Hips->GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(m_Hips->GetLocalRotation(), Quaternionf(0, 1, 0, 0));
+    EXPECT_EQ(m_Spine->GetLocalPosition(), Vector3f(4, 5, 6));
+    EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 0, 1, 0));
+
+    values.m_PositionValues[1] = {7, 8, 9, 0};
+    m_Constant->WriteTransforms(values, m_Spine);
+    EXPECT_EQ(m_Spine->GetLocalPosition(), Vector3f(4, 5, 6));
+
+    // The Spine alone is left, still bound to the second slots.
+    Transform& hipsMoved = Child(Root(), "Other");
+    m_Spine->SetParent(&hipsMoved);
+    DestroyObjectWithChecks(m_Hips->GetGameObject());
+    m_Hips = nullptr;
+    m_Spine->FlushPendingChanges();
+    m_Constant->WriteTransforms(values, nullptr);
+    EXPECT_EQ(m_Spine->GetLocalPosition(), Vector3f(7, 8, 9));
+    EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 0, 1, 0));
+}
+
 TEST_F(AnimatorBindingConstantTest, AConstantEqualToTheSceneWithin1e5IsDropped)
 {
     struct Case

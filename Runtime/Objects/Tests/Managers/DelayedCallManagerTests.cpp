@@ -82,6 +82,19 @@ protected:
         manager->Update(kDelayedCallEndOfFrame);
     }
 
+    // One case of a table on a fresh manager: scheduled at frame time 1.0,
+    // frame 0, then run.
+    void RunAfresh(const std::function<void()>& schedule, const std::function<void()>& run)
+    {
+        TearDown();
+        SetUp();
+        log.clear();
+        Time().SetFrameTime(1.0);
+        Time().SetFrameCount(0);
+        schedule();
+        run();
+    }
+
     // A next-frame call that adds itself again each time it runs.
     void Renewing(const std::string& name)
     {
@@ -537,13 +550,7 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        log.clear();
-        Time().SetFrameTime(1.0);
-        Time().SetFrameCount(0);
-        c.schedule();
-        c.run();
+        RunAfresh(c.schedule, c.run);
         EXPECT_EQ(log, c.expected);
         if (GetManagerContext().GetManager(kDelayedCallManagerSlot))
             EXPECT_EQ(manager->GetCallCount(), c.left);
@@ -606,13 +613,7 @@ TEST_F(DelayedCallTest, LikeWaitersRunInOneResumeInTheirPlace)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        log.clear();
-        Time().SetFrameTime(1.0);
-        Time().SetFrameCount(0);
-        c.schedule();
-        c.run();
+        RunAfresh(c.schedule, c.run);
         EXPECT_EQ(log, c.expected);
         EXPECT_EQ(manager->GetCallCount(), 0u);
     }

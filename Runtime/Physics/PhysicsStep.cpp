@@ -137,7 +137,7 @@ void PhysicsManager::WriteBackPoses()
             Rigidbody& body = *entry.body;
             if (body.GetGameObject())
             {
-                if (body.GetConstraints() != 0)
+                if (body.HasConstraints())
                     body.ApplyConstraints();
                 if (!body.GetPoseFollowsTransform())
                 {

@@ -148,6 +148,7 @@ void Rigidbody::Transfer(TransferFunction& transfer)
     transfer.Align();
     if (!ReadFreezeRotation(transfer, m_Constraints))
         transfer.Transfer(m_Constraints, "m_Constraints", kConstraintsMetaFlags);
+    m_HasConstraints = m_Constraints != 0;
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Rigidbody)
@@ -189,6 +190,7 @@ void Rigidbody::ResetToDefaults()
         m_UseGravity = true;
         m_IsKinematic = false;
         m_Constraints = 0;
+        m_HasConstraints = false;
         m_CollisionDetection = m_AppliedCollisionDetection = 0;
         m_DetectCollisions = m_AppliedDetectCollisions = true;
         m_Interpolate = 0;
@@ -421,6 +423,7 @@ void Rigidbody::SetConstraints(int constraints)
         return;
     const int cleared = m_Constraints & ~constraints;
     m_Constraints = constraints;
+    m_HasConstraints = constraints != 0;
     if (!m_Actor)
         return;
     if (cleared)

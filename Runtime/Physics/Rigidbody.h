@@ -90,9 +90,9 @@ public:
     struct WriteBackListeners
     {
         // A component of the game object has a transform-changed handler.
-        bool transformChanged = true;
+        bool transformChanged : 1 = true;
         // The game object's supported messages ask for the velocity message.
-        bool velocityChanged = true;
+        bool velocityChanged : 1 = true;
     };
     // The Transform the step writes this body's pose to, and who else hears
     // of it. Worked out again only after a component list changed somewhere
@@ -118,6 +118,7 @@ public:
     float GetAngularDrag() const { return m_AngularDrag; }
     void SetConstraints(int constraints);
     int GetConstraints() const { return m_Constraints; }
+    bool HasConstraints() const { return m_HasConstraints; }
     void SetIsKinematic(bool kinematic);
     bool GetIsKinematic() const { return m_IsKinematic; }
     void SetUseGravity(bool useGravity);
@@ -236,9 +237,9 @@ private:
     // The wheels' sprung masses follow the body's mass and centre.
     void UpdateVehicleMasses();
 
-    // What the write-back reads of each awake body, beside the game
-    // object's pointer: the actor and the flags it tests.
-    physics3d::RigidDynamic* m_Actor = nullptr;
+    // What the write-back reads of each awake body: these 16 bytes, first
+    // of the body's own fields so that with the game object's pointer just
+    // before them they take one cache line more often than two.
     // GetWriteBackTransform's answer and the component lookup count it was
     // worked out at (null: not yet). SupportedMessagesDidChange keeps the
     // velocity answer in step with the game object's mask in between.
@@ -247,6 +248,10 @@ private:
     WriteBackListeners m_WriteBackListeners;
     bool m_IsKinematic = false;
     bool m_PoseFollowsTransform = false;
+    // m_Constraints != 0, kept by every writer of m_Constraints, so that the
+    // write-back tests it without reading past the fields above.
+    bool m_HasConstraints = false;
+    physics3d::RigidDynamic* m_Actor = nullptr;
     bool m_InScene = false;
     bool m_AutomaticMassProperties = true;
     int m_Constraints = 0;

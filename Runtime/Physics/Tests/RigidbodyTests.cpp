@@ -189,6 +189,40 @@ TEST_F(RigidbodyTest, FrozenHeightStaysWhileTheBodyFalls)
     EXPECT_EQ(Vector3f(0, 0, 2), body.GetVelocity());
 }
 
+// The stored form of a body that freezes its height.
+struct StoredFrozenHeight
+{
+    int constraints = Rigidbody::kFreezePositionY;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(constraints, "m_Constraints");
+    }
+};
+
+TEST_F(RigidbodyTest, AFreezeReadFromAStoredFormHoldsInTheStep)
+{
+    // Loading writes the constraints without their setter, and the load's
+    // awakening finds them already set: the step must still pin the axis.
+    Rigidbody& body = NewBall(*this, NewGameObject(), Vector3f(0, 5, 0));
+    StoredFrozenHeight stored;
+    SafeReadStored(stored, body);
+    body.AwakeAfterLoad(0);
+    ASSERT_EQ(Rigidbody::kFreezePositionY, body.GetConstraints());
+    for (int i = 0; i < 10; ++i)
+    {
+        Step();
+        ASSERT_FLOAT_EQ(5.0f, body.GetTransform().GetPosition().y) << i;
+    }
+    // Defaults read back unfreeze it.
+    stored.constraints = 0;
+    SafeReadStored(stored, body);
+    body.AwakeAfterLoad(0);
+    Step();
+    EXPECT_LT(body.GetTransform().GetPosition().y, 5.0f);
+}
+
 TEST_F(RigidbodyTest, UnfreezingARotationGivesTheInertiaBack)
 {
     for (bool manual : {true, false})

@@ -59,6 +59,13 @@ int ChildCount(const btCollisionObject& object)
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
 }
 
+// A reporting pair's key: its shapes in address order, whichever Bullet
+// object the broadphase names first.
+ContactReporter::Key ReportingKey(const Shape& shapeA, const Shape& shapeB)
+{
+    return &shapeA < &shapeB ? ContactReporter::Key(&shapeA, &shapeB) : ContactReporter::Key(&shapeB, &shapeA);
+}
+
 // Calls visit for every shape pair of two Bullet objects. An object that
 // lost its last shape (it is leaving the world) has none.
 template<class Visit>
@@ -634,8 +641,7 @@ void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionO
     if (!m_ReportingPairs.involves(objectA, objectB))
         return;
     ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
-        m_ReportingPairs.markLive(&shapeA < &shapeB ? ContactReporter::Key(&shapeA, &shapeB)
-                                                    : ContactReporter::Key(&shapeB, &shapeA));
+        m_ReportingPairs.markLive(ReportingKey(shapeA, shapeB));
     });
 }
 
@@ -644,8 +650,7 @@ void Scene::bulletPairReleased(const btCollisionObject& objectA, const btCollisi
     if (!m_ReportingPairs.involves(objectA, objectB))
         return;
     ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
-        m_ReportingPairs.forgetAlgorithm(&shapeA < &shapeB ? ContactReporter::Key(&shapeA, &shapeB)
-                                                           : ContactReporter::Key(&shapeB, &shapeA));
+        m_ReportingPairs.forgetAlgorithm(ReportingKey(shapeA, shapeB));
     });
 }
 

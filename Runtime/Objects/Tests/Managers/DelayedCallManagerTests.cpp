@@ -82,6 +82,17 @@ protected:
         manager->Update(kDelayedCallEndOfFrame);
     }
 
+    // A case of the order tables: what it schedules at frame time 1.0,
+    // frame 0, the frames it runs, and the log they must give.
+    struct OrderCase
+    {
+        const char* name;
+        std::function<void()> schedule;
+        std::function<void()> run;
+        std::vector<std::string> expected;
+        size_t left = 0;  // calls still pending after the run
+    };
+
     // One case of a table on a fresh manager: scheduled at frame time 1.0,
     // frame 0, then run.
     void RunAfresh(const std::function<void()>& schedule, const std::function<void()>& run)
@@ -322,14 +333,7 @@ TEST_F(DelayedCallTest, CallsMatchingNoPassStayUntilTeardown)
 TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
 {
     constexpr int kNext = kDelayedCallFrame | kDelayedCallWaitForNextFrame;
-    struct Case
-    {
-        const char* name;
-        std::function<void()> schedule;  // at frame time 1.0, frame 0
-        std::function<void()> run;
-        std::vector<std::string> expected;
-        size_t left = 0;  // calls still pending after the run
-    };
+    using Case = OrderCase;
     const auto nextFrame = [this] { Frame(1.02, 1); };
     const auto cancelAll = [this] {
         manager->CancelDelayedCall(target->GetInstanceID(), RunCall, nullptr, nullptr);
@@ -565,13 +569,7 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
 TEST_F(DelayedCallTest, LikeWaitersRunInOneResumeInTheirPlace)
 {
     constexpr int kNext = kDelayedCallFrame | kDelayedCallWaitForNextFrame;
-    struct Case
-    {
-        const char* name;
-        std::function<void()> schedule;  // at frame time 1.0, frame 0
-        std::function<void()> run;
-        std::vector<std::string> expected;
-    };
+    using Case = OrderCase;
     const auto nextFrame = [this] { Frame(1.02, 1); };
     const auto twoFramesThenCancel = [this] {
         Frame(1.02, 1);

@@ -597,6 +597,18 @@ void GameObject::SetTag(uint16_t tag)
 
 namespace
 {
+// The first entry whose class has the message's bit, or the count when
+// none has: for most messages no class of a game object has it, and a scan
+// without a call in it keeps the row in registers.
+[[gnu::always_inline]] inline size_t FirstEntryWithMessage(const GameObject::Container& components,
+                                                           const MessageHandler::MessageRow& row)
+{
+    size_t i = 0;
+    while (i < components.size() && !row.Has(components[i].classID))
+        ++i;
+    return i;
+}
+
 // SendMessage's deliveries from entry `first` on. The count is re-read each
 // step: handlers may add or remove components.
 __attribute__((noinline)) void DeliverFrom(const GameObject::Container& components, size_t first,
@@ -613,25 +625,21 @@ __attribute__((noinline)) void DeliverFrom(const GameObject::Container& componen
 }
 }
 
-// The deliveries start at the first component whose class has the message's
-// bit, out of line: for most messages no class of a game object has it, and
-// a scan without a call in it keeps the row in registers.
+// The deliveries start, out of line, at the first component whose class
+// has the message's bit.
 void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data, const Component* except)
 {
     const MessageHandler& handler = GetMessageHandler();
     const MessageHandler::MessageRow row = handler.RowOf(message.messageID);
-    for (size_t i = 0; i < m_Component.size(); ++i)
-    {
-        if (row.Has(m_Component[i].classID))
-            return DeliverFrom(m_Component, i, handler, row, data, except);
-    }
+    const size_t first = FirstEntryWithMessage(m_Component, row);
+    if (first < m_Component.size())
+        DeliverFrom(m_Component, first, handler, row, data, except);
 }
 
 namespace
 {
-// Whether the component of an entry in [entry, end) will handle the message.
-// Out of line: the usual scan meets no class with the message's bit, and
-// without a call in it keeps the row in registers.
+// Whether the component of an entry in [entry, end) will handle the
+// message. Out of line: the usual scan meets no class with its bit.
 __attribute__((noinline)) bool AnyEntryWillHandle(const MessageHandler& handler, const MessageHandler::MessageRow& row,
                                                   const GameObject::ComponentPair* entry,
                                                   const GameObject::ComponentPair* end)
@@ -649,13 +657,9 @@ bool GameObject::CanHandleMessage(const MessageIdentifier& message)
 {
     const MessageHandler& handler = GetMessageHandler();
     const MessageHandler::MessageRow row = handler.RowOf(message.messageID);
-    const ComponentPair* end = m_Component.end();
-    for (const ComponentPair* entry = m_Component.begin(); entry != end; ++entry)
-    {
-        if (row.Has(entry->classID))
-            return AnyEntryWillHandle(handler, row, entry, end);
-    }
-    return false;
+    const size_t first = FirstEntryWithMessage(m_Component, row);
+    return first < m_Component.size() &&
+           AnyEntryWillHandle(handler, row, m_Component.begin() + first, m_Component.end());
 }
 
 void GameObject::UpdateSupportedMessages()

@@ -200,11 +200,6 @@ void Object::AssignNewInstanceID(Object* object)
     EnterInstanceIDMap(object);
 }
 
-void Object::InsertInIDMapNoLock(Object* object)
-{
-    EnterInstanceIDMap(object);
-}
-
 void Object::RegisterInstanceID(Object* object)
 {
     std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);

@@ -137,7 +137,6 @@ public:
     static void LockInstanceIDMap();
     static void UnlockInstanceIDMap();
     static void AssignNewInstanceID(Object* object);
-    static void InsertInIDMapNoLock(Object* object);  // an ID already present keeps its entry
     static void RegisterInstanceID(Object* object);
     // A loaded object under its own (non-zero) instance ID, as an entry of the
     // map's open batch (InstanceIDMap::BeginBatch, lock held). Defined inline

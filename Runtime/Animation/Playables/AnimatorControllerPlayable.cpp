@@ -218,7 +218,7 @@ bool AnimatorControllerPlayable::CanPrepareInJob() const
 {
     if (m_Controller == nullptr)
         return true;
-    return m_BehaviourInstances.empty() && m_Controller->CanBeReadInJobs() &&
+    return !m_HasBehaviourInstances && m_Controller->CanBeReadInJobs() &&
            m_Controller->GetControllerConstant() == m_Constant && AnimationPlayable::CanPrepareInJob();
 }
 
@@ -354,10 +354,11 @@ bool IsShared(const MonoBehaviour& behaviour)
 
 void AnimatorControllerPlayable::CreateStateMachineBehaviours(Object* owner)
 {
-    if (m_Controller && m_BehaviourInstances.empty())
+    if (m_Controller && !m_HasBehaviourInstances)
     {
         const StateMachineBehaviourVector& behaviours = m_Controller->GetStateMachineBehaviours();
         m_BehaviourInstances.assign(behaviours.size(), 0);
+        m_HasBehaviourInstances = !m_BehaviourInstances.empty();
         m_Dispatcher.animator = owner;
         for (size_t i = 0; i < behaviours.size(); ++i)
         {
@@ -383,6 +384,7 @@ void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
 {
     const std::vector<int> instances = std::move(m_BehaviourInstances);
     m_BehaviourInstances.clear();
+    m_HasBehaviourInstances = false;
     for (int instanceID : instances)
     {
         MonoBehaviour* behaviour = InstanceIDToObjectOfClass<MonoBehaviour>(instanceID);

@@ -100,7 +100,7 @@ public:
     // Whether the controller memory exists (messages can still be sent).
     bool IsValid() const override { return m_Memory != nullptr; }
     bool IsControllerValid() const override { return IsValid(); }
-    bool HasStateMachineBehaviours() const override { return !m_BehaviourInstances.empty(); }
+    bool HasStateMachineBehaviours() const override { return m_HasBehaviourInstances; }
     const std::vector<int>& GetStateMachineBehaviours() const override { return m_BehaviourInstances; }
     const StateMachineBehaviourVectorDescription* GetBehaviourDescription() const override;
     // The record state and state machine messages go out through; the owner
@@ -189,10 +189,14 @@ private:
     // The state machines' records, the goto requests, the state mixers and
     // the motion-set weights.
     torvane::ControllerEvalWorkspace* m_Workspace = nullptr;
-    StateGraph m_StateGraph;
-    std::vector<int> m_BehaviourInstances;  // instance IDs; whether it is empty is read every frame
+    // Its tail padding holds the flag after it, so both stay in the line.
+    [[no_unique_address]] StateGraph m_StateGraph;
+    // Whether m_BehaviourInstances has entries (the job check and the
+    // root-motion read-back ask every frame); set wherever it changes.
+    bool m_HasBehaviourInstances = false;
 
     // Read only when the memory or the sub-graph changes, or a message goes out.
+    std::vector<int> m_BehaviourInstances;  // instance IDs
     UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
     bool m_MemoryIsBlob = false;   // compacted or restored into one block
     // Serves the workspace and its records, contiguously; freed as a whole

@@ -250,15 +250,27 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     const AnimationClipOverrideVector* overrides = m_Controller->GetAnimationClipOverrides();
     if (m_Workspace->triggerBytes)
         std::fill(m_Workspace->triggerBytes, m_Workspace->triggerBytes + m_Memory->m_Values->m_BoolValues.size(), 0);
+    // What every machine's call shares; each machine sets its weights, request and layer.
+    StateMachineInput input;
+    input.deltaTime = deltaTime;
+    input.clipOverrides = overrides && !overrides->empty() ? overrides->data() : nullptr;
+    input.clipOverrideCount = overrides ? UInt32(overrides->size()) : 0;
+    input.clipTable = bindings ? bindings->clipSet : nullptr;
+    input.values = m_Memory->m_Values.Get();
+    input.valueConstant = m_Constant->m_Values.Get();
+    input.evaluationMarker = SInt32(m_Memory->m_FirstEval);
+    input.messageSender = this;
+    input.allocator = &m_SubGraph;
+    input.graph = &m_StateGraph;
+    // On the stack for the usual few motion sets (this runs every frame).
+    float inlineWeights[controllerplayable::kInlineMotionSets];
+    std::vector<float> heapWeights;
     UInt32 firstMotionSet = 0;
     for (UInt32 s = 0; s < machineCount; ++s)
     {
         const UInt32 motionSetCount = m_Constant->m_StateMachineArray[s]->m_MotionSetCount;
         float* keptWeights = m_Workspace->motionSetWeights + firstMotionSet;
         firstMotionSet += motionSetCount;
-        // On the stack for the usual few motion sets (this runs every frame).
-        float inlineWeights[controllerplayable::kInlineMotionSets];
-        std::vector<float> heapWeights;
         float* motionSetWeights = inlineWeights;
         if (motionSetCount > controllerplayable::kInlineMotionSets)
         {
@@ -280,20 +292,9 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         }
         if (mainLayer < 0)
             continue;
-        StateMachineInput input;
-        input.deltaTime = deltaTime;
-        input.clipOverrides = overrides && !overrides->empty() ? overrides->data() : nullptr;
-        input.clipOverrideCount = overrides ? UInt32(overrides->size()) : 0;
-        input.clipTable = bindings ? bindings->clipSet : nullptr;
-        input.values = m_Memory->m_Values.Get();
-        input.valueConstant = m_Constant->m_Values.Get();
         input.motionSetWeights = motionSetWeights;
         input.gotoRequest = &m_Workspace->gotoRequests[size_t(mainLayer)];
-        input.evaluationMarker = SInt32(m_Memory->m_FirstEval);
-        input.messageSender = this;
         input.layerIndex = mainLayer;
-        input.allocator = &m_SubGraph;
-        input.graph = &m_StateGraph;
         EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, *m_Workspace->stateMachineOutputs[s],
                              *m_Memory->m_StateMachineMemory[s], *m_Workspace->stateMachineWorkspaces[s]);
         if (ShouldStopEvaluation(input))
@@ -310,7 +311,10 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     {
         const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
         AnimationLayerInfo& info = layerMixer->GetLayer(int(layer));
-        const StateMachineMemory* machine = GetLayerStateMachineMemory(int(layer));
+        const UInt32 machineIndex = constant.m_StateMachineIndex;
+        const StateMachineMemory* machine = machineIndex < m_Memory->m_StateMachineMemory.size()
+                                                ? m_Memory->m_StateMachineMemory[machineIndex].Get()
+                                                : nullptr;
         const UInt32 motionSet = constant.m_StateMachineMotionSetIndex;
         const float autoWeight = machine && motionSet < machine->m_MotionSetAutoWeightArray.size()
                                      ? machine->m_MotionSetAutoWeightArray[motionSet]

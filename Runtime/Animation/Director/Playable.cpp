@@ -230,6 +230,7 @@ bool Playable::SetInputConnection(Playable* value, int port)
     if (m_Node->inputCount + 1 >= m_Node->inputCapacity)
         m_Node = GetDirectorManager().GetNodePool().Grow(m_Node);
     m_Node->inputs[m_Node->inputCount++] = {1.0f, value};
+    m_InputCount = m_Node->inputCount;
     return true;
 }
 
@@ -273,6 +274,12 @@ void Playable::SetInputWeight(int port, float weight)
     m_Node->inputs[port].weight = weight;
 }
 
+void Playable::RemoveLastInput()
+{
+    --m_Node->inputCount;
+    m_InputCount = m_Node->inputCount;
+}
+
 int Playable::GetOutputCount() const
 {
     return int(m_Node->outputCount);
@@ -302,11 +309,10 @@ bool ConnectPlayables(Playable* source, Playable* target, int sourceOutputPort, 
         // The input made for the connection is undone: no node gets two parents.
         if (IsRealPlayable(target))
         {
-            PlayableNode* node = target->GetNode();
             if (targetInputPort == -1)
-                --node->inputCount;
+                target->RemoveLastInput();
             else
-                node->inputs[targetInputPort].playable = previousInput;
+                target->GetNode()->inputs[targetInputPort].playable = previousInput;
         }
         return false;
     }

@@ -120,6 +120,10 @@ protected:
 
 private:
     void Disconnect();
+    // Takes back the input the last append made (a connection refused on
+    // the source's side).
+    void RemoveLastInput();
+    friend bool ConnectPlayables(Playable* source, Playable* target, int sourceOutputPort, int targetInputPort);
     // The script method of table slot `slot`, or null.
     ScriptingMethodPtr ScriptMethod(int slot);
 
@@ -129,22 +133,26 @@ private:
     int16_t m_ScriptCallbacksIndex = -1;
     uint8_t m_Kind = 0;
     ScriptingGCHandle m_GCHandle = 0;
+    // The node's input count, kept in the playable's first line beside the
+    // node pointer: a walk learns that a leaf has no inputs without reading
+    // its node. Changed only where the node's count changes.
+    uint32_t m_InputCount = 0;
 };
 
 // Inline: the graph walks ask for these at every node.
 inline int Playable::GetInputCount() const
 {
-    return int(m_Node->inputCount);
+    return int(m_InputCount);
 }
 
 inline Playable* Playable::GetInput(int port) const
 {
-    return port >= 0 && uint32_t(port) < m_Node->inputCount ? m_Node->inputs[port].playable : nullptr;
+    return port >= 0 && uint32_t(port) < m_InputCount ? m_Node->inputs[port].playable : nullptr;
 }
 
 inline float Playable::GetInputWeight(int port) const
 {
-    return port >= 0 && uint32_t(port) < m_Node->inputCount ? m_Node->inputs[port].weight : -1.0f;
+    return port >= 0 && uint32_t(port) < m_InputCount ? m_Node->inputs[port].weight : -1.0f;
 }
 
 // Connects source's output `sourceOutputPort` to target's input

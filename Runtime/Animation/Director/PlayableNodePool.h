@@ -7,8 +7,9 @@
 // class; Refill, once per frame outside the time-critical stages, roughly
 // doubles a class that ran dry.
 //
-// Layout: the graph walks read a node's input count and its first inputs,
-// so those share the node's first cache line; a class-0 node (the usual
+// Layout: the graph walks read a node's first inputs (its input count is
+// kept in the playable too, so a leaf's node is not read), so those share
+// the node's first cache line; a class-0 node (the usual
 // playable, up to four inputs) keeps both arrays inside itself, so a walk
 // over it reads one line instead of three allocations.
 //

@@ -54,10 +54,11 @@ void PlayableTraverser::Walk(Playable* playable, Playable* parent, float weight)
         }
     }
 
-    const PlayableNode* node = playable->GetNode();
-    for (uint32_t k = 0; k < node->inputCount && !m_Stopped; ++k)
+    // A leaf's node is not read: its input count is in the playable.
+    const uint32_t inputCount = uint32_t(playable->GetInputCount());
+    for (uint32_t k = 0; k < inputCount && !m_Stopped; ++k)
     {
-        const PlayableInput input = node->inputs[k];
+        const PlayableInput input = playable->GetNode()->inputs[k];
         m_Hash ^= std::rotl(uint64_t(reinterpret_cast<uintptr_t>(input.playable)) * 0x106689d45497fdb5ull, int((k + 1) % 64));
         if (IsRealPlayable(input.playable) && input.playable->GetPlayState() == Playable::kPlaying && m_FollowPlayingInputs)
             Walk(input.playable, playable, weight * input.weight);

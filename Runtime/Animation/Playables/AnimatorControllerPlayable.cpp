@@ -41,78 +41,86 @@ void ReleaseAndDestroy(AnimationPlayable* playable, memory::Allocator& allocator
 
 using controllerplayable::P;
 
-// The state machine evaluation's view of the sub-graph: handles are
-// AnimationPlayable pointers; its wiring never asks the owner to rebind.
-class AnimatorControllerPlayable::StateGraph : public StatePlayableGraph
+SInt32 AnimatorControllerPlayable::StateGraph::GetInputCount(PlayableHandle playable) const
 {
-public:
-    // A pose playable waits to capture its layer's output at the next
-    // rebinding call: the layer outputs must then be written out.
-    bool capturePending = false;
+    return P(playable)->GetInputCount();
+}
 
-    SInt32 GetInputCount(PlayableHandle playable) const override { return P(playable)->GetInputCount(); }
-    PlayableHandle GetInput(PlayableHandle playable, SInt32 input) const override
-    {
-        return P(playable)->GetAnimationInput(input);
-    }
-    float GetInputWeight(PlayableHandle playable, SInt32 input) const override
-    {
-        return P(playable)->GetInputWeight(input);
-    }
-    void SetInputWeight(PlayableHandle playable, SInt32 input, float weight) override
-    {
-        P(playable)->SetInputWeight(input, weight);
-    }
-    void Connect(PlayableHandle source, PlayableHandle destination, SInt32 input) override
-    {
-        AnimationPlayable* target = P(destination);
-        while (input >= 0 && target->GetInputCount() <= input)
-        {
-            target->SetInputConnection(nullptr, -1);
-            target->SetInputWeight(target->GetInputCount() - 1, 0.0f);
-        }
-        AnimationPlayable::Connect(P(source), target, 0, input);
-    }
-    void Disconnect(PlayableHandle destination, SInt32 input) override
-    {
-        AnimationPlayable::Disconnect(P(destination), input);
-    }
-    void DestroyTree(PlayableHandle playable, memory::Allocator& allocator) override
-    {
-        controllerplayable::ReleaseAndDestroy(P(playable), allocator);
-    }
-    PlayableHandle CreateMixer(memory::Allocator& allocator) override
-    {
-        return static_cast<AnimationPlayable*>(CreateAnimationPlayable<AnimationMixerPlayable>(allocator));
-    }
-    PlayableHandle CreateClipPlayable(AnimationClip* clip, memory::Allocator& allocator) override
-    {
-        AnimationClipPlayable* playable = CreateAnimationPlayable<AnimationClipPlayable>(allocator);
-        if (playable)
-            playable->SetClip(clip);
-        return static_cast<AnimationPlayable*>(playable);
-    }
-    PlayableHandle CreateCapturePose(memory::Allocator& allocator) override
-    {
-        AnimationPosePlayable* pose = CreateAnimationPlayable<AnimationPosePlayable>(allocator);
-        if (pose)
-        {
-            pose->RequestCapture();
-            capturePending = true;
-        }
-        return static_cast<AnimationPlayable*>(pose);
-    }
-    void SetPlayState(PlayableHandle playable, SInt32 state) override { P(playable)->SetPlayState(state); }
-    StateClipParameters* GetClipParameters(PlayableHandle playable) override
-    {
-        AnimationPlayable* node = P(playable);
-        return node && node->GetKind() == kAnimationClipPlayableKind
-                   ? &static_cast<AnimationClipPlayable*>(node)->GetParameters()
-                   : nullptr;
-    }
-};
+PlayableHandle AnimatorControllerPlayable::StateGraph::GetInput(PlayableHandle playable, SInt32 input) const
+{
+    return P(playable)->GetAnimationInput(input);
+}
 
-AnimatorControllerPlayable::AnimatorControllerPlayable() : m_StateGraph(new StateGraph())
+float AnimatorControllerPlayable::StateGraph::GetInputWeight(PlayableHandle playable, SInt32 input) const
+{
+    return P(playable)->GetInputWeight(input);
+}
+
+void AnimatorControllerPlayable::StateGraph::SetInputWeight(PlayableHandle playable, SInt32 input, float weight)
+{
+    P(playable)->SetInputWeight(input, weight);
+}
+
+void AnimatorControllerPlayable::StateGraph::Connect(PlayableHandle source, PlayableHandle destination, SInt32 input)
+{
+    AnimationPlayable* target = P(destination);
+    while (input >= 0 && target->GetInputCount() <= input)
+    {
+        target->SetInputConnection(nullptr, -1);
+        target->SetInputWeight(target->GetInputCount() - 1, 0.0f);
+    }
+    AnimationPlayable::Connect(P(source), target, 0, input);
+}
+
+void AnimatorControllerPlayable::StateGraph::Disconnect(PlayableHandle destination, SInt32 input)
+{
+    AnimationPlayable::Disconnect(P(destination), input);
+}
+
+void AnimatorControllerPlayable::StateGraph::DestroyTree(PlayableHandle playable, memory::Allocator& allocator)
+{
+    controllerplayable::ReleaseAndDestroy(P(playable), allocator);
+}
+
+PlayableHandle AnimatorControllerPlayable::StateGraph::CreateMixer(memory::Allocator& allocator)
+{
+    return static_cast<AnimationPlayable*>(CreateAnimationPlayable<AnimationMixerPlayable>(allocator));
+}
+
+PlayableHandle AnimatorControllerPlayable::StateGraph::CreateClipPlayable(AnimationClip* clip,
+                                                                          memory::Allocator& allocator)
+{
+    AnimationClipPlayable* playable = CreateAnimationPlayable<AnimationClipPlayable>(allocator);
+    if (playable)
+        playable->SetClip(clip);
+    return static_cast<AnimationPlayable*>(playable);
+}
+
+PlayableHandle AnimatorControllerPlayable::StateGraph::CreateCapturePose(memory::Allocator& allocator)
+{
+    AnimationPosePlayable* pose = CreateAnimationPlayable<AnimationPosePlayable>(allocator);
+    if (pose)
+    {
+        pose->RequestCapture();
+        capturePending = true;
+    }
+    return static_cast<AnimationPlayable*>(pose);
+}
+
+void AnimatorControllerPlayable::StateGraph::SetPlayState(PlayableHandle playable, SInt32 state)
+{
+    P(playable)->SetPlayState(state);
+}
+
+StateClipParameters* AnimatorControllerPlayable::StateGraph::GetClipParameters(PlayableHandle playable)
+{
+    AnimationPlayable* node = P(playable);
+    return node && node->GetKind() == kAnimationClipPlayableKind
+               ? &static_cast<AnimationClipPlayable*>(node)->GetParameters()
+               : nullptr;
+}
+
+AnimatorControllerPlayable::AnimatorControllerPlayable()
 {
     m_Dispatcher.sender = this;
 }
@@ -121,7 +129,6 @@ AnimatorControllerPlayable::~AnimatorControllerPlayable()
 {
     m_Controller = nullptr;
     Rebuild();
-    delete m_StateGraph;
 }
 
 void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* controller)
@@ -211,7 +218,7 @@ bool AnimatorControllerPlayable::CanPrepareInJob() const
 {
     if (m_Controller == nullptr)
         return true;
-    return m_BehaviourInstances.empty() && m_Controller->CanBeReadInJobs() &&
+    return !m_HasBehaviourInstances && m_Controller->CanBeReadInJobs() &&
            m_Controller->GetControllerConstant() == m_Constant && AnimationPlayable::CanPrepareInJob();
 }
 
@@ -231,7 +238,6 @@ void AnimatorControllerPlayable::PrepareFrame(FrameData& frame, Playable*)
     if (m_Memory->m_FirstEval == 0 && deltaTime != 0.0f)
         m_Memory->m_FirstEval = 1;
     UpdateStateMachines(deltaTime);
-    m_LastPreparedFrameID = frame.frameID;
 }
 
 void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
@@ -244,15 +250,27 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     const AnimationClipOverrideVector* overrides = m_Controller->GetAnimationClipOverrides();
     if (m_Workspace->triggerBytes)
         std::fill(m_Workspace->triggerBytes, m_Workspace->triggerBytes + m_Memory->m_Values->m_BoolValues.size(), 0);
+    // What every machine's call shares; each machine sets its weights, request and layer.
+    StateMachineInput input;
+    input.deltaTime = deltaTime;
+    input.clipOverrides = overrides && !overrides->empty() ? overrides->data() : nullptr;
+    input.clipOverrideCount = overrides ? UInt32(overrides->size()) : 0;
+    input.clipTable = bindings ? bindings->clipSet : nullptr;
+    input.values = m_Memory->m_Values.Get();
+    input.valueConstant = m_Constant->m_Values.Get();
+    input.evaluationMarker = SInt32(m_Memory->m_FirstEval);
+    input.messageSender = this;
+    input.allocator = &m_SubGraph;
+    input.graph = &m_StateGraph;
+    // On the stack for the usual few motion sets (this runs every frame).
+    float inlineWeights[controllerplayable::kInlineMotionSets];
+    std::vector<float> heapWeights;
     UInt32 firstMotionSet = 0;
     for (UInt32 s = 0; s < machineCount; ++s)
     {
         const UInt32 motionSetCount = m_Constant->m_StateMachineArray[s]->m_MotionSetCount;
         float* keptWeights = m_Workspace->motionSetWeights + firstMotionSet;
         firstMotionSet += motionSetCount;
-        // On the stack for the usual few motion sets (this runs every frame).
-        float inlineWeights[controllerplayable::kInlineMotionSets];
-        std::vector<float> heapWeights;
         float* motionSetWeights = inlineWeights;
         if (motionSetCount > controllerplayable::kInlineMotionSets)
         {
@@ -274,20 +292,9 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         }
         if (mainLayer < 0)
             continue;
-        StateMachineInput input;
-        input.deltaTime = deltaTime;
-        input.clipOverrides = overrides && !overrides->empty() ? overrides->data() : nullptr;
-        input.clipOverrideCount = overrides ? UInt32(overrides->size()) : 0;
-        input.clipTable = bindings ? bindings->clipSet : nullptr;
-        input.values = m_Memory->m_Values.Get();
-        input.valueConstant = m_Constant->m_Values.Get();
         input.motionSetWeights = motionSetWeights;
         input.gotoRequest = &m_Workspace->gotoRequests[size_t(mainLayer)];
-        input.evaluationMarker = SInt32(m_Memory->m_FirstEval);
-        input.messageSender = this;
         input.layerIndex = mainLayer;
-        input.allocator = &m_SubGraph;
-        input.graph = m_StateGraph;
         EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, *m_Workspace->stateMachineOutputs[s],
                              *m_Memory->m_StateMachineMemory[s], *m_Workspace->stateMachineWorkspaces[s]);
         if (ShouldStopEvaluation(input))
@@ -304,7 +311,10 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     {
         const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
         AnimationLayerInfo& info = layerMixer->GetLayer(int(layer));
-        const StateMachineMemory* machine = GetLayerStateMachineMemory(int(layer));
+        const UInt32 machineIndex = constant.m_StateMachineIndex;
+        const StateMachineMemory* machine = machineIndex < m_Memory->m_StateMachineMemory.size()
+                                                ? m_Memory->m_StateMachineMemory[machineIndex].Get()
+                                                : nullptr;
         const UInt32 motionSet = constant.m_StateMachineMotionSetIndex;
         const float autoWeight = machine && motionSet < machine->m_MotionSetAutoWeightArray.size()
                                      ? machine->m_MotionSetAutoWeightArray[motionSet]
@@ -348,10 +358,11 @@ bool IsShared(const MonoBehaviour& behaviour)
 
 void AnimatorControllerPlayable::CreateStateMachineBehaviours(Object* owner)
 {
-    if (m_Controller && m_BehaviourInstances.empty())
+    if (m_Controller && !m_HasBehaviourInstances)
     {
         const StateMachineBehaviourVector& behaviours = m_Controller->GetStateMachineBehaviours();
         m_BehaviourInstances.assign(behaviours.size(), 0);
+        m_HasBehaviourInstances = !m_BehaviourInstances.empty();
         m_Dispatcher.animator = owner;
         for (size_t i = 0; i < behaviours.size(); ++i)
         {
@@ -377,6 +388,7 @@ void AnimatorControllerPlayable::DestroyStateMachineBehaviours()
 {
     const std::vector<int> instances = std::move(m_BehaviourInstances);
     m_BehaviourInstances.clear();
+    m_HasBehaviourInstances = false;
     for (int instanceID : instances)
     {
         MonoBehaviour* behaviour = InstanceIDToObjectOfClass<MonoBehaviour>(instanceID);
@@ -481,10 +493,10 @@ void AnimatorControllerPlayable::WalkBeforeEvaluation(const AnimationEvaluationW
     }
     ClearConnectionsChanged();
     layerMixer->ClearConnectionsChanged();
-    if (m_StateGraph->capturePending)
+    if (m_StateGraph.capturePending)
     {
         layerMixer->WriteDeferredLayerOutputs(*walk.constant);
-        m_StateGraph->capturePending = false;
+        m_StateGraph.capturePending = false;
     }
     for (int port = 0; port < GetInputCount(); ++port)
     {

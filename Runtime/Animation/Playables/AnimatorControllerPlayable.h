@@ -23,6 +23,7 @@
 #include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Runtime/StateMachineRecords.h"
+#include "Runtime/Animation/Runtime/StatePlayables.h"
 
 class RuntimeAnimatorController;
 
@@ -99,7 +100,7 @@ public:
     // Whether the controller memory exists (messages can still be sent).
     bool IsValid() const override { return m_Memory != nullptr; }
     bool IsControllerValid() const override { return IsValid(); }
-    bool HasStateMachineBehaviours() const override { return !m_BehaviourInstances.empty(); }
+    bool HasStateMachineBehaviours() const override { return m_HasBehaviourInstances; }
     const std::vector<int>& GetStateMachineBehaviours() const override { return m_BehaviourInstances; }
     const StateMachineBehaviourVectorDescription* GetBehaviourDescription() const override;
     // The record state and state machine messages go out through; the owner
@@ -142,7 +143,28 @@ public:
     const torvane::GotoStateRequest& GetGotoRequest(int layer) const { return m_Workspace->gotoRequests[size_t(layer)]; }
 
 private:
-    class StateGraph;
+    // The state machine evaluation's view of the sub-graph: handles are
+    // AnimationPlayable pointers; its wiring never asks the owner to rebind.
+    class StateGraph : public torvane::StatePlayableGraph
+    {
+    public:
+        // A pose playable waits to capture its layer's output at the next
+        // rebinding call: the layer outputs must then be written out.
+        bool capturePending = false;
+
+        SInt32 GetInputCount(torvane::PlayableHandle playable) const override;
+        torvane::PlayableHandle GetInput(torvane::PlayableHandle playable, SInt32 input) const override;
+        float GetInputWeight(torvane::PlayableHandle playable, SInt32 input) const override;
+        void SetInputWeight(torvane::PlayableHandle playable, SInt32 input, float weight) override;
+        void Connect(torvane::PlayableHandle source, torvane::PlayableHandle destination, SInt32 input) override;
+        void Disconnect(torvane::PlayableHandle destination, SInt32 input) override;
+        void DestroyTree(torvane::PlayableHandle playable, torvane::memory::Allocator& allocator) override;
+        torvane::PlayableHandle CreateMixer(torvane::memory::Allocator& allocator) override;
+        torvane::PlayableHandle CreateClipPlayable(AnimationClip* clip, torvane::memory::Allocator& allocator) override;
+        torvane::PlayableHandle CreateCapturePose(torvane::memory::Allocator& allocator) override;
+        void SetPlayState(torvane::PlayableHandle playable, SInt32 state) override;
+        torvane::StateClipParameters* GetClipParameters(torvane::PlayableHandle playable) override;
+    };
 
     void Rebuild();
     void FreeMemory();
@@ -158,26 +180,33 @@ private:
     bool IsDrivenByCurve(const torvane::ValueConstant& parameter) const;
     void Warn(const char* message) const;
 
+    // What every frame's prepare and evaluation read: together in the line
+    // after the base classes' (their message senders' tables), the state
+    // graph kept inline rather than on the heap.
     RuntimeAnimatorController* m_Controller = nullptr;
     const torvane::ControllerConstant* m_Constant = nullptr;
     torvane::ControllerMemory* m_Memory = nullptr;
-    UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
-    bool m_MemoryIsBlob = false;   // compacted or restored into one block
     // The state machines' records, the goto requests, the state mixers and
     // the motion-set weights.
     torvane::ControllerEvalWorkspace* m_Workspace = nullptr;
+    // Its tail padding holds the flag after it, so both stay in the line.
+    [[no_unique_address]] StateGraph m_StateGraph;
+    // Whether m_BehaviourInstances has entries (the job check and the
+    // root-motion read-back ask every frame); set wherever it changes.
+    bool m_HasBehaviourInstances = false;
+
+    // Read only when the memory or the sub-graph changes, or a message goes out.
+    std::vector<int> m_BehaviourInstances;  // instance IDs
+    UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
+    bool m_MemoryIsBlob = false;   // compacted or restored into one block
     // Serves the workspace and its records, contiguously; freed as a whole
     // with the memory.
     static constexpr uint64_t kWorkspaceBlockSize = 1024;  // bytes; the usual controller's workspace fits
     torvane::memory::ChainedAllocator m_WorkspaceAllocator{kWorkspaceBlockSize};
-    UInt32 m_LastPreparedFrameID = 0x7fffffff;
-    StateGraph* m_StateGraph = nullptr;
-    std::vector<int> m_BehaviourInstances;  // instance IDs
     StateMachineBehaviourDispatcher m_Dispatcher;
     // Every playable below this one (layer mixer, layer mixers, state
     // playables) with its node, made and destroyed only through it (the
-    // destructor tears the sub-graph down before any member goes). Read
-    // only when the sub-graph changes: after the fields the frame reads.
+    // destructor tears the sub-graph down before any member goes).
     SubGraphArena m_SubGraph;
 
 public:

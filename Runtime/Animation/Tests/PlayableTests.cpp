@@ -223,6 +223,42 @@ TEST(PlayableConnections, ADestroyedPlayableIsDisconnectedFromBothSides)
     EXPECT_EQ(bottom.lastSetTime, -1.0);
 }
 
+// The input count a playable answers with (and walks read without its
+// node) stays the node's through appends, growth out of the inline arrays,
+// a refused connection taken back, and a move into a kept node.
+TEST(PlayableConnections, TheInputCountFollowsTheNodeThroughEveryChange)
+{
+    std::vector<RecordingPlayable> children(10);
+    alignas(PlayableNode) unsigned char keptNodeMemory[sizeof(PlayableNode)];  // outlives the playable using it
+    RecordingPlayable parent, kept, other;
+    auto agrees = [](const Playable& playable, int expected) {
+        EXPECT_EQ(playable.GetInputCount(), expected);
+        EXPECT_EQ(playable.GetNode()->inputCount, uint32_t(expected));
+    };
+    agrees(parent, 0);
+    for (int inputs = 1; inputs <= 9; ++inputs)  // through classes 0, 1 and 2
+    {
+        ASSERT_TRUE(ConnectPlayables(&children[size_t(inputs - 1)], &parent, 0, -1));
+        agrees(parent, inputs);
+        EXPECT_EQ(parent.GetInput(inputs - 1), &children[size_t(inputs - 1)]);
+        EXPECT_EQ(parent.GetInput(inputs), nullptr);
+        EXPECT_EQ(parent.GetInputWeight(inputs), -1.0f);
+    }
+    // children[0] feeds parent: a second parent's appended input is taken back.
+    EXPECT_FALSE(ConnectPlayables(&children[0], &other, 0, -1));
+    agrees(other, 0);
+    EXPECT_EQ(other.GetInput(0), nullptr);
+
+    ASSERT_TRUE(kept.SetInputConnection(&children[9], -1));
+    ASSERT_TRUE(kept.SetInputConnection(nullptr, -1));
+    kept.MoveToKeptNode(PlayableNodePool::MakeKeptNode(keptNodeMemory));
+    agrees(kept, 2);
+    EXPECT_EQ(kept.GetInput(0), &children[9]);
+    FrameData frame;
+    PrepareWalk(kept, frame);
+    EXPECT_EQ(children[9].prepares, 1);
+}
+
 // Time and play state reach every input (a node type's own handling aside).
 TEST(PlayableConnections, TimeAndPlayStateGoDownToTheInputs)
 {

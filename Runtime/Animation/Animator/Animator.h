@@ -318,6 +318,8 @@ public:
     // hierarchies' present shape. This Animator's write job or the main
     // thread while no hierarchy changes.
     bool HoldsAnotherAnimator();
+    // The controller playable's object, then its frame blocks.
+    void PrefetchForPrepare(uint32_t ahead) const override;
 
 private:
     void UpdateAvatarInput(float delta);
@@ -349,6 +351,12 @@ private:
     // The root motion step of an Animator whose step only reads back, run
     // in a job group when no Animator of the pass runs anything there.
     static void ReadBackAvatarRootJob(Animator& animator);
+    // Cache hints for those passes: before entries[index] is worked on,
+    // the lines the pass will read of the entries after it below `end`
+    // (AnimatorPrefetch.h).
+    static void PrefetchForEvaluation(Animator* const* entries, uint32_t index, uint32_t end);
+    static void PrefetchForReadBack(Animator* const* entries, uint32_t index, uint32_t end);
+    static void PrefetchForPoseWrite(Animator* const* entries, uint32_t index, uint32_t end);
     // True when its walk also collected the events and controller
     // playables (it starts at the graph's root).
     bool EvaluateController();

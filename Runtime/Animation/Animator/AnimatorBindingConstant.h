@@ -111,6 +111,9 @@ public:
     bool HasRectTransform() const { return m_HasRectTransform; }
     bool AllConstantsSkipped() const { return m_AllConstantsSkipped; }
     const AnimatorEvaluationWorkspace& GetWorkspace() const { return m_Workspace; }
+    // The pose write's transforms in slot order (empty when the list is not
+    // in slot order), for the write pass's cache hints.
+    const std::vector<Transform*>& GetSlotOrderTransforms() const { return m_SlotOrderTransforms; }
 
 private:
     static void OnTargetDestroyed(void* userData, Object* sender, int event);

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
 #include "Runtime/Animation/Animator/AnimatorPoseValues.h"
+#include "Runtime/Animation/Animator/AnimatorPrefetch.h"
 #include "Runtime/Animation/Animator/AvatarEvaluationSteps.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
@@ -55,6 +56,9 @@ typedef void (*AnimatorJob)(Animator& animator);
 // After an Animator's job, on its thread: whether the Animator still needs
 // the main thread's step that follows the group.
 typedef bool (*AnimatorJobReport)(const Animator& animator);
+// The job's cache hints, before entries[index] is worked on, for the
+// entries after it below `end`.
+typedef void (*AnimatorJobPrefetch)(Animator* const* entries, uint32_t index, uint32_t end);
 
 // The Animators of one job group: on the stack for the common stage sizes.
 class JobEntries
@@ -69,27 +73,31 @@ public:
         }
     }
     // `function` for each bound Animator of `animators`, in blocks of a few
-    // Animators claimed by the threads, all waited for; `report` (when
-    // given) counted after each. The number of Animators run.
-    uint32_t Run(AnimatorJob function, const std::vector<Animator*>& animators, AnimatorJobReport report = nullptr)
+    // Animators claimed by the threads, all waited for, each after `prefetch`
+    // asked for the lines of the Animators after it; `report` (when given)
+    // counted after each. The number of Animators run.
+    uint32_t Run(AnimatorJob function, AnimatorJobPrefetch prefetch, const std::vector<Animator*>& animators,
+                 AnimatorJobReport report = nullptr)
     {
         m_Count = 0;
         for (Animator* animator : animators)
             if (animator->IsBound() && animator->GetBindingConstant() != nullptr)
                 m_Entries[m_Count++] = animator;
-        RunEntries(function, report);
+        RunEntries(function, prefetch, report);
         return m_Count;
     }
     // `function` for the Animators of the last Run, when nothing has run
     // since that could have unbound one of them.
-    void RunAgain(AnimatorJob function) { RunEntries(function, nullptr); }
+    void RunAgain(AnimatorJob function, AnimatorJobPrefetch prefetch) { RunEntries(function, prefetch, nullptr); }
     // The Animators of the last run whose report was true.
     uint32_t Reported() const { return m_Reported.load(std::memory_order_relaxed); }
 
 private:
-    void RunEntries(AnimatorJob function, AnimatorJobReport report)
+    void RunEntries(AnimatorJob function, AnimatorJobPrefetch prefetch, AnimatorJobReport report)
     {
         m_Function = function;
+        m_Prefetch = prefetch;
+        m_Workers = GetJobWorkerThreadCount() > 0;
         m_Report = report;
         m_Reported.store(0, std::memory_order_relaxed);
         RunJobForEachInBlocksAndWait(RunEntry, this, m_Count, kAnimatorsPerBlock, JobScheduleNoDefaultDependency);
@@ -97,6 +105,8 @@ private:
     static void RunEntry(void* userData, uint32_t index)
     {
         JobEntries& jobs = *static_cast<JobEntries*>(userData);
+        jobs.m_Prefetch(jobs.m_Entries, index,
+                        animatorprefetch::OwnEntriesEnd(index, jobs.m_Count, kAnimatorsPerBlock, jobs.m_Workers));
         Animator& animator = *jobs.m_Entries[index];
         jobs.m_Function(animator);
         if (jobs.m_Report != nullptr && jobs.m_Report(animator))
@@ -108,6 +118,8 @@ private:
     Animator** m_Entries = m_Stack;
     uint32_t m_Count = 0; // entries of the last Run
     AnimatorJob m_Function = nullptr;
+    AnimatorJobPrefetch m_Prefetch = nullptr;
+    bool m_Workers = false; // other threads run blocks of the same run
     AnimatorJobReport m_Report = nullptr;
     std::atomic<uint32_t> m_Reported{0};
 };
@@ -156,6 +168,33 @@ bool AnimatorBelow(const Transform& root)
     return false;
 }
 
+// The bytes of a transform that setting its pose and announcing it touch,
+// from its rotation: the pose and the pending bits; with the parent and
+// the child list for a root, whose flush walks its children.
+constexpr size_t kTransformPoseBytes = 32;
+constexpr size_t kRootTransformBytes = 64;
+
+// Every line of each array of a value array or of a mask (same members),
+// which the evaluation writes.
+template<class Arrays>
+void PrefetchValueArrays(const Arrays& arrays)
+{
+    auto lines = [](const auto& array) { animatorprefetch::WriteRange(array.data(), array.size() * sizeof(*array.data())); };
+    lines(arrays.m_BoolValues);
+    lines(arrays.m_IntValues);
+    lines(arrays.m_FloatValues);
+    lines(arrays.m_PositionValues);
+    lines(arrays.m_QuaternionValues);
+    lines(arrays.m_ScaleValues);
+}
+
+// The game object's component list, which finding the own transform scans.
+void PrefetchComponents(const Kyvex::GameObject* gameObject)
+{
+    if (gameObject != nullptr)
+        animatorprefetch::Read(&gameObject->GetComponentContainer());
+}
+
 // Animators whose queued catch-up has not run yet, by instance ID (an
 // Animator destroyed meanwhile resolves to nothing).
 std::vector<int>& CatchUpQueue()
@@ -193,8 +232,20 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
     const bool playing = IsInPlayMode();
     std::vector<std::pair<Animator*, float>> members;
     members.reserve(bindings.size());
-    for (PlayableBinding& binding : bindings)
+    // Each loop over the crowd asks for the lines it will read of the
+    // Animators two and one ahead (AnimatorPrefetch.h).
+    using animatorprefetch::Read;
+    using animatorprefetch::Write;
+    auto nothingPointed = [](size_t) {};
+    for (size_t i = 0; i < bindings.size(); ++i)
     {
+        animatorprefetch::PrefetchLoopAhead(i, bindings.size(), [&](size_t k) {
+            const auto* ahead = static_cast<const Animator*>(bindings[k].player);
+            Read(&ahead->m_UpdateMode);
+            Write(&ahead->m_RootPlayable);
+            Read(&bindings[k].graph->frame);
+        }, nothingPointed);
+        PlayableBinding& binding = bindings[i];
         auto* animator = static_cast<Animator*>(binding.player);
         const float delta = animator->m_UpdateMode == kUpdateUnscaledTime && playing ? unscaled : GraphDelta(binding.graph);
         if (controllerPass)
@@ -211,8 +262,20 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         // input is set up by its evaluation job, while it is in the cache.
         // From then on, here and in order, the ones before included.
         bool setUpInJobs = !force;
-        for (auto [animator, delta] : members)
+        for (size_t i = 0; i < members.size(); ++i)
         {
+            animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) {
+                const Animator* ahead = members[k].first;
+                Read(ahead);
+                Read(&ahead->m_EvaluationFence);
+                Read(&ahead->m_Bound);
+                Write(&ahead->m_ControllerDelta);
+                Read(&ahead->m_RecorderMode);
+            }, [&](size_t k) {
+                if (const torvane::AvatarMemory* memory = members[k].first->m_AvatarMemory)
+                    Read(&memory->m_FirstEval);
+            });
+            auto [animator, delta] = members[i];
             if (!animator->GetEnabled() && !force)
                 continue;
             if (!animator->EnsureBound())
@@ -245,7 +308,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                     animator->UpdateControllerPlayable(animator->m_AvatarInput->timeStep);
             }
         }
-        const uint32_t evaluated = jobs.Run(EvaluateJob, pass, [](const Animator& animator) {
+        const uint32_t evaluated = jobs.Run(EvaluateJob, PrefetchForEvaluation, pass, [](const Animator& animator) {
             return !animator.m_AnimationEvents.empty() || !animator.m_RootMotionOnlyReadsBack;
         });
         // While no event, behaviour or move message runs anywhere in the
@@ -274,7 +337,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         }
         // Nothing ran, so the evaluated Animators are still the bound ones.
         if (onlyReadBacks)
-            jobs.RunAgain(ReadBackAvatarRootJob);
+            jobs.RunAgain(ReadBackAvatarRootJob, PrefetchForReadBack);
         else
             for (Animator* animator : pass)
                 if (animator->IsBound() && animator->m_BindingConstant != nullptr)
@@ -292,8 +355,19 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         std::vector<Animator*> human;
         int layerCount = 0;
         bool writesValues = false; // floats or object references, which may reach any hierarchy
-        for (auto [animator, delta] : members)
+        for (size_t i = 0; i < members.size(); ++i)
         {
+            animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) {
+                const Animator* ahead = members[k].first;
+                Read(ahead);
+                Read(&ahead->m_Avatar);
+                Read(&ahead->m_Bound);
+                Read(&ahead->m_WritesBoundValues);
+            }, [&](size_t k) {
+                if (const torvane::AvatarEvalWorkspace* workspace = members[k].first->m_AvatarWorkspace)
+                    Write(workspace->flags);
+            });
+            auto [animator, delta] = members[i];
             if ((!animator->GetEnabled() && !force) || !animator->EnsureBound() || !animator->m_Visible)
                 continue;
             writesValues |= animator->m_WritesBoundValues;
@@ -336,6 +410,12 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         // main thread afterwards could join them.
         for (size_t i = 0; i < visible.size(); ++i)
         {
+            animatorprefetch::PrefetchLoopAhead(i, visible.size(), [&](size_t k) {
+                const Animator* ahead = visible[k];
+                Read(ahead);
+                Read(&ahead->m_HasTransformHierarchy);
+                Write(&ahead->m_PoseDelta);
+            }, [&](size_t k) { Read(visible[k]->GetGameObject()); });
             Animator* animator = visible[i];
             Kyvex::GameObject* gameObject = animator->GetGameObject();
             animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
@@ -345,7 +425,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             animator->m_PoseFinishedInJob = false;
         }
         const uint32_t written =
-            jobs.Run(WritePoseJob, visible, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
+            jobs.Run(WritePoseJob, PrefetchForPoseWrite, visible, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
         // Every visible Animator's steps done by its write job: none left here.
         const bool allFinishedInJobs = written == visible.size() && jobs.Reported() == 0;
         ForbidDestroyImmediate forbid;
@@ -439,6 +519,153 @@ void Animator::ReadBackAvatarRootJob(Animator& animator)
     animator.ReadBackAvatarRoot(animator.GetOwnTransform());
     for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
         playable->MarkEvaluated();
+}
+
+// The evaluation job's chain: the Animator; its input, output, avatar
+// memory, controller playable and binding constant; the value array, mask
+// and motion output; their arrays and the controller playable's frame
+// blocks (its sub-graph, workspace and memory).
+void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, uint32_t end)
+{
+    using namespace animatorprefetch;
+    PrefetchAhead(entries, index, end, [](const Animator& animator, auto ahead) {
+        const torvane::AvatarEvalOutput* output = animator.m_EvaluationOutput;
+        const AnimatorControllerPlayable* controller = animator.m_ControllerPlayable;
+        if constexpr (ahead == 4)
+            WriteRange(&animator, sizeof(Animator));
+        else if constexpr (ahead == 3)
+        {
+            Write(animator.m_AvatarInput);
+            Read(output);
+            Write(animator.m_AvatarMemory);
+            ReadRange(controller, sizeof(AnimatorControllerPlayable));
+            if (animator.m_RootPlayable != controller)
+                Read(animator.m_RootPlayable);
+            ReadRange(animator.m_BindingConstant, sizeof(AnimatorBindingConstant));
+            // Not the controller playable list's data: its pointers are
+            // what the job itself rewrites.
+            Read(animator.GetGameObject());
+        }
+        else if constexpr (ahead == 2)
+        {
+            if (output != nullptr)
+            {
+                Write(output->values);
+                Write(output->mask);
+                Write(output->motion);
+            }
+        }
+        else
+        {
+            if (output != nullptr && output->values != nullptr)
+                animatorupdate::PrefetchValueArrays(*output->values);
+            if (output != nullptr && output->mask != nullptr)
+                animatorupdate::PrefetchValueArrays(*output->mask);
+            if (controller != nullptr)
+                controller->ForEachFrameBlock(WriteRange);
+        }
+    });
+}
+
+void Animator::PrefetchForPrepare(uint32_t ahead) const
+{
+    using namespace animatorprefetch;
+    const AnimatorControllerPlayable* controller = m_ControllerPlayable;
+    if (ahead == 3)
+        Read(&m_ControllerPlayable);
+    else if (ahead == 2)
+        ReadRange(controller, sizeof(AnimatorControllerPlayable));
+    else if (controller != nullptr)
+        controller->ForEachFrameBlock(WriteRange);
+}
+
+// The read-back job's chain: the Animator; its avatar memory, controller
+// playable list, components and root; the controller playables; their memories.
+void Animator::PrefetchForReadBack(Animator* const* entries, uint32_t index, uint32_t end)
+{
+    using namespace animatorprefetch;
+    PrefetchAhead(entries, index, end, [](const Animator& animator, auto ahead) {
+        if constexpr (ahead == 4)
+        {
+            Read(&animator);
+            Read(&animator.m_AvatarMemory);
+            Read(&animator.m_ControllerPlayables);
+            Read(&animator.m_AvatarRoot);
+        }
+        else if constexpr (ahead == 3)
+        {
+            if (animator.m_AvatarMemory != nullptr)
+                WriteSpan(&animator.m_AvatarMemory->m_AvatarX, sizeof(animator.m_AvatarMemory->m_AvatarX));
+            ReadRange(animator.m_ControllerPlayables.data(), animator.m_ControllerPlayables.size() * sizeof(AnimatorControllerPlayable*));
+            animatorupdate::PrefetchComponents(animator.GetGameObject());
+            if (animator.m_AvatarRoot != nullptr)
+                ReadSpan(&animator.m_AvatarRoot->GetLocalRotation(), animatorupdate::kRootTransformBytes);
+        }
+        else if constexpr (ahead == 2)
+        {
+            for (const AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
+                ReadRange(playable, sizeof(AnimatorControllerPlayable));
+        }
+        else
+        {
+            for (const AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
+                Write(playable->GetControllerMemory());
+        }
+    });
+}
+
+// The write job's chain: the Animator; its workspace flags, output, binding
+// constant, avatar memory, components and root; the value array and the
+// transforms' list; the positions, rotations and the transforms written.
+// Transforms are only addressed, never read: the avatar root is not
+// dereferenced (it may be gone until the next rebind).
+void Animator::PrefetchForPoseWrite(Animator* const* entries, uint32_t index, uint32_t end)
+{
+    using namespace animatorprefetch;
+    PrefetchAhead(entries, index, end, [](const Animator& animator, auto ahead) {
+        const torvane::AvatarEvalOutput* output = animator.m_EvaluationOutput;
+        const AnimatorBindingConstant* binding = animator.m_BindingConstant;
+        if constexpr (ahead == 4)
+        {
+            Read(&animator);
+            Read(&animator.m_Avatar);
+            Read(&animator.m_AvatarWorkspace);
+            Read(&animator.m_BindingConstant);
+            Write(&animator.m_FlushTransformsInJob);
+            Read(&animator.m_RecorderMode);
+        }
+        else if constexpr (ahead == 3)
+        {
+            if (animator.m_AvatarWorkspace != nullptr)
+                Write(animator.m_AvatarWorkspace->flags);
+            Read(output);
+            ReadRange(binding, sizeof(AnimatorBindingConstant));
+            if (animator.m_AvatarMemory != nullptr)
+                Write(&animator.m_AvatarMemory->m_FirstEval);
+            animatorupdate::PrefetchComponents(animator.GetGameObject());
+            if (animator.m_AvatarRoot != nullptr)
+                WriteSpan(&animator.m_AvatarRoot->GetLocalRotation(), animatorupdate::kRootTransformBytes);
+        }
+        else if constexpr (ahead == 2)
+        {
+            if (output != nullptr)
+                Read(output->values);
+            if (binding != nullptr)
+                ReadRange(binding->GetSlotOrderTransforms().data(), binding->GetSlotOrderTransforms().size() * sizeof(Transform*));
+        }
+        else
+        {
+            if (output != nullptr && output->values != nullptr)
+            {
+                const torvane::ValueArray& values = *output->values;
+                ReadRange(values.m_PositionValues.data(), values.m_PositionValues.size() * sizeof(torvane::math::float4));
+                ReadRange(values.m_QuaternionValues.data(), values.m_QuaternionValues.size() * sizeof(torvane::math::float4));
+            }
+            if (binding != nullptr)
+                for (const Transform* transform : binding->GetSlotOrderTransforms())
+                    WriteSpan(&transform->GetLocalRotation(), animatorupdate::kTransformPoseBytes);
+        }
+    });
 }
 
 bool Animator::EvaluateController()

@@ -126,11 +126,39 @@ struct PrepareJobs
 {
     DirectorManager* director;
     PlayableBindingList* bindings;
+    bool workers; // other threads prepare blocks of the same list
 };
+
+// Before binding `index` is prepared: the lines the prepare walks of the
+// bindings after it will read. A crowd's graphs outgrow the cache, and each
+// walk follows pointers from its player and root: one level of that chain
+// is asked for per binding ahead (into the second-level cache), the
+// farthest binding's graph, root and player objects first, so that each
+// level is read from lines already on their way. A hint never faults; it
+// reads the players' pointers, so only bindings this thread prepares
+// itself are asked for: with workers, the rest of its claimed block.
+void PrefetchPrepareWalks(const PlayableBindingList& bindings, uint32_t index, bool workers)
+{
+    constexpr uint32_t kFarthest = 4;
+    uint32_t end = uint32_t(bindings.size());
+    if (workers)
+        end = std::min(end, (index / kPreparesPerBlock + 1) * kPreparesPerBlock);
+    if (index + kFarthest < end)
+    {
+        const PlayableBinding& farthest = bindings[index + kFarthest];
+        __builtin_prefetch(&farthest.graph->frame, 0, 2);
+        __builtin_prefetch(farthest.root, 0, 2);
+        __builtin_prefetch(farthest.player, 0, 2);
+    }
+    for (uint32_t ahead = kFarthest - 1; ahead >= 1; --ahead)
+        if (index + ahead < end)
+            bindings[index + ahead].player->PrefetchForPrepare(ahead);
+}
 
 void PrepareBindingJob(void* data, uint32_t index)
 {
     PrepareJobs& jobs = *static_cast<PrepareJobs*>(data);
+    PrefetchPrepareWalks(*jobs.bindings, index, jobs.workers);
     jobs.director->PrepareBinding((*jobs.bindings)[index], true);
 }
 
@@ -438,7 +466,7 @@ void DirectorManager::ExecuteStage(int stage)
     FlushGraphRemovals();
     FlushPlayableQueues();
     PlayableBindingList& jobList = m_PrepareInJob[stage];
-    PrepareJobs jobs{this, &jobList};
+    PrepareJobs jobs{this, &jobList, GetJobWorkerThreadCount() > 0};
     // The workers' walks are done before any script method runs: a script
     // may reach into the graphs they prepare.
     RunForEach(PrepareBindingJob, &jobs, uint32_t(jobList.size()), kPreparesPerBlock);

@@ -43,6 +43,11 @@ public:
     virtual void Stop();
     // Stage 2 for the graph (a playing graph keeps its stage).
     virtual void ApplyUpdateStage();
+    // Cache hints for the director's prepare jobs, on their threads: the
+    // lines the prepare walk of this player's binding will read, asked for
+    // `ahead` bindings before it runs (3: the player's own lines, each
+    // smaller value one level further down its records); nothing here.
+    virtual void PrefetchForPrepare(uint32_t ahead) const {}
 
     PlayableGraphState* GetGraphState() const { return m_GraphState; }
 

@@ -280,6 +280,14 @@ private:
     // recursion; what a visit answers is what its children inherit. Child
     // lists are re-read as the walk goes (visits may change them).
     template<class Visit> void ForEachInSubtree(unsigned inherited, Visit visit);
+    // Calls visit(transform, notified) on this transform and every
+    // descendant, `notified` telling whether FlushPendingChanges would notify
+    // it (it, or an ancestor no higher than this one, has pending bits);
+    // stops, answering false, at the first visit that answers false.
+    // Children are visited where they are listed and only those with
+    // children are queued, so the order is not the hierarchy's; visits must
+    // not change child lists.
+    template<class Visit> bool ForEachNotifiedByFlush(Visit visit);
     // Called after every change of m_Children.
     void NoteChildListChanged() { m_HasChildren = !m_Children.empty(); }
 

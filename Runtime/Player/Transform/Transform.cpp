@@ -484,18 +484,6 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
     UpdateScaleType();
 }
 
-void Transform::SetLocalPositionPending(const Vector3f& position)
-{
-    m_LocalPosition = position;
-    AddPendingChanges(kPositionChanged);
-}
-
-void Transform::SetLocalRotationPending(const Quaternionf& rotation)
-{
-    m_LocalRotation = rotation;
-    AddPendingChanges(kRotationChanged);
-}
-
 void Transform::SetLocalScalePending(const Vector3f& scale)
 {
     m_LocalScale = scale;

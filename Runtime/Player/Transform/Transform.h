@@ -117,9 +117,18 @@ public:
     void SetLocalScaleDeferred(const Vector3f& scale);
     // The same without the threshold, for writers whose values change most
     // frames: the value is stored as given and its bit joins the pending
-    // mask (the scale is re-classified).
-    void SetLocalPositionPending(const Vector3f& position);
-    void SetLocalRotationPending(const Quaternionf& rotation);
+    // mask (the scale is re-classified). Position and rotation are inline:
+    // a pose writer calls them for every bone of every frame.
+    void SetLocalPositionPending(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        AddPendingChanges(kPositionChanged);
+    }
+    void SetLocalRotationPending(const Quaternionf& rotation)
+    {
+        m_LocalRotation = rotation;
+        AddPendingChanges(kRotationChanged);
+    }
     void SetLocalScalePending(const Vector3f& scale);
     // Announces the pending changes of this subtree: a transform with
     // pending bits is notified with them (which covers its own subtree);

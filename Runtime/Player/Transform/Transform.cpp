@@ -484,18 +484,6 @@ void Transform::SetLocalScaleDeferred(const Vector3f& scale)
     UpdateScaleType();
 }
 
-void Transform::SetLocalPositionPending(const Vector3f& position)
-{
-    m_LocalPosition = position;
-    AddPendingChanges(kPositionChanged);
-}
-
-void Transform::SetLocalRotationPending(const Quaternionf& rotation)
-{
-    m_LocalRotation = rotation;
-    AddPendingChanges(kRotationChanged);
-}
-
 void Transform::SetLocalScalePending(const Vector3f& scale)
 {
     m_LocalScale = scale;
@@ -1112,52 +1100,67 @@ void Transform::FlushPendingChanges()
     }
 }
 
-bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
+template<class Visit>
+bool Transform::ForEachNotifiedByFlush(Visit visit)
 {
-    // As FlushPendingChanges walks: a transform with pending bits is
-    // notified with all below it; those above it are only passed through.
-    // When none of the notified would be sent a message, notifying them is
-    // clearing their pending bits and world-matrix caches: done here from
-    // the list the check gathers, without the message walk. The check only
-    // reads, so its order is free: children are checked where they are
-    // listed and only those with children of their own are queued.
-    struct Visit
+    struct Level
     {
         Transform* transform;
         bool notified;
     };
-    transformwalk::WalkStack<Visit> walk;
-    transformwalk::WalkStack<Transform*> notified;
-    // Whether `transform` stays silent; `told` answers whether it is notified.
-    auto silent = [&](Transform& transform, bool belowNotified, bool& told) {
-        told = belowNotified || transform.m_PendingChanges != 0;
-        if (!told)
-            return true;
-        notified.push_back(&transform);
-        return !transform.m_HasTransformChangedListener &&
-               (transform.m_PendingChanges & (kParentChanged | kSiblingOrderChanged)) == 0;
-    };
-    bool told = false;
-    if (!silent(*this, false, told))
+    const bool told = m_PendingChanges != 0;
+    if (!visit(*this, told))
         return false;
+    if (!m_HasChildren)
+        return true;
+    transformwalk::WalkStack<Level> walk;
     walk.push_back({this, told});
     while (!walk.empty())
     {
-        const Visit visit = walk.back();
+        const Level level = walk.back();
         walk.pop_back();
-        for (Transform* child : visit.transform->m_Children)
+        const TransformList& children = level.transform->m_Children;
+        Transform* const* const end = children.data() + children.size();
+        for (Transform* const* next = children.data(); next != end; ++next)
         {
-            if ((refuse != nullptr && refuse(*child)) || !silent(*child, visit.notified, told))
+            Transform& child = **next;
+            const bool childTold = level.notified || child.m_PendingChanges != 0;
+            if (!visit(child, childTold))
                 return false;
-            if (child->m_HasChildren)
-                walk.push_back({child, told});
+            // Animated hierarchies are mostly leaves below one root.
+            if (child.m_HasChildren) [[unlikely]]
+                walk.push_back({&child, childTold});
         }
     }
-    for (Transform* transform : notified)
-    {
-        transform->m_PendingChanges = 0;
-        transform->m_CacheValid = false;
-    }
+    return true;
+}
+
+bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
+{
+    // When none of the transforms FlushPendingChanges would notify would be
+    // sent a message, notifying them is clearing their pending bits and
+    // world-matrix caches: one walk checks, reading only; a second clears,
+    // over the lines the first has just brought in, so nothing is gathered
+    // between them.
+    auto quiet = [](const Transform& transform, bool notified) {
+        return !notified || (!transform.m_HasTransformChangedListener &&
+                             (transform.m_PendingChanges & (kParentChanged | kSiblingOrderChanged)) == 0);
+    };
+    // Without `refuse` the check calls nothing, so the walk keeps its state in registers.
+    const bool silent = refuse == nullptr ? ForEachNotifiedByFlush(quiet)
+                                          : ForEachNotifiedByFlush([this, refuse, quiet](Transform& transform, bool notified) {
+                                                return (&transform == this || !refuse(transform)) && quiet(transform, notified);
+                                            });
+    if (!silent)
+        return false;
+    ForEachNotifiedByFlush([](Transform& transform, bool notified) {
+        if (notified)
+        {
+            transform.m_PendingChanges = 0;
+            transform.m_CacheValid = false;
+        }
+        return true;
+    });
     return true;
 }
 

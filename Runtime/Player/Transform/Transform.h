@@ -117,9 +117,18 @@ public:
     void SetLocalScaleDeferred(const Vector3f& scale);
     // The same without the threshold, for writers whose values change most
     // frames: the value is stored as given and its bit joins the pending
-    // mask (the scale is re-classified).
-    void SetLocalPositionPending(const Vector3f& position);
-    void SetLocalRotationPending(const Quaternionf& rotation);
+    // mask (the scale is re-classified). Position and rotation are inline:
+    // a pose writer calls them for every bone of every frame.
+    void SetLocalPositionPending(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        AddPendingChanges(kPositionChanged);
+    }
+    void SetLocalRotationPending(const Quaternionf& rotation)
+    {
+        m_LocalRotation = rotation;
+        AddPendingChanges(kRotationChanged);
+    }
     void SetLocalScalePending(const Vector3f& scale);
     // Announces the pending changes of this subtree: a transform with
     // pending bits is notified with them (which covers its own subtree);
@@ -280,6 +289,14 @@ private:
     // recursion; what a visit answers is what its children inherit. Child
     // lists are re-read as the walk goes (visits may change them).
     template<class Visit> void ForEachInSubtree(unsigned inherited, Visit visit);
+    // Calls visit(transform, notified) on this transform and every
+    // descendant, `notified` telling whether FlushPendingChanges would notify
+    // it (it, or an ancestor no higher than this one, has pending bits);
+    // stops, answering false, at the first visit that answers false.
+    // Children are visited where they are listed and only those with
+    // children are queued, so the order is not the hierarchy's; visits must
+    // not change child lists.
+    template<class Visit> bool ForEachNotifiedByFlush(Visit visit);
     // Called after every change of m_Children.
     void NoteChildListChanged() { m_HasChildren = !m_Children.empty(); }
 

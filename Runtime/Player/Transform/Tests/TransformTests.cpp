@@ -446,14 +446,16 @@ TEST_F(TransformTest, ASilentFlushLeavesWhatTheMessageFlushLeaves)
     }
 }
 
-// The silent flush's lists outgrow the walk's own frame on a wide and deep
-// hierarchy: every transform is still cleared, and a listener found last
-// still leaves everything as it was.
+// The silent flush's walk outgrows its own frame on a wide and deep
+// hierarchy (every wide transform has children, so all of them wait in the
+// walk at once): every transform is still cleared, and a listener on the
+// transform reached last (the first wide one's child: the walk takes the
+// waiting transforms last in first out) still leaves everything as it was.
 TEST_F(TransformTest, ASilentFlushOfAWideAndDeepHierarchyClearsAllOrNothing)
 {
     constexpr int kWidth = 150;
     constexpr int kDepth = 150;
-    for (const bool listenerAtTheEnd : {false, true})
+    for (const bool listenerReachedLast : {false, true})
     {
         Kyvex::GameObject& root = NewGameObject("Root");
         std::vector<Kyvex::GameObject*> nodes{&root};
@@ -469,8 +471,15 @@ TEST_F(TransformTest, ASilentFlushOfAWideAndDeepHierarchyClearsAllOrNothing)
             SetParent(*nodes.back(), *end);
             end = nodes.back();
         }
-        if (listenerAtTheEnd)
-            Add<TransformListener>(*end);
+        Kyvex::GameObject* reachedLast = nullptr;
+        for (int i = 1; i < kWidth; ++i)
+        {
+            nodes.push_back(&NewGameObject("Leaf"));
+            SetParent(*nodes.back(), *nodes[size_t(i)]);
+            reachedLast = reachedLast ? reachedLast : nodes.back();
+        }
+        if (listenerReachedLast)
+            Add<TransformListener>(*reachedLast);
         TransformOf(root).FlushPendingChanges();
         for (Kyvex::GameObject* node : nodes)
         {
@@ -480,14 +489,14 @@ TEST_F(TransformTest, ASilentFlushOfAWideAndDeepHierarchyClearsAllOrNothing)
         for (size_t i = 1; i <= size_t(kWidth); ++i)
             TransformOf(*nodes[i]).SetLocalPositionPending(Vector3f(1, 0, 0));
 
-        EXPECT_EQ(TransformOf(root).FlushPendingChangesIfSilent(nullptr), !listenerAtTheEnd);
+        EXPECT_EQ(TransformOf(root).FlushPendingChangesIfSilent(nullptr), !listenerReachedLast);
         for (size_t i = 1; i < nodes.size(); ++i)
         {
             const bool written = i <= size_t(kWidth);
-            EXPECT_EQ(TransformOf(*nodes[i]).GetPendingChanges(), listenerAtTheEnd && written ? unsigned(kPositionChanged) : 0u) << "node " << i;
-            EXPECT_EQ(TransformOf(*nodes[i]).HasValidWorldMatrixCache(), listenerAtTheEnd) << "node " << i;
+            EXPECT_EQ(TransformOf(*nodes[i]).GetPendingChanges(), listenerReachedLast && written ? unsigned(kPositionChanged) : 0u) << "node " << i;
+            EXPECT_EQ(TransformOf(*nodes[i]).HasValidWorldMatrixCache(), listenerReachedLast) << "node " << i;
         }
-        if (!listenerAtTheEnd)
+        if (!listenerReachedLast)
             EXPECT_TRUE(CompareApproximately(TransformOf(*end).GetPosition(), Vector3f(1, 0, 0), kEpsilon));
     }
 }

@@ -344,6 +344,11 @@ private:
     static void EvaluateJob(Animator& animator);
     void SetUpEvaluation();
     static void WritePoseJob(Animator& animator);
+    // The write job of a pass without humanoids: decides first whether it
+    // may flush the hierarchy (never when kMayFlush is false: the pass
+    // writes floats or object references).
+    template<bool kMayFlush>
+    static void SetUpAndWritePoseJob(Animator& animator);
     void FinishPoseInJob();
     void UndoPoseFinishedInJob();
     // The root motion step of an Animator whose step only reads back, run

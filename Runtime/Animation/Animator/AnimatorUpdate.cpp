@@ -299,6 +299,8 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             writesValues |= animator->m_WritesBoundValues;
             visible.push_back(animator);
             visibleDeltas.push_back(delta);
+            animator->m_PoseDelta = delta;
+            animator->m_PoseFinishedInJob = false;
             bool* flags = animator->m_AvatarWorkspace->flags;
             if (animator->IsHuman())
             {
@@ -333,19 +335,27 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         }
         // A generic hierarchy's changes are announced by its write job, while
         // its transforms are still in the cache, when nothing written on the
-        // main thread afterwards could join them.
-        for (size_t i = 0; i < visible.size(); ++i)
+        // main thread afterwards could join them. Without humanoids nothing
+        // has run since the loop above: each write job decides that for its
+        // own Animator. A humanoid step may have run a script (which may even
+        // have stepped an Animator itself): then it is decided here, after it.
+        AnimatorJob writePose = writesValues ? SetUpAndWritePoseJob<false> : SetUpAndWritePoseJob<true>;
+        if (!human.empty())
         {
-            Animator* animator = visible[i];
-            Kyvex::GameObject* gameObject = animator->GetGameObject();
-            animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
-                                               animator->m_HasTransformHierarchy && gameObject != nullptr &&
-                                               gameObject->IsActive();
-            animator->m_PoseDelta = visibleDeltas[i];
-            animator->m_PoseFinishedInJob = false;
+            writePose = WritePoseJob;
+            for (size_t i = 0; i < visible.size(); ++i)
+            {
+                Animator* animator = visible[i];
+                Kyvex::GameObject* gameObject = animator->GetGameObject();
+                animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
+                                                   animator->m_HasTransformHierarchy && gameObject != nullptr &&
+                                                   gameObject->IsActive();
+                animator->m_PoseDelta = visibleDeltas[i];
+                animator->m_PoseFinishedInJob = false;
+            }
         }
         const uint32_t written =
-            jobs.Run(WritePoseJob, visible, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
+            jobs.Run(writePose, visible, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
         // Every visible Animator's steps done by its write job: none left here.
         const bool allFinishedInJobs = written == visible.size() && jobs.Reported() == 0;
         ForbidDestroyImmediate forbid;
@@ -711,6 +721,20 @@ void Animator::WritePoseJob(Animator& animator)
     // thread's steps are done here, while this Animator is in the cache.
     if (animator.m_TransformsFlushedInJob && animator.m_RecorderMode != kRecorderRecord)
         animator.FinishPoseInJob();
+}
+
+template<bool kMayFlush>
+void Animator::SetUpAndWritePoseJob(Animator& animator)
+{
+    // An object whose active state is not cached yet is left to the main
+    // thread (working it out writes the caches of its ancestors, which
+    // other jobs may read); so is an inactive one, which the main thread
+    // then passes over.
+    bool active = false;
+    const Kyvex::GameObject* gameObject = animator.GetGameObject();
+    animator.m_FlushTransformsInJob = kMayFlush && animator.m_HasTransformHierarchy && gameObject != nullptr &&
+                                      gameObject->IsActiveCached(active) && active;
+    WritePoseJob(animator);
 }
 
 // The pose pass's last steps for an Animator its write job flushed (the

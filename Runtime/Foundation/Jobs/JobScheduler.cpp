@@ -1287,14 +1287,26 @@ namespace jobblocks
 {
 // One loop shared by a few jobs: each claims the next block of indices
 // until none is left, so a thread held up elsewhere delays at most the one
-// block it holds while the others take the rest.
+// block it holds while the others take the rest. The last indices (as many
+// as the other jobs hold in blocks) are claimed one at a time: the threads
+// then run out of work within about one index of each other, not one
+// block.
 struct ClaimedLoop
 {
+  ClaimedLoop(JobForEachFunc loopFunction, void* loopData, int32_t indexCount, int32_t indicesPerBlock, int32_t jobs)
+    : function(loopFunction), userData(loopData), count(indexCount), blockSize(indicesPerBlock),
+      blockClaims(int32_t(std::max<int64_t>(0, count - int64_t(jobs - 1) * blockSize) / blockSize)),
+      singlesStart(blockClaims * blockSize)
+  {
+  }
+
   JobForEachFunc function;
   void* userData;
   int32_t count;
-  int32_t blockSize;  // indices, >= 1
-  alignas(64) volatile int32_t next = 0;  // the first unclaimed index
+  int32_t blockSize; // indices, >= 1
+  int32_t blockClaims; // the first claims, a block each; then one index a claim
+  int32_t singlesStart; // blockClaims x blockSize
+  alignas(64) volatile int32_t claims = 0; // made so far
 };
 
 void RunClaimedBlocks(void* userData, uint32_t)
@@ -1302,10 +1314,12 @@ void RunClaimedBlocks(void* userData, uint32_t)
   ClaimedLoop& loop = *static_cast<ClaimedLoop*>(userData);
   for (;;)
   {
-    const int32_t start = AtomicAdd(&loop.next, loop.blockSize) - loop.blockSize;
+    const int32_t claim = AtomicIncrement(&loop.claims) - 1;
+    const bool block = claim < loop.blockClaims;
+    const int32_t start = block ? claim * loop.blockSize : loop.singlesStart + (claim - loop.blockClaims);
     if (start >= loop.count)
       return;
-    const int32_t end = std::min(start + loop.blockSize, loop.count);
+    const int32_t end = block ? start + loop.blockSize : start + 1;
     for (int32_t i = start; i < end; ++i)
       loop.function(loop.userData, uint32_t(i));
   }
@@ -1317,11 +1331,12 @@ void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint3
 {
   if (count == 0)
     return;
-  jobblocks::ClaimedLoop loop{function, userData, int32_t(std::min<uint32_t>(count, INT32_MAX / 2)),
-                              int32_t(std::clamp<uint32_t>(blockSize, 1, INT32_MAX / 2))};
+  const int32_t indices = int32_t(std::min<uint32_t>(count, INT32_MAX / 2));
+  const int32_t perBlock = int32_t(std::clamp<uint32_t>(blockSize, 1, INT32_MAX / 2));
   // One job per thread that can join in, fewer for short loops.
-  const uint32_t blocks = uint32_t((loop.count + loop.blockSize - 1) / loop.blockSize);
+  const uint32_t blocks = uint32_t((indices + perBlock - 1) / perBlock);
   const uint32_t jobs = std::min(blocks, uint32_t(GetJobWorkerThreadCount()) + 1);
+  jobblocks::ClaimedLoop loop(function, userData, indices, perBlock, int32_t(jobs));
   RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, jobs, 1, flags);
 }
 

@@ -737,10 +737,10 @@ void Animator::SetUpAndWritePoseJob(Animator& animator)
     WritePoseJob(animator);
 }
 
-// The pose pass's last steps for an Animator its write job flushed (the
-// main thread's check of its object is the one made before the jobs): no
-// float or object reference to write, the hierarchy announced, nothing to
-// record.
+// The pose pass's last steps for an Animator its write job flushed (its
+// object's active check is the one made before the write, on the main
+// thread or in the job): no float or object reference to write, the
+// hierarchy announced, nothing to record.
 void Animator::FinishPoseInJob()
 {
     m_TransformsFlushedInJob = false;

@@ -102,6 +102,13 @@ public:
     // Active in the hierarchy (the cached answer when there is one).
     bool IsActive() const { return m_ActiveCache != kActiveNotComputed ? m_ActiveCache != 0 : ComputeIsActive(); }
     bool IsActiveUncached() const;    // own flag and every ancestor's, no cache
+    // The cached answer into `active` when there is one (false: not known
+    // yet). Writes nothing, so jobs may ask it of objects other jobs read.
+    bool IsActiveCached(bool& active) const
+    {
+        active = m_ActiveCache != 0;
+        return m_ActiveCache != kActiveNotComputed;
+    }
     bool IsSelfActive() const { return m_IsActive; }
     void Activate();
     void Deactivate(int mode);

@@ -346,6 +346,11 @@ private:
     static void EvaluateJob(Animator& animator);
     void SetUpEvaluation();
     static void WritePoseJob(Animator& animator);
+    // The write job of a pass without humanoids: decides first whether it
+    // may flush the hierarchy (never when kMayFlush is false: the pass
+    // writes floats or object references).
+    template<bool kMayFlush>
+    static void SetUpAndWritePoseJob(Animator& animator);
     void FinishPoseInJob();
     void UndoPoseFinishedInJob();
     // The root motion step of an Animator whose step only reads back, run
@@ -374,17 +379,31 @@ private:
     void WriteBoundValuesBack();
     Transform* GetOwnTransform() const;
 
+    // What the frame update's loops on the main thread read and write of
+    // every Animator, on one cache line after the base classes' fields (the
+    // loops would otherwise pull several lines of each Animator, serially,
+    // into the main thread's cache between the job groups).
     JobFence m_EvaluationFence;
     bool m_Visible = false;
+    bool m_Bound = false;
+    bool m_WritesBoundValues = false; // the binding constant has float or object reference targets
+    bool m_HasTransformHierarchy = true;
     int m_CullingMode = kCullingAlwaysAnimate;
     int m_UpdateMode = kUpdateNormal;
     PPtr<Avatar> m_Avatar;
+    int m_RecorderMode = kRecorderOff;
+    bool m_EvaluationSetUpInJob = false; // the evaluation job sets up this frame's input
+    bool m_PoseFinishedInJob = false;    // the write job also did the pose pass's main-thread steps
+    float m_ControllerDelta = 0.0f;      // seconds, this controller pass's graph delta
+    float m_PoseDelta = 0.0f;            // seconds, this pose pass's graph delta, for its write job
+    AnimatorBindingConstant* m_BindingConstant = nullptr;
+    AnimationPlayable* m_RootPlayable = nullptr;
+
     PPtr<RuntimeAnimatorController> m_Controller;
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
     std::vector<Renderer*> m_Renderers; // each carries this Animator's event callback
     bool m_AllowConstantClipSamplingOptimization = true;
-    bool m_HasTransformHierarchy = true;
 
     // The controller playable (and any other playable this Animator makes).
     torvane::memory::TorvaneAllocator m_Allocator{kMemAnimation};
@@ -399,11 +418,8 @@ private:
     torvane::AvatarEvalWorkspace* m_AvatarWorkspace = nullptr;
     AvatarTransformBinding* m_TransformBinding = nullptr;
     Transform* m_AvatarRoot = nullptr;
-    bool m_Bound = false;
     // Controller binding, from its own allocator.
     torvane::memory::TorvaneAllocator m_ControllerAllocator{kMemAnimation};
-    AnimatorBindingConstant* m_BindingConstant = nullptr;
-    bool m_WritesBoundValues = false; // the binding constant has float or object reference targets
     ClipBindingSet* m_ClipBindingSet = nullptr;
     bool m_OwnsClipBindingSet = false; // built from the root playable's clips
     torvane::AnimationClipSetMemory* m_ClipSetMemory = nullptr;
@@ -412,7 +428,6 @@ private:
     std::vector<const AnimationClip*> m_Clips;
     std::vector<Renderer*> m_MaterialPropertyRenderers;
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
-    AnimationPlayable* m_RootPlayable = nullptr;
     ObjectUserNode m_AvatarUser{this};
     ObjectUserList m_ControllerUsers{this, kMemAnimation};
 
@@ -429,16 +444,11 @@ private:
     float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
     bool m_FlushTransformsInJob = false;  // the pose pass lets the write job flush (nothing else writes there)
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
-    bool m_EvaluationSetUpInJob = false;   // the evaluation job sets up this frame's input
-    float m_ControllerDelta = 0.0f;        // seconds, this controller pass's graph delta
-    bool m_PoseFinishedInJob = false;      // the write job also did the pose pass's main-thread steps
     bool m_FirstEvalEndedInJob = false;    // ... and ended the first evaluation there
-    float m_PoseDelta = 0.0f;              // seconds, this pose pass's graph delta, for its write job
     bool m_RootMotionOnlyReadsBack = false; // found by the last evaluation job, before any event ran
     bool m_AnimatorBelow = false;           // HoldsAnotherAnimator's answer ...
     uint64_t m_AnimatorBelowVersion = 0;    // ... for this hierarchy structure version (0: none yet)
     AvatarPlayback m_Recorder;
-    int m_RecorderMode = kRecorderOff;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back
     float m_PlaybackTime = 0.0f;   // seconds into the recording
 };

@@ -15,7 +15,8 @@
 // Lines are asked into the core's second-level cache.
 //
 // Threading: the hints read the entries' pointers, so a thread asks only
-// for entries no other thread may be writing meanwhile (OwnEntriesEnd).
+// for entries no other thread may be writing meanwhile: those of its own
+// claim (BlockedForEachClaims::ClaimEnd).
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -77,19 +78,6 @@ inline void WriteSpan(const void* address, size_t bytes)
 {
     Write(address);
     Write(static_cast<const char*>(address) + bytes - 1);
-}
-
-// The end of the entries a thread may ask for lines of before entry
-// `index` of `count`: those after it that it runs itself, so that a hint
-// never reads an entry another thread may be writing. Without workers one
-// thread runs them all; with workers, the rest of its block, the blocks of
-// `blockSize` entries being claimed whole from entry 0 on.
-inline uint32_t OwnEntriesEnd(uint32_t index, uint32_t count, uint32_t blockSize, bool workers)
-{
-    if (!workers)
-        return count;
-    const uint32_t blockEnd = (index / blockSize + 1) * blockSize;
-    return blockEnd < count ? blockEnd : count;
 }
 
 // Before entry i of a main-thread loop over `count` entries, whose chain

@@ -97,16 +97,16 @@ private:
     {
         m_Function = function;
         m_Prefetch = prefetch;
-        m_Workers = GetJobWorkerThreadCount() > 0;
-        m_Report = report;
+                m_Report = report;
         m_Reported.store(0, std::memory_order_relaxed);
+        m_Claims = BlockedForEachClaims(m_Count, kAnimatorsPerBlock, uint32_t(GetJobWorkerThreadCount()));
         RunJobForEachInBlocksAndWait(RunEntry, this, m_Count, kAnimatorsPerBlock, JobScheduleNoDefaultDependency);
     }
     static void RunEntry(void* userData, uint32_t index)
     {
         JobEntries& jobs = *static_cast<JobEntries*>(userData);
         jobs.m_Prefetch(jobs.m_Entries, index,
-                        animatorprefetch::OwnEntriesEnd(index, jobs.m_Count, kAnimatorsPerBlock, jobs.m_Workers));
+                        jobs.m_Claims.ClaimEnd(index));
         Animator& animator = *jobs.m_Entries[index];
         jobs.m_Function(animator);
         if (jobs.m_Report != nullptr && jobs.m_Report(animator))
@@ -119,7 +119,7 @@ private:
     uint32_t m_Count = 0; // entries of the last Run
     AnimatorJob m_Function = nullptr;
     AnimatorJobPrefetch m_Prefetch = nullptr;
-    bool m_Workers = false; // other threads run blocks of the same run
+    BlockedForEachClaims m_Claims{0, kAnimatorsPerBlock, 0}; // how the last run is handed out
     AnimatorJobReport m_Report = nullptr;
     std::atomic<uint32_t> m_Reported{0};
 };
@@ -373,6 +373,8 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             writesValues |= animator->m_WritesBoundValues;
             visible.push_back(animator);
             visibleDeltas.push_back(delta);
+            animator->m_PoseDelta = delta;
+            animator->m_PoseFinishedInJob = false;
             bool* flags = animator->m_AvatarWorkspace->flags;
             if (animator->IsHuman())
             {
@@ -407,25 +409,33 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         }
         // A generic hierarchy's changes are announced by its write job, while
         // its transforms are still in the cache, when nothing written on the
-        // main thread afterwards could join them.
-        for (size_t i = 0; i < visible.size(); ++i)
+        // main thread afterwards could join them. Without humanoids nothing
+        // has run since the loop above: each write job decides that for its
+        // own Animator. A humanoid step may have run a script (which may even
+        // have stepped an Animator itself): then it is decided here, after it.
+        AnimatorJob writePose = writesValues ? SetUpAndWritePoseJob<false> : SetUpAndWritePoseJob<true>;
+        if (!human.empty())
         {
-            animatorprefetch::PrefetchLoopAhead(i, visible.size(), [&](size_t k) {
-                const Animator* ahead = visible[k];
-                Read(ahead);
-                Read(&ahead->m_HasTransformHierarchy);
-                Write(&ahead->m_PoseDelta);
-            }, [&](size_t k) { Read(visible[k]->GetGameObject()); });
-            Animator* animator = visible[i];
-            Kyvex::GameObject* gameObject = animator->GetGameObject();
-            animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
-                                               animator->m_HasTransformHierarchy && gameObject != nullptr &&
-                                               gameObject->IsActive();
-            animator->m_PoseDelta = visibleDeltas[i];
-            animator->m_PoseFinishedInJob = false;
+            writePose = WritePoseJob;
+            for (size_t i = 0; i < visible.size(); ++i)
+            {
+                animatorprefetch::PrefetchLoopAhead(i, visible.size(), [&](size_t k) {
+                    const Animator* ahead = visible[k];
+                    Read(ahead);
+                    Read(&ahead->m_HasTransformHierarchy);
+                    Write(&ahead->m_PoseDelta);
+                }, [&](size_t k) { Read(visible[k]->GetGameObject()); });
+                Animator* animator = visible[i];
+                Kyvex::GameObject* gameObject = animator->GetGameObject();
+                animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&
+                                                   animator->m_HasTransformHierarchy && gameObject != nullptr &&
+                                                   gameObject->IsActive();
+                animator->m_PoseDelta = visibleDeltas[i];
+                animator->m_PoseFinishedInJob = false;
+            }
         }
         const uint32_t written =
-            jobs.Run(WritePoseJob, PrefetchForPoseWrite, visible, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
+            jobs.Run(writePose, PrefetchForPoseWrite, visible, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
         // Every visible Animator's steps done by its write job: none left here.
         const bool allFinishedInJobs = written == visible.size() && jobs.Reported() == 0;
         ForbidDestroyImmediate forbid;
@@ -940,10 +950,24 @@ void Animator::WritePoseJob(Animator& animator)
         animator.FinishPoseInJob();
 }
 
-// The pose pass's last steps for an Animator its write job flushed (the
-// main thread's check of its object is the one made before the jobs): no
-// float or object reference to write, the hierarchy announced, nothing to
-// record.
+template<bool kMayFlush>
+void Animator::SetUpAndWritePoseJob(Animator& animator)
+{
+    // An object whose active state is not cached yet is left to the main
+    // thread (working it out writes the caches of its ancestors, which
+    // other jobs may read); so is an inactive one, which the main thread
+    // then passes over.
+    bool active = false;
+    const Kyvex::GameObject* gameObject = animator.GetGameObject();
+    animator.m_FlushTransformsInJob = kMayFlush && animator.m_HasTransformHierarchy && gameObject != nullptr &&
+                                      gameObject->IsActiveCached(active) && active;
+    WritePoseJob(animator);
+}
+
+// The pose pass's last steps for an Animator its write job flushed (its
+// object's active check is the one made before the write, on the main
+// thread or in the job): no float or object reference to write, the
+// hierarchy announced, nothing to record.
 void Animator::FinishPoseInJob()
 {
     m_TransformsFlushedInJob = false;

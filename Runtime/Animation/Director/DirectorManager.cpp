@@ -126,7 +126,7 @@ struct PrepareJobs
 {
     DirectorManager* director;
     PlayableBindingList* bindings;
-    bool workers; // other threads prepare blocks of the same list
+    BlockedForEachClaims claims; // how the list is handed out to the threads
 };
 
 // Before binding `index` is prepared: the lines the prepare walks of the
@@ -136,13 +136,11 @@ struct PrepareJobs
 // farthest binding's graph, root and player objects first, so that each
 // level is read from lines already on their way. A hint never faults; it
 // reads the players' pointers, so only bindings this thread prepares
-// itself are asked for: with workers, the rest of its claimed block.
-void PrefetchPrepareWalks(const PlayableBindingList& bindings, uint32_t index, bool workers)
+// itself are asked for: the rest of its claim.
+void PrefetchPrepareWalks(const PlayableBindingList& bindings, uint32_t index, const BlockedForEachClaims& claims)
 {
     constexpr uint32_t kFarthest = 4;
-    uint32_t end = uint32_t(bindings.size());
-    if (workers)
-        end = std::min(end, (index / kPreparesPerBlock + 1) * kPreparesPerBlock);
+    const uint32_t end = claims.ClaimEnd(index);
     if (index + kFarthest < end)
     {
         const PlayableBinding& farthest = bindings[index + kFarthest];
@@ -158,7 +156,7 @@ void PrefetchPrepareWalks(const PlayableBindingList& bindings, uint32_t index, b
 void PrepareBindingJob(void* data, uint32_t index)
 {
     PrepareJobs& jobs = *static_cast<PrepareJobs*>(data);
-    PrefetchPrepareWalks(*jobs.bindings, index, jobs.workers);
+    PrefetchPrepareWalks(*jobs.bindings, index, jobs.claims);
     jobs.director->PrepareBinding((*jobs.bindings)[index], true);
 }
 
@@ -466,7 +464,8 @@ void DirectorManager::ExecuteStage(int stage)
     FlushGraphRemovals();
     FlushPlayableQueues();
     PlayableBindingList& jobList = m_PrepareInJob[stage];
-    PrepareJobs jobs{this, &jobList, GetJobWorkerThreadCount() > 0};
+    PrepareJobs jobs{this, &jobList,
+                     BlockedForEachClaims(uint32_t(jobList.size()), kPreparesPerBlock, uint32_t(GetJobWorkerThreadCount()))};
     // The workers' walks are done before any script method runs: a script
     // may reach into the graphs they prepare.
     RunForEach(PrepareBindingJob, &jobs, uint32_t(jobList.size()), kPreparesPerBlock);

@@ -1287,14 +1287,26 @@ namespace jobblocks
 {
 // One loop shared by a few jobs: each claims the next block of indices
 // until none is left, so a thread held up elsewhere delays at most the one
-// block it holds while the others take the rest.
+// block it holds while the others take the rest. The last indices (as many
+// as the other jobs hold in blocks) are claimed one at a time: the threads
+// then run out of work within about one index of each other, not one
+// block.
 struct ClaimedLoop
 {
+  ClaimedLoop(JobForEachFunc loopFunction, void* loopData, const BlockedForEachClaims& claims)
+    : function(loopFunction), userData(loopData), count(int32_t(claims.Count())),
+      blockSize(int32_t(claims.BlockSize())), blockClaims(int32_t(claims.BlockClaims())),
+      singlesStart(blockClaims * blockSize)
+  {
+  }
+
   JobForEachFunc function;
   void* userData;
   int32_t count;
-  int32_t blockSize;  // indices, >= 1
-  alignas(64) volatile int32_t next = 0;  // the first unclaimed index
+  int32_t blockSize; // indices, >= 1
+  int32_t blockClaims; // the first claims, a block each; then one index a claim
+  int32_t singlesStart; // blockClaims x blockSize
+  alignas(64) volatile int32_t claims = 0; // made so far
 };
 
 void RunClaimedBlocks(void* userData, uint32_t)
@@ -1302,27 +1314,38 @@ void RunClaimedBlocks(void* userData, uint32_t)
   ClaimedLoop& loop = *static_cast<ClaimedLoop*>(userData);
   for (;;)
   {
-    const int32_t start = AtomicAdd(&loop.next, loop.blockSize) - loop.blockSize;
+    const int32_t claim = AtomicIncrement(&loop.claims) - 1;
+    const bool block = claim < loop.blockClaims;
+    const int32_t start = block ? claim * loop.blockSize : loop.singlesStart + (claim - loop.blockClaims);
     if (start >= loop.count)
       return;
-    const int32_t end = std::min(start + loop.blockSize, loop.count);
+    const int32_t end = block ? start + loop.blockSize : start + 1;
     for (int32_t i = start; i < end; ++i)
       loop.function(loop.userData, uint32_t(i));
   }
 }
 } // namespace jobblocks
 
+BlockedForEachClaims::BlockedForEachClaims(uint32_t count, uint32_t blockSize, uint32_t workerCount)
+  : m_Count(std::min<uint32_t>(count, INT32_MAX / 2)), m_BlockSize(std::clamp<uint32_t>(blockSize, 1, INT32_MAX / 2))
+{
+  // One job per thread that can join in, fewer for short loops.
+  const uint64_t blocks = (uint64_t(m_Count) + m_BlockSize - 1) / m_BlockSize;
+  m_Jobs = uint32_t(std::min<uint64_t>(blocks, uint64_t(workerCount) + 1));
+  // Whole blocks while the other jobs could still hold one each.
+  const int64_t inBlocks = int64_t(m_Count) - int64_t(m_Jobs > 0 ? m_Jobs - 1 : 0) * m_BlockSize;
+  m_BlockClaims = uint32_t(std::max<int64_t>(0, inBlocks) / m_BlockSize);
+  m_SinglesStart = m_BlockClaims * m_BlockSize;
+}
+
 void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
                                   int32_t flags)
 {
   if (count == 0)
     return;
-  jobblocks::ClaimedLoop loop{function, userData, int32_t(std::min<uint32_t>(count, INT32_MAX / 2)),
-                              int32_t(std::clamp<uint32_t>(blockSize, 1, INT32_MAX / 2))};
-  // One job per thread that can join in, fewer for short loops.
-  const uint32_t blocks = uint32_t((loop.count + loop.blockSize - 1) / loop.blockSize);
-  const uint32_t jobs = std::min(blocks, uint32_t(GetJobWorkerThreadCount()) + 1);
-  RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, jobs, 1, flags);
+  const BlockedForEachClaims claims(count, blockSize, uint32_t(GetJobWorkerThreadCount()));
+  jobblocks::ClaimedLoop loop(function, userData, claims);
+  RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, claims.Jobs(), 1, flags);
 }
 
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,

@@ -244,6 +244,39 @@ void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t coun
 // workers the calling thread runs every index in order.
 void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
                                   int32_t flags = 0);
+// How RunJobForEachInBlocksAndWait hands out a loop's indices: one job per
+// thread that can join in (fewer for short loops); the first claims take a
+// block of blockSize indices each, the last indices (as many as the other
+// jobs could hold in blocks) go one a claim, so the threads run out of work
+// within about one index of each other. What a loop's function may read of
+// later indices without racing another thread: those of its own claim.
+class BlockedForEachClaims
+{
+public:
+  BlockedForEachClaims(uint32_t count, uint32_t blockSize, uint32_t workerCount);
+  // The end of the indices the thread running `index` (< Count()) runs
+  // itself from `index` on: its block's end, `index` + 1 among the single
+  // claims, Count() when one job runs the whole loop.
+  uint32_t ClaimEnd(uint32_t index) const
+  {
+    if (m_Jobs <= 1)
+      return m_Count;
+    if (index >= m_SinglesStart)
+      return index + 1;
+    return (index / m_BlockSize + 1) * m_BlockSize; // the blocks end at m_SinglesStart
+  }
+  uint32_t Count() const { return m_Count; }
+  uint32_t BlockSize() const { return m_BlockSize; } // >= 1
+  uint32_t Jobs() const { return m_Jobs; }
+  uint32_t BlockClaims() const { return m_BlockClaims; }
+
+private:
+  uint32_t m_Count;
+  uint32_t m_BlockSize;
+  uint32_t m_Jobs;
+  uint32_t m_BlockClaims;
+  uint32_t m_SinglesStart; // m_BlockClaims x m_BlockSize
+};
 
 // Runs at most one group of the engine scheduler's main-thread queue.
 bool ExecuteMainThreadJobs();

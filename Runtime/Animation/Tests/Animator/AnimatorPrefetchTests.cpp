@@ -9,30 +9,10 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorPrefetch.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 
 namespace
 {
-struct OwnEntriesCase
-{
-    uint32_t index;
-    uint32_t count;
-    bool workers;
-    uint32_t end;
-};
-
-TEST(AnimatorPrefetchTest, AThreadAsksOnlyForEntriesItRunsItself)
-{
-    // Blocks of four claimed whole: with workers the rest of the block, the
-    // list's end in its last block; without workers every entry after it.
-    const OwnEntriesCase cases[] = {
-        {0, 10, false, 10}, {7, 10, false, 10}, {0, 10, true, 4}, {3, 10, true, 4},
-        {4, 10, true, 8},   {8, 10, true, 10},  {9, 10, true, 10}, {2, 3, true, 3},
-    };
-    for (const OwnEntriesCase& c : cases)
-        EXPECT_EQ(animatorprefetch::OwnEntriesEnd(c.index, c.count, 4, c.workers), c.end)
-            << "entry " << c.index << " of " << c.count << (c.workers ? " with workers" : " alone");
-}
-
 TEST(AnimatorPrefetchTest, EachEntryIsAskedForFromItsOwnLinesDownOneLevelAnEntry)
 {
     constexpr uint32_t kCount = 11;
@@ -40,12 +20,15 @@ TEST(AnimatorPrefetchTest, EachEntryIsAskedForFromItsOwnLinesDownOneLevelAnEntry
     int* pointers[kCount];
     for (uint32_t i = 0; i < kCount; ++i)
         pointers[i] = &entries[i];
-    for (bool workers : {false, true})
+    // Alone, one thread runs every entry; with a worker, entries 0-3 are
+    // one block and the rest single claims, which ask for nothing ahead.
+    for (uint32_t workers : {0u, 1u})
     {
+        const BlockedForEachClaims claims(kCount, 4, workers);
         // (entry, level) in the order asked for, over a whole pass.
         std::vector<std::pair<uint32_t, uint32_t>> asked;
         for (uint32_t index = 0; index < kCount; ++index)
-            animatorprefetch::PrefetchAhead(pointers, index, animatorprefetch::OwnEntriesEnd(index, kCount, 4, workers),
+            animatorprefetch::PrefetchAhead(pointers, index, claims.ClaimEnd(index),
                                             [&](const int& entry, auto level) {
                                                 asked.push_back({uint32_t(&entry - entries), uint32_t(level)});
                                             });
@@ -58,7 +41,10 @@ TEST(AnimatorPrefetchTest, EachEntryIsAskedForFromItsOwnLinesDownOneLevelAnEntry
             for (const auto& [which, level] : asked)
                 if (which == entry)
                     levels.push_back(level);
-            const uint32_t first = workers ? entry / 4 * 4 : 0;
+            // The first entry of its claim.
+            uint32_t first = entry;
+            while (first > 0 && claims.ClaimEnd(first - 1) > entry)
+                --first;
             std::vector<uint32_t> expected;
             for (uint32_t level = animatorprefetch::kFarthest; level >= 1; --level)
                 if (entry >= first + level)

@@ -131,7 +131,9 @@ TEST_P(JobSchedulerTest, BlockedForEachRunsEveryIndexOnce)
     uint32_t count;
     uint32_t blockSize;
   };
-  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{5, 64}, Case{1000, 1}, Case{1000, 16}, Case{3, 0}})
+  // 9 and 33 by 4: the whole blocks end inside the last indices' single claims.
+  for (const Case& c :
+       {Case{0, 1}, Case{1, 1}, Case{5, 64}, Case{9, 4}, Case{33, 4}, Case{1000, 1}, Case{1000, 16}, Case{3, 0}})
   {
     ForEachRecord record(c.count);
     RunJobForEachInBlocksAndWait(&HitIndex, &record, c.count, c.blockSize);
@@ -146,6 +148,63 @@ TEST_P(JobSchedulerTest, BlockedForEachRunsEveryIndexOnce)
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3}), order.order);
     EXPECT_TRUE(order.allOnCaller);
   }
+}
+
+// Index `held` waits (up to a timeout) until every index after it has run.
+struct HeldIndexRecord
+{
+  uint32_t held;
+  uint32_t count;
+  std::atomic<uint32_t> ranAfter{0};
+  bool sawTheRest = false;
+};
+
+void HoldUntilTheLaterIndicesRan(void* userData, uint32_t index)
+{
+  HeldIndexRecord& record = *static_cast<HeldIndexRecord*>(userData);
+  if (index > record.held)
+    record.ranAfter.fetch_add(1);
+  if (index != record.held)
+    return;
+  const uint32_t later = record.count - record.held - 1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (record.ranAfter.load() < later && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  record.sawTheRest = record.ranAfter.load() == later;
+}
+
+TEST_P(JobSchedulerTest, BlockedForEachHandsOutItsLastIndicesOneAtATime)
+{
+  if (GetParam() == 0)
+    GTEST_SKIP() << "without workers the calling thread runs every index in order";
+  // Two blocks of 4 for two jobs: the second block's indices go out one at a
+  // time, so while index 4 is held up another thread runs 5, 6 and 7.
+  HeldIndexRecord record{4, 8};
+  RunJobForEachInBlocksAndWait(&HoldUntilTheLaterIndicesRan, &record, 8, 4);
+  EXPECT_TRUE(record.sawTheRest);
+}
+
+struct ClaimEndCase
+{
+  uint32_t index;
+  uint32_t count;
+  uint32_t workers;
+  uint32_t end;
+};
+
+TEST(BlockedForEachClaimsTest, AThreadRunsItsClaimToItsEnd)
+{
+  // Blocks of four. One job (no workers, or one block): the whole loop.
+  // With workers the blocks come first, then as many single indices as the
+  // other jobs could hold in blocks: 1000 by 8 jobs ends in 28 singles.
+  const ClaimEndCase cases[] = {
+    {0, 10, 0, 10}, {7, 10, 0, 10}, {2, 3, 7, 3},    {0, 10, 1, 4},       {3, 10, 1, 4},
+    {4, 10, 1, 5},  {9, 10, 1, 10}, {0, 11, 7, 1},   {0, 1000, 7, 4},     {969, 1000, 7, 972},
+    {971, 1000, 7, 972}, {972, 1000, 7, 973}, {999, 1000, 7, 1000},
+  };
+  for (const ClaimEndCase& c : cases)
+    EXPECT_EQ(BlockedForEachClaims(c.count, 4, c.workers).ClaimEnd(c.index), c.end)
+      << "index " << c.index << " of " << c.count << " with " << c.workers << " workers";
 }
 
 TEST_P(JobSchedulerTest, EmptyGroupsScheduleNothing)

@@ -70,11 +70,13 @@ struct LayerSamples
 // over the base (the default while the slot is unwritten) by `override`.
 // At a weight of 1 or more every override gives the layer's value, so the
 // base is not read: a fully weighted first layer then leaves the defaults
-// (a value per slot, per Animator) out of the frame's working set.
+// (a value per slot, per Animator) out of the frame's working set. When the
+// clip samples every slot (`everySlotSampled`, from binding) and no mask
+// applies, the slots are laid without a test each.
 template<class Value, class Read, class Override>
-void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, const OffsetPtrArray<Value>& defaults,
-             const OffsetPtrArray<bool>* valueMask, OffsetPtrArray<Value>& output, OffsetPtrArray<bool>& unwritten,
-             Read read, Override override)
+void LayKind(const UInt16* map, UInt32 components, bool everySlotSampled, const LayerSamples& layer,
+             const OffsetPtrArray<Value>& defaults, const OffsetPtrArray<bool>* valueMask, OffsetPtrArray<Value>& output,
+             OffsetPtrArray<bool>& unwritten, Read read, Override override)
 {
     const UInt32 count = unwritten.size();
     const Value* defaultValues = defaults.data();
@@ -91,11 +93,11 @@ void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, co
     if (map == nullptr && writeDefaultValues)
         return;  // no slot of this kind is sampled or written
     // One loop per case, chosen once per layer.
-    auto lay = [&]<bool replaces, bool masked>() {
+    auto lay = [&]<bool replaces, bool masked, bool everySampled>() {
         for (UInt32 slot = 0; slot < count; ++slot)
         {
-            const UInt32 curve = map != nullptr ? map[slot] : kNoClipCurve;
-            const bool sampled = curve != kNoClipCurve && curve + components <= sampledCount;
+            const UInt32 curve = everySampled || map != nullptr ? map[slot] : kNoClipCurve;
+            const bool sampled = everySampled || (curve != kNoClipCurve && curve + components <= sampledCount);
             if (!sampled && writeDefaultValues)
                 continue;
             if constexpr (masked)
@@ -109,17 +111,24 @@ void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, co
             flags[slot] = false;
         }
     };
-    if (weight >= 1.0f)
+    if (kept == nullptr && everySlotSampled)
+    {
+        if (weight >= 1.0f)
+            lay.template operator()<true, false, true>();
+        else
+            lay.template operator()<false, false, true>();
+    }
+    else if (weight >= 1.0f)
     {
         if (kept != nullptr)
-            lay.template operator()<true, true>();
+            lay.template operator()<true, true, false>();
         else
-            lay.template operator()<true, false>();
+            lay.template operator()<true, false, false>();
     }
     else if (kept != nullptr)
-        lay.template operator()<false, true>();
+        lay.template operator()<false, true, false>();
     else
-        lay.template operator()<false, false>();
+        lay.template operator()<false, false, false>();
 }
 
 // The override of one kind of value as a type of its own, so that each
@@ -241,21 +250,22 @@ void AnimationLayerMixerPlayable::LayFlatOverride(int layer, const AnimationEval
     const ValueArrayMask* mask = info.valueMask;
     ValueArray& values = *output.values;
     ValueArrayMask& unwritten = *output.mask;
+    const AnimationClipPlayable::EverySlotSampled& every = slot.flatClip->GetEverySlotSampled();
     auto vector3 = [](float w) {
         return [w](const float* curve) { return math::float4(curve[0], curve[1], curve[2], w); };
     };
-    LayKind(entry.positionCurves, 3, samples, defaults.m_PositionValues, mask ? &mask->m_PositionValues : nullptr,
+    LayKind(entry.positionCurves, 3, every.positions, samples, defaults.m_PositionValues, mask ? &mask->m_PositionValues : nullptr,
             values.m_PositionValues, unwritten.m_PositionValues, vector3(0.0f), flatlayers::OverrideWith<OverrideLayerVector>());
-    LayKind(entry.scaleCurves, 3, samples, defaults.m_ScaleValues, mask ? &mask->m_ScaleValues : nullptr,
+    LayKind(entry.scaleCurves, 3, every.scales, samples, defaults.m_ScaleValues, mask ? &mask->m_ScaleValues : nullptr,
             values.m_ScaleValues, unwritten.m_ScaleValues, vector3(1.0f), flatlayers::OverrideWith<OverrideLayerVector>());
-    LayKind(entry.floatCurves, 1, samples, defaults.m_FloatValues, mask ? &mask->m_FloatValues : nullptr,
+    LayKind(entry.floatCurves, 1, every.floats, samples, defaults.m_FloatValues, mask ? &mask->m_FloatValues : nullptr,
             values.m_FloatValues, unwritten.m_FloatValues, [](const float* curve) { return curve[0]; },
             flatlayers::OverrideWith<OverrideLayerFloat>());
-    LayKind(entry.rotationCurves, 4, samples, defaults.m_QuaternionValues, mask ? &mask->m_QuaternionValues : nullptr,
+    LayKind(entry.rotationCurves, 4, every.rotations, samples, defaults.m_QuaternionValues, mask ? &mask->m_QuaternionValues : nullptr,
             values.m_QuaternionValues, unwritten.m_QuaternionValues,
             [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], curve[3]); },
             flatlayers::OverrideWith<OverrideLayerRotation>());
-    LayKind(entry.intCurves, 1, samples, defaults.m_IntValues, mask ? &mask->m_IntValues : nullptr,
+    LayKind(entry.intCurves, 1, every.ints, samples, defaults.m_IntValues, mask ? &mask->m_IntValues : nullptr,
             values.m_IntValues, unwritten.m_IntValues, [](const float* curve) { return SInt32(curve[0]); },
             flatlayers::OverrideWith<OverrideLayerInt>());
 }

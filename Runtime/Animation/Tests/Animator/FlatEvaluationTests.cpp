@@ -162,6 +162,7 @@ const Case kCases[] = {
     {"OneLayer", OneLayer, false, false, Path::kFlat},
     {"OverrideLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, true, false, Path::kFlat},
     {"AdditiveLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingAdditive, 0.7f); }, true, false, Path::kFlat},
+    {"OverrideLayerAtPartWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat},
     // At full weight the upper layer replaces what the base layer wrote.
     {"OverrideLayerAtFullWeight", [] { return TwoLayers(kLayerBlendingOverride, 1.0f); }, false, false, Path::kFlat},
     {"TransitionInProgress", [] { return Transition(false); }, false, false, Path::kBoth, true},

@@ -79,7 +79,6 @@ void LayKind(const UInt16* map, UInt32 components, bool everySlotSampled, const 
              OffsetPtrArray<bool>& unwritten, Read read, Override override)
 {
     const UInt32 count = unwritten.size();
-    const Value* defaultValues = defaults.data();
     Value* values = output.data();
     bool* flags = unwritten.data();
     const bool* kept = valueMask ? valueMask->data() : nullptr;
@@ -103,11 +102,12 @@ void LayKind(const UInt16* map, UInt32 components, bool everySlotSampled, const 
             if constexpr (masked)
                 if (slot < keptCount && !kept[slot])
                     continue;
-            const Value value = sampled ? read(sampledValues + curve) : defaultValues[slot];
+            // The defaults (a record per Animator) only where a slot takes one.
+            const Value value = sampled ? read(sampledValues + curve) : defaults[slot];
             if constexpr (replaces)
                 values[slot] = value;
             else
-                values[slot] = override(flags[slot] ? defaultValues[slot] : values[slot], value, weight);
+                values[slot] = override(flags[slot] ? defaults[slot] : values[slot], value, weight);
             flags[slot] = false;
         }
     };
@@ -193,7 +193,7 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
     if (!m_FlatEvaluation || count < 1 || constant.humanoid || input.defaultValues != nullptr ||
         constant.defaultValues == nullptr || output.values == nullptr || output.mask == nullptr ||
         !m_KeepLayerOutputs || m_LayerOutputs.size() < size_t(count) ||
-        !flatlayers::SameCounts(*constant.defaultValues, *output.values) ||
+        (!constant.outputsShapedAsDefaults && !flatlayers::SameCounts(*constant.defaultValues, *output.values)) ||
         !flatlayers::MaskFits(*output.mask, *output.values))
         return false;
     // A single layer is evaluated whatever its weight, and flat only when it

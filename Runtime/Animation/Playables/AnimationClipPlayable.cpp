@@ -257,7 +257,9 @@ bool AnimationClipPlayable::GetStatelessSamplePoint(SamplePoint& point) const
         return false;
     point.clip = clip;
     point.time = GetClipLocalTime();
-    point.constantCount = m_ClipMemory->constantCount;
+    // As the sampling state holds it, without reading that record (one per
+    // playable) each frame.
+    point.constantCount = SampledConstantCurveCount(*clip, GetSampledCurveCount());
     return true;
 }
 

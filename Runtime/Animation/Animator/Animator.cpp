@@ -439,6 +439,9 @@ void Animator::FillEvaluationConstant()
     m_EvaluationConstant.clipSet = &clips;
     m_EvaluationConstant.values = workspace.values;
     m_EvaluationConstant.defaultValues = workspace.defaultValues;
+    // The evaluation output, like every playable's, is made from the
+    // workspace's values, as the defaults are.
+    m_EvaluationConstant.outputsShapedAsDefaults = true;
     m_EvaluationConstant.humanoid = IsHuman();
     m_EvaluationConstant.rootMotion =
         !m_EvaluationConstant.humanoid && (m_AvatarConstant->m_RootMotionBoneIndex != -1 || clips.hasRootMotionCurves != 0);

@@ -166,22 +166,23 @@ private:
         SInt32 scale; // into the scale values
     };
 
-    std::vector<GenericCurveTarget> m_TransformTargets; // kind = transform attribute; target object the Transform
-    std::vector<PoseWrite> m_PoseWrites;                // the bound positions and rotations of m_TransformTargets
-    // The same list's transforms alone when entry k writes position k and
-    // rotation k (a hierarchy bound bone by bone, each position then its
-    // rotation), which the frame's write then reads at 8 bytes an entry;
-    // empty otherwise.
+    // What a frame's pose write reads first, side by side (two lines).
+    // The transforms of m_PoseWrites alone when entry k writes position k
+    // and rotation k (a hierarchy bound bone by bone, each position then
+    // its rotation), which the frame's write then reads at 8 bytes an
+    // entry; empty otherwise.
     std::vector<Transform*> m_SlotOrderTransforms;
+    std::vector<PoseWrite> m_PoseWrites;                // the bound positions and rotations of m_TransformTargets
     std::vector<ScaleWrite> m_ScaleWrites;              // and their bound scales
+    SInt32 m_RootIndex[3] = {-1, -1, -1};                // per attribute, the value index targeting the root
+    UInt32 m_TransformChannelMask = 0;                   // 3 with a bound transform, + 8 with a bound scale
+    bool m_HasRectTransform = false;
+    bool m_FullHierarchy = true;
+    bool m_AllConstantsSkipped = false;
+    std::vector<GenericCurveTarget> m_TransformTargets; // kind = transform attribute; target object the Transform
     std::vector<GenericCurveTarget> m_FloatTargets;     // one per float binding of the set
     std::vector<GenericCurveTarget> m_ObjectReferenceTargets;
     std::vector<bool> m_ExposedScaleAnimated;
-    SInt32 m_RootIndex[3] = {-1, -1, -1};                // per attribute, the value index targeting the root
-    UInt32 m_TransformChannelMask = 0;                   // 3 with a bound transform, + 8 with a bound scale
-    bool m_FullHierarchy = true;
-    bool m_HasRectTransform = false;
-    bool m_AllConstantsSkipped = false;
     AnimatorEvaluationWorkspace m_Workspace;
     std::vector<Object*> m_Watched; // distinct objects carrying the destroy callback
 };

@@ -72,6 +72,41 @@ void WriteSampledValues(const AnimationClipSetEntry& entry, const CurveSource& s
               defaults ? &defaults->m_ScaleValues : nullptr, source, 3,
               [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], 1.0f); });
 }
+// Whether `map` has slots (`slots`; null for none) and each takes a curve
+// whose `components` floats all lie below `sampledCount`.
+bool EverySlotSampled(const UInt16* map, UInt32 slots, UInt32 components, UInt32 sampledCount)
+{
+    if (map == nullptr || slots == 0)
+        return false;
+    for (UInt32 slot = 0; slot < slots; ++slot)
+        if (map[slot] == kNoClipCurve || map[slot] + components > sampledCount)
+            return false;
+    return true;
+}
+
+// Per kind, whether `entry`'s map samples every one of the clip set's
+// slots of that kind.
+AnimationClipPlayable::EverySlotSampled EverySlotSampled(const AnimationClipSet& set, const AnimationClipSetEntry& entry,
+                                                         UInt32 sampledCount)
+{
+    UInt32 positions = 0, rotations = 0, scales = 0, floats = 0, ints = 0;
+    if (set.values != nullptr)
+        for (const ValueConstant& value : set.values->m_ValueArray)
+        {
+            positions += value.m_Type == kPositionType;
+            rotations += value.m_Type == kQuaternionType;
+            scales += value.m_Type == kScaleType;
+            floats += value.m_Type == kFloatType;
+            ints += value.m_Type == kInt32Type;
+        }
+    AnimationClipPlayable::EverySlotSampled every;
+    every.positions = EverySlotSampled(entry.positionCurves, positions, 3, sampledCount);
+    every.rotations = EverySlotSampled(entry.rotationCurves, rotations, 4, sampledCount);
+    every.scales = EverySlotSampled(entry.scaleCurves, scales, 3, sampledCount);
+    every.floats = EverySlotSampled(entry.floatCurves, floats, 1, sampledCount);
+    every.ints = EverySlotSampled(entry.intCurves, ints, 1, sampledCount);
+    return every;
+}
 } // namespace clipplayable
 
 void WriteClipSampledValues(const AnimationClipSetEntry& entry, const float* sampled, UInt32 sampledCount,
@@ -151,6 +186,7 @@ void AnimationClipPlayable::FreeClipMemory()
     m_ClipMemory = nullptr;
     m_ClipConstant = nullptr;
     m_ClipBindings = nullptr;
+    m_EverySlotSampled = {};
     m_MemoryAllocated = false;
 }
 
@@ -180,6 +216,7 @@ void AnimationClipPlayable::AllocateAnimationMemory(const AnimationEvaluationCon
             const UInt32 curves = entry.curveCount != 0 ? entry.curveCount : ClipMuscleConstantCurveCount(*muscle);
             m_ClipConstant = muscle;
             m_ClipMemory = CreateClipSamplingState(*muscle->m_Clip, curves, m_Allocator);
+            m_EverySlotSampled = clipplayable::EverySlotSampled(*constant.clipSet, entry, curves);
             break;
         }
     m_MemoryAllocated = true;
@@ -220,7 +257,9 @@ bool AnimationClipPlayable::GetStatelessSamplePoint(SamplePoint& point) const
         return false;
     point.clip = clip;
     point.time = GetClipLocalTime();
-    point.constantCount = m_ClipMemory->constantCount;
+    // As the sampling state holds it, without reading that record (one per
+    // playable) each frame.
+    point.constantCount = SampledConstantCurveCount(*clip, GetSampledCurveCount());
     return true;
 }
 

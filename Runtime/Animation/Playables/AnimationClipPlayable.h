@@ -99,6 +99,15 @@ public:
     bool GetStatelessSamplePoint(SamplePoint& point) const;
     // Every curve at `point` into `values`, as SampleCurves writes them.
     static void SampleCurvesAt(const SamplePoint& point, float* values);
+    // Per value kind, whether the bound entry has value slots of the kind
+    // and each takes a curve among the GetSampledCurveCount sampled ones
+    // (so that an evaluation reads every slot from the samples, with no test
+    // a slot). Worked out on binding; all false unbound.
+    struct EverySlotSampled
+    {
+        bool positions = false, rotations = false, scales = false, floats = false, ints = false;
+    };
+    const EverySlotSampled& GetEverySlotSampled() const { return m_EverySlotSampled; }
     // The root motion (or the human motion and pose) of the current time
     // into the output, from the curves SampleCurves gave; bound only.
     void ComputeMotion(const AnimationEvaluationConstant& constant, const float* sampled,
@@ -118,6 +127,8 @@ private:
     void WriteUnanimated(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                          torvane::PlayableEvalOutput& output) const;
 
+    // First, so that the flags take the base's tail padding.
+    EverySlotSampled m_EverySlotSampled;
     torvane::StateClipParameters m_Parameters;
     UInt32 m_EventFlags = kEventFlagsUnset;
     float m_TimeMultiplier = 1.0f;

@@ -109,10 +109,15 @@ private:
     void WriteFlatLayer(int layer, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                         torvane::PlayableEvalOutput& target);
     // Samples the layer's clip, recording in its deferred record what
-    // gives the samples again; the samples stay valid until the next call.
-    const float* SampleFlatLayer(int layer);
-    // An override layer's samples laid straight over the output.
-    void LayFlatOverride(int layer, const AnimationEvaluationConstant& constant, torvane::PlayableEvalOutput& output);
+    // gives the samples again; the samples stay valid until the next call
+    // with the same `scratch` (0 or 1).
+    const float* SampleFlatLayer(int layer, int scratch);
+    // Override layers `first` and, with `paired`, the next one, their
+    // samples laid straight over the output. A pair (the first at full
+    // weight over the unwritten output, the second below it, neither
+    // masked) blends each kind both clips sample in every slot in one pass.
+    void LayFlatOverrides(int first, bool paired, const AnimationEvaluationConstant& constant,
+                          torvane::PlayableEvalOutput& output);
 
     std::vector<LayerSlot> m_Slots;                          // one per input
     std::vector<torvane::PlayableEvalOutput*> m_LayerOutputs;  // kept outputs, once memory is allocated

@@ -12,21 +12,27 @@ using namespace torvane;
 namespace animplayable
 {
 // Copies the source's value wherever the mask is clear. The flags are
-// tested eight at a time first: in a fully animated output every one is set.
+// tested eight at a time first: in a fully animated output every one is
+// set, and the source (the defaults, a record per Animator) is not read.
 template<class T>
 void CopyWhereClear(const OffsetPtrArray<T>& source, OffsetPtrArray<T>& target, const OffsetPtrArray<bool>& mask)
 {
     constexpr uint64_t kEightSet = 0x0101010101010101ull;  // eight bools, each true
-    const UInt32 count = std::min(std::min(source.size(), target.size()), mask.size());
+    const UInt32 flagCount = std::min(target.size(), mask.size());
     const bool* flags = mask.data();
     UInt32 first = 0;
-    for (; first + 8 <= count; first += 8)
+    for (; first + 8 <= flagCount; first += 8)
     {
         uint64_t eight;
         std::memcpy(&eight, flags + first, sizeof eight);
         if (eight != kEightSet)
             break;
     }
+    while (first < flagCount && flags[first])
+        ++first;
+    if (first == flagCount)
+        return;
+    const UInt32 count = std::min(flagCount, source.size());
     for (UInt32 i = first; i < count; ++i)
         if (!flags[i])
             target[i] = source[i];

@@ -37,6 +37,10 @@ struct AnimationEvaluationConstant
     const torvane::AnimationClipSet* clipSet = nullptr;        // bound clips; null while nothing is bound
     const torvane::ValueArrayConstant* values = nullptr;       // every value slot
     const torvane::ValueArray* defaultValues = nullptr;        // the bound properties' values at binding
+    // Set by an owner that makes every output, as the defaults, from
+    // `values`: their counts then match without being compared (a frame
+    // need not read the defaults' record where every value is animated).
+    bool outputsShapedAsDefaults = false;
     bool rootMotion = false;
     bool humanoid = false;
     SInt32 reserved[2] = {-1, -1};

@@ -70,14 +70,15 @@ struct LayerSamples
 // over the base (the default while the slot is unwritten) by `override`.
 // At a weight of 1 or more every override gives the layer's value, so the
 // base is not read: a fully weighted first layer then leaves the defaults
-// (a value per slot, per Animator) out of the frame's working set.
+// (a value per slot, per Animator) out of the frame's working set. When the
+// clip samples every slot (`everySlotSampled`, from binding) and no mask
+// applies, the slots are laid without a test each.
 template<class Value, class Read, class Override>
-void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, const OffsetPtrArray<Value>& defaults,
-             const OffsetPtrArray<bool>* valueMask, OffsetPtrArray<Value>& output, OffsetPtrArray<bool>& unwritten,
-             Read read, Override override)
+void LayKind(const UInt16* map, UInt32 components, bool everySlotSampled, const LayerSamples& layer,
+             const OffsetPtrArray<Value>& defaults, const OffsetPtrArray<bool>* valueMask, OffsetPtrArray<Value>& output,
+             OffsetPtrArray<bool>& unwritten, Read read, Override override)
 {
     const UInt32 count = unwritten.size();
-    const Value* defaultValues = defaults.data();
     Value* values = output.data();
     bool* flags = unwritten.data();
     const bool* kept = valueMask ? valueMask->data() : nullptr;
@@ -91,35 +92,62 @@ void LayKind(const UInt16* map, UInt32 components, const LayerSamples& layer, co
     if (map == nullptr && writeDefaultValues)
         return;  // no slot of this kind is sampled or written
     // One loop per case, chosen once per layer.
-    auto lay = [&]<bool replaces, bool masked>() {
+    auto lay = [&]<bool replaces, bool masked, bool everySampled>() {
         for (UInt32 slot = 0; slot < count; ++slot)
         {
-            const UInt32 curve = map != nullptr ? map[slot] : kNoClipCurve;
-            const bool sampled = curve != kNoClipCurve && curve + components <= sampledCount;
+            const UInt32 curve = everySampled || map != nullptr ? map[slot] : kNoClipCurve;
+            const bool sampled = everySampled || (curve != kNoClipCurve && curve + components <= sampledCount);
             if (!sampled && writeDefaultValues)
                 continue;
             if constexpr (masked)
                 if (slot < keptCount && !kept[slot])
                     continue;
-            const Value value = sampled ? read(sampledValues + curve) : defaultValues[slot];
+            // The defaults (a record per Animator) only where a slot takes one.
+            const Value value = sampled ? read(sampledValues + curve) : defaults[slot];
             if constexpr (replaces)
                 values[slot] = value;
             else
-                values[slot] = override(flags[slot] ? defaultValues[slot] : values[slot], value, weight);
+                values[slot] = override(flags[slot] ? defaults[slot] : values[slot], value, weight);
             flags[slot] = false;
         }
     };
-    if (weight >= 1.0f)
+    if (kept == nullptr && everySlotSampled)
+    {
+        if (weight >= 1.0f)
+            lay.template operator()<true, false, true>();
+        else
+            lay.template operator()<false, false, true>();
+    }
+    else if (weight >= 1.0f)
     {
         if (kept != nullptr)
-            lay.template operator()<true, true>();
+            lay.template operator()<true, true, false>();
         else
-            lay.template operator()<true, false>();
+            lay.template operator()<true, false, false>();
     }
     else if (kept != nullptr)
-        lay.template operator()<false, true>();
+        lay.template operator()<false, true, false>();
     else
-        lay.template operator()<false, false>();
+        lay.template operator()<false, false, false>();
+}
+
+// A fully weighted layer and the one above it laid at once over an
+// unwritten output, both clips sampling every slot: each slot is the upper
+// layer's `override` of the lower one's sample, as laying one and then the
+// other gives, without storing and reading back the lower one's values.
+template<class Value, class Read, class Override>
+void LayKindPair(const UInt16* lowerMap, const float* lowerSamples, const UInt16* upperMap, const float* upperSamples,
+                 float upperWeight, OffsetPtrArray<Value>& output, OffsetPtrArray<bool>& unwritten, Read read,
+                 Override override)
+{
+    const UInt32 count = unwritten.size();
+    Value* values = output.data();
+    bool* flags = unwritten.data();
+    for (UInt32 slot = 0; slot < count; ++slot)
+    {
+        values[slot] = override(read(lowerSamples + lowerMap[slot]), read(upperSamples + upperMap[slot]), upperWeight);
+        flags[slot] = false;
+    }
 }
 
 // The override of one kind of value as a type of its own, so that each
@@ -142,14 +170,16 @@ bool StillCompiled(const AnimationClipSetEntry& entry, const Clip* clip)
     return constant != nullptr && constant->m_Clip.Get() == clip;
 }
 
-// The curves of a stateless sample point in this thread's scratch (zero
-// first, as a sample buffer starts), valid until the thread's next call.
-const float* SampleAgain(const AnimationClipPlayable::SamplePoint& point, UInt32 curveCount)
+// The curves of a stateless sample point in one of this thread's two
+// scratch buffers (zero first, as a sample buffer starts), valid until the
+// thread's next call with the same `buffer`.
+const float* SampleAgain(const AnimationClipPlayable::SamplePoint& point, UInt32 curveCount, int buffer = 0)
 {
-    thread_local std::vector<float> scratch;
-    scratch.assign(curveCount, 0.0f);
-    AnimationClipPlayable::SampleCurvesAt(point, scratch.data());
-    return scratch.data();
+    thread_local std::vector<float> scratch[2];
+    std::vector<float>& samples = scratch[buffer];
+    samples.assign(curveCount, 0.0f);
+    AnimationClipPlayable::SampleCurvesAt(point, samples.data());
+    return samples.data();
 }
 } // namespace flatlayers
 
@@ -163,7 +193,7 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
     if (!m_FlatEvaluation || count < 1 || constant.humanoid || input.defaultValues != nullptr ||
         constant.defaultValues == nullptr || output.values == nullptr || output.mask == nullptr ||
         !m_KeepLayerOutputs || m_LayerOutputs.size() < size_t(count) ||
-        !flatlayers::SameCounts(*constant.defaultValues, *output.values) ||
+        (!constant.outputsShapedAsDefaults && !flatlayers::SameCounts(*constant.defaultValues, *output.values)) ||
         !flatlayers::MaskFits(*output.mask, *output.values))
         return false;
     // A single layer is evaluated whatever its weight, and flat only when it
@@ -180,7 +210,7 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
     return anyFlat;
 }
 
-const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer)
+const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer, int scratch)
 {
     AnimationClipPlayable& clip = *m_Slots[size_t(layer)].flatClip;
     DeferredLayer& deferred = m_Slots[size_t(layer)].deferred;
@@ -188,7 +218,7 @@ const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer)
     deferred.entry = clip.GetBoundEntry();
     deferred.writeDefaultValues = clip.GetParameters().writeDefaultValues;
     if (clip.GetStatelessSamplePoint(deferred.point))
-        return flatlayers::SampleAgain(deferred.point, deferred.curveCount);
+        return flatlayers::SampleAgain(deferred.point, deferred.curveCount, scratch);
     deferred.point.clip = nullptr;
     // Zero first: a sample buffer starts so, and curves past the ones the
     // clip samples read as 0.
@@ -203,7 +233,7 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
     LayerSlot& slot = m_Slots[size_t(layer)];
     const AnimationLayerInfo& info = slot.info;
     ClearAnimationOutput(constant, target);
-    const float* samples = SampleFlatLayer(layer);
+    const float* samples = SampleFlatLayer(layer, 0);
     DeferredLayer& deferred = slot.deferred;
     deferred.pending = false;
     AnimationClipPlayable& clip = *slot.flatClip;
@@ -215,49 +245,72 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
         AndValueArrayMask(*target.mask, *info.valueMask);
 }
 
-void AnimationLayerMixerPlayable::LayFlatOverride(int layer, const AnimationEvaluationConstant& constant,
-                                                  PlayableEvalOutput& output)
+void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const AnimationEvaluationConstant& constant,
+                                                   PlayableEvalOutput& output)
 {
     using flatlayers::LayKind;
-    LayerSlot& slot = m_Slots[size_t(layer)];
-    const AnimationLayerInfo& info = slot.info;
-    PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
-    // The layer's motion as the walk leaves it; its values and mask wait as
-    // samples (writing them out sets every mask flag).
-    if (constant.rootMotion && layerOutput.motion)
-        InitPlayableMotionOutput(*layerOutput.motion);
-    const float* sampled = SampleFlatLayer(layer);
-    DeferredLayer& deferred = slot.deferred;
-    deferred.pending = true;
-    slot.flatClip->ComputeMotion(constant, sampled, layerOutput);
+    using flatlayers::LayKindPair;
+    using Every = AnimationClipPlayable::EverySlotSampled;
+    // Per layer: its motion as the walk leaves it; its values and mask wait
+    // as samples (writing them out sets every mask flag).
+    struct Laid
+    {
+        flatlayers::LayerSamples samples;
+        const AnimationClipSetEntry* entry;
+        const ValueArrayMask* mask;
+        const Every* every;
+    };
+    Laid laid[2];
+    const int layers = paired ? 2 : 1;
+    for (int i = 0; i < layers; ++i)
+    {
+        LayerSlot& slot = m_Slots[size_t(first + i)];
+        PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(first + i)];
+        if (constant.rootMotion && layerOutput.motion)
+            InitPlayableMotionOutput(*layerOutput.motion);
+        const float* sampled = SampleFlatLayer(first + i, i);
+        DeferredLayer& deferred = slot.deferred;
+        deferred.pending = true;
+        slot.flatClip->ComputeMotion(constant, sampled, layerOutput);
+        laid[i] = {{sampled, deferred.curveCount, deferred.writeDefaultValues, slot.info.weight},
+                   deferred.entry,
+                   slot.info.valueMask,
+                   &slot.flatClip->GetEverySlotSampled()};
+    }
 
-    flatlayers::LayerSamples samples;
-    samples.sampled = sampled;
-    samples.sampledCount = deferred.curveCount;
-    samples.writeDefaultValues = deferred.writeDefaultValues;
-    samples.weight = info.weight;
-    const AnimationClipSetEntry& entry = *deferred.entry;
     const ValueArray& defaults = *constant.defaultValues;
-    const ValueArrayMask* mask = info.valueMask;
     ValueArray& values = *output.values;
     ValueArrayMask& unwritten = *output.mask;
+    // One kind of value over the laid layers: in one pass where both
+    // clips sample every slot, else layer by layer.
+    auto layKind = [&](UInt16* AnimationClipSetEntry::*map, UInt32 components, bool Every::*every,
+                       auto ValueArray::*kind, OffsetPtrArray<bool> ValueArrayMask::*flags, auto read, auto override) {
+        if (paired && laid[0].every->*every && laid[1].every->*every)
+        {
+            LayKindPair(laid[0].entry->*map, laid[0].samples.sampled, laid[1].entry->*map, laid[1].samples.sampled,
+                        laid[1].samples.weight, values.*kind, unwritten.*flags, read, override);
+            return;
+        }
+        for (int i = 0; i < layers; ++i)
+            LayKind(laid[i].entry->*map, components, laid[i].every->*every, laid[i].samples, defaults.*kind,
+                    laid[i].mask ? &(laid[i].mask->*flags) : nullptr, values.*kind, unwritten.*flags, read, override);
+    };
     auto vector3 = [](float w) {
         return [w](const float* curve) { return math::float4(curve[0], curve[1], curve[2], w); };
     };
-    LayKind(entry.positionCurves, 3, samples, defaults.m_PositionValues, mask ? &mask->m_PositionValues : nullptr,
-            values.m_PositionValues, unwritten.m_PositionValues, vector3(0.0f), flatlayers::OverrideWith<OverrideLayerVector>());
-    LayKind(entry.scaleCurves, 3, samples, defaults.m_ScaleValues, mask ? &mask->m_ScaleValues : nullptr,
-            values.m_ScaleValues, unwritten.m_ScaleValues, vector3(1.0f), flatlayers::OverrideWith<OverrideLayerVector>());
-    LayKind(entry.floatCurves, 1, samples, defaults.m_FloatValues, mask ? &mask->m_FloatValues : nullptr,
-            values.m_FloatValues, unwritten.m_FloatValues, [](const float* curve) { return curve[0]; },
+    layKind(&AnimationClipSetEntry::positionCurves, 3, &Every::positions, &ValueArray::m_PositionValues,
+            &ValueArrayMask::m_PositionValues, vector3(0.0f), flatlayers::OverrideWith<OverrideLayerVector>());
+    layKind(&AnimationClipSetEntry::scaleCurves, 3, &Every::scales, &ValueArray::m_ScaleValues,
+            &ValueArrayMask::m_ScaleValues, vector3(1.0f), flatlayers::OverrideWith<OverrideLayerVector>());
+    layKind(&AnimationClipSetEntry::floatCurves, 1, &Every::floats, &ValueArray::m_FloatValues,
+            &ValueArrayMask::m_FloatValues, [](const float* curve) { return curve[0]; },
             flatlayers::OverrideWith<OverrideLayerFloat>());
-    LayKind(entry.rotationCurves, 4, samples, defaults.m_QuaternionValues, mask ? &mask->m_QuaternionValues : nullptr,
-            values.m_QuaternionValues, unwritten.m_QuaternionValues,
+    layKind(&AnimationClipSetEntry::rotationCurves, 4, &Every::rotations, &ValueArray::m_QuaternionValues,
+            &ValueArrayMask::m_QuaternionValues,
             [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], curve[3]); },
             flatlayers::OverrideWith<OverrideLayerRotation>());
-    LayKind(entry.intCurves, 1, samples, defaults.m_IntValues, mask ? &mask->m_IntValues : nullptr,
-            values.m_IntValues, unwritten.m_IntValues, [](const float* curve) { return SInt32(curve[0]); },
-            flatlayers::OverrideWith<OverrideLayerInt>());
+    layKind(&AnimationClipSetEntry::intCurves, 1, &Every::ints, &ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
+            [](const float* curve) { return SInt32(curve[0]); }, flatlayers::OverrideWith<OverrideLayerInt>());
 }
 
 void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant& constant,
@@ -275,19 +328,36 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
     SetValueArrayMask(*output.mask, true);  // every value unwritten
     if (constant.rootMotion && output.motion)
         InitPlayableMotionOutput(*output.motion);
+    // Whether a layer's clip is laid straight over the output.
+    auto laysOver = [&](int layer) {
+        const LayerSlot& slot = m_Slots[size_t(layer)];
+        return slot.flatClip != nullptr && !slot.info.additive &&
+               !slot.flatClip->HasStartAndStopValues(LayerInput(layer, input));
+    };
+    // The first two layers in one pass: the lower fully weighted (so that
+    // it replaces every slot it samples), the upper weighted below 1.
+    const LayerSlot& lower = m_Slots[0];
+    const LayerSlot& upper = m_Slots[1];
+    const bool pairFirstTwo = lower.info.weight >= 1.0f && upper.info.weight > 0.0f && upper.info.weight < 1.0f &&
+                              lower.info.valueMask == nullptr && upper.info.valueMask == nullptr && laysOver(0) &&
+                              laysOver(1);
     for (int layer = 0; layer < count; ++layer)
     {
         LayerSlot& slot = m_Slots[size_t(layer)];
         const AnimationLayerInfo& info = slot.info;
         if (!(info.weight > 0.0f))
             continue;
-        AnimationClipPlayable* clip = slot.flatClip;
         PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
-        if (clip != nullptr && !info.additive && !clip->HasStartAndStopValues(LayerInput(layer, input)))
-            LayFlatOverride(layer, constant, output);
+        if (pairFirstTwo && layer < 2)
+        {
+            if (layer == 0)
+                LayFlatOverrides(0, true, constant, output);
+        }
+        else if (laysOver(layer))
+            LayFlatOverrides(layer, false, constant, output);
         else
         {
-            if (clip != nullptr)
+            if (slot.flatClip != nullptr)
                 WriteFlatLayer(layer, constant, input, layerOutput);
             else
             {

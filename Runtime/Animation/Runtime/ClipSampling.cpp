@@ -161,9 +161,8 @@ ClipSamplingState* CreateClipSamplingState(const Clip& clip, UInt32 curveCount, 
     ClipSamplingState* state = memory::NewRecord<ClipSamplingState>(allocator);
     if (state == nullptr)
         return nullptr;
-    const UInt32 streamed = clip.m_StreamedClip.curveCount;
-    state->constantCount = SInt32(SInt64(curveCount) - streamed - clip.m_DenseClip.m_CurveCount);
-    if (!InitStreamedCache(*state, streamed, allocator))
+    state->constantCount = SampledConstantCurveCount(clip, curveCount);
+    if (!InitStreamedCache(*state, clip.m_StreamedClip.curveCount, allocator))
     {
         DestroyClipSamplingState(state, allocator);
         return nullptr;

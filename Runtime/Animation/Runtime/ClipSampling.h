@@ -44,6 +44,13 @@ struct ClipSampleBuffer
     float* values = nullptr;
 };
 
+// How many of `curveCount` sampled curves of `clip` are constant ones (the
+// rest are its streamed and dense curves), as a sampling state holds it.
+inline SInt32 SampledConstantCurveCount(const Clip& clip, UInt32 curveCount)
+{
+    return SInt32(SInt64(curveCount) - clip.m_StreamedClip.curveCount - clip.m_DenseClip.m_CurveCount);
+}
+
 // A state for `clip` that samples `curveCount` curves (at least its
 // streamed and dense ones; fewer than all leaves trailing constant curves
 // unsampled); null when the allocator gives nothing.

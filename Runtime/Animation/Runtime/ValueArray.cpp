@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Runtime/ValueArray.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/Animation/Runtime/Allocators.h"
@@ -286,9 +287,22 @@ bool IsValueArrayMaskFull(const ValueArrayMask& mask)
 
 void InvertValueArrayMask(ValueArrayMask& mask)
 {
+    // Eight flags at a time: a bool holds 0 or 1, so flipping its lowest
+    // bit negates it.
+    constexpr uint64_t kEachLowestBit = 0x0101010101010101ull;
     ForEachMaskedKind(mask, mask, [](OffsetPtrArray<bool>& array, OffsetPtrArray<bool>&) {
-        for (bool& flag : array)
-            flag = !flag;
+        bool* flags = array.data();
+        const UInt32 count = array.size();
+        UInt32 i = 0;
+        for (; i + 8 <= count; i += 8)
+        {
+            uint64_t eight;
+            std::memcpy(&eight, flags + i, sizeof eight);
+            eight ^= kEachLowestBit;
+            std::memcpy(flags + i, &eight, sizeof eight);
+        }
+        for (; i < count; ++i)
+            flags[i] = !flags[i];
     });
 }
 

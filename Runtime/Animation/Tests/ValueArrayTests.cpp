@@ -160,6 +160,26 @@ TEST_F(ValueArrayTest, CopiesPlainByMapAndMasked)
     EXPECT_FALSE(masked->m_BoolValues[0]);
 }
 
+// Inverting takes long runs eight flags at a time: every flag of a run
+// longer than that, the tail past the last eight included, flips.
+TEST_F(ValueArrayTest, InvertingFlipsEveryFlagOfALongRun)
+{
+    std::vector<std::pair<UInt32, UInt32>> positions;
+    for (UInt32 i = 0; i < 19; ++i)
+        positions.push_back({100 + i, UInt32(kPositionType)});
+    ValueArrayMask* mask = CreateValueArrayMask(*builder.Values(positions), allocator);
+    ASSERT_EQ(mask->m_PositionValues.size(), 19u);
+    std::vector<bool> expected;
+    for (UInt32 i = 0; i < 19; ++i)
+    {
+        mask->m_PositionValues[i] = i % 3 == 0 || i == 17;
+        expected.push_back(!mask->m_PositionValues[i]);
+    }
+    InvertValueArrayMask(*mask);
+    EXPECT_EQ(std::vector<bool>(mask->m_PositionValues.begin(), mask->m_PositionValues.end()), expected);
+    DestroyValueArrayMask(mask, allocator);
+}
+
 TEST_F(ValueArrayTest, MaskOperations)
 {
     const ValueArrayConstant* constant =

@@ -29,13 +29,16 @@ using playabletest::ClipPtr;
 // A one-second looping clip of the local positions and rotations of "Arm"
 // and "Arm/Hand", each curve its own wave shifted by `phase`; with
 // `streamedArm` the arm's position curves are streamed keys (every sixth of
-// a second) instead of dense frames.
-ClipPtr PoseClip(float phase, bool streamedArm = false)
+// a second) instead of dense frames; without `withArm` only the hand's.
+ClipPtr PoseClip(float phase, bool streamedArm = false, bool withArm = true)
 {
     ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
     cliptest::MuscleClipSource source;
     auto& bindings = clip->m_ClipBindingConstant.genericBindings;
-    for (const char* path : {"Arm", "Arm/Hand"})
+    std::vector<const char*> paths = {"Arm/Hand"};
+    if (withArm)
+        paths.insert(paths.begin(), "Arm");
+    for (const char* path : paths)
         for (UInt32 attribute : {UInt32(kTransformAttributePosition), UInt32(kTransformAttributeRotation)})
         {
             bindings.push_back(animatortest::Binding(path, attribute));
@@ -92,6 +95,7 @@ struct Case
     Path path;
     bool transitions = false;  // the base layer passes through a transition
     bool streamedCurves = false;  // clip 0 has streamed curves beside its dense ones
+    int clipWithoutTheArm = -1;   // this clip (0 or 1) animates only the hand
 };
 
 void PrintTo(const Case& row, std::ostream* stream)
@@ -158,6 +162,7 @@ const Case kCases[] = {
     {"OneLayer", OneLayer, false, false, Path::kFlat},
     {"OverrideLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, true, false, Path::kFlat},
     {"AdditiveLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingAdditive, 0.7f); }, true, false, Path::kFlat},
+    {"OverrideLayerAtPartWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat},
     // At full weight the upper layer replaces what the base layer wrote.
     {"OverrideLayerAtFullWeight", [] { return TwoLayers(kLayerBlendingOverride, 1.0f); }, false, false, Path::kFlat},
     {"TransitionInProgress", [] { return Transition(false); }, false, false, Path::kBoth, true},
@@ -166,6 +171,14 @@ const Case kCases[] = {
     {"BlendTreeState", BlendTree, false, false, Path::kWalk},
     {"EventClip", OneLayer, false, true, Path::kFlat},
     {"StreamedClip", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat, false, true},
+    // One layer's clip samples every value, the other's leaves the arm to
+    // the defaults: each way round, at part and at full weight.
+    {"BaseClipWithoutTheArm", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat, false,
+     false, 0},
+    {"UpperClipWithoutTheArm", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat, false,
+     false, 1},
+    {"FullWeightUpperClipWithoutTheArm", [] { return TwoLayers(kLayerBlendingOverride, 1.0f); }, false, false,
+     Path::kFlat, false, false, 1},
 };
 
 // Every clip playable at or below `node`.
@@ -238,8 +251,8 @@ protected:
     {
         using namespace flattest;
         const Case& row = GetParam();
-        clips.push_back(PoseClip(0.0f, row.streamedCurves));
-        clips.push_back(PoseClip(1.3f));
+        clips.push_back(PoseClip(0.0f, row.streamedCurves, row.clipWithoutTheArm != 0));
+        clips.push_back(PoseClip(1.3f, false, row.clipWithoutTheArm != 1));
         if (row.eventOnClip)
         {
             AnimationEvent event;
@@ -262,6 +275,28 @@ protected:
         mask->m_QuaternionValues[1] = false;
         for (Rig* rig : {flat.get(), walk.get()})
             rig->Mixer().GetLayer(1).valueMask = mask;
+    }
+
+    // Each clip that animates both bones samples every position and rotation
+    // slot once bound (by the first evaluation); one without the arm does not.
+    void ExpectEverySlotSampled(const flattest::Case& row)
+    {
+        std::vector<AnimationClipPlayable*> clipPlayables;
+        flattest::CollectClips(&flat->Mixer(), clipPlayables);
+        int bound = 0;
+        for (AnimationClipPlayable* playable : clipPlayables)
+        {
+            if (!playable->IsBound())
+                continue;
+            ++bound;
+            const bool withArm =
+                row.clipWithoutTheArm < 0 || playable->GetClip() != clips[size_t(row.clipWithoutTheArm)].get();
+            const AnimationClipPlayable::EverySlotSampled& every = playable->GetEverySlotSampled();
+            EXPECT_EQ(every.positions, withArm);
+            EXPECT_EQ(every.rotations, withArm);
+            EXPECT_FALSE(every.scales || every.floats || every.ints);  // no slots of these kinds
+        }
+        EXPECT_GT(bound, 0);
     }
 
     // Values, masks and pose alike; the layer outputs too, once the flat
@@ -317,6 +352,8 @@ TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
         (flat->Mixer().WasLastEvaluationFlat() ? flatFrames : walkedFrames)++;
         transitionFrames += flat->animator->GetControllerPlayable()->IsInTransition(0) ? 1 : 0;
         ExpectSame(frame);
+        if (frame == 0)
+            ExpectEverySlotSampled(GetParam());
     }
     EXPECT_EQ(transitionFrames > 0, GetParam().transitions);
     switch (GetParam().path)

@@ -209,7 +209,14 @@ void PhysicsManager::SetRigidbodyDepth(Rigidbody& body, int depth)
     if (PhysicsManager* listing = body.GetDepthPlace().manager)
         listing->RemoveRigidbodyDepth(body);
     body.GetDepthPlace() = {this, depth, uint32_t(m_DepthLists[depth].size())};
-    m_DepthLists[depth].push_back({&body, body.GetActor()});
+    m_DepthLists[depth].push_back({&body, body.GetActor(), body.GetWriteBackState()});
+}
+
+void PhysicsManager::UpdateRigidbodyDepthEntry(const Rigidbody& body)
+{
+    const Rigidbody::DepthPlace& place = body.GetDepthPlace();
+    if (place.manager == this)
+        m_DepthLists[place.depth][place.slot].writeBack = body.GetWriteBackState();
 }
 
 void PhysicsManager::RemoveRigidbodyDepth(Rigidbody& body)

@@ -33,6 +33,7 @@
 #include "Runtime/Physics/CollisionRecord.h"
 #include "Runtime/Physics/LayerCollisionMatrix.h"
 #include "Runtime/Physics/RigidbodyInterpolationRecord.h"
+#include "Runtime/Physics/RigidbodyWriteBackState.h"
 #include "Runtime/Physics/TriggerPairSet.h"
 #include "Runtime/Player/ModuleInterfaces.h"
 
@@ -184,14 +185,18 @@ public:
     void ForgetWheelContactsOfShape(const Collider& collider);
     uint32_t GetTotalWheelCount() const;
 
-    // A body in the scene as the write-back reads it first: packed, so that
-    // the walk over a depth's bodies is a scan, and with the body's actor
-    // beside it, so that a sleeping body's own memory is never read. A
-    // listed body keeps its actor (replacing it takes the body out first).
+    // A body in the scene as the write-back reads it: packed, so that the
+    // walk over a depth's bodies is a scan, with the body's actor and a copy
+    // of its write-back state beside it, so that the walk reads none of the
+    // body's own memory unless it must work out the state again, pin frozen
+    // axes or send the velocity message. A listed body keeps its actor
+    // (replacing it takes the body out first) and its game object (leaving
+    // it or its activity takes the body out first).
     struct DepthEntry
     {
         Rigidbody* body;  // null: the body left; the next write-back packs the list
         physics3d::RigidDynamic* actor;
+        RigidbodyWriteBackState writeBack;
     };
     // The bodies in the scene by hierarchy depth, each list in the order the
     // bodies joined it.
@@ -203,6 +208,8 @@ public:
     // Takes the body out of its depth list (nothing when this manager does
     // not list it).
     void RemoveRigidbodyDepth(Rigidbody& body);
+    // The listed body's write-back state changed: its entry takes the copy.
+    void UpdateRigidbodyDepthEntry(const Rigidbody& body);
     // The records of the bodies that interpolate or extrapolate, newest first.
     List<RigidbodyInterpolationRecord>& GetInterpolatedBodies() { return m_InterpolatedBodies; }
 

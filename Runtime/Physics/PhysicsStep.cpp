@@ -124,46 +124,47 @@ void PhysicsManager::WriteBackPoses()
         if (m_DepthListLeft[depth] != 0)
             PackDepthList(depth);
         // A message handler may take bodies out (their entries become null)
-        // or add some: those wait for the next step. Entries are read by
-        // value, as the list may grow meanwhile.
+        // or add some: those wait for the next step. An entry is read in
+        // place only until the first message may go out, as the list may
+        // grow meanwhile.
         const std::vector<DepthEntry>& list = m_DepthLists[depth];
         const size_t count = list.size();
         for (size_t slot = 0; slot < count; ++slot)
         {
-            const DepthEntry entry = list[slot];
+            const DepthEntry& entry = list[slot];
+            Rigidbody* body = entry.body;
             physics3d::RigidDynamic* actor = entry.actor;
-            if (!entry.body || actor->isSleeping())
+            if (!body || actor->isSleeping())
                 continue;
-            Rigidbody& body = *entry.body;
-            if (body.GetGameObject())
+            if (entry.writeBack.hasConstraints)
+                body->ApplyConstraints();
+            if (entry.writeBack.poseFollowsTransform)
+                continue;
+            const physics3d::Pose pose = actor->getGlobalPose();
+            const RigidbodyWriteBackState state = entry.writeBack.IsCurrent() ? entry.writeBack : body->CurrentWriteBackState();
+            // An awake dynamic body ignores the change it made itself while
+            // the step writes poses back, so it is not told; a kinematic one
+            // takes the written pose as its target. When nothing else on the
+            // game object would hear of it, its components are not asked at
+            // all.
+            if (state.kinematic || state.listeners.transformChanged)
+                state.transform->SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q), state.kinematic ? nullptr : body);
+            else
+                state.transform->SetPositionAndRotationUnheard(FromKit(pose.p), FromKit(pose.q));
+            // Asked after the pose went out: a listener told of it (or of its
+            // children's move) may have changed the game object's components,
+            // or taken the body out.
+            const DepthEntry& after = list[slot];
+            if (!after.body)
+                continue;
+            if (after.writeBack.IsCurrent() ? after.writeBack.listeners.velocityChanged
+                                            : body->CurrentWriteBackState().listeners.velocityChanged)
             {
-                if (body.HasConstraints())
-                    body.ApplyConstraints();
-                if (!body.GetPoseFollowsTransform())
-                {
-                    const physics3d::Pose pose = actor->getGlobalPose();
-                    // An awake dynamic body ignores the change it made itself
-                    // while the step writes poses back, so it is not told; a
-                    // kinematic one takes the written pose as its target.
-                    // When nothing else on the game object would hear of
-                    // it, its components are not asked at all.
-                    const bool kinematic = body.GetIsKinematic();
-                    Transform& transform = body.GetWriteBackTransform();
-                    if (kinematic || body.GetWriteBackListeners().transformChanged)
-                        transform.SetPositionAndRotation(FromKit(pose.p), FromKit(pose.q), kinematic ? nullptr : &body);
-                    else
-                        transform.SetPositionAndRotationUnheard(FromKit(pose.p), FromKit(pose.q));
-                    // Asked after the pose went out: a listener told of it
-                    // may have changed the game object's components.
-                    if (body.GetWriteBackListeners().velocityChanged)
-                    {
-                        Vector3f velocity = FromKit(actor->getLinearVelocity());
-                        MessageData data;
-                        data.type = kMessageParameterVelocityChange;
-                        data.data.record = &velocity;
-                        body.GetGameObject()->SendMessage(kOnDidVelocityChange, data);
-                    }
-                }
+                Vector3f velocity = FromKit(actor->getLinearVelocity());
+                MessageData data;
+                data.type = kMessageParameterVelocityChange;
+                data.data.record = &velocity;
+                body->GetGameObject()->SendMessage(kOnDidVelocityChange, data);
             }
         }
     }

@@ -148,7 +148,8 @@ void Rigidbody::Transfer(TransferFunction& transfer)
     transfer.Align();
     if (!ReadFreezeRotation(transfer, m_Constraints))
         transfer.Transfer(m_Constraints, "m_Constraints", kConstraintsMetaFlags);
-    m_HasConstraints = m_Constraints != 0;
+    // A read writes the fields without their setters.
+    ConstraintsChanged();
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Rigidbody)
@@ -173,6 +174,43 @@ void Rigidbody::WorkOutWriteBackAnswers()
         if (entry.component != this && !IsDerivedFrom(entry.classID, Collider::kClassID) &&
             handler.HasRegisteredMessageCallback(entry.classID, kOnTransformChanged.messageID))
             m_WriteBackListeners.transformChanged = true;
+    PublishWriteBackState();
+}
+
+RigidbodyWriteBackState Rigidbody::GetWriteBackState() const
+{
+    RigidbodyWriteBackState state;
+    state.transform = m_WriteBackTransform;
+    state.lookupVersion = m_WriteBackLookupVersion;
+    state.listeners = m_WriteBackListeners;
+    state.kinematic = m_IsKinematic;
+    state.poseFollowsTransform = m_PoseFollowsTransform;
+    state.hasConstraints = m_HasConstraints;
+    return state;
+}
+
+void Rigidbody::PublishWriteBackState()
+{
+    if (m_DepthPlace.manager)
+        m_DepthPlace.manager->UpdateRigidbodyDepthEntry(*this);
+}
+
+void Rigidbody::SetKinematicState(bool kinematic)
+{
+    m_IsKinematic = kinematic;
+    PublishWriteBackState();
+}
+
+void Rigidbody::SetPoseFollowsTransform(bool follows)
+{
+    m_PoseFollowsTransform = follows;
+    PublishWriteBackState();
+}
+
+void Rigidbody::ConstraintsChanged()
+{
+    m_HasConstraints = m_Constraints != 0;
+    PublishWriteBackState();
 }
 
 bool Rigidbody::IsKitKinematic() const
@@ -188,9 +226,9 @@ void Rigidbody::ResetToDefaults()
         m_Drag = 0.0f;
         m_AngularDrag = 0.05f;
         m_UseGravity = true;
-        m_IsKinematic = false;
+        SetKinematicState(false);
         m_Constraints = 0;
-        m_HasConstraints = false;
+        ConstraintsChanged();
         m_CollisionDetection = m_AppliedCollisionDetection = 0;
         m_DetectCollisions = m_AppliedDetectCollisions = true;
         m_Interpolate = 0;
@@ -234,7 +272,7 @@ void Rigidbody::AwakeAfterLoad(int mode)
     if (active)
         SetPoseFromTransform();
     if (!m_IsKinematic)
-        m_PoseFollowsTransform = false;
+        SetPoseFollowsTransform(false);
     if (mode & kDidLoadActivated)
         SendForceRecreateColliders();
     UpdateDepthRegistration();
@@ -423,7 +461,7 @@ void Rigidbody::SetConstraints(int constraints)
         return;
     const int cleared = m_Constraints & ~constraints;
     m_Constraints = constraints;
-    m_HasConstraints = constraints != 0;
+    ConstraintsChanged();
     if (!m_Actor)
         return;
     if (cleared)
@@ -442,7 +480,7 @@ void Rigidbody::SetConstraints(int constraints)
 
 void Rigidbody::SetIsKinematic(bool kinematic)
 {
-    m_IsKinematic = kinematic;
+    SetKinematicState(kinematic);
     if (!m_Actor || IsKitKinematic() == kinematic)
         return;
     if (kinematic)
@@ -459,8 +497,8 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     }
     UpdateInterpolationRecord();
     UpdateMassDistribution();
-    m_IsKinematic = IsKitKinematic();
-    m_PoseFollowsTransform = false;
+    SetKinematicState(IsKitKinematic());
+    SetPoseFollowsTransform(false);
     if (!m_IsKinematic)
         WakeUpActor(m_Actor);
 }
@@ -678,7 +716,7 @@ void Rigidbody::SetPosition(const Vector3f& position)
     if (m_IsKinematic)
     {
         SetKinematicTargetPosition(position);
-        m_PoseFollowsTransform = false;
+        SetPoseFollowsTransform(false);
     }
     else
         SkipInterpolation();
@@ -694,7 +732,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     if (m_IsKinematic)
     {
         SetKinematicTargetRotation(rotation);
-        m_PoseFollowsTransform = false;
+        SetPoseFollowsTransform(false);
     }
     else
         SkipInterpolation();
@@ -708,7 +746,7 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
     if (m_IsKinematic)
     {
         SetKinematicTargetRotation(rotation);
-        m_PoseFollowsTransform = false;
+        SetPoseFollowsTransform(false);
         return;
     }
     physics3d::Pose pose = m_Actor->getGlobalPose();
@@ -750,7 +788,7 @@ void Rigidbody::SetPoseFromTransform()
     {
         if (m_InScene)
             m_Actor->setKinematicTarget(pose);
-        m_PoseFollowsTransform = true;
+        SetPoseFollowsTransform(true);
     }
     m_Actor->setGlobalPose(pose, true);
 }
@@ -903,7 +941,7 @@ void Rigidbody::TransformChanged(unsigned changeMask)
         SetKinematicTargetRotation(rotation);
     else
         SetKinematicTargetPosition(position);
-    m_PoseFollowsTransform = true;
+    SetPoseFollowsTransform(true);
 }
 
 void Rigidbody::ApplyRootMotion(AnimatorMoveData& record)
@@ -937,6 +975,7 @@ void Rigidbody::ApplyRootMotion(AnimatorMoveData& record)
 void Rigidbody::SupportedMessagesDidChange(unsigned mask)
 {
     m_WriteBackListeners.velocityChanged = HearsVelocityChanges(mask);
+    PublishWriteBackState();
     if (!m_Actor)
         return;
     if ((mask & Kyvex::kHasTriggerStay) && PhysicsManager::Exists())

@@ -17,6 +17,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Physics/RigidbodyWriteBackState.h"
 
 namespace physics3d
 {
@@ -85,29 +86,15 @@ public:
     physics3d::RigidDynamic* GetActor() const { return m_Actor; }
     bool IsInScene() const { return m_InScene; }
     Transform& GetTransform() const;
-    // Who hears of the step's write-back of this body, beside the body and
-    // its colliders (whose transform messages the write-back silences).
-    struct WriteBackListeners
-    {
-        // A component of the game object has a transform-changed handler.
-        bool transformChanged : 1 = true;
-        // The game object's supported messages ask for the velocity message.
-        bool velocityChanged : 1 = true;
-    };
-    // The Transform the step writes this body's pose to, and who else hears
-    // of it. Worked out again only after a component list changed somewhere
-    // (a listener told of the pose may change one) or the game object's
-    // supported messages changed, so that the write-back reads neither the
-    // game object nor its component list otherwise.
-    Transform& GetWriteBackTransform()
+    // What the step's write-back needs of the body (its depth entry holds
+    // a copy that the body keeps up to date).
+    RigidbodyWriteBackState GetWriteBackState() const;
+    // The same with the Transform and the listeners worked out again when
+    // they are not current, the depth entry's copy with them.
+    RigidbodyWriteBackState CurrentWriteBackState()
     {
         RefreshWriteBackAnswers();
-        return *m_WriteBackTransform;
-    }
-    const WriteBackListeners& GetWriteBackListeners()
-    {
-        RefreshWriteBackAnswers();
-        return m_WriteBackListeners;
+        return GetWriteBackState();
     }
 
     void SetMass(float mass);  // clamped to [kMinMass, kMaxMass]
@@ -206,10 +193,11 @@ public:
         uint32_t slot = 0;
     };
     DepthPlace& GetDepthPlace() { return m_DepthPlace; }
+    const DepthPlace& GetDepthPlace() const { return m_DepthPlace; }
     RigidbodyInterpolationRecord* GetInterpolationRecord() const { return m_InterpolationRecord; }
     // A kinematic body took its target from its Transform this step.
     bool GetPoseFollowsTransform() const { return m_PoseFollowsTransform; }
-    void SetPoseFollowsTransform(bool follows) { m_PoseFollowsTransform = follows; }
+    void SetPoseFollowsTransform(bool follows);
 
 private:
     bool IsKitKinematic() const;
@@ -220,6 +208,11 @@ private:
             WorkOutWriteBackAnswers();
     }
     void WorkOutWriteBackAnswers();
+    // Brings the depth entry's copy of the write-back state up to date;
+    // called by every writer of a field the state copies.
+    void PublishWriteBackState();
+    void SetKinematicState(bool kinematic);
+    void ConstraintsChanged();
     std::vector<Collider*> CollidersOfActor() const;
     void SendForceRecreateColliders();
     void UpdateInterpolationRecord();
@@ -237,19 +230,14 @@ private:
     // The wheels' sprung masses follow the body's mass and centre.
     void UpdateVehicleMasses();
 
-    // What the write-back reads of each awake body: these 16 bytes, first
-    // of the body's own fields so that with the game object's pointer just
-    // before them they take one cache line more often than two.
-    // GetWriteBackTransform's answer and the component lookup count it was
-    // worked out at (null: not yet). SupportedMessagesDidChange keeps the
-    // velocity answer in step with the game object's mask in between.
+    // The fields WriteBackState copies, side by side. A kinematic body's
+    // m_PoseFollowsTransform: it took its target from its Transform, which
+    // the write-back then leaves alone. m_HasConstraints: m_Constraints != 0.
     Transform* m_WriteBackTransform = nullptr;
     int32_t m_WriteBackLookupVersion = 0;
-    WriteBackListeners m_WriteBackListeners;
+    RigidbodyWriteBackListeners m_WriteBackListeners;
     bool m_IsKinematic = false;
     bool m_PoseFollowsTransform = false;
-    // m_Constraints != 0, kept by every writer of m_Constraints, so that the
-    // write-back tests it without reading past the fields above.
     bool m_HasConstraints = false;
     physics3d::RigidDynamic* m_Actor = nullptr;
     bool m_InScene = false;

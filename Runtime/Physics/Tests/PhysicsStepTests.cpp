@@ -149,6 +149,29 @@ TEST_F(PhysicsStepTest, ASleepingBodyIsNeverWritten)
     EXPECT_EQ(Vector3f(5, 5, 5), transform.GetPosition());
 }
 
+// A handler told of an earlier body's write-back that wakes a sleeping
+// body further along the list has that body written in the same step.
+TEST_F(PhysicsStepTest, ABodyWokenByAnEarlierBodysHandlerIsWrittenTheSameStep)
+{
+    Ground();
+    Rigidbody& first = Ball("First", Vector3f(0, 1, 0));
+    Rigidbody& later = Ball("Later", Vector3f(3, 1, 0));
+    Step(300);
+    ASSERT_TRUE(first.IsSleeping());
+    ASSERT_TRUE(later.IsSleeping());
+    Transform& laterTransform = TransformOf(*later.GetGameObject());
+    laterTransform.SetPositionWithoutNotification(Vector3f(5, 5, 5));
+    laterTransform.InvalidateCacheRecursive();
+    MessageRecorder& recorder = RecorderOn(*first.GetGameObject(), Kyvex::kHasNavMeshObstacle);
+    recorder.onMessage = [&](MessageRecorder&) { later.WakeUp(); };
+    first.WakeUp();
+    Step();
+    ASSERT_EQ(1u, recorder.velocities.size());
+    EXPECT_FALSE(later.IsSleeping());
+    EXPECT_EQ(later.GetPosition(), laterTransform.GetPosition());
+    EXPECT_NE(Vector3f(5, 5, 5), laterTransform.GetPosition());
+}
+
 TEST_F(PhysicsStepTest, InterpolationBetweenTheLastTwoSteps)
 {
     TimeManager& time = InstallTime();

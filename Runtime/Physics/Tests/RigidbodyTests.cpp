@@ -223,6 +223,62 @@ TEST_F(RigidbodyTest, AFreezeReadFromAStoredFormHoldsInTheStep)
     EXPECT_LT(body.GetTransform().GetPosition().y, 5.0f);
 }
 
+// The write-back reads a listed body's state from the body's depth entry:
+// every change of that state, by a setter, a move of its Transform, a
+// change of its game object's messages or a read of its stored form,
+// reaches the entry's copy at once.
+TEST_F(RigidbodyTest, TheDepthEntryCopiesEveryChangeOfTheWriteBackState)
+{
+    Kyvex::GameObject& gameObject = NewGameObject();
+    Rigidbody& body = NewBall(*this, gameObject, Vector3f(0, 5, 0));
+    auto copied = [&body] {
+        const RigidbodyWriteBackState& copy = GetPhysicsManager().GetRigidbodyDepthList(0).at(body.GetDepthPlace().slot).writeBack;
+        const RigidbodyWriteBackState state = body.GetWriteBackState();
+        return copy.transform == state.transform && copy.lookupVersion == state.lookupVersion &&
+               copy.listeners.transformChanged == state.listeners.transformChanged &&
+               copy.listeners.velocityChanged == state.listeners.velocityChanged && copy.kinematic == state.kinematic &&
+               copy.poseFollowsTransform == state.poseFollowsTransform && copy.hasConstraints == state.hasConstraints;
+    };
+    struct Case
+    {
+        const char* name;
+        void (*change)(Rigidbody& body);
+    };
+    const Case cases[] = {
+        {"worked out", [](Rigidbody& body) { body.CurrentWriteBackState(); }},
+        {"made kinematic", [](Rigidbody& body) { body.SetIsKinematic(true); }},
+        {"kinematic, posed from its Transform", [](Rigidbody& body) { body.SetPoseFromTransform(); }},
+        {"kinematic, placed", [](Rigidbody& body) { body.SetPosition(Vector3f(0, 4, 0)); }},
+        {"kinematic, its Transform moved", [](Rigidbody& body) { body.GetTransform().SetPosition(Vector3f(0, 3, 0)); }},
+        {"kinematic, turned", [](Rigidbody& body) { body.MoveRotation(Quaternionf::identity()); }},
+        {"dynamic again", [](Rigidbody& body) { body.SetIsKinematic(false); }},
+        {"frozen", [](Rigidbody& body) { body.SetConstraints(Rigidbody::kFreezePositionY); }},
+        {"unfrozen", [](Rigidbody& body) { body.SetConstraints(0); }},
+        {"asked for the velocity message",
+         [](Rigidbody& body) {
+             RecorderOn(*body.GetGameObject()).bits = Kyvex::kHasNavMeshObstacle;
+             body.GetGameObject()->UpdateSupportedMessages();
+             body.CurrentWriteBackState();
+         }},
+        {"no longer asked",
+         [](Rigidbody& body) {
+             RecorderOn(*body.GetGameObject()).bits = 0;
+             body.GetGameObject()->UpdateSupportedMessages();
+         }},
+        {"frozen by a stored form",
+         [](Rigidbody& body) {
+             StoredFrozenHeight stored;
+             SafeReadStored(stored, body);
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        test.change(body);
+        EXPECT_TRUE(copied()) << test.name;
+    }
+    EXPECT_TRUE(body.GetWriteBackState().hasConstraints);
+}
+
 TEST_F(RigidbodyTest, UnfreezingARotationGivesTheInertiaBack)
 {
     for (bool manual : {true, false})

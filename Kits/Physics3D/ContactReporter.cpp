@@ -104,8 +104,11 @@ void ContactReporter::ReportingPairs::add(const Entry& entry)
         return;
     Entry& added = m_Entries.emplace_back(entry);
     added.touching = nullptr;
-    ObjectPair& objects = m_ObjectPairs[ObjectsOf(entry.objects[0], entry.objects[1])];
-    ++objects.entries;
+    const ObjectKey objectKey = ObjectsOf(entry.objects[0], entry.objects[1]);
+    ObjectPair& objects = m_ObjectPairs[objectKey];
+    uint8_t& count = m_ObjectPairsPerSlot[SlotOf(objectKey)];
+    if (objects.entries++ == 0 && count != kStuckCount)
+        ++count;
     if (added.singleShapes())
         objects.singleShapes = place;
     else
@@ -128,7 +131,11 @@ void ContactReporter::ReportingPairs::erase(const Key& key)
     if (objects->second.singleShapes == place)
         objects->second.singleShapes = kNoEntry;
     if (--objects->second.entries == 0)
+    {
+        if (uint8_t& count = m_ObjectPairsPerSlot[SlotOf(objects->first)]; count != kStuckCount)
+            --count;
         m_ObjectPairs.erase(objects);
+    }
     const uint32_t last = uint32_t(m_Entries.size() - 1);
     if (place != last)
     {
@@ -147,13 +154,31 @@ void ContactReporter::ReportingPairs::erase(const Key& key)
     m_Entries.pop_back();
 }
 
+size_t ContactReporter::ReportingPairs::SlotOf(const ObjectKey& key)
+{
+    // Both addresses mixed into the top bits: heap addresses share their
+    // high bits and their lowest ones.
+    const uint64_t a = reinterpret_cast<uintptr_t>(key.first), b = reinterpret_cast<uintptr_t>(key.second);
+    return size_t(((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full) >> (64 - kSlotBits));
+}
+
+const ContactReporter::ReportingPairs::ObjectPair* ContactReporter::ReportingPairs::findObjects(const btCollisionObject* a,
+                                                                                              const btCollisionObject* b) const
+{
+    const ObjectKey key = ObjectsOf(a, b);
+    if (m_ObjectPairsPerSlot[SlotOf(key)] == 0)
+        return nullptr;
+    const auto found = m_ObjectPairs.find(key);
+    return found != m_ObjectPairs.end() ? &found->second : nullptr;
+}
+
 ContactReporter::ReportingPairs::Kind ContactReporter::ReportingPairs::kindOf(const btCollisionObject& a,
                                                                             const btCollisionObject& b) const
 {
-    const auto found = m_ObjectPairs.find(ObjectsOf(&a, &b));
-    if (found == m_ObjectPairs.end())
+    const ObjectPair* objects = findObjects(&a, &b);
+    if (!objects)
         return Kind::kNone;
-    return found->second.singleShapes != kNoEntry ? Kind::kSingleShapes : Kind::kCompound;
+    return objects->singleShapes != kNoEntry ? Kind::kSingleShapes : Kind::kCompound;
 }
 
 void ContactReporter::ReportingPairs::markLive(const Key& key)
@@ -173,10 +198,10 @@ void ContactReporter::ReportingPairs::forgetAlgorithm(const Key& key)
 ContactReporter::ReportingPairs::Entry* ContactReporter::ReportingPairs::singleShapesEntry(const btCollisionObject* a,
                                                                                          const btCollisionObject* b)
 {
-    const auto found = m_ObjectPairs.find(ObjectsOf(a, b));
-    if (found == m_ObjectPairs.end() || found->second.singleShapes == kNoEntry)
+    const ObjectPair* objects = findObjects(a, b);
+    if (!objects || objects->singleShapes == kNoEntry)
         return nullptr;
-    return &m_Entries[found->second.singleShapes];
+    return &m_Entries[objects->singleShapes];
 }
 
 void ContactReporter::ReportingPairs::manifoldTouched(const btPersistentManifold& manifold)

@@ -118,6 +118,12 @@ public:
             uint32_t entries = 0;           // how many entries are of the two objects
             uint32_t singleShapes = kNoEntry;  // the place of their pair of single shapes
         };
+        // The entries of two objects, or null. Most objects the pair cache
+        // and the manifolds name have none: a count of object pairs per
+        // slot of a small table answers for them without the map. A count
+        // that reaches its top stays there (its slot always asks the map).
+        const ObjectPair* findObjects(const btCollisionObject* a, const btCollisionObject* b) const;
+        static size_t SlotOf(const ObjectKey& key);
         // The entry of two objects' pair of single shapes, or null.
         Entry* singleShapesEntry(const btCollisionObject* a, const btCollisionObject* b);
         // Takes the entry at slot out of list (the last one takes its slot).
@@ -131,6 +137,9 @@ public:
         // pair of objects, and the manifold changes of pairs that do not
         // report, need no shape look-up.
         std::unordered_map<ObjectKey, ObjectPair, KeyHash> m_ObjectPairs;
+        static constexpr int kSlotBits = 12;
+        static constexpr uint8_t kStuckCount = 255;
+        std::vector<uint8_t> m_ObjectPairsPerSlot = std::vector<uint8_t>(size_t(1) << kSlotBits);
         std::vector<uint32_t> m_Touching;
         std::vector<uint32_t> m_Compound;
     };

@@ -425,5 +425,34 @@ TEST(ReportingPairsTest, TouchingAndCompoundPairsFollowTheirPlaces)
     EXPECT_TRUE(pairs.compoundPairs().empty());
     EXPECT_EQ((std::vector{c}), keysOf(pairs, {0}));
 }
+
+// Whether two objects have a reporting pair holds through many pairs coming
+// and going, whichever slots of the count table they share.
+TEST(ReportingPairsTest, ObjectsKeepTheirKindThroughManyPairs)
+{
+    using Pairs = ContactReporter::ReportingPairs;
+    constexpr int kObjects = 40;
+    static const char cells[kObjects] = {};
+    auto shape = [](int i) { return reinterpret_cast<const Shape*>(&cells[i]); };
+    static btCollisionObject objects[kObjects];
+    Pairs pairs;
+    for (int i = 0; i < kObjects; ++i)
+        for (int j = i + 1; j < kObjects; ++j)
+            pairs.add({.key = {shape(i), shape(j)}, .objects = {&objects[i], &objects[j]}, .compound = {j % 3 == 0, false}});
+    for (int i = 0; i < kObjects; ++i)
+        for (int j = i + 1; j < kObjects; ++j)
+            if ((i + j) % 2)
+                pairs.erase({shape(i), shape(j)});
+    int wrong = 0;
+    for (int i = 0; i < kObjects; ++i)
+        for (int j = i + 1; j < kObjects; ++j)
+        {
+            const Pairs::Kind expected = (i + j) % 2 ? Pairs::Kind::kNone
+                                         : j % 3 == 0 ? Pairs::Kind::kCompound
+                                                      : Pairs::Kind::kSingleShapes;
+            wrong += pairs.kindOf(objects[j], objects[i]) != expected;
+        }
+    EXPECT_EQ(0, wrong);
+}
 } // namespace
 } // namespace physics3d::testing

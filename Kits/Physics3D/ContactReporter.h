@@ -115,7 +115,7 @@ public:
         static constexpr uint32_t kNoEntry = ~0u;
         struct ObjectPair
         {
-            uint32_t entries = 0;           // how many entries are of the two objects
+            uint32_t entries = 0;              // how many entries are of the two objects
             uint32_t singleShapes = kNoEntry;  // the place of their pair of single shapes
         };
         // The entries of two objects, or null. Most objects the pair cache

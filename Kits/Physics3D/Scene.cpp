@@ -122,6 +122,8 @@ void ManifoldEmptied(btPersistentManifold* const& manifold)
     gSteppingPairs->manifoldEmptied(*manifold);
 }
 
+// Hands one step's manifold changes to a scene's reporting pairs, and puts
+// back whatever callbacks were there when the step ends.
 class ManifoldWatch
 {
 public:

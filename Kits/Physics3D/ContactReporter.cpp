@@ -83,12 +83,39 @@ ContactReporter::ReportingPairs::ObjectKey ContactReporter::ReportingPairs::Obje
     return a < b ? ObjectKey(a, b) : ObjectKey(b, a);
 }
 
+std::vector<uint32_t>* ContactReporter::ReportingPairs::listOf(const Entry& entry)
+{
+    if (!entry.singleShapes())
+        return &m_Compound;
+    return entry.touching ? &m_Touching : nullptr;
+}
+
+void ContactReporter::ReportingPairs::Unlist(std::vector<uint32_t>& list, std::vector<Entry>& entries, uint32_t slot)
+{
+    list[slot] = list.back();
+    entries[list[slot]].slot = slot;
+    list.pop_back();
+}
+
 void ContactReporter::ReportingPairs::add(const Entry& entry)
 {
-    if (!m_Index.emplace(entry.key, m_Entries.size()).second)
+    const uint32_t place = uint32_t(m_Entries.size());
+    if (!m_Index.emplace(entry.key, place).second)
         return;
-    m_Entries.push_back(entry);
-    ++m_ObjectPairs[ObjectsOf(entry.objects[0], entry.objects[1])];
+    Entry& added = m_Entries.emplace_back(entry);
+    added.touching = nullptr;
+    const ObjectKey objectKey = ObjectsOf(entry.objects[0], entry.objects[1]);
+    ObjectPair& objects = m_ObjectPairs[objectKey];
+    uint8_t& count = m_ObjectPairsPerSlot[SlotOf(objectKey)];
+    if (objects.entries++ == 0 && count != kStuckCount)
+        ++count;
+    if (added.singleShapes())
+        objects.singleShapes = place;
+    else
+    {
+        added.slot = uint32_t(m_Compound.size());
+        m_Compound.push_back(place);
+    }
 }
 
 void ContactReporter::ReportingPairs::erase(const Key& key)
@@ -96,17 +123,62 @@ void ContactReporter::ReportingPairs::erase(const Key& key)
     const auto found = m_Index.find(key);
     if (found == m_Index.end())
         return;
-    const size_t place = found->second;
+    const uint32_t place = uint32_t(found->second);
     m_Index.erase(found);
+    if (std::vector<uint32_t>* list = listOf(m_Entries[place]))
+        Unlist(*list, m_Entries, m_Entries[place].slot);
     const auto objects = m_ObjectPairs.find(ObjectsOf(m_Entries[place].objects[0], m_Entries[place].objects[1]));
-    if (--objects->second == 0)
-        m_ObjectPairs.erase(objects);
-    if (place + 1 != m_Entries.size())
+    if (objects->second.singleShapes == place)
+        objects->second.singleShapes = kNoEntry;
+    if (--objects->second.entries == 0)
     {
-        m_Entries[place] = m_Entries.back();
-        m_Index[m_Entries[place].key] = place;
+        if (uint8_t& count = m_ObjectPairsPerSlot[SlotOf(objects->first)]; count != kStuckCount)
+            --count;
+        m_ObjectPairs.erase(objects);
+    }
+    const uint32_t last = uint32_t(m_Entries.size() - 1);
+    if (place != last)
+    {
+        // The last entry moves into the place: whatever names it by place follows.
+        Entry& moved = m_Entries[place] = m_Entries[last];
+        m_Index[moved.key] = place;
+        if (moved.singleShapes())
+        {
+            ObjectPair& movedObjects = m_ObjectPairs[ObjectsOf(moved.objects[0], moved.objects[1])];
+            if (movedObjects.singleShapes == last)
+                movedObjects.singleShapes = place;
+        }
+        if (std::vector<uint32_t>* list = listOf(moved))
+            (*list)[moved.slot] = place;
     }
     m_Entries.pop_back();
+}
+
+size_t ContactReporter::ReportingPairs::SlotOf(const ObjectKey& key)
+{
+    // Both addresses mixed into the top bits: heap addresses share their
+    // high bits and their lowest ones.
+    const uint64_t a = reinterpret_cast<uintptr_t>(key.first), b = reinterpret_cast<uintptr_t>(key.second);
+    return size_t(((a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xC2B2AE3D27D4EB4Full) >> (64 - kSlotBits));
+}
+
+const ContactReporter::ReportingPairs::ObjectPair* ContactReporter::ReportingPairs::findObjects(const btCollisionObject* a,
+                                                                                              const btCollisionObject* b) const
+{
+    const ObjectKey key = ObjectsOf(a, b);
+    if (m_ObjectPairsPerSlot[SlotOf(key)] == 0)
+        return nullptr;
+    const auto found = m_ObjectPairs.find(key);
+    return found != m_ObjectPairs.end() ? &found->second : nullptr;
+}
+
+ContactReporter::ReportingPairs::Kind ContactReporter::ReportingPairs::kindOf(const btCollisionObject& a,
+                                                                            const btCollisionObject& b) const
+{
+    const ObjectPair* objects = findObjects(&a, &b);
+    if (!objects)
+        return Kind::kNone;
+    return objects->singleShapes != kNoEntry ? Kind::kSingleShapes : Kind::kCompound;
 }
 
 void ContactReporter::ReportingPairs::markLive(const Key& key)
@@ -116,16 +188,52 @@ void ContactReporter::ReportingPairs::markLive(const Key& key)
         m_Entries[found->second].live = true;
 }
 
-bool ContactReporter::ReportingPairs::involves(const btCollisionObject& a, const btCollisionObject& b) const
-{
-    return m_ObjectPairs.contains(ObjectsOf(&a, &b));
-}
-
 void ContactReporter::ReportingPairs::forgetAlgorithm(const Key& key)
 {
     const auto found = m_Index.find(key);
     if (found != m_Index.end())
         m_Entries[found->second].algorithm = nullptr;
+}
+
+ContactReporter::ReportingPairs::Entry* ContactReporter::ReportingPairs::singleShapesEntry(const btCollisionObject* a,
+                                                                                         const btCollisionObject* b)
+{
+    const ObjectPair* objects = findObjects(a, b);
+    if (!objects || objects->singleShapes == kNoEntry)
+        return nullptr;
+    return &m_Entries[objects->singleShapes];
+}
+
+void ContactReporter::ReportingPairs::manifoldTouched(const btPersistentManifold& manifold)
+{
+    Entry* entry = singleShapesEntry(manifold.getBody0(), manifold.getBody1());
+    if (!entry)
+        return;
+    if (!entry->touching)
+    {
+        entry->slot = uint32_t(m_Touching.size());
+        m_Touching.push_back(uint32_t(entry - m_Entries.data()));
+    }
+    entry->touching = &manifold;
+}
+
+void ContactReporter::ReportingPairs::manifoldEmptied(const btPersistentManifold& manifold)
+{
+    Entry* entry = singleShapesEntry(manifold.getBody0(), manifold.getBody1());
+    if (entry && entry->touching == &manifold)
+        stopTouching(*entry);
+}
+
+void ContactReporter::ReportingPairs::objectsParted(const btCollisionObject& a, const btCollisionObject& b)
+{
+    if (Entry* entry = singleShapesEntry(&a, &b); entry && entry->touching)
+        stopTouching(*entry);
+}
+
+void ContactReporter::ReportingPairs::stopTouching(Entry& entry)
+{
+    Unlist(m_Touching, m_Entries, entry.slot);
+    entry.touching = nullptr;
 }
 
 void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, ReportingPairs& pairs)
@@ -144,8 +252,16 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         uint16_t pairFlags;
     };
     std::vector<CompoundPair> compoundPairs;
-    for (ReportingPairs::Entry& entry : pairs.entries())
+    for (uint32_t place : pairs.touchingPairs())
     {
+        const ReportingPairs::Entry& entry = pairs.entries()[place];
+        Touch* touch = nullptr;
+        CollectPoints(*entry.touching, *entry.objects[0], const_cast<Shape&>(*entry.key.first),
+                      const_cast<Shape&>(*entry.key.second), entry.pairFlags, true, touch);
+    }
+    for (uint32_t place : pairs.compoundPairs())
+    {
+        ReportingPairs::Entry& entry = pairs.entries()[place];
         // A pair without a broadphase pair has no manifold until the pair
         // cache adds its objects' pair again, which marks it live.
         if (!entry.live)
@@ -180,9 +296,8 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
         manifolds.resizeNoInitialize(0);
         entry.algorithm->getAllContactManifolds(manifolds);
         Touch* touch = nullptr;
-        const bool singleShapes = !entry.compound[0] && !entry.compound[1];
         for (int m = 0; m < manifolds.size(); ++m)
-            CollectPoints(*manifolds[m], objectA, first, second, entry.pairFlags, singleShapes, touch);
+            CollectPoints(*manifolds[m], objectA, first, second, entry.pairFlags, false, touch);
     }
     // A pair's points go into one touch, from however many manifolds.
     for (const CompoundPair& pair : compoundPairs)

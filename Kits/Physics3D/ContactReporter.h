@@ -38,62 +38,116 @@ public:
             return a * 0x9E3779B97F4A7C15ull ^ (b + (a << 6) + (a >> 2));
         }
     };
-    // The pairs to read, with their pair flags: packed, since every step
-    // reads them all, and indexed by pair for adding and forgetting one.
-    // Their order is not kept (Collect sorts what it finds).
+    // The pairs to read, with their pair flags, indexed by pair for adding
+    // and forgetting one. Their order is not kept (Collect sorts what it
+    // finds). A pair of two single shapes (neither Bullet object a
+    // compound) is read only while its objects' manifold holds points: Bullet
+    // tells the scene when a manifold gains its first point and loses its
+    // last, and most pairs that met are apart at any one step. A pair with
+    // a compound is read every step it is live.
     class ReportingPairs
     {
     public:
         struct Entry
         {
             Key key;
-            uint16_t pairFlags;
+            uint16_t pairFlags = 0;
             // The Bullet objects of key's shapes and whether each holds a
             // compound, as they were when the pair met. They stay so while
             // the pair is known: a change of an actor's shapes takes it out
             // of the world and back, which forgets its pairs. A step's read
             // of the pairs then fetches no shape or actor.
             const btCollisionObject* objects[2] = {};
-            bool compound[2] = {};
-            // False once a step found the objects without a broadphase pair;
-            // true again when the pair cache adds theirs. Most pairs that
-            // met have parted again: a step reads only the others.
-            bool live = true;
-            // The objects' manifold algorithm as a step found it in their
-            // broadphase pair, kept so that later steps need not look the
-            // pair up again; null until found, and again once the pair
-            // cache frees it (the pair parted or was cleaned).
+            // Pairs with a compound: the objects' manifold algorithm as a
+            // step found it in their broadphase pair, kept so that later
+            // steps need not look the pair up again; null until found, and
+            // again once the pair cache frees it (the pair parted or was
+            // cleaned).
             btCollisionAlgorithm* algorithm = nullptr;
+            // Pairs of two single shapes: the objects' manifold while it
+            // holds points, else null.
+            const btPersistentManifold* touching = nullptr;
+            // The entry's place in touchingPairs (while touching is set) or
+            // in compoundPairs.
+            uint32_t slot = 0;
+            bool compound[2] = {};
+            // Pairs with a compound: false once a step found the objects
+            // without a broadphase pair; true again when the pair cache adds
+            // theirs.
+            bool live = true;
+            bool singleShapes() const { return !compound[0] && !compound[1]; }
         };
-        // A pair already there keeps what it has.
+        // A pair already there keeps what it has. A new pair of single
+        // shapes starts apart: the objects it names have no manifold yet.
         void add(const Entry& entry);
         void erase(const Key& key);
+        // What the pairs here are of two Bullet objects (either order).
+        enum class Kind
+        {
+            kNone,          // no pair here is of these objects
+            kSingleShapes,  // their one pair, of two single shapes
+            kCompound       // pairs of their shapes, at least one a compound's
+        };
+        Kind kindOf(const btCollisionObject& a, const btCollisionObject& b) const;
         // The broadphase met the pair's objects again (nothing for a pair
         // that does not report).
         void markLive(const Key& key);
-        // Whether some pair here is of these two Bullet objects (either order).
-        bool involves(const btCollisionObject& a, const btCollisionObject& b) const;
         // The pair cache freed the algorithm of the pair's objects (nothing
         // for a pair that does not report).
         void forgetAlgorithm(const Key& key);
+        // A manifold gained its first point, or lost its last one; the pair
+        // cache is freeing the manifold algorithm of two objects' pair.
+        // Nothing for objects without a pair of single shapes here.
+        void manifoldTouched(const btPersistentManifold& manifold);
+        void manifoldEmptied(const btPersistentManifold& manifold);
+        void objectsParted(const btCollisionObject& a, const btCollisionObject& b);
         const std::vector<Entry>& entries() const { return m_Entries; }
         std::vector<Entry>& entries() { return m_Entries; }
+        // Places in entries(): the pairs of single shapes whose manifold
+        // holds points, and the pairs with a compound.
+        const std::vector<uint32_t>& touchingPairs() const { return m_Touching; }
+        const std::vector<uint32_t>& compoundPairs() const { return m_Compound; }
 
     private:
         // Two Bullet objects, the lower address first.
         using ObjectKey = std::pair<const btCollisionObject*, const btCollisionObject*>;
         static ObjectKey ObjectsOf(const btCollisionObject* a, const btCollisionObject* b);
+        static constexpr uint32_t kNoEntry = ~0u;
+        struct ObjectPair
+        {
+            uint32_t entries = 0;              // how many entries are of the two objects
+            uint32_t singleShapes = kNoEntry;  // the place of their pair of single shapes
+        };
+        // The entries of two objects, or null. Most objects the pair cache
+        // and the manifolds name have none: a count of object pairs per
+        // slot of a small table answers for them without the map. A count
+        // that reaches its top stays there (its slot always asks the map).
+        const ObjectPair* findObjects(const btCollisionObject* a, const btCollisionObject* b) const;
+        static size_t SlotOf(const ObjectKey& key);
+        // The entry of two objects' pair of single shapes, or null.
+        Entry* singleShapesEntry(const btCollisionObject* a, const btCollisionObject* b);
+        // Takes the entry at slot out of list (the last one takes its slot).
+        static void Unlist(std::vector<uint32_t>& list, std::vector<Entry>& entries, uint32_t slot);
+        void stopTouching(Entry& entry);
+        std::vector<uint32_t>* listOf(const Entry& entry);
 
         std::vector<Entry> m_Entries;
         std::unordered_map<Key, size_t, KeyHash> m_Index;  // key -> its place in m_Entries
-        // How many entries each pair of objects has: the pair cache's
-        // release of any other pair of objects needs no shape look-up.
-        std::unordered_map<ObjectKey, uint32_t, KeyHash> m_ObjectPairs;
+        // Per pair of objects: the pair cache's add or release of any other
+        // pair of objects, and the manifold changes of pairs that do not
+        // report, need no shape look-up.
+        std::unordered_map<ObjectKey, ObjectPair, KeyHash> m_ObjectPairs;
+        static constexpr int kSlotBits = 12;
+        static constexpr uint8_t kStuckCount = 255;
+        std::vector<uint8_t> m_ObjectPairsPerSlot = std::vector<uint8_t>(size_t(1) << kSlotBits);
+        std::vector<uint32_t> m_Touching;
+        std::vector<uint32_t> m_Compound;
     };
 
     // Reads the manifolds of the reporting pairs after the step that just
-    // ended; marks the pairs it finds parted as not live and keeps the
-    // algorithm of each pair it found.
+    // ended: the touching pairs of single shapes, and every live pair with
+    // a compound (marking those it finds parted as not live and keeping the
+    // algorithm of each it found).
     void Collect(btDispatcher& dispatcher, btOverlappingPairCache& pairCache, ReportingPairs& pairs);
     // Sends the differences to callback (when not null) and keeps the
     // step's pairs for the next comparison.

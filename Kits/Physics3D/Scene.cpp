@@ -11,6 +11,7 @@
 #include "BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h"
 #include "BulletCollision/CollisionDispatch/btManifoldResult.h"
 #include "BulletCollision/NarrowPhaseCollision/btManifoldPoint.h"
+#include "BulletCollision/NarrowPhaseCollision/btPersistentManifold.h"
 #include "BulletCollision/CollisionShapes/btCompoundShape.h"
 #include "BulletCollision/CollisionShapes/btSphereShape.h"
 #include "BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h"
@@ -104,6 +105,48 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wr
                                                     b.getRestitutionCombineMode());
     return true;
 }
+
+// Bullet's manifold callbacks are process-wide too: while a scene steps
+// they tell its reporting pairs which manifolds gained their first point and
+// lost their last (outside its step the pair cache's release of a pair
+// stands for the loss). Another world's step hears nothing of them.
+ContactReporter::ReportingPairs* gSteppingPairs = nullptr;
+
+void ManifoldTouched(btPersistentManifold* const& manifold)
+{
+    gSteppingPairs->manifoldTouched(*manifold);
+}
+
+void ManifoldEmptied(btPersistentManifold* const& manifold)
+{
+    gSteppingPairs->manifoldEmptied(*manifold);
+}
+
+// Hands one step's manifold changes to a scene's reporting pairs, and puts
+// back whatever callbacks were there when the step ends.
+class ManifoldWatch
+{
+public:
+    explicit ManifoldWatch(ContactReporter::ReportingPairs& pairs)
+        : m_Started(gContactStartedCallback), m_Ended(gContactEndedCallback)
+    {
+        gSteppingPairs = &pairs;
+        gContactStartedCallback = &ManifoldTouched;
+        gContactEndedCallback = &ManifoldEmptied;
+    }
+    ~ManifoldWatch()
+    {
+        gContactStartedCallback = m_Started;
+        gContactEndedCallback = m_Ended;
+        gSteppingPairs = nullptr;
+    }
+    ManifoldWatch(const ManifoldWatch&) = delete;
+    ManifoldWatch& operator=(const ManifoldWatch&) = delete;
+
+private:
+    ContactStartedCallback m_Started;
+    ContactEndedCallback m_Ended;
+};
 
 bool TakesPartInSimulation(const Shape& shape)
 {
@@ -625,10 +668,11 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
     {
         const btCollisionObject& objectA = first.getActor()->bulletObjectOf(first);
         const btCollisionObject& objectB = second.getActor()->bulletObjectOf(second);
-        m_ReportingPairs.add({ContactReporter::Key(&first, &second),
-                              entry.pairFlags,
-                              {&objectA, &objectB},
-                              {objectA.getCollisionShape()->isCompound(), objectB.getCollisionShape()->isCompound()}});
+        m_ReportingPairs.add({.key = ContactReporter::Key(&first, &second),
+                              .pairFlags = entry.pairFlags,
+                              .objects = {&objectA, &objectB},
+                              .compound = {objectA.getCollisionShape()->isCompound(),
+                                           objectB.getCollisionShape()->isCompound()}});
     }
     if (entry.filterFlags != kFilterSuppress && !(entry.pairFlags & kPairSolveContact) && !first.isTrigger() &&
         !second.isTrigger())
@@ -638,7 +682,8 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
 
 void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionObject& objectB)
 {
-    if (!m_ReportingPairs.involves(objectA, objectB))
+    // A pair of single shapes hears of its manifold instead.
+    if (m_ReportingPairs.kindOf(objectA, objectB) != ContactReporter::ReportingPairs::Kind::kCompound)
         return;
     ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
         m_ReportingPairs.markLive(ReportingKey(shapeA, shapeB));
@@ -647,7 +692,11 @@ void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionO
 
 void Scene::bulletPairReleased(const btCollisionObject& objectA, const btCollisionObject& objectB)
 {
-    if (!m_ReportingPairs.involves(objectA, objectB))
+    using Kind = ContactReporter::ReportingPairs::Kind;
+    const Kind kind = m_ReportingPairs.kindOf(objectA, objectB);
+    if (kind == Kind::kSingleShapes)
+        m_ReportingPairs.objectsParted(objectA, objectB);
+    if (kind != Kind::kCompound)
         return;
     ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
         m_ReportingPairs.forgetAlgorithm(ReportingKey(shapeA, shapeB));
@@ -700,7 +749,10 @@ void Scene::step()
     m_World->world.getSolverInfo().m_numIterations = int(iterations);
     for (Joint* joint : m_Joints)
         joint->prepareStep(m_StepDt);
-    m_World->world.stepSimulation(m_StepDt, 0, m_StepDt);
+    {
+        ManifoldWatch watch(m_ReportingPairs);
+        m_World->world.stepSimulation(m_StepDt, 0, m_StepDt);
+    }
     m_BrokenJoints.clear();
     for (Joint* joint : m_Joints)
         if (joint->checkBreak(m_StepDt))

@@ -64,7 +64,7 @@ bool Shape::IsValid(const Geometry& geometry)
 }
 
 Shape::Shape(const Geometry& geometry, Material& material, uint8_t flags)
-    : m_Geometry(geometry), m_Flags(flags), m_Material(&material)
+    : m_Flags(flags), m_Material(&material), m_Geometry(geometry)
 {
     if (SharedKitMesh* mesh = MeshOf(m_Geometry))
         mesh->acquireReference();

@@ -65,16 +65,6 @@ private:
     void rebuildBulletShape();
     void changed();
 
-    Geometry m_Geometry;
-    Pose m_LocalPose;
-    uint8_t m_Flags;
-    FilterData m_SimulationFilter;
-    FilterData m_QueryFilter;
-    Material* m_Material;
-    float m_ContactOffset = 0.02f;  // metres
-    float m_RestOffset = 0.0f;      // metres
-    RigidActor* m_Actor = nullptr;
-    btCollisionShape* m_BulletShape = nullptr;
     // The filter shader's answer for each pair this shape met in its scene,
     // kept by the lower-addressed shape of the pair; the higher one knows
     // who keeps an answer about it.
@@ -85,7 +75,20 @@ private:
         uint16_t pairFlags;
         bool reports;  // touches of the pair are reported
     };
+    // What each pair the broadphase meets and each reported touch reads (the
+    // actor, the met pairs, the flags), beside userData on the shape's first
+    // line.
+    RigidActor* m_Actor = nullptr;
     mutable std::vector<MetPair> m_MetPairs;
+    uint8_t m_Flags;
+    Material* m_Material;
+    Geometry m_Geometry;
+    Pose m_LocalPose;
+    FilterData m_SimulationFilter;
+    FilterData m_QueryFilter;
+    float m_ContactOffset = 0.02f;  // metres
+    float m_RestOffset = 0.0f;      // metres
+    btCollisionShape* m_BulletShape = nullptr;
     mutable std::vector<const Shape*> m_MetBy;
 };
 } // namespace physics3d

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "BulletCollision/CollisionDispatch/btCollisionObject.h"
+#include "BulletCollision/NarrowPhaseCollision/btPersistentManifold.h"
 #include "Kits/Physics3D/ContactReporter.h"
 #include "Kits/Physics3D/SimulationEvents.h"
 #include "Kits/Physics3D/Tests/KitFixture.h"
@@ -171,6 +173,28 @@ TEST_F(SimulationEventTest, APairThatPartedReadsNothingOfAPairMetLater)
     Box(At(3, 0.5f, 0), 0.5f, 4);
     Step(3);
     EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x2", "contact lost"}), log.Runs());
+}
+
+// A gap too wide for contact points but within the bounds' margins: the
+// broadphase keeps the pair while its manifold empties and fills again.
+TEST_F(SimulationEventTest, APairWhoseBoundsStayTogetherIsLostAndFoundByItsPoints)
+{
+    Ground();
+    RigidDynamic* box = Box(At(0, 0.5f, 0));
+    box->setActorFlag(kActorDisableGravity, true);
+    auto place = [&](float height) {
+        box->setGlobalPose(At(0, height, 0));
+        box->setLinearVelocity({0, 0, 0});
+        box->setAngularVelocity({0, 0, 0});
+    };
+    Step(3);
+    place(0.53f);
+    Step(3);
+    place(0.5f);
+    Step(2);
+    EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x2", "contact lost", "contact found",
+                                        "contact persists"}),
+              log.Runs());
 }
 
 TEST_F(SimulationEventTest, UnrequestedContactsReportNothing)
@@ -347,6 +371,88 @@ TEST(ReportingPairsTest, PairsAreForgottenByKeyWhateverTheirPlace)
     ASSERT_EQ(1u, pairs.entries().size());
     EXPECT_EQ(a, pairs.entries()[0].key);
     EXPECT_EQ(4, pairs.entries()[0].pairFlags);
+}
+
+// The touching pairs and the pairs with a compound are kept by place: when
+// a pair goes and the last one takes its place, both lists follow it.
+TEST(ReportingPairsTest, TouchingAndCompoundPairsFollowTheirPlaces)
+{
+    using Pairs = ContactReporter::ReportingPairs;
+    static const char cells[4] = {};
+    auto shape = [](int i) { return reinterpret_cast<const Shape*>(&cells[i]); };
+    btCollisionObject objects[4];
+    auto entry = [&](int a, int b, bool compound) {
+        return Pairs::Entry{.key = {shape(a), shape(b)}, .objects = {&objects[a], &objects[b]}, .compound = {compound, false}};
+    };
+    auto keysOf = [](const Pairs& pairs, const std::vector<uint32_t>& places) {
+        std::vector<ContactReporter::Key> keys;
+        for (uint32_t place : places)
+            keys.push_back(pairs.entries()[place].key);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    const ContactReporter::Key a(shape(0), shape(1)), b(shape(0), shape(2)), c(shape(1), shape(2)), d(shape(2), shape(3));
+    Pairs pairs;
+    pairs.add(entry(0, 1, false));
+    pairs.add(entry(0, 2, false));
+    pairs.add(entry(1, 2, false));
+    pairs.add(entry(2, 3, true));
+    EXPECT_EQ(Pairs::Kind::kSingleShapes, pairs.kindOf(objects[1], objects[0]));
+    EXPECT_EQ(Pairs::Kind::kCompound, pairs.kindOf(objects[2], objects[3]));
+    EXPECT_EQ(Pairs::Kind::kNone, pairs.kindOf(objects[0], objects[3]));
+    // Bullet names a pair's objects in either order.
+    btPersistentManifold manifoldA(&objects[1], &objects[0], 0, 0.02f, 0.02f);
+    btPersistentManifold manifoldC(&objects[1], &objects[2], 0, 0.02f, 0.02f);
+    btPersistentManifold notReported(&objects[0], &objects[3], 0, 0.02f, 0.02f);
+    pairs.manifoldTouched(manifoldA);
+    pairs.manifoldTouched(manifoldC);
+    pairs.manifoldTouched(notReported);
+    EXPECT_EQ((std::vector{a, c}), keysOf(pairs, pairs.touchingPairs()));
+    pairs.erase(a);  // d takes its place
+    EXPECT_EQ((std::vector{c}), keysOf(pairs, pairs.touchingPairs()));
+    EXPECT_EQ((std::vector{d}), keysOf(pairs, pairs.compoundPairs()));
+    pairs.erase(b);  // c takes its place
+    EXPECT_EQ((std::vector{c}), keysOf(pairs, pairs.touchingPairs()));
+    EXPECT_EQ(&manifoldC, pairs.entries()[pairs.touchingPairs()[0]].touching);
+    pairs.manifoldEmptied(manifoldA);  // not c's manifold
+    EXPECT_EQ(1u, pairs.touchingPairs().size());
+    pairs.manifoldEmptied(manifoldC);
+    EXPECT_TRUE(pairs.touchingPairs().empty());
+    pairs.manifoldTouched(manifoldC);
+    pairs.objectsParted(objects[2], objects[1]);
+    EXPECT_TRUE(pairs.touchingPairs().empty());
+    pairs.erase(d);
+    EXPECT_TRUE(pairs.compoundPairs().empty());
+    EXPECT_EQ((std::vector{c}), keysOf(pairs, {0}));
+}
+
+// Whether two objects have a reporting pair holds through many pairs coming
+// and going, whichever slots of the count table they share.
+TEST(ReportingPairsTest, ObjectsKeepTheirKindThroughManyPairs)
+{
+    using Pairs = ContactReporter::ReportingPairs;
+    constexpr int kObjects = 40;
+    static const char cells[kObjects] = {};
+    auto shape = [](int i) { return reinterpret_cast<const Shape*>(&cells[i]); };
+    static btCollisionObject objects[kObjects];
+    Pairs pairs;
+    for (int i = 0; i < kObjects; ++i)
+        for (int j = i + 1; j < kObjects; ++j)
+            pairs.add({.key = {shape(i), shape(j)}, .objects = {&objects[i], &objects[j]}, .compound = {j % 3 == 0, false}});
+    for (int i = 0; i < kObjects; ++i)
+        for (int j = i + 1; j < kObjects; ++j)
+            if ((i + j) % 2)
+                pairs.erase({shape(i), shape(j)});
+    int wrong = 0;
+    for (int i = 0; i < kObjects; ++i)
+        for (int j = i + 1; j < kObjects; ++j)
+        {
+            const Pairs::Kind expected = (i + j) % 2 ? Pairs::Kind::kNone
+                                         : j % 3 == 0 ? Pairs::Kind::kCompound
+                                                      : Pairs::Kind::kSingleShapes;
+            wrong += pairs.kindOf(objects[j], objects[i]) != expected;
+        }
+    EXPECT_EQ(0, wrong);
 }
 } // namespace
 } // namespace physics3d::testing

@@ -1,6 +1,7 @@
 #include "Kits/Physics3D/Scene.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -109,43 +110,56 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wr
 // Bullet's manifold callbacks are process-wide too: while a scene steps
 // they tell its reporting pairs which manifolds gained their first point and
 // lost their last (outside its step the pair cache's release of a pair
-// stands for the loss). Another world's step hears nothing of them.
-ContactReporter::ReportingPairs* gSteppingPairs = nullptr;
+// stands for the loss). Another world's step hears nothing of them. Steps
+// of two scenes may overlap on two threads: the first watch puts the
+// callbacks in, the last puts back what was there, and each thread's step
+// hears only of its own scene's manifolds.
+thread_local ContactReporter::ReportingPairs* tSteppingPairs = nullptr;
+std::mutex gManifoldWatchLock;
+int gManifoldWatches = 0; // steps watching now; under the lock
+ContactStartedCallback gCallbackStartedBefore = nullptr;
+ContactEndedCallback gCallbackEndedBefore = nullptr;
 
 void ManifoldTouched(btPersistentManifold* const& manifold)
 {
-    gSteppingPairs->manifoldTouched(*manifold);
+    if (tSteppingPairs != nullptr)
+        tSteppingPairs->manifoldTouched(*manifold);
 }
 
 void ManifoldEmptied(btPersistentManifold* const& manifold)
 {
-    gSteppingPairs->manifoldEmptied(*manifold);
+    if (tSteppingPairs != nullptr)
+        tSteppingPairs->manifoldEmptied(*manifold);
 }
 
-// Hands one step's manifold changes to a scene's reporting pairs, and puts
-// back whatever callbacks were there when the step ends.
+// Hands one step's manifold changes to a scene's reporting pairs.
 class ManifoldWatch
 {
 public:
     explicit ManifoldWatch(ContactReporter::ReportingPairs& pairs)
-        : m_Started(gContactStartedCallback), m_Ended(gContactEndedCallback)
     {
-        gSteppingPairs = &pairs;
-        gContactStartedCallback = &ManifoldTouched;
-        gContactEndedCallback = &ManifoldEmptied;
+        tSteppingPairs = &pairs;
+        std::lock_guard<std::mutex> lock(gManifoldWatchLock);
+        if (gManifoldWatches++ == 0)
+        {
+            gCallbackStartedBefore = gContactStartedCallback;
+            gCallbackEndedBefore = gContactEndedCallback;
+            gContactStartedCallback = &ManifoldTouched;
+            gContactEndedCallback = &ManifoldEmptied;
+        }
     }
     ~ManifoldWatch()
     {
-        gContactStartedCallback = m_Started;
-        gContactEndedCallback = m_Ended;
-        gSteppingPairs = nullptr;
+        tSteppingPairs = nullptr;
+        std::lock_guard<std::mutex> lock(gManifoldWatchLock);
+        if (--gManifoldWatches == 0)
+        {
+            gContactStartedCallback = gCallbackStartedBefore;
+            gContactEndedCallback = gCallbackEndedBefore;
+        }
     }
     ManifoldWatch(const ManifoldWatch&) = delete;
     ManifoldWatch& operator=(const ManifoldWatch&) = delete;
-
-private:
-    ContactStartedCallback m_Started;
-    ContactEndedCallback m_Ended;
 };
 
 bool TakesPartInSimulation(const Shape& shape)

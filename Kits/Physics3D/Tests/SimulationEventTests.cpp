@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BulletCollision/CollisionDispatch/btCollisionObject.h"
@@ -195,6 +196,52 @@ TEST_F(SimulationEventTest, APairWhoseBoundsStayTogetherIsLostAndFoundByItsPoint
     EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x2", "contact lost", "contact found",
                                         "contact persists"}),
               log.Runs());
+}
+
+// Two scenes stepping at once on two threads: each hears of its own
+// manifolds only, and neither's step puts Bullet's callbacks back under the
+// other's.
+TEST_F(SimulationEventTest, TwoScenesSteppingAtOnceEachHearOfTheirOwnContacts)
+{
+    Ground();
+    Box(At(0, 0.5f, 0));
+    Scene* first = scene;
+    SceneDesc desc;
+    desc.gravity = {0, -9.81f, 0};
+    desc.filterShader = &ReportingShader;
+    Scene* second = physics->createScene(desc);
+    EventLog secondLog;
+    second->setSimulationEventCallback(&secondLog);
+    const size_t firstActors = actors.size();
+    scene = second;
+    Ground();
+    Box(At(3, 0.5f, 0));
+    scene = first;
+    const auto stepSix = [](Scene* stepped) {
+        bool ok = true;
+        for (int i = 0; i < 6; ++i)
+            ok = stepped->simulate(0.02f) && stepped->fetchResults(true) && ok;
+        return ok;
+    };
+    for (int round = 0; round < 20; ++round)
+    {
+        log.lines.clear();
+        secondLog.lines.clear();
+        bool secondOk = false;
+        std::thread other([&] { secondOk = stepSix(second); });
+        const bool firstOk = stepSix(first);
+        other.join();
+        ASSERT_TRUE(firstOk && secondOk);
+        const std::vector<std::string> expected =
+            round == 0 ? std::vector<std::string>{"contact found", "contact persists x5"}
+                       : std::vector<std::string>{"contact persists x6"};
+        EXPECT_EQ(expected, log.Runs()) << round;
+        EXPECT_EQ(log.Runs(), secondLog.Runs()) << round;
+    }
+    for (size_t i = firstActors; i < actors.size(); ++i)
+        actors[i]->release();
+    actors.resize(firstActors);
+    second->release();
 }
 
 TEST_F(SimulationEventTest, UnrequestedContactsReportNothing)

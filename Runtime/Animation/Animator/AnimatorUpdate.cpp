@@ -97,7 +97,7 @@ private:
     {
         m_Function = function;
         m_Prefetch = prefetch;
-                m_Report = report;
+        m_Report = report;
         m_Reported.store(0, std::memory_order_relaxed);
         m_Claims = BlockedForEachClaims(m_Count, kAnimatorsPerBlock, uint32_t(GetJobWorkerThreadCount()));
         RunJobForEachInBlocksAndWait(RunEntry, this, m_Count, kAnimatorsPerBlock, JobScheduleNoDefaultDependency);
@@ -105,8 +105,7 @@ private:
     static void RunEntry(void* userData, uint32_t index)
     {
         JobEntries& jobs = *static_cast<JobEntries*>(userData);
-        jobs.m_Prefetch(jobs.m_Entries, index,
-                        jobs.m_Claims.ClaimEnd(index));
+        jobs.m_Prefetch(jobs.m_Entries, index, jobs.m_Claims.ClaimEnd(index));
         Animator& animator = *jobs.m_Entries[index];
         jobs.m_Function(animator);
         if (jobs.m_Report != nullptr && jobs.m_Report(animator))

@@ -194,6 +194,17 @@ void PrefetchComponents(const Kyvex::GameObject* gameObject)
         animatorprefetch::Read(&gameObject->GetComponentContainer());
 }
 
+// Whether evaluating from `root` sets every flag of the output's mask
+// itself, so that clearing the mask first would write it twice: a layer
+// mixer does in each of its paths, and the controller playable passes the
+// output on unchanged to its inputs, so over a lone layer mixer it does too.
+bool EvaluationSetsWholeMask(const AnimationPlayable& root, bool isControllerPlayable)
+{
+    const AnimationPlayable* evaluated =
+        isControllerPlayable && root.GetInputCount() == 1 ? root.GetAnimationInput(0) : &root;
+    return evaluated != nullptr && evaluated->GetKind() == kAnimationLayerMixerPlayableKind;
+}
+
 // Animators whose queued catch-up has not run yet, by instance ID (an
 // Animator destroyed meanwhile resolves to nothing).
 std::vector<int>& CatchUpQueue()
@@ -713,7 +724,10 @@ bool Animator::EvaluateController()
         walk.controllers = &m_ControllerPlayables;
     }
     root->WalkBeforeEvaluation(walk, nullptr, 1.0f);
-    ClearAnimationOutput(m_EvaluationConstant, view);
+    torvane::PlayableEvalOutput cleared = view;
+    if (animatorupdate::EvaluationSetsWholeMask(*root, root == m_ControllerPlayable))
+        cleared.mask = nullptr;
+    ClearAnimationOutput(m_EvaluationConstant, cleared);
     root->ProcessAnimation(m_EvaluationConstant, input, view);
     FinishAnimationOutput(m_EvaluationConstant, input, view);
     avatarsteps::ApplyCurveDrivenControllerValues(*this);

@@ -171,13 +171,21 @@ bool StillCompiled(const AnimationClipSetEntry& entry, const Clip* clip)
 }
 
 // The curves of a stateless sample point in one of this thread's two
-// scratch buffers (zero first, as a sample buffer starts), valid until the
-// thread's next call with the same `buffer`.
+// scratch buffers, valid until the thread's next call with the same
+// `buffer`. As in a fresh sample buffer, curves the clip does not sample
+// read as 0: the sampling writes the dense curves and the constants it
+// holds, so only the curves past those are zeroed (the buffer is sized for
+// at least what the sampling writes).
 const float* SampleAgain(const AnimationClipPlayable::SamplePoint& point, UInt32 curveCount, int buffer = 0)
 {
     thread_local std::vector<float> scratch[2];
     std::vector<float>& samples = scratch[buffer];
-    samples.assign(curveCount, 0.0f);
+    const Clip& clip = *point.clip;
+    const UInt32 constants =
+        point.constantCount > 0 ? std::min(UInt32(point.constantCount), clip.m_ConstantClip.data.size()) : 0u;
+    const UInt32 written = clip.m_DenseClip.m_CurveCount + constants;
+    samples.resize(std::max(curveCount, written));
+    std::fill(samples.begin() + std::min(written, curveCount), samples.begin() + curveCount, 0.0f);
     AnimationClipPlayable::SampleCurvesAt(point, samples.data());
     return samples.data();
 }

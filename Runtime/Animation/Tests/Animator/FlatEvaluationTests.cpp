@@ -347,6 +347,10 @@ TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
     int transitionFrames = 0;
     for (int frame = 0; frame < 12; ++frame)
     {
+        // A frame's mask is its own whatever the output's mask held before:
+        // the flat side's is scribbled over, all set or all clear in turn.
+        if (frame > 0)
+            torvane::SetValueArrayMask(*flat->animator->GetEvaluationOutput()->mask, frame % 2 == 0);
         RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.1);
         EXPECT_FALSE(walk->Mixer().WasLastEvaluationFlat());
         (flat->Mixer().WasLastEvaluationFlat() ? flatFrames : walkedFrames)++;

@@ -114,9 +114,16 @@ public:
     // a cast per node: 0 for plain and script nodes; a native family numbers
     // its own types from 1 and sets the number in its constructors.
     uint8_t GetKind() const { return m_Kind; }
+    // True when preparing the node does nothing and may run in a job: its
+    // type keeps Playable's PrepareFrame and CanPrepareInJob and no script
+    // stands behind it, so a prepare walk passes it without either call.
+    bool PreparesNothing() const { return m_PreparesNothing && m_ScriptCallbacksIndex == -1; }
 
 protected:
     void SetKind(uint8_t kind) { m_Kind = kind; }
+    // For the constructors of types that keep both of Playable's prepare
+    // methods (a type overriding either must not call it).
+    void SetPreparesNothing() { m_PreparesNothing = true; }
 
 private:
     void Disconnect();
@@ -132,6 +139,7 @@ private:
     int32_t m_PlayState = kPlaying;
     int16_t m_ScriptCallbacksIndex = -1;
     uint8_t m_Kind = 0;
+    bool m_PreparesNothing = false;  // see PreparesNothing
     ScriptingGCHandle m_GCHandle = 0;
     // The node's input count, kept in the playable's first line beside the
     // node pointer: a walk learns that a leaf has no inputs without reading

@@ -34,7 +34,10 @@ void PlayableTraverser::TraverseFrom(void* context, Playable* root, DirectorPlay
 
 void PlayableTraverser::Walk(Playable* playable, Playable* parent, float weight)
 {
-    if (m_JobSafe && !playable->CanPrepareInJob())
+    // Such a node may prepare in a job and its visit in a prepare walk
+    // would do nothing: neither is asked.
+    const bool preparesNothing = playable->PreparesNothing();
+    if (m_JobSafe && !preparesNothing && !playable->CanPrepareInJob())
     {
         m_JobSafe = false;
         if (m_StopAtMainThreadNodes)
@@ -49,7 +52,8 @@ void PlayableTraverser::Walk(Playable* playable, Playable* parent, float weight)
             --m_SkipVisits;
         else
         {
-            m_Visit(m_Context, *playable, parent, m_Player, m_Port, m_Extra);
+            if (!(preparesNothing && m_PrepareWalk))
+                m_Visit(m_Context, *playable, parent, m_Player, m_Port, m_Extra);
             ++m_Visits;
         }
     }

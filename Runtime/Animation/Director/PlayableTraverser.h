@@ -28,7 +28,8 @@ public:
                           void* extra);
 
     PlayableTraverser(Visit visit, bool followPlayingInputs, bool stopAtMainThreadNodes = false)
-        : m_Visit(visit), m_FollowPlayingInputs(followPlayingInputs), m_StopAtMainThreadNodes(stopAtMainThreadNodes)
+        : m_Visit(visit), m_PrepareWalk(visit == PrepareVisit), m_FollowPlayingInputs(followPlayingInputs),
+          m_StopAtMainThreadNodes(stopAtMainThreadNodes)
     {
     }
 
@@ -55,6 +56,7 @@ private:
     void Walk(Playable* playable, Playable* parent, float weight);
 
     Visit m_Visit;
+    bool m_PrepareWalk;  // m_Visit is PrepareVisit: nodes that prepare nothing are passed
     void* m_Context = nullptr;
     DirectorPlayer* m_Player = nullptr;
     int m_Port = 0;

@@ -24,7 +24,11 @@
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
-    AnimationMixerPlayable() { SetKind(kAnimationMixerPlayableKind); }
+    AnimationMixerPlayable()
+    {
+        SetKind(kAnimationMixerPlayableKind);
+        SetPreparesNothing();
+    }
     void ProcessAnimation(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                           torvane::PlayableEvalOutput& output) override;
 };
@@ -41,7 +45,11 @@ struct AnimationLayerInfo
 class AnimationLayerMixerPlayable : public AnimationPlayable
 {
 public:
-    AnimationLayerMixerPlayable() { SetKind(kAnimationLayerMixerPlayableKind); }
+    AnimationLayerMixerPlayable()
+    {
+        SetKind(kAnimationLayerMixerPlayableKind);
+        SetPreparesNothing();
+    }
     ~AnimationLayerMixerPlayable() override;
 
     void ReleaseResources() override;

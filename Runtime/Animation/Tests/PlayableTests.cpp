@@ -28,6 +28,15 @@ void ProcessWalk(Playable& root, FrameData& frame)
     PlayableTraverser walk(PlayableTraverser::ProcessVisit, false);
     walk.TraverseFrom(&frame, &root, nullptr, 0, nullptr);
 }
+
+// A node type that keeps Playable's prepare methods, as the mixers do.
+class PassingPlayable : public Playable
+{
+public:
+    PassingPlayable() { SetPreparesNothing(); }
+    void ProcessFrame(int, FrameData&, DirectorPlayer*, void*) override { ++processes; }
+    int processes = 0;
+};
 } // namespace
 
 TEST(PlayableNodePool, TheFourthInputMovesTheNodeToTheNextClassAndTheSixtyFourthDoublesInPlace)
@@ -331,4 +340,33 @@ TEST(PlayableTraversal, AZeroWeightChildIsFollowedByThePrepareWalkOnlyAndNeverVi
     job.TraverseFrom(&frame, &root, nullptr, 0, nullptr);
     EXPECT_TRUE(job.StoppedAtMainThreadNode());
     EXPECT_EQ(below.prepares, 0);
+}
+
+TEST(PlayableTraversal, ANodeThatPreparesNothingCountsAsVisitedWhereAWalkStopsAndResumes)
+{
+    RecordingPlayable root, leaf;
+    PassingPlayable passing;
+    ASSERT_TRUE(ConnectPlayables(&passing, &root, 0, -1));
+    ASSERT_TRUE(ConnectPlayables(&leaf, &passing, 0, -1));
+    leaf.jobSafe = false;
+    EXPECT_TRUE(passing.PreparesNothing());
+    EXPECT_FALSE(root.PreparesNothing());
+
+    FrameData frame;
+    PlayableTraverser job(PlayableTraverser::PrepareVisit, true, true);
+    job.TraverseFrom(&frame, &root, nullptr, 0, nullptr);
+    EXPECT_TRUE(job.StoppedAtMainThreadNode());  // at the leaf, below the passed node
+    EXPECT_EQ(job.GetVisitCount(), 2u);
+    EXPECT_EQ(root.prepares, 1);
+
+    PlayableTraverser rest(PlayableTraverser::PrepareVisit, true);
+    rest.SkipFirstVisits(job.GetVisitCount());
+    rest.TraverseFrom(&frame, &root, nullptr, 0, nullptr);
+    EXPECT_EQ(root.prepares, 1);
+    EXPECT_EQ(leaf.prepares, 1);
+    EXPECT_EQ(rest.GetTopologyHash(), job.GetTopologyHash());
+
+    ProcessWalk(root, frame);  // the process walk still visits it
+    EXPECT_EQ(passing.processes, 1);
+    EXPECT_EQ(leaf.processes, 1);
 }

@@ -255,6 +255,7 @@ RigidDynamic::RigidDynamic(const Pose& pose) : RigidActor(kActorTypeDynamic)
     m_Object = new btRigidBody(info);
     m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Object->setUserPointer(this);
+    m_Object->setUserIndex(kActorFrameIndex);
     syncTriggerObject();
 }
 
@@ -289,6 +290,7 @@ void RigidDynamic::setCMassLocalPose(const Pose& pose)
     m_MassFrame = pose;
     m_MassFrameIsActorFrame = pose.p.x == 0.0f && pose.p.y == 0.0f && pose.p.z == 0.0f && pose.q.x == 0.0f &&
                               pose.q.y == 0.0f && pose.q.z == 0.0f;
+    m_Object->setUserIndex(m_MassFrameIsActorFrame ? kActorFrameIndex : -1);
     const btTransform world = ToBullet(actorPose) * ToBullet(m_MassFrame);
     m_Object->setWorldTransform(world);
     m_Object->setInterpolationWorldTransform(world);
@@ -503,6 +505,7 @@ void RigidDynamic::setAngularVelocity(const Vec3& velocity, bool autowake)
 void RigidDynamic::applyVelocityChange(Vec3& pending, const Vec3& change, bool autowake)
 {
     pending = FromBullet(ToBullet(pending) + ToBullet(change));
+    stepStateChanged();
     if (autowake)
         wakeUp();
 }
@@ -546,6 +549,7 @@ void RigidDynamic::setLinearDamping(float damping)
     if (!IsNonNegative(damping))
         return PHYSICS3D_INVALID_PARAMETER("setLinearDamping: out of range");
     m_LinearDamping = damping;
+    stepStateChanged();
 }
 
 void RigidDynamic::setAngularDamping(float damping)
@@ -553,6 +557,7 @@ void RigidDynamic::setAngularDamping(float damping)
     if (!IsNonNegative(damping))
         return PHYSICS3D_INVALID_PARAMETER("setAngularDamping: out of range");
     m_AngularDamping = damping;
+    stepStateChanged();
 }
 
 void RigidDynamic::setSleepThreshold(float energy)
@@ -566,6 +571,18 @@ void RigidDynamic::setSleepThreshold(float energy)
 bool RigidDynamic::isSleeping() const
 {
     return m_Object->getActivationState() == ISLAND_SLEEPING;
+}
+
+bool RigidDynamic::objectSleeps(const btCollisionObject& object)
+{
+    return object.getActivationState() == ISLAND_SLEEPING;
+}
+
+Pose RigidDynamic::poseOfObject(const btCollisionObject& object)
+{
+    if (object.getUserIndex() == kActorFrameIndex)
+        return FromBullet(object.getWorldTransform());
+    return static_cast<const RigidDynamic*>(object.getUserPointer())->getGlobalPose();
 }
 
 void RigidDynamic::wakeUp()
@@ -660,27 +677,35 @@ void RigidDynamic::applyKinematicTarget()
     m_HasKinematicTarget = false;
 }
 
-void RigidDynamic::applyStepVelocityChanges(float dt)
+bool RigidDynamic::hasPendingAccelerations() const
 {
-    // A sleeping body keeps its (zero) velocities until something pushes it.
-    const bool pushed = m_PendingLinearAcceleration.x != 0.0f || m_PendingLinearAcceleration.y != 0.0f ||
-                        m_PendingLinearAcceleration.z != 0.0f || m_PendingAngularAcceleration.x != 0.0f ||
-                        m_PendingAngularAcceleration.y != 0.0f || m_PendingAngularAcceleration.z != 0.0f;
-    if (!pushed && isSleeping())
-        return;
+    return m_PendingLinearAcceleration.x != 0.0f || m_PendingLinearAcceleration.y != 0.0f ||
+           m_PendingLinearAcceleration.z != 0.0f || m_PendingAngularAcceleration.x != 0.0f ||
+           m_PendingAngularAcceleration.y != 0.0f || m_PendingAngularAcceleration.z != 0.0f;
+}
+
+void RigidDynamic::applyPendingAccelerations(float dt)
+{
     btRigidBody& rigid = body();
-    if (pushed)
-    {
-        rigid.setLinearVelocity(rigid.getLinearVelocity() + ToBullet(m_PendingLinearAcceleration) * dt);
-        rigid.setAngularVelocity(rigid.getAngularVelocity() + ToBullet(m_PendingAngularAcceleration) * dt);
-        m_PendingLinearAcceleration = Vec3();
-        m_PendingAngularAcceleration = Vec3();
-    }
+    rigid.setLinearVelocity(rigid.getLinearVelocity() + ToBullet(m_PendingLinearAcceleration) * dt);
+    rigid.setAngularVelocity(rigid.getAngularVelocity() + ToBullet(m_PendingAngularAcceleration) * dt);
+    m_PendingLinearAcceleration = Vec3();
+    m_PendingAngularAcceleration = Vec3();
+}
+
+void RigidDynamic::applyDamping(btRigidBody& body, float linearDamping, float angularDamping, float dt)
+{
     // Damping as a rate per second; Bullet's own damping would clamp any
     // coefficient above 1 to a dead stop.
-    if (m_LinearDamping > 0.0f)
-        rigid.setLinearVelocity(rigid.getLinearVelocity() * std::max(0.0f, 1.0f - m_LinearDamping * dt));
-    if (m_AngularDamping > 0.0f)
-        rigid.setAngularVelocity(rigid.getAngularVelocity() * std::max(0.0f, 1.0f - m_AngularDamping * dt));
+    if (linearDamping > 0.0f)
+        body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1.0f - linearDamping * dt));
+    if (angularDamping > 0.0f)
+        body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1.0f - angularDamping * dt));
+}
+
+void RigidDynamic::stepStateChanged() const
+{
+    if (m_Scene)
+        m_Scene->actorStepStateChanged(*this);
 }
 } // namespace physics3d

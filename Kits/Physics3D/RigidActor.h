@@ -91,8 +91,10 @@ protected:
     // the dynamic fields that follow) shares as few cache lines as it can.
     btCollisionObject* m_Object = nullptr;
     // The mass frame is the actor frame: the Bullet object's pose is the
-    // actor's own, with no frame to take off.
+    // actor's own, with no frame to take off. The Bullet object's user
+    // index says the same (kActorFrameIndex) for poseOfObject.
     bool m_MassFrameIsActorFrame = true;
+    static constexpr int kActorFrameIndex = 1;
 
 private:
     // Puts the solid shapes on the Bullet object; answers the compound it
@@ -147,6 +149,13 @@ public:
     void setSleepThreshold(float energy);   // >= 0
     bool isSleeping() const;
     void wakeUp();
+    // For a reader of many awake actors in a row (the host's write-back
+    // after a step): whether the actor of a dynamic actor's Bullet object
+    // sleeps, and its pose, read from the object's lines the step has just
+    // touched, leaving the actor itself unread (an actor whose mass frame
+    // is not its own frame is read for it).
+    static bool objectSleeps(const btCollisionObject& object);
+    static Pose poseOfObject(const btCollisionObject& object);
     void putToSleep();
 
     // Solver passes this body asks for; a step uses the most any awake
@@ -168,9 +177,17 @@ public:
     // Scene step, inside Bullet's own passes over the bodies: the kinematic
     // target put in place before Bullet derives the body's velocity from its
     // pose, and the pending accelerations and damping of dt seconds before
-    // Bullet predicts where the body goes.
+    // Bullet predicts where the body goes. The scene's world keeps each
+    // moving actor's damping and whether it has pending accelerations in a
+    // packed entry (at stepSlot), so that its pass reads an actor only when
+    // it was pushed; every writer of those tells the scene.
     void applyKinematicTarget();
-    void applyStepVelocityChanges(float dt);
+    bool hasPendingAccelerations() const;
+    void applyPendingAccelerations(float dt);  // and clears them
+    static void applyDamping(btRigidBody& body, float linearDamping, float angularDamping, float dt);
+    static constexpr uint32_t kNoStepSlot = UINT32_MAX;  // not among the world's moving bodies
+    uint32_t stepSlot() const { return m_StepSlot; }
+    void setStepSlot(uint32_t slot) { m_StepSlot = slot; }
 
 private:
     friend class Physics;
@@ -180,6 +197,7 @@ private:
     void shapesRebuilt() override;
     btRigidBody& body() const;
     void applyVelocityChange(Vec3& pending, const Vec3& change, bool autowake);
+    void stepStateChanged() const;
     struct MassProperties
     {
         float mass = 0.0f;
@@ -190,8 +208,8 @@ private:
     bool computeMassProperties(float density, MassProperties& out) const;
     void applyMassProperties(const MassProperties& properties, float scale);
 
-    // What each step reads of every body, side by side and right after the
-    // Bullet object's pointer.
+    // What the step reads of a pushed body, right after the Bullet
+    // object's pointer.
     float m_LinearDamping = 0.0f;
     float m_AngularDamping = 0.05f;
     Vec3 m_PendingLinearAcceleration;
@@ -205,5 +223,6 @@ private:
     uint32_t m_VelocityIterations = 1;
     bool m_HasKinematicTarget = false;
     Pose m_KinematicTarget;
+    uint32_t m_StepSlot = kNoStepSlot;
 };
 } // namespace physics3d

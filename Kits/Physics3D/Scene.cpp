@@ -296,13 +296,35 @@ public:
         auto& body = static_cast<btRigidBody&>(actor.bulletObject());
         addRigidBody(&body, group, mask);
         // Bullet moves the bodies that were not static when they joined.
-        if (!body.isStaticObject())
-            m_MovingActors.push_back(&actor);
+        if (body.isStaticObject())
+            return;
+        actor.setStepSlot(uint32_t(m_MovingActors.size()));
+        m_MovingActors.push_back({&body, &actor});
+        actorStepStateChanged(actor);
     }
     void removeActorBody(RigidDynamic& actor)
     {
         removeRigidBody(&static_cast<btRigidBody&>(actor.bulletObject()));
-        std::erase(m_MovingActors, &actor);
+        const uint32_t slot = actor.stepSlot();
+        if (slot == RigidDynamic::kNoStepSlot)
+            return;
+        // Each body's step is its own, so the last entry may take the slot.
+        m_MovingActors[slot] = m_MovingActors.back();
+        m_MovingActors[slot].actor->setStepSlot(slot);
+        m_MovingActors.pop_back();
+        actor.setStepSlot(RigidDynamic::kNoStepSlot);
+    }
+    // Copies what the step reads of a moving actor (damping, whether it is
+    // pushed) into its entry.
+    void actorStepStateChanged(const RigidDynamic& actor)
+    {
+        const uint32_t slot = actor.stepSlot();
+        if (slot == RigidDynamic::kNoStepSlot)
+            return;
+        MovingActor& entry = m_MovingActors[slot];
+        entry.linearDamping = actor.getLinearDamping();
+        entry.angularDamping = actor.getAngularDamping();
+        entry.pushed = actor.hasPendingAccelerations();
     }
 
 protected:
@@ -329,18 +351,27 @@ protected:
 
     // Pushes and damping change the velocities just before Bullet predicts
     // the bodies' motion from them. The bodies are Bullet's own moving ones,
-    // reached through their actors (each independent of the others). The
-    // actor damps its body itself: Bullet's own damping stays zero on every
-    // kit body, so Bullet's damping pass (two powers and a multiply by one
-    // per body) is left out.
+    // each independent of the others, read from the packed entries: an
+    // actor is read only when something pushed it. The kit damps its bodies
+    // itself: Bullet's own damping stays zero on every kit body, so Bullet's
+    // damping pass (two powers and a multiply by one per body) is left out.
     void predictUnconstraintMotion(btScalar timeStep) override
     {
-        for (RigidDynamic* actor : m_MovingActors)
+        for (MovingActor& entry : m_MovingActors)
         {
-            auto& body = static_cast<btRigidBody&>(actor->bulletObject());
+            btRigidBody& body = *entry.body;
             if (body.isStaticOrKinematicObject())
                 continue;
-            actor->applyStepVelocityChanges(timeStep);
+            // A sleeping body keeps its (zero) velocities until something
+            // pushes it.
+            const bool pushed = entry.pushed;
+            if (pushed)
+            {
+                entry.actor->applyPendingAccelerations(timeStep);
+                entry.pushed = false;
+            }
+            if (pushed || body.getActivationState() != ISLAND_SLEEPING)
+                RigidDynamic::applyDamping(body, entry.linearDamping, entry.angularDamping, timeStep);
             body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
         }
     }
@@ -370,8 +401,17 @@ protected:
     }
 
 private:
-    // The actors of the bodies in m_nonStaticRigidBodies.
-    std::vector<RigidDynamic*> m_MovingActors;
+    // The bodies in m_nonStaticRigidBodies with their actors and what the
+    // step reads of them, packed (each actor knows its slot).
+    struct MovingActor
+    {
+        btRigidBody* body;
+        RigidDynamic* actor;
+        float linearDamping = 0.0f;   // per second, >= 0
+        float angularDamping = 0.0f;  // per second, >= 0
+        bool pushed = false;          // the actor holds pending accelerations
+    };
+    std::vector<MovingActor> m_MovingActors;
 
     struct SweepCallback : ClosestConvexResultCallback
     {
@@ -775,6 +815,11 @@ void Scene::step()
         for (RigidActor* actor : m_Actors)
             if (actor->getType() == kActorTypeDynamic && actor->hasTriggerShapes())
                 actor->syncTriggerObject();
+}
+
+void Scene::actorStepStateChanged(const RigidDynamic& actor)
+{
+    m_World->world.actorStepStateChanged(actor);
 }
 
 void Scene::actorSolverIterationsChanged(uint32_t before, uint32_t after)

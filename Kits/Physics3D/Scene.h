@@ -39,6 +39,7 @@ class BatchQuery;
 class Joint;
 struct BatchQueryDesc;
 class RigidActor;
+class RigidDynamic;
 class Shape;
 struct SceneWorld;
 
@@ -108,6 +109,8 @@ public:
     // kActorSendSleepNotifies flag says.
     void actorSleepNotifiesChanged(RigidActor& actor);
     void actorSolverIterationsChanged(uint32_t before, uint32_t after);
+    // A dynamic actor's damping or pending accelerations changed.
+    void actorStepStateChanged(const RigidDynamic& actor);
     void shapeRemoved(const Shape& shape);
     // Called by joints when they start and stop being solved here.
     void addJoint(Joint& joint, btTypedConstraint& constraint, bool disableCollision);

@@ -209,7 +209,7 @@ void PhysicsManager::SetRigidbodyDepth(Rigidbody& body, int depth)
     if (PhysicsManager* listing = body.GetDepthPlace().manager)
         listing->RemoveRigidbodyDepth(body);
     body.GetDepthPlace() = {this, depth, uint32_t(m_DepthLists[depth].size())};
-    m_DepthLists[depth].push_back({&body, body.GetActor(), body.GetWriteBackState()});
+    m_DepthLists[depth].push_back({&body, &body.GetActor()->bulletObject(), body.GetWriteBackState()});
 }
 
 void PhysicsManager::UpdateRigidbodyDepthEntry(const Rigidbody& body)

@@ -43,6 +43,7 @@ class RigidDynamic;
 class VehicleNoDrive;
 struct WheelQueryResult;
 }
+class btCollisionObject;
 class Collider;
 class PhysicMaterial;
 class Rigidbody;
@@ -186,16 +187,17 @@ public:
     uint32_t GetTotalWheelCount() const;
 
     // A body in the scene as the write-back reads it: packed, so that the
-    // walk over a depth's bodies is a scan, with the body's actor and a copy
-    // of its write-back state beside it, so that the walk reads none of the
-    // body's own memory unless it must work out the state again, pin frozen
-    // axes or send the velocity message. A listed body keeps its actor
-    // (replacing it takes the body out first) and its game object (leaving
-    // it or its activity takes the body out first).
+    // walk over a depth's bodies is a scan, with its actor's Bullet object
+    // (whose sleep and pose the step has just touched) and a copy of its
+    // write-back state beside it, so that the walk reads neither the actor
+    // nor the body unless it must work out the state again, pin frozen axes
+    // or send the velocity message. A listed body keeps its actor (replacing
+    // it takes the body out first) and its game object (leaving it or its
+    // activity takes the body out first).
     struct DepthEntry
     {
         Rigidbody* body;  // null: the body left; the next write-back packs the list
-        physics3d::RigidDynamic* actor;
+        const btCollisionObject* object;  // the body's actor's
         RigidbodyWriteBackState writeBack;
     };
     // The bodies in the scene by hierarchy depth, each list in the order the

@@ -133,14 +133,13 @@ void PhysicsManager::WriteBackPoses()
         {
             const DepthEntry& entry = list[slot];
             Rigidbody* body = entry.body;
-            physics3d::RigidDynamic* actor = entry.actor;
-            if (!body || actor->isSleeping())
+            if (!body || physics3d::RigidDynamic::objectSleeps(*entry.object))
                 continue;
             if (entry.writeBack.hasConstraints)
                 body->ApplyConstraints();
             if (entry.writeBack.poseFollowsTransform)
                 continue;
-            const physics3d::Pose pose = actor->getGlobalPose();
+            const physics3d::Pose pose = physics3d::RigidDynamic::poseOfObject(*entry.object);
             const RigidbodyWriteBackState state = entry.writeBack.IsCurrent() ? entry.writeBack : body->CurrentWriteBackState();
             // An awake dynamic body ignores the change it made itself while
             // the step writes poses back, so it is not told; a kinematic one
@@ -160,7 +159,7 @@ void PhysicsManager::WriteBackPoses()
             if (after.writeBack.IsCurrent() ? after.writeBack.listeners.velocityChanged
                                             : body->CurrentWriteBackState().listeners.velocityChanged)
             {
-                Vector3f velocity = FromKit(actor->getLinearVelocity());
+                Vector3f velocity = FromKit(body->GetActor()->getLinearVelocity());
                 MessageData data;
                 data.type = kMessageParameterVelocityChange;
                 data.data.record = &velocity;

@@ -117,6 +117,67 @@ TEST_F(RigidActorTest, LargeDragSlowsWithoutStoppingInOneStep)
     EXPECT_LT(speed, 10.0f);
 }
 
+// The step keeps each moving body's damping and whether it is pushed
+// beside the body: they follow every setter, also for a body out of the
+// scene, and stay with their body when another leaves and the bodies'
+// places change.
+TEST_F(RigidActorTest, DampingAndPushesStayWithTheirBodyWhenOthersLeave)
+{
+    RigidDynamic* leaving = Box(At(-4, 0, 0));
+    RigidDynamic* damped = Box(At(0, 0, 0));
+    RigidDynamic* turning = Box(At(4, 0, 0));
+    RigidDynamic* pushed = Box(At(8, 0, 0));
+    for (RigidDynamic* body : {damped, turning, pushed})
+        body->setActorFlag(kActorDisableGravity, true);
+    damped->setLinearDamping(2.0f);
+    damped->setLinearVelocity({10, 0, 0});
+    scene->removeActor(*leaving);
+    scene->removeActor(*pushed);
+    turning->setAngularDamping(3.0f);
+    turning->setAngularVelocity({0, 1, 0});
+    pushed->addForce({10, 0, 0}, kAcceleration);
+    pushed->addTorque({0, 5, 0}, kAcceleration);
+    scene->addActor(*pushed);
+    Step(1);
+    EXPECT_NEAR(10.0f * (1.0f - 2.0f * 0.02f), damped->getLinearVelocity().x, 1e-5f);
+    EXPECT_NEAR(1.0f - 3.0f * 0.02f, turning->getAngularVelocity().y, 1e-5f);
+    EXPECT_NEAR(10.0f * 0.02f, pushed->getLinearVelocity().x, 1e-5f);
+    EXPECT_NEAR(5.0f * 0.02f * (1.0f - 0.05f * 0.02f), pushed->getAngularVelocity().y, 1e-6f);
+    Step(1);
+    EXPECT_NEAR(10.0f * 0.02f, pushed->getLinearVelocity().x, 1e-5f);  // pushed once
+    damped->setLinearDamping(0.0f);
+    Step(1);
+    EXPECT_NEAR(10.0f * 0.96f * 0.96f, damped->getLinearVelocity().x, 1e-4f);
+}
+
+// Read through the actor's Bullet object, the pose and the sleep are the
+// actor's own, whether its mass frame is its own frame or not.
+TEST_F(RigidActorTest, TheBulletObjectAnswersForItsActor)
+{
+    Ground();
+    RigidDynamic* box = Box(At(0, 0.5f, 0));
+    auto sameAsActor = [box] {
+        const Pose byObject = RigidDynamic::poseOfObject(box->bulletObject());
+        const Pose own = box->getGlobalPose();
+        return byObject.p.x == own.p.x && byObject.p.y == own.p.y && byObject.p.z == own.p.z &&
+               byObject.q.x == own.q.x && byObject.q.y == own.q.y && byObject.q.z == own.q.z &&
+               byObject.q.w == own.q.w && RigidDynamic::objectSleeps(box->bulletObject()) == box->isSleeping();
+    };
+    Pose offset = At(0.1f, 0.2f, 0);
+    offset.q = {0, 0.6f, 0, 0.8f};
+    for (const Pose& massFrame : {Pose(), offset, Pose()})
+    {
+        box->setCMassLocalPose(massFrame);
+        box->setAngularVelocity({0, 1, 0});
+        Step(5);
+        EXPECT_FALSE(box->isSleeping());
+        EXPECT_TRUE(sameAsActor());
+        Step(300);
+        EXPECT_TRUE(box->isSleeping());
+        EXPECT_TRUE(sameAsActor());
+    }
+}
+
 TEST_F(RigidActorTest, SleepEnergyBecomesBulletSpeed)
 {
     RigidDynamic* body = Box(At(0, 0, 0));

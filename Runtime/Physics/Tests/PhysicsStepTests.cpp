@@ -149,6 +149,19 @@ TEST_F(PhysicsStepTest, ASleepingBodyIsNeverWritten)
     EXPECT_EQ(Vector3f(5, 5, 5), transform.GetPosition());
 }
 
+// A body whose centre of mass is off its origin is written with its own
+// pose, not its mass frame's.
+TEST_F(PhysicsStepTest, AnOffCentreBodyIsWrittenWithItsOwnPose)
+{
+    Rigidbody& ball = Ball("Ball", Vector3f(0, 10, 0));
+    ball.SetCenterOfMass(Vector3f(0.3f, 0, 0));
+    ball.SetAngularVelocity(Vector3f(0, 0, 2));
+    Step(5);
+    Transform& transform = TransformOf(*ball.GetGameObject());
+    EXPECT_EQ(ball.GetPosition(), transform.GetPosition());
+    EXPECT_NE(10.0f, transform.GetPosition().y);
+}
+
 // A handler told of an earlier body's write-back that wakes a sleeping
 // body further along the list has that body written in the same step.
 TEST_F(PhysicsStepTest, ABodyWokenByAnEarlierBodysHandlerIsWrittenTheSameStep)
@@ -373,7 +386,7 @@ TEST_F(PhysicsStepTest, BodiesLeavingTheDepthListKeepTheOthersInOrder)
             if (Rigidbody* body = list[slot].body)
             {
                 EXPECT_EQ(slot, body->GetDepthPlace().slot);
-                EXPECT_EQ(body->GetActor(), list[slot].actor);
+                EXPECT_EQ(&body->GetActor()->bulletObject(), list[slot].object);
                 bodies.push_back(body);
             }
         return bodies;

@@ -551,7 +551,7 @@ TEST_F(RigidbodyTest, BodiesAreListedByTheirDepth)
     Rigidbody& rootBody = Add<Rigidbody>(root);
     EXPECT_EQ(&rootBody, GetPhysicsManager().GetRigidbodyDepthList(0).front().body);
     EXPECT_EQ(&leafBody, GetPhysicsManager().GetRigidbodyDepthList(2).front().body);
-    EXPECT_EQ(rootBody.GetActor(), GetPhysicsManager().GetRigidbodyDepthList(0).front().actor);
+    EXPECT_EQ(&rootBody.GetActor()->bulletObject(), GetPhysicsManager().GetRigidbodyDepthList(0).front().object);
     root.SetActive(false);
     EXPECT_TRUE(GetPhysicsManager().GetRigidbodyDepthList(0).empty());
     EXPECT_TRUE(GetPhysicsManager().GetRigidbodyDepthList(2).empty());

@@ -55,6 +55,13 @@ Quaternionf TurnBy(const Vector3f& angularVelocity, float seconds)
     const float turnLength = Magnitude(turn);
     return turnLength < 1e-5f ? Quaternionf::identity() : turn * (1.0f / turnLength);
 }
+
+// A listed body's write-back state: the entry's copy, or the body's own
+// worked out again once a component list changed somewhere.
+RigidbodyWriteBackState CurrentWriteBackState(const PhysicsManager::DepthEntry& entry)
+{
+    return entry.writeBack.IsCurrent() ? entry.writeBack : entry.body->CurrentWriteBackState();
+}
 } // namespace
 
 void PhysicsManager::SetTransformMessagesEnabled(bool enabled)
@@ -140,7 +147,7 @@ void PhysicsManager::WriteBackPoses()
             if (entry.writeBack.poseFollowsTransform)
                 continue;
             const physics3d::Pose pose = physics3d::RigidDynamic::poseOfObject(*entry.object);
-            const RigidbodyWriteBackState state = entry.writeBack.IsCurrent() ? entry.writeBack : body->CurrentWriteBackState();
+            const RigidbodyWriteBackState state = CurrentWriteBackState(entry);
             // An awake dynamic body ignores the change it made itself while
             // the step writes poses back, so it is not told; a kinematic one
             // takes the written pose as its target. When nothing else on the
@@ -156,8 +163,7 @@ void PhysicsManager::WriteBackPoses()
             const DepthEntry& after = list[slot];
             if (!after.body)
                 continue;
-            if (after.writeBack.IsCurrent() ? after.writeBack.listeners.velocityChanged
-                                            : body->CurrentWriteBackState().listeners.velocityChanged)
+            if (CurrentWriteBackState(after).listeners.velocityChanged)
             {
                 Vector3f velocity = FromKit(body->GetActor()->getLinearVelocity());
                 MessageData data;

@@ -149,7 +149,7 @@ void Rigidbody::Transfer(TransferFunction& transfer)
     if (!ReadFreezeRotation(transfer, m_Constraints))
         transfer.Transfer(m_Constraints, "m_Constraints", kConstraintsMetaFlags);
     // A read writes the fields without their setters.
-    ConstraintsChanged();
+    PublishWriteBackState();
     transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Rigidbody)
@@ -185,7 +185,7 @@ RigidbodyWriteBackState Rigidbody::GetWriteBackState() const
     state.listeners = m_WriteBackListeners;
     state.kinematic = m_IsKinematic;
     state.poseFollowsTransform = m_PoseFollowsTransform;
-    state.hasConstraints = m_HasConstraints;
+    state.hasConstraints = m_Constraints != 0;
     return state;
 }
 
@@ -207,12 +207,6 @@ void Rigidbody::SetPoseFollowsTransform(bool follows)
     PublishWriteBackState();
 }
 
-void Rigidbody::ConstraintsChanged()
-{
-    m_HasConstraints = m_Constraints != 0;
-    PublishWriteBackState();
-}
-
 bool Rigidbody::IsKitKinematic() const
 {
     return m_Actor && (m_Actor->getRigidBodyFlags() & physics3d::kRigidBodyKinematic);
@@ -228,7 +222,7 @@ void Rigidbody::ResetToDefaults()
         m_UseGravity = true;
         SetKinematicState(false);
         m_Constraints = 0;
-        ConstraintsChanged();
+        PublishWriteBackState();
         m_CollisionDetection = m_AppliedCollisionDetection = 0;
         m_DetectCollisions = m_AppliedDetectCollisions = true;
         m_Interpolate = 0;
@@ -461,7 +455,7 @@ void Rigidbody::SetConstraints(int constraints)
         return;
     const int cleared = m_Constraints & ~constraints;
     m_Constraints = constraints;
-    ConstraintsChanged();
+    PublishWriteBackState();
     if (!m_Actor)
         return;
     if (cleared)

@@ -105,7 +105,6 @@ public:
     float GetAngularDrag() const { return m_AngularDrag; }
     void SetConstraints(int constraints);
     int GetConstraints() const { return m_Constraints; }
-    bool HasConstraints() const { return m_HasConstraints; }
     void SetIsKinematic(bool kinematic);
     bool GetIsKinematic() const { return m_IsKinematic; }
     void SetUseGravity(bool useGravity);
@@ -212,7 +211,6 @@ private:
     // called by every writer of a field the state copies.
     void PublishWriteBackState();
     void SetKinematicState(bool kinematic);
-    void ConstraintsChanged();
     std::vector<Collider*> CollidersOfActor() const;
     void SendForceRecreateColliders();
     void UpdateInterpolationRecord();
@@ -232,13 +230,12 @@ private:
 
     // The fields WriteBackState copies, side by side. A kinematic body's
     // m_PoseFollowsTransform: it took its target from its Transform, which
-    // the write-back then leaves alone. m_HasConstraints: m_Constraints != 0.
+    // the write-back then leaves alone.
     Transform* m_WriteBackTransform = nullptr;
     int32_t m_WriteBackLookupVersion = 0;
     RigidbodyWriteBackListeners m_WriteBackListeners;
     bool m_IsKinematic = false;
     bool m_PoseFollowsTransform = false;
-    bool m_HasConstraints = false;
     physics3d::RigidDynamic* m_Actor = nullptr;
     bool m_InScene = false;
     bool m_AutomaticMassProperties = true;

@@ -246,13 +246,18 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
     // Animators two and one ahead (AnimatorPrefetch.h).
     using animatorprefetch::Read;
     using animatorprefetch::Write;
+    // What every loop reads and writes of an Animator: its first line and
+    // the line its loop fields share.
+    const auto loopLines = [](const Animator* animator) {
+        Read(animator);
+        const char* first = reinterpret_cast<const char*>(&animator->m_EvaluationFence);
+        animatorprefetch::WriteSpan(first, reinterpret_cast<const char*>(&animator->m_RootPlayable + 1) - first);
+    };
     auto nothingPointed = [](size_t) {};
     for (size_t i = 0; i < bindings.size(); ++i)
     {
         animatorprefetch::PrefetchLoopAhead(i, bindings.size(), [&](size_t k) {
-            const auto* ahead = static_cast<const Animator*>(bindings[k].player);
-            Read(&ahead->m_UpdateMode);
-            Write(&ahead->m_RootPlayable);
+            loopLines(static_cast<const Animator*>(bindings[k].player));
             Read(&bindings[k].graph->frame);
         }, nothingPointed);
         PlayableBinding& binding = bindings[i];
@@ -274,14 +279,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         bool setUpInJobs = !force;
         for (size_t i = 0; i < members.size(); ++i)
         {
-            animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) {
-                const Animator* ahead = members[k].first;
-                Read(ahead);
-                Read(&ahead->m_EvaluationFence);
-                Read(&ahead->m_Bound);
-                Write(&ahead->m_ControllerDelta);
-                Read(&ahead->m_RecorderMode);
-            }, [&](size_t k) {
+            animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) { loopLines(members[k].first); }, [&](size_t k) {
                 if (const torvane::AvatarMemory* memory = members[k].first->m_AvatarMemory)
                     Read(&memory->m_FirstEval);
             });
@@ -367,13 +365,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         bool writesValues = false; // floats or object references, which may reach any hierarchy
         for (size_t i = 0; i < members.size(); ++i)
         {
-            animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) {
-                const Animator* ahead = members[k].first;
-                Read(ahead);
-                Read(&ahead->m_Avatar);
-                Read(&ahead->m_Bound);
-                Read(&ahead->m_WritesBoundValues);
-            }, [&](size_t k) {
+            animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) { loopLines(members[k].first); }, [&](size_t k) {
                 if (const torvane::AvatarEvalWorkspace* workspace = members[k].first->m_AvatarWorkspace)
                     Write(workspace->flags);
             });
@@ -429,12 +421,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             writePose = WritePoseJob;
             for (size_t i = 0; i < visible.size(); ++i)
             {
-                animatorprefetch::PrefetchLoopAhead(i, visible.size(), [&](size_t k) {
-                    const Animator* ahead = visible[k];
-                    Read(ahead);
-                    Read(&ahead->m_HasTransformHierarchy);
-                    Write(&ahead->m_PoseDelta);
-                }, [&](size_t k) { Read(visible[k]->GetGameObject()); });
+                animatorprefetch::PrefetchLoopAhead(
+                    i, visible.size(), [&](size_t k) { loopLines(visible[k]); },
+                    [&](size_t k) { Read(visible[k]->GetGameObject()); });
                 Animator* animator = visible[i];
                 Kyvex::GameObject* gameObject = animator->GetGameObject();
                 animator->m_FlushTransformsInJob = !writesValues && !animator->IsHuman() &&

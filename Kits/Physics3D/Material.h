@@ -29,6 +29,11 @@ public:
     int32_t getRestitutionCombineMode() const { return m_RestitutionCombine; }
     void release();
 
+    // The combine of this material with itself (both shapes of a contact
+    // made of it, the common case), kept up to date by the setters.
+    float getSelfCombinedFriction() const { return m_SelfCombinedFriction; }
+    float getSelfCombinedRestitution() const { return m_SelfCombinedRestitution; }
+
     // The combined value of two materials' coefficients under the mode that
     // wins: the larger mode number of the two. Inline: it runs for every new
     // contact point.
@@ -47,11 +52,14 @@ private:
     friend class Physics;
     Material(Physics& physics, float staticFriction, float dynamicFriction, float restitution);
     ~Material() = default;
+    void combinedWithSelfChanged();
     Physics& m_Physics;
     float m_StaticFriction;
     float m_DynamicFriction;
     float m_Restitution;
     int32_t m_FrictionCombine = kCombineAverage;
     int32_t m_RestitutionCombine = kCombineAverage;
+    float m_SelfCombinedFriction = 0.0f;
+    float m_SelfCombinedRestitution = 0.0f;
 };
 } // namespace physics3d

@@ -45,7 +45,11 @@ float SleepSpeed(float energy)
 } // namespace
 
 // Until the first shape comes, the actor's object holds an empty compound.
-RigidActor::RigidActor(ActorTypeFlag type) : m_Type(type), m_Compound(new btCompoundShape(false)) {}
+RigidActor::RigidActor(ActorTypeFlag type)
+    : m_Type(type), m_FilterObjectKind(type == kActorTypeDynamic ? kFilterObjectDynamic : kFilterObjectStatic),
+      m_Compound(new btCompoundShape(false))
+{
+}
 
 RigidActor::~RigidActor()
 {
@@ -148,7 +152,7 @@ void RigidActor::setActorFlag(ActorFlag flag, bool value)
         m_Scene->actorSleepNotifiesChanged(*this);
 }
 
-Shape* RigidActor::shapeOfChild(const btCollisionObject& object, int childIndex) const
+Shape* RigidActor::shapeOfLaterChild(const btCollisionObject& object, int childIndex) const
 {
     const std::vector<Shape*>& children = &object == m_TriggerObject ? m_TriggerShapes : m_SolidShapes;
     if (children.empty())
@@ -227,6 +231,8 @@ void RigidActor::shapesChanged()
     m_TriggerShapes.clear();
     for (Shape* shape : m_Shapes)
         (shape->isTrigger() ? m_TriggerShapes : m_SolidShapes).push_back(shape);
+    m_FirstSolidShape = m_SolidShapes.empty() ? nullptr : m_SolidShapes.front();
+    m_FirstTriggerShape = m_TriggerShapes.empty() ? nullptr : m_TriggerShapes.front();
     btCompoundShape* unused = rebuildSolidShape();
     rebuildTriggerShape();
     syncTriggerObject();
@@ -627,6 +633,7 @@ void RigidDynamic::setSolverIterationCounts(uint32_t positionIterations, uint32_
 void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
 {
     m_BodyFlags = value ? (m_BodyFlags | flag) : (m_BodyFlags & ~flag);
+    m_FilterObjectKind = kFilterObjectDynamic | ((m_BodyFlags & kRigidBodyKinematic) ? kFilterObjectKinematic : 0);
     if (flag == kRigidBodyEnableCcd)
         return shapesRebuilt();
     if (flag != kRigidBodyKinematic)

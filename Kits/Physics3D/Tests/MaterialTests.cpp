@@ -86,5 +86,44 @@ TEST_F(MaterialContactTest, ContactsCombineTheTwoMaterialsRestitution)
     ball->release();
     ground->release();
 }
+
+// Both shapes of one material: every change of its values or modes after it
+// was made reaches the next contacts, a multiply combining the value with
+// itself and the other modes keeping it.
+TEST_F(MaterialContactTest, OneMaterialOnBothShapesFollowsEveryChange)
+{
+    scene->setBounceThresholdVelocity(0.5f);
+    Ground();
+    struct Case
+    {
+        void (*change)(Material&);
+        float restitution;  // expected of the bounce
+        float friction;     // expected of the slide
+    } const cases[] = {
+        {[](Material& m) { m.setRestitution(0.8f); }, 0.8f, 0.5f},
+        {[](Material& m) { m.setRestitutionCombineMode(kCombineMultiply); }, 0.64f, 0.5f},
+        {[](Material& m) { m.setRestitution(0.5f); }, 0.25f, 0.5f},
+        {[](Material& m) { m.setDynamicFriction(0.3f); }, 0.25f, 0.3f},
+        {[](Material& m) { m.setFrictionCombineMode(kCombineMultiply); }, 0.25f, 0.09f},
+        {[](Material& m) { m.setRestitutionCombineMode(kCombineMax); }, 0.5f, 0.09f},
+    };
+    for (const Case& c : cases)
+    {
+        c.change(*material);
+        const size_t index = size_t(&c - cases);
+        RigidDynamic* ball = Add(physics->createRigidDynamic(At(0, 0.6f, 0)), Geometry::Sphere(0.5f));
+        ball->setActorFlag(kActorDisableGravity, true);
+        ball->setLinearVelocity({0, -4, 0});
+        Step(10);
+        EXPECT_NEAR(4.0f * c.restitution, ball->getLinearVelocity().y, 0.25f) << index;
+        scene->removeActor(*ball);
+        // A box sliding on the ground for 0.2 s loses mu g t of its speed.
+        RigidDynamic* box = Box(At(0, 0.5f, 0));
+        box->setLinearVelocity({4, 0, 0});
+        Step(10);
+        EXPECT_NEAR(4.0f - c.friction * 9.81f * 0.2f, box->getLinearVelocity().x, 0.1f) << index;
+        scene->removeActor(*box);
+    }
+}
 } // namespace
 } // namespace physics3d::testing

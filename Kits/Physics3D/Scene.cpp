@@ -747,7 +747,12 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
 
 void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionObject& objectB)
 {
-    // A pair of single shapes hears of its manifold instead.
+    // A pair of single shapes hears of its manifold instead. Objects that
+    // hold no compound have no other kind of pair (a change of shapes takes
+    // an actor out of the world, forgetting its pairs), and the filter has
+    // just read their shapes: most pairs need no look-up.
+    if (!objectA.getCollisionShape()->isCompound() && !objectB.getCollisionShape()->isCompound())
+        return;
     if (m_ReportingPairs.kindOf(objectA, objectB) != ContactReporter::ReportingPairs::Kind::kCompound)
         return;
     ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {

@@ -1,5 +1,7 @@
 #include "Kits/Physics3D/Material.h"
 
+#include <cmath>
+
 #include "Kits/Physics3D/Physics.h"
 
 namespace physics3d
@@ -31,6 +33,15 @@ void SetChecked(int32_t& field, int32_t mode)
     else
         PHYSICS3D_INVALID_PARAMETER("Material: unknown combine mode");
 }
+
+// The factor whose square is exactly combined, if there is one: the
+// coefficient itself under a multiply (the combine is its square), else the
+// rounded square root when its square rounds back to combined.
+bool ExactFactor(float coefficient, int32_t mode, float combined, float& factor)
+{
+    factor = mode == kCombineMultiply ? coefficient : std::sqrt(combined);
+    return factor * factor == combined;
+}
 } // namespace
 
 Material::Material(Physics& physics, float staticFriction, float dynamicFriction, float restitution)
@@ -43,6 +54,20 @@ void Material::combinedWithSelfChanged()
 {
     m_SelfCombinedFriction = Combine(m_DynamicFriction, m_FrictionCombine, m_DynamicFriction, m_FrictionCombine);
     m_SelfCombinedRestitution = Combine(m_Restitution, m_RestitutionCombine, m_Restitution, m_RestitutionCombine);
+    constexpr float kBulletsMostFriction = 10.0f;
+    m_ExactProduct = m_SelfCombinedFriction <= kBulletsMostFriction &&
+                     ExactFactor(m_DynamicFriction, m_FrictionCombine, m_SelfCombinedFriction, m_ProductFriction) &&
+                     ExactFactor(m_Restitution, m_RestitutionCombine, m_SelfCombinedRestitution, m_ProductRestitution);
+    CombineChanged();
+}
+
+bool Material::combinesByBulletsProduct(float& friction, float& restitution) const
+{
+    if (!m_ExactProduct || m_Physics.m_Materials.empty() || m_Physics.m_Materials.front() != this)
+        return false;
+    friction = m_ProductFriction;
+    restitution = m_ProductRestitution;
+    return true;
 }
 
 void Material::setStaticFriction(float friction) { SetChecked(m_StaticFriction, friction, IsFriction(friction)); }
@@ -70,6 +95,7 @@ void Material::setRestitutionCombineMode(int32_t mode)
 void Material::release()
 {
     m_Physics.forgetMaterial(*this);
+    CombineChanged();
     delete this;
 }
 } // namespace physics3d

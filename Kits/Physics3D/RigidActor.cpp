@@ -9,6 +9,7 @@
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/CollisionMesh.h"
 #include "Kits/Physics3D/Joint.h"
+#include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Kits/Physics3D/Shape.h"
 
@@ -186,6 +187,21 @@ btTransform ChildTransform(const btTransform& toMassFrame, const Shape& shape)
 }
 } // namespace
 
+void RigidActor::refreshContactCombine()
+{
+    // A flagged object keeps Bullet's own values, for the contacts of shapes
+    // that are not the kit's (the callback leaves those to Bullet).
+    float friction = 0.5f, restitution = 0.0f;
+    bool byProduct = !m_SolidShapes.empty();
+    for (const Shape* shape : m_SolidShapes)
+        byProduct = byProduct && &shape->getMaterial() == &m_SolidShapes.front()->getMaterial();
+    byProduct = byProduct && m_SolidShapes.front()->getMaterial().combinesByBulletsProduct(friction, restitution);
+    const int flags = m_Object->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    m_Object->setCollisionFlags(byProduct ? flags : flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    m_Object->setFriction(friction);
+    m_Object->setRestitution(restitution);
+}
+
 btCompoundShape* RigidActor::rebuildSolidShape()
 {
     const btTransform toMassFrame = ToBullet(massFrame()).inverse();
@@ -246,7 +262,6 @@ RigidStatic::RigidStatic(const Pose& pose) : RigidActor(kActorTypeStatic)
 {
     m_Object = new btCollisionObject();
     m_Object->setCollisionShape(m_Compound);
-    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Object->setWorldTransform(ToBullet(pose));
     m_Object->setUserPointer(this);
     syncTriggerObject();
@@ -259,7 +274,6 @@ RigidDynamic::RigidDynamic(const Pose& pose) : RigidActor(kActorTypeDynamic)
     info.m_linearSleepingThreshold = SleepSpeed(m_SleepThreshold);
     info.m_angularSleepingThreshold = SleepSpeed(m_SleepThreshold);
     m_Object = new btRigidBody(info);
-    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Object->setUserPointer(this);
     m_Object->setUserIndex(kActorFrameIndex);
     syncTriggerObject();

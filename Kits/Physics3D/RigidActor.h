@@ -77,6 +77,16 @@ public:
     void syncTriggerObject();
     // The Bullet object that holds the shape (the trigger object for a trigger).
     const btCollisionObject& bulletObjectOf(const Shape& shape) const;
+    // Bullet asks the scene's callback to combine the materials of every
+    // contact point of an object that is flagged for it. An object whose
+    // solid shapes all use a material that combines by Bullet's own product
+    // (Material::combinesByBulletsProduct) goes unflagged, with the
+    // material's factors as its friction and restitution: two such objects
+    // multiply to exactly the material's combine with itself. Called by the
+    // scene whenever the object joins its world (a change of shapes takes
+    // it out and back) and before a step when any material or a shape's
+    // material changed.
+    void refreshContactCombine();
 
 protected:
     friend class Scene;

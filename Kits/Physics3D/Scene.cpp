@@ -78,17 +78,28 @@ void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject&
         }
 }
 
-// Each new contact point takes its friction and restitution from the two
-// shapes' materials, combined as the materials ask. A kit shape's Bullet
-// shape points at its material; the triangles of a mesh, which Bullet makes
-// for the test only, point at none and keep Bullet's combine. Bullet calls
-// this for every point it adds or refreshes, most often with one material on
-// both sides: that material keeps its combine with itself.
+// The material of a shape Bullet collides: a kit shape's Bullet shape points
+// at its material; the triangles of a mesh or height field, which Bullet
+// makes for the test only, point at none and take their mesh's.
+const Material* MaterialOf(const btCollisionObjectWrapper* wrap)
+{
+    for (; wrap; wrap = wrap->m_parent)
+        if (const void* material = wrap->getCollisionShape()->getUserPointer())
+            return static_cast<const Material*>(material);
+    return nullptr;
+}
+
+// Each new contact point of an object flagged for it takes its friction and
+// restitution from the two shapes' materials, combined as the materials ask
+// (objects made of a material that Bullet's own product combines exactly
+// are not flagged: RigidActor::refreshContactCombine). Bullet calls this for
+// every point it adds or refreshes, most often with one material on both
+// sides: that material keeps its combine with itself.
 bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                       const btCollisionObjectWrapper* wrap1, int, int)
 {
-    const auto* material0 = static_cast<const Material*>(wrap0->getCollisionShape()->getUserPointer());
-    const auto* material1 = static_cast<const Material*>(wrap1->getCollisionShape()->getUserPointer());
+    const Material* material0 = MaterialOf(wrap0);
+    const Material* material1 = MaterialOf(wrap1);
     if (!material0 || !material1)
         return false;
     const Material& a = *material0;
@@ -570,6 +581,7 @@ void Scene::removeJoint(Joint& joint, btTypedConstraint& constraint)
 
 void Scene::addToWorld(RigidActor& actor)
 {
+    actor.refreshContactCombine();
     // Static objects never pair with each other.
     const int staticGroup = btBroadphaseProxy::StaticFilter;
     const int staticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
@@ -793,6 +805,12 @@ bool Scene::simulate(float dt, Task* completion, void*, uint32_t, bool)
     {
         PHYSICS3D_INVALID_OPERATION("Scene::simulate: the previous step was not fetched");
         return false;
+    }
+    if (m_CombineChangesSeen != Material::CombineChanges())
+    {
+        m_CombineChangesSeen = Material::CombineChanges();
+        for (RigidActor* actor : m_Actors)
+            actor->refreshContactCombine();
     }
     m_Simulating = true;
     m_StepDone.store(false);

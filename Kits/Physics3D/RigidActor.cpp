@@ -647,7 +647,7 @@ void RigidDynamic::setSolverIterationCounts(uint32_t positionIterations, uint32_
 void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
 {
     m_BodyFlags = value ? (m_BodyFlags | flag) : (m_BodyFlags & ~flag);
-    m_FilterObjectKind = kFilterObjectDynamic | ((m_BodyFlags & kRigidBodyKinematic) ? kFilterObjectKinematic : 0);
+    m_FilterObjectKind = (m_BodyFlags & kRigidBodyKinematic) ? kFilterObjectDynamic | kFilterObjectKinematic : kFilterObjectDynamic;
     if (flag == kRigidBodyEnableCcd)
         return shapesRebuilt();
     if (flag != kRigidBodyKinematic)

@@ -210,9 +210,13 @@ TEST_F(RigidActorTest, TheFilterReadsTheActorsShapesAndKindAsTheyAreNow)
         const size_t index = size_t(&c - cases);
         EXPECT_EQ(c.solid0, body->shapeOfChild(body->bulletObject(), 0)) << index;
         if (c.solid1)
+        {
             EXPECT_EQ(c.solid1, body->shapeOfChild(body->bulletObject(), 1)) << index;
+        }
         if (c.trigger0)
+        {
             EXPECT_EQ(c.trigger0, body->shapeOfChild(*body->bulletTriggerObject(), 0)) << index;
+        }
         EXPECT_EQ(c.kind, body->filterObjectKind()) << index;
     }
     EXPECT_EQ(uint32_t(kFilterObjectStatic), Ground()->filterObjectKind());

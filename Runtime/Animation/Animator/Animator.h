@@ -326,6 +326,9 @@ public:
     // hierarchies' present shape. This Animator's write job or the main
     // thread while no hierarchy changes.
     bool HoldsAnotherAnimator();
+    // Whether another Animator lives below this one's object or on one of
+    // its ancestors (same threading).
+    bool NestedWithAnotherAnimator();
     // The controller playable's object, then its frame blocks.
     void PrefetchForPrepare(uint32_t ahead) const override;
 
@@ -470,6 +473,7 @@ private:
     bool m_KeepsEvaluatedValues = false;
     UInt32 m_PosesWrittenWithEvaluation = 0;
     bool m_AnimatorBelow = false;           // HoldsAnotherAnimator's answer ...
+    bool m_AnimatorAbove = false;           // ... whether one lives on an ancestor ...
     uint64_t m_AnimatorBelowVersion = 0;    // ... for this hierarchy structure version (0: none yet)
     AvatarPlayback m_Recorder;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back

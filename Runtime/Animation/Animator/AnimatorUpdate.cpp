@@ -150,6 +150,15 @@ bool HasAnimator(const Transform& transform)
            gameObject->QueryComponent<Animator>() != nullptr;
 }
 
+// Whether an Animator lives on an ancestor of `transform`.
+bool AnimatorAbove(const Transform& transform)
+{
+    for (const Transform* parent = transform.GetParent(); parent != nullptr; parent = parent->GetParent())
+        if (HasAnimator(*parent))
+            return true;
+    return false;
+}
+
 // Whether an Animator lives anywhere below `root` (not on it).
 bool AnimatorBelow(const Transform& root)
 {
@@ -686,11 +695,12 @@ bool Animator::RunsNothingAfterEvaluation() const
 
 bool Animator::MayWritePoseWithEvaluation()
 {
-    // A hierarchy holding another Animator would move that one's root
-    // before the other's evaluation reads it back.
+    // Nested Animators keep their order: a hierarchy holding another one
+    // would move that one's root before its evaluation reads it back, and
+    // either may write the other's transforms, the last write standing.
     return m_PoseWriteJoinsEvaluation && m_Visible && m_HasTransformHierarchy && !m_KeepsEvaluatedValues &&
            m_RecorderMode == kRecorderOff && m_BindingConstant->GetWorkspace().valueCounts[0] == 0 &&
-           m_AvatarWorkspace != nullptr && !HoldsAnotherAnimator();
+           m_AvatarWorkspace != nullptr && !NestedWithAnotherAnimator();
 }
 
 void Animator::ReadBackAndMarkEvaluated()
@@ -1191,9 +1201,15 @@ bool Animator::HoldsAnotherAnimator()
     {
         const Transform* own = GetOwnTransform();
         m_AnimatorBelow = own != nullptr && animatorupdate::AnimatorBelow(*own);
+        m_AnimatorAbove = own != nullptr && animatorupdate::AnimatorAbove(*own);
         m_AnimatorBelowVersion = version;
     }
     return m_AnimatorBelow;
+}
+
+bool Animator::NestedWithAnotherAnimator()
+{
+    return HoldsAnotherAnimator() || m_AnimatorAbove;
 }
 
 // Without a transform hierarchy the values drive the skeleton pose, kept

@@ -663,7 +663,8 @@ TEST_F(AnimatorUpdateTest, ControllerUpdatesRunInThePrepareJobs)
 // follows the hierarchy through frames: one added to a hand and destroyed,
 // another Animator's root moved under an arm and out again. Every frame
 // each Animator still writes its own pose and the nested one's world
-// position follows both.
+// position follows both; neither writes it in its evaluation job while
+// nested.
 TEST_F(AnimatorUpdateTest, AnotherAnimatorBelowTheRootIsFoundAsTheHierarchyChanges)
 {
     WorkerScope workers(7);
@@ -694,8 +695,12 @@ TEST_F(AnimatorUpdateTest, AnotherAnimatorBelowTheRootIsFoundAsTheHierarchyChang
         step.apply();
         for (int frame = 0; frame < 2; ++frame)
         {
+            const UInt32 outerJoined = outer.animator->GetPosesWrittenWithEvaluation();
+            const UInt32 innerJoined = inner.animator->GetPosesWrittenWithEvaluation();
             Frame(0.05);
             time += 0.05f;
+            EXPECT_EQ(outer.animator->GetPosesWrittenWithEvaluation() - outerJoined, step.outerHolds ? 0u : 1u);
+            EXPECT_EQ(inner.animator->GetPosesWrittenWithEvaluation() - innerJoined, step.innerUnderArm ? 0u : 1u);
             EXPECT_EQ(outer.animator->HoldsAnotherAnimator(), step.outerHolds);
             EXPECT_FALSE(inner.animator->HoldsAnotherAnimator());
             for (AnimatedHierarchy* scene : {&outer, &inner})

@@ -246,7 +246,11 @@ public:
     // Whether the pair holds the workspace's values (made now when needed).
     bool Fit(const AnimatorEvaluationWorkspace& workspace)
     {
-        if (m_Values != nullptr && m_Counts == workspace.valueCounts)
+        // Every count at once, without a call (it is asked once an Animator).
+        UInt32 differs = 0;
+        for (size_t kind = 0; kind < m_Counts.size(); ++kind)
+            differs |= m_Counts[kind] ^ workspace.valueCounts[kind];
+        if (m_Values != nullptr && differs == 0)
             return true;
         Release();
         if (workspace.values == nullptr)

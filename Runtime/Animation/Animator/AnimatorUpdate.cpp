@@ -475,8 +475,10 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         bool writesValues = false; // floats or object references, which may reach any hierarchy
         for (size_t i = 0; i < members.size(); ++i)
         {
+            // One written by its evaluation job has only its loop line read here.
             animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) { loopLines(members[k].first); }, [&](size_t k) {
-                if (const torvane::AvatarEvalWorkspace* workspace = members[k].first->m_AvatarWorkspace)
+                const Animator* ahead = members[k].first;
+                if (const torvane::AvatarEvalWorkspace* workspace = ahead->m_PoseWrittenWithEvaluation ? nullptr : ahead->m_AvatarWorkspace)
                     Write(workspace->flags);
             });
             auto [animator, delta] = members[i];

@@ -470,8 +470,8 @@ private:
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
     bool m_FirstEvalEndedInJob = false;    // ... and ended the first evaluation there
     bool m_RootMotionOnlyReadsBack = false; // found by the last evaluation job, before any event ran
-    bool m_KeepsEvaluatedValues = false;
-    UInt32 m_PosesWrittenWithEvaluation = 0;
+    bool m_KeepsEvaluatedValues = false;    // every evaluation fills the own value array
+    UInt32 m_PosesWrittenWithEvaluation = 0; // frames whose pose the evaluation job wrote
     bool m_AnimatorBelow = false;           // HoldsAnotherAnimator's answer ...
     bool m_AnimatorAbove = false;           // ... whether one lives on an ancestor ...
     uint64_t m_AnimatorBelowVersion = 0;    // ... for this hierarchy structure version (0: none yet)

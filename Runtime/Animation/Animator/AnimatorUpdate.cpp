@@ -4,6 +4,11 @@
 // applies the root motion on the main thread; the pose pass runs the IK
 // layers of the humanoids, writes the poses in job groups and then the
 // floats, object references and transform notifications on the main thread.
+// When nothing would run between the evaluations and the pose writes (no
+// script, message, event or other system in either pass or between the
+// stages), each visible generic Animator's evaluation job evaluates into its
+// thread's output and writes the pose at once, so that its values never
+// reach memory; the pose pass then has only that job's leftovers.
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -724,8 +729,9 @@ void Animator::ReadBackAvatarRootJob(Animator& animator)
 
 // The evaluation job's chain: the Animator; its input, output, avatar
 // memory, controller playable and binding constant; the value array, mask
-// and motion output; their arrays and the controller playable's frame
-// blocks (its sub-graph, workspace and memory).
+// and motion output (with the pose write joined: the workspace flags and the
+// transforms' list); their arrays (joined: the transforms written) and the
+// controller playable's frame blocks (its sub-graph, workspace and memory).
 void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, uint32_t end)
 {
     using namespace animatorprefetch;

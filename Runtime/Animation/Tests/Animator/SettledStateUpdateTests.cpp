@@ -403,7 +403,7 @@ protected:
     std::vector<std::unique_ptr<settledtest::Rig>> rigs;
 };
 
-TEST_P(PoseWriteWithEvaluationTest, GivesThePosePasssStatesEventsAndPoseEveryFrame)
+TEST_P(PoseWriteWithEvaluationTest, GivesTheSeparatePoseWritesStatesEventsAndPoseEveryFrame)
 {
     const settledtest::Case& row = GetParam();
     controller = settledtest::MakeCaseController(row, clips);

@@ -386,6 +386,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             auto [animator, delta] = members[i];
             if (!animator->GetEnabled() && !force)
                 continue;
+            // One binding here may play a new graph, which the pose stage
+            // then meets as the director has it: the poses wait for it.
+            const bool wasBound = animator->m_Bound && animator->m_BindingConstant != nullptr;
             if (!animator->EnsureBound())
                 continue;
             if (animator->m_CullingMode != kCullingCompletely || animator->m_AvatarMemory->m_FirstEval || animator->m_Visible)
@@ -399,7 +402,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                 }
                 pass.push_back(animator);
                 // The fixed step's two stages have physics and scripts between them.
-                joinPoseWrites = joinPoseWrites && animator->m_UpdateMode != kUpdateAnimatePhysics &&
+                joinPoseWrites = joinPoseWrites && wasBound && animator->m_UpdateMode != kUpdateAnimatePhysics &&
                                  animator->RunsNothingAfterEvaluation();
                 animator->m_ControllerDelta = delta;
                 animator->m_EvaluationSetUpInJob = setUpInJobs;

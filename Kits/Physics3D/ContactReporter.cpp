@@ -318,16 +318,21 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
                 CollectPoints(manifold, *pair.objectA, *pair.first, *pair.second, pair.pairFlags, false, touch);
         }
     }
-    std::sort(m_Current.begin(), m_Current.end(), [](const Touch& a, const Touch& b) { return a.Of() < b.Of(); });
+    m_CurrentOrder.clear();
+    for (uint32_t i = 0; i < m_Current.size(); ++i)
+        m_CurrentOrder.push_back({m_Current[i].Of(), i});
+    std::sort(m_CurrentOrder.begin(), m_CurrentOrder.end(),
+              [](const TouchPlace& a, const TouchPlace& b) { return a.key < b.key; });
 }
 
 template<class Removed>
 void ContactReporter::MoveToLost(Removed isRemoved)
 {
-    std::erase_if(m_Previous, [&](Touch& touch) {
+    std::erase_if(m_PreviousOrder, [&](const TouchPlace& place) {
+        Touch& touch = m_Previous[place.index];
         if (!isRemoved(touch))
             return false;
-        m_RemovedLost.push_back(std::move(touch));
+        m_RemovedLost.push_back(touch);
         return true;
     });
 }
@@ -431,21 +436,26 @@ void ContactReporter::Report(SimulationEventCallback* callback)
     m_TriggerEvents.clear();
     m_ContactHeaders.clear();
     m_ContactPairs.clear();
-    // Both lists are sorted by shape pair: one walk finds what is new, what
-    // persists and what was lost.
-    auto previous = m_Previous.begin();
-    for (Touch& touch : m_Current)
+    // Both steps' places are sorted by shape pair: one walk finds what is
+    // new, what persists and what was lost.
+    auto addLost = [this](const TouchPlace& place) {
+        const Touch& lost = m_Previous[place.index];
+        AddEvent(lost, Requested(lost.pairFlags, lost.trigger, kPairNotifyTouchLost), false);
+    };
+    auto previous = m_PreviousOrder.begin();
+    for (const TouchPlace& current : m_CurrentOrder)
     {
-        for (; previous != m_Previous.end() && previous->Of() < touch.Of(); ++previous)
-            AddEvent(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
-        const bool persists = previous != m_Previous.end() && previous->Of() == touch.Of();
+        for (; previous != m_PreviousOrder.end() && previous->key < current.key; ++previous)
+            addLost(*previous);
+        const bool persists = previous != m_PreviousOrder.end() && previous->key == current.key;
         if (persists)
             ++previous;
+        const Touch& touch = m_Current[current.index];
         AddEvent(touch, Requested(touch.pairFlags, touch.trigger, persists ? kPairNotifyTouchPersists : kPairNotifyTouchFound),
                  true);
     }
-    for (; previous != m_Previous.end(); ++previous)
-        AddEvent(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
+    for (; previous != m_PreviousOrder.end(); ++previous)
+        addLost(*previous);
     for (Touch& touch : m_RemovedLost)
         AddEvent(touch, Requested(touch.pairFlags, touch.trigger, kPairNotifyTouchLost), false);
     if (callback)
@@ -456,6 +466,8 @@ void ContactReporter::Report(SimulationEventCallback* callback)
     }
     m_RemovedLost.clear();
     m_Previous.swap(m_Current);
+    m_PreviousOrder.swap(m_CurrentOrder);
     m_Current.clear();
+    m_CurrentOrder.clear();
 }
 } // namespace physics3d

@@ -191,9 +191,22 @@ private:
     // Whether the queued events already come by actor pair.
     bool ContactEventsByActorPair() const;
 
-    // Sorted by shape pair (m_Current once collected); reused step after step.
+    // A touch's shape pair and its place in its list.
+    struct TouchPlace
+    {
+        Key key;
+        uint32_t index;
+    };
+    // The touches of the last report and of the step just collected, in the
+    // order they were collected, each with its places sorted by shape pair
+    // beside it: the comparison of the two steps walks the places and reads
+    // a touch of the last report only when its pair was lost. A touch moved
+    // to m_RemovedLost loses its place and stays behind unread. Reused step
+    // after step.
     std::vector<Touch> m_Previous;
     std::vector<Touch> m_Current;
+    std::vector<TouchPlace> m_PreviousOrder;
+    std::vector<TouchPlace> m_CurrentOrder;
     std::vector<Touch> m_RemovedLost;
     std::vector<ContactPoint> m_Points;  // the points of m_Current's touches
     // Report's buffers, kept for their capacity. The queued contact events

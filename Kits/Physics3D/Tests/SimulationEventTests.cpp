@@ -367,6 +367,34 @@ TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)
     EXPECT_NE(std::string::npos, runs[5].find(" actor")) << runs[5];
 }
 
+// Boxes resting side by side; one in the middle leaves: only its touch is
+// lost (with its actor's removed bits), the others persist, then and after.
+TEST_F(SimulationEventTest, AnActorLeavingAmongTouchingOnesLosesOnlyItsOwnTouch)
+{
+    Ground();
+    std::vector<RigidDynamic*> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back(Box(At(3.0f * float(i), 0.5f, 0)));
+    Step(2);
+    actors.erase(std::find(actors.begin(), actors.end(), boxes[2]));
+    boxes[2]->release();
+    log.lines.clear();
+    Step(1);
+    // The box's side of the pair is whichever its shape's address gives.
+    std::vector<std::string> lines = log.lines;
+    for (std::string& line : lines)
+        if (line == "contact lost removed=1 actor" || line == "contact lost removed=2 actor")
+            line = "contact lost removed actor";
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ((std::vector<std::string>{"contact lost removed actor", "contact persists", "contact persists", "contact persists",
+                                        "contact persists"}),
+              lines)
+        << ::testing::PrintToString(log.lines);
+    log.lines.clear();
+    Step(1);
+    EXPECT_EQ(std::vector<std::string>{"contact persists x4"}, log.Runs());
+}
+
 // Only actors that ask for it: the other box falls asleep and wakes unseen
 // until it takes the flag in the scene.
 TEST_F(SimulationEventTest, WakeAndSleepAreReportedForActorsWithTheFlag)

@@ -261,9 +261,17 @@ public:
     bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override
     {
         // Solid objects that met push each other unless the shader left a
-        // pair of theirs unsolved; most scenes never have such a pair.
+        // pair of theirs unsolved; most scenes never have such a pair. Asked
+        // of every touching pair each step: the pair flags' look-up is out
+        // of line, so that the usual answer costs no more than Bullet's own.
         if (!m_Scene.hasUnsolvedSolidPairs())
             return btCollisionDispatcher::needsResponse(body0, body1);
+        return needsResponseByPairFlags(body0, body1);
+    }
+
+private:
+    [[gnu::noinline]] bool needsResponseByPairFlags(const btCollisionObject* body0, const btCollisionObject* body1)
+    {
         if (!btCollisionDispatcher::needsResponse(body0, body1))
             return false;
         bool solve = false;
@@ -275,7 +283,6 @@ public:
         return solve;
     }
 
-private:
     Scene& m_Scene;
 };
 } // namespace

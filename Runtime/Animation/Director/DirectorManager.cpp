@@ -461,6 +461,11 @@ void DirectorManager::PrepareFixedStep()
 
 void DirectorManager::ExecuteStage(int stage)
 {
+    // A stage's job passes (the prepare walks, then its callbacks' passes)
+    // follow one another with short main-thread stretches between them:
+    // the workers poll through those instead of falling asleep before each
+    // pass.
+    JobWorkersPollingScope keepWorkersPolling;
     FlushGraphRemovals();
     FlushPlayableQueues();
     PlayableBindingList& jobList = m_PrepareInJob[stage];

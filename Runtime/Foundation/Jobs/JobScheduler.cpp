@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <linux/membarrier.h>
 #include <new>
@@ -576,7 +577,8 @@ bool JobScheduler::PollForWork()
   constexpr int kPollsPerYield = 4;
   __atomic_add_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
   bool found = false;
-  for (int i = 1; i <= kPolls && !found; ++i)
+  int64_t extraUntil = 0;
+  for (int i = 1; !found && (i <= kPolls || PollsOn(extraUntil)); ++i)
   {
     for (int pause = 0; pause < kPausesPerPoll; ++pause)
       CpuYield();
@@ -605,6 +607,33 @@ bool JobScheduler::PollForWork()
   }
   SleepUntilWoken();
   return true;
+}
+
+bool JobScheduler::PollsOn(int64_t& untilMicroseconds) const
+{
+  if (AtomicLoad(&m_PollingKeepers) == 0)
+    return false;
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+  if (untilMicroseconds == 0)
+    untilMicroseconds = now + kExtraPollMicroseconds;
+  return now < untilMicroseconds;
+}
+
+void JobScheduler::KeepWorkersPolling()
+{
+  __atomic_add_fetch(&m_PollingKeepers, 1, __ATOMIC_RELAXED);
+}
+
+void JobScheduler::StopKeepingWorkersPolling()
+{
+  __atomic_sub_fetch(&m_PollingKeepers, 1, __ATOMIC_RELAXED);
+}
+
+uint32_t JobScheduler::GetSleepingWorkerCount() const
+{
+  return __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
 }
 
 void JobScheduler::SleepUntilWoken()
@@ -1354,6 +1383,21 @@ void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* u
   ScheduleGroupOfJobs(fence, count, dependsOn, flags, combine, userData, [&](JobInfo* job, uint32_t i) {
     FillJob(job, reinterpret_cast<void*>(function), userData, i | kJobForEachBit);
   });
+}
+
+JobWorkersPollingScope::JobWorkersPollingScope()
+{
+  if (IsJobSchedulerCreated() && GetJobScheduler().GetWorkerCount() > 0)
+  {
+    m_Scheduler = &GetJobScheduler();
+    m_Scheduler->KeepWorkersPolling();
+  }
+}
+
+JobWorkersPollingScope::~JobWorkersPollingScope()
+{
+  if (m_Scheduler != nullptr)
+    m_Scheduler->StopKeepingWorkersPolling();
 }
 
 bool ExecuteMainThreadJobs()

@@ -17,7 +17,9 @@
 // Each thread also keeps blocks of free group and job records
 // (JobRecordPool) in front of the two process-wide pools. Idle workers
 // poll a while before they sleep, and offer their processor to other
-// threads meanwhile.
+// threads meanwhile; while a thread keeps them polling (JobWorkersPollingScope)
+// they poll longer, across the short serial stretches between the job
+// passes of a frame.
 //
 // Threading: lock-free. Any thread may schedule and wait (workers schedule
 // follow-up groups from inside jobs). A fence is synced or cleared only by
@@ -83,6 +85,20 @@ public:
   // Runs one ready job, or else takes one group from the worker queue.
   bool HelpWithOneJob();
 
+  // While any thread keeps the workers polling (KeepWorkersPolling not yet
+  // matched by StopKeepingWorkersPolling), a worker out of work polls for up
+  // to kExtraPollMicroseconds more before it sleeps: for a thread about to
+  // hand out several job passes with short serial stretches between them,
+  // each of which would otherwise find the workers asleep and pay for
+  // waking them (a system call each, and each worker's late start). Calls
+  // nest.
+  static constexpr int64_t kExtraPollMicroseconds = 1000;
+  void KeepWorkersPolling();
+  void StopKeepingWorkersPolling();
+  // Workers registered as asleep and not yet signalled (a diagnostic: the
+  // count changes as workers come and go).
+  uint32_t GetSleepingWorkerCount() const;
+
   JobGroup* GetDefaultDependencyGroup() const { return m_DefaultDependency.group; }
   uint32_t GetDefaultDependencyVersion() const { return m_DefaultDependency.version; }
 
@@ -110,6 +126,10 @@ private:
   // (or a quit) came meanwhile. False: the worker is registered as asleep
   // and must wait for the wake-up semaphore.
   bool PollForWork();
+  // Whether a worker whose normal poll is over polls on: a thread keeps the
+  // workers polling and the worker's extra time (from its first call, with
+  // `untilMicroseconds` 0) is not over.
+  bool PollsOn(int64_t& untilMicroseconds) const;
   // Waits for the wake-up semaphore, then passes the wake-up on while work
   // is left.
   void SleepUntilWoken();
@@ -196,6 +216,9 @@ private:
   // time during a burst.
   alignas(64) uint32_t m_SleepingWorkers = 0;
   alignas(64) uint32_t m_PollingWorkers = 0;
+  // Threads keeping the workers polling: written twice a stretch, read by
+  // workers at the end of their normal poll.
+  alignas(64) int32_t m_PollingKeepers = 0;
 };
 
 // The engine's scheduler. CreateJobScheduler() starts
@@ -276,6 +299,21 @@ private:
   uint32_t m_Jobs;
   uint32_t m_BlockClaims;
   uint32_t m_SinglesStart; // m_BlockClaims x m_BlockSize
+};
+
+// Keeps the engine scheduler's idle workers polling while it lives (see
+// JobScheduler::KeepWorkersPolling); does nothing without a scheduler or
+// workers. Lives on one thread, within the life of the scheduler it found.
+class JobWorkersPollingScope
+{
+public:
+  JobWorkersPollingScope();
+  ~JobWorkersPollingScope();
+  JobWorkersPollingScope(const JobWorkersPollingScope&) = delete;
+  JobWorkersPollingScope& operator=(const JobWorkersPollingScope&) = delete;
+
+private:
+  JobScheduler* m_Scheduler = nullptr; // null: nothing to stop
 };
 
 // Runs at most one group of the engine scheduler's main-thread queue.

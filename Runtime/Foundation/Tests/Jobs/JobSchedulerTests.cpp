@@ -184,6 +184,68 @@ TEST_P(JobSchedulerTest, BlockedForEachHandsOutItsLastIndicesOneAtATime)
   EXPECT_TRUE(record.sawTheRest);
 }
 
+// Waits (up to ten seconds) until every worker has registered as asleep.
+bool EveryWorkerFallsAsleep(const JobScheduler& scheduler)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (scheduler.GetSleepingWorkerCount() != uint32_t(scheduler.GetWorkerCount()))
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// One index a thread: each waits (up to ten seconds) until every thread
+// has joined, so that every worker runs one.
+struct Rendezvous
+{
+  explicit Rendezvous(int threads) : expected(threads) {}
+  const int expected;
+  std::atomic<int> arrived{0};
+};
+
+void MeetEveryThread(void* userData, uint32_t)
+{
+  Rendezvous& meeting = *static_cast<Rendezvous*>(userData);
+  meeting.arrived.fetch_add(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (meeting.arrived.load() < meeting.expected && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+}
+
+TEST_P(JobSchedulerTest, WorkersKeptPollingStayAwakeBetweenPasses)
+{
+  if (GetParam() == 0)
+    GTEST_SKIP() << "no workers to keep polling";
+  JobScheduler& scheduler = GetJobScheduler();
+  ASSERT_TRUE(EveryWorkerFallsAsleep(scheduler));
+  {
+    JobWorkersPollingScope polling;
+    // A pass every worker joins; a stretch of 300 microseconds after it is
+    // longer than a worker's own poll but shorter than the extra poll, so
+    // no worker may be asleep at its end. A round the test thread came
+    // back from too late to tell is run again.
+    bool told = false;
+    for (int round = 0; round < 50 && !told; ++round)
+    {
+      Rendezvous meeting(GetParam() + 1);
+      RunJobForEachAndWait(&MeetEveryThread, &meeting, uint32_t(meeting.expected));
+      ASSERT_EQ(meeting.expected, meeting.arrived.load());
+      const auto passEnd = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      const uint32_t sleeping = scheduler.GetSleepingWorkerCount();
+      if (std::chrono::steady_clock::now() - passEnd > std::chrono::microseconds(800))
+        continue;
+      told = true;
+      EXPECT_EQ(0u, sleeping);
+    }
+    EXPECT_TRUE(told) << "the stretch never came out short enough to tell";
+  }
+  EXPECT_TRUE(EveryWorkerFallsAsleep(scheduler));
+}
+
 struct ClaimEndCase
 {
   uint32_t index;

@@ -5,6 +5,8 @@
 #include <thread>
 #include <dirent.h>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -257,16 +259,76 @@ struct ClaimEndCase
 TEST(BlockedForEachClaimsTest, AThreadRunsItsClaimToItsEnd)
 {
   // Blocks of four. One job (no workers, or one block): the whole loop.
-  // With workers the blocks come first, then as many single indices as the
-  // other jobs could hold in blocks: 1000 by 8 jobs ends in 28 singles.
+  // With workers, one stretch a job: its blocks first, then its last four
+  // indices or more single. 20 by 2 jobs: [0, 10) is one block and six
+  // singles; 1000 by 8 jobs: stretches of 125, each 30 blocks and 5
+  // singles; 1001 by 8: the last stretch [875, 1001) ends in 6 singles.
   const ClaimEndCase cases[] = {
-    {0, 10, 0, 10}, {7, 10, 0, 10}, {2, 3, 7, 3},    {0, 10, 1, 4},       {3, 10, 1, 4},
-    {4, 10, 1, 5},  {9, 10, 1, 10}, {0, 11, 7, 1},   {0, 1000, 7, 4},     {969, 1000, 7, 972},
-    {971, 1000, 7, 972}, {972, 1000, 7, 973}, {999, 1000, 7, 1000},
+    {0, 10, 0, 10},      {7, 10, 0, 10},      {2, 3, 7, 3},        {0, 20, 1, 4},       {3, 20, 1, 4},
+    {4, 20, 1, 5},       {9, 20, 1, 10},      {10, 20, 1, 14},     {19, 20, 1, 20},     {0, 10, 1, 1},
+    {0, 11, 7, 1},       {0, 1000, 7, 4},     {119, 1000, 7, 120}, {120, 1000, 7, 121}, {124, 1000, 7, 125},
+    {125, 1000, 7, 129}, {995, 1000, 7, 996}, {999, 1000, 7, 1000}, {994, 1001, 7, 995}, {995, 1001, 7, 996},
   };
   for (const ClaimEndCase& c : cases)
     EXPECT_EQ(BlockedForEachClaims(c.count, 4, c.workers).ClaimEnd(c.index), c.end)
       << "index " << c.index << " of " << c.count << " with " << c.workers << " workers";
+}
+
+// Each thread's first index of a blocked loop, the first time each thread
+// joins in: it then waits (up to ten seconds) until every thread has, so
+// that no thread reaches another's stretch before that one starts.
+struct FirstIndexRecord
+{
+  explicit FirstIndexRecord(int threads) : expected(threads) {}
+  const int expected;
+  std::mutex lock;
+  std::map<std::thread::id, uint32_t> firstIndex;
+  std::atomic<int> arrived{0};
+};
+
+void RecordFirstIndexAndMeet(void* userData, uint32_t index)
+{
+  FirstIndexRecord& record = *static_cast<FirstIndexRecord*>(userData);
+  {
+    std::lock_guard<std::mutex> hold(record.lock);
+    if (!record.firstIndex.emplace(std::this_thread::get_id(), index).second)
+      return;
+  }
+  record.arrived.fetch_add(1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (record.arrived.load() < record.expected && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+}
+
+TEST_P(JobSchedulerTest, BlockedForEachStartsEachThreadOnTheSameStretchEveryRun)
+{
+  if (GetParam() == 0)
+    GTEST_SKIP() << "without workers the calling thread runs every index in order";
+  // 64 by 4: one stretch a thread, each thread starts at its own stretch's
+  // start, the calling thread on the last one; a second run gives each
+  // thread the same stretch.
+  const BlockedForEachClaims claims(64, 4, uint32_t(GetParam()));
+  const int threads = GetParam() + 1;
+  ASSERT_EQ(uint32_t(threads), claims.Jobs());
+  std::map<std::thread::id, uint32_t> firstRun;
+  for (int run = 0; run < 2; ++run)
+  {
+    FirstIndexRecord record(threads);
+    RunJobForEachInBlocksAndWait(&RecordFirstIndexAndMeet, &record, 64, 4);
+    ASSERT_EQ(size_t(threads), record.firstIndex.size());
+    std::set<uint32_t> starts;
+    for (const auto& [thread, index] : record.firstIndex)
+      starts.insert(index);
+    std::set<uint32_t> stretchStarts;
+    for (uint32_t stretch = 0; stretch < claims.Jobs(); ++stretch)
+      stretchStarts.insert(claims.StretchStart(stretch));
+    EXPECT_EQ(stretchStarts, starts);
+    EXPECT_EQ(claims.StretchStart(claims.Jobs() - 1), record.firstIndex[std::this_thread::get_id()]);
+    if (run == 0)
+      firstRun = record.firstIndex;
+    else
+      EXPECT_EQ(firstRun, record.firstIndex);
+  }
 }
 
 TEST_P(JobSchedulerTest, EmptyGroupsScheduleNothing)

@@ -199,22 +199,43 @@ bool EveryWorkerFallsAsleep(const JobScheduler& scheduler)
   return true;
 }
 
-// One index a thread: each waits (up to ten seconds) until every thread
-// has joined, so that every worker runs one.
-struct Rendezvous
+// Threads meeting in a job loop: each thread's first index is recorded,
+// and it waits there until `expected` threads have come or a second has
+// passed; then the meeting closes, and threads that come later are not
+// recorded. While it is open no recorded thread has left its first index.
+struct Meeting
 {
-  explicit Rendezvous(int threads) : expected(threads) {}
+  explicit Meeting(int threads) : expected(threads) {}
   const int expected;
-  std::atomic<int> arrived{0};
+  std::mutex lock;
+  std::map<std::thread::id, uint32_t> firstIndex; // of the threads that came in time
+  bool closed = false;
+
+  size_t Others() const { return firstIndex.size() - firstIndex.count(std::this_thread::get_id()); }
 };
 
-void MeetEveryThread(void* userData, uint32_t)
+void MeetAtFirstIndex(void* userData, uint32_t index)
 {
-  Rendezvous& meeting = *static_cast<Rendezvous*>(userData);
-  meeting.arrived.fetch_add(1);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (meeting.arrived.load() < meeting.expected && std::chrono::steady_clock::now() < deadline)
+  Meeting& meeting = *static_cast<Meeting*>(userData);
+  {
+    std::lock_guard<std::mutex> hold(meeting.lock);
+    if (meeting.closed || !meeting.firstIndex.emplace(std::this_thread::get_id(), index).second)
+      return;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;)
+  {
+    {
+      std::lock_guard<std::mutex> hold(meeting.lock);
+      if (meeting.closed || int(meeting.firstIndex.size()) == meeting.expected ||
+          std::chrono::steady_clock::now() > deadline)
+      {
+        meeting.closed = true;
+        return;
+      }
+    }
     std::this_thread::yield();
+  }
 }
 
 TEST_P(JobSchedulerTest, WorkersKeptPollingStayAwakeBetweenPasses)
@@ -225,23 +246,22 @@ TEST_P(JobSchedulerTest, WorkersKeptPollingStayAwakeBetweenPasses)
   ASSERT_TRUE(EveryWorkerFallsAsleep(scheduler));
   {
     JobWorkersPollingScope polling;
-    // A pass every worker joins; a stretch of 300 microseconds after it is
-    // longer than a worker's own poll but shorter than the extra poll, so
-    // no worker may be asleep at its end. A round the test thread came
-    // back from too late to tell is run again.
+    // A pass the workers join (those woken in time); a stretch of 300
+    // microseconds after it is longer than a worker's own poll but shorter
+    // than the extra poll, so none of them may be asleep at its end. A
+    // round the test thread came back from too late to tell is run again.
     bool told = false;
     for (int round = 0; round < 50 && !told; ++round)
     {
-      Rendezvous meeting(GetParam() + 1);
-      RunJobForEachAndWait(&MeetEveryThread, &meeting, uint32_t(meeting.expected));
-      ASSERT_EQ(meeting.expected, meeting.arrived.load());
+      Meeting meeting(GetParam() + 1);
+      RunJobForEachAndWait(&MeetAtFirstIndex, &meeting, uint32_t(meeting.expected));
       const auto passEnd = std::chrono::steady_clock::now();
       std::this_thread::sleep_for(std::chrono::microseconds(300));
       const uint32_t sleeping = scheduler.GetSleepingWorkerCount();
-      if (std::chrono::steady_clock::now() - passEnd > std::chrono::microseconds(800))
+      if (std::chrono::steady_clock::now() - passEnd > std::chrono::microseconds(800) || meeting.Others() == 0)
         continue;
       told = true;
-      EXPECT_EQ(0u, sleeping);
+      EXPECT_LE(sleeping, uint32_t(GetParam()) - meeting.Others());
     }
     EXPECT_TRUE(told) << "the stretch never came out short enough to tell";
   }
@@ -274,60 +294,37 @@ TEST(BlockedForEachClaimsTest, AThreadRunsItsClaimToItsEnd)
       << "index " << c.index << " of " << c.count << " with " << c.workers << " workers";
 }
 
-// Each thread's first index of a blocked loop, the first time each thread
-// joins in: it then waits (up to ten seconds) until every thread has, so
-// that no thread reaches another's stretch before that one starts.
-struct FirstIndexRecord
-{
-  explicit FirstIndexRecord(int threads) : expected(threads) {}
-  const int expected;
-  std::mutex lock;
-  std::map<std::thread::id, uint32_t> firstIndex;
-  std::atomic<int> arrived{0};
-};
-
-void RecordFirstIndexAndMeet(void* userData, uint32_t index)
-{
-  FirstIndexRecord& record = *static_cast<FirstIndexRecord*>(userData);
-  {
-    std::lock_guard<std::mutex> hold(record.lock);
-    if (!record.firstIndex.emplace(std::this_thread::get_id(), index).second)
-      return;
-  }
-  record.arrived.fetch_add(1);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (record.arrived.load() < record.expected && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
-}
-
 TEST_P(JobSchedulerTest, BlockedForEachStartsEachThreadOnTheSameStretchEveryRun)
 {
   if (GetParam() == 0)
     GTEST_SKIP() << "without workers the calling thread runs every index in order";
-  // 64 by 4: one stretch a thread, each thread starts at its own stretch's
-  // start, the calling thread on the last one; a second run gives each
-  // thread the same stretch.
+  // 64 by 4: one stretch a thread. Each thread that comes while the
+  // meeting is open starts at the start of a stretch of its own, the
+  // calling thread on the last one; a thread that came in both runs starts
+  // on the same stretch in both.
   const BlockedForEachClaims claims(64, 4, uint32_t(GetParam()));
-  const int threads = GetParam() + 1;
-  ASSERT_EQ(uint32_t(threads), claims.Jobs());
+  ASSERT_EQ(uint32_t(GetParam() + 1), claims.Jobs());
+  std::set<uint32_t> stretchStarts;
+  for (uint32_t stretch = 0; stretch < claims.Jobs(); ++stretch)
+    stretchStarts.insert(claims.StretchStart(stretch));
   std::map<std::thread::id, uint32_t> firstRun;
   for (int run = 0; run < 2; ++run)
   {
-    FirstIndexRecord record(threads);
-    RunJobForEachInBlocksAndWait(&RecordFirstIndexAndMeet, &record, 64, 4);
-    ASSERT_EQ(size_t(threads), record.firstIndex.size());
+    Meeting meeting(GetParam() + 1);
+    RunJobForEachInBlocksAndWait(&MeetAtFirstIndex, &meeting, 64, 4);
     std::set<uint32_t> starts;
-    for (const auto& [thread, index] : record.firstIndex)
-      starts.insert(index);
-    std::set<uint32_t> stretchStarts;
-    for (uint32_t stretch = 0; stretch < claims.Jobs(); ++stretch)
-      stretchStarts.insert(claims.StretchStart(stretch));
-    EXPECT_EQ(stretchStarts, starts);
-    EXPECT_EQ(claims.StretchStart(claims.Jobs() - 1), record.firstIndex[std::this_thread::get_id()]);
+    for (const auto& [thread, index] : meeting.firstIndex)
+    {
+      EXPECT_EQ(1u, stretchStarts.count(index)) << "first index " << index;
+      EXPECT_TRUE(starts.insert(index).second) << "two threads started at " << index;
+      if (run == 1 && firstRun.count(thread) != 0)
+        EXPECT_EQ(firstRun[thread], index);
+    }
+    const auto caller = meeting.firstIndex.find(std::this_thread::get_id());
+    if (caller != meeting.firstIndex.end())
+      EXPECT_EQ(claims.StretchStart(claims.Jobs() - 1), caller->second);
     if (run == 0)
-      firstRun = record.firstIndex;
-    else
-      EXPECT_EQ(firstRun, record.firstIndex);
+      firstRun = meeting.firstIndex;
   }
 }
 

@@ -463,7 +463,7 @@ void DirectorManager::PrepareFixedStep()
 void DirectorManager::ExecuteStage(int stage)
 {
     // A stage's job passes (the prepare walks, then its callbacks' passes)
-    // follow one another with short main-thread stretches between them:
+    // follow one another with short main-thread parts between them:
     // the workers poll through those instead of falling asleep before each
     // pass.
     JobWorkersPollingScope keepWorkersPolling;

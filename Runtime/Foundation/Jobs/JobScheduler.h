@@ -17,9 +17,9 @@
 // Each thread also keeps blocks of free group and job records
 // (JobRecordPool) in front of the two process-wide pools. Idle workers
 // poll a while before they sleep, and offer their processor to other
-// threads meanwhile; while a thread keeps them polling (JobWorkersPollingScope)
-// they poll longer, across the short serial stretches between the job
-// passes of a frame.
+// threads meanwhile; while a thread keeps them polling
+// (JobWorkersPollingScope) they poll longer, across the short serial parts
+// between the job passes of a frame.
 //
 // Threading: lock-free. Any thread may schedule and wait (workers schedule
 // follow-up groups from inside jobs). A fence is synced or cleared only by
@@ -89,7 +89,7 @@ public:
   // While any thread keeps the workers polling (KeepWorkersPolling not yet
   // matched by StopKeepingWorkersPolling), a worker out of work polls for up
   // to kExtraPollMicroseconds more before it sleeps: for a thread about to
-  // hand out several job passes with short serial stretches between them,
+  // hand out several job passes with short serial parts between them,
   // each of which would otherwise find the workers asleep and pay for
   // waking them (a system call each, and each worker's late start). Calls
   // nest.
@@ -220,7 +220,7 @@ private:
   // time during a burst.
   alignas(64) uint32_t m_SleepingWorkers = 0;
   alignas(64) uint32_t m_PollingWorkers = 0;
-  // Threads keeping the workers polling: written twice a stretch, read by
+  // Threads keeping the workers polling: written twice a scope, read by
   // workers at the end of their normal poll.
   alignas(64) int32_t m_PollingKeepers = 0;
 };
@@ -278,10 +278,11 @@ void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint3
 // How RunJobForEachInBlocksAndWait hands out a loop's indices: one job and
 // one stretch per thread that can join in (fewer for short loops); the
 // first claims of a stretch take a block of blockSize indices each, its
-// last indices (a block's worth or more) go one a claim, so the threads run
-// out of work within about one index of each other. What a loop's function
-// may read of later indices without racing another thread: those of its
-// own claim.
+// last indices (a block's worth or more) go one a claim, so threads that
+// keep pace run out of work within about one index of each other (within a
+// block when one falls behind and the others take its blocks). What a
+// loop's function may read of later indices without racing another thread:
+// those of its own claim.
 class BlockedForEachClaims
 {
 public:
@@ -312,7 +313,7 @@ public:
       end = start + m_BlockSize;
       return;
     }
-    start = std::min<uint64_t>(uint64_t(first) + blocks * m_BlockSize + (claim - blocks), last);
+    start = uint32_t(std::min<uint64_t>(uint64_t(first) + uint64_t(blocks) * m_BlockSize + (claim - blocks), last));
     end = std::min(start + 1, last);
   }
   uint32_t Count() const { return m_Count; }

@@ -246,7 +246,7 @@ TEST_P(JobSchedulerTest, WorkersKeptPollingStayAwakeBetweenPasses)
   ASSERT_TRUE(EveryWorkerFallsAsleep(scheduler));
   {
     JobWorkersPollingScope polling;
-    // A pass the workers join (those woken in time); a stretch of 300
+    // A pass the workers join (those woken in time); an idle 300
     // microseconds after it is longer than a worker's own poll but shorter
     // than the extra poll, so none of them may be asleep at its end. A
     // round the test thread came back from too late to tell is run again.

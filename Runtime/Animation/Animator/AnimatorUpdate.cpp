@@ -51,8 +51,9 @@ constexpr int kControllerStageFrame = 3;
 constexpr int kPoseStageFrame = 4;
 constexpr size_t kStackJobEntries = 124;
 // Animators per claimed block: an evaluation or a pose write takes
-// microseconds, a job per Animator would spend much of that in the scheduler.
-constexpr uint32_t kAnimatorsPerBlock = 4;
+// microseconds, a job per Animator would spend much of that in the scheduler;
+// and a pass's hints reach four Animators ahead only within a claim.
+constexpr uint32_t kAnimatorsPerBlock = 8;
 
 // State messages: bits of the state machines' message words.
 constexpr int kStateMessageMaskControllerPass = 7; // enter, exit, update

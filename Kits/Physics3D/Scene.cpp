@@ -233,15 +233,19 @@ public:
         return addNewPair(proxy0, proxy1);
     }
 
+    // Bullet cleans the pair it removes: the scene hears of it once, here.
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override
     {
         m_Scene.bulletPairReleased(ObjectOf(*proxy0), ObjectOf(*proxy1));
-        return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+        m_Removing = true;
+        void* removed = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+        m_Removing = false;
+        return removed;
     }
 
     void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) override
     {
-        if (pair.m_algorithm)
+        if (pair.m_algorithm && !m_Removing)
             m_Scene.bulletPairReleased(ObjectOf(*pair.m_pProxy0), ObjectOf(*pair.m_pProxy1));
         btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
     }
@@ -262,6 +266,7 @@ private:
     }
 
     Scene& m_Scene;
+    bool m_Removing = false;   // inside Bullet's removal, which cleans the pair
 };
 
 // Only pairs whose flags ask for contact solving push each other.

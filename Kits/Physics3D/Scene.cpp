@@ -228,25 +228,62 @@ public:
 
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override
     {
-        if (btBroadphasePair* kept = btHashedOverlappingPairCache::findPair(proxy0, proxy1))
+        if (btBroadphasePair* kept = keptPair(*proxy0, *proxy1))
             return kept;
         return addNewPair(proxy0, proxy1);
     }
 
+    // Bullet cleans the pair it removes: the scene hears of it once, here.
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override
     {
         m_Scene.bulletPairReleased(ObjectOf(*proxy0), ObjectOf(*proxy1));
-        return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+        m_Removing = true;
+        void* removed = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+        m_Removing = false;
+        return removed;
     }
 
     void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) override
     {
-        if (pair.m_algorithm)
+        if (pair.m_algorithm && !m_Removing)
             m_Scene.bulletPairReleased(ObjectOf(*pair.m_pProxy0), ObjectOf(*pair.m_pProxy1));
         btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
     }
 
 private:
+    // Bullet's own look-up of a kept pair (its hash of the two proxies'
+    // ids, lower id first, masked by the pair array's capacity, then the
+    // chain), in line here: it runs for nearly every overlap of every step,
+    // and a call into Bullet for it costs as much as the look-up.
+    btBroadphasePair* keptPair(const btBroadphaseProxy& proxy0, const btBroadphaseProxy& proxy1)
+    {
+        const auto [low, high] = std::minmax(proxy0.m_uniqueId, proxy1.m_uniqueId);
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        const unsigned slot = PairHash(unsigned(low), unsigned(high)) & unsigned(pairs.capacity() - 1);
+        if (slot >= unsigned(m_hashTable.size()))
+            return nullptr;
+        for (int index = m_hashTable[int(slot)]; index != BT_NULL_PAIR; index = m_next[index])
+        {
+            btBroadphasePair& pair = pairs[index];
+            if (pair.m_pProxy0->m_uniqueId == low && pair.m_pProxy1->m_uniqueId == high)
+                return &pair;
+        }
+        return nullptr;
+    }
+
+    // Thomas Wang's integer hash of the two 16-bit ids, as Bullet files them.
+    static unsigned PairHash(unsigned lowId, unsigned highId)
+    {
+        unsigned key = lowId | (highId << 16);
+        key += ~(key << 15);
+        key ^= (key >> 10);
+        key += (key << 3);
+        key ^= (key >> 6);
+        key += ~(key << 11);
+        key ^= (key >> 16);
+        return key;
+    }
+
     // Out of line: the pairs kept already, nearly every call, return first.
     [[gnu::noinline]] btBroadphasePair* addNewPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1)
     {
@@ -262,6 +299,7 @@ private:
     }
 
     Scene& m_Scene;
+    bool m_Removing = false;   // inside Bullet's removal, which cleans the pair
 };
 
 // Only pairs whose flags ask for contact solving push each other.

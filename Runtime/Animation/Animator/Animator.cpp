@@ -206,6 +206,8 @@ void Animator::ReleaseAvatarBinding()
     torvane::DestroyAvatarEvalWorkspace(m_AvatarWorkspace, m_BindingAllocator);
     m_TransformBinding = nullptr;
     m_AvatarConstant = nullptr;
+    m_BoundAvatar = PPtr<Avatar>();
+    m_BoundHuman = false;
     m_AvatarMemory = nullptr;
     m_AvatarMemorySize = 0;
     m_AvatarInput = nullptr;
@@ -303,6 +305,10 @@ void Animator::BindAvatar(const torvane::AvatarConstant* constant)
         m_OwnsDefaultConstant = true;
     }
     m_AvatarConstant = constant;
+    // The frame's checks ask whether the avatar is human without looking it
+    // up, as long as the reference is still the one bound.
+    m_BoundAvatar = m_Avatar;
+    m_BoundHuman = constant->IsHuman();
     m_AvatarMemory = torvane::CreateAvatarMemory(constant, m_BindingAllocator);
     m_AvatarInput = torvane::CreateAvatarEvalInput(*constant, m_BindingAllocator);
     m_AvatarWorkspace = torvane::CreateAvatarEvalWorkspace(*constant, m_BindingAllocator);

@@ -418,6 +418,8 @@ private:
     bool m_PoseFinishedInJob = false;    // the write job also did the pose pass's main-thread steps
     bool m_PoseWriteJoinsEvaluation = false; // this controller pass may write the pose in the evaluation job
     bool m_PoseWrittenWithEvaluation = false; // ... and did: the next pose pass writes none
+    bool m_BoundHuman = false;           // the bound avatar constant has a human skeleton
+    PPtr<Avatar> m_BoundAvatar;          // the avatar reference that binding was made from
     float m_ControllerDelta = 0.0f;      // seconds, this controller pass's graph delta
     float m_PoseDelta = 0.0f;            // seconds, this pose pass's graph delta, for its write job
     AnimatorBindingConstant* m_BindingConstant = nullptr;

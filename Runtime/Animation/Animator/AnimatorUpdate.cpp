@@ -705,7 +705,7 @@ bool Animator::RunsNothingAfterEvaluation() const
     // looking the avatar up for every Animator every frame costs more than
     // the rest of this check.
     if (gameObject == nullptr || (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorMove) != 0 ||
-        (m_Avatar == m_BoundAvatar ? m_BoundHuman : IsHuman()))
+        (m_BoundAvatarCurrent ? m_BoundHuman : IsHuman()))
         return false;
     return std::none_of(m_Clips.begin(), m_Clips.end(),
                         [](const AnimationClip* clip) { return clip != nullptr && !clip->m_Events.empty(); });

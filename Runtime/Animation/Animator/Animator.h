@@ -319,7 +319,11 @@ public:
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     PPtr<Avatar> GetAvatarReference() const { return m_Avatar; }
-    void SetAvatarReference(PPtr<Avatar> avatar) { m_Avatar = avatar; }
+    void SetAvatarReference(PPtr<Avatar> avatar)
+    {
+        m_Avatar = avatar;
+        m_BoundAvatarCurrent = false;
+    }
     PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
     void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
     // Whether another Animator lives below this one's object, for the
@@ -426,6 +430,9 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
+    // In what was padding, so that the layout stays as it was.
+    bool m_BoundHuman = false;          // the bound avatar constant has a human skeleton
+    bool m_BoundAvatarCurrent = false;  // the avatar reference is still the one bound
     std::vector<Renderer*> m_Renderers; // each carries this Animator's event callback
     bool m_AllowConstantClipSamplingOptimization = true;
 

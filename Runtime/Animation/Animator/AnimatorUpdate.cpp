@@ -702,7 +702,11 @@ bool Animator::RunsNothingAfterEvaluation() const
         m_BindingConstant->IsRootAnimated(false))
         return false;
     const Kyvex::GameObject* gameObject = GetGameObject();
-    if (gameObject == nullptr || (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorMove) != 0 || IsHuman())
+    // The avatar's kind as bound, unless the reference has changed since:
+    // looking the avatar up for every Animator every frame costs more than
+    // the rest of this check.
+    if (gameObject == nullptr || (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorMove) != 0 ||
+        (m_BoundAvatarCurrent ? m_BoundHuman : IsHuman()))
         return false;
     return std::none_of(m_Clips.begin(), m_Clips.end(),
                         [](const AnimationClip* clip) { return clip != nullptr && !clip->m_Events.empty(); });
@@ -1150,7 +1154,7 @@ void Animator::WritePoseJob(Animator& animator)
         animator.ValuesToGlobalPose();
         return;
     }
-    if (animator.IsHuman() && animator.m_TransformBinding != nullptr && output.skeletonPose != nullptr)
+    if (output.skeletonPose != nullptr && animator.m_TransformBinding != nullptr && animator.IsHuman())
         animator.m_TransformBinding->WriteSkeletonPose(*output.skeletonPose, 1);
     Transform* own = animator.GetOwnTransform();
     if (output.values != nullptr)

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -441,3 +443,39 @@ TEST_P(PoseWriteWithEvaluationTest, GivesTheSeparatePoseWritesStatesEventsAndPos
 
 INSTANTIATE_TEST_SUITE_P(Controllers, PoseWriteWithEvaluationTest, testing::ValuesIn(settledtest::kCases),
                          [](const testing::TestParamInfo<settledtest::Case>& info) { return std::string(info.param.name); });
+
+// A humanoid avatar keeps its pose in the pose pass. The join asks the
+// avatar's kind as bound: a reference changed since (not yet rebound) is
+// looked up, and a rebind answers for the new avatar.
+TEST_F(PoseWriteWithEvaluationTest, FollowsTheAvatarReferenceAndTheBoundAvatarsKind)
+{
+    controller = settledtest::MakeCaseController(settledtest::kCases[0], clips);
+    TestObjectPtr<Avatar> human = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource source;
+    source.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    source.humanBones = {{0, "Arm"}, {7, "Hand"}};
+    cliptest::CompileAvatar(*human, source);
+    ASSERT_TRUE(human->IsHuman());
+    rigs.push_back(std::make_unique<settledtest::Rig>());
+    Animator& animator = *rigs.back()->animator;
+    animator.SetControllerReference(controller.get());
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    const auto joinedOverFrames = [&](int frames) {
+        const UInt32 before = animator.GetPosesWrittenWithEvaluation();
+        for (int frame = 0; frame < frames; ++frame)
+            RunDirectorFrame(clock, 0.05);
+        return animator.GetPosesWrittenWithEvaluation() - before;
+    };
+    EXPECT_EQ(joinedOverFrames(3), 3u) << "generic, bound";
+    animator.SetAvatarReference(human.get());
+    EXPECT_EQ(joinedOverFrames(3), 0u) << "a human avatar referenced, the generic binding kept";
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    ASSERT_TRUE(animator.IsHuman());
+    EXPECT_EQ(joinedOverFrames(3), 0u) << "bound to the human avatar";
+    animator.SetAvatarReference(nullptr);
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    EXPECT_EQ(joinedOverFrames(3), 3u) << "generic again";
+}

@@ -58,6 +58,17 @@ Bytes CookedSquare()
     return bytes;
 }
 
+// A 9 x 9 field whose samples are all 1000 (flat at 1000 x the height
+// scale); the caller releases it.
+HeightField* FlatHeightField()
+{
+    const std::vector<uint32_t> samples(9 * 9, 1000u | 0x80u << 16);
+    HeightFieldDesc desc;
+    desc.nbRows = desc.nbColumns = 9;
+    desc.samples = samples.data();
+    return CreateHeightField(desc);
+}
+
 bool RayDown(const Geometry& geometry, float x, float z, RaycastHit& hit)
 {
     return RaycastGeometry(geometry, Pose(), {x, 50.0f, z}, {0, -1, 0}, 100.0f, hit);
@@ -273,11 +284,7 @@ TEST_F(CollisionMeshTest, InvalidHeightFieldDescriptionsAreRefused)
 
 TEST_F(CollisionMeshTest, SphereRestsOnAHeightFieldShape)
 {
-    const std::vector<uint32_t> samples(9 * 9, 1000u | 0x80u << 16);
-    HeightFieldDesc desc;
-    desc.nbRows = desc.nbColumns = 9;
-    desc.samples = samples.data();
-    HeightField* field = CreateHeightField(desc);
+    HeightField* field = FlatHeightField();
     ASSERT_NE(nullptr, field);
     // Flat at 1000 x 0.002 = 2 m over [0, 8] x [0, 8].
     Add(physics->createRigidStatic(Pose()), Geometry::Heights(field, 0.002f, 1.0f, 1.0f));
@@ -292,11 +299,7 @@ TEST_F(CollisionMeshTest, SphereRestsOnAHeightFieldShape)
 // material with the other shape's, as every kit shape does.
 TEST_F(CollisionMeshTest, AHeightFieldsTrianglesTakeItsShapesMaterial)
 {
-    const std::vector<uint32_t> samples(9 * 9, 1000u | 0x80u << 16);
-    HeightFieldDesc desc;
-    desc.nbRows = desc.nbColumns = 9;
-    desc.samples = samples.data();
-    HeightField* field = CreateHeightField(desc);
+    HeightField* field = FlatHeightField();
     ASSERT_NE(nullptr, field);
     RigidStatic* ground = Add(physics->createRigidStatic(Pose()), Geometry::Heights(field, 0.002f, 1.0f, 1.0f));
     field->release();

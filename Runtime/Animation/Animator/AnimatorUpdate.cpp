@@ -223,7 +223,9 @@ bool EvaluationSetsWholeMask(const AnimationPlayable& root, bool isControllerPla
 }
 
 // Plain heap for a thread's evaluation output, which lives as long as the
-// thread (and is no one's animation memory).
+// thread and is no one's animation memory. Not the labelled memory manager
+// (memory::TorvaneAllocator): the main thread's output is freed when that
+// thread ends, after the memory manager has been cleaned up.
 class ThreadHeap final : public torvane::memory::Allocator
 {
 public:

@@ -31,14 +31,23 @@ namespace video_helper_tests
 {
 namespace fs = std::filesystem;
 
+// This process's folder of test movies, removed with them when the process
+// ends, so test runs leave nothing behind.
+struct MovieFolder
+{
+    fs::path path = fs::temp_directory_path() / ("kyvex-video-helper-" + std::to_string(::getpid()));
+    MovieFolder() { fs::create_directories(path); }
+    ~MovieFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 fs::path Folder()
 {
-    static fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("kyvex-video-helper-" + std::to_string(::getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+    static const MovieFolder folder;
+    return folder.path;
 }
 
 // The test movies, written once: 18 frames at 10 frames a second (1.8 s).

@@ -66,9 +66,27 @@ double rms(const std::vector<float>& samples, size_t channels, size_t channel)
   return count ? std::sqrt(sum / double(count)) : 0.0;
 }
 
+namespace {
+
+// This process's folder under the temporary directory, removed with
+// everything in it when the process ends, so test runs leave nothing behind.
+struct ProcessScratchRoot
+{
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("ksound-tests-" + std::to_string(::getpid()));
+  ~ProcessScratchRoot()
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
 std::filesystem::path scratchFolder(const std::string& name)
 {
-  auto folder = std::filesystem::temp_directory_path() / ("ksound-tests-" + std::to_string(::getpid())) / name;
+  static const ProcessScratchRoot root;
+  auto folder = root.path / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

@@ -60,6 +60,7 @@ void Animator::Transfer(TransferFunction& transfer)
     transfer.SetVersion(3);
     transfer.Transfer(m_Avatar, "m_Avatar");
     m_BoundAvatarCurrent = false; // a read may have changed the reference
+    ForgetFrameAnswers();         // ... and the settings
     transfer.Transfer(m_Controller, "m_Controller");
     transfer.Transfer(m_CullingMode, "m_CullingMode");
     transfer.Transfer(m_UpdateMode, "m_UpdateMode");
@@ -120,12 +121,14 @@ void Animator::ResetToDefaults()
     m_ApplyRootMotion = false;
     m_UpdateMode = kUpdateNormal;
     m_HasTransformHierarchy = true;
+    ForgetFrameAnswers();
 }
 
 void Animator::AwakeAfterLoad(int mode)
 {
     DirectorPlayer::AwakeAfterLoad(mode);
     m_RootPlayable = nullptr;
+    ForgetFrameAnswers();
     Rebind();
     InitializeVisibilityCulling();
 }
@@ -217,6 +220,7 @@ void Animator::ReleaseAvatarBinding()
     m_AvatarRoot = nullptr;
     m_OwnsDefaultConstant = false;
     m_Bound = false;
+    ForgetFrameAnswers();
 }
 
 void Animator::DestroyControllerBindingRecords()
@@ -230,6 +234,7 @@ void Animator::DestroyControllerBindingRecords()
     m_WritesBoundValues = false;
     m_ClipBindingSet = nullptr;
     m_OwnsClipBindingSet = false;
+    ForgetFrameAnswers();
 }
 
 void Animator::ReleaseControllerBinding()
@@ -325,6 +330,7 @@ void Animator::BindAvatar(const torvane::AvatarConstant* constant)
                                                  : AvatarTransformBinding::BindExposedTransforms(*own, *constant, m_BindingAllocator);
     OnTransformChanged(int(kPositionChanged | kRotationChanged | kScaleChanged));
     m_Bound = true;
+    ForgetFrameAnswers();
 }
 
 void Animator::OnTransformChanged(int changeMask)
@@ -345,6 +351,7 @@ void Animator::CollectAnimationClips()
 {
     if (!m_Clips.empty())
         return;
+    ForgetFrameAnswers();
     if (m_RootPlayable != nullptr)
         m_RootPlayable->CollectAnimationClips(m_Clips);
     else if (RuntimeAnimatorController* controller = m_Controller.Resolve())
@@ -393,6 +400,7 @@ const AnimatorEvaluationWorkspace* Animator::GetEvaluationWorkspace() const
 
 void Animator::BindClipBindingSet(const torvane::ControllerConstant* controller, ClipBindingSet& set)
 {
+    ForgetFrameAnswers();
     m_ClipBindingSet = &set;
     if (m_AvatarRoot == nullptr || set.clipSet == nullptr)
         return;
@@ -456,6 +464,7 @@ void Animator::FillEvaluationConstant()
 
 void Animator::BindControllerPlayable()
 {
+    ForgetFrameAnswers();
     if (RuntimeAnimatorController* controller = m_Controller.Resolve())
     {
         if (m_ControllerPlayable == nullptr)
@@ -528,8 +537,15 @@ void Animator::SetRootPlayable(AnimationPlayable* playable)
     ClearRuntime();
 }
 
+void Animator::SupportedMessagesDidChange(unsigned mask)
+{
+    DirectorPlayer::SupportedMessagesDidChange(mask);
+    ForgetFrameAnswers();
+}
+
 void Animator::OnGraphTopologyChanged(FrameData&, Playable*, int)
 {
+    ForgetFrameAnswers();
     if (m_ControllerPlayable != nullptr && m_ControllerPlayable->GetController() == nullptr)
         return;
     if (m_RootPlayable == nullptr)

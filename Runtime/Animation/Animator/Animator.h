@@ -260,7 +260,11 @@ public:
     // where nothing runs between the evaluations and the pose writes, a
     // visible generic Animator evaluates into its thread's buffer and writes
     // its pose in the same job, and its own array keeps older values.
-    void SetKeepsEvaluatedValues(bool keep) { m_KeepsEvaluatedValues = keep; }
+    void SetKeepsEvaluatedValues(bool keep)
+    {
+        m_KeepsEvaluatedValues = keep;
+        ForgetFrameAnswers();
+    }
     // The frames whose pose its evaluation job wrote.
     UInt32 GetPosesWrittenWithEvaluation() const { return m_PosesWrittenWithEvaluation; }
 
@@ -310,7 +314,11 @@ public:
     int GetUpdateMode() const { return m_UpdateMode; }
     void SetUpdateMode(int mode) { m_UpdateMode = mode; }
     bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
-    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    void SetApplyRootMotion(bool apply)
+    {
+        m_ApplyRootMotion = apply;
+        ForgetFrameAnswers();
+    }
     bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
     void SetLinearVelocityBlending(bool blend) { m_LinearVelocityBlending = blend; }
     // False: the Animator drives an optimized hierarchy without transforms.
@@ -323,6 +331,7 @@ public:
     {
         m_Avatar = avatar;
         m_BoundAvatarCurrent = false;
+        ForgetFrameAnswers();
     }
     PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
     void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
@@ -335,6 +344,11 @@ public:
     bool NestedWithAnotherAnimator();
     // The controller playable's object, then its frame blocks.
     void PrefetchForPrepare(uint32_t ahead) const override;
+    // An added or removed script may handle "OnAnimatorMove".
+    void SupportedMessagesDidChange(unsigned mask) override;
+    // Whether the kept answers of the frame's checks are the ones looked up
+    // now (for tests: after any change to what they depend on). Main thread.
+    bool FrameAnswersAreCurrent() const;
 
 private:
     void UpdateAvatarInput(float delta);
@@ -362,10 +376,36 @@ private:
     // EvaluateJob, and for an Animator that may, the pose pass's write and
     // steps too, from the thread's output buffer.
     static void EvaluateAndWritePoseJob(Animator& animator);
+    // The parts of the frame's checks that change only with the binding,
+    // the graph, the object's components or a setting, kept as bits on the
+    // loop line (m_FrameAnswers) so that a crowd's checks read no other
+    // line: forgotten by each such change, worked out again by the next
+    // controller pass on the main thread.
+    enum FrameAnswer : uint8_t
+    {
+        kFrameAnswersKept = 1,     // the bits below stand until forgotten
+        kQuietAfterEvaluation = 2, // RunsNothingAfterEvaluation but for playback
+        kRootOnlyReadBack = 4,     // RootMotionOnlyReadsBack but for playback and the graph's behaviours
+        kPoseWriteBindable = 8,    // the binding lets the evaluation job write the pose
+    };
+    // The answers looked up now; kQuietAfterEvaluation only with
+    // `quietToo` (it may look the avatar up: the main thread only).
+    uint8_t LookUpFrameAnswers(bool quietToo) const;
+    // The kept answers, or (none kept) looked up without
+    // kQuietAfterEvaluation. Any thread: writes nothing.
+    uint8_t FrameAnswers() const
+    {
+        return (m_FrameAnswers & kFrameAnswersKept) != 0 ? m_FrameAnswers : LookUpFrameAnswers(false);
+    }
+    // Keeps this frame's answers; they stand until forgotten unless the
+    // avatar reference changed since the binding (then looked up every
+    // frame). Main thread.
+    void KeepFrameAnswers();
+    void ForgetFrameAnswers() { m_FrameAnswers = 0; }
     // Whether, after its evaluation, this Animator's controller pass would
     // run no script, message or transform write and deliver no event, and
     // its pose pass no script either (the pass may then write poses in the
-    // evaluation jobs).
+    // evaluation jobs). After KeepFrameAnswers in this pass.
     bool RunsNothingAfterEvaluation() const;
     // Whether this Animator's pose may be written in its evaluation job.
     bool MayWritePoseWithEvaluation();
@@ -416,7 +456,7 @@ private:
     bool m_HasTransformHierarchy = true;
     int m_CullingMode = kCullingAlwaysAnimate;
     int m_UpdateMode = kUpdateNormal;
-    PPtr<Avatar> m_Avatar;
+    uint8_t m_FrameAnswers = 0; // FrameAnswer bits (0: none kept)
     int m_RecorderMode = kRecorderOff;
     bool m_EvaluationSetUpInJob = false; // the evaluation job sets up this frame's input
     bool m_PoseFinishedInJob = false;    // the write job also did the pose pass's main-thread steps
@@ -435,6 +475,7 @@ private:
     bool m_BoundAvatarCurrent = false;  // the avatar reference is still the one bound
     std::vector<Renderer*> m_Renderers; // each carries this Animator's event callback
     bool m_AllowConstantClipSamplingOptimization = true;
+    PPtr<Avatar> m_Avatar; // in what was padding, off the loop line
 
     // The controller playable (and any other playable this Animator makes).
     torvane::memory::TorvaneAllocator m_Allocator{kMemAnimation};

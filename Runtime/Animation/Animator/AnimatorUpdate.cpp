@@ -404,6 +404,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                         before->SetUpEvaluation();
                 }
                 pass.push_back(animator);
+                animator->KeepFrameAnswers();
                 // The fixed step's two stages have physics and scripts between them.
                 joinPoseWrites = joinPoseWrites && wasBound && animator->m_UpdateMode != kUpdateAnimatePhysics &&
                                  animator->RunsNothingAfterEvaluation();
@@ -694,24 +695,46 @@ void Animator::EvaluateAndWritePoseJob(Animator& animator)
     ++animator.m_PosesWrittenWithEvaluation;
 }
 
+uint8_t Animator::LookUpFrameAnswers(bool quietToo) const
+{
+    const Kyvex::GameObject* gameObject = GetGameObject();
+    const AnimatorBindingConstant* binding = m_BindingConstant;
+    uint8_t answers = 0;
+    if (binding != nullptr && binding->GetWorkspace().valueCounts[0] == 0 && m_AvatarWorkspace != nullptr &&
+        !m_KeepsEvaluatedValues)
+        answers |= kPoseWriteBindable;
+    // The root motion step runs no script or message and writes no root.
+    if (m_ApplyRootMotion || gameObject == nullptr || (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorMove) != 0 ||
+        binding == nullptr || binding->IsRootAnimated(false))
+        return answers;
+    answers |= kRootOnlyReadBack;
+    // The graph is the controller's alone: its events come from the bound
+    // clips, its behaviours are the controller playable's. The avatar's
+    // kind as bound, unless the reference has changed since.
+    const AnimatorControllerPlayable* controller = m_ControllerPlayable;
+    if (!quietToo || controller == nullptr || m_RootPlayable != controller || controller->HasStateMachineBehaviours() ||
+        m_WritesBoundValues || (m_BoundAvatarCurrent ? m_BoundHuman : IsHuman()))
+        return answers;
+    if (std::none_of(m_Clips.begin(), m_Clips.end(),
+                     [](const AnimationClip* clip) { return clip != nullptr && !clip->m_Events.empty(); }))
+        answers |= kQuietAfterEvaluation;
+    return answers;
+}
+
+void Animator::KeepFrameAnswers()
+{
+    if ((m_FrameAnswers & kFrameAnswersKept) == 0)
+        m_FrameAnswers = uint8_t(LookUpFrameAnswers(true) | (m_BoundAvatarCurrent ? kFrameAnswersKept : 0));
+}
+
+bool Animator::FrameAnswersAreCurrent() const
+{
+    return (m_FrameAnswers & kFrameAnswersKept) == 0 || (m_FrameAnswers & ~kFrameAnswersKept) == LookUpFrameAnswers(true);
+}
+
 bool Animator::RunsNothingAfterEvaluation() const
 {
-    // The graph is the controller's alone: its events come from the bound
-    // clips, its behaviours are the controller playable's.
-    const AnimatorControllerPlayable* controller = m_ControllerPlayable;
-    if (controller == nullptr || m_RootPlayable != controller || controller->HasStateMachineBehaviours() ||
-        m_WritesBoundValues || IsPlayingBack() || m_ApplyRootMotion || m_BindingConstant == nullptr ||
-        m_BindingConstant->IsRootAnimated(false))
-        return false;
-    const Kyvex::GameObject* gameObject = GetGameObject();
-    // The avatar's kind as bound, unless the reference has changed since:
-    // looking the avatar up for every Animator every frame costs more than
-    // the rest of this check.
-    if (gameObject == nullptr || (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorMove) != 0 ||
-        (m_BoundAvatarCurrent ? m_BoundHuman : IsHuman()))
-        return false;
-    return std::none_of(m_Clips.begin(), m_Clips.end(),
-                        [](const AnimationClip* clip) { return clip != nullptr && !clip->m_Events.empty(); });
+    return (m_FrameAnswers & kQuietAfterEvaluation) != 0 && !IsPlayingBack();
 }
 
 bool Animator::MayWritePoseWithEvaluation()
@@ -719,9 +742,8 @@ bool Animator::MayWritePoseWithEvaluation()
     // Nested Animators keep their order: a hierarchy holding another one
     // would move that one's root before its evaluation reads it back, and
     // either may write the other's transforms, the last write standing.
-    return m_PoseWriteJoinsEvaluation && m_Visible && m_HasTransformHierarchy && !m_KeepsEvaluatedValues &&
-           m_RecorderMode == kRecorderOff && m_BindingConstant->GetWorkspace().valueCounts[0] == 0 &&
-           m_AvatarWorkspace != nullptr && !NestedWithAnotherAnimator();
+    return m_PoseWriteJoinsEvaluation && m_Visible && m_HasTransformHierarchy && m_RecorderMode == kRecorderOff &&
+           (FrameAnswers() & kPoseWriteBindable) != 0 && !NestedWithAnotherAnimator();
 }
 
 void Animator::ReadBackAndMarkEvaluated()
@@ -1080,10 +1102,7 @@ void Animator::ApplyRootMotion()
 
 bool Animator::RootMotionOnlyReadsBack() const
 {
-    const Kyvex::GameObject* gameObject = GetGameObject();
-    if (IsPlayingBack() || m_ApplyRootMotion || gameObject == nullptr ||
-        (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorMove) != 0 || m_BindingConstant == nullptr ||
-        m_BindingConstant->IsRootAnimated(false))
+    if (IsPlayingBack() || (FrameAnswers() & kRootOnlyReadBack) == 0)
         return false;
     return std::none_of(m_ControllerPlayables.begin(), m_ControllerPlayables.end(),
                         [](const AnimatorControllerPlayable* playable) { return playable->HasStateMachineBehaviours(); });

@@ -21,6 +21,7 @@
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
@@ -478,4 +479,61 @@ TEST_F(PoseWriteWithEvaluationTest, FollowsTheAvatarReferenceAndTheBoundAvatarsK
     animator.Rebind();
     ASSERT_TRUE(animator.EnsureBound());
     EXPECT_EQ(joinedOverFrames(3), 3u) << "generic again";
+}
+
+// The join's kept answers follow each setting, component and clip they
+// depend on: a change stops the join from the next frame, its undoing
+// starts it again, and the kept answers are the looked-up ones throughout.
+TEST_F(PoseWriteWithEvaluationTest, FollowsEachSettingComponentAndClipTheJoinDependsOn)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<void(settledtest::Rig& rig, AnimationClip& clip, bool on)> apply;
+        bool rebinds = false; // the next frame binds anew, and so does not join
+    };
+    const Change changes[] = {
+        {"root motion applied", [](settledtest::Rig& rig, AnimationClip&, bool on) { rig.animator->SetApplyRootMotion(on); }},
+        {"values kept for the caller",
+         [](settledtest::Rig& rig, AnimationClip&, bool on) { rig.animator->SetKeepsEvaluatedValues(on); }},
+        {"a script handling \"OnAnimatorMove\"",
+         [](settledtest::Rig& rig, AnimationClip&, bool on) {
+             AnimatorMessageRecorder::On(*rig.root, on ? Kyvex::kHasOnAnimatorMove : 0u);
+         }},
+        {"events on a played clip, reloaded",
+         [](settledtest::Rig&, AnimationClip& clip, bool on) {
+             clip.m_Events.clear();
+             if (on)
+                 clip.m_Events.push_back(AnimationEvent{});
+             clip.AwakeAfterLoad(0);
+         },
+         true},
+    };
+    controller = settledtest::MakeCaseController(settledtest::kCases[0], clips);
+    controller->RelinkAnimationClips(); // told of its clips' reloads, as a loaded one is
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        rigs.push_back(std::make_unique<settledtest::Rig>());
+        settledtest::Rig& rig = *rigs.back();
+        Animator& animator = *rig.animator;
+        animator.SetControllerReference(controller.get());
+        animator.Rebind();
+        ASSERT_TRUE(animator.EnsureBound());
+        const auto joinedOverFrames = [&](int frames) {
+            const UInt32 before = animator.GetPosesWrittenWithEvaluation();
+            for (int frame = 0; frame < frames; ++frame)
+                RunDirectorFrame(clock, 0.05);
+            EXPECT_TRUE(animator.FrameAnswersAreCurrent());
+            return animator.GetPosesWrittenWithEvaluation() - before;
+        };
+        EXPECT_EQ(joinedOverFrames(3), 3u) << "before";
+        change.apply(rig, *clips[0], true);
+        EXPECT_TRUE(animator.FrameAnswersAreCurrent());
+        EXPECT_EQ(joinedOverFrames(3), 0u) << "changed";
+        change.apply(rig, *clips[0], false);
+        EXPECT_TRUE(animator.FrameAnswersAreCurrent());
+        EXPECT_EQ(joinedOverFrames(3), change.rebinds ? 2u : 3u) << "undone";
+        rigs.clear();
+    }
 }

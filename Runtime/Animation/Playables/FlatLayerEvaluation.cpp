@@ -2,12 +2,16 @@
 // mixers, clip playables and layer outputs, without the intermediate value
 // arrays where no one reads them.
 #include <algorithm>
+#include <type_traits>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
+#include "Runtime/Animation/Runtime/ClipSampling.h"
 #include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 #include "Runtime/Animation/Runtime/PlayableMotionOutput.h"
 #include "Runtime/Animation/Runtime/ValueBlend.h"
@@ -131,24 +135,65 @@ void LayKind(const UInt16* map, UInt32 components, bool everySlotSampled, const 
         lay.template operator()<false, false, false>();
 }
 
+// One slot's curves of a layer, as the `read` of its kind makes a value of
+// them: from the layer's samples...
+template<class Read>
+struct SampledCurves
+{
+    const UInt16* map;
+    const float* samples;
+    Read read;
+    auto operator()(UInt32 slot) const { return read(samples + map[slot]); }
+};
+
+// ...or straight from its clip's two dense frames around the sample time,
+// each curve interpolated as the sampling would have stored it (the same
+// bits), so that the layer's curves are never stored and read back. Only
+// the slot's `kComponents` curves are read.
+template<UInt32 kComponents>
+__m128 LoadCurves(const float* curves)
+{
+    static_assert(kComponents == 1 || kComponents == 3 || kComponents == 4);
+    if constexpr (kComponents == 1)
+        return _mm_load_ss(curves);
+    else if constexpr (kComponents == 3)
+        return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(curves))),
+                             _mm_load_ss(curves + 2));
+    else
+        return _mm_loadu_ps(curves);
+}
+
+template<UInt32 kComponents, class Read>
+struct DenseCurves
+{
+    const UInt16* map;
+    DenseFrames frames;
+    Read read;
+    auto operator()(UInt32 slot) const
+    {
+        const UInt32 curve = map[slot];
+        const __m128 first = LoadCurves<kComponents>(frames.first + curve);
+        const __m128 second = LoadCurves<kComponents>(frames.second + curve);
+        alignas(16) float curves[4];
+        _mm_store_ps(curves, _mm_add_ps(first, _mm_mul_ps(_mm_set1_ps(frames.weight), _mm_sub_ps(second, first))));
+        return read(curves);
+    }
+};
+
 // A fully weighted layer and the one above it laid at once over an
 // unwritten output, both clips sampling every slot: each slot is the upper
-// layer's override of the lower one's sample, as laying one and then the
+// layer's override of the lower one's value, as laying one and then the
 // other gives, without storing and reading back the lower one's values.
 // The upper weight is below 1, so `blend` is the override's blend alone.
-template<class Value, class Read, class Blend>
-void LayKindPair(const UInt16* lowerMap, const float* lowerSamples, const UInt16* upperMap, const float* upperSamples,
-                 float upperWeight, OffsetPtrArray<Value>& output, OffsetPtrArray<bool>& unwritten, Read read,
-                 Blend blend)
+template<class Value, class Lower, class Upper, class Blend>
+void LayKindPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Value>& output,
+                 OffsetPtrArray<bool>& unwritten, Blend blend)
 {
     const UInt32 count = unwritten.size();
     Value* values = output.data();
-    bool* flags = unwritten.data();
     for (UInt32 slot = 0; slot < count; ++slot)
-    {
-        values[slot] = blend(read(lowerSamples + lowerMap[slot]), read(upperSamples + upperMap[slot]), upperWeight);
-        flags[slot] = false;
-    }
+        values[slot] = blend(lower(slot), upper(slot), upperWeight);
+    std::fill_n(unwritten.data(), count, false);
 }
 
 // The override of one kind of value as a type of its own, so that each
@@ -219,20 +264,26 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
     return anyFlat;
 }
 
-const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer, int scratch)
+void AnimationLayerMixerPlayable::RecordFlatSamplePoint(int layer)
 {
     AnimationClipPlayable& clip = *m_Slots[size_t(layer)].flatClip;
     DeferredLayer& deferred = m_Slots[size_t(layer)].deferred;
     deferred.curveCount = clip.GetSampledCurveCount();
     deferred.entry = clip.GetBoundEntry();
     deferred.writeDefaultValues = clip.GetParameters().writeDefaultValues;
-    if (clip.GetStatelessSamplePoint(deferred.point))
+    if (!clip.GetStatelessSamplePoint(deferred.point))
+        deferred.point.clip = nullptr;
+}
+
+const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer, int scratch)
+{
+    DeferredLayer& deferred = m_Slots[size_t(layer)].deferred;
+    if (deferred.point.clip != nullptr)
         return flatlayers::SampleAgain(deferred.point, deferred.curveCount, scratch);
-    deferred.point.clip = nullptr;
     // Zero first: a sample buffer starts so, and curves past the ones the
     // clip samples read as 0.
     deferred.samples.assign(deferred.curveCount, 0.0f);
-    clip.SampleCurves(deferred.samples.data());
+    m_Slots[size_t(layer)].flatClip->SampleCurves(deferred.samples.data());
     return deferred.samples.data();
 }
 
@@ -242,6 +293,7 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
     LayerSlot& slot = m_Slots[size_t(layer)];
     const AnimationLayerInfo& info = slot.info;
     ClearAnimationOutput(constant, target);
+    RecordFlatSamplePoint(layer);
     const float* samples = SampleFlatLayer(layer, 0);
     DeferredLayer& deferred = slot.deferred;
     deferred.pending = false;
@@ -260,6 +312,9 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const
     using flatlayers::LayKind;
     using flatlayers::LayKindPair;
     using Every = AnimationClipPlayable::EverySlotSampled;
+    const ValueArray& defaults = *constant.defaultValues;
+    ValueArray& values = *output.values;
+    ValueArrayMask& unwritten = *output.mask;
     // Per layer: its motion as the walk leaves it; its values and mask wait
     // as samples (writing them out sets every mask flag).
     struct Laid
@@ -268,61 +323,93 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const
         const AnimationClipSetEntry* entry;
         const ValueArrayMask* mask;
         const Every* every;
+        DenseFrames frames;  // when the pair reads its clip's dense frames
     };
     Laid laid[2];
     const int layers = paired ? 2 : 1;
     for (int i = 0; i < layers; ++i)
     {
         LayerSlot& slot = m_Slots[size_t(first + i)];
+        RecordFlatSamplePoint(first + i);
+        slot.deferred.pending = true;
+        laid[i] = {{nullptr, slot.deferred.curveCount, slot.deferred.writeDefaultValues, slot.info.weight},
+                   slot.deferred.entry,
+                   slot.info.valueMask,
+                   &slot.flatClip->GetEverySlotSampled(),
+                   {}};
+    }
+    // Whether the pair lays kind `every` in one pass (both clips sample
+    // every slot of it).
+    auto pairLays = [&](bool Every::*every) { return paired && laid[0].every->*every && laid[1].every->*every; };
+    // A pair that lays every kind with slots in one pass, both clips
+    // sampling only dense curves, reads the dense frames directly.
+    auto readsDenseFrames = [&](const DeferredLayer& deferred, DenseFrames& frames) {
+        if (deferred.point.clip == nullptr || deferred.point.constantCount > 0)
+            return false;
+        frames = FindDenseFrames(deferred.point.clip->m_DenseClip, deferred.point.time);
+        return frames.first != nullptr;
+    };
+    auto laysAll = [&](const OffsetPtrArray<bool>& flags, bool Every::*every) { return flags.size() == 0 || pairLays(every); };
+    const bool direct = paired && laysAll(unwritten.m_PositionValues, &Every::positions) &&
+                        laysAll(unwritten.m_QuaternionValues, &Every::rotations) &&
+                        laysAll(unwritten.m_ScaleValues, &Every::scales) &&
+                        laysAll(unwritten.m_FloatValues, &Every::floats) && laysAll(unwritten.m_IntValues, &Every::ints) &&
+                        readsDenseFrames(m_Slots[size_t(first)].deferred, laid[0].frames) &&
+                        readsDenseFrames(m_Slots[size_t(first + 1)].deferred, laid[1].frames);
+    for (int i = 0; i < layers; ++i)
+    {
         PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(first + i)];
         if (constant.rootMotion && layerOutput.motion)
             InitPlayableMotionOutput(*layerOutput.motion);
-        const float* sampled = SampleFlatLayer(first + i, i);
-        DeferredLayer& deferred = slot.deferred;
-        deferred.pending = true;
-        slot.flatClip->ComputeMotion(constant, sampled, layerOutput);
-        laid[i] = {{sampled, deferred.curveCount, deferred.writeDefaultValues, slot.info.weight},
-                   deferred.entry,
-                   slot.info.valueMask,
-                   &slot.flatClip->GetEverySlotSampled()};
+        if (!direct)
+            laid[i].samples.sampled = SampleFlatLayer(first + i, i);
+        // Generic motion reads no samples (a flat evaluation is never humanoid).
+        m_Slots[size_t(first + i)].flatClip->ComputeMotion(constant, laid[i].samples.sampled, layerOutput);
     }
 
-    const ValueArray& defaults = *constant.defaultValues;
-    ValueArray& values = *output.values;
-    ValueArrayMask& unwritten = *output.mask;
     // One kind of value over the laid layers: in one pass where both
     // clips sample every slot, else layer by layer.
     // A pair's upper layer weighs below 1 (EvaluateFlat pairs no other).
-    auto layKind = [&](UInt16* AnimationClipSetEntry::*map, UInt32 components, bool Every::*every,
+    auto layKind = [&](UInt16* AnimationClipSetEntry::*map, auto components, bool Every::*every,
                        auto ValueArray::*kind, OffsetPtrArray<bool> ValueArrayMask::*flags, auto read, auto override,
                        auto blend) {
-        if (paired && laid[0].every->*every && laid[1].every->*every)
+        if (pairLays(every))
         {
-            LayKindPair(laid[0].entry->*map, laid[0].samples.sampled, laid[1].entry->*map, laid[1].samples.sampled,
-                        laid[1].samples.weight, values.*kind, unwritten.*flags, read, blend);
+            const float weight = laid[1].samples.weight;
+            if (direct)
+                LayKindPair(flatlayers::DenseCurves<decltype(components)::value, decltype(read)>{laid[0].entry->*map, laid[0].frames, read},
+                            flatlayers::DenseCurves<decltype(components)::value, decltype(read)>{laid[1].entry->*map, laid[1].frames, read},
+                            weight, values.*kind, unwritten.*flags, blend);
+            else
+                LayKindPair(flatlayers::SampledCurves<decltype(read)>{laid[0].entry->*map, laid[0].samples.sampled, read},
+                            flatlayers::SampledCurves<decltype(read)>{laid[1].entry->*map, laid[1].samples.sampled, read},
+                            weight, values.*kind, unwritten.*flags, blend);
             return;
         }
         for (int i = 0; i < layers; ++i)
-            LayKind(laid[i].entry->*map, components, laid[i].every->*every, laid[i].samples, defaults.*kind,
+            LayKind(laid[i].entry->*map, components(), laid[i].every->*every, laid[i].samples, defaults.*kind,
                     laid[i].mask ? &(laid[i].mask->*flags) : nullptr, values.*kind, unwritten.*flags, read, override);
     };
     auto vector3 = [](float w) {
         return [w](const float* curve) { return math::float4(curve[0], curve[1], curve[2], w); };
     };
-    layKind(&AnimationClipSetEntry::positionCurves, 3, &Every::positions, &ValueArray::m_PositionValues,
+    using One = std::integral_constant<UInt32, 1>;
+    using Three = std::integral_constant<UInt32, 3>;
+    using Four = std::integral_constant<UInt32, 4>;
+    layKind(&AnimationClipSetEntry::positionCurves, Three(), &Every::positions, &ValueArray::m_PositionValues,
             &ValueArrayMask::m_PositionValues, vector3(0.0f), flatlayers::OverrideWith<OverrideLayerVector>(),
             flatlayers::OverrideWith<BlendLayerVector>());
-    layKind(&AnimationClipSetEntry::scaleCurves, 3, &Every::scales, &ValueArray::m_ScaleValues,
+    layKind(&AnimationClipSetEntry::scaleCurves, Three(), &Every::scales, &ValueArray::m_ScaleValues,
             &ValueArrayMask::m_ScaleValues, vector3(1.0f), flatlayers::OverrideWith<OverrideLayerVector>(),
             flatlayers::OverrideWith<BlendLayerVector>());
-    layKind(&AnimationClipSetEntry::floatCurves, 1, &Every::floats, &ValueArray::m_FloatValues,
+    layKind(&AnimationClipSetEntry::floatCurves, One(), &Every::floats, &ValueArray::m_FloatValues,
             &ValueArrayMask::m_FloatValues, [](const float* curve) { return curve[0]; },
             flatlayers::OverrideWith<OverrideLayerFloat>(), flatlayers::OverrideWith<BlendLayerFloat>());
-    layKind(&AnimationClipSetEntry::rotationCurves, 4, &Every::rotations, &ValueArray::m_QuaternionValues,
+    layKind(&AnimationClipSetEntry::rotationCurves, Four(), &Every::rotations, &ValueArray::m_QuaternionValues,
             &ValueArrayMask::m_QuaternionValues,
             [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], curve[3]); },
             flatlayers::OverrideWith<OverrideLayerRotation>(), flatlayers::OverrideWith<BlendLayerRotation>());
-    layKind(&AnimationClipSetEntry::intCurves, 1, &Every::ints, &ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
+    layKind(&AnimationClipSetEntry::intCurves, One(), &Every::ints, &ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
             [](const float* curve) { return SInt32(curve[0]); }, flatlayers::OverrideWith<OverrideLayerInt>(),
             flatlayers::OverrideWith<OverrideLayerInt>());
 }

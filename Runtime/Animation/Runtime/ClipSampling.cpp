@@ -64,42 +64,6 @@ void SampleStreamedClip(const StreamedClip& streamed, ClipSamplingState& state, 
         out[i] = EvaluateEntry(state.cache[i], time);
 }
 
-struct DenseFrames
-{
-    const float* first = nullptr;   // null: the section samples 0
-    const float* second = nullptr;
-    float weight = 0.0f;
-};
-
-// Frames f0 and f1 around time t and the weight of f1; past the last frame
-// both are the last, up to one frame before the begin time frames 0 and 1
-// extrapolate, earlier both are frame 0. A section without frames, or with
-// fewer samples than its frames need, has none.
-DenseFrames FindDenseFrames(const DenseClip& dense, float time)
-{
-    DenseFrames frames;
-    if (dense.m_FrameCount <= 0 ||
-        UInt64(dense.m_FrameCount) * dense.m_CurveCount > UInt64(dense.m_SampleArray.size()))
-        return frames;
-    const float x = (time - dense.m_BeginTime) * dense.m_SampleRate;
-    float whole = 0.0f;
-    frames.weight = std::modf(x, &whole);
-    SInt64 f = 0;
-    if (whole >= 2147483648.0f)
-        f = std::numeric_limits<SInt32>::max();
-    else if (whole <= -2147483648.0f)
-        f = std::numeric_limits<SInt32>::min();
-    else if (!std::isnan(whole))
-        f = SInt64(whole);
-    const SInt64 last = dense.m_FrameCount - 1;
-    const SInt64 f0 = std::min(std::max<SInt64>(f, 0), last);
-    const SInt64 next = f + 1;
-    const SInt64 f1 = next <= 0 ? 0 : std::min(next, last);
-    const float* samples = dense.m_SampleArray.data();
-    frames.first = samples + f0 * dense.m_CurveCount;
-    frames.second = samples + f1 * dense.m_CurveCount;
-    return frames;
-}
 
 void SampleDenseClip(const DenseClip& dense, float time, float* out)
 {
@@ -138,6 +102,32 @@ void CopyConstantClip(const ConstantClip& constants, SInt32 count, float* out)
     std::copy_n(constants.data.begin(), std::min<UInt32>(UInt32(count), constants.data.size()), out);
 }
 } // namespace
+
+DenseFrames FindDenseFrames(const DenseClip& dense, float time)
+{
+    DenseFrames frames;
+    if (dense.m_FrameCount <= 0 ||
+        UInt64(dense.m_FrameCount) * dense.m_CurveCount > UInt64(dense.m_SampleArray.size()))
+        return frames;
+    const float x = (time - dense.m_BeginTime) * dense.m_SampleRate;
+    float whole = 0.0f;
+    frames.weight = std::modf(x, &whole);
+    SInt64 f = 0;
+    if (whole >= 2147483648.0f)
+        f = std::numeric_limits<SInt32>::max();
+    else if (whole <= -2147483648.0f)
+        f = std::numeric_limits<SInt32>::min();
+    else if (!std::isnan(whole))
+        f = SInt64(whole);
+    const SInt64 last = dense.m_FrameCount - 1;
+    const SInt64 f0 = std::min(std::max<SInt64>(f, 0), last);
+    const SInt64 next = f + 1;
+    const SInt64 f1 = next <= 0 ? 0 : std::min(next, last);
+    const float* samples = dense.m_SampleArray.data();
+    frames.first = samples + f0 * dense.m_CurveCount;
+    frames.second = samples + f1 * dense.m_CurveCount;
+    return frames;
+}
 
 bool InitStreamedCache(ClipSamplingState& state, UInt32 cacheCount, memory::Allocator& allocator)
 {

@@ -174,10 +174,37 @@ struct DenseCurves
         const UInt32 curve = map[slot];
         const __m128 first = LoadCurves<kComponents>(frames.first + curve);
         const __m128 second = LoadCurves<kComponents>(frames.second + curve);
-        alignas(16) float curves[4];
-        _mm_store_ps(curves, _mm_add_ps(first, _mm_mul_ps(_mm_set1_ps(frames.weight), _mm_sub_ps(second, first))));
-        return read(curves);
+        return read(_mm_add_ps(first, _mm_mul_ps(_mm_set1_ps(frames.weight), _mm_sub_ps(second, first))));
     }
+};
+
+// A slot's curves as a value of its kind, from the samples or from a
+// register of interpolated curves (its lanes past the kind's components
+// unread).
+struct ReadVector3
+{
+    float w;  // the fourth component: 0 for a position, 1 for a scale
+    math::float4 operator()(const float* curve) const { return math::float4(curve[0], curve[1], curve[2], w); }
+    math::float4 operator()(__m128 curves) const
+    {
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        return math::Store(_mm_or_ps(_mm_and_ps(curves, xyz), _mm_setr_ps(0.0f, 0.0f, 0.0f, w)));
+    }
+};
+struct ReadRotation
+{
+    math::float4 operator()(const float* curve) const { return math::float4(curve[0], curve[1], curve[2], curve[3]); }
+    math::float4 operator()(__m128 curves) const { return math::Store(curves); }
+};
+struct ReadFloat
+{
+    float operator()(const float* curve) const { return curve[0]; }
+    float operator()(__m128 curves) const { return _mm_cvtss_f32(curves); }
+};
+struct ReadInt
+{
+    SInt32 operator()(const float* curve) const { return SInt32(curve[0]); }
+    SInt32 operator()(__m128 curves) const { return SInt32(_mm_cvtss_f32(curves)); }
 };
 
 // A fully weighted layer and the one above it laid at once over an
@@ -373,6 +400,8 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const
     auto layKind = [&](UInt16* AnimationClipSetEntry::*map, auto components, bool Every::*every,
                        auto ValueArray::*kind, OffsetPtrArray<bool> ValueArrayMask::*flags, auto read, auto override,
                        auto blend) {
+        if ((unwritten.*flags).size() == 0)
+            return;  // no slot of this kind
         if (pairLays(every))
         {
             const float weight = laid[1].samples.weight;
@@ -390,27 +419,23 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const
             LayKind(laid[i].entry->*map, components(), laid[i].every->*every, laid[i].samples, defaults.*kind,
                     laid[i].mask ? &(laid[i].mask->*flags) : nullptr, values.*kind, unwritten.*flags, read, override);
     };
-    auto vector3 = [](float w) {
-        return [w](const float* curve) { return math::float4(curve[0], curve[1], curve[2], w); };
-    };
     using One = std::integral_constant<UInt32, 1>;
     using Three = std::integral_constant<UInt32, 3>;
     using Four = std::integral_constant<UInt32, 4>;
     layKind(&AnimationClipSetEntry::positionCurves, Three(), &Every::positions, &ValueArray::m_PositionValues,
-            &ValueArrayMask::m_PositionValues, vector3(0.0f), flatlayers::OverrideWith<OverrideLayerVector>(),
+            &ValueArrayMask::m_PositionValues, flatlayers::ReadVector3{0.0f}, flatlayers::OverrideWith<OverrideLayerVector>(),
             flatlayers::OverrideWith<BlendLayerVector>());
     layKind(&AnimationClipSetEntry::scaleCurves, Three(), &Every::scales, &ValueArray::m_ScaleValues,
-            &ValueArrayMask::m_ScaleValues, vector3(1.0f), flatlayers::OverrideWith<OverrideLayerVector>(),
+            &ValueArrayMask::m_ScaleValues, flatlayers::ReadVector3{1.0f}, flatlayers::OverrideWith<OverrideLayerVector>(),
             flatlayers::OverrideWith<BlendLayerVector>());
     layKind(&AnimationClipSetEntry::floatCurves, One(), &Every::floats, &ValueArray::m_FloatValues,
-            &ValueArrayMask::m_FloatValues, [](const float* curve) { return curve[0]; },
+            &ValueArrayMask::m_FloatValues, flatlayers::ReadFloat(),
             flatlayers::OverrideWith<OverrideLayerFloat>(), flatlayers::OverrideWith<BlendLayerFloat>());
     layKind(&AnimationClipSetEntry::rotationCurves, Four(), &Every::rotations, &ValueArray::m_QuaternionValues,
-            &ValueArrayMask::m_QuaternionValues,
-            [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], curve[3]); },
+            &ValueArrayMask::m_QuaternionValues, flatlayers::ReadRotation(),
             flatlayers::OverrideWith<OverrideLayerRotation>(), flatlayers::OverrideWith<BlendLayerRotation>());
     layKind(&AnimationClipSetEntry::intCurves, One(), &Every::ints, &ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
-            [](const float* curve) { return SInt32(curve[0]); }, flatlayers::OverrideWith<OverrideLayerInt>(),
+            flatlayers::ReadInt(), flatlayers::OverrideWith<OverrideLayerInt>(),
             flatlayers::OverrideWith<OverrideLayerInt>());
 }
 

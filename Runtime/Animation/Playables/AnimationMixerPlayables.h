@@ -132,8 +132,10 @@ private:
     // samples laid straight over the output. A pair (the first at full
     // weight over the unwritten output, the second below it, neither
     // masked) blends each kind both clips sample in every slot in one pass,
-    // from the clips' dense frames when that is all they sample.
-    void LayFlatOverrides(int first, bool paired, const AnimationEvaluationConstant& constant,
+    // from the clips' dense frames when that is all they sample. With
+    // `wholeMaskAfter` (a pair laying every kind so, its caller then setting
+    // the whole mask) the pair leaves the mask's flags as they are.
+    void LayFlatOverrides(int first, bool paired, bool wholeMaskAfter, const AnimationEvaluationConstant& constant,
                           torvane::PlayableEvalOutput& output);
 
     std::vector<LayerSlot> m_Slots;                          // one per input

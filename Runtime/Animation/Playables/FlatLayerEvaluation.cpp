@@ -212,15 +212,28 @@ struct ReadInt
 // layer's override of the lower one's value, as laying one and then the
 // other gives, without storing and reading back the lower one's values.
 // The upper weight is below 1, so `blend` is the override's blend alone.
+// The slots' flags are the caller's to mark.
 template<class Value, class Lower, class Upper, class Blend>
-void LayKindPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Value>& output,
-                 OffsetPtrArray<bool>& unwritten, Blend blend)
+void LayKindPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Value>& output, Blend blend)
 {
-    const UInt32 count = unwritten.size();
+    const UInt32 count = output.size();
     Value* values = output.data();
     for (UInt32 slot = 0; slot < count; ++slot)
         values[slot] = blend(lower(slot), upper(slot), upperWeight);
-    std::fill_n(unwritten.data(), count, false);
+}
+
+// Whether a pair of clips lays every kind of value with slots in one pass
+// (both sample every slot of it).
+inline bool PairLaysEveryKind(const AnimationClipPlayable::EverySlotSampled& lower,
+                       const AnimationClipPlayable::EverySlotSampled& upper, const ValueArrayMask& mask)
+{
+    auto lays = [](const OffsetPtrArray<bool>& flags, bool lowerEvery, bool upperEvery) {
+        return flags.size() == 0 || (lowerEvery && upperEvery);
+    };
+    return lays(mask.m_PositionValues, lower.positions, upper.positions) &&
+           lays(mask.m_QuaternionValues, lower.rotations, upper.rotations) &&
+           lays(mask.m_ScaleValues, lower.scales, upper.scales) && lays(mask.m_FloatValues, lower.floats, upper.floats) &&
+           lays(mask.m_IntValues, lower.ints, upper.ints);
 }
 
 // The override of one kind of value as a type of its own, so that each
@@ -333,8 +346,8 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
         AndValueArrayMask(*target.mask, *info.valueMask);
 }
 
-void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const AnimationEvaluationConstant& constant,
-                                                   PlayableEvalOutput& output)
+void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool wholeMaskAfter,
+                                                   const AnimationEvaluationConstant& constant, PlayableEvalOutput& output)
 {
     using flatlayers::LayKind;
     using flatlayers::LayKindPair;
@@ -376,11 +389,8 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const
         frames = FindDenseFrames(deferred.point.clip->m_DenseClip, deferred.point.time);
         return frames.first != nullptr;
     };
-    auto laysAll = [&](const OffsetPtrArray<bool>& flags, bool Every::*every) { return flags.size() == 0 || pairLays(every); };
-    const bool direct = paired && laysAll(unwritten.m_PositionValues, &Every::positions) &&
-                        laysAll(unwritten.m_QuaternionValues, &Every::rotations) &&
-                        laysAll(unwritten.m_ScaleValues, &Every::scales) &&
-                        laysAll(unwritten.m_FloatValues, &Every::floats) && laysAll(unwritten.m_IntValues, &Every::ints) &&
+    const bool direct = paired &&
+                        (wholeMaskAfter || flatlayers::PairLaysEveryKind(*laid[0].every, *laid[1].every, unwritten)) &&
                         readsDenseFrames(m_Slots[size_t(first)].deferred, laid[0].frames) &&
                         readsDenseFrames(m_Slots[size_t(first + 1)].deferred, laid[1].frames);
     for (int i = 0; i < layers; ++i)
@@ -408,11 +418,13 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const
             if (direct)
                 LayKindPair(flatlayers::DenseCurves<decltype(components)::value, decltype(read)>{laid[0].entry->*map, laid[0].frames, read},
                             flatlayers::DenseCurves<decltype(components)::value, decltype(read)>{laid[1].entry->*map, laid[1].frames, read},
-                            weight, values.*kind, unwritten.*flags, blend);
+                            weight, values.*kind, blend);
             else
                 LayKindPair(flatlayers::SampledCurves<decltype(read)>{laid[0].entry->*map, laid[0].samples.sampled, read},
                             flatlayers::SampledCurves<decltype(read)>{laid[1].entry->*map, laid[1].samples.sampled, read},
-                            weight, values.*kind, unwritten.*flags, blend);
+                            weight, values.*kind, blend);
+            if (!wholeMaskAfter)
+                std::fill_n((unwritten.*flags).data(), (unwritten.*flags).size(), false);
             return;
         }
         for (int i = 0; i < layers; ++i)
@@ -451,7 +463,6 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
                                HumanPoseMaskOrFull(info.humanMask));
         return;
     }
-    SetValueArrayMask(*output.mask, true);  // every value unwritten
     if (constant.rootMotion && output.motion)
         InitPlayableMotionOutput(*output.motion);
     // Whether a layer's clip is laid straight over the output.
@@ -467,6 +478,14 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
     const bool pairFirstTwo = lower.info.weight >= 1.0f && upper.info.weight > 0.0f && upper.info.weight < 1.0f &&
                               lower.info.valueMask == nullptr && upper.info.valueMask == nullptr && laysOver(0) &&
                               laysOver(1);
+    // Such a pair alone, laying every kind in one pass, writes every value:
+    // the mask is then set whole once, not marked flag by flag and inverted.
+    const bool pairWritesEveryValue =
+        count == 2 && pairFirstTwo &&
+        flatlayers::PairLaysEveryKind(lower.flatClip->GetEverySlotSampled(), upper.flatClip->GetEverySlotSampled(),
+                                      *output.mask);
+    if (!pairWritesEveryValue)
+        SetValueArrayMask(*output.mask, true);  // every value unwritten
     for (int layer = 0; layer < count; ++layer)
     {
         LayerSlot& slot = m_Slots[size_t(layer)];
@@ -477,10 +496,10 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         if (pairFirstTwo && layer < 2)
         {
             if (layer == 0)
-                LayFlatOverrides(0, true, constant, output);
+                LayFlatOverrides(0, true, pairWritesEveryValue, constant, output);
         }
         else if (laysOver(layer))
-            LayFlatOverrides(layer, false, constant, output);
+            LayFlatOverrides(layer, false, false, constant, output);
         else
         {
             if (slot.flatClip != nullptr)
@@ -497,7 +516,10 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
             BlendPlayableMotionOutput(*output.motion, *layerOutput.motion, info.takeRootMotion, false,
                                       HumanPoseMaskOrFull(info.humanMask), info.weight);
     }
-    InvertValueArrayMask(*output.mask);  // written values are the animated ones
+    if (pairWritesEveryValue)
+        SetValueArrayMask(*output.mask, true);
+    else
+        InvertValueArrayMask(*output.mask);  // written values are the animated ones
 }
 
 void AnimationLayerMixerPlayable::WriteDeferredLayerOutputs(const AnimationEvaluationConstant& constant)

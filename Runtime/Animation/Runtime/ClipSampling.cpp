@@ -24,6 +24,17 @@ float WordAsFloat(UInt32 word)
     return value;
 }
 
+// std::modf's fraction of x, and its whole part but for the sign of a zero
+// one: below 2^23 by truncation (x - trunc(x) is exact there, its sign x's),
+// past it (and for NaN and infinities) by modf itself.
+float SplitWhole(float x, float& whole)
+{
+    if (!(std::fabs(x) < 8388608.0f))
+        return std::modf(x, &whole);
+    whole = float(SInt32(x));
+    return std::copysign(x - whole, x);
+}
+
 // c3 + u (c2 + u (c1 + u c0)), u = t - T, in every lane; the one-curve and
 // four-curve paths both come here so that they agree bit for bit.
 __m128 EvaluateSegments(__m128 t, __m128 start, __m128 c0, __m128 c1, __m128 c2, __m128 c3)
@@ -111,7 +122,7 @@ DenseFrames FindDenseFrames(const DenseClip& dense, float time)
         return frames;
     const float x = (time - dense.m_BeginTime) * dense.m_SampleRate;
     float whole = 0.0f;
-    frames.weight = std::modf(x, &whole);
+    frames.weight = SplitWhole(x, whole);
     SInt64 f = 0;
     if (whole >= 2147483648.0f)
         f = std::numeric_limits<SInt32>::max();

@@ -149,21 +149,23 @@ struct SampledCurves
 // ...or straight from its clip's two dense frames around the sample time,
 // each curve interpolated as the sampling would have stored it (the same
 // bits), so that the layer's curves are never stored and read back. Only
-// the slot's `kComponents` curves are read.
-template<UInt32 kComponents>
+// the slot's `kComponents` curves are read, or with `kFourLanes` (where a
+// float follows every slot's last curve in the sample array) three curves
+// and the float after them, in one load.
+template<UInt32 kComponents, bool kFourLanes>
 __m128 LoadCurves(const float* curves)
 {
     static_assert(kComponents == 1 || kComponents == 3 || kComponents == 4);
     if constexpr (kComponents == 1)
         return _mm_load_ss(curves);
-    else if constexpr (kComponents == 3)
-        return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(curves))),
+    else if constexpr (kComponents == 3 && !kFourLanes)
+        return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(curves))),
                              _mm_load_ss(curves + 2));
     else
         return _mm_loadu_ps(curves);
 }
 
-template<UInt32 kComponents, class Read>
+template<UInt32 kComponents, bool kFourLanes, class Read>
 struct DenseCurves
 {
     const UInt16* map;
@@ -172,8 +174,8 @@ struct DenseCurves
     auto operator()(UInt32 slot) const
     {
         const UInt32 curve = map[slot];
-        const __m128 first = LoadCurves<kComponents>(frames.first + curve);
-        const __m128 second = LoadCurves<kComponents>(frames.second + curve);
+        const __m128 first = LoadCurves<kComponents, kFourLanes>(frames.first + curve);
+        const __m128 second = LoadCurves<kComponents, kFourLanes>(frames.second + curve);
         return read(_mm_add_ps(first, _mm_mul_ps(_mm_set1_ps(frames.weight), _mm_sub_ps(second, first))));
     }
 };
@@ -364,6 +366,7 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
         const ValueArrayMask* mask;
         const Every* every;
         DenseFrames frames;  // when the pair reads its clip's dense frames
+        bool floatPastFrames;  // the sample array holds a float past the second frame's curves
     };
     Laid laid[2];
     const int layers = paired ? 2 : 1;
@@ -376,23 +379,31 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
                    slot.deferred.entry,
                    slot.info.valueMask,
                    &slot.flatClip->GetEverySlotSampled(),
-                   {}};
+                   {},
+                   false};
     }
     // Whether the pair lays kind `every` in one pass (both clips sample
     // every slot of it).
     auto pairLays = [&](bool Every::*every) { return paired && laid[0].every->*every && laid[1].every->*every; };
     // A pair that lays every kind with slots in one pass, both clips
     // sampling only dense curves, reads the dense frames directly.
-    auto readsDenseFrames = [&](const DeferredLayer& deferred, DenseFrames& frames) {
+    auto readsDenseFrames = [&](const DeferredLayer& deferred, Laid& layer) {
         if (deferred.point.clip == nullptr || deferred.point.constantCount > 0)
             return false;
-        frames = FindDenseFrames(deferred.point.clip->m_DenseClip, deferred.point.time);
-        return frames.first != nullptr;
+        const DenseClip& dense = deferred.point.clip->m_DenseClip;
+        layer.frames = FindDenseFrames(dense, deferred.point.time);
+        if (layer.frames.first == nullptr)
+            return false;
+        layer.floatPastFrames = layer.frames.second + dense.m_CurveCount < dense.m_SampleArray.end();
+        return true;
     };
     const bool direct = paired &&
                         (wholeMaskAfter || flatlayers::PairLaysEveryKind(*laid[0].every, *laid[1].every, unwritten)) &&
-                        readsDenseFrames(m_Slots[size_t(first)].deferred, laid[0].frames) &&
-                        readsDenseFrames(m_Slots[size_t(first + 1)].deferred, laid[1].frames);
+                        readsDenseFrames(m_Slots[size_t(first)].deferred, laid[0]) &&
+                        readsDenseFrames(m_Slots[size_t(first + 1)].deferred, laid[1]);
+    // A slot's curves are at most the sampled ones, all dense: both frames
+    // end at or before the second's last curve.
+    const bool fourLanes = direct && laid[0].floatPastFrames && laid[1].floatPastFrames;
     for (int i = 0; i < layers; ++i)
     {
         PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(first + i)];
@@ -415,10 +426,15 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
         if (pairLays(every))
         {
             const float weight = laid[1].samples.weight;
-            if (direct)
-                LayKindPair(flatlayers::DenseCurves<decltype(components)::value, decltype(read)>{laid[0].entry->*map, laid[0].frames, read},
-                            flatlayers::DenseCurves<decltype(components)::value, decltype(read)>{laid[1].entry->*map, laid[1].frames, read},
-                            weight, values.*kind, blend);
+            auto layDense = [&]<bool kFourLanes>() {
+                using Curves = flatlayers::DenseCurves<decltype(components)::value, kFourLanes, decltype(read)>;
+                LayKindPair(Curves{laid[0].entry->*map, laid[0].frames, read},
+                            Curves{laid[1].entry->*map, laid[1].frames, read}, weight, values.*kind, blend);
+            };
+            if (direct && fourLanes && decltype(components)::value == 3)
+                layDense.template operator()<true>();
+            else if (direct)
+                layDense.template operator()<false>();
             else
                 LayKindPair(flatlayers::SampledCurves<decltype(read)>{laid[0].entry->*map, laid[0].samples.sampled, read},
                             flatlayers::SampledCurves<decltype(read)>{laid[1].entry->*map, laid[1].samples.sampled, read},

@@ -104,6 +104,7 @@ struct Case
     bool streamedCurves = false;  // clip 0 has streamed curves beside its dense ones
     int clipWithoutTheArm = -1;   // this clip (0 or 1) animates only the hand
     bool constantUpperHand = false;  // clip 1 holds the hand's rotation in constant curves
+    double frameSeconds = 0.1;       // every frame after the first
 };
 
 void PrintTo(const Case& row, std::ostream* stream)
@@ -205,6 +206,9 @@ const Case kCases[] = {
     // its samples rather than its dense frames.
     {"UpperClipWithConstantCurves", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat,
      false, false, -1, true},
+    // Frames that reach the clips' last dense frame (0.975 s of 1).
+    {"OverrideLayerAtPartWeightToTheClipsEnd", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false,
+     Path::kFlat, false, false, -1, false, 0.0975},
 };
 
 // Every clip playable at or below `node`.
@@ -382,7 +386,7 @@ TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
         // the flat side's is scribbled over, all set or all clear in turn.
         if (frame > 0)
             torvane::SetValueArrayMask(*flat->animator->GetEvaluationOutput()->mask, frame % 2 == 0);
-        RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.1);
+        RunDirectorFrame(clock, frame == 0 ? 0.0 : GetParam().frameSeconds);
         EXPECT_FALSE(walk->Mixer().WasLastEvaluationFlat());
         (flat->Mixer().WasLastEvaluationFlat() ? flatFrames : walkedFrames)++;
         transitionFrames += flat->animator->GetControllerPlayable()->IsInTransition(0) ? 1 : 0;

@@ -227,7 +227,7 @@ void LayKindPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Val
 // Whether a pair of clips lays every kind of value with slots in one pass
 // (both sample every slot of it).
 inline bool PairLaysEveryKind(const AnimationClipPlayable::EverySlotSampled& lower,
-                       const AnimationClipPlayable::EverySlotSampled& upper, const ValueArrayMask& mask)
+                              const AnimationClipPlayable::EverySlotSampled& upper, const ValueArrayMask& mask)
 {
     auto lays = [](const OffsetPtrArray<bool>& flags, bool lowerEvery, bool upperEvery) {
         return flags.size() == 0 || (lowerEvery && upperEvery);
@@ -358,7 +358,8 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
     ValueArray& values = *output.values;
     ValueArrayMask& unwritten = *output.mask;
     // Per layer: its motion as the walk leaves it; its values and mask wait
-    // as samples (writing them out sets every mask flag).
+    // as the point its clip was sampled at, or as samples (writing them out
+    // sets every mask flag).
     struct Laid
     {
         flatlayers::LayerSamples samples;
@@ -401,8 +402,9 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
                         (wholeMaskAfter || flatlayers::PairLaysEveryKind(*laid[0].every, *laid[1].every, unwritten)) &&
                         readsDenseFrames(m_Slots[size_t(first)].deferred, laid[0]) &&
                         readsDenseFrames(m_Slots[size_t(first + 1)].deferred, laid[1]);
-    // A slot's curves are at most the sampled ones, all dense: both frames
-    // end at or before the second's last curve.
+    // A slot's last curve is at most the clip's last dense one, so where a
+    // float follows the second frame's curves a four-lane load at any slot
+    // of either frame stays inside the sample array.
     const bool fourLanes = direct && laid[0].floatPastFrames && laid[1].floatPastFrames;
     for (int i = 0; i < layers; ++i)
     {

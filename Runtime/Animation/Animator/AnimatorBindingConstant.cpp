@@ -514,20 +514,21 @@ void AnimatorBindingConstant::WritePoses(const torvane::ValueArray& values, cons
     if (!m_SlotOrderTransforms.empty())
     {
         Transform* const* transforms = m_SlotOrderTransforms.data();
-        WritePoseEntries<kThresholdSetters>(
+        WritePoseEntries<kThresholdSetters, true>(
             m_SlotOrderTransforms.size(),
             [transforms](size_t k) { return PoseWrite{transforms[k], SInt32(k), SInt32(k)}; }, values, excluded);
         return;
     }
     const PoseWrite* const writes = m_PoseWrites.data();
-    WritePoseEntries<kThresholdSetters>(m_PoseWrites.size(), [writes](size_t k) { return writes[k]; }, values, excluded);
+    WritePoseEntries<kThresholdSetters, false>(m_PoseWrites.size(), [writes](size_t k) { return writes[k]; }, values,
+                                               excluded);
 }
 
 // The positions and rotations as WriteTarget stores them, with what every
 // entry would read again (the setter kind, the value arrays: the stores
 // into the transforms might alias them for all the compiler knows) read
 // once.
-template<bool kThresholdSetters, class Entry>
+template<bool kThresholdSetters, bool kEveryEntryBoth, class Entry>
 void AnimatorBindingConstant::WritePoseEntries(size_t count, Entry entry, const torvane::ValueArray& values,
                                                const Transform* excluded) const
 {
@@ -539,12 +540,12 @@ void AnimatorBindingConstant::WritePoseEntries(size_t count, Entry entry, const 
         Transform& transform = *write.transform;
         if (&transform == excluded)
             continue;
-        if (write.position >= 0)
+        if (kEveryEntryBoth || write.position >= 0)
         {
             const Vector3f position = PoseVector(positions[write.position]);
             kThresholdSetters ? transform.SetLocalPositionDeferred(position) : transform.SetLocalPositionPending(position);
         }
-        if (write.rotation >= 0)
+        if (kEveryEntryBoth || write.rotation >= 0)
         {
             const Quaternionf rotation = PoseRotation(rotations[write.rotation]);
             kThresholdSetters ? transform.SetLocalRotationDeferred(rotation) : transform.SetLocalRotationPending(rotation);

@@ -138,8 +138,9 @@ private:
     // setters or the pending ones.
     template<bool kThresholdSetters>
     void WritePoses(const torvane::ValueArray& values, const Transform* excluded) const;
-    // Writes `count` entries, `entry(k)` giving the k-th PoseWrite.
-    template<bool kThresholdSetters, class Entry>
+    // Writes `count` entries, `entry(k)` giving the k-th PoseWrite; with
+    // kEveryEntryBoth each entry has a position and a rotation.
+    template<bool kThresholdSetters, bool kEveryEntryBoth, class Entry>
     void WritePoseEntries(size_t count, Entry entry, const torvane::ValueArray& values, const Transform* excluded) const;
     // Per transform, its latest entry in the pose write list (binding time only).
     using PoseWriteEntries = std::unordered_map<const Transform*, size_t>;

@@ -3,7 +3,7 @@
 // position or scale as a vector (w dropped) and a rotation normalised (the
 // identity for a zero quaternion); and the scene's values as four floats
 // (a vector with the w given). Pure functions, any thread.
-#include <cmath>
+#include <xmmintrin.h>
 
 #include "Runtime/Animation/Runtime/Xform.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -16,7 +16,9 @@ inline Vector3f PoseVector(const torvane::math::float4& v)
 
 inline Quaternionf PoseRotation(const torvane::math::float4& q)
 {
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    // The processor's square root as std::sqrt takes it, without the error
+    // report for a negative argument (a sum of squares never is one).
+    const float length = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w)));
     return length > 0.0f ? Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length) : Quaternionf(0, 0, 0, 1);
 }
 

@@ -122,15 +122,20 @@ private:
     // The layer's clip into `target` as EvaluateLayer writes it.
     void WriteFlatLayer(int layer, const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                         torvane::PlayableEvalOutput& target);
-    // Samples the layer's clip, recording in its deferred record what
-    // gives the samples again; the samples stay valid until the next call
-    // with the same `scratch` (0 or 1).
+    // Records in the layer's deferred record what gives its clip's samples
+    // again (for a clip without streamed curves, the point it samples).
+    void RecordFlatSamplePoint(int layer);
+    // Samples the layer's clip as recorded; the samples stay valid until
+    // the next call with the same `scratch` (0 or 1).
     const float* SampleFlatLayer(int layer, int scratch);
     // Override layers `first` and, with `paired`, the next one, their
     // samples laid straight over the output. A pair (the first at full
     // weight over the unwritten output, the second below it, neither
-    // masked) blends each kind both clips sample in every slot in one pass.
-    void LayFlatOverrides(int first, bool paired, const AnimationEvaluationConstant& constant,
+    // masked) blends each kind both clips sample in every slot in one pass,
+    // from the clips' dense frames when that is all they sample. With
+    // `wholeMaskAfter` (a pair laying every kind so, its caller then setting
+    // the whole mask) the pair leaves the mask's flags as they are.
+    void LayFlatOverrides(int first, bool paired, bool wholeMaskAfter, const AnimationEvaluationConstant& constant,
                           torvane::PlayableEvalOutput& output);
 
     std::vector<LayerSlot> m_Slots;                          // one per input

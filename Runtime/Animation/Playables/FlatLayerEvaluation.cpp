@@ -2,12 +2,16 @@
 // mixers, clip playables and layer outputs, without the intermediate value
 // arrays where no one reads them.
 #include <algorithm>
+#include <type_traits>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
+#include "Runtime/Animation/Runtime/ClipSampling.h"
 #include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 #include "Runtime/Animation/Runtime/PlayableMotionOutput.h"
 #include "Runtime/Animation/Runtime/ValueBlend.h"
@@ -131,24 +135,107 @@ void LayKind(const UInt16* map, UInt32 components, bool everySlotSampled, const 
         lay.template operator()<false, false, false>();
 }
 
+// One slot's curves of a layer, as the `read` of its kind makes a value of
+// them: from the layer's samples...
+template<class Read>
+struct SampledCurves
+{
+    const UInt16* map;
+    const float* samples;
+    Read read;
+    auto operator()(UInt32 slot) const { return read(samples + map[slot]); }
+};
+
+// ...or straight from its clip's two dense frames around the sample time,
+// each curve interpolated as the sampling would have stored it (the same
+// bits), so that the layer's curves are never stored and read back. Only
+// the slot's `kComponents` curves are read, or with `kFourLanes` (where a
+// float follows every slot's last curve in the sample array) three curves
+// and the float after them, in one load.
+template<UInt32 kComponents, bool kFourLanes>
+__m128 LoadCurves(const float* curves)
+{
+    static_assert(kComponents == 1 || kComponents == 3 || kComponents == 4);
+    if constexpr (kComponents == 1)
+        return _mm_load_ss(curves);
+    else if constexpr (kComponents == 3 && !kFourLanes)
+        return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(curves))),
+                             _mm_load_ss(curves + 2));
+    else
+        return _mm_loadu_ps(curves);
+}
+
+template<UInt32 kComponents, bool kFourLanes, class Read>
+struct DenseCurves
+{
+    const UInt16* map;
+    DenseFrames frames;
+    Read read;
+    auto operator()(UInt32 slot) const
+    {
+        const UInt32 curve = map[slot];
+        const __m128 first = LoadCurves<kComponents, kFourLanes>(frames.first + curve);
+        const __m128 second = LoadCurves<kComponents, kFourLanes>(frames.second + curve);
+        return read(_mm_add_ps(first, _mm_mul_ps(_mm_set1_ps(frames.weight), _mm_sub_ps(second, first))));
+    }
+};
+
+// A slot's curves as a value of its kind, from the samples or from a
+// register of interpolated curves (its lanes past the kind's components
+// unread).
+struct ReadVector3
+{
+    float w;  // the fourth component: 0 for a position, 1 for a scale
+    math::float4 operator()(const float* curve) const { return math::float4(curve[0], curve[1], curve[2], w); }
+    math::float4 operator()(__m128 curves) const
+    {
+        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        return math::Store(_mm_or_ps(_mm_and_ps(curves, xyz), _mm_setr_ps(0.0f, 0.0f, 0.0f, w)));
+    }
+};
+struct ReadRotation
+{
+    math::float4 operator()(const float* curve) const { return math::float4(curve[0], curve[1], curve[2], curve[3]); }
+    math::float4 operator()(__m128 curves) const { return math::Store(curves); }
+};
+struct ReadFloat
+{
+    float operator()(const float* curve) const { return curve[0]; }
+    float operator()(__m128 curves) const { return _mm_cvtss_f32(curves); }
+};
+struct ReadInt
+{
+    SInt32 operator()(const float* curve) const { return SInt32(curve[0]); }
+    SInt32 operator()(__m128 curves) const { return SInt32(_mm_cvtss_f32(curves)); }
+};
+
 // A fully weighted layer and the one above it laid at once over an
 // unwritten output, both clips sampling every slot: each slot is the upper
-// layer's override of the lower one's sample, as laying one and then the
+// layer's override of the lower one's value, as laying one and then the
 // other gives, without storing and reading back the lower one's values.
 // The upper weight is below 1, so `blend` is the override's blend alone.
-template<class Value, class Read, class Blend>
-void LayKindPair(const UInt16* lowerMap, const float* lowerSamples, const UInt16* upperMap, const float* upperSamples,
-                 float upperWeight, OffsetPtrArray<Value>& output, OffsetPtrArray<bool>& unwritten, Read read,
-                 Blend blend)
+// The slots' flags are the caller's to mark.
+template<class Value, class Lower, class Upper, class Blend>
+void LayKindPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Value>& output, Blend blend)
 {
-    const UInt32 count = unwritten.size();
+    const UInt32 count = output.size();
     Value* values = output.data();
-    bool* flags = unwritten.data();
     for (UInt32 slot = 0; slot < count; ++slot)
-    {
-        values[slot] = blend(read(lowerSamples + lowerMap[slot]), read(upperSamples + upperMap[slot]), upperWeight);
-        flags[slot] = false;
-    }
+        values[slot] = blend(lower(slot), upper(slot), upperWeight);
+}
+
+// Whether a pair of clips lays every kind of value with slots in one pass
+// (both sample every slot of it).
+inline bool PairLaysEveryKind(const AnimationClipPlayable::EverySlotSampled& lower,
+                              const AnimationClipPlayable::EverySlotSampled& upper, const ValueArrayMask& mask)
+{
+    auto lays = [](const OffsetPtrArray<bool>& flags, bool lowerEvery, bool upperEvery) {
+        return flags.size() == 0 || (lowerEvery && upperEvery);
+    };
+    return lays(mask.m_PositionValues, lower.positions, upper.positions) &&
+           lays(mask.m_QuaternionValues, lower.rotations, upper.rotations) &&
+           lays(mask.m_ScaleValues, lower.scales, upper.scales) && lays(mask.m_FloatValues, lower.floats, upper.floats) &&
+           lays(mask.m_IntValues, lower.ints, upper.ints);
 }
 
 // The override of one kind of value as a type of its own, so that each
@@ -219,20 +306,26 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
     return anyFlat;
 }
 
-const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer, int scratch)
+void AnimationLayerMixerPlayable::RecordFlatSamplePoint(int layer)
 {
     AnimationClipPlayable& clip = *m_Slots[size_t(layer)].flatClip;
     DeferredLayer& deferred = m_Slots[size_t(layer)].deferred;
     deferred.curveCount = clip.GetSampledCurveCount();
     deferred.entry = clip.GetBoundEntry();
     deferred.writeDefaultValues = clip.GetParameters().writeDefaultValues;
-    if (clip.GetStatelessSamplePoint(deferred.point))
+    if (!clip.GetStatelessSamplePoint(deferred.point))
+        deferred.point.clip = nullptr;
+}
+
+const float* AnimationLayerMixerPlayable::SampleFlatLayer(int layer, int scratch)
+{
+    DeferredLayer& deferred = m_Slots[size_t(layer)].deferred;
+    if (deferred.point.clip != nullptr)
         return flatlayers::SampleAgain(deferred.point, deferred.curveCount, scratch);
-    deferred.point.clip = nullptr;
     // Zero first: a sample buffer starts so, and curves past the ones the
     // clip samples read as 0.
     deferred.samples.assign(deferred.curveCount, 0.0f);
-    clip.SampleCurves(deferred.samples.data());
+    m_Slots[size_t(layer)].flatClip->SampleCurves(deferred.samples.data());
     return deferred.samples.data();
 }
 
@@ -242,6 +335,7 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
     LayerSlot& slot = m_Slots[size_t(layer)];
     const AnimationLayerInfo& info = slot.info;
     ClearAnimationOutput(constant, target);
+    RecordFlatSamplePoint(layer);
     const float* samples = SampleFlatLayer(layer, 0);
     DeferredLayer& deferred = slot.deferred;
     deferred.pending = false;
@@ -254,76 +348,124 @@ void AnimationLayerMixerPlayable::WriteFlatLayer(int layer, const AnimationEvalu
         AndValueArrayMask(*target.mask, *info.valueMask);
 }
 
-void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const AnimationEvaluationConstant& constant,
-                                                   PlayableEvalOutput& output)
+void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool wholeMaskAfter,
+                                                   const AnimationEvaluationConstant& constant, PlayableEvalOutput& output)
 {
     using flatlayers::LayKind;
     using flatlayers::LayKindPair;
     using Every = AnimationClipPlayable::EverySlotSampled;
+    const ValueArray& defaults = *constant.defaultValues;
+    ValueArray& values = *output.values;
+    ValueArrayMask& unwritten = *output.mask;
     // Per layer: its motion as the walk leaves it; its values and mask wait
-    // as samples (writing them out sets every mask flag).
+    // as the point its clip was sampled at, or as samples (writing them out
+    // sets every mask flag).
     struct Laid
     {
         flatlayers::LayerSamples samples;
         const AnimationClipSetEntry* entry;
         const ValueArrayMask* mask;
         const Every* every;
+        DenseFrames frames;  // when the pair reads its clip's dense frames
+        bool floatPastFrames;  // the sample array holds a float past the second frame's curves
     };
     Laid laid[2];
     const int layers = paired ? 2 : 1;
     for (int i = 0; i < layers; ++i)
     {
         LayerSlot& slot = m_Slots[size_t(first + i)];
+        RecordFlatSamplePoint(first + i);
+        slot.deferred.pending = true;
+        laid[i] = {{nullptr, slot.deferred.curveCount, slot.deferred.writeDefaultValues, slot.info.weight},
+                   slot.deferred.entry,
+                   slot.info.valueMask,
+                   &slot.flatClip->GetEverySlotSampled(),
+                   {},
+                   false};
+    }
+    // Whether the pair lays kind `every` in one pass (both clips sample
+    // every slot of it).
+    auto pairLays = [&](bool Every::*every) { return paired && laid[0].every->*every && laid[1].every->*every; };
+    // A pair that lays every kind with slots in one pass, both clips
+    // sampling only dense curves, reads the dense frames directly.
+    auto readsDenseFrames = [&](const DeferredLayer& deferred, Laid& layer) {
+        if (deferred.point.clip == nullptr || deferred.point.constantCount > 0)
+            return false;
+        const DenseClip& dense = deferred.point.clip->m_DenseClip;
+        layer.frames = FindDenseFrames(dense, deferred.point.time);
+        if (layer.frames.first == nullptr)
+            return false;
+        layer.floatPastFrames = layer.frames.second + dense.m_CurveCount < dense.m_SampleArray.end();
+        return true;
+    };
+    const bool direct = paired &&
+                        (wholeMaskAfter || flatlayers::PairLaysEveryKind(*laid[0].every, *laid[1].every, unwritten)) &&
+                        readsDenseFrames(m_Slots[size_t(first)].deferred, laid[0]) &&
+                        readsDenseFrames(m_Slots[size_t(first + 1)].deferred, laid[1]);
+    // A slot's last curve is at most the clip's last dense one, so where a
+    // float follows the second frame's curves a four-lane load at any slot
+    // of either frame stays inside the sample array.
+    const bool fourLanes = direct && laid[0].floatPastFrames && laid[1].floatPastFrames;
+    for (int i = 0; i < layers; ++i)
+    {
         PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(first + i)];
         if (constant.rootMotion && layerOutput.motion)
             InitPlayableMotionOutput(*layerOutput.motion);
-        const float* sampled = SampleFlatLayer(first + i, i);
-        DeferredLayer& deferred = slot.deferred;
-        deferred.pending = true;
-        slot.flatClip->ComputeMotion(constant, sampled, layerOutput);
-        laid[i] = {{sampled, deferred.curveCount, deferred.writeDefaultValues, slot.info.weight},
-                   deferred.entry,
-                   slot.info.valueMask,
-                   &slot.flatClip->GetEverySlotSampled()};
+        if (!direct)
+            laid[i].samples.sampled = SampleFlatLayer(first + i, i);
+        // Generic motion reads no samples (a flat evaluation is never humanoid).
+        m_Slots[size_t(first + i)].flatClip->ComputeMotion(constant, laid[i].samples.sampled, layerOutput);
     }
 
-    const ValueArray& defaults = *constant.defaultValues;
-    ValueArray& values = *output.values;
-    ValueArrayMask& unwritten = *output.mask;
     // One kind of value over the laid layers: in one pass where both
     // clips sample every slot, else layer by layer.
     // A pair's upper layer weighs below 1 (EvaluateFlat pairs no other).
-    auto layKind = [&](UInt16* AnimationClipSetEntry::*map, UInt32 components, bool Every::*every,
+    auto layKind = [&](UInt16* AnimationClipSetEntry::*map, auto components, bool Every::*every,
                        auto ValueArray::*kind, OffsetPtrArray<bool> ValueArrayMask::*flags, auto read, auto override,
                        auto blend) {
-        if (paired && laid[0].every->*every && laid[1].every->*every)
+        if ((unwritten.*flags).size() == 0)
+            return;  // no slot of this kind
+        if (pairLays(every))
         {
-            LayKindPair(laid[0].entry->*map, laid[0].samples.sampled, laid[1].entry->*map, laid[1].samples.sampled,
-                        laid[1].samples.weight, values.*kind, unwritten.*flags, read, blend);
+            const float weight = laid[1].samples.weight;
+            auto layDense = [&]<bool kFourLanes>() {
+                using Curves = flatlayers::DenseCurves<decltype(components)::value, kFourLanes, decltype(read)>;
+                LayKindPair(Curves{laid[0].entry->*map, laid[0].frames, read},
+                            Curves{laid[1].entry->*map, laid[1].frames, read}, weight, values.*kind, blend);
+            };
+            if (direct && fourLanes && decltype(components)::value == 3)
+                layDense.template operator()<true>();
+            else if (direct)
+                layDense.template operator()<false>();
+            else
+                LayKindPair(flatlayers::SampledCurves<decltype(read)>{laid[0].entry->*map, laid[0].samples.sampled, read},
+                            flatlayers::SampledCurves<decltype(read)>{laid[1].entry->*map, laid[1].samples.sampled, read},
+                            weight, values.*kind, blend);
+            if (!wholeMaskAfter)
+                std::fill_n((unwritten.*flags).data(), (unwritten.*flags).size(), false);
             return;
         }
         for (int i = 0; i < layers; ++i)
-            LayKind(laid[i].entry->*map, components, laid[i].every->*every, laid[i].samples, defaults.*kind,
+            LayKind(laid[i].entry->*map, components(), laid[i].every->*every, laid[i].samples, defaults.*kind,
                     laid[i].mask ? &(laid[i].mask->*flags) : nullptr, values.*kind, unwritten.*flags, read, override);
     };
-    auto vector3 = [](float w) {
-        return [w](const float* curve) { return math::float4(curve[0], curve[1], curve[2], w); };
-    };
-    layKind(&AnimationClipSetEntry::positionCurves, 3, &Every::positions, &ValueArray::m_PositionValues,
-            &ValueArrayMask::m_PositionValues, vector3(0.0f), flatlayers::OverrideWith<OverrideLayerVector>(),
+    using One = std::integral_constant<UInt32, 1>;
+    using Three = std::integral_constant<UInt32, 3>;
+    using Four = std::integral_constant<UInt32, 4>;
+    layKind(&AnimationClipSetEntry::positionCurves, Three(), &Every::positions, &ValueArray::m_PositionValues,
+            &ValueArrayMask::m_PositionValues, flatlayers::ReadVector3{0.0f}, flatlayers::OverrideWith<OverrideLayerVector>(),
             flatlayers::OverrideWith<BlendLayerVector>());
-    layKind(&AnimationClipSetEntry::scaleCurves, 3, &Every::scales, &ValueArray::m_ScaleValues,
-            &ValueArrayMask::m_ScaleValues, vector3(1.0f), flatlayers::OverrideWith<OverrideLayerVector>(),
+    layKind(&AnimationClipSetEntry::scaleCurves, Three(), &Every::scales, &ValueArray::m_ScaleValues,
+            &ValueArrayMask::m_ScaleValues, flatlayers::ReadVector3{1.0f}, flatlayers::OverrideWith<OverrideLayerVector>(),
             flatlayers::OverrideWith<BlendLayerVector>());
-    layKind(&AnimationClipSetEntry::floatCurves, 1, &Every::floats, &ValueArray::m_FloatValues,
-            &ValueArrayMask::m_FloatValues, [](const float* curve) { return curve[0]; },
+    layKind(&AnimationClipSetEntry::floatCurves, One(), &Every::floats, &ValueArray::m_FloatValues,
+            &ValueArrayMask::m_FloatValues, flatlayers::ReadFloat(),
             flatlayers::OverrideWith<OverrideLayerFloat>(), flatlayers::OverrideWith<BlendLayerFloat>());
-    layKind(&AnimationClipSetEntry::rotationCurves, 4, &Every::rotations, &ValueArray::m_QuaternionValues,
-            &ValueArrayMask::m_QuaternionValues,
-            [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], curve[3]); },
+    layKind(&AnimationClipSetEntry::rotationCurves, Four(), &Every::rotations, &ValueArray::m_QuaternionValues,
+            &ValueArrayMask::m_QuaternionValues, flatlayers::ReadRotation(),
             flatlayers::OverrideWith<OverrideLayerRotation>(), flatlayers::OverrideWith<BlendLayerRotation>());
-    layKind(&AnimationClipSetEntry::intCurves, 1, &Every::ints, &ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
-            [](const float* curve) { return SInt32(curve[0]); }, flatlayers::OverrideWith<OverrideLayerInt>(),
+    layKind(&AnimationClipSetEntry::intCurves, One(), &Every::ints, &ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
+            flatlayers::ReadInt(), flatlayers::OverrideWith<OverrideLayerInt>(),
             flatlayers::OverrideWith<OverrideLayerInt>());
 }
 
@@ -339,7 +481,6 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
                                HumanPoseMaskOrFull(info.humanMask));
         return;
     }
-    SetValueArrayMask(*output.mask, true);  // every value unwritten
     if (constant.rootMotion && output.motion)
         InitPlayableMotionOutput(*output.motion);
     // Whether a layer's clip is laid straight over the output.
@@ -355,6 +496,14 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
     const bool pairFirstTwo = lower.info.weight >= 1.0f && upper.info.weight > 0.0f && upper.info.weight < 1.0f &&
                               lower.info.valueMask == nullptr && upper.info.valueMask == nullptr && laysOver(0) &&
                               laysOver(1);
+    // Such a pair alone, laying every kind in one pass, writes every value:
+    // the mask is then set whole once, not marked flag by flag and inverted.
+    const bool pairWritesEveryValue =
+        count == 2 && pairFirstTwo &&
+        flatlayers::PairLaysEveryKind(lower.flatClip->GetEverySlotSampled(), upper.flatClip->GetEverySlotSampled(),
+                                      *output.mask);
+    if (!pairWritesEveryValue)
+        SetValueArrayMask(*output.mask, true);  // every value unwritten
     for (int layer = 0; layer < count; ++layer)
     {
         LayerSlot& slot = m_Slots[size_t(layer)];
@@ -365,10 +514,10 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         if (pairFirstTwo && layer < 2)
         {
             if (layer == 0)
-                LayFlatOverrides(0, true, constant, output);
+                LayFlatOverrides(0, true, pairWritesEveryValue, constant, output);
         }
         else if (laysOver(layer))
-            LayFlatOverrides(layer, false, constant, output);
+            LayFlatOverrides(layer, false, false, constant, output);
         else
         {
             if (slot.flatClip != nullptr)
@@ -385,7 +534,10 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
             BlendPlayableMotionOutput(*output.motion, *layerOutput.motion, info.takeRootMotion, false,
                                       HumanPoseMaskOrFull(info.humanMask), info.weight);
     }
-    InvertValueArrayMask(*output.mask);  // written values are the animated ones
+    if (pairWritesEveryValue)
+        SetValueArrayMask(*output.mask, true);
+    else
+        InvertValueArrayMask(*output.mask);  // written values are the animated ones
 }
 
 void AnimationLayerMixerPlayable::WriteDeferredLayerOutputs(const AnimationEvaluationConstant& constant)

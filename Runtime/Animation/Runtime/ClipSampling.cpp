@@ -24,6 +24,17 @@ float WordAsFloat(UInt32 word)
     return value;
 }
 
+// std::modf's fraction of x, and its whole part but for the sign of a zero
+// one: below 2^23 by truncation (x - trunc(x) is exact there, its sign x's),
+// past it (and for NaN and infinities) by modf itself.
+float SplitWhole(float x, float& whole)
+{
+    if (!(std::fabs(x) < 8388608.0f))
+        return std::modf(x, &whole);
+    whole = float(SInt32(x));
+    return std::copysign(x - whole, x);
+}
+
 // c3 + u (c2 + u (c1 + u c0)), u = t - T, in every lane; the one-curve and
 // four-curve paths both come here so that they agree bit for bit.
 __m128 EvaluateSegments(__m128 t, __m128 start, __m128 c0, __m128 c1, __m128 c2, __m128 c3)
@@ -64,42 +75,6 @@ void SampleStreamedClip(const StreamedClip& streamed, ClipSamplingState& state, 
         out[i] = EvaluateEntry(state.cache[i], time);
 }
 
-struct DenseFrames
-{
-    const float* first = nullptr;   // null: the section samples 0
-    const float* second = nullptr;
-    float weight = 0.0f;
-};
-
-// Frames f0 and f1 around time t and the weight of f1; past the last frame
-// both are the last, up to one frame before the begin time frames 0 and 1
-// extrapolate, earlier both are frame 0. A section without frames, or with
-// fewer samples than its frames need, has none.
-DenseFrames FindDenseFrames(const DenseClip& dense, float time)
-{
-    DenseFrames frames;
-    if (dense.m_FrameCount <= 0 ||
-        UInt64(dense.m_FrameCount) * dense.m_CurveCount > UInt64(dense.m_SampleArray.size()))
-        return frames;
-    const float x = (time - dense.m_BeginTime) * dense.m_SampleRate;
-    float whole = 0.0f;
-    frames.weight = std::modf(x, &whole);
-    SInt64 f = 0;
-    if (whole >= 2147483648.0f)
-        f = std::numeric_limits<SInt32>::max();
-    else if (whole <= -2147483648.0f)
-        f = std::numeric_limits<SInt32>::min();
-    else if (!std::isnan(whole))
-        f = SInt64(whole);
-    const SInt64 last = dense.m_FrameCount - 1;
-    const SInt64 f0 = std::min(std::max<SInt64>(f, 0), last);
-    const SInt64 next = f + 1;
-    const SInt64 f1 = next <= 0 ? 0 : std::min(next, last);
-    const float* samples = dense.m_SampleArray.data();
-    frames.first = samples + f0 * dense.m_CurveCount;
-    frames.second = samples + f1 * dense.m_CurveCount;
-    return frames;
-}
 
 void SampleDenseClip(const DenseClip& dense, float time, float* out)
 {
@@ -138,6 +113,32 @@ void CopyConstantClip(const ConstantClip& constants, SInt32 count, float* out)
     std::copy_n(constants.data.begin(), std::min<UInt32>(UInt32(count), constants.data.size()), out);
 }
 } // namespace
+
+DenseFrames FindDenseFrames(const DenseClip& dense, float time)
+{
+    DenseFrames frames;
+    if (dense.m_FrameCount <= 0 ||
+        UInt64(dense.m_FrameCount) * dense.m_CurveCount > UInt64(dense.m_SampleArray.size()))
+        return frames;
+    const float x = (time - dense.m_BeginTime) * dense.m_SampleRate;
+    float whole = 0.0f;
+    frames.weight = SplitWhole(x, whole);
+    SInt64 f = 0;
+    if (whole >= 2147483648.0f)
+        f = std::numeric_limits<SInt32>::max();
+    else if (whole <= -2147483648.0f)
+        f = std::numeric_limits<SInt32>::min();
+    else if (!std::isnan(whole))
+        f = SInt64(whole);
+    const SInt64 last = dense.m_FrameCount - 1;
+    const SInt64 f0 = std::min(std::max<SInt64>(f, 0), last);
+    const SInt64 next = f + 1;
+    const SInt64 f1 = next <= 0 ? 0 : std::min(next, last);
+    const float* samples = dense.m_SampleArray.data();
+    frames.first = samples + f0 * dense.m_CurveCount;
+    frames.second = samples + f1 * dense.m_CurveCount;
+    return frames;
+}
 
 bool InitStreamedCache(ClipSamplingState& state, UInt32 cacheCount, memory::Allocator& allocator)
 {

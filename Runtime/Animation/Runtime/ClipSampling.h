@@ -51,6 +51,20 @@ inline SInt32 SampledConstantCurveCount(const Clip& clip, UInt32 curveCount)
     return SInt32(SInt64(curveCount) - clip.m_StreamedClip.curveCount - clip.m_DenseClip.m_CurveCount);
 }
 
+// The dense frames around a clip time, as SampleClip interpolates them:
+// dense curve c samples first[c] + weight (second[c] - first[c]) (lane by
+// lane in SSE, the same bits as in scalar code). Past the last frame both
+// are the last; up to one frame before the begin time frames 0 and 1
+// extrapolate, earlier both are frame 0. A section without frames, or with
+// fewer samples than its frames need, has none (first null: it samples 0).
+struct DenseFrames
+{
+    const float* first = nullptr;
+    const float* second = nullptr;
+    float weight = 0.0f;
+};
+DenseFrames FindDenseFrames(const DenseClip& dense, float time);
+
 // A state for `clip` that samples `curveCount` curves (at least its
 // streamed and dense ones; fewer than all leaves trailing constant curves
 // unsampled); null when the allocator gives nothing.

@@ -185,6 +185,38 @@ TEST_F(ClipSamplingTest, DenseFramesInterpolateAndHoldTheEnds)
     }
 }
 
+// The interpolation weight is std::modf's fraction of (t - begin) x rate to
+// the bit, negative zeros and the far ranges included, and the frames are
+// the ones its whole part names.
+TEST_F(ClipSamplingTest, DenseFrameWeightIsTheFractionOfTheFrameTime)
+{
+    cliptest::ClipLayout layout;
+    layout.denseFrameCount = 4;
+    layout.denseCurveCount = 1;
+    layout.denseSampleRate = 1.0f;
+    layout.denseSamples = {1.0f, 2.0f, 3.0f, 4.0f};
+    const Clip* clip = builder.MakeClip(layout);
+    const float* samples = clip->m_DenseClip.m_SampleArray.data();
+    struct Case
+    {
+        float time;
+        int first, second;  // frames
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{0.0f, 0, 1}, Case{-0.0f, 0, 1}, Case{1.25f, 1, 2}, Case{2.0f, 2, 3}, Case{-3.0f, 0, 0},
+                          Case{-0.5f, 0, 1}, Case{-1.5f, 0, 0}, Case{8388607.5f, 3, 3}, Case{8388608.0f, 3, 3},
+                          Case{-8388609.0f, 0, 0}, Case{3e9f, 3, 3}, Case{infinity, 3, 3}, Case{nan, 0, 1}})
+    {
+        float whole = 0.0f;
+        const float fraction = std::modf(c.time, &whole);
+        const DenseFrames frames = FindDenseFrames(clip->m_DenseClip, c.time);
+        EXPECT_EQ(std::memcmp(&frames.weight, &fraction, sizeof fraction), 0) << c.time;
+        EXPECT_EQ(frames.first, samples + c.first) << c.time;
+        EXPECT_EQ(frames.second, samples + c.second) << c.time;
+    }
+}
+
 TEST_F(ClipSamplingTest, DenseSectionsWithoutTheirFramesSampleZero)
 {
     for (auto [frames, samples] : {std::pair{0, 0}, std::pair{-3, 0}, std::pair{6, 3}})

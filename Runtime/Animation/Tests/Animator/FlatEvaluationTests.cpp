@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -29,8 +30,9 @@ using playabletest::ClipPtr;
 // A one-second looping clip of the local positions and rotations of "Arm"
 // and "Arm/Hand", each curve its own wave shifted by `phase`; with
 // `streamedArm` the arm's position curves are streamed keys (every sixth of
-// a second) instead of dense frames; without `withArm` only the hand's.
-ClipPtr PoseClip(float phase, bool streamedArm = false, bool withArm = true)
+// a second) instead of dense frames; without `withArm` only the hand's;
+// with `constantHandRotation` the hand's rotation is held by constant curves.
+ClipPtr PoseClip(float phase, bool streamedArm = false, bool withArm = true, bool constantHandRotation = false)
 {
     ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
     cliptest::MuscleClipSource source;
@@ -44,6 +46,11 @@ ClipPtr PoseClip(float phase, bool streamedArm = false, bool withArm = true)
             bindings.push_back(animatortest::Binding(path, attribute));
             const int components = attribute == kTransformAttributePosition ? 3 : 4;
             const size_t first = source.dense.size();
+            if (constantHandRotation && components == 4 && std::string(path) == "Arm/Hand")
+            {
+                source.constants = {0.28f, 0.0f, 0.0f, 0.96f};  // the last binding: the clip's last curves
+                continue;
+            }
             if (streamedArm && source.streamed.empty())
             {
                 for (int i = 0; i < 3; ++i)
@@ -96,6 +103,8 @@ struct Case
     bool transitions = false;  // the base layer passes through a transition
     bool streamedCurves = false;  // clip 0 has streamed curves beside its dense ones
     int clipWithoutTheArm = -1;   // this clip (0 or 1) animates only the hand
+    bool constantUpperHand = false;  // clip 1 holds the hand's rotation in constant curves
+    double frameSeconds = 0.1;       // every frame after the first
 };
 
 void PrintTo(const Case& row, std::ostream* stream)
@@ -116,6 +125,15 @@ cliptest::ControllerSource TwoLayers(SInt32 upperMode, float upperWeight)
     source.stateMachines.push_back({"Base", {ClipState("Walk", 0)}, {}, {}, 0});
     source.stateMachines.push_back({"Upper", {ClipState("Wave", 1)}, {}, {}, 0});
     source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, upperMode, upperWeight}};
+    return source;
+}
+
+// TwoLayers with a third override layer at 0.5 above, playing clip 0.
+cliptest::ControllerSource ThreeLayers()
+{
+    cliptest::ControllerSource source = TwoLayers(kLayerBlendingOverride, 0.6f);
+    source.stateMachines.push_back({"Third", {ClipState("Again", 0)}, {}, {}, 0});
+    source.layers.push_back({2, 0, kLayerBlendingOverride, 0.5f});
     return source;
 }
 
@@ -179,6 +197,18 @@ const Case kCases[] = {
      false, 1},
     {"FullWeightUpperClipWithoutTheArm", [] { return TwoLayers(kLayerBlendingOverride, 1.0f); }, false, false,
      Path::kFlat, false, false, 1},
+    // An upper layer at weight 0 is not evaluated; the base alone is laid.
+    {"OverrideLayerAtZeroWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.0f); }, false, false, Path::kFlat},
+    {"AdditiveLayerAtPartWeight", [] { return TwoLayers(kLayerBlendingAdditive, 0.7f); }, false, false, Path::kFlat},
+    // The first two layers laid as a pair, a third laid over what they wrote.
+    {"ThirdLayerOverThePair", ThreeLayers, false, false, Path::kFlat},
+    // A clip with constant curves beside its dense ones: the pair reads
+    // its samples rather than its dense frames.
+    {"UpperClipWithConstantCurves", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat,
+     false, false, -1, true},
+    // Frames that reach the clips' last dense frame (0.975 s of 1).
+    {"OverrideLayerAtPartWeightToTheClipsEnd", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false,
+     Path::kFlat, false, false, -1, false, 0.0975},
 };
 
 // Every clip playable at or below `node`.
@@ -257,7 +287,7 @@ protected:
         using namespace flattest;
         const Case& row = GetParam();
         clips.push_back(PoseClip(0.0f, row.streamedCurves, row.clipWithoutTheArm != 0));
-        clips.push_back(PoseClip(1.3f, false, row.clipWithoutTheArm != 1));
+        clips.push_back(PoseClip(1.3f, false, row.clipWithoutTheArm != 1, row.constantUpperHand));
         if (row.eventOnClip)
         {
             AnimationEvent event;
@@ -356,7 +386,7 @@ TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
         // the flat side's is scribbled over, all set or all clear in turn.
         if (frame > 0)
             torvane::SetValueArrayMask(*flat->animator->GetEvaluationOutput()->mask, frame % 2 == 0);
-        RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.1);
+        RunDirectorFrame(clock, frame == 0 ? 0.0 : GetParam().frameSeconds);
         EXPECT_FALSE(walk->Mixer().WasLastEvaluationFlat());
         (flat->Mixer().WasLastEvaluationFlat() ? flatFrames : walkedFrames)++;
         transitionFrames += flat->animator->GetControllerPlayable()->IsInTransition(0) ? 1 : 0;

@@ -94,6 +94,16 @@ public:
         RunEntries(function, prefetch, report);
         return m_Count;
     }
+    // As Run, for Animators found bound by a check in jobs with nothing
+    // run since: none is looked at on this thread.
+    uint32_t RunChecked(AnimatorJob function, AnimatorJobPrefetch prefetch, const std::vector<Animator*>& animators,
+                        AnimatorJobReport report)
+    {
+        m_Count = uint32_t(animators.size());
+        std::copy(animators.begin(), animators.end(), m_Entries);
+        RunEntries(function, prefetch, report);
+        return m_Count;
+    }
     // `function` for the Animators of the last Run, when nothing has run
     // since that could have unbound one of them.
     void RunAgain(AnimatorJob function, AnimatorJobPrefetch prefetch) { RunEntries(function, prefetch, nullptr); }
@@ -140,6 +150,22 @@ float UnscaledFrameDelta()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? float(time->GetUnscaledDeltaTime()) : 0.0f;
+}
+
+// An Animator's delta this stage (seconds): its own graph's, so that a
+// scaled graph stands still at time scale 0 even when an unscaled one comes
+// first in the list; the unscaled frame delta in the unscaled update mode.
+float AnimatorDelta(const Animator& animator, const PlayableGraphState* graph, float unscaled, bool playing)
+{
+    return animator.GetUpdateMode() == Animator::kUpdateUnscaledTime && playing ? unscaled : GraphDelta(graph);
+}
+
+// A pass-wide finding of a check job, stored only by a job that makes it:
+// the threads share its line only then.
+void MarkFound(std::atomic<bool>& finding)
+{
+    if (!finding.load(std::memory_order_relaxed))
+        finding.store(true, std::memory_order_relaxed);
 }
 
 float4 Normalized(const float4& q)
@@ -312,6 +338,134 @@ std::vector<int>& CatchUpQueue()
 }
 } // namespace animatorupdate
 
+// One pass's check over its stage's bindings, on the job threads: what each
+// job reads, its answer per binding, and what the jobs found for the pass.
+struct Animator::PassCheck
+{
+    PassCheck(const PlayableBindingList& list, Animator** answers, bool askPoseWrites)
+        : bindings(list), slots(answers), unscaled(animatorupdate::UnscaledFrameDelta()), playing(IsInPlayMode()),
+          checkPoseWrites(askPoseWrites),
+          claims(uint32_t(list.size()), animatorupdate::kAnimatorsPerBlock, uint32_t(GetJobWorkerThreadCount()))
+    {
+    }
+    void Run(JobForEachFunc check)
+    {
+        RunJobForEachInBlocksAndWait(check, this, uint32_t(bindings.size()), animatorupdate::kAnimatorsPerBlock,
+                                     JobScheduleNoDefaultDependency);
+    }
+    // Before binding `index`'s check: the lines the checks of the bindings
+    // two and one after it read (of this thread's claim only).
+    void PrefetchAhead(uint32_t index) const;
+
+    const PlayableBindingList& bindings;
+    Animator** slots; // per binding: the Animator the pass takes (controller) or whose pass is done (pose), else null
+    float unscaled;   // seconds, the unscaled frame delta
+    bool playing;
+    bool checkPoseWrites; // controller pass: each Animator asked whether it runs anything after its evaluation
+    BlockedForEachClaims claims;
+    alignas(64) std::atomic<bool> needsMainThreadLoop{false};
+    std::atomic<bool> runsAfterEvaluation{false}; // an Animator of the controller pass does
+};
+
+void Animator::PassCheck::PrefetchAhead(uint32_t index) const
+{
+    using namespace animatorprefetch;
+    const uint32_t end = claims.ClaimEnd(index);
+    if (index + 2 < end)
+    {
+        const Animator* ahead = static_cast<const Animator*>(bindings[index + 2].player);
+        Read(ahead);
+        const char* first = reinterpret_cast<const char*>(&ahead->m_EvaluationFence);
+        WriteSpan(first, reinterpret_cast<const char*>(&ahead->m_RootPlayable + 1) - first);
+        Read(&bindings[index + 2].graph->frame);
+    }
+    if (index + 1 < end)
+    {
+        const Animator* ahead = static_cast<const Animator*>(bindings[index + 1].player);
+        if (const torvane::AvatarMemory* memory = ahead->m_AvatarMemory)
+            Read(&memory->m_FirstEval);
+        if (checkPoseWrites)
+        {
+            Read(ahead->m_ControllerPlayable);
+            Read(ahead->m_BindingConstant);
+            Read(ahead->GetGameObject());
+        }
+    }
+}
+
+void Animator::CheckForControllerPassJob(void* data, uint32_t index)
+{
+    PassCheck& check = *static_cast<PassCheck*>(data);
+    check.PrefetchAhead(index);
+    const PlayableBinding& binding = check.bindings[index];
+    Animator& animator = *static_cast<Animator*>(binding.player);
+    check.slots[index] = nullptr;
+    // A new root, a bind, a recording's step, a wait for an earlier
+    // evaluation or an avatar to look up: the main thread's, in order.
+    if (animator.m_RootPlayable != static_cast<AnimationPlayable*>(binding.root))
+        return animatorupdate::MarkFound(check.needsMainThreadLoop);
+    if (!animator.GetEnabled())
+        return;
+    if (!animator.m_Bound || animator.m_BindingConstant == nullptr || animator.IsPlayingBack() ||
+        animator.m_EvaluationFence.HasGroup() || (check.checkPoseWrites && !animator.m_BoundAvatarCurrent))
+        return animatorupdate::MarkFound(check.needsMainThreadLoop);
+    if (animator.m_CullingMode == kCullingCompletely && !animator.m_AvatarMemory->m_FirstEval && !animator.m_Visible)
+        return;
+    animator.m_ControllerDelta = animatorupdate::AnimatorDelta(animator, binding.graph, check.unscaled, check.playing);
+    animator.m_EvaluationSetUpInJob = true;
+    // The fixed step's two stages have physics and scripts between them.
+    if (check.checkPoseWrites && (animator.m_UpdateMode == kUpdateAnimatePhysics || !animator.RunsNothingAfterEvaluation()))
+        animatorupdate::MarkFound(check.runsAfterEvaluation);
+    check.slots[index] = &animator;
+}
+
+void Animator::CheckForPosePassJob(void* data, uint32_t index)
+{
+    PassCheck& check = *static_cast<PassCheck*>(data);
+    check.PrefetchAhead(index);
+    const PlayableBinding& binding = check.bindings[index];
+    Animator& animator = *static_cast<Animator*>(binding.player);
+    check.slots[index] = nullptr;
+    if (!animator.GetEnabled())
+        return;
+    if (!animator.m_Bound || animator.m_BindingConstant == nullptr)
+        return animatorupdate::MarkFound(check.needsMainThreadLoop);
+    if (!animator.m_Visible)
+        return;
+    // Only one whose evaluation job wrote its pose and took its steps is
+    // done here: those flags are its own, read by no other Animator's step.
+    if (!animator.m_PoseWrittenWithEvaluation || !animator.m_PoseFinishedInJob)
+        return animatorupdate::MarkFound(check.needsMainThreadLoop);
+    animator.m_PoseWrittenWithEvaluation = false;
+    animator.m_PoseDelta = animatorupdate::AnimatorDelta(animator, binding.graph, check.unscaled, check.playing);
+    check.slots[index] = &animator;
+}
+
+bool Animator::CheckControllerPassInJobs(PlayableBindingList& bindings, bool mayJoinPoseWrites,
+                                         std::vector<Animator*>& pass, bool& joinPoseWrites)
+{
+    std::vector<Animator*> slots(bindings.size());
+    PassCheck check(bindings, slots.data(), mayJoinPoseWrites);
+    check.Run(CheckForControllerPassJob);
+    // The main thread's loop rewrites whatever the jobs set (this frame's
+    // delta and where the input is set up) for each Animator it takes.
+    if (check.needsMainThreadLoop.load(std::memory_order_relaxed))
+        return false;
+    for (Animator* animator : slots)
+        if (animator != nullptr)
+            pass.push_back(animator);
+    joinPoseWrites = mayJoinPoseWrites && !check.runsAfterEvaluation.load(std::memory_order_relaxed);
+    return true;
+}
+
+bool Animator::RunPosePassInJobs(PlayableBindingList& bindings, std::vector<Animator*>& handled)
+{
+    handled.assign(bindings.size(), nullptr);
+    PassCheck check(bindings, handled.data(), false);
+    check.Run(CheckForPosePassJob);
+    return !check.needsMainThreadLoop.load(std::memory_order_relaxed);
+}
+
 void Animator::CollectStageCallbacks(DirectorArray<DirectorStageRequest>& requests)
 {
     const bool fixed = m_UpdateMode == kUpdateAnimatePhysics;
@@ -334,12 +488,10 @@ void Animator::UpdatePoseStage(PlayableBindingList& bindings)
 void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPass, bool posePass, bool force)
 {
     using namespace animatorupdate;
-    // Each Animator's own graph delta, so that a scaled graph stands still
-    // at time scale 0 even when an unscaled one comes first in the list.
+    // Each Animator's delta (AnimatorDelta), for the passes' main-thread loops.
     const float unscaled = UnscaledFrameDelta();
     const bool playing = IsInPlayMode();
     std::vector<std::pair<Animator*, float>> members;
-    members.reserve(bindings.size());
     // Each loop over the crowd asks for the lines it will read of the
     // Animators two and one ahead (AnimatorPrefetch.h).
     using animatorprefetch::Read;
@@ -352,34 +504,44 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         animatorprefetch::WriteSpan(first, reinterpret_cast<const char*>(&animator->m_RootPlayable + 1) - first);
     };
     auto nothingPointed = [](size_t) {};
-    for (size_t i = 0; i < bindings.size(); ++i)
-    {
-        animatorprefetch::PrefetchLoopAhead(i, bindings.size(), [&](size_t k) {
-            loopLines(static_cast<const Animator*>(bindings[k].player));
-            Read(&bindings[k].graph->frame);
-        }, nothingPointed);
-        PlayableBinding& binding = bindings[i];
-        auto* animator = static_cast<Animator*>(binding.player);
-        const float delta = animator->m_UpdateMode == kUpdateUnscaledTime && playing ? unscaled : GraphDelta(binding.graph);
-        if (controllerPass)
-            animator->SetRootPlayable(static_cast<AnimationPlayable*>(binding.root));
-        members.push_back({animator, delta});
-    }
-    JobEntries jobs(members.size());
+    // The main-thread loops' list: each Animator with its delta (and, for
+    // the controller pass, its graph's root set).
+    const auto collectMembers = [&] {
+        members.reserve(bindings.size());
+        for (size_t i = 0; i < bindings.size(); ++i)
+        {
+            animatorprefetch::PrefetchLoopAhead(i, bindings.size(), [&](size_t k) {
+                loopLines(static_cast<const Animator*>(bindings[k].player));
+                Read(&bindings[k].graph->frame);
+            }, nothingPointed);
+            PlayableBinding& binding = bindings[i];
+            auto* animator = static_cast<Animator*>(binding.player);
+            if (controllerPass)
+                animator->SetRootPlayable(static_cast<AnimationPlayable*>(binding.root));
+            members.push_back({animator, AnimatorDelta(*animator, binding.graph, unscaled, playing)});
+        }
+    };
+    JobEntries jobs(bindings.size());
 
     if (controllerPass)
     {
         std::vector<Animator*> pass;
-        // Until a recording is advanced here, nothing runs on the main
-        // thread that the evaluation's input depends on: each Animator's
-        // input is set up by its evaluation job, while it is in the cache.
-        // From then on, here and in order, the ones before included.
-        bool setUpInJobs = !force;
         // Whether poses may be written in the evaluation jobs: in the
         // frame's controller stage, when no Animator of the pass runs
         // anything after its evaluation, in this pass or in the pose pass,
         // and nothing runs between the two stages.
         bool joinPoseWrites = !force && !posePass && !LegacyAnimationRuns();
+        // Each Animator's decisions in its own check job, when none needs
+        // this thread for them: then its input is set up by its evaluation
+        // job, while it is in the cache.
+        const bool checkedInJobs = !force && CheckControllerPassInJobs(bindings, joinPoseWrites, pass, joinPoseWrites);
+        if (!checkedInJobs)
+            collectMembers();
+        // Until a recording is advanced here, nothing runs on the main
+        // thread that the evaluation's input depends on: each Animator's
+        // input is set up by its evaluation job. From then on, here and in
+        // order, the ones before included.
+        bool setUpInJobs = !force;
         for (size_t i = 0; i < members.size(); ++i)
         {
             animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) { loopLines(members[k].first); }, [&](size_t k) {
@@ -425,17 +587,26 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                     animator->UpdateControllerPlayable(animator->m_AvatarInput->timeStep);
             }
         }
-        for (Animator* animator : pass)
-            animator->m_PoseWriteJoinsEvaluation = joinPoseWrites;
-        const auto needsMainThread = [](const Animator& animator) {
+        // Each evaluation job marks its Animator as joining or not. With the
+        // poses joined, an Animator whose pose its job wrote has nothing
+        // left in this pass.
+        AnimatorJob evaluate = [](Animator& animator) {
+            animator.m_PoseWriteJoinsEvaluation = false;
+            EvaluateJob(animator);
+        };
+        AnimatorJobReport report = [](const Animator& animator) {
             return !animator.m_AnimationEvents.empty() || !animator.m_RootMotionOnlyReadsBack;
         };
-        // With the poses joined, an Animator whose pose its job wrote has
-        // nothing left in this pass.
-        const uint32_t evaluated =
-            joinPoseWrites ? jobs.Run(EvaluateAndWritePoseJob, PrefetchForEvaluation, pass,
-                                      [](const Animator& animator) { return !animator.m_PoseWrittenWithEvaluation; })
-                           : jobs.Run(EvaluateJob, PrefetchForEvaluation, pass, needsMainThread);
+        if (joinPoseWrites)
+        {
+            evaluate = [](Animator& animator) {
+                animator.m_PoseWriteJoinsEvaluation = true;
+                EvaluateAndWritePoseJob(animator);
+            };
+            report = [](const Animator& animator) { return !animator.m_PoseWrittenWithEvaluation; };
+        }
+        const uint32_t evaluated = checkedInJobs ? jobs.RunChecked(evaluate, PrefetchForEvaluation, pass, report)
+                                                 : jobs.Run(evaluate, PrefetchForEvaluation, pass, report);
         if (joinPoseWrites && evaluated == pass.size() && jobs.Reported() == 0)
             return;
         // While no event, behaviour or move message runs anywhere in the
@@ -477,6 +648,14 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
 
     if (posePass)
     {
+        // Each Animator's pass in its own check job, when every visible one
+        // was done by its evaluation job; else the ones that were, with the
+        // rest of the pass here.
+        std::vector<Animator*> handled;
+        if (!force && RunPosePassInJobs(bindings, handled))
+            return;
+        if (members.empty())
+            collectMembers();
         std::vector<Animator*> visible;
         std::vector<float> visibleDeltas; // seconds, beside `visible`
         std::vector<Animator*> writes;    // the visible ones whose pose is not written yet
@@ -493,6 +672,13 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                     Write(workspace->flags);
             });
             auto [animator, delta] = members[i];
+            if (!handled.empty() && handled[i] == animator)
+            {
+                writesValues |= animator->m_WritesBoundValues;
+                visible.push_back(animator);
+                visibleDeltas.push_back(delta);
+                continue;
+            }
             if ((!animator->GetEnabled() && !force) || !animator->EnsureBound() || !animator->m_Visible)
                 continue;
             writesValues |= animator->m_WritesBoundValues;

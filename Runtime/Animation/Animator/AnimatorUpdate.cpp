@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <memory>
+#include <new>
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
@@ -49,7 +49,6 @@ constexpr int kControllerStageFixed = 0;
 constexpr int kPoseStageFixed = 1;
 constexpr int kControllerStageFrame = 3;
 constexpr int kPoseStageFrame = 4;
-constexpr size_t kStackJobEntries = 124;
 // Animators per claimed block: an evaluation or a pose write takes
 // microseconds, a job per Animator would spend much of that in the scheduler;
 // and a pass's hints reach four Animators ahead only within a claim.
@@ -68,18 +67,76 @@ typedef bool (*AnimatorJobReport)(const Animator& animator);
 // entries after it below `end`.
 typedef void (*AnimatorJobPrefetch)(Animator* const* entries, uint32_t index, uint32_t end);
 
-// The Animators of one job group: on the stack for the common stage sizes.
+// An array of Animator pointers kept from pass to pass, so that a crowd's
+// passes allocate nothing: plain heap, since a thread's arrays live as long
+// as the thread, past the memory manager's clean-up.
+class ScratchArray
+{
+public:
+    ScratchArray() = default;
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    ~ScratchArray() { std::free(m_Data); }
+    // Room for `count` entries; what the array held is lost.
+    Animator** Fit(size_t count)
+    {
+        if (count > m_Capacity)
+        {
+            std::free(m_Data);
+            m_Capacity = 0;
+            m_Data = static_cast<Animator**>(std::malloc(count * sizeof(Animator*)));
+            if (m_Data == nullptr)
+                throw std::bad_alloc();
+            m_Capacity = count;
+        }
+        return m_Data;
+    }
+
+private:
+    Animator** m_Data = nullptr;
+    size_t m_Capacity = 0; // entries
+};
+
+// The scratch arrays of one pass: its job entries and its check's answers.
+// Each thread keeps the pairs of kKeptScratchDepth passes; a pass started
+// from inside another one (a script stepping an Animator) takes the next
+// pair, one nested deeper has a pair of its own.
+constexpr int kKeptScratchDepth = 4;
+struct ThreadScratch
+{
+    ScratchArray entries[kKeptScratchDepth];
+    ScratchArray answers[kKeptScratchDepth];
+    int depth = 0; // passes running on the thread
+};
+
+class PassScratch
+{
+public:
+    PassScratch() : m_Thread(ThreadScratchArrays()), m_Depth(m_Thread.depth++) {}
+    ~PassScratch() { --m_Thread.depth; }
+    PassScratch(const PassScratch&) = delete;
+    PassScratch& operator=(const PassScratch&) = delete;
+    ScratchArray& Entries() { return m_Depth < kKeptScratchDepth ? m_Thread.entries[m_Depth] : m_OwnEntries; }
+    ScratchArray& Answers() { return m_Depth < kKeptScratchDepth ? m_Thread.answers[m_Depth] : m_OwnAnswers; }
+
+private:
+    static ThreadScratch& ThreadScratchArrays()
+    {
+        thread_local ThreadScratch scratch;
+        return scratch;
+    }
+    ThreadScratch& m_Thread;
+    const int m_Depth;
+    ScratchArray m_OwnEntries;
+    ScratchArray m_OwnAnswers;
+};
+
+// The Animators of one job group, in an array of the pass's scratch that
+// holds `capacity` entries.
 class JobEntries
 {
 public:
-    explicit JobEntries(size_t capacity)
-    {
-        if (capacity > kStackJobEntries)
-        {
-            m_Heap.reset(new Animator*[capacity]);
-            m_Entries = m_Heap.get();
-        }
-    }
+    JobEntries(ScratchArray& storage, size_t capacity) : m_Entries(storage.Fit(capacity)) {}
     // `function` for each bound Animator of `animators`, in blocks of a few
     // Animators claimed by the threads, all waited for, each after `prefetch`
     // asked for the lines of the Animators after it; `report` (when given)
@@ -94,16 +151,20 @@ public:
         RunEntries(function, prefetch, report);
         return m_Count;
     }
-    // As Run, for Animators found bound by a check in jobs with nothing
-    // run since: none is looked at on this thread.
-    uint32_t RunChecked(AnimatorJob function, AnimatorJobPrefetch prefetch, const std::vector<Animator*>& animators,
-                        AnimatorJobReport report)
+    // Where a check in jobs puts the Animators of the next RunChecked
+    // (room for the capacity's entries).
+    Animator** Storage() { return m_Entries; }
+    // As Run, for the first `count` entries of Storage(), Animators found
+    // bound by a check in jobs with nothing run since: none is looked at on
+    // this thread.
+    uint32_t RunChecked(AnimatorJob function, AnimatorJobPrefetch prefetch, uint32_t count, AnimatorJobReport report)
     {
-        m_Count = uint32_t(animators.size());
-        std::copy(animators.begin(), animators.end(), m_Entries);
+        m_Count = count;
         RunEntries(function, prefetch, report);
         return m_Count;
     }
+    Animator* const* begin() const { return m_Entries; }
+    Animator* const* end() const { return m_Entries + m_Count; }
     // `function` for the Animators of the last Run, when nothing has run
     // since that could have unbound one of them.
     void RunAgain(AnimatorJob function, AnimatorJobPrefetch prefetch) { RunEntries(function, prefetch, nullptr); }
@@ -130,9 +191,7 @@ private:
             jobs.m_Reported.fetch_add(1, std::memory_order_relaxed);
     }
 
-    Animator* m_Stack[kStackJobEntries];
-    std::unique_ptr<Animator*[]> m_Heap;
-    Animator** m_Entries = m_Stack;
+    Animator** m_Entries;
     uint32_t m_Count = 0; // entries of the last Run
     AnimatorJob m_Function = nullptr;
     AnimatorJobPrefetch m_Prefetch = nullptr;
@@ -441,27 +500,27 @@ void Animator::CheckForPosePassJob(void* data, uint32_t index)
     check.slots[index] = &animator;
 }
 
-bool Animator::CheckControllerPassInJobs(PlayableBindingList& bindings, bool mayJoinPoseWrites,
-                                         std::vector<Animator*>& pass, bool& joinPoseWrites)
+bool Animator::CheckControllerPassInJobs(PlayableBindingList& bindings, bool mayJoinPoseWrites, Animator** pass,
+                                         uint32_t& passCount, bool& joinPoseWrites)
 {
-    std::vector<Animator*> slots(bindings.size());
-    PassCheck check(bindings, slots.data(), mayJoinPoseWrites);
+    PassCheck check(bindings, pass, mayJoinPoseWrites);
     check.Run(CheckForControllerPassJob);
     // The main thread's loop rewrites whatever the jobs set (this frame's
     // delta and where the input is set up) for each Animator it takes.
     if (check.needsMainThreadLoop.load(std::memory_order_relaxed))
         return false;
-    for (Animator* animator : slots)
-        if (animator != nullptr)
-            pass.push_back(animator);
+    // The answers, in binding order, closed up in place.
+    passCount = 0;
+    for (size_t i = 0; i < bindings.size(); ++i)
+        if (pass[i] != nullptr)
+            pass[passCount++] = pass[i];
     joinPoseWrites = mayJoinPoseWrites && !check.runsAfterEvaluation.load(std::memory_order_relaxed);
     return true;
 }
 
-bool Animator::RunPosePassInJobs(PlayableBindingList& bindings, std::vector<Animator*>& handled)
+bool Animator::RunPosePassInJobs(PlayableBindingList& bindings, Animator** handled)
 {
-    handled.assign(bindings.size(), nullptr);
-    PassCheck check(bindings, handled.data(), false);
+    PassCheck check(bindings, handled, false);
     check.Run(CheckForPosePassJob);
     return !check.needsMainThreadLoop.load(std::memory_order_relaxed);
 }
@@ -521,7 +580,8 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             members.push_back({animator, AnimatorDelta(*animator, binding.graph, unscaled, playing)});
         }
     };
-    JobEntries jobs(bindings.size());
+    PassScratch scratch;
+    JobEntries jobs(scratch.Entries(), bindings.size());
 
     if (controllerPass)
     {
@@ -534,7 +594,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         // Each Animator's decisions in its own check job, when none needs
         // this thread for them: then its input is set up by its evaluation
         // job, while it is in the cache.
-        const bool checkedInJobs = !force && CheckControllerPassInJobs(bindings, joinPoseWrites, pass, joinPoseWrites);
+        uint32_t checkedCount = 0;
+        const bool checkedInJobs =
+            !force && CheckControllerPassInJobs(bindings, joinPoseWrites, jobs.Storage(), checkedCount, joinPoseWrites);
         if (!checkedInJobs)
             collectMembers();
         // Until a recording is advanced here, nothing runs on the main
@@ -605,10 +667,13 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             };
             report = [](const Animator& animator) { return !animator.m_PoseWrittenWithEvaluation; };
         }
-        const uint32_t evaluated = checkedInJobs ? jobs.RunChecked(evaluate, PrefetchForEvaluation, pass, report)
+        const uint32_t evaluated = checkedInJobs ? jobs.RunChecked(evaluate, PrefetchForEvaluation, checkedCount, report)
                                                  : jobs.Run(evaluate, PrefetchForEvaluation, pass, report);
-        if (joinPoseWrites && evaluated == pass.size() && jobs.Reported() == 0)
+        const size_t passCount = checkedInJobs ? checkedCount : pass.size();
+        if (joinPoseWrites && evaluated == passCount && jobs.Reported() == 0)
             return;
+        if (checkedInJobs)
+            pass.assign(jobs.begin(), jobs.end());
         // While no event, behaviour or move message runs anywhere in the
         // pass, nothing changes what the evaluations found, and the root
         // motion steps only read the roots back: in a job group then. When
@@ -651,8 +716,8 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         // Each Animator's pass in its own check job, when every visible one
         // was done by its evaluation job; else the ones that were, with the
         // rest of the pass here.
-        std::vector<Animator*> handled;
-        if (!force && RunPosePassInJobs(bindings, handled))
+        Animator** const handled = force ? nullptr : scratch.Answers().Fit(bindings.size());
+        if (handled != nullptr && RunPosePassInJobs(bindings, handled))
             return;
         if (members.empty())
             collectMembers();
@@ -672,7 +737,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                     Write(workspace->flags);
             });
             auto [animator, delta] = members[i];
-            if (!handled.empty() && handled[i] == animator)
+            if (handled != nullptr && handled[i] == animator)
             {
                 writesValues |= animator->m_WritesBoundValues;
                 visible.push_back(animator);

@@ -401,9 +401,9 @@ std::vector<int>& CatchUpQueue()
 // job reads, its answer per binding, and what the jobs found for the pass.
 struct Animator::PassCheck
 {
-    PassCheck(const PlayableBindingList& list, Animator** answers, bool askPoseWrites)
+    PassCheck(const PlayableBindingList& list, Animator** answers, bool forControllerPass, bool askPoseWrites)
         : bindings(list), slots(answers), unscaled(animatorupdate::UnscaledFrameDelta()), playing(IsInPlayMode()),
-          checkPoseWrites(askPoseWrites),
+          controllerPass(forControllerPass), checkPoseWrites(askPoseWrites),
           claims(uint32_t(list.size()), animatorupdate::kAnimatorsPerBlock, uint32_t(GetJobWorkerThreadCount()))
     {
     }
@@ -420,6 +420,7 @@ struct Animator::PassCheck
     Animator** slots; // per binding: the Animator the pass takes (controller) or whose pass is done (pose), else null
     float unscaled;   // seconds, the unscaled frame delta
     bool playing;
+    bool controllerPass;  // else the pose pass
     bool checkPoseWrites; // controller pass: each Animator asked whether it runs anything after its evaluation
     BlockedForEachClaims claims;
     alignas(64) std::atomic<bool> needsMainThreadLoop{false};
@@ -438,7 +439,10 @@ void Animator::PassCheck::PrefetchAhead(uint32_t index) const
         WriteSpan(first, reinterpret_cast<const char*>(&ahead->m_RootPlayable + 1) - first);
         Read(&bindings[index + 2].graph->frame);
     }
-    if (index + 1 < end)
+    // What only the controller pass's check reads: the culling's first
+    // evaluation flag, and with the pose writes asked about, the records
+    // that answer whether anything runs after the evaluation.
+    if (index + 1 < end && controllerPass)
     {
         const Animator* ahead = static_cast<const Animator*>(bindings[index + 1].player);
         if (const torvane::AvatarMemory* memory = ahead->m_AvatarMemory)
@@ -503,7 +507,7 @@ void Animator::CheckForPosePassJob(void* data, uint32_t index)
 bool Animator::CheckControllerPassInJobs(PlayableBindingList& bindings, bool mayJoinPoseWrites, Animator** pass,
                                          uint32_t& passCount, bool& joinPoseWrites)
 {
-    PassCheck check(bindings, pass, mayJoinPoseWrites);
+    PassCheck check(bindings, pass, true, mayJoinPoseWrites);
     check.Run(CheckForControllerPassJob);
     // The main thread's loop rewrites whatever the jobs set (this frame's
     // delta and where the input is set up) for each Animator it takes.
@@ -520,7 +524,7 @@ bool Animator::CheckControllerPassInJobs(PlayableBindingList& bindings, bool may
 
 bool Animator::RunPosePassInJobs(PlayableBindingList& bindings, Animator** handled)
 {
-    PassCheck check(bindings, handled, false);
+    PassCheck check(bindings, handled, false, false);
     check.Run(CheckForPosePassJob);
     return !check.needsMainThreadLoop.load(std::memory_order_relaxed);
 }

@@ -371,6 +371,28 @@ private:
     void ValuesToGlobalPose();
     void QueueCatchUp();
     void RunCatchUp(float delta);
+    // A stage's decisions for each of its Animators, made in a job group
+    // before a pass, with what they found for the whole pass (below, in
+    // AnimatorUpdate.cpp). Each check job looks at the Animator of binding
+    // `index` only; one that finds an Animator needing the main thread's
+    // loop (a bind, a recording, a changed root, a pending fence) leaves
+    // the pass to that loop.
+    struct PassCheck;
+    static void CheckForControllerPassJob(void* check, uint32_t index);
+    static void CheckForPosePassJob(void* check, uint32_t index);
+    // The controller pass's decisions made in jobs: true with the first
+    // `passCount` entries of `pass` (room for one per binding) the Animators
+    // to evaluate, in binding order, and whether their poses are written in
+    // their evaluation jobs; false when the main thread's loop must decide
+    // (then nothing observable has changed).
+    static bool CheckControllerPassInJobs(PlayableBindingList& bindings, bool mayJoinPoseWrites, Animator** pass,
+                                          uint32_t& passCount, bool& joinPoseWrites);
+    // The pose pass done in jobs when every visible Animator's pose and
+    // steps were done by its evaluation job: true then. Otherwise false,
+    // with `handled` (one entry per binding) holding the Animators whose
+    // pass the jobs did (else null), for the main thread's loop to take as
+    // done.
+    static bool RunPosePassInJobs(PlayableBindingList& bindings, Animator** handled);
     // The work of one Animator in a job group (worker threads).
     static void EvaluateJob(Animator& animator);
     // EvaluateJob, and for an Animator that may, the pose pass's write and

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <memory>
+#include <new>
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
@@ -49,7 +49,6 @@ constexpr int kControllerStageFixed = 0;
 constexpr int kPoseStageFixed = 1;
 constexpr int kControllerStageFrame = 3;
 constexpr int kPoseStageFrame = 4;
-constexpr size_t kStackJobEntries = 124;
 // Animators per claimed block: an evaluation or a pose write takes
 // microseconds, a job per Animator would spend much of that in the scheduler;
 // and a pass's hints reach four Animators ahead only within a claim.
@@ -68,18 +67,76 @@ typedef bool (*AnimatorJobReport)(const Animator& animator);
 // entries after it below `end`.
 typedef void (*AnimatorJobPrefetch)(Animator* const* entries, uint32_t index, uint32_t end);
 
-// The Animators of one job group: on the stack for the common stage sizes.
+// An array of Animator pointers kept from pass to pass, so that a crowd's
+// passes allocate nothing: plain heap, since a thread's arrays live as long
+// as the thread, past the memory manager's clean-up.
+class ScratchArray
+{
+public:
+    ScratchArray() = default;
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    ~ScratchArray() { std::free(m_Data); }
+    // Room for `count` entries; what the array held is lost.
+    Animator** Fit(size_t count)
+    {
+        if (count > m_Capacity)
+        {
+            std::free(m_Data);
+            m_Capacity = 0;
+            m_Data = static_cast<Animator**>(std::malloc(count * sizeof(Animator*)));
+            if (m_Data == nullptr)
+                throw std::bad_alloc();
+            m_Capacity = count;
+        }
+        return m_Data;
+    }
+
+private:
+    Animator** m_Data = nullptr;
+    size_t m_Capacity = 0; // entries
+};
+
+// The scratch arrays of one pass: its job entries and its check's answers.
+// Each thread keeps the pairs of kKeptScratchDepth passes; a pass started
+// from inside another one (a script stepping an Animator) takes the next
+// pair, one nested deeper has a pair of its own.
+constexpr int kKeptScratchDepth = 4;
+struct ThreadScratch
+{
+    ScratchArray entries[kKeptScratchDepth];
+    ScratchArray answers[kKeptScratchDepth];
+    int depth = 0; // passes running on the thread
+};
+
+class PassScratch
+{
+public:
+    PassScratch() : m_Thread(ThreadScratchArrays()), m_Depth(m_Thread.depth++) {}
+    ~PassScratch() { --m_Thread.depth; }
+    PassScratch(const PassScratch&) = delete;
+    PassScratch& operator=(const PassScratch&) = delete;
+    ScratchArray& Entries() { return m_Depth < kKeptScratchDepth ? m_Thread.entries[m_Depth] : m_OwnEntries; }
+    ScratchArray& Answers() { return m_Depth < kKeptScratchDepth ? m_Thread.answers[m_Depth] : m_OwnAnswers; }
+
+private:
+    static ThreadScratch& ThreadScratchArrays()
+    {
+        thread_local ThreadScratch scratch;
+        return scratch;
+    }
+    ThreadScratch& m_Thread;
+    const int m_Depth;
+    ScratchArray m_OwnEntries;
+    ScratchArray m_OwnAnswers;
+};
+
+// The Animators of one job group, in an array of the pass's scratch that
+// holds `capacity` entries.
 class JobEntries
 {
 public:
-    explicit JobEntries(size_t capacity)
-    {
-        if (capacity > kStackJobEntries)
-        {
-            m_Heap.reset(new Animator*[capacity]);
-            m_Entries = m_Heap.get();
-        }
-    }
+    JobEntries(ScratchArray& storage, size_t capacity) : m_Entries(storage.Fit(capacity)) {}
     // `function` for each bound Animator of `animators`, in blocks of a few
     // Animators claimed by the threads, all waited for, each after `prefetch`
     // asked for the lines of the Animators after it; `report` (when given)
@@ -94,6 +151,20 @@ public:
         RunEntries(function, prefetch, report);
         return m_Count;
     }
+    // Where a check in jobs puts the Animators of the next RunChecked
+    // (room for the capacity's entries).
+    Animator** Storage() { return m_Entries; }
+    // As Run, for the first `count` entries of Storage(), Animators found
+    // bound by a check in jobs with nothing run since: none is looked at on
+    // this thread.
+    uint32_t RunChecked(AnimatorJob function, AnimatorJobPrefetch prefetch, uint32_t count, AnimatorJobReport report)
+    {
+        m_Count = count;
+        RunEntries(function, prefetch, report);
+        return m_Count;
+    }
+    Animator* const* begin() const { return m_Entries; }
+    Animator* const* end() const { return m_Entries + m_Count; }
     // `function` for the Animators of the last Run, when nothing has run
     // since that could have unbound one of them.
     void RunAgain(AnimatorJob function, AnimatorJobPrefetch prefetch) { RunEntries(function, prefetch, nullptr); }
@@ -120,9 +191,7 @@ private:
             jobs.m_Reported.fetch_add(1, std::memory_order_relaxed);
     }
 
-    Animator* m_Stack[kStackJobEntries];
-    std::unique_ptr<Animator*[]> m_Heap;
-    Animator** m_Entries = m_Stack;
+    Animator** m_Entries;
     uint32_t m_Count = 0; // entries of the last Run
     AnimatorJob m_Function = nullptr;
     AnimatorJobPrefetch m_Prefetch = nullptr;
@@ -140,6 +209,22 @@ float UnscaledFrameDelta()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? float(time->GetUnscaledDeltaTime()) : 0.0f;
+}
+
+// An Animator's delta this stage (seconds): its own graph's, so that a
+// scaled graph stands still at time scale 0 even when an unscaled one comes
+// first in the list; the unscaled frame delta in the unscaled update mode.
+float AnimatorDelta(const Animator& animator, const PlayableGraphState* graph, float unscaled, bool playing)
+{
+    return animator.GetUpdateMode() == Animator::kUpdateUnscaledTime && playing ? unscaled : GraphDelta(graph);
+}
+
+// A pass-wide finding of a check job, stored only by a job that makes it:
+// the threads share its line only then.
+void MarkFound(std::atomic<bool>& finding)
+{
+    if (!finding.load(std::memory_order_relaxed))
+        finding.store(true, std::memory_order_relaxed);
 }
 
 float4 Normalized(const float4& q)
@@ -312,6 +397,138 @@ std::vector<int>& CatchUpQueue()
 }
 } // namespace animatorupdate
 
+// One pass's check over its stage's bindings, on the job threads: what each
+// job reads, its answer per binding, and what the jobs found for the pass.
+struct Animator::PassCheck
+{
+    PassCheck(const PlayableBindingList& list, Animator** answers, bool forControllerPass, bool askPoseWrites)
+        : bindings(list), slots(answers), unscaled(animatorupdate::UnscaledFrameDelta()), playing(IsInPlayMode()),
+          controllerPass(forControllerPass), checkPoseWrites(askPoseWrites),
+          claims(uint32_t(list.size()), animatorupdate::kAnimatorsPerBlock, uint32_t(GetJobWorkerThreadCount()))
+    {
+    }
+    void Run(JobForEachFunc check)
+    {
+        RunJobForEachInBlocksAndWait(check, this, uint32_t(bindings.size()), animatorupdate::kAnimatorsPerBlock,
+                                     JobScheduleNoDefaultDependency);
+    }
+    // Before binding `index`'s check: the lines the checks of the bindings
+    // two and one after it read (of this thread's claim only).
+    void PrefetchAhead(uint32_t index) const;
+
+    const PlayableBindingList& bindings;
+    Animator** slots; // per binding: the Animator the pass takes (controller) or whose pass is done (pose), else null
+    float unscaled;   // seconds, the unscaled frame delta
+    bool playing;
+    bool controllerPass;  // else the pose pass
+    bool checkPoseWrites; // controller pass: each Animator asked whether it runs anything after its evaluation
+    BlockedForEachClaims claims;
+    alignas(64) std::atomic<bool> needsMainThreadLoop{false};
+    std::atomic<bool> runsAfterEvaluation{false}; // an Animator of the controller pass does
+};
+
+void Animator::PassCheck::PrefetchAhead(uint32_t index) const
+{
+    using namespace animatorprefetch;
+    const uint32_t end = claims.ClaimEnd(index);
+    if (index + 2 < end)
+    {
+        const Animator* ahead = static_cast<const Animator*>(bindings[index + 2].player);
+        Read(ahead);
+        const char* first = reinterpret_cast<const char*>(&ahead->m_EvaluationFence);
+        WriteSpan(first, reinterpret_cast<const char*>(&ahead->m_RootPlayable + 1) - first);
+        Read(&bindings[index + 2].graph->frame);
+    }
+    // What only the controller pass's check reads: the culling's first
+    // evaluation flag, and with the pose writes asked about, the records
+    // that answer whether anything runs after the evaluation.
+    if (index + 1 < end && controllerPass)
+    {
+        const Animator* ahead = static_cast<const Animator*>(bindings[index + 1].player);
+        if (const torvane::AvatarMemory* memory = ahead->m_AvatarMemory)
+            Read(&memory->m_FirstEval);
+        if (checkPoseWrites)
+        {
+            Read(ahead->m_ControllerPlayable);
+            Read(ahead->m_BindingConstant);
+            Read(ahead->GetGameObject());
+        }
+    }
+}
+
+void Animator::CheckForControllerPassJob(void* data, uint32_t index)
+{
+    PassCheck& check = *static_cast<PassCheck*>(data);
+    check.PrefetchAhead(index);
+    const PlayableBinding& binding = check.bindings[index];
+    Animator& animator = *static_cast<Animator*>(binding.player);
+    check.slots[index] = nullptr;
+    // A new root, a bind, a recording's step, a wait for an earlier
+    // evaluation or an avatar to look up: the main thread's, in order.
+    if (animator.m_RootPlayable != static_cast<AnimationPlayable*>(binding.root))
+        return animatorupdate::MarkFound(check.needsMainThreadLoop);
+    if (!animator.GetEnabled())
+        return;
+    if (!animator.m_Bound || animator.m_BindingConstant == nullptr || animator.IsPlayingBack() ||
+        animator.m_EvaluationFence.HasGroup() || (check.checkPoseWrites && !animator.m_BoundAvatarCurrent))
+        return animatorupdate::MarkFound(check.needsMainThreadLoop);
+    if (animator.m_CullingMode == kCullingCompletely && !animator.m_AvatarMemory->m_FirstEval && !animator.m_Visible)
+        return;
+    animator.m_ControllerDelta = animatorupdate::AnimatorDelta(animator, binding.graph, check.unscaled, check.playing);
+    animator.m_EvaluationSetUpInJob = true;
+    // The fixed step's two stages have physics and scripts between them.
+    if (check.checkPoseWrites && (animator.m_UpdateMode == kUpdateAnimatePhysics || !animator.RunsNothingAfterEvaluation()))
+        animatorupdate::MarkFound(check.runsAfterEvaluation);
+    check.slots[index] = &animator;
+}
+
+void Animator::CheckForPosePassJob(void* data, uint32_t index)
+{
+    PassCheck& check = *static_cast<PassCheck*>(data);
+    check.PrefetchAhead(index);
+    const PlayableBinding& binding = check.bindings[index];
+    Animator& animator = *static_cast<Animator*>(binding.player);
+    check.slots[index] = nullptr;
+    if (!animator.GetEnabled())
+        return;
+    if (!animator.m_Bound || animator.m_BindingConstant == nullptr)
+        return animatorupdate::MarkFound(check.needsMainThreadLoop);
+    if (!animator.m_Visible)
+        return;
+    // Only one whose evaluation job wrote its pose and took its steps is
+    // done here: those flags are its own, read by no other Animator's step.
+    if (!animator.m_PoseWrittenWithEvaluation || !animator.m_PoseFinishedInJob)
+        return animatorupdate::MarkFound(check.needsMainThreadLoop);
+    animator.m_PoseWrittenWithEvaluation = false;
+    animator.m_PoseDelta = animatorupdate::AnimatorDelta(animator, binding.graph, check.unscaled, check.playing);
+    check.slots[index] = &animator;
+}
+
+bool Animator::CheckControllerPassInJobs(PlayableBindingList& bindings, bool mayJoinPoseWrites, Animator** pass,
+                                         uint32_t& passCount, bool& joinPoseWrites)
+{
+    PassCheck check(bindings, pass, true, mayJoinPoseWrites);
+    check.Run(CheckForControllerPassJob);
+    // The main thread's loop rewrites whatever the jobs set (this frame's
+    // delta and where the input is set up) for each Animator it takes.
+    if (check.needsMainThreadLoop.load(std::memory_order_relaxed))
+        return false;
+    // The answers, in binding order, closed up in place.
+    passCount = 0;
+    for (size_t i = 0; i < bindings.size(); ++i)
+        if (pass[i] != nullptr)
+            pass[passCount++] = pass[i];
+    joinPoseWrites = mayJoinPoseWrites && !check.runsAfterEvaluation.load(std::memory_order_relaxed);
+    return true;
+}
+
+bool Animator::RunPosePassInJobs(PlayableBindingList& bindings, Animator** handled)
+{
+    PassCheck check(bindings, handled, false, false);
+    check.Run(CheckForPosePassJob);
+    return !check.needsMainThreadLoop.load(std::memory_order_relaxed);
+}
+
 void Animator::CollectStageCallbacks(DirectorArray<DirectorStageRequest>& requests)
 {
     const bool fixed = m_UpdateMode == kUpdateAnimatePhysics;
@@ -334,12 +551,10 @@ void Animator::UpdatePoseStage(PlayableBindingList& bindings)
 void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPass, bool posePass, bool force)
 {
     using namespace animatorupdate;
-    // Each Animator's own graph delta, so that a scaled graph stands still
-    // at time scale 0 even when an unscaled one comes first in the list.
+    // Each Animator's delta (AnimatorDelta), for the passes' main-thread loops.
     const float unscaled = UnscaledFrameDelta();
     const bool playing = IsInPlayMode();
     std::vector<std::pair<Animator*, float>> members;
-    members.reserve(bindings.size());
     // Each loop over the crowd asks for the lines it will read of the
     // Animators two and one ahead (AnimatorPrefetch.h).
     using animatorprefetch::Read;
@@ -352,34 +567,47 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         animatorprefetch::WriteSpan(first, reinterpret_cast<const char*>(&animator->m_RootPlayable + 1) - first);
     };
     auto nothingPointed = [](size_t) {};
-    for (size_t i = 0; i < bindings.size(); ++i)
-    {
-        animatorprefetch::PrefetchLoopAhead(i, bindings.size(), [&](size_t k) {
-            loopLines(static_cast<const Animator*>(bindings[k].player));
-            Read(&bindings[k].graph->frame);
-        }, nothingPointed);
-        PlayableBinding& binding = bindings[i];
-        auto* animator = static_cast<Animator*>(binding.player);
-        const float delta = animator->m_UpdateMode == kUpdateUnscaledTime && playing ? unscaled : GraphDelta(binding.graph);
-        if (controllerPass)
-            animator->SetRootPlayable(static_cast<AnimationPlayable*>(binding.root));
-        members.push_back({animator, delta});
-    }
-    JobEntries jobs(members.size());
+    // The main-thread loops' list: each Animator with its delta (and, for
+    // the controller pass, its graph's root set).
+    const auto collectMembers = [&] {
+        members.reserve(bindings.size());
+        for (size_t i = 0; i < bindings.size(); ++i)
+        {
+            animatorprefetch::PrefetchLoopAhead(i, bindings.size(), [&](size_t k) {
+                loopLines(static_cast<const Animator*>(bindings[k].player));
+                Read(&bindings[k].graph->frame);
+            }, nothingPointed);
+            PlayableBinding& binding = bindings[i];
+            auto* animator = static_cast<Animator*>(binding.player);
+            if (controllerPass)
+                animator->SetRootPlayable(static_cast<AnimationPlayable*>(binding.root));
+            members.push_back({animator, AnimatorDelta(*animator, binding.graph, unscaled, playing)});
+        }
+    };
+    PassScratch scratch;
+    JobEntries jobs(scratch.Entries(), bindings.size());
 
     if (controllerPass)
     {
         std::vector<Animator*> pass;
-        // Until a recording is advanced here, nothing runs on the main
-        // thread that the evaluation's input depends on: each Animator's
-        // input is set up by its evaluation job, while it is in the cache.
-        // From then on, here and in order, the ones before included.
-        bool setUpInJobs = !force;
         // Whether poses may be written in the evaluation jobs: in the
         // frame's controller stage, when no Animator of the pass runs
         // anything after its evaluation, in this pass or in the pose pass,
         // and nothing runs between the two stages.
         bool joinPoseWrites = !force && !posePass && !LegacyAnimationRuns();
+        // Each Animator's decisions in its own check job, when none needs
+        // this thread for them: then its input is set up by its evaluation
+        // job, while it is in the cache.
+        uint32_t checkedCount = 0;
+        const bool checkedInJobs =
+            !force && CheckControllerPassInJobs(bindings, joinPoseWrites, jobs.Storage(), checkedCount, joinPoseWrites);
+        if (!checkedInJobs)
+            collectMembers();
+        // Until a recording is advanced here, nothing runs on the main
+        // thread that the evaluation's input depends on: each Animator's
+        // input is set up by its evaluation job. From then on, here and in
+        // order, the ones before included.
+        bool setUpInJobs = !force;
         for (size_t i = 0; i < members.size(); ++i)
         {
             animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) { loopLines(members[k].first); }, [&](size_t k) {
@@ -426,19 +654,31 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                     animator->UpdateControllerPlayable(animator->m_AvatarInput->timeStep);
             }
         }
-        for (Animator* animator : pass)
-            animator->m_PoseWriteJoinsEvaluation = joinPoseWrites;
-        const auto needsMainThread = [](const Animator& animator) {
+        // Each evaluation job marks its Animator as joining or not. With the
+        // poses joined, an Animator whose pose its job wrote has nothing
+        // left in this pass.
+        AnimatorJob evaluate = [](Animator& animator) {
+            animator.m_PoseWriteJoinsEvaluation = false;
+            EvaluateJob(animator);
+        };
+        AnimatorJobReport report = [](const Animator& animator) {
             return !animator.m_AnimationEvents.empty() || !animator.m_RootMotionOnlyReadsBack;
         };
-        // With the poses joined, an Animator whose pose its job wrote has
-        // nothing left in this pass.
-        const uint32_t evaluated =
-            joinPoseWrites ? jobs.Run(EvaluateAndWritePoseJob, PrefetchForEvaluation, pass,
-                                      [](const Animator& animator) { return !animator.m_PoseWrittenWithEvaluation; })
-                           : jobs.Run(EvaluateJob, PrefetchForEvaluation, pass, needsMainThread);
-        if (joinPoseWrites && evaluated == pass.size() && jobs.Reported() == 0)
+        if (joinPoseWrites)
+        {
+            evaluate = [](Animator& animator) {
+                animator.m_PoseWriteJoinsEvaluation = true;
+                EvaluateAndWritePoseJob(animator);
+            };
+            report = [](const Animator& animator) { return !animator.m_PoseWrittenWithEvaluation; };
+        }
+        const uint32_t evaluated = checkedInJobs ? jobs.RunChecked(evaluate, PrefetchForEvaluation, checkedCount, report)
+                                                 : jobs.Run(evaluate, PrefetchForEvaluation, pass, report);
+        const size_t passCount = checkedInJobs ? checkedCount : pass.size();
+        if (joinPoseWrites && evaluated == passCount && jobs.Reported() == 0)
             return;
+        if (checkedInJobs)
+            pass.assign(jobs.begin(), jobs.end());
         // While no event, behaviour or move message runs anywhere in the
         // pass, nothing changes what the evaluations found, and the root
         // motion steps only read the roots back: in a job group then. When
@@ -478,6 +718,14 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
 
     if (posePass)
     {
+        // Each Animator's pass in its own check job, when every visible one
+        // was done by its evaluation job; else the ones that were, with the
+        // rest of the pass here.
+        Animator** const handled = force ? nullptr : scratch.Answers().Fit(bindings.size());
+        if (handled != nullptr && RunPosePassInJobs(bindings, handled))
+            return;
+        if (members.empty())
+            collectMembers();
         std::vector<Animator*> visible;
         std::vector<float> visibleDeltas; // seconds, beside `visible`
         std::vector<Animator*> writes;    // the visible ones whose pose is not written yet
@@ -494,6 +742,13 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                     Write(workspace->flags);
             });
             auto [animator, delta] = members[i];
+            if (handled != nullptr && handled[i] == animator)
+            {
+                writesValues |= animator->m_WritesBoundValues;
+                visible.push_back(animator);
+                visibleDeltas.push_back(delta);
+                continue;
+            }
             if ((!animator->GetEnabled() && !force) || !animator->EnsureBound() || !animator->m_Visible)
                 continue;
             writesValues |= animator->m_WritesBoundValues;

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Director/DirectorManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/Animation/Director/DirectorPlayer.h"
 #include "Runtime/Animation/Director/Playable.h"
@@ -128,6 +129,11 @@ struct PrepareJobs
     DirectorManager* director;
     PlayableBindingList* bindings;
     BlockedForEachClaims claims; // how the list is handed out to the threads
+    // Whether a walk left anything for the main thread (a binding that
+    // must finish there, a new topology to announce): stored only when so,
+    // so that the threads share its line only then and the main thread
+    // looks through the list only then.
+    alignas(64) std::atomic<bool> leftForMainThread{false};
 };
 
 // Before binding `index` is prepared: the lines the prepare walks of the
@@ -158,7 +164,10 @@ void PrepareBindingJob(void* data, uint32_t index)
 {
     PrepareJobs& jobs = *static_cast<PrepareJobs*>(data);
     PrefetchPrepareWalks(*jobs.bindings, index, jobs.claims);
-    jobs.director->PrepareBinding((*jobs.bindings)[index], true);
+    PlayableBinding& binding = (*jobs.bindings)[index];
+    jobs.director->PrepareBinding(binding, true);
+    if ((binding.needsMainThread || binding.topologyChangedInJob) && !jobs.leftForMainThread.load(std::memory_order_relaxed))
+        jobs.leftForMainThread.store(true, std::memory_order_relaxed);
 }
 
 struct ClockJobs
@@ -479,7 +488,8 @@ void DirectorManager::ExecuteStage(int stage)
     // the main thread moves to the main thread's list and is finished here,
     // before any script runs, so its walk meets the graph as the job left it.
     DirectorArray<PlayableBinding>& mainList = m_PrepareOnMainThread[stage];
-    for (size_t i = 0; i < jobList.size();)
+    const bool leftForMainThread = jobs.leftForMainThread.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < jobList.size() && leftForMainThread;)
     {
         if (!jobList[i].needsMainThread)
         {
@@ -504,7 +514,7 @@ void DirectorManager::ExecuteStage(int stage)
         binding.preparedThisStage = false;
 
     // The players of job-prepared graphs hear of their new topologies here.
-    for (size_t i = 0; i < jobList.size();)
+    for (size_t i = 0; i < jobList.size() && leftForMainThread;)
     {
         if (!jobList[i].topologyChangedInJob)
         {

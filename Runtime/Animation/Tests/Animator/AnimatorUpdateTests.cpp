@@ -625,6 +625,105 @@ TEST_F(AnimatorUpdateTest, AScriptAfterTheEvaluationsSeesTheLastFramesPoses)
         }
 }
 
+// One Animator of a crowd that the pass's own checks must leave out, or
+// for which they must leave the whole pass to the main thread's loop, at
+// the crowd's start, middle or end, on no workers and on seven (the checks
+// then on several threads): the rest of the crowd is evaluated and written
+// each frame, its poses written in the evaluation jobs only in the frames
+// no Animator of the pass runs anything after its evaluation.
+struct OddAnimatorCase
+{
+    enum Act
+    {
+        kMoveScript, // a move script that reads every arm
+        kDisable,
+        kCullCompletely, // invisible: evaluated (its first evaluation never ends) but not written
+        kClearOnce,      // its bindings released before the first frame: bound again by the loop
+    };
+    const char* name;
+    Act act;
+    int oddFramesBehind; // its arm follows the clip this many frames late; -1: it stays
+    int joinedFrames;    // of the three, those the others' poses are written in their evaluation jobs
+};
+
+const OddAnimatorCase kOddAnimatorCases[] = {
+    {"AMoveScript", OddAnimatorCase::kMoveScript, 0, 0},
+    {"Disabled", OddAnimatorCase::kDisable, -1, 3},
+    {"CulledCompletely", OddAnimatorCase::kCullCompletely, -1, 3},
+    // Bound again with its state at the start, it plays from the next frame on.
+    {"ClearedOnce", OddAnimatorCase::kClearOnce, 1, 2},
+};
+
+class OddAnimatorInACrowdTest : public AnimatorUpdateTest, public testing::WithParamInterface<OddAnimatorCase>
+{
+};
+
+TEST_P(OddAnimatorInACrowdTest, LeavesTheRestOfTheCrowdEvaluatedAndWritten)
+{
+    const OddAnimatorCase& row = GetParam();
+    constexpr int kCrowd = 40;
+    for (int count : {0, 7})
+        for (int at : {0, kCrowd / 2, kCrowd - 1})
+        {
+            SCOPED_TRACE(std::to_string(count) + " workers, the odd one at " + std::to_string(at));
+            WorkerScope workers(count);
+            std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
+            for (int i = 0; i < kCrowd; ++i)
+                scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+            AnimatedHierarchy& odd = *scenes[size_t(at)];
+            const auto arms = [&] {
+                std::vector<float> x;
+                for (const auto& scene : scenes)
+                    x.push_back(scene->ArmX());
+                return x;
+            };
+            std::vector<float> seen;
+            Frame(0.0);
+            switch (row.act)
+            {
+            case OddAnimatorCase::kMoveScript:
+                AnimatorMessageRecorder::On(*odd.root, Kyvex::kHasOnAnimatorMove).onMessage = [&](const std::string&) {
+                    seen = arms();
+                };
+                break;
+            case OddAnimatorCase::kDisable:
+                odd.animator->SetEnabled(false);
+                break;
+            case OddAnimatorCase::kCullCompletely:
+                odd.animator->SetCullingMode(Animator::kCullingCompletely);
+                break;
+            case OddAnimatorCase::kClearOnce:
+                odd.animator->ClearRuntime();
+                break;
+            }
+            const float oddBefore = odd.ArmX();
+            std::vector<UInt32> written;
+            for (const auto& scene : scenes)
+                written.push_back(scene->animator->GetPosesWrittenWithEvaluation());
+            for (int frame = 1; frame <= 3; ++frame)
+            {
+                const std::vector<float> before = arms();
+                seen.clear();
+                Frame(0.1);
+                EXPECT_EQ(seen, row.act == OddAnimatorCase::kMoveScript ? before : std::vector<float>{}) << "frame " << frame;
+                for (int i = 0; i < kCrowd; ++i)
+                    if (i != at)
+                        EXPECT_NEAR(scenes[size_t(i)]->ArmX(), MoveCurve(0.1f * float(frame)), 1e-4f) << i << ", frame " << frame;
+                if (row.oddFramesBehind >= 0)
+                    EXPECT_NEAR(odd.ArmX(), MoveCurve(0.1f * float(frame - row.oddFramesBehind)), 1e-4f) << "frame " << frame;
+                else
+                    EXPECT_EQ(odd.ArmX(), oddBefore) << "frame " << frame;
+            }
+            for (int i = 0; i < kCrowd; ++i)
+                if (i != at)
+                    EXPECT_EQ(scenes[size_t(i)]->animator->GetPosesWrittenWithEvaluation() - written[size_t(i)],
+                              UInt32(row.joinedFrames)) << i;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Acts, OddAnimatorInACrowdTest, testing::ValuesIn(kOddAnimatorCases),
+                         [](const testing::TestParamInfo<OddAnimatorCase>& info) { return std::string(info.param.name); });
+
 // Controllers without state machine behaviours update in the director's
 // prepare jobs: eight Animators on seven workers leave Idle for Move on a
 // trigger in those jobs, the new state's playables join each graph there,

@@ -440,14 +440,15 @@ void Animator::PassCheck::PrefetchAhead(uint32_t index) const
         Read(&bindings[index + 2].graph->frame);
     }
     // What only the controller pass's check reads: the culling's first
-    // evaluation flag, and with the pose writes asked about, the records
-    // that answer whether anything runs after the evaluation.
+    // evaluation flag, and with the pose writes asked about and no answers
+    // kept, the records that answer whether anything runs after the
+    // evaluation.
     if (index + 1 < end && controllerPass)
     {
         const Animator* ahead = static_cast<const Animator*>(bindings[index + 1].player);
         if (const torvane::AvatarMemory* memory = ahead->m_AvatarMemory)
             Read(&memory->m_FirstEval);
-        if (checkPoseWrites)
+        if (checkPoseWrites && (ahead->m_FrameAnswers & kFrameAnswersKept) == 0)
         {
             Read(ahead->m_ControllerPlayable);
             Read(ahead->m_BindingConstant);
@@ -476,6 +477,10 @@ void Animator::CheckForControllerPassJob(void* data, uint32_t index)
         return;
     animator.m_ControllerDelta = animatorupdate::AnimatorDelta(animator, binding.graph, check.unscaled, check.playing);
     animator.m_EvaluationSetUpInJob = true;
+    // With the avatar's kind known from the binding, the answers read
+    // nothing another job writes.
+    if (animator.m_BoundAvatarCurrent)
+        animator.KeepFrameAnswers();
     // The fixed step's two stages have physics and scripts between them.
     if (check.checkPoseWrites && (animator.m_UpdateMode == kUpdateAnimatePhysics || !animator.RunsNothingAfterEvaluation()))
         animatorupdate::MarkFound(check.runsAfterEvaluation);

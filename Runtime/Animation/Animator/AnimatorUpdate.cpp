@@ -912,8 +912,7 @@ bool Animator::EvaluateController()
     m_AvatarInput->feetPass = false;
     if (m_ControllerPlayable != nullptr && m_Controller.Resolve() != nullptr)
         if (const torvane::ControllerEvalWorkspace* workspace = m_ControllerPlayable->GetEvalWorkspace())
-            for (UInt32 machine = 0; machine < workspace->stateMachineCount; ++machine)
-                m_AvatarInput->feetPass = m_AvatarInput->feetPass || workspace->stateMachineOutputs[machine]->ikOnFeet;
+            m_AvatarInput->feetPass = workspace->ikOnFeet;
     AnimationPlayable* root = m_ControllerPlayable != nullptr ? m_ControllerPlayable : m_RootPlayable;
     if (root == nullptr || m_EvaluationOutput == nullptr || m_EvaluationOutput->values == nullptr)
         return false;

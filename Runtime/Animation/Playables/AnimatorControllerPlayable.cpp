@@ -246,6 +246,10 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
         return;
     if (!AdvanceSettledMachines(deltaTime) && !EvaluateStateMachines(deltaTime))
         return;
+    bool ikOnFeet = false;
+    for (UInt32 s = 0; s < m_Workspace->stateMachineCount; ++s)
+        ikOnFeet = ikOnFeet || m_Workspace->stateMachineOutputs[s]->ikOnFeet;
+    m_Workspace->ikOnFeet = ikOnFeet;
     SetLayerMixerWeights();
 }
 

@@ -133,6 +133,9 @@ struct ControllerEvalWorkspace
     PlayableHandle* stateMixers = nullptr;
     float* motionSetWeights = nullptr;
     bool motionSetWeightsKept = false;  // an update has set motionSetWeights
+    // Some machine's output asks for the feet pass (ikOnFeet), as the last
+    // update left them: the evaluation reads this, not every output.
+    bool ikOnFeet = false;
     // From the constant's layers: per state machine its main layer (the
     // first layer on its motion set 0; -1 for none: the update skips the
     // machine), and per motion set where its weight for the state

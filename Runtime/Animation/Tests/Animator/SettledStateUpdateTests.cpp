@@ -454,6 +454,46 @@ TEST_P(SettledStateUpdateTest, GivesTheFullEvaluationsStatesTimesEventsAndPoseEv
 INSTANTIATE_TEST_SUITE_P(Controllers, SettledStateUpdateTest, testing::ValuesIn(settledtest::kCases),
                          [](const testing::TestParamInfo<settledtest::Case>& info) { return std::string(info.param.name); });
 
+// The feet pass is asked for while a playing state (current or next) of
+// any machine wants it: into a state with IK on the feet and back, on the
+// base layer, then on the upper one, settled states in between.
+TEST_F(SettledStateUpdateTest, TheFeetPassFollowsThePlayingStates)
+{
+    cliptest::ControllerSource source = settledtest::TwoSettledLayers();
+    source.parameters = {{"Go", torvane::kTriggerType}, {"Back", torvane::kTriggerType}};
+    cliptest::StateSource& walk = source.stateMachines[0].states[0];
+    walk.transitions = {settledtest::To(1, {{1, "Go", 0.0f}}, 0.2f)};
+    cliptest::StateSource stand = settledtest::ClipState("Stand", 2);
+    stand.ikOnFeet = true;
+    stand.transitions = {settledtest::To(0, {{1, "Back", 0.0f}}, 0.0f)};
+    source.stateMachines[0].states.push_back(stand);
+    cliptest::StateSource kneel = settledtest::ClipState("Kneel", 0);
+    kneel.ikOnFeet = true;
+    source.stateMachines[1].states.push_back(kneel);
+    settledtest::Case row{"Feet", [source] { return source; }, settledtest::NoAction};
+    controller = settledtest::MakeCaseController(row, clips);
+    Animator& animator = *quick->animator;
+    animator.SetControllerReference(controller.get());
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    // A transition of no duration ends in the frame it starts, the state it
+    // leaves still counted.
+    const bool expected[] = {false, false, true, true, true, true, true, false, true, true, true, false};
+    for (int frame = 0; frame < int(std::size(expected)); ++frame)
+    {
+        if (frame == 2)
+            animator.SetTriggerString("Go");
+        if (frame == 6)
+            animator.SetTriggerString("Back");
+        if (frame == 8)
+            animator.Play(Animator::StringToHash("Kneel"), 1, 0.0f);
+        if (frame == 10)
+            animator.Play(Animator::StringToHash("Wave"), 1, 0.0f);
+        RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.07);
+        EXPECT_EQ(animator.GetAvatarInput()->feetPass, expected[frame]) << "frame " << frame;
+    }
+}
+
 // The pose written in each evaluation job against the pose pass's write:
 // one Animator keeps its values (and so takes the separate write), the
 // other writes its pose in its evaluation job; a third before them, started

@@ -128,6 +128,7 @@ public:
         state.m_SpeedParamID = OptionalID(source.speedParameter);
         state.m_MirrorParamID = OptionalID(source.mirrorParameter);
         state.m_CycleOffsetParamID = OptionalID(source.cycleOffsetParameter);
+        state.m_IKOnFeet = source.ikOnFeet;
         const bool moving = source.motion.kind != MotionSource::kNone;
         // Every motion set plays the state's one motion.
         Copy(state.m_BlendTreeConstantIndexArray, std::vector<SInt32>(motionSets, moving ? 0 : -1));

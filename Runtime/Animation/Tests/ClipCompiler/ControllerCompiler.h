@@ -72,6 +72,7 @@ struct StateSource
     std::string speedParameter;
     std::string mirrorParameter;
     std::string cycleOffsetParameter;
+    bool ikOnFeet = false;
 };
 
 struct SelectorSource

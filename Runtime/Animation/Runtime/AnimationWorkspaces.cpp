@@ -217,10 +217,11 @@ void FindMotionSetWeightSources(const ControllerConstant& constant, ControllerEv
 ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant& constant,
                                                        memory::Allocator& allocator)
 {
-    // The record on a line of its own with the arrays a settled update reads
-    // (the mixers, the weights, the two record arrays: the next line), then
-    // the goto requests, the outputs side by side, and the state machine
-    // workspaces with their blend tree records.
+    // The record from a line's start, the arrays a settled update reads
+    // right after it (the main layers, the weight sources, the mixers, the
+    // weights, the two record arrays: in and after the record's second
+    // line), then the goto requests, the outputs side by side, and the state
+    // machine workspaces with their blend tree records.
     constexpr uint64_t kLineBytes = 64;
     void* record = allocator.Allocate(sizeof(ControllerEvalWorkspace), kLineBytes);
     if (record == nullptr)
@@ -229,14 +230,14 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
     const UInt32 machines = constant.m_StateMachineArray.size();
     const UInt32 layers = constant.m_LayerArray.size();
     const UInt32 allMotionSets = FirstMotionSet(constant, machines);
+    workspace->mainLayers = memory::NewFilledArray(machines, SInt32(-1), allocator);
+    workspace->motionSetWeightSources = memory::NewFilledArray(allMotionSets, kMotionSetWeightZero, allocator);
     workspace->stateMixers = memory::NewFilledArray(allMotionSets, PlayableHandle(nullptr), allocator);
     workspace->motionSetWeights = memory::NewFilledArray(allMotionSets, 0.0f, allocator);
     workspace->stateMachineWorkspaces =
         memory::NewFilledArray(machines, static_cast<StateMachineWorkspace*>(nullptr), allocator);
     workspace->stateMachineOutputs = memory::NewFilledArray(machines, static_cast<StateMachineOutput*>(nullptr), allocator);
     workspace->gotoRequests = memory::NewFilledArray(layers, GotoStateRequest{}, allocator);
-    workspace->mainLayers = memory::NewFilledArray(machines, SInt32(-1), allocator);
-    workspace->motionSetWeightSources = memory::NewFilledArray(allMotionSets, kMotionSetWeightZero, allocator);
     bool built = (layers == 0 || workspace->gotoRequests) &&
                  (allMotionSets == 0 ||
                   (workspace->stateMixers && workspace->motionSetWeights && workspace->motionSetWeightSources)) &&

@@ -266,7 +266,8 @@ void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UIn
 
 PlayableHandle AnimatorControllerPlayable::FirstStateMixerInput(const StateMachineOutput& output)
 {
-    return static_cast<AnimationPlayable*>(output.stateMixers[0])->GetAnimationInput(0);
+    const AnimationPlayable* mixer = static_cast<const AnimationPlayable*>(output.stateMixers[0]);
+    return mixer ? mixer->GetAnimationInput(0) : nullptr;
 }
 
 bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
@@ -282,8 +283,8 @@ bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
             continue;
         const StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
         const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[s];
-        if (output.settled.clipCount == 0 || !output.settled.transitionFree ||
-            memory.m_TransitionIndex != 0xFFFFFFFFu || !SettledStateHolds(output, memory, FirstStateMixerInput(output)))
+        if (!output.settled.transitionFree || memory.m_TransitionIndex != 0xFFFFFFFFu ||
+            !SettledStateHolds(output, memory, FirstStateMixerInput(output)))
             return false;
     }
     ClipBindingSet* bindings = m_Controller->GetClipBindingSet();

@@ -442,15 +442,6 @@ void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMa
     settled.clipCount = UInt8(motionSets);
 }
 
-bool SettledStateHolds(const StateMachineOutput& output, const StateMachineMemory& memory, PlayableHandle firstInput)
-{
-    const SettledState& settled = output.settled;
-    return settled.clipCount != 0 && settled.clipCount == MotionSetCount(memory) && output.settledUpdateEnabled &&
-           settled.stateIndex == memory.m_CurrentStateIndex &&
-           !memory.m_InTransition && !memory.m_InInterruptedTransition && !memory.m_InDynamicTransition &&
-           !memory.m_ActiveGotoState && !output.swapPending && firstInput == settled.firstStateMixer;
-}
-
 void AdvanceSettledState(const StateMachineInput& input, StateMachineMemory& memory, StateMachineOutput& output)
 {
     // What the full evaluation does for such a state, less what stays as it

@@ -128,7 +128,15 @@ void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMa
 // this frame: the machine has not left it (a transition, a request, a
 // swap) and `firstInput`, input 0 of its first state machine mixer, is
 // still the captured state mixer (the graph was not rebuilt).
-bool SettledStateHolds(const StateMachineOutput& output, const StateMachineMemory& memory, PlayableHandle firstInput);
+inline bool SettledStateHolds(const StateMachineOutput& output, const StateMachineMemory& memory,
+                              PlayableHandle firstInput)
+{
+    const SettledState& settled = output.settled;
+    return settled.clipCount != 0 && settled.clipCount == memory.m_MotionSetAutoWeightArray.size() &&
+           output.settledUpdateEnabled && settled.stateIndex == memory.m_CurrentStateIndex && !memory.m_InTransition &&
+           !memory.m_InInterruptedTransition && !memory.m_InDynamicTransition && !memory.m_ActiveGotoState &&
+           !output.swapPending && firstInput == settled.firstStateMixer;
+}
 
 // The quick update of a settled current state that holds: the same times,
 // durations, clip records, messages and motion set weights as the full

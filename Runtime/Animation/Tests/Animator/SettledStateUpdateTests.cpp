@@ -456,7 +456,8 @@ INSTANTIATE_TEST_SUITE_P(Controllers, SettledStateUpdateTest, testing::ValuesIn(
 
 // The feet pass is asked for while a playing state (current or next) of
 // any machine wants it: into a state with IK on the feet and back, on the
-// base layer, then on the upper one, settled states in between.
+// base layer, then on the upper one, settled states in between; and only
+// while the Animator's controller reference names a live controller.
 TEST_F(SettledStateUpdateTest, TheFeetPassFollowsThePlayingStates)
 {
     cliptest::ControllerSource source = settledtest::TwoSettledLayers();
@@ -476,19 +477,29 @@ TEST_F(SettledStateUpdateTest, TheFeetPassFollowsThePlayingStates)
     animator.SetControllerReference(controller.get());
     animator.Rebind();
     ASSERT_TRUE(animator.EnsureBound());
+    std::vector<settledtest::ClipPtr> otherClips;
+    TestObjectPtr<AnimatorController> other = settledtest::MakeCaseController(row, otherClips);
     // A transition of no duration ends in the frame it starts, the state it
-    // leaves still counted.
-    const bool expected[] = {false, false, true, true, true, true, true, false, true, true, true, false};
+    // leaves still counted. From frame 12 the reference changes without a
+    // rebind: the playing states count only while it names a controller.
+    const bool expected[] = {false, false, true, true, true, true, true, false, true, true, true, false,
+                             true, false, true, true};
     for (int frame = 0; frame < int(std::size(expected)); ++frame)
     {
         if (frame == 2)
             animator.SetTriggerString("Go");
         if (frame == 6)
             animator.SetTriggerString("Back");
-        if (frame == 8)
+        if (frame == 8 || frame == 12)
             animator.Play(Animator::StringToHash("Kneel"), 1, 0.0f);
         if (frame == 10)
             animator.Play(Animator::StringToHash("Wave"), 1, 0.0f);
+        if (frame == 13)
+            animator.SetControllerReference(nullptr);
+        if (frame == 14)
+            animator.SetControllerReference(other.get());
+        if (frame == 15)
+            animator.SetControllerReference(controller.get());
         RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.07);
         EXPECT_EQ(animator.GetAvatarInput()->feetPass, expected[frame]) << "frame " << frame;
     }

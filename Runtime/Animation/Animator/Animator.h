@@ -453,6 +453,8 @@ private:
     // True when its walk also collected the events and controller
     // playables (it starts at the graph's root).
     bool EvaluateController();
+    // Whether the controller reference names a live controller.
+    bool ControllerReferenceResolves() const;
     void ComputeRootMotionResults();
 
     static void OnRendererEvent(void* userData, Object* sender, int event);

@@ -1183,6 +1183,14 @@ void Animator::PrefetchForPoseWrite(Animator* const* entries, uint32_t index, ui
     });
 }
 
+bool Animator::ControllerReferenceResolves() const
+{
+    // The playable's controller is alive (its destruction clears the
+    // playable first): when the reference names it, no look-up is needed.
+    const RuntimeAnimatorController* played = m_ControllerPlayable ? m_ControllerPlayable->GetController() : nullptr;
+    return (played != nullptr && played->GetInstanceID() == m_Controller.GetInstanceID()) || m_Controller.Resolve() != nullptr;
+}
+
 bool Animator::EvaluateController()
 {
     using namespace torvane::math;
@@ -1192,10 +1200,9 @@ bool Animator::EvaluateController()
     m_AngularVelocity = float4{0.0f, 0.0f, 0.0f, 0.0f};
     // The feet of the IK pass follow the playing states' switch.
     m_AvatarInput->feetPass = false;
-    if (m_ControllerPlayable != nullptr && m_Controller.Resolve() != nullptr)
+    if (m_ControllerPlayable != nullptr && ControllerReferenceResolves())
         if (const torvane::ControllerEvalWorkspace* workspace = m_ControllerPlayable->GetEvalWorkspace())
-            for (UInt32 machine = 0; machine < workspace->stateMachineCount; ++machine)
-                m_AvatarInput->feetPass = m_AvatarInput->feetPass || workspace->stateMachineOutputs[machine]->ikOnFeet;
+            m_AvatarInput->feetPass = workspace->ikOnFeet;
     AnimationPlayable* root = m_ControllerPlayable != nullptr ? m_ControllerPlayable : m_RootPlayable;
     if (root == nullptr || m_EvaluationOutput == nullptr || m_EvaluationOutput->values == nullptr)
         return false;

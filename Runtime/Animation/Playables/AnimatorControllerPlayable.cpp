@@ -244,7 +244,77 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
 {
     if (m_Memory->m_FirstEval == 0)
         return;
-    const UInt32 layerCount = m_Constant->m_LayerArray.size();
+    if (!AdvanceSettledMachines(deltaTime) && !EvaluateStateMachines(deltaTime))
+        return;
+    bool ikOnFeet = false;
+    for (UInt32 s = 0; s < m_Workspace->stateMachineCount; ++s)
+        ikOnFeet = ikOnFeet || m_Workspace->stateMachineOutputs[s]->ikOnFeet;
+    m_Workspace->ikOnFeet = ikOnFeet;
+    SetLayerMixerWeights();
+}
+
+void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const
+{
+    for (UInt32 i = 0; i < count; ++i)
+    {
+        const SInt32 source = m_Workspace->motionSetWeightSources[firstMotionSet + i];
+        weights[i] = source == kMotionSetWeightOne    ? 1.0f
+                     : source == kMotionSetWeightZero ? 0.0f
+                                                      : m_Memory->m_LayerWeights[UInt32(source)];
+    }
+}
+
+PlayableHandle AnimatorControllerPlayable::FirstStateMixerInput(const StateMachineOutput& output)
+{
+    const AnimationPlayable* mixer = static_cast<const AnimationPlayable*>(output.stateMixers[0]);
+    return mixer ? mixer->GetAnimationInput(0) : nullptr;
+}
+
+bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
+{
+    // Only when every machine the update runs stays in its settled state:
+    // no transition can start (there is none to take), none runs and no
+    // request waits, so no trigger is consumed, no message goes out and
+    // nothing but the settled states' times and records changes.
+    const UInt32 machineCount = m_Workspace->stateMachineCount;
+    for (UInt32 s = 0; s < machineCount; ++s)
+    {
+        if (m_Workspace->mainLayers[s] < 0)
+            continue;
+        const StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
+        const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[s];
+        if (!output.settled.transitionFree || memory.m_TransitionIndex != 0xFFFFFFFFu ||
+            !SettledStateHolds(output, memory, FirstStateMixerInput(output)))
+            return false;
+    }
+    ClipBindingSet* bindings = m_Controller->GetClipBindingSet();
+    StateMachineInput input;
+    input.deltaTime = deltaTime;
+    input.clipTable = bindings ? bindings->clipSet : nullptr;
+    input.values = m_Memory->m_Values.Get();
+    input.valueConstant = m_Constant->m_Values.Get();
+    input.evaluationMarker = SInt32(m_Memory->m_FirstEval);
+    for (UInt32 s = 0; s < machineCount; ++s)
+    {
+        const SInt32 mainLayer = m_Workspace->mainLayers[s];
+        if (mainLayer < 0)
+            continue;
+        StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
+        // The weights go straight to where the update keeps them.
+        const UInt32 firstMotionSet = UInt32(output.stateMixers - m_Workspace->stateMixers);
+        float* weights = m_Workspace->motionSetWeights + firstMotionSet;
+        FillMotionSetWeights(firstMotionSet, output.settled.clipCount, weights);
+        input.motionSetWeights = weights;
+        input.gotoRequest = &m_Workspace->gotoRequests[size_t(mainLayer)];
+        input.layerIndex = mainLayer;
+        AdvanceSettledState(input, *m_Memory->m_StateMachineMemory[s], output);
+    }
+    m_Workspace->motionSetWeightsKept = true;
+    return true;
+}
+
+bool AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
+{
     const UInt32 machineCount = m_Constant->m_StateMachineArray.size();
     ClipBindingSet* bindings = m_Controller->GetClipBindingSet();
     const AnimationClipOverrideVector* overrides = m_Controller->GetAnimationClipOverrides();
@@ -269,44 +339,39 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     for (UInt32 s = 0; s < machineCount; ++s)
     {
         const UInt32 motionSetCount = m_Constant->m_StateMachineArray[s]->m_MotionSetCount;
-        float* keptWeights = m_Workspace->motionSetWeights + firstMotionSet;
+        const UInt32 machineFirstMotionSet = firstMotionSet;
         firstMotionSet += motionSetCount;
+        const SInt32 mainLayer = m_Workspace->mainLayers[s];
+        if (mainLayer < 0)
+            continue;
         float* motionSetWeights = inlineWeights;
         if (motionSetCount > controllerplayable::kInlineMotionSets)
         {
             heapWeights.resize(motionSetCount);
             motionSetWeights = heapWeights.data();
         }
-        std::fill_n(motionSetWeights, motionSetCount, 0.0f);
-        SInt32 mainLayer = -1;
-        for (UInt32 layer = 0; layer < layerCount; ++layer)
-        {
-            const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
-            if (constant.m_StateMachineIndex != s || constant.m_StateMachineMotionSetIndex >= motionSetCount)
-                continue;
-            const bool owner = constant.m_StateMachineMotionSetIndex == 0;
-            if (owner && mainLayer < 0)
-                mainLayer = SInt32(layer);
-            motionSetWeights[constant.m_StateMachineMotionSetIndex] =
-                owner ? 1.0f : (constant.m_SyncedLayerAffectsTiming ? m_Memory->m_LayerWeights[layer] : 0.0f);
-        }
-        if (mainLayer < 0)
-            continue;
+        FillMotionSetWeights(machineFirstMotionSet, motionSetCount, motionSetWeights);
         input.motionSetWeights = motionSetWeights;
         input.gotoRequest = &m_Workspace->gotoRequests[size_t(mainLayer)];
         input.layerIndex = mainLayer;
         EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, *m_Workspace->stateMachineOutputs[s],
                              *m_Memory->m_StateMachineMemory[s], *m_Workspace->stateMachineWorkspaces[s]);
         if (ShouldStopEvaluation(input))
-            return;
+            return false;
         m_Workspace->motionSetWeightsKept = true;
-        std::copy_n(motionSetWeights, motionSetCount, keptWeights);
+        std::copy_n(motionSetWeights, motionSetCount, m_Workspace->motionSetWeights + machineFirstMotionSet);
     }
     if (m_Workspace->triggerBytes)
         ResetConsumedTriggers(*m_Memory->m_Values, m_Workspace->triggerBytes);
+    return true;
+}
+
+void AnimatorControllerPlayable::SetLayerMixerWeights()
+{
     AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
     if (layerMixer == nullptr)
         return;
+    const UInt32 layerCount = m_Constant->m_LayerArray.size();
     for (UInt32 layer = 0; layer < layerCount && int(layer) < layerMixer->GetLayerCount(); ++layer)
     {
         const LayerConstant& constant = *m_Constant->m_LayerArray[layer];

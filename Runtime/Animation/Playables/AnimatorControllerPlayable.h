@@ -177,6 +177,16 @@ private:
         torvane::StateClipParameters* GetClipParameters(torvane::PlayableHandle playable) override;
     };
 
+    // The update's two ways: every machine run advanced from its settled
+    // state (false, changing nothing, unless all of them hold one), or the
+    // full evaluation of each (false when the controller became invalid on
+    // the way: nothing more may be touched).
+    bool AdvanceSettledMachines(float deltaTime);
+    bool EvaluateStateMachines(float deltaTime);
+    // Motion sets [first, first + count)'s weights for the state durations.
+    void FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const;
+    static torvane::PlayableHandle FirstStateMixerInput(const torvane::StateMachineOutput& output);
+    void SetLayerMixerWeights();
     void Rebuild();
     void FreeMemory();
     // Every input disconnected and destroyed (the sub-graph goes back to the arena).

@@ -185,13 +185,43 @@ UInt32 FirstMotionSet(const ControllerConstant& constant, UInt32 machine)
     return first;
 }
 
+namespace
+{
+// Each layer on a machine's motion set, in layer order: the first on motion
+// set 0 is the machine's main layer; the last on a motion set gives its
+// weight (one for motion set 0, else its own weight when its timing counts).
+void FindMotionSetWeightSources(const ControllerConstant& constant, ControllerEvalWorkspace& workspace)
+{
+    UInt32 firstMotionSet = 0;
+    for (UInt32 s = 0; s < constant.m_StateMachineArray.size(); ++s)
+    {
+        const StateMachineConstant* machine = constant.m_StateMachineArray[s].Get();
+        const UInt32 motionSetCount = machine ? machine->m_MotionSetCount : 0;
+        for (UInt32 layer = 0; layer < constant.m_LayerArray.size(); ++layer)
+        {
+            const LayerConstant& layerConstant = *constant.m_LayerArray[layer];
+            if (layerConstant.m_StateMachineIndex != s || layerConstant.m_StateMachineMotionSetIndex >= motionSetCount)
+                continue;
+            const bool owner = layerConstant.m_StateMachineMotionSetIndex == 0;
+            if (owner && workspace.mainLayers[s] < 0)
+                workspace.mainLayers[s] = SInt32(layer);
+            workspace.motionSetWeightSources[firstMotionSet + layerConstant.m_StateMachineMotionSetIndex] =
+                owner ? kMotionSetWeightOne
+                      : (layerConstant.m_SyncedLayerAffectsTiming ? SInt32(layer) : kMotionSetWeightZero);
+        }
+        firstMotionSet += motionSetCount;
+    }
+}
+} // namespace
+
 ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant& constant,
                                                        memory::Allocator& allocator)
 {
-    // The record on a line of its own with the arrays a settled update reads
-    // (the mixers, the weights, the two record arrays: the next line), then
-    // the goto requests, the outputs side by side, and the state machine
-    // workspaces with their blend tree records.
+    // The record from a line's start, the arrays a settled update reads
+    // right after it (the main layers, the weight sources, the mixers, the
+    // weights, the two record arrays: in and after the record's second
+    // line), then the goto requests, the outputs side by side, and the state
+    // machine workspaces with their blend tree records.
     constexpr uint64_t kLineBytes = 64;
     void* record = allocator.Allocate(sizeof(ControllerEvalWorkspace), kLineBytes);
     if (record == nullptr)
@@ -200,6 +230,8 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
     const UInt32 machines = constant.m_StateMachineArray.size();
     const UInt32 layers = constant.m_LayerArray.size();
     const UInt32 allMotionSets = FirstMotionSet(constant, machines);
+    workspace->mainLayers = memory::NewFilledArray(machines, SInt32(-1), allocator);
+    workspace->motionSetWeightSources = memory::NewFilledArray(allMotionSets, kMotionSetWeightZero, allocator);
     workspace->stateMixers = memory::NewFilledArray(allMotionSets, PlayableHandle(nullptr), allocator);
     workspace->motionSetWeights = memory::NewFilledArray(allMotionSets, 0.0f, allocator);
     workspace->stateMachineWorkspaces =
@@ -207,8 +239,12 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
     workspace->stateMachineOutputs = memory::NewFilledArray(machines, static_cast<StateMachineOutput*>(nullptr), allocator);
     workspace->gotoRequests = memory::NewFilledArray(layers, GotoStateRequest{}, allocator);
     bool built = (layers == 0 || workspace->gotoRequests) &&
-                 (allMotionSets == 0 || (workspace->stateMixers && workspace->motionSetWeights)) &&
-                 (machines == 0 || (workspace->stateMachineWorkspaces && workspace->stateMachineOutputs));
+                 (allMotionSets == 0 ||
+                  (workspace->stateMixers && workspace->motionSetWeights && workspace->motionSetWeightSources)) &&
+                 (machines == 0 ||
+                  (workspace->stateMachineWorkspaces && workspace->stateMachineOutputs && workspace->mainLayers));
+    if (built)
+        FindMotionSetWeightSources(constant, *workspace);
     if (built)
     {
         workspace->stateMachineCount = machines;
@@ -276,6 +312,8 @@ void DestroyControllerEvalWorkspace(ControllerEvalWorkspace* workspace, memory::
     allocator.Deallocate(workspace->motionSetWeights);
     allocator.Deallocate(workspace->stateMixers);
     allocator.Deallocate(workspace->gotoRequests);
+    allocator.Deallocate(workspace->mainLayers);
+    allocator.Deallocate(workspace->motionSetWeightSources);
     allocator.Deallocate(workspace);
 }
 

@@ -133,7 +133,19 @@ struct ControllerEvalWorkspace
     PlayableHandle* stateMixers = nullptr;
     float* motionSetWeights = nullptr;
     bool motionSetWeightsKept = false;  // an update has set motionSetWeights
+    // Some machine's output asks for the feet pass (ikOnFeet), as the last
+    // update left them: the evaluation reads this, not every output.
+    bool ikOnFeet = false;
+    // From the constant's layers: per state machine its main layer (the
+    // first layer on its motion set 0; -1 for none: the update skips the
+    // machine), and per motion set where its weight for the state
+    // durations comes from (kMotionSetWeightOne, kMotionSetWeightZero, or
+    // the layer whose weight it is); null without machines or motion sets.
+    SInt32* mainLayers = nullptr;
+    SInt32* motionSetWeightSources = nullptr;
 };
+constexpr SInt32 kMotionSetWeightOne = -1;   // the main layer's own motion set
+constexpr SInt32 kMotionSetWeightZero = -2;  // no layer, or one whose timing does not count
 // Where state machine `machine`'s motion sets start in a controller
 // workspace's per-motion-set arrays (the counts of the machines before it).
 UInt32 FirstMotionSet(const ControllerConstant& constant, UInt32 machine);

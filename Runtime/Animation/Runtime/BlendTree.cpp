@@ -353,18 +353,6 @@ void ComputeBlendTreeChildWeights(const BlendTreeNodeConstant& node, BlendTreeWo
     }
 }
 
-BlendTreeLeaf MakeBlendTreeLeaf(const BlendTreeNodeConstant& node, float weight, SInt32 leafIndex)
-{
-    BlendTreeLeaf leaf;
-    leaf.weight = weight;
-    leaf.clipID = SInt32(node.m_ClipID);
-    leaf.speed = node.m_Duration == 0.0f ? 1.0f : 1.0f / node.m_Duration;
-    leaf.mirror = node.m_Mirror ? 1 : 0;
-    leaf.cycleOffset = node.m_CycleOffset;
-    leaf.leafIndex = leafIndex;
-    return leaf;
-}
-
 float BlendTreeLeafDuration(const BlendTreeNodeConstant& node, const AnimationClipSet* clipTable)
 {
     return std::fabs(LeafClipMagnitude(clipTable, node.m_ClipID) * node.m_Duration);

@@ -28,7 +28,17 @@ void ComputeBlendTreeChildWeights(const BlendTreeNodeConstant& node, BlendTreeWo
 
 // The leaf record of clip node `node` at `weight`, `leafIndex` its place
 // among the tree's clip nodes.
-BlendTreeLeaf MakeBlendTreeLeaf(const BlendTreeNodeConstant& node, float weight, SInt32 leafIndex);
+inline BlendTreeLeaf MakeBlendTreeLeaf(const BlendTreeNodeConstant& node, float weight, SInt32 leafIndex)
+{
+    BlendTreeLeaf leaf;
+    leaf.weight = weight;
+    leaf.clipID = SInt32(node.m_ClipID);
+    leaf.speed = node.m_Duration == 0.0f ? 1.0f : 1.0f / node.m_Duration;
+    leaf.mirror = node.m_Mirror ? 1 : 0;
+    leaf.cycleOffset = node.m_CycleOffset;
+    leaf.leafIndex = leafIndex;
+    return leaf;
+}
 // The duration clip node `node` gives its tree at full weight: its clip's
 // muscle clip length (0 for a missing clip) scaled by the node's duration.
 float BlendTreeLeafDuration(const BlendTreeNodeConstant& node, const AnimationClipSet* clipTable);

@@ -561,7 +561,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
     call.effectiveStep = input.deltaTime * input.speed;
     call.oldSourceTime = memory.m_CurrentStatePreviousTime;
     const StateConstant& current = *constant.m_StateConstantArray[memory.m_CurrentStateIndex];
-    if (EvaluateSettledState(input.valueConstant, current, input, memory, output))
+    if (EvaluateSettledState(current, input, memory, output))
     {
         // Without a transition to look at, no request and none running,
         // the transition passes would find nothing.

@@ -87,21 +87,31 @@ constexpr UInt32 kSettledMotionSetCapacity = 2;
 // What a full evaluation leaves of a settled current state (no transition,
 // no swap, every motion set a tree of one clip playing on the only input of
 // its state mixer) so the next settled frames advance the state's time
-// without walking the graph or evaluating its blend trees. Valid while
-// `clipCount` is not 0, the current state is `stateIndex` and input 0 of
-// the first state machine mixer is still `firstStateMixer`; every full
-// evaluation captures it again or clears it.
+// without walking the graph, evaluating its blend trees or looking its
+// parameters up. Valid while `clipCount` is not 0, the current state is
+// `stateIndex` and input 0 of the first state machine mixer is still
+// `firstStateMixer`; every full evaluation captures it again or clears it.
+// The state it points at holds as long as the output does (a new constant
+// brings a new workspace). Kept small so the output stays one line: a
+// state whose index or parameter indices do not fit is not captured.
 struct SettledState
 {
-    const PlayableHandle* stateMixers = nullptr;  // the output's mixers when captured
     PlayableHandle firstStateMixer = nullptr;
     StateClipParameters* clips[kSettledMotionSetCapacity] = {};  // per motion set, its one clip playable's
-    UInt32 stateIndex = 0;
+    const StateConstant* state = nullptr;
+    UInt16 stateIndex = 0;
     UInt8 clipCount = 0;  // the motion set count; 0 when nothing is captured
     // Neither the state nor the any-state has a transition: only a request
     // can move the machine on.
     bool transitionFree = false;
+    // The state's speed, mirror and cycle offset parameters as indices into
+    // the float, bool and float values; -1 for none (or of another kind).
+    SInt8 speedParameter = -1;
+    SInt8 mirrorParameter = -1;
+    SInt8 cycleParameter = -1;
 };
+constexpr UInt32 kSettledStateIndexLimit = 0xFFFF;  // states above are not captured
+constexpr SInt32 kSettledParameterIndexLimit = 127;  // likewise parameter indices
 
 // Read and written every frame: one cache line per state machine.
 struct alignas(64) StateMachineOutput

@@ -38,22 +38,18 @@ SInt32 TypedParameterIndex(const ValueArrayConstant* constant, UInt32 id, UInt32
     return SInt32(constant->m_ValueArray[UInt32(found)].m_Index);
 }
 
-bool ReadFloatParameter(const ValueArrayConstant* constant, const ValueArray* values, UInt32 id, float& value)
+// The value at `index` (a TypedParameterIndex answer) into `value`,
+// unless the parameter is absent.
+void ReadFloatValue(const ValueArray* values, SInt32 index, float& value)
 {
-    const SInt32 index = TypedParameterIndex(constant, id, kFloatType);
-    if (index < 0 || values == nullptr || UInt32(index) >= values->m_FloatValues.size())
-        return false;
-    value = values->m_FloatValues[UInt32(index)];
-    return true;
+    if (index >= 0 && values != nullptr && UInt32(index) < values->m_FloatValues.size())
+        value = values->m_FloatValues[UInt32(index)];
 }
 
-bool ReadBoolParameter(const ValueArrayConstant* constant, const ValueArray* values, UInt32 id, bool& value)
+void ReadBoolValue(const ValueArray* values, SInt32 index, bool& value)
 {
-    const SInt32 index = TypedParameterIndex(constant, id, kBoolType);
-    if (index < 0 || values == nullptr || UInt32(index) >= values->m_BoolValues.size())
-        return false;
-    value = values->m_BoolValues[UInt32(index)];
-    return true;
+    if (index >= 0 && values != nullptr && UInt32(index) < values->m_BoolValues.size())
+        value = values->m_BoolValues[UInt32(index)];
 }
 
 float ClipLength(const AnimationClip* clip)
@@ -99,16 +95,24 @@ struct StateLook
     float cycle = 0.0f;  // in [0, 1]
 };
 
-StateLook ReadStateLook(const StateConstant& state, const ValueArrayConstant* valueConstant,
+// From the mirror and cycle offset parameters' value indices (-1 for none).
+StateLook ReadStateLook(const StateConstant& state, SInt32 mirrorParameter, SInt32 cycleParameter,
                         const StateMachineInput& input)
 {
     StateLook look;
     look.mirror = state.m_Mirror;
-    ReadBoolParameter(valueConstant, input.values, state.m_MirrorParamID, look.mirror);
+    ReadBoolValue(input.values, mirrorParameter, look.mirror);
     look.cycle = state.m_CycleOffset;
-    ReadFloatParameter(valueConstant, input.values, state.m_CycleOffsetParamID, look.cycle);
+    ReadFloatValue(input.values, cycleParameter, look.cycle);
     look.cycle = std::clamp(look.cycle, 0.0f, 1.0f);
     return look;
+}
+
+StateLook ReadStateLook(const StateConstant& state, const ValueArrayConstant* valueConstant,
+                        const StateMachineInput& input)
+{
+    return ReadStateLook(state, TypedParameterIndex(valueConstant, state.m_MirrorParamID, kBoolType),
+                         TypedParameterIndex(valueConstant, state.m_CycleOffsetParamID, kFloatType), input);
 }
 
 // What a clip playable carries of its state and blend tree leaf.
@@ -132,15 +136,23 @@ float MotionSetWeight(const StateMachineInput& input, UInt32 motionSet)
 
 // What motion set `motionSet`'s tree contributes to the state's duration:
 // `treeDuration` at the motion set's weight, less what the weighted motion
-// sets above it take.
-float MotionSetDurationShare(const StateConstant& state, UInt32 motionSets, UInt32 motionSet, float treeDuration,
-                             const StateMachineInput& input)
+// sets above it take (those with a tree: `hasTree(o)`).
+template<class HasTree>
+float MotionSetDurationShare(UInt32 motionSets, UInt32 motionSet, float treeDuration, const StateMachineInput& input,
+                             HasTree hasTree)
 {
     float f = 1.0f;
     for (UInt32 o = motionSets; o-- > motionSet + 1;)
-        if (GetBlendTreeConstant(state, o) != nullptr)
+        if (hasTree(o))
             f -= f * MotionSetWeight(input, o);
     return f * treeDuration * MotionSetWeight(input, motionSet);
+}
+
+float MotionSetDurationShare(const StateConstant& state, UInt32 motionSets, UInt32 motionSet, float treeDuration,
+                             const StateMachineInput& input)
+{
+    return MotionSetDurationShare(motionSets, motionSet, treeDuration, input,
+                                  [&state](UInt32 o) { return GetBlendTreeConstant(state, o) != nullptr; });
 }
 
 // A state's time step of this frame.
@@ -153,16 +165,17 @@ struct StateTime
 };
 
 // Advances side `side`'s time from the state's duration `d` (seconds at
-// speed 1, 0 for none), its speed parameter and a pending request, and
-// stores its speed modifier and duration; the side's previous time is left
-// for the caller to set once the clips have read it.
-StateTime AdvanceStateTime(float d, const ValueArrayConstant* valueConstant, const StateConstant& state,
-                           const StateMachineInput& input, StateMachineMemory& memory, SInt32 side, bool requestFlag)
+// speed 1, 0 for none), its speed parameter (a float value index, -1 for
+// none) and a pending request, and stores its speed modifier and duration;
+// the side's previous time is left for the caller to set once the clips
+// have read it.
+StateTime AdvanceStateTime(float d, SInt32 speedParameter, const StateConstant& state, const StateMachineInput& input,
+                           StateMachineMemory& memory, SInt32 side, bool requestFlag)
 {
     if (d == 0.0f)
         d = 1.0f;
     StateTime time;
-    ReadFloatParameter(valueConstant, input.values, state.m_SpeedParamID, time.speedModifier);
+    ReadFloatValue(input.values, speedParameter, time.speedModifier);
     const float m = time.speedModifier;
     (side == kCurrentSide ? memory.m_CurrentStateSpeedModifier : memory.m_NextStateSpeedModifier) = m;
     const float h = m * std::fabs(state.m_Speed) * input.speed;
@@ -359,7 +372,8 @@ void EvaluateState(const ValueArrayConstant* valueConstant, const StateConstant&
 {
     StatePlayableGraph& operations = *input.graph;
     const float d = EvaluateStateBlendTrees(state, graph, blendTrees, valueConstant, input, side);
-    const StateTime time = AdvanceStateTime(d, valueConstant, state, input, memory, side, requestFlag);
+    const StateTime time = AdvanceStateTime(d, TypedParameterIndex(valueConstant, state.m_SpeedParamID, kFloatType), state,
+                                            input, memory, side, requestFlag);
     const UInt32 motionSets = std::min(state.m_BlendTreeConstantIndexArray.size(), MotionSetCount(memory));
     for (UInt32 i = 0; i < motionSets; ++i)
     {
@@ -412,37 +426,43 @@ void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMa
         if (settled.clips[i] == nullptr)
             return;
     }
-    settled.stateMixers = output.stateMixers;
+    const SInt32 speed = TypedParameterIndex(input.valueConstant, state.m_SpeedParamID, kFloatType);
+    const SInt32 mirror = TypedParameterIndex(input.valueConstant, state.m_MirrorParamID, kBoolType);
+    const SInt32 cycle = TypedParameterIndex(input.valueConstant, state.m_CycleOffsetParamID, kFloatType);
+    if (memory.m_CurrentStateIndex > kSettledStateIndexLimit || std::max({speed, mirror, cycle}) > kSettledParameterIndexLimit)
+        return;
+    settled.state = &state;
+    settled.speedParameter = SInt8(speed);
+    settled.mirrorParameter = SInt8(mirror);
+    settled.cycleParameter = SInt8(cycle);
     settled.firstStateMixer = graph.GetInput(output.stateMixers[0], 0);
-    settled.stateIndex = memory.m_CurrentStateIndex;
+    settled.stateIndex = UInt16(memory.m_CurrentStateIndex);
     settled.transitionFree =
         state.m_TransitionConstantArray.size() == 0 && stateMachine.m_AnyStateTransitionConstantArray.size() == 0;
     settled.clipCount = UInt8(motionSets);
 }
 
-bool EvaluateSettledState(const ValueArrayConstant* valueConstant, const StateConstant& state,
-                          const StateMachineInput& input, StateMachineMemory& memory, StateMachineOutput& output)
+void AdvanceSettledState(const StateMachineInput& input, StateMachineMemory& memory, StateMachineOutput& output)
 {
-    const SettledState& settled = output.settled;
-    if (settled.clipCount == 0 || settled.clipCount != MotionSetCount(memory) || !output.settledUpdateEnabled ||
-        settled.stateIndex != memory.m_CurrentStateIndex || settled.stateMixers != output.stateMixers ||
-        memory.m_InTransition || memory.m_InInterruptedTransition || memory.m_InDynamicTransition ||
-        memory.m_ActiveGotoState || output.swapPending ||
-        input.graph->GetInput(output.stateMixers[0], 0) != settled.firstStateMixer)
-        return false;
     // What the full evaluation does for such a state, less what stays as it
     // was: every clip keeps full weight on its mixer, each mixer its state
     // at full weight, and the trees' leaves are their only nodes.
-    const StateLook look = ReadStateLook(state, valueConstant, input);
+    const SettledState& settled = output.settled;
+    const StateConstant& state = *settled.state;
+    output.interrupted = false;
+    output.nextStateMessages = kStateMessagesUnset;
+    const StateLook look = ReadStateLook(state, settled.mirrorParameter, settled.cycleParameter, input);
     const UInt32 motionSets = settled.clipCount;
     float d = 0.0f;
     for (UInt32 i = 0; i < motionSets; ++i)
     {
         const BlendTreeNodeConstant& leafNode = *GetBlendTreeConstant(state, i)->m_NodeArray[0];
         WriteLeafParameters(*settled.clips[i], state, MakeBlendTreeLeaf(leafNode, 1.0f, 0), look);
-        d += MotionSetDurationShare(state, motionSets, i, BlendTreeLeafDuration(leafNode, input.clipTable), input);
+        // Every motion set of a settled state has its tree.
+        d += MotionSetDurationShare(motionSets, i, BlendTreeLeafDuration(leafNode, input.clipTable), input,
+                                    [](UInt32) { return true; });
     }
-    const StateTime time = AdvanceStateTime(d, valueConstant, state, input, memory, kCurrentSide, false);
+    const StateTime time = AdvanceStateTime(d, settled.speedParameter, state, input, memory, kCurrentSide, false);
     for (UInt32 i = 0; i < motionSets; ++i)
     {
         StateClipParameters& clip = *settled.clips[i];
@@ -455,6 +475,15 @@ bool EvaluateSettledState(const ValueArrayConstant* valueConstant, const StateCo
     for (UInt32 i = 0; i < motionSets; ++i)
         memory.m_MotionSetAutoWeightArray[i] = 1.0f;
     output.ikOnFeet = state.m_IKOnFeet;
+}
+
+bool EvaluateSettledState(const StateConstant& state, const StateMachineInput& input, StateMachineMemory& memory,
+                          StateMachineOutput& output)
+{
+    if (output.settled.clipCount == 0 || &state != output.settled.state ||
+        !SettledStateHolds(output, memory, input.graph->GetInput(output.stateMixers[0], 0)))
+        return false;
+    AdvanceSettledState(input, memory, output);
     return true;
 }
 } // namespace torvane

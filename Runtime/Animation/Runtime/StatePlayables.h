@@ -124,12 +124,29 @@ void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMa
                          StateMachineOutput& output, const StateMachineMemory& memory,
                          const BlendTreeWorkspaceSet& blendTrees);
 
-// The quick update of a settled current state: the same times, durations,
-// clip records, messages and motion set weights as the full evaluation
-// (the state machine mixers' state broadcast, EvaluateState and the
-// weights' count), without walking the graph. False, doing nothing, when
-// the state is not the settled one captured or it has left its settled
-// frame (a transition, a request, a swap, a graph rebuilt).
-bool EvaluateSettledState(const ValueArrayConstant* valueConstant, const StateConstant& state,
-                          const StateMachineInput& input, StateMachineMemory& memory, StateMachineOutput& output);
+// Whether the settled state `output.settled` captured still holds for
+// this frame: the machine has not left it (a transition, a request, a
+// swap) and `firstInput`, input 0 of its first state machine mixer, is
+// still the captured state mixer (the graph was not rebuilt).
+inline bool SettledStateHolds(const StateMachineOutput& output, const StateMachineMemory& memory,
+                              PlayableHandle firstInput)
+{
+    const SettledState& settled = output.settled;
+    return settled.clipCount != 0 && settled.clipCount == memory.m_MotionSetAutoWeightArray.size() &&
+           output.settledUpdateEnabled && settled.stateIndex == memory.m_CurrentStateIndex && !memory.m_InTransition &&
+           !memory.m_InInterruptedTransition && !memory.m_InDynamicTransition && !memory.m_ActiveGotoState &&
+           !output.swapPending && firstInput == settled.firstStateMixer;
+}
+
+// The quick update of a settled current state that holds: the same times,
+// durations, clip records, messages and motion set weights as the full
+// evaluation (the state machine mixers' state broadcast, EvaluateState and
+// the weights' count), from what the capture resolved, without walking the
+// graph or looking anything up.
+void AdvanceSettledState(const StateMachineInput& input, StateMachineMemory& memory, StateMachineOutput& output);
+
+// AdvanceSettledState when `state` is the settled state captured and it
+// holds; false, doing nothing, otherwise.
+bool EvaluateSettledState(const StateConstant& state, const StateMachineInput& input, StateMachineMemory& memory,
+                          StateMachineOutput& output);
 } // namespace torvane

@@ -1,8 +1,9 @@
 // The quick update of settled states against the full state machine
 // evaluation: two Animators play one controller frame by frame through the
 // director, the second with the quick update off, and every frame their
-// state machine memories, state messages, clip playable records, graph
-// weights, animation events, values and poses must be the same to the bit.
+// state machine memories, state messages, motion-set weights, clip playable
+// records, graph weights, animation events, values and poses must be the
+// same to the bit.
 // A row per controller, with what the frames do to both Animators
 // (parameters, triggers, state requests, speed changes). The same rows
 // hold the pose written in the evaluation job to the pose pass's.
@@ -181,6 +182,70 @@ cliptest::ControllerSource SyncedLayers(UInt32 synced)
 
 void NoAction(Animator&, int) {}
 
+// A settled base state scaled, mirrored and offset by parameters (after
+// two others, so their indices are not the first ones), beside a settled
+// layer.
+cliptest::ControllerSource ParameterDrivenSettledState()
+{
+    cliptest::ControllerSource source = TwoSettledLayers();
+    source.parameters = {{"Other", kFloatType, 2.0f}, {"Flag", kBoolType, 0.0f}, {"Speed", kFloatType, 1.0f},
+                         {"Mirror", kBoolType, 0.0f}, {"Cycle", kFloatType, 0.0f}};
+    cliptest::StateSource& walk = source.stateMachines[0].states[0];
+    walk.speedParameter = "Speed";
+    walk.mirrorParameter = "Mirror";
+    walk.cycleOffsetParameter = "Cycle";
+    return source;
+}
+
+void ParameterFrames(Animator& animator, int frame)
+{
+    if (frame == 2)
+        animator.SetFloatString("Speed", 0.5f);
+    if (frame == 3)
+        animator.SetFloatString("Other", -1.0f);
+    if (frame == 4)
+        animator.SetBoolString("Mirror", true);
+    if (frame == 5)
+        animator.SetFloatString("Speed", 0.0f);  // an infinite state duration
+    if (frame == 6)
+        animator.SetFloatString("Cycle", 0.3f);
+    if (frame == 8)
+        animator.SetFloatString("Speed", -1.5f);
+    if (frame == 10)
+        animator.SetFloatString("Cycle", 1.7f);  // clamped to 1
+}
+
+// TwoSettledLayers with a layer synchronized with the base layer, its
+// timing counted: the base state's duration follows that layer's weight.
+cliptest::ControllerSource TimedSyncedSettledLayer()
+{
+    cliptest::ControllerSource source = TwoSettledLayers();
+    source.layers.push_back({0, 1, kLayerBlendingOverride, 0.4f, true});
+    return source;
+}
+
+void SyncedLayerWeightFrames(Animator& animator, int frame)
+{
+    const float weights[] = {0.4f, 0.0f, 0.9f, 1.0f, 0.25f};
+    if (frame % 3 == 1)
+        animator.GetControllerPlayable()->GetControllerMemory()->m_LayerWeights[2] = weights[(frame / 3) % 5];
+}
+
+// Requests on a controller without transitions: to a state of another
+// machine's layer (found nowhere on layer 0: it stays pending), to the
+// state playing with and without a time, and on the upper layer.
+void SettledRequestFrames(Animator& animator, int frame)
+{
+    if (frame == 2)
+        animator.Play(Animator::StringToHash("Wave"), 0, 0.25f);
+    if (frame == 5)
+        animator.Play(Animator::StringToHash("Walk"), 0, 0.6f);
+    if (frame == 9)
+        animator.Play(Animator::StringToHash("Walk"), 0, -INFINITY);
+    if (frame == 11)
+        animator.Play(Animator::StringToHash("Wave"), 1, 0.1f);
+}
+
 // The row's three clips (clip 0 with its events) and its controller.
 TestObjectPtr<AnimatorController> MakeCaseController(const Case& row, std::vector<ClipPtr>& clips)
 {
@@ -208,6 +273,10 @@ const Case kCases[] = {
     {"SyncedLayer", [] { return SyncedLayers(1); }, SpeedFrames},
     // Three motion sets are more than a settled state keeps.
     {"TwoSyncedLayers", [] { return SyncedLayers(2); }, NoAction, false, false},
+    {"ParameterDrivenSettledState", ParameterDrivenSettledState, ParameterFrames},
+    {"TimedSyncedSettledLayer", TimedSyncedSettledLayer, SyncedLayerWeightFrames},
+    {"RequestsOnSettledLayers", TwoSettledLayers, SettledRequestFrames},
+    {"SettledLayersAtAnimatorSpeeds", TwoSettledLayers, SpeedFrames},
 };
 
 // Every playable at or below `node`, depth first.
@@ -300,6 +369,8 @@ struct Rig : animatortest::ArmAndHand
                 snapshot.Add(value);
             for (bool flag : {output.ikOnFeet, output.interrupted, output.swapPending})
                 snapshot.Add(flag);
+            for (float weight : Controller().GetMotionSetWeights(machine))
+                snapshot.Add(weight);
         }
         for (int layer = 0; layer < Controller().GetLayerMixer()->GetLayerCount(); ++layer)
             if (const StateMachineMemory* memory = Controller().GetLayerStateMachineMemory(layer))
@@ -383,6 +454,57 @@ TEST_P(SettledStateUpdateTest, GivesTheFullEvaluationsStatesTimesEventsAndPoseEv
 
 INSTANTIATE_TEST_SUITE_P(Controllers, SettledStateUpdateTest, testing::ValuesIn(settledtest::kCases),
                          [](const testing::TestParamInfo<settledtest::Case>& info) { return std::string(info.param.name); });
+
+// The feet pass is asked for while a playing state (current or next) of
+// any machine wants it: into a state with IK on the feet and back, on the
+// base layer, then on the upper one, settled states in between; and only
+// while the Animator's controller reference names a live controller.
+TEST_F(SettledStateUpdateTest, TheFeetPassFollowsThePlayingStates)
+{
+    cliptest::ControllerSource source = settledtest::TwoSettledLayers();
+    source.parameters = {{"Go", torvane::kTriggerType}, {"Back", torvane::kTriggerType}};
+    cliptest::StateSource& walk = source.stateMachines[0].states[0];
+    walk.transitions = {settledtest::To(1, {{1, "Go", 0.0f}}, 0.2f)};
+    cliptest::StateSource stand = settledtest::ClipState("Stand", 2);
+    stand.ikOnFeet = true;
+    stand.transitions = {settledtest::To(0, {{1, "Back", 0.0f}}, 0.0f)};
+    source.stateMachines[0].states.push_back(stand);
+    cliptest::StateSource kneel = settledtest::ClipState("Kneel", 0);
+    kneel.ikOnFeet = true;
+    source.stateMachines[1].states.push_back(kneel);
+    settledtest::Case row{"Feet", [source] { return source; }, settledtest::NoAction};
+    controller = settledtest::MakeCaseController(row, clips);
+    Animator& animator = *quick->animator;
+    animator.SetControllerReference(controller.get());
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    std::vector<settledtest::ClipPtr> otherClips;
+    TestObjectPtr<AnimatorController> other = settledtest::MakeCaseController(row, otherClips);
+    // A transition of no duration ends in the frame it starts, the state it
+    // leaves still counted. From frame 12 the reference changes without a
+    // rebind: the playing states count only while it names a controller.
+    const bool expected[] = {false, false, true, true, true, true, true, false, true, true, true, false,
+                             true, false, true, true};
+    for (int frame = 0; frame < int(std::size(expected)); ++frame)
+    {
+        if (frame == 2)
+            animator.SetTriggerString("Go");
+        if (frame == 6)
+            animator.SetTriggerString("Back");
+        if (frame == 8 || frame == 12)
+            animator.Play(Animator::StringToHash("Kneel"), 1, 0.0f);
+        if (frame == 10)
+            animator.Play(Animator::StringToHash("Wave"), 1, 0.0f);
+        if (frame == 13)
+            animator.SetControllerReference(nullptr);
+        if (frame == 14)
+            animator.SetControllerReference(other.get());
+        if (frame == 15)
+            animator.SetControllerReference(controller.get());
+        RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.07);
+        EXPECT_EQ(animator.GetAvatarInput()->feetPass, expected[frame]) << "frame " << frame;
+    }
+}
 
 // The pose written in each evaluation job against the pose pass's write:
 // one Animator keeps its values (and so takes the separate write), the

@@ -42,6 +42,9 @@ public:
         return id;
     }
 
+    // 0 (none) for an empty name.
+    UInt32 OptionalID(const std::string& name) { return name.empty() ? 0 : ID(name); }
+
     void Conditions(OffsetPtrArray<OffsetPtr<ConditionConstant>>& records, const std::vector<ConditionSource>& sources)
     {
         Fill(records, sources.size());
@@ -122,6 +125,10 @@ public:
         state.m_FullPathID = state.m_PathID;
         state.m_Speed = source.speed;
         state.m_CycleOffset = source.cycleOffset;
+        state.m_SpeedParamID = OptionalID(source.speedParameter);
+        state.m_MirrorParamID = OptionalID(source.mirrorParameter);
+        state.m_CycleOffsetParamID = OptionalID(source.cycleOffsetParameter);
+        state.m_IKOnFeet = source.ikOnFeet;
         const bool moving = source.motion.kind != MotionSource::kNone;
         // Every motion set plays the state's one motion.
         Copy(state.m_BlendTreeConstantIndexArray, std::vector<SInt32>(motionSets, moving ? 0 : -1));

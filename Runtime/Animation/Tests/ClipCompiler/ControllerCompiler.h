@@ -67,6 +67,12 @@ struct StateSource
     std::vector<TransitionSource> transitions;
     float speed = 1.0f;
     float cycleOffset = 0.0f;
+    // The parameters that scale its speed, mirror it and set its cycle
+    // offset; empty for none.
+    std::string speedParameter;
+    std::string mirrorParameter;
+    std::string cycleOffsetParameter;
+    bool ikOnFeet = false;
 };
 
 struct SelectorSource

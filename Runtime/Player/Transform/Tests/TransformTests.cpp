@@ -217,12 +217,13 @@ TEST(TransformScale, ScaleTypesFollowTheLocalScale)
         {{-1, 2, 3}, kOddNegativeScaleTransform},
         {{-2, -2, -2}, kOddNegativeScaleTransform},
     };
-    Transform transform(kMemBaseObject, 0);
+    Transform& transform = *NewObject<Transform>(kMemBaseObject, 0);
     for (const Case& c : cases)
     {
         transform.SetLocalScale(c.scale);
         EXPECT_EQ(transform.GetScaleType(), c.type) << c.scale.x << "," << c.scale.y << "," << c.scale.z;
     }
+    DestroyAndFreeObject(&transform);
 }
 
 TEST_F(TransformTest, HierarchyQueries)

@@ -27,23 +27,33 @@ struct FreeSlot
 
 std::mutex gTransformMemoryLock;
 FreeSlot* gFreeSlots = nullptr;
+// The untouched slots of the newest block.
+char* gUntouchedSlots = nullptr;
+char* gUntouchedEnd = nullptr;
 
-void PushFreeSlot(void* memory)
-{
-    FreeSlot* slot = static_cast<FreeSlot*>(memory);
-    slot->next = gFreeSlots;
-    gFreeSlots = slot;
-    KYVEX_POISON_SLOT(reinterpret_cast<char*>(slot) + sizeof(FreeSlot), TransformMemory::kSlotBytes - sizeof(FreeSlot));
-}
-
-// A new block's slots join the free list so that they are handed out in
-// address order.
-void AddBlock()
+void OpenBlock()
 {
     char* block = static_cast<char*>(AllocateMemoryAligned(TransformMemory::kBlockBytes, kMemTransform,
                                                            TransformMemory::kBlockBytes, __FILE__, __LINE__));
-    for (size_t slot = TransformMemory::kSlotsPerBlock; slot-- > 0;)
-        PushFreeSlot(block + TransformMemory::kFirstSlotOffset + slot * TransformMemory::kSlotBytes);
+    gUntouchedSlots = block + TransformMemory::kFirstSlotOffset;
+    gUntouchedEnd = gUntouchedSlots + TransformMemory::kSlotsPerBlock * TransformMemory::kSlotBytes;
+    KYVEX_POISON_SLOT(gUntouchedSlots, size_t(gUntouchedEnd - gUntouchedSlots));
+}
+
+void* TakeSlot()
+{
+    if (FreeSlot* slot = gFreeSlots)
+    {
+        KYVEX_UNPOISON_SLOT(slot, TransformMemory::kSlotBytes);
+        gFreeSlots = slot->next;
+        return slot;
+    }
+    if (gUntouchedSlots == gUntouchedEnd)
+        OpenBlock();
+    char* slot = gUntouchedSlots;
+    gUntouchedSlots += TransformMemory::kSlotBytes;
+    KYVEX_UNPOISON_SLOT(slot, TransformMemory::kSlotBytes);
+    return slot;
 }
 }
 
@@ -57,16 +67,14 @@ void* TransformMemory::Allocate(size_t size)
         std::abort();
     }
     std::lock_guard<std::mutex> lock(gTransformMemoryLock);
-    if (gFreeSlots == nullptr)
-        AddBlock();
-    FreeSlot* slot = gFreeSlots;
-    KYVEX_UNPOISON_SLOT(slot, kSlotBytes);
-    gFreeSlots = slot->next;
-    return slot;
+    return TakeSlot();
 }
 
 void TransformMemory::Free(void* memory)
 {
     std::lock_guard<std::mutex> lock(gTransformMemoryLock);
-    PushFreeSlot(memory);
+    FreeSlot* slot = static_cast<FreeSlot*>(memory);
+    slot->next = gFreeSlots;
+    gFreeSlots = slot;
+    KYVEX_POISON_SLOT(reinterpret_cast<char*>(slot) + sizeof(FreeSlot), kSlotBytes - sizeof(FreeSlot));
 }

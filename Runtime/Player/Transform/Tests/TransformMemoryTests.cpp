@@ -37,16 +37,12 @@ uintptr_t SlotAddress(const Transform& transform)
     return reinterpret_cast<uintptr_t>(&transform);
 }
 
-bool StartsABlock(const Transform& transform)
-{
-    return RecordAddress(transform) % TransformMemory::kBlockBytes == 0;
-}
 }
 
-TEST_F(TransformMemoryTest, TransformsMadeFromAFreshBlockHaveTheirPosesTwoToACacheLine)
+TEST_F(TransformMemoryTest, TransformsMadeInARowHaveTheirPosesTwoToACacheLine)
 {
-    // Made until a root and 30 bones come one after another from the start
-    // of a block, as they do once the slots earlier tests freed are used up.
+    // Made until a root and 30 bones come one after another, as they do from
+    // a block's untouched slots once the slots earlier tests freed are used up.
     const size_t kHierarchy = 31;
     std::vector<LooseTransform> made;
     size_t first = 0;
@@ -54,11 +50,8 @@ TEST_F(TransformMemoryTest, TransformsMadeFromAFreshBlockHaveTheirPosesTwoToACac
     {
         made.push_back(MakeLooseTransform());
         const size_t last = made.size() - 1;
-        const bool continuesTheRun = last > first && SlotAddress(*made[last]) == SlotAddress(*made[last - 1]) + TransformMemory::kSlotBytes;
-        if (StartsABlock(*made[last]))
+        if (last > first && SlotAddress(*made[last]) != SlotAddress(*made[last - 1]) + TransformMemory::kSlotBytes)
             first = last;
-        else if (!continuesTheRun)
-            first = made.size();
     }
     ASSERT_EQ(made.size() - first, kHierarchy);
 

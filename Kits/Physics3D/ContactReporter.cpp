@@ -22,6 +22,13 @@ RigidActor* ActorOf(const btCollisionObject* object)
     return static_cast<RigidActor*>(object->getUserPointer());
 }
 
+// The actor pair a contact event is grouped by, in the order the header names them.
+using ActorPair = std::pair<const RigidActor*, const RigidActor*>;
+ActorPair ActorsOf(const ContactPairHeader& header)
+{
+    return ActorPair(header.actors[0], header.actors[1]);
+}
+
 // The event a pair reports for a change, or 0 when it did not ask for it.
 uint16_t Requested(uint16_t pairFlags, bool trigger, uint16_t event)
 {
@@ -311,16 +318,21 @@ void ContactReporter::Collect(btDispatcher& dispatcher, btOverlappingPairCache& 
                 CollectPoints(manifold, *pair.objectA, *pair.first, *pair.second, pair.pairFlags, false, touch);
         }
     }
-    std::sort(m_Current.begin(), m_Current.end(), [](const Touch& a, const Touch& b) { return a.Of() < b.Of(); });
+    m_CurrentOrder.clear();
+    for (uint32_t i = 0; i < m_Current.size(); ++i)
+        m_CurrentOrder.push_back({m_Current[i].Of(), i});
+    std::sort(m_CurrentOrder.begin(), m_CurrentOrder.end(),
+              [](const TouchPlace& a, const TouchPlace& b) { return a.key < b.key; });
 }
 
 template<class Removed>
 void ContactReporter::MoveToLost(Removed isRemoved)
 {
-    std::erase_if(m_Previous, [&](Touch& touch) {
+    std::erase_if(m_PreviousOrder, [&](const TouchPlace& place) {
+        Touch& touch = m_Previous[place.index];
         if (!isRemoved(touch))
             return false;
-        m_RemovedLost.push_back(std::move(touch));
+        m_RemovedLost.push_back(touch);
         return true;
     });
 }
@@ -370,52 +382,80 @@ void ContactReporter::AddEvent(const Touch& touch, uint16_t event, bool withPoin
             {touch.shapes[t], touch.shapeUserData[t], touch.shapes[1 - t], touch.shapeUserData[1 - t], event, touch.triggerFlags});
         return;
     }
-    m_ContactEvents.push_back({{touch.actors[0], touch.actors[1]},
-                               uint32_t(m_ContactEvents.size()),
-                               {{touch.actors[0], touch.actors[1]}, {touch.actorUserData[0], touch.actorUserData[1]}, touch.headerFlags},
-                               {{touch.shapes[0], touch.shapes[1]},
-                                {touch.shapeUserData[0], touch.shapeUserData[1]},
-                                event,
-                                touch.contactFlags,
-                                withPoints ? m_Points.data() + touch.firstPoint : nullptr,
-                                withPoints ? touch.pointCount : 0}});
+    m_ContactHeaders.push_back({{touch.actors[0], touch.actors[1]}, {touch.actorUserData[0], touch.actorUserData[1]}, touch.headerFlags});
+    m_ContactPairs.push_back({{touch.shapes[0], touch.shapes[1]},
+                              {touch.shapeUserData[0], touch.shapeUserData[1]},
+                              event,
+                              touch.contactFlags,
+                              withPoints ? m_Points.data() + touch.firstPoint : nullptr,
+                              withPoints ? touch.pointCount : 0});
+}
+
+bool ContactReporter::ContactEventsByActorPair() const
+{
+    for (size_t i = 1; i < m_ContactHeaders.size(); ++i)
+        if (ActorsOf(m_ContactHeaders[i]) < ActorsOf(m_ContactHeaders[i - 1]))
+            return false;
+    return true;
 }
 
 void ContactReporter::SendContacts(SimulationEventCallback& callback)
 {
-    // By actor pair, each pair's events in the order they came; a group's
-    // header is its last event's.
-    std::sort(m_ContactEvents.begin(), m_ContactEvents.end(), [](const ContactEvent& a, const ContactEvent& b) {
-        return a.actors != b.actors ? a.actors < b.actors : a.order < b.order;
-    });
-    for (size_t start = 0, end; start < m_ContactEvents.size(); start = end)
+    const size_t count = m_ContactHeaders.size();
+    if (ContactEventsByActorPair())
     {
+        for (size_t start = 0, end; start < count; start = end)
+        {
+            const ActorPair actors = ActorsOf(m_ContactHeaders[start]);
+            end = start + 1;
+            while (end < count && ActorsOf(m_ContactHeaders[end]) == actors)
+                ++end;
+            callback.onContact(m_ContactHeaders[end - 1], m_ContactPairs.data() + start, uint32_t(end - start));
+        }
+        return;
+    }
+    m_SortedEvents.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_SortedEvents[i] = uint32_t(i);
+    std::sort(m_SortedEvents.begin(), m_SortedEvents.end(), [this](uint32_t a, uint32_t b) {
+        const ActorPair first = ActorsOf(m_ContactHeaders[a]), second = ActorsOf(m_ContactHeaders[b]);
+        return first != second ? first < second : a < b;
+    });
+    for (size_t start = 0, end; start < count; start = end)
+    {
+        const ActorPair actors = ActorsOf(m_ContactHeaders[m_SortedEvents[start]]);
         m_GroupPairs.clear();
-        for (end = start; end < m_ContactEvents.size() && m_ContactEvents[end].actors == m_ContactEvents[start].actors; ++end)
-            m_GroupPairs.push_back(m_ContactEvents[end].pair);
-        callback.onContact(m_ContactEvents[end - 1].header, m_GroupPairs.data(), uint32_t(m_GroupPairs.size()));
+        for (end = start; end < count && ActorsOf(m_ContactHeaders[m_SortedEvents[end]]) == actors; ++end)
+            m_GroupPairs.push_back(m_ContactPairs[m_SortedEvents[end]]);
+        callback.onContact(m_ContactHeaders[m_SortedEvents[end - 1]], m_GroupPairs.data(), uint32_t(m_GroupPairs.size()));
     }
 }
 
 void ContactReporter::Report(SimulationEventCallback* callback)
 {
     m_TriggerEvents.clear();
-    m_ContactEvents.clear();
-    // Both lists are sorted by shape pair: one walk finds what is new, what
-    // persists and what was lost.
-    auto previous = m_Previous.begin();
-    for (Touch& touch : m_Current)
+    m_ContactHeaders.clear();
+    m_ContactPairs.clear();
+    // Both steps' places are sorted by shape pair: one walk finds what is
+    // new, what persists and what was lost.
+    auto addLost = [this](const TouchPlace& place) {
+        const Touch& lost = m_Previous[place.index];
+        AddEvent(lost, Requested(lost.pairFlags, lost.trigger, kPairNotifyTouchLost), false);
+    };
+    auto previous = m_PreviousOrder.begin();
+    for (const TouchPlace& current : m_CurrentOrder)
     {
-        for (; previous != m_Previous.end() && previous->Of() < touch.Of(); ++previous)
-            AddEvent(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
-        const bool persists = previous != m_Previous.end() && previous->Of() == touch.Of();
+        for (; previous != m_PreviousOrder.end() && previous->key < current.key; ++previous)
+            addLost(*previous);
+        const bool persists = previous != m_PreviousOrder.end() && previous->key == current.key;
         if (persists)
             ++previous;
+        const Touch& touch = m_Current[current.index];
         AddEvent(touch, Requested(touch.pairFlags, touch.trigger, persists ? kPairNotifyTouchPersists : kPairNotifyTouchFound),
                  true);
     }
-    for (; previous != m_Previous.end(); ++previous)
-        AddEvent(*previous, Requested(previous->pairFlags, previous->trigger, kPairNotifyTouchLost), false);
+    for (; previous != m_PreviousOrder.end(); ++previous)
+        addLost(*previous);
     for (Touch& touch : m_RemovedLost)
         AddEvent(touch, Requested(touch.pairFlags, touch.trigger, kPairNotifyTouchLost), false);
     if (callback)
@@ -426,6 +466,8 @@ void ContactReporter::Report(SimulationEventCallback* callback)
     }
     m_RemovedLost.clear();
     m_Previous.swap(m_Current);
+    m_PreviousOrder.swap(m_CurrentOrder);
     m_Current.clear();
+    m_CurrentOrder.clear();
 }
 } // namespace physics3d

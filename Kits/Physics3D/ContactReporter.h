@@ -173,15 +173,6 @@ private:
         uint32_t firstPoint = 0;
         uint32_t pointCount = 0;
     };
-    // A contact event on its way to the callback, grouped by actor pair
-    // (in the order the events came) before it is sent.
-    struct ContactEvent
-    {
-        std::pair<RigidActor*, RigidActor*> actors;
-        uint32_t order;
-        ContactPairHeader header;
-        ContactPair pair;
-    };
 
     Touch& NewTouch(Shape& a, Shape& b, uint16_t pairFlags);
     // Adds the manifold's points of the shape pair to its touch (made at the
@@ -193,17 +184,40 @@ private:
     void MoveToLost(Removed isRemoved);
     // Queues the event of a touch for Report's callback (nothing when event is 0).
     void AddEvent(const Touch& touch, uint16_t event, bool withPoints);
-    // Sends the queued contact events, one call per actor pair.
+    // Sends the queued contact events, one call per actor pair: the pairs
+    // by actor pair, each pair's events in the order they came, with the
+    // header of its last event.
     void SendContacts(SimulationEventCallback& callback);
+    // Whether the queued events already come by actor pair.
+    bool ContactEventsByActorPair() const;
 
-    // Sorted by shape pair (m_Current once collected); reused step after step.
+    // A touch's shape pair and its place in its list.
+    struct TouchPlace
+    {
+        Key key;
+        uint32_t index;
+    };
+    // The touches of the last report and of the step just collected, in the
+    // order they were collected, each with its places sorted by shape pair
+    // beside it: the comparison of the two steps walks the places and reads
+    // a touch of the last report only when its pair was lost. A touch moved
+    // to m_RemovedLost loses its place and stays behind unread. Reused step
+    // after step.
     std::vector<Touch> m_Previous;
     std::vector<Touch> m_Current;
+    std::vector<TouchPlace> m_PreviousOrder;
+    std::vector<TouchPlace> m_CurrentOrder;
     std::vector<Touch> m_RemovedLost;
     std::vector<ContactPoint> m_Points;  // the points of m_Current's touches
-    // Report's buffers, kept for their capacity.
+    // Report's buffers, kept for their capacity. The queued contact events
+    // are a header and a pair each, side by side in the order they came:
+    // when they come by actor pair (most steps) each group's pairs go to the
+    // callback where they are; otherwise they are gathered into m_GroupPairs
+    // through m_SortedEvents (places in the queue, by actor pair).
     std::vector<TriggerPair> m_TriggerEvents;
-    std::vector<ContactEvent> m_ContactEvents;
+    std::vector<ContactPairHeader> m_ContactHeaders;
+    std::vector<ContactPair> m_ContactPairs;
+    std::vector<uint32_t> m_SortedEvents;
     std::vector<ContactPair> m_GroupPairs;
 };
 } // namespace physics3d

@@ -9,6 +9,7 @@
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/CollisionMesh.h"
 #include "Kits/Physics3D/Joint.h"
+#include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/Scene.h"
 #include "Kits/Physics3D/Shape.h"
 
@@ -45,7 +46,11 @@ float SleepSpeed(float energy)
 } // namespace
 
 // Until the first shape comes, the actor's object holds an empty compound.
-RigidActor::RigidActor(ActorTypeFlag type) : m_Type(type), m_Compound(new btCompoundShape(false)) {}
+RigidActor::RigidActor(ActorTypeFlag type)
+    : m_Type(type), m_FilterObjectKind(type == kActorTypeDynamic ? kFilterObjectDynamic : kFilterObjectStatic),
+      m_Compound(new btCompoundShape(false))
+{
+}
 
 RigidActor::~RigidActor()
 {
@@ -148,7 +153,7 @@ void RigidActor::setActorFlag(ActorFlag flag, bool value)
         m_Scene->actorSleepNotifiesChanged(*this);
 }
 
-Shape* RigidActor::shapeOfChild(const btCollisionObject& object, int childIndex) const
+Shape* RigidActor::shapeOfLaterChild(const btCollisionObject& object, int childIndex) const
 {
     const std::vector<Shape*>& children = &object == m_TriggerObject ? m_TriggerShapes : m_SolidShapes;
     if (children.empty())
@@ -181,6 +186,21 @@ btTransform ChildTransform(const btTransform& toMassFrame, const Shape& shape)
     return toMassFrame * ToBullet(shape.getLocalPose()) * shape.bulletOffset();
 }
 } // namespace
+
+void RigidActor::refreshContactCombine()
+{
+    // A flagged object keeps Bullet's own values, for the contacts of shapes
+    // that are not the kit's (the callback leaves those to Bullet).
+    float friction = 0.5f, restitution = 0.0f;
+    bool byProduct = !m_SolidShapes.empty();
+    for (const Shape* shape : m_SolidShapes)
+        byProduct = byProduct && &shape->getMaterial() == &m_SolidShapes.front()->getMaterial();
+    byProduct = byProduct && m_SolidShapes.front()->getMaterial().combinesByBulletsProduct(friction, restitution);
+    const int flags = m_Object->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    m_Object->setCollisionFlags(byProduct ? flags : flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    m_Object->setFriction(friction);
+    m_Object->setRestitution(restitution);
+}
 
 btCompoundShape* RigidActor::rebuildSolidShape()
 {
@@ -227,6 +247,8 @@ void RigidActor::shapesChanged()
     m_TriggerShapes.clear();
     for (Shape* shape : m_Shapes)
         (shape->isTrigger() ? m_TriggerShapes : m_SolidShapes).push_back(shape);
+    m_FirstSolidShape = m_SolidShapes.empty() ? nullptr : m_SolidShapes.front();
+    m_FirstTriggerShape = m_TriggerShapes.empty() ? nullptr : m_TriggerShapes.front();
     btCompoundShape* unused = rebuildSolidShape();
     rebuildTriggerShape();
     syncTriggerObject();
@@ -240,7 +262,6 @@ RigidStatic::RigidStatic(const Pose& pose) : RigidActor(kActorTypeStatic)
 {
     m_Object = new btCollisionObject();
     m_Object->setCollisionShape(m_Compound);
-    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Object->setWorldTransform(ToBullet(pose));
     m_Object->setUserPointer(this);
     syncTriggerObject();
@@ -253,7 +274,6 @@ RigidDynamic::RigidDynamic(const Pose& pose) : RigidActor(kActorTypeDynamic)
     info.m_linearSleepingThreshold = SleepSpeed(m_SleepThreshold);
     info.m_angularSleepingThreshold = SleepSpeed(m_SleepThreshold);
     m_Object = new btRigidBody(info);
-    m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     m_Object->setUserPointer(this);
     m_Object->setUserIndex(kActorFrameIndex);
     syncTriggerObject();
@@ -627,6 +647,7 @@ void RigidDynamic::setSolverIterationCounts(uint32_t positionIterations, uint32_
 void RigidDynamic::setRigidBodyFlag(RigidBodyFlag flag, bool value)
 {
     m_BodyFlags = value ? (m_BodyFlags | flag) : (m_BodyFlags & ~flag);
+    m_FilterObjectKind = (m_BodyFlags & kRigidBodyKinematic) ? kFilterObjectDynamic | kFilterObjectKinematic : kFilterObjectDynamic;
     if (flag == kRigidBodyEnableCcd)
         return shapesRebuilt();
     if (flag != kRigidBodyKinematic)

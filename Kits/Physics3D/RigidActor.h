@@ -58,13 +58,35 @@ public:
     // scene's world only while the actor has trigger shapes.
     btCollisionObject* bulletTriggerObject() const { return m_TriggerObject; }
     bool hasTriggerShapes() const { return !m_TriggerShapes.empty(); }
-    // The shape behind child childIndex of one of the actor's Bullet objects.
-    Shape* shapeOfChild(const btCollisionObject& object, int childIndex) const;
+    // The shape behind child childIndex of one of the actor's Bullet objects
+    // (the first for an index out of range; null when the object has none).
+    // Child 0 (an object's only shape, unless it holds a compound) is read
+    // from the actor's first line: the pair filter asks for it at every new
+    // broadphase pair.
+    Shape* shapeOfChild(const btCollisionObject& object, int childIndex) const
+    {
+        if (childIndex == 0)
+            return &object == m_TriggerObject ? m_FirstTriggerShape : m_FirstSolidShape;
+        return shapeOfLaterChild(object, childIndex);
+    }
+    // What the filter shader is told of the actor's kind: kFilterObjectStatic,
+    // or kFilterObjectDynamic with kFilterObjectKinematic while kinematic.
+    uint32_t filterObjectKind() const { return m_FilterObjectKind; }
     void shapesChanged();
     // Moves the trigger object to where the simulation put the actor.
     void syncTriggerObject();
     // The Bullet object that holds the shape (the trigger object for a trigger).
     const btCollisionObject& bulletObjectOf(const Shape& shape) const;
+    // Bullet asks the scene's callback to combine the materials of every
+    // contact point of an object that is flagged for it. An object whose
+    // solid shapes all use a material that combines by Bullet's own product
+    // (Material::combinesByBulletsProduct) goes unflagged, with the
+    // material's factors as its friction and restitution: two such objects
+    // multiply to exactly the material's combine with itself. Called by the
+    // scene whenever the object joins its world (a change of shapes takes
+    // it out and back) and before a step when any material or a shape's
+    // material changed.
+    void refreshContactCombine();
 
 protected:
     friend class Scene;
@@ -75,13 +97,19 @@ protected:
     virtual void massPropertiesChanged() {}
     virtual void shapesRebuilt() {}
 
+    // What a new broadphase pair reads of the actor (its type, its filter
+    // kind, which object is the trigger object and the first shape of each),
+    // together after userData.
     ActorTypeFlag m_Type;
     uint8_t m_ActorFlags = 0;
+    uint8_t m_FilterObjectKind;
+    btCollisionObject* m_TriggerObject = nullptr;
+    Shape* m_FirstSolidShape = nullptr;    // m_SolidShapes' first, or null
+    Shape* m_FirstTriggerShape = nullptr;  // m_TriggerShapes' first, or null
     // Holds the solid shapes unless one shape right in the mass frame is
     // collided directly; then there is none.
     btCompoundShape* m_Compound = nullptr;
     btCompoundShape* m_TriggerCompound = nullptr;
-    btCollisionObject* m_TriggerObject = nullptr;
     std::vector<Shape*> m_Shapes;
     std::vector<Shape*> m_SolidShapes;    // children of m_Compound, in order
     std::vector<Shape*> m_TriggerShapes;  // children of m_TriggerCompound, in order
@@ -97,6 +125,7 @@ protected:
     static constexpr int kActorFrameIndex = 1;
 
 private:
+    Shape* shapeOfLaterChild(const btCollisionObject& object, int childIndex) const;
     // Puts the solid shapes on the Bullet object; answers the compound it
     // no longer uses (to be deleted once the world has let go of it), or null.
     btCompoundShape* rebuildSolidShape();

@@ -42,16 +42,7 @@ RigidActor* ActorOf(const btCollisionObject* object)
 
 uint32_t Attributes(const RigidActor& actor, const Shape& shape)
 {
-    uint32_t attributes = kFilterObjectStatic;
-    if (actor.getType() == kActorTypeDynamic)
-    {
-        attributes = kFilterObjectDynamic;
-        if (static_cast<const RigidDynamic&>(actor).getRigidBodyFlags() & kRigidBodyKinematic)
-            attributes |= kFilterObjectKinematic;
-    }
-    if (shape.isTrigger())
-        attributes |= kFilterObjectTrigger;
-    return attributes;
+    return actor.filterObjectKind() | (shape.isTrigger() ? uint32_t(kFilterObjectTrigger) : 0u);
 }
 
 // Shapes in a Bullet object: a compound's children, or the one shape itself.
@@ -87,19 +78,38 @@ void ForEachShapePair(const btCollisionObject& objectA, const btCollisionObject&
         }
 }
 
-// Each new contact point takes its friction and restitution from the two
-// shapes' materials, combined as the materials ask. A kit shape's Bullet
-// shape points at its material; the triangles of a mesh, which Bullet makes
-// for the test only, point at none and keep Bullet's combine.
+// The material of a shape Bullet collides: a kit shape's Bullet shape points
+// at its material; the triangles of a mesh or height field, which Bullet
+// makes for the test only, point at none and take their mesh's.
+const Material* MaterialOf(const btCollisionObjectWrapper* wrap)
+{
+    for (; wrap; wrap = wrap->m_parent)
+        if (const void* material = wrap->getCollisionShape()->getUserPointer())
+            return static_cast<const Material*>(material);
+    return nullptr;
+}
+
+// Each new contact point of an object flagged for it takes its friction and
+// restitution from the two shapes' materials, combined as the materials ask
+// (objects made of a material that Bullet's own product combines exactly
+// are not flagged: RigidActor::refreshContactCombine). Bullet calls this for
+// every point it adds or refreshes, most often with one material on both
+// sides: that material keeps its combine with itself.
 bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
                       const btCollisionObjectWrapper* wrap1, int, int)
 {
-    const auto* material0 = static_cast<const Material*>(wrap0->getCollisionShape()->getUserPointer());
-    const auto* material1 = static_cast<const Material*>(wrap1->getCollisionShape()->getUserPointer());
+    const Material* material0 = MaterialOf(wrap0);
+    const Material* material1 = MaterialOf(wrap1);
     if (!material0 || !material1)
         return false;
     const Material& a = *material0;
     const Material& b = *material1;
+    if (&a == &b)
+    {
+        point.m_combinedFriction = a.getSelfCombinedFriction();
+        point.m_combinedRestitution = a.getSelfCombinedRestitution();
+        return true;
+    }
     point.m_combinedFriction = Material::Combine(a.getDynamicFriction(), a.getFrictionCombineMode(), b.getDynamicFriction(),
                                                  b.getFrictionCombineMode());
     point.m_combinedRestitution = Material::Combine(a.getRestitution(), a.getRestitutionCombineMode(), b.getRestitution(),
@@ -169,8 +179,7 @@ bool TakesPartInSimulation(const Shape& shape)
 
 bool IsSimulated(const RigidActor& actor)
 {
-    return actor.getType() == kActorTypeDynamic &&
-           !(static_cast<const RigidDynamic&>(actor).getRigidBodyFlags() & kRigidBodyKinematic);
+    return actor.filterObjectKind() == kFilterObjectDynamic;
 }
 
 // Static and kinematic shapes never push each other: they meet only when
@@ -219,34 +228,78 @@ public:
 
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override
     {
-        if (btBroadphasePair* kept = btHashedOverlappingPairCache::findPair(proxy0, proxy1))
+        if (btBroadphasePair* kept = keptPair(*proxy0, *proxy1))
             return kept;
+        return addNewPair(proxy0, proxy1);
+    }
+
+    // Bullet cleans the pair it removes: the scene hears of it once, here.
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override
+    {
+        m_Scene.bulletPairReleased(ObjectOf(*proxy0), ObjectOf(*proxy1));
+        m_Removing = true;
+        void* removed = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+        m_Removing = false;
+        return removed;
+    }
+
+    void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) override
+    {
+        if (pair.m_algorithm && !m_Removing)
+            m_Scene.bulletPairReleased(ObjectOf(*pair.m_pProxy0), ObjectOf(*pair.m_pProxy1));
+        btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
+    }
+
+private:
+    // Bullet's own look-up of a kept pair (its hash of the two proxies'
+    // ids, lower id first, masked by the pair array's capacity, then the
+    // chain), in line here: it runs for nearly every overlap of every step,
+    // and a call into Bullet for it costs as much as the look-up.
+    btBroadphasePair* keptPair(const btBroadphaseProxy& proxy0, const btBroadphaseProxy& proxy1)
+    {
+        const auto [low, high] = std::minmax(proxy0.m_uniqueId, proxy1.m_uniqueId);
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        const unsigned slot = PairHash(unsigned(low), unsigned(high)) & unsigned(pairs.capacity() - 1);
+        if (slot >= unsigned(m_hashTable.size()))
+            return nullptr;
+        for (int index = m_hashTable[int(slot)]; index != BT_NULL_PAIR; index = m_next[index])
+        {
+            btBroadphasePair& pair = pairs[index];
+            if (pair.m_pProxy0->m_uniqueId == low && pair.m_pProxy1->m_uniqueId == high)
+                return &pair;
+        }
+        return nullptr;
+    }
+
+    // Thomas Wang's integer hash of the two 16-bit ids, as Bullet files them.
+    static unsigned PairHash(unsigned lowId, unsigned highId)
+    {
+        unsigned key = lowId | (highId << 16);
+        key += ~(key << 15);
+        key ^= (key >> 10);
+        key += (key << 3);
+        key ^= (key >> 6);
+        key += ~(key << 11);
+        key ^= (key >> 16);
+        return key;
+    }
+
+    // Out of line: the pairs kept already, nearly every call, return first.
+    [[gnu::noinline]] btBroadphasePair* addNewPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1)
+    {
         btBroadphasePair* added = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
         if (added)
             m_Scene.bulletPairAdded(ObjectOf(*proxy0), ObjectOf(*proxy1));
         return added;
     }
 
-    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher* dispatcher) override
-    {
-        m_Scene.bulletPairReleased(ObjectOf(*proxy0), ObjectOf(*proxy1));
-        return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
-    }
-
-    void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) override
-    {
-        if (pair.m_algorithm)
-            m_Scene.bulletPairReleased(ObjectOf(*pair.m_pProxy0), ObjectOf(*pair.m_pProxy1));
-        btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
-    }
-
-private:
     static const btCollisionObject& ObjectOf(const btBroadphaseProxy& proxy)
     {
         return *static_cast<const btCollisionObject*>(proxy.m_clientObject);
     }
 
     Scene& m_Scene;
+    bool m_Removing = false;   // inside Bullet's removal, which cleans the pair
 };
 
 // Only pairs whose flags ask for contact solving push each other.
@@ -258,16 +311,24 @@ public:
     {
     }
 
+    // Asked for every overlapping pair in every step: solid objects that met
+    // push each other unless the shader left a pair of theirs unsolved, and
+    // most scenes never have such a pair, so that case is Bullet's own answer
+    // with nothing around it.
     bool needsResponse(const btCollisionObject* body0, const btCollisionObject* body1) override
     {
-        // Solid objects that met push each other unless the shader left a
-        // pair of theirs unsolved; most scenes never have such a pair.
         if (!m_Scene.hasUnsolvedSolidPairs())
             return btCollisionDispatcher::needsResponse(body0, body1);
-        if (!btCollisionDispatcher::needsResponse(body0, body1))
+        return needsResponseByPairFlags(*body0, *body1);
+    }
+
+private:
+    [[gnu::noinline]] bool needsResponseByPairFlags(const btCollisionObject& body0, const btCollisionObject& body1)
+    {
+        if (!btCollisionDispatcher::needsResponse(&body0, &body1))
             return false;
         bool solve = false;
-        ForEachShapePair(*body0, *body1, [&](Shape& shapeA, Shape& shapeB) {
+        ForEachShapePair(body0, body1, [&](Shape& shapeA, Shape& shapeB) {
             uint16_t flags = 0;
             if (m_Scene.getPairFlags(shapeA, shapeB, flags) && (flags & kPairSolveContact))
                 solve = true;
@@ -275,7 +336,6 @@ public:
         return solve;
     }
 
-private:
     Scene& m_Scene;
 };
 } // namespace
@@ -559,6 +619,7 @@ void Scene::removeJoint(Joint& joint, btTypedConstraint& constraint)
 
 void Scene::addToWorld(RigidActor& actor)
 {
+    actor.refreshContactCombine();
     // Static objects never pair with each other.
     const int staticGroup = btBroadphaseProxy::StaticFilter;
     const int staticMask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
@@ -736,7 +797,12 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
 
 void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionObject& objectB)
 {
-    // A pair of single shapes hears of its manifold instead.
+    // A pair of single shapes hears of its manifold instead. Objects that
+    // hold no compound have no other kind of pair (a change of shapes takes
+    // an actor out of the world, forgetting its pairs), and the filter has
+    // just read their shapes: most pairs need no look-up.
+    if (!objectA.getCollisionShape()->isCompound() && !objectB.getCollisionShape()->isCompound())
+        return;
     if (m_ReportingPairs.kindOf(objectA, objectB) != ContactReporter::ReportingPairs::Kind::kCompound)
         return;
     ForEachShapePair(objectA, objectB, [&](const Shape& shapeA, const Shape& shapeB) {
@@ -777,6 +843,12 @@ bool Scene::simulate(float dt, Task* completion, void*, uint32_t, bool)
     {
         PHYSICS3D_INVALID_OPERATION("Scene::simulate: the previous step was not fetched");
         return false;
+    }
+    if (m_CombineChangesSeen != Material::CombineChanges())
+    {
+        m_CombineChangesSeen = Material::CombineChanges();
+        for (RigidActor* actor : m_Actors)
+            actor->refreshContactCombine();
     }
     m_Simulating = true;
     m_StepDone.store(false);

@@ -187,6 +187,9 @@ private:
     // The met pairs whose touches are reported: the only ones read after a step.
     ContactReporter::ReportingPairs m_ReportingPairs;
     bool m_HasUnsolvedSolidPairs = false;
+    // Material::CombineChanges() when the actors' contact combine was last
+    // brought up to date.
+    uint64_t m_CombineChangesSeen = 0;
     // Dynamic actors asking for more solver passes than a step makes at
     // least, and dynamic actors whose trigger object is in the world: while
     // there are none, a step reads no actor of its own.

@@ -8,6 +8,7 @@
 #include "BulletCollision/CollisionShapes/btSphereShape.h"
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/CollisionMesh.h"
+#include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/RigidActor.h"
 
 namespace physics3d
@@ -127,6 +128,7 @@ void Shape::setMaterial(Material& material)
 {
     m_Material = &material;
     m_BulletShape->setUserPointer(m_Material);
+    Material::CombineChanged();
 }
 
 void Shape::changed()

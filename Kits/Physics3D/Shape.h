@@ -76,15 +76,15 @@ private:
         bool reports;  // touches of the pair are reported
     };
     // What each pair the broadphase meets and each reported touch reads (the
-    // actor, the met pairs, the flags), beside userData on the shape's first
-    // line.
+    // actor, the met pairs, the flags, the simulation filter data), beside
+    // userData on the shape's first line.
     RigidActor* m_Actor = nullptr;
     mutable std::vector<MetPair> m_MetPairs;
     uint8_t m_Flags;
+    FilterData m_SimulationFilter;
     Material* m_Material;
     Geometry m_Geometry;
     Pose m_LocalPose;
-    FilterData m_SimulationFilter;
     FilterData m_QueryFilter;
     float m_ContactOffset = 0.02f;  // metres
     float m_RestOffset = 0.0f;      // metres

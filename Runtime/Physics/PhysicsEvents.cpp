@@ -109,7 +109,7 @@ void PhysicsManager::onContact(const physics3d::ContactPairHeader& header, const
         const uint16_t survivorShapeRemoved = survivor == 0 ? physics3d::kContactRemovedShape0 : physics3d::kContactRemovedShape1;
         if (actorRemoved ? (pair.flags & survivorShapeRemoved) != 0 : (pair.flags & kRemovedShapes) != 0)
             continue;
-        CollisionRecord record;
+        CollisionRecord& record = m_CollisionRecords.emplace_back();
         record.events = pair.events;
         if (!removed[0])
         {
@@ -137,7 +137,6 @@ void PhysicsManager::onContact(const physics3d::ContactPairHeader& header, const
         }
         record.relativeVelocity = LinearVelocity(removed[0] ? nullptr : header.actors[0]) -
                                   LinearVelocity(removed[1] ? nullptr : header.actors[1]);
-        m_CollisionRecords.push_back(std::move(record));
     }
 }
 

@@ -58,6 +58,17 @@ Bytes CookedSquare()
     return bytes;
 }
 
+// A 9 x 9 field whose samples are all 1000 (flat at 1000 x the height
+// scale); the caller releases it.
+HeightField* FlatHeightField()
+{
+    const std::vector<uint32_t> samples(9 * 9, 1000u | 0x80u << 16);
+    HeightFieldDesc desc;
+    desc.nbRows = desc.nbColumns = 9;
+    desc.samples = samples.data();
+    return CreateHeightField(desc);
+}
+
 bool RayDown(const Geometry& geometry, float x, float z, RaycastHit& hit)
 {
     return RaycastGeometry(geometry, Pose(), {x, 50.0f, z}, {0, -1, 0}, 100.0f, hit);
@@ -273,11 +284,7 @@ TEST_F(CollisionMeshTest, InvalidHeightFieldDescriptionsAreRefused)
 
 TEST_F(CollisionMeshTest, SphereRestsOnAHeightFieldShape)
 {
-    const std::vector<uint32_t> samples(9 * 9, 1000u | 0x80u << 16);
-    HeightFieldDesc desc;
-    desc.nbRows = desc.nbColumns = 9;
-    desc.samples = samples.data();
-    HeightField* field = CreateHeightField(desc);
+    HeightField* field = FlatHeightField();
     ASSERT_NE(nullptr, field);
     // Flat at 1000 x 0.002 = 2 m over [0, 8] x [0, 8].
     Add(physics->createRigidStatic(Pose()), Geometry::Heights(field, 0.002f, 1.0f, 1.0f));
@@ -286,6 +293,36 @@ TEST_F(CollisionMeshTest, SphereRestsOnAHeightFieldShape)
     ball->setMass(1.0f);
     Step(150);
     EXPECT_NEAR(2.5f, ball->getGlobalPose().p.y, 0.02f);
+}
+
+// The triangles Bullet makes of a height field combine the field shape's
+// material with the other shape's, as every kit shape does.
+TEST_F(CollisionMeshTest, AHeightFieldsTrianglesTakeItsShapesMaterial)
+{
+    HeightField* field = FlatHeightField();
+    ASSERT_NE(nullptr, field);
+    RigidStatic* ground = Add(physics->createRigidStatic(Pose()), Geometry::Heights(field, 0.002f, 1.0f, 1.0f));
+    field->release();
+    Shape* groundShape = nullptr;
+    ground->getShapes(&groundShape, 1);
+    Material* fieldMaterial = physics->createMaterial(0.0f, 0.0f, 0.0f);
+    groundShape->setMaterial(*fieldMaterial);
+    // The box's material has a friction of 0.5, averaged with the field's:
+    // 0.25 or 0.75, so a 0.2 s slide loses about 1 m/s more on the second.
+    float speeds[2] = {};
+    for (const float fieldFriction : {0.0f, 1.0f})
+    {
+        fieldMaterial->setDynamicFriction(fieldFriction);
+        RigidDynamic* box = Box(At(2, 2.5f, 4));
+        Step(5);
+        box->setLinearVelocity({4, 0, 0});
+        Step(10);
+        speeds[fieldFriction > 0.0f] = box->getLinearVelocity().x;
+        scene->removeActor(*box);
+    }
+    EXPECT_GT(speeds[0], 3.0f);
+    EXPECT_GT(speeds[0] - speeds[1], 0.6f);
+    fieldMaterial->release();
 }
 } // namespace
 } // namespace physics3d::testing

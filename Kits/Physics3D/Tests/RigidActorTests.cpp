@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "BulletCollision/CollisionShapes/btCollisionShape.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
@@ -176,6 +177,49 @@ TEST_F(RigidActorTest, TheBulletObjectAnswersForItsActor)
         EXPECT_TRUE(box->isSleeping());
         EXPECT_TRUE(sameAsActor());
     }
+}
+
+// What the pair filter reads of an actor (the first shape of each Bullet
+// object, its filter kind) follows every change of its shapes and flags.
+TEST_F(RigidActorTest, TheFilterReadsTheActorsShapesAndKindAsTheyAreNow)
+{
+    RigidDynamic* body = Box(At(0, 2, 0));
+    Shape* first = nullptr;
+    body->getShapes(&first, 1);
+    Shape* second = physics->createShape(Geometry::Sphere(0.4f), *material, kShapeSimulation);
+    Shape* trigger = physics->createShape(Geometry::Sphere(0.3f), *material, kShapeTrigger);
+    struct Case
+    {
+        std::function<void()> change;
+        Shape* solid0;
+        Shape* solid1;    // null: the object holds one shape
+        Shape* trigger0;  // null: no trigger object
+        uint32_t kind;
+    } const cases[] = {
+        {[] {}, first, nullptr, nullptr, kFilterObjectDynamic},
+        {[&] { body->attachShape(*trigger); }, first, nullptr, trigger, kFilterObjectDynamic},
+        {[&] { body->attachShape(*second); }, first, second, trigger, kFilterObjectDynamic},
+        {[&] { body->setRigidBodyFlag(kRigidBodyKinematic, true); }, first, second, trigger,
+         kFilterObjectDynamic | kFilterObjectKinematic},
+        {[&] { body->detachShape(*first); }, second, nullptr, trigger, kFilterObjectDynamic | kFilterObjectKinematic},
+        {[&] { body->setRigidBodyFlag(kRigidBodyKinematic, false); }, second, nullptr, trigger, kFilterObjectDynamic},
+    };
+    for (const Case& c : cases)
+    {
+        c.change();
+        const size_t index = size_t(&c - cases);
+        EXPECT_EQ(c.solid0, body->shapeOfChild(body->bulletObject(), 0)) << index;
+        if (c.solid1)
+        {
+            EXPECT_EQ(c.solid1, body->shapeOfChild(body->bulletObject(), 1)) << index;
+        }
+        if (c.trigger0)
+        {
+            EXPECT_EQ(c.trigger0, body->shapeOfChild(*body->bulletTriggerObject(), 0)) << index;
+        }
+        EXPECT_EQ(c.kind, body->filterObjectKind()) << index;
+    }
+    EXPECT_EQ(uint32_t(kFilterObjectStatic), Ground()->filterObjectKind());
 }
 
 TEST_F(RigidActorTest, SleepEnergyBecomesBulletSpeed)

@@ -21,10 +21,15 @@ TEST_F(SceneTest, SuppressedPairsPassThroughAndTriggerPairsNeverPush)
         bool restsOnGround;
         uint16_t expectedFlags;
     };
+    // A solid pair the shader leaves unsolved passes through; from then on
+    // the scene answers each touching pair by its flags, and a solved pair
+    // still pushes.
     const Case cases[] = {
         {0, kShapeSimulation, true, kPairSolveContact | kPairDetectDiscreteContact},
         {1, kShapeSimulation, false, 0},
         {0, kShapeTrigger, false, kPairNotifyTouchFound | kPairNotifyTouchLost},
+        {2, kShapeSimulation, false, kPairNotifyTouchFound | kPairNotifyTouchLost},
+        {0, kShapeSimulation, true, kPairSolveContact | kPairDetectDiscreteContact},
     };
     RigidStatic* ground = Ground();
     Shape* groundShape;

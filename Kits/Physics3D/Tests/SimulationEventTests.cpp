@@ -367,6 +367,34 @@ TEST_F(SimulationEventTest, ReleasedShapeOrActorGivesLostWithItsRemovedBits)
     EXPECT_NE(std::string::npos, runs[5].find(" actor")) << runs[5];
 }
 
+// Boxes resting side by side; one in the middle leaves: only its touch is
+// lost (with its actor's removed bits), the others persist, then and after.
+TEST_F(SimulationEventTest, AnActorLeavingAmongTouchingOnesLosesOnlyItsOwnTouch)
+{
+    Ground();
+    std::vector<RigidDynamic*> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back(Box(At(3.0f * float(i), 0.5f, 0)));
+    Step(2);
+    actors.erase(std::find(actors.begin(), actors.end(), boxes[2]));
+    boxes[2]->release();
+    log.lines.clear();
+    Step(1);
+    // The box's side of the pair is whichever its shape's address gives.
+    std::vector<std::string> lines = log.lines;
+    for (std::string& line : lines)
+        if (line == "contact lost removed=1 actor" || line == "contact lost removed=2 actor")
+            line = "contact lost removed actor";
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ((std::vector<std::string>{"contact lost removed actor", "contact persists", "contact persists", "contact persists",
+                                        "contact persists"}),
+              lines)
+        << ::testing::PrintToString(log.lines);
+    log.lines.clear();
+    Step(1);
+    EXPECT_EQ(std::vector<std::string>{"contact persists x4"}, log.Runs());
+}
+
 // Only actors that ask for it: the other box falls asleep and wakes unseen
 // until it takes the flag in the scene.
 TEST_F(SimulationEventTest, WakeAndSleepAreReportedForActorsWithTheFlag)
@@ -392,6 +420,94 @@ TEST_F(SimulationEventTest, WakeAndSleepAreReportedForActorsWithTheFlag)
     unwatched->addForce({0, 1, 0}, kImpulse);
     Step(1);
     EXPECT_EQ(2, log.wakes);
+}
+
+// One step's contact calls flattened: each pair with its call's header actors.
+class ContactCallOrder : public SimulationEventCallback
+{
+public:
+    using Actors = std::pair<const RigidActor*, const RigidActor*>;
+    using Shapes = std::pair<const Shape*, const Shape*>;
+    struct Reported
+    {
+        size_t call;
+        Actors actors;
+        Shapes shapes;
+        uint16_t events;
+    };
+    void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) override
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            reported.push_back({calls, Actors(header.actors[0], header.actors[1]), Shapes(pairs[i].shapes[0], pairs[i].shapes[1]),
+                                pairs[i].events});
+        ++calls;
+    }
+    void onTrigger(TriggerPair*, uint32_t) override {}
+    void onConstraintBreak(ConstraintInfo*, uint32_t) override {}
+    void onWake(RigidActor**, uint32_t) override {}
+    void onSleep(RigidActor**, uint32_t) override {}
+
+    // Whether every actor pair came in one call, the calls by actor pair and
+    // each call's pairs by shape pair.
+    bool ByActorThenShapePair() const
+    {
+        for (size_t i = 1; i < reported.size(); ++i)
+        {
+            const Reported& before = reported[i - 1];
+            const Reported& after = reported[i];
+            if ((before.call == after.call) != (before.actors == after.actors) || after.actors < before.actors ||
+                (after.actors == before.actors && !(before.shapes < after.shapes)))
+                return false;
+        }
+        return true;
+    }
+    std::vector<Reported> reported;
+    size_t calls = 0;
+};
+
+// Bodies of two boxes each resting on the ground, their shapes made in the
+// order of their actors or in the reverse order (the touches are collected
+// by shape pair and go out by actor pair): every step, whatever the order,
+// each actor pair's pairs come together, the calls by actor pair.
+TEST_F(SimulationEventTest, ContactsComeOnceAnActorPairInTheOrderOfTheirActorsThenShapes)
+{
+    for (const bool shapesInReverse : {false, true})
+    {
+        SCOPED_TRACE(shapesInReverse ? "shapes made in reverse" : "shapes made in order");
+        ContactCallOrder order;
+        scene->setSimulationEventCallback(&order);
+        Ground();
+        constexpr int kBodies = 6;
+        std::vector<RigidDynamic*> bodies;
+        for (int b = 0; b < kBodies; ++b)
+            bodies.push_back(physics->createRigidDynamic(At(3.0f * float(b), 0.25f, 0)));
+        for (int k = 0; k < kBodies; ++k)
+        {
+            RigidDynamic* body = bodies[shapesInReverse ? kBodies - 1 - k : k];
+            for (float offset : {-0.5f, 0.5f})
+            {
+                Shape* shape = physics->createShape(Geometry::Box({0.25f, 0.25f, 0.25f}), *material, kShapeSimulation);
+                shape->setLocalPose(At(offset, 0, 0));
+                body->attachShape(*shape);
+            }
+        }
+        for (RigidDynamic* body : bodies)
+        {
+            scene->addActor(*body);
+            actors.push_back(body);
+        }
+        for (int step = 0; step < 4; ++step)
+        {
+            order.reported.clear();
+            Step(1);
+            EXPECT_EQ(size_t(2 * kBodies), order.reported.size()) << "step " << step;
+            EXPECT_TRUE(order.ByActorThenShapePair()) << "step " << step;
+        }
+        for (RigidActor* actor : actors)
+            actor->release();
+        actors.clear();
+        Step(1);
+    }
 }
 
 // Forgetting a pair moves the last one into its place: that one must still

@@ -59,6 +59,7 @@ void Animator::Transfer(TransferFunction& transfer)
     DirectorPlayer::Transfer(transfer);
     transfer.SetVersion(3);
     transfer.Transfer(m_Avatar, "m_Avatar");
+    m_BoundAvatarCurrent = false; // a read may have changed the reference
     transfer.Transfer(m_Controller, "m_Controller");
     transfer.Transfer(m_CullingMode, "m_CullingMode");
     transfer.Transfer(m_UpdateMode, "m_UpdateMode");
@@ -206,6 +207,8 @@ void Animator::ReleaseAvatarBinding()
     torvane::DestroyAvatarEvalWorkspace(m_AvatarWorkspace, m_BindingAllocator);
     m_TransformBinding = nullptr;
     m_AvatarConstant = nullptr;
+    m_BoundAvatarCurrent = false;
+    m_BoundHuman = false;
     m_AvatarMemory = nullptr;
     m_AvatarMemorySize = 0;
     m_AvatarInput = nullptr;
@@ -303,6 +306,10 @@ void Animator::BindAvatar(const torvane::AvatarConstant* constant)
         m_OwnsDefaultConstant = true;
     }
     m_AvatarConstant = constant;
+    // The frame's checks ask whether the avatar is human without looking it
+    // up, as long as the reference is still the one bound.
+    m_BoundAvatarCurrent = true;
+    m_BoundHuman = constant->IsHuman();
     m_AvatarMemory = torvane::CreateAvatarMemory(constant, m_BindingAllocator);
     m_AvatarInput = torvane::CreateAvatarEvalInput(*constant, m_BindingAllocator);
     m_AvatarWorkspace = torvane::CreateAvatarEvalWorkspace(*constant, m_BindingAllocator);

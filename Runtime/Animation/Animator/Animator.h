@@ -255,6 +255,14 @@ public:
     void SetSpeed(float speed) { m_Speed = speed; }
     bool GetFireEvents() const { return m_FireEvents; }
     void SetFireEvents(bool fire) { m_FireEvents = fire; }
+    // Kept: every evaluation fills this Animator's own value array, for a
+    // caller that reads it after the frame. Otherwise, in a controller pass
+    // where nothing runs between the evaluations and the pose writes, a
+    // visible generic Animator evaluates into its thread's buffer and writes
+    // its pose in the same job, and its own array keeps older values.
+    void SetKeepsEvaluatedValues(bool keep) { m_KeepsEvaluatedValues = keep; }
+    // The frames whose pose its evaluation job wrote.
+    UInt32 GetPosesWrittenWithEvaluation() const { return m_PosesWrittenWithEvaluation; }
 
     // The avatar skeleton's global pose: the evaluated one when the write
     // job has made it, else (with `temporary` set, to be given to
@@ -311,13 +319,20 @@ public:
     bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
     void SetAllowConstantClipSamplingOptimization(bool allow) { m_AllowConstantClipSamplingOptimization = allow; }
     PPtr<Avatar> GetAvatarReference() const { return m_Avatar; }
-    void SetAvatarReference(PPtr<Avatar> avatar) { m_Avatar = avatar; }
+    void SetAvatarReference(PPtr<Avatar> avatar)
+    {
+        m_Avatar = avatar;
+        m_BoundAvatarCurrent = false;
+    }
     PPtr<RuntimeAnimatorController> GetControllerReference() const { return m_Controller; }
     void SetControllerReference(PPtr<RuntimeAnimatorController> controller) { m_Controller = controller; }
     // Whether another Animator lives below this one's object, for the
     // hierarchies' present shape. This Animator's write job or the main
     // thread while no hierarchy changes.
     bool HoldsAnotherAnimator();
+    // Whether another Animator lives below this one's object or on one of
+    // its ancestors (same threading).
+    bool NestedWithAnotherAnimator();
     // The controller playable's object, then its frame blocks.
     void PrefetchForPrepare(uint32_t ahead) const override;
 
@@ -344,6 +359,17 @@ private:
     void RunCatchUp(float delta);
     // The work of one Animator in a job group (worker threads).
     static void EvaluateJob(Animator& animator);
+    // EvaluateJob, and for an Animator that may, the pose pass's write and
+    // steps too, from the thread's output buffer.
+    static void EvaluateAndWritePoseJob(Animator& animator);
+    // Whether, after its evaluation, this Animator's controller pass would
+    // run no script, message or transform write and deliver no event, and
+    // its pose pass no script either (the pass may then write poses in the
+    // evaluation jobs).
+    bool RunsNothingAfterEvaluation() const;
+    // Whether this Animator's pose may be written in its evaluation job.
+    bool MayWritePoseWithEvaluation();
+    void ReadBackAndMarkEvaluated();
     void SetUpEvaluation();
     static void WritePoseJob(Animator& animator);
     // The write job of a pass without humanoids: decides first whether it
@@ -394,6 +420,8 @@ private:
     int m_RecorderMode = kRecorderOff;
     bool m_EvaluationSetUpInJob = false; // the evaluation job sets up this frame's input
     bool m_PoseFinishedInJob = false;    // the write job also did the pose pass's main-thread steps
+    bool m_PoseWriteJoinsEvaluation = false; // this controller pass may write the pose in the evaluation job
+    bool m_PoseWrittenWithEvaluation = false; // ... and did: the next pose pass writes none
     float m_ControllerDelta = 0.0f;      // seconds, this controller pass's graph delta
     float m_PoseDelta = 0.0f;            // seconds, this pose pass's graph delta, for its write job
     AnimatorBindingConstant* m_BindingConstant = nullptr;
@@ -402,6 +430,9 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     bool m_ApplyRootMotion = false;
     bool m_LinearVelocityBlending = false;
+    // In what was padding, so that the layout stays as it was.
+    bool m_BoundHuman = false;          // the bound avatar constant has a human skeleton
+    bool m_BoundAvatarCurrent = false;  // the avatar reference is still the one bound
     std::vector<Renderer*> m_Renderers; // each carries this Animator's event callback
     bool m_AllowConstantClipSamplingOptimization = true;
 
@@ -446,7 +477,10 @@ private:
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
     bool m_FirstEvalEndedInJob = false;    // ... and ended the first evaluation there
     bool m_RootMotionOnlyReadsBack = false; // found by the last evaluation job, before any event ran
+    bool m_KeepsEvaluatedValues = false;    // every evaluation fills the own value array
+    UInt32 m_PosesWrittenWithEvaluation = 0; // frames whose pose the evaluation job wrote
     bool m_AnimatorBelow = false;           // HoldsAnotherAnimator's answer ...
+    bool m_AnimatorAbove = false;           // ... whether one lives on an ancestor ...
     uint64_t m_AnimatorBelowVersion = 0;    // ... for this hierarchy structure version (0: none yet)
     AvatarPlayback m_Recorder;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back

@@ -297,6 +297,10 @@ void AnimatorBindingConstant::CreateWorkspace(const ClipBindingSet& set, const t
         const UInt32 count = all.m_ValueArray.size() - std::min<UInt32>(dropped, all.m_ValueArray.size());
         workspace.values = torvane::CloneValueArrayConstant(all, count, allocator);
         workspace.defaultValues = workspace.values ? torvane::CreateValueArray(*workspace.values, allocator) : nullptr;
+        if (const torvane::ValueArray* defaults = workspace.defaultValues)
+            workspace.valueCounts = {defaults->m_BoolValues.size(),     defaults->m_IntValues.size(),
+                                     defaults->m_FloatValues.size(),    defaults->m_PositionValues.size(),
+                                     defaults->m_QuaternionValues.size(), defaults->m_ScaleValues.size()};
     }
     if (controller != nullptr)
         for (const auto& layer : controller->m_LayerArray)

@@ -43,6 +43,8 @@ struct AnimatorEvaluationWorkspace
     // their defaults; null without a clip set.
     torvane::ValueArrayConstant* values = nullptr;
     torvane::ValueArray* defaultValues = nullptr;
+    // Elements of each of the values' six arrays, in ValueArray's order.
+    std::array<UInt32, 6> valueCounts{};
     // Per avatar skeleton node, the value index of its {position, rotation,
     // scale} among the kept values; -1 when none.
     std::vector<std::array<SInt32, 3>> nodeValueIndices;

@@ -4,8 +4,14 @@
 // applies the root motion on the main thread; the pose pass runs the IK
 // layers of the humanoids, writes the poses in job groups and then the
 // floats, object references and transform notifications on the main thread.
+// When nothing would run between the evaluations and the pose writes (no
+// script, message, event or other system in either pass or between the
+// stages), each visible generic Animator's evaluation job evaluates into its
+// thread's output and writes the pose at once, so that its values never
+// reach memory; the pose pass then has only that job's leftovers.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -17,6 +23,7 @@
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/AnimationEvents.h"
+#include "Runtime/Animation/Legacy/LegacyAnimationUpdater.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 #include "Runtime/Animation/Runtime/AvatarEvaluation.h"
@@ -44,8 +51,9 @@ constexpr int kControllerStageFrame = 3;
 constexpr int kPoseStageFrame = 4;
 constexpr size_t kStackJobEntries = 124;
 // Animators per claimed block: an evaluation or a pose write takes
-// microseconds, a job per Animator would spend much of that in the scheduler.
-constexpr uint32_t kAnimatorsPerBlock = 4;
+// microseconds, a job per Animator would spend much of that in the scheduler;
+// and a pass's hints reach four Animators ahead only within a claim.
+constexpr uint32_t kAnimatorsPerBlock = 8;
 
 // State messages: bits of the state machines' message words.
 constexpr int kStateMessageMaskControllerPass = 7; // enter, exit, update
@@ -148,6 +156,15 @@ bool HasAnimator(const Transform& transform)
            gameObject->QueryComponent<Animator>() != nullptr;
 }
 
+// Whether an Animator lives on an ancestor of `transform`.
+bool AnimatorAbove(const Transform& transform)
+{
+    for (const Transform* parent = transform.GetParent(); parent != nullptr; parent = parent->GetParent())
+        if (HasAnimator(*parent))
+            return true;
+    return false;
+}
+
 // Whether an Animator lives anywhere below `root` (not on it).
 bool AnimatorBelow(const Transform& root)
 {
@@ -203,6 +220,87 @@ bool EvaluationSetsWholeMask(const AnimationPlayable& root, bool isControllerPla
     const AnimationPlayable* evaluated =
         isControllerPlayable && root.GetInputCount() == 1 ? root.GetAnimationInput(0) : &root;
     return evaluated != nullptr && evaluated->GetKind() == kAnimationLayerMixerPlayableKind;
+}
+
+// Plain heap for a thread's evaluation output, which lives as long as the
+// thread and is no one's animation memory. Not the labelled memory manager
+// (memory::TorvaneAllocator): the main thread's output is freed when that
+// thread ends, after the memory manager has been cleaned up.
+class ThreadHeap final : public torvane::memory::Allocator
+{
+public:
+    void* Allocate(uint64_t size, uint64_t alignment) override
+    {
+        const uint64_t align = std::max<uint64_t>(alignment, sizeof(void*));
+        return std::aligned_alloc(size_t(align), size_t((size + align - 1) / align * align));
+    }
+    void Deallocate(void* pointer) override { std::free(pointer); }
+};
+
+// The values and mask that the Animators whose pose is written in their
+// evaluation job evaluate into, one pair per thread, made again only for an
+// Animator whose values differ in shape from the last one's. Whatever an
+// evaluation leaves in it, the next one overwrites: every value it does not
+// animate it sets from its defaults (bool values, which it would not, keep
+// an Animator out).
+class ThreadOutput
+{
+public:
+    ThreadOutput() = default;
+    ThreadOutput(const ThreadOutput&) = delete;
+    ThreadOutput& operator=(const ThreadOutput&) = delete;
+    ~ThreadOutput() { Release(); }
+
+    // Whether the pair holds the workspace's values (made now when needed).
+    bool Fit(const AnimatorEvaluationWorkspace& workspace)
+    {
+        // Every count at once, without a call (it is asked once an Animator).
+        UInt32 differs = 0;
+        for (size_t kind = 0; kind < m_Counts.size(); ++kind)
+            differs |= m_Counts[kind] ^ workspace.valueCounts[kind];
+        if (m_Values != nullptr && differs == 0)
+            return true;
+        Release();
+        if (workspace.values == nullptr)
+            return false;
+        m_Values = torvane::CreateValueArray(*workspace.values, m_Heap);
+        m_Mask = torvane::CreateValueArrayMask(*workspace.values, m_Heap);
+        m_Counts = workspace.valueCounts;
+        if (m_Values != nullptr && m_Mask != nullptr)
+            return true;
+        Release();
+        return false;
+    }
+    torvane::ValueArray* Values() const { return m_Values; }
+    torvane::ValueArrayMask* Mask() const { return m_Mask; }
+
+private:
+    void Release()
+    {
+        torvane::DestroyValueArray(m_Values, m_Heap);
+        torvane::DestroyValueArrayMask(m_Mask, m_Heap);
+        m_Values = nullptr;
+        m_Mask = nullptr;
+    }
+
+    ThreadHeap m_Heap;
+    torvane::ValueArray* m_Values = nullptr;
+    torvane::ValueArrayMask* m_Mask = nullptr;
+    std::array<UInt32, 6> m_Counts{};
+};
+
+ThreadOutput& GetThreadOutput()
+{
+    thread_local ThreadOutput output;
+    return output;
+}
+
+// Whether anything runs between the two director stages of the frame
+// that could see a transform: the legacy Animation components' update.
+bool LegacyAnimationRuns()
+{
+    const LegacyAnimationUpdater* legacy = GetLegacyAnimationUpdater();
+    return legacy != nullptr && !legacy->normalList.empty();
 }
 
 // Animators whose queued catch-up has not run yet, by instance ID (an
@@ -277,6 +375,11 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
         // input is set up by its evaluation job, while it is in the cache.
         // From then on, here and in order, the ones before included.
         bool setUpInJobs = !force;
+        // Whether poses may be written in the evaluation jobs: in the
+        // frame's controller stage, when no Animator of the pass runs
+        // anything after its evaluation, in this pass or in the pose pass,
+        // and nothing runs between the two stages.
+        bool joinPoseWrites = !force && !posePass && !LegacyAnimationRuns();
         for (size_t i = 0; i < members.size(); ++i)
         {
             animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) { loopLines(members[k].first); }, [&](size_t k) {
@@ -286,6 +389,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             auto [animator, delta] = members[i];
             if (!animator->GetEnabled() && !force)
                 continue;
+            // One binding here may play a new graph, which the pose stage
+            // then meets as the director has it: the poses wait for it.
+            const bool wasBound = animator->m_Bound && animator->m_BindingConstant != nullptr;
             if (!animator->EnsureBound())
                 continue;
             if (animator->m_CullingMode != kCullingCompletely || animator->m_AvatarMemory->m_FirstEval || animator->m_Visible)
@@ -298,6 +404,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                         before->SetUpEvaluation();
                 }
                 pass.push_back(animator);
+                // The fixed step's two stages have physics and scripts between them.
+                joinPoseWrites = joinPoseWrites && wasBound && animator->m_UpdateMode != kUpdateAnimatePhysics &&
+                                 animator->RunsNothingAfterEvaluation();
                 animator->m_ControllerDelta = delta;
                 animator->m_EvaluationSetUpInJob = setUpInJobs;
                 if (setUpInJobs)
@@ -316,9 +425,19 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
                     animator->UpdateControllerPlayable(animator->m_AvatarInput->timeStep);
             }
         }
-        const uint32_t evaluated = jobs.Run(EvaluateJob, PrefetchForEvaluation, pass, [](const Animator& animator) {
+        for (Animator* animator : pass)
+            animator->m_PoseWriteJoinsEvaluation = joinPoseWrites;
+        const auto needsMainThread = [](const Animator& animator) {
             return !animator.m_AnimationEvents.empty() || !animator.m_RootMotionOnlyReadsBack;
-        });
+        };
+        // With the poses joined, an Animator whose pose its job wrote has
+        // nothing left in this pass.
+        const uint32_t evaluated =
+            joinPoseWrites ? jobs.Run(EvaluateAndWritePoseJob, PrefetchForEvaluation, pass,
+                                      [](const Animator& animator) { return !animator.m_PoseWrittenWithEvaluation; })
+                           : jobs.Run(EvaluateJob, PrefetchForEvaluation, pass, needsMainThread);
+        if (joinPoseWrites && evaluated == pass.size() && jobs.Reported() == 0)
+            return;
         // While no event, behaviour or move message runs anywhere in the
         // pass, nothing changes what the evaluations found, and the root
         // motion steps only read the roots back: in a job group then. When
@@ -348,7 +467,7 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             jobs.RunAgain(ReadBackAvatarRootJob, PrefetchForReadBack);
         else
             for (Animator* animator : pass)
-                if (animator->IsBound() && animator->m_BindingConstant != nullptr)
+                if (animator->IsBound() && animator->m_BindingConstant != nullptr && !animator->m_PoseWrittenWithEvaluation)
                 {
                     animator->ApplyRootMotion();
                     for (AnimatorControllerPlayable* playable : animator->m_ControllerPlayables)
@@ -360,13 +479,17 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
     {
         std::vector<Animator*> visible;
         std::vector<float> visibleDeltas; // seconds, beside `visible`
+        std::vector<Animator*> writes;    // the visible ones whose pose is not written yet
+        bool joinedUnfinished = false;    // one whose evaluation job wrote its pose left steps here
         std::vector<Animator*> human;
         int layerCount = 0;
         bool writesValues = false; // floats or object references, which may reach any hierarchy
         for (size_t i = 0; i < members.size(); ++i)
         {
+            // One written by its evaluation job has only its loop line read here.
             animatorprefetch::PrefetchLoopAhead(i, members.size(), [&](size_t k) { loopLines(members[k].first); }, [&](size_t k) {
-                if (const torvane::AvatarEvalWorkspace* workspace = members[k].first->m_AvatarWorkspace)
+                const Animator* ahead = members[k].first;
+                if (const torvane::AvatarEvalWorkspace* workspace = ahead->m_PoseWrittenWithEvaluation ? nullptr : ahead->m_AvatarWorkspace)
                     Write(workspace->flags);
             });
             auto [animator, delta] = members[i];
@@ -376,6 +499,15 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             visible.push_back(animator);
             visibleDeltas.push_back(delta);
             animator->m_PoseDelta = delta;
+            // Written by its evaluation job, as its write job would have
+            // (nothing has run since): the steps here are as that left them.
+            if (animator->m_PoseWrittenWithEvaluation)
+            {
+                animator->m_PoseWrittenWithEvaluation = false;
+                joinedUnfinished = joinedUnfinished || !animator->m_PoseFinishedInJob;
+                continue;
+            }
+            writes.push_back(animator);
             animator->m_PoseFinishedInJob = false;
             bool* flags = animator->m_AvatarWorkspace->flags;
             if (animator->IsHuman())
@@ -434,9 +566,9 @@ void Animator::UpdateAnimators(PlayableBindingList& bindings, bool controllerPas
             }
         }
         const uint32_t written =
-            jobs.Run(writePose, PrefetchForPoseWrite, visible, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
+            jobs.Run(writePose, PrefetchForPoseWrite, writes, [](const Animator& animator) { return !animator.m_PoseFinishedInJob; });
         // Every visible Animator's steps done by its write job: none left here.
-        const bool allFinishedInJobs = written == visible.size() && jobs.Reported() == 0;
+        const bool allFinishedInJobs = written == writes.size() && jobs.Reported() == 0 && !joinedUnfinished;
         ForbidDestroyImmediate forbid;
         // Until a step below runs on the main thread (a notification may
         // reach a listener), nothing has changed since the write jobs: what
@@ -511,6 +643,7 @@ void Animator::SetUpEvaluation()
 
 void Animator::EvaluateJob(Animator& animator)
 {
+    animator.m_PoseWrittenWithEvaluation = false;
     if (animator.m_EvaluationSetUpInJob)
         animator.SetUpEvaluation();
     animator.m_AnimationEvents.clear();
@@ -523,17 +656,92 @@ void Animator::EvaluateJob(Animator& animator)
     animator.m_RootMotionOnlyReadsBack = animator.RootMotionOnlyReadsBack();
 }
 
+void Animator::EvaluateAndWritePoseJob(Animator& animator)
+{
+    torvane::AvatarEvalOutput* output = animator.m_EvaluationOutput;
+    animatorupdate::ThreadOutput& thread = animatorupdate::GetThreadOutput();
+    if (output == nullptr || output->values == nullptr || output->mask == nullptr || !animator.MayWritePoseWithEvaluation() ||
+        !thread.Fit(animator.m_BindingConstant->GetWorkspace()))
+    {
+        EvaluateJob(animator);
+        return;
+    }
+    torvane::ValueArray* const ownValues = output->values;
+    torvane::ValueArrayMask* const ownMask = output->mask;
+    output->values = thread.Values();
+    output->mask = thread.Mask();
+    EvaluateJob(animator);
+    // The pass found nothing to run after this evaluation, so this one
+    // delivers nothing either; should it have something, the main thread's
+    // steps get its values.
+    if (!animator.m_AnimationEvents.empty() || !animator.m_RootMotionOnlyReadsBack)
+    {
+        torvane::CopyValueArray(*thread.Values(), *ownValues);
+        torvane::CopyValueArrayMask(*ownMask, *thread.Mask());
+        output->values = ownValues;
+        output->mask = ownMask;
+        return;
+    }
+    animator.ReadBackAndMarkEvaluated();
+    // What the pose pass would do for it, here while it is in the cache.
+    animator.m_PoseDelta = animator.m_ControllerDelta;
+    animator.m_PoseFinishedInJob = false;
+    animator.m_AvatarWorkspace->flags[torvane::kAvatarPoseWritePending] = true;
+    SetUpAndWritePoseJob<true>(animator);
+    output->values = ownValues;
+    output->mask = ownMask;
+    animator.m_PoseWrittenWithEvaluation = true;
+    ++animator.m_PosesWrittenWithEvaluation;
+}
+
+bool Animator::RunsNothingAfterEvaluation() const
+{
+    // The graph is the controller's alone: its events come from the bound
+    // clips, its behaviours are the controller playable's.
+    const AnimatorControllerPlayable* controller = m_ControllerPlayable;
+    if (controller == nullptr || m_RootPlayable != controller || controller->HasStateMachineBehaviours() ||
+        m_WritesBoundValues || IsPlayingBack() || m_ApplyRootMotion || m_BindingConstant == nullptr ||
+        m_BindingConstant->IsRootAnimated(false))
+        return false;
+    const Kyvex::GameObject* gameObject = GetGameObject();
+    // The avatar's kind as bound, unless the reference has changed since:
+    // looking the avatar up for every Animator every frame costs more than
+    // the rest of this check.
+    if (gameObject == nullptr || (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorMove) != 0 ||
+        (m_BoundAvatarCurrent ? m_BoundHuman : IsHuman()))
+        return false;
+    return std::none_of(m_Clips.begin(), m_Clips.end(),
+                        [](const AnimationClip* clip) { return clip != nullptr && !clip->m_Events.empty(); });
+}
+
+bool Animator::MayWritePoseWithEvaluation()
+{
+    // Nested Animators keep their order: a hierarchy holding another one
+    // would move that one's root before its evaluation reads it back, and
+    // either may write the other's transforms, the last write standing.
+    return m_PoseWriteJoinsEvaluation && m_Visible && m_HasTransformHierarchy && !m_KeepsEvaluatedValues &&
+           m_RecorderMode == kRecorderOff && m_BindingConstant->GetWorkspace().valueCounts[0] == 0 &&
+           m_AvatarWorkspace != nullptr && !NestedWithAnotherAnimator();
+}
+
+void Animator::ReadBackAndMarkEvaluated()
+{
+    ReadBackAvatarRoot(GetOwnTransform());
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+        playable->MarkEvaluated();
+}
+
 void Animator::ReadBackAvatarRootJob(Animator& animator)
 {
-    animator.ReadBackAvatarRoot(animator.GetOwnTransform());
-    for (AnimatorControllerPlayable* playable : animator.m_ControllerPlayables)
-        playable->MarkEvaluated();
+    if (!animator.m_PoseWrittenWithEvaluation)
+        animator.ReadBackAndMarkEvaluated();
 }
 
 // The evaluation job's chain: the Animator; its input, output, avatar
 // memory, controller playable and binding constant; the value array, mask
-// and motion output; their arrays and the controller playable's frame
-// blocks (its sub-graph, workspace and memory).
+// and motion output (with the pose write joined: the workspace flags and the
+// transforms' list); their arrays (joined: the transforms written) and the
+// controller playable's frame blocks (its sub-graph, workspace and memory).
 void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, uint32_t end)
 {
     using namespace animatorprefetch;
@@ -557,19 +765,35 @@ void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, u
         }
         else if constexpr (ahead == 2)
         {
-            if (output != nullptr)
+            // Joined, the values go to the thread's buffer and the pose to
+            // the transforms.
+            const AnimatorBindingConstant* binding = animator.m_BindingConstant;
+            if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
+            {
+                Write(animator.m_AvatarWorkspace);
+                ReadRange(binding->GetSlotOrderTransforms().data(), binding->GetSlotOrderTransforms().size() * sizeof(Transform*));
+            }
+            else if (output != nullptr)
             {
                 Write(output->values);
                 Write(output->mask);
-                Write(output->motion);
             }
+            if (output != nullptr)
+                Write(output->motion);
         }
         else
         {
-            if (output != nullptr && output->values != nullptr)
-                animatorupdate::PrefetchValueArrays(*output->values);
-            if (output != nullptr && output->mask != nullptr)
-                animatorupdate::PrefetchValueArrays(*output->mask);
+            const AnimatorBindingConstant* binding = animator.m_BindingConstant;
+            if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
+                for (const Transform* transform : binding->GetSlotOrderTransforms())
+                    WriteSpan(&transform->GetLocalRotation(), animatorupdate::kTransformPoseBytes);
+            else
+            {
+                if (output != nullptr && output->values != nullptr)
+                    animatorupdate::PrefetchValueArrays(*output->values);
+                if (output != nullptr && output->mask != nullptr)
+                    animatorupdate::PrefetchValueArrays(*output->mask);
+            }
             if (controller != nullptr)
                 controller->ForEachFrameBlock(WriteRange);
         }
@@ -932,7 +1156,7 @@ void Animator::WritePoseJob(Animator& animator)
         animator.ValuesToGlobalPose();
         return;
     }
-    if (animator.IsHuman() && animator.m_TransformBinding != nullptr && output.skeletonPose != nullptr)
+    if (output.skeletonPose != nullptr && animator.m_TransformBinding != nullptr && animator.IsHuman())
         animator.m_TransformBinding->WriteSkeletonPose(*output.skeletonPose, 1);
     Transform* own = animator.GetOwnTransform();
     if (output.values != nullptr)
@@ -999,9 +1223,15 @@ bool Animator::HoldsAnotherAnimator()
     {
         const Transform* own = GetOwnTransform();
         m_AnimatorBelow = own != nullptr && animatorupdate::AnimatorBelow(*own);
+        m_AnimatorAbove = own != nullptr && animatorupdate::AnimatorAbove(*own);
         m_AnimatorBelowVersion = version;
     }
     return m_AnimatorBelow;
+}
+
+bool Animator::NestedWithAnotherAnimator()
+{
+    return HoldsAnotherAnimator() || m_AnimatorAbove;
 }
 
 // Without a transform hierarchy the values drive the skeleton pose, kept

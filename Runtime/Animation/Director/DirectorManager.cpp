@@ -54,9 +54,10 @@ void DestroyScriptPlayablesCallback()
 
 // Per-graph work on the workers, claimed in blocks of graphs, waited for
 // (inline without a scheduler): a clock step is a few stores, a prepare walk
-// a few microseconds, so a job per graph would cost more than the graph.
+// a few microseconds, so a job per graph would cost more than the graph; and
+// a prepare's hints reach four bindings ahead only within a claim.
 constexpr uint32_t kClocksPerBlock = 64;
-constexpr uint32_t kPreparesPerBlock = 4;
+constexpr uint32_t kPreparesPerBlock = 8;
 
 void RunForEach(JobForEachFunc function, void* data, uint32_t count, uint32_t perBlock)
 {
@@ -461,6 +462,11 @@ void DirectorManager::PrepareFixedStep()
 
 void DirectorManager::ExecuteStage(int stage)
 {
+    // A stage's job passes (the prepare walks, then its callbacks' passes)
+    // follow one another with short main-thread parts between them:
+    // the workers poll through those instead of falling asleep before each
+    // pass.
+    JobWorkersPollingScope keepWorkersPolling;
     FlushGraphRemovals();
     FlushPlayableQueues();
     PlayableBindingList& jobList = m_PrepareInJob[stage];

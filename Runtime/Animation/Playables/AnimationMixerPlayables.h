@@ -18,6 +18,8 @@
 // refuses takes the walk.
 //
 // Threading: as AnimationPlayable; ProcessAnimation in the evaluation job.
+#include <cstddef>
+
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationPlayable.h"
 
@@ -88,13 +90,17 @@ private:
         std::vector<float> samples;  // the clip's curves, as sampled, for a streamed clip
     };
     // Everything the mixer keeps per layer, in one record so that an
-    // evaluation reads one run of lines rather than an array per field.
-    struct LayerSlot
+    // evaluation reads one run of lines rather than an array per field;
+    // each on lines of its own, what a frame reads of it (all but the
+    // streamed samples at its end) in its first.
+    struct alignas(64) LayerSlot
     {
         AnimationLayerInfo info;
         AnimationClipPlayable* flatClip = nullptr;  // of the evaluation in progress: see FindFlatLayers
         DeferredLayer deferred;  // meaningful for layers with a kept output only
     };
+    static_assert(offsetof(LayerSlot, deferred) + offsetof(DeferredLayer, samples) <= 64,
+                  "a frame reads one line of a layer's slot");
 
     void FreeLayerOutputs();
     // What a layer's input is evaluated with: the caller's, additive as the layer is.

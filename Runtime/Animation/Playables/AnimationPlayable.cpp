@@ -85,7 +85,7 @@ void AnimationPlayable::WalkBeforeEvaluation(const AnimationEvaluationWalk& walk
                                              float weight)
 {
     if (walk.constant != nullptr)
-        m_ConnectionsChanged = false;
+        ClearConnectionsChanged();
     WalkInputsBeforeEvaluation(walk, reference, weight);
 }
 

@@ -158,7 +158,13 @@ public:
     virtual void DestroyWithAllocator(torvane::memory::Allocator& allocator);
 
     bool ConnectionsChanged() const { return m_ConnectionsChanged; }
-    void ClearConnectionsChanged() { m_ConnectionsChanged = false; }
+    // Stores only when set: called on every playable each frame, and an
+    // unchanged flag leaves the playable's line clean.
+    void ClearConnectionsChanged()
+    {
+        if (m_ConnectionsChanged)
+            m_ConnectionsChanged = false;
+    }
     bool IsMemoryAllocated() const { return m_MemoryAllocated; }
 
     // The runtime's own wiring: as ConnectPlayables / DisconnectInput but

@@ -407,7 +407,7 @@ void AnimatorControllerPlayable::CompactMemory()
     if (m_Memory == nullptr || m_MemoryIsBlob)
         return;
     size_t size = 0;
-    ControllerMemory* blob = CopyBlob(*m_Memory, m_Allocator, &size);
+    ControllerMemory* blob = CompactControllerMemory(*m_Memory, m_Allocator, &size);
     if (blob == nullptr)
         return;
     DestroyControllerMemory(m_Memory, m_Allocator);

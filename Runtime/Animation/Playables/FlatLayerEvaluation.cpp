@@ -133,19 +133,20 @@ void LayKind(const UInt16* map, UInt32 components, bool everySlotSampled, const 
 
 // A fully weighted layer and the one above it laid at once over an
 // unwritten output, both clips sampling every slot: each slot is the upper
-// layer's `override` of the lower one's sample, as laying one and then the
+// layer's override of the lower one's sample, as laying one and then the
 // other gives, without storing and reading back the lower one's values.
-template<class Value, class Read, class Override>
+// The upper weight is below 1, so `blend` is the override's blend alone.
+template<class Value, class Read, class Blend>
 void LayKindPair(const UInt16* lowerMap, const float* lowerSamples, const UInt16* upperMap, const float* upperSamples,
                  float upperWeight, OffsetPtrArray<Value>& output, OffsetPtrArray<bool>& unwritten, Read read,
-                 Override override)
+                 Blend blend)
 {
     const UInt32 count = unwritten.size();
     Value* values = output.data();
     bool* flags = unwritten.data();
     for (UInt32 slot = 0; slot < count; ++slot)
     {
-        values[slot] = override(read(lowerSamples + lowerMap[slot]), read(upperSamples + upperMap[slot]), upperWeight);
+        values[slot] = blend(read(lowerSamples + lowerMap[slot]), read(upperSamples + upperMap[slot]), upperWeight);
         flags[slot] = false;
     }
 }
@@ -291,12 +292,14 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const
     ValueArrayMask& unwritten = *output.mask;
     // One kind of value over the laid layers: in one pass where both
     // clips sample every slot, else layer by layer.
+    // A pair's upper layer weighs below 1 (EvaluateFlat pairs no other).
     auto layKind = [&](UInt16* AnimationClipSetEntry::*map, UInt32 components, bool Every::*every,
-                       auto ValueArray::*kind, OffsetPtrArray<bool> ValueArrayMask::*flags, auto read, auto override) {
+                       auto ValueArray::*kind, OffsetPtrArray<bool> ValueArrayMask::*flags, auto read, auto override,
+                       auto blend) {
         if (paired && laid[0].every->*every && laid[1].every->*every)
         {
             LayKindPair(laid[0].entry->*map, laid[0].samples.sampled, laid[1].entry->*map, laid[1].samples.sampled,
-                        laid[1].samples.weight, values.*kind, unwritten.*flags, read, override);
+                        laid[1].samples.weight, values.*kind, unwritten.*flags, read, blend);
             return;
         }
         for (int i = 0; i < layers; ++i)
@@ -307,18 +310,21 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, const
         return [w](const float* curve) { return math::float4(curve[0], curve[1], curve[2], w); };
     };
     layKind(&AnimationClipSetEntry::positionCurves, 3, &Every::positions, &ValueArray::m_PositionValues,
-            &ValueArrayMask::m_PositionValues, vector3(0.0f), flatlayers::OverrideWith<OverrideLayerVector>());
+            &ValueArrayMask::m_PositionValues, vector3(0.0f), flatlayers::OverrideWith<OverrideLayerVector>(),
+            flatlayers::OverrideWith<BlendLayerVector>());
     layKind(&AnimationClipSetEntry::scaleCurves, 3, &Every::scales, &ValueArray::m_ScaleValues,
-            &ValueArrayMask::m_ScaleValues, vector3(1.0f), flatlayers::OverrideWith<OverrideLayerVector>());
+            &ValueArrayMask::m_ScaleValues, vector3(1.0f), flatlayers::OverrideWith<OverrideLayerVector>(),
+            flatlayers::OverrideWith<BlendLayerVector>());
     layKind(&AnimationClipSetEntry::floatCurves, 1, &Every::floats, &ValueArray::m_FloatValues,
             &ValueArrayMask::m_FloatValues, [](const float* curve) { return curve[0]; },
-            flatlayers::OverrideWith<OverrideLayerFloat>());
+            flatlayers::OverrideWith<OverrideLayerFloat>(), flatlayers::OverrideWith<BlendLayerFloat>());
     layKind(&AnimationClipSetEntry::rotationCurves, 4, &Every::rotations, &ValueArray::m_QuaternionValues,
             &ValueArrayMask::m_QuaternionValues,
             [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], curve[3]); },
-            flatlayers::OverrideWith<OverrideLayerRotation>());
+            flatlayers::OverrideWith<OverrideLayerRotation>(), flatlayers::OverrideWith<BlendLayerRotation>());
     layKind(&AnimationClipSetEntry::intCurves, 1, &Every::ints, &ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
-            [](const float* curve) { return SInt32(curve[0]); }, flatlayers::OverrideWith<OverrideLayerInt>());
+            [](const float* curve) { return SInt32(curve[0]); }, flatlayers::OverrideWith<OverrideLayerInt>(),
+            flatlayers::OverrideWith<OverrideLayerInt>());
 }
 
 void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant& constant,

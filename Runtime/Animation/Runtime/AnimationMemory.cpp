@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -83,6 +84,125 @@ void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& alloca
     allocator.Deallocate(memory->m_LayerWeights.data());
     allocator.Deallocate(memory->m_StateMachineMemory.data());
     allocator.Deallocate(memory);
+}
+
+namespace compactmemory
+{
+constexpr uintptr_t kLineBytes = 64;
+// A settled update reads a state machine memory from here to its end, then
+// its motion-set weights right after it.
+constexpr size_t kSettledFieldsOffset = offsetof(StateMachineMemory, m_TransitionIndex);
+
+uintptr_t AlignUp(uintptr_t value, uintptr_t alignment)
+{
+    return (value + alignment - 1) & ~(alignment - 1);
+}
+
+// Where the compact layout puts each part, for a block starting at `base`.
+struct CompactLayout
+{
+    static constexpr UInt32 kMaxMachines = 16;  // more machines: laid out as a blob copy
+
+    uintptr_t machineArray = 0;
+    uintptr_t layerWeights = 0;
+    uintptr_t machines[kMaxMachines] = {};  // each followed by its motion-set weights
+    uintptr_t values = 0;
+    uintptr_t end = 0;
+};
+
+// The first 8-byte boundary from `from` where a state machine memory with
+// `weights` motion-set weights has its settled fields and weights on one
+// line; `from` itself when they cannot share one.
+uintptr_t PlaceMachine(uintptr_t from, UInt32 weights)
+{
+    const uintptr_t span = sizeof(StateMachineMemory) - kSettledFieldsOffset + weights * sizeof(float);
+    const uintptr_t first = AlignUp(from, alignof(StateMachineMemory));
+    if (span > kLineBytes)
+        return first;
+    for (uintptr_t at = first; at < first + kLineBytes; at += alignof(StateMachineMemory))
+        if ((at + kSettledFieldsOffset) % kLineBytes + span <= kLineBytes)
+            return at;
+    return first;
+}
+
+CompactLayout LayOut(const ControllerMemory& memory, uintptr_t base, size_t valuesBytes)
+{
+    CompactLayout layout;
+    uintptr_t at = base + sizeof(ControllerMemory);
+    layout.machineArray = AlignUp(at, alignof(OffsetPtr<StateMachineMemory>));
+    at = layout.machineArray + memory.m_StateMachineMemory.size() * sizeof(OffsetPtr<StateMachineMemory>);
+    layout.layerWeights = AlignUp(at, alignof(float));
+    at = layout.layerWeights + memory.m_LayerWeights.size() * sizeof(float);
+    for (UInt32 i = 0; i < memory.m_StateMachineMemory.size(); ++i)
+    {
+        const UInt32 weights = memory.m_StateMachineMemory[i]->m_MotionSetAutoWeightArray.size();
+        layout.machines[i] = PlaceMachine(at, weights);
+        at = layout.machines[i] + sizeof(StateMachineMemory) + weights * sizeof(float);
+    }
+    layout.values = AlignUp(at, 16);
+    layout.end = layout.values + valuesBytes;
+    return layout;
+}
+
+void WriteCompactMemory(ControllerMemory& source, const CompactLayout& layout, char* block,
+                        const dynamic_array<UInt8>& valuesImage)
+{
+    auto at = [](uintptr_t address) { return reinterpret_cast<void*>(address); };
+    ControllerMemory* memory = new (block) ControllerMemory();
+    memory->m_FirstEval = source.m_FirstEval;
+    memory->m_InPlayback = source.m_InPlayback;
+    const UInt32 machineCount = source.m_StateMachineMemory.size();
+    auto* machines = static_cast<OffsetPtr<StateMachineMemory>*>(at(layout.machineArray));
+    for (UInt32 i = 0; i < machineCount; ++i)
+    {
+        const StateMachineMemory& from = *source.m_StateMachineMemory[i];
+        StateMachineMemory* machine = new (at(layout.machines[i])) StateMachineMemory(from);
+        const UInt32 weightCount = from.m_MotionSetAutoWeightArray.size();
+        float* weights = reinterpret_cast<float*>(machine + 1);
+        std::copy_n(from.m_MotionSetAutoWeightArray.data(), weightCount, weights);
+        machine->m_MotionSetAutoWeightArray.m_Data.Set(weightCount ? weights : nullptr);
+        new (machines + i) OffsetPtr<StateMachineMemory>();
+        machines[i].Set(machine);
+    }
+    memory->m_StateMachineMemory.m_Count = machineCount;
+    memory->m_StateMachineMemory.m_Data.Set(machineCount ? machines : nullptr);
+    const UInt32 layerCount = source.m_LayerWeights.size();
+    float* layerWeights = static_cast<float*>(at(layout.layerWeights));
+    std::copy_n(source.m_LayerWeights.data(), layerCount, layerWeights);
+    memory->m_LayerWeights.m_Count = layerCount;
+    memory->m_LayerWeights.m_Data.Set(layerCount ? layerWeights : nullptr);
+    if (!valuesImage.empty())
+    {
+        std::memcpy(at(layout.values), valuesImage.data(), valuesImage.size());
+        memory->m_Values.Set(static_cast<ValueArray*>(at(layout.values)));
+    }
+}
+} // namespace compactmemory
+
+ControllerMemory* CompactControllerMemory(ControllerMemory& memory, memory::Allocator& allocator, size_t* byteSize)
+{
+    using namespace compactmemory;
+    if (memory.m_StateMachineMemory.size() > CompactLayout::kMaxMachines)
+        return CopyBlob(memory, allocator, byteSize);
+    dynamic_array<UInt8> blobImage(kMemTempAlloc);
+    WriteBlobImage(memory, blobImage);
+    dynamic_array<UInt8> valuesImage(kMemTempAlloc);
+    if (ValueArray* values = memory.m_Values.Get())
+        WriteBlobImage(*values, valuesImage);
+    // The block's start decides the padding: the largest layout over the
+    // four 16-byte starts a line can have.
+    size_t size = blobImage.size();
+    for (uintptr_t start = 0; start < kLineBytes; start += 16)
+        size = std::max<size_t>(size, LayOut(memory, start, valuesImage.size()).end - start);
+    char* block = static_cast<char*>(allocator.Allocate(size, 16));
+    if (block == nullptr)
+        return nullptr;
+    std::memset(block, 0, size);
+    WriteCompactMemory(memory, LayOut(memory, reinterpret_cast<uintptr_t>(block), valuesImage.size()), block,
+                       valuesImage);
+    if (byteSize != nullptr)
+        *byteSize = size;
+    return reinterpret_cast<ControllerMemory*>(block);
 }
 
 namespace

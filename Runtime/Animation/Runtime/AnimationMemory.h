@@ -146,6 +146,15 @@ void DestroyStateMachineMemory(StateMachineMemory* memory, memory::Allocator& al
 ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, memory::Allocator& allocator);
 // Releases a built memory; null is ignored.
 void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& allocator);
+// A copy of `memory` as one block laid out for the frames that read it: the
+// record, its state machine array and the layer weights first, then each
+// state machine memory placed so that its settled fields and its motion-set
+// weights share one cache line (a settled update reads those and nothing
+// else of it), then the parameter values. Self-relative like a blob copy,
+// freed by giving the block back, and at least as large as the blob copy
+// of the same memory, so a recorded copy restores into it in place. Null
+// when the allocator gives nothing; `*byteSize` is the block's size.
+ControllerMemory* CompactControllerMemory(ControllerMemory& memory, memory::Allocator& allocator, size_t* byteSize);
 
 // What an owner holds of a memory record: the record, the size of its block
 // when it is a blob copy (0 when built) and which form it is in.

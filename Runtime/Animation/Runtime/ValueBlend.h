@@ -26,17 +26,31 @@ namespace torvane
 // goes w of the way; a rotation in the base's hemisphere, normalised; an
 // int takes the layer only when w is above 0.5. Shared by every evaluation
 // that lays layers, so that they agree to the bit.
+// The Blend forms are the overrides for a w known to be below 1, for loops
+// that test the weight once rather than per value.
+inline math::float4 BlendLayerVector(const math::float4& base, const math::float4& value, float w)
+{
+    return base + w * (value - base);
+}
+inline float BlendLayerFloat(float base, float value, float w)
+{
+    return w * value + (1.0f - w) * base;
+}
+inline math::float4 BlendLayerRotation(const math::float4& base, const math::float4& value, float w)
+{
+    return math::QuatNormalize(base + w * (math::QuatAlign(value, base) - base));
+}
 inline math::float4 OverrideLayerVector(const math::float4& base, const math::float4& value, float w)
 {
-    return w < 1.0f ? base + w * (value - base) : value;
+    return w < 1.0f ? BlendLayerVector(base, value, w) : value;
 }
 inline float OverrideLayerFloat(float base, float value, float w)
 {
-    return w < 1.0f ? w * value + (1.0f - w) * base : value;
+    return w < 1.0f ? BlendLayerFloat(base, value, w) : value;
 }
 inline math::float4 OverrideLayerRotation(const math::float4& base, const math::float4& value, float w)
 {
-    return w < 1.0f ? math::QuatNormalize(base + w * (math::QuatAlign(value, base) - base)) : value;
+    return w < 1.0f ? BlendLayerRotation(base, value, w) : value;
 }
 inline SInt32 OverrideLayerInt(SInt32 base, SInt32 value, float w)
 {

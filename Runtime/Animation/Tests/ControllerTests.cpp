@@ -495,6 +495,76 @@ TEST(AnimationMemory, ARestoredControllerMemoryIsTheRecordedOneInPlayback)
     heap.Deallocate(recorded);
 }
 
+TEST(AnimationMemory, ACompactedControllerMemoryKeepsEachMachinesSettledFieldsOnOneLine)
+{
+    // Two machines (the base one with two motion sets), the block starting
+    // at each of a line's four 16-byte boundaries.
+    ControllerSource source = TwoLayers();
+    StateMachineSource upper;
+    upper.name = "Upper";
+    upper.states = {StateSource{"Wave", {MotionSource::kClip, 0, 1.0f}, {}}};
+    source.stateMachines.push_back(upper);
+    source.layers.push_back({1, 0, kLayerBlendingOverride, 0.5f, false});
+    memory::ChainedAllocator allocator;
+    CompiledController compiled = CompileController(source, allocator);
+    memory::TorvaneAllocator heap(kMemAnimation);
+    ControllerMemory* built = CreateControllerMemory(*compiled.constant, heap);
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->m_StateMachineMemory.size(), 2u);
+    for (UInt32 i = 0; i < 2; ++i)
+    {
+        StateMachineMemory& machine = *built->m_StateMachineMemory[i];
+        machine.m_CurrentStateIndex = i;
+        machine.m_TransitionTime = 0.25f + float(i);
+        machine.m_CurrentStatePreviousTime = 0.5f + float(i);
+        machine.m_InTransition = i == 0;
+        machine.m_MotionSetAutoWeightArray[0] = 0.125f + float(i);
+    }
+    built->m_LayerWeights[2] = 0.75f;
+    built->m_Values->m_FloatValues[1] = 0.375f;
+    built->m_FirstEval = 1;
+    size_t blobSize = 0;
+    ControllerMemory* recorded = CopyBlob(*built, heap, &blobSize);
+    ASSERT_NE(recorded, nullptr);
+
+    alignas(64) static UInt8 buffer[64 + 4096];
+    for (size_t start : {0, 16, 32, 48})
+    {
+        SCOPED_TRACE(start);
+        memory::InPlaceAllocator blocks(buffer + start, sizeof(buffer) - start);
+        size_t size = 0;
+        ControllerMemory* compact = CompactControllerMemory(*built, blocks, &size);
+        ASSERT_EQ(static_cast<void*>(compact), static_cast<void*>(buffer + start));
+        EXPECT_GE(size, blobSize);
+        EXPECT_EQ(compact->m_FirstEval, 1u);
+        ASSERT_EQ(compact->m_LayerWeights.size(), 3u);
+        EXPECT_EQ(compact->m_LayerWeights[2], 0.75f);
+        EXPECT_EQ(compact->m_Values->m_FloatValues[1], 0.375f);
+        EXPECT_EQ(compact->m_Values->m_IntValues[0], 3);
+        for (UInt32 i = 0; i < 2; ++i)
+        {
+            const StateMachineMemory& machine = *compact->m_StateMachineMemory[i];
+            EXPECT_EQ(machine.m_CurrentStateIndex, i);
+            EXPECT_EQ(machine.m_TransitionTime, 0.25f + float(i));
+            EXPECT_EQ(machine.m_CurrentStatePreviousTime, 0.5f + float(i));
+            EXPECT_EQ(machine.m_InTransition, i == 0);
+            ASSERT_EQ(machine.m_MotionSetAutoWeightArray.size(), built->m_StateMachineMemory[i]->m_MotionSetAutoWeightArray.size());
+            EXPECT_EQ(machine.m_MotionSetAutoWeightArray[0], 0.125f + float(i));
+            const uintptr_t settled = reinterpret_cast<uintptr_t>(&machine.m_TransitionIndex);
+            const uintptr_t last = reinterpret_cast<uintptr_t>(machine.m_MotionSetAutoWeightArray.end()) - 1;
+            EXPECT_EQ(settled / 64, last / 64) << "machine " << i;
+            EXPECT_LE(last, reinterpret_cast<uintptr_t>(compact) + size);
+        }
+        // A recorded copy goes back into the block in place.
+        MemoryBlock<ControllerMemory> owner{compact, size, true};
+        ASSERT_TRUE(RestoreControllerMemory(*recorded, owner, heap));
+        EXPECT_EQ(owner.memory, compact);
+        EXPECT_EQ(owner.memory->m_StateMachineMemory[1]->m_TransitionTime, 1.25f);
+    }
+    heap.Deallocate(recorded);
+    DestroyControllerMemory(built, heap);
+}
+
 TEST(AnimationMemory, AnAvatarMemoryStartsWithoutAPivotAndRestoresInPlace)
 {
     memory::TorvaneAllocator heap(kMemAnimation);

@@ -1,8 +1,10 @@
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <linux/membarrier.h>
+#include <memory>
 #include <new>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -576,7 +578,8 @@ bool JobScheduler::PollForWork()
   constexpr int kPollsPerYield = 4;
   __atomic_add_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
   bool found = false;
-  for (int i = 1; i <= kPolls && !found; ++i)
+  int64_t extraUntil = 0;
+  for (int i = 1; !found && (i <= kPolls || PollsOn(extraUntil)); ++i)
   {
     for (int pause = 0; pause < kPausesPerPoll; ++pause)
       CpuYield();
@@ -605,6 +608,40 @@ bool JobScheduler::PollForWork()
   }
   SleepUntilWoken();
   return true;
+}
+
+bool JobScheduler::PollsOn(int64_t& untilMicroseconds) const
+{
+  if (AtomicLoad(&m_PollingKeepers) == 0)
+    return false;
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+  if (untilMicroseconds == 0)
+    untilMicroseconds = now + kExtraPollMicroseconds;
+  return now < untilMicroseconds;
+}
+
+void JobScheduler::KeepWorkersPolling()
+{
+  __atomic_add_fetch(&m_PollingKeepers, 1, __ATOMIC_RELAXED);
+}
+
+void JobScheduler::StopKeepingWorkersPolling()
+{
+  __atomic_sub_fetch(&m_PollingKeepers, 1, __ATOMIC_RELAXED);
+}
+
+int32_t JobScheduler::CurrentThreadIndex()
+{
+  ThreadSlot* slot = CurrentSlot();
+  const int32_t index = slot != nullptr ? int32_t(slot - m_Slots) : m_WorkerCount;
+  return std::min(index, m_WorkerCount);
+}
+
+uint32_t JobScheduler::GetSleepingWorkerCount() const
+{
+  return __atomic_load_n(&m_SleepingWorkers, __ATOMIC_SEQ_CST);
 }
 
 void JobScheduler::SleepUntilWoken()
@@ -1285,43 +1322,55 @@ void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t coun
 
 namespace jobblocks
 {
-// One loop shared by a few jobs: each claims the next block of indices
-// until none is left, so a thread held up elsewhere delays at most the one
-// block it holds while the others take the rest. The last indices (as many
-// as the other jobs hold in blocks) are claimed one at a time: the threads
-// then run out of work within about one index of each other, not one
-// block.
+// One loop shared by a few jobs, cut into stretches (one a job): each
+// thread claims from its own stretch until none is left there, then from
+// the others in turn (see BlockedForEachClaims). Each stretch's count of
+// claims made is on a line of its own, where mostly its own thread claims.
 struct ClaimedLoop
 {
-  ClaimedLoop(JobForEachFunc loopFunction, void* loopData, const BlockedForEachClaims& claims)
-    : function(loopFunction), userData(loopData), count(int32_t(claims.Count())),
-      blockSize(int32_t(claims.BlockSize())), blockClaims(int32_t(claims.BlockClaims())),
-      singlesStart(blockClaims * blockSize)
+  struct alignas(64) Stretch
   {
+    volatile int32_t claims = 0;
+  };
+  static constexpr uint32_t kStretchesInPlace = 16;
+
+  ClaimedLoop(JobForEachFunc loopFunction, void* loopData, const BlockedForEachClaims& loopClaims)
+    : function(loopFunction), userData(loopData), claims(loopClaims)
+  {
+    if (claims.Jobs() > kStretchesInPlace)
+    {
+      heapStretches.reset(new Stretch[claims.Jobs()]);
+      stretches = heapStretches.get();
+    }
   }
 
   JobForEachFunc function;
   void* userData;
-  int32_t count;
-  int32_t blockSize; // indices, >= 1
-  int32_t blockClaims; // the first claims, a block each; then one index a claim
-  int32_t singlesStart; // blockClaims x blockSize
-  alignas(64) volatile int32_t claims = 0; // made so far
+  BlockedForEachClaims claims;
+  Stretch inPlace[kStretchesInPlace];
+  std::unique_ptr<Stretch[]> heapStretches; // more stretches than fit in place
+  Stretch* stretches = inPlace;
 };
 
 void RunClaimedBlocks(void* userData, uint32_t)
 {
   ClaimedLoop& loop = *static_cast<ClaimedLoop*>(userData);
-  for (;;)
+  const uint32_t jobs = loop.claims.Jobs();
+  // One job runs the loop alone (as without a scheduler): in index order.
+  const uint32_t home = jobs > 1 ? uint32_t(GetJobScheduler().CurrentThreadIndex()) % jobs : 0;
+  for (uint32_t k = 0; k < jobs; ++k)
   {
-    const int32_t claim = AtomicIncrement(&loop.claims) - 1;
-    const bool block = claim < loop.blockClaims;
-    const int32_t start = block ? claim * loop.blockSize : loop.singlesStart + (claim - loop.blockClaims);
-    if (start >= loop.count)
-      return;
-    const int32_t end = block ? start + loop.blockSize : start + 1;
-    for (int32_t i = start; i < end; ++i)
-      loop.function(loop.userData, uint32_t(i));
+    const uint32_t stretch = (home + k) % jobs;
+    for (;;)
+    {
+      const uint32_t claim = uint32_t(AtomicIncrement(&loop.stretches[stretch].claims) - 1);
+      uint32_t start, end;
+      loop.claims.ClaimRange(stretch, claim, start, end);
+      if (start >= end)
+        break;
+      for (uint32_t i = start; i < end; ++i)
+        loop.function(loop.userData, i);
+    }
   }
 }
 } // namespace jobblocks
@@ -1332,10 +1381,6 @@ BlockedForEachClaims::BlockedForEachClaims(uint32_t count, uint32_t blockSize, u
   // One job per thread that can join in, fewer for short loops.
   const uint64_t blocks = (uint64_t(m_Count) + m_BlockSize - 1) / m_BlockSize;
   m_Jobs = uint32_t(std::min<uint64_t>(blocks, uint64_t(workerCount) + 1));
-  // Whole blocks while the other jobs could still hold one each.
-  const int64_t inBlocks = int64_t(m_Count) - int64_t(m_Jobs > 0 ? m_Jobs - 1 : 0) * m_BlockSize;
-  m_BlockClaims = uint32_t(std::max<int64_t>(0, inBlocks) / m_BlockSize);
-  m_SinglesStart = m_BlockClaims * m_BlockSize;
 }
 
 void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
@@ -1354,6 +1399,21 @@ void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* u
   ScheduleGroupOfJobs(fence, count, dependsOn, flags, combine, userData, [&](JobInfo* job, uint32_t i) {
     FillJob(job, reinterpret_cast<void*>(function), userData, i | kJobForEachBit);
   });
+}
+
+JobWorkersPollingScope::JobWorkersPollingScope()
+{
+  if (IsJobSchedulerCreated() && GetJobScheduler().GetWorkerCount() > 0)
+  {
+    m_Scheduler = &GetJobScheduler();
+    m_Scheduler->KeepWorkersPolling();
+  }
+}
+
+JobWorkersPollingScope::~JobWorkersPollingScope()
+{
+  if (m_Scheduler != nullptr)
+    m_Scheduler->StopKeepingWorkersPolling();
 }
 
 bool ExecuteMainThreadJobs()

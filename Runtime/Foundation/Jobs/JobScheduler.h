@@ -17,13 +17,16 @@
 // Each thread also keeps blocks of free group and job records
 // (JobRecordPool) in front of the two process-wide pools. Idle workers
 // poll a while before they sleep, and offer their processor to other
-// threads meanwhile.
+// threads meanwhile; while a thread keeps them polling
+// (JobWorkersPollingScope) they poll longer, across the short serial parts
+// between the job passes of a frame.
 //
 // Threading: lock-free. Any thread may schedule and wait (workers schedule
 // follow-up groups from inside jobs). A fence is synced or cleared only by
 // the thread that owns it; main-thread groups hold a single job.
 // Ownership: group and job records live in two process-wide pools (or a
 // thread's cache) and are never freed while a scheduler runs.
+#include <algorithm>
 #include <cstdint>
 
 #include "Runtime/Foundation/Jobs/JobTypes.h"
@@ -83,6 +86,23 @@ public:
   // Runs one ready job, or else takes one group from the worker queue.
   bool HelpWithOneJob();
 
+  // While any thread keeps the workers polling (KeepWorkersPolling not yet
+  // matched by StopKeepingWorkersPolling), a worker out of work polls for up
+  // to kExtraPollMicroseconds more before it sleeps: for a thread about to
+  // hand out several job passes with short serial parts between them,
+  // each of which would otherwise find the workers asleep and pay for
+  // waking them (a system call each, and each worker's late start). Calls
+  // nest.
+  static constexpr int64_t kExtraPollMicroseconds = 1000;
+  void KeepWorkersPolling();
+  void StopKeepingWorkersPolling();
+  // The calling thread's place among the threads that run jobs: a
+  // worker's index (from 0), the worker count for any other thread.
+  int32_t CurrentThreadIndex();
+  // Workers registered as asleep and not yet signalled (a diagnostic: the
+  // count changes as workers come and go).
+  uint32_t GetSleepingWorkerCount() const;
+
   JobGroup* GetDefaultDependencyGroup() const { return m_DefaultDependency.group; }
   uint32_t GetDefaultDependencyVersion() const { return m_DefaultDependency.version; }
 
@@ -110,6 +130,10 @@ private:
   // (or a quit) came meanwhile. False: the worker is registered as asleep
   // and must wait for the wake-up semaphore.
   bool PollForWork();
+  // Whether a worker whose normal poll is over polls on: a thread keeps the
+  // workers polling and the worker's extra time (from its first call, with
+  // `untilMicroseconds` 0) is not over.
+  bool PollsOn(int64_t& untilMicroseconds) const;
   // Waits for the wake-up semaphore, then passes the wake-up on while work
   // is left.
   void SleepUntilWoken();
@@ -196,6 +220,9 @@ private:
   // time during a burst.
   alignas(64) uint32_t m_SleepingWorkers = 0;
   alignas(64) uint32_t m_PollingWorkers = 0;
+  // Threads keeping the workers polling: written twice a scope, read by
+  // workers at the end of their normal poll.
+  alignas(64) int32_t m_PollingKeepers = 0;
 };
 
 // The engine's scheduler. CreateJobScheduler() starts
@@ -237,45 +264,98 @@ void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* u
 void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t minimumForJobs = 1,
                           int32_t flags = 0);
 // As RunJobForEachAndWait for loops of many short indices: one job per
-// thread that can join in (workers + 1, fewer for short loops), each
-// claiming the next block of blockSize indices until none is left and
-// running a block in index order; so a loop costs a few jobs, not one job
-// per index, and a thread held up delays only the block it holds. Without
-// workers the calling thread runs every index in order.
+// thread that can join in (workers + 1, fewer for short loops). The loop is
+// cut into as many stretches; each thread starts on its own stretch (the
+// same one on every run of a loop of the same length), claiming the next
+// block of blockSize indices until none is left, and then helps with the
+// other stretches the same way; a block runs in index order. So a loop
+// costs a few jobs, not one job per index, a thread held up delays only
+// the block it holds, and a thread meets again the entries it worked on in
+// the last pass over the same list, whose lines its caches may still hold.
+// Without workers the calling thread runs every index in order.
 void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
                                   int32_t flags = 0);
-// How RunJobForEachInBlocksAndWait hands out a loop's indices: one job per
-// thread that can join in (fewer for short loops); the first claims take a
-// block of blockSize indices each, the last indices (as many as the other
-// jobs could hold in blocks) go one a claim, so the threads run out of work
-// within about one index of each other. What a loop's function may read of
-// later indices without racing another thread: those of its own claim.
+// How RunJobForEachInBlocksAndWait hands out a loop's indices: one job and
+// one stretch per thread that can join in (fewer for short loops); the
+// first claims of a stretch take a block of blockSize indices each, its
+// last indices (a block's worth or more) go one a claim, so threads that
+// keep pace run out of work within about one index of each other (within a
+// block when one falls behind and the others take its blocks). What a
+// loop's function may read of later indices without racing another thread:
+// those of its own claim.
 class BlockedForEachClaims
 {
 public:
   BlockedForEachClaims(uint32_t count, uint32_t blockSize, uint32_t workerCount);
   // The end of the indices the thread running `index` (< Count()) runs
-  // itself from `index` on: its block's end, `index` + 1 among the single
-  // claims, Count() when one job runs the whole loop.
+  // itself from `index` on: its block's end, `index` + 1 among a stretch's
+  // single claims, Count() when one job runs the whole loop.
   uint32_t ClaimEnd(uint32_t index) const
   {
     if (m_Jobs <= 1)
       return m_Count;
-    if (index >= m_SinglesStart)
+    const uint32_t stretch = StretchOf(index);
+    const uint32_t start = StretchStart(stretch);
+    if (index >= start + BlockClaims(stretch) * m_BlockSize)
       return index + 1;
-    return (index / m_BlockSize + 1) * m_BlockSize; // the blocks end at m_SinglesStart
+    return start + ((index - start) / m_BlockSize + 1) * m_BlockSize;
+  }
+  // The indices [start, end) of claim number `claim` (from 0) of a stretch
+  // (< Jobs()); empty once the stretch is used up.
+  void ClaimRange(uint32_t stretch, uint32_t claim, uint32_t& start, uint32_t& end) const
+  {
+    const uint32_t first = StretchStart(stretch);
+    const uint32_t blocks = BlockClaims(stretch);
+    const uint32_t last = StretchStart(stretch + 1);
+    if (claim < blocks)
+    {
+      start = first + claim * m_BlockSize;
+      end = start + m_BlockSize;
+      return;
+    }
+    start = uint32_t(std::min<uint64_t>(uint64_t(first) + uint64_t(blocks) * m_BlockSize + (claim - blocks), last));
+    end = std::min(start + 1, last);
   }
   uint32_t Count() const { return m_Count; }
   uint32_t BlockSize() const { return m_BlockSize; } // >= 1
-  uint32_t Jobs() const { return m_Jobs; }
-  uint32_t BlockClaims() const { return m_BlockClaims; }
+  uint32_t Jobs() const { return m_Jobs; } // also the number of stretches
+  // The first index of a stretch (<= Jobs(); Jobs() gives Count()).
+  uint32_t StretchStart(uint32_t stretch) const { return uint32_t(uint64_t(stretch) * m_Count / m_Jobs); }
 
 private:
+  uint32_t StretchOf(uint32_t index) const
+  {
+    uint32_t stretch = uint32_t(uint64_t(index) * m_Jobs / m_Count);
+    while (StretchStart(stretch + 1) <= index)
+      ++stretch;
+    return stretch;
+  }
+  // The claims of a stretch that take a whole block: all but its last
+  // block's worth (and what is left over beyond whole blocks).
+  uint32_t BlockClaims(uint32_t stretch) const
+  {
+    const uint32_t length = StretchStart(stretch + 1) - StretchStart(stretch);
+    return length > m_BlockSize ? (length - m_BlockSize) / m_BlockSize : 0;
+  }
+
   uint32_t m_Count;
   uint32_t m_BlockSize;
   uint32_t m_Jobs;
-  uint32_t m_BlockClaims;
-  uint32_t m_SinglesStart; // m_BlockClaims x m_BlockSize
+};
+
+// Keeps the engine scheduler's idle workers polling while it lives (see
+// JobScheduler::KeepWorkersPolling); does nothing without a scheduler or
+// workers. Lives on one thread, within the life of the scheduler it found.
+class JobWorkersPollingScope
+{
+public:
+  JobWorkersPollingScope();
+  ~JobWorkersPollingScope();
+  JobWorkersPollingScope(const JobWorkersPollingScope&) = delete;
+  JobWorkersPollingScope& operator=(const JobWorkersPollingScope&) = delete;
+
+private:
+  JobScheduler* m_Scheduler = nullptr; // null: nothing to stop
 };
 
 // Runs at most one group of the engine scheduler's main-thread queue.

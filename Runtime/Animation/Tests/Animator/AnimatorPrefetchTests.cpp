@@ -15,13 +15,13 @@ namespace
 {
 TEST(AnimatorPrefetchTest, EachEntryIsAskedForFromItsOwnLinesDownOneLevelAnEntry)
 {
-    constexpr uint32_t kCount = 11;
+    constexpr uint32_t kCount = 20;
     int entries[kCount];
     int* pointers[kCount];
     for (uint32_t i = 0; i < kCount; ++i)
         pointers[i] = &entries[i];
-    // Alone, one thread runs every entry; with a worker, entries 0-3 are
-    // one block and the rest single claims, which ask for nothing ahead.
+    // Alone, one thread runs every entry; with a worker, each half is a
+    // block (0-3, 10-13) and then single claims, which ask for nothing ahead.
     for (uint32_t workers : {0u, 1u})
     {
         const BlockedForEachClaims claims(kCount, 4, workers);

@@ -586,6 +586,45 @@ TEST_F(AnimatorUpdateTest, TheRootMotionStepReadsEveryRootBackAfterItsMoves)
         }
 }
 
+// A script the controller pass runs after the evaluations (a move script
+// on the first Animator) sees every Animator's pose as the last frame left
+// it: the poses are written in the pose pass then, and without it in the
+// evaluation jobs.
+TEST_F(AnimatorUpdateTest, AScriptAfterTheEvaluationsSeesTheLastFramesPoses)
+{
+    for (int count : {0, 7})
+        for (bool mover : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(count) + " workers" + (mover ? ", a move script" : ""));
+            WorkerScope workers(count);
+            std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
+            for (int i = 0; i < 12; ++i)
+                scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+            const auto arms = [&] {
+                std::vector<float> x;
+                for (const auto& scene : scenes)
+                    x.push_back(scene->ArmX());
+                return x;
+            };
+            std::vector<float> seen;
+            if (mover)
+                AnimatorMessageRecorder::On(*scenes[0]->root, Kyvex::kHasOnAnimatorMove).onMessage = [&](const std::string&) {
+                    seen = arms();
+                };
+            Frame(0.0);
+            for (int frame = 1; frame <= 3; ++frame)
+            {
+                const std::vector<float> before = arms();
+                seen.clear();
+                Frame(0.1);
+                EXPECT_EQ(seen, mover ? before : std::vector<float>{}) << "frame " << frame;
+                EXPECT_NE(arms(), before) << "frame " << frame;
+            }
+            for (const auto& scene : scenes)
+                EXPECT_EQ(scene->animator->GetPosesWrittenWithEvaluation(), mover ? 0u : 4u);
+        }
+}
+
 // Controllers without state machine behaviours update in the director's
 // prepare jobs: eight Animators on seven workers leave Idle for Move on a
 // trigger in those jobs, the new state's playables join each graph there,
@@ -624,7 +663,8 @@ TEST_F(AnimatorUpdateTest, ControllerUpdatesRunInThePrepareJobs)
 // follows the hierarchy through frames: one added to a hand and destroyed,
 // another Animator's root moved under an arm and out again. Every frame
 // each Animator still writes its own pose and the nested one's world
-// position follows both.
+// position follows both; neither writes it in its evaluation job while
+// nested.
 TEST_F(AnimatorUpdateTest, AnotherAnimatorBelowTheRootIsFoundAsTheHierarchyChanges)
 {
     WorkerScope workers(7);
@@ -655,8 +695,12 @@ TEST_F(AnimatorUpdateTest, AnotherAnimatorBelowTheRootIsFoundAsTheHierarchyChang
         step.apply();
         for (int frame = 0; frame < 2; ++frame)
         {
+            const UInt32 outerJoined = outer.animator->GetPosesWrittenWithEvaluation();
+            const UInt32 innerJoined = inner.animator->GetPosesWrittenWithEvaluation();
             Frame(0.05);
             time += 0.05f;
+            EXPECT_EQ(outer.animator->GetPosesWrittenWithEvaluation() - outerJoined, step.outerHolds ? 0u : 1u);
+            EXPECT_EQ(inner.animator->GetPosesWrittenWithEvaluation() - innerJoined, step.innerUnderArm ? 0u : 1u);
             EXPECT_EQ(outer.animator->HoldsAnotherAnimator(), step.outerHolds);
             EXPECT_FALSE(inner.animator->HoldsAnotherAnimator());
             for (AnimatedHierarchy* scene : {&outer, &inner})

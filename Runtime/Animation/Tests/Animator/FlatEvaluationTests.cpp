@@ -213,7 +213,12 @@ std::vector<float> Flatten(const ValueArray& values, const ValueArrayMask& mask)
 
 struct Rig : animatortest::ArmAndHand
 {
-    Rig() : ArmAndHand(animatortest::MakeArmAndHand()) { animator->SetCullingMode(Animator::kCullingAlwaysAnimate); }
+    // The values are compared after each frame: the Animator keeps them.
+    Rig() : ArmAndHand(animatortest::MakeArmAndHand())
+    {
+        animator->SetCullingMode(Animator::kCullingAlwaysAnimate);
+        animator->SetKeepsEvaluatedValues(true);
+    }
     ~Rig() { DestroyGameObjectHierarchy(*root); }
 
     AnimationLayerMixerPlayable& Mixer() const { return *animator->GetControllerPlayable()->GetLayerMixer(); }

@@ -4,21 +4,26 @@
 // state machine memories, state messages, clip playable records, graph
 // weights, animation events, values and poses must be the same to the bit.
 // A row per controller, with what the frames do to both Animators
-// (parameters, triggers, state requests, speed changes).
+// (parameters, triggers, state requests, speed changes). The same rows
+// hold the pose written in the evaluation job to the pose pass's.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/Transform/Transform.h"
@@ -174,6 +179,21 @@ cliptest::ControllerSource SyncedLayers(UInt32 synced)
 }
 
 void NoAction(Animator&, int) {}
+
+// The row's three clips (clip 0 with its events) and its controller.
+TestObjectPtr<AnimatorController> MakeCaseController(const Case& row, std::vector<ClipPtr>& clips)
+{
+    for (float scale : {1.0f, 0.6f, -0.8f})
+        clips.push_back(animatortest::MakeClip([scale](float t) { return scale * std::sin(6.2831853f * t); }, {}));
+    if (row.eventOnClip)
+        for (float time : {0.2f, 0.7f})
+        {
+            AnimationEvent event;
+            event.time = time;
+            clips[0]->m_Events.push_back(event);
+        }
+    return playabletest::MakeController(row.controller(), {clips[0].get(), clips[1].get(), clips[2].get()});
+}
 
 const Case kCases[] = {
     {"TwoSettledLayers", TwoSettledLayers, NoAction},
@@ -334,16 +354,7 @@ protected:
 TEST_P(SettledStateUpdateTest, GivesTheFullEvaluationsStatesTimesEventsAndPoseEveryFrame)
 {
     const settledtest::Case& row = GetParam();
-    for (float scale : {1.0f, 0.6f, -0.8f})
-        clips.push_back(animatortest::MakeClip([scale](float t) { return scale * std::sin(6.2831853f * t); }, {}));
-    if (row.eventOnClip)
-        for (float time : {0.2f, 0.7f})
-        {
-            AnimationEvent event;
-            event.time = time;
-            clips[0]->m_Events.push_back(event);
-        }
-    controller = playabletest::MakeController(row.controller(), {clips[0].get(), clips[1].get(), clips[2].get()});
+    controller = settledtest::MakeCaseController(row, clips);
     for (settledtest::Rig* rig : {quick.get(), full.get()})
     {
         rig->animator->SetControllerReference(controller.get());
@@ -371,3 +382,100 @@ TEST_P(SettledStateUpdateTest, GivesTheFullEvaluationsStatesTimesEventsAndPoseEv
 
 INSTANTIATE_TEST_SUITE_P(Controllers, SettledStateUpdateTest, testing::ValuesIn(settledtest::kCases),
                          [](const testing::TestParamInfo<settledtest::Case>& info) { return std::string(info.param.name); });
+
+// The pose written in each evaluation job against the pose pass's write:
+// one Animator keeps its values (and so takes the separate write), the
+// other writes its pose in its evaluation job; a third before them, started
+// earlier, plays the controller ahead, so that what it leaves in the
+// thread's output would show in the next one's. On the main thread alone
+// and with workers; a row whose clip carries events writes every pose in
+// the pose pass (the events run between).
+class PoseWriteWithEvaluationTest : public AnimatorMessagesTest, public testing::WithParamInterface<settledtest::Case>
+{
+protected:
+    void TearDown() override
+    {
+        rigs.clear();
+        GetDirectorManager().FlushGraphRemovals();
+    }
+
+    ManualClock clock;
+    std::vector<settledtest::ClipPtr> clips;
+    TestObjectPtr<AnimatorController> controller;
+    std::vector<std::unique_ptr<settledtest::Rig>> rigs;
+};
+
+TEST_P(PoseWriteWithEvaluationTest, GivesTheSeparatePoseWritesStatesEventsAndPoseEveryFrame)
+{
+    const settledtest::Case& row = GetParam();
+    controller = settledtest::MakeCaseController(row, clips);
+    for (int workers : {0, 7})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        WorkerScope scope(workers);
+        const auto addRig = [&] {
+            rigs.push_back(std::make_unique<settledtest::Rig>());
+            rigs.back()->animator->SetControllerReference(controller.get());
+            rigs.back()->animator->Rebind();
+            return rigs.back()->animator->EnsureBound();
+        };
+        ASSERT_TRUE(addRig());
+        for (int frame = 0; frame < 3; ++frame)
+            RunDirectorFrame(clock, 0.05);
+        ASSERT_TRUE(addRig());
+        ASSERT_TRUE(addRig());
+        Animator& joined = *rigs[1]->animator;
+        Animator& kept = *rigs[2]->animator;
+        kept.SetKeepsEvaluatedValues(true);
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            for (Animator* animator : {&joined, &kept})
+                row.act(*animator, frame);
+            RunDirectorFrame(clock, frame == 0 ? 0.0 : 0.07);
+            EXPECT_EQ(rigs[1]->Take().words, rigs[2]->Take().words) << "frame " << frame;
+            EXPECT_NE(rigs[0]->Take().words, rigs[1]->Take().words) << "frame " << frame;
+        }
+        EXPECT_EQ(joined.GetPosesWrittenWithEvaluation(), row.eventOnClip ? 0u : 20u);
+        EXPECT_EQ(kept.GetPosesWrittenWithEvaluation(), 0u);
+        rigs.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controllers, PoseWriteWithEvaluationTest, testing::ValuesIn(settledtest::kCases),
+                         [](const testing::TestParamInfo<settledtest::Case>& info) { return std::string(info.param.name); });
+
+// A humanoid avatar keeps its pose in the pose pass. The join asks the
+// avatar's kind as bound: a reference changed since (not yet rebound) is
+// looked up, and a rebind answers for the new avatar.
+TEST_F(PoseWriteWithEvaluationTest, FollowsTheAvatarReferenceAndTheBoundAvatarsKind)
+{
+    controller = settledtest::MakeCaseController(settledtest::kCases[0], clips);
+    TestObjectPtr<Avatar> human = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource source;
+    source.nodes = {{"Root", -1, {}}, {"Arm", 0, {}}, {"Hand", 1, {}}};
+    source.humanBones = {{0, "Arm"}, {7, "Hand"}};
+    cliptest::CompileAvatar(*human, source);
+    ASSERT_TRUE(human->IsHuman());
+    rigs.push_back(std::make_unique<settledtest::Rig>());
+    Animator& animator = *rigs.back()->animator;
+    animator.SetControllerReference(controller.get());
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    const auto joinedOverFrames = [&](int frames) {
+        const UInt32 before = animator.GetPosesWrittenWithEvaluation();
+        for (int frame = 0; frame < frames; ++frame)
+            RunDirectorFrame(clock, 0.05);
+        return animator.GetPosesWrittenWithEvaluation() - before;
+    };
+    EXPECT_EQ(joinedOverFrames(3), 3u) << "generic, bound";
+    animator.SetAvatarReference(human.get());
+    EXPECT_EQ(joinedOverFrames(3), 0u) << "a human avatar referenced, the generic binding kept";
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    ASSERT_TRUE(animator.IsHuman());
+    EXPECT_EQ(joinedOverFrames(3), 0u) << "bound to the human avatar";
+    animator.SetAvatarReference(nullptr);
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    EXPECT_EQ(joinedOverFrames(3), 3u) << "generic again";
+}

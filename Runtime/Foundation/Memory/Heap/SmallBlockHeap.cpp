@@ -245,7 +245,9 @@ void* SmallBlockHeap::Carve(size_t classIndex, uint32_t& length)
 {
   State::Class& shared = m_State->classes[classIndex];
   const size_t stride = ClassCapacity(classIndex) + kBlockOffset;
+  // Chained in address order: the first block taken is the lowest.
   void* chain = nullptr;
+  void** tail = &chain;
   for (length = 0; length < kBatch; ++length)
   {
     if (shared.carve + stride > shared.carveEnd)
@@ -258,9 +260,10 @@ void* SmallBlockHeap::Carve(size_t classIndex, uint32_t& length)
     }
     void* block = shared.carve + kBlockOffset;
     shared.carve += stride;
-    NextOf(block) = chain;
-    chain = block;
+    *tail = block;
+    tail = &NextOf(block);
   }
+  *tail = nullptr;
   return chain;
 }
 

@@ -10,6 +10,9 @@
 // (AllocationHeader.h, never padded); the word is 0 while the block is
 // free, so a free block is never taken for a live one.
 //
+// Blocks newly carved from a slab are handed out in address order, so that
+// objects made one after another are walked forward through memory.
+//
 // Free blocks wait in the freeing thread's cache (SmallBlockCache.h) for
 // the next request of their class; beyond that, in one shared list per
 // class kept as whole batches (chains of up to about kBlocksPerClass / 2

@@ -5,6 +5,8 @@
 #include <thread>
 #include <dirent.h>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -184,6 +186,92 @@ TEST_P(JobSchedulerTest, BlockedForEachHandsOutItsLastIndicesOneAtATime)
   EXPECT_TRUE(record.sawTheRest);
 }
 
+// Waits (up to ten seconds) until every worker has registered as asleep.
+bool EveryWorkerFallsAsleep(const JobScheduler& scheduler)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (scheduler.GetSleepingWorkerCount() != uint32_t(scheduler.GetWorkerCount()))
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Threads meeting in a job loop: each thread's first index is recorded,
+// and it waits there until `expected` threads have come or a second has
+// passed; then the meeting closes, and threads that come later are not
+// recorded. While it is open no recorded thread has left its first index.
+struct Meeting
+{
+  explicit Meeting(int threads) : expected(threads) {}
+  const int expected;
+  std::mutex lock;
+  std::map<std::thread::id, uint32_t> firstIndex; // of the threads that came in time
+  bool closed = false;
+  std::chrono::steady_clock::time_point closedAt; // no recorded thread went on before
+
+  size_t Others() const { return firstIndex.size() - firstIndex.count(std::this_thread::get_id()); }
+};
+
+void MeetAtFirstIndex(void* userData, uint32_t index)
+{
+  Meeting& meeting = *static_cast<Meeting*>(userData);
+  {
+    std::lock_guard<std::mutex> hold(meeting.lock);
+    if (meeting.closed || !meeting.firstIndex.emplace(std::this_thread::get_id(), index).second)
+      return;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;)
+  {
+    {
+      std::lock_guard<std::mutex> hold(meeting.lock);
+      if (meeting.closed || int(meeting.firstIndex.size()) == meeting.expected ||
+          std::chrono::steady_clock::now() > deadline)
+      {
+        if (!meeting.closed)
+          meeting.closedAt = std::chrono::steady_clock::now();
+        meeting.closed = true;
+        return;
+      }
+    }
+    std::this_thread::yield();
+  }
+}
+
+TEST_P(JobSchedulerTest, WorkersKeptPollingStayAwakeBetweenPasses)
+{
+  if (GetParam() == 0)
+    GTEST_SKIP() << "no workers to keep polling";
+  JobScheduler& scheduler = GetJobScheduler();
+  ASSERT_TRUE(EveryWorkerFallsAsleep(scheduler));
+  bool told = false;
+  {
+    JobWorkersPollingScope polling;
+    // A pass the workers join (those woken in time); an idle 300
+    // microseconds after it is longer than a worker's own poll but shorter
+    // than the extra poll, so none of them may be asleep at its end (timed
+    // from the moment they could go on). A round the test thread came back
+    // from too late to tell is run again.
+    for (int round = 0; round < 50 && !told; ++round)
+    {
+      Meeting meeting(GetParam() + 1);
+      RunJobForEachAndWait(&MeetAtFirstIndex, &meeting, uint32_t(meeting.expected));
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      const uint32_t sleeping = scheduler.GetSleepingWorkerCount();
+      if (std::chrono::steady_clock::now() - meeting.closedAt > std::chrono::microseconds(800) || meeting.Others() == 0)
+        continue;
+      told = true;
+      EXPECT_LE(sleeping, uint32_t(GetParam()) - meeting.Others());
+    }
+  }
+  EXPECT_TRUE(EveryWorkerFallsAsleep(scheduler));
+  if (!told)
+    GTEST_SKIP() << "the machine never gave the test thread back its processor soon enough to tell";
+}
+
 struct ClaimEndCase
 {
   uint32_t index;
@@ -195,16 +283,53 @@ struct ClaimEndCase
 TEST(BlockedForEachClaimsTest, AThreadRunsItsClaimToItsEnd)
 {
   // Blocks of four. One job (no workers, or one block): the whole loop.
-  // With workers the blocks come first, then as many single indices as the
-  // other jobs could hold in blocks: 1000 by 8 jobs ends in 28 singles.
+  // With workers, one stretch a job: its blocks first, then its last four
+  // indices or more single. 20 by 2 jobs: [0, 10) is one block and six
+  // singles; 1000 by 8 jobs: stretches of 125, each 30 blocks and 5
+  // singles; 1001 by 8: the last stretch [875, 1001) ends in 6 singles.
   const ClaimEndCase cases[] = {
-    {0, 10, 0, 10}, {7, 10, 0, 10}, {2, 3, 7, 3},    {0, 10, 1, 4},       {3, 10, 1, 4},
-    {4, 10, 1, 5},  {9, 10, 1, 10}, {0, 11, 7, 1},   {0, 1000, 7, 4},     {969, 1000, 7, 972},
-    {971, 1000, 7, 972}, {972, 1000, 7, 973}, {999, 1000, 7, 1000},
+    {0, 10, 0, 10},      {7, 10, 0, 10},      {2, 3, 7, 3},        {0, 20, 1, 4},       {3, 20, 1, 4},
+    {4, 20, 1, 5},       {9, 20, 1, 10},      {10, 20, 1, 14},     {19, 20, 1, 20},     {0, 10, 1, 1},
+    {0, 11, 7, 1},       {0, 1000, 7, 4},     {119, 1000, 7, 120}, {120, 1000, 7, 121}, {124, 1000, 7, 125},
+    {125, 1000, 7, 129}, {995, 1000, 7, 996}, {999, 1000, 7, 1000}, {994, 1001, 7, 995}, {995, 1001, 7, 996},
   };
   for (const ClaimEndCase& c : cases)
     EXPECT_EQ(BlockedForEachClaims(c.count, 4, c.workers).ClaimEnd(c.index), c.end)
       << "index " << c.index << " of " << c.count << " with " << c.workers << " workers";
+}
+
+TEST_P(JobSchedulerTest, BlockedForEachStartsEachThreadOnTheSameStretchEveryRun)
+{
+  if (GetParam() == 0)
+    GTEST_SKIP() << "without workers the calling thread runs every index in order";
+  // 64 by 4: one stretch a thread. Each thread that comes while the
+  // meeting is open starts at the start of a stretch of its own, the
+  // calling thread on the last one; a thread that came in both runs starts
+  // on the same stretch in both.
+  const BlockedForEachClaims claims(64, 4, uint32_t(GetParam()));
+  ASSERT_EQ(uint32_t(GetParam() + 1), claims.Jobs());
+  std::set<uint32_t> stretchStarts;
+  for (uint32_t stretch = 0; stretch < claims.Jobs(); ++stretch)
+    stretchStarts.insert(claims.StretchStart(stretch));
+  std::map<std::thread::id, uint32_t> firstRun;
+  for (int run = 0; run < 2; ++run)
+  {
+    Meeting meeting(GetParam() + 1);
+    RunJobForEachInBlocksAndWait(&MeetAtFirstIndex, &meeting, 64, 4);
+    std::set<uint32_t> starts;
+    for (const auto& [thread, index] : meeting.firstIndex)
+    {
+      EXPECT_EQ(1u, stretchStarts.count(index)) << "first index " << index;
+      EXPECT_TRUE(starts.insert(index).second) << "two threads started at " << index;
+      if (run == 1 && firstRun.count(thread) != 0)
+        EXPECT_EQ(firstRun[thread], index);
+    }
+    const auto caller = meeting.firstIndex.find(std::this_thread::get_id());
+    if (caller != meeting.firstIndex.end())
+      EXPECT_EQ(claims.StretchStart(claims.Jobs() - 1), caller->second);
+    if (run == 0)
+      firstRun = meeting.firstIndex;
+  }
 }
 
 TEST_P(JobSchedulerTest, EmptyGroupsScheduleNothing)

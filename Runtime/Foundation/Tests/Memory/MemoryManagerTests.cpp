@@ -435,3 +435,34 @@ TEST(MemoryManager, SmallBlocksLeftByAnEndingThreadAreHandedOutOnceEach)
   for (void* block : taken)
     FreeMemory(block, kMemBaseObject);
 }
+
+TEST(MemoryManager, SmallBlocksTakenOneAfterAnotherLieInAddressOrder)
+{
+  // Objects made one after another are usually walked in that order later:
+  // blocks newly carved from a slab come forward through it, so the walk
+  // runs forward through memory too.
+  constexpr size_t kSize = 976; // a class of a label little else uses
+  constexpr int kBlocks = 100;
+  std::vector<void*> taken;
+  std::thread([&taken] {
+    for (int i = 0; i < kBlocks; ++i)
+      taken.push_back(AllocateMemory(kSize, 16, kMemProfiler, 0, __FILE__, __LINE__));
+  }).join();
+  if (SmallBlockHeap::InAnyArena(taken.front())) // not when sanitizers turn the heap off
+  {
+    int forward = 0;
+    for (int i = 1; i < kBlocks; ++i)
+    {
+      const auto before = reinterpret_cast<uintptr_t>(taken[i - 1]);
+      const auto after = reinterpret_cast<uintptr_t>(taken[i]);
+      if (before >> SmallBlockHeap::kSlabShift == after >> SmallBlockHeap::kSlabShift)
+      {
+        EXPECT_GT(after, before) << "block " << i;
+        ++forward;
+      }
+    }
+    EXPECT_GT(forward, kBlocks / 2);
+  }
+  for (void* block : taken)
+    FreeMemory(block, kMemProfiler);
+}

@@ -149,7 +149,7 @@ void Transform::Transfer(TransferFunction& transfer)
     {
         Kyvex::NoteHierarchyStructureChange();
         UpdateScaleType();
-        Pose().cacheValid = false;
+        Pose().worldCache = 0;
     }
 }
 
@@ -370,7 +370,7 @@ void Transform::ResetToDefaults()
     Pose().localPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
     UpdateScaleType();
-    Pose().cacheValid = false;
+    Pose().worldCache = 0;
     if (GetGameObject())
         SendTransformChanged(kTransformResetChanged);
 }
@@ -548,10 +548,19 @@ Matrix4x4f Transform::GetLocalToWorldMatrix() const
 
 int Transform::GetLocalToWorldMatrix(Matrix4x4f& out) const
 {
-    if (!Pose().cacheValid)
-        RebuildWorldMatrixCaches();
+    // The cached read keeps nothing across a call, so it saves no registers.
+    const unsigned cache = Pose().worldCache;
+    if (cache == 0) [[unlikely]]
+        return GetRebuiltLocalToWorldMatrix(out);
     out = m_CachedWorldMatrix;
-    return m_CachedTransformType;
+    return int(cache & ~unsigned(TransformPose::kWorldCacheFilled));
+}
+
+int Transform::GetRebuiltLocalToWorldMatrix(Matrix4x4f& out) const
+{
+    RebuildWorldMatrixCaches();
+    out = m_CachedWorldMatrix;
+    return CachedTransformType();
 }
 
 // Rebuilds the stale caches of this transform and of up to 30 ancestors,
@@ -563,9 +572,9 @@ void Transform::RebuildWorldMatrixCaches() const
     int count = 0;
     chain[count++] = this;
     const Transform* above = m_Father;
-    for (; above && !above->Pose().cacheValid && count <= kMaxRebuiltAncestors; above = above->m_Father)
+    for (; above && above->Pose().worldCache == 0 && count <= kMaxRebuiltAncestors; above = above->m_Father)
         chain[count++] = above;
-    if (above && !above->Pose().cacheValid)
+    if (above && above->Pose().worldCache == 0)
         above->ComputeWorldMatrixIterative();
 
     int accumulated = 0;
@@ -577,37 +586,35 @@ void Transform::RebuildWorldMatrixCaches() const
         if (t.m_Father)
         {
             t.m_CachedWorldMatrix = t.m_Father->m_CachedWorldMatrix * local;
-            accumulated |= t.m_Father->m_CachedTransformType;
+            accumulated |= t.m_Father->CachedTransformType();
         }
         else
         {
             t.m_CachedWorldMatrix = local;
         }
-        t.m_CachedTransformType = uint8_t(t.FinishTransformType(accumulated));
-        t.Pose().cacheValid = true;
+        t.MarkWorldCacheFilled(t.FinishTransformType(accumulated));
     }
 }
 
 void Transform::ComputeWorldMatrixIterative() const
 {
-    if (Pose().cacheValid)
+    if (Pose().worldCache != 0)
         return;
     Matrix4x4f world = CalculateLocalMatrix();
     int accumulated = Pose().scaleType;
     for (const Transform* t = m_Father; t; t = t->m_Father)
     {
-        if (t->Pose().cacheValid)
+        if (t->Pose().worldCache != 0)
         {
             world = t->m_CachedWorldMatrix * world;
-            accumulated |= t->m_CachedTransformType;
+            accumulated |= t->CachedTransformType();
             break;
         }
         world = t->CalculateLocalMatrix() * world;
         accumulated |= t->Pose().scaleType;
     }
     m_CachedWorldMatrix = world;
-    m_CachedTransformType = uint8_t(FinishTransformType(accumulated));
-    Pose().cacheValid = true;
+    MarkWorldCacheFilled(FinishTransformType(accumulated));
 }
 
 // The mirroring bit is the parity of the mirroring scales up the chain; a
@@ -631,7 +638,7 @@ int Transform::FinishTransformType(int type) const
 void Transform::InvalidateCacheRecursive()
 {
     ForEachInSubtree(0, [](Transform& transform, unsigned) {
-        transform.Pose().cacheValid = false;
+        transform.Pose().worldCache = 0;
         return 0u;
     });
 }
@@ -1060,7 +1067,7 @@ unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component
     // A transform with changes of its own was not changed only through an ancestor.
     unsigned delivered = Pose().pendingChanges != 0 ? combined & ~unsigned(kChangedThroughAncestor) : combined;
     Pose().pendingChanges = 0;
-    Pose().cacheValid = false;
+    Pose().worldCache = 0;
 
     // The object is read only when there is something to tell it: a quiet
     // transform's flush stays on its pose's cache line.
@@ -1160,7 +1167,7 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
         if (notified)
         {
             transform.Pose().pendingChanges = 0;
-            transform.Pose().cacheValid = false;
+            transform.Pose().worldCache = 0;
         }
         return true;
     });

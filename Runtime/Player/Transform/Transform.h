@@ -77,9 +77,16 @@ struct TransformPose
     bool hasChildren : 1 = false;
     uint8_t pendingChanges = kTransformResetChanged;
     uint8_t scaleType = kNoScaleTransform;
-    bool cacheValid = false;  // the world-matrix cache, filled by const getters
+    // The world-matrix cache's state, filled by const getters: 0 while
+    // stale; once filled, kWorldCacheFilled with the cached matrix's
+    // TransformType in the bits below it, so that a cached read answers
+    // both from this byte.
+    uint8_t worldCache = 0;
+    static constexpr uint8_t kWorldCacheFilled = 0x80;
 };
 static_assert(sizeof(TransformPose) == TransformMemory::kRecordBytes);
+static_assert((kTransformTypeUniformScale | kTransformTypeNonUniformScale | kTransformTypeOddNegativeScale) <
+              TransformPose::kWorldCacheFilled);
 
 class Transform : public Kyvex::Component
 {
@@ -155,6 +162,17 @@ public:
         AddPendingChanges(kRotationChanged);
     }
     void SetLocalScalePending(const Vector3f& scale);
+    // The memory a pose writer touches of this transform, for cache hints
+    // (reads nothing): setting the pose writes the record, one cache line
+    // (records are 32 bytes, 32-aligned); flushing from here, as from a
+    // hierarchy's root, also reads the ends of the child list, on the
+    // object's first line.
+    struct PoseWriterLines
+    {
+        const void* record;
+        const void* childListEnds;
+    };
+    PoseWriterLines GetPoseWriterLines() const { return {&Pose(), &m_Children}; }
     // Announces the pending changes of this subtree: a transform with
     // pending bits is notified with them (which covers its own subtree);
     // the walk goes deeper only below transforms without pending bits.
@@ -197,7 +215,7 @@ public:
     int GetLocalToWorldMatrix(Matrix4x4f& out) const;
     // Marks the caches of this subtree stale.
     void InvalidateCacheRecursive();
-    bool HasValidWorldMatrixCache() const { return Pose().cacheValid; }
+    bool HasValidWorldMatrixCache() const { return Pose().worldCache != 0; }
     // The inverse of the local-to-world matrix; a scale component under 1e-5
     // inverts to 0.
     Matrix4x4f GetWorldToLocalMatrix() const;
@@ -294,10 +312,16 @@ private:
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
     Matrix4x4f CalculateLocalMatrix() const;
     void RebuildWorldMatrixCaches() const;
+    // GetLocalToWorldMatrix of a stale cache.
+    [[gnu::noinline]] int GetRebuiltLocalToWorldMatrix(Matrix4x4f& out) const;
     // Fills this transform's cache alone from the product up to the first
     // valid cache above (or the root).
     void ComputeWorldMatrixIterative() const;
     int FinishTransformType(int accumulated) const;
+    // The TransformType of a filled cache, and the record's note that the
+    // cache is filled with a matrix of that type.
+    int CachedTransformType() const { return Pose().worldCache & ~unsigned(TransformPose::kWorldCacheFilled); }
+    void MarkWorldCacheFilled(int type) const { Pose().worldCache = uint8_t(TransformPose::kWorldCacheFilled | type); }
     // Ancestors rebuilt with a transform at most, beyond which the iterative product takes over.
     static constexpr int kMaxRebuiltAncestors = 30;
     bool NeedsNoRepair();
@@ -337,12 +361,12 @@ private:
     TransformList m_Children;
     Transform* m_Father = nullptr;
     Vector3f m_LocalScale{1.0f, 1.0f, 1.0f};
-    // The world-matrix cache (valid while the record says so), filled by const getters.
-    mutable uint8_t m_CachedTransformType = 0;
-    mutable Matrix4x4f m_CachedWorldMatrix;
     // The read generation (see Transform.cpp) in which the parent chain above
     // this transform was found to end at a root; 0: never checked.
     unsigned m_ParentChainCheckedGeneration = 0;
+    // The world-matrix cache (valid, with its TransformType, while the
+    // record says so), on a cache line of its own.
+    alignas(64) mutable Matrix4x4f m_CachedWorldMatrix;
 };
 
 // Registers the callbacks of Transform and RectTransform (part of

@@ -136,3 +136,22 @@ TEST_F(TransformMemoryTest, AMovedBoneKeepsItsRecordAndPoseAndIsFlushedByItsNewR
     EXPECT_EQ(TransformOf(bone).GetPendingChanges(), 0u);
     EXPECT_EQ(TransformOf(bone).GetPosition(), Vector3f(4, 5, 6) + TransformOf(second).GetPosition());
 }
+
+// What the Animator's cache hints ask for of a hierarchy's root: its record,
+// and the words of the child list a flush reads, on the object's first line.
+TEST_F(TransformMemoryTest, APoseWritersLinesAreTheRecordAndTheChildListsEndsOnTheFirstLine)
+{
+    Kyvex::GameObject& root = NewGameObject("Root");
+    Kyvex::GameObject& bone = NewGameObject("Bone");
+    SetParent(bone, root);
+    const Transform& transform = TransformOf(root);
+    const Transform::PoseWriterLines lines = transform.GetPoseWriterLines();
+
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(lines.record), RecordAddress(transform));
+    const uintptr_t ends = reinterpret_cast<uintptr_t>(lines.childListEnds);
+    EXPECT_LE(ends - SlotAddress(transform) + 2 * sizeof(void*), 64u);
+    const auto* const words = static_cast<Transform* const* const*>(lines.childListEnds);
+    const Transform::TransformList& children = transform.GetChildren();
+    EXPECT_EQ(words[0], children.data());
+    EXPECT_EQ(words[1], children.data() + children.size());
+}

@@ -680,6 +680,36 @@ TEST_F(TransformTest, WorldMatrixTypesFollowTheScalesOfTheChain)
     }
 }
 
+// The cached matrix's type is kept with the cache: a scale change above
+// a cached transform gives the type of the new chain, and a change back
+// the old one.
+TEST_F(TransformTest, ACachedMatrixsTypeFollowsTheScalesAboveIt)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    TransformOf(child).SetLocalScale(Vector3f(2, 2, 2));
+    const struct
+    {
+        Vector3f parentScale;
+        int type;
+    } steps[] = {
+        {{1, 1, 1}, kTransformTypeUniformScale},
+        {{1, 2, 3}, kTransformTypeNonUniformScale},
+        {{-1, 1, 1}, kTransformTypeNonUniformScale | kTransformTypeOddNegativeScale},
+        {{1, 1, 1}, kTransformTypeUniformScale},
+    };
+    for (const auto& step : steps)
+    {
+        TransformOf(parent).SetLocalScale(step.parentScale);
+        Matrix4x4f world;
+        EXPECT_EQ(TransformOf(child).GetLocalToWorldMatrix(world), step.type);
+        EXPECT_TRUE(TransformOf(child).HasValidWorldMatrixCache());
+        EXPECT_EQ(TransformOf(child).GetLocalToWorldMatrix(world), step.type) << "from the cache";
+        EXPECT_EQ(world.GetPosition(), Vector3f::zero);
+    }
+}
+
 TEST_F(TransformTest, WorldScaleIsTakenFromTheWorldMatrixNotTheLocalScales)
 {
     // A quarter turn under a stretched parent: the stretch lands on the

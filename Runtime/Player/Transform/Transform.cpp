@@ -1149,28 +1149,31 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
 {
     // When none of the transforms FlushPendingChanges would notify would be
     // sent a message, notifying them is clearing their pending bits and
-    // world-matrix caches: one walk checks, reading only; a second clears,
-    // over the lines the first has just brought in, so nothing is gathered
-    // between them.
-    auto quiet = [](const Transform& transform, bool notified) {
-        return !notified || (!transform.Pose().hasTransformChangedListener &&
-                             (transform.Pose().pendingChanges & (kParentChanged | kSiblingOrderChanged)) == 0);
+    // world-matrix caches: one walk checks, reading only, and gathers the
+    // records of the transforms it would notify; they are cleared once the
+    // whole subtree has passed, without walking it again (each record's
+    // address is worked out once).
+    transformwalk::WalkStack<TransformPose*> notifiedPoses;
+    auto quiet = [&notifiedPoses](const Transform& transform, bool notified) {
+        if (!notified)
+            return true;
+        TransformPose& pose = transform.Pose();
+        if (pose.hasTransformChangedListener || (pose.pendingChanges & (kParentChanged | kSiblingOrderChanged)) != 0)
+            return false;
+        notifiedPoses.push_back(&pose);
+        return true;
     };
-    // Without `refuse` the check calls nothing, so the walk keeps its state in registers.
     const bool silent = refuse == nullptr ? ForEachNotifiedByFlush(quiet)
-                                          : ForEachNotifiedByFlush([this, refuse, quiet](Transform& transform, bool notified) {
+                                          : ForEachNotifiedByFlush([this, refuse, &quiet](Transform& transform, bool notified) {
                                                 return (&transform == this || !refuse(transform)) && quiet(transform, notified);
                                             });
     if (!silent)
         return false;
-    ForEachNotifiedByFlush([](Transform& transform, bool notified) {
-        if (notified)
-        {
-            transform.Pose().pendingChanges = 0;
-            transform.Pose().worldCache = 0;
-        }
-        return true;
-    });
+    for (TransformPose* pose : notifiedPoses)
+    {
+        pose->pendingChanges = 0;
+        pose->worldCache = 0;
+    }
     return true;
 }
 

@@ -1099,9 +1099,22 @@ void Transform::FlushPendingChanges()
     {
         Transform* transform = stack.back();
         stack.pop_back();
-        if (transform->Pose().pendingChanges != 0)
+        TransformPose& pose = transform->Pose();
+        if (pose.pendingChanges != 0)
         {
-            transform->SendTransformChanged(transform->Pose().pendingChanges);
+            // Notifying a leaf that no one listens to, of changes without a
+            // parent change, tells no game object (NotifyTransformChanged):
+            // it is clearing the pending bits and the cache, done here
+            // without a walk of its subtree (an animated bone's usual case).
+            if (!pose.hasChildren && !pose.hasTransformChangedListener && (pose.pendingChanges & kParentChanged) == 0)
+            {
+                pose.pendingChanges = 0;
+                pose.worldCache = 0;
+            }
+            else
+            {
+                transform->SendTransformChanged(pose.pendingChanges);
+            }
             continue;
         }
         // Reversed, so that siblings are visited in order.

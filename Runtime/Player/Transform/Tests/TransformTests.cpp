@@ -378,6 +378,69 @@ TEST_F(TransformTest, FlushingReachesEveryTransformOfAWideAndDeepHierarchy)
     EXPECT_TRUE(CompareApproximately(TransformOf(*end).GetPosition(), Vector3f(1, 0, 0), kEpsilon));
 }
 
+// A flush passes a quiet leaf without a notification of its own: twin
+// hierarchies, one flushed, the other notified transform by transform
+// (parents first) with each one's pending bits, must end alike: pending
+// bits, caches and every message.
+TEST_F(TransformTest, AFlushLeavesEachLeafAsItsOwnNotificationWould)
+{
+    // Root > {Quiet, Heard, Arm > Hand}, in this order.
+    enum Node { kRoot, kQuiet, kHeard, kArm, kHand, kNodes };
+    const int parents[kNodes] = {-1, kRoot, kRoot, kRoot, kArm};
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, unsigned>> pending;  // node, bits added
+    };
+    const Case cases[] = {
+        {"positions of leaves", {{kQuiet, kPositionChanged}, {kHeard, kPositionChanged}, {kHand, kPositionChanged}}},
+        {"a parent change on a quiet and on a heard leaf", {{kQuiet, kParentChanged}, {kHeard, kParentChanged}}},
+        {"a sibling order change", {{kQuiet, kSiblingOrderChanged}, {kHeard, kSiblingOrderChanged}}},
+        {"a transform with children", {{kArm, kRotationChanged}, {kQuiet, kScaleChanged}}},
+        {"the root", {{kRoot, kPositionChanged}, {kQuiet, kPositionChanged}}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Kyvex::GameObject*> twins[2];
+        std::vector<TransformListener*> listeners[2];
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            for (int node = 0; node < kNodes; ++node)
+            {
+                TransformListener* listener = nullptr;
+                twins[twin].push_back(node == kQuiet ? &NewGameObject("Node") : &Listened("Node", &listener));
+                listeners[twin].push_back(listener);
+                if (parents[node] >= 0)
+                    SetParent(*twins[twin].back(), *twins[twin][size_t(parents[node])]);
+            }
+            TransformOf(*twins[twin][kRoot]).FlushPendingChanges();
+            for (size_t node = 0; node < kNodes; ++node)
+            {
+                Matrix4x4f world;
+                TransformOf(*twins[twin][node]).GetLocalToWorldMatrix(world);
+                if (listeners[twin][node] != nullptr)
+                    listeners[twin][node]->received.clear();
+            }
+            for (const auto& [node, bits] : c.pending)
+                TransformOf(*twins[twin][size_t(node)]).AddPendingChanges(bits);
+        }
+        TransformOf(*twins[0][kRoot]).FlushPendingChanges();
+        for (Kyvex::GameObject* node : twins[1])
+            if (unsigned bits = TransformOf(*node).GetPendingChanges())
+                TransformOf(*node).SendTransformChanged(bits);
+        for (size_t node = 0; node < kNodes; ++node)
+        {
+            const Transform& flushed = TransformOf(*twins[0][node]);
+            const Transform& notified = TransformOf(*twins[1][node]);
+            EXPECT_EQ(flushed.GetPendingChanges(), 0u) << c.what << ", node " << node;
+            EXPECT_EQ(notified.GetPendingChanges(), 0u) << c.what << ", node " << node;
+            EXPECT_EQ(flushed.HasValidWorldMatrixCache(), notified.HasValidWorldMatrixCache()) << c.what << ", node " << node;
+            if (listeners[0][node] != nullptr)
+                EXPECT_EQ(listeners[0][node]->received, listeners[1][node]->received) << c.what << ", node " << node;
+        }
+    }
+}
+
 // A silent flush must leave each transform as the message walk would:
 // twin hierarchies, one flushed each way, compared transform by transform;
 // a flush that would send a message changes nothing and answers false.

@@ -397,9 +397,10 @@ namespace
 // Inlined into the deletion of one object, which every destroy passes.
 __attribute__((always_inline)) inline void DestroyAndFree(Object* object)
 {
-    MemLabelIdentifier label = object->GetMemoryLabel();
+    const MemLabelIdentifier label = object->GetMemoryLabel();
+    const unsigned source = object->GetMemorySource();
     object->~Object();
-    FreeObjectMemory(object, label);
+    FreeObjectMemory(object, label, source);
 }
 
 __attribute__((always_inline)) inline void DeleteWithLockHeld(Object* object)

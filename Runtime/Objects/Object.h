@@ -119,6 +119,13 @@ public:
     int GetCachedClassID() const { return int(m_Flags >> kClassIDShift); }
     bool IsDerivedFromClassID(int baseClassID) const { return IsDerivedFrom(GetCachedClassID(), baseClassID); }
     MemLabelIdentifier GetMemoryLabel() const { return MemLabelIdentifier(m_Flags & kLabelMask); }
+    // Where the object's memory came from (see ObjectMemory.h); NewObject
+    // sets it once, right after construction.
+    unsigned GetMemorySource() const { return (m_Flags >> kMemorySourceShift) & kMemorySourceMask; }
+    void SetMemorySource(unsigned source)
+    {
+        m_Flags = (m_Flags & ~(kMemorySourceMask << kMemorySourceShift)) | ((source & kMemorySourceMask) << kMemorySourceShift);
+    }
     unsigned GetHideFlags() const { return (m_Flags >> kHideFlagsShift) & kHideFlagsMask; }
     bool IsPersistent() const { return (m_Flags & kPersistentBit) != 0; }
     void SetPersistentFlag(bool persistent);
@@ -162,6 +169,8 @@ private:
     enum : uint32_t
     {
         kLabelMask = 0xFFFu,
+        kMemorySourceShift = 12,  // bits 12-13
+        kMemorySourceMask = kObjectMemorySourceCount - 1,
         kHideFlagsShift = 14,
         kHideFlagsMask = 0x3Fu,
         kPersistentBit = 1u << 20,

@@ -15,9 +15,16 @@ namespace
 const int kChainCount = 313;
 const int kChainDepth = 32;
 
+// Transforms made and freed as the class registry and the destroy code
+// make and free them, in memory of their own.
+struct TransformDeleter
+{
+    void operator()(Transform* transform) const { DestroyAndFreeObject(transform); }
+};
+
 struct Forest
 {
-    std::vector<std::unique_ptr<Transform>> transforms;  // parents before children
+    std::vector<std::unique_ptr<Transform, TransformDeleter>> transforms;  // parents before children
     std::vector<Transform*> roots;
 };
 
@@ -31,7 +38,7 @@ Forest& GetForest()
         Transform* parent = nullptr;
         for (int depth = 0; depth < kChainDepth; ++depth)
         {
-            auto transform = std::make_unique<Transform>(kMemBaseObject, 0);
+            std::unique_ptr<Transform, TransformDeleter> transform(NewObject<Transform>(kMemBaseObject, 0));
             transform->SetLocalPosition(Vector3f(1, 0.5f, 0));
             transform->SetLocalRotation(AxisAngleToQuaternion(Vector3f::yAxis, 0.1f));
             transform->SetLocalScale(Vector3f(1.01f, 1.01f, 1.01f));

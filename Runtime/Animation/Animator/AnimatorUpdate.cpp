@@ -270,10 +270,8 @@ bool AnimatorBelow(const Transform& root)
 }
 
 // The bytes of a transform that setting its pose and announcing it touch,
-// from its rotation: the pose and the pending bits; with the parent and
-// the child list for a root, whose flush walks its children.
+// from its rotation: the pose and the pending bits.
 constexpr size_t kTransformPoseBytes = 32;
-constexpr size_t kRootTransformBytes = 64;
 
 // Every line of each array of a value array or of a mask (same members),
 // which the evaluation writes.
@@ -1114,7 +1112,11 @@ void Animator::PrefetchForReadBack(Animator* const* entries, uint32_t index, uin
             ReadRange(animator.m_ControllerPlayables.data(), animator.m_ControllerPlayables.size() * sizeof(AnimatorControllerPlayable*));
             animatorupdate::PrefetchComponents(animator.GetGameObject());
             if (animator.m_AvatarRoot != nullptr)
-                ReadSpan(&animator.m_AvatarRoot->GetLocalRotation(), animatorupdate::kRootTransformBytes);
+            {
+                const Transform::PoseWriterLines root = animator.m_AvatarRoot->GetPoseWriterLines();
+                Read(root.record);
+                Read(root.childListEnds);
+            }
         }
         else if constexpr (ahead == 2)
         {
@@ -1159,7 +1161,12 @@ void Animator::PrefetchForPoseWrite(Animator* const* entries, uint32_t index, ui
                 Write(&animator.m_AvatarMemory->m_FirstEval);
             animatorupdate::PrefetchComponents(animator.GetGameObject());
             if (animator.m_AvatarRoot != nullptr)
-                WriteSpan(&animator.m_AvatarRoot->GetLocalRotation(), animatorupdate::kRootTransformBytes);
+            {
+                // The root's record and the child list's ends its flush reads.
+                const Transform::PoseWriterLines root = animator.m_AvatarRoot->GetPoseWriterLines();
+                Write(root.record);
+                Read(root.childListEnds);
+            }
         }
         else if constexpr (ahead == 2)
         {

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Clips/PropertyBindingCache.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -129,6 +130,23 @@ ScriptingObjectPtr ManagedInstanceOf(Object* object)
     return object && object->IsDerivedFromClassID(kScriptClassID) ? static_cast<MonoBehaviour*>(object)->GetInstance()
                                                                    : nullptr;
 }
+// A Transform's local rotation and position live in its pose record beside
+// the object (TransformMemory.h), not at a fixed offset into it, so the type
+// tree has no offsets for their floats: their entries count from the record,
+// marked by this class ID.
+const SInt32 kInTransformRecord = -2;
+
+void AddTransformRecordEntries(PropertyBindingTable& table)
+{
+    const char* const kRotation[] = {"m_LocalRotation.x", "m_LocalRotation.y", "m_LocalRotation.z", "m_LocalRotation.w"};
+    const char* const kPosition[] = {"m_LocalPosition.x", "m_LocalPosition.y", "m_LocalPosition.z"};
+    for (UInt32 i = 0; i < 4; ++i)
+        table.entries.push_back({CRC32OfText(kRotation[i]), UInt32(offsetof(TransformPose, localRotation) + i * sizeof(float)),
+                                 kTargetFloat, kInTransformRecord});
+    for (UInt32 i = 0; i < 3; ++i)
+        table.entries.push_back({CRC32OfText(kPosition[i]), UInt32(offsetof(TransformPose, localPosition) + i * sizeof(float)),
+                                 kTargetFloat, kInTransformRecord});
+}
 } // namespace
 
 PropertyBindingCache* GetPropertyBindingCache()
@@ -169,6 +187,8 @@ PropertyBindingTable PropertyBindingTable::Build(SInt32 classID, ScriptingClassP
             ObjectReferenceEntry(scriptClass, name, CRC32End(state), reference))
             table.entries.push_back(reference);
     }
+    if (!script && object.IsDerivedFromClassID(Transform::kClassID))
+        AddTransformRecordEntries(table);
     std::stable_sort(table.entries.begin(), table.entries.end(),
                      [](const PropertyBindingEntry& a, const PropertyBindingEntry& b) { return a.hash < b.hash; });
     return table;
@@ -194,10 +214,12 @@ int PropertyBindingTable::Find(const GenericBinding& binding, Object& targetObje
         out = GenericCurveTarget{};
         return -1;
     }
-    out.target = UInt64(reinterpret_cast<uintptr_t>(base)) + found->offset;
+    const bool inRecord = found->classID == kInTransformRecord;
+    const void* fieldBase = inRecord ? TransformMemory::RecordOf(&targetObject) : base;
+    out.target = UInt64(reinterpret_cast<uintptr_t>(fieldBase)) + found->offset;
     out.kind = SInt32(found->kind);
     out.targetObject = &targetObject;
-    out.referencedClassID = found->classID;
+    out.referencedClassID = inRecord ? -1 : found->classID;
     return result;
 }
 

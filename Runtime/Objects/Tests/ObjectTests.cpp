@@ -67,6 +67,29 @@ struct FakeScripting
 class ObjectTest : public ObjectModelTest
 {
 };
+
+// An object class with memory of its own: slots of a static arena, handed
+// out in turn, and a list of what was given back.
+class ArenaObject : public Object
+{
+public:
+    using Object::Object;
+
+    struct ObjectMemory
+    {
+        static constexpr unsigned kSource = 3;
+        alignas(16) static inline unsigned char arena[4][64];
+        static inline size_t handedOut = 0;
+        static inline std::vector<void*> freed;
+        static void* Allocate(size_t size)
+        {
+            static_assert(sizeof(ArenaObject) <= sizeof(arena[0]));
+            RegisterObjectMemorySource(kSource, &Free);
+            return arena[handedOut++ % 4];
+        }
+        static void Free(void* memory) { freed.push_back(memory); }
+    };
+};
 }
 
 TEST(ObjectInstanceIDs, CodeObjectsCountDownFromMinus12AndJumpBelowMinus10000AfterReserving)
@@ -278,4 +301,22 @@ TEST(InstanceIDMap, UsesTheEngineHashAndKeys)
     EXPECT_EQ(InstanceIDHash()(2), 1u);
     EXPECT_EQ(InstanceIDHash()(4), 2u);
     EXPECT_EQ(InstanceIDHash()(-4) + 1, InstanceIDHash()(-2));
+}
+
+TEST_F(ObjectTest, AnObjectOfAClassWithMemoryOfItsOwnIsFreedWhereItCameFrom)
+{
+    ArenaObject::ObjectMemory::freed.clear();
+    ArenaObject* object = NewObject<ArenaObject>(kMemBaseObject);
+    void* memory = object;
+    EXPECT_EQ(memory, ArenaObject::ObjectMemory::arena[(ArenaObject::ObjectMemory::handedOut - 1) % 4]);
+    EXPECT_EQ(object->GetMemorySource(), ArenaObject::ObjectMemory::kSource);
+    EXPECT_EQ(object->GetMemoryLabel(), kMemBaseObject);
+    object->SetHideFlags(0x3Fu);
+    object->SetPersistentFlag(true);
+    EXPECT_EQ(object->GetMemorySource(), ArenaObject::ObjectMemory::kSource);
+    EXPECT_EQ(object->GetHideFlags(), 0x3Fu);
+    DestroyAndFreeObject(object);
+    EXPECT_EQ(ArenaObject::ObjectMemory::freed, std::vector<void*>{memory});
+
+    EXPECT_EQ(New<TestComponent>().GetMemorySource(), kObjectMemoryHeap);
 }

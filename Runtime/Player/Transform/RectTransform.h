@@ -22,7 +22,6 @@ public:
     // Bits of UpdateRect's result.
     enum { kLocalPositionChanged = 1, kRectChanged = 2 };
 
-    RectTransform(MemLabelIdentifier label, int mode);
     int GetClassID() const override { return kClassID; }
     void AwakeAfterLoad(int mode) override;
     void ResetToDefaults() override;
@@ -76,6 +75,10 @@ public:
     static void InitializeClass();
 
 protected:
+    // Made only by NewObject, in Transform memory (see Transform).
+    RectTransform(MemLabelIdentifier label, int mode);
+    template<class T, class... Args> friend T* ::NewObject(MemLabelIdentifier label, Args&&... args);
+
     void DidCopyMergedValues(const Transform& from) override;
 
 private:

@@ -133,8 +133,8 @@ template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Kyvex::Component::Transfer(transfer);
-    transfer.Transfer(m_LocalRotation, "m_LocalRotation");
-    transfer.Transfer(m_LocalPosition, "m_LocalPosition");
+    transfer.Transfer(Pose().localRotation, "m_LocalRotation");
+    transfer.Transfer(Pose().localPosition, "m_LocalPosition");
     transfer.Transfer(m_LocalScale, "m_LocalScale");
     if (!(transfer.GetFlags() & kPerformCopy))
     {
@@ -149,15 +149,18 @@ void Transform::Transfer(TransferFunction& transfer)
     {
         Kyvex::NoteHierarchyStructureChange();
         UpdateScaleType();
-        m_CacheValid = false;
+        Pose().worldCache = 0;
     }
 }
 
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Transform)
 
+static_assert(sizeof(Transform) <= TransformMemory::kSlotBytes && sizeof(UI::RectTransform) <= TransformMemory::kSlotBytes);
+
 Transform::Transform(MemLabelIdentifier label, int mode)
     : Kyvex::Component(label, mode)
 {
+    new (&Pose()) TransformPose{};
 }
 
 Transform::~Transform() = default;
@@ -205,8 +208,8 @@ bool Transform::NeedsNoRepair()
         if (!std::isfinite(*value))
             return false;
     }
-    const Quaternionf normalized = NormalizedOrIdentity(m_LocalRotation);
-    if (std::memcmp(&normalized, &m_LocalRotation, sizeof(Quaternionf)) != 0 || ScaleTypeOf(m_LocalScale) != m_ScaleType)
+    const Quaternionf normalized = NormalizedOrIdentity(Pose().localRotation);
+    if (std::memcmp(&normalized, &Pose().localRotation, sizeof(Quaternionf)) != 0 || ScaleTypeOf(m_LocalScale) != Pose().scaleType)
         return false;
     if (!IsListedByItsGameObject() || !MarkParentChainIfItEndsAtARoot())
         return false;
@@ -249,8 +252,8 @@ bool Transform::MarkParentChainIfItEndsAtARoot()
 
 std::array<float*, 10> Transform::LocalValueFields()
 {
-    return {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
-            &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z,
+    return {&Pose().localRotation.x, &Pose().localRotation.y, &Pose().localRotation.z, &Pose().localRotation.w,
+            &Pose().localPosition.x, &Pose().localPosition.y, &Pose().localPosition.z,
             &m_LocalScale.x,    &m_LocalScale.y,    &m_LocalScale.z};
 }
 
@@ -296,7 +299,7 @@ void Transform::RepairLocalValues()
         if (!std::isfinite(*value))
             *value = 0.0f;
     }
-    m_LocalRotation = NormalizedOrIdentity(m_LocalRotation);
+    Pose().localRotation = NormalizedOrIdentity(Pose().localRotation);
     UpdateScaleType();
 }
 
@@ -363,11 +366,11 @@ void Transform::RepairChildList()
 
 void Transform::ResetToDefaults()
 {
-    m_LocalRotation = Quaternionf::identity();
-    m_LocalPosition = Vector3f::zero;
+    Pose().localRotation = Quaternionf::identity();
+    Pose().localPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
     UpdateScaleType();
-    m_CacheValid = false;
+    Pose().worldCache = 0;
     if (GetGameObject())
         SendTransformChanged(kTransformResetChanged);
 }
@@ -380,24 +383,24 @@ unsigned Transform::GetSupportedMessages()
 
 void Transform::SupportedMessagesDidChange(unsigned mask)
 {
-    m_HasTransformChangedListener = (mask & Kyvex::kTransformChangedListener) != 0;
+    Pose().hasTransformChangedListener = (mask & Kyvex::kTransformChangedListener) != 0;
 }
 
 // Local values.
 
 void Transform::SetLocalPosition(const Vector3f& position)
 {
-    if (position == m_LocalPosition)
+    if (position == Pose().localPosition)
         return;
-    m_LocalPosition = position;
+    Pose().localPosition = position;
     SendTransformChanged(kPositionChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
-    if (rotation == m_LocalRotation)
+    if (rotation == Pose().localRotation)
         return;
-    m_LocalRotation = rotation;
+    Pose().localRotation = rotation;
     SendTransformChanged(kRotationChanged);
 }
 
@@ -424,10 +427,10 @@ void Transform::SetLocalEulerAngles(const Vector3f& degrees)
 void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
 {
     const Quaternionf normalized = NormalizedOrIdentity(rotation);
-    if (position == m_LocalPosition && normalized == m_LocalRotation && scale == m_LocalScale)
+    if (position == Pose().localPosition && normalized == Pose().localRotation && scale == m_LocalScale)
         return;
-    m_LocalPosition = position;
-    m_LocalRotation = normalized;
+    Pose().localPosition = position;
+    Pose().localRotation = normalized;
     const bool scaleChanged = !(scale == m_LocalScale);
     m_LocalScale = scale;
     UpdateScaleType();
@@ -436,10 +439,10 @@ void Transform::SetLocalTRS(const Vector3f& position, const Quaternionf& rotatio
 
 void Transform::CopyLocalTRS(const Transform& source)
 {
-    m_LocalRotation = source.m_LocalRotation;
-    m_LocalPosition = source.m_LocalPosition;
+    Pose().localRotation = source.Pose().localRotation;
+    Pose().localPosition = source.Pose().localPosition;
     m_LocalScale = source.m_LocalScale;
-    m_ScaleType = source.m_ScaleType;
+    Pose().scaleType = source.Pose().scaleType;
 }
 
 namespace
@@ -460,18 +463,18 @@ bool WithinDeferredTolerance(const Quaternionf& a, const Quaternionf& b)
 
 void Transform::SetLocalPositionDeferred(const Vector3f& position)
 {
-    if (WithinDeferredTolerance(position, m_LocalPosition))
+    if (WithinDeferredTolerance(position, Pose().localPosition))
         return;
-    m_LocalPosition = position;
+    Pose().localPosition = position;
     AddPendingChanges(kPositionChanged);
 }
 
 void Transform::SetLocalRotationDeferred(const Quaternionf& rotation)
 {
     const Quaternionf negated(-rotation.x, -rotation.y, -rotation.z, -rotation.w);
-    if (WithinDeferredTolerance(rotation, m_LocalRotation) || WithinDeferredTolerance(negated, m_LocalRotation))
+    if (WithinDeferredTolerance(rotation, Pose().localRotation) || WithinDeferredTolerance(negated, Pose().localRotation))
         return;
-    m_LocalRotation = rotation;
+    Pose().localRotation = rotation;
     AddPendingChanges(kRotationChanged);
 }
 
@@ -493,7 +496,7 @@ void Transform::SetLocalScalePending(const Vector3f& scale)
 
 void Transform::UpdateScaleType()
 {
-    m_ScaleType = ScaleTypeOf(m_LocalScale);
+    Pose().scaleType = ScaleTypeOf(m_LocalScale);
 }
 
 // World values.
@@ -505,7 +508,7 @@ Vector3f Transform::TransformPoint(const Vector3f& localPoint) const
 {
     Vector3f point = localPoint;
     for (const Transform* t = this; t; t = t->m_Father)
-        point = t->m_LocalPosition + RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, point));
+        point = t->Pose().localPosition + RotateVectorByQuat(t->Pose().localRotation, Scale(t->m_LocalScale, point));
     return point;
 }
 
@@ -517,8 +520,8 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
     Vector3f point = worldPoint;
     for (auto t = chain.rbegin(); t != chain.rend(); ++t)
     {
-        point = RotateVectorByQuat(Inverse((*t)->m_LocalRotation), point - (*t)->m_LocalPosition);
-        if ((*t)->m_ScaleType != kNoScaleTransform)
+        point = RotateVectorByQuat(Inverse((*t)->Pose().localRotation), point - (*t)->Pose().localPosition);
+        if ((*t)->Pose().scaleType != kNoScaleTransform)
             point = Scale(ReciprocalScale((*t)->m_LocalScale), point);
     }
     return point;
@@ -529,10 +532,10 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
 Matrix4x4f Transform::CalculateLocalMatrix() const
 {
     Matrix4x4f local;
-    if (m_ScaleType == kNoScaleTransform)
-        local.SetTR(m_LocalPosition, m_LocalRotation);
+    if (Pose().scaleType == kNoScaleTransform)
+        local.SetTR(Pose().localPosition, Pose().localRotation);
     else
-        local.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+        local.SetTRS(Pose().localPosition, Pose().localRotation, m_LocalScale);
     return local;
 }
 
@@ -545,10 +548,19 @@ Matrix4x4f Transform::GetLocalToWorldMatrix() const
 
 int Transform::GetLocalToWorldMatrix(Matrix4x4f& out) const
 {
-    if (!m_CacheValid)
-        RebuildWorldMatrixCaches();
+    // The cached read keeps nothing across a call, so it saves no registers.
+    const unsigned cache = Pose().worldCache;
+    if (cache == 0) [[unlikely]]
+        return GetRebuiltLocalToWorldMatrix(out);
     out = m_CachedWorldMatrix;
-    return m_CachedTransformType;
+    return int(cache & ~unsigned(TransformPose::kWorldCacheFilled));
+}
+
+int Transform::GetRebuiltLocalToWorldMatrix(Matrix4x4f& out) const
+{
+    RebuildWorldMatrixCaches();
+    out = m_CachedWorldMatrix;
+    return CachedTransformType();
 }
 
 // Rebuilds the stale caches of this transform and of up to 30 ancestors,
@@ -560,9 +572,9 @@ void Transform::RebuildWorldMatrixCaches() const
     int count = 0;
     chain[count++] = this;
     const Transform* above = m_Father;
-    for (; above && !above->m_CacheValid && count <= kMaxRebuiltAncestors; above = above->m_Father)
+    for (; above && above->Pose().worldCache == 0 && count <= kMaxRebuiltAncestors; above = above->m_Father)
         chain[count++] = above;
-    if (above && !above->m_CacheValid)
+    if (above && above->Pose().worldCache == 0)
         above->ComputeWorldMatrixIterative();
 
     int accumulated = 0;
@@ -570,41 +582,39 @@ void Transform::RebuildWorldMatrixCaches() const
     {
         const Transform& t = *chain[i];
         const Matrix4x4f local = t.CalculateLocalMatrix();
-        accumulated |= t.m_ScaleType;
+        accumulated |= t.Pose().scaleType;
         if (t.m_Father)
         {
             t.m_CachedWorldMatrix = t.m_Father->m_CachedWorldMatrix * local;
-            accumulated |= t.m_Father->m_CachedTransformType;
+            accumulated |= t.m_Father->CachedTransformType();
         }
         else
         {
             t.m_CachedWorldMatrix = local;
         }
-        t.m_CachedTransformType = uint8_t(t.FinishTransformType(accumulated));
-        t.m_CacheValid = true;
+        t.MarkWorldCacheFilled(t.FinishTransformType(accumulated));
     }
 }
 
 void Transform::ComputeWorldMatrixIterative() const
 {
-    if (m_CacheValid)
+    if (Pose().worldCache != 0)
         return;
     Matrix4x4f world = CalculateLocalMatrix();
-    int accumulated = m_ScaleType;
+    int accumulated = Pose().scaleType;
     for (const Transform* t = m_Father; t; t = t->m_Father)
     {
-        if (t->m_CacheValid)
+        if (t->Pose().worldCache != 0)
         {
             world = t->m_CachedWorldMatrix * world;
-            accumulated |= t->m_CachedTransformType;
+            accumulated |= t->CachedTransformType();
             break;
         }
         world = t->CalculateLocalMatrix() * world;
-        accumulated |= t->m_ScaleType;
+        accumulated |= t->Pose().scaleType;
     }
     m_CachedWorldMatrix = world;
-    m_CachedTransformType = uint8_t(FinishTransformType(accumulated));
-    m_CacheValid = true;
+    MarkWorldCacheFilled(FinishTransformType(accumulated));
 }
 
 // The mirroring bit is the parity of the mirroring scales up the chain; a
@@ -616,7 +626,7 @@ int Transform::FinishTransformType(int type) const
         type &= ~kTransformTypeOddNegativeScale;
         bool odd = false;
         for (const Transform* t = this; t; t = t->m_Father)
-            odd ^= (t->m_ScaleType & kTransformTypeOddNegativeScale) != 0;
+            odd ^= (t->Pose().scaleType & kTransformTypeOddNegativeScale) != 0;
         if (odd)
             type |= kTransformTypeOddNegativeScale;
     }
@@ -628,7 +638,7 @@ int Transform::FinishTransformType(int type) const
 void Transform::InvalidateCacheRecursive()
 {
     ForEachInSubtree(0, [](Transform& transform, unsigned) {
-        transform.m_CacheValid = false;
+        transform.Pose().worldCache = 0;
         return 0u;
     });
 }
@@ -640,8 +650,8 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
     for (const Transform* t = this; t; t = t->m_Father)
     {
         Matrix4x4f local;
-        local.SetTRInverse(t->m_LocalPosition, t->m_LocalRotation);
-        if (t->m_ScaleType != kNoScaleTransform)
+        local.SetTRInverse(t->Pose().localPosition, t->Pose().localRotation);
+        if (t->Pose().scaleType != kNoScaleTransform)
         {
             Matrix4x4f inverseScale;
             inverseScale.SetScale(ReciprocalScale(t->m_LocalScale));
@@ -655,7 +665,7 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
 
 Vector3f Transform::GetPosition() const
 {
-    return m_Father ? m_Father->TransformPoint(m_LocalPosition) : m_LocalPosition;
+    return m_Father ? m_Father->TransformPoint(Pose().localPosition) : Pose().localPosition;
 }
 
 void Transform::SetPosition(const Vector3f& position)
@@ -665,9 +675,9 @@ void Transform::SetPosition(const Vector3f& position)
 
 Quaternionf Transform::GetRotation() const
 {
-    Quaternionf rotation = m_LocalRotation;
+    Quaternionf rotation = Pose().localRotation;
     for (const Transform* t = m_Father; t; t = t->m_Father)
-        rotation = t->m_LocalRotation * rotation;
+        rotation = t->Pose().localRotation * rotation;
     return rotation;
 }
 
@@ -679,15 +689,15 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
 // Scale bits combine by OR, the mirroring bit by parity.
 int Transform::GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const
 {
-    position = m_LocalPosition;
-    rotation = m_LocalRotation;
-    int type = m_ScaleType;
+    position = Pose().localPosition;
+    rotation = Pose().localRotation;
+    int type = Pose().scaleType;
     for (const Transform* t = m_Father; t; t = t->m_Father)
     {
-        position = t->m_LocalPosition + RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, position));
-        rotation = t->m_LocalRotation * rotation;
-        type = ((type | t->m_ScaleType) & ~kTransformTypeOddNegativeScale) |
-               ((type ^ t->m_ScaleType) & kTransformTypeOddNegativeScale);
+        position = t->Pose().localPosition + RotateVectorByQuat(t->Pose().localRotation, Scale(t->m_LocalScale, position));
+        rotation = t->Pose().localRotation * rotation;
+        type = ((type | t->Pose().scaleType) & ~kTransformTypeOddNegativeScale) |
+               ((type ^ t->Pose().scaleType) & kTransformTypeOddNegativeScale);
     }
     if (type & kTransformTypeNonUniformScale)
         type &= ~kTransformTypeUniformScale;
@@ -712,9 +722,9 @@ Matrix3x3f LocalRotationAndScale(const Quaternionf& rotation, const Vector3f& sc
 
 Matrix3x3f Transform::GetWorldRotationAndScale() const
 {
-    Matrix3x3f world = LocalRotationAndScale(m_LocalRotation, m_LocalScale);
+    Matrix3x3f world = LocalRotationAndScale(Pose().localRotation, m_LocalScale);
     for (const Transform* t = m_Father; t; t = t->m_Father)
-        world = LocalRotationAndScale(t->m_LocalRotation, t->m_LocalScale) * world;
+        world = LocalRotationAndScale(t->Pose().localRotation, t->m_LocalScale) * world;
     return world;
 }
 
@@ -748,12 +758,12 @@ void Transform::SetRotation(const Quaternionf& rotation)
 
 void Transform::SetPositionWithoutNotification(const Vector3f& position)
 {
-    m_LocalPosition = m_Father ? m_Father->InverseTransformPoint(position) : position;
+    Pose().localPosition = m_Father ? m_Father->InverseTransformPoint(position) : position;
 }
 
 void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
 {
-    m_LocalRotation = m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation;
+    Pose().localRotation = m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation;
 }
 
 Vector3f Transform::CalculatePositionOfLocalPoint(const Vector3f& worldPoint, const Vector3f& localPoint) const
@@ -797,14 +807,14 @@ int Transform::GetWorldScaleMatrix(Matrix4x4f& out) const
 void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation, const Kyvex::Component* source)
 {
     SetPositionWithoutNotification(position);
-    m_LocalRotation = NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
+    Pose().localRotation = NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
     SendTransformChanged(kPositionAndRotationChanged, source);
 }
 
 void Transform::SetPositionAndRotationUnheard(const Vector3f& position, const Quaternionf& rotation)
 {
     SetPositionWithoutNotification(position);
-    m_LocalRotation = NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
+    Pose().localRotation = NormalizedOrIdentity(m_Father ? Inverse(m_Father->GetRotation()) * rotation : rotation);
     ForEachInSubtree(kPositionAndRotationChanged, [this](Transform& transform, unsigned inherited) {
         return transform.NotifyTransformChanged(inherited, nullptr, &transform != this);
     });
@@ -828,8 +838,8 @@ void Transform::RotateAround(const Vector3f& worldAxis, float angle)
         return;
     axis = axis * (1.0f / std::sqrt(sqrLength));
     const float s = std::sin(angle * 0.5f);
-    const Quaternionf turned = m_LocalRotation * Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
-    m_LocalRotation = turned * (1.0f / Magnitude(turned));
+    const Quaternionf turned = Pose().localRotation * Quaternionf(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
+    Pose().localRotation = turned * (1.0f / Magnitude(turned));
     SendTransformChanged(kRotationChanged);
 }
 
@@ -1016,7 +1026,7 @@ template<class Visit>
 void Transform::ForEachInSubtree(unsigned inherited, Visit visit)
 {
     unsigned forChildren = visit(*this, inherited);
-    if (!m_HasChildren)
+    if (!Pose().hasChildren)
         return;
     struct Level
     {
@@ -1038,7 +1048,7 @@ void Transform::ForEachInSubtree(unsigned inherited, Visit visit)
         unsigned childValue = visit(*child, top.forChildren);
         // Read after the visit, which may change the child's list; a leaf's
         // list is not read at all.
-        if (child->m_HasChildren)
+        if (child->Pose().hasChildren)
             stack.push_back(Level{child, 0, childValue});
     }
 }
@@ -1052,16 +1062,16 @@ void Transform::SendTransformChanged(unsigned mask, const Kyvex::Component* sour
 
 unsigned Transform::NotifyTransformChanged(unsigned mask, const Kyvex::Component* source, bool tellGameObject)
 {
-    unsigned combined = m_PendingChanges | mask;
+    unsigned combined = Pose().pendingChanges | mask;
     unsigned childMask = combined | kChangedThroughAncestor | kPositionChanged;
     // A transform with changes of its own was not changed only through an ancestor.
-    unsigned delivered = m_PendingChanges != 0 ? combined & ~unsigned(kChangedThroughAncestor) : combined;
-    m_PendingChanges = 0;
-    m_CacheValid = false;
+    unsigned delivered = Pose().pendingChanges != 0 ? combined & ~unsigned(kChangedThroughAncestor) : combined;
+    Pose().pendingChanges = 0;
+    Pose().worldCache = 0;
 
     // The object is read only when there is something to tell it: a quiet
     // transform's flush stays on its pose's cache line.
-    const bool tell = tellGameObject && m_HasTransformChangedListener;
+    const bool tell = tellGameObject && Pose().hasTransformChangedListener;
     if (!tell && (delivered & kParentChanged) == 0)
         return childMask;
     Kyvex::GameObject* gameObject = GetGameObject();
@@ -1089,13 +1099,26 @@ void Transform::FlushPendingChanges()
     {
         Transform* transform = stack.back();
         stack.pop_back();
-        if (transform->m_PendingChanges != 0)
+        TransformPose& pose = transform->Pose();
+        if (pose.pendingChanges != 0)
         {
-            transform->SendTransformChanged(transform->m_PendingChanges);
+            // Notifying a leaf that no one listens to, of changes without a
+            // parent change, tells no game object (NotifyTransformChanged):
+            // it is clearing the pending bits and the cache, done here
+            // without a walk of its subtree (an animated bone's usual case).
+            if (!pose.hasChildren && !pose.hasTransformChangedListener && (pose.pendingChanges & kParentChanged) == 0)
+            {
+                pose.pendingChanges = 0;
+                pose.worldCache = 0;
+            }
+            else
+            {
+                transform->SendTransformChanged(pose.pendingChanges);
+            }
             continue;
         }
         // Reversed, so that siblings are visited in order.
-        if (transform->m_HasChildren)
+        if (transform->Pose().hasChildren)
             stack.append(transform->m_Children.rbegin(), transform->m_Children.rend());
     }
 }
@@ -1108,10 +1131,10 @@ bool Transform::ForEachNotifiedByFlush(Visit visit)
         Transform* transform;
         bool notified;
     };
-    const bool told = m_PendingChanges != 0;
+    const bool told = Pose().pendingChanges != 0;
     if (!visit(*this, told))
         return false;
-    if (!m_HasChildren)
+    if (!Pose().hasChildren)
         return true;
     transformwalk::WalkStack<Level> walk;
     walk.push_back({this, told});
@@ -1124,11 +1147,11 @@ bool Transform::ForEachNotifiedByFlush(Visit visit)
         for (Transform* const* next = children.data(); next != end; ++next)
         {
             Transform& child = **next;
-            const bool childTold = level.notified || child.m_PendingChanges != 0;
+            const bool childTold = level.notified || child.Pose().pendingChanges != 0;
             if (!visit(child, childTold))
                 return false;
             // Animated hierarchies are mostly leaves below one root.
-            if (child.m_HasChildren) [[unlikely]]
+            if (child.Pose().hasChildren) [[unlikely]]
                 walk.push_back({&child, childTold});
         }
     }
@@ -1139,28 +1162,31 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
 {
     // When none of the transforms FlushPendingChanges would notify would be
     // sent a message, notifying them is clearing their pending bits and
-    // world-matrix caches: one walk checks, reading only; a second clears,
-    // over the lines the first has just brought in, so nothing is gathered
-    // between them.
-    auto quiet = [](const Transform& transform, bool notified) {
-        return !notified || (!transform.m_HasTransformChangedListener &&
-                             (transform.m_PendingChanges & (kParentChanged | kSiblingOrderChanged)) == 0);
+    // world-matrix caches: one walk checks, reading only, and gathers the
+    // records of the transforms it would notify; they are cleared once the
+    // whole subtree has passed, without walking it again (each record's
+    // address is worked out once).
+    transformwalk::WalkStack<TransformPose*> notifiedPoses;
+    auto quiet = [&notifiedPoses](const Transform& transform, bool notified) {
+        if (!notified)
+            return true;
+        TransformPose& pose = transform.Pose();
+        if (pose.hasTransformChangedListener || (pose.pendingChanges & (kParentChanged | kSiblingOrderChanged)) != 0)
+            return false;
+        notifiedPoses.push_back(&pose);
+        return true;
     };
-    // Without `refuse` the check calls nothing, so the walk keeps its state in registers.
     const bool silent = refuse == nullptr ? ForEachNotifiedByFlush(quiet)
-                                          : ForEachNotifiedByFlush([this, refuse, quiet](Transform& transform, bool notified) {
+                                          : ForEachNotifiedByFlush([this, refuse, &quiet](Transform& transform, bool notified) {
                                                 return (&transform == this || !refuse(transform)) && quiet(transform, notified);
                                             });
     if (!silent)
         return false;
-    ForEachNotifiedByFlush([](Transform& transform, bool notified) {
-        if (notified)
-        {
-            transform.m_PendingChanges = 0;
-            transform.m_CacheValid = false;
-        }
-        return true;
-    });
+    for (TransformPose* pose : notifiedPoses)
+    {
+        pose->pendingChanges = 0;
+        pose->worldCache = 0;
+    }
     return true;
 }
 
@@ -1175,7 +1201,7 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
 
 void Transform::MergeTransform(Transform& from, Transform& into, bool copyValues)
 {
-    into.m_HasTransformChangedListener = from.m_HasTransformChangedListener;
+    into.Pose().hasTransformChangedListener = from.Pose().hasTransformChangedListener;
     Kyvex::NoteHierarchyStructureChange();
     if (Transform* parent = from.m_Father)
     {

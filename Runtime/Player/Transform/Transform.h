@@ -22,6 +22,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Objects/Component.h"
+#include "Runtime/Player/Transform/TransformMemory.h"
 
 // Bits of the change mask of Transform::SendTransformChanged.
 enum TransformChangeMask : unsigned
@@ -63,13 +64,44 @@ enum SetParentOption
     kLocalPositionStays = 2,
 };
 
+// What setting a local pose and announcing it read and write, kept in the
+// transform's record (TransformMemory.h) rather than in the object: the
+// records of transforms made one after another share cache lines.
+struct TransformPose
+{
+    Quaternionf localRotation;
+    Vector3f localPosition;
+    bool hasTransformChangedListener : 1 = false;
+    // !children.empty(), kept here so that the walks pass a leaf without
+    // reading its object.
+    bool hasChildren : 1 = false;
+    uint8_t pendingChanges = kTransformResetChanged;
+    uint8_t scaleType = kNoScaleTransform;
+    // The world-matrix cache's state, filled by const getters: 0 while
+    // stale; once filled, kWorldCacheFilled with the cached matrix's
+    // TransformType in the bits below it, so that a cached read answers
+    // both from this byte.
+    uint8_t worldCache = 0;
+    static constexpr uint8_t kWorldCacheFilled = 0x80;
+};
+static_assert(sizeof(TransformPose) == TransformMemory::kRecordBytes);
+static_assert((kTransformTypeUniformScale | kTransformTypeNonUniformScale | kTransformTypeOddNegativeScale) <
+              TransformPose::kWorldCacheFilled);
+
 class Transform : public Kyvex::Component
 {
 public:
     static constexpr int kClassID = kClassID_Transform;
     typedef std::vector<Transform*> TransformList;
+    // Transforms live in memory of their own, which places their pose
+    // records side by side (TransformMemory.h); so they are made only by
+    // NewObject (the class registry's factories), never on the stack.
+    struct ObjectMemory
+    {
+        static constexpr unsigned kSource = TransformMemory::kSource;
+        static void* Allocate(size_t size) { return TransformMemory::Allocate(size); }
+    };
 
-    Transform(MemLabelIdentifier label, int mode);
     ~Transform() override;
 
     void AwakeAfterLoad(int mode) override;
@@ -89,8 +121,8 @@ public:
 
     // Local values. The setters announce a change; a value equal to the
     // current one (exactly) changes nothing and sends nothing.
-    const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
-    const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
+    const Vector3f& GetLocalPosition() const { return Pose().localPosition; }
+    const Quaternionf& GetLocalRotation() const { return Pose().localRotation; }
     const Vector3f& GetLocalScale() const { return m_LocalScale; }
     void SetLocalPosition(const Vector3f& position);
     void SetLocalRotation(const Quaternionf& rotation);
@@ -103,11 +135,11 @@ public:
     void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
     // Sets local values without any message (cloning, merging).
     void CopyLocalTRS(const Transform& source);
-    int GetScaleType() const { return m_ScaleType; }
+    int GetScaleType() const { return Pose().scaleType; }
     void UpdateScaleType();
     // Change bits written without notification, sent with the next one.
-    unsigned GetPendingChanges() const { return m_PendingChanges; }
-    void AddPendingChanges(unsigned mask) { m_PendingChanges = uint8_t(m_PendingChanges | mask); }
+    unsigned GetPendingChanges() const { return Pose().pendingChanges; }
+    void AddPendingChanges(unsigned mask) { Pose().pendingChanges = uint8_t(Pose().pendingChanges | mask); }
     // Writes without a message, for writers of many transforms a frame
     // (animation): a value within 1e-5 of the current one (for a rotation,
     // of it or its negation) changes nothing; otherwise it is stored and its
@@ -121,15 +153,26 @@ public:
     // a pose writer calls them for every bone of every frame.
     void SetLocalPositionPending(const Vector3f& position)
     {
-        m_LocalPosition = position;
+        Pose().localPosition = position;
         AddPendingChanges(kPositionChanged);
     }
     void SetLocalRotationPending(const Quaternionf& rotation)
     {
-        m_LocalRotation = rotation;
+        Pose().localRotation = rotation;
         AddPendingChanges(kRotationChanged);
     }
     void SetLocalScalePending(const Vector3f& scale);
+    // The memory a pose writer touches of this transform, for cache hints
+    // (reads nothing): setting the pose writes the record, one cache line
+    // (records are 32 bytes, 32-aligned); flushing from here, as from a
+    // hierarchy's root, also reads the ends of the child list, on the
+    // object's first line.
+    struct PoseWriterLines
+    {
+        const void* record;
+        const void* childListEnds;
+    };
+    PoseWriterLines GetPoseWriterLines() const { return {&Pose(), &m_Children}; }
     // Announces the pending changes of this subtree: a transform with
     // pending bits is notified with them (which covers its own subtree);
     // the walk goes deeper only below transforms without pending bits.
@@ -172,7 +215,7 @@ public:
     int GetLocalToWorldMatrix(Matrix4x4f& out) const;
     // Marks the caches of this subtree stale.
     void InvalidateCacheRecursive();
-    bool HasValidWorldMatrixCache() const { return m_CacheValid; }
+    bool HasValidWorldMatrixCache() const { return Pose().worldCache != 0; }
     // The inverse of the local-to-world matrix; a scale component under 1e-5
     // inverts to 0.
     Matrix4x4f GetWorldToLocalMatrix() const;
@@ -221,7 +264,7 @@ public:
     int GetChildrenCount() const { return int(m_Children.size()); }
     // Whether the child list is non-empty, read from the flag byte beside
     // the pose rather than from the list.
-    bool HasChildren() const { return m_HasChildren; }
+    bool HasChildren() const { return Pose().hasChildren; }
     Transform& GetChild(int index) const { return *m_Children[index]; }
     const TransformList& GetChildren() const { return m_Children; }
     // Refuses (false) a parent inside its own subtree, a destroyed game
@@ -257,19 +300,28 @@ public:
     static void InitializeClass();
 
 protected:
+    Transform(MemLabelIdentifier label, int mode);
+    template<class T, class... Args> friend T* ::NewObject(MemLabelIdentifier label, Args&&... args);
+
     // Hook for subclasses that keep layout data in step with merged values.
     virtual void DidCopyMergedValues(const Transform& from) {}
     // For subclasses that announce the change themselves, with their own mask.
-    void SetLocalPositionWithoutNotification(const Vector3f& position) { m_LocalPosition = position; }
+    void SetLocalPositionWithoutNotification(const Vector3f& position) { Pose().localPosition = position; }
 
 private:
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
     Matrix4x4f CalculateLocalMatrix() const;
     void RebuildWorldMatrixCaches() const;
+    // GetLocalToWorldMatrix of a stale cache.
+    [[gnu::noinline]] int GetRebuiltLocalToWorldMatrix(Matrix4x4f& out) const;
     // Fills this transform's cache alone from the product up to the first
     // valid cache above (or the root).
     void ComputeWorldMatrixIterative() const;
     int FinishTransformType(int accumulated) const;
+    // The TransformType of a filled cache, and the record's note that the
+    // cache is filled with a matrix of that type.
+    int CachedTransformType() const { return Pose().worldCache & ~unsigned(TransformPose::kWorldCacheFilled); }
+    void MarkWorldCacheFilled(int type) const { Pose().worldCache = uint8_t(TransformPose::kWorldCacheFilled | type); }
     // Ancestors rebuilt with a transform at most, beyond which the iterative product takes over.
     static constexpr int kMaxRebuiltAncestors = 30;
     bool NeedsNoRepair();
@@ -298,28 +350,23 @@ private:
     // not change child lists.
     template<class Visit> bool ForEachNotifiedByFlush(Visit visit);
     // Called after every change of m_Children.
-    void NoteChildListChanged() { m_HasChildren = !m_Children.empty(); }
+    void NoteChildListChanged() { Pose().hasChildren = !m_Children.empty(); }
 
-    // What setting a pose and announcing it read and write, side by side:
-    // a transform set each step touches as few cache lines as it can.
-    Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    bool m_HasTransformChangedListener : 1 = false;
-    // !m_Children.empty(), kept on the pose's line so that the walks pass a
-    // leaf without reading its child list (often on the next line).
-    bool m_HasChildren : 1 = false;
-    uint8_t m_PendingChanges = kTransformResetChanged;
-    uint8_t m_ScaleType = kNoScaleTransform;
-    mutable bool m_CacheValid = false;
-    Transform* m_Father = nullptr;
+    // This transform's record, which holds its local rotation and
+    // position, the pending and listener bits and the cache's validity.
+    TransformPose& Pose() const { return *static_cast<TransformPose*>(TransformMemory::RecordOf(this)); }
+
+    // First, so that a flush reads the child list's ends from the object's
+    // first cache line.
     TransformList m_Children;
+    Transform* m_Father = nullptr;
     Vector3f m_LocalScale{1.0f, 1.0f, 1.0f};
-    // The world-matrix cache, filled by const getters.
-    mutable uint8_t m_CachedTransformType = 0;
-    mutable Matrix4x4f m_CachedWorldMatrix;
     // The read generation (see Transform.cpp) in which the parent chain above
     // this transform was found to end at a root; 0: never checked.
     unsigned m_ParentChainCheckedGeneration = 0;
+    // The world-matrix cache (valid, with its TransformType, while the
+    // record says so), on a cache line of its own.
+    alignas(64) mutable Matrix4x4f m_CachedWorldMatrix;
 };
 
 // Registers the callbacks of Transform and RectTransform (part of

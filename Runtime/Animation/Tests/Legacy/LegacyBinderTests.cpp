@@ -270,6 +270,26 @@ TEST_F(LegacyBinderTest, FieldsBindThroughTypeTreesAndDottedTransformFieldsAddNo
     EXPECT_FLOAT_EQ(static_cast<Light*>(light)->GetIntensity(), 3.5f);
 }
 
+TEST_F(LegacyBinderTest, EachTransformsDottedPoseFieldsWriteIntoItsOwnPose)
+{
+    CurvePropertyIdSet set;
+    const std::vector<CurveTarget> targets =
+        BindAll({Id("Arm", 4, "m_LocalPosition.y"), Id("Arm/Hand", 4, "m_LocalPosition.y"), Id("Arm", 4, "m_LocalRotation.w"),
+                 Id("Arm/Hand", 4, "m_LocalRotation.z"), Id("Arm/Hand", 4, "m_LocalScale.x")},
+                set);
+    for (const CurveTarget& target : targets)
+        ASSERT_EQ(target.Kind(), kCurveTargetFloat);
+    const float written[] = {1.5f, -2.0f, 0.25f, 0.75f, 3.0f};
+    for (size_t i = 0; i < targets.size(); ++i)
+        LegacyBinder::WriteFloat(targets[i], written[i]);
+    EXPECT_EQ(TransformOf(*m_Arm).GetLocalPosition().y, 1.5f);
+    EXPECT_EQ(TransformOf(*m_Hand).GetLocalPosition().y, -2.0f);
+    EXPECT_EQ(TransformOf(*m_Arm).GetLocalRotation().w, 0.25f);
+    EXPECT_EQ(TransformOf(*m_Hand).GetLocalRotation().z, 0.75f);
+    EXPECT_EQ(TransformOf(*m_Hand).GetLocalScale().x, 3.0f);
+    EXPECT_EQ(TransformOf(*m_Root).GetLocalPosition(), Vector3f::zero);
+}
+
 TEST(LegacyStateOrder, HigherLayersFirstThenNamesDescending)
 {
     AnimationState b, a, c, ab;

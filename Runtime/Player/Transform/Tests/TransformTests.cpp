@@ -217,12 +217,13 @@ TEST(TransformScale, ScaleTypesFollowTheLocalScale)
         {{-1, 2, 3}, kOddNegativeScaleTransform},
         {{-2, -2, -2}, kOddNegativeScaleTransform},
     };
-    Transform transform(kMemBaseObject, 0);
+    Transform& transform = *NewObject<Transform>(kMemBaseObject, 0);
     for (const Case& c : cases)
     {
         transform.SetLocalScale(c.scale);
         EXPECT_EQ(transform.GetScaleType(), c.type) << c.scale.x << "," << c.scale.y << "," << c.scale.z;
     }
+    DestroyAndFreeObject(&transform);
 }
 
 TEST_F(TransformTest, HierarchyQueries)
@@ -375,6 +376,69 @@ TEST_F(TransformTest, FlushingReachesEveryTransformOfAWideAndDeepHierarchy)
     }
     EXPECT_EQ(Changes(deepest).size(), 1u);
     EXPECT_TRUE(CompareApproximately(TransformOf(*end).GetPosition(), Vector3f(1, 0, 0), kEpsilon));
+}
+
+// A flush passes a quiet leaf without a notification of its own: twin
+// hierarchies, one flushed, the other notified transform by transform
+// (parents first) with each one's pending bits, must end alike: pending
+// bits, caches and every message.
+TEST_F(TransformTest, AFlushLeavesEachLeafAsItsOwnNotificationWould)
+{
+    // Root > {Quiet, Heard, Arm > Hand}, in this order.
+    enum Node { kRoot, kQuiet, kHeard, kArm, kHand, kNodes };
+    const int parents[kNodes] = {-1, kRoot, kRoot, kRoot, kArm};
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, unsigned>> pending;  // node, bits added
+    };
+    const Case cases[] = {
+        {"positions of leaves", {{kQuiet, kPositionChanged}, {kHeard, kPositionChanged}, {kHand, kPositionChanged}}},
+        {"a parent change on a quiet and on a heard leaf", {{kQuiet, kParentChanged}, {kHeard, kParentChanged}}},
+        {"a sibling order change", {{kQuiet, kSiblingOrderChanged}, {kHeard, kSiblingOrderChanged}}},
+        {"a transform with children", {{kArm, kRotationChanged}, {kQuiet, kScaleChanged}}},
+        {"the root", {{kRoot, kPositionChanged}, {kQuiet, kPositionChanged}}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Kyvex::GameObject*> twins[2];
+        std::vector<TransformListener*> listeners[2];
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            for (int node = 0; node < kNodes; ++node)
+            {
+                TransformListener* listener = nullptr;
+                twins[twin].push_back(node == kQuiet ? &NewGameObject("Node") : &Listened("Node", &listener));
+                listeners[twin].push_back(listener);
+                if (parents[node] >= 0)
+                    SetParent(*twins[twin].back(), *twins[twin][size_t(parents[node])]);
+            }
+            TransformOf(*twins[twin][kRoot]).FlushPendingChanges();
+            for (size_t node = 0; node < kNodes; ++node)
+            {
+                Matrix4x4f world;
+                TransformOf(*twins[twin][node]).GetLocalToWorldMatrix(world);
+                if (listeners[twin][node] != nullptr)
+                    listeners[twin][node]->received.clear();
+            }
+            for (const auto& [node, bits] : c.pending)
+                TransformOf(*twins[twin][size_t(node)]).AddPendingChanges(bits);
+        }
+        TransformOf(*twins[0][kRoot]).FlushPendingChanges();
+        for (Kyvex::GameObject* node : twins[1])
+            if (unsigned bits = TransformOf(*node).GetPendingChanges())
+                TransformOf(*node).SendTransformChanged(bits);
+        for (size_t node = 0; node < kNodes; ++node)
+        {
+            const Transform& flushed = TransformOf(*twins[0][node]);
+            const Transform& notified = TransformOf(*twins[1][node]);
+            EXPECT_EQ(flushed.GetPendingChanges(), 0u) << c.what << ", node " << node;
+            EXPECT_EQ(notified.GetPendingChanges(), 0u) << c.what << ", node " << node;
+            EXPECT_EQ(flushed.HasValidWorldMatrixCache(), notified.HasValidWorldMatrixCache()) << c.what << ", node " << node;
+            if (listeners[0][node] != nullptr)
+                EXPECT_EQ(listeners[0][node]->received, listeners[1][node]->received) << c.what << ", node " << node;
+        }
+    }
 }
 
 // A silent flush must leave each transform as the message walk would:
@@ -676,6 +740,36 @@ TEST_F(TransformTest, WorldMatrixTypesFollowTheScalesOfTheChain)
         Vector3f position;
         Quaternionf rotation;
         EXPECT_EQ(TransformOf(*last).GetPositionAndRotationWithTransformType(position, rotation), c.type) << c.what;
+    }
+}
+
+// The cached matrix's type is kept with the cache: a scale change above
+// a cached transform gives the type of the new chain, and a change back
+// the old one.
+TEST_F(TransformTest, ACachedMatrixsTypeFollowsTheScalesAboveIt)
+{
+    Kyvex::GameObject& parent = NewGameObject("Parent");
+    Kyvex::GameObject& child = NewGameObject("Child");
+    SetParent(child, parent);
+    TransformOf(child).SetLocalScale(Vector3f(2, 2, 2));
+    const struct
+    {
+        Vector3f parentScale;
+        int type;
+    } steps[] = {
+        {{1, 1, 1}, kTransformTypeUniformScale},
+        {{1, 2, 3}, kTransformTypeNonUniformScale},
+        {{-1, 1, 1}, kTransformTypeNonUniformScale | kTransformTypeOddNegativeScale},
+        {{1, 1, 1}, kTransformTypeUniformScale},
+    };
+    for (const auto& step : steps)
+    {
+        TransformOf(parent).SetLocalScale(step.parentScale);
+        Matrix4x4f world;
+        EXPECT_EQ(TransformOf(child).GetLocalToWorldMatrix(world), step.type);
+        EXPECT_TRUE(TransformOf(child).HasValidWorldMatrixCache());
+        EXPECT_EQ(TransformOf(child).GetLocalToWorldMatrix(world), step.type) << "from the cache";
+        EXPECT_EQ(world.GetPosition(), Vector3f::zero);
     }
 }
 

@@ -97,6 +97,15 @@ public:
     int GetOutputCount() const;
     Playable* GetOutput(int port) const;
     PlayableNode* GetNode() const { return m_Node; }
+    // Called on the node whose inputs changed and on each node above it
+    // (through the outputs, up to kGraphChangeReach levels): an input's
+    // connection, the input count, the node's storage, a play state, or an
+    // input weight's class (see InputWeightClass). A node keeping a
+    // description of the graph below it marks that stale; base: nothing.
+    virtual void OnGraphBelowChanged() {}
+    // How far up a change is told; descriptions reach no deeper below
+    // their node.
+    static constexpr int kGraphChangeReach = 8;
     // The connections move to `node`, a node kept by the playable's owner
     // (PlayableNodePool::MakeKeptNode) that lives as long as the playable;
     // the pool's node goes back. Only while the playable has at most four
@@ -126,6 +135,8 @@ protected:
     void SetPreparesNothing() { m_PreparesNothing = true; }
 
 private:
+    // OnGraphBelowChanged on this node and the nodes above it.
+    void NotifyGraphChanged();
     void Disconnect();
     // Takes back the input the last append made (a connection refused on
     // the source's side).
@@ -162,6 +173,21 @@ inline float Playable::GetInputWeight(int port) const
 {
     return port >= 0 && uint32_t(port) < m_InputCount ? m_Node->inputs[port].weight : -1.0f;
 }
+
+// What a description of a graph may take a weight to mean until the
+// weight's class changes: not positive (compared on the float's bits, so
+// -0.0 and NaNs with the sign bit are not), exactly 1, positive and at
+// least 2^-30 and finite (a product of four such is still positive), or
+// another positive value (tiny, infinite or NaN: its products must be
+// computed).
+enum class InputWeightClass : uint8_t
+{
+    kNotPositive,
+    kOne,
+    kPositive,
+    kUnsettled,
+};
+InputWeightClass ClassifyInputWeight(float weight);
 
 // Connects source's output `sourceOutputPort` to target's input
 // `targetInputPort` (-1: a new input). A connection that would make the

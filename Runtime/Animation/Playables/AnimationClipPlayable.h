@@ -55,6 +55,11 @@ public:
     // Appends the clip's events (with events to collect), then walks on.
     void WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const torvane::PlayableEvalOutput* reference,
                               float weight) override;
+    // Whether the clip has events for a walk to collect.
+    bool HasEvents() const;
+    // The clip's events at `weight`, as the walk before an evaluation
+    // appends them; only when HasEvents.
+    void AppendEvents(std::vector<AnimationClipEventInfo>& events, float weight) const;
     Object* GetAsset() const override;
     void SetEventFlags(UInt32 flags) override { m_EventFlags = flags; }
 

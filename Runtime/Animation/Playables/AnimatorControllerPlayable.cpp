@@ -498,6 +498,9 @@ void AnimatorControllerPlayable::WalkBeforeEvaluation(const AnimationEvaluationW
         layerMixer->WriteDeferredLayerOutputs(*walk.constant);
         m_StateGraph.capturePending = false;
     }
+    // The usual sub-graph alone below: its description gives the walk.
+    if (GetInputCount() == 1 && layerMixer->WalkBelowFromDescription(walk, *this, 0, weight))
+        return;
     for (int port = 0; port < GetInputCount(); ++port)
     {
         AnimationPlayable* child = GetAnimationInput(port);
@@ -516,6 +519,7 @@ void AnimatorControllerPlayable::WalkBeforeEvaluation(const AnimationEvaluationW
                 mixer->WalkBeforeEvaluation(walk, layerMixer->GetLayerOutput(layer),
                                             childWeight * layerMixer->GetInputWeight(layer));
     }
+    layerMixer->MarkWalkedBelow();
 }
 
 void AnimatorControllerPlayable::CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables)

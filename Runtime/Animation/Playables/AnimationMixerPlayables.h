@@ -154,26 +154,34 @@ private:
                           torvane::PlayableEvalOutput& output);
 
     // What the graph below looks like while nothing there changes (see
-    // OnGraphBelowChanged): made again on first use after a change.
+    // OnGraphBelowChanged): made again on first use after a change. Kept in
+    // the mixer's own lines (the usual controller's graph fits): a graph
+    // with more clips or layers, or deeper, is read node by node.
     struct GraphBelow
     {
-        // Edges from the mixer down to a clip a walk describes; deeper
-        // graphs are walked.
-        static constexpr int kMaxEdges = 4;
-        // A clip playable reached by the walk before an evaluation, with the
-        // input weights on its path from the mixer down, in walk order.
-        struct Clip
-        {
-            AnimationClipPlayable* playable = nullptr;
-            const float* weights[kMaxEdges] = {};
-            int edges = 0;
-        };
-        std::vector<AnimationClipPlayable*> inPlaceClips;  // per input, bound or not (see FindFlatLayers)
-        std::vector<Clip> clips;
+        static constexpr int kMaxClips = 4;
+        static constexpr int kMaxLayers = 4;
+        static constexpr int kMaxEdges = 4;  // from the mixer down to a clip
+        static constexpr uint8_t kNoClip = 0xFF;
+        // The clip playables the walk before an evaluation reaches, in walk
+        // order, each with the input ports on its path from the mixer down.
+        AnimationClipPlayable* clips[kMaxClips] = {};
+        uint8_t ports[kMaxClips][kMaxEdges] = {};
+        uint8_t edges[kMaxClips] = {};
+        // Per layer, the clip it plays in place (see FindFlatLayers), bound
+        // or not: an index into `clips`, or kNoClip.
+        uint8_t inPlaceClips[kMaxLayers] = {};
+        uint8_t clipCount = 0;
+        uint8_t layerCount = 0;
         bool enabled = true;       // see SetDescribesGraphBelow
         bool current = false;      // false: made again before it is read
         bool described = false;    // only mixers and clips below, each fed into its parent alone
         bool marksClear = false;   // no connections-changed mark below (made after a rebinding walk)
+
+        AnimationClipPlayable* InPlaceClip(int layer) const
+        {
+            return inPlaceClips[layer] == kNoClip ? nullptr : clips[inPlaceClips[layer]];
+        }
     };
     // The description, made again when not current.
     const GraphBelow& DescribeGraphBelow();

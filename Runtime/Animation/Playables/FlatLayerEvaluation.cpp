@@ -196,7 +196,7 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
         LayerSlot& slot = m_Slots[size_t(layer)];
         AnimationClipPlayable* clip = nullptr;
         if (count == 1 || slot.info.weight > 0.0f)
-            clip = below.described ? below.inPlaceClips[size_t(layer)] : InPlaceClipBelow(GetAnimationInput(layer));
+            clip = below.described ? below.InPlaceClip(layer) : InPlaceClipBelow(GetAnimationInput(layer));
         slot.flatClip = clip != nullptr && clip->IsBound() ? clip : nullptr;
         anyFlat = anyFlat || slot.flatClip != nullptr;
     }

@@ -10,14 +10,14 @@
 
 namespace layermixergraph
 {
-// Fills `below` with the clips under `node` in walk order (the node before
+// Adds the clips under `node` to `below` in walk order (the node before
 // its inputs, inputs in port order), `path` holding the `edges` input
-// weights from the mixer down to `node`. Anything but a mixer or a clip,
-// a node not fed into `parent` alone, or a path longer than the
-// description keeps, leaves the graph undescribed: a change there might
-// not reach the mixer, or the walk would do more than collect events.
+// ports from the mixer down to `node`. Anything but a mixer or a clip, a
+// node not fed into `parent` alone, or more than the description keeps
+// leaves the graph undescribed: a change there might not reach the mixer,
+// or the walk would do more than collect events.
 template<class GraphBelow>
-void DescribeFrom(AnimationPlayable& node, const Playable& parent, const float* (&path)[GraphBelow::kMaxEdges], int edges,
+void DescribeFrom(AnimationPlayable& node, const Playable& parent, uint8_t (&path)[GraphBelow::kMaxEdges], int edges,
                   GraphBelow& below)
 {
     const uint8_t kind = node.GetKind();
@@ -30,23 +30,27 @@ void DescribeFrom(AnimationPlayable& node, const Playable& parent, const float* 
     below.marksClear = below.marksClear && !node.ConnectionsChanged();
     if (kind == kAnimationClipPlayableKind)
     {
-        typename GraphBelow::Clip clip;
-        clip.playable = static_cast<AnimationClipPlayable*>(&node);
-        std::copy_n(path, edges, clip.weights);
-        clip.edges = edges;
-        below.clips.push_back(clip);
+        if (below.clipCount == GraphBelow::kMaxClips)
+        {
+            below.described = false;
+            return;
+        }
+        below.clips[below.clipCount] = static_cast<AnimationClipPlayable*>(&node);
+        std::copy_n(path, edges, below.ports[below.clipCount]);
+        below.edges[below.clipCount] = uint8_t(edges);
+        ++below.clipCount;
     }
     for (int port = 0; port < node.GetInputCount() && below.described; ++port)
     {
         AnimationPlayable* input = node.GetAnimationInput(port);
         if (input == nullptr)
             continue;
-        if (edges == GraphBelow::kMaxEdges)
+        if (edges == GraphBelow::kMaxEdges || port > 0xFF)
         {
             below.described = false;
             return;
         }
-        path[edges] = &node.GetNode()->inputs[port].weight;
+        path[edges] = uint8_t(port);
         DescribeFrom(*input, node, path, edges + 1, below);
     }
 }
@@ -75,23 +79,22 @@ const AnimationLayerMixerPlayable::GraphBelow& AnimationLayerMixerPlayable::Desc
     if (below.current)
         return below;
     below.current = true;
-    below.described = below.enabled;
+    below.described = below.enabled && GetInputCount() <= GraphBelow::kMaxLayers;
     below.marksClear = true;
-    below.clips.clear();
-    below.inPlaceClips.assign(size_t(GetInputCount()), nullptr);
-    for (int layer = 0; layer < GetInputCount() && below.described; ++layer)
+    below.clipCount = 0;
+    below.layerCount = below.described ? uint8_t(GetInputCount()) : 0;
+    for (int layer = 0; layer < below.layerCount && below.described; ++layer)
     {
+        below.inPlaceClips[layer] = GraphBelow::kNoClip;
         AnimationPlayable* input = GetAnimationInput(layer);
         if (input == nullptr)
             continue;
-        below.inPlaceClips[size_t(layer)] = InPlaceClipBelow(input);
-        const float* path[GraphBelow::kMaxEdges] = {&GetNode()->inputs[layer].weight};
+        const uint8_t first = below.clipCount;
+        uint8_t path[GraphBelow::kMaxEdges] = {uint8_t(layer)};
         layermixergraph::DescribeFrom(*input, *this, path, 1, below);
-    }
-    if (!below.described)
-    {
-        below.clips.clear();
-        below.inPlaceClips.clear();
+        // The in-place clip is the first below its layer where there is one.
+        if (below.described && InPlaceClipBelow(input) != nullptr)
+            below.inPlaceClips[layer] = first;
     }
     return below;
 }
@@ -106,23 +109,21 @@ bool AnimationLayerMixerPlayable::WalkBelowFromDescription(const AnimationEvalua
         return false;
     if (walk.events == nullptr)
         return true;
-    bool weighed = false;
-    float ownerWeight = 0.0f;
-    for (const GraphBelow::Clip& clip : below.clips)
+    for (int clip = 0; clip < below.clipCount; ++clip)
     {
-        if (!clip.playable->HasEvents())
+        if (!below.clips[clip]->HasEvents())
             continue;
         // The products in the walk's order: the owner's port, then each
         // input weight down the path.
-        if (!weighed)
+        float pathWeight = weight * owner.GetInputWeight(port);
+        const Playable* node = this;
+        for (int edge = 0; edge < below.edges[clip]; ++edge)
         {
-            ownerWeight = weight * owner.GetInputWeight(port);
-            weighed = true;
+            const int input = below.ports[clip][edge];
+            pathWeight = pathWeight * node->GetInputWeight(input);
+            node = node->GetInput(input);
         }
-        float pathWeight = ownerWeight;
-        for (int edge = 0; edge < clip.edges; ++edge)
-            pathWeight = pathWeight * *clip.weights[edge];
-        clip.playable->AppendEvents(*walk.events, pathWeight);
+        below.clips[clip]->AppendEvents(*walk.events, pathWeight);
     }
     return true;
 }

@@ -28,6 +28,7 @@
 class DirectorPlayer;
 class Playable;
 struct PlayableNode;
+struct PlayableWalkBelow;
 
 // The connection value stored in a root's output port 0 while it is bound to
 // a player: the pointer-sized integer 2, never a real address.
@@ -106,6 +107,17 @@ public:
     // How far up a change is told; descriptions reach no deeper below
     // their node.
     static constexpr int kGraphChangeReach = 8;
+    // The description of the prepare walk below this node that the node
+    // keeps (marking it stale in OnGraphBelowChanged), or null: a prepare
+    // walk from the node as its root reads it rather than every node below.
+    // Base: none.
+    virtual PlayableWalkBelow* GetPrepareWalkBelow() { return nullptr; }
+    // True when PrepareFrame may run on any thread and changes nothing but
+    // the node's own state (no connection, no other node), the same answer
+    // for the node's whole life: a described walk may then prepare it in
+    // turn without reading the graph again. Base: when preparing it does
+    // nothing.
+    virtual bool PreparesItselfAlone() const { return PreparesNothing(); }
     // The connections move to `node`, a node kept by the playable's owner
     // (PlayableNodePool::MakeKeptNode) that lives as long as the playable;
     // the pool's node goes back. Only while the playable has at most four

@@ -43,6 +43,8 @@ public:
     AnimationClip* GetClip() const { return m_Parameters.clip; }
 
     void PrepareFrame(FrameData& frame, Playable* parent) override;
+    // Preparing moves only the clip's own time.
+    bool PreparesItselfAlone() const override { return CanPrepareInJob(); }
     void SetTime(double time) override;
     double GetTime() const override { return m_Parameters.clipTime; }
     void ReleaseResources() override;

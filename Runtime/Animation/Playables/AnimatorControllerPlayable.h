@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "Runtime/Animation/Director/PlayableTraverser.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
 #include "Runtime/Animation/Playables/SubGraphArena.h"
@@ -65,6 +66,16 @@ public:
     // (RuntimeAnimatorController::CanBeReadInJobs).
     bool CanPrepareInJob() const override;
     void PrepareFrame(FrameData& frame, Playable* parent) override;
+    // The prepare walk below reads its description while the sub-graph
+    // holds still (see PlayableTraverser).
+    PlayableWalkBelow* GetPrepareWalkBelow() override { return &m_PrepareWalkBelow; }
+    void OnGraphBelowChanged() override { m_PrepareWalkBelow.current = false; }
+    // On by default; off, the prepare walk reads every node (tests compare).
+    void SetDescribesPrepareWalk(bool enabled)
+    {
+        m_PrepareWalkBelow.enabled = enabled;
+        m_PrepareWalkBelow.current = false;
+    }
     void ReleaseResources() override;
     void CollectAnimationClips(std::vector<const AnimationClip*>& clips) override;
     // Appends itself to the controller playables (with events to collect).
@@ -219,6 +230,7 @@ private:
     // playables) with its node, made and destroyed only through it (the
     // destructor tears the sub-graph down before any member goes).
     SubGraphArena m_SubGraph;
+    PlayableWalkBelow m_PrepareWalkBelow;
 
 public:
     // The motion-set weights the last update gave state machine `machine`.

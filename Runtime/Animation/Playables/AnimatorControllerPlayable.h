@@ -69,7 +69,11 @@ public:
     // The prepare walk below reads its description while the sub-graph
     // holds still (see PlayableTraverser).
     PlayableWalkBelow* GetPrepareWalkBelow() override { return &m_PrepareWalkBelow; }
-    void OnGraphBelowChanged() override { m_PrepareWalkBelow.current = false; }
+    void OnGraphBelowChanged() override
+    {
+        m_PrepareWalkBelow.current = false;
+        m_StateGraph.ForgetInputs();
+    }
     // On by default; off, the prepare walk reads every node (tests compare).
     void SetDescribesPrepareWalk(bool enabled)
     {
@@ -167,12 +171,20 @@ public:
 private:
     // The state machine evaluation's view of the sub-graph: handles are
     // AnimationPlayable pointers; its wiring never asks the owner to rebind.
-    class StateGraph : public torvane::StatePlayableGraph
+    // It keeps the last few inputs it was asked for (each frame's state
+    // machines ask again for their mixers' states) while no change below
+    // the owner says otherwise; in one line of its own, read each frame in
+    // place of the mixers' lines.
+    class alignas(64) StateGraph : public torvane::StatePlayableGraph
     {
     public:
-        // A pose playable waits to capture its layer's output at the next
-        // rebinding call: the layer outputs must then be written out.
-        bool capturePending = false;
+        explicit StateGraph(AnimatorControllerPlayable& owner) : m_Owner(owner) {}
+        // Something below the owner changed: no kept input holds.
+        void ForgetInputs()
+        {
+            for (SInt16& port : m_KeptPorts)
+                port = -1;
+        }
 
         SInt32 GetInputCount(torvane::PlayableHandle playable) const override;
         torvane::PlayableHandle GetInput(torvane::PlayableHandle playable, SInt32 input) const override;
@@ -186,7 +198,17 @@ private:
         torvane::PlayableHandle CreateCapturePose(torvane::memory::Allocator& allocator) override;
         void SetPlayState(torvane::PlayableHandle playable, SInt32 state) override;
         torvane::StateClipParameters* GetClipParameters(torvane::PlayableHandle playable) override;
+
+    private:
+        static constexpr int kKeptInputs = 2;
+        AnimatorControllerPlayable& m_Owner;
+        // Input m_KeptPorts[i] (-1: none) of m_KeptNodes[i] was m_KeptInputs[i].
+        mutable torvane::PlayableHandle m_KeptNodes[kKeptInputs] = {};
+        mutable torvane::PlayableHandle m_KeptInputs[kKeptInputs] = {};
+        mutable SInt16 m_KeptPorts[kKeptInputs] = {-1, -1};
+        mutable UInt8 m_NextKept = 0;  // the entry the next answer replaces
     };
+    static_assert(sizeof(StateGraph) == 64, "the state graph is one line");
 
     void Rebuild();
     void FreeMemory();
@@ -203,19 +225,19 @@ private:
     void Warn(const char* message) const;
 
     // What every frame's prepare and evaluation read: together in the line
-    // after the base classes' (their message senders' tables), the state
-    // graph kept inline rather than on the heap.
+    // after the base classes' (their message senders' tables).
     RuntimeAnimatorController* m_Controller = nullptr;
     const torvane::ControllerConstant* m_Constant = nullptr;
     torvane::ControllerMemory* m_Memory = nullptr;
     // The state machines' records, the goto requests, the state mixers and
     // the motion-set weights.
     torvane::ControllerEvalWorkspace* m_Workspace = nullptr;
-    // Its tail padding holds the flag after it, so both stay in the line.
-    [[no_unique_address]] StateGraph m_StateGraph;
     // Whether m_BehaviourInstances has entries (the job check and the
     // root-motion read-back ask every frame); set wherever it changes.
     bool m_HasBehaviourInstances = false;
+    // A pose playable waits to capture its layer's output at the next
+    // rebinding call: the layer outputs must then be written out.
+    bool m_CapturePending = false;
 
     // Read only when the memory or the sub-graph changes, or a message goes out.
     std::vector<int> m_BehaviourInstances;  // instance IDs
@@ -231,6 +253,7 @@ private:
     // destructor tears the sub-graph down before any member goes).
     SubGraphArena m_SubGraph;
     PlayableWalkBelow m_PrepareWalkBelow;
+    StateGraph m_StateGraph{*this};
 
 public:
     // The motion-set weights the last update gave state machine `machine`.

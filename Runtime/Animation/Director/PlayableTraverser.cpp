@@ -48,7 +48,14 @@ void DescribeBelow(Playable& node, int edges, bool positive, PlayableWalkBelow& 
         {
             ++below.visits;
             if (!child.PreparesNothing())
-                below.prepares.push_back({&child, &node});
+            {
+                if (below.prepareCount == PlayableWalkBelow::kMaxPrepares)
+                {
+                    below.described = false;
+                    return;
+                }
+                below.prepares[below.prepareCount++] = {&child, &node};
+            }
         }
         DescribeBelow(child, edges + 1, visited, below);
     }
@@ -122,7 +129,7 @@ bool PlayableTraverser::WalkDescribedBelow(Playable& root)
     {
         below->current = true;
         below->described = below->enabled;
-        below->prepares.clear();
+        below->prepareCount = 0;
         below->hash = 0;
         below->visits = 0;
         if (below->described)
@@ -131,8 +138,8 @@ bool PlayableTraverser::WalkDescribedBelow(Playable& root)
     if (!below->described)
         return false;
     // Every node below may prepare in a job: the job-safe flag stands.
-    for (const PlayableWalkBelow::Visit& visit : below->prepares)
-        m_Visit(m_Context, *visit.playable, visit.parent, m_Player, m_Port, m_Extra);
+    for (int i = 0; i < below->prepareCount; ++i)
+        m_Visit(m_Context, *below->prepares[i].playable, below->prepares[i].parent, m_Player, m_Port, m_Extra);
     m_Visits += below->visits;
     m_Hash ^= below->hash;
     return true;

@@ -391,8 +391,8 @@ public:
     bool PreparesItselfAlone() const override { return jobSafe; }
 };
 
-// root -> mixers[0] -> leaves[0], leaves[1] (0.5 each); root -> mixers[1]
-// -> leaves[2]. mixers[2] and leaves[3..5] wait to be connected.
+// root -> mixers[0] -> leaves[0], quiet (0.5 each); root -> mixers[1] ->
+// leaves[2]. mixers[2] and leaves[1], leaves[3..5] wait to be connected.
 struct Graph
 {
     Graph()
@@ -403,7 +403,7 @@ struct Graph
         Connect(mixers[0], root);
         Connect(mixers[1], root);
         Connect(leaves[0], mixers[0]);
-        Connect(leaves[1], mixers[0]);
+        Connect(quiet, mixers[0]);
         Connect(leaves[2], mixers[1]);
         mixers[0].SetInputWeight(0, 0.5f);
         mixers[0].SetInputWeight(1, 0.5f);
@@ -442,6 +442,7 @@ struct Graph
 
     std::vector<const RecordingPlayable*> order;
     SelfPreparing leaves[6];  // outlive the nodes that hold them
+    PassingPlayable quiet;
     PassingPlayable mixers[3];
     DescribedRoot root;
 };
@@ -462,8 +463,8 @@ void PrintTo(const Change& row, std::ostream* stream)
 const Change kChanges[] = {
     {"AConnectionChanged", [](Graph& graph) { Graph::Connect(graph.leaves[3], graph.mixers[1]); },
      [](Graph& graph) { graph.mixers[1].DisconnectInput(1); }},
-    {"AWeightSetToZeroAndBack", [](Graph& graph) { graph.mixers[0].SetInputWeight(1, 0.0f); },
-     [](Graph& graph) { graph.mixers[0].SetInputWeight(1, 0.5f); }},
+    {"AWeightSetToZeroAndBack", [](Graph& graph) { graph.mixers[0].SetInputWeight(0, 0.0f); },
+     [](Graph& graph) { graph.mixers[0].SetInputWeight(0, 0.5f); }},
     {"AZeroWeightInputPausedAndPlayed",
      [](Graph& graph) {
          graph.root.SetInputWeight(1, 0.0f);
@@ -488,6 +489,17 @@ const Change kChanges[] = {
     // Products of such a weight could vanish: the nodes are read.
     {"ATinyWeight", [](Graph& graph) { graph.mixers[0].SetInputWeight(0, 1e-20f); },
      [](Graph& graph) { graph.mixers[0].SetInputWeight(0, 0.5f); }, false},
+    // More nodes that prepare than a description holds: the nodes are read.
+    {"MoreNodesThanADescriptionHolds",
+     [](Graph& graph) {
+         Graph::Connect(graph.leaves[3], graph.mixers[1]);
+         Graph::Connect(graph.leaves[1], graph.mixers[1]);
+     },
+     [](Graph& graph) {
+         graph.mixers[1].DisconnectInput(2);
+         graph.mixers[1].DisconnectInput(1);
+     },
+     false},
     // Such a node is walked to and stopped at: the nodes are read.
     {"ALeafThatMustPrepareOnTheMainThread",
      [](Graph& graph) {

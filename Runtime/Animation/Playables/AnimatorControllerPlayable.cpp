@@ -237,7 +237,7 @@ void AnimatorControllerPlayable::BuildGraph()
 
 AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
 {
-    AnimationPlayable* input = GetAnimationInput(0);
+    AnimationPlayable* input = m_FirstInput;
     return input && input->GetKind() == kAnimationLayerMixerPlayableKind ? static_cast<AnimationLayerMixerPlayable*>(input)
                                                                          : nullptr;
 }
@@ -252,7 +252,7 @@ bool AnimatorControllerPlayable::CanPrepareInJob() const
 
 void AnimatorControllerPlayable::PrepareFrame(FrameData& frame, Playable*)
 {
-    if (m_Controller == nullptr || GetInputCount() == 0 || GetAnimationInput(0) == nullptr || m_Memory == nullptr)
+    if (m_Controller == nullptr || m_FirstInput == nullptr || m_Memory == nullptr)
         return;
     if (m_Controller->GetControllerConstant() != m_Constant)
     {

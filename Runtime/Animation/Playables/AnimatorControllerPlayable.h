@@ -73,6 +73,7 @@ public:
     {
         m_PrepareWalkBelow.current = false;
         m_StateGraph.ForgetInputs();
+        m_FirstInput = GetAnimationInput(0);
     }
     // On by default; off, the prepare walk reads every node (tests compare).
     void SetDescribesPrepareWalk(bool enabled)
@@ -238,6 +239,10 @@ private:
     // A pose playable waits to capture its layer's output at the next
     // rebinding call: the layer outputs must then be written out.
     bool m_CapturePending = false;
+    // The animation input at port 0 (the layer mixer, usually), as
+    // GetAnimationInput(0) answers: set again at every change of the
+    // inputs, so a frame does not read the node for it.
+    AnimationPlayable* m_FirstInput = nullptr;
 
     // Read only when the memory or the sub-graph changes, or a message goes out.
     std::vector<int> m_BehaviourInstances;  // instance IDs

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Director/Playable.h"
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Animation/Director/DirectorManager.h"
@@ -45,7 +46,32 @@ bool FeedsInto(Playable* target, Playable* from)
 }
 } // namespace
 
+InputWeightClass ClassifyInputWeight(float weight)
+{
+    int32_t bits;
+    std::memcpy(&bits, &weight, sizeof bits);
+    if (bits <= 0)
+        return InputWeightClass::kNotPositive;
+    if (weight == 1.0f)
+        return InputWeightClass::kOne;
+    constexpr float kSmallest = 0x1p-30f;
+    return weight >= kSmallest && weight <= std::numeric_limits<float>::max() ? InputWeightClass::kPositive
+                                                                              : InputWeightClass::kUnsettled;
+}
+
 Playable::Playable() : Playable(nullptr) {}
+
+void Playable::NotifyGraphChanged()
+{
+    // Bounded: the outputs may have been set into a loop from outside.
+    Playable* playable = this;
+    for (int level = 0; level <= kGraphChangeReach && IsRealPlayable(playable); ++level)
+    {
+        playable->OnGraphBelowChanged();
+        const PlayableNode* node = playable->m_Node;
+        playable = node->outputCount > 0 ? node->outputs[0] : nullptr;
+    }
+}
 
 Playable::Playable(ScriptingClassPtr managedClass)
 {
@@ -72,6 +98,7 @@ void Playable::MoveToKeptNode(PlayableNode* node)
     node->outputCount = old->outputCount;
     m_Node = node;
     GetDirectorManager().GetNodePool().Release(old);
+    NotifyGraphChanged();
 }
 
 void Playable::ClearManagedPointer()
@@ -117,6 +144,7 @@ void Playable::Disconnect()
         for (uint32_t i = 0; i < above->inputCount; ++i)
             if (above->inputs[i].playable == this)
                 above->inputs[i].playable = nullptr;
+        output->NotifyGraphChanged();
     }
     if (boundRoot)
         if (DirectorManager* director = GetDirectorManagerPtr())
@@ -172,7 +200,11 @@ double Playable::GetTime() const
 
 void Playable::SetPlayState(int state)
 {
-    m_PlayState = state;
+    if (m_PlayState != state)
+    {
+        m_PlayState = state;
+        NotifyGraphChanged();
+    }
     if (ScriptingMethodPtr method = ScriptMethod(PlayableScriptCallbacks::kOnSetPlayState))
     {
         ScriptingInvocation invocation(method);
@@ -223,6 +255,7 @@ bool Playable::SetInputConnection(Playable* value, int port)
         if (uint32_t(port) >= m_Node->inputCount || m_Node->inputs[port].playable == kDirectorPlayerOutput)
             return false;
         m_Node->inputs[port].playable = value;
+        NotifyGraphChanged();
         return true;
     }
     if (port != -1)
@@ -231,6 +264,7 @@ bool Playable::SetInputConnection(Playable* value, int port)
         m_Node = GetDirectorManager().GetNodePool().Grow(m_Node);
     m_Node->inputs[m_Node->inputCount++] = {1.0f, value};
     m_InputCount = m_Node->inputCount;
+    NotifyGraphChanged();
     return true;
 }
 
@@ -246,6 +280,7 @@ bool Playable::SetOutputConnection(Playable* value, int port)
     if (output == nullptr || output == kDirectorPlayerOutput)
     {
         output = value;
+        NotifyGraphChanged();
         return true;
     }
     ErrorString(FormatString("Cannot connect output %d, it is already connected, the tree topology will be invalid. "
@@ -265,19 +300,25 @@ void Playable::DisconnectInput(int port)
     if (IsRealPlayable(input) && input->m_Node->outputCount > 0)
         input->m_Node->outputs[0] = nullptr;
     m_Node->inputs[port].playable = nullptr;
+    NotifyGraphChanged();
 }
 
 void Playable::SetInputWeight(int port, float weight)
 {
     if (weight < 0.0f || port < 0 || uint32_t(port) >= m_Node->inputCount)
         return;
-    m_Node->inputs[port].weight = weight;
+    float& stored = m_Node->inputs[port].weight;
+    const bool classChanges = ClassifyInputWeight(stored) != ClassifyInputWeight(weight);
+    stored = weight;
+    if (classChanges)
+        NotifyGraphChanged();
 }
 
 void Playable::RemoveLastInput()
 {
     --m_Node->inputCount;
     m_InputCount = m_Node->inputCount;
+    NotifyGraphChanged();
 }
 
 int Playable::GetOutputCount() const
@@ -312,7 +353,10 @@ bool ConnectPlayables(Playable* source, Playable* target, int sourceOutputPort, 
             if (targetInputPort == -1)
                 target->RemoveLastInput();
             else
+            {
                 target->GetNode()->inputs[targetInputPort].playable = previousInput;
+                target->NotifyGraphChanged();
+            }
         }
         return false;
     }

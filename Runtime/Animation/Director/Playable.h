@@ -28,6 +28,7 @@
 class DirectorPlayer;
 class Playable;
 struct PlayableNode;
+struct PlayableWalkBelow;
 
 // The connection value stored in a root's output port 0 while it is bound to
 // a player: the pointer-sized integer 2, never a real address.
@@ -97,6 +98,26 @@ public:
     int GetOutputCount() const;
     Playable* GetOutput(int port) const;
     PlayableNode* GetNode() const { return m_Node; }
+    // Called on the node whose inputs changed and on each node above it
+    // (through the outputs, up to kGraphChangeReach levels): an input's
+    // connection, the input count, the node's storage, a play state, or an
+    // input weight's class (see InputWeightClass). A node keeping a
+    // description of the graph below it marks that stale; base: nothing.
+    virtual void OnGraphBelowChanged() {}
+    // How far up a change is told; descriptions reach no deeper below
+    // their node.
+    static constexpr int kGraphChangeReach = 8;
+    // The description of the prepare walk below this node that the node
+    // keeps (marking it stale in OnGraphBelowChanged), or null: a prepare
+    // walk from the node as its root reads it rather than every node below.
+    // Base: none.
+    virtual PlayableWalkBelow* GetPrepareWalkBelow() { return nullptr; }
+    // True when PrepareFrame may run on any thread and changes nothing but
+    // the node's own state (no connection, no other node), the same answer
+    // for the node's whole life: a described walk may then prepare it in
+    // turn without reading the graph again. Base: when preparing it does
+    // nothing.
+    virtual bool PreparesItselfAlone() const { return PreparesNothing(); }
     // The connections move to `node`, a node kept by the playable's owner
     // (PlayableNodePool::MakeKeptNode) that lives as long as the playable;
     // the pool's node goes back. Only while the playable has at most four
@@ -126,6 +147,8 @@ protected:
     void SetPreparesNothing() { m_PreparesNothing = true; }
 
 private:
+    // OnGraphBelowChanged on this node and the nodes above it.
+    void NotifyGraphChanged();
     void Disconnect();
     // Takes back the input the last append made (a connection refused on
     // the source's side).
@@ -162,6 +185,21 @@ inline float Playable::GetInputWeight(int port) const
 {
     return port >= 0 && uint32_t(port) < m_InputCount ? m_Node->inputs[port].weight : -1.0f;
 }
+
+// What a description of a graph may take a weight to mean until the
+// weight's class changes: not positive (compared on the float's bits, so
+// -0.0 and NaNs with the sign bit are not), exactly 1, positive and at
+// least 2^-30 and finite (a product of four such is still positive), or
+// another positive value (tiny, infinite or NaN: its products must be
+// computed).
+enum class InputWeightClass : uint8_t
+{
+    kNotPositive,
+    kOne,
+    kPositive,
+    kUnsettled,
+};
+InputWeightClass ClassifyInputWeight(float weight);
 
 // Connects source's output `sourceOutputPort` to target's input
 // `targetInputPort` (-1: a new input). A connection that would make the

@@ -14,12 +14,43 @@
 // a worker; the caller then finishes the graph on the main thread with a
 // walk that skips the nodes the stopped walk visited.
 //
+// A root may keep a description of the prepare walk below it
+// (Playable::GetPrepareWalkBelow): once the root is visited, a prepare walk
+// then reads it, made again on first use after the graph below changed,
+// in place of the nodes below. Only graphs whose nodes below each prepare
+// themselves alone (Playable::PreparesItselfAlone), at most three of them
+// preparing something, no more than four input edges deep, each fed into its parent alone, with no weight whose
+// products could vanish or overflow on the way (see InputWeightClass), are
+// described; a walk that skips visits reads the nodes.
+//
 // Threading: a walk belongs to one thread; the director runs the prepare
 // walks of job-safe graphs on workers.
 #include <cstdint>
 
 class DirectorPlayer;
 class Playable;
+
+// What a prepare walk below a root finds while the graph there does not
+// change: the same visits, visit count and topology hash. One line, kept
+// in its root: a graph below that prepares more nodes is walked.
+struct alignas(64) PlayableWalkBelow
+{
+    static constexpr int kMaxEdges = 4;
+    static constexpr int kMaxPrepares = 3;
+    struct Visit
+    {
+        Playable* playable;
+        Playable* parent;
+    };
+    Visit prepares[kMaxPrepares] = {};  // the visits that prepare something, in walk order
+    uint64_t hash = 0;                  // the topology hash of the root's inputs and below
+    uint32_t visits = 0;                // nodes below visited at a positive weight
+    uint8_t prepareCount = 0;
+    bool enabled = true;                // off: the walk reads the nodes (tests compare)
+    bool current = false;               // false: made again before it is read
+    bool described = false;             // the graph below is one a description gives
+};
+static_assert(sizeof(PlayableWalkBelow) == 64, "a description is one line");
 
 class PlayableTraverser
 {
@@ -54,6 +85,9 @@ private:
     // The node at `weight`, then its inputs; what every visit is handed
     // besides the node and its parent is the walk's own, kept below.
     void Walk(Playable* playable, Playable* parent, float weight);
+    // A root's prepare walk below it, from its description; false (nothing
+    // done) where the nodes must be read.
+    bool WalkDescribedBelow(Playable& root);
 
     Visit m_Visit;
     bool m_PrepareWalk;  // m_Visit is PrepareVisit: nodes that prepare nothing are passed

@@ -367,32 +367,40 @@ void AnimationClipPlayable::CollectAnimationClips(std::vector<const AnimationCli
     AnimationPlayable::CollectAnimationClips(clips);
 }
 
+bool AnimationClipPlayable::HasEvents() const
+{
+    return m_Parameters.clip && !m_Parameters.clip->m_Events.empty();
+}
+
+void AnimationClipPlayable::AppendEvents(std::vector<AnimationClipEventInfo>& events, float weight) const
+{
+    const float length = GetClipLength() != 0.0f ? GetClipLength() : 1.0f;
+    AnimationClipEventInfo info;
+    info.clip = m_Parameters.clip;
+    info.stateNameHash = m_Parameters.stateNameHash;
+    info.stateFullPathHash = m_Parameters.stateFullPathHash;
+    info.clipInstanceID = m_Parameters.clip->GetInstanceID();
+    info.weight = weight;
+    info.speed = m_Parameters.speed * (m_Parameters.speedMultiplier != 0.0f ? m_Parameters.speedMultiplier : 1.0f);
+    info.time = MapNormalizedTime(m_Parameters.clipTime / length);
+    info.previousTime = MapNormalizedTime(m_Parameters.previousClipTime / length);
+    if (m_EventFlags != kEventFlagsUnset && (m_EventFlags & kEventFlagEnds) != 0)
+    {
+        // Events on the clip's first and last frames fire once when the
+        // time reaches an end: the previous time moves just past it.
+        if (info.time == 0.0f || info.previousTime == 0.0f)
+            info.previousTime = -1e-6f;
+        else if (info.time == 1.0f || info.previousTime == 1.0f)
+            info.previousTime = 1.000001f;
+    }
+    events.push_back(info);
+}
+
 void AnimationClipPlayable::WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const PlayableEvalOutput* reference,
                                                  float weight)
 {
-    if (walk.events != nullptr && m_Parameters.clip && !m_Parameters.clip->m_Events.empty())
-    {
-        const float length = GetClipLength() != 0.0f ? GetClipLength() : 1.0f;
-        AnimationClipEventInfo info;
-        info.clip = m_Parameters.clip;
-        info.stateNameHash = m_Parameters.stateNameHash;
-        info.stateFullPathHash = m_Parameters.stateFullPathHash;
-        info.clipInstanceID = m_Parameters.clip->GetInstanceID();
-        info.weight = weight;
-        info.speed = m_Parameters.speed * (m_Parameters.speedMultiplier != 0.0f ? m_Parameters.speedMultiplier : 1.0f);
-        info.time = MapNormalizedTime(m_Parameters.clipTime / length);
-        info.previousTime = MapNormalizedTime(m_Parameters.previousClipTime / length);
-        if (m_EventFlags != kEventFlagsUnset && (m_EventFlags & kEventFlagEnds) != 0)
-        {
-            // Events on the clip's first and last frames fire once when the
-            // time reaches an end: the previous time moves just past it.
-            if (info.time == 0.0f || info.previousTime == 0.0f)
-                info.previousTime = -1e-6f;
-            else if (info.time == 1.0f || info.previousTime == 1.0f)
-                info.previousTime = 1.000001f;
-        }
-        walk.events->push_back(info);
-    }
+    if (walk.events != nullptr && HasEvents())
+        AppendEvents(*walk.events, weight);
     AnimationPlayable::WalkBeforeEvaluation(walk, reference, weight);
 }
 

@@ -43,6 +43,8 @@ public:
     AnimationClip* GetClip() const { return m_Parameters.clip; }
 
     void PrepareFrame(FrameData& frame, Playable* parent) override;
+    // Preparing moves only the clip's own time.
+    bool PreparesItselfAlone() const override { return CanPrepareInJob(); }
     void SetTime(double time) override;
     double GetTime() const override { return m_Parameters.clipTime; }
     void ReleaseResources() override;
@@ -55,6 +57,11 @@ public:
     // Appends the clip's events (with events to collect), then walks on.
     void WalkBeforeEvaluation(const AnimationEvaluationWalk& walk, const torvane::PlayableEvalOutput* reference,
                               float weight) override;
+    // Whether the clip has events for a walk to collect.
+    bool HasEvents() const;
+    // The clip's events at `weight`, as the walk before an evaluation
+    // appends them; only when HasEvents.
+    void AppendEvents(std::vector<AnimationClipEventInfo>& events, float weight) const;
     Object* GetAsset() const override;
     void SetEventFlags(UInt32 flags) override { m_EventFlags = flags; }
 

@@ -75,6 +75,26 @@ public:
     // Whether the last evaluation took the flat path.
     bool WasLastEvaluationFlat() const { return m_LastEvaluationFlat; }
 
+    void OnGraphBelowChanged() override { m_GraphBelow.current = false; }
+    // On by default; off, the graph below is read node by node every
+    // frame (tests compare).
+    void SetDescribesGraphBelow(bool enabled)
+    {
+        m_GraphBelow.enabled = enabled;
+        m_GraphBelow.current = false;
+    }
+    // The rebinding and event walk below the mixer (the mixer's own step
+    // is its owner's), read from the graph's description rather than node
+    // by node: each clip's events at its path's weight, `weight` times the
+    // input weight of the owner's port `port` above the mixer. False, with
+    // nothing done, where the walk must go node by node (anything but
+    // mixers and clips below, a connections-changed mark not yet cleared,
+    // a walk without a rebinding step).
+    bool WalkBelowFromDescription(const AnimationEvaluationWalk& walk, const Playable& owner, int port, float weight);
+    // After the owner's node-by-node rebinding walk below the mixer: every
+    // connections-changed mark below is clear.
+    void MarkWalkedBelow() { m_GraphBelow.marksClear = m_GraphBelow.current; }
+
 private:
     // What a flat evaluation keeps of a layer in place of its output: the
     // point a clip without streamed curves was sampled at (a few bytes
@@ -138,11 +158,50 @@ private:
     void LayFlatOverrides(int first, bool paired, bool wholeMaskAfter, const AnimationEvaluationConstant& constant,
                           torvane::PlayableEvalOutput& output);
 
+    // What the graph below looks like while nothing there changes (see
+    // OnGraphBelowChanged): made again on first use after a change. Kept in
+    // the mixer's own lines (the usual controller's graph fits): a graph
+    // with more clips or layers, or deeper, is read node by node.
+    struct GraphBelow
+    {
+        static constexpr int kMaxClips = 4;
+        static constexpr int kMaxLayers = 4;
+        static constexpr int kMaxEdges = 4;  // from the mixer down to a clip
+        static constexpr uint8_t kNoClip = 0xFF;
+        // The clip playables the walk before an evaluation reaches, in walk
+        // order, each with the input ports on its path from the mixer down.
+        AnimationClipPlayable* clips[kMaxClips] = {};
+        uint8_t ports[kMaxClips][kMaxEdges] = {};
+        uint8_t edges[kMaxClips] = {};
+        // Per layer, the clip it plays in place (see FindFlatLayers), bound
+        // or not: an index into `clips`, or kNoClip.
+        uint8_t inPlaceClips[kMaxLayers] = {};
+        uint8_t clipCount = 0;
+        uint8_t layerCount = 0;
+        bool enabled = true;       // see SetDescribesGraphBelow
+        bool current = false;      // false: made again before it is read
+        bool described = false;    // only mixers and clips below, each fed into its parent alone
+        bool marksClear = false;   // no connections-changed mark below (made after a rebinding walk)
+
+        AnimationClipPlayable* InPlaceClip(int layer) const
+        {
+            return inPlaceClips[layer] == kNoClip ? nullptr : clips[inPlaceClips[layer]];
+        }
+    };
+    // The description, made again when not current.
+    const GraphBelow& DescribeGraphBelow();
+    // The clip playable a node plays in place, bound or not: through mixers
+    // that each have one connected input at weight exactly 1 (which
+    // AnimationMixerPlayable evaluates in place) down to a clip playable.
+    // Null for anything else.
+    static AnimationClipPlayable* InPlaceClipBelow(AnimationPlayable* node);
+
     std::vector<LayerSlot> m_Slots;                          // one per input
     std::vector<torvane::PlayableEvalOutput*> m_LayerOutputs;  // kept outputs, once memory is allocated
     bool m_KeepLayerOutputs = true;
     bool m_FlatEvaluation = true;
     bool m_LastEvaluationFlat = false;
+    GraphBelow m_GraphBelow;
 };
 
 class AnimationPosePlayable : public AnimationPlayable

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
@@ -37,6 +38,20 @@ void ReleaseAndDestroy(AnimationPlayable* playable, memory::Allocator& allocator
     ReleaseResourcesRecursive(playable);
     playable->DestroyTree(allocator);
 }
+// Whether a change of `node`'s inputs is told to `owner` (see
+// Playable::OnGraphBelowChanged): the owner is on its output path, near
+// enough.
+bool ChangesReach(const Playable& node, const Playable& owner)
+{
+    const Playable* above = &node;
+    for (int level = 0; level <= Playable::kGraphChangeReach && IsRealPlayable(above); ++level)
+    {
+        if (above == &owner)
+            return true;
+        above = above->GetOutputCount() > 0 ? above->GetOutput(0) : nullptr;
+    }
+    return false;
+}
 } // namespace controllerplayable
 
 using controllerplayable::P;
@@ -48,7 +63,20 @@ SInt32 AnimatorControllerPlayable::StateGraph::GetInputCount(PlayableHandle play
 
 PlayableHandle AnimatorControllerPlayable::StateGraph::GetInput(PlayableHandle playable, SInt32 input) const
 {
-    return P(playable)->GetAnimationInput(input);
+    for (int i = 0; i < kKeptInputs; ++i)
+        if (m_KeptNodes[i] == playable && m_KeptPorts[i] == input)
+            return m_KeptInputs[i];
+    AnimationPlayable* answer = P(playable)->GetAnimationInput(input);
+    // Kept only where a change of the node's inputs reaches the owner.
+    if (input >= 0 && input <= std::numeric_limits<SInt16>::max() &&
+        controllerplayable::ChangesReach(*P(playable), m_Owner))
+    {
+        m_KeptNodes[m_NextKept] = playable;
+        m_KeptInputs[m_NextKept] = answer;
+        m_KeptPorts[m_NextKept] = SInt16(input);
+        m_NextKept = UInt8((m_NextKept + 1) % kKeptInputs);
+    }
+    return answer;
 }
 
 float AnimatorControllerPlayable::StateGraph::GetInputWeight(PlayableHandle playable, SInt32 input) const
@@ -102,7 +130,7 @@ PlayableHandle AnimatorControllerPlayable::StateGraph::CreateCapturePose(memory:
     if (pose)
     {
         pose->RequestCapture();
-        capturePending = true;
+        m_Owner.m_CapturePending = true;
     }
     return static_cast<AnimationPlayable*>(pose);
 }
@@ -209,7 +237,7 @@ void AnimatorControllerPlayable::BuildGraph()
 
 AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
 {
-    AnimationPlayable* input = GetAnimationInput(0);
+    AnimationPlayable* input = m_FirstInput;
     return input && input->GetKind() == kAnimationLayerMixerPlayableKind ? static_cast<AnimationLayerMixerPlayable*>(input)
                                                                          : nullptr;
 }
@@ -224,7 +252,7 @@ bool AnimatorControllerPlayable::CanPrepareInJob() const
 
 void AnimatorControllerPlayable::PrepareFrame(FrameData& frame, Playable*)
 {
-    if (m_Controller == nullptr || GetInputCount() == 0 || GetAnimationInput(0) == nullptr || m_Memory == nullptr)
+    if (m_Controller == nullptr || m_FirstInput == nullptr || m_Memory == nullptr)
         return;
     if (m_Controller->GetControllerConstant() != m_Constant)
     {
@@ -558,11 +586,14 @@ void AnimatorControllerPlayable::WalkBeforeEvaluation(const AnimationEvaluationW
     }
     ClearConnectionsChanged();
     layerMixer->ClearConnectionsChanged();
-    if (m_StateGraph.capturePending)
+    if (m_CapturePending)
     {
         layerMixer->WriteDeferredLayerOutputs(*walk.constant);
-        m_StateGraph.capturePending = false;
+        m_CapturePending = false;
     }
+    // The usual sub-graph alone below: its description gives the walk.
+    if (GetInputCount() == 1 && layerMixer->WalkBelowFromDescription(walk, *this, 0, weight))
+        return;
     for (int port = 0; port < GetInputCount(); ++port)
     {
         AnimationPlayable* child = GetAnimationInput(port);
@@ -581,6 +612,7 @@ void AnimatorControllerPlayable::WalkBeforeEvaluation(const AnimationEvaluationW
                 mixer->WalkBeforeEvaluation(walk, layerMixer->GetLayerOutput(layer),
                                             childWeight * layerMixer->GetInputWeight(layer));
     }
+    layerMixer->MarkWalkedBelow();
 }
 
 void AnimatorControllerPlayable::CollectControllerPlayables(std::vector<AnimatorControllerPlayable*>& playables)

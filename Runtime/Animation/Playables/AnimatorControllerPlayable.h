@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "Runtime/Animation/Director/PlayableTraverser.h"
 #include "Runtime/Animation/Playables/AnimationMixerPlayables.h"
 #include "Runtime/Animation/Playables/StateMachineBehaviourMessages.h"
 #include "Runtime/Animation/Playables/SubGraphArena.h"
@@ -65,6 +66,21 @@ public:
     // (RuntimeAnimatorController::CanBeReadInJobs).
     bool CanPrepareInJob() const override;
     void PrepareFrame(FrameData& frame, Playable* parent) override;
+    // The prepare walk below reads its description while the sub-graph
+    // holds still (see PlayableTraverser).
+    PlayableWalkBelow* GetPrepareWalkBelow() override { return &m_PrepareWalkBelow; }
+    void OnGraphBelowChanged() override
+    {
+        m_PrepareWalkBelow.current = false;
+        m_StateGraph.ForgetInputs();
+        m_FirstInput = GetAnimationInput(0);
+    }
+    // On by default; off, the prepare walk reads every node (tests compare).
+    void SetDescribesPrepareWalk(bool enabled)
+    {
+        m_PrepareWalkBelow.enabled = enabled;
+        m_PrepareWalkBelow.current = false;
+    }
     void ReleaseResources() override;
     void CollectAnimationClips(std::vector<const AnimationClip*>& clips) override;
     // Appends itself to the controller playables (with events to collect).
@@ -156,12 +172,20 @@ public:
 private:
     // The state machine evaluation's view of the sub-graph: handles are
     // AnimationPlayable pointers; its wiring never asks the owner to rebind.
-    class StateGraph : public torvane::StatePlayableGraph
+    // It keeps the last few inputs it was asked for (each frame's state
+    // machines ask again for their mixers' states) while no change below
+    // the owner says otherwise; in one line of its own, read each frame in
+    // place of the mixers' lines.
+    class alignas(64) StateGraph : public torvane::StatePlayableGraph
     {
     public:
-        // A pose playable waits to capture its layer's output at the next
-        // rebinding call: the layer outputs must then be written out.
-        bool capturePending = false;
+        explicit StateGraph(AnimatorControllerPlayable& owner) : m_Owner(owner) {}
+        // Something below the owner changed: no kept input holds.
+        void ForgetInputs()
+        {
+            for (SInt16& port : m_KeptPorts)
+                port = -1;
+        }
 
         SInt32 GetInputCount(torvane::PlayableHandle playable) const override;
         torvane::PlayableHandle GetInput(torvane::PlayableHandle playable, SInt32 input) const override;
@@ -175,7 +199,17 @@ private:
         torvane::PlayableHandle CreateCapturePose(torvane::memory::Allocator& allocator) override;
         void SetPlayState(torvane::PlayableHandle playable, SInt32 state) override;
         torvane::StateClipParameters* GetClipParameters(torvane::PlayableHandle playable) override;
+
+    private:
+        static constexpr int kKeptInputs = 2;
+        AnimatorControllerPlayable& m_Owner;
+        // Input m_KeptPorts[i] (-1: none) of m_KeptNodes[i] was m_KeptInputs[i].
+        mutable torvane::PlayableHandle m_KeptNodes[kKeptInputs] = {};
+        mutable torvane::PlayableHandle m_KeptInputs[kKeptInputs] = {};
+        mutable SInt16 m_KeptPorts[kKeptInputs] = {-1, -1};
+        mutable UInt8 m_NextKept = 0;  // the entry the next answer replaces
     };
+    static_assert(sizeof(StateGraph) == 64, "the state graph is one line");
 
     // The update's two ways: every machine run advanced from its settled
     // state (false, changing nothing, unless all of them hold one), or the
@@ -202,19 +236,23 @@ private:
     void Warn(const char* message) const;
 
     // What every frame's prepare and evaluation read: together in the line
-    // after the base classes' (their message senders' tables), the state
-    // graph kept inline rather than on the heap.
+    // after the base classes' (their message senders' tables).
     RuntimeAnimatorController* m_Controller = nullptr;
     const torvane::ControllerConstant* m_Constant = nullptr;
     torvane::ControllerMemory* m_Memory = nullptr;
     // The state machines' records, the goto requests, the state mixers and
     // the motion-set weights.
     torvane::ControllerEvalWorkspace* m_Workspace = nullptr;
-    // Its tail padding holds the flag after it, so both stay in the line.
-    [[no_unique_address]] StateGraph m_StateGraph;
     // Whether m_BehaviourInstances has entries (the job check and the
     // root-motion read-back ask every frame); set wherever it changes.
     bool m_HasBehaviourInstances = false;
+    // A pose playable waits to capture its layer's output at the next
+    // rebinding call: the layer outputs must then be written out.
+    bool m_CapturePending = false;
+    // The animation input at port 0 (the layer mixer, usually), as
+    // GetAnimationInput(0) answers: set again at every change of the
+    // inputs, so a frame does not read the node for it.
+    AnimationPlayable* m_FirstInput = nullptr;
 
     // Read only when the memory or the sub-graph changes, or a message goes out.
     std::vector<int> m_BehaviourInstances;  // instance IDs
@@ -229,6 +267,8 @@ private:
     // playables) with its node, made and destroyed only through it (the
     // destructor tears the sub-graph down before any member goes).
     SubGraphArena m_SubGraph;
+    PlayableWalkBelow m_PrepareWalkBelow;
+    StateGraph m_StateGraph{*this};
 
 public:
     // The motion-set weights the last update gave state machine `machine`.

@@ -20,28 +20,6 @@ using namespace torvane;
 
 namespace flatlayers
 {
-// The clip a node plays in place: through mixers that each have one
-// connected input at weight exactly 1 (which AnimationMixerPlayable
-// evaluates in place) down to a bound clip playable. Null for anything else.
-AnimationClipPlayable* InPlaceClip(AnimationPlayable* node)
-{
-    while (node != nullptr && node->GetKind() == kAnimationMixerPlayableKind)
-    {
-        int connected = 0;
-        int only = -1;
-        for (int port = 0; port < node->GetInputCount(); ++port)
-            if (node->GetAnimationInput(port) != nullptr && connected++ == 0)
-                only = port;
-        if (connected != 1 || node->GetInputWeight(only) != 1.0f)
-            return nullptr;
-        node = node->GetAnimationInput(only);
-    }
-    if (node == nullptr || node->GetKind() != kAnimationClipPlayableKind)
-        return nullptr;
-    auto* clip = static_cast<AnimationClipPlayable*>(node);
-    return clip->IsBound() ? clip : nullptr;
-}
-
 bool SameCounts(const ValueArray& a, const ValueArray& b)
 {
     return a.m_IntValues.size() == b.m_IntValues.size() && a.m_FloatValues.size() == b.m_FloatValues.size() &&
@@ -296,11 +274,17 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
     // plays one clip in place. Of several, those above weight 0 are: each
     // that plays one clip flat, any other by the walk (EvaluateFlat), as
     // long as one is flat.
+    // Which clip a layer plays in place comes from the graph's description
+    // while it holds; else the layer's nodes are read.
+    const GraphBelow& below = DescribeGraphBelow();
     bool anyFlat = false;
     for (int layer = 0; layer < count; ++layer)
     {
         LayerSlot& slot = m_Slots[size_t(layer)];
-        slot.flatClip = count == 1 || slot.info.weight > 0.0f ? flatlayers::InPlaceClip(GetAnimationInput(layer)) : nullptr;
+        AnimationClipPlayable* clip = nullptr;
+        if (count == 1 || slot.info.weight > 0.0f)
+            clip = below.described ? below.InPlaceClip(layer) : InPlaceClipBelow(GetAnimationInput(layer));
+        slot.flatClip = clip != nullptr && clip->IsBound() ? clip : nullptr;
         anyFlat = anyFlat || slot.flatClip != nullptr;
     }
     return anyFlat;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <thread>
 
 #include "Runtime/Animation/Director/PlayableNodePool.h"
@@ -370,3 +372,174 @@ TEST(PlayableTraversal, ANodeThatPreparesNothingCountsAsVisitedWhereAWalkStopsAn
     EXPECT_EQ(passing.processes, 1);
     EXPECT_EQ(leaf.processes, 1);
 }
+
+namespace walkbelowtest
+{
+// A root keeping the description of the prepare walk below it.
+class DescribedRoot : public RecordingPlayable
+{
+public:
+    PlayableWalkBelow* GetPrepareWalkBelow() override { return &below; }
+    void OnGraphBelowChanged() override { below.current = false; }
+    PlayableWalkBelow below;
+};
+
+// A leaf whose prepare touches only itself.
+class SelfPreparing : public RecordingPlayable
+{
+public:
+    bool PreparesItselfAlone() const override { return jobSafe; }
+};
+
+// root -> mixers[0] -> leaves[0], quiet (0.5 each); root -> mixers[1] ->
+// leaves[2]. mixers[2] and leaves[1], leaves[3..5] wait to be connected.
+struct Graph
+{
+    Graph()
+    {
+        for (SelfPreparing& leaf : leaves)
+            leaf.prepareOrder = &order;
+        root.prepareOrder = &order;
+        Connect(mixers[0], root);
+        Connect(mixers[1], root);
+        Connect(leaves[0], mixers[0]);
+        Connect(quiet, mixers[0]);
+        Connect(leaves[2], mixers[1]);
+        mixers[0].SetInputWeight(0, 0.5f);
+        mixers[0].SetInputWeight(1, 0.5f);
+    }
+    static void Connect(Playable& source, Playable& target, int port = -1)
+    {
+        ASSERT_TRUE(ConnectPlayables(&source, &target, 0, port));
+    }
+
+    // The walk's results, the prepared leaves by index in prepare order;
+    // the hash and counts checked against a walk over the same nodes that
+    // reads every one (a visit of its own never takes a description).
+    struct Walked
+    {
+        std::vector<int> order;
+        uint32_t visits;
+        bool jobSafe;
+        bool operator==(const Walked&) const = default;
+    };
+    static void NoVisit(void*, Playable&, Playable*, DirectorPlayer*, int, void*) {}
+    Walked Prepare(FrameData& frame)
+    {
+        order.clear();
+        PlayableTraverser prepare(PlayableTraverser::PrepareVisit, true);
+        prepare.TraverseFrom(&frame, &root, nullptr, 0, nullptr);
+        PlayableTraverser reference(NoVisit, true);
+        reference.TraverseFrom(&frame, &root, nullptr, 0, nullptr);
+        EXPECT_EQ(prepare.GetTopologyHash(), reference.GetTopologyHash());
+        EXPECT_EQ(prepare.GetVisitCount(), reference.GetVisitCount());
+        EXPECT_EQ(prepare.CanPrepareInJob(), reference.CanPrepareInJob());
+        Walked walked{{}, prepare.GetVisitCount(), prepare.CanPrepareInJob()};
+        for (const RecordingPlayable* node : order)
+            walked.order.push_back(node == &root ? -1 : int(static_cast<const SelfPreparing*>(node) - leaves));
+        return walked;
+    }
+
+    std::vector<const RecordingPlayable*> order;
+    SelfPreparing leaves[6];  // outlive the nodes that hold them
+    PassingPlayable quiet;
+    PassingPlayable mixers[3];
+    DescribedRoot root;
+};
+
+struct Change
+{
+    const char* name;
+    std::function<void(Graph&)> change;  // at frame 3
+    std::function<void(Graph&)> undo;    // at frame 6
+    bool describedWhileChanged = true;
+};
+
+void PrintTo(const Change& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+const Change kChanges[] = {
+    {"AConnectionChanged", [](Graph& graph) { Graph::Connect(graph.leaves[3], graph.mixers[1]); },
+     [](Graph& graph) { graph.mixers[1].DisconnectInput(1); }},
+    {"AWeightSetToZeroAndBack", [](Graph& graph) { graph.mixers[0].SetInputWeight(0, 0.0f); },
+     [](Graph& graph) { graph.mixers[0].SetInputWeight(0, 0.5f); }},
+    {"AZeroWeightInputPausedAndPlayed",
+     [](Graph& graph) {
+         graph.root.SetInputWeight(1, 0.0f);
+         graph.mixers[1].SetPlayState(Playable::kPaused);
+     },
+     [](Graph& graph) { graph.mixers[1].SetPlayState(Playable::kPlaying); }},
+    {"ALeafSwapped",
+     [](Graph& graph) {
+         graph.mixers[1].DisconnectInput(0);
+         Graph::Connect(graph.leaves[4], graph.mixers[1], 0);
+     },
+     [](Graph& graph) {
+         graph.mixers[1].DisconnectInput(0);
+         Graph::Connect(graph.leaves[2], graph.mixers[1], 0);
+     }},
+    {"ALayerAdded",
+     [](Graph& graph) {
+         Graph::Connect(graph.leaves[5], graph.mixers[2]);
+         Graph::Connect(graph.mixers[2], graph.root);
+     },
+     [](Graph& graph) { graph.root.DisconnectInput(2); }},
+    // Products of such a weight could vanish: the nodes are read.
+    {"ATinyWeight", [](Graph& graph) { graph.mixers[0].SetInputWeight(0, 1e-20f); },
+     [](Graph& graph) { graph.mixers[0].SetInputWeight(0, 0.5f); }, false},
+    // More nodes that prepare than a description holds: the nodes are read.
+    {"MoreNodesThanADescriptionHolds",
+     [](Graph& graph) {
+         Graph::Connect(graph.leaves[3], graph.mixers[1]);
+         Graph::Connect(graph.leaves[1], graph.mixers[1]);
+     },
+     [](Graph& graph) {
+         graph.mixers[1].DisconnectInput(2);
+         graph.mixers[1].DisconnectInput(1);
+     },
+     false},
+    // Such a node is walked to and stopped at: the nodes are read.
+    {"ALeafThatMustPrepareOnTheMainThread",
+     [](Graph& graph) {
+         graph.leaves[3].jobSafe = false;
+         Graph::Connect(graph.leaves[3], graph.mixers[1]);
+     },
+     [](Graph& graph) { graph.mixers[1].DisconnectInput(1); }, false},
+};
+} // namespace walkbelowtest
+
+class PlayableWalkBelowTest : public testing::TestWithParam<walkbelowtest::Change>
+{
+};
+
+// Two twin graphs, the second's description off, take the same prepare
+// walks frame by frame as the graph changes and changes back.
+TEST_P(PlayableWalkBelowTest, TheDescribedWalkFollowsTheGraph)
+{
+    walkbelowtest::Graph described, walked;
+    walked.root.below.enabled = false;
+    FrameData frame;
+    for (int step = 0; step < 9; ++step)
+    {
+        SCOPED_TRACE(step);
+        for (walkbelowtest::Graph* graph : {&described, &walked})
+        {
+            if (step == 3)
+                GetParam().change(*graph);
+            if (step == 6)
+                GetParam().undo(*graph);
+        }
+        frame.frameID = UInt32(step);
+        const walkbelowtest::Graph::Walked mine = described.Prepare(frame);
+        EXPECT_EQ(mine, walked.Prepare(frame));
+        EXPECT_FALSE(mine.order.empty());
+        EXPECT_TRUE(described.root.below.current);
+        EXPECT_EQ(described.root.below.described, GetParam().describedWhileChanged || step < 3 || step >= 6);
+        EXPECT_FALSE(walked.root.below.described);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PlayableWalkBelowTest, testing::ValuesIn(walkbelowtest::kChanges),
+                         [](const testing::TestParamInfo<walkbelowtest::Change>& info) { return std::string(info.param.name); });

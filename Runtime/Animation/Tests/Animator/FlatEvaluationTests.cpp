@@ -302,6 +302,9 @@ protected:
             ASSERT_TRUE(rig->animator->EnsureBound());
         }
         walk->Mixer().SetFlatEvaluation(false);
+        // ... and reads the graph node by node, without its descriptions.
+        walk->Mixer().SetDescribesGraphBelow(false);
+        walk->animator->GetControllerPlayable()->SetDescribesPrepareWalk(false);
         if (!row.maskUpperLayer)
             return;
         mask = torvane::CreateValueArrayMask(*flat->animator->GetEvaluationConstant().values, heap);

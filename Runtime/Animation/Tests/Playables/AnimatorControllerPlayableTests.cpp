@@ -284,4 +284,23 @@ TEST_F(AnimatorControllerPlayableTest, CompactedAndRestoredMemoryPlaysTheRecorde
     EXPECT_EQ(CurrentState(), 0u);
     evaluation.heap.Deallocate(recorded);
 }
+// The layer mixer a frame reads is kept; it follows the controller
+// playable's input 0 as that is taken away and replaced.
+TEST_F(AnimatorControllerPlayableTest, TheLayerMixerFollowsTheFirstInput)
+{
+    Build();
+    AnimationLayerMixerPlayable* built = playable->GetLayerMixer();
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built, playable->GetAnimationInput(0));
+    AnimationPlayable::Disconnect(playable, 0);
+    EXPECT_EQ(playable->GetLayerMixer(), nullptr);
+    AnimationLayerMixerPlayable* other = arena.Make<AnimationLayerMixerPlayable>();
+    ASSERT_TRUE(AnimationPlayable::Connect(other, playable, 0, 0));
+    EXPECT_EQ(playable->GetLayerMixer(), other);
+    AnimationPlayable::Disconnect(playable, 0);
+    ASSERT_TRUE(AnimationPlayable::Connect(built, playable, 0, 0));
+    EXPECT_EQ(playable->GetLayerMixer(), built);
+    Frame(0.1);  // the update finds its layer mixer again
+    EXPECT_EQ(playable->GetLayerMixer()->GetLayer(0).weight, 1.0f);
+}
 } // namespace playabletest

@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Runtime/ConstantRenames.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ComponentLookupVersion.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -255,9 +256,18 @@ void Animator::ReleaseControllerPlayableResources()
     }
 }
 
+// Kept until a component query anywhere may answer otherwise (a component
+// added, removed or moved, an owner changed): a steady frame reads none of
+// the object's component list. No answer (no object, no Transform) is
+// looked up every time.
 Transform* Animator::GetOwnTransform() const
 {
-    return GetGameObject() ? GetGameObject()->QueryComponent<Transform>() : nullptr;
+    const int32_t version = Kyvex::g_ComponentLookupVersion.load(std::memory_order_relaxed);
+    if (m_OwnTransform != nullptr && m_OwnTransformLookupVersion == version)
+        return m_OwnTransform;
+    m_OwnTransform = GetGameObject() ? GetGameObject()->QueryComponent<Transform>() : nullptr;
+    m_OwnTransformLookupVersion = version;
+    return m_OwnTransform;
 }
 
 Avatar* Animator::GetAvatar() const

@@ -545,6 +545,10 @@ private:
     bool m_AnimatorBelow = false;           // HoldsAnotherAnimator's answer ...
     bool m_AnimatorAbove = false;           // ... whether one lives on an ancestor ...
     uint64_t m_AnimatorBelowVersion = 0;    // ... for this hierarchy structure version (0: none yet)
+    // GetOwnTransform's answer for a component lookup version; written by
+    // whichever thread runs this Animator's step (its steps never overlap).
+    mutable Transform* m_OwnTransform = nullptr;
+    mutable int32_t m_OwnTransformLookupVersion = 0;
     AvatarPlayback m_Recorder;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back
     float m_PlaybackTime = 0.0f;   // seconds into the recording

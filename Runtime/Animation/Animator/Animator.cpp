@@ -213,6 +213,7 @@ void Animator::ReleaseAvatarBinding()
     m_AvatarConstant = nullptr;
     m_BoundAvatarCurrent = false;
     m_BoundHuman = false;
+    m_BoundMovesRoot = false;
     m_AvatarMemory = nullptr;
     m_AvatarMemorySize = 0;
     m_AvatarInput = nullptr;
@@ -325,6 +326,7 @@ void Animator::BindAvatar(const torvane::AvatarConstant* constant)
     // up, as long as the reference is still the one bound.
     m_BoundAvatarCurrent = true;
     m_BoundHuman = constant->IsHuman();
+    m_BoundMovesRoot = m_BoundHuman || constant->m_RootMotionBoneIndex != -1;
     m_AvatarMemory = torvane::CreateAvatarMemory(constant, m_BindingAllocator);
     m_AvatarInput = torvane::CreateAvatarEvalInput(*constant, m_BindingAllocator);
     m_AvatarWorkspace = torvane::CreateAvatarEvalWorkspace(*constant, m_BindingAllocator);

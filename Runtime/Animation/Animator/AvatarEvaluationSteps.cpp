@@ -92,7 +92,10 @@ void ApplyCurveDrivenControllerValues(Animator& animator)
     AnimatorControllerPlayable* playable = animator.GetControllerPlayable();
     const AnimationEvaluationConstant& constant = animator.GetEvaluationConstant();
     torvane::AvatarEvalOutput* output = animator.GetEvaluationOutput();
-    if (playable == nullptr || constant.clipSet == nullptr || output == nullptr || output->values == nullptr)
+    // Without a parameter a curve drives there is nothing to copy: the
+    // controller and its memory are not read.
+    if (playable == nullptr || constant.clipSet == nullptr || constant.clipSet->parameterToFloatBinding == nullptr ||
+        output == nullptr || output->values == nullptr)
         return;
     const torvane::ControllerConstant* controller = ConstantOf(*playable);
     torvane::ControllerMemory* memory = playable->GetControllerMemory();

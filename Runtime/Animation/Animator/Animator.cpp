@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Runtime/ConstantRenames.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/ComponentLookupVersion.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -212,6 +213,7 @@ void Animator::ReleaseAvatarBinding()
     m_AvatarConstant = nullptr;
     m_BoundAvatarCurrent = false;
     m_BoundHuman = false;
+    m_BoundMovesRoot = false;
     m_AvatarMemory = nullptr;
     m_AvatarMemorySize = 0;
     m_AvatarInput = nullptr;
@@ -255,9 +257,18 @@ void Animator::ReleaseControllerPlayableResources()
     }
 }
 
+// Kept until a component query anywhere may answer otherwise (a component
+// added, removed or moved, an owner changed): a steady frame reads none of
+// the object's component list. No answer (no object, no Transform) is
+// looked up every time.
 Transform* Animator::GetOwnTransform() const
 {
-    return GetGameObject() ? GetGameObject()->QueryComponent<Transform>() : nullptr;
+    const int32_t version = Kyvex::g_ComponentLookupVersion.load(std::memory_order_relaxed);
+    if (m_OwnTransform != nullptr && m_OwnTransformLookupVersion == version)
+        return m_OwnTransform;
+    m_OwnTransform = GetGameObject() ? GetGameObject()->QueryComponent<Transform>() : nullptr;
+    m_OwnTransformLookupVersion = version;
+    return m_OwnTransform;
 }
 
 Avatar* Animator::GetAvatar() const
@@ -315,6 +326,7 @@ void Animator::BindAvatar(const torvane::AvatarConstant* constant)
     // up, as long as the reference is still the one bound.
     m_BoundAvatarCurrent = true;
     m_BoundHuman = constant->IsHuman();
+    m_BoundMovesRoot = m_BoundHuman || constant->m_RootMotionBoneIndex != -1;
     m_AvatarMemory = torvane::CreateAvatarMemory(constant, m_BindingAllocator);
     m_AvatarInput = torvane::CreateAvatarEvalInput(*constant, m_BindingAllocator);
     m_AvatarWorkspace = torvane::CreateAvatarEvalWorkspace(*constant, m_BindingAllocator);

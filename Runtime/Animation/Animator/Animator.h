@@ -163,6 +163,10 @@ public:
     const std::vector<int>* GetStateMachineBehaviours() const;
     bool OwnsDefaultConstant() const { return m_OwnsDefaultConstant; }
     const torvane::AvatarConstant* GetBoundAvatarConstant() const { return m_AvatarConstant; }
+    // What the bound avatar constant is, kept from the binding: the avatar
+    // steps of a frame ask without reading the constant (false while unbound).
+    bool BoundAvatarIsHuman() const { return m_BoundHuman; }
+    bool BoundAvatarMovesRoot() const { return m_BoundMovesRoot; }
     const AvatarTransformBinding* GetTransformBinding() const { return m_TransformBinding; }
     // The transform standing for the skeleton's root, null while unbound.
     Transform* GetAvatarRoot() const { return m_AvatarRoot; }
@@ -481,6 +485,7 @@ private:
     int m_CullingMode = kCullingAlwaysAnimate;
     int m_UpdateMode = kUpdateNormal;
     uint8_t m_FrameAnswers = 0; // FrameAnswer bits (0: none kept)
+    bool m_BoundMovesRoot = false; // the bound avatar constant carries root motion (human, or a motion bone)
     int m_RecorderMode = kRecorderOff;
     bool m_EvaluationSetUpInJob = false; // the evaluation job sets up this frame's input
     bool m_PoseFinishedInJob = false;    // the write job also did the pose pass's main-thread steps
@@ -547,6 +552,10 @@ private:
     bool m_AnimatorBelow = false;           // HoldsAnotherAnimator's answer ...
     bool m_AnimatorAbove = false;           // ... whether one lives on an ancestor ...
     uint64_t m_AnimatorBelowVersion = 0;    // ... for this hierarchy structure version (0: none yet)
+    // GetOwnTransform's answer for a component lookup version; written by
+    // whichever thread runs this Animator's step (its steps never overlap).
+    mutable Transform* m_OwnTransform = nullptr;
+    mutable int32_t m_OwnTransformLookupVersion = 0;
     AvatarPlayback m_Recorder;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back
     float m_PlaybackTime = 0.0f;   // seconds into the recording

@@ -92,7 +92,10 @@ void ApplyCurveDrivenControllerValues(Animator& animator)
     AnimatorControllerPlayable* playable = animator.GetControllerPlayable();
     const AnimationEvaluationConstant& constant = animator.GetEvaluationConstant();
     torvane::AvatarEvalOutput* output = animator.GetEvaluationOutput();
-    if (playable == nullptr || constant.clipSet == nullptr || output == nullptr || output->values == nullptr)
+    // Without a parameter a curve drives there is nothing to copy: the
+    // controller and its memory are not read.
+    if (playable == nullptr || constant.clipSet == nullptr || constant.clipSet->parameterToFloatBinding == nullptr ||
+        output == nullptr || output->values == nullptr)
         return;
     const torvane::ControllerConstant* controller = ConstantOf(*playable);
     torvane::ControllerMemory* memory = playable->GetControllerMemory();
@@ -102,6 +105,9 @@ void ApplyCurveDrivenControllerValues(Animator& animator)
 
 void ComputeFeetPivot(Animator& animator)
 {
+    // A generic avatar has no feet: its records are not read at all.
+    if (!animator.BoundAvatarIsHuman())
+        return;
     AvatarRecords records(animator);
     if (records.Complete())
         torvane::ComputeFeetPivot(*records.constant, *records.input, *records.memory, *records.workspace,
@@ -110,15 +116,15 @@ void ComputeFeetPivot(Animator& animator)
 
 bool CarriesRootMotion(Animator& animator)
 {
-    const torvane::AvatarConstant* constant = animator.GetBoundAvatarConstant();
-    return (constant != nullptr && (constant->IsHuman() || constant->m_RootMotionBoneIndex != -1)) ||
-           animator.GetEvaluationConstant().rootMotion;
+    return animator.BoundAvatarMovesRoot() || animator.GetEvaluationConstant().rootMotion;
 }
 
 void IntegrateRootMotion(Animator& animator)
 {
+    if (!CarriesRootMotion(animator))
+        return;
     AvatarRecords records(animator);
-    if (records.Complete() && CarriesRootMotion(animator))
+    if (records.Complete())
         torvane::IntegrateRootMotion(*records.constant, *records.output, *records.memory);
 }
 

@@ -36,6 +36,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/BoneMatrixJob.h"
@@ -584,6 +585,34 @@ TEST_F(AnimatorUpdateTest, TheRootMotionStepReadsEveryRootBackAfterItsMoves)
             scenes.clear();
             DestroyGameObjectHierarchy(holder);
         }
+}
+
+// A RectTransform taking the place of the Animator's Transform between two
+// frames is the one the next frame reads the root back from and writes the
+// pose below (its children are moved over to it first, then back).
+TEST_F(AnimatorUpdateTest, TheRootIsTheRectTransformThatReplacedTheTransform)
+{
+    for (int count : {0, 7})
+    {
+        SCOPED_TRACE(std::to_string(count) + " workers");
+        WorkerScope workers(count);
+        AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+        Frame(0.0);
+        Frame(0.1);
+        scene.arm->SetParent(nullptr);
+        ASSERT_NE(AddComponentWithChecks(*scene.root, UI::RectTransform::kClassID), nullptr);
+        Transform* rect = scene.root->QueryComponent<Transform>();
+        ASSERT_EQ(rect->GetCachedClassID(), UI::RectTransform::kClassID);
+        scene.arm->SetParent(rect);
+        rect->SetLocalPosition(Vector3f(4.0f, -2.0f, 7.0f));
+        Frame(0.1);
+        ASSERT_TRUE(scene.animator->EnsureBound());
+        scene.animator->GetAvatarMemory()->m_AvatarX.t = math::float4{9.0f, 9.0f, 9.0f, 0.0f};
+        Frame(0.1);
+        const math::float4& read = scene.animator->GetAvatarMemory()->m_AvatarX.t;
+        EXPECT_NEAR(Magnitude(Vector3f(read.x, read.y, read.z) - Vector3f(4.0f, -2.0f, 7.0f)), 0.0f, 1e-5f) << "read back";
+        EXPECT_NEAR(scene.ArmX(), MoveCurve(0.3f), 1e-4f);
+    }
 }
 
 // A script the controller pass runs after the evaluations (a move script

@@ -145,4 +145,47 @@ TEST_F(AvatarEvaluationStepsTest, AnUnboundAnimatorIsLeftOut)
     avatarsteps::RunHumanoidPosePass({animator}, 2, steps);
     EXPECT_TRUE(log.empty());
 }
+// The steps ask what the bound avatar is without reading it: the answers
+// follow every rebind to another avatar, and an unbound Animator has none.
+TEST_F(AvatarEvaluationStepsTest, TheStepsFollowTheAvatarBoundLast)
+{
+    auto generic = [](const char* rootMotionNode) {
+        auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+        cliptest::RigSource rig;
+        rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"Prop", 0, {}}};
+        rig.rootMotionNode = rootMotionNode;
+        cliptest::CompileAvatar(*avatar, rig);
+        return avatar;
+    };
+    const TestObjectPtr<Avatar> still = generic("");
+    const TestObjectPtr<Avatar> moving = generic("Hips");
+    struct Case
+    {
+        const char* name;
+        Avatar* avatar;
+        bool human;
+        bool movesRoot;
+    };
+    for (const Case& row : {Case{"human", avatar.get(), true, true}, Case{"generic", still.get(), false, false},
+                            Case{"motion bone", moving.get(), false, true}, Case{"none", nullptr, false, false},
+                            Case{"human again", avatar.get(), true, true}})
+    {
+        SCOPED_TRACE(row.name);
+        animator->SetAvatarReference(row.avatar);
+        animator->Rebind();
+        ASSERT_TRUE(animator->EnsureBound());
+        const AvatarConstant& constant = *animator->GetBoundAvatarConstant();
+        ASSERT_EQ(constant.IsHuman(), row.human);
+        ASSERT_EQ(constant.m_RootMotionBoneIndex != -1, row.movesRoot && !row.human);
+        EXPECT_EQ(avatarsteps::CarriesRootMotion(*animator), row.movesRoot);
+        // The feet pivot's weight is written for a human only.
+        AvatarMemory& memory = *animator->GetAvatarMemory();
+        memory.m_PivotWeight = 7.0f;
+        avatarsteps::ComputeFeetPivot(*animator);
+        EXPECT_EQ(memory.m_PivotWeight != 7.0f, row.human);
+    }
+    animator->ClearRuntime();
+    EXPECT_FALSE(animator->BoundAvatarIsHuman());
+    EXPECT_FALSE(animator->BoundAvatarMovesRoot());
+}
 } // namespace avatarevaluationstepstest

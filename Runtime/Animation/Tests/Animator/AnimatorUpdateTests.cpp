@@ -107,6 +107,26 @@ struct AnimatedHierarchy
     Animator* animator = nullptr;
 };
 
+using Crowd = std::vector<std::unique_ptr<AnimatedHierarchy>>;
+
+// `count` hierarchies updated in the normal mode and always animated.
+Crowd MakeCrowd(int count)
+{
+    Crowd crowd;
+    for (int i = 0; i < count; ++i)
+        crowd.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+    return crowd;
+}
+
+// Each hierarchy's arm x, in the crowd's order.
+std::vector<float> ArmXs(const Crowd& crowd)
+{
+    std::vector<float> x;
+    for (const auto& scene : crowd)
+        x.push_back(scene->ArmX());
+    return x;
+}
+
 // The rig of AnimatedHierarchy's nodes, Root > Arm > Hand.
 TestObjectPtr<Avatar> MakeHierarchyRig()
 {
@@ -506,9 +526,7 @@ TEST_F(AnimatorUpdateTest, ManyAnimatorsAreWrittenByTheWorkersEachItsOwnTransfor
     for (int count : {0, 7})
     {
         WorkerScope workers(count);
-        std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
-        for (int i = 0; i < 16; ++i)
-            scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+        Crowd scenes = MakeCrowd(16);
         // The last one's root moves under the first one's hand.
         scenes.back()->root->QueryComponent<Transform>()->SetParent(scenes.front()->hand);
         for (auto& scene : scenes)
@@ -626,15 +644,8 @@ TEST_F(AnimatorUpdateTest, AScriptAfterTheEvaluationsSeesTheLastFramesPoses)
         {
             SCOPED_TRACE(std::to_string(count) + " workers" + (mover ? ", a move script" : ""));
             WorkerScope workers(count);
-            std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
-            for (int i = 0; i < 12; ++i)
-                scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
-            const auto arms = [&] {
-                std::vector<float> x;
-                for (const auto& scene : scenes)
-                    x.push_back(scene->ArmX());
-                return x;
-            };
+            Crowd scenes = MakeCrowd(12);
+            const auto arms = [&] { return ArmXs(scenes); };
             std::vector<float> seen;
             if (mover)
                 AnimatorMessageRecorder::On(*scenes[0]->root, Kyvex::kHasOnAnimatorMove).onMessage = [&](const std::string&) {
@@ -696,16 +707,9 @@ TEST_P(OddAnimatorInACrowdTest, LeavesTheRestOfTheCrowdEvaluatedAndWritten)
         {
             SCOPED_TRACE(std::to_string(count) + " workers, the odd one at " + std::to_string(at));
             WorkerScope workers(count);
-            std::vector<std::unique_ptr<AnimatedHierarchy>> scenes;
-            for (int i = 0; i < kCrowd; ++i)
-                scenes.push_back(std::make_unique<AnimatedHierarchy>(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate));
+            Crowd scenes = MakeCrowd(kCrowd);
             AnimatedHierarchy& odd = *scenes[size_t(at)];
-            const auto arms = [&] {
-                std::vector<float> x;
-                for (const auto& scene : scenes)
-                    x.push_back(scene->ArmX());
-                return x;
-            };
+            const auto arms = [&] { return ArmXs(scenes); };
             std::vector<float> seen;
             Frame(0.0);
             switch (row.act)

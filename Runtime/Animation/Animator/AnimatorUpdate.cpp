@@ -1028,8 +1028,10 @@ void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, u
     PrefetchAhead(entries, index, end, [](const Animator& animator, auto ahead) {
         const torvane::AvatarEvalOutput* output = animator.m_EvaluationOutput;
         const AnimatorControllerPlayable* controller = animator.m_ControllerPlayable;
+        // Not the recorder's lines at the Animator's end: a frame that
+        // neither records nor plays back never reads them.
         if constexpr (ahead == 4)
-            WriteRange(&animator, sizeof(Animator));
+            WriteRange(&animator, size_t(reinterpret_cast<const char*>(&animator.m_Recorder) - reinterpret_cast<const char*>(&animator)));
         else if constexpr (ahead == 3)
         {
             Write(animator.m_AvatarInput);

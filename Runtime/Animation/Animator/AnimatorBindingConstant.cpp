@@ -511,6 +511,11 @@ void AnimatorBindingConstant::WriteTransforms(const torvane::ValueArray& values,
 template<bool kThresholdSetters>
 void AnimatorBindingConstant::WritePoses(const torvane::ValueArray& values, const Transform* excluded) const
 {
+    if (!kThresholdSetters && !m_SlotOrderRecords.empty())
+    {
+        WriteSlotOrderRecords(values, excluded);
+        return;
+    }
     if (!m_SlotOrderTransforms.empty())
     {
         Transform* const* transforms = m_SlotOrderTransforms.data();
@@ -553,6 +558,20 @@ void AnimatorBindingConstant::WritePoseEntries(size_t count, Entry entry, const 
     }
 }
 
+// WritePoseEntries' pending stores for a list in slot order, through the
+// kept records: the transforms are not read, nor their records' addresses
+// worked out.
+void AnimatorBindingConstant::WriteSlotOrderRecords(const torvane::ValueArray& values, const Transform* excluded) const
+{
+    const torvane::math::float4* const positions = values.m_PositionValues.data();
+    const torvane::math::float4* const rotations = values.m_QuaternionValues.data();
+    const TransformPose* const excludedRecord = excluded != nullptr ? &excluded->GetPoseRecord() : nullptr;
+    TransformPose* const* const records = m_SlotOrderRecords.data();
+    for (size_t k = 0, count = m_SlotOrderRecords.size(); k < count; ++k)
+        if (records[k] != excludedRecord)
+            Transform::SetLocalPosePending(*records[k], PoseVector(positions[k]), PoseRotation(rotations[k]));
+}
+
 void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index,
                                                 PoseWriteEntries& latestEntries)
 {
@@ -580,11 +599,15 @@ void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 att
 void AnimatorBindingConstant::FindSlotOrder()
 {
     m_SlotOrderTransforms.clear();
+    m_SlotOrderRecords.clear();
     for (size_t k = 0; k < m_PoseWrites.size(); ++k)
         if (m_PoseWrites[k].position != SInt32(k) || m_PoseWrites[k].rotation != SInt32(k))
             return;
     for (const PoseWrite& write : m_PoseWrites)
+    {
         m_SlotOrderTransforms.push_back(write.transform);
+        m_SlotOrderRecords.push_back(&write.transform->GetPoseRecord());
+    }
 }
 
 bool AnimatorBindingConstant::IsRootAnimated(bool applyRootMotion) const

@@ -36,6 +36,7 @@
 class AvatarTransformBinding;
 class Transform;
 struct TransformPathEntry;
+struct TransformPose;
 
 struct AnimatorEvaluationWorkspace
 {
@@ -116,6 +117,8 @@ public:
     // The pose write's transforms in slot order (empty when the list is not
     // in slot order), for the write pass's cache hints.
     const std::vector<Transform*>& GetSlotOrderTransforms() const { return m_SlotOrderTransforms; }
+    // Their pose records, side by side: what the write without thresholds reads.
+    const std::vector<TransformPose*>& GetSlotOrderRecords() const { return m_SlotOrderRecords; }
 
 private:
     static void OnTargetDestroyed(void* userData, Object* sender, int event);
@@ -142,12 +145,16 @@ private:
     // kEveryEntryBoth each entry has a position and a rotation.
     template<bool kThresholdSetters, bool kEveryEntryBoth, class Entry>
     void WritePoseEntries(size_t count, Entry entry, const torvane::ValueArray& values, const Transform* excluded) const;
+    // The pending setters' write of the slot-order list, through its records.
+    void WriteSlotOrderRecords(const torvane::ValueArray& values, const Transform* excluded) const;
     // Per transform, its latest entry in the pose write list (binding time only).
     using PoseWriteEntries = std::unordered_map<const Transform*, size_t>;
     // Adds bound value `index` of `attribute` to the write lists.
     void AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index, PoseWriteEntries& latestEntries);
-    // Fills m_SlotOrderTransforms when the pose write list is in slot order,
-    // else empties it; called whenever the list changes.
+    // Fills m_SlotOrderTransforms and m_SlotOrderRecords when the pose write
+    // list is in slot order, else empties them; called whenever the list
+    // changes (a destroyed transform's record, which a new transform may
+    // take, leaves with it).
     void FindSlotOrder();
 
     // The bound transform values the pose write stores, their value indices
@@ -172,8 +179,10 @@ private:
     // What a frame's pose write reads first, side by side (two lines).
     // The transforms of m_PoseWrites alone when entry k writes position k
     // and rotation k (a hierarchy bound bone by bone, each position then
-    // its rotation), which the frame's write then reads at 8 bytes an
-    // entry; empty otherwise.
+    // its rotation), and their pose records, which the frame's write
+    // without thresholds reads at 8 bytes an entry (the threshold setters
+    // take the transforms); both empty otherwise.
+    std::vector<TransformPose*> m_SlotOrderRecords;
     std::vector<Transform*> m_SlotOrderTransforms;
     std::vector<PoseWrite> m_PoseWrites;                // the bound positions and rotations of m_TransformTargets
     std::vector<ScaleWrite> m_ScaleWrites;              // and their bound scales

@@ -173,6 +173,18 @@ public:
         const void* childListEnds;
     };
     PoseWriterLines GetPoseWriterLines() const { return {&Pose(), &m_Children}; }
+    // This transform's record, for a pose writer that keeps it beside the
+    // transform (it stays put for the transform's life) and sets the pose
+    // through SetLocalPosePending without working the address out again.
+    TransformPose& GetPoseRecord() const { return Pose(); }
+    // SetLocalPositionPending then SetLocalRotationPending of the transform
+    // whose record `pose` is.
+    static void SetLocalPosePending(TransformPose& pose, const Vector3f& position, const Quaternionf& rotation)
+    {
+        pose.localPosition = position;
+        pose.localRotation = rotation;
+        pose.pendingChanges = uint8_t(pose.pendingChanges | kPositionChanged | kRotationChanged);
+    }
     // Announces the pending changes of this subtree: a transform with
     // pending bits is notified with them (which covers its own subtree);
     // the walk goes deeper only below transforms without pending bits.

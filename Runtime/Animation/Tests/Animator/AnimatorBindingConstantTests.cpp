@@ -3,7 +3,8 @@
 // root transform under root motion, float writes telling their object, the
 // workspace's defaults, node indices and layer flags, the optimized rig's
 // binding by skeleton node and its scaled exposed transforms, and the
-// threshold writes where a RectTransform is involved.
+// threshold writes where a RectTransform is involved; the write through the
+// bones' pose records, which leave with a destroyed bone.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -518,4 +519,47 @@ TEST_F(AnimatorBindingConstantTest, AnAnimatedRectTransformFieldMovesThePanel)
     EXPECT_EQ(panel.GetAnchoredPositionX(), 40.0f);
     EXPECT_EQ(panel.GetPendingChanges(), 0u);
     EXPECT_EQ(panel.GetLocalPosition().x, 40.0f);
+}
+
+// A hierarchy bound bone by bone is written through the bones' pose
+// records. A destroyed bone's record leaves the binding, so a bone made
+// afterwards (which may take the freed memory) keeps its pose until a new
+// binding finds it.
+TEST_F(AnimatorBindingConstantTest, ABoneMadeAfterADestroyedOneIsWrittenOnlyOnceRebound)
+{
+    const std::vector<PathBinding> bones = {
+        {Path("Hips"), kBindPos}, {Path("Hips"), kBindRot}, {Path("Hips/Spine"), kBindPos}, {Path("Hips/Spine"), kBindRot}};
+    Bind(bones, 4, {}, false);
+    ASSERT_EQ(m_Constant->GetSlotOrderRecords().size(), 2u);
+    torvane::ValueArray& values = Values();
+    values.m_PositionValues[0] = {1, 2, 3, 0};
+    values.m_PositionValues[1] = {4, 5, 6, 0};
+    values.m_QuaternionValues[0] = {0, 2, 0, 0};
+    values.m_QuaternionValues[1] = {0, 0, 1, 0};
+    m_Constant->WriteTransforms(values, m_Hips);
+    EXPECT_EQ(m_Hips->GetLocalPosition(), Vector3f(0, 0, 0));
+    EXPECT_EQ(m_Spine->GetLocalPosition(), Vector3f(4, 5, 6));
+    EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 0, 1, 0));
+
+    const TransformPose* const destroyedRecord = &m_Spine->GetPoseRecord();
+    DestroyObjectWithChecks(m_Spine->GetGameObject());
+    ASSERT_EQ(m_Constant->GetSlotOrderRecords().size(), 1u);
+    m_Spine = &Child(*m_Hips, "Spine");
+    // The case that matters: the new bone in the destroyed one's memory.
+    EXPECT_EQ(&m_Spine->GetPoseRecord(), destroyedRecord);
+    m_Hips->FlushPendingChanges();
+    m_Constant->WriteTransforms(values, nullptr);
+    EXPECT_EQ(m_Hips->GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(m_Hips->GetLocalRotation(), Quaternionf(0, 1, 0, 0));
+    EXPECT_EQ(m_Hips->GetPendingChanges() & (kPositionChanged | kRotationChanged), kPositionChanged | kRotationChanged);
+    EXPECT_EQ(m_Spine->GetLocalPosition(), Vector3f(0, 0, 0));
+    EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 0, 0, 1));
+    EXPECT_EQ(m_Spine->GetPendingChanges() & (kPositionChanged | kRotationChanged), 0u);
+
+    Bind(bones, 4, {}, false);
+    ASSERT_EQ(m_Constant->GetSlotOrderRecords().size(), 2u);
+    EXPECT_EQ(m_Constant->GetSlotOrderRecords()[1], &m_Spine->GetPoseRecord());
+    m_Constant->WriteTransforms(values, nullptr);
+    EXPECT_EQ(m_Spine->GetLocalPosition(), Vector3f(4, 5, 6));
+    EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 0, 1, 0));
 }

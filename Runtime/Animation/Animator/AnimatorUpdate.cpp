@@ -269,8 +269,9 @@ bool AnimatorBelow(const Transform& root)
     return false;
 }
 
-// The bytes of a transform that setting its pose and announcing it touch,
-// from its rotation: the pose and the pending bits.
+// The bytes of a transform that setting its pose and announcing it touch:
+// its record (the pose and the pending bits), which the pose write's list
+// points at.
 constexpr size_t kTransformPoseBytes = 32;
 
 // Every line of each array of a value array or of a mask (same members),
@@ -1053,7 +1054,7 @@ void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, u
             if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
             {
                 Write(animator.m_AvatarWorkspace);
-                ReadRange(binding->GetSlotOrderTransforms().data(), binding->GetSlotOrderTransforms().size() * sizeof(Transform*));
+                ReadRange(binding->GetSlotOrderRecords().data(), binding->GetSlotOrderRecords().size() * sizeof(TransformPose*));
             }
             else if (output != nullptr)
             {
@@ -1067,8 +1068,8 @@ void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, u
         {
             const AnimatorBindingConstant* binding = animator.m_BindingConstant;
             if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
-                for (const Transform* transform : binding->GetSlotOrderTransforms())
-                    WriteSpan(&transform->GetLocalRotation(), animatorupdate::kTransformPoseBytes);
+                for (const TransformPose* record : binding->GetSlotOrderRecords())
+                    WriteSpan(record, animatorupdate::kTransformPoseBytes);
             else
             {
                 if (output != nullptr && output->values != nullptr)
@@ -1175,7 +1176,7 @@ void Animator::PrefetchForPoseWrite(Animator* const* entries, uint32_t index, ui
             if (output != nullptr)
                 Read(output->values);
             if (binding != nullptr)
-                ReadRange(binding->GetSlotOrderTransforms().data(), binding->GetSlotOrderTransforms().size() * sizeof(Transform*));
+                ReadRange(binding->GetSlotOrderRecords().data(), binding->GetSlotOrderRecords().size() * sizeof(TransformPose*));
         }
         else
         {
@@ -1186,8 +1187,8 @@ void Animator::PrefetchForPoseWrite(Animator* const* entries, uint32_t index, ui
                 ReadRange(values.m_QuaternionValues.data(), values.m_QuaternionValues.size() * sizeof(torvane::math::float4));
             }
             if (binding != nullptr)
-                for (const Transform* transform : binding->GetSlotOrderTransforms())
-                    WriteSpan(&transform->GetLocalRotation(), animatorupdate::kTransformPoseBytes);
+                for (const TransformPose* record : binding->GetSlotOrderRecords())
+                    WriteSpan(record, animatorupdate::kTransformPoseBytes);
         }
     });
 }

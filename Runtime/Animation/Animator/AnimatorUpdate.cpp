@@ -295,15 +295,18 @@ void PrefetchComponents(const Kyvex::GameObject* gameObject)
         animatorprefetch::Read(&gameObject->GetComponentContainer());
 }
 
-// Whether evaluating from `root` sets every flag of the output's mask
-// itself, so that clearing the mask first would write it twice: a layer
-// mixer does in each of its paths, and the controller playable passes the
-// output on unchanged to its inputs, so over a lone layer mixer it does too.
-bool EvaluationSetsWholeMask(const AnimationPlayable& root, bool isControllerPlayable)
+// The layer mixer that evaluating from `root` writes the output with, if
+// any: the root itself, or the controller playable's lone input (the
+// controller playable passes the output on unchanged to its inputs). Such a
+// mixer sets every flag of the output's mask itself in each of its paths,
+// so that clearing the mask first would write it twice.
+const AnimationLayerMixerPlayable* LayerMixerEvaluated(const AnimationPlayable& root, bool isControllerPlayable)
 {
     const AnimationPlayable* evaluated =
         isControllerPlayable && root.GetInputCount() == 1 ? root.GetAnimationInput(0) : &root;
-    return evaluated != nullptr && evaluated->GetKind() == kAnimationLayerMixerPlayableKind;
+    return evaluated != nullptr && evaluated->GetKind() == kAnimationLayerMixerPlayableKind
+               ? static_cast<const AnimationLayerMixerPlayable*>(evaluated)
+               : nullptr;
 }
 
 // Plain heap for a thread's evaluation output, which lives as long as the
@@ -1236,12 +1239,17 @@ bool Animator::EvaluateController()
         walk.controllers = &m_ControllerPlayables;
     }
     root->WalkBeforeEvaluation(walk, nullptr, 1.0f);
+    const AnimationLayerMixerPlayable* mixer = animatorupdate::LayerMixerEvaluated(*root, root == m_ControllerPlayable);
     torvane::PlayableEvalOutput cleared = view;
-    if (animatorupdate::EvaluationSetsWholeMask(*root, root == m_ControllerPlayable))
+    if (mixer != nullptr)
         cleared.mask = nullptr;
     ClearAnimationOutput(m_EvaluationConstant, cleared);
     root->ProcessAnimation(m_EvaluationConstant, input, view);
-    FinishAnimationOutput(m_EvaluationConstant, input, view);
+    // With every value written there is nothing for the defaults to fill.
+    torvane::PlayableEvalOutput finished = view;
+    if (mixer != nullptr && mixer->LeftMaskWhole())
+        finished.mask = nullptr;
+    FinishAnimationOutput(m_EvaluationConstant, input, finished);
     avatarsteps::ApplyCurveDrivenControllerValues(*this);
     avatarsteps::ComputeFeetPivot(*this);
     ComputeRootMotionResults();

@@ -141,6 +141,7 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
                                                    const AnimationEvaluationInput& input, PlayableEvalOutput& output)
 {
     const int count = std::min(GetInputCount(), int(m_Slots.size()));
+    m_LastMaskWhole = false;
     m_LastEvaluationFlat = FindFlatLayers(constant, input, output, count);
     if (m_LastEvaluationFlat)
     {

@@ -74,6 +74,11 @@ public:
     void SetFlatEvaluation(bool enabled) { m_FlatEvaluation = enabled; }
     // Whether the last evaluation took the flat path.
     bool WasLastEvaluationFlat() const { return m_LastEvaluationFlat; }
+    // Whether the last evaluation left every flag of its output's mask set
+    // (every value written), so that no unanimated value is left for the
+    // defaults to fill. False where that is not known without reading the
+    // flags.
+    bool LeftMaskWhole() const { return m_LastMaskWhole; }
 
     void OnGraphBelowChanged() override { m_GraphBelow.current = false; }
     // On by default; off, the graph below is read node by node every
@@ -201,6 +206,7 @@ private:
     bool m_KeepLayerOutputs = true;
     bool m_FlatEvaluation = true;
     bool m_LastEvaluationFlat = false;
+    bool m_LastMaskWhole = false;
     GraphBelow m_GraphBelow;
 };
 

@@ -518,6 +518,7 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
             BlendPlayableMotionOutput(*output.motion, *layerOutput.motion, info.takeRootMotion, false,
                                       HumanPoseMaskOrFull(info.humanMask), info.weight);
     }
+    m_LastMaskWhole = pairWritesEveryValue;
     if (pairWritesEveryValue)
         SetValueArrayMask(*output.mask, true);
     else

@@ -105,6 +105,7 @@ struct Case
     int clipWithoutTheArm = -1;   // this clip (0 or 1) animates only the hand
     bool constantUpperHand = false;  // clip 1 holds the hand's rotation in constant curves
     double frameSeconds = 0.1;       // every frame after the first
+    bool leavesMaskWhole = false;    // the flat side's frames write every value and say so
 };
 
 void PrintTo(const Case& row, std::ostream* stream)
@@ -180,7 +181,8 @@ const Case kCases[] = {
     {"OneLayer", OneLayer, false, false, Path::kFlat},
     {"OverrideLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, true, false, Path::kFlat},
     {"AdditiveLayerWithMaskAndWeight", [] { return TwoLayers(kLayerBlendingAdditive, 0.7f); }, true, false, Path::kFlat},
-    {"OverrideLayerAtPartWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat},
+    {"OverrideLayerAtPartWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat,
+     false, false, -1, false, 0.1, true},
     // At full weight the upper layer replaces what the base layer wrote.
     {"OverrideLayerAtFullWeight", [] { return TwoLayers(kLayerBlendingOverride, 1.0f); }, false, false, Path::kFlat},
     {"TransitionInProgress", [] { return Transition(false); }, false, false, Path::kBoth, true},
@@ -199,6 +201,10 @@ const Case kCases[] = {
      Path::kFlat, false, false, 1},
     // An upper layer at weight 0 is not evaluated; the base alone is laid.
     {"OverrideLayerAtZeroWeight", [] { return TwoLayers(kLayerBlendingOverride, 0.0f); }, false, false, Path::kFlat},
+    // ... and with the base clip leaving the arm to the defaults, the
+    // output's mask is partial: the arm's values must still be the defaults.
+    {"BaseClipWithoutTheArmBelowAZeroWeightLayer", [] { return TwoLayers(kLayerBlendingOverride, 0.0f); }, false,
+     false, Path::kFlat, false, false, 0},
     {"AdditiveLayerAtPartWeight", [] { return TwoLayers(kLayerBlendingAdditive, 0.7f); }, false, false, Path::kFlat},
     // The first two layers laid as a pair, a third laid over what they wrote.
     {"ThirdLayerOverThePair", ThreeLayers, false, false, Path::kFlat},
@@ -220,6 +226,27 @@ void CollectClips(AnimationPlayable* node, std::vector<AnimationClipPlayable*>& 
         clips.push_back(static_cast<AnimationClipPlayable*>(node));
     for (int port = 0; port < node->GetInputCount(); ++port)
         CollectClips(node->GetAnimationInput(port), clips);
+}
+
+// Every value of an output set to `value`.
+void FillValues(ValueArray& values, float value)
+{
+    for (float& v : values.m_FloatValues)
+        v = value;
+    for (OffsetPtrArray<torvane::math::float4>* kind :
+         {&values.m_PositionValues, &values.m_QuaternionValues, &values.m_ScaleValues})
+        for (torvane::math::float4& v : *kind)
+            v = torvane::math::float4{value, value, value, value};
+}
+
+bool EveryFlagSet(const ValueArrayMask& mask)
+{
+    for (const OffsetPtrArray<bool>* kind : {&mask.m_IntValues, &mask.m_FloatValues, &mask.m_PositionValues,
+                                             &mask.m_QuaternionValues, &mask.m_ScaleValues})
+        for (bool flag : *kind)
+            if (!flag)
+                return false;
+    return true;
 }
 
 // Every value and mask flag of an output, in one list.
@@ -383,13 +410,25 @@ TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
     int flatFrames = 0;
     int walkedFrames = 0;
     int transitionFrames = 0;
+    int wholeMaskFrames = 0;
     for (int frame = 0; frame < 12; ++frame)
     {
-        // A frame's mask is its own whatever the output's mask held before:
-        // the flat side's is scribbled over, all set or all clear in turn.
+        // A frame's mask and values are its own whatever the output held
+        // before: the flat side's mask is scribbled over, all set or all
+        // clear in turn, and its values too (an unanimated one must still
+        // come back as its default).
         if (frame > 0)
+        {
             torvane::SetValueArrayMask(*flat->animator->GetEvaluationOutput()->mask, frame % 2 == 0);
+            flattest::FillValues(*flat->animator->GetEvaluationOutput()->values, frame % 2 == 0 ? 7.5f : -3.25f);
+        }
         RunDirectorFrame(clock, frame == 0 ? 0.0 : GetParam().frameSeconds);
+        // The mixer says it left the mask whole only when it did.
+        if (flat->Mixer().LeftMaskWhole())
+        {
+            ++wholeMaskFrames;
+            EXPECT_TRUE(flattest::EveryFlagSet(*flat->animator->GetEvaluationOutput()->mask)) << "frame " << frame;
+        }
         EXPECT_FALSE(walk->Mixer().WasLastEvaluationFlat());
         (flat->Mixer().WasLastEvaluationFlat() ? flatFrames : walkedFrames)++;
         transitionFrames += flat->animator->GetControllerPlayable()->IsInTransition(0) ? 1 : 0;
@@ -398,6 +437,8 @@ TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
             ExpectEverySlotSampled(GetParam());
     }
     EXPECT_EQ(transitionFrames > 0, GetParam().transitions);
+    if (GetParam().leavesMaskWhole)
+        EXPECT_GT(wholeMaskFrames, 0);
     switch (GetParam().path)
     {
         case flattest::Path::kFlat: EXPECT_EQ(walkedFrames, 0); break;

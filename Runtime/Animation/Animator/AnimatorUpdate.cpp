@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <new>
+#include <memory>
 
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
@@ -73,27 +73,21 @@ typedef void (*AnimatorJobPrefetch)(Animator* const* entries, uint32_t index, ui
 class ScratchArray
 {
 public:
-    ScratchArray() = default;
-    ScratchArray(const ScratchArray&) = delete;
-    ScratchArray& operator=(const ScratchArray&) = delete;
-    ~ScratchArray() { std::free(m_Data); }
     // Room for `count` entries; what the array held is lost.
     Animator** Fit(size_t count)
     {
         if (count > m_Capacity)
         {
-            std::free(m_Data);
+            m_Data.reset();
             m_Capacity = 0;
-            m_Data = static_cast<Animator**>(std::malloc(count * sizeof(Animator*)));
-            if (m_Data == nullptr)
-                throw std::bad_alloc();
+            m_Data.reset(new Animator*[count]);
             m_Capacity = count;
         }
-        return m_Data;
+        return m_Data.get();
     }
 
 private:
-    Animator** m_Data = nullptr;
+    std::unique_ptr<Animator*[]> m_Data;
     size_t m_Capacity = 0; // entries
 };
 

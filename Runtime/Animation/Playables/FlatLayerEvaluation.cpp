@@ -121,9 +121,9 @@ struct SampledCurves
     const UInt16* map;
     const float* samples;
     Read read;
-    auto operator()(UInt32 slot) const { return read(samples + map[slot]); }
+    auto operator()(size_t slot) const { return read(samples + map[slot]); }
     // The slot's value in a register (a vector or rotation kind).
-    __m128 Lanes(UInt32 slot) const { return math::Load((*this)(slot)); }
+    __m128 Lanes(size_t slot) const { return math::Load((*this)(slot)); }
 };
 
 // ...or straight from its clip's two dense frames around the sample time,
@@ -151,10 +151,10 @@ struct DenseCurves
     const UInt16* map;
     DenseFrames frames;
     Read read;
-    auto operator()(UInt32 slot) const { return read(Lanes(slot)); }
+    auto operator()(size_t slot) const { return read(Lanes(slot)); }
     // The slot's interpolated curves, the lanes past its components as
     // they come (read makes the value of them).
-    __m128 Lanes(UInt32 slot) const
+    __m128 Lanes(size_t slot) const
     {
         const UInt32 curve = map[slot];
         const __m128 first = LoadCurves<kComponents, kFourLanes>(frames.first + curve);
@@ -203,7 +203,7 @@ void LayKindPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Val
 {
     const UInt32 count = output.size();
     Value* values = output.data();
-    for (UInt32 slot = 0; slot < count; ++slot)
+    for (size_t slot = 0; slot < count; ++slot)
         values[slot] = blend(lower(slot), upper(slot), upperWeight);
 }
 
@@ -230,7 +230,7 @@ void LayRotationPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray
 {
     const UInt32 count = output.size();
     math::float4* values = output.data();
-    UInt32 slot = 0;
+    size_t slot = 0;
     for (; slot + 4 <= count; slot += 4)
     {
         const __m128 bases[4] = {lower.Lanes(slot), lower.Lanes(slot + 1), lower.Lanes(slot + 2), lower.Lanes(slot + 3)};

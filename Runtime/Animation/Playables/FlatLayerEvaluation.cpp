@@ -226,7 +226,7 @@ void LayVectorPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<m
 // LayKindPair's rotations, four slots at a time (BlendLayerRotations), the
 // rest one by one.
 template<class Lower, class Upper>
-void LayRotationPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<math::float4>& output)
+[[gnu::always_inline]] inline void LayRotationPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<math::float4>& output)
 {
     const UInt32 count = output.size();
     math::float4* values = output.data();

@@ -226,15 +226,18 @@ void LayVectorPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<m
 // LayKindPair's rotations, four slots at a time (BlendLayerRotations), the
 // rest one by one.
 template<class Lower, class Upper>
-[[gnu::always_inline]] inline void LayRotationPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<math::float4>& output)
+[[gnu::always_inline]] inline void LayRotationPair(Lower lower, Upper upper, float upperWeight,
+                                                   OffsetPtrArray<math::float4>& output)
 {
     const UInt32 count = output.size();
     math::float4* values = output.data();
     size_t slot = 0;
     for (; slot + 4 <= count; slot += 4)
     {
-        const __m128 bases[4] = {lower.Lanes(slot), lower.Lanes(slot + 1), lower.Lanes(slot + 2), lower.Lanes(slot + 3)};
-        const __m128 layers[4] = {upper.Lanes(slot), upper.Lanes(slot + 1), upper.Lanes(slot + 2), upper.Lanes(slot + 3)};
+        const __m128 bases[4] = {lower.Lanes(slot), lower.Lanes(slot + 1), lower.Lanes(slot + 2),
+                                 lower.Lanes(slot + 3)};
+        const __m128 layers[4] = {upper.Lanes(slot), upper.Lanes(slot + 1), upper.Lanes(slot + 2),
+                                  upper.Lanes(slot + 3)};
         BlendLayerRotations(bases, layers, upperWeight, values + slot);
     }
     for (; slot < count; ++slot)
@@ -481,8 +484,8 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
             const float weight = laid[1].samples.weight;
             auto layDense = [&]<bool kFourLanes>() {
                 using Curves = flatlayers::DenseCurves<decltype(components)::value, kFourLanes, decltype(read)>;
-                layPair(Curves{laid[0].entry->*map, laid[0].frames, read}, Curves{laid[1].entry->*map, laid[1].frames, read},
-                        weight, values.*kind);
+                layPair(Curves{laid[0].entry->*map, laid[0].frames, read},
+                        Curves{laid[1].entry->*map, laid[1].frames, read}, weight, values.*kind);
             };
             if (direct && fourLanes && decltype(components)::value == 3)
                 layDense.template operator()<true>();
@@ -511,7 +514,8 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
             flatlayers::VectorPair());
     layKind(&AnimationClipSetEntry::floatCurves, One(), &Every::floats, &ValueArray::m_FloatValues,
             &ValueArrayMask::m_FloatValues, flatlayers::ReadFloat(),
-            flatlayers::OverrideWith<OverrideLayerFloat>(), flatlayers::PairBlend<flatlayers::OverrideWith<BlendLayerFloat>>());
+            flatlayers::OverrideWith<OverrideLayerFloat>(),
+            flatlayers::PairBlend<flatlayers::OverrideWith<BlendLayerFloat>>());
     layKind(&AnimationClipSetEntry::rotationCurves, Four(), &Every::rotations, &ValueArray::m_QuaternionValues,
             &ValueArrayMask::m_QuaternionValues, flatlayers::ReadRotation(),
             flatlayers::OverrideWith<OverrideLayerRotation>(), flatlayers::RotationPair());

@@ -45,7 +45,8 @@ inline math::float4 BlendLayerRotation(const math::float4& base, const math::flo
 // lengths and their reciprocal square roots are worked out for all four
 // in one register each. Always inlined: called, the eight registers would
 // go through memory.
-[[gnu::always_inline]] inline void BlendLayerRotations(const __m128 (&base)[4], const __m128 (&value)[4], float w, math::float4* out)
+[[gnu::always_inline]] inline void BlendLayerRotations(const __m128 (&base)[4], const __m128 (&value)[4], float w,
+                                                       math::float4* out)
 {
     const __m128 weight = _mm_set1_ps(w);
     const int otherHemisphere = _mm_movemask_ps(_mm_cmplt_ps(math::Dots(value, base), _mm_setzero_ps()));
@@ -57,8 +58,7 @@ inline math::float4 BlendLayerRotation(const math::float4& base, const math::flo
         blended[i] = _mm_add_ps(base[i], _mm_mul_ps(_mm_sub_ps(aligned, base[i]), weight));
     }
     const __m128 lengthsSquared = math::Dots(blended, blended);
-    const int normalizable =
-        _mm_movemask_ps(_mm_cmpge_ps(lengthsSquared, _mm_set1_ps(math::kQuatNormalizeEpsilon)));
+    const int normalizable = _mm_movemask_ps(_mm_cmpge_ps(lengthsSquared, _mm_set1_ps(math::kQuatNormalizeEpsilon)));
     const __m128 scales = math::ReciprocalSqrt(lengthsSquared);
     const __m128 scale[4] = {math::BroadcastLane<0>(scales), math::BroadcastLane<1>(scales),
                              math::BroadcastLane<2>(scales), math::BroadcastLane<3>(scales)};

@@ -631,7 +631,8 @@ TEST_F(AnimatorBindingConstantTest, TheRecordsWriteLeavesEachBoneWhatItsSettersW
                         continue;
                     }
                     EXPECT_EQ(transform.GetLocalPosition(), PoseVector(values.m_PositionValues[bone]));
-                    EXPECT_TRUE(SameRotationBits(transform.GetLocalRotation(), PoseRotation(values.m_QuaternionValues[bone])))
+                    const Quaternionf alone = PoseRotation(values.m_QuaternionValues[bone]);
+                    EXPECT_TRUE(SameRotationBits(transform.GetLocalRotation(), alone))
                         << boneCount << " bones, bone " << bone << ", shift " << shift;
                     EXPECT_EQ(pending, kPositionChanged | kRotationChanged);
                 }

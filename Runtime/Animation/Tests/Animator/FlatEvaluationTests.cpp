@@ -99,7 +99,8 @@ ClipPtr PoseClip(float phase, bool streamedArm = false, bool withArm = true, boo
                     const float length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
                     for (int i = 0; i < 3; ++i)
                         source.dense[first + size_t(i)].push_back(std::sin(half) * axis[i] / length);
-                    source.dense[first + 3].push_back((finger % 2 == 1 && otherHemisphere ? -1.0f : 1.0f) * std::cos(half));
+                    const float sign = finger % 2 == 1 && otherHemisphere ? -1.0f : 1.0f;
+                    source.dense[first + 3].push_back(sign * std::cos(half));
                 }
             }
         }

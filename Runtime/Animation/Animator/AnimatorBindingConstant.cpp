@@ -560,14 +560,28 @@ void AnimatorBindingConstant::WritePoseEntries(size_t count, Entry entry, const 
 
 // WritePoseEntries' pending stores for a list in slot order, through the
 // kept records: the transforms are not read, nor their records' addresses
-// worked out.
+// worked out. The rotations are made four at a time (PoseRotations), the
+// rest one by one.
 void AnimatorBindingConstant::WriteSlotOrderRecords(const torvane::ValueArray& values, const Transform* excluded) const
 {
     const torvane::math::float4* const positions = values.m_PositionValues.data();
     const torvane::math::float4* const rotations = values.m_QuaternionValues.data();
     const TransformPose* const excludedRecord = excluded != nullptr ? &excluded->GetPoseRecord() : nullptr;
     TransformPose* const* const records = m_SlotOrderRecords.data();
-    for (size_t k = 0, count = m_SlotOrderRecords.size(); k < count; ++k)
+    const size_t count = m_SlotOrderRecords.size();
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128 lanes[4] = {torvane::math::Load(rotations[k]), torvane::math::Load(rotations[k + 1]),
+                                torvane::math::Load(rotations[k + 2]), torvane::math::Load(rotations[k + 3])};
+        __m128 poses[4];
+        PoseRotations(lanes, poses);
+#pragma GCC unroll 4
+        for (size_t i = 0; i < 4; ++i)
+            if (records[k + i] != excludedRecord)
+                Transform::SetLocalPosePending(*records[k + i], PoseVector(positions[k + i]), PoseRotation(poses[i]));
+    }
+    for (; k < count; ++k)
         if (records[k] != excludedRecord)
             Transform::SetLocalPosePending(*records[k], PoseVector(positions[k]), PoseRotation(rotations[k]));
 }

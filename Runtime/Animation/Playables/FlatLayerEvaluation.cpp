@@ -121,7 +121,9 @@ struct SampledCurves
     const UInt16* map;
     const float* samples;
     Read read;
-    auto operator()(UInt32 slot) const { return read(samples + map[slot]); }
+    auto operator()(size_t slot) const { return read(samples + map[slot]); }
+    // The slot's value in a register (a vector or rotation kind).
+    __m128 Lanes(size_t slot) const { return math::Load((*this)(slot)); }
 };
 
 // ...or straight from its clip's two dense frames around the sample time,
@@ -149,12 +151,15 @@ struct DenseCurves
     const UInt16* map;
     DenseFrames frames;
     Read read;
-    auto operator()(UInt32 slot) const
+    auto operator()(size_t slot) const { return read(Lanes(slot)); }
+    // The slot's interpolated curves, the lanes past its components as
+    // they come (read makes the value of them).
+    __m128 Lanes(size_t slot) const
     {
         const UInt32 curve = map[slot];
         const __m128 first = LoadCurves<kComponents, kFourLanes>(frames.first + curve);
         const __m128 second = LoadCurves<kComponents, kFourLanes>(frames.second + curve);
-        return read(_mm_add_ps(first, _mm_mul_ps(_mm_set1_ps(frames.weight), _mm_sub_ps(second, first))));
+        return _mm_add_ps(first, _mm_mul_ps(_mm_set1_ps(frames.weight), _mm_sub_ps(second, first)));
     }
 };
 
@@ -198,9 +203,74 @@ void LayKindPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Val
 {
     const UInt32 count = output.size();
     Value* values = output.data();
-    for (UInt32 slot = 0; slot < count; ++slot)
+    for (size_t slot = 0; slot < count; ++slot)
         values[slot] = blend(lower(slot), upper(slot), upperWeight);
 }
+
+// LayKindPair's positions or scales: BlendLayerVector on the curves' lanes
+// as they come, and the fourth component made once, of the blend (a blend
+// of two equal fourth components is that component: the same bits).
+template<class Lower, class Upper>
+void LayVectorPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<math::float4>& output)
+{
+    const UInt32 count = output.size();
+    math::float4* values = output.data();
+    const __m128 weight = _mm_set1_ps(upperWeight);
+    for (UInt32 slot = 0; slot < count; ++slot)
+    {
+        const __m128 base = lower.Lanes(slot);
+        values[slot] = lower.read(_mm_add_ps(base, _mm_mul_ps(_mm_sub_ps(upper.Lanes(slot), base), weight)));
+    }
+}
+
+// LayKindPair's rotations, four slots at a time (BlendLayerRotations), the
+// rest one by one.
+template<class Lower, class Upper>
+[[gnu::always_inline]] inline void LayRotationPair(Lower lower, Upper upper, float upperWeight,
+                                                   OffsetPtrArray<math::float4>& output)
+{
+    const UInt32 count = output.size();
+    math::float4* values = output.data();
+    size_t slot = 0;
+    for (; slot + 4 <= count; slot += 4)
+    {
+        const __m128 bases[4] = {lower.Lanes(slot), lower.Lanes(slot + 1), lower.Lanes(slot + 2),
+                                 lower.Lanes(slot + 3)};
+        const __m128 layers[4] = {upper.Lanes(slot), upper.Lanes(slot + 1), upper.Lanes(slot + 2),
+                                  upper.Lanes(slot + 3)};
+        BlendLayerRotations(bases, layers, upperWeight, values + slot);
+    }
+    for (; slot < count; ++slot)
+        values[slot] = BlendLayerRotation(lower(slot), upper(slot), upperWeight);
+}
+
+// How a pair lays one kind: vectors and rotations by their own loops,
+// the rest slot by slot through the kind's blend.
+template<class Blend>
+struct PairBlend
+{
+    template<class Value, class Lower, class Upper>
+    void operator()(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Value>& output) const
+    {
+        LayKindPair(lower, upper, upperWeight, output, Blend());
+    }
+};
+struct VectorPair
+{
+    template<class Lower, class Upper>
+    void operator()(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<math::float4>& output) const
+    {
+        LayVectorPair(lower, upper, upperWeight, output);
+    }
+};
+struct RotationPair
+{
+    template<class Lower, class Upper>
+    void operator()(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<math::float4>& output) const
+    {
+        LayRotationPair(lower, upper, upperWeight, output);
+    }
+};
 
 // Whether a pair of clips lays every kind of value with slots in one pass
 // (both sample every slot of it).
@@ -406,7 +476,7 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
     // A pair's upper layer weighs below 1 (EvaluateFlat pairs no other).
     auto layKind = [&](UInt16* AnimationClipSetEntry::*map, auto components, bool Every::*every,
                        auto ValueArray::*kind, OffsetPtrArray<bool> ValueArrayMask::*flags, auto read, auto override,
-                       auto blend) {
+                       auto layPair) {
         if ((unwritten.*flags).size() == 0)
             return;  // no slot of this kind
         if (pairLays(every))
@@ -414,17 +484,17 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
             const float weight = laid[1].samples.weight;
             auto layDense = [&]<bool kFourLanes>() {
                 using Curves = flatlayers::DenseCurves<decltype(components)::value, kFourLanes, decltype(read)>;
-                LayKindPair(Curves{laid[0].entry->*map, laid[0].frames, read},
-                            Curves{laid[1].entry->*map, laid[1].frames, read}, weight, values.*kind, blend);
+                layPair(Curves{laid[0].entry->*map, laid[0].frames, read},
+                        Curves{laid[1].entry->*map, laid[1].frames, read}, weight, values.*kind);
             };
             if (direct && fourLanes && decltype(components)::value == 3)
                 layDense.template operator()<true>();
             else if (direct)
                 layDense.template operator()<false>();
             else
-                LayKindPair(flatlayers::SampledCurves<decltype(read)>{laid[0].entry->*map, laid[0].samples.sampled, read},
-                            flatlayers::SampledCurves<decltype(read)>{laid[1].entry->*map, laid[1].samples.sampled, read},
-                            weight, values.*kind, blend);
+                layPair(flatlayers::SampledCurves<decltype(read)>{laid[0].entry->*map, laid[0].samples.sampled, read},
+                        flatlayers::SampledCurves<decltype(read)>{laid[1].entry->*map, laid[1].samples.sampled, read},
+                        weight, values.*kind);
             if (!wholeMaskAfter)
                 std::fill_n((unwritten.*flags).data(), (unwritten.*flags).size(), false);
             return;
@@ -438,19 +508,20 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
     using Four = std::integral_constant<UInt32, 4>;
     layKind(&AnimationClipSetEntry::positionCurves, Three(), &Every::positions, &ValueArray::m_PositionValues,
             &ValueArrayMask::m_PositionValues, flatlayers::ReadVector3{0.0f}, flatlayers::OverrideWith<OverrideLayerVector>(),
-            flatlayers::OverrideWith<BlendLayerVector>());
+            flatlayers::VectorPair());
     layKind(&AnimationClipSetEntry::scaleCurves, Three(), &Every::scales, &ValueArray::m_ScaleValues,
             &ValueArrayMask::m_ScaleValues, flatlayers::ReadVector3{1.0f}, flatlayers::OverrideWith<OverrideLayerVector>(),
-            flatlayers::OverrideWith<BlendLayerVector>());
+            flatlayers::VectorPair());
     layKind(&AnimationClipSetEntry::floatCurves, One(), &Every::floats, &ValueArray::m_FloatValues,
             &ValueArrayMask::m_FloatValues, flatlayers::ReadFloat(),
-            flatlayers::OverrideWith<OverrideLayerFloat>(), flatlayers::OverrideWith<BlendLayerFloat>());
+            flatlayers::OverrideWith<OverrideLayerFloat>(),
+            flatlayers::PairBlend<flatlayers::OverrideWith<BlendLayerFloat>>());
     layKind(&AnimationClipSetEntry::rotationCurves, Four(), &Every::rotations, &ValueArray::m_QuaternionValues,
             &ValueArrayMask::m_QuaternionValues, flatlayers::ReadRotation(),
-            flatlayers::OverrideWith<OverrideLayerRotation>(), flatlayers::OverrideWith<BlendLayerRotation>());
+            flatlayers::OverrideWith<OverrideLayerRotation>(), flatlayers::RotationPair());
     layKind(&AnimationClipSetEntry::intCurves, One(), &Every::ints, &ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
             flatlayers::ReadInt(), flatlayers::OverrideWith<OverrideLayerInt>(),
-            flatlayers::OverrideWith<OverrideLayerInt>());
+            flatlayers::PairBlend<flatlayers::OverrideWith<OverrideLayerInt>>());
 }
 
 void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant& constant,

@@ -56,6 +56,29 @@ inline float Dot(const float4& a, const float4& b)
     return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1))));
 }
 
+// Dot(a[i], b[i]) in lane i, each sum added in Dot's order (the same bits),
+// for four pairs at the cost of about two.
+inline __m128 Dots(const __m128 (&a)[4], const __m128 (&b)[4])
+{
+    const __m128 p0 = _mm_mul_ps(a[0], b[0]);
+    const __m128 p1 = _mm_mul_ps(a[1], b[1]);
+    const __m128 p2 = _mm_mul_ps(a[2], b[2]);
+    const __m128 p3 = _mm_mul_ps(a[3], b[3]);
+    // (x + z, y + w) of two products side by side in each.
+    const __m128 pairs01 = _mm_add_ps(_mm_movelh_ps(p0, p1), _mm_movehl_ps(p1, p0));
+    const __m128 pairs23 = _mm_add_ps(_mm_movelh_ps(p2, p3), _mm_movehl_ps(p3, p2));
+    return _mm_add_ps(_mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0)),
+                      _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Lane `kLane` of v in every lane (one instruction: the shuffle that
+// leaves its source as it is).
+template<int kLane>
+inline __m128 BroadcastLane(__m128 v)
+{
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(kLane, kLane, kLane, kLane)));
+}
+
 // The estimate and two Newton steps r' = r (2 - x r).
 inline __m128 Reciprocal(__m128 x)
 {

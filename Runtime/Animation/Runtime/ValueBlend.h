@@ -40,6 +40,39 @@ inline math::float4 BlendLayerRotation(const math::float4& base, const math::flo
 {
     return math::QuatNormalize(base + w * (math::QuatAlign(value, base) - base));
 }
+// BlendLayerRotation of four rotations at once, `out[i]` from `base[i]`
+// and `value[i]`, the same bits as four calls: the hemisphere tests, the
+// lengths and their reciprocal square roots are worked out for all four
+// in one register each. Always inlined: called, the eight registers would
+// go through memory.
+[[gnu::always_inline]] inline void BlendLayerRotations(const __m128 (&base)[4], const __m128 (&value)[4], float w,
+                                                       math::float4* out)
+{
+    const __m128 weight = _mm_set1_ps(w);
+    const int otherHemisphere = _mm_movemask_ps(_mm_cmplt_ps(math::Dots(value, base), _mm_setzero_ps()));
+    __m128 blended[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+    {
+        const __m128 aligned = (otherHemisphere >> i & 1) != 0 ? _mm_sub_ps(_mm_setzero_ps(), value[i]) : value[i];
+        blended[i] = _mm_add_ps(base[i], _mm_mul_ps(_mm_sub_ps(aligned, base[i]), weight));
+    }
+    const __m128 lengthsSquared = math::Dots(blended, blended);
+    const int normalizable = _mm_movemask_ps(_mm_cmpge_ps(lengthsSquared, _mm_set1_ps(math::kQuatNormalizeEpsilon)));
+    const __m128 scales = math::ReciprocalSqrt(lengthsSquared);
+    const __m128 scale[4] = {math::BroadcastLane<0>(scales), math::BroadcastLane<1>(scales),
+                             math::BroadcastLane<2>(scales), math::BroadcastLane<3>(scales)};
+    if (normalizable == 0xf)
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; ++i)
+            _mm_store_ps(&out[i].x, _mm_mul_ps(blended[i], scale[i]));
+        return;
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i)
+        out[i] = (normalizable >> i & 1) != 0 ? math::Store(_mm_mul_ps(blended[i], scale[i])) : math::QuatIdentity();
+}
 inline math::float4 OverrideLayerVector(const math::float4& base, const math::float4& value, float w)
 {
     return w < 1.0f ? BlendLayerVector(base, value, w) : value;

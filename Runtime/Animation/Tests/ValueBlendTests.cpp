@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -247,6 +248,90 @@ TEST_F(ValueBlendTest, RotationsTooShortToNormaliseBecomeTheIdentity)
     ValueArray* added = Values();
     BlendValueArrayLayer(*WithQuaternion(kNoRotation), *WithQuaternion(zero), *Mask(true), true, *added, *Mask(true), 0.0f);
     EXPECT_EQ(added->m_QuaternionValues[0], kNoRotation);
+}
+
+namespace
+{
+// Rotation pairs (base, layer) at the edges of BlendLayerRotation: the
+// hemisphere boundary either side of zero, signed zeros, results too
+// short to normalise, and lanes that are not finite.
+struct RotationPair
+{
+    float4 base;
+    float4 layer;
+};
+const float kInfinity = INFINITY;
+const RotationPair kRotationEdges[] = {
+    {{0.1f, 0.2f, -0.3f, 0.927f}, {0.3f, -0.1f, 0.2f, 0.927f}},        // one hemisphere
+    {{0.1f, 0.2f, -0.3f, 0.927f}, {-0.3f, 0.1f, -0.2f, -0.927f}},      // the other
+    {{0, 0, 0, 1}, {1, 0, 0, 0}},                                      // dot exactly +0
+    {{0, 0, 0, 1}, {-1, -0.0f, -0.0f, -0.0f}},                         // dot exactly -0
+    {{1e-20f, 0, 0, 1}, {-1, 0, 0, 0}},                                // dot just below 0
+    {{-0.0f, 0.6f, 0, 0.8f}, {0, 0.6f, -0.0f, -0.8f}},                 // other hemisphere, signed zeros
+    {{0, 0, 0, 1}, {0, 0, 0, 0}},                                      // a zero layer
+    {{0, 0, 0, 0}, {0, 0, 0, 0}},                                      // nothing to normalise
+    {{1e-7f, 0, 0, 0}, {1e-7f, 0, 0, 0}},                              // too short to normalise
+    {{0, 0, 0, 1}, {1e-30f, 0, 0, 0}},                                 // subnormal products
+    {{0, 0, 0, 1}, {NAN, 0, 0, 1}},                                    // not a number
+    {{0, 0, 0, 1}, {kInfinity, 0, 0, 1}},                              // infinite
+    {{1e19f, 0, 0, 1e19f}, {1e19f, 0, 0, 1e19f}},                      // length squared overflows
+    {{1e8f, 1, -1e8f, 1}, {1, 1, 1, 1}},                               // a sum that depends on its order
+};
+
+bool SameBits(const float4& a, const float4& b)
+{
+    return std::memcmp(&a, &b, sizeof(float4)) == 0;
+}
+} // namespace
+
+// Four rotations blended at once give each one's bits alone, whichever
+// lane it takes and whatever its neighbours are.
+TEST_F(ValueBlendTest, FourRotationsBlendedAtOnceGiveEachOnesBitsAlone)
+{
+    const size_t count = std::size(kRotationEdges);
+    for (float w : {0.0f, 0.25f, 0.5f, 0.7f, 1.0f})
+        for (size_t first = 0; first < count; ++first)
+        {
+            __m128 bases[4];
+            __m128 layers[4];
+            size_t rows[4];
+            for (size_t lane = 0; lane < 4; ++lane)
+            {
+                rows[lane] = (first + lane * (first % 3 + 1)) % count;
+                bases[lane] = math::Load(kRotationEdges[rows[lane]].base);
+                layers[lane] = math::Load(kRotationEdges[rows[lane]].layer);
+            }
+            float4 blended[4];
+            BlendLayerRotations(bases, layers, w, blended);
+            for (size_t lane = 0; lane < 4; ++lane)
+            {
+                const RotationPair& pair = kRotationEdges[rows[lane]];
+                EXPECT_TRUE(SameBits(blended[lane], BlendLayerRotation(pair.base, pair.layer, w)))
+                    << "row " << rows[lane] << " in lane " << lane << " at weight " << w;
+            }
+        }
+}
+
+TEST_F(ValueBlendTest, FourDotsAtOnceGiveEachDotsBits)
+{
+    const size_t count = std::size(kRotationEdges);
+    for (size_t first = 0; first < count; ++first)
+    {
+        __m128 a[4];
+        __m128 b[4];
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            a[lane] = math::Load(kRotationEdges[(first + lane) % count].base);
+            b[lane] = math::Load(kRotationEdges[(first + lane * (first % 2)) % count].layer);
+        }
+        float dots[4];
+        _mm_storeu_ps(dots, math::Dots(a, b));
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const float alone = math::Dot(math::Store(a[lane]), math::Store(b[lane]));
+            EXPECT_EQ(std::memcmp(&dots[lane], &alone, sizeof(float)), 0) << "rows from " << first << ", lane " << lane;
+        }
+    }
 }
 
 namespace

@@ -4,13 +4,19 @@
 // workspace's defaults, node indices and layer flags, the optimized rig's
 // binding by skeleton node and its scaled exposed transforms, and the
 // threshold writes where a RectTransform is involved; the write through the
-// bones' pose records, which leave with a destroyed bone.
+// bones' pose records, which leave with a destroyed bone and give each
+// bone its own setters' bits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
+#include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ConstantBuilder.h"
@@ -562,4 +568,76 @@ TEST_F(AnimatorBindingConstantTest, ABoneMadeAfterADestroyedOneIsWrittenOnlyOnce
     m_Constant->WriteTransforms(values, nullptr);
     EXPECT_EQ(m_Spine->GetLocalPosition(), Vector3f(4, 5, 6));
     EXPECT_EQ(m_Spine->GetLocalRotation(), Quaternionf(0, 0, 1, 0));
+}
+
+namespace
+{
+// Rotations at the edges of the pose write's normalising: unit, longer,
+// zero, not finite, squares that underflow or overflow, and a sum of
+// squares that depends on its order.
+const torvane::math::float4 kPoseRotationEdges[] = {
+    {0.0f, 0.6f, 0.0f, 0.8f},   {0.0f, 0.0f, 0.0f, 3.0f},    {0.0f, 0.0f, 0.0f, 0.0f},  {NAN, 0.0f, 0.0f, 1.0f},
+    {1e-30f, 0.0f, 0.0f, 0.0f}, {1e-20f, 0.0f, 1e-20f, 0.0f}, {1e20f, 0.0f, 0.0f, 1.0f}, {-0.5f, 0.5f, -0.5f, -0.5f},
+    {1.5f, 3e-4f, 3e-4f, 3e-4f},
+};
+
+bool SameRotationBits(const Quaternionf& a, const Quaternionf& b)
+{
+    return std::memcmp(&a, &b, sizeof(Quaternionf)) == 0;
+}
+} // namespace
+
+// The write through the records, four bones at a time and the rest one by
+// one, leaves each bone what its own setters would: PoseVector and
+// PoseRotation of its values to the bit, and both pending bits; the
+// excluded bone, wherever it falls, keeps what it held.
+TEST_F(AnimatorBindingConstantTest, TheRecordsWriteLeavesEachBoneWhatItsSettersWould)
+{
+    const size_t edges = std::size(kPoseRotationEdges);
+    for (int boneCount : {3, 4, 7, 9})
+    {
+        std::vector<Transform*> bones;
+        std::vector<PathBinding> bindings;
+        for (int bone = 0; bone < boneCount; ++bone)
+        {
+            const std::string name = "B" + std::to_string(bone);
+            bones.push_back(&Child(Root(), name.c_str()));
+            bindings.push_back({Path(name.c_str()), kBindPos});
+            bindings.push_back({Path(name.c_str()), kBindRot});
+        }
+        Bind(bindings, UInt32(bindings.size()), {}, false);
+        ASSERT_EQ(m_Constant->GetSlotOrderRecords().size(), size_t(boneCount));
+        torvane::ValueArray& values = *torvane::CreateValueArray(*m_ClipSet.values, m_Builder.Allocator());
+        for (size_t shift = 0; shift < edges; ++shift)
+            for (int excluded : {-1, 0, 2, boneCount - 1})
+            {
+                for (int bone = 0; bone < boneCount; ++bone)
+                {
+                    values.m_PositionValues[bone] = {float(bone), float(shift), -float(excluded), 0.0f};
+                    values.m_QuaternionValues[bone] = kPoseRotationEdges[(size_t(bone) + shift) % edges];
+                    bones[size_t(bone)]->SetLocalPosition(Vector3f(9, 9, 9));
+                    bones[size_t(bone)]->SetLocalRotation(Quaternionf(0, 0, 0, 1));
+                }
+                Root().FlushPendingChanges();
+                m_Constant->WriteTransforms(values, excluded >= 0 ? bones[size_t(excluded)] : nullptr);
+                for (int bone = 0; bone < boneCount; ++bone)
+                {
+                    const Transform& transform = *bones[size_t(bone)];
+                    const unsigned pending = transform.GetPendingChanges() & (kPositionChanged | kRotationChanged);
+                    if (bone == excluded)
+                    {
+                        EXPECT_EQ(transform.GetLocalPosition(), Vector3f(9, 9, 9));
+                        EXPECT_EQ(pending, 0u);
+                        continue;
+                    }
+                    EXPECT_EQ(transform.GetLocalPosition(), PoseVector(values.m_PositionValues[bone]));
+                    const Quaternionf alone = PoseRotation(values.m_QuaternionValues[bone]);
+                    EXPECT_TRUE(SameRotationBits(transform.GetLocalRotation(), alone))
+                        << boneCount << " bones, bone " << bone << ", shift " << shift;
+                    EXPECT_EQ(pending, kPositionChanged | kRotationChanged);
+                }
+            }
+        for (Transform* bone : bones)
+            DestroyObjectWithChecks(bone->GetGameObject());
+    }
 }

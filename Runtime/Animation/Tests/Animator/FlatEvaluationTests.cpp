@@ -32,21 +32,37 @@ using playabletest::ClipPtr;
 // `streamedArm` the arm's position curves are streamed keys (every sixth of
 // a second) instead of dense frames; without `withArm` only the hand's;
 // with `constantHandRotation` the hand's rotation is held by constant curves.
-ClipPtr PoseClip(float phase, bool streamedArm = false, bool withArm = true, bool constantHandRotation = false)
+// `fingers` more bones below the hand ("Arm/Hand/F0", ...) are animated
+// alike, except where they meet the other layer's rotations at the
+// hemisphere boundary and past it: F0 holds no rotation, or with
+// `otherHemisphere` a half turn about x (the two exactly at right angles),
+// and with `otherHemisphere` the odd ones turn the other way round (their
+// w negated).
+ClipPtr PoseClip(float phase, bool streamedArm = false, bool withArm = true, bool constantHandRotation = false,
+                 int fingers = 0, bool otherHemisphere = false)
 {
     ClipPtr clip = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
     cliptest::MuscleClipSource source;
     auto& bindings = clip->m_ClipBindingConstant.genericBindings;
-    std::vector<const char*> paths = {"Arm/Hand"};
+    // The hand last: its constant rotation is then the clip's last curves.
+    struct Bone
+    {
+        std::string path;
+        int finger;  // -1 for the arm and the hand
+    };
+    std::vector<Bone> bones;
     if (withArm)
-        paths.insert(paths.begin(), "Arm");
-    for (const char* path : paths)
+        bones.push_back({"Arm", -1});
+    for (int finger = 0; finger < fingers; ++finger)
+        bones.push_back({"Arm/Hand/F" + std::to_string(finger), finger});
+    bones.push_back({"Arm/Hand", -1});
+    for (const auto& [path, finger] : bones)
         for (UInt32 attribute : {UInt32(kTransformAttributePosition), UInt32(kTransformAttributeRotation)})
         {
-            bindings.push_back(animatortest::Binding(path, attribute));
+            bindings.push_back(animatortest::Binding(path.c_str(), attribute));
             const int components = attribute == kTransformAttributePosition ? 3 : 4;
             const size_t first = source.dense.size();
-            if (constantHandRotation && components == 4 && std::string(path) == "Arm/Hand")
+            if (constantHandRotation && components == 4 && path == "Arm/Hand")
             {
                 source.constants = {0.28f, 0.0f, 0.0f, 0.96f};  // the last binding: the clip's last curves
                 continue;
@@ -69,13 +85,22 @@ ClipPtr PoseClip(float phase, bool streamedArm = false, bool withArm = true, boo
                 if (components == 3)
                     for (int i = 0; i < 3; ++i)
                         source.dense[first + size_t(i)].push_back(std::sin(t + float(i)));
+                else if (finger == 0)
+                {
+                    const float rotation[4] = {otherHemisphere ? 1.0f : 0.0f, 0, 0, otherHemisphere ? 0.0f : 1.0f};
+                    for (int i = 0; i < 4; ++i)
+                        source.dense[first + size_t(i)].push_back(rotation[i]);
+                }
                 else
                 {
                     const float half = 0.4f * std::sin(t);
-                    const float axis[3] = {0.48f, 0.6f, 0.64f};
+                    const float turn = float(std::max(finger, 0));
+                    const float axis[3] = {0.48f, 0.6f * std::cos(turn), 0.6f * std::sin(turn) + 0.64f};
+                    const float length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
                     for (int i = 0; i < 3; ++i)
-                        source.dense[first + size_t(i)].push_back(std::sin(half) * axis[i]);
-                    source.dense[first + 3].push_back(std::cos(half));
+                        source.dense[first + size_t(i)].push_back(std::sin(half) * axis[i] / length);
+                    const float sign = finger % 2 == 1 && otherHemisphere ? -1.0f : 1.0f;
+                    source.dense[first + 3].push_back(sign * std::cos(half));
                 }
             }
         }
@@ -106,6 +131,7 @@ struct Case
     bool constantUpperHand = false;  // clip 1 holds the hand's rotation in constant curves
     double frameSeconds = 0.1;       // every frame after the first
     bool leavesMaskWhole = false;    // the flat side's frames write every value and say so
+    int fingers = 0;                 // bones below the hand, each animated by both clips
 };
 
 void PrintTo(const Case& row, std::ostream* stream)
@@ -215,6 +241,23 @@ const Case kCases[] = {
     // Frames that reach the clips' last dense frame (0.975 s of 1).
     {"OverrideLayerAtPartWeightToTheClipsEnd", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false,
      Path::kFlat, false, false, -1, false, 0.0975},
+    // The pair over more bones than two, laid four at a time and the rest
+    // one by one: 4 = 4, 7 = 4 + 3 and 9 = 4 + 4 + 1, with rotations at
+    // the hemisphere boundary and beyond it among them.
+    {"PairOverFourBones", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat, false,
+     false, -1, false, 0.1, true, 2},
+    {"PairOverSevenBones", [] { return TwoLayers(kLayerBlendingOverride, 0.3f); }, false, false, Path::kFlat, false,
+     false, -1, false, 0.0975, true, 5},
+    {"PairOverNineBones", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false, Path::kFlat, false,
+     false, -1, false, 0.1, true, 7},
+    // ... and the two alone, at weights 0 and 1 of the upper layer.
+    {"ZeroWeightOverNineBones", [] { return TwoLayers(kLayerBlendingOverride, 0.0f); }, false, false, Path::kFlat,
+     false, false, -1, false, 0.1, false, 7},
+    {"FullWeightOverNineBones", [] { return TwoLayers(kLayerBlendingOverride, 1.0f); }, false, false, Path::kFlat,
+     false, false, -1, false, 0.1, false, 7},
+    // The pair reading samples rather than dense frames, over nine bones.
+    {"UpperClipWithConstantCurvesOverNineBones", [] { return TwoLayers(kLayerBlendingOverride, 0.6f); }, false, false,
+     Path::kFlat, false, false, -1, true, 0.1, true, 7},
 };
 
 // Every clip playable at or below `node`.
@@ -270,11 +313,19 @@ std::vector<float> Flatten(const ValueArray& values, const ValueArrayMask& mask)
 
 struct Rig : animatortest::ArmAndHand
 {
+    std::vector<Transform*> fingers;  // below the hand: F0, F1, ...
+
     // The values are compared after each frame: the Animator keeps them.
-    Rig() : ArmAndHand(animatortest::MakeArmAndHand())
+    explicit Rig(int fingerCount) : ArmAndHand(animatortest::MakeArmAndHand())
     {
         animator->SetCullingMode(Animator::kCullingAlwaysAnimate);
         animator->SetKeepsEvaluatedValues(true);
+        for (int finger = 0; finger < fingerCount; ++finger)
+        {
+            const std::string name = "F" + std::to_string(finger);
+            fingers.push_back(CreateGameObject(name.c_str(), "Transform", nullptr).QueryComponent<Transform>());
+            fingers.back()->SetParent(hand);
+        }
     }
     ~Rig() { DestroyGameObjectHierarchy(*root); }
 
@@ -287,7 +338,9 @@ struct Rig : animatortest::ArmAndHand
     std::vector<float> Pose() const
     {
         std::vector<float> pose;
-        for (const Transform* transform : {arm, hand})
+        std::vector<const Transform*> bones = {arm, hand};
+        bones.insert(bones.end(), fingers.begin(), fingers.end());
+        for (const Transform* transform : bones)
         {
             const Vector3f p = transform->GetLocalPosition();
             const Quaternionf q = transform->GetLocalRotation();
@@ -313,8 +366,8 @@ protected:
     {
         using namespace flattest;
         const Case& row = GetParam();
-        clips.push_back(PoseClip(0.0f, row.streamedCurves, row.clipWithoutTheArm != 0));
-        clips.push_back(PoseClip(1.3f, false, row.clipWithoutTheArm != 1, row.constantUpperHand));
+        clips.push_back(PoseClip(0.0f, row.streamedCurves, row.clipWithoutTheArm != 0, false, row.fingers));
+        clips.push_back(PoseClip(1.3f, false, row.clipWithoutTheArm != 1, row.constantUpperHand, row.fingers, true));
         if (row.eventOnClip)
         {
             AnimationEvent event;
@@ -399,8 +452,8 @@ protected:
     std::vector<flattest::ClipPtr> clips;
     TestObjectPtr<AnimatorController> controller;
     torvane::ValueArrayMask* mask = nullptr;
-    std::unique_ptr<flattest::Rig> flat = std::make_unique<flattest::Rig>();
-    std::unique_ptr<flattest::Rig> walk = std::make_unique<flattest::Rig>();
+    std::unique_ptr<flattest::Rig> flat = std::make_unique<flattest::Rig>(GetParam().fingers);
+    std::unique_ptr<flattest::Rig> walk = std::make_unique<flattest::Rig>(GetParam().fingers);
 };
 
 TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)

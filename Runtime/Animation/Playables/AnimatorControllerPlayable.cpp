@@ -180,6 +180,7 @@ void AnimatorControllerPlayable::FreeMemory()
     m_WorkspaceAllocator.Reset();
     m_Workspace = nullptr;
     m_Constant = nullptr;
+    m_SettledGraphHolds = false;
 }
 
 void AnimatorControllerPlayable::Rebuild()
@@ -272,8 +273,12 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
 {
     if (m_Memory->m_FirstEval == 0)
         return;
-    if (!AdvanceSettledMachines(deltaTime) && !EvaluateStateMachines(deltaTime))
-        return;
+    if (!AdvanceSettledMachines(deltaTime))
+    {
+        if (!EvaluateStateMachines(deltaTime))
+            return;
+        m_SettledGraphHolds = SettledGraphsAsCaptured();
+    }
     bool ikOnFeet = false;
     for (UInt32 s = 0; s < m_Workspace->stateMachineCount; ++s)
         ikOnFeet = ikOnFeet || m_Workspace->stateMachineOutputs[s]->ikOnFeet;
@@ -292,10 +297,28 @@ void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UIn
     }
 }
 
-PlayableHandle AnimatorControllerPlayable::FirstStateMixerInput(const StateMachineOutput& output)
+bool AnimatorControllerPlayable::SettledGraphsAsCaptured()
 {
-    const AnimationPlayable* mixer = static_cast<const AnimationPlayable*>(output.stateMixers[0]);
-    return mixer ? mixer->GetAnimationInput(0) : nullptr;
+    for (UInt32 s = 0; s < m_Workspace->stateMachineCount; ++s)
+    {
+        const StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
+        if (m_Workspace->mainLayers[s] < 0 || output.settled.clipCount == 0)
+            continue;
+        if (!SettledGraphHolds(output, m_StateGraph))
+            return false;
+        // Each clip's changes, and its state mixer's and their mixer's,
+        // are told along the outputs the clip's path up passes.
+        for (UInt32 i = 0; i < output.settled.clipCount; ++i)
+        {
+            const AnimationPlayable* mixer = P(output.stateMixers[i]);
+            const AnimationPlayable* stateMixer = mixer->GetAnimationInput(0);
+            const AnimationPlayable* clip = stateMixer->GetAnimationInput(0);
+            if (clip->GetOutput(0) != stateMixer || stateMixer->GetOutput(0) != mixer ||
+                !controllerplayable::ChangesReach(*clip, *this))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
@@ -304,6 +327,10 @@ bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
     // no transition can start (there is none to take), none runs and no
     // request waits, so no trigger is consumed, no message goes out and
     // nothing but the settled states' times and records changes.
+    // The graphs below are as the captures found them while nothing below
+    // has changed since.
+    if (!m_SettledGraphHolds)
+        return false;
     const UInt32 machineCount = m_Workspace->stateMachineCount;
     for (UInt32 s = 0; s < machineCount; ++s)
     {
@@ -312,7 +339,7 @@ bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
         const StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
         const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[s];
         if (!output.settled.transitionFree || memory.m_TransitionIndex != 0xFFFFFFFFu ||
-            !SettledStateHolds(output, memory, FirstStateMixerInput(output)))
+            !SettledStateHoldsInMachine(output, memory))
             return false;
     }
     ClipBindingSet* bindings = m_Controller->GetClipBindingSet();

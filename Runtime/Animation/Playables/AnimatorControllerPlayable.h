@@ -74,6 +74,7 @@ public:
         m_PrepareWalkBelow.current = false;
         m_StateGraph.ForgetInputs();
         m_FirstInput = GetAnimationInput(0);
+        m_SettledGraphHolds = false;
     }
     // On by default; off, the prepare walk reads every node (tests compare).
     void SetDescribesPrepareWalk(bool enabled)
@@ -219,7 +220,11 @@ private:
     bool EvaluateStateMachines(float deltaTime);
     // Motion sets [first, first + count)'s weights for the state durations.
     void FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const;
-    static torvane::PlayableHandle FirstStateMixerInput(const torvane::StateMachineOutput& output);
+    // After a full evaluation: whether every settled state captured plays
+    // on the nodes it was captured on (SettledGraphHolds) and a change to
+    // any of them is told to this playable (OnGraphBelowChanged), so that
+    // until then the settled frames need not read the graph.
+    bool SettledGraphsAsCaptured();
     void SetLayerMixerWeights();
     void Rebuild();
     void FreeMemory();
@@ -249,6 +254,10 @@ private:
     // A pose playable waits to capture its layer's output at the next
     // rebinding call: the layer outputs must then be written out.
     bool m_CapturePending = false;
+    // Nothing below changed since a full evaluation found the settled
+    // states' graphs as captured (SettledGraphsAsCaptured): cleared by
+    // every change below, it stands in for reading those nodes each frame.
+    bool m_SettledGraphHolds = false;
     // The animation input at port 0 (the layer mixer, usually), as
     // GetAnimationInput(0) answers: set again at every change of the
     // inputs, so a frame does not read the node for it.

@@ -279,6 +279,53 @@ const Case kCases[] = {
     {"SettledLayersAtAnimatorSpeeds", TwoSettledLayers, SpeedFrames},
 };
 
+// Swaps input `port` of `a` and of `b` from outside the update, the nodes
+// kept (they stay the controller's to destroy).
+void SwapInputs(AnimationPlayable& a, AnimationPlayable& b, int port)
+{
+    AnimationPlayable* fromA = a.GetAnimationInput(port);
+    AnimationPlayable* fromB = b.GetAnimationInput(port);
+    AnimationPlayable::Disconnect(&a, port);
+    AnimationPlayable::Disconnect(&b, port);
+    AnimationPlayable::Connect(fromB, &a, 0, port);
+    AnimationPlayable::Connect(fromA, &b, 0, port);
+}
+
+AnimationPlayable& LayerInput(Animator& animator, int layer)
+{
+    return *animator.GetControllerPlayable()->GetLayerMixer()->GetAnimationInput(layer);
+}
+
+// Layers `a` and `b` trade their state mixers (each a state's playables)
+// on frames 4 and 9, so each machine's current state then plays on the
+// other's nodes until the update builds them again.
+template<int a, int b>
+void StateMixersTradedFrames(Animator& animator, int frame)
+{
+    if (frame == 4 || frame == 9)
+        SwapInputs(LayerInput(animator, a), LayerInput(animator, b), 0);
+}
+
+// The same with the clip playables below the state mixers: the state
+// mixers stay where they were.
+template<int a, int b>
+void ClipsTradedFrames(Animator& animator, int frame)
+{
+    if (frame == 4 || frame == 9)
+        SwapInputs(*LayerInput(animator, a).GetAnimationInput(0), *LayerInput(animator, b).GetAnimationInput(0), 0);
+}
+
+// Changes to the graph below a controller whose states are settled: the
+// settled frames must leave the nodes they last found for the ones the
+// full evaluation reads.
+const Case kGraphChangeCases[] = {
+    {"StateMixersTradedBetweenLayers", TwoSettledLayers, StateMixersTradedFrames<0, 1>},
+    {"ClipsTradedBetweenLayers", TwoSettledLayers, ClipsTradedFrames<0, 1>},
+    // The base machine's second motion set (the synced layer's).
+    {"SyncedClipTraded", TimedSyncedSettledLayer, ClipsTradedFrames<2, 1>},
+    {"SyncedStateMixerTraded", TimedSyncedSettledLayer, StateMixersTradedFrames<1, 2>},
+};
+
 // Every playable at or below `node`, depth first.
 void CollectPlayables(AnimationPlayable* node, std::vector<AnimationPlayable*>& playables)
 {
@@ -453,6 +500,8 @@ TEST_P(SettledStateUpdateTest, GivesTheFullEvaluationsStatesTimesEventsAndPoseEv
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, SettledStateUpdateTest, testing::ValuesIn(settledtest::kCases),
+                         [](const testing::TestParamInfo<settledtest::Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GraphChanges, SettledStateUpdateTest, testing::ValuesIn(settledtest::kGraphChangeCases),
                          [](const testing::TestParamInfo<settledtest::Case>& info) { return std::string(info.param.name); });
 
 // The feet pass is asked for while a playing state (current or next) of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
@@ -181,6 +182,7 @@ void AnimatorControllerPlayable::FreeMemory()
     m_Workspace = nullptr;
     m_Constant = nullptr;
     m_SettledGraphHolds = false;
+    m_LayerMixerWeightsGiven = false;
 }
 
 void AnimatorControllerPlayable::Rebuild()
@@ -421,27 +423,49 @@ bool AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
     return true;
 }
 
+float AnimatorControllerPlayable::LayerMixerWeight(UInt32 layer) const
+{
+    if (layer == 0)
+        return 1.0f;
+    const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
+    const UInt32 machineIndex = constant.m_StateMachineIndex;
+    const StateMachineMemory* machine =
+        machineIndex < m_Memory->m_StateMachineMemory.size() ? m_Memory->m_StateMachineMemory[machineIndex].Get() : nullptr;
+    const UInt32 motionSet = constant.m_StateMachineMotionSetIndex;
+    const float autoWeight =
+        machine && motionSet < machine->m_MotionSetAutoWeightArray.size() ? machine->m_MotionSetAutoWeightArray[motionSet] : 0.0f;
+    return autoWeight * m_Memory->m_LayerWeights[layer];
+}
+
 void AnimatorControllerPlayable::SetLayerMixerWeights()
 {
+    float* given = m_Workspace->givenLayerWeights;
+    if (m_LayerMixerWeightsGiven)
+    {
+        // Nothing changed below since: the layer mixer is the one given them.
+        for (UInt32 layer = 0; layer < m_Workspace->givenLayerWeightCount; ++layer)
+        {
+            const float weight = LayerMixerWeight(layer);
+            if (std::memcmp(&weight, &given[layer], sizeof weight) == 0)
+                continue;
+            given[layer] = weight;
+            GetLayerMixer()->GetLayer(int(layer)).weight = weight;
+        }
+        return;
+    }
     AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
     if (layerMixer == nullptr)
         return;
-    const UInt32 layerCount = m_Constant->m_LayerArray.size();
-    for (UInt32 layer = 0; layer < layerCount && int(layer) < layerMixer->GetLayerCount(); ++layer)
+    const UInt32 layerCount = std::min(UInt32(m_Constant->m_LayerArray.size()), UInt32(layerMixer->GetLayerCount()));
+    for (UInt32 layer = 0; layer < layerCount; ++layer)
     {
-        const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
         AnimationLayerInfo& info = layerMixer->GetLayer(int(layer));
-        const UInt32 machineIndex = constant.m_StateMachineIndex;
-        const StateMachineMemory* machine = machineIndex < m_Memory->m_StateMachineMemory.size()
-                                                ? m_Memory->m_StateMachineMemory[machineIndex].Get()
-                                                : nullptr;
-        const UInt32 motionSet = constant.m_StateMachineMotionSetIndex;
-        const float autoWeight = machine && motionSet < machine->m_MotionSetAutoWeightArray.size()
-                                     ? machine->m_MotionSetAutoWeightArray[motionSet]
-                                     : 0.0f;
-        info.weight = layer == 0 ? 1.0f : autoWeight * m_Memory->m_LayerWeights[layer];
-        info.additive = constant.m_LayerBlendingMode == kLayerBlendingAdditive;
+        info.weight = LayerMixerWeight(layer);
+        info.additive = m_Constant->m_LayerArray[layer]->m_LayerBlendingMode == kLayerBlendingAdditive;
+        given[layer] = info.weight;
     }
+    m_Workspace->givenLayerWeightCount = layerCount;
+    m_LayerMixerWeightsGiven = m_KeepsLayerMixerWeights;
 }
 
 std::span<const float> AnimatorControllerPlayable::GetMotionSetWeights(UInt32 machine) const

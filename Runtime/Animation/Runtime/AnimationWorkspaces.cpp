@@ -219,8 +219,8 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
 {
     // The record from a line's start, the arrays a settled update reads
     // right after it (the main layers, the weight sources, the mixers, the
-    // weights, the two record arrays: in and after the record's second
-    // line), then the goto requests, the outputs side by side, and the state
+    // weights, the layer mixer's weights, the two record arrays: in and
+    // after the record's second line), then the goto requests, the outputs side by side, and the state
     // machine workspaces with their blend tree records.
     constexpr uint64_t kLineBytes = 64;
     void* record = allocator.Allocate(sizeof(ControllerEvalWorkspace), kLineBytes);
@@ -234,11 +234,12 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
     workspace->motionSetWeightSources = memory::NewFilledArray(allMotionSets, kMotionSetWeightZero, allocator);
     workspace->stateMixers = memory::NewFilledArray(allMotionSets, PlayableHandle(nullptr), allocator);
     workspace->motionSetWeights = memory::NewFilledArray(allMotionSets, 0.0f, allocator);
+    workspace->givenLayerWeights = memory::NewFilledArray(layers, 0.0f, allocator);
     workspace->stateMachineWorkspaces =
         memory::NewFilledArray(machines, static_cast<StateMachineWorkspace*>(nullptr), allocator);
     workspace->stateMachineOutputs = memory::NewFilledArray(machines, static_cast<StateMachineOutput*>(nullptr), allocator);
     workspace->gotoRequests = memory::NewFilledArray(layers, GotoStateRequest{}, allocator);
-    bool built = (layers == 0 || workspace->gotoRequests) &&
+    bool built = (layers == 0 || (workspace->gotoRequests && workspace->givenLayerWeights)) &&
                  (allMotionSets == 0 ||
                   (workspace->stateMixers && workspace->motionSetWeights && workspace->motionSetWeightSources)) &&
                  (machines == 0 ||
@@ -312,6 +313,7 @@ void DestroyControllerEvalWorkspace(ControllerEvalWorkspace* workspace, memory::
     allocator.Deallocate(workspace->motionSetWeights);
     allocator.Deallocate(workspace->stateMixers);
     allocator.Deallocate(workspace->gotoRequests);
+    allocator.Deallocate(workspace->givenLayerWeights);
     allocator.Deallocate(workspace->mainLayers);
     allocator.Deallocate(workspace->motionSetWeightSources);
     allocator.Deallocate(workspace);

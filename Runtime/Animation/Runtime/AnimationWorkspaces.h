@@ -143,6 +143,11 @@ struct ControllerEvalWorkspace
     // the layer whose weight it is); null without machines or motion sets.
     SInt32* mainLayers = nullptr;
     SInt32* motionSetWeightSources = nullptr;
+    // Per layer, the weight the owner last gave its layer mixer's layer,
+    // for the first `givenLayerWeightCount` layers (see the owner's
+    // SetLayerMixerWeights); null without layers.
+    float* givenLayerWeights = nullptr;
+    UInt32 givenLayerWeightCount = 0;
 };
 constexpr SInt32 kMotionSetWeightOne = -1;   // the main layer's own motion set
 constexpr SInt32 kMotionSetWeightZero = -2;  // no layer, or one whose timing does not count

@@ -231,6 +231,15 @@ void SyncedLayerWeightFrames(Animator& animator, int frame)
         animator.GetControllerPlayable()->GetControllerMemory()->m_LayerWeights[2] = weights[(frame / 3) % 5];
 }
 
+// The upper layer's weight set in the memory, as the layer weight calls
+// do: to a part, to each zero and back to the default.
+void UpperLayerWeightFrames(Animator& animator, int frame)
+{
+    const float weights[] = {0.5f, 0.8f, 0.0f, -0.0f, 1.0f, 0.5f};
+    if (frame % 3 == 2)
+        animator.GetControllerPlayable()->GetControllerMemory()->m_LayerWeights[1] = weights[(frame / 3) % 6];
+}
+
 // Requests on a controller without transitions: to a state of another
 // machine's layer (found nowhere on layer 0: it stays pending), to the
 // state playing with and without a time, and on the upper layer.
@@ -277,6 +286,12 @@ const Case kCases[] = {
     {"TimedSyncedSettledLayer", TimedSyncedSettledLayer, SyncedLayerWeightFrames},
     {"RequestsOnSettledLayers", TwoSettledLayers, SettledRequestFrames},
     {"SettledLayersAtAnimatorSpeeds", TwoSettledLayers, SpeedFrames},
+    {"UpperLayerWeights", TwoSettledLayers, UpperLayerWeightFrames},
+    {"UpperLayerWeightsWithTransitions", TriggersAndConditions,
+     [](Animator& animator, int frame) {
+         TriggersAndConditionsFrames(animator, frame);
+         UpperLayerWeightFrames(animator, frame);
+     }},
 };
 
 // Swaps input `port` of `a` and of `b` from outside the update, the nodes
@@ -396,6 +411,7 @@ struct Rig : animatortest::ArmAndHand
     {
         for (UInt32 machine = 0; machine < Workspace().stateMachineCount; ++machine)
             Workspace().stateMachineOutputs[machine]->settledUpdateEnabled = enabled;
+        Controller().SetKeepsLayerMixerWeights(enabled);
     }
     // Whether every state machine holds a settled state for its next frame.
     bool AllSettled() const
@@ -420,8 +436,13 @@ struct Rig : animatortest::ArmAndHand
                 snapshot.Add(weight);
         }
         for (int layer = 0; layer < Controller().GetLayerMixer()->GetLayerCount(); ++layer)
+        {
+            const AnimationLayerInfo& info = Controller().GetLayerMixer()->GetLayer(layer);
+            snapshot.Add(info.weight);
+            snapshot.Add(info.additive);
             if (const StateMachineMemory* memory = Controller().GetLayerStateMachineMemory(layer))
                 AddMemory(*memory, snapshot);
+        }
         std::vector<AnimationPlayable*> playables;
         CollectPlayables(&Controller(), playables);
         for (AnimationPlayable* playable : playables)

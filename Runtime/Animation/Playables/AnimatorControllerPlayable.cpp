@@ -283,7 +283,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     }
     bool ikOnFeet = false;
     for (UInt32 s = 0; s < m_Workspace->stateMachineCount; ++s)
-        ikOnFeet = ikOnFeet || m_Workspace->stateMachineOutputs[s]->ikOnFeet;
+        ikOnFeet = ikOnFeet || m_Workspace->stateMachineOutputs[s].ikOnFeet;
     m_Workspace->ikOnFeet = ikOnFeet;
     SetLayerMixerWeights();
 }
@@ -303,7 +303,7 @@ bool AnimatorControllerPlayable::SettledGraphsAsCaptured()
 {
     for (UInt32 s = 0; s < m_Workspace->stateMachineCount; ++s)
     {
-        const StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
+        const StateMachineOutput& output = m_Workspace->stateMachineOutputs[s];
         if (m_Workspace->mainLayers[s] < 0 || output.settled.clipCount == 0)
             continue;
         if (!SettledGraphHolds(output, m_StateGraph))
@@ -338,7 +338,7 @@ bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
     {
         if (m_Workspace->mainLayers[s] < 0)
             continue;
-        const StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
+        const StateMachineOutput& output = m_Workspace->stateMachineOutputs[s];
         const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[s];
         if (!output.settled.transitionFree || memory.m_TransitionIndex != 0xFFFFFFFFu ||
             !SettledStateHoldsInMachine(output, memory))
@@ -356,7 +356,7 @@ bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
         const SInt32 mainLayer = m_Workspace->mainLayers[s];
         if (mainLayer < 0)
             continue;
-        StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
+        StateMachineOutput& output = m_Workspace->stateMachineOutputs[s];
         // The weights go straight to where the update keeps them.
         const UInt32 firstMotionSet = UInt32(output.stateMixers - m_Workspace->stateMixers);
         float* weights = m_Workspace->motionSetWeights + firstMotionSet;
@@ -411,7 +411,7 @@ bool AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
         input.motionSetWeights = motionSetWeights;
         input.gotoRequest = &m_Workspace->gotoRequests[size_t(mainLayer)];
         input.layerIndex = mainLayer;
-        EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, *m_Workspace->stateMachineOutputs[s],
+        EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, m_Workspace->stateMachineOutputs[s],
                              *m_Memory->m_StateMachineMemory[s], *m_Workspace->stateMachineWorkspaces[s]);
         if (ShouldStopEvaluation(input))
             return false;

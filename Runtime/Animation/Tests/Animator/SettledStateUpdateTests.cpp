@@ -410,14 +410,14 @@ struct Rig : animatortest::ArmAndHand
     void SetQuickUpdate(bool enabled) const
     {
         for (UInt32 machine = 0; machine < Workspace().stateMachineCount; ++machine)
-            Workspace().stateMachineOutputs[machine]->settledUpdateEnabled = enabled;
+            Workspace().stateMachineOutputs[machine].settledUpdateEnabled = enabled;
         Controller().SetKeepsLayerMixerWeights(enabled);
     }
     // Whether every state machine holds a settled state for its next frame.
     bool AllSettled() const
     {
         for (UInt32 machine = 0; machine < Workspace().stateMachineCount; ++machine)
-            if (Workspace().stateMachineOutputs[machine]->settled.clipCount == 0)
+            if (Workspace().stateMachineOutputs[machine].settled.clipCount == 0)
                 return false;
         return true;
     }
@@ -427,7 +427,7 @@ struct Rig : animatortest::ArmAndHand
         Snapshot snapshot;
         for (UInt32 machine = 0; machine < Workspace().stateMachineCount; ++machine)
         {
-            const StateMachineOutput& output = *Workspace().stateMachineOutputs[machine];
+            const StateMachineOutput& output = Workspace().stateMachineOutputs[machine];
             for (SInt32 value : {output.currentStateMessages, output.nextStateMessages})
                 snapshot.Add(value);
             for (bool flag : {output.ikOnFeet, output.interrupted, output.swapPending})

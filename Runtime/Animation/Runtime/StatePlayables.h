@@ -126,8 +126,8 @@ void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMa
 
 // Whether the settled state `output.settled` captured still holds for
 // this frame as far as the machine goes: it has not left it (a transition,
-// a request, a swap). The graph must be checked apart (see
-// SettledStateHolds, or a caller's own record of the graph below).
+// a request, a swap). The graph is checked apart (SettledGraphHolds, or a
+// caller's own record that nothing below changed since it held).
 inline bool SettledStateHoldsInMachine(const StateMachineOutput& output, const StateMachineMemory& memory)
 {
     const SettledState& settled = output.settled;

@@ -1332,7 +1332,7 @@ bool Animator::SendStateMachineBehaviourMessages(int mask)
             continue;
         for (UInt32 machine = 0; machine < workspace->stateMachineCount && IsBound(); ++machine)
         {
-            const torvane::StateMachineOutput& output = *workspace->stateMachineOutputs[machine];
+            const torvane::StateMachineOutput& output = workspace->stateMachineOutputs[machine];
             const bool exiting = (output.currentStateMessages & animatorupdate::kStateMessageExitBit) != 0;
             for (UInt32 layer = 0; layer < constant->m_LayerArray.size() && IsBound(); ++layer)
             {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
@@ -180,6 +181,8 @@ void AnimatorControllerPlayable::FreeMemory()
     m_WorkspaceAllocator.Reset();
     m_Workspace = nullptr;
     m_Constant = nullptr;
+    m_SettledGraphHolds = false;
+    m_LayerMixerWeightsGiven = false;
 }
 
 void AnimatorControllerPlayable::Rebuild()
@@ -272,11 +275,15 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
 {
     if (m_Memory->m_FirstEval == 0)
         return;
-    if (!AdvanceSettledMachines(deltaTime) && !EvaluateStateMachines(deltaTime))
-        return;
+    if (!AdvanceSettledMachines(deltaTime))
+    {
+        if (!EvaluateStateMachines(deltaTime))
+            return;
+        m_SettledGraphHolds = SettledGraphsAsCaptured();
+    }
     bool ikOnFeet = false;
     for (UInt32 s = 0; s < m_Workspace->stateMachineCount; ++s)
-        ikOnFeet = ikOnFeet || m_Workspace->stateMachineOutputs[s]->ikOnFeet;
+        ikOnFeet = ikOnFeet || m_Workspace->stateMachineOutputs[s].ikOnFeet;
     m_Workspace->ikOnFeet = ikOnFeet;
     SetLayerMixerWeights();
 }
@@ -292,10 +299,28 @@ void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UIn
     }
 }
 
-PlayableHandle AnimatorControllerPlayable::FirstStateMixerInput(const StateMachineOutput& output)
+bool AnimatorControllerPlayable::SettledGraphsAsCaptured()
 {
-    const AnimationPlayable* mixer = static_cast<const AnimationPlayable*>(output.stateMixers[0]);
-    return mixer ? mixer->GetAnimationInput(0) : nullptr;
+    for (UInt32 s = 0; s < m_Workspace->stateMachineCount; ++s)
+    {
+        const StateMachineOutput& output = m_Workspace->stateMachineOutputs[s];
+        if (m_Workspace->mainLayers[s] < 0 || output.settled.clipCount == 0)
+            continue;
+        if (!SettledGraphHolds(output, m_StateGraph))
+            return false;
+        // Each clip's changes, and its state mixer's and their mixer's,
+        // are told along the outputs the clip's path up passes.
+        for (UInt32 i = 0; i < output.settled.clipCount; ++i)
+        {
+            const AnimationPlayable* mixer = P(output.stateMixers[i]);
+            const AnimationPlayable* stateMixer = mixer->GetAnimationInput(0);
+            const AnimationPlayable* clip = stateMixer->GetAnimationInput(0);
+            if (clip->GetOutput(0) != stateMixer || stateMixer->GetOutput(0) != mixer ||
+                !controllerplayable::ChangesReach(*clip, *this))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
@@ -304,15 +329,19 @@ bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
     // no transition can start (there is none to take), none runs and no
     // request waits, so no trigger is consumed, no message goes out and
     // nothing but the settled states' times and records changes.
+    // The graphs below are as the captures found them while nothing below
+    // has changed since.
+    if (!m_SettledGraphHolds)
+        return false;
     const UInt32 machineCount = m_Workspace->stateMachineCount;
     for (UInt32 s = 0; s < machineCount; ++s)
     {
         if (m_Workspace->mainLayers[s] < 0)
             continue;
-        const StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
+        const StateMachineOutput& output = m_Workspace->stateMachineOutputs[s];
         const StateMachineMemory& memory = *m_Memory->m_StateMachineMemory[s];
         if (!output.settled.transitionFree || memory.m_TransitionIndex != 0xFFFFFFFFu ||
-            !SettledStateHolds(output, memory, FirstStateMixerInput(output)))
+            !SettledStateHoldsInMachine(output, memory))
             return false;
     }
     ClipBindingSet* bindings = m_Controller->GetClipBindingSet();
@@ -327,7 +356,7 @@ bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
         const SInt32 mainLayer = m_Workspace->mainLayers[s];
         if (mainLayer < 0)
             continue;
-        StateMachineOutput& output = *m_Workspace->stateMachineOutputs[s];
+        StateMachineOutput& output = m_Workspace->stateMachineOutputs[s];
         // The weights go straight to where the update keeps them.
         const UInt32 firstMotionSet = UInt32(output.stateMixers - m_Workspace->stateMixers);
         float* weights = m_Workspace->motionSetWeights + firstMotionSet;
@@ -382,7 +411,7 @@ bool AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
         input.motionSetWeights = motionSetWeights;
         input.gotoRequest = &m_Workspace->gotoRequests[size_t(mainLayer)];
         input.layerIndex = mainLayer;
-        EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, *m_Workspace->stateMachineOutputs[s],
+        EvaluateStateMachine(*m_Constant->m_StateMachineArray[s], input, m_Workspace->stateMachineOutputs[s],
                              *m_Memory->m_StateMachineMemory[s], *m_Workspace->stateMachineWorkspaces[s]);
         if (ShouldStopEvaluation(input))
             return false;
@@ -394,27 +423,49 @@ bool AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
     return true;
 }
 
+float AnimatorControllerPlayable::LayerMixerWeight(UInt32 layer) const
+{
+    if (layer == 0)
+        return 1.0f;
+    const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
+    const UInt32 machineIndex = constant.m_StateMachineIndex;
+    const StateMachineMemory* machine =
+        machineIndex < m_Memory->m_StateMachineMemory.size() ? m_Memory->m_StateMachineMemory[machineIndex].Get() : nullptr;
+    const UInt32 motionSet = constant.m_StateMachineMotionSetIndex;
+    const float autoWeight =
+        machine && motionSet < machine->m_MotionSetAutoWeightArray.size() ? machine->m_MotionSetAutoWeightArray[motionSet] : 0.0f;
+    return autoWeight * m_Memory->m_LayerWeights[layer];
+}
+
 void AnimatorControllerPlayable::SetLayerMixerWeights()
 {
+    float* given = m_Workspace->givenLayerWeights;
+    if (m_LayerMixerWeightsGiven)
+    {
+        // Nothing changed below since: the layer mixer is the one given them.
+        for (UInt32 layer = 0; layer < m_Workspace->givenLayerWeightCount; ++layer)
+        {
+            const float weight = LayerMixerWeight(layer);
+            if (std::memcmp(&weight, &given[layer], sizeof weight) == 0)
+                continue;
+            given[layer] = weight;
+            GetLayerMixer()->GetLayer(int(layer)).weight = weight;
+        }
+        return;
+    }
     AnimationLayerMixerPlayable* layerMixer = GetLayerMixer();
     if (layerMixer == nullptr)
         return;
-    const UInt32 layerCount = m_Constant->m_LayerArray.size();
-    for (UInt32 layer = 0; layer < layerCount && int(layer) < layerMixer->GetLayerCount(); ++layer)
+    const UInt32 layerCount = std::min(UInt32(m_Constant->m_LayerArray.size()), UInt32(layerMixer->GetLayerCount()));
+    for (UInt32 layer = 0; layer < layerCount; ++layer)
     {
-        const LayerConstant& constant = *m_Constant->m_LayerArray[layer];
         AnimationLayerInfo& info = layerMixer->GetLayer(int(layer));
-        const UInt32 machineIndex = constant.m_StateMachineIndex;
-        const StateMachineMemory* machine = machineIndex < m_Memory->m_StateMachineMemory.size()
-                                                ? m_Memory->m_StateMachineMemory[machineIndex].Get()
-                                                : nullptr;
-        const UInt32 motionSet = constant.m_StateMachineMotionSetIndex;
-        const float autoWeight = machine && motionSet < machine->m_MotionSetAutoWeightArray.size()
-                                     ? machine->m_MotionSetAutoWeightArray[motionSet]
-                                     : 0.0f;
-        info.weight = layer == 0 ? 1.0f : autoWeight * m_Memory->m_LayerWeights[layer];
-        info.additive = constant.m_LayerBlendingMode == kLayerBlendingAdditive;
+        info.weight = LayerMixerWeight(layer);
+        info.additive = m_Constant->m_LayerArray[layer]->m_LayerBlendingMode == kLayerBlendingAdditive;
+        given[layer] = info.weight;
     }
+    m_Workspace->givenLayerWeightCount = layerCount;
+    m_LayerMixerWeightsGiven = m_KeepsLayerMixerWeights;
 }
 
 std::span<const float> AnimatorControllerPlayable::GetMotionSetWeights(UInt32 machine) const

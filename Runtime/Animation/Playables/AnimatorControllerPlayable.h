@@ -74,12 +74,22 @@ public:
         m_PrepareWalkBelow.current = false;
         m_StateGraph.ForgetInputs();
         m_FirstInput = GetAnimationInput(0);
+        m_SettledGraphHolds = false;
+        m_LayerMixerWeightsGiven = false;
     }
     // On by default; off, the prepare walk reads every node (tests compare).
     void SetDescribesPrepareWalk(bool enabled)
     {
         m_PrepareWalkBelow.enabled = enabled;
         m_PrepareWalkBelow.current = false;
+    }
+    // On by default: a layer's weight is written to the layer mixer only
+    // when it changes. Off, every update writes every layer's weight
+    // (tests compare).
+    void SetKeepsLayerMixerWeights(bool enabled)
+    {
+        m_KeepsLayerMixerWeights = enabled;
+        m_LayerMixerWeightsGiven = false;
     }
     void ReleaseResources() override;
     void CollectAnimationClips(std::vector<const AnimationClip*>& clips) override;
@@ -219,8 +229,17 @@ private:
     bool EvaluateStateMachines(float deltaTime);
     // Motion sets [first, first + count)'s weights for the state durations.
     void FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const;
-    static torvane::PlayableHandle FirstStateMixerInput(const torvane::StateMachineOutput& output);
+    // After a full evaluation: whether every settled state captured plays
+    // on the nodes it was captured on (SettledGraphHolds) and a change to
+    // any of them is told to this playable (OnGraphBelowChanged), so that
+    // until then the settled frames need not read the graph.
+    bool SettledGraphsAsCaptured();
+    // The layer mixer's layer weights and blending modes. They are this
+    // playable's to set: once given, a layer's slot is written again only
+    // when its weight changes (bit for bit), until a change below (another
+    // layer mixer, another layer count) asks for every layer again.
     void SetLayerMixerWeights();
+    float LayerMixerWeight(UInt32 layer) const;
     void Rebuild();
     void FreeMemory();
     // Every input disconnected and destroyed (the sub-graph goes back to the arena).
@@ -249,6 +268,15 @@ private:
     // A pose playable waits to capture its layer's output at the next
     // rebinding call: the layer outputs must then be written out.
     bool m_CapturePending = false;
+    // Nothing below changed since a full evaluation found the settled
+    // states' graphs as captured (SettledGraphsAsCaptured): cleared by
+    // every change below, it stands in for reading those nodes each frame.
+    bool m_SettledGraphHolds = false;
+    // The layer mixer holds the weights in the workspace's
+    // givenLayerWeights and the layers' blending modes (see
+    // SetLayerMixerWeights); cleared by every change below.
+    bool m_LayerMixerWeightsGiven = false;
+    bool m_KeepsLayerMixerWeights = true;  // see SetKeepsLayerMixerWeights
     // The animation input at port 0 (the layer mixer, usually), as
     // GetAnimationInput(0) answers: set again at every change of the
     // inputs, so a frame does not read the node for it.

@@ -218,10 +218,11 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
                                                        memory::Allocator& allocator)
 {
     // The record from a line's start, the arrays a settled update reads
-    // right after it (the main layers, the weight sources, the mixers, the
-    // weights, the two record arrays: in and after the record's second
-    // line), then the goto requests, the outputs side by side, and the state
-    // machine workspaces with their blend tree records.
+    // right after it (the weight sources, the weights, the layer mixer's
+    // weights, the main layers: the usual controller's fill the record's
+    // second line), the outputs side by side from the next line, then the
+    // mixers, the goto requests and the state machine workspaces with their
+    // blend tree records.
     constexpr uint64_t kLineBytes = 64;
     void* record = allocator.Allocate(sizeof(ControllerEvalWorkspace), kLineBytes);
     if (record == nullptr)
@@ -230,15 +231,16 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
     const UInt32 machines = constant.m_StateMachineArray.size();
     const UInt32 layers = constant.m_LayerArray.size();
     const UInt32 allMotionSets = FirstMotionSet(constant, machines);
-    workspace->mainLayers = memory::NewFilledArray(machines, SInt32(-1), allocator);
     workspace->motionSetWeightSources = memory::NewFilledArray(allMotionSets, kMotionSetWeightZero, allocator);
-    workspace->stateMixers = memory::NewFilledArray(allMotionSets, PlayableHandle(nullptr), allocator);
     workspace->motionSetWeights = memory::NewFilledArray(allMotionSets, 0.0f, allocator);
+    workspace->givenLayerWeights = memory::NewFilledArray(layers, 0.0f, allocator);
+    workspace->mainLayers = memory::NewFilledArray(machines, SInt32(-1), allocator);
+    workspace->stateMachineOutputs = memory::NewFilledArray(machines, StateMachineOutput{}, allocator);
+    workspace->stateMixers = memory::NewFilledArray(allMotionSets, PlayableHandle(nullptr), allocator);
+    workspace->gotoRequests = memory::NewFilledArray(layers, GotoStateRequest{}, allocator);
     workspace->stateMachineWorkspaces =
         memory::NewFilledArray(machines, static_cast<StateMachineWorkspace*>(nullptr), allocator);
-    workspace->stateMachineOutputs = memory::NewFilledArray(machines, static_cast<StateMachineOutput*>(nullptr), allocator);
-    workspace->gotoRequests = memory::NewFilledArray(layers, GotoStateRequest{}, allocator);
-    bool built = (layers == 0 || workspace->gotoRequests) &&
+    bool built = (layers == 0 || (workspace->gotoRequests && workspace->givenLayerWeights)) &&
                  (allMotionSets == 0 ||
                   (workspace->stateMixers && workspace->motionSetWeights && workspace->motionSetWeightSources)) &&
                  (machines == 0 ||
@@ -249,13 +251,9 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
     {
         workspace->stateMachineCount = machines;
         workspace->motionSetCount = allMotionSets;
+        for (UInt32 i = 0; i < machines; ++i)
+            workspace->stateMachineOutputs[i].stateMixers = workspace->stateMixers + FirstMotionSet(constant, i);
     }
-    for (UInt32 i = 0; built && i < machines; ++i)
-        if (constant.m_StateMachineArray[i].Get() != nullptr)
-        {
-            workspace->stateMachineOutputs[i] = CreateStateMachineOutput(allocator);
-            built = workspace->stateMachineOutputs[i] != nullptr;
-        }
     UInt32 motionSets = 0;
     for (UInt32 i = 0; built && i < machines; ++i)
     {
@@ -289,10 +287,7 @@ ControllerEvalWorkspace* CreateControllerEvalWorkspace(const ControllerConstant&
     }
     for (UInt32 i = 0; i < machines; ++i)
         if (workspace->stateMachineWorkspaces[i] != nullptr)
-        {
             workspace->stateMachineWorkspaces[i]->triggerResetFlags = workspace->triggerBytes;
-            workspace->stateMachineOutputs[i]->stateMixers = workspace->stateMixers + FirstMotionSet(constant, i);
-        }
     return workspace;
 }
 
@@ -301,10 +296,7 @@ void DestroyControllerEvalWorkspace(ControllerEvalWorkspace* workspace, memory::
     if (workspace == nullptr)
         return;
     for (UInt32 i = 0; i < workspace->stateMachineCount; ++i)
-    {
         DestroyStateMachineWorkspace(workspace->stateMachineWorkspaces[i], allocator);
-        DestroyStateMachineOutput(workspace->stateMachineOutputs[i], allocator);
-    }
     allocator.Deallocate(workspace->stateMachineWorkspaces);
     allocator.Deallocate(workspace->stateMachineOutputs);
     allocator.Deallocate(workspace->triggerBytes);
@@ -312,6 +304,7 @@ void DestroyControllerEvalWorkspace(ControllerEvalWorkspace* workspace, memory::
     allocator.Deallocate(workspace->motionSetWeights);
     allocator.Deallocate(workspace->stateMixers);
     allocator.Deallocate(workspace->gotoRequests);
+    allocator.Deallocate(workspace->givenLayerWeights);
     allocator.Deallocate(workspace->mainLayers);
     allocator.Deallocate(workspace->motionSetWeightSources);
     allocator.Deallocate(workspace);

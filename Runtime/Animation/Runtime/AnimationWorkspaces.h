@@ -115,27 +115,23 @@ ControllerEvalInput* CreateControllerEvalInput(const ControllerConstant& constan
 void DestroyControllerEvalInput(ControllerEvalInput* input, memory::Allocator& allocator);
 
 // The controller's per-frame records, made in one go so that with a chained
-// allocator the record and its small arrays share a few lines. Each state
+// allocator the record and its small arrays share a few lines: a settled
+// frame reads the record's first two lines (its first line, then the
+// bools and the small arrays after the record) and the outputs right
+// after them, no line of which depends on another's contents. Each state
 // machine's workspace is given the trigger bytes, and its output its slice
 // of `stateMixers`, once here: they hold for the workspace's life.
 struct ControllerEvalWorkspace
 {
-    StateMachineWorkspace** stateMachineWorkspaces = nullptr;  // per state machine
-    StateMachineOutput** stateMachineOutputs = nullptr;        // per state machine
-    UInt8* triggerBytes = nullptr;  // one per parameter of kind bool or trigger; null without any
     UInt32 stateMachineCount = 0;
-    UInt32 motionSetCount = 0;  // over all state machines, the first machine's first
-    SInt32* motionSetIntegers = nullptr;  // sized by the largest motion set count; null for 0
-    GotoStateRequest* gotoRequests = nullptr;  // one per layer; null without layers
-    // One mixer per motion set (null until the owner builds its graph) and
-    // the motion-set weights of the last update, both laid out machine by
-    // machine; null without motion sets.
-    PlayableHandle* stateMixers = nullptr;
-    float* motionSetWeights = nullptr;
-    bool motionSetWeightsKept = false;  // an update has set motionSetWeights
-    // Some machine's output asks for the feet pass (ikOnFeet), as the last
-    // update left them: the evaluation reads this, not every output.
-    bool ikOnFeet = false;
+    // Per layer, the weight the owner last gave its layer mixer's layer,
+    // for the first `givenLayerWeightCount` layers (see the owner's
+    // SetLayerMixerWeights); null without layers.
+    UInt32 givenLayerWeightCount = 0;
+    float* givenLayerWeights = nullptr;
+    // Per state machine, side by side, each on a line of its own; null
+    // without machines.
+    StateMachineOutput* stateMachineOutputs = nullptr;
     // From the constant's layers: per state machine its main layer (the
     // first layer on its motion set 0; -1 for none: the update skips the
     // machine), and per motion set where its weight for the state
@@ -143,7 +139,24 @@ struct ControllerEvalWorkspace
     // the layer whose weight it is); null without machines or motion sets.
     SInt32* mainLayers = nullptr;
     SInt32* motionSetWeightSources = nullptr;
+    // One mixer per motion set (null until the owner builds its graph) and
+    // the motion-set weights of the last update, both laid out machine by
+    // machine; null without motion sets.
+    PlayableHandle* stateMixers = nullptr;
+    float* motionSetWeights = nullptr;
+    GotoStateRequest* gotoRequests = nullptr;  // one per layer; null without layers
+
+    bool motionSetWeightsKept = false;  // an update has set motionSetWeights
+    // Some machine's output asks for the feet pass (ikOnFeet), as the last
+    // update left them: the evaluation reads this, not every output.
+    bool ikOnFeet = false;
+    UInt32 motionSetCount = 0;  // over all state machines, the first machine's first
+    StateMachineWorkspace** stateMachineWorkspaces = nullptr;  // per state machine
+    UInt8* triggerBytes = nullptr;  // one per parameter of kind bool or trigger; null without any
+    SInt32* motionSetIntegers = nullptr;  // sized by the largest motion set count; null for 0
 };
+static_assert(offsetof(ControllerEvalWorkspace, motionSetWeightsKept) == 64,
+              "what a settled frame reads of the record's first line fills it");
 constexpr SInt32 kMotionSetWeightOne = -1;   // the main layer's own motion set
 constexpr SInt32 kMotionSetWeightZero = -2;  // no layer, or one whose timing does not count
 // Where state machine `machine`'s motion sets start in a controller

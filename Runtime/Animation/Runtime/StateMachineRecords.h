@@ -89,8 +89,10 @@ constexpr UInt32 kSettledMotionSetCapacity = 2;
 // its state mixer) so the next settled frames advance the state's time
 // without walking the graph, evaluating its blend trees or looking its
 // parameters up. Valid while `clipCount` is not 0, the current state is
-// `stateIndex` and input 0 of the first state machine mixer is still
-// `firstStateMixer`; every full evaluation captures it again or clears it.
+// `stateIndex` and the graph still plays it as captured (input 0 of the
+// first state machine mixer is still `firstStateMixer`, each motion set's
+// state mixer still holds its one clip: SettledGraphHolds); every full
+// evaluation captures it again or clears it.
 // The state it points at holds as long as the output does (a new constant
 // brings a new workspace). Kept small so the output stays one line: a
 // state whose index or parameter indices do not fit is not captured.

@@ -477,11 +477,25 @@ void AdvanceSettledState(const StateMachineInput& input, StateMachineMemory& mem
     output.ikOnFeet = state.m_IKOnFeet;
 }
 
+bool SettledGraphHolds(const StateMachineOutput& output, StatePlayableGraph& graph)
+{
+    const SettledState& settled = output.settled;
+    for (UInt32 i = 0; i < settled.clipCount; ++i)
+    {
+        PlayableHandle stateMixer = StateMixerOf(output, i, kCurrentSide, graph);
+        if (stateMixer == nullptr || (i == 0 && stateMixer != settled.firstStateMixer) ||
+            StateMixerOf(output, i, kNextSide, graph) != nullptr || graph.GetInputCount(stateMixer) != 1 ||
+            graph.GetClipParameters(graph.GetInput(stateMixer, 0)) != settled.clips[i])
+            return false;
+    }
+    return true;
+}
+
 bool EvaluateSettledState(const StateConstant& state, const StateMachineInput& input, StateMachineMemory& memory,
                           StateMachineOutput& output)
 {
-    if (output.settled.clipCount == 0 || &state != output.settled.state ||
-        !SettledStateHolds(output, memory, input.graph->GetInput(output.stateMixers[0], 0)))
+    if (output.settled.clipCount == 0 || &state != output.settled.state || !SettledStateHoldsInMachine(output, memory) ||
+        !SettledGraphHolds(output, *input.graph))
         return false;
     AdvanceSettledState(input, memory, output);
     return true;

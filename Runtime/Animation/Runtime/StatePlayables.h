@@ -125,18 +125,23 @@ void CaptureSettledState(const StateMachineConstant& stateMachine, const StateMa
                          const BlendTreeWorkspaceSet& blendTrees);
 
 // Whether the settled state `output.settled` captured still holds for
-// this frame: the machine has not left it (a transition, a request, a
-// swap) and `firstInput`, input 0 of its first state machine mixer, is
-// still the captured state mixer (the graph was not rebuilt).
-inline bool SettledStateHolds(const StateMachineOutput& output, const StateMachineMemory& memory,
-                              PlayableHandle firstInput)
+// this frame as far as the machine goes: it has not left it (a transition,
+// a request, a swap). The graph is checked apart (SettledGraphHolds, or a
+// caller's own record that nothing below changed since it held).
+inline bool SettledStateHoldsInMachine(const StateMachineOutput& output, const StateMachineMemory& memory)
 {
     const SettledState& settled = output.settled;
     return settled.clipCount != 0 && settled.clipCount == memory.m_MotionSetAutoWeightArray.size() &&
            output.settledUpdateEnabled && settled.stateIndex == memory.m_CurrentStateIndex && !memory.m_InTransition &&
            !memory.m_InInterruptedTransition && !memory.m_InDynamicTransition && !memory.m_ActiveGotoState &&
-           !output.swapPending && firstInput == settled.firstStateMixer;
+           !output.swapPending;
 }
+
+// Whether the graph still plays the settled state as captured: each motion
+// set's state machine mixer has the captured state mixer (for the first,
+// `settled.firstStateMixer`) at input 0 and nothing at input 1, and that
+// state mixer has one input, the clip playable of `settled.clips`.
+bool SettledGraphHolds(const StateMachineOutput& output, StatePlayableGraph& graph);
 
 // The quick update of a settled current state that holds: the same times,
 // durations, clip records, messages and motion set weights as the full

@@ -207,7 +207,8 @@ TEST_F(AnimationWorkspaceTest, ControllerRecordsFollowTheConstant)
     EXPECT_EQ(machine.blendTrees->outputs[1]->capacity, 4u);
     EXPECT_NE(machine.blendTrees->workspaces[0]->nodeWeights, nullptr);
     EXPECT_EQ(machine.blendTrees->outputs[0]->leaves[3].speed, 1.0f);
-    const StateMachineOutput& output = *workspace->stateMachineOutputs[0];
+    const StateMachineOutput& output = workspace->stateMachineOutputs[0];
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(&output) % 64, 0u);  // each output on a line of its own
     EXPECT_EQ(output.currentStateMessages, 128);
     EXPECT_EQ(output.nextStateMessages, 128);
     EXPECT_FALSE(output.ikOnFeet || output.interrupted);

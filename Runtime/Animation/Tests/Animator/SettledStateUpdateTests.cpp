@@ -231,6 +231,15 @@ void SyncedLayerWeightFrames(Animator& animator, int frame)
         animator.GetControllerPlayable()->GetControllerMemory()->m_LayerWeights[2] = weights[(frame / 3) % 5];
 }
 
+// The upper layer's weight set in the memory, as the layer weight calls
+// do: to a part, to each zero and back to the default.
+void UpperLayerWeightFrames(Animator& animator, int frame)
+{
+    const float weights[] = {0.5f, 0.8f, 0.0f, -0.0f, 1.0f, 0.5f};
+    if (frame % 3 == 2)
+        animator.GetControllerPlayable()->GetControllerMemory()->m_LayerWeights[1] = weights[(frame / 3) % 6];
+}
+
 // Requests on a controller without transitions: to a state of another
 // machine's layer (found nowhere on layer 0: it stays pending), to the
 // state playing with and without a time, and on the upper layer.
@@ -277,6 +286,59 @@ const Case kCases[] = {
     {"TimedSyncedSettledLayer", TimedSyncedSettledLayer, SyncedLayerWeightFrames},
     {"RequestsOnSettledLayers", TwoSettledLayers, SettledRequestFrames},
     {"SettledLayersAtAnimatorSpeeds", TwoSettledLayers, SpeedFrames},
+    {"UpperLayerWeights", TwoSettledLayers, UpperLayerWeightFrames},
+    {"UpperLayerWeightsWithTransitions", TriggersAndConditions,
+     [](Animator& animator, int frame) {
+         TriggersAndConditionsFrames(animator, frame);
+         UpperLayerWeightFrames(animator, frame);
+     }},
+};
+
+// Swaps input `port` of `a` and of `b` from outside the update, the nodes
+// kept (they stay the controller's to destroy).
+void SwapInputs(AnimationPlayable& a, AnimationPlayable& b, int port)
+{
+    AnimationPlayable* fromA = a.GetAnimationInput(port);
+    AnimationPlayable* fromB = b.GetAnimationInput(port);
+    AnimationPlayable::Disconnect(&a, port);
+    AnimationPlayable::Disconnect(&b, port);
+    AnimationPlayable::Connect(fromB, &a, 0, port);
+    AnimationPlayable::Connect(fromA, &b, 0, port);
+}
+
+AnimationPlayable& LayerInput(Animator& animator, int layer)
+{
+    return *animator.GetControllerPlayable()->GetLayerMixer()->GetAnimationInput(layer);
+}
+
+// Layers `a` and `b` trade their state mixers (each a state's playables)
+// on frames 4 and 9, so each machine's current state then plays on the
+// other's nodes until the update builds them again.
+template<int a, int b>
+void StateMixersTradedFrames(Animator& animator, int frame)
+{
+    if (frame == 4 || frame == 9)
+        SwapInputs(LayerInput(animator, a), LayerInput(animator, b), 0);
+}
+
+// The same with the clip playables below the state mixers: the state
+// mixers stay where they were.
+template<int a, int b>
+void ClipsTradedFrames(Animator& animator, int frame)
+{
+    if (frame == 4 || frame == 9)
+        SwapInputs(*LayerInput(animator, a).GetAnimationInput(0), *LayerInput(animator, b).GetAnimationInput(0), 0);
+}
+
+// Changes to the graph below a controller whose states are settled: the
+// settled frames must leave the nodes they last found for the ones the
+// full evaluation reads.
+const Case kGraphChangeCases[] = {
+    {"StateMixersTradedBetweenLayers", TwoSettledLayers, StateMixersTradedFrames<0, 1>},
+    {"ClipsTradedBetweenLayers", TwoSettledLayers, ClipsTradedFrames<0, 1>},
+    // The base machine's second motion set (the synced layer's).
+    {"SyncedClipTraded", TimedSyncedSettledLayer, ClipsTradedFrames<2, 1>},
+    {"SyncedStateMixerTraded", TimedSyncedSettledLayer, StateMixersTradedFrames<1, 2>},
 };
 
 // Every playable at or below `node`, depth first.
@@ -348,13 +410,14 @@ struct Rig : animatortest::ArmAndHand
     void SetQuickUpdate(bool enabled) const
     {
         for (UInt32 machine = 0; machine < Workspace().stateMachineCount; ++machine)
-            Workspace().stateMachineOutputs[machine]->settledUpdateEnabled = enabled;
+            Workspace().stateMachineOutputs[machine].settledUpdateEnabled = enabled;
+        Controller().SetKeepsLayerMixerWeights(enabled);
     }
     // Whether every state machine holds a settled state for its next frame.
     bool AllSettled() const
     {
         for (UInt32 machine = 0; machine < Workspace().stateMachineCount; ++machine)
-            if (Workspace().stateMachineOutputs[machine]->settled.clipCount == 0)
+            if (Workspace().stateMachineOutputs[machine].settled.clipCount == 0)
                 return false;
         return true;
     }
@@ -364,7 +427,7 @@ struct Rig : animatortest::ArmAndHand
         Snapshot snapshot;
         for (UInt32 machine = 0; machine < Workspace().stateMachineCount; ++machine)
         {
-            const StateMachineOutput& output = *Workspace().stateMachineOutputs[machine];
+            const StateMachineOutput& output = Workspace().stateMachineOutputs[machine];
             for (SInt32 value : {output.currentStateMessages, output.nextStateMessages})
                 snapshot.Add(value);
             for (bool flag : {output.ikOnFeet, output.interrupted, output.swapPending})
@@ -373,8 +436,13 @@ struct Rig : animatortest::ArmAndHand
                 snapshot.Add(weight);
         }
         for (int layer = 0; layer < Controller().GetLayerMixer()->GetLayerCount(); ++layer)
+        {
+            const AnimationLayerInfo& info = Controller().GetLayerMixer()->GetLayer(layer);
+            snapshot.Add(info.weight);
+            snapshot.Add(info.additive);
             if (const StateMachineMemory* memory = Controller().GetLayerStateMachineMemory(layer))
                 AddMemory(*memory, snapshot);
+        }
         std::vector<AnimationPlayable*> playables;
         CollectPlayables(&Controller(), playables);
         for (AnimationPlayable* playable : playables)
@@ -453,6 +521,8 @@ TEST_P(SettledStateUpdateTest, GivesTheFullEvaluationsStatesTimesEventsAndPoseEv
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, SettledStateUpdateTest, testing::ValuesIn(settledtest::kCases),
+                         [](const testing::TestParamInfo<settledtest::Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GraphChanges, SettledStateUpdateTest, testing::ValuesIn(settledtest::kGraphChangeCases),
                          [](const testing::TestParamInfo<settledtest::Case>& info) { return std::string(info.param.name); });
 
 // The feet pass is asked for while a playing state (current or next) of

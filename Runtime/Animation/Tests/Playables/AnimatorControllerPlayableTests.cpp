@@ -303,4 +303,36 @@ TEST_F(AnimatorControllerPlayableTest, TheLayerMixerFollowsTheFirstInput)
     Frame(0.1);  // the update finds its layer mixer again
     EXPECT_EQ(playable->GetLayerMixer()->GetLayer(0).weight, 1.0f);
 }
+
+// The layer weights the update keeps giving its layer mixer reach a layer
+// mixer put in its place, and its old one again when it comes back with
+// its layers cleared.
+TEST_F(AnimatorControllerPlayableTest, TheLayerWeightsFollowTheLayerMixer)
+{
+    Build({{0, 0, kLayerBlendingOverride, 1.0f}, {0, 1, kLayerBlendingAdditive, 0.4f}});
+    Frame(0.1);
+    Frame(0.1);
+    AnimationLayerMixerPlayable* built = playable->GetLayerMixer();
+    ASSERT_EQ(built->GetLayerCount(), 2);
+    const float upper = built->GetLayer(1).weight;
+    EXPECT_GT(upper, 0.0f);
+    AnimationLayerMixerPlayable* other = arena.Make<AnimationLayerMixerPlayable>();
+    for (int layer = 0; layer < 2; ++layer)
+        ASSERT_TRUE(AnimationPlayable::Connect(arena.Make<AnimationMixerPlayable>(), other, 0, -1));
+    AnimationPlayable::Disconnect(playable, 0);
+    ASSERT_TRUE(AnimationPlayable::Connect(other, playable, 0, 0));
+    Frame(0.1);
+    for (AnimationLayerMixerPlayable* mixer : {other, built})
+    {
+        EXPECT_EQ(mixer->GetLayer(0).weight, 1.0f);
+        EXPECT_EQ(mixer->GetLayer(1).weight, upper);
+        EXPECT_TRUE(mixer->GetLayer(1).additive);
+        mixer->GetLayer(1) = AnimationLayerInfo{};
+    }
+    AnimationPlayable::Disconnect(playable, 0);
+    ASSERT_TRUE(AnimationPlayable::Connect(built, playable, 0, 0));
+    Frame(0.1);
+    EXPECT_EQ(built->GetLayer(1).weight, upper);
+    EXPECT_TRUE(built->GetLayer(1).additive);
+}
 } // namespace playabletest

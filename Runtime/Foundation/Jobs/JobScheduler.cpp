@@ -566,16 +566,18 @@ bool JobScheduler::HasQueuedWork() const
 
 bool JobScheduler::PollForWork()
 {
-  // A few tens of microseconds; the shared lines are read only every few
+  // A few tens of microseconds, looking every sixteen pauses (some 0.4
+  // microseconds): a frame's passes find the workers within about that of
+  // being handed out, and the shared lines are still read only every few
   // pauses, so polling workers barely slow the threads that push work.
-  // Every few looks the worker offers its processor to another runnable
+  // Every few microseconds the worker offers its processor to another runnable
   // thread: a worker woken onto the processor of the thread that woke it
   // (the kernel's usual choice on a busy machine) would otherwise keep that
   // thread, which is about to schedule more work, off its processor for
   // the whole poll.
-  constexpr int kPolls = 32;
-  constexpr int kPausesPerPoll = 64;
-  constexpr int kPollsPerYield = 4;
+  constexpr int kPolls = 128;
+  constexpr int kPausesPerPoll = 16;
+  constexpr int kPollsPerYield = 16;
   __atomic_add_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
   bool found = false;
   int64_t extraUntil = 0;

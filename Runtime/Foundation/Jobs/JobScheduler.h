@@ -280,12 +280,12 @@ void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint3
 // How RunJobForEachInBlocksAndWait hands out a loop's indices: one job and
 // one stretch per thread that can join in (fewer for short loops). Each
 // claim takes a block of blockSize indices from the unclaimed rest of a
-// stretch while more than a block is left, then single indices: the
-// stretch's own thread from the front, helpers from the back. So threads
-// that keep pace run out of work within about one index of each other
-// (within a block when one falls behind and the others take its blocks),
-// and the two ends meet on the shared count only over a stretch's last
-// block. What a loop's function may read of later indices without racing
+// stretch, fewer as the rest nears a block's worth, then single indices:
+// the stretch's own thread from the front, helpers from the back. So
+// threads that keep pace run out of work within about one index of each
+// other (within a few when one falls behind and the others take its
+// blocks), and the two ends meet on the shared count only near a
+// stretch's last block. What a loop's function may read of later indices without racing
 // another thread: those of its own claim (ClaimEnd).
 class BlockedForEachClaims
 {
@@ -302,10 +302,14 @@ public:
   // The first index of a stretch (<= Jobs(); Jobs() gives Count()).
   uint32_t StretchStart(uint32_t stretch) const { return uint32_t(uint64_t(stretch) * m_Count / m_Jobs); }
   // How many indices the next claim takes from a stretch with `unclaimed`
-  // indices left (0 when none is).
+  // indices left (0 when none is): a block, but no more than a job's share
+  // of what lies beyond the stretch's last block's worth, so that claims
+  // shrink towards it; over that last block's worth, one index.
   uint32_t ClaimSize(uint32_t unclaimed) const
   {
-    return unclaimed > m_BlockSize ? m_BlockSize : std::min<uint32_t>(unclaimed, 1);
+    if (unclaimed <= m_BlockSize)
+      return std::min<uint32_t>(unclaimed, 1);
+    return std::min(m_BlockSize, (unclaimed - m_BlockSize + m_Jobs - 1) / m_Jobs);
   }
 
 private:

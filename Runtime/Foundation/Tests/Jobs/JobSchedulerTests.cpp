@@ -272,17 +272,22 @@ TEST_P(JobSchedulerTest, WorkersKeptPollingStayAwakeBetweenPasses)
     GTEST_SKIP() << "the machine never gave the test thread back its processor soon enough to tell";
 }
 
-TEST(BlockedForEachClaimsTest, AClaimTakesABlockWhileMoreThanABlockIsLeftThenOneIndex)
+TEST(BlockedForEachClaimsTest, AClaimTakesABlockThenAJobsShareOfTheRestBeyondTheLastBlockThenOneIndex)
 {
+  // 1000 by 8 jobs (7 workers): a block while the rest beyond the last
+  // block's worth holds a block for every job; then that rest's share,
+  // rounded up; over the last block's worth, one index.
   struct Case
   {
     uint32_t unclaimed;
     uint32_t blockSize;
     uint32_t size;
   };
-  const Case cases[] = {{0, 4, 0}, {1, 4, 1}, {4, 4, 1}, {5, 4, 4}, {125, 4, 4}, {0, 1, 0}, {3, 1, 1}, {65, 64, 64}};
+  const Case cases[] = {{0, 4, 0},   {1, 4, 1},    {4, 4, 1},   {5, 4, 1},  {13, 4, 2},
+                        {36, 4, 4},  {125, 4, 4},  {0, 1, 0},   {3, 1, 1},  {100, 16, 11},
+                        {144, 16, 16}, {17, 16, 1}, {250, 64, 24}};
   for (const Case& c : cases)
-    EXPECT_EQ(BlockedForEachClaims(100, c.blockSize, 7).ClaimSize(c.unclaimed), c.size)
+    EXPECT_EQ(BlockedForEachClaims(1000, c.blockSize, 7).ClaimSize(c.unclaimed), c.size)
       << c.unclaimed << " left in blocks of " << c.blockSize;
 }
 
@@ -305,9 +310,9 @@ void RecordClaimEnd(void* userData, uint32_t index)
 
 TEST_P(JobSchedulerTest, AThreadRunsItsClaimToItsEnd)
 {
-  // 1000 by 4: a thread's claim is a block of 4 or a single index, within
-  // one stretch, and every index of it sees the same end; one job (no
-  // workers) runs the whole loop.
+  // 1000 by 4: a thread's claim is at most a block of 4, within one
+  // stretch, and every index of it sees the same end; one job (no workers)
+  // runs the whole loop.
   ClaimEndRecord record(1000, 4, uint32_t(GetJobWorkerThreadCount()));
   RunJobForEachInBlocksAndWait(&RecordClaimEnd, &record, 1000, 4);
   std::set<uint32_t> stretchStarts;
@@ -321,7 +326,7 @@ TEST_P(JobSchedulerTest, AThreadRunsItsClaimToItsEnd)
       ASSERT_EQ(1000u, end) << "index " << index;
       break;
     }
-    ASSERT_TRUE(end == index + 1 || end == index + 4) << "index " << index << " ends its claim at " << end;
+    ASSERT_TRUE(end > index && end <= index + 4) << "index " << index << " ends its claim at " << end;
     for (uint32_t inside = index + 1; inside < end; ++inside)
     {
       ASSERT_EQ(end, record.ends[inside].load()) << "index " << inside << " of the claim from " << index;

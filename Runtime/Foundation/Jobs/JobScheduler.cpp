@@ -1432,10 +1432,8 @@ BlockedForEachClaims::BlockedForEachClaims(uint32_t count, uint32_t blockSize, u
   m_Jobs = uint32_t(std::min<uint64_t>(blocks, uint64_t(workerCount) + 1));
 }
 
-uint32_t BlockedForEachClaims::ClaimEnd(uint32_t index) const
+uint32_t BlockedForEachClaims::RunningClaimEnd(uint32_t index)
 {
-  if (m_Jobs <= 1)
-    return m_Count;
   const jobblocks::RunningClaim& claim = jobblocks::t_RunningClaim;
   return index >= claim.start && index < claim.end ? claim.end : index + 1;
 }

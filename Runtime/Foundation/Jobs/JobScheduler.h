@@ -295,7 +295,7 @@ public:
   // asked from the loop's function while it runs `index` (< Count()):
   // Count() when one job runs the whole loop, else the end of the claim the
   // thread holds (`index` + 1 for a single claim).
-  uint32_t ClaimEnd(uint32_t index) const;
+  uint32_t ClaimEnd(uint32_t index) const { return m_Jobs <= 1 ? m_Count : RunningClaimEnd(index); }
   uint32_t Count() const { return m_Count; }
   uint32_t BlockSize() const { return m_BlockSize; } // >= 1
   uint32_t Jobs() const { return m_Jobs; } // also the number of stretches
@@ -313,6 +313,10 @@ public:
   }
 
 private:
+  // The end of the calling thread's claim when it holds `index`, else
+  // `index` + 1.
+  static uint32_t RunningClaimEnd(uint32_t index);
+
   uint32_t m_Count;
   uint32_t m_BlockSize;
   uint32_t m_Jobs;

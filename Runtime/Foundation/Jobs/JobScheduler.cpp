@@ -570,11 +570,11 @@ bool JobScheduler::PollForWork()
   // microseconds): a frame's passes find the workers within about that of
   // being handed out, and the shared lines are still read only every few
   // pauses, so polling workers barely slow the threads that push work.
-  // Every few microseconds the worker offers its processor to another runnable
-  // thread: a worker woken onto the processor of the thread that woke it
-  // (the kernel's usual choice on a busy machine) would otherwise keep that
-  // thread, which is about to schedule more work, off its processor for
-  // the whole poll.
+  // Every few microseconds the worker offers its processor to another
+  // runnable thread: a worker woken onto the processor of the thread that
+  // woke it (the kernel's usual choice on a busy machine) would otherwise
+  // keep that thread, which is about to schedule more work, off its
+  // processor for the whole poll.
   constexpr int kPolls = 128;
   constexpr int kPausesPerPoll = 16;
   constexpr int kPollsPerYield = 16;

@@ -285,8 +285,8 @@ void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint3
 // threads that keep pace run out of work within about one index of each
 // other (within a few when one falls behind and the others take its
 // blocks), and the two ends meet on the shared count only near a
-// stretch's last block. What a loop's function may read of later indices without racing
-// another thread: those of its own claim (ClaimEnd).
+// stretch's last block. What a loop's function may read of later indices
+// without racing another thread: those of its own claim (ClaimEnd).
 class BlockedForEachClaims
 {
 public:

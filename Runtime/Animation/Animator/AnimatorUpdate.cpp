@@ -421,6 +421,7 @@ struct Animator::PassCheck
     BlockedForEachClaims claims;
     alignas(64) std::atomic<bool> needsMainThreadLoop{false};
     std::atomic<bool> runsAfterEvaluation{false}; // an Animator of the controller pass does
+    std::atomic<bool> leftOut{false};             // the controller pass's check left an Animator out of the pass
 };
 
 void Animator::PassCheck::PrefetchAhead(uint32_t index) const
@@ -465,12 +466,12 @@ void Animator::CheckForControllerPassJob(void* data, uint32_t index)
     if (animator.m_RootPlayable != static_cast<AnimationPlayable*>(binding.root))
         return animatorupdate::MarkFound(check.needsMainThreadLoop);
     if (!animator.GetEnabled())
-        return;
+        return animatorupdate::MarkFound(check.leftOut);
     if (!animator.m_Bound || animator.m_BindingConstant == nullptr || animator.IsPlayingBack() ||
         animator.m_EvaluationFence.HasGroup() || (check.checkPoseWrites && !animator.m_BoundAvatarCurrent))
         return animatorupdate::MarkFound(check.needsMainThreadLoop);
     if (animator.m_CullingMode == kCullingCompletely && !animator.m_AvatarMemory->m_FirstEval && !animator.m_Visible)
-        return;
+        return animatorupdate::MarkFound(check.leftOut);
     animator.m_ControllerDelta = animatorupdate::AnimatorDelta(animator, binding.graph, check.unscaled, check.playing);
     animator.m_EvaluationSetUpInJob = true;
     // With the avatar's kind known from the binding, the answers read
@@ -514,11 +515,18 @@ bool Animator::CheckControllerPassInJobs(PlayableBindingList& bindings, bool may
     // delta and where the input is set up) for each Animator it takes.
     if (check.needsMainThreadLoop.load(std::memory_order_relaxed))
         return false;
-    // The answers, in binding order, closed up in place.
-    passCount = 0;
-    for (size_t i = 0; i < bindings.size(); ++i)
-        if (pass[i] != nullptr)
-            pass[passCount++] = pass[i];
+    // The answers, in binding order, closed up in place. With none left
+    // out every slot holds its binding's Animator already: the main thread
+    // does not read the slots, which the check jobs wrote on their threads,
+    // where the evaluation jobs read them again.
+    passCount = uint32_t(bindings.size());
+    if (check.leftOut.load(std::memory_order_relaxed))
+    {
+        passCount = 0;
+        for (size_t i = 0; i < bindings.size(); ++i)
+            if (pass[i] != nullptr)
+                pass[passCount++] = pass[i];
+    }
     joinPoseWrites = mayJoinPoseWrites && !check.runsAfterEvaluation.load(std::memory_order_relaxed);
     return true;
 }

@@ -56,8 +56,10 @@ void DestroyScriptPlayablesCallback()
 // Per-graph work on the workers, claimed in blocks of graphs, waited for
 // (inline without a scheduler): a clock step is a few stores, a prepare walk
 // a few microseconds, so a job per graph would cost more than the graph; and
-// a prepare's hints reach four bindings ahead only within a claim.
-constexpr uint32_t kClocksPerBlock = 64;
+// a prepare's hints reach four bindings ahead only within a claim. A
+// stretch's last block's worth goes out one graph a claim: a clock block
+// stays small so that those claims are few.
+constexpr uint32_t kClocksPerBlock = 16;
 constexpr uint32_t kPreparesPerBlock = 8;
 
 void RunForEach(JobForEachFunc function, void* data, uint32_t count, uint32_t perBlock)

@@ -566,16 +566,18 @@ bool JobScheduler::HasQueuedWork() const
 
 bool JobScheduler::PollForWork()
 {
-  // A few tens of microseconds; the shared lines are read only every few
+  // A few tens of microseconds, looking every sixteen pauses (some 0.4
+  // microseconds): a frame's passes find the workers within about that of
+  // being handed out, and the shared lines are still read only every few
   // pauses, so polling workers barely slow the threads that push work.
-  // Every few looks the worker offers its processor to another runnable
-  // thread: a worker woken onto the processor of the thread that woke it
-  // (the kernel's usual choice on a busy machine) would otherwise keep that
-  // thread, which is about to schedule more work, off its processor for
-  // the whole poll.
-  constexpr int kPolls = 32;
-  constexpr int kPausesPerPoll = 64;
-  constexpr int kPollsPerYield = 4;
+  // Every few microseconds the worker offers its processor to another
+  // runnable thread: a worker woken onto the processor of the thread that
+  // woke it (the kernel's usual choice on a busy machine) would otherwise
+  // keep that thread, which is about to schedule more work, off its
+  // processor for the whole poll.
+  constexpr int kPolls = 128;
+  constexpr int kPausesPerPoll = 16;
+  constexpr int kPollsPerYield = 16;
   __atomic_add_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
   bool found = false;
   int64_t extraUntil = 0;
@@ -679,10 +681,13 @@ void JobScheduler::RunWorker()
         continue;
       break;
     }
-    // Records this worker freed go back to the threads that schedule.
-    FlushSlotCaches(own);
     if (PollForWork())
       continue;
+    // Records this worker freed go back to the threads that schedule before
+    // it sleeps; while it polls they stay, and go back a full block at a
+    // time (a thread scheduling a pass after pass then takes back one block
+    // for many groups instead of one block, nearly empty, for each record).
+    FlushSlotCaches(own);
     SleepUntilWoken();
   }
 }
@@ -1322,15 +1327,29 @@ void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t coun
 
 namespace jobblocks
 {
+// The claim the calling thread runs in a blocked loop, [start, end); empty
+// outside one. A loop run from inside another one's index (a wait that
+// helps with other work) keeps its own and hands the outer one back.
+struct RunningClaim
+{
+  uint32_t start = 0;
+  uint32_t end = 0;
+};
+thread_local RunningClaim t_RunningClaim;
+
 // One loop shared by a few jobs, cut into stretches (one a job): each
-// thread claims from its own stretch until none is left there, then from
-// the others in turn (see BlockedForEachClaims). Each stretch's count of
-// claims made is on a line of its own, where mostly its own thread claims.
+// thread claims from the front of its own stretch until none is left
+// there, then from the backs of the others in turn (see
+// BlockedForEachClaims). Each stretch's unclaimed indices are on a line of
+// their own, where mostly its own thread claims.
 struct ClaimedLoop
 {
+  // The unclaimed indices [front, back) of a stretch: the front in the low
+  // half, the back in the high half, so that a claim from either end is one
+  // compare-and-swap.
   struct alignas(64) Stretch
   {
-    volatile int32_t claims = 0;
+    uint64_t unclaimed = 0;
   };
   static constexpr uint32_t kStretchesInPlace = 16;
 
@@ -1341,6 +1360,31 @@ struct ClaimedLoop
     {
       heapStretches.reset(new Stretch[claims.Jobs()]);
       stretches = heapStretches.get();
+    }
+    for (uint32_t stretch = 0; stretch < claims.Jobs(); ++stretch)
+      stretches[stretch].unclaimed =
+        uint64_t(claims.StretchStart(stretch)) | uint64_t(claims.StretchStart(stretch + 1)) << 32;
+  }
+
+  // Takes the next claim of a stretch from its front or its back; false
+  // once the stretch is used up.
+  bool Claim(uint32_t stretch, bool fromFront, RunningClaim& claim)
+  {
+    uint64_t& unclaimed = stretches[stretch].unclaimed;
+    uint64_t seen = __atomic_load_n(&unclaimed, __ATOMIC_RELAXED);
+    for (;;)
+    {
+      const uint32_t front = uint32_t(seen);
+      const uint32_t back = uint32_t(seen >> 32);
+      const uint32_t size = claims.ClaimSize(back - front);
+      if (size == 0)
+        return false;
+      claim.start = fromFront ? front : back - size;
+      claim.end = claim.start + size;
+      const uint64_t left = fromFront ? uint64_t(claim.end) | uint64_t(back) << 32
+                                      : uint64_t(front) | uint64_t(claim.start) << 32;
+      if (__atomic_compare_exchange_n(&unclaimed, &seen, left, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+        return true;
     }
   }
 
@@ -1357,21 +1401,26 @@ void RunClaimedBlocks(void* userData, uint32_t)
   ClaimedLoop& loop = *static_cast<ClaimedLoop*>(userData);
   const uint32_t jobs = loop.claims.Jobs();
   // One job runs the loop alone (as without a scheduler): in index order.
-  const uint32_t home = jobs > 1 ? uint32_t(GetJobScheduler().CurrentThreadIndex()) % jobs : 0;
+  if (jobs <= 1)
+  {
+    for (uint32_t i = 0; i < loop.claims.Count(); ++i)
+      loop.function(loop.userData, i);
+    return;
+  }
+  const uint32_t home = uint32_t(GetJobScheduler().CurrentThreadIndex()) % jobs;
+  const RunningClaim outer = t_RunningClaim;
   for (uint32_t k = 0; k < jobs; ++k)
   {
     const uint32_t stretch = (home + k) % jobs;
-    for (;;)
+    RunningClaim claim;
+    while (loop.Claim(stretch, k == 0, claim))
     {
-      const uint32_t claim = uint32_t(AtomicIncrement(&loop.stretches[stretch].claims) - 1);
-      uint32_t start, end;
-      loop.claims.ClaimRange(stretch, claim, start, end);
-      if (start >= end)
-        break;
-      for (uint32_t i = start; i < end; ++i)
+      t_RunningClaim = claim;
+      for (uint32_t i = claim.start; i < claim.end; ++i)
         loop.function(loop.userData, i);
     }
   }
+  t_RunningClaim = outer;
 }
 } // namespace jobblocks
 
@@ -1381,6 +1430,12 @@ BlockedForEachClaims::BlockedForEachClaims(uint32_t count, uint32_t blockSize, u
   // One job per thread that can join in, fewer for short loops.
   const uint64_t blocks = (uint64_t(m_Count) + m_BlockSize - 1) / m_BlockSize;
   m_Jobs = uint32_t(std::min<uint64_t>(blocks, uint64_t(workerCount) + 1));
+}
+
+uint32_t BlockedForEachClaims::RunningClaimEnd(uint32_t index)
+{
+  const jobblocks::RunningClaim& claim = jobblocks::t_RunningClaim;
+  return index >= claim.start && index < claim.end ? claim.end : index + 1;
 }
 
 void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,

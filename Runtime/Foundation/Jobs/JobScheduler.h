@@ -266,77 +266,56 @@ void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t coun
 // As RunJobForEachAndWait for loops of many short indices: one job per
 // thread that can join in (workers + 1, fewer for short loops). The loop is
 // cut into as many stretches; each thread starts on its own stretch (the
-// same one on every run of a loop of the same length), claiming the next
-// block of blockSize indices until none is left, and then helps with the
-// other stretches the same way; a block runs in index order. So a loop
-// costs a few jobs, not one job per index, a thread held up delays only
-// the block it holds, and a thread meets again the entries it worked on in
-// the last pass over the same list, whose lines its caches may still hold.
+// same one on every run of a loop of the same length), claiming blocks of
+// blockSize indices from its front until none is left there, and then helps
+// with the other stretches from their far ends; a claim runs in index
+// order. So a loop costs a few jobs, not one job per index, a thread held
+// up delays only the claim it holds, a thread meets again the entries it
+// worked on in the last pass over the same list, whose lines its caches may
+// still hold, and a helper takes entries away from the ones the stretch's
+// own thread is about to reach (and has asked the caches for).
 // Without workers the calling thread runs every index in order.
 void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
                                   int32_t flags = 0);
 // How RunJobForEachInBlocksAndWait hands out a loop's indices: one job and
-// one stretch per thread that can join in (fewer for short loops); the
-// first claims of a stretch take a block of blockSize indices each, its
-// last indices (a block's worth or more) go one a claim, so threads that
-// keep pace run out of work within about one index of each other (within a
-// block when one falls behind and the others take its blocks). What a
-// loop's function may read of later indices without racing another thread:
-// those of its own claim.
+// one stretch per thread that can join in (fewer for short loops). Each
+// claim takes a block of blockSize indices from the unclaimed rest of a
+// stretch, fewer as the rest nears a block's worth, then single indices:
+// the stretch's own thread from the front, helpers from the back. So
+// threads that keep pace run out of work within about one index of each
+// other (within a few when one falls behind and the others take its
+// blocks), and the two ends meet on the shared count only near a
+// stretch's last block. What a loop's function may read of later indices
+// without racing another thread: those of its own claim (ClaimEnd).
 class BlockedForEachClaims
 {
 public:
   BlockedForEachClaims(uint32_t count, uint32_t blockSize, uint32_t workerCount);
-  // The end of the indices the thread running `index` (< Count()) runs
-  // itself from `index` on: its block's end, `index` + 1 among a stretch's
-  // single claims, Count() when one job runs the whole loop.
-  uint32_t ClaimEnd(uint32_t index) const
-  {
-    if (m_Jobs <= 1)
-      return m_Count;
-    const uint32_t stretch = StretchOf(index);
-    const uint32_t start = StretchStart(stretch);
-    if (index >= start + BlockClaims(stretch) * m_BlockSize)
-      return index + 1;
-    return start + ((index - start) / m_BlockSize + 1) * m_BlockSize;
-  }
-  // The indices [start, end) of claim number `claim` (from 0) of a stretch
-  // (< Jobs()); empty once the stretch is used up.
-  void ClaimRange(uint32_t stretch, uint32_t claim, uint32_t& start, uint32_t& end) const
-  {
-    const uint32_t first = StretchStart(stretch);
-    const uint32_t blocks = BlockClaims(stretch);
-    const uint32_t last = StretchStart(stretch + 1);
-    if (claim < blocks)
-    {
-      start = first + claim * m_BlockSize;
-      end = start + m_BlockSize;
-      return;
-    }
-    start = uint32_t(std::min<uint64_t>(uint64_t(first) + uint64_t(blocks) * m_BlockSize + (claim - blocks), last));
-    end = std::min(start + 1, last);
-  }
+  // The end of the indices the calling thread runs itself from `index` on,
+  // asked from the loop's function while it runs `index` (< Count()):
+  // Count() when one job runs the whole loop, else the end of the claim the
+  // thread holds (`index` + 1 for a single claim).
+  uint32_t ClaimEnd(uint32_t index) const { return m_Jobs <= 1 ? m_Count : RunningClaimEnd(index); }
   uint32_t Count() const { return m_Count; }
   uint32_t BlockSize() const { return m_BlockSize; } // >= 1
   uint32_t Jobs() const { return m_Jobs; } // also the number of stretches
   // The first index of a stretch (<= Jobs(); Jobs() gives Count()).
   uint32_t StretchStart(uint32_t stretch) const { return uint32_t(uint64_t(stretch) * m_Count / m_Jobs); }
+  // How many indices the next claim takes from a stretch with `unclaimed`
+  // indices left (0 when none is): a block, but no more than a job's share
+  // of what lies beyond the stretch's last block's worth, so that claims
+  // shrink towards it; over that last block's worth, one index.
+  uint32_t ClaimSize(uint32_t unclaimed) const
+  {
+    if (unclaimed <= m_BlockSize)
+      return std::min<uint32_t>(unclaimed, 1);
+    return std::min(m_BlockSize, (unclaimed - m_BlockSize + m_Jobs - 1) / m_Jobs);
+  }
 
 private:
-  uint32_t StretchOf(uint32_t index) const
-  {
-    uint32_t stretch = uint32_t(uint64_t(index) * m_Jobs / m_Count);
-    while (StretchStart(stretch + 1) <= index)
-      ++stretch;
-    return stretch;
-  }
-  // The claims of a stretch that take a whole block: all but its last
-  // block's worth (and what is left over beyond whole blocks).
-  uint32_t BlockClaims(uint32_t stretch) const
-  {
-    const uint32_t length = StretchStart(stretch + 1) - StretchStart(stretch);
-    return length > m_BlockSize ? (length - m_BlockSize) / m_BlockSize : 0;
-  }
+  // The end of the calling thread's claim when it holds `index`, else
+  // `index` + 1.
+  static uint32_t RunningClaimEnd(uint32_t index);
 
   uint32_t m_Count;
   uint32_t m_BlockSize;

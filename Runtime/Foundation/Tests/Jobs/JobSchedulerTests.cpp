@@ -272,30 +272,129 @@ TEST_P(JobSchedulerTest, WorkersKeptPollingStayAwakeBetweenPasses)
     GTEST_SKIP() << "the machine never gave the test thread back its processor soon enough to tell";
 }
 
-struct ClaimEndCase
+TEST(BlockedForEachClaimsTest, AClaimTakesABlockThenAJobsShareOfTheRestBeyondTheLastBlockThenOneIndex)
 {
-  uint32_t index;
-  uint32_t count;
-  uint32_t workers;
-  uint32_t end;
+  // 1000 by 8 jobs (7 workers): a block while the rest beyond the last
+  // block's worth holds a block for every job; then that rest's share,
+  // rounded up; over the last block's worth, one index.
+  struct Case
+  {
+    uint32_t unclaimed;
+    uint32_t blockSize;
+    uint32_t size;
+  };
+  const Case cases[] = {{0, 4, 0},   {1, 4, 1},    {4, 4, 1},   {5, 4, 1},  {13, 4, 2},
+                        {36, 4, 4},  {125, 4, 4},  {0, 1, 0},   {3, 1, 1},  {100, 16, 11},
+                        {144, 16, 16}, {17, 16, 1}, {250, 64, 24}};
+  for (const Case& c : cases)
+    EXPECT_EQ(BlockedForEachClaims(1000, c.blockSize, 7).ClaimSize(c.unclaimed), c.size)
+      << c.unclaimed << " left in blocks of " << c.blockSize;
+}
+
+// Each index's claim end as the loop's function sees it.
+struct ClaimEndRecord
+{
+  explicit ClaimEndRecord(uint32_t count, uint32_t blockSize, uint32_t workers)
+    : claims(count, blockSize, workers), ends(count)
+  {
+  }
+  BlockedForEachClaims claims;
+  std::vector<std::atomic<uint32_t>> ends;
 };
 
-TEST(BlockedForEachClaimsTest, AThreadRunsItsClaimToItsEnd)
+void RecordClaimEnd(void* userData, uint32_t index)
 {
-  // Blocks of four. One job (no workers, or one block): the whole loop.
-  // With workers, one stretch a job: its blocks first, then its last four
-  // indices or more single. 20 by 2 jobs: [0, 10) is one block and six
-  // singles; 1000 by 8 jobs: stretches of 125, each 30 blocks and 5
-  // singles; 1001 by 8: the last stretch [875, 1001) ends in 6 singles.
-  const ClaimEndCase cases[] = {
-    {0, 10, 0, 10},      {7, 10, 0, 10},      {2, 3, 7, 3},        {0, 20, 1, 4},       {3, 20, 1, 4},
-    {4, 20, 1, 5},       {9, 20, 1, 10},      {10, 20, 1, 14},     {19, 20, 1, 20},     {0, 10, 1, 1},
-    {0, 11, 7, 1},       {0, 1000, 7, 4},     {119, 1000, 7, 120}, {120, 1000, 7, 121}, {124, 1000, 7, 125},
-    {125, 1000, 7, 129}, {995, 1000, 7, 996}, {999, 1000, 7, 1000}, {994, 1001, 7, 995}, {995, 1001, 7, 996},
-  };
-  for (const ClaimEndCase& c : cases)
-    EXPECT_EQ(BlockedForEachClaims(c.count, 4, c.workers).ClaimEnd(c.index), c.end)
-      << "index " << c.index << " of " << c.count << " with " << c.workers << " workers";
+  ClaimEndRecord& record = *static_cast<ClaimEndRecord*>(userData);
+  record.ends[index].store(record.claims.ClaimEnd(index), std::memory_order_relaxed);
+}
+
+TEST_P(JobSchedulerTest, AThreadRunsItsClaimToItsEnd)
+{
+  // 1000 by 4: a thread's claim is at most a block of 4, within one
+  // stretch, and every index of it sees the same end; one job (no workers)
+  // runs the whole loop.
+  ClaimEndRecord record(1000, 4, uint32_t(GetJobWorkerThreadCount()));
+  RunJobForEachInBlocksAndWait(&RecordClaimEnd, &record, 1000, 4);
+  std::set<uint32_t> stretchStarts;
+  for (uint32_t stretch = 0; stretch <= record.claims.Jobs(); ++stretch)
+    stretchStarts.insert(record.claims.StretchStart(stretch));
+  for (uint32_t index = 0; index < 1000;)
+  {
+    const uint32_t end = record.ends[index].load();
+    if (GetParam() == 0)
+    {
+      ASSERT_EQ(1000u, end) << "index " << index;
+      break;
+    }
+    ASSERT_TRUE(end > index && end <= index + 4) << "index " << index << " ends its claim at " << end;
+    for (uint32_t inside = index + 1; inside < end; ++inside)
+    {
+      ASSERT_EQ(end, record.ends[inside].load()) << "index " << inside << " of the claim from " << index;
+      ASSERT_EQ(0u, stretchStarts.count(inside)) << "the claim from " << index << " crosses a stretch";
+    }
+    index = end;
+  }
+}
+
+// The thread that runs `held` first (the calling thread, on the start of
+// the last stretch) waits there until the rest of its stretch has run on
+// the other threads, recording in which order they ran it.
+struct FarEndRecord
+{
+  uint32_t held;
+  uint32_t count;
+  std::mutex lock;
+  std::map<std::thread::id, std::vector<uint32_t>> ranAfter; // indices after the held claim, per thread
+  std::atomic<uint32_t> after{0};
+  bool sawTheRest = false;
+};
+
+void HoldWhileTheFarEndRuns(void* userData, uint32_t index)
+{
+  FarEndRecord& record = *static_cast<FarEndRecord*>(userData);
+  if (index > record.held)
+  {
+    {
+      std::lock_guard<std::mutex> hold(record.lock);
+      record.ranAfter[std::this_thread::get_id()].push_back(index);
+    }
+    record.after.fetch_add(1);
+    return;
+  }
+  if (index != record.held)
+    return;
+  const uint32_t later = record.count - record.held - 1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (record.after.load() < later && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  record.sawTheRest = record.after.load() == later;
+}
+
+TEST_P(JobSchedulerTest, BlockedForEachHelpersTakeAStretchFromItsFarEnd)
+{
+  if (GetParam() == 0)
+    GTEST_SKIP() << "without workers the calling thread runs every index in order";
+  // Singles only (blocks of 1), one stretch of 8 a thread: while the
+  // calling thread holds the first index of its stretch, the others run the
+  // seven after it, each helper from the far end inwards, every index once.
+  const uint32_t jobs = uint32_t(GetParam()) + 1;
+  FarEndRecord record;
+  record.count = 8 * jobs;
+  record.held = record.count - 8;
+  RunJobForEachInBlocksAndWait(&HoldWhileTheFarEndRuns, &record, record.count, 1);
+  ASSERT_TRUE(record.sawTheRest);
+  std::set<uint32_t> ran;
+  for (const auto& [thread, indices] : record.ranAfter)
+  {
+    EXPECT_NE(std::this_thread::get_id(), thread);
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+      EXPECT_TRUE(ran.insert(indices[i]).second) << "index " << indices[i] << " ran twice";
+      if (i > 0)
+        EXPECT_LT(indices[i], indices[i - 1]) << "a helper went towards the far end";
+    }
+  }
+  EXPECT_EQ(7u, ran.size());
 }
 
 TEST_P(JobSchedulerTest, BlockedForEachStartsEachThreadOnTheSameStretchEveryRun)

@@ -179,17 +179,21 @@ struct ClockJobs
     BlockedForEachClaims claims; // how the graphs are handed out to the threads
 };
 
-// A clock reads and writes its graph's first line only; a crowd's graphs
-// are each on a line of their own, away from one another, so the job asks
-// for the graph a few ahead of it (of its own claim: another thread writes
-// the rest) while it advances this one.
-constexpr uint32_t kClocksAhead = 4;
+// A clock reads and writes its graph state's first bytes only, a line that
+// is rarely still in the cache after a frame's passes: the job asks for the
+// one of the graph some way ahead of it (of its own claim: another thread
+// writes the rest) while it advances this one, a few dozen instructions.
+constexpr uint32_t kClocksAhead = 16;
 
 void AdvanceClockJob(void* data, uint32_t index)
 {
     const ClockJobs& jobs = *static_cast<const ClockJobs*>(data);
     if (index + kClocksAhead < jobs.claims.ClaimEnd(index))
-        __builtin_prefetch(&jobs.graphs[index + kClocksAhead]->frame, 1, 2);
+    {
+        const PlayableGraphState* ahead = jobs.graphs[index + kClocksAhead];
+        __builtin_prefetch(ahead, 1, 2);
+        __builtin_prefetch(&ahead->frame.flags, 1, 2);
+    }
     PlayableGraphState& graph = *jobs.graphs[index];
     float delta = jobs.scaled;
     if (!jobs.fixed)

@@ -482,26 +482,30 @@ private:
     // Animator, in the 64 bytes after the base classes' fields: one cache
     // line, or two neighbouring ones (the passes would otherwise pull
     // several lines of each Animator, serially, into their thread's cache
-    // between the job groups).
+    // between the job groups). The evaluation fence comes first and the
+    // root playable last (the passes' hints ask for the span between them);
+    // what a steady pose check reads is the binding constant and the 8
+    // flags after it, 16 bytes that the object heap's 16-byte boundaries
+    // keep on one line.
     JobFence m_EvaluationFence;
-    bool m_Visible = false;
-    bool m_Bound = false;
-    bool m_WritesBoundValues = false; // the binding constant has float or object reference targets
-    bool m_HasTransformHierarchy = true;
     int m_CullingMode = kCullingAlwaysAnimate;
     int m_UpdateMode = kUpdateNormal;
+    int m_RecorderMode = kRecorderOff;
     uint8_t m_FrameAnswers = 0; // FrameAnswer bits (0: none kept)
     bool m_BoundMovesRoot = false; // the bound avatar constant carries root motion (human, or a motion bone)
-    bool m_BoundAvatarCurrent = false; // the avatar reference is still the one bound
-    bool m_EnabledOnLoopLine = true;   // GetEnabled(), kept by SetEnabled and each read
-    int m_RecorderMode = kRecorderOff;
-    bool m_EvaluationSetUpInJob = false; // the evaluation job sets up this frame's input
+    bool m_WritesBoundValues = false; // the binding constant has float or object reference targets
+    bool m_HasTransformHierarchy = true;
+    AnimatorBindingConstant* m_BindingConstant = nullptr;
+    bool m_EnabledOnLoopLine = true; // GetEnabled(), kept by SetEnabled and each read
+    bool m_Bound = false;
+    bool m_Visible = false;
+    bool m_PoseWrittenWithEvaluation = false; // the controller pass wrote the pose in the evaluation job: the next pose pass writes none
     bool m_PoseFinishedInJob = false;    // the write job also did the pose pass's main-thread steps
     bool m_PoseWriteJoinsEvaluation = false; // this controller pass may write the pose in the evaluation job
-    bool m_PoseWrittenWithEvaluation = false; // ... and did: the next pose pass writes none
+    bool m_EvaluationSetUpInJob = false; // the evaluation job sets up this frame's input
+    bool m_BoundAvatarCurrent = false;   // the avatar reference is still the one bound
     float m_ControllerDelta = 0.0f;      // seconds, this controller pass's graph delta
     float m_PoseDelta = 0.0f;            // seconds, this pose pass's graph delta, for its write job
-    AnimatorBindingConstant* m_BindingConstant = nullptr;
     AnimationPlayable* m_RootPlayable = nullptr;
 
     PPtr<RuntimeAnimatorController> m_Controller;

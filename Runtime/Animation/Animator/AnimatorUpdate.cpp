@@ -427,15 +427,19 @@ void Animator::PassCheck::PrefetchAhead(uint32_t index) const
 {
     using namespace animatorprefetch;
     const uint32_t end = claims.ClaimEnd(index);
-    // The loop line, and for the controller pass the graph's clock: all a
-    // steady check reads.
+    // All a steady check reads: the loop fields and the graph's clock for
+    // the controller pass, the binding constant's 16 bytes for the pose pass.
     if (index + 2 < end)
     {
         const Animator* ahead = static_cast<const Animator*>(bindings[index + 2].player);
-        const char* first = reinterpret_cast<const char*>(&ahead->m_EvaluationFence);
-        WriteSpan(first, reinterpret_cast<const char*>(&ahead->m_RootPlayable + 1) - first);
         if (controllerPass)
+        {
+            const char* first = reinterpret_cast<const char*>(&ahead->m_EvaluationFence);
+            WriteSpan(first, reinterpret_cast<const char*>(&ahead->m_RootPlayable + 1) - first);
             Read(&bindings[index + 2].graph->frame);
+        }
+        else
+            Write(&ahead->m_BindingConstant);
     }
     // What only the controller pass's check reads: the culling's first
     // evaluation flag of one culled completely while invisible, and with

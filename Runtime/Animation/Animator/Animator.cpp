@@ -58,6 +58,7 @@ template<class TransferFunction>
 void Animator::Transfer(TransferFunction& transfer)
 {
     DirectorPlayer::Transfer(transfer);
+    m_EnabledOnLoopLine = GetEnabled(); // a read may have changed the flag
     transfer.SetVersion(3);
     transfer.Transfer(m_Avatar, "m_Avatar");
     m_BoundAvatarCurrent = false; // a read may have changed the reference
@@ -159,6 +160,13 @@ void Animator::CleanupBeforeDestroy()
     }
     RemoveRendererEvents();
     DirectorPlayer::CleanupBeforeDestroy();
+}
+
+void Animator::SetEnabled(bool enabled)
+{
+    // Before the managers hear of it: what they run may update the Animator.
+    m_EnabledOnLoopLine = enabled;
+    DirectorPlayer::SetEnabled(enabled);
 }
 
 void Animator::AddToManager()

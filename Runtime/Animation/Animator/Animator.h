@@ -100,6 +100,8 @@ public:
     void Deactivate(int mode) override;
     void CleanupBeforeDestroy() override;
     void FixedUpdate() override {}
+    // Also keeps the enabled flag's copy on the loop line in step.
+    void SetEnabled(bool enabled) override;
     void AddToManager() override;
     // Leaving the managers clears the run-time data, which stops the graph.
     void RemoveFromManager() override;
@@ -353,6 +355,9 @@ public:
     // Whether the kept answers of the frame's checks are the ones looked up
     // now (for tests: after any change to what they depend on). Main thread.
     bool FrameAnswersAreCurrent() const;
+    // Whether the loop line's copy of the enabled flag is the flag (for
+    // tests: after a set or a read).
+    bool EnabledOnLoopLineIsCurrent() const { return m_EnabledOnLoopLine == GetEnabled(); }
 
 private:
     void UpdateAvatarInput(float delta);
@@ -473,27 +478,34 @@ private:
     void WriteBoundValuesBack();
     Transform* GetOwnTransform() const;
 
-    // What the frame update's loops on the main thread read and write of
-    // every Animator, on one cache line after the base classes' fields (the
-    // loops would otherwise pull several lines of each Animator, serially,
-    // into the main thread's cache between the job groups).
+    // What the frame update's loops and check jobs read and write of every
+    // Animator, in the 64 bytes after the base classes' fields: one cache
+    // line, or two neighbouring ones (the passes would otherwise pull
+    // several lines of each Animator, serially, into their thread's cache
+    // between the job groups). The evaluation fence comes first and the
+    // root playable last (the passes' hints ask for the span between them);
+    // what a steady pose check reads is the binding constant and the 8
+    // flags after it, 16 bytes that the object heap's 16-byte boundaries
+    // keep on one line.
     JobFence m_EvaluationFence;
-    bool m_Visible = false;
-    bool m_Bound = false;
-    bool m_WritesBoundValues = false; // the binding constant has float or object reference targets
-    bool m_HasTransformHierarchy = true;
     int m_CullingMode = kCullingAlwaysAnimate;
     int m_UpdateMode = kUpdateNormal;
+    int m_RecorderMode = kRecorderOff;
     uint8_t m_FrameAnswers = 0; // FrameAnswer bits (0: none kept)
     bool m_BoundMovesRoot = false; // the bound avatar constant carries root motion (human, or a motion bone)
-    int m_RecorderMode = kRecorderOff;
-    bool m_EvaluationSetUpInJob = false; // the evaluation job sets up this frame's input
+    bool m_WritesBoundValues = false; // the binding constant has float or object reference targets
+    bool m_HasTransformHierarchy = true;
+    AnimatorBindingConstant* m_BindingConstant = nullptr;
+    bool m_EnabledOnLoopLine = true; // GetEnabled(), kept by SetEnabled and each read
+    bool m_Bound = false;
+    bool m_Visible = false;
+    bool m_PoseWrittenWithEvaluation = false; // the controller pass wrote the pose in the evaluation job: the next pose pass writes none
     bool m_PoseFinishedInJob = false;    // the write job also did the pose pass's main-thread steps
     bool m_PoseWriteJoinsEvaluation = false; // this controller pass may write the pose in the evaluation job
-    bool m_PoseWrittenWithEvaluation = false; // ... and did: the next pose pass writes none
+    bool m_EvaluationSetUpInJob = false; // the evaluation job sets up this frame's input
+    bool m_BoundAvatarCurrent = false;   // the avatar reference is still the one bound
     float m_ControllerDelta = 0.0f;      // seconds, this controller pass's graph delta
     float m_PoseDelta = 0.0f;            // seconds, this pose pass's graph delta, for its write job
-    AnimatorBindingConstant* m_BindingConstant = nullptr;
     AnimationPlayable* m_RootPlayable = nullptr;
 
     PPtr<RuntimeAnimatorController> m_Controller;
@@ -501,7 +513,6 @@ private:
     bool m_LinearVelocityBlending = false;
     // In what was padding, so that the layout stays as it was.
     bool m_BoundHuman = false;          // the bound avatar constant has a human skeleton
-    bool m_BoundAvatarCurrent = false;  // the avatar reference is still the one bound
     std::vector<Renderer*> m_Renderers; // each carries this Animator's event callback
     bool m_AllowConstantClipSamplingOptimization = true;
     PPtr<Avatar> m_Avatar; // in what was padding, off the loop line

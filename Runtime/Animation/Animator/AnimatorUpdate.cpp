@@ -428,23 +428,29 @@ void Animator::PassCheck::PrefetchAhead(uint32_t index) const
 {
     using namespace animatorprefetch;
     const uint32_t end = claims.ClaimEnd(index);
+    // All a steady check reads: the loop fields and the graph's clock for
+    // the controller pass, the binding constant's 16 bytes for the pose pass.
     if (index + 2 < end)
     {
         const Animator* ahead = static_cast<const Animator*>(bindings[index + 2].player);
-        Read(ahead);
-        const char* first = reinterpret_cast<const char*>(&ahead->m_EvaluationFence);
-        WriteSpan(first, reinterpret_cast<const char*>(&ahead->m_RootPlayable + 1) - first);
-        Read(&bindings[index + 2].graph->frame);
+        if (controllerPass)
+        {
+            const char* first = reinterpret_cast<const char*>(&ahead->m_EvaluationFence);
+            WriteSpan(first, reinterpret_cast<const char*>(&ahead->m_RootPlayable + 1) - first);
+            Read(&bindings[index + 2].graph->frame);
+        }
+        else
+            Write(&ahead->m_BindingConstant);
     }
     // What only the controller pass's check reads: the culling's first
-    // evaluation flag, and with the pose writes asked about and no answers
-    // kept, the records that answer whether anything runs after the
-    // evaluation.
+    // evaluation flag of one culled completely while invisible, and with
+    // the pose writes asked about and no answers kept, the records that
+    // answer whether anything runs after the evaluation.
     if (index + 1 < end && controllerPass)
     {
         const Animator* ahead = static_cast<const Animator*>(bindings[index + 1].player);
-        if (const torvane::AvatarMemory* memory = ahead->m_AvatarMemory)
-            Read(&memory->m_FirstEval);
+        if (ahead->m_CullingMode == kCullingCompletely && !ahead->m_Visible && ahead->m_AvatarMemory != nullptr)
+            Read(&ahead->m_AvatarMemory->m_FirstEval);
         if (checkPoseWrites && (ahead->m_FrameAnswers & kFrameAnswersKept) == 0)
         {
             Read(ahead->m_ControllerPlayable);
@@ -465,7 +471,7 @@ void Animator::CheckForControllerPassJob(void* data, uint32_t index)
     // evaluation or an avatar to look up: the main thread's, in order.
     if (animator.m_RootPlayable != static_cast<AnimationPlayable*>(binding.root))
         return animatorupdate::MarkFound(check.needsMainThreadLoop);
-    if (!animator.GetEnabled())
+    if (!animator.m_EnabledOnLoopLine)
         return animatorupdate::MarkFound(check.leftOut);
     if (!animator.m_Bound || animator.m_BindingConstant == nullptr || animator.IsPlayingBack() ||
         animator.m_EvaluationFence.HasGroup() || (check.checkPoseWrites && !animator.m_BoundAvatarCurrent))
@@ -491,7 +497,7 @@ void Animator::CheckForPosePassJob(void* data, uint32_t index)
     const PlayableBinding& binding = check.bindings[index];
     Animator& animator = *static_cast<Animator*>(binding.player);
     check.slots[index] = nullptr;
-    if (!animator.GetEnabled())
+    if (!animator.m_EnabledOnLoopLine)
         return;
     if (!animator.m_Bound || animator.m_BindingConstant == nullptr)
         return animatorupdate::MarkFound(check.needsMainThreadLoop);
@@ -499,10 +505,11 @@ void Animator::CheckForPosePassJob(void* data, uint32_t index)
         return;
     // Only one whose evaluation job wrote its pose and took its steps is
     // done here: those flags are its own, read by no other Animator's step.
+    // Its pose delta is the one that job used: the pose pass runs no step
+    // for it that would read another.
     if (!animator.m_PoseWrittenWithEvaluation || !animator.m_PoseFinishedInJob)
         return animatorupdate::MarkFound(check.needsMainThreadLoop);
     animator.m_PoseWrittenWithEvaluation = false;
-    animator.m_PoseDelta = animatorupdate::AnimatorDelta(animator, binding.graph, check.unscaled, check.playing);
     check.slots[index] = &animator;
 }
 

@@ -178,11 +178,24 @@ struct ClockJobs
     float scaled;
     float unscaled;
     bool fixed;
+    BlockedForEachClaims claims; // how the graphs are handed out to the threads
 };
+
+// A clock reads and writes its graph state's first bytes only, a line that
+// is rarely still in the cache after a frame's passes: the job asks for the
+// one of the graph some way ahead of it (of its own claim: another thread
+// writes the rest) while it advances this one, a few dozen instructions.
+constexpr uint32_t kClocksAhead = 16;
 
 void AdvanceClockJob(void* data, uint32_t index)
 {
     const ClockJobs& jobs = *static_cast<const ClockJobs*>(data);
+    if (index + kClocksAhead < jobs.claims.ClaimEnd(index))
+    {
+        const PlayableGraphState* ahead = jobs.graphs[index + kClocksAhead];
+        __builtin_prefetch(ahead, 1, 2);
+        __builtin_prefetch(&ahead->frame.flags, 1, 2);
+    }
     PlayableGraphState& graph = *jobs.graphs[index];
     float delta = jobs.scaled;
     if (!jobs.fixed)
@@ -457,8 +470,10 @@ void DirectorManager::PrepareFixedFrame()
         return;
     m_FrameDelta = time->GetDeltaTime();
     m_UnscaledFrameDelta = float(time->GetUnscaledDeltaTime());
-    ClockJobs jobs{m_FrameTimeGraphs.data(), m_FrameDelta, m_UnscaledFrameDelta, false};
-    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FrameTimeGraphs.size()), kClocksPerBlock);
+    const uint32_t count = uint32_t(m_FrameTimeGraphs.size());
+    ClockJobs jobs{m_FrameTimeGraphs.data(), m_FrameDelta, m_UnscaledFrameDelta, false,
+                   BlockedForEachClaims(count, kClocksPerBlock, uint32_t(GetJobWorkerThreadCount()))};
+    RunForEach(AdvanceClockJob, &jobs, count, kClocksPerBlock);
 }
 
 void DirectorManager::PrepareFixedStep()
@@ -467,8 +482,10 @@ void DirectorManager::PrepareFixedStep()
     if (m_FixedTimeGraphs.empty() || time == nullptr)
         return;
     m_FixedDelta = time->GetFixedDeltaTime();
-    ClockJobs jobs{m_FixedTimeGraphs.data(), m_FixedDelta, m_FixedDelta, true};
-    RunForEach(AdvanceClockJob, &jobs, uint32_t(m_FixedTimeGraphs.size()), kClocksPerBlock);
+    const uint32_t count = uint32_t(m_FixedTimeGraphs.size());
+    ClockJobs jobs{m_FixedTimeGraphs.data(), m_FixedDelta, m_FixedDelta, true,
+                   BlockedForEachClaims(count, kClocksPerBlock, uint32_t(GetJobWorkerThreadCount()))};
+    RunForEach(AdvanceClockJob, &jobs, count, kClocksPerBlock);
 }
 
 void DirectorManager::ExecuteStage(int stage)

@@ -9,6 +9,7 @@
 //
 // Threading: main thread, except AdvanceTime, which the director's clock
 // jobs run (one graph per job, nothing else touching that graph meanwhile).
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Animation/Director/DirectorManager.h"
@@ -52,15 +53,20 @@ public:
     // back does not register it again).
     void SetTimeUpdateMode(int mode);
 
+    // What the clock jobs read and write (the mode, then the clock's first
+    // 36 bytes) in the state's first 48 bytes: one cache line, or two
+    // neighbouring ones, of a state on a 16-byte boundary; the players'
+    // checks read the times from there too.
     int timeUpdateMode = kScaledTime;
-    DirectorArray<DirectorPlayer*> players;
-    DirectorArray<Playable*> roots;
-    DirectorArray<uint64_t> topologyHashes;
-    DirectorArray<int32_t> outputPorts;
     FrameData frame;
     int stage = 2;
     bool playing = false;
     bool destroyRequested = false;
     bool queuedForRemoval = false;  // on the director's removal queue
+    DirectorArray<DirectorPlayer*> players;
+    DirectorArray<Playable*> roots;
+    DirectorArray<uint64_t> topologyHashes;
+    DirectorArray<int32_t> outputPorts;
     ScriptingGCHandle playerDataHandle = 0;
 };
+static_assert(offsetof(FrameData, flags) + sizeof(FrameData::flags) + 8 <= 48, "the clock and its mode are the state's first 48 bytes");

@@ -4,6 +4,7 @@
 // from the renderers under it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -112,6 +113,37 @@ TEST_F(AnimatorComponentTest, TheStoredFormRoundTripsAndMarksTheFlagsUnbindable)
     EXPECT_TRUE(read->GetLinearVelocityBlending());
     EXPECT_FALSE(read->HasTransformHierarchy());
     EXPECT_FALSE(read->GetAllowConstantClipSamplingOptimization());
+}
+
+// The frame update's checks read the enabled flag from the Animator's loop
+// line: its copy there follows each set and each read of the flag.
+TEST_F(AnimatorComponentTest, TheLoopLinesEnabledFlagFollowsEachSetAndRead)
+{
+    auto disabledSource = MakeTestObject<Animator>(Animator::kClassID);
+    disabledSource->SetEnabled(false);
+    auto enabledSource = MakeTestObject<Animator>(Animator::kClassID);
+    TypeTree tree;
+    BuildTypeTreeOf(*enabledSource, "Animator", tree, 0);
+    auto animator = MakeTestObject<Animator>(Animator::kClassID);
+    const auto readFrom = [&](Animator& source) { SafeReadValue(tree, WriteObjectBytes<false>(source), *animator, "Animator"); };
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {"disabled", [&] { animator->SetEnabled(false); }, false},
+        {"enabled", [&] { animator->SetEnabled(true); }, true},
+        {"read as disabled", [&] { readFrom(*disabledSource); }, false},
+        {"read as enabled", [&] { readFrom(*enabledSource); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ(animator->GetEnabled(), step.enabled) << step.change;
+        EXPECT_TRUE(animator->EnabledOnLoopLineIsCurrent()) << step.change;
+    }
 }
 
 TEST_F(AnimatorComponentTest, ResetToDefaultsKeepsVelocityBlendingAndTheConstantClipOptimisation)

@@ -239,11 +239,16 @@ void AudioTest::SetUp()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     // One folder per process and test: test runs of other build trees may run
-    // the same test at the same time.
+    // the same test at the same time. A death test's child (the test process
+    // started again to run the dying statement) ends without a TearDown: it
+    // works in its parent's folder, which the parent's TearDown removes.
+    const bool deathTestChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    const pid_t owner = deathTestChild ? ::getppid() : ::getpid();
     m_Folder = (std::filesystem::temp_directory_path() /
-                ("kyvex-audio-tests-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "." + test->name()))
+                ("kyvex-audio-tests-" + std::to_string(owner) + "-" + test->test_suite_name() + "." + test->name()))
                    .string();
-    std::filesystem::remove_all(m_Folder);
+    if (!deathTestChild)
+        std::filesystem::remove_all(m_Folder);
     std::filesystem::create_directories(m_Folder);
 }
 

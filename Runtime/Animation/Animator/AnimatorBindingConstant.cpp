@@ -566,10 +566,10 @@ void AnimatorBindingConstant::WriteSlotOrderRecords(const torvane::ValueArray& v
     const torvane::math::float4* const positions = values.m_PositionValues.data();
     const torvane::math::float4* const rotations = values.m_QuaternionValues.data();
     const TransformPose* const excludedRecord = excluded != nullptr ? &excluded->GetPoseRecord() : nullptr;
-    TransformPose* const* const records = m_SlotOrderRecords.data();
-    for (size_t k = 0, count = m_SlotOrderRecords.size(); k < count; ++k)
-        if (records[k] != excludedRecord)
-            Transform::SetLocalPosePending(*records[k], PoseVector(positions[k]), PoseRotation(rotations[k]));
+    m_SlotOrderRecords.ForEach([&](size_t k, TransformPose& record) {
+        if (&record != excludedRecord)
+            Transform::SetLocalPosePending(record, PoseVector(positions[k]), PoseRotation(rotations[k]));
+    });
 }
 
 void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index,
@@ -599,15 +599,17 @@ void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 att
 void AnimatorBindingConstant::FindSlotOrder()
 {
     m_SlotOrderTransforms.clear();
-    m_SlotOrderRecords.clear();
+    m_SlotOrderRecords.Clear();
     for (size_t k = 0; k < m_PoseWrites.size(); ++k)
         if (m_PoseWrites[k].position != SInt32(k) || m_PoseWrites[k].rotation != SInt32(k))
             return;
+    std::vector<TransformPose*> records;
     for (const PoseWrite& write : m_PoseWrites)
     {
         m_SlotOrderTransforms.push_back(write.transform);
-        m_SlotOrderRecords.push_back(&write.transform->GetPoseRecord());
+        records.push_back(&write.transform->GetPoseRecord());
     }
+    m_SlotOrderRecords.Assign(records);
 }
 
 bool AnimatorBindingConstant::IsRootAnimated(bool applyRootMotion) const

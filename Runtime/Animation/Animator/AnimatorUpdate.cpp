@@ -263,10 +263,12 @@ bool AnimatorBelow(const Transform& root)
     return false;
 }
 
-// The bytes of a transform that setting its pose and announcing it touch:
-// its record (the pose and the pending bits), which the pose write's list
-// points at.
-constexpr size_t kTransformPoseBytes = 32;
+// The lines of the transforms' records (the pose and the pending bits) that
+// the pose write stores into.
+void PrefetchPoseRecords(const PoseRecordList& records)
+{
+    records.ForEachRange(animatorprefetch::WriteRange);
+}
 
 // Every line of each array of a value array or of a mask (same members),
 // which the evaluation writes.
@@ -1049,10 +1051,7 @@ void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, u
             // the transforms.
             const AnimatorBindingConstant* binding = animator.m_BindingConstant;
             if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
-            {
                 Write(animator.m_AvatarWorkspace);
-                ReadRange(binding->GetSlotOrderRecords().data(), binding->GetSlotOrderRecords().size() * sizeof(TransformPose*));
-            }
             else if (output != nullptr)
             {
                 Write(output->values);
@@ -1065,8 +1064,7 @@ void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, u
         {
             const AnimatorBindingConstant* binding = animator.m_BindingConstant;
             if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
-                for (const TransformPose* record : binding->GetSlotOrderRecords())
-                    WriteSpan(record, animatorupdate::kTransformPoseBytes);
+                animatorupdate::PrefetchPoseRecords(binding->GetSlotOrderRecords());
             else
             {
                 if (output != nullptr && output->values != nullptr)
@@ -1172,8 +1170,6 @@ void Animator::PrefetchForPoseWrite(Animator* const* entries, uint32_t index, ui
         {
             if (output != nullptr)
                 Read(output->values);
-            if (binding != nullptr)
-                ReadRange(binding->GetSlotOrderRecords().data(), binding->GetSlotOrderRecords().size() * sizeof(TransformPose*));
         }
         else
         {
@@ -1184,8 +1180,7 @@ void Animator::PrefetchForPoseWrite(Animator* const* entries, uint32_t index, ui
                 ReadRange(values.m_QuaternionValues.data(), values.m_QuaternionValues.size() * sizeof(torvane::math::float4));
             }
             if (binding != nullptr)
-                for (const TransformPose* record : binding->GetSlotOrderRecords())
-                    WriteSpan(record, animatorupdate::kTransformPoseBytes);
+                animatorupdate::PrefetchPoseRecords(binding->GetSlotOrderRecords());
         }
     });
 }

@@ -1017,63 +1017,48 @@ void Animator::ReadBackAvatarRootJob(Animator& animator)
         animator.ReadBackAndMarkEvaluated();
 }
 
-// The evaluation job's chain: the Animator; its input, output, avatar
-// memory, controller playable and binding constant; the value array, mask
-// and motion output (with the pose write joined: the workspace flags and the
-// transforms' list); their arrays (joined: the transforms written) and the
-// controller playable's frame blocks (its sub-graph, workspace and memory).
+// The evaluation job's hints, the ones that pay for themselves: its input,
+// output, avatar memory, root playable and game object (read from the
+// Animator's loop line); then, with the pose write joined, the records the
+// write stores into, as one range from the binding's own line (two entries
+// ahead: the write comes at the job's end); else the value array, mask and
+// their arrays, which the evaluation writes. Not asked for: the Animator's
+// own lines, the controller playable and the binding constant as wholes, the
+// controller's frame blocks. Asked for, those tens of lines a job slowed the
+// frame: a hint waits for a free miss slot, and the loads the job does wait
+// on queue behind them.
 void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, uint32_t end)
 {
     using namespace animatorprefetch;
     PrefetchAhead(entries, index, end, [](const Animator& animator, auto ahead) {
         const torvane::AvatarEvalOutput* output = animator.m_EvaluationOutput;
-        const AnimatorControllerPlayable* controller = animator.m_ControllerPlayable;
-        // Not the recorder's lines at the Animator's end: a frame that
-        // neither records nor plays back never reads them.
-        if constexpr (ahead == 4)
-            WriteRange(&animator, size_t(reinterpret_cast<const char*>(&animator.m_Recorder) - reinterpret_cast<const char*>(&animator)));
-        else if constexpr (ahead == 3)
+        const AnimatorBindingConstant* binding = animator.m_BindingConstant;
+        const bool joined = animator.m_PoseWriteJoinsEvaluation && binding != nullptr;
+        if constexpr (ahead == 3)
         {
             Write(animator.m_AvatarInput);
             Read(output);
             Write(animator.m_AvatarMemory);
-            ReadRange(controller, sizeof(AnimatorControllerPlayable));
-            if (animator.m_RootPlayable != controller)
+            if (animator.m_RootPlayable != animator.m_ControllerPlayable)
                 Read(animator.m_RootPlayable);
-            ReadRange(animator.m_BindingConstant, sizeof(AnimatorBindingConstant));
-            // Not the controller playable list's data: its pointers are
-            // what the job itself rewrites.
             Read(animator.GetGameObject());
         }
         else if constexpr (ahead == 2)
         {
-            // Joined, the values go to the thread's buffer and the pose to
-            // the transforms.
-            const AnimatorBindingConstant* binding = animator.m_BindingConstant;
-            if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
-                Write(animator.m_AvatarWorkspace);
+            if (joined)
+                animatorupdate::PrefetchPoseRecords(binding->GetSlotOrderRecords());
             else if (output != nullptr)
             {
                 Write(output->values);
                 Write(output->mask);
             }
-            if (output != nullptr)
-                Write(output->motion);
         }
-        else
+        else if constexpr (ahead == 1)
         {
-            const AnimatorBindingConstant* binding = animator.m_BindingConstant;
-            if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
-                animatorupdate::PrefetchPoseRecords(binding->GetSlotOrderRecords());
-            else
-            {
-                if (output != nullptr && output->values != nullptr)
-                    animatorupdate::PrefetchValueArrays(*output->values);
-                if (output != nullptr && output->mask != nullptr)
-                    animatorupdate::PrefetchValueArrays(*output->mask);
-            }
-            if (controller != nullptr)
-                controller->ForEachFrameBlock(WriteRange);
+            if (!joined && output != nullptr && output->values != nullptr)
+                animatorupdate::PrefetchValueArrays(*output->values);
+            if (!joined && output != nullptr && output->mask != nullptr)
+                animatorupdate::PrefetchValueArrays(*output->mask);
         }
     });
 }

@@ -177,11 +177,11 @@ private:
         SInt32 scale; // into the scale values
     };
 
-    // What a frame's pose write reads first, on the constant's first line:
-    // when entry k of m_PoseWrites writes position k and rotation k (a
-    // hierarchy bound bone by bone, each position then its rotation), the
-    // entries' pose records, which the frame's write without thresholds
-    // stores into, and their transforms, which the threshold setters take;
+    // What a frame's pose write reads first: when entry k of m_PoseWrites
+    // writes position k and rotation k (a hierarchy bound bone by bone, each
+    // position then its rotation), the entries' pose records, which the
+    // frame's write without thresholds stores into (kept on the constant's
+    // first line), and their transforms, which the threshold setters take;
     // both empty otherwise.
     PoseRecordList m_SlotOrderRecords;
     std::vector<Transform*> m_SlotOrderTransforms;

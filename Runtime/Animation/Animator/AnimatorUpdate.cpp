@@ -292,17 +292,17 @@ void PrefetchComponents(const Kyvex::GameObject* gameObject)
 }
 
 // The layer mixer that evaluating from `root` writes the output with, if
-// any: the root itself, or the controller playable's lone input (the
-// controller playable passes the output on unchanged to its inputs). Such a
-// mixer sets every flag of the output's mask itself in each of its paths,
-// so that clearing the mask first would write it twice.
-const AnimationLayerMixerPlayable* LayerMixerEvaluated(const AnimationPlayable& root, bool isControllerPlayable)
+// any: the root itself, or, when the root is the controller playable
+// `controller`, its lone input (the controller playable passes the output
+// on unchanged to its inputs; it keeps its first input on its own first
+// line, so the graph's input list is not read). Such a mixer sets every
+// flag of the output's mask itself in each of its paths, so that clearing
+// the mask first would write it twice.
+const AnimationLayerMixerPlayable* LayerMixerEvaluated(const AnimationPlayable& root, const AnimatorControllerPlayable* controller)
 {
-    const AnimationPlayable* evaluated =
-        isControllerPlayable && root.GetInputCount() == 1 ? root.GetAnimationInput(0) : &root;
-    return evaluated != nullptr && evaluated->GetKind() == kAnimationLayerMixerPlayableKind
-               ? static_cast<const AnimationLayerMixerPlayable*>(evaluated)
-               : nullptr;
+    if (controller != nullptr)
+        return controller->GetInputCount() == 1 ? controller->GetLayerMixer() : nullptr;
+    return root.GetKind() == kAnimationLayerMixerPlayableKind ? static_cast<const AnimationLayerMixerPlayable*>(&root) : nullptr;
 }
 
 // Plain heap for a thread's evaluation output, which lives as long as the
@@ -1019,10 +1019,10 @@ void Animator::ReadBackAvatarRootJob(Animator& animator)
 
 // The evaluation job's hints, the ones that pay for themselves: its input,
 // output, avatar memory, root playable and game object (read from the
-// Animator's loop line); then, with the pose write joined, the records the
-// write stores into, as one range from the binding's own line (two entries
-// ahead: the write comes at the job's end); else the value array, mask and
-// their arrays, which the evaluation writes. Not asked for: the Animator's
+// Animator's loop line), and with the pose write joined the binding's first
+// line; then the records the write stores into, as one range from that line
+// (two entries ahead: the write comes at the job's end); else the value
+// array, mask and their arrays, which the evaluation writes. Not asked for: the Animator's
 // own lines, the controller playable and the binding constant as wholes, the
 // controller's frame blocks. Asked for, those tens of lines a job slowed the
 // frame: a hint waits for a free miss slot, and the loads the job does wait
@@ -1042,6 +1042,9 @@ void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, u
             if (animator.m_RootPlayable != animator.m_ControllerPlayable)
                 Read(animator.m_RootPlayable);
             Read(animator.GetGameObject());
+            // The binding's first line, where the records' range is kept.
+            if (joined)
+                Read(binding);
         }
         else if constexpr (ahead == 2)
         {
@@ -1213,7 +1216,8 @@ bool Animator::EvaluateController()
         walk.controllers = &m_ControllerPlayables;
     }
     root->WalkBeforeEvaluation(walk, nullptr, 1.0f);
-    const AnimationLayerMixerPlayable* mixer = animatorupdate::LayerMixerEvaluated(*root, root == m_ControllerPlayable);
+    const AnimationLayerMixerPlayable* mixer =
+        animatorupdate::LayerMixerEvaluated(*root, root == m_ControllerPlayable ? m_ControllerPlayable : nullptr);
     torvane::PlayableEvalOutput cleared = view;
     if (mixer != nullptr)
         cleared.mask = nullptr;

@@ -19,7 +19,8 @@
 
 struct TransformPose;
 
-class PoseRecordList
+// One cache line: a near list's whole state with its first entries' distances.
+class alignas(64) PoseRecordList
 {
 public:
     // Entries a list keeps inside the object; their records may span at
@@ -70,3 +71,4 @@ private:
     uint8_t m_Distance[kNearEntries] = {};  // near: entry k's record is m_Lowest + m_Distance[k]
     std::unique_ptr<TransformPose*[]> m_Far;  // far: every entry's record; null for a near list
 };
+static_assert(sizeof(PoseRecordList) == 64);

@@ -1018,15 +1018,15 @@ void Animator::ReadBackAvatarRootJob(Animator& animator)
 }
 
 // The evaluation job's hints, the ones that pay for themselves: its input,
-// output, avatar memory, root playable and game object (read from the
-// Animator's loop line), and with the pose write joined the binding's first
-// line; then the records the write stores into, as one range from that line
-// (two entries ahead: the write comes at the job's end); else the value
-// array, mask and their arrays, which the evaluation writes. Not asked for: the Animator's
-// own lines, the controller playable and the binding constant as wholes, the
-// controller's frame blocks. Asked for, those tens of lines a job slowed the
-// frame: a hint waits for a free miss slot, and the loads the job does wait
-// on queue behind them.
+// output, avatar memory, root playable and game object (their addresses
+// read from the Animator), and with the pose write joined the binding's
+// first line; then the records the write stores into, as one range from
+// that line (two entries ahead: the write comes at the job's end); else the
+// value array, mask and their arrays, which the evaluation writes. Not
+// asked for: the Animator's own lines, the controller playable and the
+// binding constant as wholes, the controller's frame blocks. Asked for,
+// those tens of lines a job slowed the frame: a hint waits for a free miss
+// slot, and the loads the job does wait on queue behind them.
 void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, uint32_t end)
 {
     using namespace animatorprefetch;

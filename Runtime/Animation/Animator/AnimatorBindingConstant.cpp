@@ -567,23 +567,24 @@ void AnimatorBindingConstant::WriteSlotOrderRecords(const torvane::ValueArray& v
     const torvane::math::float4* const positions = values.m_PositionValues.data();
     const torvane::math::float4* const rotations = values.m_QuaternionValues.data();
     const TransformPose* const excludedRecord = excluded != nullptr ? &excluded->GetPoseRecord() : nullptr;
-    TransformPose* const* const records = m_SlotOrderRecords.data();
     const size_t count = m_SlotOrderRecords.size();
-    size_t k = 0;
-    for (; k + 4 <= count; k += 4)
-    {
-        const __m128 lanes[4] = {torvane::math::Load(rotations[k]), torvane::math::Load(rotations[k + 1]),
-                                torvane::math::Load(rotations[k + 2]), torvane::math::Load(rotations[k + 3])};
-        __m128 poses[4];
-        PoseRotations(lanes, poses);
+    m_SlotOrderRecords.WithRecordAt([&](auto recordAt) {
+        size_t k = 0;
+        for (; k + 4 <= count; k += 4)
+        {
+            const __m128 lanes[4] = {torvane::math::Load(rotations[k]), torvane::math::Load(rotations[k + 1]),
+                                    torvane::math::Load(rotations[k + 2]), torvane::math::Load(rotations[k + 3])};
+            __m128 poses[4];
+            PoseRotations(lanes, poses);
 #pragma GCC unroll 4
-        for (size_t i = 0; i < 4; ++i)
-            if (records[k + i] != excludedRecord)
-                Transform::SetLocalPosePending(*records[k + i], PoseVector(positions[k + i]), PoseRotation(poses[i]));
-    }
-    for (; k < count; ++k)
-        if (records[k] != excludedRecord)
-            Transform::SetLocalPosePending(*records[k], PoseVector(positions[k]), PoseRotation(rotations[k]));
+            for (size_t i = 0; i < 4; ++i)
+                if (TransformPose* record = recordAt(k + i); record != excludedRecord)
+                    Transform::SetLocalPosePending(*record, PoseVector(positions[k + i]), PoseRotation(poses[i]));
+        }
+        for (; k < count; ++k)
+            if (TransformPose* record = recordAt(k); record != excludedRecord)
+                Transform::SetLocalPosePending(*record, PoseVector(positions[k]), PoseRotation(rotations[k]));
+    });
 }
 
 void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index,
@@ -613,15 +614,17 @@ void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 att
 void AnimatorBindingConstant::FindSlotOrder()
 {
     m_SlotOrderTransforms.clear();
-    m_SlotOrderRecords.clear();
+    m_SlotOrderRecords.Clear();
     for (size_t k = 0; k < m_PoseWrites.size(); ++k)
         if (m_PoseWrites[k].position != SInt32(k) || m_PoseWrites[k].rotation != SInt32(k))
             return;
+    std::vector<TransformPose*> records;
     for (const PoseWrite& write : m_PoseWrites)
     {
         m_SlotOrderTransforms.push_back(write.transform);
-        m_SlotOrderRecords.push_back(&write.transform->GetPoseRecord());
+        records.push_back(&write.transform->GetPoseRecord());
     }
+    m_SlotOrderRecords.Assign(records);
 }
 
 bool AnimatorBindingConstant::IsRootAnimated(bool applyRootMotion) const

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Animation/Animator/PoseRecordList.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Clips/PropertyBindingCache.h"
 #include "Runtime/Animation/Runtime/Allocators.h"
@@ -117,8 +118,8 @@ public:
     // The pose write's transforms in slot order (empty when the list is not
     // in slot order), for the write pass's cache hints.
     const std::vector<Transform*>& GetSlotOrderTransforms() const { return m_SlotOrderTransforms; }
-    // Their pose records, side by side: what the write without thresholds reads.
-    const std::vector<TransformPose*>& GetSlotOrderRecords() const { return m_SlotOrderRecords; }
+    // Their pose records: what the write without thresholds stores into.
+    const PoseRecordList& GetSlotOrderRecords() const { return m_SlotOrderRecords; }
 
 private:
     static void OnTargetDestroyed(void* userData, Object* sender, int event);
@@ -176,13 +177,13 @@ private:
         SInt32 scale; // into the scale values
     };
 
-    // What a frame's pose write reads first, side by side (two lines).
-    // The transforms of m_PoseWrites alone when entry k writes position k
-    // and rotation k (a hierarchy bound bone by bone, each position then
-    // its rotation), and their pose records, which the frame's write
-    // without thresholds reads at 8 bytes an entry (the threshold setters
-    // take the transforms); both empty otherwise.
-    std::vector<TransformPose*> m_SlotOrderRecords;
+    // What a frame's pose write reads first: when entry k of m_PoseWrites
+    // writes position k and rotation k (a hierarchy bound bone by bone, each
+    // position then its rotation), the entries' pose records, which the
+    // frame's write without thresholds stores into (kept on the constant's
+    // first line), and their transforms, which the threshold setters take;
+    // both empty otherwise.
+    PoseRecordList m_SlotOrderRecords;
     std::vector<Transform*> m_SlotOrderTransforms;
     std::vector<PoseWrite> m_PoseWrites;                // the bound positions and rotations of m_TransformTargets
     std::vector<ScaleWrite> m_ScaleWrites;              // and their bound scales

@@ -28,15 +28,28 @@ constexpr size_t kLineBytes = 64;
 // pass's chain has at most this many levels, the entry's own lines first.
 constexpr uint32_t kFarthest = 4;
 
+// Each hint is an instruction the compiler must keep. A __builtin_prefetch
+// counts as free of side effects, so a helper made only of hints (a range's
+// loop, a lambda asking for an entry's level) is found to do nothing and
+// its calls are dropped with it: most of a pass's hints would never run.
 inline void Read(const void* address)
 {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht1 (%0)" : : "r"(address));
+#else
     __builtin_prefetch(address, 0, 2);
+#endif
 }
 
-// For lines the pass will write: asked for with the intent to write.
+// For lines the pass will write (the same hint: intent to write is not
+// asked for on every processor the engine runs on).
 inline void Write(const void* address)
 {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetcht1 (%0)" : : "r"(address));
+#else
     __builtin_prefetch(address, 1, 2);
+#endif
 }
 
 // Every line of `bytes` bytes from `address` (none for 0 bytes), four

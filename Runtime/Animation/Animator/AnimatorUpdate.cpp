@@ -263,10 +263,12 @@ bool AnimatorBelow(const Transform& root)
     return false;
 }
 
-// The bytes of a transform that setting its pose and announcing it touch:
-// its record (the pose and the pending bits), which the pose write's list
-// points at.
-constexpr size_t kTransformPoseBytes = 32;
+// The lines of the transforms' records (the pose and the pending bits) that
+// the pose write stores into.
+void PrefetchPoseRecords(const PoseRecordList& records)
+{
+    records.ForEachRange(animatorprefetch::WriteRange);
+}
 
 // Every line of each array of a value array or of a mask (same members),
 // which the evaluation writes.
@@ -290,17 +292,17 @@ void PrefetchComponents(const Kyvex::GameObject* gameObject)
 }
 
 // The layer mixer that evaluating from `root` writes the output with, if
-// any: the root itself, or the controller playable's lone input (the
-// controller playable passes the output on unchanged to its inputs). Such a
-// mixer sets every flag of the output's mask itself in each of its paths,
-// so that clearing the mask first would write it twice.
-const AnimationLayerMixerPlayable* LayerMixerEvaluated(const AnimationPlayable& root, bool isControllerPlayable)
+// any: the root itself, or, when the root is the controller playable
+// `controller`, its lone input (the controller playable passes the output
+// on unchanged to its inputs; it keeps its first input on its own first
+// line, so the graph's input list is not read). Such a mixer sets every
+// flag of the output's mask itself in each of its paths, so that clearing
+// the mask first would write it twice.
+const AnimationLayerMixerPlayable* LayerMixerEvaluated(const AnimationPlayable& root, const AnimatorControllerPlayable* controller)
 {
-    const AnimationPlayable* evaluated =
-        isControllerPlayable && root.GetInputCount() == 1 ? root.GetAnimationInput(0) : &root;
-    return evaluated != nullptr && evaluated->GetKind() == kAnimationLayerMixerPlayableKind
-               ? static_cast<const AnimationLayerMixerPlayable*>(evaluated)
-               : nullptr;
+    if (controller != nullptr)
+        return controller->GetInputCount() == 1 ? controller->GetLayerMixer() : nullptr;
+    return root.GetKind() == kAnimationLayerMixerPlayableKind ? static_cast<const AnimationLayerMixerPlayable*>(&root) : nullptr;
 }
 
 // Plain heap for a thread's evaluation output, which lives as long as the
@@ -1030,67 +1032,51 @@ void Animator::ReadBackAvatarRootJob(Animator& animator)
         animator.ReadBackAndMarkEvaluated();
 }
 
-// The evaluation job's chain: the Animator; its input, output, avatar
-// memory, controller playable and binding constant; the value array, mask
-// and motion output (with the pose write joined: the workspace flags and the
-// transforms' list); their arrays (joined: the transforms written) and the
-// controller playable's frame blocks (its sub-graph, workspace and memory).
+// The evaluation job's hints, the ones that pay for themselves: its input,
+// output, avatar memory, root playable and game object (their addresses
+// read from the Animator), and with the pose write joined the binding's
+// first line; then the records the write stores into, as one range from
+// that line (two entries ahead: the write comes at the job's end); else the
+// value array, mask and their arrays, which the evaluation writes. Not
+// asked for: the Animator's own lines, the controller playable and the
+// binding constant as wholes, the controller's frame blocks. Asked for,
+// those tens of lines a job slowed the frame: a hint waits for a free miss
+// slot, and the loads the job does wait on queue behind them.
 void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, uint32_t end)
 {
     using namespace animatorprefetch;
     PrefetchAhead(entries, index, end, [](const Animator& animator, auto ahead) {
         const torvane::AvatarEvalOutput* output = animator.m_EvaluationOutput;
-        const AnimatorControllerPlayable* controller = animator.m_ControllerPlayable;
-        // Not the recorder's lines at the Animator's end: a frame that
-        // neither records nor plays back never reads them.
-        if constexpr (ahead == 4)
-            WriteRange(&animator, size_t(reinterpret_cast<const char*>(&animator.m_Recorder) - reinterpret_cast<const char*>(&animator)));
-        else if constexpr (ahead == 3)
+        const AnimatorBindingConstant* binding = animator.m_BindingConstant;
+        const bool joined = animator.m_PoseWriteJoinsEvaluation && binding != nullptr;
+        if constexpr (ahead == 3)
         {
             Write(animator.m_AvatarInput);
             Read(output);
             Write(animator.m_AvatarMemory);
-            ReadRange(controller, sizeof(AnimatorControllerPlayable));
-            if (animator.m_RootPlayable != controller)
+            if (animator.m_RootPlayable != animator.m_ControllerPlayable)
                 Read(animator.m_RootPlayable);
-            ReadRange(animator.m_BindingConstant, sizeof(AnimatorBindingConstant));
-            // Not the controller playable list's data: its pointers are
-            // what the job itself rewrites.
             Read(animator.GetGameObject());
+            // The binding's first line, where the records' range is kept.
+            if (joined)
+                Read(binding);
         }
         else if constexpr (ahead == 2)
         {
-            // Joined, the values go to the thread's buffer and the pose to
-            // the transforms.
-            const AnimatorBindingConstant* binding = animator.m_BindingConstant;
-            if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
-            {
-                Write(animator.m_AvatarWorkspace);
-                ReadRange(binding->GetSlotOrderRecords().data(), binding->GetSlotOrderRecords().size() * sizeof(TransformPose*));
-            }
+            if (joined)
+                animatorupdate::PrefetchPoseRecords(binding->GetSlotOrderRecords());
             else if (output != nullptr)
             {
                 Write(output->values);
                 Write(output->mask);
             }
-            if (output != nullptr)
-                Write(output->motion);
         }
-        else
+        else if constexpr (ahead == 1)
         {
-            const AnimatorBindingConstant* binding = animator.m_BindingConstant;
-            if (animator.m_PoseWriteJoinsEvaluation && binding != nullptr)
-                for (const TransformPose* record : binding->GetSlotOrderRecords())
-                    WriteSpan(record, animatorupdate::kTransformPoseBytes);
-            else
-            {
-                if (output != nullptr && output->values != nullptr)
-                    animatorupdate::PrefetchValueArrays(*output->values);
-                if (output != nullptr && output->mask != nullptr)
-                    animatorupdate::PrefetchValueArrays(*output->mask);
-            }
-            if (controller != nullptr)
-                controller->ForEachFrameBlock(WriteRange);
+            if (!joined && output != nullptr && output->values != nullptr)
+                animatorupdate::PrefetchValueArrays(*output->values);
+            if (!joined && output != nullptr && output->mask != nullptr)
+                animatorupdate::PrefetchValueArrays(*output->mask);
         }
     });
 }
@@ -1187,8 +1173,6 @@ void Animator::PrefetchForPoseWrite(Animator* const* entries, uint32_t index, ui
         {
             if (output != nullptr)
                 Read(output->values);
-            if (binding != nullptr)
-                ReadRange(binding->GetSlotOrderRecords().data(), binding->GetSlotOrderRecords().size() * sizeof(TransformPose*));
         }
         else
         {
@@ -1199,8 +1183,7 @@ void Animator::PrefetchForPoseWrite(Animator* const* entries, uint32_t index, ui
                 ReadRange(values.m_QuaternionValues.data(), values.m_QuaternionValues.size() * sizeof(torvane::math::float4));
             }
             if (binding != nullptr)
-                for (const TransformPose* record : binding->GetSlotOrderRecords())
-                    WriteSpan(record, animatorupdate::kTransformPoseBytes);
+                animatorupdate::PrefetchPoseRecords(binding->GetSlotOrderRecords());
         }
     });
 }
@@ -1248,7 +1231,8 @@ bool Animator::EvaluateController()
         walk.controllers = &m_ControllerPlayables;
     }
     root->WalkBeforeEvaluation(walk, nullptr, 1.0f);
-    const AnimationLayerMixerPlayable* mixer = animatorupdate::LayerMixerEvaluated(*root, root == m_ControllerPlayable);
+    const AnimationLayerMixerPlayable* mixer =
+        animatorupdate::LayerMixerEvaluated(*root, root == m_ControllerPlayable ? m_ControllerPlayable : nullptr);
     torvane::PlayableEvalOutput cleared = view;
     if (mixer != nullptr)
         cleared.mask = nullptr;

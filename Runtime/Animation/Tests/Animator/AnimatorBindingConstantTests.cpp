@@ -8,6 +8,7 @@
 // bone its own setters' bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -640,4 +641,86 @@ TEST_F(AnimatorBindingConstantTest, TheRecordsWriteLeavesEachBoneWhatItsSettersW
         for (Transform* bone : bones)
             DestroyObjectWithChecks(bone->GetGameObject());
     }
+}
+
+// However the bindings order the bones, and wherever their records lie
+// (side by side as made, or one far from the rest), each bone takes its own
+// slot's values through its record, and the excluded bone none.
+TEST_F(AnimatorBindingConstantTest, EachBoneTakesItsOwnValuesWhereverItsRecordLies)
+{
+    constexpr int kBones = 6;
+    std::vector<Transform*> bones;
+    for (int b = 0; b < kBones; ++b)
+        bones.push_back(&Child(Root(), ("B" + std::to_string(b)).c_str()));
+    // A bone made after many others: its record lies far from the rest (as
+    // made from a block's untouched slots).
+    std::vector<Kyvex::GameObject*> between;
+    for (int i = 0; i < 200; ++i)
+        between.push_back(&CreateGameObject("Between", "Transform", nullptr));
+    bones.push_back(&Child(Root(), "Far"));
+    struct Case
+    {
+        const char* name;
+        std::vector<int> order; // the bones in binding order
+    };
+    const Case cases[] = {
+        {"MadeOrder", {0, 1, 2, 3, 4, 5}},
+        {"Reversed", {5, 4, 3, 2, 1, 0}},
+        {"Shuffled", {3, 0, 5, 1, 4, 2}},
+        {"EverySecondBoneBound", {4, 0, 2}},
+        {"OneBoneFarAway", {0, 1, 6, 2, 3, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<PathBinding> bindings;
+        std::vector<std::pair<UInt32, UInt32>> slots;
+        for (int b : c.order)
+        {
+            const UInt32 path = Path(bones[b]->GetGameObject()->GetName());
+            bindings.push_back({path, kBindPos});
+            bindings.push_back({path, kBindRot});
+            slots.push_back({path, torvane::kPositionType});
+            slots.push_back({path, torvane::kQuaternionType});
+        }
+        Bind(bindings, UInt32(bindings.size()), {}, false);
+        const PoseRecordList& records = m_Constant->GetSlotOrderRecords();
+        ASSERT_EQ(records.size(), c.order.size());
+        for (size_t k = 0; k < c.order.size(); ++k)
+            EXPECT_EQ(records[k], &bones[c.order[k]]->GetPoseRecord()) << "slot " << k;
+
+        torvane::ValueArray& values = *torvane::CreateValueArray(*m_Builder.Values(slots), m_Builder.Allocator());
+        for (size_t k = 0; k < c.order.size(); ++k)
+        {
+            values.m_PositionValues[k] = {float(k), float(10 + k), float(20 + k), 0};
+            values.m_QuaternionValues[k] = {0, 0, k % 2 ? 1.0f : 0.0f, k % 2 ? 0.0f : 1.0f};
+        }
+        const Vector3f untouched(-1, -1, -1);
+        const Transform* excluded = bones[c.order[1]];
+        for (Transform* bone : bones)
+        {
+            bone->SetLocalPosition(untouched);
+            bone->SetLocalRotation(Quaternionf(1, 0, 0, 0));
+        }
+        Root().FlushPendingChanges();
+        m_Constant->WriteTransforms(values, excluded);
+        for (int b = 0; b < int(bones.size()); ++b)
+        {
+            const Transform& bone = *bones[b];
+            const auto slot = std::find(c.order.begin(), c.order.end(), b);
+            if (slot == c.order.end() || &bone == excluded)
+            {
+                EXPECT_EQ(bone.GetLocalPosition(), untouched) << "bone " << b;
+                EXPECT_EQ(bone.GetPendingChanges() & (kPositionChanged | kRotationChanged), 0u) << "bone " << b;
+                continue;
+            }
+            const size_t k = size_t(slot - c.order.begin());
+            EXPECT_EQ(bone.GetLocalPosition(), Vector3f(float(k), float(10 + k), float(20 + k))) << "bone " << b;
+            EXPECT_EQ(bone.GetLocalRotation(), k % 2 ? Quaternionf(0, 0, 1, 0) : Quaternionf(0, 0, 0, 1)) << "bone " << b;
+            EXPECT_EQ(bone.GetPendingChanges() & (kPositionChanged | kRotationChanged), kPositionChanged | kRotationChanged)
+                << "bone " << b;
+        }
+    }
+    for (Kyvex::GameObject* gameObject : between)
+        DestroyGameObjectHierarchy(*gameObject);
 }

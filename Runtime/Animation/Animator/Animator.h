@@ -348,7 +348,7 @@ public:
     // Whether another Animator lives below this one's object or on one of
     // its ancestors (same threading).
     bool NestedWithAnotherAnimator();
-    // The controller playable's object, then its frame blocks.
+    // Three ahead the controller playable pointer, two ahead the playable's own lines.
     void PrefetchForPrepare(uint32_t ahead) const override;
     // An added or removed script may handle "OnAnimatorMove".
     void SupportedMessagesDidChange(unsigned mask) override;

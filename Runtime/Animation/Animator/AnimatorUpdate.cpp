@@ -1039,7 +1039,7 @@ void Animator::ReadBackAvatarRootJob(Animator& animator)
 // that line (two entries ahead: the write comes at the job's end); else the
 // value array, mask and their arrays, which the evaluation writes. Not
 // asked for: the Animator's own lines, the controller playable and the
-// binding constant as wholes, the controller's frame blocks. Asked for,
+// binding constant as wholes, the controller's workspace and memory. Asked for,
 // those tens of lines a job slowed the frame: a hint waits for a free miss
 // slot, and the loads the job does wait on queue behind them.
 void Animator::PrefetchForEvaluation(Animator* const* entries, uint32_t index, uint32_t end)
@@ -1089,8 +1089,6 @@ void Animator::PrefetchForPrepare(uint32_t ahead) const
         Read(&m_ControllerPlayable);
     else if (ahead == 2)
         ReadRange(controller, sizeof(AnimatorControllerPlayable));
-    else if (controller != nullptr)
-        controller->ForEachFrameBlock(WriteRange);
 }
 
 // The read-back job's chain: the Animator; its avatar memory, controller

@@ -164,18 +164,6 @@ public:
     void UpdateStateMachines(float deltaTime);
     // After an evaluation by the owner: the evaluation counter 1 becomes 2.
     void MarkEvaluated();
-    // The blocks a frame's prepare walk and evaluation read and write, for
-    // cache hints: range(address, bytes) for the sub-graph's, the
-    // workspace's and, when it is one block, the memory's.
-    template<class Range>
-    void ForEachFrameBlock(Range range) const
-    {
-        range(m_SubGraph.GetBlocks().GetTailBlock(), m_SubGraph.GetBlocks().GetTailBlockUsedBytes());
-        range(m_WorkspaceAllocator.GetTailBlock(), m_WorkspaceAllocator.GetTailBlockUsedBytes());
-        if (m_MemoryIsBlob)
-            range(m_Memory, m_MemoryBlockSize);
-    }
-
     AnimationLayerMixerPlayable* GetLayerMixer() const;
     const torvane::GotoStateRequest& GetGotoRequest(int layer) const { return m_Workspace->gotoRequests[size_t(layer)]; }
 

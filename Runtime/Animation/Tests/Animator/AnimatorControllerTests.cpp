@@ -190,37 +190,6 @@ TEST_F(AnimatorControllerTest, OneWalkGivesTheEventsAndControllerPlayablesOfTwo)
     }
 }
 
-// The blocks a controller playable lists for the crowd's cache hints hold
-// what its frame reads: the workspace, the sub-graph's playables and, in
-// one block, the memory; still so after a transition rebuilt its states.
-TEST_F(AnimatorControllerTest, TheFrameBlocksHoldTheControllersRecords)
-{
-    BindController();
-    ASSERT_TRUE(animator->EnsureBound());
-    const AnimatorControllerPlayable& controller = *animator->GetControllerPlayable();
-    auto listed = [&](const void* record) {
-        bool inside = false;
-        controller.ForEachFrameBlock([&](const void* block, size_t bytes) {
-            const char* first = static_cast<const char*>(block);
-            inside |= static_cast<const char*>(record) >= first && static_cast<const char*>(record) < first + bytes;
-        });
-        return inside;
-    };
-    Frame(0.0f);
-    for (int frame = 1; frame <= 3; ++frame)
-    {
-        Frame(0.1f);
-        if (frame == 2)
-            animator->GetControllerPlayable()->SetTrigger(CRC32OfText("Go"));
-        EXPECT_TRUE(listed(controller.GetEvalWorkspace())) << "frame " << frame;
-        EXPECT_TRUE(listed(controller.GetLayerMixer())) << "frame " << frame;
-        ASSERT_NE(CurrentClip(), nullptr);
-        EXPECT_TRUE(listed(CurrentClip())) << "frame " << frame;
-        if (controller.IsMemoryOneBlock())
-            EXPECT_TRUE(listed(controller.GetControllerMemory())) << "frame " << frame;
-    }
-}
-
 TEST_F(AnimatorControllerTest, ATwoStateControllerBindsByPathAndPlaysFrameByFrame)
 {
     BindController();

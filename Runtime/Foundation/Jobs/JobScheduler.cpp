@@ -1445,7 +1445,11 @@ void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint3
     return;
   const BlockedForEachClaims claims(count, blockSize, uint32_t(GetJobWorkerThreadCount()));
   jobblocks::ClaimedLoop loop(function, userData, claims);
-  RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, claims.Jobs(), 1, flags);
+  // Straight onto the ready stack: the jobs start as soon as the polling
+  // workers look, not after the group has passed through this thread's
+  // ring (where a lone group waits out a worker's pause).
+  const int32_t direct = (flags & JobScheduleNoDefaultDependency) | JobScheduleDirect;
+  RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, claims.Jobs(), 1, direct);
 }
 
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,

@@ -1340,14 +1340,16 @@ thread_local RunningClaim t_RunningClaim;
 // One loop shared by a few jobs, cut into stretches (one a job): each
 // thread claims from the front of its own stretch until none is left
 // there, then from the backs of the others in turn (see
-// BlockedForEachClaims). Each stretch's unclaimed indices are on a line of
-// their own, where mostly its own thread claims.
+// BlockedForEachClaims). Each stretch's unclaimed indices are on a pair of
+// lines of their own, where mostly its own thread claims: the caches fetch
+// lines in neighbouring pairs, and one pair each keeps a thread's claims
+// from pulling a neighbour's word away from its claimer.
 struct ClaimedLoop
 {
   // The unclaimed indices [front, back) of a stretch: the front in the low
   // half, the back in the high half, so that a claim from either end is one
   // compare-and-swap.
-  struct alignas(64) Stretch
+  struct alignas(128) Stretch
   {
     uint64_t unclaimed = 0;
   };
@@ -1371,7 +1373,11 @@ struct ClaimedLoop
   bool Claim(uint32_t stretch, bool fromFront, RunningClaim& claim)
   {
     uint64_t& unclaimed = stretches[stretch].unclaimed;
-    uint64_t seen = __atomic_load_n(&unclaimed, __ATOMIC_RELAXED);
+    // Read by adding nothing: that asks for the line to write at once, as
+    // the compare-and-swap will, so that a line last written by another
+    // thread (the one that set the loop up, or the other end's claimer)
+    // comes over once rather than once to read and again to write.
+    uint64_t seen = __atomic_fetch_add(&unclaimed, 0, __ATOMIC_RELAXED);
     for (;;)
     {
       const uint32_t front = uint32_t(seen);

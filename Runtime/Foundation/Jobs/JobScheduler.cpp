@@ -1340,14 +1340,16 @@ thread_local RunningClaim t_RunningClaim;
 // One loop shared by a few jobs, cut into stretches (one a job): each
 // thread claims from the front of its own stretch until none is left
 // there, then from the backs of the others in turn (see
-// BlockedForEachClaims). Each stretch's unclaimed indices are on a line of
-// their own, where mostly its own thread claims.
+// BlockedForEachClaims). Each stretch's unclaimed indices are on a pair of
+// lines of their own, where mostly its own thread claims: the caches fetch
+// lines in neighbouring pairs, and one pair each keeps a thread's claims
+// from pulling a neighbour's word away from its claimer.
 struct ClaimedLoop
 {
   // The unclaimed indices [front, back) of a stretch: the front in the low
   // half, the back in the high half, so that a claim from either end is one
   // compare-and-swap.
-  struct alignas(64) Stretch
+  struct alignas(128) Stretch
   {
     uint64_t unclaimed = 0;
   };
@@ -1371,7 +1373,11 @@ struct ClaimedLoop
   bool Claim(uint32_t stretch, bool fromFront, RunningClaim& claim)
   {
     uint64_t& unclaimed = stretches[stretch].unclaimed;
-    uint64_t seen = __atomic_load_n(&unclaimed, __ATOMIC_RELAXED);
+    // Read by adding nothing: that asks for the line to write at once, as
+    // the compare-and-swap will, so that a line last written by another
+    // thread (the one that set the loop up, or the other end's claimer)
+    // comes over once rather than once to read and again to write.
+    uint64_t seen = __atomic_fetch_add(&unclaimed, 0, __ATOMIC_RELAXED);
     for (;;)
     {
       const uint32_t front = uint32_t(seen);
@@ -1445,7 +1451,11 @@ void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint3
     return;
   const BlockedForEachClaims claims(count, blockSize, uint32_t(GetJobWorkerThreadCount()));
   jobblocks::ClaimedLoop loop(function, userData, claims);
-  RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, claims.Jobs(), 1, flags);
+  // Straight onto the ready stack: the jobs start as soon as the polling
+  // workers look, not after the group has passed through this thread's
+  // ring (where a lone group waits out a worker's pause).
+  const int32_t direct = (flags & JobScheduleNoDefaultDependency) | JobScheduleDirect;
+  RunJobForEachAndWait(jobblocks::RunClaimedBlocks, &loop, claims.Jobs(), 1, direct);
 }
 
 void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,

@@ -787,6 +787,18 @@ TEST(JobSchedulerCreation, WorkersAreNamedAndLeaveOnDestroy)
   EXPECT_FALSE(IsJobSchedulerCreated());
 }
 
+// More threads than a loop keeps stretch words for in place: the words
+// come from the heap, one over-aligned pair of lines each.
+TEST(JobSchedulerCreation, BlockedForEachWithMoreThreadsThanStretchesInPlaceRunsEveryIndexOnce)
+{
+  CreateJobScheduler(20);
+  ForEachRecord record(1000);
+  RunJobForEachInBlocksAndWait(&HitIndex, &record, 1000, 4);
+  DestroyJobScheduler();
+  for (size_t i = 0; i < record.hits.size(); ++i)
+    ASSERT_EQ(1, record.hits[i].load()) << "index " << i;
+}
+
 // Queues count jobs that add to runs on a private scheduler.
 void QueueCountingJobs(JobScheduler& scheduler, uint32_t count, std::atomic<int>& runs, int32_t type)
 {

@@ -80,13 +80,8 @@ inline void WriteRange(const void* address, size_t bytes)
     Lines<Write>(address, bytes);
 }
 
-// A span of at most a line's bytes: the lines of its first and last byte.
-inline void ReadSpan(const void* address, size_t bytes)
-{
-    Read(address);
-    Read(static_cast<const char*>(address) + bytes - 1);
-}
-
+// A span of at most a line's bytes that the pass will write: the lines of
+// its first and last byte.
 inline void WriteSpan(const void* address, size_t bytes)
 {
     Write(address);

@@ -46,15 +46,6 @@ public:
         else
             write([far = m_Far.get()](size_t k) { return far[k]; });
     }
-    // visit(k, record) for each entry in order.
-    template<class Visit>
-    void ForEach(Visit visit) const
-    {
-        WithRecordAt([&](auto recordAt) {
-            for (size_t k = 0; k < m_Count; ++k)
-                visit(k, *recordAt(k));
-        });
-    }
     // hint(address, bytes) over the records' memory: one range for a near
     // list (at most twice its records' bytes), each record otherwise.
     template<class Hint>

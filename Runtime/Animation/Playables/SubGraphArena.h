@@ -33,7 +33,6 @@ public:
     void Deallocate(void* pointer) override;
 
     size_t GetBlockCount() const { return m_Blocks.GetBlockCount(); }
-    const torvane::memory::ChainedAllocator& GetBlocks() const { return m_Blocks; }
 
 private:
     // Just before every record: what it was made for, so that a record

@@ -69,10 +69,6 @@ public:
     size_t GetBlockCount() const;
     // Usable bytes of block `index` of the chain (0 = the head).
     uint64_t GetBlockCapacity(size_t index) const;
-    // The tail block from its header to the first free byte (every record
-    // of a one-block chain), for cache hints; 0 bytes without a block.
-    const void* GetTailBlock() const { return m_Tail; }
-    uint64_t GetTailBlockUsedBytes() const { return m_Tail != nullptr ? m_Current - reinterpret_cast<uintptr_t>(m_Tail) : 0; }
 
 private:
     struct Block;

@@ -57,9 +57,9 @@ TEST(PoseRecordListTest, KeepsNearRecordsAsDistancesAndOthersByAddress)
         EXPECT_EQ(list.empty(), records.empty());
         EXPECT_EQ(list.IsNear(), c.near);
         std::vector<TransformPose*> visited;
-        list.ForEach([&](size_t k, TransformPose& record) {
-            EXPECT_EQ(k, visited.size());
-            visited.push_back(&record);
+        list.WithRecordAt([&](auto recordAt) {
+            for (size_t k = 0; k < list.size(); ++k)
+                visited.push_back(recordAt(k));
         });
         EXPECT_EQ(visited, records);
         for (size_t k = 0; k < records.size(); ++k)

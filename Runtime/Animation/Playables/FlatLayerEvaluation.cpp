@@ -196,79 +196,64 @@ struct ReadInt
 // unwritten output, both clips sampling every slot: each slot is the upper
 // layer's override of the lower one's value, as laying one and then the
 // other gives, without storing and reading back the lower one's values.
-// The upper weight is below 1, so `blend` is the override's blend alone.
-// The slots' flags are the caller's to mark.
-template<class Value, class Lower, class Upper, class Blend>
-void LayKindPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Value>& output, Blend blend)
-{
-    const UInt32 count = output.size();
-    Value* values = output.data();
-    for (size_t slot = 0; slot < count; ++slot)
-        values[slot] = blend(lower(slot), upper(slot), upperWeight);
-}
+// The upper weight is below 1, so the kind's blend is the override's blend
+// alone. The slots' flags are the caller's to mark. One layer for each kind:
+// pair(lower, upper, upperWeight, output).
 
-// LayKindPair's positions or scales: BlendLayerVector on the curves' lanes
-// as they come, and the fourth component made once, of the blend (a blend
-// of two equal fourth components is that component: the same bits).
-template<class Lower, class Upper>
-void LayVectorPair(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<math::float4>& output)
-{
-    const UInt32 count = output.size();
-    math::float4* values = output.data();
-    const __m128 weight = _mm_set1_ps(upperWeight);
-    for (UInt32 slot = 0; slot < count; ++slot)
-    {
-        const __m128 base = lower.Lanes(slot);
-        values[slot] = lower.read(_mm_add_ps(base, _mm_mul_ps(_mm_sub_ps(upper.Lanes(slot), base), weight)));
-    }
-}
-
-// LayKindPair's rotations, four slots at a time (BlendLayerRotations), the
-// rest one by one.
-template<class Lower, class Upper>
-[[gnu::always_inline]] inline void LayRotationPair(Lower lower, Upper upper, float upperWeight,
-                                                   OffsetPtrArray<math::float4>& output)
-{
-    const UInt32 count = output.size();
-    math::float4* values = output.data();
-    size_t slot = 0;
-    for (; slot + 4 <= count; slot += 4)
-    {
-        const __m128 bases[4] = {lower.Lanes(slot), lower.Lanes(slot + 1), lower.Lanes(slot + 2),
-                                 lower.Lanes(slot + 3)};
-        const __m128 layers[4] = {upper.Lanes(slot), upper.Lanes(slot + 1), upper.Lanes(slot + 2),
-                                  upper.Lanes(slot + 3)};
-        BlendLayerRotations(bases, layers, upperWeight, values + slot);
-    }
-    for (; slot < count; ++slot)
-        values[slot] = BlendLayerRotation(lower(slot), upper(slot), upperWeight);
-}
-
-// How a pair lays one kind: vectors and rotations by their own loops,
-// the rest slot by slot through the kind's blend.
+// Slot by slot through the kind's blend.
 template<class Blend>
 struct PairBlend
 {
     template<class Value, class Lower, class Upper>
     void operator()(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<Value>& output) const
     {
-        LayKindPair(lower, upper, upperWeight, output, Blend());
+        const UInt32 count = output.size();
+        Value* values = output.data();
+        for (size_t slot = 0; slot < count; ++slot)
+            values[slot] = Blend()(lower(slot), upper(slot), upperWeight);
     }
 };
+
+// Positions or scales: BlendLayerVector on the curves' lanes as they come,
+// and the fourth component made once, of the blend (a blend of two equal
+// fourth components is that component: the same bits).
 struct VectorPair
 {
     template<class Lower, class Upper>
     void operator()(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<math::float4>& output) const
     {
-        LayVectorPair(lower, upper, upperWeight, output);
+        const UInt32 count = output.size();
+        math::float4* values = output.data();
+        const __m128 weight = _mm_set1_ps(upperWeight);
+        for (UInt32 slot = 0; slot < count; ++slot)
+        {
+            const __m128 base = lower.Lanes(slot);
+            values[slot] = lower.read(_mm_add_ps(base, _mm_mul_ps(_mm_sub_ps(upper.Lanes(slot), base), weight)));
+        }
     }
 };
+
+// Rotations, four slots at a time (BlendLayerRotations), the rest one by
+// one; inlined into its caller.
 struct RotationPair
 {
     template<class Lower, class Upper>
-    void operator()(Lower lower, Upper upper, float upperWeight, OffsetPtrArray<math::float4>& output) const
+    [[gnu::always_inline]] void operator()(Lower lower, Upper upper, float upperWeight,
+                                           OffsetPtrArray<math::float4>& output) const
     {
-        LayRotationPair(lower, upper, upperWeight, output);
+        const UInt32 count = output.size();
+        math::float4* values = output.data();
+        size_t slot = 0;
+        for (; slot + 4 <= count; slot += 4)
+        {
+            const __m128 bases[4] = {lower.Lanes(slot), lower.Lanes(slot + 1), lower.Lanes(slot + 2),
+                                     lower.Lanes(slot + 3)};
+            const __m128 layers[4] = {upper.Lanes(slot), upper.Lanes(slot + 1), upper.Lanes(slot + 2),
+                                      upper.Lanes(slot + 3)};
+            BlendLayerRotations(bases, layers, upperWeight, values + slot);
+        }
+        for (; slot < count; ++slot)
+            values[slot] = BlendLayerRotation(lower(slot), upper(slot), upperWeight);
     }
 };
 
@@ -406,7 +391,6 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
                                                    const AnimationEvaluationConstant& constant, PlayableEvalOutput& output)
 {
     using flatlayers::LayKind;
-    using flatlayers::LayKindPair;
     using Every = AnimationClipPlayable::EverySlotSampled;
     const ValueArray& defaults = *constant.defaultValues;
     ValueArray& values = *output.values;

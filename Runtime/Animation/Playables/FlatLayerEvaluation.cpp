@@ -166,14 +166,20 @@ struct DenseCurves
 // A slot's curves as a value of its kind, from the samples or from a
 // register of interpolated curves (its lanes past the kind's components
 // unread).
+// The fourth component is 0 for a position, 1 for a scale; known when
+// compiled, so that a position's lanes are only masked.
+template<bool kScale>
 struct ReadVector3
 {
-    float w;  // the fourth component: 0 for a position, 1 for a scale
-    math::float4 operator()(const float* curve) const { return math::float4(curve[0], curve[1], curve[2], w); }
+    static constexpr float kW = kScale ? 1.0f : 0.0f;
+    math::float4 operator()(const float* curve) const { return math::float4(curve[0], curve[1], curve[2], kW); }
     math::float4 operator()(__m128 curves) const
     {
-        const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-        return math::Store(_mm_or_ps(_mm_and_ps(curves, xyz), _mm_setr_ps(0.0f, 0.0f, 0.0f, w)));
+        const __m128 xyz = _mm_and_ps(curves, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+        if constexpr (kScale)
+            return math::Store(_mm_or_ps(xyz, _mm_setr_ps(0.0f, 0.0f, 0.0f, kW)));
+        else
+            return math::Store(xyz);
     }
 };
 struct ReadRotation
@@ -491,10 +497,10 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
     using Three = std::integral_constant<UInt32, 3>;
     using Four = std::integral_constant<UInt32, 4>;
     layKind(&AnimationClipSetEntry::positionCurves, Three(), &Every::positions, &ValueArray::m_PositionValues,
-            &ValueArrayMask::m_PositionValues, flatlayers::ReadVector3{0.0f}, flatlayers::OverrideWith<OverrideLayerVector>(),
+            &ValueArrayMask::m_PositionValues, flatlayers::ReadVector3<false>(), flatlayers::OverrideWith<OverrideLayerVector>(),
             flatlayers::VectorPair());
     layKind(&AnimationClipSetEntry::scaleCurves, Three(), &Every::scales, &ValueArray::m_ScaleValues,
-            &ValueArrayMask::m_ScaleValues, flatlayers::ReadVector3{1.0f}, flatlayers::OverrideWith<OverrideLayerVector>(),
+            &ValueArrayMask::m_ScaleValues, flatlayers::ReadVector3<true>(), flatlayers::OverrideWith<OverrideLayerVector>(),
             flatlayers::VectorPair());
     layKind(&AnimationClipSetEntry::floatCurves, One(), &Every::floats, &ValueArray::m_FloatValues,
             &ValueArrayMask::m_FloatValues, flatlayers::ReadFloat(),

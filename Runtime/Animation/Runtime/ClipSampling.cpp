@@ -24,17 +24,6 @@ float WordAsFloat(UInt32 word)
     return value;
 }
 
-// std::modf's fraction of x, and its whole part but for the sign of a zero
-// one: below 2^23 by truncation (x - trunc(x) is exact there, its sign x's),
-// past it (and for NaN and infinities) by modf itself.
-float SplitWhole(float x, float& whole)
-{
-    if (!(std::fabs(x) < 8388608.0f))
-        return std::modf(x, &whole);
-    whole = float(SInt32(x));
-    return std::copysign(x - whole, x);
-}
-
 // c3 + u (c2 + u (c1 + u c0)), u = t - T, in every lane; the one-curve and
 // four-curve paths both come here so that they agree bit for bit.
 __m128 EvaluateSegments(__m128 t, __m128 start, __m128 c0, __m128 c1, __m128 c2, __m128 c3)
@@ -114,30 +103,15 @@ void CopyConstantClip(const ConstantClip& constants, SInt32 count, float* out)
 }
 } // namespace
 
-DenseFrames FindDenseFrames(const DenseClip& dense, float time)
+FarFrame FarDenseFrame(float x)
 {
-    DenseFrames frames;
-    if (dense.m_FrameCount <= 0 ||
-        UInt64(dense.m_FrameCount) * dense.m_CurveCount > UInt64(dense.m_SampleArray.size()))
-        return frames;
-    const float x = (time - dense.m_BeginTime) * dense.m_SampleRate;
     float whole = 0.0f;
-    frames.weight = SplitWhole(x, whole);
-    SInt64 f = 0;
+    const float weight = std::modf(x, &whole);
     if (whole >= 2147483648.0f)
-        f = std::numeric_limits<SInt32>::max();
-    else if (whole <= -2147483648.0f)
-        f = std::numeric_limits<SInt32>::min();
-    else if (!std::isnan(whole))
-        f = SInt64(whole);
-    const SInt64 last = dense.m_FrameCount - 1;
-    const SInt64 f0 = std::min(std::max<SInt64>(f, 0), last);
-    const SInt64 next = f + 1;
-    const SInt64 f1 = next <= 0 ? 0 : std::min(next, last);
-    const float* samples = dense.m_SampleArray.data();
-    frames.first = samples + f0 * dense.m_CurveCount;
-    frames.second = samples + f1 * dense.m_CurveCount;
-    return frames;
+        return {std::numeric_limits<SInt32>::max(), weight};
+    if (whole <= -2147483648.0f)
+        return {std::numeric_limits<SInt32>::min(), weight};
+    return {std::isnan(whole) ? 0 : SInt64(whole), weight};
 }
 
 bool InitStreamedCache(ClipSamplingState& state, UInt32 cacheCount, memory::Allocator& allocator)

@@ -15,6 +15,9 @@
 // playable and are used by one thread at a time; the Clip is shared,
 // read-only. No locks, no allocation while sampling.
 // Ownership: the records come from, and go back to, the caller's allocator.
+#include <algorithm>
+#include <cmath>
+
 #include "Runtime/Animation/Runtime/ClipMuscle.h"
 
 namespace torvane
@@ -63,7 +66,48 @@ struct DenseFrames
     const float* second = nullptr;
     float weight = 0.0f;
 };
-DenseFrames FindDenseFrames(const DenseClip& dense, float time);
+// FindDenseFrames' frame of a frame time x (seconds past the begin time
+// times the rate) at or past 2^23 in magnitude, infinite or not a number,
+// and its weight, modf's fraction of x.
+struct FarFrame
+{
+    SInt64 frame;
+    float weight;
+};
+FarFrame FarDenseFrame(float x);
+// Inline, as the evaluation asks for each clip's frames every frame and
+// every sample it reads waits for them: below 2^23 one truncation gives the
+// frame and the weight (x less its whole part is exact there: modf's
+// fraction, with x's sign).
+inline DenseFrames FindDenseFrames(const DenseClip& dense, float time)
+{
+    DenseFrames frames;
+    if (dense.m_FrameCount <= 0 ||
+        UInt64(dense.m_FrameCount) * dense.m_CurveCount > UInt64(dense.m_SampleArray.size()))
+        return frames;
+    const float x = (time - dense.m_BeginTime) * dense.m_SampleRate;
+    SInt64 f;
+    if (std::fabs(x) < 8388608.0f) [[likely]]
+    {
+        const SInt32 whole = SInt32(x);
+        f = whole;
+        frames.weight = std::copysign(x - float(whole), x);
+    }
+    else
+    {
+        const FarFrame far = FarDenseFrame(x);
+        f = far.frame;
+        frames.weight = far.weight;
+    }
+    const SInt64 last = dense.m_FrameCount - 1;
+    const SInt64 f0 = std::min(std::max<SInt64>(f, 0), last);
+    const SInt64 next = f + 1;
+    const SInt64 f1 = next <= 0 ? 0 : std::min(next, last);
+    const float* samples = dense.m_SampleArray.data();
+    frames.first = samples + f0 * dense.m_CurveCount;
+    frames.second = samples + f1 * dense.m_CurveCount;
+    return frames;
+}
 
 // A state for `clip` that samples `curveCount` curves (at least its
 // streamed and dense ones; fewer than all leaves trailing constant curves

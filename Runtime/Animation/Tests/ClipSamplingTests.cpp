@@ -206,7 +206,9 @@ TEST_F(ClipSamplingTest, DenseFrameWeightIsTheFractionOfTheFrameTime)
     const float infinity = std::numeric_limits<float>::infinity();
     for (const Case& c : {Case{0.0f, 0, 1}, Case{-0.0f, 0, 1}, Case{1.25f, 1, 2}, Case{2.0f, 2, 3}, Case{-3.0f, 0, 0},
                           Case{-0.5f, 0, 1}, Case{-1.5f, 0, 0}, Case{8388607.5f, 3, 3}, Case{8388608.0f, 3, 3},
-                          Case{-8388609.0f, 0, 0}, Case{3e9f, 3, 3}, Case{infinity, 3, 3}, Case{nan, 0, 1}})
+                          Case{-8388609.0f, 0, 0}, Case{3e9f, 3, 3}, Case{infinity, 3, 3}, Case{nan, 0, 1},
+                          Case{-8388607.5f, 0, 0}, Case{1e-45f, 0, 1}, Case{-1e-45f, 0, 1}, Case{3.0f, 3, 3},
+                          Case{2.9999998f, 2, 3}, Case{-infinity, 0, 0}, Case{-3e9f, 0, 0}})
     {
         float whole = 0.0f;
         const float fraction = std::modf(c.time, &whole);

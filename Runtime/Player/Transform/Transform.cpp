@@ -1165,29 +1165,51 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
     // world-matrix caches: one walk checks, reading only, and gathers the
     // records of the transforms it would notify; they are cleared once the
     // whole subtree has passed, without walking it again (each record's
-    // address is worked out once).
-    transformwalk::WalkStack<TransformPose*> notifiedPoses;
-    auto quiet = [&notifiedPoses](const Transform& transform, bool notified) {
-        if (!notified)
+    // address is worked out once). The records go into a local array and
+    // its count stays in a register (each variant has its own, which no
+    // call can see); a subtree notifying more is walked again to clear them.
+    auto flush = [this](auto refuses) {
+        constexpr size_t kGatheredCapacity = 64;
+        TransformPose* gathered[kGatheredCapacity];
+        size_t notifiedCount = 0;
+        const bool silent = ForEachNotifiedByFlush([&](const Transform& transform, bool notified) {
+            if (&transform != this && refuses(transform))
+                return false;
+            if (!notified)
+                return true;
+            TransformPose& pose = transform.Pose();
+            if (pose.hasTransformChangedListener ||
+                (pose.pendingChanges & (kParentChanged | kSiblingOrderChanged)) != 0)
+                return false;
+            if (notifiedCount < kGatheredCapacity)
+                gathered[notifiedCount] = &pose;
+            ++notifiedCount;
             return true;
-        TransformPose& pose = transform.Pose();
-        if (pose.hasTransformChangedListener || (pose.pendingChanges & (kParentChanged | kSiblingOrderChanged)) != 0)
+        });
+        if (!silent)
             return false;
-        notifiedPoses.push_back(&pose);
+        auto clear = [](TransformPose& pose) {
+            pose.pendingChanges = 0;
+            pose.worldCache = 0;
+        };
+        if (notifiedCount <= kGatheredCapacity)
+        {
+            for (size_t i = 0; i < notifiedCount; ++i)
+                clear(*gathered[i]);
+            return true;
+        }
+        // Whether a transform is notified is read before its own bits are
+        // cleared, so this walk visits the ones the first one did.
+        ForEachNotifiedByFlush([&clear](const Transform& transform, bool notified) {
+            if (notified)
+                clear(transform.Pose());
+            return true;
+        });
         return true;
     };
-    const bool silent = refuse == nullptr ? ForEachNotifiedByFlush(quiet)
-                                          : ForEachNotifiedByFlush([this, refuse, &quiet](Transform& transform, bool notified) {
-                                                return (&transform == this || !refuse(transform)) && quiet(transform, notified);
-                                            });
-    if (!silent)
-        return false;
-    for (TransformPose* pose : notifiedPoses)
-    {
-        pose->pendingChanges = 0;
-        pose->worldCache = 0;
-    }
-    return true;
+    if (refuse == nullptr)
+        return flush([](const Transform&) { return false; });
+    return flush(refuse);
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)

@@ -510,6 +510,47 @@ TEST_F(TransformTest, ASilentFlushLeavesWhatTheMessageFlushLeaves)
     }
 }
 
+// However many transforms a silent flush notifies (the records it gathers
+// before clearing them have room for a set number; past it the flush walks
+// again), it leaves each as the message walk does: a root over a row of
+// leaves, two in three written, twins flushed each way.
+TEST_F(TransformTest, ASilentFlushOfManyLeavesLeavesWhatTheMessageFlushLeaves)
+{
+    for (const int leaves : {1, 62, 63, 64, 65, 96, 97, 98, 200})
+    {
+        std::vector<Kyvex::GameObject*> twins[2];
+        for (auto& nodes : twins)
+        {
+            nodes.push_back(&NewGameObject("Root"));
+            for (int i = 0; i < leaves; ++i)
+            {
+                nodes.push_back(&NewGameObject("Leaf"));
+                SetParent(*nodes.back(), *nodes.front());
+            }
+            TransformOf(*nodes.front()).FlushPendingChanges();
+            for (Kyvex::GameObject* node : nodes)
+            {
+                Matrix4x4f world;
+                TransformOf(*node).GetLocalToWorldMatrix(world);
+            }
+            for (size_t i = 1; i < nodes.size(); ++i)
+                if (i % 3 != 0)
+                    TransformOf(*nodes[i]).SetLocalPositionPending(Vector3f(1, 2, 3));
+        }
+        EXPECT_TRUE(TransformOf(*twins[0].front()).FlushPendingChangesIfSilent(nullptr)) << leaves;
+        TransformOf(*twins[1].front()).FlushPendingChanges();
+        for (size_t i = 0; i < twins[0].size(); ++i)
+        {
+            const Transform& flushed = TransformOf(*twins[0][i]);
+            const Transform& notified = TransformOf(*twins[1][i]);
+            EXPECT_EQ(flushed.GetPendingChanges(), notified.GetPendingChanges()) << leaves << " leaves, node " << i;
+            EXPECT_EQ(flushed.HasValidWorldMatrixCache(), notified.HasValidWorldMatrixCache())
+                << leaves << " leaves, node " << i;
+            EXPECT_EQ(flushed.HasValidWorldMatrixCache(), i % 3 == 0) << leaves << " leaves, node " << i;
+        }
+    }
+}
+
 // The silent flush's walk outgrows its own frame on a wide and deep
 // hierarchy (every wide transform has children, so all of them wait in the
 // walk at once): every transform is still cleared, and a listener on the

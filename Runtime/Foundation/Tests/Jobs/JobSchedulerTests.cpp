@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -428,6 +429,99 @@ TEST_P(JobSchedulerTest, BlockedForEachStartsEachThreadOnTheSameStretchEveryRun)
       EXPECT_EQ(claims.StretchStart(claims.Jobs() - 1), caller->second);
     if (run == 0)
       firstRun = meeting.firstIndex;
+  }
+}
+
+// The threads that run an offered loop's function: each one's entries,
+// and how many are inside it. The calling thread's part waits (up to ten
+// seconds) until `expected` threads have come; a worker's part stays a
+// while, so that the call returns only if it waits for the parts.
+struct OfferRecord
+{
+  explicit OfferRecord(int threads) : expected(threads) {}
+  const int expected;
+  std::thread::id caller = std::this_thread::get_id();
+  std::mutex lock;
+  std::map<std::thread::id, int> entries;
+  std::atomic<int> inside{0};
+  bool nestedOfferTaken = false; // an offer from inside the caller's part ran
+};
+
+void ComeToTheOffer(void* userData, uint32_t)
+{
+  OfferRecord& record = *static_cast<OfferRecord*>(userData);
+  record.inside.fetch_add(1);
+  int came;
+  {
+    std::lock_guard<std::mutex> hold(record.lock);
+    ++record.entries[std::this_thread::get_id()];
+    came = int(record.entries.size());
+  }
+  if (std::this_thread::get_id() == record.caller)
+  {
+    record.nestedOfferTaken = GetJobScheduler().RunWithIdleWorkers([](void*, uint32_t) {}, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (came < record.expected && std::chrono::steady_clock::now() < deadline)
+    {
+      std::this_thread::yield();
+      std::lock_guard<std::mutex> hold(record.lock);
+      came = int(record.entries.size());
+    }
+  }
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  record.inside.fetch_sub(1);
+}
+
+TEST_P(JobSchedulerTest, AnOfferedLoopRunsOnEveryIdleWorkerOnceAndReturnsAfterThem)
+{
+  JobScheduler& scheduler = GetJobScheduler();
+  OfferRecord record(GetParam() + 1);
+  if (GetParam() == 0)
+  {
+    EXPECT_FALSE(scheduler.RunWithIdleWorkers(&ComeToTheOffer, &record));
+    EXPECT_TRUE(record.entries.empty());
+    return;
+  }
+  // Asleep when it is offered: the workers are woken for it.
+  ASSERT_TRUE(EveryWorkerFallsAsleep(scheduler));
+  ASSERT_TRUE(scheduler.RunWithIdleWorkers(&ComeToTheOffer, &record));
+  EXPECT_EQ(0, record.inside.load()) << "returned while a part still ran";
+  EXPECT_EQ(size_t(GetParam() + 1), record.entries.size());
+  for (const auto& [thread, entries] : record.entries)
+    EXPECT_EQ(1, entries) << "a thread ran its part twice";
+  EXPECT_FALSE(record.nestedOfferTaken) << "two loops on offer at once";
+}
+
+// A blocked loop inside an index of another: the inner one runs as jobs
+// (the outer one is on offer), every index of both once.
+struct NestedLoops
+{
+  ForEachRecord outer{64};
+  std::vector<std::unique_ptr<ForEachRecord>> inner;
+  NestedLoops()
+  {
+    for (int i = 0; i < 64; ++i)
+      inner.push_back(std::make_unique<ForEachRecord>(100));
+  }
+};
+
+void RunInnerLoop(void* userData, uint32_t index)
+{
+  NestedLoops& loops = *static_cast<NestedLoops*>(userData);
+  loops.outer.hits[index].fetch_add(1);
+  RunJobForEachInBlocksAndWait(&HitIndex, loops.inner[index].get(), 100, 4);
+}
+
+TEST_P(JobSchedulerTest, BlockedForEachInsideAnotherRunsEveryIndexOfBothOnce)
+{
+  NestedLoops loops;
+  RunJobForEachInBlocksAndWait(&RunInnerLoop, &loops, 64, 1);
+  for (uint32_t i = 0; i < 64; ++i)
+  {
+    ASSERT_EQ(1, loops.outer.hits[i].load()) << "outer index " << i;
+    for (uint32_t k = 0; k < 100; ++k)
+      ASSERT_EQ(1, loops.inner[i]->hits[k].load()) << "inner loop " << i << ", index " << k;
   }
 }
 

@@ -746,9 +746,10 @@ inline bool JobScheduler::OfferAwaits(const ThreadSlot& own) const
 
 bool JobScheduler::JoinOfferedLoop(ThreadSlot& own)
 {
-  if (!OfferAwaits(own))
-    return false;
+  // One read decides: read again, the offer may have closed meanwhile.
   const uint64_t serial = __atomic_load_n(&m_OfferSerial, __ATOMIC_ACQUIRE);
+  if ((serial & 1) == 0 || serial == own.lastOffer)
+    return false;
   own.lastOffer = serial;
   __atomic_store_n(&own.inOffer, serial, __ATOMIC_SEQ_CST);
   // Still open after the part was marked: the offering thread waits for

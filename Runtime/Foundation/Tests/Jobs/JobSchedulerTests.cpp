@@ -493,6 +493,38 @@ TEST_P(JobSchedulerTest, AnOfferedLoopRunsOnEveryIdleWorkerOnceAndReturnsAfterTh
   EXPECT_FALSE(record.nestedOfferTaken) << "two loops on offer at once";
 }
 
+// An offer's state as its parts see it: open from before the call until
+// the call has returned.
+struct OfferWindow
+{
+  std::atomic<bool> open{false};
+  std::atomic<int> lateParts{0};
+};
+
+void CheckTheOfferIsOpen(void* userData, uint32_t)
+{
+  OfferWindow& window = *static_cast<OfferWindow*>(userData);
+  if (!window.open.load())
+    window.lateParts.fetch_add(1);
+}
+
+TEST_P(JobSchedulerTest, NoPartOfAnOfferedLoopRunsAfterTheCallReturned)
+{
+  if (GetParam() == 0)
+    GTEST_SKIP() << "no workers to join an offer";
+  // Offers back to back, the workers kept polling between them: a worker
+  // that met an offer just as it closed runs nothing of it.
+  JobWorkersPollingScope polling;
+  OfferWindow window;
+  for (int round = 0; round < 20000; ++round)
+  {
+    window.open.store(true);
+    ASSERT_TRUE(GetJobScheduler().RunWithIdleWorkers(&CheckTheOfferIsOpen, &window));
+    window.open.store(false);
+  }
+  EXPECT_EQ(0, window.lateParts.load());
+}
+
 // A blocked loop inside an index of another: the inner one runs as jobs
 // (the outer one is on offer), every index of both once.
 struct NestedLoops

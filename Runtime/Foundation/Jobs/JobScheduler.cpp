@@ -39,10 +39,11 @@ struct JobScheduler::ThreadSlot
   // took the claimed entries out (see TakeOwnQueueEntry).
   uint32_t claimsInRing = 0;
   // A worker's part in the offered loops (RunWithIdleWorkers): the serial
-  // of the offer whose part it runs (0 when none), on a line of its own
-  // that the offering thread reads to know the part has returned; and the
-  // last offer it met, which it does not look at again.
-  alignas(64) uint64_t inOffer = 0;
+  // of the offer whose part it runs (0 when none), which the offering
+  // thread reads to know the part has returned (beside the caches, which
+  // a worker running a part does not touch); and the last offer it met,
+  // which it does not look at again.
+  uint64_t inOffer = 0;
   uint64_t lastOffer = 0;
 };
 

@@ -242,15 +242,16 @@ private:
   // Threads keeping the workers polling: written twice a scope, read by
   // workers at the end of their normal poll.
   alignas(64) int32_t m_PollingKeepers = 0;
-  // The loop on offer (RunWithIdleWorkers): its serial is odd while it is
-  // open, even once closed; read by every idle worker at each look, and
-  // written only by the offering thread, which writes the rest first. The
-  // fields are set again only once every worker that joined has left.
-  alignas(64) uint64_t m_OfferSerial = 0;
+  // On the same line, as rarely written and read by the idle workers: the
+  // loop on offer (RunWithIdleWorkers). 1 while a thread offers one (its
+  // compare-and-swap brings over the line the offer's stores then find);
+  // the serial, odd while the offer is open, even once closed, written
+  // after the rest. The fields are set again only once every worker that
+  // joined has left.
+  int32_t m_OfferTaken = 0;
+  uint64_t m_OfferSerial = 0;
   JobForEachFunc m_OfferFunction = nullptr;
   void* m_OfferData = nullptr;
-  // 1 while a thread offers a loop: touched only by offering threads.
-  alignas(64) int32_t m_OfferTaken = 0;
 };
 
 // The engine's scheduler. CreateJobScheduler() starts

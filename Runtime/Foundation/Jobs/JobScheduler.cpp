@@ -1409,7 +1409,9 @@ thread_local RunningClaim t_RunningClaim;
 // One loop shared by a few jobs, cut into stretches (one a job): each
 // thread claims from the front of its own stretch until none is left
 // there, then from the backs of the others in turn (see
-// BlockedForEachClaims). Each stretch's unclaimed indices are on a pair of
+// BlockedForEachClaims), as a word of the stretches with indices left
+// shows them: a thread leaving the loop reads that one word, not every
+// other stretch's line. Each stretch's unclaimed indices are on a pair of
 // lines of their own, where mostly its own thread claims: the caches fetch
 // lines in neighbouring pairs, and one pair each keeps a thread's claims
 // from pulling a neighbour's word away from its claimer.
@@ -1423,6 +1425,14 @@ struct ClaimedLoop
     uint64_t unclaimed; // set for the loop's stretches only
   };
   static constexpr uint32_t kStretchesInPlace = 16;
+  // Loops of more stretches look at each in turn.
+  static constexpr uint32_t kStretchesInWord = 64;
+  // A bit for each stretch that may have indices left; cleared by the
+  // thread that finds the stretch used up.
+  struct alignas(128) OpenStretches
+  {
+    uint64_t bits;
+  };
 
   ClaimedLoop(JobForEachFunc loopFunction, void* loopData, const BlockedForEachClaims& loopClaims)
     : function(loopFunction), userData(loopData), claims(loopClaims)
@@ -1436,9 +1446,35 @@ struct ClaimedLoop
     // rather than each store waiting for its line in turn.
     for (uint32_t stretch = 0; stretch < claims.Jobs(); ++stretch)
       PrefetchForWriting(&stretches[stretch]);
+    PrefetchForWriting(&open);
     for (uint32_t stretch = 0; stretch < claims.Jobs(); ++stretch)
       stretches[stretch].unclaimed =
         uint64_t(claims.StretchStart(stretch)) | uint64_t(claims.StretchStart(stretch + 1)) << 32;
+    open.bits = claims.Jobs() >= kStretchesInWord ? ~uint64_t(0) : (uint64_t(1) << claims.Jobs()) - 1;
+  }
+
+  // The next stretch at or after `from` (in turn) that may have indices
+  // left; false when none may.
+  bool NextOpenStretch(uint32_t from, uint32_t& stretch) const
+  {
+    if (claims.Jobs() > kStretchesInWord)
+    {
+      stretch = from % claims.Jobs();
+      return true;
+    }
+    const uint64_t bits = __atomic_load_n(&open.bits, __ATOMIC_RELAXED);
+    if (bits == 0)
+      return false;
+    const uint32_t start = from % claims.Jobs();
+    const uint64_t rotated = start == 0 ? bits : bits >> start | bits << (kStretchesInWord - start);
+    stretch = (start + uint32_t(__builtin_ctzll(rotated))) % kStretchesInWord;
+    return true;
+  }
+  void MarkUsedUp(uint32_t stretch)
+  {
+    const uint64_t bit = uint64_t(1) << (stretch % kStretchesInWord);
+    if (claims.Jobs() <= kStretchesInWord && (__atomic_load_n(&open.bits, __ATOMIC_RELAXED) & bit) != 0)
+      __atomic_fetch_and(&open.bits, ~bit, __ATOMIC_RELAXED);
   }
 
   // Takes the next claim of a stretch from its front or its back; false
@@ -1463,7 +1499,11 @@ struct ClaimedLoop
       const uint64_t left = fromFront ? uint64_t(claim.end) | uint64_t(back) << 32
                                       : uint64_t(front) | uint64_t(claim.start) << 32;
       if (__atomic_compare_exchange_n(&unclaimed, &seen, left, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+      {
+        if (uint32_t(left) == uint32_t(left >> 32))
+          MarkUsedUp(stretch);
         return true;
+      }
     }
   }
 
@@ -1473,6 +1513,7 @@ struct ClaimedLoop
   Stretch inPlace[kStretchesInPlace];
   std::unique_ptr<Stretch[]> heapStretches; // more stretches than fit in place
   Stretch* stretches = inPlace;
+  OpenStretches open;
 };
 
 void RunClaimedBlocks(void* userData, uint32_t)
@@ -1488,16 +1529,22 @@ void RunClaimedBlocks(void* userData, uint32_t)
   }
   const uint32_t home = uint32_t(GetJobScheduler().CurrentThreadIndex()) % jobs;
   const RunningClaim outer = t_RunningClaim;
-  for (uint32_t k = 0; k < jobs; ++k)
-  {
-    const uint32_t stretch = (home + k) % jobs;
+  const auto runClaims = [&](uint32_t stretch, bool fromFront) {
     RunningClaim claim;
-    while (loop.Claim(stretch, k == 0, claim))
+    while (loop.Claim(stretch, fromFront, claim))
     {
       t_RunningClaim = claim;
       for (uint32_t i = claim.start; i < claim.end; ++i)
         loop.function(loop.userData, i);
     }
+    loop.MarkUsedUp(stretch);
+  };
+  runClaims(home, true);
+  uint32_t stretch;
+  for (uint32_t k = 1; k < jobs && loop.NextOpenStretch(home + k, stretch); ++k)
+  {
+    runClaims(stretch, false);
+    k = (stretch + jobs - home) % jobs; // on from the stretch just helped
   }
   t_RunningClaim = outer;
 }

@@ -914,15 +914,20 @@ TEST(JobSchedulerCreation, WorkersAreNamedAndLeaveOnDestroy)
 }
 
 // More threads than a loop keeps stretch words for in place: the words
-// come from the heap, one over-aligned pair of lines each.
+// come from the heap, one over-aligned pair of lines each. From 64
+// stretches on, the word of stretches with indices left has no bit to
+// spare (64) or too few (65 and more: each stretch is looked at in turn).
 TEST(JobSchedulerCreation, BlockedForEachWithMoreThreadsThanStretchesInPlaceRunsEveryIndexOnce)
 {
-  CreateJobScheduler(20);
-  ForEachRecord record(1000);
-  RunJobForEachInBlocksAndWait(&HitIndex, &record, 1000, 4);
-  DestroyJobScheduler();
-  for (size_t i = 0; i < record.hits.size(); ++i)
-    ASSERT_EQ(1, record.hits[i].load()) << "index " << i;
+  for (int32_t workers : {20, 62, 63, 64, 70})
+  {
+    CreateJobScheduler(workers);
+    ForEachRecord record(1000);
+    RunJobForEachInBlocksAndWait(&HitIndex, &record, 1000, 4);
+    DestroyJobScheduler();
+    for (size_t i = 0; i < record.hits.size(); ++i)
+      ASSERT_EQ(1, record.hits[i].load()) << workers << " workers, index " << i;
+  }
 }
 
 // Queues count jobs that add to runs on a private scheduler.

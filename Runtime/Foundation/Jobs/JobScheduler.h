@@ -240,15 +240,14 @@ private:
   alignas(64) uint32_t m_SleepingWorkers = 0;
   alignas(64) uint32_t m_PollingWorkers = 0;
   // Threads keeping the workers polling: written twice a scope, read by
-  // workers at the end of their normal poll.
+  // workers at the end of their normal poll (so mostly this thread's).
   alignas(64) int32_t m_PollingKeepers = 0;
-  // On the same line, as rarely written and read by the idle workers: the
-  // loop on offer (RunWithIdleWorkers). 1 while a thread offers one (its
-  // compare-and-swap brings over the line the offer's stores then find);
-  // the serial, odd while the offer is open, even once closed, written
-  // after the rest. The fields are set again only once every worker that
-  // joined has left.
-  int32_t m_OfferTaken = 0;
+  // The loop on offer (RunWithIdleWorkers), on a line the idle workers
+  // read at every look. 1 while a thread offers one (its compare-and-swap
+  // brings over the line the offer's stores then find); the serial, odd
+  // while the offer is open, even once closed, written after the rest. The
+  // fields are set again only once every worker that joined has left.
+  alignas(64) int32_t m_OfferTaken = 0;
   uint64_t m_OfferSerial = 0;
   JobForEachFunc m_OfferFunction = nullptr;
   void* m_OfferData = nullptr;

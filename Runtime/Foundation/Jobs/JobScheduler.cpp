@@ -40,9 +40,9 @@ struct JobScheduler::ThreadSlot
   uint32_t claimsInRing = 0;
   // A worker's part in the offered loops (RunWithIdleWorkers): the serial
   // of the offer whose part it runs (0 when none), which the offering
-  // thread reads to know the part has returned (beside the caches, which
-  // a worker running a part does not touch); and the last offer it met,
-  // which it does not look at again.
+  // thread reads to know the part has returned (beside the record caches,
+  // which a part touches only when it schedules jobs); and the last offer
+  // it met, which it does not look at again.
   uint64_t inOffer = 0;
   uint64_t lastOffer = 0;
 };

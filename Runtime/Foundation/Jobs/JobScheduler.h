@@ -302,10 +302,13 @@ void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t coun
 // worked on in the last pass over the same list, whose lines its caches may
 // still hold, and a helper takes entries away from the ones the stretch's
 // own thread is about to reach (and has asked the caches for).
-// Without workers the calling thread runs every index in order. The jobs
-// go straight onto the ready stack (of flags only
-// JobScheduleNoDefaultDependency counts): a loop that is waited for at once
-// gains nothing from a queue, and polling workers find it sooner there.
+// Without workers the calling thread runs every index in order. A loop
+// with a stretch for every thread is offered to the idle workers
+// (JobScheduler::RunWithIdleWorkers), which join it at once; a shorter one,
+// or one started while another is on offer, goes out as jobs, straight
+// onto the ready stack (of flags only JobScheduleNoDefaultDependency
+// counts): a loop that is waited for at once gains nothing from a queue,
+// and polling workers find it sooner there.
 void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
                                   int32_t flags = 0);
 // How RunJobForEachInBlocksAndWait hands out a loop's indices: one job and

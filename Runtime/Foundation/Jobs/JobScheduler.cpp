@@ -38,6 +38,13 @@ struct JobScheduler::ThreadSlot
   // Groups of its ring this thread claimed while waiting, since it last
   // took the claimed entries out (see TakeOwnQueueEntry).
   uint32_t claimsInRing = 0;
+  // A worker's part in the offered loops (RunWithIdleWorkers): the serial
+  // of the offer whose part it runs (0 when none), which the offering
+  // thread reads to know the part has returned (beside the record caches,
+  // which a part touches only when it schedules jobs); and the last offer
+  // it met, which it does not look at again.
+  uint64_t inOffer = 0;
+  uint64_t lastOffer = 0;
 };
 
 namespace
@@ -579,6 +586,7 @@ bool JobScheduler::PollForWork()
   constexpr int kPausesPerPoll = 16;
   constexpr int kPollsPerYield = 16;
   __atomic_add_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
+  ThreadSlot& own = *CurrentSlot();
   bool found = false;
   int64_t extraUntil = 0;
   for (int i = 1; !found && (i <= kPolls || PollsOn(extraUntil)); ++i)
@@ -587,7 +595,10 @@ bool JobScheduler::PollForWork()
       CpuYield();
     if (i % kPollsPerYield == 0)
       sched_yield();
-    found = HasQueuedWork() || AtomicLoad(&m_QuitMode) != kRunning;
+    // An offered loop is joined from here: the polling count is not
+    // changed on the way in, when all idle workers come at once, but when
+    // the parts end, which they do at different times.
+    found = JoinOfferedLoop(own) || HasQueuedWork() || AtomicLoad(&m_QuitMode) != kRunning;
   }
   if (found)
   {
@@ -597,7 +608,7 @@ bool JobScheduler::PollForWork()
   __atomic_add_fetch(&m_SleepingWorkers, 1, __ATOMIC_SEQ_CST);
   __atomic_sub_fetch(&m_PollingWorkers, 1, __ATOMIC_SEQ_CST);
   SleeperBarrier();
-  if (!HasQueuedWork() && AtomicLoad(&m_QuitMode) == kRunning)
+  if (!OfferAwaits(own) && !HasQueuedWork() && AtomicLoad(&m_QuitMode) == kRunning)
     return false;
   // Work came after all: withdraw the registration, unless a scheduler
   // has claimed every sleeper; then its signal is this worker's to take.
@@ -649,7 +660,9 @@ uint32_t JobScheduler::GetSleepingWorkerCount() const
 void JobScheduler::SleepUntilWoken()
 {
   m_WakeUp.WaitForSignal();
-  if (AtomicLoad(&m_QuitMode) == kRunning && HasQueuedWork())
+  // A loop on offer counts: its thread woke only the first of its joiners.
+  const bool offerOpen = (__atomic_load_n(&m_OfferSerial, __ATOMIC_ACQUIRE) & 1) != 0;
+  if (AtomicLoad(&m_QuitMode) == kRunning && (offerOpen || HasQueuedWork()))
     WakeWorkers(kWakeUpsAtOnce);
 }
 
@@ -666,7 +679,7 @@ void JobScheduler::RunWorker()
   t_SlotBinding = SlotBinding{m_Serial, &own};
   while (AtomicLoad(&m_QuitMode) != kQuitImmediately)
   {
-    if (RunOneReadyJob() || TakeQueuedGroup())
+    if (JoinOfferedLoop(own) || RunOneReadyJob() || TakeQueuedGroup())
       continue;
     // Another worker is taking a group: its jobs are about to appear.
     if (AtomicLoad(&m_ActiveDispatchCount) != 0)
@@ -704,6 +717,62 @@ bool JobScheduler::RunOneReadyJob()
 bool JobScheduler::HelpWithOneJob()
 {
   return RunOneReadyJob() || TakeQueuedGroup();
+}
+
+bool JobScheduler::RunWithIdleWorkers(JobForEachFunc function, void* userData)
+{
+  if (m_WorkerCount <= 0 || AtomicLoad(&m_OfferTaken) != 0 || !AtomicCompareExchange(&m_OfferTaken, 1, 0))
+    return false;
+  m_OfferFunction = function;
+  m_OfferData = userData;
+  const uint64_t serial = m_OfferSerial + 1; // only the offering thread writes it
+  __atomic_store_n(&m_OfferSerial, serial, __ATOMIC_RELEASE);
+  WakeWorkers(uint32_t(m_WorkerCount));
+  function(userData, 0);
+  // Closed before the workers' parts are looked at, each worker marking
+  // its part before it looks at the offer again (all four in one total
+  // order): either the worker sees the offer closed and runs nothing, or
+  // the wait below sees its part.
+  __atomic_store_n(&m_OfferSerial, serial + 1, __ATOMIC_SEQ_CST);
+  WaitForJoinedWorkers(serial);
+  __atomic_store_n(&m_OfferTaken, 0, __ATOMIC_RELEASE);
+  return true;
+}
+
+inline bool JobScheduler::OfferAwaits(const ThreadSlot& own) const
+{
+  const uint64_t serial = __atomic_load_n(&m_OfferSerial, __ATOMIC_ACQUIRE);
+  return (serial & 1) != 0 && serial != own.lastOffer;
+}
+
+bool JobScheduler::JoinOfferedLoop(ThreadSlot& own)
+{
+  // One read decides: read again, the offer may have closed meanwhile.
+  const uint64_t serial = __atomic_load_n(&m_OfferSerial, __ATOMIC_ACQUIRE);
+  if ((serial & 1) == 0 || serial == own.lastOffer)
+    return false;
+  own.lastOffer = serial;
+  __atomic_store_n(&own.inOffer, serial, __ATOMIC_SEQ_CST);
+  // Still open after the part was marked: the offering thread waits for
+  // it, so the offer's fields stay as they are until it returns.
+  bool ran = false;
+  if (__atomic_load_n(&m_OfferSerial, __ATOMIC_SEQ_CST) == serial)
+  {
+    m_OfferFunction(m_OfferData, 0);
+    ran = true;
+  }
+  __atomic_store_n(&own.inOffer, uint64_t(0), __ATOMIC_RELEASE);
+  return ran;
+}
+
+void JobScheduler::WaitForJoinedWorkers(uint64_t serial) const
+{
+  for (int32_t worker = 0; worker < m_WorkerCount; ++worker)
+  {
+    WaitBackoff backoff;
+    while (__atomic_load_n(&m_Slots[worker].inOffer, __ATOMIC_SEQ_CST) == serial)
+      backoff.Pause();
+  }
 }
 
 bool JobScheduler::TakeQueuedGroup()
@@ -1340,7 +1409,9 @@ thread_local RunningClaim t_RunningClaim;
 // One loop shared by a few jobs, cut into stretches (one a job): each
 // thread claims from the front of its own stretch until none is left
 // there, then from the backs of the others in turn (see
-// BlockedForEachClaims). Each stretch's unclaimed indices are on a pair of
+// BlockedForEachClaims), as a word of the stretches with indices left
+// shows them: a thread leaving the loop reads that one word, not every
+// other stretch's line. Each stretch's unclaimed indices are on a pair of
 // lines of their own, where mostly its own thread claims: the caches fetch
 // lines in neighbouring pairs, and one pair each keeps a thread's claims
 // from pulling a neighbour's word away from its claimer.
@@ -1351,9 +1422,17 @@ struct ClaimedLoop
   // compare-and-swap.
   struct alignas(128) Stretch
   {
-    uint64_t unclaimed = 0;
+    uint64_t unclaimed; // set for the loop's stretches only
   };
   static constexpr uint32_t kStretchesInPlace = 16;
+  // Loops of more stretches look at each in turn.
+  static constexpr uint32_t kStretchesInWord = 64;
+  // A bit for each stretch that may have indices left; cleared by the
+  // thread that finds the stretch used up.
+  struct alignas(128) OpenStretches
+  {
+    uint64_t bits;
+  };
 
   ClaimedLoop(JobForEachFunc loopFunction, void* loopData, const BlockedForEachClaims& loopClaims)
     : function(loopFunction), userData(loopData), claims(loopClaims)
@@ -1363,9 +1442,39 @@ struct ClaimedLoop
       heapStretches.reset(new Stretch[claims.Jobs()]);
       stretches = heapStretches.get();
     }
+    // The last loop's claimers hold these lines: all asked for at once,
+    // rather than each store waiting for its line in turn.
+    for (uint32_t stretch = 0; stretch < claims.Jobs(); ++stretch)
+      PrefetchForWriting(&stretches[stretch]);
+    PrefetchForWriting(&open);
     for (uint32_t stretch = 0; stretch < claims.Jobs(); ++stretch)
       stretches[stretch].unclaimed =
         uint64_t(claims.StretchStart(stretch)) | uint64_t(claims.StretchStart(stretch + 1)) << 32;
+    open.bits = claims.Jobs() >= kStretchesInWord ? ~uint64_t(0) : (uint64_t(1) << claims.Jobs()) - 1;
+  }
+
+  // The next stretch at or after `from` (in turn) that may have indices
+  // left; false when none may.
+  bool NextOpenStretch(uint32_t from, uint32_t& stretch) const
+  {
+    if (claims.Jobs() > kStretchesInWord)
+    {
+      stretch = from % claims.Jobs();
+      return true;
+    }
+    const uint64_t bits = __atomic_load_n(&open.bits, __ATOMIC_RELAXED);
+    if (bits == 0)
+      return false;
+    const uint32_t start = from % claims.Jobs();
+    const uint64_t rotated = start == 0 ? bits : bits >> start | bits << (kStretchesInWord - start);
+    stretch = (start + uint32_t(__builtin_ctzll(rotated))) % kStretchesInWord;
+    return true;
+  }
+  void MarkUsedUp(uint32_t stretch)
+  {
+    const uint64_t bit = uint64_t(1) << (stretch % kStretchesInWord);
+    if (claims.Jobs() <= kStretchesInWord && (__atomic_load_n(&open.bits, __ATOMIC_RELAXED) & bit) != 0)
+      __atomic_fetch_and(&open.bits, ~bit, __ATOMIC_RELAXED);
   }
 
   // Takes the next claim of a stretch from its front or its back; false
@@ -1390,7 +1499,11 @@ struct ClaimedLoop
       const uint64_t left = fromFront ? uint64_t(claim.end) | uint64_t(back) << 32
                                       : uint64_t(front) | uint64_t(claim.start) << 32;
       if (__atomic_compare_exchange_n(&unclaimed, &seen, left, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+      {
+        if (uint32_t(left) == uint32_t(left >> 32))
+          MarkUsedUp(stretch);
         return true;
+      }
     }
   }
 
@@ -1400,6 +1513,7 @@ struct ClaimedLoop
   Stretch inPlace[kStretchesInPlace];
   std::unique_ptr<Stretch[]> heapStretches; // more stretches than fit in place
   Stretch* stretches = inPlace;
+  OpenStretches open;
 };
 
 void RunClaimedBlocks(void* userData, uint32_t)
@@ -1415,16 +1529,22 @@ void RunClaimedBlocks(void* userData, uint32_t)
   }
   const uint32_t home = uint32_t(GetJobScheduler().CurrentThreadIndex()) % jobs;
   const RunningClaim outer = t_RunningClaim;
-  for (uint32_t k = 0; k < jobs; ++k)
-  {
-    const uint32_t stretch = (home + k) % jobs;
+  const auto runClaims = [&](uint32_t stretch, bool fromFront) {
     RunningClaim claim;
-    while (loop.Claim(stretch, k == 0, claim))
+    while (loop.Claim(stretch, fromFront, claim))
     {
       t_RunningClaim = claim;
       for (uint32_t i = claim.start; i < claim.end; ++i)
         loop.function(loop.userData, i);
     }
+    loop.MarkUsedUp(stretch);
+  };
+  runClaims(home, true);
+  uint32_t stretch;
+  for (uint32_t k = 1; k < jobs && loop.NextOpenStretch(home + k, stretch); ++k)
+  {
+    runClaims(stretch, false);
+    k = (stretch + jobs - home) % jobs; // on from the stretch just helped
   }
   t_RunningClaim = outer;
 }
@@ -1451,6 +1571,11 @@ void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint3
     return;
   const BlockedForEachClaims claims(count, blockSize, uint32_t(GetJobWorkerThreadCount()));
   jobblocks::ClaimedLoop loop(function, userData, claims);
+  // With a stretch for every worker, offered to the idle ones; a shorter
+  // loop, or one while another is on offer, as jobs.
+  if (claims.Jobs() > 1 && claims.Jobs() == uint32_t(GetJobWorkerThreadCount()) + 1 &&
+      GetJobScheduler().RunWithIdleWorkers(jobblocks::RunClaimedBlocks, &loop))
+    return;
   // Straight onto the ready stack: the jobs start as soon as the polling
   // workers look, not after the group has passed through this thread's
   // ring (where a lone group waits out a worker's pause).

@@ -19,7 +19,9 @@
 // poll a while before they sleep, and offer their processor to other
 // threads meanwhile; while a thread keeps them polling
 // (JobWorkersPollingScope) they poll longer, across the short serial parts
-// between the job passes of a frame.
+// between the job passes of a frame. A thread may also offer one loop at a
+// time to the idle workers themselves (RunWithIdleWorkers): they join it
+// by reading one word, not by taking jobs off a shared stack.
 //
 // Threading: lock-free. Any thread may schedule and wait (workers schedule
 // follow-up groups from inside jobs). A fence is synced or cleared only by
@@ -85,6 +87,16 @@ public:
   bool RunMainThreadGroup();
   // Runs one ready job, or else takes one group from the worker queue.
   bool HelpWithOneJob();
+  // Runs function(userData, 0) on the calling thread and, at once, on each
+  // idle worker that comes while it runs (sleeping ones are woken), and
+  // returns when every one of them has returned: for a loop whose function
+  // shares out its own indices (a worker that comes late finds nothing
+  // left). A worker joins by reading one word the caller wrote, so that a
+  // pass reaches the idle workers without a shared line passing from one
+  // of them to the next. False, with nothing run, without workers or while
+  // another thread's loop is on offer (one at a time). A joined worker
+  // counts as polling until its part returns.
+  bool RunWithIdleWorkers(JobForEachFunc function, void* userData);
 
   // While any thread keeps the workers polling (KeepWorkersPolling not yet
   // matched by StopKeepingWorkersPolling), a worker out of work polls for up
@@ -138,6 +150,13 @@ private:
   // is left.
   void SleepUntilWoken();
   bool HasQueuedWork() const;
+  // Whether a loop is on offer that the worker owning `own` has not met yet.
+  bool OfferAwaits(const ThreadSlot& own) const;
+  // Runs the worker's part of the loop on offer, if it is still on offer;
+  // answers whether it ran.
+  bool JoinOfferedLoop(ThreadSlot& own);
+  // After the offer is closed: waits until no worker runs a part of it.
+  void WaitForJoinedWorkers(uint64_t serial) const;
   bool RunOneReadyJob();
   // Runs a group from the thread's own ring, one taken from another
   // thread's ring, or one from the shared worker queue.
@@ -221,8 +240,17 @@ private:
   alignas(64) uint32_t m_SleepingWorkers = 0;
   alignas(64) uint32_t m_PollingWorkers = 0;
   // Threads keeping the workers polling: written twice a scope, read by
-  // workers at the end of their normal poll.
+  // workers at the end of their normal poll (so mostly this thread's).
   alignas(64) int32_t m_PollingKeepers = 0;
+  // The loop on offer (RunWithIdleWorkers), on a line the idle workers
+  // read at every look. 1 while a thread offers one (its compare-and-swap
+  // brings over the line the offer's stores then find); the serial, odd
+  // while the offer is open, even once closed, written after the rest. The
+  // fields are set again only once every worker that joined has left.
+  alignas(64) int32_t m_OfferTaken = 0;
+  uint64_t m_OfferSerial = 0;
+  JobForEachFunc m_OfferFunction = nullptr;
+  void* m_OfferData = nullptr;
 };
 
 // The engine's scheduler. CreateJobScheduler() starts
@@ -274,10 +302,13 @@ void RunJobForEachAndWait(JobForEachFunc function, void* userData, uint32_t coun
 // worked on in the last pass over the same list, whose lines its caches may
 // still hold, and a helper takes entries away from the ones the stretch's
 // own thread is about to reach (and has asked the caches for).
-// Without workers the calling thread runs every index in order. The jobs
-// go straight onto the ready stack (of flags only
-// JobScheduleNoDefaultDependency counts): a loop that is waited for at once
-// gains nothing from a queue, and polling workers find it sooner there.
+// Without workers the calling thread runs every index in order. A loop
+// with a stretch for every thread is offered to the idle workers
+// (JobScheduler::RunWithIdleWorkers), which join it at once; a shorter one,
+// or one started while another is on offer, goes out as jobs, straight
+// onto the ready stack (of flags only JobScheduleNoDefaultDependency
+// counts): a loop that is waited for at once gains nothing from a queue,
+// and polling workers find it sooner there.
 void RunJobForEachInBlocksAndWait(JobForEachFunc function, void* userData, uint32_t count, uint32_t blockSize,
                                   int32_t flags = 0);
 // How RunJobForEachInBlocksAndWait hands out a loop's indices: one job and

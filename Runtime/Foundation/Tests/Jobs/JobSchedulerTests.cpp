@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -431,6 +432,131 @@ TEST_P(JobSchedulerTest, BlockedForEachStartsEachThreadOnTheSameStretchEveryRun)
   }
 }
 
+// The threads that run an offered loop's function: each one's entries,
+// and how many are inside it. The calling thread's part waits (up to ten
+// seconds) until `expected` threads have come; a worker's part stays a
+// while, so that the call returns only if it waits for the parts.
+struct OfferRecord
+{
+  explicit OfferRecord(int threads) : expected(threads) {}
+  const int expected;
+  std::thread::id caller = std::this_thread::get_id();
+  std::mutex lock;
+  std::map<std::thread::id, int> entries;
+  std::atomic<int> inside{0};
+  bool nestedOfferTaken = false; // an offer from inside the caller's part ran
+};
+
+void ComeToTheOffer(void* userData, uint32_t)
+{
+  OfferRecord& record = *static_cast<OfferRecord*>(userData);
+  record.inside.fetch_add(1);
+  int came;
+  {
+    std::lock_guard<std::mutex> hold(record.lock);
+    ++record.entries[std::this_thread::get_id()];
+    came = int(record.entries.size());
+  }
+  if (std::this_thread::get_id() == record.caller)
+  {
+    record.nestedOfferTaken = GetJobScheduler().RunWithIdleWorkers([](void*, uint32_t) {}, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (came < record.expected && std::chrono::steady_clock::now() < deadline)
+    {
+      std::this_thread::yield();
+      std::lock_guard<std::mutex> hold(record.lock);
+      came = int(record.entries.size());
+    }
+  }
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  record.inside.fetch_sub(1);
+}
+
+TEST_P(JobSchedulerTest, AnOfferedLoopRunsOnEveryIdleWorkerOnceAndReturnsAfterThem)
+{
+  JobScheduler& scheduler = GetJobScheduler();
+  OfferRecord record(GetParam() + 1);
+  if (GetParam() == 0)
+  {
+    EXPECT_FALSE(scheduler.RunWithIdleWorkers(&ComeToTheOffer, &record));
+    EXPECT_TRUE(record.entries.empty());
+    return;
+  }
+  // Asleep when it is offered: the workers are woken for it.
+  ASSERT_TRUE(EveryWorkerFallsAsleep(scheduler));
+  ASSERT_TRUE(scheduler.RunWithIdleWorkers(&ComeToTheOffer, &record));
+  EXPECT_EQ(0, record.inside.load()) << "returned while a part still ran";
+  EXPECT_EQ(size_t(GetParam() + 1), record.entries.size());
+  for (const auto& [thread, entries] : record.entries)
+    EXPECT_EQ(1, entries) << "a thread ran its part twice";
+  EXPECT_FALSE(record.nestedOfferTaken) << "two loops on offer at once";
+}
+
+// An offer's state as its parts see it: open from before the call until
+// the call has returned.
+struct OfferWindow
+{
+  std::atomic<bool> open{false};
+  std::atomic<int> lateParts{0};
+};
+
+void CheckTheOfferIsOpen(void* userData, uint32_t)
+{
+  OfferWindow& window = *static_cast<OfferWindow*>(userData);
+  if (!window.open.load())
+    window.lateParts.fetch_add(1);
+}
+
+TEST_P(JobSchedulerTest, NoPartOfAnOfferedLoopRunsAfterTheCallReturned)
+{
+  if (GetParam() == 0)
+    GTEST_SKIP() << "no workers to join an offer";
+  // Offers back to back, the workers kept polling between them: a worker
+  // that met an offer just as it closed runs nothing of it.
+  JobWorkersPollingScope polling;
+  OfferWindow window;
+  for (int round = 0; round < 20000; ++round)
+  {
+    window.open.store(true);
+    ASSERT_TRUE(GetJobScheduler().RunWithIdleWorkers(&CheckTheOfferIsOpen, &window));
+    window.open.store(false);
+  }
+  EXPECT_EQ(0, window.lateParts.load());
+}
+
+// A blocked loop inside an index of another: the inner one runs as jobs
+// (the outer one is on offer), every index of both once.
+struct NestedLoops
+{
+  ForEachRecord outer{64};
+  std::vector<std::unique_ptr<ForEachRecord>> inner;
+  NestedLoops()
+  {
+    for (int i = 0; i < 64; ++i)
+      inner.push_back(std::make_unique<ForEachRecord>(100));
+  }
+};
+
+void RunInnerLoop(void* userData, uint32_t index)
+{
+  NestedLoops& loops = *static_cast<NestedLoops*>(userData);
+  loops.outer.hits[index].fetch_add(1);
+  RunJobForEachInBlocksAndWait(&HitIndex, loops.inner[index].get(), 100, 4);
+}
+
+TEST_P(JobSchedulerTest, BlockedForEachInsideAnotherRunsEveryIndexOfBothOnce)
+{
+  NestedLoops loops;
+  RunJobForEachInBlocksAndWait(&RunInnerLoop, &loops, 64, 1);
+  for (uint32_t i = 0; i < 64; ++i)
+  {
+    ASSERT_EQ(1, loops.outer.hits[i].load()) << "outer index " << i;
+    for (uint32_t k = 0; k < 100; ++k)
+      ASSERT_EQ(1, loops.inner[i]->hits[k].load()) << "inner loop " << i << ", index " << k;
+  }
+}
+
 TEST_P(JobSchedulerTest, EmptyGroupsScheduleNothing)
 {
   ForEachRecord record(0);
@@ -788,15 +914,20 @@ TEST(JobSchedulerCreation, WorkersAreNamedAndLeaveOnDestroy)
 }
 
 // More threads than a loop keeps stretch words for in place: the words
-// come from the heap, one over-aligned pair of lines each.
+// come from the heap, one over-aligned pair of lines each. From 64
+// stretches on, the word of stretches with indices left has no bit to
+// spare (64) or too few (65 and more: each stretch is looked at in turn).
 TEST(JobSchedulerCreation, BlockedForEachWithMoreThreadsThanStretchesInPlaceRunsEveryIndexOnce)
 {
-  CreateJobScheduler(20);
-  ForEachRecord record(1000);
-  RunJobForEachInBlocksAndWait(&HitIndex, &record, 1000, 4);
-  DestroyJobScheduler();
-  for (size_t i = 0; i < record.hits.size(); ++i)
-    ASSERT_EQ(1, record.hits[i].load()) << "index " << i;
+  for (int32_t workers : {20, 62, 63, 64, 70})
+  {
+    CreateJobScheduler(workers);
+    ForEachRecord record(1000);
+    RunJobForEachInBlocksAndWait(&HitIndex, &record, 1000, 4);
+    DestroyJobScheduler();
+    for (size_t i = 0; i < record.hits.size(); ++i)
+      ASSERT_EQ(1, record.hits[i].load()) << workers << " workers, index " << i;
+  }
 }
 
 // Queues count jobs that add to runs on a private scheduler.

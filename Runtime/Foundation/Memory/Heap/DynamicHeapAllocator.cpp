@@ -202,12 +202,17 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLargeBlock(size_t size, size_t alig
 }
 
 template <class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
+void* DynamicHeapAllocator<LLAlloc>::AllocateInPools(size_t size, size_t alignment)
 {
   OptionalLock lock(m_Mutex, m_UseLocking);
   const size_t rounded = RoundRequest(size, alignment);
-  Pool& ring = rounded < m_SplitSize ? m_SmallPools : m_LargePools;
-  if (void* pointer = AllocateFromRing(ring, size, rounded, alignment))
+  return AllocateFromRing(rounded < m_SplitSize ? m_SmallPools : m_LargePools, size, rounded, alignment);
+}
+
+template <class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
+{
+  if (void* pointer = AllocateInPools(size, alignment))
     return pointer;
   return AllocateLargeBlock(size, alignment);
 }

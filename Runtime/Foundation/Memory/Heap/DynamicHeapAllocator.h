@@ -25,6 +25,9 @@ public:
   ~DynamicHeapAllocator() override;
 
   void* Allocate(size_t size, size_t alignment) override;
+  // As Allocate, but only from the pools (an existing one or a new one):
+  // null where Allocate would make a system block.
+  void* AllocateInPools(size_t size, size_t alignment);
   void* Reallocate(void* pointer, size_t size, size_t alignment) override;
   void Deallocate(void* pointer) override { DeallocateOwned(pointer); }
   bool TryDeallocate(void* pointer) override { return DeallocateOwned(pointer); }

@@ -105,3 +105,10 @@ size_t HugePageRegions::SizeOf(const void* start)
   std::atomic<size_t>* slot = LengthSlot(address, false);
   return slot != nullptr ? slot->load(std::memory_order_acquire) : 0;
 }
+
+void HugePageRegions::KeepFrontInSmallPages(void* start, size_t bytes)
+{
+  const size_t front = bytes & ~(kAlignment - 1);
+  if (front != 0 && SizeOf(start) >= front)
+    madvise(start, front, MADV_NOHUGEPAGE);
+}

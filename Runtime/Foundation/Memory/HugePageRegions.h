@@ -33,4 +33,8 @@ public:
   static bool Release(void* start);
   // The mapped length of the region starting at `start`, or 0.
   static size_t SizeOf(const void* start);
+  // Keeps the whole huge pages of a region's first `bytes` bytes in small
+  // pages (before they are touched), for a front that holds next to
+  // nothing; no effect on a pointer that is not a region's start.
+  static void KeepFrontInSmallPages(void* start, size_t bytes);
 };

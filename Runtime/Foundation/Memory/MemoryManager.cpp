@@ -17,9 +17,8 @@
 namespace
 {
 // The manager and every allocator it creates live here, placed in creation
-// order by a bump pointer: no heap exists before them. Never freed. Each
-// of the four caching default allocators holds its medium pools' heap.
-constexpr size_t kStaticRegionSize = 11880 + 4 * sizeof(DynamicHeapAllocator<LowLevelAllocator>);
+// order by a bump pointer: no heap exists before them. Never freed.
+constexpr size_t kStaticRegionSize = 11880;
 alignas(64) unsigned char gStaticRegion[kStaticRegionSize];
 size_t gStaticRegionUsed = 0;
 

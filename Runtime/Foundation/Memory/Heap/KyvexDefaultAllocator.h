@@ -14,11 +14,12 @@
 // size, so tables that are freed and made again do not fault their pages
 // back in. A block between the two (more than 1024 bytes or aligned beyond
 // 16, with its header under LargeBlockCache::kSmallestBytes) comes from the
-// allocator's own pools (DynamicHeapAllocator.h, kMediumPoolBytes each),
-// which the low-level layer maps on huge pages: the objects that are walked
-// every frame then share a few TLB entries instead of the system heap's
-// scattered 4 KB pages. Sanitizer builds never cache nor pool, so every
-// free reaches the system heap.
+// medium pools (DynamicHeapAllocator.h, kMediumPoolBytes each), which the
+// low-level layer maps on huge pages: the objects that are walked every
+// frame then share a few TLB entries instead of the system heap's scattered
+// 4 KB pages. The caching allocators share one set of pools, so a process
+// backs at most one partly used huge page of them. Sanitizer builds never
+// cache nor pool, so every free reaches the system heap.
 //
 // Statistics: per block, its size is used (and reserved) bytes, and 23
 // bytes are counted as bookkeeping (header and alignment slack); a cached
@@ -38,12 +39,19 @@
 #include "Runtime/Foundation/Memory/Heap/SmallBlockHeap.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
 
+// The medium pools every caching default allocator takes its medium blocks
+// from (made on first use, never destroyed: blocks may be freed after the
+// memory manager's shut-down). Threading: any thread (it locks).
+DynamicHeapAllocator<LowLevelAllocator>& SharedMediumPools();
+
 template <class LLAlloc>
 class KyvexDefaultAllocator final : public BaseAllocator
 {
 public:
   static constexpr size_t kBlockOverhead = 23;
-  static constexpr uint32_t kMediumPoolBytes = 4u << 20; // two huge pages
+  // Two huge pages and one small one: the pool's end marker lies in the
+  // small page, so the second huge page is backed only once blocks reach it.
+  static constexpr uint32_t kMediumPoolBytes = (4u << 20) + 4096;
 
   enum Caching
   {
@@ -104,7 +112,10 @@ private:
   // medium, else a kept large one that fits, else a new system block.
   void* TakeRaw(size_t size, size_t alignment);
   // Whether raw blocks of `rawSize` bytes are taken from the pools first.
-  bool PoolsRaw(size_t rawSize) const { return m_PoolsMedium && rawSize < LargeBlockCache<LLAlloc>::kSmallestBytes; }
+  bool PoolsRaw(size_t rawSize) const
+  {
+    return m_Medium != nullptr && rawSize < LargeBlockCache<LLAlloc>::kSmallestBytes;
+  }
   // Gives a raw block of `usable` known bytes back where it came from.
   void ReleaseRaw(void* raw, size_t usable);
   // As realloc on a raw block whose first `usable` bytes are known.
@@ -114,21 +125,20 @@ private:
   AllocationStatistics m_Stats;
   SmallBlockHeap m_Small; // enabled when caching
   LargeBlockCache<LLAlloc> m_Large;
-  DynamicHeapAllocator<LowLevelAllocator> m_Medium; // used while m_PoolsMedium
+  DynamicHeapAllocator<LowLevelAllocator>* m_Medium = nullptr; // the shared pools, when caching
   bool m_CachesLarge = false;
-  bool m_PoolsMedium = false;
 };
 
 template <class LLAlloc>
 KyvexDefaultAllocator<LLAlloc>::KyvexDefaultAllocator(const char* name, Caching caching)
-    : BaseAllocator(name), m_Medium(kMediumPoolBytes, 0, true, name)
+    : BaseAllocator(name)
 {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   if (caching == kCacheFreedBlocks)
   {
     m_Small.Enable();
     m_CachesLarge = true;
-    m_PoolsMedium = true;
+    m_Medium = &SharedMediumPools();
   }
 #endif
 }
@@ -155,7 +165,7 @@ void* KyvexDefaultAllocator<LLAlloc>::TakeRaw(size_t size, size_t alignment)
 {
   const size_t rawSize = AllocationHeader::RawSize(size, alignment);
   if (PoolsRaw(rawSize))
-    if (void* pooled = m_Medium.AllocateInPools(rawSize, 16))
+    if (void* pooled = m_Medium->AllocateInPools(rawSize, 16))
       return pooled;
   if (m_CachesLarge)
   {
@@ -165,13 +175,19 @@ void* KyvexDefaultAllocator<LLAlloc>::TakeRaw(size_t size, size_t alignment)
     if (kept != nullptr)
       return kept;
   }
-  return LLAlloc::Malloc(rawSize);
+  void* raw = LLAlloc::Malloc(rawSize);
+  // A region starts on a huge page, so an alignment of a huge page or more
+  // puts whole huge pages of padding and the header in front of the block.
+  if (raw != nullptr && alignment >= HugePageRegions::kAlignment)
+    HugePageRegions::KeepFrontInSmallPages(raw, AllocationHeader::PaddingFor(raw, alignment) +
+                                                    AllocationHeader::kHeaderSize);
+  return raw;
 }
 
 template <class LLAlloc>
 void KyvexDefaultAllocator<LLAlloc>::ReleaseRaw(void* raw, size_t usable)
 {
-  if (PoolsRaw(usable) && m_Medium.TryDeallocate(raw))
+  if (PoolsRaw(usable) && m_Medium->TryDeallocate(raw))
     return;
   if (m_CachesLarge)
     m_Large.Give(raw, usable);
@@ -182,15 +198,15 @@ void KyvexDefaultAllocator<LLAlloc>::ReleaseRaw(void* raw, size_t usable)
 template <class LLAlloc>
 void* KyvexDefaultAllocator<LLAlloc>::ResizeRaw(void* raw, size_t usable, size_t rawSize)
 {
-  if (!PoolsRaw(usable) || !m_Medium.Contains(raw))
+  if (!PoolsRaw(usable) || !m_Medium->Contains(raw))
     return LLAlloc::Realloc(raw, rawSize);
-  void* fresh = PoolsRaw(rawSize) ? m_Medium.AllocateInPools(rawSize, 16) : nullptr;
+  void* fresh = PoolsRaw(rawSize) ? m_Medium->AllocateInPools(rawSize, 16) : nullptr;
   if (fresh == nullptr)
     fresh = LLAlloc::Malloc(rawSize);
   if (fresh == nullptr)
     return nullptr; // the old block stays
   std::memcpy(fresh, raw, usable < rawSize ? usable : rawSize);
-  m_Medium.Deallocate(raw);
+  m_Medium->Deallocate(raw);
   return fresh;
 }
 

@@ -92,6 +92,10 @@ void* MapArena()
   if (arena != pages)
     munmap(pages, static_cast<size_t>(arena - pages));
   munmap(arena + kArenaSize, static_cast<size_t>(pages + 2 * kArenaSize - (arena + kArenaSize)));
+  // Slabs are carved in address order, so an arena is dense up to its
+  // newest slab: huge pages cover it with two TLB entries (a kernel without
+  // them refuses the advice, harmlessly).
+  madvise(arena, kArenaSize, MADV_HUGEPAGE);
   if (__lsan_register_root_region != nullptr)
     __lsan_register_root_region(arena, kArenaSize);
   return arena;

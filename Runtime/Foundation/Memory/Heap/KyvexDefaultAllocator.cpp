@@ -7,7 +7,7 @@ DynamicHeapAllocator<LowLevelAllocator>& SharedMediumPools()
   using Pools = DynamicHeapAllocator<LowLevelAllocator>;
   alignas(Pools) static unsigned char storage[sizeof(Pools)];
   static Pools* pools = new (storage) Pools(KyvexDefaultAllocator<LowLevelAllocator>::kMediumPoolBytes, 0, true,
-                                            "ALLOC_DEFAULT_MEDIUM");
+                                            "ALLOC_DEFAULT_MEDIUM", Pools::kKeepOneEmptyPool);
   return *pools;
 }
 

@@ -19,7 +19,10 @@
 // frame then share a few TLB entries instead of the system heap's scattered
 // 4 KB pages. The caching allocators share one set of pools, so a process
 // backs at most one partly used huge page of them. Sanitizer builds never
-// cache nor pool, so every free reaches the system heap.
+// cache nor pool, so every free reaches the system heap. A block aligned to
+// a huge page or more is a region on huge pages (LowLevelAllocator
+// MallocRegion); other large blocks stay in the system heap, whose pages
+// are backed only where touched (a large buffer is often filled in part).
 //
 // Statistics: per block, its size is used (and reserved) bytes, and 23
 // bytes are counted as bookkeeping (header and alignment slack); a cached
@@ -175,10 +178,13 @@ void* KyvexDefaultAllocator<LLAlloc>::TakeRaw(size_t size, size_t alignment)
     if (kept != nullptr)
       return kept;
   }
-  void* raw = LLAlloc::Malloc(rawSize);
-  // A region starts on a huge page, so an alignment of a huge page or more
-  // puts whole huge pages of padding and the header in front of the block.
-  if (raw != nullptr && alignment >= HugePageRegions::kAlignment)
+  if (alignment < HugePageRegions::kAlignment)
+    return LLAlloc::Malloc(rawSize);
+  // A block aligned to a huge page asks for huge-page granularity: it is a
+  // region. Its start is on a huge page, so whole huge pages of padding and
+  // the header lie in front of the block: those stay small pages.
+  void* raw = LLAlloc::MallocRegion(rawSize);
+  if (raw != nullptr)
     HugePageRegions::KeepFrontInSmallPages(raw, AllocationHeader::PaddingFor(raw, alignment) +
                                                     AllocationHeader::kHeaderSize);
   return raw;
@@ -289,8 +295,13 @@ void* KyvexDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
   m_Owned.Clear(pointer);
   m_Stats.Remove(oldSize);
 
+  const size_t kept = oldSize < size ? oldSize : size;
+  // The kept bytes sit at the old offset until moved below, so a shrunk
+  // block still reaches past them there.
+  const size_t atOldOffset = oldPadding + AllocationHeader::kHeaderSize + kept;
+  const size_t rawSize = AllocationHeader::RawSize(size, alignment);
   void* raw = ResizeRaw(oldRaw, oldPadding + AllocationHeader::kHeaderSize + oldSize,
-                        AllocationHeader::RawSize(size, alignment));
+                        rawSize > atOldOffset ? rawSize : atOldOffset);
   if (raw == nullptr)
   {
     m_Owned.Mark(pointer); // the old block stays as it was
@@ -303,7 +314,7 @@ void* KyvexDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
     // The data sits at the old offset inside the moved block.
     uint8_t* bytes = static_cast<uint8_t*>(raw);
     std::memmove(bytes + newPadding + AllocationHeader::kHeaderSize,
-                 bytes + oldPadding + AllocationHeader::kHeaderSize, oldSize < size ? oldSize : size);
+                 bytes + oldPadding + AllocationHeader::kHeaderSize, kept);
   }
   return Adopt(raw, size, alignment);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,7 @@ struct ShiftingLowLevelAllocator
     reinterpret_cast<size_t*>(raw)[-1] = size;
     return raw;
   }
+  static void* MallocRegion(size_t size) { return Malloc(size); }
   static void* Realloc(void* raw, size_t size)
   {
     void* fresh = Malloc(size);
@@ -95,6 +97,29 @@ TEST(KyvexDefaultAllocator, ReallocationToOtherPaddingKeepsContents)
   EXPECT_EQ(allocator.GetPtrSize(moved), 80u);
   EXPECT_EQ(allocator.GetAllocatedMemorySize(), 80u);
   allocator.Deallocate(moved);
+}
+
+TEST(KyvexDefaultAllocator, ShrinkingToLessPaddingKeepsContents)
+{
+  // The system heap keeps only the new size of a shrunk block, while the
+  // kept bytes still sit behind the old, longer padding.
+  KyvexDefaultAllocator<ShiftingLowLevelAllocator> allocator("test");
+  size_t longestPadding = 0;
+  for (size_t alignment : {32, 64, 128, 256, 512})
+  {
+    char* block = static_cast<char*>(allocator.Allocate(600, alignment));
+    for (int i = 0; i < 600; ++i)
+      block[i] = static_cast<char>(i * 7 + 3);
+    longestPadding = std::max(longestPadding, AllocationHeader::GetPadding(block));
+    char* shrunk = static_cast<char*>(allocator.Reallocate(block, 24, 16));
+    ASSERT_NE(shrunk, nullptr);
+    for (int i = 0; i < 24; ++i)
+      ASSERT_EQ(shrunk[i], static_cast<char>(i * 7 + 3)) << alignment << " at " << i;
+    EXPECT_EQ(allocator.GetPtrSize(shrunk), 24u);
+    allocator.Deallocate(shrunk);
+  }
+  EXPECT_GT(longestPadding, 24u + 15u) << "some row's old padding lies beyond the shrunk block";
+  EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
 }
 
 TEST(KyvexDefaultAllocator, MediumBlocksLieOnHugePagesAndMoveWithTheirContents)
@@ -172,7 +197,8 @@ TEST(KyvexDefaultAllocator, EmptiedMediumPoolsGoBackToTheSystem)
   if (!allocator.CachesSmallBlocks())
     GTEST_SKIP() << "sanitizer builds take every block from the system heap";
   // About 12 MB: the last blocks lie in a pool made for them alone (the
-  // first ones may share a pool with the other caching allocators' blocks).
+  // first ones may share a pool with the other caching allocators' blocks;
+  // the first pool emptied may stay as the spare).
   std::vector<void*> blocks;
   for (int i = 0; i < 6000; ++i)
     blocks.push_back(allocator.Allocate(2000, 16));
@@ -466,6 +492,29 @@ TEST(DynamicHeapAllocator, PoolsAndLargeBlocks)
   EXPECT_EQ(large.GetNumberOfAllocations(), 0u);
   int onStack;
   EXPECT_FALSE(large.TryDeallocate(&onStack));
+}
+
+TEST(DynamicHeapAllocator, AKeptSparePoolServesTheNextPoolNeeded)
+{
+  using Heap = DynamicHeapAllocator<LowLevelAllocator>;
+  constexpr uint32_t kPool = 0x100000;
+  Heap heap(kPool, 0, true, "test", Heap::kKeepOneEmptyPool);
+  void* blocks[3];
+  for (void*& block : blocks) // the third does not fit beside the first two: a second pool
+    block = heap.Allocate(400 * 1024, 16);
+  ASSERT_EQ(heap.GetPoolCount(), 2);
+  for (void* block : blocks)
+    heap.Deallocate(block);
+  EXPECT_EQ(heap.GetPoolCount(), 0);
+  EXPECT_EQ(heap.GetReservedMemorySize(), kPool) << "the first emptied pool is kept, the second released";
+  EXPECT_FALSE(heap.Contains(blocks[0]));
+
+  void* again = heap.Allocate(400 * 1024, 16);
+  EXPECT_EQ(heap.GetPoolCount(), 1);
+  EXPECT_EQ(heap.GetReservedMemorySize(), kPool) << "the spare became the pool";
+  EXPECT_TRUE(again == blocks[0] || again == blocks[1]) << "served from the kept pool's memory";
+  EXPECT_TRUE(heap.CheckIntegrity());
+  heap.Deallocate(again);
 }
 
 TEST(DynamicHeapAllocator, ReallocateKeepsContents)

@@ -35,7 +35,7 @@ bool HoldsPattern(const void* block, size_t bytes)
 TEST(HugePageRegions, ARegionStartsOnAHugePageIsAdvisedAndIsReleasedWhole)
 {
   const size_t bytes = 5 * kMegabyte + 100;
-  char* region = static_cast<char*>(LowLevelAllocator::Malloc(bytes));
+  char* region = static_cast<char*>(LowLevelAllocator::MallocRegion(bytes));
   ASSERT_NE(region, nullptr);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(region) % HugePageRegions::kAlignment, 0u);
   const size_t length = HugePageRegions::SizeOf(region);
@@ -87,34 +87,37 @@ TEST(HugePageRegions, OnlyARegionsStartIsTakenForARegion)
   EXPECT_FALSE(HugePageRegions::Release(region)) << "a released region is forgotten";
 }
 
-TEST(LowLevelAllocator, BlocksKeepTheirContentsAcrossTheRegionSize)
+TEST(LowLevelAllocator, RegionsOnlyForRequestsOfAHugePageOrMore)
 {
-  // Each row resizes a block from one size to the next.
-  const std::vector<size_t> sizes = {100, 3 * kMegabyte, 8 * kMegabyte, 2 * kMegabyte, kMegabyte, 64,
-                                     LowLevelAllocator::kRegionBytes, LowLevelAllocator::kRegionBytes - 1};
-  void* block = LowLevelAllocator::Malloc(sizes[0]);
-  ASSERT_NE(block, nullptr);
-  FillPattern(block, sizes[0]);
-  for (size_t row = 1; row < sizes.size(); ++row)
+  const struct
   {
-    const size_t kept = sizes[row] < sizes[row - 1] ? sizes[row] : sizes[row - 1];
-    block = LowLevelAllocator::Realloc(block, sizes[row]);
-    ASSERT_NE(block, nullptr) << sizes[row];
-    EXPECT_EQ(HugePageRegions::SizeOf(block) != 0, sizes[row] >= LowLevelAllocator::kRegionBytes) << sizes[row];
-    EXPECT_TRUE(HoldsPattern(block, kept)) << sizes[row - 1] << " to " << sizes[row];
-    FillPattern(block, sizes[row]);
+    size_t size;
+    bool region;
+  } rows[] = {{LowLevelAllocator::kRegionBytes - 1, false}, {LowLevelAllocator::kRegionBytes, true}, {3 * kMegabyte, true}};
+  for (const auto& row : rows)
+  {
+    void* block = LowLevelAllocator::MallocRegion(row.size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(HugePageRegions::SizeOf(block) != 0, row.region) << row.size;
+    LowLevelAllocator::Free(block);
   }
-  LowLevelAllocator::Free(block);
+  void* plain = LowLevelAllocator::Malloc(3 * kMegabyte);
+  EXPECT_EQ(HugePageRegions::SizeOf(plain), 0u) << "a plain large block stays in the system heap";
+  LowLevelAllocator::Free(plain);
 }
 
-TEST(LowLevelAllocator, ARegionFromCallocIsZero)
+TEST(LowLevelAllocator, AReallocatedRegionKeepsItsContents)
 {
-  uint8_t* block = static_cast<uint8_t*>(LowLevelAllocator::Calloc(3, kMegabyte));
-  ASSERT_NE(block, nullptr);
-  ASSERT_NE(HugePageRegions::SizeOf(block), 0u);
-  size_t nonZero = 0;
-  for (size_t i = 0; i < 3 * kMegabyte; i += 512)
-    nonZero += block[i] != 0;
-  EXPECT_EQ(nonZero, 0u);
-  LowLevelAllocator::Free(block);
+  // Each row resizes a region: its first bytes move to a system block.
+  for (size_t size : {size_t(100), 2 * kMegabyte, 5 * kMegabyte})
+  {
+    void* region = LowLevelAllocator::MallocRegion(3 * kMegabyte);
+    ASSERT_NE(HugePageRegions::SizeOf(region), 0u);
+    FillPattern(region, 3 * kMegabyte);
+    void* moved = LowLevelAllocator::Realloc(region, size);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(HugePageRegions::SizeOf(region), 0u) << "the region is released";
+    EXPECT_TRUE(HoldsPattern(moved, size < 3 * kMegabyte ? size : 3 * kMegabyte)) << size;
+    LowLevelAllocator::Free(moved);
+  }
 }

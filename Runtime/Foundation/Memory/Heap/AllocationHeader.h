@@ -2,9 +2,10 @@
 // The header in front of a system-heap block with a chosen alignment: a raw
 // block of size + alignment - 1 + 8 bytes is taken; the user pointer is the
 // first address after an 8-byte header word that meets the alignment. The
-// header word holds size << 1, bit 0 set when padding precedes it; padding
-// bytes read 0xAA and the padding length sits in the 4 bytes just before
-// the header word.
+// header word holds size << 1, bit 0 set when padding precedes it; the
+// padding's last kFilledPadding bytes (all of it when shorter) read 0xAA,
+// so a large alignment's padding is not touched page by page, and the
+// padding length sits in the 4 bytes just before the header word.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 namespace AllocationHeader
 {
 constexpr size_t kHeaderSize = 8;
+constexpr size_t kFilledPadding = 4096;
 
 inline size_t RawSize(size_t size, size_t alignment)
 {
@@ -34,7 +36,8 @@ inline void* Write(void* raw, size_t size, size_t alignment)
   uint64_t word = static_cast<uint64_t>(size) << 1;
   if (padding != 0)
   {
-    std::memset(raw, 0xAA, padding);
+    const size_t filled = padding < kFilledPadding ? padding : kFilledPadding;
+    std::memset(header - filled, 0xAA, filled);
     uint32_t length = static_cast<uint32_t>(padding);
     std::memcpy(header - sizeof(uint32_t), &length, sizeof(length));
     word |= 1;

@@ -50,8 +50,9 @@ constexpr int kLargeBlockProbes = 5;
 
 template <class LLAlloc>
 DynamicHeapAllocator<LLAlloc>::DynamicHeapAllocator(uint32_t poolSize, size_t splitSize, bool useLocking,
-                                                      const char* name)
-    : BaseAllocator(name), m_SplitSize(splitSize), m_UseLocking(useLocking), m_PoolSize(poolSize)
+                                                      const char* name, SparePool spare)
+    : BaseAllocator(name), m_SplitSize(splitSize), m_UseLocking(useLocking), m_PoolSize(poolSize),
+      m_KeepsSpare(spare == kKeepOneEmptyPool)
 {
   m_SmallPools.next = m_SmallPools.previous = &m_SmallPools;
   m_LargePools.next = m_LargePools.previous = &m_LargePools;
@@ -70,6 +71,11 @@ DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
       LLAlloc::Free(pool->memory);
       LLAlloc::Free(pool);
     }
+  }
+  if (m_Spare != nullptr)
+  {
+    LLAlloc::Free(m_Spare->memory);
+    LLAlloc::Free(m_Spare);
   }
   while (m_LargeBlocks != nullptr)
   {
@@ -111,13 +117,21 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateInPool(Pool* pool, size_t size, siz
 template <class LLAlloc>
 typename DynamicHeapAllocator<LLAlloc>::Pool* DynamicHeapAllocator<LLAlloc>::CreatePool(Pool& ring, size_t size)
 {
-  // Take the pool size, or less when the system is short of memory.
+  if (m_Spare != nullptr && 2 * size < m_Spare->size)
+  {
+    Pool* pool = m_Spare;
+    m_Spare = nullptr;
+    LinkFront(ring, pool);
+    return pool;
+  }
+  // Take the pool size, or less when the system is short of memory. A pool
+  // is dense and long-lived: it is a region on huge pages when big enough.
   size_t regionSize = m_PoolSize;
-  void* region = LLAlloc::Malloc(regionSize);
+  void* region = LLAlloc::MallocRegion(regionSize);
   while (region == nullptr && regionSize / 2 > 2 * size)
   {
     regionSize /= 2;
-    region = LLAlloc::Malloc(regionSize);
+    region = LLAlloc::MallocRegion(regionSize);
   }
   if (region == nullptr)
     return nullptr;
@@ -202,12 +216,17 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLargeBlock(size_t size, size_t alig
 }
 
 template <class LLAlloc>
-void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
+void* DynamicHeapAllocator<LLAlloc>::AllocateInPools(size_t size, size_t alignment)
 {
   OptionalLock lock(m_Mutex, m_UseLocking);
   const size_t rounded = RoundRequest(size, alignment);
-  Pool& ring = rounded < m_SplitSize ? m_SmallPools : m_LargePools;
-  if (void* pointer = AllocateFromRing(ring, size, rounded, alignment))
+  return AllocateFromRing(rounded < m_SplitSize ? m_SmallPools : m_LargePools, size, rounded, alignment);
+}
+
+template <class LLAlloc>
+void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, size_t alignment)
+{
+  if (void* pointer = AllocateInPools(size, alignment))
     return pointer;
   return AllocateLargeBlock(size, alignment);
 }
@@ -249,6 +268,11 @@ template <class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::ReleasePool(Pool* pool)
 {
   Unlink(pool);
+  if (m_KeepsSpare && m_Spare == nullptr)
+  {
+    m_Spare = pool; // all of it one free block again: ready as it is
+    return;
+  }
   m_ReservedBytes -= pool->size;
   LLAlloc::Free(pool->memory);
   LLAlloc::Free(pool);

@@ -6,7 +6,11 @@
 //
 // Pools live in two rings (small and large requests, split by size); the
 // ring's front pool is tried first, and a pool whose last block is freed is
-// returned to the system at once.
+// returned to the system at once, unless the heap keeps a spare: then the
+// last emptied pool waits for the next pool needed (a heap whose use swings
+// across a pool's worth does not map and fault a pool in again each time).
+// A pool of a huge page or more is a region on huge pages (LowLevelAllocator
+// MallocRegion).
 //
 // Threading: with locking on (the fallback), every operation holds the
 // allocator's recursive mutex; ring and list changes always do.
@@ -21,10 +25,19 @@ template <class LLAlloc>
 class DynamicHeapAllocator : public BaseAllocator
 {
 public:
-  DynamicHeapAllocator(uint32_t poolSize, size_t splitSize, bool useLocking, const char* name);
+  enum SparePool
+  {
+    kReleaseEmptyPools,
+    kKeepOneEmptyPool,
+  };
+  DynamicHeapAllocator(uint32_t poolSize, size_t splitSize, bool useLocking, const char* name,
+                       SparePool spare = kReleaseEmptyPools);
   ~DynamicHeapAllocator() override;
 
   void* Allocate(size_t size, size_t alignment) override;
+  // As Allocate, but only from the pools (an existing one or a new one):
+  // null where Allocate would make a system block.
+  void* AllocateInPools(size_t size, size_t alignment);
   void* Reallocate(void* pointer, size_t size, size_t alignment) override;
   void Deallocate(void* pointer) override { DeallocateOwned(pointer); }
   bool TryDeallocate(void* pointer) override { return DeallocateOwned(pointer); }
@@ -74,6 +87,8 @@ private:
   bool m_UseLocking;
   uint32_t m_PoolSize;
   LargeBlock* m_LargeBlocks = nullptr;
+  bool m_KeepsSpare;
+  Pool* m_Spare = nullptr; // an empty pool, unlinked; counted as reserved
 };
 
 extern template class DynamicHeapAllocator<LowLevelAllocator>;

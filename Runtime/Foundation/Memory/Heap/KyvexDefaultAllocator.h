@@ -12,8 +12,17 @@
 // Neither path writes to the ownership map. A freed large system block
 // (LargeBlockCache.h) is kept for a while for the next request of about its
 // size, so tables that are freed and made again do not fault their pages
-// back in. Sanitizer builds never cache, so every free reaches the system
-// heap.
+// back in. A block between the two (more than 1024 bytes or aligned beyond
+// 16, with its header under LargeBlockCache::kSmallestBytes) comes from the
+// medium pools (DynamicHeapAllocator.h, kMediumPoolBytes each), which the
+// low-level layer maps on huge pages: the objects that are walked every
+// frame then share a few TLB entries instead of the system heap's scattered
+// 4 KB pages. The caching allocators share one set of pools, so a process
+// backs at most one partly used huge page of them. Sanitizer builds never
+// cache nor pool, so every free reaches the system heap. A block aligned to
+// a huge page or more is a region on huge pages (LowLevelAllocator
+// MallocRegion); other large blocks stay in the system heap, whose pages
+// are backed only where touched (a large buffer is often filled in part).
 //
 // Statistics: per block, its size is used (and reserved) bytes, and 23
 // bytes are counted as bookkeeping (header and alignment slack); a cached
@@ -28,15 +37,24 @@
 #include "Runtime/Foundation/Memory/Heap/AddressOwnershipMap.h"
 #include "Runtime/Foundation/Memory/Heap/AllocationHeader.h"
 #include "Runtime/Foundation/Memory/Heap/AllocationStatistics.h"
+#include "Runtime/Foundation/Memory/Heap/DynamicHeapAllocator.h"
 #include "Runtime/Foundation/Memory/Heap/LargeBlockCache.h"
 #include "Runtime/Foundation/Memory/Heap/SmallBlockHeap.h"
 #include "Runtime/Foundation/Memory/LowLevelAllocator.h"
+
+// The medium pools every caching default allocator takes its medium blocks
+// from (made on first use, never destroyed: blocks may be freed after the
+// memory manager's shut-down). Threading: any thread (it locks).
+DynamicHeapAllocator<LowLevelAllocator>& SharedMediumPools();
 
 template <class LLAlloc>
 class KyvexDefaultAllocator final : public BaseAllocator
 {
 public:
   static constexpr size_t kBlockOverhead = 23;
+  // Two huge pages and one small one: the pool's end marker lies in the
+  // small page, so the second huge page is backed only once blocks reach it.
+  static constexpr uint32_t kMediumPoolBytes = (4u << 20) + 4096;
 
   enum Caching
   {
@@ -93,25 +111,37 @@ private:
     std::memcpy(static_cast<uint8_t*>(user) - AllocationHeader::kHeaderSize, &word, sizeof(word));
   }
   void* ReallocateSmall(void* pointer, size_t classIndex, size_t size, size_t alignment);
-  // A system block for `size` bytes at `alignment`: a kept large one that
-  // fits, else a new one.
+  // A raw block for `size` bytes at `alignment`: from the pools when it is
+  // medium, else a kept large one that fits, else a new system block.
   void* TakeRaw(size_t size, size_t alignment);
+  // Whether raw blocks of `rawSize` bytes are taken from the pools first.
+  bool PoolsRaw(size_t rawSize) const
+  {
+    return m_Medium != nullptr && rawSize < LargeBlockCache<LLAlloc>::kSmallestBytes;
+  }
+  // Gives a raw block of `usable` known bytes back where it came from.
+  void ReleaseRaw(void* raw, size_t usable);
+  // As realloc on a raw block whose first `usable` bytes are known.
+  void* ResizeRaw(void* raw, size_t usable, size_t rawSize);
 
   AddressOwnershipMap m_Owned;
   AllocationStatistics m_Stats;
   SmallBlockHeap m_Small; // enabled when caching
   LargeBlockCache<LLAlloc> m_Large;
+  DynamicHeapAllocator<LowLevelAllocator>* m_Medium = nullptr; // the shared pools, when caching
   bool m_CachesLarge = false;
 };
 
 template <class LLAlloc>
-KyvexDefaultAllocator<LLAlloc>::KyvexDefaultAllocator(const char* name, Caching caching) : BaseAllocator(name)
+KyvexDefaultAllocator<LLAlloc>::KyvexDefaultAllocator(const char* name, Caching caching)
+    : BaseAllocator(name)
 {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   if (caching == kCacheFreedBlocks)
   {
     m_Small.Enable();
     m_CachesLarge = true;
+    m_Medium = &SharedMediumPools();
   }
 #endif
 }
@@ -137,6 +167,9 @@ template <class LLAlloc>
 void* KyvexDefaultAllocator<LLAlloc>::TakeRaw(size_t size, size_t alignment)
 {
   const size_t rawSize = AllocationHeader::RawSize(size, alignment);
+  if (PoolsRaw(rawSize))
+    if (void* pooled = m_Medium->AllocateInPools(rawSize, 16))
+      return pooled;
   if (m_CachesLarge)
   {
     void* kept = m_Large.Take(rawSize, [&](void* raw, size_t usable) {
@@ -145,7 +178,42 @@ void* KyvexDefaultAllocator<LLAlloc>::TakeRaw(size_t size, size_t alignment)
     if (kept != nullptr)
       return kept;
   }
-  return LLAlloc::Malloc(rawSize);
+  if (alignment < HugePageRegions::kAlignment)
+    return LLAlloc::Malloc(rawSize);
+  // A block aligned to a huge page asks for huge-page granularity: it is a
+  // region. Its start is on a huge page, so whole huge pages of padding and
+  // the header lie in front of the block: those stay small pages.
+  void* raw = LLAlloc::MallocRegion(rawSize);
+  if (raw != nullptr)
+    HugePageRegions::KeepFrontInSmallPages(raw, AllocationHeader::PaddingFor(raw, alignment) +
+                                                    AllocationHeader::kHeaderSize);
+  return raw;
+}
+
+template <class LLAlloc>
+void KyvexDefaultAllocator<LLAlloc>::ReleaseRaw(void* raw, size_t usable)
+{
+  if (PoolsRaw(usable) && m_Medium->TryDeallocate(raw))
+    return;
+  if (m_CachesLarge)
+    m_Large.Give(raw, usable);
+  else
+    LLAlloc::Free(raw);
+}
+
+template <class LLAlloc>
+void* KyvexDefaultAllocator<LLAlloc>::ResizeRaw(void* raw, size_t usable, size_t rawSize)
+{
+  if (!PoolsRaw(usable) || !m_Medium->Contains(raw))
+    return LLAlloc::Realloc(raw, rawSize);
+  void* fresh = PoolsRaw(rawSize) ? m_Medium->AllocateInPools(rawSize, 16) : nullptr;
+  if (fresh == nullptr)
+    fresh = LLAlloc::Malloc(rawSize);
+  if (fresh == nullptr)
+    return nullptr; // the old block stays
+  std::memcpy(fresh, raw, usable < rawSize ? usable : rawSize);
+  m_Medium->Deallocate(raw);
+  return fresh;
 }
 
 template <class LLAlloc>
@@ -181,10 +249,7 @@ inline bool KyvexDefaultAllocator<LLAlloc>::TryDeallocate(void* pointer)
     return false;
   const size_t size = AllocationHeader::GetSize(pointer);
   m_Stats.Remove(size);
-  if (m_CachesLarge)
-    m_Large.Give(AllocationHeader::GetRaw(pointer), AllocationHeader::GetPadding(pointer) + AllocationHeader::kHeaderSize + size);
-  else
-    LLAlloc::Free(AllocationHeader::GetRaw(pointer));
+  ReleaseRaw(AllocationHeader::GetRaw(pointer), AllocationHeader::GetPadding(pointer) + AllocationHeader::kHeaderSize + size);
   return true;
 }
 
@@ -230,7 +295,13 @@ void* KyvexDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
   m_Owned.Clear(pointer);
   m_Stats.Remove(oldSize);
 
-  void* raw = LLAlloc::Realloc(oldRaw, AllocationHeader::RawSize(size, alignment));
+  const size_t kept = oldSize < size ? oldSize : size;
+  // The kept bytes sit at the old offset until moved below, so a shrunk
+  // block still reaches past them there.
+  const size_t atOldOffset = oldPadding + AllocationHeader::kHeaderSize + kept;
+  const size_t rawSize = AllocationHeader::RawSize(size, alignment);
+  void* raw = ResizeRaw(oldRaw, oldPadding + AllocationHeader::kHeaderSize + oldSize,
+                        rawSize > atOldOffset ? rawSize : atOldOffset);
   if (raw == nullptr)
   {
     m_Owned.Mark(pointer); // the old block stays as it was
@@ -243,7 +314,7 @@ void* KyvexDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
     // The data sits at the old offset inside the moved block.
     uint8_t* bytes = static_cast<uint8_t*>(raw);
     std::memmove(bytes + newPadding + AllocationHeader::kHeaderSize,
-                 bytes + oldPadding + AllocationHeader::kHeaderSize, oldSize < size ? oldSize : size);
+                 bytes + oldPadding + AllocationHeader::kHeaderSize, kept);
   }
   return Adopt(raw, size, alignment);
 }

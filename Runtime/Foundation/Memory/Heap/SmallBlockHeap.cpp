@@ -81,6 +81,21 @@ void* MapPages(size_t bytes)
 // region, so what live small blocks point to is not reported as leaked.
 extern "C" void __lsan_register_root_region(const void* begin, size_t size) __attribute__((weak));
 
+// Slabs are carved in address order, so an arena is dense up to its newest
+// slab: a huge page covers 32 slabs with one TLB entry. A huge page is asked
+// for (before any of it is touched) only where the heap has already filled
+// one: an arena's first half when it is not the heap's first arena, its
+// second half when carving reaches it. A heap of a few small blocks thus
+// stays in small pages. A kernel without huge pages refuses the advice,
+// harmlessly.
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+constexpr uint32_t kSlabsPerHugePage = kHugePageBytes / SmallBlockHeap::kSlabSize;
+
+void AdviseHugePage(char* start)
+{
+  madvise(start, kHugePageBytes, MADV_HUGEPAGE);
+}
+
 // An arena-aligned run of kArenaSize bytes.
 void* MapArena()
 {
@@ -191,6 +206,8 @@ char* SmallBlockHeap::NewSlab(size_t classIndex)
     void* pages = MapArena();
     if (pages == nullptr)
       return nullptr;
+    if (m_State->arenas != nullptr)
+      AdviseHugePage(static_cast<char*>(pages));
     arena = new (pages) Arena();
     arena->owner = m_State;
     arena->nextSlab = 1; // slab 0 holds the header
@@ -204,6 +221,8 @@ char* SmallBlockHeap::NewSlab(size_t classIndex)
     m_State->mappedBytes.fetch_add(kArenaSize, std::memory_order_relaxed);
   }
   const uint32_t slab = arena->nextSlab++;
+  if (slab % kSlabsPerHugePage == 0)
+    AdviseHugePage(reinterpret_cast<char*>(arena) + slab * kSlabSize);
   const size_t stride = ClassCapacity(classIndex) + kBlockOffset;
   const size_t color = ColorOf(classIndex, slab);
   arena->classes[slab] = static_cast<uint8_t>(classIndex);

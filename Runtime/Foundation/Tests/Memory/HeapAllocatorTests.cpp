@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,10 @@
 #include "Runtime/Foundation/Memory/Heap/IphoneNewLabelAllocator.h"
 #include "Runtime/Foundation/Memory/Heap/KyvexDefaultAllocator.h"
 #include "Runtime/Foundation/Memory/Heap/Tlsf.h"
+#include "Runtime/Foundation/Memory/HugePageRegions.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Foundation/Tests/Memory/ProcessMappings.h"
 
 namespace
 {
@@ -33,6 +36,7 @@ struct ShiftingLowLevelAllocator
     reinterpret_cast<size_t*>(raw)[-1] = size;
     return raw;
   }
+  static void* MallocRegion(size_t size) { return Malloc(size); }
   static void* Realloc(void* raw, size_t size)
   {
     void* fresh = Malloc(size);
@@ -93,6 +97,117 @@ TEST(KyvexDefaultAllocator, ReallocationToOtherPaddingKeepsContents)
   EXPECT_EQ(allocator.GetPtrSize(moved), 80u);
   EXPECT_EQ(allocator.GetAllocatedMemorySize(), 80u);
   allocator.Deallocate(moved);
+}
+
+TEST(KyvexDefaultAllocator, ShrinkingToLessPaddingKeepsContents)
+{
+  // The system heap keeps only the new size of a shrunk block, while the
+  // kept bytes still sit behind the old, longer padding.
+  KyvexDefaultAllocator<ShiftingLowLevelAllocator> allocator("test");
+  size_t longestPadding = 0;
+  for (size_t alignment : {32, 64, 128, 256, 512})
+  {
+    char* block = static_cast<char*>(allocator.Allocate(600, alignment));
+    for (int i = 0; i < 600; ++i)
+      block[i] = static_cast<char>(i * 7 + 3);
+    longestPadding = std::max(longestPadding, AllocationHeader::GetPadding(block));
+    char* shrunk = static_cast<char*>(allocator.Reallocate(block, 24, 16));
+    ASSERT_NE(shrunk, nullptr);
+    for (int i = 0; i < 24; ++i)
+      ASSERT_EQ(shrunk[i], static_cast<char>(i * 7 + 3)) << alignment << " at " << i;
+    EXPECT_EQ(allocator.GetPtrSize(shrunk), 24u);
+    allocator.Deallocate(shrunk);
+  }
+  EXPECT_GT(longestPadding, 24u + 15u) << "some row's old padding lies beyond the shrunk block";
+  EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+}
+
+TEST(KyvexDefaultAllocator, MediumBlocksLieOnHugePagesAndMoveWithTheirContents)
+{
+  KyvexDefaultAllocator<LowLevelAllocator> allocator("test", KyvexDefaultAllocator<LowLevelAllocator>::kCacheFreedBlocks);
+  // Each row: a request, then the block resized row by row (medium, aligned,
+  // large and back), its first bytes kept; `medium` rows must lie in a pool
+  // (a large block shrunk stays a system block, as realloc keeps it).
+  const struct
+  {
+    size_t size;
+    size_t alignment;
+    bool medium;
+  } rows[] = {
+      {2000, 16, true}, {500, 64, true}, {40000, 16, true}, {300000, 16, false}, {1500, 128, false}, {8, 16, false},
+  };
+  void* block = nullptr;
+  size_t previous = 0;
+  for (const auto& row : rows)
+  {
+    block = block == nullptr ? allocator.Allocate(row.size, row.alignment)
+                             : allocator.Reallocate(block, row.size, row.alignment);
+    ASSERT_NE(block, nullptr) << row.size;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % row.alignment, 0u) << row.size;
+    for (size_t i = 0; i < previous && i < row.size; ++i)
+      ASSERT_EQ(static_cast<uint8_t*>(block)[i], static_cast<uint8_t>(i * 13 + previous)) << row.size << " at " << i;
+    for (size_t i = 0; i < row.size; ++i)
+      static_cast<uint8_t*>(block)[i] = static_cast<uint8_t>(i * 13 + row.size);
+    previous = row.size;
+    EXPECT_TRUE(allocator.Contains(block)) << row.size;
+    EXPECT_EQ(allocator.GetPtrSize(block), row.size);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), row.size);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 1u);
+    if (allocator.CachesSmallBlocks() && row.medium)
+    {
+      const processmappings::Mapping mapping = processmappings::MappingHolding(block);
+      EXPECT_EQ(mapping.start % HugePageRegions::kAlignment, 0u) << row.size;
+      EXPECT_TRUE(mapping.HasFlag("hg") || !processmappings::KernelHasHugePages())
+          << row.size << " VmFlags: " << mapping.flags;
+    }
+  }
+  allocator.Deallocate(block);
+  EXPECT_FALSE(allocator.Contains(block));
+  EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+  EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+}
+
+TEST(KyvexDefaultAllocator, AHugePageAlignedBlockKeepsItsPaddingInSmallPages)
+{
+  constexpr size_t kHugePage = HugePageRegions::kAlignment;
+  KyvexDefaultAllocator<LowLevelAllocator> allocator("test");
+  uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(kHugePage, kHugePage));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kHugePage, 0u);
+  std::memset(block, 1, kHugePage);
+  const size_t padding = AllocationHeader::GetPadding(block);
+  uint8_t* raw = static_cast<uint8_t*>(AllocationHeader::GetRaw(block));
+  EXPECT_EQ(padding, kHugePage - AllocationHeader::kHeaderSize) << "the block lies a huge page into its region";
+  EXPECT_EQ(raw[padding - AllocationHeader::kFilledPadding], 0xAA);
+  EXPECT_EQ(raw[padding - 5], 0xAA);
+  const processmappings::Mapping front = processmappings::MappingHolding(block - 1);
+  const processmappings::Mapping user = processmappings::MappingHolding(block);
+  EXPECT_FALSE(front.HasFlag("hg")) << "VmFlags: " << front.flags;
+  EXPECT_TRUE(user.HasFlag("hg") || !processmappings::KernelHasHugePages()) << "VmFlags: " << user.flags;
+  EXPECT_EQ(user.start, reinterpret_cast<uintptr_t>(block));
+  EXPECT_EQ(allocator.GetPtrSize(block), kHugePage);
+  allocator.Deallocate(block);
+  EXPECT_EQ(processmappings::MappingHolding(raw).end, 0u) << "the whole region is unmapped";
+  EXPECT_EQ(processmappings::MappingHolding(block).end, 0u);
+}
+
+TEST(KyvexDefaultAllocator, EmptiedMediumPoolsGoBackToTheSystem)
+{
+  KyvexDefaultAllocator<LowLevelAllocator> allocator("test", KyvexDefaultAllocator<LowLevelAllocator>::kCacheFreedBlocks);
+  if (!allocator.CachesSmallBlocks())
+    GTEST_SKIP() << "sanitizer builds take every block from the system heap";
+  // About 12 MB: the last blocks lie in a pool made for them alone (the
+  // first ones may share a pool with the other caching allocators' blocks;
+  // the first pool emptied may stay as the spare).
+  std::vector<void*> blocks;
+  for (int i = 0; i < 6000; ++i)
+    blocks.push_back(allocator.Allocate(2000, 16));
+  const bool advised = processmappings::KernelHasHugePages();
+  ASSERT_TRUE(processmappings::MappingHolding(blocks.front()).HasFlag("hg") || !advised);
+  ASSERT_TRUE(processmappings::MappingHolding(blocks.back()).HasFlag("hg") || !advised);
+  for (void* block : blocks)
+    allocator.Deallocate(block);
+  EXPECT_EQ(processmappings::MappingHolding(blocks.back()).end, 0u);
 }
 
 TEST(AddressOwnershipMap, MarksAcrossTheWholeAddressSpace)
@@ -377,6 +492,29 @@ TEST(DynamicHeapAllocator, PoolsAndLargeBlocks)
   EXPECT_EQ(large.GetNumberOfAllocations(), 0u);
   int onStack;
   EXPECT_FALSE(large.TryDeallocate(&onStack));
+}
+
+TEST(DynamicHeapAllocator, AKeptSparePoolServesTheNextPoolNeeded)
+{
+  using Heap = DynamicHeapAllocator<LowLevelAllocator>;
+  constexpr uint32_t kPool = 0x100000;
+  Heap heap(kPool, 0, true, "test", Heap::kKeepOneEmptyPool);
+  void* blocks[3];
+  for (void*& block : blocks) // the third does not fit beside the first two: a second pool
+    block = heap.Allocate(400 * 1024, 16);
+  ASSERT_EQ(heap.GetPoolCount(), 2);
+  for (void* block : blocks)
+    heap.Deallocate(block);
+  EXPECT_EQ(heap.GetPoolCount(), 0);
+  EXPECT_EQ(heap.GetReservedMemorySize(), kPool) << "the first emptied pool is kept, the second released";
+  EXPECT_FALSE(heap.Contains(blocks[0]));
+
+  void* again = heap.Allocate(400 * 1024, 16);
+  EXPECT_EQ(heap.GetPoolCount(), 1);
+  EXPECT_EQ(heap.GetReservedMemorySize(), kPool) << "the spare became the pool";
+  EXPECT_TRUE(again == blocks[0] || again == blocks[1]) << "served from the kept pool's memory";
+  EXPECT_TRUE(heap.CheckIntegrity());
+  heap.Deallocate(again);
 }
 
 TEST(DynamicHeapAllocator, ReallocateKeepsContents)

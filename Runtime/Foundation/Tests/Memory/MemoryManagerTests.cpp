@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Memory/Temp/StackAllocator.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Foundation/Tests/Memory/ProcessMappings.h"
 
 namespace
 {
@@ -434,6 +435,39 @@ TEST(MemoryManager, SmallBlocksLeftByAnEndingThreadAreHandedOutOnceEach)
       EXPECT_EQ(distinct.count(block), 1u);
   for (void* block : taken)
     FreeMemory(block, kMemBaseObject);
+}
+
+TEST(SmallBlockHeap, HugePagesOnlyWhereTheHeapHasFilledOne)
+{
+  if (!processmappings::KernelHasHugePages())
+    GTEST_SKIP() << "the kernel has no huge pages";
+  // A heap of its own (never freed, as every heap), carving slab after slab
+  // of one class through two arenas.
+  static SmallBlockHeap heap;
+  heap.Enable();
+  ASSERT_TRUE(heap.IsEnabled());
+  const size_t classIndex = SmallBlockCache::ClassOf(1024);
+  std::vector<char*> blocks;
+  for (int i = 0; i < 4600; ++i) // about 72 slabs
+    blocks.push_back(static_cast<char*>(heap.Take(classIndex)));
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  const uintptr_t firstArena = reinterpret_cast<uintptr_t>(blocks.front()) >> SmallBlockHeap::kArenaShift;
+  int checked = 0;
+  for (char* block : blocks)
+  {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    const bool inFirstArena = address >> SmallBlockHeap::kArenaShift == firstArena;
+    const bool firstHalf = (address & ((uintptr_t(1) << SmallBlockHeap::kArenaShift) - 1)) < kHugePage;
+    if (block != blocks.front() && block != blocks.back() && (address & (kHugePage - 1)) > 0x10000)
+      continue; // one block per half is enough
+    const bool advised = !(inFirstArena && firstHalf);
+    EXPECT_EQ(processmappings::MappingHolding(block).HasFlag("hg"), advised)
+        << (inFirstArena ? "first" : "second") << " arena, " << (firstHalf ? "first" : "second") << " half";
+    ++checked;
+  }
+  EXPECT_GE(checked, 3);
+  EXPECT_NE(reinterpret_cast<uintptr_t>(blocks.back()) >> SmallBlockHeap::kArenaShift, firstArena)
+      << "the blocks reach a second arena";
 }
 
 TEST(MemoryManager, SmallBlocksTakenOneAfterAnotherLieInAddressOrder)

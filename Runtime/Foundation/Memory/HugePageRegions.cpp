@@ -2,8 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <new>
 #include <sys/mman.h>
+
+#include "Runtime/Foundation/Memory/MappedPages.h"
 
 namespace
 {
@@ -22,12 +23,6 @@ std::atomic<RegionTable*> sRegionTables[size_t(1) << 16];
 extern "C" void __lsan_register_root_region(const void* begin, size_t size) __attribute__((weak));
 extern "C" void __lsan_unregister_root_region(const void* begin, size_t size) __attribute__((weak));
 
-void* MapAnonymous(size_t bytes)
-{
-  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return pages != MAP_FAILED ? pages : nullptr;
-}
-
 // The length slot of the granule `address` starts; null when the address
 // is outside the directory or (unless `create`) its table was never made.
 std::atomic<size_t>* LengthSlot(uintptr_t address, bool create)
@@ -35,20 +30,9 @@ std::atomic<size_t>* LengthSlot(uintptr_t address, bool create)
   if ((address >> 48) != 0)
     return nullptr;
   std::atomic<RegionTable*>& slot = sRegionTables[address >> kTableShift];
-  RegionTable* table = slot.load(std::memory_order_acquire);
+  RegionTable* table = create ? mappedpages::TableAt(slot) : slot.load(std::memory_order_acquire);
   if (table == nullptr)
-  {
-    if (!create)
-      return nullptr;
-    void* pages = MapAnonymous(sizeof(RegionTable));
-    if (pages == nullptr)
-      return nullptr;
-    RegionTable* fresh = new (pages) RegionTable();
-    if (slot.compare_exchange_strong(table, fresh, std::memory_order_acq_rel))
-      table = fresh;
-    else
-      munmap(pages, sizeof(RegionTable)); // another thread made it first
-  }
+    return nullptr;
   return &table->lengths[(address >> kGranuleShift) & (kTableEntries - 1)];
 }
 } // namespace
@@ -58,18 +42,13 @@ void* HugePageRegions::Map(size_t bytes)
   if (bytes == 0 || bytes > (size_t(1) << 46))
     return nullptr;
   const size_t length = (bytes + kPageSize - 1) & ~(kPageSize - 1);
-  // Over-map by one alignment and trim both ends to the boundary.
-  char* pages = static_cast<char*>(MapAnonymous(length + kAlignment));
-  if (pages == nullptr)
+  char* start = static_cast<char*>(mappedpages::MapAligned(length, kAlignment));
+  if (start == nullptr)
     return nullptr;
-  char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(pages) + kAlignment - 1) & ~(kAlignment - 1));
-  if (start != pages)
-    munmap(pages, static_cast<size_t>(start - pages));
-  munmap(start + length, static_cast<size_t>(pages + length + kAlignment - (start + length)));
   std::atomic<size_t>* slot = LengthSlot(reinterpret_cast<uintptr_t>(start), true);
   if (slot == nullptr)
   {
-    munmap(start, length);
+    mappedpages::Unmap(start, length);
     return nullptr;
   }
   // Fails only on kernels without huge pages: the region is still good.
@@ -93,7 +72,7 @@ bool HugePageRegions::Release(void* start)
     return false;
   if (__lsan_unregister_root_region != nullptr)
     __lsan_unregister_root_region(start, length);
-  munmap(start, length);
+  mappedpages::Unmap(start, length);
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <sys/mman.h>
 
+#include "Runtime/Foundation/Memory/HugePageRegions.h"
+#include "Runtime/Foundation/Memory/MappedPages.h"
 #include "Runtime/Foundation/Threads/Atomic.h"
 
 namespace
@@ -69,13 +71,6 @@ uintptr_t& BatchWordOf(void* first)
   return static_cast<uintptr_t*>(first)[1];
 }
 
-// Zero-filled pages straight from the kernel; null when none are left.
-void* MapPages(size_t bytes)
-{
-  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return pages != MAP_FAILED ? pages : nullptr;
-}
-
 // The leak checker of a sanitizer build that links this library scans only
 // memory it allocated or was told about: each arena is named to it as a root
 // region, so what live small blocks point to is not reported as leaked.
@@ -88,7 +83,7 @@ extern "C" void __lsan_register_root_region(const void* begin, size_t size) __at
 // second half when carving reaches it. A heap of a few small blocks thus
 // stays in small pages. A kernel without huge pages refuses the advice,
 // harmlessly.
-constexpr size_t kHugePageBytes = size_t(2) << 20;
+constexpr size_t kHugePageBytes = HugePageRegions::kAlignment;
 constexpr uint32_t kSlabsPerHugePage = kHugePageBytes / SmallBlockHeap::kSlabSize;
 
 void AdviseHugePage(char* start)
@@ -99,14 +94,9 @@ void AdviseHugePage(char* start)
 // An arena-aligned run of kArenaSize bytes.
 void* MapArena()
 {
-  char* pages = static_cast<char*>(MapPages(2 * kArenaSize));
-  if (pages == nullptr)
+  void* arena = mappedpages::MapAligned(kArenaSize, kArenaSize);
+  if (arena == nullptr)
     return nullptr;
-  const uintptr_t start = (reinterpret_cast<uintptr_t>(pages) + kArenaSize - 1) & ~(kArenaSize - 1);
-  char* arena = reinterpret_cast<char*>(start);
-  if (arena != pages)
-    munmap(pages, static_cast<size_t>(arena - pages));
-  munmap(arena + kArenaSize, static_cast<size_t>(pages + 2 * kArenaSize - (arena + kArenaSize)));
   if (__lsan_register_root_region != nullptr)
     __lsan_register_root_region(arena, kArenaSize);
   return arena;
@@ -155,13 +145,13 @@ void* PopBatch(SmallBlockHeap::State::Class& shared, uint32_t& length)
 
 void SmallBlockHeap::Enable()
 {
-  void* pages = MapPages(sizeof(State));
+  void* pages = mappedpages::Map(sizeof(State));
   if (pages == nullptr)
     return;
   const int owner = SmallBlockCache::Register(this, &ReleaseCachedBlock);
   if (owner < 0)
   {
-    munmap(pages, sizeof(State));
+    mappedpages::Unmap(pages, sizeof(State));
     return;
   }
   m_State = new (pages) State();
@@ -179,19 +169,9 @@ bool SmallBlockHeap::Register(Arena* arena)
   const uintptr_t address = reinterpret_cast<uintptr_t>(arena);
   if ((address >> 48) != 0)
     return false;
-  std::atomic<Directory*>& slot = sDirectories[address >> 32];
-  Directory* directory = slot.load(std::memory_order_acquire);
+  Directory* directory = mappedpages::TableAt(sDirectories[address >> 32]);
   if (directory == nullptr)
-  {
-    void* pages = MapPages(sizeof(Directory));
-    if (pages == nullptr)
-      return false;
-    Directory* fresh = new (pages) Directory();
-    if (slot.compare_exchange_strong(directory, fresh, std::memory_order_acq_rel))
-      directory = fresh;
-    else
-      munmap(pages, sizeof(Directory)); // another heap made it first
-  }
+    return false;
   directory->arenas[(address >> kArenaShift) & ((size_t(1) << (32 - kArenaShift)) - 1)].store(
       arena, std::memory_order_release);
   return true;
@@ -213,7 +193,7 @@ char* SmallBlockHeap::NewSlab(size_t classIndex)
     arena->nextSlab = 1; // slab 0 holds the header
     if (!Register(arena))
     {
-      munmap(pages, kArenaSize);
+      mappedpages::Unmap(pages, kArenaSize);
       return nullptr;
     }
     arena->next = m_State->arenas;

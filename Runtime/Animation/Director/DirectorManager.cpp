@@ -112,9 +112,14 @@ void PushCell(AtomicStack* queue, void* pointer)
 }
 
 // Every queued pointer in the order it was queued; the cells are freed.
+// An empty queue is seen by a plain load, not the swap of its top (two
+// locked exchanges a queue, several queues a stage): a cell pushed just after
+// the look waits for the next drain, as one pushed just after the swap would.
 DirectorArray<void*> DrainQueue(AtomicStack* queue)
 {
     DirectorArray<void*> drained;
+    if (queue->IsEmpty())
+        return drained;
     for (AtomicNode* cell = queue->PopAll(); cell != nullptr;)
     {
         AtomicNode* next = cell->next;
@@ -490,14 +495,19 @@ void DirectorManager::PrepareFixedStep()
 
 void DirectorManager::ExecuteStage(int stage)
 {
+    FlushGraphRemovals();
+    FlushPlayableQueues();
+    PlayableBindingList& jobList = m_PrepareInJob[stage];
+    DirectorArray<PlayableBinding>& mainList = m_PrepareOnMainThread[stage];
+    // A stage with no graph and no callback has nothing to run: it leaves
+    // the workers' polling count (a line the polling workers read) alone.
+    if (jobList.empty() && mainList.empty() && m_StageCallbacks[stage].empty())
+        return;
     // A stage's job passes (the prepare walks, then its callbacks' passes)
     // follow one another with short main-thread parts between them:
     // the workers poll through those instead of falling asleep before each
     // pass.
     JobWorkersPollingScope keepWorkersPolling;
-    FlushGraphRemovals();
-    FlushPlayableQueues();
-    PlayableBindingList& jobList = m_PrepareInJob[stage];
     PrepareJobs jobs{this, &jobList,
                      BlockedForEachClaims(uint32_t(jobList.size()), kPreparesPerBlock, uint32_t(GetJobWorkerThreadCount()))};
     // The workers' walks are done before any script method runs: a script
@@ -506,7 +516,6 @@ void DirectorManager::ExecuteStage(int stage)
     // A binding whose job walk stopped before a node that must prepare on
     // the main thread moves to the main thread's list and is finished here,
     // before any script runs, so its walk meets the graph as the job left it.
-    DirectorArray<PlayableBinding>& mainList = m_PrepareOnMainThread[stage];
     const bool leftForMainThread = jobs.leftForMainThread.load(std::memory_order_relaxed);
     for (size_t i = 0; i < jobList.size() && leftForMainThread;)
     {

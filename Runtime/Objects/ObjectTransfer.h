@@ -75,8 +75,9 @@ void TransferObjectPointer(TransferFunction& transfer, T*& pointer, const char* 
 
 // Transfers a list of direct object pointers as PPtrs, resolving the
 // entries whose reference the transfer changed.
-template<class T, class TransferFunction>
-void TransferObjectPointerList(TransferFunction& transfer, std::vector<T*>& pointers, const char* name, UInt32 metaFlags)
+template<class T, class Allocator, class TransferFunction>
+void TransferObjectPointerList(TransferFunction& transfer, std::vector<T*, Allocator>& pointers, const char* name,
+                               UInt32 metaFlags)
 {
     std::vector<PPtr<T>> references(pointers.begin(), pointers.end());
     const std::vector<PPtr<T>> before = references;

@@ -720,7 +720,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
     // children ahead, its game object closer ahead and its component list
     // closer still.
     constexpr size_t kTransformAhead = 12, kObjectAhead = 8, kComponentsAhead = 4, kRendererAhead = 2;
-    const std::vector<Transform*>& children = transform.GetChildren();
+    const Transform::TransformList& children = transform.GetChildren();
     for (size_t i = 0; i < children.size(); ++i)
     {
         if (i + kTransformAhead < children.size())

@@ -21,6 +21,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Memory/STLAllocator.h"
 #include "Runtime/Objects/Component.h"
 #include "Runtime/Player/Transform/TransformMemory.h"
 
@@ -92,7 +93,10 @@ class Transform : public Kyvex::Component
 {
 public:
     static constexpr int kClassID = kClassID_Transform;
-    typedef std::vector<Transform*> TransformList;
+    // Child lists come from the engine's small-block heap under the
+    // Transforms' label, beside the Transforms they list (the frame's
+    // hierarchy walks read them), not from the process heap.
+    typedef std::vector<Transform*, stl_allocator<Transform*, kMemTransform>> TransformList;
     // Transforms live in memory of their own, which places their pose
     // records side by side (TransformMemory.h); so they are made only by
     // NewObject (the class registry's factories), never on the stack.

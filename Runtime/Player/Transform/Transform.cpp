@@ -1164,10 +1164,10 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
     // sent a message, notifying them is clearing their pending bits and
     // world-matrix caches: one walk checks, reading only, and gathers the
     // records of the transforms it would notify; they are cleared once the
-    // whole subtree has passed, without walking it again (each record's
-    // address is worked out once). The records go into a local array and
-    // its count stays in a register (each variant has its own, which no
-    // call can see); a subtree notifying more is walked again to clear them.
+    // whole subtree has passed (each record's address is worked out once).
+    // The records go into a local array whose count stays in a register
+    // (each variant has its own, which no call can see); only a subtree
+    // notifying more than the array holds is walked a second time to clear.
     auto flush = [this](auto refuses) {
         constexpr size_t kGatheredCapacity = 64;
         TransformPose* gathered[kGatheredCapacity];

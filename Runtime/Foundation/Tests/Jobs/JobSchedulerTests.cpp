@@ -153,6 +153,16 @@ TEST_P(JobSchedulerTest, BlockedForEachRunsEveryIndexOnce)
   }
 }
 
+// Yields until `done()` holds or ten seconds have passed; answers `done()`.
+template <class Done>
+bool YieldUntil(Done done)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  return done();
+}
+
 // Index `held` waits (up to a timeout) until every index after it has run.
 struct HeldIndexRecord
 {
@@ -170,9 +180,7 @@ void HoldUntilTheLaterIndicesRan(void* userData, uint32_t index)
   if (index != record.held)
     return;
   const uint32_t later = record.count - record.held - 1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (record.ranAfter.load() < later && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
+  YieldUntil([&] { return record.ranAfter.load() >= later; });
   record.sawTheRest = record.ranAfter.load() == later;
 }
 
@@ -365,9 +373,7 @@ void HoldWhileTheFarEndRuns(void* userData, uint32_t index)
   if (index != record.held)
     return;
   const uint32_t later = record.count - record.held - 1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (record.after.load() < later && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
+  YieldUntil([&] { return record.after.load() >= later; });
   record.sawTheRest = record.after.load() == later;
 }
 
@@ -392,7 +398,9 @@ TEST_P(JobSchedulerTest, BlockedForEachHelpersTakeAStretchFromItsFarEnd)
     {
       EXPECT_TRUE(ran.insert(indices[i]).second) << "index " << indices[i] << " ran twice";
       if (i > 0)
+      {
         EXPECT_LT(indices[i], indices[i - 1]) << "a helper went towards the far end";
+      }
     }
   }
   EXPECT_EQ(7u, ran.size());
@@ -422,11 +430,15 @@ TEST_P(JobSchedulerTest, BlockedForEachStartsEachThreadOnTheSameStretchEveryRun)
       EXPECT_EQ(1u, stretchStarts.count(index)) << "first index " << index;
       EXPECT_TRUE(starts.insert(index).second) << "two threads started at " << index;
       if (run == 1 && firstRun.count(thread) != 0)
+      {
         EXPECT_EQ(firstRun[thread], index);
+      }
     }
     const auto caller = meeting.firstIndex.find(std::this_thread::get_id());
     if (caller != meeting.firstIndex.end())
+    {
       EXPECT_EQ(claims.StretchStart(claims.Jobs() - 1), caller->second);
+    }
     if (run == 0)
       firstRun = meeting.firstIndex;
   }
@@ -451,22 +463,17 @@ void ComeToTheOffer(void* userData, uint32_t)
 {
   OfferRecord& record = *static_cast<OfferRecord*>(userData);
   record.inside.fetch_add(1);
-  int came;
   {
     std::lock_guard<std::mutex> hold(record.lock);
     ++record.entries[std::this_thread::get_id()];
-    came = int(record.entries.size());
   }
   if (std::this_thread::get_id() == record.caller)
   {
     record.nestedOfferTaken = GetJobScheduler().RunWithIdleWorkers([](void*, uint32_t) {}, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (came < record.expected && std::chrono::steady_clock::now() < deadline)
-    {
-      std::this_thread::yield();
+    YieldUntil([&] {
       std::lock_guard<std::mutex> hold(record.lock);
-      came = int(record.entries.size());
-    }
+      return int(record.entries.size()) >= record.expected;
+    });
   }
   else
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -890,13 +897,8 @@ int CountThreadsNamed(const std::string& name)
 // The count of threads with the name once it equals expected, or after 10 s.
 int WaitForThreadsNamed(const std::string& name, int expected)
 {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  int count = CountThreadsNamed(name);
-  while (count != expected && std::chrono::steady_clock::now() < deadline)
-  {
-    std::this_thread::yield();
-    count = CountThreadsNamed(name);
-  }
+  int count = 0;
+  YieldUntil([&] { return (count = CountThreadsNamed(name)) == expected; });
   return count;
 }
 

@@ -20,6 +20,7 @@
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Animator/TorvaneAnimation.h"
+#include "Runtime/Animation/Clips/PropertyBindingCache.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
@@ -378,6 +379,74 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
         EXPECT_EQ(RootMotionBodyStandIn::received, row.standInClass == RootMotionBodyStandIn::kClassID ? 1 : 0);
         EXPECT_NEAR(scene.ArmX(), MoveCurve(0.1f), 1e-4f) << "the pose is written either way";
     }
+}
+
+// A renderer's referenced object as a custom binding: records each object
+// the write-back gives it.
+struct ObjectReferenceRecorder : IAnimationBinding
+{
+    float GetFloatValue(const AnimationBoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const AnimationBoundCurve&, float) const override {}
+    void SetObjectReferenceValue(const AnimationBoundCurve&, int instanceID) const override { written.push_back(instanceID); }
+    bool GenerateBinding(const char*, bool, uint32_t&) const override { return false; }
+    int BindValue(Object&, uint32_t attribute, uint32_t& bound) const override
+    {
+        bound = attribute;
+        return AnimationClip::kClassID;
+    }
+    mutable std::vector<int> written;
+};
+
+// An object-reference curve played by one layer or by the second of two:
+// its samples (entry 0 of the clip's referenced objects for the first half
+// second, then entry 1) reach the renderer as those objects.
+TEST_F(AnimatorUpdateTest, AnObjectReferenceCurveWritesTheObjectsItsClipRefersTo)
+{
+    constexpr int kReferenceBinding = 21;
+    ObjectReferenceRecorder recorder;
+    GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, kReferenceBinding, &recorder);
+    ClipPtr first = MakeClip(MoveCurve, ClipExtras{});
+    ClipPtr second = MakeClip(MoveCurve, ClipExtras{});
+    ClipPtr swap = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
+    GenericBinding reference = animatortest::Binding("Arm", 0, Renderer::kClassID, kReferenceBinding);
+    reference.isPPtrCurve = 1;
+    swap->m_ClipBindingConstant.genericBindings.push_back(reference);
+    swap->m_ClipBindingConstant.pptrCurveMapping.push_back(PPtr<Object>(first.get()));
+    swap->m_ClipBindingConstant.pptrCurveMapping.push_back(PPtr<Object>(second.get()));
+    cliptest::MuscleClipSource source;
+    source.dense.resize(1);
+    for (int frame = 0; frame <= 30; ++frame)
+        source.dense[0].push_back(frame < 15 ? 0.0f : 1.0f);
+    source.loopTime = true;
+    cliptest::CompileMuscleClip(*swap, source);
+    for (int layers : {1, 2})
+    {
+        SCOPED_TRACE(layers);
+        AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+        AddComponentWithChecks(*scene.arm->GetGameObject(), MeshRenderer::kClassID);
+        cliptest::ControllerSource controllerSource;
+        cliptest::StateSource play{"Swap", {}, {}};
+        play.motion.clip = 0;
+        controllerSource.stateMachines.push_back({"Base", {play}, {}, {}, 0});
+        controllerSource.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
+        if (layers == 2)
+        {
+            controllerSource.stateMachines.push_back({"Upper", {play}, {}, {}, 0});
+            controllerSource.layers.push_back({1, 0, kLayerBlendingOverride, 1.0f});
+        }
+        scene.controller = playabletest::MakeController(controllerSource, {swap.get()});
+        scene.animator->SetControllerReference(scene.controller.get());
+        scene.animator->Rebind();
+        recorder.written.clear();
+        Frame(0.0);
+        Frame(0.1);
+        Frame(0.3);
+        Frame(0.3);
+        ASSERT_GE(recorder.written.size(), 3u);
+        EXPECT_EQ(recorder.written[recorder.written.size() - 3], first->GetInstanceID()); // at 0.1 s
+        EXPECT_EQ(recorder.written.back(), second->GetInstanceID()); // at 0.7 s
+    }
+    GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, kReferenceBinding, nullptr);
 }
 
 // Without a transform hierarchy the values drive the avatar's skeleton:

@@ -359,8 +359,10 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
         AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate, row.armClass);
         scene.animator->SetApplyRootMotion(true);
         Transform& root = *scene.root->QueryComponent<Transform>();
+        bool destructionDeferred = false;
         if (row.standInClass == AnimatorMessageRecorder::kClassID)
             AnimatorMessageRecorder::On(*scene.root, Kyvex::kHasOnAnimatorMove).onMessage = [&](const std::string&) {
+                destructionDeferred = IsDestroyImmediateForbidden();
                 root.SetPosition(scripted);
             };
         else if (row.standInClass != 0)
@@ -377,6 +379,7 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
         const math::float4& read = scene.animator->GetAvatarMemory()->m_AvatarX.t;
         EXPECT_NEAR(Magnitude(Vector3f(read.x, read.y, read.z) - position), 0.0f, 1e-5f) << "read back";
         EXPECT_EQ(RootMotionBodyStandIn::received, row.standInClass == RootMotionBodyStandIn::kClassID ? 1 : 0);
+        EXPECT_EQ(destructionDeferred, row.standInClass == AnimatorMessageRecorder::kClassID) << "while the script runs";
         EXPECT_NEAR(scene.ArmX(), MoveCurve(0.1f), 1e-4f) << "the pose is written either way";
     }
 }

@@ -1,8 +1,9 @@
 // The Animator's frame update driven as the player loop drives the
 // director: the frame clocks, each fixed step's clock and stages 0 and 1,
 // then stages 2, 3 and 4. Covers the update modes and their deltas, the
-// culling modes, the root-motion step with its script and physics
-// receivers and the read-back of a crowd's roots, the write jobs of many
+// culling modes (a humanoid's IK among what culling leaves out), the
+// root-motion step with its script and physics receivers and the read-back
+// of a crowd's roots, object-reference curves, the write jobs of many
 // Animators (nested ones too) on seven workers, the controllers' updates in
 // the prepare jobs, written changes reaching listeners on the main thread,
 // the catch-up of an Animator whose renderer became visible, and the skin
@@ -450,6 +451,63 @@ TEST_F(AnimatorUpdateTest, AnObjectReferenceCurveWritesTheObjectsItsClipRefersTo
         EXPECT_EQ(recorder.written.back(), second->GetInstanceID()); // at 0.7 s
     }
     GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, kReferenceBinding, nullptr);
+}
+
+// A humanoid whose controller's second layer has an IK pass, in culling
+// mode 1: while its renderer is invisible the pose pass, IK included, does
+// not run (the first evaluation never ends); once visible each frame's pose
+// pass sends "OnAnimatorIK" once, with layer index 1.
+TEST_F(AnimatorUpdateTest, AnInvisibleHumanoidRunsNoIKUntilItIsSeen)
+{
+    Kyvex::GameObject& root = CreateGameObject("Root", "Transform", "Animator", nullptr);
+    Transform& rootTransform = *root.QueryComponent<Transform>();
+    Transform& hips = *CreateGameObject("Hips", "Transform", nullptr).QueryComponent<Transform>();
+    hips.SetParent(&rootTransform);
+    CreateGameObject("Spine", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&hips);
+    Transform& prop = *CreateGameObject("Prop", "Transform", nullptr).QueryComponent<Transform>();
+    prop.SetParent(&rootTransform);
+    auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*prop.GetGameObject(), MeshRenderer::kClassID));
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"Prop", 0, {}}};
+    rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
+    cliptest::CompileAvatar(*avatar, rig);
+    ClipPtr clip = playabletest::HoldPositionClip("Prop", 0.5f);
+    cliptest::ControllerSource source;
+    cliptest::StateSource hold{"Hold", {}, {}};
+    hold.motion.clip = 0;
+    source.stateMachines.push_back({"Base", {hold}, {}, {}, 0});
+    source.stateMachines.push_back({"Upper", {hold}, {}, {}, 0});
+    source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, kLayerBlendingOverride, 1.0f}};
+    TestObjectPtr<AnimatorController> controller = playabletest::MakeController(source, {clip.get()});
+    auto& layers = const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray;
+    layers[0]->m_IKPass = false;
+    layers[1]->m_IKPass = true;
+    Animator& animator = *root.QueryComponent<Animator>();
+    animator.SetCullingMode(Animator::kCullingUpdateTransformsWhileVisible);
+    animator.SetAvatarReference(avatar.get());
+    animator.SetControllerReference(controller.get());
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    ASSERT_TRUE(animator.IsHuman());
+    animator.InitializeVisibilityCulling();
+    renderer.BecameInvisible();
+    ASSERT_FALSE(animator.IsVisible());
+    AnimatorMessageRecorder& script = AnimatorMessageRecorder::On(root, Kyvex::kHasOnAnimatorIK);
+    Frame(0.0);
+    for (int i = 0; i < 3; ++i)
+        Frame(0.1);
+    EXPECT_TRUE(script.ownLines.empty());
+    EXPECT_TRUE(animator.GetAvatarMemory()->m_FirstEval) << "no pose pass ran";
+
+    renderer.BecameVisible();
+    Animator::RunQueuedCatchUps();
+    script.ownLines.clear();
+    Frame(0.1);
+    EXPECT_EQ(script.ownLines, std::vector<std::string>{"OnAnimatorIK 1"});
+    EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+    animator.ClearRuntime(); // before the avatar goes
+    DestroyGameObjectHierarchy(root);
 }
 
 // Without a transform hierarchy the values drive the avatar's skeleton:

@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Runtime/AvatarEvaluation.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Objects/ForbidDestroyImmediate.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
@@ -156,6 +157,8 @@ void HumanSkeletonJob(Animator& animator)
 
 void SendAnimatorIK(Animator& animator, int layer, const PosePassSteps& steps)
 {
+    // Scripts and behaviours alike run with immediate destruction deferred.
+    ForbidDestroyImmediate forbid;
     Kyvex::GameObject* gameObject = animator.GetGameObject();
     if (gameObject != nullptr && (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorIK) != 0)
     {
@@ -163,12 +166,7 @@ void SendAnimatorIK(Animator& animator, int layer, const PosePassSteps& steps)
         gameObject->SendMessage(kOnAnimatorIK, data);
     }
     if (steps.sendBehaviourMessages != nullptr && IsReady(animator))
-    {
-        const bool forbidden = IsDestroyImmediateForbidden();
-        SetDestroyImmediateForbidden(true);
         steps.sendBehaviourMessages(animator, kOnStateIK);
-        SetDestroyImmediateForbidden(forbidden);
-    }
 }
 
 bool HasIKPass(Animator& animator, int layer)

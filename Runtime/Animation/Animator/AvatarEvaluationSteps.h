@@ -48,7 +48,8 @@ void AvatarIKJob(Animator& animator);
 // first pass).
 void HumanSkeletonJob(Animator& animator);
 // "OnAnimatorIK" with the layer index to the game object's components (when
-// one handles it), then the behaviours' "OnStateIK", destruction deferred.
+// one handles it), then the behaviours' "OnStateIK", both with immediate
+// destruction deferred.
 void SendAnimatorIK(Animator& animator, int layer, const PosePassSteps& steps);
 // Whether `layer` of one of the Animator's valid controller playables has
 // an IK pass.

@@ -53,6 +53,17 @@ void WriteKind(const UInt16* map, OffsetPtrArray<Value>& values, OffsetPtrArray<
     }
 }
 
+// The object an object-reference curve's sample selects: the instance ID
+// of that entry of the clip's referenced objects, 0 (no object) for a
+// sample that names no entry.
+SInt32 ObjectReferenceAt(const dynamic_array<PPtr<Object>>* references, float sample)
+{
+    if (references == nullptr || !(sample >= 0.0f && sample < float(references->size())))
+        return 0;
+    const size_t index = size_t(sample);
+    return index < references->size() ? (*references)[index].GetInstanceID() : 0;
+}
+
 void WriteSampledValues(const AnimationClipSetEntry& entry, const CurveSource& source, PlayableEvalOutput& output)
 {
     ValueArray& values = *output.values;
@@ -60,8 +71,9 @@ void WriteSampledValues(const AnimationClipSetEntry& entry, const CurveSource& s
     const ValueArray* defaults = source.defaults;
     WriteKind(entry.floatCurves, values.m_FloatValues, mask.m_FloatValues, defaults ? &defaults->m_FloatValues : nullptr,
               source, 1, [](const float* curve) { return curve[0]; });
+    const auto* references = static_cast<const dynamic_array<PPtr<Object>>*>(entry.objectReferenceMapping);
     WriteKind(entry.intCurves, values.m_IntValues, mask.m_IntValues, defaults ? &defaults->m_IntValues : nullptr,
-              source, 1, [](const float* curve) { return SInt32(curve[0]); });
+              source, 1, [references](const float* curve) { return ObjectReferenceAt(references, curve[0]); });
     WriteKind(entry.positionCurves, values.m_PositionValues, mask.m_PositionValues,
               defaults ? &defaults->m_PositionValues : nullptr, source, 3,
               [](const float* curve) { return math::float4(curve[0], curve[1], curve[2], 0.0f); });

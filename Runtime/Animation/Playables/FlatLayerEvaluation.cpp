@@ -192,11 +192,6 @@ struct ReadFloat
     float operator()(const float* curve) const { return curve[0]; }
     float operator()(__m128 curves) const { return _mm_cvtss_f32(curves); }
 };
-struct ReadInt
-{
-    SInt32 operator()(const float* curve) const { return SInt32(curve[0]); }
-    SInt32 operator()(__m128 curves) const { return SInt32(_mm_cvtss_f32(curves)); }
-};
 
 // A fully weighted layer and the one above it laid at once over an
 // unwritten output, both clips sampling every slot: each slot is the upper
@@ -324,9 +319,12 @@ bool AnimationLayerMixerPlayable::FindFlatLayers(const AnimationEvaluationConsta
 {
     // The walk's evaluation is reproduced for generic outputs whose
     // unanimated values come from the constant's defaults, with every layer
-    // output kept (a capture may read them).
+    // output kept (a capture may read them). Layers laid over each other
+    // carry no object references: each clip's samples select objects of
+    // its own, which only a clip's value write looks up.
     if (!m_FlatEvaluation || count < 1 || constant.humanoid || input.defaultValues != nullptr ||
-        constant.defaultValues == nullptr || output.values == nullptr || output.mask == nullptr ||
+        constant.defaultValues == nullptr || (count > 1 && constant.defaultValues->m_IntValues.size() != 0) ||
+        output.values == nullptr || output.mask == nullptr ||
         !m_KeepLayerOutputs || m_LayerOutputs.size() < size_t(count) ||
         (!constant.outputsShapedAsDefaults && !flatlayers::SameCounts(*constant.defaultValues, *output.values)) ||
         !flatlayers::MaskFits(*output.mask, *output.values))
@@ -509,9 +507,6 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
     layKind(&AnimationClipSetEntry::rotationCurves, Four(), &Every::rotations, &ValueArray::m_QuaternionValues,
             &ValueArrayMask::m_QuaternionValues, flatlayers::ReadRotation(),
             flatlayers::OverrideWith<OverrideLayerRotation>(), flatlayers::RotationPair());
-    layKind(&AnimationClipSetEntry::intCurves, One(), &Every::ints, &ValueArray::m_IntValues, &ValueArrayMask::m_IntValues,
-            flatlayers::ReadInt(), flatlayers::OverrideWith<OverrideLayerInt>(),
-            flatlayers::PairBlend<flatlayers::OverrideWith<OverrideLayerInt>>());
 }
 
 void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant& constant,

@@ -1,6 +1,7 @@
 // The Animator's parameters, triggers and state jumps on a bound
-// controller with a float "Speed", a trigger "Go" and the states "Idle"
-// and "Move"; the name hash; the warnings of a failed parameter operation.
+// controller with a float "Speed", a trigger "Go", a float "Blend" a clip
+// curve drives, and the states "Idle" and "Move"; the name hash; the
+// warnings of a failed parameter operation.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,13 +32,15 @@ protected:
         animator = root->QueryComponent<Animator>();
         idle = playabletest::HoldPositionClip("Arm", 0.5f);
         move = playabletest::HoldPositionClip("Arm", 2.0f);
+        blend = playabletest::RampClip([](float t) { return t; }, true, 1.0f,
+                                       {playabletest::FloatBinding("Blend", Animator::kClassID)});
         cliptest::ControllerSource source;
-        source.parameters = {{"Speed", kFloatType, 1.5f}, {"Go", kTriggerType}};
+        source.parameters = {{"Speed", kFloatType, 1.5f}, {"Go", kTriggerType}, {"Blend", kFloatType}};
         cliptest::StateSource moveState{"Move", {}, {}};
         moveState.motion.clip = 1;
         source.stateMachines.push_back({"Base", {{"Idle", {}, {}}, moveState}, {}, {}, 0});
         source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
-        controller = playabletest::MakeController(source, {idle.get(), move.get()});
+        controller = playabletest::MakeController(source, {idle.get(), move.get(), blend.get()});
         animator->SetControllerReference(controller.get());
         animator->Rebind();
     }
@@ -47,6 +50,7 @@ protected:
         GetDirectorManager().FlushGraphRemovals();
     }
     ClipPtr idle, move;
+    ClipPtr blend;  // no state plays it; its curve drives "Blend"
     TestObjectPtr<AnimatorController> controller;
     Kyvex::GameObject* root = nullptr;
     Animator* animator = nullptr;
@@ -108,6 +112,8 @@ TEST_F(AnimatorParametersTest, AFailedOperationByNameWarnsWithTheName)
          {"Parameter type 'Speed' does not match."}},
         {"missing", [](Animator& a) { return a.ResetTriggerString("Jump"); }, kParameterNotFound,
          {"Parameter 'Jump' does not exist."}},
+        {"driven by a curve", [](Animator& a) { return a.SetFloatString("Blend", 0.5f); }, kParameterDrivenByCurve,
+         {"Parameter 'Blend' is controlled by a curve."}},
         {"by id says nothing", [](Animator& a) { return a.SetTrigger(Animator::StringToHash("Speed")); },
          kParameterTypeMismatch, {}},
     };

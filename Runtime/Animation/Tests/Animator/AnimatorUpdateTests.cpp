@@ -1,8 +1,9 @@
 // The Animator's frame update driven as the player loop drives the
 // director: the frame clocks, each fixed step's clock and stages 0 and 1,
 // then stages 2, 3 and 4. Covers the update modes and their deltas, the
-// culling modes, the root-motion step with its script and physics
-// receivers and the read-back of a crowd's roots, the write jobs of many
+// culling modes (a humanoid's IK among what culling leaves out), the
+// root-motion step with its script and physics receivers and the read-back
+// of a crowd's roots, object-reference curves, the write jobs of many
 // Animators (nested ones too) on seven workers, the controllers' updates in
 // the prepare jobs, written changes reaching listeners on the main thread,
 // the catch-up of an Animator whose renderer became visible, and the skin
@@ -20,6 +21,7 @@
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
 #include "Runtime/Animation/Animator/TorvaneAnimation.h"
+#include "Runtime/Animation/Clips/PropertyBindingCache.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Playables/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Runtime/AnimationMemory.h"
@@ -358,8 +360,10 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
         AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate, row.armClass);
         scene.animator->SetApplyRootMotion(true);
         Transform& root = *scene.root->QueryComponent<Transform>();
+        bool destructionDeferred = false;
         if (row.standInClass == AnimatorMessageRecorder::kClassID)
             AnimatorMessageRecorder::On(*scene.root, Kyvex::kHasOnAnimatorMove).onMessage = [&](const std::string&) {
+                destructionDeferred = IsDestroyImmediateForbidden();
                 root.SetPosition(scripted);
             };
         else if (row.standInClass != 0)
@@ -376,8 +380,134 @@ TEST_F(AnimatorUpdateTest, RootMotionGoesToTheFirstReceiverThatTakesIt)
         const math::float4& read = scene.animator->GetAvatarMemory()->m_AvatarX.t;
         EXPECT_NEAR(Magnitude(Vector3f(read.x, read.y, read.z) - position), 0.0f, 1e-5f) << "read back";
         EXPECT_EQ(RootMotionBodyStandIn::received, row.standInClass == RootMotionBodyStandIn::kClassID ? 1 : 0);
+        EXPECT_EQ(destructionDeferred, row.standInClass == AnimatorMessageRecorder::kClassID) << "while the script runs";
         EXPECT_NEAR(scene.ArmX(), MoveCurve(0.1f), 1e-4f) << "the pose is written either way";
     }
+}
+
+// A renderer's referenced object as a custom binding: records each object
+// the write-back gives it.
+struct ObjectReferenceRecorder : IAnimationBinding
+{
+    float GetFloatValue(const AnimationBoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const AnimationBoundCurve&, float) const override {}
+    void SetObjectReferenceValue(const AnimationBoundCurve&, int instanceID) const override { written.push_back(instanceID); }
+    bool GenerateBinding(const char*, bool, uint32_t&) const override { return false; }
+    int BindValue(Object&, uint32_t attribute, uint32_t& bound) const override
+    {
+        bound = attribute;
+        return AnimationClip::kClassID;
+    }
+    mutable std::vector<int> written;
+};
+
+// An object-reference curve played by one layer or by the second of two:
+// its samples (entry 0 of the clip's referenced objects for the first half
+// second, then entry 1) reach the renderer as those objects.
+TEST_F(AnimatorUpdateTest, AnObjectReferenceCurveWritesTheObjectsItsClipRefersTo)
+{
+    constexpr int kReferenceBinding = 21;
+    ObjectReferenceRecorder recorder;
+    GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, kReferenceBinding, &recorder);
+    ClipPtr first = MakeClip(MoveCurve, ClipExtras{});
+    ClipPtr second = MakeClip(MoveCurve, ClipExtras{});
+    ClipPtr swap = MakeTestObject<AnimationClip>(AnimationClip::kClassID);
+    GenericBinding reference = animatortest::Binding("Arm", 0, Renderer::kClassID, kReferenceBinding);
+    reference.isPPtrCurve = 1;
+    swap->m_ClipBindingConstant.genericBindings.push_back(reference);
+    swap->m_ClipBindingConstant.pptrCurveMapping.push_back(PPtr<Object>(first.get()));
+    swap->m_ClipBindingConstant.pptrCurveMapping.push_back(PPtr<Object>(second.get()));
+    cliptest::MuscleClipSource source;
+    source.dense.resize(1);
+    for (int frame = 0; frame <= 30; ++frame)
+        source.dense[0].push_back(frame < 15 ? 0.0f : 1.0f);
+    source.loopTime = true;
+    cliptest::CompileMuscleClip(*swap, source);
+    for (int layers : {1, 2})
+    {
+        SCOPED_TRACE(layers);
+        AnimatedHierarchy scene(Animator::kUpdateNormal, Animator::kCullingAlwaysAnimate);
+        AddComponentWithChecks(*scene.arm->GetGameObject(), MeshRenderer::kClassID);
+        cliptest::ControllerSource controllerSource;
+        cliptest::StateSource play{"Swap", {}, {}};
+        play.motion.clip = 0;
+        controllerSource.stateMachines.push_back({"Base", {play}, {}, {}, 0});
+        controllerSource.layers = {{0, 0, kLayerBlendingOverride, 1.0f}};
+        if (layers == 2)
+        {
+            controllerSource.stateMachines.push_back({"Upper", {play}, {}, {}, 0});
+            controllerSource.layers.push_back({1, 0, kLayerBlendingOverride, 1.0f});
+        }
+        scene.controller = playabletest::MakeController(controllerSource, {swap.get()});
+        scene.animator->SetControllerReference(scene.controller.get());
+        scene.animator->Rebind();
+        recorder.written.clear();
+        Frame(0.0);
+        Frame(0.1);
+        Frame(0.3);
+        Frame(0.3);
+        ASSERT_GE(recorder.written.size(), 3u);
+        EXPECT_EQ(recorder.written[recorder.written.size() - 3], first->GetInstanceID()); // at 0.1 s
+        EXPECT_EQ(recorder.written.back(), second->GetInstanceID()); // at 0.7 s
+    }
+    GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, kReferenceBinding, nullptr);
+}
+
+// A humanoid whose controller's second layer has an IK pass, in culling
+// mode 1: while its renderer is invisible the pose pass, IK included, does
+// not run (the first evaluation never ends); once visible each frame's pose
+// pass sends "OnAnimatorIK" once, with layer index 1.
+TEST_F(AnimatorUpdateTest, AnInvisibleHumanoidRunsNoIKUntilItIsSeen)
+{
+    Kyvex::GameObject& root = CreateGameObject("Root", "Transform", "Animator", nullptr);
+    Transform& rootTransform = *root.QueryComponent<Transform>();
+    Transform& hips = *CreateGameObject("Hips", "Transform", nullptr).QueryComponent<Transform>();
+    hips.SetParent(&rootTransform);
+    CreateGameObject("Spine", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&hips);
+    Transform& prop = *CreateGameObject("Prop", "Transform", nullptr).QueryComponent<Transform>();
+    prop.SetParent(&rootTransform);
+    auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*prop.GetGameObject(), MeshRenderer::kClassID));
+    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+    cliptest::RigSource rig;
+    rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"Prop", 0, {}}};
+    rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
+    cliptest::CompileAvatar(*avatar, rig);
+    ClipPtr clip = playabletest::HoldPositionClip("Prop", 0.5f);
+    cliptest::ControllerSource source;
+    cliptest::StateSource hold{"Hold", {}, {}};
+    hold.motion.clip = 0;
+    source.stateMachines.push_back({"Base", {hold}, {}, {}, 0});
+    source.stateMachines.push_back({"Upper", {hold}, {}, {}, 0});
+    source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, kLayerBlendingOverride, 1.0f}};
+    TestObjectPtr<AnimatorController> controller = playabletest::MakeController(source, {clip.get()});
+    auto& layers = const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray;
+    layers[0]->m_IKPass = false;
+    layers[1]->m_IKPass = true;
+    Animator& animator = *root.QueryComponent<Animator>();
+    animator.SetCullingMode(Animator::kCullingUpdateTransformsWhileVisible);
+    animator.SetAvatarReference(avatar.get());
+    animator.SetControllerReference(controller.get());
+    animator.Rebind();
+    ASSERT_TRUE(animator.EnsureBound());
+    ASSERT_TRUE(animator.IsHuman());
+    animator.InitializeVisibilityCulling();
+    renderer.BecameInvisible();
+    ASSERT_FALSE(animator.IsVisible());
+    AnimatorMessageRecorder& script = AnimatorMessageRecorder::On(root, Kyvex::kHasOnAnimatorIK);
+    Frame(0.0);
+    for (int i = 0; i < 3; ++i)
+        Frame(0.1);
+    EXPECT_TRUE(script.ownLines.empty());
+    EXPECT_TRUE(animator.GetAvatarMemory()->m_FirstEval) << "no pose pass ran";
+
+    renderer.BecameVisible();
+    Animator::RunQueuedCatchUps();
+    script.ownLines.clear();
+    Frame(0.1);
+    EXPECT_EQ(script.ownLines, std::vector<std::string>{"OnAnimatorIK 1"});
+    EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
+    animator.ClearRuntime(); // before the avatar goes
+    DestroyGameObjectHierarchy(root);
 }
 
 // Without a transform hierarchy the values drive the avatar's skeleton:

@@ -111,10 +111,16 @@ TEST_F(AvatarEvaluationStepsTest, OnlyTheIKLayerGetsOnAnimatorIKAfterTheFirstPos
     EXPECT_TRUE(avatarsteps::HasIKPass(*animator, 1));
     avatarsteps::PosePassSteps steps;
     steps.writePose = &WritePose;
+    bool destructionDeferred = false;
+    AnimatorMessageRecorder::On(*root, Kyvex::kHasOnAnimatorIK).onMessage = [&](const std::string&) {
+        destructionDeferred = IsDestroyImmediateForbidden();
+    };
     MarkPending();
     avatarsteps::RunHumanoidPosePass({animator}, 2, steps);
     EXPECT_EQ(log, (std::vector<std::string>{"write", "OnAnimatorIK 1", "write"}));
     EXPECT_FALSE(animator->GetAvatarWorkspace()->flags[kAvatarFirstPass]);
+    EXPECT_TRUE(destructionDeferred) << "while the script runs";
+    EXPECT_FALSE(IsDestroyImmediateForbidden()) << "after it";
 
     // Without a handler nothing is sent, and the pose is still written after the IK layer.
     log.clear();

@@ -1,9 +1,11 @@
 // The clip, mixer and layer mixer playables: clip time and its mapping
 // into the clip, weighted blends, skipped layers, the walk before an
-// evaluation, finished outputs and the event times.
+// evaluation, finished outputs, the slots a clip's samples go to and the event
+// times.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
 #include "Runtime/Animation/Runtime/HumanPoseOperations.h"
@@ -409,6 +411,71 @@ TEST_F(AnimationPlayableTest, EventTimesAtTheClipEnds)
         EXPECT_FLOAT_EQ(events[0].previousTime, c.expectedPrevious);
         EXPECT_FLOAT_EQ(events[0].time, float(c.current));
         EXPECT_EQ(events[0].weight, 0.5f);
+    }
+}
+
+// A clip's samples into the output's slots: a slot the clip has no curve
+// for keeps its default, marked animated only when the state does not
+// write defaults; an object-reference curve's sample selects an entry of
+// the clip's referenced objects (its instance ID), and a sample naming no
+// entry gives no object.
+TEST_F(AnimationPlayableTest, SampledValuesTakeTheClipsObjectsAndTheDefaultsWhereNoCurve)
+{
+    GenericBinding reference = FloatBinding("m_Sprite");
+    reference.isPPtrCurve = 1;
+    ClipPtr clip = RampClip([](float) { return 0.0f; }, true, 1.0f, {FloatBinding("x"), reference});
+    ClipPtr first = RampClip([](float) { return 0.0f; });
+    ClipPtr second = RampClip([](float) { return 0.0f; });
+    Bind({clip.get()});
+    ValueArray& values = *evaluation.output->values;
+    ValueArrayMask& mask = *evaluation.output->mask;
+    ASSERT_EQ(values.m_FloatValues.size(), 1u);
+    ASSERT_EQ(values.m_IntValues.size(), 1u);
+    evaluation.defaults->m_FloatValues[0] = 7.0f;
+    evaluation.defaults->m_IntValues[0] = 77;
+    dynamic_array<PPtr<Object>> objects(kMemDynamicArray);
+    objects.push_back(PPtr<Object>(first.get()));
+    objects.push_back(PPtr<Object>(second.get()));
+
+    UInt16 floatCurve = 0;
+    UInt16 intCurve = 1;
+    AnimationClipSetEntry entry;
+    entry.floatCurves = &floatCurve;
+    entry.intCurves = &intCurve;
+    entry.objectReferenceMapping = &objects;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Sample
+    {
+        float index;
+        SInt32 instanceID;
+    } samples[] = {
+        {0.0f, first->GetInstanceID()}, {1.0f, second->GetInstanceID()}, {2.0f, 0},
+        {-1.0f, 0},                     {nan, 0},                       {3e9f, 0},
+    };
+    for (const Sample& sample : samples)
+    {
+        SCOPED_TRACE(sample.index);
+        const float sampled[] = {0.5f, sample.index};
+        WriteClipSampledValues(entry, sampled, 2, evaluation.defaults, true, *evaluation.output);
+        EXPECT_EQ(values.m_IntValues[0], sample.instanceID);
+        EXPECT_TRUE(mask.m_IntValues[0]);
+        EXPECT_EQ(values.m_FloatValues[0], 0.5f);
+    }
+    entry.objectReferenceMapping = nullptr;
+    const float sampled[] = {0.5f, 1.0f};
+    WriteClipSampledValues(entry, sampled, 2, evaluation.defaults, true, *evaluation.output);
+    EXPECT_EQ(values.m_IntValues[0], 0) << "a clip without referenced objects";
+
+    // No curve for either slot: the defaults, with the caller's mask flag.
+    floatCurve = intCurve = kNoClipCurve;
+    for (bool writeDefaultValues : {true, false})
+    {
+        SCOPED_TRACE(writeDefaultValues);
+        WriteClipSampledValues(entry, sampled, 2, evaluation.defaults, writeDefaultValues, *evaluation.output);
+        EXPECT_EQ(values.m_FloatValues[0], 7.0f);
+        EXPECT_EQ(values.m_IntValues[0], 77);
+        EXPECT_EQ(mask.m_FloatValues[0], !writeDefaultValues);
+        EXPECT_EQ(mask.m_IntValues[0], !writeDefaultValues);
     }
 }
 } // namespace playabletest

@@ -231,6 +231,7 @@ struct VectorPair
         const UInt32 count = output.size();
         math::float4* values = output.data();
         const __m128 weight = _mm_set1_ps(upperWeight);
+#pragma GCC unroll 2
         for (UInt32 slot = 0; slot < count; ++slot)
         {
             const __m128 base = lower.Lanes(slot);

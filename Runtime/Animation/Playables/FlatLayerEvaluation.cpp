@@ -226,6 +226,7 @@ struct VectorPair
         const UInt32 count = output.size();
         math::float4* values = output.data();
         const __m128 weight = _mm_set1_ps(upperWeight);
+#pragma GCC unroll 2
         for (UInt32 slot = 0; slot < count; ++slot)
         {
             const __m128 base = lower.Lanes(slot);
@@ -418,8 +419,11 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
         LayerSlot& slot = m_Slots[size_t(first + i)];
         RecordFlatSamplePoint(first + i);
         slot.deferred.pending = true;
+        // The entry from the clip rather than the record just written: read
+        // back beside the sample point's fields, stored separately a moment
+        // before, it would wait for those stores to reach the cache.
         laid[i] = {{nullptr, slot.deferred.curveCount, slot.deferred.writeDefaultValues, slot.info.weight},
-                   slot.deferred.entry,
+                   slot.flatClip->GetBoundEntry(),
                    slot.info.valueMask,
                    &slot.flatClip->GetEverySlotSampled(),
                    {},
@@ -450,12 +454,16 @@ void AnimationLayerMixerPlayable::LayFlatOverrides(int first, bool paired, bool 
     const bool fourLanes = direct && laid[0].floatPastFrames && laid[1].floatPastFrames;
     for (int i = 0; i < layers; ++i)
     {
-        PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(first + i)];
-        if (constant.rootMotion && layerOutput.motion)
-            InitPlayableMotionOutput(*layerOutput.motion);
         if (!direct)
             laid[i].samples.sampled = SampleFlatLayer(first + i, i);
-        // Generic motion reads no samples (a flat evaluation is never humanoid).
+        // A flat evaluation is never humanoid: without root motion there is
+        // no motion to compute, and the layer's output is not read.
+        if (!constant.rootMotion)
+            continue;
+        PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(first + i)];
+        if (layerOutput.motion)
+            InitPlayableMotionOutput(*layerOutput.motion);
+        // Generic motion reads no samples.
         m_Slots[size_t(first + i)].flatClip->ComputeMotion(constant, laid[i].samples.sampled, layerOutput);
     }
 
@@ -550,7 +558,9 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         const AnimationLayerInfo& info = slot.info;
         if (!(info.weight > 0.0f))
             continue;
-        PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
+        // The layer's output only where it is written or its motion read (its
+        // address one more record to fetch for each Animator).
+        auto layerOutput = [&]() -> PlayableEvalOutput& { return *m_LayerOutputs[size_t(layer)]; };
         if (pairFirstTwo && layer < 2)
         {
             if (layer == 0)
@@ -561,17 +571,17 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         else
         {
             if (slot.flatClip != nullptr)
-                WriteFlatLayer(layer, constant, input, layerOutput);
+                WriteFlatLayer(layer, constant, input, layerOutput());
             else
             {
-                EvaluateLayer(layer, constant, input, layerOutput);  // the walk's own
+                EvaluateLayer(layer, constant, input, layerOutput());  // the walk's own
                 slot.deferred.pending = false;
             }
-            BlendValueArrayLayer(*constant.defaultValues, *layerOutput.values, *layerOutput.mask, info.additive,
+            BlendValueArrayLayer(*constant.defaultValues, *layerOutput().values, *layerOutput().mask, info.additive,
                                  *output.values, *output.mask, info.weight);
         }
-        if (!info.additive && constant.rootMotion && output.motion && layerOutput.motion)
-            BlendPlayableMotionOutput(*output.motion, *layerOutput.motion, info.takeRootMotion, false,
+        if (!info.additive && constant.rootMotion && output.motion && layerOutput().motion)
+            BlendPlayableMotionOutput(*output.motion, *layerOutput().motion, info.takeRootMotion, false,
                                       HumanPoseMaskOrFull(info.humanMask), info.weight);
     }
     m_LastMaskWhole = pairWritesEveryValue;

@@ -6,6 +6,8 @@
 #include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Animator/AnimatorTransformPaths.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
+#include "Runtime/Objects/HierarchyStructureVersion.h"
+#include "Runtime/Player/Transform/QuietNotification.h"
 #include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
 
@@ -587,6 +589,54 @@ void AnimatorBindingConstant::WriteSlotOrderRecords(const torvane::ValueArray& v
     });
 }
 
+bool AnimatorBindingConstant::FlushPendingChangesIfSilent(Transform& root) const
+{
+    if (m_SlotOrderRecords.empty() || !SlotOrderIsLeavesOf(root))
+        return root.FlushPendingChangesIfSilent(nullptr);
+    // The flush's rule: a root with pending bits is notified, and with it
+    // every transform below; otherwise each child with pending bits is.
+    TransformPose& rootPose = root.GetPoseRecord();
+    const bool rootNotified = rootPose.pendingChanges != 0;
+    if (rootNotified && !quietnotification::IsQuiet(rootPose))
+        return false;
+    const size_t count = m_SlotOrderRecords.size();
+    bool someChildLoud = false;
+    m_SlotOrderRecords.WithRecordAt([&](auto recordAt) {
+        for (size_t k = 0; k < count; ++k)
+            someChildLoud |= !quietnotification::IsQuiet(*recordAt(k));
+        if (someChildLoud)
+            return;
+        for (size_t k = 0; k < count; ++k)
+            if (TransformPose& pose = *recordAt(k); rootNotified || pose.pendingChanges != 0)
+                quietnotification::Notify(pose);
+    });
+    // A child that is not quiet refuses the flush only if it is notified:
+    // the walk answers (the usual crowd has none).
+    if (someChildLoud)
+        return root.FlushPendingChangesIfSilent(nullptr);
+    if (rootNotified)
+        quietnotification::Notify(rootPose);
+    return true;
+}
+
+bool AnimatorBindingConstant::SlotOrderIsLeavesOf(const Transform& root) const
+{
+    const uint64_t version = Kyvex::GetHierarchyStructureVersion();
+    if (m_LeavesVersion == version && m_LeavesRoot == &root)
+        return m_SlotOrderIsLeaves;
+    // A child list holds each child once, so equal sorted lists hold the
+    // same transforms.
+    std::vector<const Transform*> children(root.GetChildren().begin(), root.GetChildren().end());
+    std::vector<const Transform*> written(m_SlotOrderTransforms.begin(), m_SlotOrderTransforms.end());
+    std::sort(children.begin(), children.end());
+    std::sort(written.begin(), written.end());
+    m_SlotOrderIsLeaves = children == written &&
+                          std::none_of(written.begin(), written.end(), [](const Transform* t) { return t->HasChildren(); });
+    m_LeavesRoot = &root;
+    m_LeavesVersion = version;
+    return m_SlotOrderIsLeaves;
+}
+
 void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index,
                                                 PoseWriteEntries& latestEntries)
 {
@@ -615,6 +665,7 @@ void AnimatorBindingConstant::FindSlotOrder()
 {
     m_SlotOrderTransforms.clear();
     m_SlotOrderRecords.Clear();
+    m_LeavesVersion = 0;
     for (size_t k = 0; k < m_PoseWrites.size(); ++k)
         if (m_PoseWrites[k].position != SInt32(k) || m_PoseWrites[k].rotation != SInt32(k))
             return;

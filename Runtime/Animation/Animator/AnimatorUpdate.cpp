@@ -1461,9 +1461,10 @@ void Animator::WritePoseJob(Animator& animator)
     // Animator lives below the root (on the main thread alone the jobs run
     // one after another).
     const bool concurrent = GetJobWorkerThreadCount() > 0;
-    animator.m_TransformsFlushedInJob = flushHere && own != nullptr &&
-                                        !(concurrent && animator.HoldsAnotherAnimator()) &&
-                                        own->FlushPendingChangesIfSilent(nullptr);
+    const AnimatorBindingConstant* binding = animator.m_BindingConstant;
+    animator.m_TransformsFlushedInJob =
+        flushHere && own != nullptr && !(concurrent && animator.HoldsAnotherAnimator()) &&
+        (binding != nullptr ? binding->FlushPendingChangesIfSilent(*own) : own->FlushPendingChangesIfSilent(nullptr));
     // A flushed hierarchy writes no floats or object references (none in
     // the pass has any) and, not recording, records nothing: the main
     // thread's steps are done here, while this Animator is in the cache.

@@ -20,7 +20,7 @@
 // the clip set: the owner rebinds when any of them changes.
 // Threading: binding, destruction, the destroy callback, WriteFloats,
 // WriteObjectReferences and WriteRootTransform on the main thread;
-// WriteTransforms and FlushPendingChangesIfSilent inside the Animator's
+// WriteTransforms and WriteTransformsAndFlushIfSilent inside the Animator's
 // write job, storing values and pending-change bits of its own transforms
 // only (the latter also the kept child-list answer below), notifying nobody.
 #include <array>
@@ -90,13 +90,14 @@ public:
     // threshold setters leave values within 1e-5 untouched, so an unchanged
     // layout is not marked dirty.
     void WriteTransforms(const torvane::ValueArray& values, const Transform* excluded) const;
-    // root.FlushPendingChangesIfSilent(nullptr), with the same answer and
-    // the same changes. When the root's children are the slot-order
-    // transforms, all of them leaves (the usual animated hierarchy), the
-    // transforms it would notify are the root and the records' list: they
-    // are checked and cleared through the records, which the pose write has
-    // just been through, instead of by a walk of the hierarchy.
-    bool FlushPendingChangesIfSilent(Transform& root) const;
+    // WriteTransforms(values, &root) then root.FlushPendingChangesIfSilent(nullptr),
+    // with the same values, answer and changes. When the root's children
+    // are the slot-order transforms, all of them leaves (the usual animated
+    // hierarchy), the transforms the flush would notify are the root and
+    // the written bones: they are checked through the records before the
+    // write, which then leaves a quiet hierarchy's bones announced, without
+    // a walk of the hierarchy or a second pass over the records.
+    bool WriteTransformsAndFlushIfSilent(const torvane::ValueArray& values, Transform& root) const;
     // Float value i into float target i; each object whose fields changed
     // is told once per write (AwakeAfterLoad, mode 16) after its last
     // changed field, and a changed RectTransform is marked moved.
@@ -154,7 +155,10 @@ private:
     // kEveryEntryBoth each entry has a position and a rotation.
     template<bool kThresholdSetters, bool kEveryEntryBoth, class Entry>
     void WritePoseEntries(size_t count, Entry entry, const torvane::ValueArray& values, const Transform* excluded) const;
-    // The pending setters' write of the slot-order list, through its records.
+    // The pending setters' write of the slot-order list, through its
+    // records; with kNotifyQuietly each written transform is also notified
+    // as the silent flush would.
+    template<bool kNotifyQuietly>
     void WriteSlotOrderRecords(const torvane::ValueArray& values, const Transform* excluded) const;
     // Per transform, its latest entry in the pose write list (binding time only).
     using PoseWriteEntries = std::unordered_map<const Transform*, size_t>;

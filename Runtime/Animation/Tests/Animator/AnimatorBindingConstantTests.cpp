@@ -801,17 +801,23 @@ TEST_F(AnimatorBindingConstantTest, TheFlushAfterTheWriteFollowsTheChildListThro
         step.apply();
         Root().FlushPendingChanges();
         step.beforeFlush();
-        m_Constant->WriteTransforms(values, nullptr);
-        EXPECT_EQ(m_Constant->FlushPendingChangesIfSilent(Root()), step.flushed);
+        for (size_t k = 0; k < bones.size(); ++k)
+            values.m_PositionValues[k].y = float(&step - steps);
+        EXPECT_EQ(m_Constant->WriteTransformsAndFlushIfSilent(values, Root()), step.flushed);
         const unsigned written = step.flushed ? 0u : unsigned(kPositionChanged | kRotationChanged);
-        for (const Transform* bone : bones)
-            EXPECT_EQ(bone->GetPendingChanges() & (kPositionChanged | kRotationChanged), written);
+        for (size_t k = 0; k < bones.size(); ++k)
+        {
+            EXPECT_EQ(bones[k]->GetLocalPosition(), PoseVector(values.m_PositionValues[k]));
+            EXPECT_EQ(bones[k]->GetPendingChanges() & (kPositionChanged | kRotationChanged), written);
+        }
         if (!step.flushed)
             continue;
         for (const Transform* transform : {&Root(), extra, tip})
         {
             if (transform != nullptr)
+            {
                 EXPECT_EQ(transform->GetPendingChanges(), 0u);
+            }
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Animator/AnimatorTransformPaths.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
+#include "Runtime/Objects/HierarchyStructureVersion.h"
+#include "Runtime/Player/Transform/QuietNotification.h"
 #include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
 
@@ -513,7 +515,7 @@ void AnimatorBindingConstant::WritePoses(const torvane::ValueArray& values, cons
 {
     if (!kThresholdSetters && !m_SlotOrderRecords.empty())
     {
-        WriteSlotOrderRecords(values, excluded);
+        WriteSlotOrderRecords<false>(values, excluded);
         return;
     }
     if (!m_SlotOrderTransforms.empty())
@@ -561,9 +563,16 @@ void AnimatorBindingConstant::WritePoseEntries(size_t count, Entry entry, const 
 // WritePoseEntries' pending stores for a list in slot order, through the
 // kept records: the transforms are not read, nor their records' addresses
 // worked out. The rotations are made four at a time (PoseRotations), the
-// rest one by one.
+// rest one by one. With kNotifyQuietly each written transform is then
+// notified as the silent flush would (its pending bits and cache cleared).
+template<bool kNotifyQuietly>
 void AnimatorBindingConstant::WriteSlotOrderRecords(const torvane::ValueArray& values, const Transform* excluded) const
 {
+    auto write = [](TransformPose& record, const Vector3f& position, const Quaternionf& rotation) {
+        Transform::SetLocalPosePending(record, position, rotation);
+        if (kNotifyQuietly)
+            quietnotification::Notify(record);
+    };
     const torvane::math::float4* const positions = values.m_PositionValues.data();
     const torvane::math::float4* const rotations = values.m_QuaternionValues.data();
     const TransformPose* const excludedRecord = excluded != nullptr ? &excluded->GetPoseRecord() : nullptr;
@@ -579,12 +588,61 @@ void AnimatorBindingConstant::WriteSlotOrderRecords(const torvane::ValueArray& v
 #pragma GCC unroll 4
             for (size_t i = 0; i < 4; ++i)
                 if (TransformPose* record = recordAt(k + i); record != excludedRecord)
-                    Transform::SetLocalPosePending(*record, PoseVector(positions[k + i]), PoseRotation(poses[i]));
+                    write(*record, PoseVector(positions[k + i]), PoseRotation(poses[i]));
         }
         for (; k < count; ++k)
             if (TransformPose* record = recordAt(k); record != excludedRecord)
-                Transform::SetLocalPosePending(*record, PoseVector(positions[k]), PoseRotation(rotations[k]));
+                write(*record, PoseVector(positions[k]), PoseRotation(rotations[k]));
     });
+}
+
+bool AnimatorBindingConstant::WriteTransformsAndFlushIfSilent(const torvane::ValueArray& values, Transform& root) const
+{
+    if (m_HasRectTransform || !m_ScaleWrites.empty() || m_SlotOrderRecords.empty() || !SlotOrderIsLeavesOf(root))
+    {
+        WriteTransforms(values, &root);
+        return root.FlushPendingChangesIfSilent(nullptr);
+    }
+    // The flush's rule: a root with pending bits is notified, and with it
+    // every transform below; otherwise each child with pending bits is, so
+    // here every bone, written. The write changes no bit the rule reads
+    // (listeners, parent and sibling-order changes), so it is asked first
+    // and a quiet hierarchy's bones are notified as they are written.
+    TransformPose& rootPose = root.GetPoseRecord();
+    const bool rootNotified = rootPose.pendingChanges != 0;
+    bool someoneLoud = rootNotified && !quietnotification::IsQuiet(rootPose);
+    const size_t count = m_SlotOrderRecords.size();
+    m_SlotOrderRecords.WithRecordAt([&](auto recordAt) {
+        for (size_t k = 0; k < count; ++k)
+            someoneLoud |= !quietnotification::IsQuiet(*recordAt(k));
+    });
+    if (someoneLoud)
+    {
+        WriteSlotOrderRecords<false>(values, &root);
+        return false;
+    }
+    WriteSlotOrderRecords<true>(values, &root);
+    if (rootNotified)
+        quietnotification::Notify(rootPose);
+    return true;
+}
+
+bool AnimatorBindingConstant::SlotOrderIsLeavesOf(const Transform& root) const
+{
+    const uint64_t version = Kyvex::GetHierarchyStructureVersion();
+    if (m_LeavesVersion == version && m_LeavesRoot == &root)
+        return m_SlotOrderIsLeaves;
+    // A child list holds each child once, so equal sorted lists hold the
+    // same transforms.
+    std::vector<const Transform*> children(root.GetChildren().begin(), root.GetChildren().end());
+    std::vector<const Transform*> written(m_SlotOrderTransforms.begin(), m_SlotOrderTransforms.end());
+    std::sort(children.begin(), children.end());
+    std::sort(written.begin(), written.end());
+    m_SlotOrderIsLeaves = children == written &&
+                          std::none_of(written.begin(), written.end(), [](const Transform* t) { return t->HasChildren(); });
+    m_LeavesRoot = &root;
+    m_LeavesVersion = version;
+    return m_SlotOrderIsLeaves;
 }
 
 void AnimatorBindingConstant::AddTransformWrite(Transform& transform, UInt32 attribute, SInt32 index,
@@ -615,6 +673,7 @@ void AnimatorBindingConstant::FindSlotOrder()
 {
     m_SlotOrderTransforms.clear();
     m_SlotOrderRecords.Clear();
+    m_LeavesVersion = 0;
     for (size_t k = 0; k < m_PoseWrites.size(); ++k)
         if (m_PoseWrites[k].position != SInt32(k) || m_PoseWrites[k].rotation != SInt32(k))
             return;

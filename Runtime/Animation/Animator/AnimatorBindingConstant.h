@@ -20,8 +20,9 @@
 // the clip set: the owner rebinds when any of them changes.
 // Threading: binding, destruction, the destroy callback, WriteFloats,
 // WriteObjectReferences and WriteRootTransform on the main thread;
-// WriteTransforms inside the Animator's write job, storing values and
-// pending-change bits of its own transforms only, notifying nobody.
+// WriteTransforms and WriteTransformsAndFlushIfSilent inside the Animator's
+// write job, storing values and pending-change bits of its own transforms
+// only (the latter also the kept child-list answer below), notifying nobody.
 #include <array>
 #include <functional>
 #include <unordered_map>
@@ -89,6 +90,14 @@ public:
     // threshold setters leave values within 1e-5 untouched, so an unchanged
     // layout is not marked dirty.
     void WriteTransforms(const torvane::ValueArray& values, const Transform* excluded) const;
+    // WriteTransforms(values, &root) then root.FlushPendingChangesIfSilent(nullptr),
+    // with the same values, answer and changes. When the root's children
+    // are the slot-order transforms, all of them leaves (the usual animated
+    // hierarchy), the transforms the flush would notify are the root and
+    // the written bones: they are checked through the records before the
+    // write, which then leaves a quiet hierarchy's bones announced, without
+    // a walk of the hierarchy or a second pass over the records.
+    bool WriteTransformsAndFlushIfSilent(const torvane::ValueArray& values, Transform& root) const;
     // Float value i into float target i; each object whose fields changed
     // is told once per write (AwakeAfterLoad, mode 16) after its last
     // changed field, and a changed RectTransform is marked moved.
@@ -146,7 +155,10 @@ private:
     // kEveryEntryBoth each entry has a position and a rotation.
     template<bool kThresholdSetters, bool kEveryEntryBoth, class Entry>
     void WritePoseEntries(size_t count, Entry entry, const torvane::ValueArray& values, const Transform* excluded) const;
-    // The pending setters' write of the slot-order list, through its records.
+    // The pending setters' write of the slot-order list, through its
+    // records; with kNotifyQuietly each written transform is also notified
+    // as the silent flush would.
+    template<bool kNotifyQuietly>
     void WriteSlotOrderRecords(const torvane::ValueArray& values, const Transform* excluded) const;
     // Per transform, its latest entry in the pose write list (binding time only).
     using PoseWriteEntries = std::unordered_map<const Transform*, size_t>;
@@ -157,6 +169,11 @@ private:
     // changes (a destroyed transform's record, which a new transform may
     // take, leaves with it).
     void FindSlotOrder();
+    // Whether `root`'s child list holds the slot-order transforms and
+    // nothing else, none of them with children of its own; found again for
+    // another root, after the slot order changed or after any change to a
+    // hierarchy's shape (HierarchyStructureVersion.h).
+    bool SlotOrderIsLeavesOf(const Transform& root) const;
 
     // The bound transform values the pose write stores, their value indices
     // worked out at binding time: a transform's position and rotation share
@@ -192,6 +209,11 @@ private:
     bool m_HasRectTransform = false;
     bool m_FullHierarchy = true;
     bool m_AllConstantsSkipped = false;
+    // SlotOrderIsLeavesOf's answer for m_LeavesRoot at hierarchy structure
+    // version m_LeavesVersion (0: none kept); written by the write job.
+    mutable bool m_SlotOrderIsLeaves = false;
+    mutable const Transform* m_LeavesRoot = nullptr;
+    mutable uint64_t m_LeavesVersion = 0;
     std::vector<GenericCurveTarget> m_TransformTargets; // kind = transform attribute; target object the Transform
     std::vector<GenericCurveTarget> m_FloatTargets;     // one per float binding of the set
     std::vector<GenericCurveTarget> m_ObjectReferenceTargets;

@@ -1454,16 +1454,20 @@ void Animator::WritePoseJob(Animator& animator)
     if (output.skeletonPose != nullptr && animator.m_TransformBinding != nullptr && animator.IsHuman())
         animator.m_TransformBinding->WriteSkeletonPose(*output.skeletonPose, 1);
     Transform* own = animator.GetOwnTransform();
-    if (output.values != nullptr)
-        animator.m_BindingConstant->WriteTransforms(*output.values, own);
-    // Here when no transform of the hierarchy would be sent a message and,
-    // with workers running other write jobs beside this one, no other
-    // Animator lives below the root (on the main thread alone the jobs run
-    // one after another).
+    // Flushed here when no transform of the hierarchy would be sent a
+    // message and, with workers running other write jobs beside this one,
+    // no other Animator lives below the root (on the main thread alone the
+    // jobs run one after another).
     const bool concurrent = GetJobWorkerThreadCount() > 0;
-    animator.m_TransformsFlushedInJob = flushHere && own != nullptr &&
-                                        !(concurrent && animator.HoldsAnotherAnimator()) &&
-                                        own->FlushPendingChangesIfSilent(nullptr);
+    const bool mayFlush = flushHere && own != nullptr && !(concurrent && animator.HoldsAnotherAnimator());
+    if (output.values != nullptr && mayFlush)
+        animator.m_TransformsFlushedInJob = animator.m_BindingConstant->WriteTransformsAndFlushIfSilent(*output.values, *own);
+    else
+    {
+        if (output.values != nullptr)
+            animator.m_BindingConstant->WriteTransforms(*output.values, own);
+        animator.m_TransformsFlushedInJob = mayFlush && own->FlushPendingChangesIfSilent(nullptr);
+    }
     // A flushed hierarchy writes no floats or object references (none in
     // the pass has any) and, not recording, records nothing: the main
     // thread's steps are done here, while this Animator is in the cache.

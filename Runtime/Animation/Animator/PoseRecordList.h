@@ -34,15 +34,17 @@ public:
     bool empty() const { return m_Count == 0; }
     // Whether the records are kept as distances (else as addresses).
     bool IsNear() const { return m_Far == nullptr; }
-    TransformPose* operator[](size_t k) const { return IsNear() ? NearRecord(k) : m_Far[k]; }
+    TransformPose* operator[](size_t k) const { return IsNear() ? NearRecord(m_Lowest, k) : m_Far[k]; }
     // write(recordAt) once, recordAt(k) giving entry k's record (k below
     // size()): a writer takes the entries in any order or grouping, with the
     // list's kind decided once rather than at each entry.
     template<class Write>
     void WithRecordAt(Write write) const
     {
+        // The lowest record's address is read once: a writer's byte stores
+        // into records might alias this object for all the compiler knows.
         if (IsNear())
-            write([this](size_t k) { return NearRecord(k); });
+            write([this, lowest = m_Lowest](size_t k) { return NearRecord(lowest, k); });
         else
             write([far = m_Far.get()](size_t k) { return far[k]; });
     }
@@ -60,9 +62,9 @@ public:
 
 private:
     static constexpr size_t kRecordBytes = 32;  // sizeof(TransformPose)
-    TransformPose* NearRecord(size_t k) const
+    TransformPose* NearRecord(TransformPose* lowest, size_t k) const
     {
-        return reinterpret_cast<TransformPose*>(reinterpret_cast<char*>(m_Lowest) + size_t(m_Distance[k]) * kRecordBytes);
+        return reinterpret_cast<TransformPose*>(reinterpret_cast<char*>(lowest) + size_t(m_Distance[k]) * kRecordBytes);
     }
 
     TransformPose* m_Lowest = nullptr;  // near: the lowest record

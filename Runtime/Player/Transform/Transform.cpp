@@ -15,6 +15,7 @@
 #include "Runtime/Objects/HierarchyStructureVersion.h"
 #include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Objects/ObjectServices.h"
+#include "Runtime/Player/Transform/QuietNotification.h"
 #include "Runtime/Player/Transform/RectTransform.h"
 
 namespace
@@ -1178,8 +1179,7 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
             if (!notified)
                 return true;
             TransformPose& pose = transform.Pose();
-            if (pose.hasTransformChangedListener ||
-                (pose.pendingChanges & (kParentChanged | kSiblingOrderChanged)) != 0)
+            if (!quietnotification::IsQuiet(pose))
                 return false;
             if (notifiedCount < kGatheredCapacity)
                 gathered[notifiedCount] = &pose;
@@ -1188,21 +1188,17 @@ bool Transform::FlushPendingChangesIfSilent(bool (*refuse)(const Transform&))
         });
         if (!silent)
             return false;
-        auto clear = [](TransformPose& pose) {
-            pose.pendingChanges = 0;
-            pose.worldCache = 0;
-        };
         if (notifiedCount <= kGatheredCapacity)
         {
             for (size_t i = 0; i < notifiedCount; ++i)
-                clear(*gathered[i]);
+                quietnotification::Notify(*gathered[i]);
             return true;
         }
         // Whether a transform is notified is read before its own bits are
         // cleared, so this walk visits the ones the first one did.
-        ForEachNotifiedByFlush([&clear](const Transform& transform, bool notified) {
+        ForEachNotifiedByFlush([](const Transform& transform, bool notified) {
             if (notified)
-                clear(transform.Pose());
+                quietnotification::Notify(transform.Pose());
             return true;
         });
         return true;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Runtime/Animation/Animator/AnimatorBindingConstant.h"
 #include "Runtime/Animation/Animator/AnimatorPoseValues.h"
 #include "Runtime/Animation/Animator/AvatarTransformBinding.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ConstantBuilder.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -723,4 +725,99 @@ TEST_F(AnimatorBindingConstantTest, EachBoneTakesItsOwnValuesWhereverItsRecordLi
     }
     for (Kyvex::GameObject* gameObject : between)
         DestroyGameObjectHierarchy(*gameObject);
+}
+
+// The flush after the write answers as the walk of the hierarchy would,
+// while the root's children change between frames: a child that is not
+// bound, a listener on it or on a bone, a bone given a child of its own, a
+// root with changes of its own. Each frame the main thread has announced
+// everything before the write; a flush that succeeds leaves nothing
+// pending below the root, one that refuses leaves the written bits.
+TEST_F(AnimatorBindingConstantTest, TheFlushAfterTheWriteFollowsTheChildListThroughFrames)
+{
+    DestroyObjectWithChecks(m_Hips->GetGameObject());
+    std::vector<Transform*> bones;
+    std::vector<PathBinding> bindings;
+    for (const char* name : {"B0", "B1", "B2"})
+    {
+        bones.push_back(&Child(Root(), name));
+        bindings.push_back({Path(name), kBindPos});
+        bindings.push_back({Path(name), kBindRot});
+    }
+    Bind(bindings, UInt32(bindings.size()), {}, false);
+    ASSERT_EQ(m_Constant->GetSlotOrderRecords().size(), bones.size());
+    torvane::ValueArray& values = *torvane::CreateValueArray(*m_ClipSet.values, m_Builder.Allocator());
+    for (size_t k = 0; k < bones.size(); ++k)
+    {
+        values.m_PositionValues[k] = {float(k), 1, 2, 0};
+        values.m_QuaternionValues[k] = {0, 0, 0, 1};
+    }
+    Transform* extra = nullptr;
+    Transform* tip = nullptr;
+    AnimatorMessageRecorder* listener = nullptr;
+    auto listenOn = [&](Transform& transform) {
+        listener = &AnimatorMessageRecorder::On(*transform.GetGameObject(), Kyvex::kTransformChangedListener);
+    };
+    auto stopListening = [&] {
+        DestroyObjectWithChecks(listener);
+        listener = nullptr;
+    };
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        std::function<void()> beforeFlush; // changes pending beside the write's
+        bool flushed;
+    };
+    const Step steps[] = {
+        {"as bound", [] {}, [] {}, true},
+        {"the same again", [] {}, [] {}, true},
+        {"a child that is not bound", [&] { extra = &Child(Root(), "Extra"); },
+         [&] { extra->SetLocalPositionPending(Vector3f(5, 5, 5)); }, true},
+        {"a listener on it", [&] { listenOn(*extra); }, [&] { extra->SetLocalPositionPending(Vector3f(6, 6, 6)); }, false},
+        {"the listener on it, nothing pending there", [] {}, [] {}, true},
+        {"that child destroyed", [&] {
+             stopListening();
+             DestroyObjectWithChecks(extra->GetGameObject());
+             extra = nullptr;
+         }, [] {}, true},
+        {"a listener on a bone", [&] { listenOn(*bones[1]); }, [] {}, false},
+        {"that listener removed", [&] { stopListening(); }, [] {}, true},
+        {"a bone given a child", [&] { tip = &Child(*bones[2], "Tip"); }, [] {}, true},
+        {"a listener on that child", [&] { listenOn(*tip); }, [] {}, false},
+        {"the child destroyed with its listener", [&] {
+             listener = nullptr;
+             DestroyObjectWithChecks(tip->GetGameObject());
+             tip = nullptr;
+         }, [] {}, true},
+        {"the root moved too", [] {}, [&] { Root().SetLocalPositionPending(Vector3f(0, 1, 0)); }, true},
+        {"the root moved with a listener on it", [&] { listenOn(Root()); },
+         [&] { Root().SetLocalPositionPending(Vector3f(0, 2, 0)); }, false},
+        {"the root's listener removed", [&] { stopListening(); }, [] {}, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        Root().FlushPendingChanges();
+        step.beforeFlush();
+        for (size_t k = 0; k < bones.size(); ++k)
+            values.m_PositionValues[k].y = float(&step - steps);
+        EXPECT_EQ(m_Constant->WriteTransformsAndFlushIfSilent(values, Root()), step.flushed);
+        const unsigned written = step.flushed ? 0u : unsigned(kPositionChanged | kRotationChanged);
+        for (size_t k = 0; k < bones.size(); ++k)
+        {
+            EXPECT_EQ(bones[k]->GetLocalPosition(), PoseVector(values.m_PositionValues[k]));
+            EXPECT_EQ(bones[k]->GetPendingChanges() & (kPositionChanged | kRotationChanged), written);
+        }
+        if (!step.flushed)
+            continue;
+        for (const Transform* transform : {&Root(), extra, tip})
+        {
+            if (transform != nullptr)
+            {
+                EXPECT_EQ(transform->GetPendingChanges(), 0u);
+            }
+        }
+    }
 }

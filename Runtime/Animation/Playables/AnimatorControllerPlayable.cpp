@@ -238,13 +238,6 @@ void AnimatorControllerPlayable::BuildGraph()
     }
 }
 
-AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
-{
-    AnimationPlayable* input = m_FirstInput;
-    return input && input->GetKind() == kAnimationLayerMixerPlayableKind ? static_cast<AnimationLayerMixerPlayable*>(input)
-                                                                         : nullptr;
-}
-
 bool AnimatorControllerPlayable::CanPrepareInJob() const
 {
     if (m_Controller == nullptr)
@@ -288,7 +281,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     SetLayerMixerWeights();
 }
 
-void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const
+inline void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const
 {
     for (UInt32 i = 0; i < count; ++i)
     {
@@ -423,7 +416,7 @@ bool AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
     return true;
 }
 
-float AnimatorControllerPlayable::LayerMixerWeight(UInt32 layer) const
+inline float AnimatorControllerPlayable::LayerMixerWeight(UInt32 layer) const
 {
     if (layer == 0)
         return 1.0f;

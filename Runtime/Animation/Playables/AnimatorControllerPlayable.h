@@ -164,7 +164,13 @@ public:
     void UpdateStateMachines(float deltaTime);
     // After an evaluation by the owner: the evaluation counter 1 becomes 2.
     void MarkEvaluated();
-    AnimationLayerMixerPlayable* GetLayerMixer() const;
+    AnimationLayerMixerPlayable* GetLayerMixer() const
+    {
+        AnimationPlayable* input = m_FirstInput;
+        return input && input->GetKind() == kAnimationLayerMixerPlayableKind
+                   ? static_cast<AnimationLayerMixerPlayable*>(input)
+                   : nullptr;
+    }
     const torvane::GotoStateRequest& GetGotoRequest(int layer) const { return m_Workspace->gotoRequests[size_t(layer)]; }
 
 private:

@@ -348,7 +348,8 @@ public:
     // Whether another Animator lives below this one's object or on one of
     // its ancestors (same threading).
     bool NestedWithAnotherAnimator();
-    // Three ahead the controller playable pointer, two ahead the playable's own lines.
+    // Three ahead the controller playable pointer, two ahead the playable's own
+    // lines, one ahead the lines of its records its update reads first.
     void PrefetchForPrepare(uint32_t ahead) const override;
     // An added or removed script may handle "OnAnimatorMove".
     void SupportedMessagesDidChange(unsigned mask) override;

@@ -1089,6 +1089,8 @@ void Animator::PrefetchForPrepare(uint32_t ahead) const
         Read(&m_ControllerPlayable);
     else if (ahead == 2)
         ReadRange(controller, sizeof(AnimatorControllerPlayable));
+    else if (ahead == 1 && controller != nullptr)
+        controller->PrefetchForUpdate();
 }
 
 // The read-back job's chain: the Animator; its avatar memory, controller

@@ -274,17 +274,6 @@ std::pair<float, float> AnimationClip::GetRange()
     return range;
 }
 
-const torvane::ClipMuscleConstant* AnimationClip::GetRuntimeMuscleClip() const
-{
-    return m_MuscleClip != nullptr && m_MuscleClipSize != 0 && m_MuscleClipUsable ? m_MuscleClip : nullptr;
-}
-
-float AnimationClip::GetMuscleClipDuration() const
-{
-    const torvane::ClipMuscleConstant* muscle = GetRuntimeMuscleClip();
-    return muscle ? muscle->m_StopTime - muscle->m_StartTime : 0.0f;
-}
-
 float AnimationClip::GetAverageAngularSpeed() const
 {
     const torvane::ClipMuscleConstant* muscle = GetRuntimeMuscleClip();

@@ -117,10 +117,18 @@ public:
                              const AnimatorClipInfo* clipInfo, float previousTime, float currentTime, bool reverse);
 
     // The compiled muscle clip, or null when none is held, its stored size
-    // is 0 or its compiled data was refused when read.
-    const torvane::ClipMuscleConstant* GetRuntimeMuscleClip() const;
+    // is 0 or its compiled data was refused when read. Inline (and the
+    // duration final): every frame's state and clip playables ask it.
+    const torvane::ClipMuscleConstant* GetRuntimeMuscleClip() const
+    {
+        return m_MuscleClip != nullptr && m_MuscleClipSize != 0 && m_MuscleClipUsable ? m_MuscleClip : nullptr;
+    }
     // Of the muscle clip, 0 (or zeros) without one.
-    float GetMuscleClipDuration() const override;
+    float GetMuscleClipDuration() const final
+    {
+        const torvane::ClipMuscleConstant* muscle = GetRuntimeMuscleClip();
+        return muscle ? muscle->m_StopTime - muscle->m_StartTime : 0.0f;
+    }
     float GetAverageAngularSpeed() const override;
     Vector3f GetAverageSpeed() const override;
     // |average speed| x ((average angular speed / 2)^2 + 1).

@@ -119,6 +119,12 @@ AnimationClipPlayable::EverySlotSampled EverySlotSampled(const AnimationClipSet&
     every.ints = EverySlotSampled(entry.intCurves, ints, 1, sampledCount);
     return every;
 }
+
+// Seconds from the muscle clip's start to its stop; 0 without one.
+inline float Length(const ClipMuscleConstant* constant)
+{
+    return constant ? constant->m_StopTime - constant->m_StartTime : 0.0f;
+}
 } // namespace clipplayable
 
 void WriteClipSampledValues(const AnimationClipSetEntry& entry, const float* sampled, UInt32 sampledCount,
@@ -164,15 +170,23 @@ void AnimationClipPlayable::SetTime(double time)
     m_Parameters.clipTime = float(time);
 }
 
+inline const ClipMuscleConstant* AnimationClipPlayable::GetMuscleClip() const
+{
+    return m_Parameters.clip ? m_Parameters.clip->GetRuntimeMuscleClip() : nullptr;
+}
+
 float AnimationClipPlayable::GetClipLength() const
 {
-    const ClipMuscleConstant* constant = m_Parameters.clip ? m_Parameters.clip->GetRuntimeMuscleClip() : nullptr;
-    return constant ? constant->m_StopTime - constant->m_StartTime : 0.0f;
+    return clipplayable::Length(GetMuscleClip());
 }
 
 float AnimationClipPlayable::MapNormalizedTime(float normalized) const
 {
-    const ClipMuscleConstant* constant = m_Parameters.clip ? m_Parameters.clip->GetRuntimeMuscleClip() : nullptr;
+    return MapNormalizedTime(GetMuscleClip(), normalized);
+}
+
+inline float AnimationClipPlayable::MapNormalizedTime(const ClipMuscleConstant* constant, float normalized) const
+{
     const bool loop = constant && constant->m_LoopTime;
     const float clipOffset = constant ? constant->m_CycleOffset : 0.0f;
     float mapped = 0.0f;
@@ -184,12 +198,12 @@ float AnimationClipPlayable::MapNormalizedTime(float normalized) const
 
 float AnimationClipPlayable::GetClipLocalTime() const
 {
-    const ClipMuscleConstant* constant = m_Parameters.clip ? m_Parameters.clip->GetRuntimeMuscleClip() : nullptr;
+    const ClipMuscleConstant* constant = GetMuscleClip();
     if (constant == nullptr)
         return 0.0f;
-    const float length = GetClipLength();
+    const float length = clipplayable::Length(constant);
     const float normalized = length != 0.0f ? m_Parameters.clipTime / length : 0.0f;
-    return constant->m_StartTime + MapNormalizedTime(normalized) * length;
+    return constant->m_StartTime + MapNormalizedTime(constant, normalized) * length;
 }
 
 void AnimationClipPlayable::FreeClipMemory()
@@ -364,8 +378,9 @@ void AnimationClipPlayable::ApplyStartAndStopValues(const AnimationEvaluationCon
         SubtractValueArray(*start->values, *output.values, *output.mask);
     if (loopPose)
     {
-        const float length = GetClipLength();
-        const float u = MapNormalizedTime(length != 0.0f ? m_Parameters.clipTime / length : 0.0f);
+        const ClipMuscleConstant* constant = GetMuscleClip();
+        const float length = clipplayable::Length(constant);
+        const float u = MapNormalizedTime(constant, length != 0.0f ? m_Parameters.clipTime / length : 0.0f);
         AddValueArrayDifference(*start->values, *stop->values, *output.values, *output.mask, u);
     }
     DestroyPlayableEvalOutput(stop, temporary);
@@ -386,7 +401,8 @@ bool AnimationClipPlayable::HasEvents() const
 
 void AnimationClipPlayable::AppendEvents(std::vector<AnimationClipEventInfo>& events, float weight) const
 {
-    const float length = GetClipLength() != 0.0f ? GetClipLength() : 1.0f;
+    const ClipMuscleConstant* constant = GetMuscleClip();
+    const float length = clipplayable::Length(constant) != 0.0f ? clipplayable::Length(constant) : 1.0f;
     AnimationClipEventInfo info;
     info.clip = m_Parameters.clip;
     info.stateNameHash = m_Parameters.stateNameHash;
@@ -394,8 +410,8 @@ void AnimationClipPlayable::AppendEvents(std::vector<AnimationClipEventInfo>& ev
     info.clipInstanceID = m_Parameters.clip->GetInstanceID();
     info.weight = weight;
     info.speed = m_Parameters.speed * (m_Parameters.speedMultiplier != 0.0f ? m_Parameters.speedMultiplier : 1.0f);
-    info.time = MapNormalizedTime(m_Parameters.clipTime / length);
-    info.previousTime = MapNormalizedTime(m_Parameters.previousClipTime / length);
+    info.time = MapNormalizedTime(constant, m_Parameters.clipTime / length);
+    info.previousTime = MapNormalizedTime(constant, m_Parameters.previousClipTime / length);
     if (m_EventFlags != kEventFlagsUnset && (m_EventFlags & kEventFlagEnds) != 0)
     {
         // Events on the clip's first and last frames fire once when the

@@ -130,6 +130,10 @@ public:
     void SetTimeMultiplier(float multiplier) { m_TimeMultiplier = multiplier; }
 
 private:
+    // The clip's muscle clip, null without one: each time computation looks
+    // it up once and passes it on.
+    const torvane::ClipMuscleConstant* GetMuscleClip() const;
+    float MapNormalizedTime(const torvane::ClipMuscleConstant* constant, float normalized) const;
     void FreeClipMemory();
     void WriteUnanimated(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                          torvane::PlayableEvalOutput& output) const;

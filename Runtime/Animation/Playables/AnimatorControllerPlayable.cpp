@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Animation/Animator/AnimatorPrefetch.h"
 #include "Runtime/Animation/Animator/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Playables/AnimationClipPlayable.h"
@@ -180,6 +181,7 @@ void AnimatorControllerPlayable::FreeMemory()
     DestroyControllerEvalWorkspace(m_Workspace, m_WorkspaceAllocator);
     m_WorkspaceAllocator.Reset();
     m_Workspace = nullptr;
+    m_WorkspaceUpdateBytes = 0;
     m_Constant = nullptr;
     m_SettledGraphHolds = false;
     m_LayerMixerWeightsGiven = false;
@@ -198,8 +200,22 @@ void AnimatorControllerPlayable::Rebuild()
         // allocations across the heap, so an update touches a few lines.
         CompactMemory();
         m_Workspace = CreateControllerEvalWorkspace(*m_Constant, m_WorkspaceAllocator);
+        if (m_Workspace != nullptr && m_Workspace->stateMachineOutputs != nullptr)
+            m_WorkspaceUpdateBytes =
+                UInt32(reinterpret_cast<const char*>(m_Workspace->stateMachineOutputs + m_Workspace->stateMachineCount) -
+                       reinterpret_cast<const char*>(m_Workspace));
     }
     BuildGraph();
+}
+
+void AnimatorControllerPlayable::PrefetchForUpdate() const
+{
+    // Outputs laid out apart from the record would only make this range
+    // long: a hint, never more than a block's worth.
+    if (m_Workspace != nullptr)
+        animatorprefetch::WriteRange(m_Workspace, std::min<UInt64>(m_WorkspaceUpdateBytes, kWorkspaceBlockSize));
+    if (m_Memory != nullptr)
+        animatorprefetch::WriteRange(m_Memory, m_MemoryIsBlob ? m_MemoryBlockSize : sizeof(ControllerMemory));
 }
 
 void AnimatorControllerPlayable::DestroySubGraph()
@@ -236,13 +252,6 @@ void AnimatorControllerPlayable::BuildGraph()
             m_Workspace->stateMixers[FirstMotionSet(*m_Constant, machine) + constant.m_StateMachineMotionSetIndex] =
                 static_cast<AnimationPlayable*>(mixer);
     }
-}
-
-AnimationLayerMixerPlayable* AnimatorControllerPlayable::GetLayerMixer() const
-{
-    AnimationPlayable* input = m_FirstInput;
-    return input && input->GetKind() == kAnimationLayerMixerPlayableKind ? static_cast<AnimationLayerMixerPlayable*>(input)
-                                                                         : nullptr;
 }
 
 bool AnimatorControllerPlayable::CanPrepareInJob() const
@@ -288,7 +297,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     SetLayerMixerWeights();
 }
 
-void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const
+inline void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const
 {
     for (UInt32 i = 0; i < count; ++i)
     {
@@ -343,6 +352,10 @@ bool AnimatorControllerPlayable::AdvanceSettledMachines(float deltaTime)
         if (!output.settled.transitionFree || memory.m_TransitionIndex != 0xFFFFFFFFu ||
             !SettledStateHoldsInMachine(output, memory))
             return false;
+        // The clips' records are the first lines of them the update reads:
+        // asked for now, they come while the rest of the checks run.
+        for (UInt32 i = 0; i < output.settled.clipCount; ++i)
+            animatorprefetch::WriteRange(output.settled.clips[i], sizeof(StateClipParameters));
     }
     ClipBindingSet* bindings = m_Controller->GetClipBindingSet();
     StateMachineInput input;
@@ -423,7 +436,7 @@ bool AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
     return true;
 }
 
-float AnimatorControllerPlayable::LayerMixerWeight(UInt32 layer) const
+inline float AnimatorControllerPlayable::LayerMixerWeight(UInt32 layer) const
 {
     if (layer == 0)
         return 1.0f;

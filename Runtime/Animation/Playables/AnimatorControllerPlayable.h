@@ -162,9 +162,20 @@ public:
     // Advances the state machines outside the director's prepare walk (the
     // owner's forced updates).
     void UpdateStateMachines(float deltaTime);
+    // Cache hints for the prepare pass, asked one binding before this
+    // playable's update (on the preparing thread, from its own claim): the
+    // workspace lines a settled update reads first (the record and the
+    // machines' outputs) and the memory.
+    void PrefetchForUpdate() const;
     // After an evaluation by the owner: the evaluation counter 1 becomes 2.
     void MarkEvaluated();
-    AnimationLayerMixerPlayable* GetLayerMixer() const;
+    AnimationLayerMixerPlayable* GetLayerMixer() const
+    {
+        AnimationPlayable* input = m_FirstInput;
+        return input && input->GetKind() == kAnimationLayerMixerPlayableKind
+                   ? static_cast<AnimationLayerMixerPlayable*>(input)
+                   : nullptr;
+    }
     const torvane::GotoStateRequest& GetGotoRequest(int layer) const { return m_Workspace->gotoRequests[size_t(layer)]; }
 
 private:
@@ -273,6 +284,9 @@ private:
     // Read only when the memory or the sub-graph changes, or a message goes out.
     std::vector<int> m_BehaviourInstances;  // instance IDs
     UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
+    // Bytes from the workspace's start to the end of its machines' outputs
+    // (what PrefetchForUpdate asks for); 0 without a workspace.
+    UInt32 m_WorkspaceUpdateBytes = 0;
     bool m_MemoryIsBlob = false;   // compacted or restored into one block
     // Serves the workspace and its records, contiguously; freed as a whole
     // with the memory.

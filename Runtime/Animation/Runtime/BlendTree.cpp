@@ -288,14 +288,6 @@ void NormalizeAboveOne(float* weights, UInt32 count)
             weights[i] /= sum;
 }
 
-float LeafClipMagnitude(const AnimationClipSet* clipTable, UInt32 clipID)
-{
-    if (clipTable == nullptr || clipID >= clipTable->clipCount || clipTable->entries[clipID].clip == nullptr)
-        return 0.0f;
-    const ClipMuscleConstant* muscle = clipTable->entries[clipID].clip->GetRuntimeMuscleClip();
-    return muscle ? muscle->m_StopTime - muscle->m_StartTime : 0.0f;
-}
-
 void DirectWeights(const BlendTreeNodeConstant& node, const BlendTreeInput& input, float* weights, UInt32 count)
 {
     const BlendDirectDataConstant& data = *node.m_BlendDirectData;
@@ -351,11 +343,6 @@ void ComputeBlendTreeChildWeights(const BlendTreeNodeConstant& node, BlendTreeWo
         std::fill(childWeights, childWeights + count, 0.0f);
         return;
     }
-}
-
-float BlendTreeLeafDuration(const BlendTreeNodeConstant& node, const AnimationClipSet* clipTable)
-{
-    return std::fabs(LeafClipMagnitude(clipTable, node.m_ClipID) * node.m_Duration);
 }
 
 const BlendTreeNodeConstant* SingleClipLeaf(const BlendTreeConstant& tree)

@@ -10,11 +10,14 @@
 // the motion set (StateMachineRecords.h); evaluation allocates nothing.
 // Threading: one evaluation at a time per output/workspace; the constants
 // are shared read-only data.
+#include <cmath>
+
+#include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
 #include "Runtime/Animation/Runtime/StateMachineRecords.h"
 
 namespace torvane
 {
-struct AnimationClipSet;
 
 // Looks the parameter `id` up among the controller's parameters: true with
 // its float value in `value`, false when no parameter has the ID.
@@ -41,7 +44,14 @@ inline BlendTreeLeaf MakeBlendTreeLeaf(const BlendTreeNodeConstant& node, float 
 }
 // The duration clip node `node` gives its tree at full weight: its clip's
 // muscle clip length (0 for a missing clip) scaled by the node's duration.
-float BlendTreeLeafDuration(const BlendTreeNodeConstant& node, const AnimationClipSet* clipTable);
+// Inline: a settled state asks it every frame.
+inline float BlendTreeLeafDuration(const BlendTreeNodeConstant& node, const AnimationClipSet* clipTable)
+{
+    const UInt32 clipID = node.m_ClipID;
+    const AnimationClip* clip =
+        clipTable != nullptr && clipID < clipTable->clipCount ? clipTable->entries[clipID].clip : nullptr;
+    return std::fabs((clip != nullptr ? clip->GetMuscleClipDuration() : 0.0f) * node.m_Duration);
+}
 // The tree's only node when that is a clip leaf (a tree that reads no
 // parameter and always gives its clip full weight); null otherwise.
 const BlendTreeNodeConstant* SingleClipLeaf(const BlendTreeConstant& tree);

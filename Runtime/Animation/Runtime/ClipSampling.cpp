@@ -252,19 +252,4 @@ UInt32 ClipMuscleConstantCurveCount(const ClipMuscleConstant& muscleConstant)
     const Clip* clip = muscleConstant.m_Clip.Get();
     return clip ? UInt32(clip->GetCurveCount()) : 0;
 }
-
-float ComputeClipTime(bool loop, float& outNormalized, float& outWhole, bool /*negativeFlag*/, float normalizedTime,
-                      float startTime, float stopTime, float cycleOffset, float speed)
-{
-    const float fraction = std::modf(normalizedTime + cycleOffset, &outWhole);
-    float n;
-    if (!loop)
-        n = std::clamp(normalizedTime, 0.0f, 1.0f);
-    else
-        n = std::signbit(fraction) ? fraction + 1.0f : fraction;
-    if (std::signbit(speed))
-        n = 1.0f - n;
-    outNormalized = n;
-    return startTime + (stopTime - startTime) * n;
-}
 } // namespace torvane

@@ -142,7 +142,20 @@ void SeekStreamedClip(const StreamedClip& streamed, ClipSamplingState& state, fl
 // outNormalized gets n, outWhole the whole cycles of the sum; the result is
 // startTime + (stopTime - startTime) n. negativeFlag, whether the caller's
 // normalised time is below 0, is carried for the callers; the fraction's
-// own sign decides.
-float ComputeClipTime(bool loop, float& outNormalized, float& outWhole, bool negativeFlag, float normalizedTime,
-                      float startTime, float stopTime, float cycleOffset, float speed);
+// own sign decides. Inline: each clip playable maps its time this way every
+// frame, mostly for n alone.
+inline float ComputeClipTime(bool loop, float& outNormalized, float& outWhole, bool /*negativeFlag*/,
+                             float normalizedTime, float startTime, float stopTime, float cycleOffset, float speed)
+{
+    const float fraction = std::modf(normalizedTime + cycleOffset, &outWhole);
+    float n;
+    if (!loop)
+        n = std::clamp(normalizedTime, 0.0f, 1.0f);
+    else
+        n = std::signbit(fraction) ? fraction + 1.0f : fraction;
+    if (std::signbit(speed))
+        n = 1.0f - n;
+    outNormalized = n;
+    return startTime + (stopTime - startTime) * n;
+}
 } // namespace torvane

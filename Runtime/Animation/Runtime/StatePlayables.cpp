@@ -96,7 +96,7 @@ struct StateLook
 };
 
 // From the mirror and cycle offset parameters' value indices (-1 for none).
-StateLook ReadStateLook(const StateConstant& state, SInt32 mirrorParameter, SInt32 cycleParameter,
+[[gnu::always_inline]] inline StateLook ReadStateLook(const StateConstant& state, SInt32 mirrorParameter, SInt32 cycleParameter,
                         const StateMachineInput& input)
 {
     StateLook look;
@@ -168,8 +168,8 @@ struct StateTime
 // speed 1, 0 for none), its speed parameter (a float value index, -1 for
 // none) and a pending request, and stores its speed modifier and duration;
 // the side's previous time is left for the caller to set once the clips
-// have read it.
-StateTime AdvanceStateTime(float d, SInt32 speedParameter, const StateConstant& state, const StateMachineInput& input,
+// have read it. Inline: the settled frames' update is mostly this.
+[[gnu::always_inline]] inline StateTime AdvanceStateTime(float d, SInt32 speedParameter, const StateConstant& state, const StateMachineInput& input,
                            StateMachineMemory& memory, SInt32 side, bool requestFlag)
 {
     if (d == 0.0f)
@@ -208,7 +208,7 @@ StateTime AdvanceStateTime(float d, SInt32 speedParameter, const StateConstant& 
 
 // The frame's message (unless one is set already) and time of a clip
 // playable that plays a clip.
-void WriteClipTime(StateClipParameters& clip, const StateTime& time, const StateConstant& state,
+[[gnu::always_inline]] inline void WriteClipTime(StateClipParameters& clip, const StateTime& time, const StateConstant& state,
                    StateMachineMemory& memory, const StateMachineInput& input)
 {
     if (clip.messageMask == kStateMessagesUnset)
@@ -224,16 +224,6 @@ void WriteClipTime(StateClipParameters& clip, const StateTime& time, const State
     clip.speedMultiplier = time.speedModifier;
 }
 } // namespace
-
-const BlendTreeConstant* GetBlendTreeConstant(const StateConstant& state, UInt32 motionSet)
-{
-    if (motionSet >= state.m_BlendTreeConstantIndexArray.size())
-        return nullptr;
-    const SInt32 index = state.m_BlendTreeConstantIndexArray[motionSet];
-    if (index < 0 || UInt32(index) >= state.m_BlendTreeConstantArray.size())
-        return nullptr;
-    return state.m_BlendTreeConstantArray[UInt32(index)].Get();
-}
 
 PlayableHandle CreateStatePlayable(const StateConstant& state, UInt32 motionSet, const StateMachineInput& input)
 {

@@ -1347,6 +1347,7 @@ bool Animator::SendStateMachineBehaviourMessages(int mask)
 
 void Animator::ApplyRootMotion()
 {
+    InternalFlagScope inRootMotionStep(*this, kInRootMotionStep);
     Transform* own = GetOwnTransform();
     if (IsPlayingBack())
     {

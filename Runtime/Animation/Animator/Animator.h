@@ -298,12 +298,12 @@ public:
         InternalFlagScope(Animator& animator, InternalFlag flag)
             : m_Animator(animator), m_Flag(flag), m_WasSet((animator.m_InternalFlags & flag) != 0)
         {
-            animator.m_InternalFlags |= flag;
+            animator.m_InternalFlags = uint8_t(animator.m_InternalFlags | flag);
         }
         ~InternalFlagScope()
         {
             if (!m_WasSet)
-                m_Animator.m_InternalFlags &= ~UInt32(m_Flag);
+                m_Animator.m_InternalFlags = uint8_t(m_Animator.m_InternalFlags & ~UInt32(m_Flag));
         }
         InternalFlagScope(const InternalFlagScope&) = delete;
         InternalFlagScope& operator=(const InternalFlagScope&) = delete;
@@ -587,6 +587,9 @@ private:
     std::vector<AnimationClipEventInfo> m_AnimationEvents;          // of the last evaluation
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables; // of the graph, in walk order
     bool m_CatchUpQueued = false;
+    // InternalFlag bits, in what was padding: no field moves and the
+    // object keeps its size.
+    uint8_t m_InternalFlags = 0;
     float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
     bool m_FlushTransformsInJob = false;  // the pose pass lets the write job flush (nothing else writes there)
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce
@@ -604,6 +607,4 @@ private:
     AvatarPlayback m_Recorder;
     float m_PlaybackDelta = 0.0f;  // seconds the next evaluation plays back
     float m_PlaybackTime = 0.0f;   // seconds into the recording
-    // InternalFlag bits; last, so that the loop line's fields stay where they are.
-    UInt32 m_InternalFlags = 0;
 };

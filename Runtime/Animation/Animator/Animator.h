@@ -281,6 +281,39 @@ public:
     const torvane::SkeletonPose* ComputeGlobalSkeletonPose(torvane::SkeletonPose*& temporary);
     static void ReleaseGlobalSkeletonPose(torvane::SkeletonPose* temporary);
 
+    // What the Animator is in the middle of, for whoever its callbacks
+    // reach: the root-motion step (scripts' "OnAnimatorMove", the
+    // behaviours' "OnStateMove", the built-in move) and the IK callbacks
+    // ("OnAnimatorIK", "OnStateIK"). Set for the duration, then the bit is
+    // as it was before. Main thread.
+    enum InternalFlag : UInt32
+    {
+        kInRootMotionStep = 2,
+        kInIKCallback = 4,
+    };
+    UInt32 GetInternalFlags() const { return m_InternalFlags; }
+    class InternalFlagScope
+    {
+    public:
+        InternalFlagScope(Animator& animator, InternalFlag flag)
+            : m_Animator(animator), m_Flag(flag), m_WasSet((animator.m_InternalFlags & flag) != 0)
+        {
+            animator.m_InternalFlags = uint8_t(animator.m_InternalFlags | flag);
+        }
+        ~InternalFlagScope()
+        {
+            if (!m_WasSet)
+                m_Animator.m_InternalFlags = uint8_t(m_Animator.m_InternalFlags & ~UInt32(m_Flag));
+        }
+        InternalFlagScope(const InternalFlagScope&) = delete;
+        InternalFlagScope& operator=(const InternalFlagScope&) = delete;
+
+    private:
+        Animator& m_Animator;
+        InternalFlag m_Flag;
+        bool m_WasSet;
+    };
+
     // A job that reads this Animator's pose depends on this fence and stores
     // its own fence here, so the next evaluation waits for it.
     JobFence& GetEvaluationFence() { return m_EvaluationFence; }
@@ -368,6 +401,7 @@ private:
     // 8 move, 16 IK) the last update marked to the states' behaviours;
     // whether any behaviour ran.
     bool SendStateMachineBehaviourMessages(int mask);
+    // The root-motion step, with kInRootMotionStep set throughout.
     void ApplyRootMotion();
     // Playing back: the transform at the recorded avatar root.
     void ApplyRecordedRootMotion(Transform* own);
@@ -554,6 +588,9 @@ private:
     std::vector<AnimationClipEventInfo> m_AnimationEvents;          // of the last evaluation
     std::vector<AnimatorControllerPlayable*> m_ControllerPlayables; // of the graph, in walk order
     bool m_CatchUpQueued = false;
+    // InternalFlag bits, in what was padding: no field moves and the
+    // object keeps its size.
+    uint8_t m_InternalFlags = 0;
     float m_CatchUpDelta = 0.0f; // seconds, the frame delta when it was queued
     bool m_FlushTransformsInJob = false;  // the pose pass lets the write job flush (nothing else writes there)
     bool m_TransformsFlushedInJob = false; // the write job flushed: the main thread has nothing to announce

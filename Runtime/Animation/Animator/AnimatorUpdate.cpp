@@ -1349,6 +1349,7 @@ bool Animator::SendStateMachineBehaviourMessages(int mask)
 
 void Animator::ApplyRootMotion()
 {
+    InternalFlagScope inRootMotionStep(*this, kInRootMotionStep);
     Transform* own = GetOwnTransform();
     if (IsPlayingBack())
     {

@@ -159,6 +159,7 @@ void SendAnimatorIK(Animator& animator, int layer, const PosePassSteps& steps)
 {
     // Scripts and behaviours alike run with immediate destruction deferred.
     ForbidDestroyImmediate forbid;
+    Animator::InternalFlagScope inIKCallback(animator, Animator::kInIKCallback);
     Kyvex::GameObject* gameObject = animator.GetGameObject();
     if (gameObject != nullptr && (gameObject->GetSupportedMessages() & Kyvex::kHasOnAnimatorIK) != 0)
     {

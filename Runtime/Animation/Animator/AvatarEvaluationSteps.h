@@ -49,7 +49,7 @@ void AvatarIKJob(Animator& animator);
 void HumanSkeletonJob(Animator& animator);
 // "OnAnimatorIK" with the layer index to the game object's components (when
 // one handles it), then the behaviours' "OnStateIK", both with immediate
-// destruction deferred.
+// destruction deferred and the Animator's kInIKCallback flag set.
 void SendAnimatorIK(Animator& animator, int layer, const PosePassSteps& steps);
 // Whether `layer` of one of the Animator's valid controller playables has
 // an IK pass.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/Clips/AnimationClip.h"
+#include "Runtime/Animation/Runtime/AvatarEvaluation.h"
 #include "Runtime/Animation/Runtime/ClipRootMotion.h"
 #include "Runtime/Animation/Runtime/ClipSampling.h"
 #include "Runtime/Animation/Runtime/HumanClipMotion.h"
@@ -355,25 +356,14 @@ void AnimationClipPlayable::ApplyStartAndStopValues(const AnimationEvaluationCon
     if (!HasStartAndStopValues(input) || constant.values == nullptr)
         return;
     const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
-    // The clip's first and last values, written into value slots as a
-    // sample would be.
-    const UInt32 curveCount = m_ClipConstant->m_ValueArrayDelta.size();
+    // The clip's first and last values in the slots it animates; the other
+    // slots as sampled, so that they cancel out.
     memory::TorvaneAllocator temporary(kMemTempAlloc);
-    std::vector<float> starts(curveCount), stops(curveCount);
-    for (UInt32 i = 0; i < curveCount; ++i)
-    {
-        starts[i] = m_ClipConstant->m_ValueArrayDelta[i].m_Start;
-        stops[i] = m_ClipConstant->m_ValueArrayDelta[i].m_Stop;
-    }
     PlayableEvalOutput* start = CreateAnimationOutput(constant, temporary);
     PlayableEvalOutput* stop = CreateAnimationOutput(constant, temporary);
-    clipplayable::CurveSource source;
-    source.sampledCount = curveCount;
-    source.defaults = output.values;
-    source.sampled = starts.data();
-    clipplayable::WriteSampledValues(*m_ClipBindings, source, *start);
-    source.sampled = stops.data();
-    clipplayable::WriteSampledValues(*m_ClipBindings, source, *stop);
+    CopyValueArray(*output.values, *start->values);
+    CopyValueArray(*output.values, *stop->values);
+    ClipStartStopValues(*m_ClipConstant, *m_ClipBindings, *output.mask, *start->values, *stop->values);
     if (input.additive)
         SubtractValueArray(*start->values, *output.values, *output.mask);
     if (loopPose)

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Animation/Runtime/ClipMuscle.h"
 #include "Runtime/Animation/Runtime/Float4Math.h"
 #include "Runtime/Animation/Runtime/HumanIK.h"
 #include "Runtime/Animation/Runtime/HumanPoseOperations.h"
 #include "Runtime/Animation/Runtime/HumanRetargeting.h"
-#include "Runtime/Animation/Runtime/SkeletonPoseValues.h"
 #include "Runtime/Animation/Runtime/PlayableMotionOutput.h"
 
 namespace torvane
@@ -127,6 +127,68 @@ T* ValueSlot(const ValueArrayConstant& constant, OffsetPtrArray<T>& array, SInt3
         return nullptr;
     const ValueConstant& value = constant.m_ValueArray[UInt32(index)];
     return value.m_Type == kind && value.m_Index < array.size() ? &array[value.m_Index] : nullptr;
+}
+
+// A node's pose from its bound values, `fallback`'s components where unbound.
+void NodeFromValues(const ValueArrayConstant& constant, const ValueArray& values, const NodeValueIndices& indices,
+                    const xform& fallback, xform& x)
+{
+    ValueArray& source = const_cast<ValueArray&>(values); // only read
+    const float4* t = ValueSlot(constant, source.m_PositionValues, indices[0], kPositionType);
+    const float4* q = ValueSlot(constant, source.m_QuaternionValues, indices[1], kQuaternionType);
+    const float4* s = ValueSlot(constant, source.m_ScaleValues, indices[2], kScaleType);
+    x.t = t != nullptr ? *t : fallback.t;
+    x.q = q != nullptr ? *q : fallback.q;
+    x.s = s != nullptr ? *s : fallback.s;
+}
+
+// A node's bound components into their values.
+void NodeToValues(const ValueArrayConstant& constant, const NodeValueIndices& indices, const xform& x,
+                  ValueArray& values)
+{
+    if (float4* t = ValueSlot(constant, values.m_PositionValues, indices[0], kPositionType))
+        *t = x.t;
+    if (float4* q = ValueSlot(constant, values.m_QuaternionValues, indices[1], kQuaternionType))
+        *q = x.q;
+    if (float4* s = ValueSlot(constant, values.m_ScaleValues, indices[2], kScaleType))
+        *s = x.s;
+}
+
+// `visit` for each node from `node` up to, not including, `ancestor`, the
+// topmost first; at most `stepsLeft` nodes, so that a parent loop in
+// stored data ends.
+template<class Visit>
+void VisitChainTopDown(const Skeleton& skeleton, SInt32 node, SInt32 ancestor, UInt32 stepsLeft, Visit& visit)
+{
+    if (node < 0 || node == ancestor || UInt32(node) >= skeleton.GetNodeCount() || stepsLeft == 0)
+        return;
+    VisitChainTopDown(skeleton, skeleton.m_Node[UInt32(node)].m_ParentId, ancestor, stepsLeft - 1, visit);
+    visit(UInt32(node));
+}
+
+SInt32 ChainEntry(const SInt32* entryOf, UInt32 node)
+{
+    return entryOf != nullptr ? entryOf[node] : SInt32(node);
+}
+
+// For every slot of one kind that `mask` marks and `curves` maps to clip
+// curves inside `deltas`: `read` of those curves' start and stop values.
+template<class Value, class Read>
+void StartStopOfKind(const OffsetPtrArray<ValueDelta>& deltas, const UInt16* curves, UInt32 components,
+                     const OffsetPtrArray<bool>& mask, OffsetPtrArray<Value>& start, OffsetPtrArray<Value>& stop,
+                     Read read)
+{
+    if (curves == nullptr)
+        return;
+    const UInt32 count = std::min({mask.size(), start.size(), stop.size()});
+    for (UInt32 slot = 0; slot < count; ++slot)
+    {
+        if (!mask[slot] || curves[slot] == kNoClipCurve || UInt32(curves[slot]) + components > deltas.size())
+            continue;
+        const ValueDelta* pairs = &deltas[curves[slot]];
+        start[slot] = read(pairs, &ValueDelta::m_Start);
+        stop[slot] = read(pairs, &ValueDelta::m_Stop);
+    }
 }
 } // namespace avatarevaluation
 
@@ -294,33 +356,67 @@ void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultP
                           const ValueArray& values, const NodeValueIndices* table, const SInt32* humanIndex,
                           UInt32 firstNode, SkeletonPose& pose)
 {
-    using avatarevaluation::ValueSlot;
-    ValueArray& source = const_cast<ValueArray&>(values);  // only read
-    OffsetPtrArray<math::float4>* kinds[3] = {&source.m_PositionValues, &source.m_QuaternionValues,
-                                              &source.m_ScaleValues};
-    const UInt32 types[3] = {kPositionType, kQuaternionType, kScaleType};
-    FillSkeletonPose(skeleton, defaultPose, humanIndex, firstNode,
-                     [&](UInt32 node, int component) -> const math::float4* {
-                         return ValueSlot(constant, *kinds[component], table[node][size_t(component)], types[component]);
-                     },
-                     pose);
+    for (UInt32 node = firstNode; node < skeleton.GetNodeCount(); ++node)
+        if (humanIndex == nullptr || humanIndex[node] == -1)
+            avatarevaluation::NodeFromValues(constant, values, table[node], defaultPose.m_X[node], pose.m_X[node]);
 }
 
 void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const ValueArrayConstant& constant,
                           const NodeValueIndices* table, ValueArray& values)
 {
-    using avatarevaluation::ValueSlot;
-    using math::float4;
-    using math::xform;
     for (UInt32 node = 0; node < skeleton.GetNodeCount(); ++node)
-    {
-        const xform& x = pose.m_X[node];
-        if (float4* t = ValueSlot(constant, values.m_PositionValues, table[node][0], kPositionType))
-            *t = x.t;
-        if (float4* q = ValueSlot(constant, values.m_QuaternionValues, table[node][1], kQuaternionType))
-            *q = x.q;
-        if (float4* s = ValueSlot(constant, values.m_ScaleValues, table[node][2], kScaleType))
-            *s = x.s;
-    }
+        avatarevaluation::NodeToValues(constant, table[node], pose.m_X[node], values);
+}
+
+void ValuesToSkeletonPoseChain(const Skeleton& skeleton, const SkeletonPose& defaultPose,
+                               const ValueArrayConstant& constant, const ValueArray& values,
+                               const NodeValueIndices* table, const SInt32* entryOf, const SInt32* humanIndex,
+                               SInt32 node, SInt32 ancestor, SkeletonPose& pose)
+{
+    using namespace avatarevaluation;
+    auto write = [&](UInt32 chainNode) {
+        const SInt32 entry = ChainEntry(entryOf, chainNode);
+        if (entry < 0 || UInt32(entry) >= defaultPose.m_X.size() || chainNode >= pose.m_X.size() ||
+            (humanIndex != nullptr && humanIndex[chainNode] != -1))
+            return;
+        NodeFromValues(constant, values, table[entry], defaultPose.m_X[UInt32(entry)], pose.m_X[chainNode]);
+    };
+    VisitChainTopDown(skeleton, node, ancestor, skeleton.GetNodeCount(), write);
+}
+
+void SkeletonPoseToValuesChain(const Skeleton& skeleton, const SkeletonPose& pose, const ValueArrayConstant& constant,
+                               const NodeValueIndices* table, const SInt32* entryOf, SInt32 node, SInt32 ancestor,
+                               ValueArray& values)
+{
+    using namespace avatarevaluation;
+    auto read = [&](UInt32 chainNode) {
+        const SInt32 entry = ChainEntry(entryOf, chainNode);
+        if (entry >= 0 && chainNode < pose.m_X.size())
+            NodeToValues(constant, table[entry], pose.m_X[chainNode], values);
+    };
+    VisitChainTopDown(skeleton, node, ancestor, skeleton.GetNodeCount(), read);
+}
+
+void ClipStartStopValues(const ClipMuscleConstant& clip, const AnimationClipSetEntry& entry,
+                         const ValueArrayMask& mask, ValueArray& start, ValueArray& stop)
+{
+    using avatarevaluation::StartStopOfKind;
+    using math::float4;
+    const OffsetPtrArray<ValueDelta>& deltas = clip.m_ValueArrayDelta;
+    auto vector = [](float w) {
+        return [w](const ValueDelta* pairs, float ValueDelta::*end) {
+            return float4{pairs[0].*end, pairs[1].*end, pairs[2].*end, w};
+        };
+    };
+    StartStopOfKind(deltas, entry.positionCurves, 3, mask.m_PositionValues, start.m_PositionValues,
+                    stop.m_PositionValues, vector(0.0f));
+    StartStopOfKind(deltas, entry.rotationCurves, 4, mask.m_QuaternionValues, start.m_QuaternionValues,
+                    stop.m_QuaternionValues, [](const ValueDelta* pairs, float ValueDelta::*end) {
+                        return float4{pairs[0].*end, pairs[1].*end, pairs[2].*end, pairs[3].*end};
+                    });
+    StartStopOfKind(deltas, entry.scaleCurves, 3, mask.m_ScaleValues, start.m_ScaleValues, stop.m_ScaleValues,
+                    vector(1.0f));
+    StartStopOfKind(deltas, entry.floatCurves, 1, mask.m_FloatValues, start.m_FloatValues, stop.m_FloatValues,
+                    [](const ValueDelta* pairs, float ValueDelta::*end) { return pairs[0].*end; });
 }
 } // namespace torvane

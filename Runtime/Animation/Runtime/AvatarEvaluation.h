@@ -3,9 +3,11 @@
 // pivot and the avatar's next root transform, the integration of root
 // motion into the avatar's world transform, the humanoid IK pass with its
 // foot stabilisation and feet spacing, and the human pose turned into the
-// human and avatar skeleton poses. The numeric work (retargeting, IK, pose
-// conversions) is the humanoid runtime's; these steps decide what is read,
-// written and skipped.
+// human and avatar skeleton poses. Beside them, the value transfers that
+// clip sampling and the bindings use: value arrays to skeleton poses and
+// back (whole, or one chain of nodes) and a clip's start and stop values.
+// The numeric work (retargeting, IK, pose conversions) is the humanoid
+// runtime's; these steps decide what is read, written and skipped.
 //
 // A generic avatar (no human, or a human without skeleton nodes) is left
 // alone by the humanoid steps. Goals are indexed left foot, right foot,
@@ -23,6 +25,8 @@
 
 namespace torvane
 {
+struct ClipMuscleConstant;
+
 enum AvatarFoot
 {
     kRightFoot = 0,
@@ -87,4 +91,27 @@ void ValuesToSkeletonPose(const Skeleton& skeleton, const SkeletonPose& defaultP
 // Every bound component of every node of `pose` into its value.
 void SkeletonPoseToValues(const Skeleton& skeleton, const SkeletonPose& pose, const ValueArrayConstant& constant,
                           const NodeValueIndices* table, ValueArray& values);
+
+// The chain variants of the two above: only the nodes from `node` up its
+// parents to, not including, `ancestor` (-1: up to the root), written from
+// the top of the chain down, so that where two nodes share a target the
+// one nearest `node` stands. `entryOf` maps a node to its entry of the
+// binding table and of the default pose (null: the node's own); a node it
+// maps to -1 is left alone. A `node` outside the skeleton writes nothing,
+// and a walk ends after as many steps as the skeleton has nodes.
+void ValuesToSkeletonPoseChain(const Skeleton& skeleton, const SkeletonPose& defaultPose,
+                               const ValueArrayConstant& constant, const ValueArray& values,
+                               const NodeValueIndices* table, const SInt32* entryOf, const SInt32* humanIndex,
+                               SInt32 node, SInt32 ancestor, SkeletonPose& pose);
+void SkeletonPoseToValuesChain(const Skeleton& skeleton, const SkeletonPose& pose, const ValueArrayConstant& constant,
+                               const NodeValueIndices* table, const SInt32* entryOf, SInt32 node, SInt32 ancestor,
+                               ValueArray& values);
+
+// A clip's first and last values: every position, quaternion, scale and
+// float slot that `mask` marks and `entry` maps to a clip curve takes that
+// curve's start value into `start` and its stop value into `stop` (a vector
+// from consecutive curves: a position's w 0, a scale's w 1). Other slots,
+// and a slot whose curves lie past the clip's table, are left as they are.
+void ClipStartStopValues(const ClipMuscleConstant& clip, const AnimationClipSetEntry& entry,
+                         const ValueArrayMask& mask, ValueArray& start, ValueArray& stop);
 } // namespace torvane

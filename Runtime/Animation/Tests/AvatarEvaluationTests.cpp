@@ -1,12 +1,16 @@
 // The avatar steps around an evaluation on a small humanoid (Root > Hips >
 // Spine, with a "Prop" beside) and on the same rig as a generic avatar:
 // the feet pivot, root motion, the foot stabilisation and the feet spacing.
+// Then the value transfers on hand-made records: value arrays to skeleton
+// poses and back, whole and along one chain, and a clip's start and stop
+// values.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Runtime/AvatarEvaluation.h"
+#include "Runtime/Animation/Runtime/ClipMuscle.h"
 #include "Runtime/Animation/Runtime/Float4Math.h"
 #include "Runtime/Animation/Tests/AnimationTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
@@ -296,5 +300,159 @@ TEST(AvatarValuesAndSkeletonPoses, BoundComponentsComeFromTheValuesAndGoBack)
     EXPECT_EQ(values->m_PositionValues[0].x, 8.0f);
     EXPECT_TRUE(values->m_QuaternionValues[0] == math::QuatIdentity());
     EXPECT_EQ(values->m_ScaleValues[0].x, 2.0f);
+}
+
+// Root(0) > A(1) > B(2) > C(3), and D(4) beside A. Position value v is
+// (10 + v, 0, 0); binding-table entry e binds position value e, except
+// entry 4, which binds nothing; the default pose's entry e is at x = 100 + e.
+class AvatarChainTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        skeleton = CreateSkeleton(5, 0, heap);
+        const SInt32 parents[5] = {-1, 0, 1, 2, 0};
+        for (UInt32 node = 0; node < 5; ++node)
+            skeleton->m_Node[node].m_ParentId = parents[node];
+        defaults = CreateSkeletonPose(*skeleton, heap);
+        pose = CreateSkeletonPose(*skeleton, heap);
+        constant = CreateValueArrayConstant(kPositionType, 5, heap);
+        for (UInt32 value = 0; value < 5; ++value)
+            constant->m_ValueArray[value].m_Index = value;
+        values = CreateValueArray(*constant, heap);
+        for (UInt32 entry = 0; entry < 5; ++entry)
+        {
+            defaults->m_X[entry] = At(100.0f + float(entry), 0.0f, 0.0f);
+            values->m_PositionValues[entry] = float4{10.0f + float(entry), 0.0f, 0.0f, 0.0f};
+        }
+    }
+    // Every node's x before a write.
+    void FillPose(float x)
+    {
+        for (UInt32 node = 0; node < 5; ++node)
+            pose->m_X[node] = At(x, 0.0f, 0.0f);
+    }
+
+    memory::ChainedAllocator heap;  // frees everything at the end
+    Skeleton* skeleton = nullptr;
+    SkeletonPose* defaults = nullptr;
+    SkeletonPose* pose = nullptr;
+    ValueArrayConstant* constant = nullptr;
+    ValueArray* values = nullptr;
+    const NodeValueIndices table[5] = {{0, -1, -1}, {1, -1, -1}, {2, -1, -1}, {3, -1, -1}, {-1, -1, -1}};
+};
+
+// Only the chain's nodes are written (-1: left alone), each from its entry
+// of the table and the default pose.
+TEST_F(AvatarChainTest, ValuesReachOnlyTheNodesBelowTheAncestor)
+{
+    struct Case
+    {
+        const char* what;
+        SInt32 node;
+        SInt32 ancestor;
+        const SInt32* entryOf;
+        const SInt32* humanIndex;
+        float expected[5];
+    };
+    const SInt32 mapped[5] = {-1, 3, 4, 0, 1};
+    const SInt32 humanB[5] = {-1, -1, 6, -1, -1};
+    for (const Case& c : {Case{"up to the ancestor", 3, 1, nullptr, nullptr, {-1, -1, 12, 13, -1}},
+                          Case{"up to the root", 3, -1, nullptr, nullptr, {10, 11, 12, 13, -1}},
+                          Case{"through the entry map", 3, -1, mapped, nullptr, {-1, 13, 104, 10, -1}},
+                          Case{"a human node is left", 3, -1, nullptr, humanB, {10, 11, -1, 13, -1}},
+                          Case{"the node is the ancestor", 2, 2, nullptr, nullptr, {-1, -1, -1, -1, -1}},
+                          Case{"a node outside the skeleton", 7, -1, nullptr, nullptr, {-1, -1, -1, -1, -1}}})
+    {
+        SCOPED_TRACE(c.what);
+        FillPose(-1.0f);
+        ValuesToSkeletonPoseChain(*skeleton, *defaults, *constant, *values, table, c.entryOf, c.humanIndex, c.node,
+                                  c.ancestor, *pose);
+        for (UInt32 node = 0; node < 5; ++node)
+            EXPECT_EQ(pose->m_X[node].t.x, c.expected[node]) << "node " << node;
+    }
+}
+
+// B and C share one entry, so one value: the chain is written from its top
+// down and C, nearest the node, stands; the ancestor writes nothing.
+TEST_F(AvatarChainTest, PosesGoBackToTheValuesFromTheTopOfTheChainDown)
+{
+    for (UInt32 node = 0; node < 5; ++node)
+        pose->m_X[node] = At(50.0f + float(node), 0.0f, 0.0f);
+    const SInt32 sharedByBAndC[5] = {0, 1, 2, 2, 4};
+    SkeletonPoseToValuesChain(*skeleton, *pose, *constant, table, sharedByBAndC, 3, 1, *values);
+    EXPECT_EQ(values->m_PositionValues[2].x, 53.0f);
+    EXPECT_EQ(values->m_PositionValues[1].x, 11.0f) << "the ancestor's value";
+    EXPECT_EQ(values->m_PositionValues[0].x, 10.0f);
+
+    // A parent loop in stored data ends the walk.
+    skeleton->m_Node[1].m_ParentId = 2;
+    SkeletonPoseToValuesChain(*skeleton, *pose, *constant, table, nullptr, 3, -1, *values);
+    EXPECT_EQ(values->m_PositionValues[3].x, 53.0f);
+}
+
+// Curve c starts at c and stops at 100 + c. Only masked slots with curves
+// inside the table take them; ints are not start-stop values.
+TEST(ClipStartStopValues, MaskedSlotsTakeTheirCurvesFirstAndLastValues)
+{
+    memory::ChainedAllocator heap;  // frees everything at the end
+    ClipMuscleConstant clip;
+    ASSERT_TRUE(clip.m_ValueArrayDelta.Resize(14, heap));
+    for (UInt32 curve = 0; curve < 14; ++curve)
+        clip.m_ValueArrayDelta[curve] = {float(curve), 100.0f + float(curve)};
+    const UInt32 kinds[8] = {kPositionType, kPositionType, kPositionType, kQuaternionType,
+                             kScaleType,    kFloatType,    kFloatType,    kInt32Type};
+    ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, 8, heap);
+    const UInt32 indices[8] = {0, 1, 2, 0, 0, 0, 1, 0};
+    for (UInt32 value = 0; value < 8; ++value)
+        constant->m_ValueArray[value] = {0, 0, kinds[value], indices[value]};
+    ValueArrayMask* mask = CreateValueArrayMask(*constant, heap);
+    ValueArray* start = CreateValueArray(*constant, heap);
+    ValueArray* stop = CreateValueArray(*constant, heap);
+    const float4 untouched{-5.0f, -5.0f, -5.0f, -5.0f};
+    for (ValueArray* values : {start, stop})
+    {
+        for (UInt32 slot = 0; slot < 3; ++slot)
+            values->m_PositionValues[slot] = untouched;
+        values->m_FloatValues[1] = -5.0f;
+        values->m_IntValues[0] = -5;
+    }
+    for (OffsetPtrArray<bool>* kind : {&mask->m_PositionValues, &mask->m_QuaternionValues, &mask->m_ScaleValues,
+                                       &mask->m_FloatValues, &mask->m_IntValues})
+        for (bool& marked : *kind)
+            marked = true;
+    mask->m_FloatValues[1] = false;
+    UInt16 positions[3] = {0, kNoClipCurve, 12};  // 12: its three curves run past the table
+    UInt16 rotations[1] = {3};
+    UInt16 scales[1] = {7};
+    UInt16 floats[2] = {10, 11};
+    UInt16 ints[1] = {13};
+    AnimationClipSetEntry entry;
+    entry.positionCurves = positions;
+    entry.rotationCurves = rotations;
+    entry.scaleCurves = scales;
+    entry.floatCurves = floats;
+    entry.intCurves = ints;
+
+    ClipStartStopValues(clip, entry, *mask, *start, *stop);
+    struct Expected
+    {
+        const char* which;
+        const ValueArray* values;
+        float base;
+    };
+    for (const Expected& e : {Expected{"start", start, 0.0f}, Expected{"stop", stop, 100.0f}})
+    {
+        SCOPED_TRACE(e.which);
+        const float b = e.base;
+        EXPECT_TRUE(e.values->m_PositionValues[0] == (float4{b, b + 1.0f, b + 2.0f, 0.0f}));
+        EXPECT_TRUE(e.values->m_PositionValues[1] == untouched) << "no curve";
+        EXPECT_TRUE(e.values->m_PositionValues[2] == untouched) << "curves past the table";
+        EXPECT_TRUE(e.values->m_QuaternionValues[0] == (float4{b + 3.0f, b + 4.0f, b + 5.0f, b + 6.0f}));
+        EXPECT_TRUE(e.values->m_ScaleValues[0] == (float4{b + 7.0f, b + 8.0f, b + 9.0f, 1.0f}));
+        EXPECT_EQ(e.values->m_FloatValues[0], b + 10.0f);
+        EXPECT_EQ(e.values->m_FloatValues[1], -5.0f) << "not masked";
+        EXPECT_EQ(e.values->m_IntValues[0], -5);
+    }
 }
 } // namespace avatarevaluationtest

@@ -1,7 +1,8 @@
 // The Animator's frame update driven as the player loop drives the
 // director: the frame clocks, each fixed step's clock and stages 0 and 1,
 // then stages 2, 3 and 4. Covers the update modes and their deltas, the
-// culling modes (a humanoid's IK among what culling leaves out), the
+// culling modes (a humanoid's IK among what culling leaves out), the flags
+// that "OnAnimatorMove" and "OnAnimatorIK" see while they run, the
 // root-motion step with its script and physics receivers and the read-back
 // of a crowd's roots, object-reference curves, the write jobs of many
 // Animators (nested ones too) on seven workers, the controllers' updates in
@@ -453,61 +454,103 @@ TEST_F(AnimatorUpdateTest, AnObjectReferenceCurveWritesTheObjectsItsClipRefersTo
     GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, kReferenceBinding, nullptr);
 }
 
-// A humanoid whose controller's second layer has an IK pass, in culling
-// mode 1: while its renderer is invisible the pose pass, IK included, does
-// not run (the first evaluation never ends); once visible each frame's pose
-// pass sends "OnAnimatorIK" once, with layer index 1.
+// Root (the Animator) > Hips > Spine as a humanoid, and Prop (with a
+// renderer) beside Hips, played by a controller of two layers of which only
+// the second has an IK pass.
+struct IKHumanoid
+{
+    IKHumanoid()
+    {
+        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
+        Transform& rootTransform = *root->QueryComponent<Transform>();
+        Transform& hips = *CreateGameObject("Hips", "Transform", nullptr).QueryComponent<Transform>();
+        hips.SetParent(&rootTransform);
+        CreateGameObject("Spine", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&hips);
+        Transform& prop = *CreateGameObject("Prop", "Transform", nullptr).QueryComponent<Transform>();
+        prop.SetParent(&rootTransform);
+        renderer = static_cast<Renderer*>(AddComponentWithChecks(*prop.GetGameObject(), MeshRenderer::kClassID));
+        avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+        cliptest::RigSource rig;
+        rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"Prop", 0, {}}};
+        rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
+        cliptest::CompileAvatar(*avatar, rig);
+        clip = playabletest::HoldPositionClip("Prop", 0.5f);
+        cliptest::ControllerSource source;
+        cliptest::StateSource hold{"Hold", {}, {}};
+        hold.motion.clip = 0;
+        source.stateMachines.push_back({"Base", {hold}, {}, {}, 0});
+        source.stateMachines.push_back({"Upper", {hold}, {}, {}, 0});
+        source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, kLayerBlendingOverride, 1.0f}};
+        controller = playabletest::MakeController(source, {clip.get()});
+        auto& layers = const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray;
+        layers[0]->m_IKPass = false;
+        layers[1]->m_IKPass = true;
+        animator = root->QueryComponent<Animator>();
+        animator->SetAvatarReference(avatar.get());
+        animator->SetControllerReference(controller.get());
+        animator->Rebind();
+    }
+    ~IKHumanoid()
+    {
+        animator->ClearRuntime(); // before the avatar goes
+        DestroyGameObjectHierarchy(*root);
+    }
+
+    Kyvex::GameObject* root = nullptr;
+    Renderer* renderer = nullptr;
+    Animator* animator = nullptr;
+    TestObjectPtr<Avatar> avatar;
+    ClipPtr clip;
+    TestObjectPtr<AnimatorController> controller;
+};
+
+// The humanoid in culling mode 1: while its renderer is invisible the pose
+// pass, IK included, does not run (the first evaluation never ends); once
+// visible each frame's pose pass sends "OnAnimatorIK" once, with layer
+// index 1.
 TEST_F(AnimatorUpdateTest, AnInvisibleHumanoidRunsNoIKUntilItIsSeen)
 {
-    Kyvex::GameObject& root = CreateGameObject("Root", "Transform", "Animator", nullptr);
-    Transform& rootTransform = *root.QueryComponent<Transform>();
-    Transform& hips = *CreateGameObject("Hips", "Transform", nullptr).QueryComponent<Transform>();
-    hips.SetParent(&rootTransform);
-    CreateGameObject("Spine", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&hips);
-    Transform& prop = *CreateGameObject("Prop", "Transform", nullptr).QueryComponent<Transform>();
-    prop.SetParent(&rootTransform);
-    auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*prop.GetGameObject(), MeshRenderer::kClassID));
-    auto avatar = MakeTestObject<Avatar>(Avatar::kClassID);
-    cliptest::RigSource rig;
-    rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"Prop", 0, {}}};
-    rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
-    cliptest::CompileAvatar(*avatar, rig);
-    ClipPtr clip = playabletest::HoldPositionClip("Prop", 0.5f);
-    cliptest::ControllerSource source;
-    cliptest::StateSource hold{"Hold", {}, {}};
-    hold.motion.clip = 0;
-    source.stateMachines.push_back({"Base", {hold}, {}, {}, 0});
-    source.stateMachines.push_back({"Upper", {hold}, {}, {}, 0});
-    source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, kLayerBlendingOverride, 1.0f}};
-    TestObjectPtr<AnimatorController> controller = playabletest::MakeController(source, {clip.get()});
-    auto& layers = const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray;
-    layers[0]->m_IKPass = false;
-    layers[1]->m_IKPass = true;
-    Animator& animator = *root.QueryComponent<Animator>();
+    IKHumanoid humanoid;
+    Animator& animator = *humanoid.animator;
     animator.SetCullingMode(Animator::kCullingUpdateTransformsWhileVisible);
-    animator.SetAvatarReference(avatar.get());
-    animator.SetControllerReference(controller.get());
-    animator.Rebind();
     ASSERT_TRUE(animator.EnsureBound());
     ASSERT_TRUE(animator.IsHuman());
     animator.InitializeVisibilityCulling();
-    renderer.BecameInvisible();
+    humanoid.renderer->BecameInvisible();
     ASSERT_FALSE(animator.IsVisible());
-    AnimatorMessageRecorder& script = AnimatorMessageRecorder::On(root, Kyvex::kHasOnAnimatorIK);
+    AnimatorMessageRecorder& script = AnimatorMessageRecorder::On(*humanoid.root, Kyvex::kHasOnAnimatorIK);
     Frame(0.0);
     for (int i = 0; i < 3; ++i)
         Frame(0.1);
     EXPECT_TRUE(script.ownLines.empty());
     EXPECT_TRUE(animator.GetAvatarMemory()->m_FirstEval) << "no pose pass ran";
 
-    renderer.BecameVisible();
+    humanoid.renderer->BecameVisible();
     Animator::RunQueuedCatchUps();
     script.ownLines.clear();
     Frame(0.1);
     EXPECT_EQ(script.ownLines, std::vector<std::string>{"OnAnimatorIK 1"});
     EXPECT_FALSE(animator.GetAvatarMemory()->m_FirstEval);
-    animator.ClearRuntime(); // before the avatar goes
-    DestroyGameObjectHierarchy(root);
+}
+
+// A script handling both messages sees, in each, the flag of the step that
+// calls it (the root-motion step's in "OnAnimatorMove", the IK callback's
+// in "OnAnimatorIK"), and neither after the frame.
+TEST_F(AnimatorUpdateTest, EachCallbackSeesTheFlagOfItsStep)
+{
+    IKHumanoid humanoid;
+    Animator& animator = *humanoid.animator;
+    AnimatorMessageRecorder& script =
+        AnimatorMessageRecorder::On(*humanoid.root, Kyvex::kHasOnAnimatorMove | Kyvex::kHasOnAnimatorIK);
+    std::vector<std::string> seen;
+    script.onMessage = [&](const std::string& line) {
+        seen.push_back(line + " flags " + std::to_string(animator.GetInternalFlags()));
+    };
+    Frame(0.0);
+    seen.clear();
+    Frame(0.1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"OnAnimatorMove flags 2", "OnAnimatorIK 1 flags 4"}));
+    EXPECT_EQ(animator.GetInternalFlags(), 0u);
 }
 
 // Without a transform hierarchy the values drive the avatar's skeleton:

@@ -171,7 +171,7 @@ void AnimationClipPlayable::SetTime(double time)
     m_Parameters.clipTime = float(time);
 }
 
-inline const ClipMuscleConstant* AnimationClipPlayable::GetMuscleClip() const
+const ClipMuscleConstant* AnimationClipPlayable::GetMuscleClip() const
 {
     return m_Parameters.clip ? m_Parameters.clip->GetRuntimeMuscleClip() : nullptr;
 }
@@ -186,7 +186,7 @@ float AnimationClipPlayable::MapNormalizedTime(float normalized) const
     return MapNormalizedTime(GetMuscleClip(), normalized);
 }
 
-inline float AnimationClipPlayable::MapNormalizedTime(const ClipMuscleConstant* constant, float normalized) const
+float AnimationClipPlayable::MapNormalizedTime(const ClipMuscleConstant* constant, float normalized) const
 {
     const bool loop = constant && constant->m_LoopTime;
     const float clipOffset = constant ? constant->m_CycleOffset : 0.0f;

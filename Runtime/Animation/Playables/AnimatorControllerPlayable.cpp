@@ -297,7 +297,7 @@ void AnimatorControllerPlayable::UpdateStateMachines(float deltaTime)
     SetLayerMixerWeights();
 }
 
-inline void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const
+void AnimatorControllerPlayable::FillMotionSetWeights(UInt32 firstMotionSet, UInt32 count, float* weights) const
 {
     for (UInt32 i = 0; i < count; ++i)
     {
@@ -436,7 +436,7 @@ bool AnimatorControllerPlayable::EvaluateStateMachines(float deltaTime)
     return true;
 }
 
-inline float AnimatorControllerPlayable::LayerMixerWeight(UInt32 layer) const
+float AnimatorControllerPlayable::LayerMixerWeight(UInt32 layer) const
 {
     if (layer == 0)
         return 1.0f;

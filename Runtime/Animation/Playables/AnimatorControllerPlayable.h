@@ -285,7 +285,8 @@ private:
     std::vector<int> m_BehaviourInstances;  // instance IDs
     UInt64 m_MemoryBlockSize = 0;  // bytes, of the one block when m_MemoryIsBlob
     // Bytes from the workspace's start to the end of its machines' outputs
-    // (what PrefetchForUpdate asks for); 0 without a workspace.
+    // (what PrefetchForUpdate asks for; kept, so that the hint does not read
+    // the record it asks for); 0 without a workspace.
     UInt32 m_WorkspaceUpdateBytes = 0;
     bool m_MemoryIsBlob = false;   // compacted or restored into one block
     // Serves the workspace and its records, contiguously; freed as a whole

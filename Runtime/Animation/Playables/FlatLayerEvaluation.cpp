@@ -558,9 +558,8 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         const AnimationLayerInfo& info = slot.info;
         if (!(info.weight > 0.0f))
             continue;
-        // The layer's output only where it is written or its motion read (its
-        // address one more record to fetch for each Animator).
-        auto layerOutput = [&]() -> PlayableEvalOutput& { return *m_LayerOutputs[size_t(layer)]; };
+        // The layer's output is read only where it is written or its motion
+        // blended (its address one more record to fetch for each Animator).
         if (pairFirstTwo && layer < 2)
         {
             if (layer == 0)
@@ -570,18 +569,21 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
             LayFlatOverrides(layer, false, false, constant, output);
         else
         {
+            PlayableEvalOutput& layerOutput = *m_LayerOutputs[size_t(layer)];
             if (slot.flatClip != nullptr)
-                WriteFlatLayer(layer, constant, input, layerOutput());
+                WriteFlatLayer(layer, constant, input, layerOutput);
             else
             {
-                EvaluateLayer(layer, constant, input, layerOutput());  // the walk's own
+                EvaluateLayer(layer, constant, input, layerOutput);  // the walk's own
                 slot.deferred.pending = false;
             }
-            BlendValueArrayLayer(*constant.defaultValues, *layerOutput().values, *layerOutput().mask, info.additive,
+            BlendValueArrayLayer(*constant.defaultValues, *layerOutput.values, *layerOutput.mask, info.additive,
                                  *output.values, *output.mask, info.weight);
         }
-        if (!info.additive && constant.rootMotion && output.motion && layerOutput().motion)
-            BlendPlayableMotionOutput(*output.motion, *layerOutput().motion, info.takeRootMotion, false,
+        if (info.additive || !constant.rootMotion || !output.motion)
+            continue;
+        if (const PlayableMotionOutput* motion = m_LayerOutputs[size_t(layer)]->motion)
+            BlendPlayableMotionOutput(*output.motion, *motion, info.takeRootMotion, false,
                                       HumanPoseMaskOrFull(info.humanMask), info.weight);
     }
     m_LastMaskWhole = pairWritesEveryValue;

@@ -96,8 +96,8 @@ struct StateLook
 };
 
 // From the mirror and cycle offset parameters' value indices (-1 for none).
-[[gnu::always_inline]] inline StateLook ReadStateLook(const StateConstant& state, SInt32 mirrorParameter, SInt32 cycleParameter,
-                        const StateMachineInput& input)
+[[gnu::always_inline]] inline StateLook ReadStateLook(const StateConstant& state, SInt32 mirrorParameter,
+                                                      SInt32 cycleParameter, const StateMachineInput& input)
 {
     StateLook look;
     look.mirror = state.m_Mirror;
@@ -169,8 +169,9 @@ struct StateTime
 // none) and a pending request, and stores its speed modifier and duration;
 // the side's previous time is left for the caller to set once the clips
 // have read it. Inline: the settled frames' update is mostly this.
-[[gnu::always_inline]] inline StateTime AdvanceStateTime(float d, SInt32 speedParameter, const StateConstant& state, const StateMachineInput& input,
-                           StateMachineMemory& memory, SInt32 side, bool requestFlag)
+[[gnu::always_inline]] inline StateTime AdvanceStateTime(float d, SInt32 speedParameter, const StateConstant& state,
+                                                        const StateMachineInput& input, StateMachineMemory& memory,
+                                                        SInt32 side, bool requestFlag)
 {
     if (d == 0.0f)
         d = 1.0f;
@@ -208,8 +209,9 @@ struct StateTime
 
 // The frame's message (unless one is set already) and time of a clip
 // playable that plays a clip.
-[[gnu::always_inline]] inline void WriteClipTime(StateClipParameters& clip, const StateTime& time, const StateConstant& state,
-                   StateMachineMemory& memory, const StateMachineInput& input)
+[[gnu::always_inline]] inline void WriteClipTime(StateClipParameters& clip, const StateTime& time,
+                                                 const StateConstant& state, StateMachineMemory& memory,
+                                                 const StateMachineInput& input)
 {
     if (clip.messageMask == kStateMessagesUnset)
         clip.messageMask = FrameMessage(input);
@@ -224,6 +226,16 @@ struct StateTime
     clip.speedMultiplier = time.speedModifier;
 }
 } // namespace
+
+const BlendTreeConstant* GetBlendTreeConstant(const StateConstant& state, UInt32 motionSet)
+{
+    if (motionSet >= state.m_BlendTreeConstantIndexArray.size())
+        return nullptr;
+    const SInt32 index = state.m_BlendTreeConstantIndexArray[motionSet];
+    if (index < 0 || UInt32(index) >= state.m_BlendTreeConstantArray.size())
+        return nullptr;
+    return state.m_BlendTreeConstantArray[UInt32(index)].Get();
+}
 
 PlayableHandle CreateStatePlayable(const StateConstant& state, UInt32 motionSet, const StateMachineInput& input)
 {

@@ -82,15 +82,7 @@ constexpr SInt32 kCurrentSide = 1;  // input 0 of each state machine mixer
 constexpr SInt32 kNextSide = 0;     // input 1
 
 // The state's blend tree of motion set `motionSet`; null when it has none.
-inline const BlendTreeConstant* GetBlendTreeConstant(const StateConstant& state, UInt32 motionSet)
-{
-    if (motionSet >= state.m_BlendTreeConstantIndexArray.size())
-        return nullptr;
-    const SInt32 index = state.m_BlendTreeConstantIndexArray[motionSet];
-    if (index < 0 || UInt32(index) >= state.m_BlendTreeConstantArray.size())
-        return nullptr;
-    return state.m_BlendTreeConstantArray[UInt32(index)].Get();
-}
+const BlendTreeConstant* GetBlendTreeConstant(const StateConstant& state, UInt32 motionSet);
 
 // The mixer of one motion set with a clip playable per clip leaf (the
 // clip's override when `input.clipOverrides` names one); no inputs without

@@ -7,6 +7,10 @@
 
 
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Animator/Avatar.h"
+#include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Animation/Animator/AnimatorController.h"
@@ -131,6 +135,60 @@ inline ArmAndHand MakeArmAndHand()
     rig.animator = rig.root->QueryComponent<Animator>();
     return rig;
 }
+
+// Root (the Animator) > Hips > Spine as a humanoid, and Prop (with a
+// renderer) beside Hips, bound to a controller of two layers, each playing
+// a clip that holds Prop, of which only the second has an IK pass. The
+// hierarchy goes with the rig, the Animator's runtime first (before the
+// avatar goes).
+struct IKHumanoid
+{
+    IKHumanoid()
+    {
+        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
+        Transform& rootTransform = *root->QueryComponent<Transform>();
+        Transform& hips = *CreateGameObject("Hips", "Transform", nullptr).QueryComponent<Transform>();
+        hips.SetParent(&rootTransform);
+        CreateGameObject("Spine", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&hips);
+        Transform& prop = *CreateGameObject("Prop", "Transform", nullptr).QueryComponent<Transform>();
+        prop.SetParent(&rootTransform);
+        renderer = static_cast<Renderer*>(AddComponentWithChecks(*prop.GetGameObject(), MeshRenderer::kClassID));
+        avatar = MakeTestObject<Avatar>(Avatar::kClassID);
+        cliptest::RigSource rig;
+        rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"Prop", 0, {}}};
+        rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
+        cliptest::CompileAvatar(*avatar, rig);
+        clip = playabletest::HoldPositionClip("Prop", 0.5f);
+        cliptest::ControllerSource source;
+        cliptest::StateSource hold{"Hold", {}, {}};
+        hold.motion.clip = 0;
+        source.stateMachines.push_back({"Base", {hold}, {}, {}, 0});
+        source.stateMachines.push_back({"Upper", {hold}, {}, {}, 0});
+        source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, kLayerBlendingOverride, 1.0f}};
+        controller = playabletest::MakeController(source, {clip.get()});
+        auto& layers = const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray;
+        layers[0]->m_IKPass = false;
+        layers[1]->m_IKPass = true;
+        animator = root->QueryComponent<Animator>();
+        animator->SetAvatarReference(avatar.get());
+        animator->SetControllerReference(controller.get());
+        animator->Rebind();
+    }
+    ~IKHumanoid()
+    {
+        animator->ClearRuntime();
+        DestroyGameObjectHierarchy(*root);
+    }
+    IKHumanoid(const IKHumanoid&) = delete;
+    IKHumanoid& operator=(const IKHumanoid&) = delete;
+
+    Kyvex::GameObject* root = nullptr;
+    Renderer* renderer = nullptr;
+    Animator* animator = nullptr;
+    TestObjectPtr<Avatar> avatar;
+    ClipPtr clip;
+    TestObjectPtr<AnimatorController> controller;
+};
 } // namespace animatortest
 
 class AnimatorMessagesTest : public testing::Test

@@ -51,6 +51,7 @@ namespace animatorupdatetest
 {
 using namespace torvane;
 using animatortest::ClipExtras;
+using animatortest::IKHumanoid;
 using animatortest::MakeClip;
 using playabletest::ClipPtr;
 
@@ -453,56 +454,6 @@ TEST_F(AnimatorUpdateTest, AnObjectReferenceCurveWritesTheObjectsItsClipRefersTo
     }
     GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, kReferenceBinding, nullptr);
 }
-
-// Root (the Animator) > Hips > Spine as a humanoid, and Prop (with a
-// renderer) beside Hips, played by a controller of two layers of which only
-// the second has an IK pass.
-struct IKHumanoid
-{
-    IKHumanoid()
-    {
-        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
-        Transform& rootTransform = *root->QueryComponent<Transform>();
-        Transform& hips = *CreateGameObject("Hips", "Transform", nullptr).QueryComponent<Transform>();
-        hips.SetParent(&rootTransform);
-        CreateGameObject("Spine", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&hips);
-        Transform& prop = *CreateGameObject("Prop", "Transform", nullptr).QueryComponent<Transform>();
-        prop.SetParent(&rootTransform);
-        renderer = static_cast<Renderer*>(AddComponentWithChecks(*prop.GetGameObject(), MeshRenderer::kClassID));
-        avatar = MakeTestObject<Avatar>(Avatar::kClassID);
-        cliptest::RigSource rig;
-        rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"Prop", 0, {}}};
-        rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
-        cliptest::CompileAvatar(*avatar, rig);
-        clip = playabletest::HoldPositionClip("Prop", 0.5f);
-        cliptest::ControllerSource source;
-        cliptest::StateSource hold{"Hold", {}, {}};
-        hold.motion.clip = 0;
-        source.stateMachines.push_back({"Base", {hold}, {}, {}, 0});
-        source.stateMachines.push_back({"Upper", {hold}, {}, {}, 0});
-        source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, kLayerBlendingOverride, 1.0f}};
-        controller = playabletest::MakeController(source, {clip.get()});
-        auto& layers = const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray;
-        layers[0]->m_IKPass = false;
-        layers[1]->m_IKPass = true;
-        animator = root->QueryComponent<Animator>();
-        animator->SetAvatarReference(avatar.get());
-        animator->SetControllerReference(controller.get());
-        animator->Rebind();
-    }
-    ~IKHumanoid()
-    {
-        animator->ClearRuntime(); // before the avatar goes
-        DestroyGameObjectHierarchy(*root);
-    }
-
-    Kyvex::GameObject* root = nullptr;
-    Renderer* renderer = nullptr;
-    Animator* animator = nullptr;
-    TestObjectPtr<Avatar> avatar;
-    ClipPtr clip;
-    TestObjectPtr<AnimatorController> controller;
-};
 
 // The humanoid in culling mode 1: while its renderer is invisible the pose
 // pass, IK included, does not run (the first evaluation never ends); once

@@ -3,6 +3,7 @@
 // handling "OnAnimatorIK": the message order against the pose writes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,18 +11,17 @@
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Animator/AvatarEvaluationSteps.h"
 #include "Runtime/Animation/Tests/Animator/AnimatorMessageRecorder.h"
+#include "Runtime/Animation/Tests/Animator/AnimatorTestSupport.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/Playables/PlayableTestSupport.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/MessageHandler.h"
-#include "Runtime/Player/GameObjects/DestroyObject.h"
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
 
 namespace avatarevaluationstepstest
 {
 using namespace torvane;
-using playabletest::ClipPtr;
 
 std::vector<std::string>* gLog = nullptr;  // the pose writes and messages, in order
 
@@ -47,42 +47,19 @@ protected:
     }
     static void TearDownTestSuite() { CleanupMessageHandler(); }
 
-    // Root (the Animator) > Hips > Spine, and Root > Prop.
+    // The shared humanoid, only its second layer with an IK pass.
     void SetUp() override
     {
-        root = &CreateGameObject("Root", "Transform", "Animator", nullptr);
-        Transform& rootTransform = *root->QueryComponent<Transform>();
-        Transform& hips = *CreateGameObject("Hips", "Transform", nullptr).QueryComponent<Transform>();
-        hips.SetParent(&rootTransform);
-        CreateGameObject("Spine", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&hips);
-        CreateGameObject("Prop", "Transform", nullptr).QueryComponent<Transform>()->SetParent(&rootTransform);
-        avatar = MakeTestObject<Avatar>(Avatar::kClassID);
-        cliptest::RigSource rig;
-        rig.nodes = {{"Root", -1, {}}, {"Hips", 0, {}}, {"Spine", 1, {}}, {"Prop", 0, {}}};
-        rig.humanBones = {{0, "Hips"}, {7, "Spine"}};
-        cliptest::CompileAvatar(*avatar, rig);
-
-        clip = playabletest::HoldPositionClip("Prop", 0.5f);
-        cliptest::ControllerSource source;
-        source.stateMachines.push_back({"Base", {{"Idle", {}, {}}}, {}, {}, 0});
-        source.stateMachines.push_back({"Upper", {{"Wave", {}, {}}}, {}, {}, 0});
-        source.layers = {{0, 0, kLayerBlendingOverride, 1.0f}, {1, 0, kLayerBlendingOverride, 1.0f}};
-        controller = playabletest::MakeController(source, {clip.get()});
-        auto& layers = const_cast<ControllerConstant*>(controller->GetControllerConstant())->m_LayerArray;
-        layers[0]->m_IKPass = false;
-        layers[1]->m_IKPass = true;
-
-        animator = root->QueryComponent<Animator>();
-        animator->SetAvatarReference(avatar.get());
-        animator->SetControllerReference(controller.get());
-        animator->Rebind();
+        humanoid.emplace();
+        root = humanoid->root;
+        animator = humanoid->animator;
         AnimatorMessageRecorder::On(*root, Kyvex::kHasOnAnimatorIK).lines = &log;
         gLog = &log;
     }
     void TearDown() override
     {
         gLog = nullptr;
-        DestroyGameObjectHierarchy(*root);
+        humanoid.reset();
         GetDirectorManager().FlushGraphRemovals();
     }
     // What the pose pass sets before the humanoid part.
@@ -95,9 +72,7 @@ protected:
 
     WorkerScope workers{2};
     std::vector<std::string> log;
-    TestObjectPtr<Avatar> avatar;
-    ClipPtr clip;
-    TestObjectPtr<AnimatorController> controller;
+    std::optional<animatortest::IKHumanoid> humanoid;
     Kyvex::GameObject* root = nullptr;
     Animator* animator = nullptr;
 };
@@ -172,9 +147,9 @@ TEST_F(AvatarEvaluationStepsTest, TheStepsFollowTheAvatarBoundLast)
         bool human;
         bool movesRoot;
     };
-    for (const Case& row : {Case{"human", avatar.get(), true, true}, Case{"generic", still.get(), false, false},
+    for (const Case& row : {Case{"human", humanoid->avatar.get(), true, true}, Case{"generic", still.get(), false, false},
                             Case{"motion bone", moving.get(), false, true}, Case{"none", nullptr, false, false},
-                            Case{"human again", avatar.get(), true, true}})
+                            Case{"human again", humanoid->avatar.get(), true, true}})
     {
         SCOPED_TRACE(row.name);
         animator->SetAvatarReference(row.avatar);

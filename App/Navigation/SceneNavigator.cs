@@ -7,7 +7,9 @@ namespace KyvexApp
     // event (GoExtra none) and starts loading its scene in the background.
     // The navigator lives in the start scene and survives every load;
     // whenever the level with build index 1 (the content list) is loaded it
-    // hides the message popup and releases the asset bundle in use.
+    // hides the message popup and releases the asset bundle in use. A
+    // bundle's scene, once loaded, is the opened content itself: the popup
+    // that said it was loading goes.
     public class SceneNavigator : MonoBehaviour
     {
         public static SceneNavigator Instance;
@@ -37,6 +39,11 @@ namespace KyvexApp
 
         void OnLevelWasLoaded(int level)
         {
+            if (Application.loadedLevelName == AppTexts.SceneBundle && AppController.Instance != null)
+            {
+                DebugConsole.Log(AppTexts.LogBundleSceneShown);
+                AppController.Instance.Popup.Hide();
+            }
             if (level != 1)
                 return;
             DebugConsole.Log(AppTexts.LogListLevel);

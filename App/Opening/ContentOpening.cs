@@ -20,7 +20,11 @@ namespace KyvexApp
     // (a failed download, an offline web page, a failed bundle, a damaged
     // download) makes the scan handler ready for the next code. The network
     // probe runs on a worker thread, so frames go on while it waits.
-    // Main thread only.
+    //
+    // An update never costs the content the user has: the item's files stay
+    // as they are until the new ones are downloaded and checked, and then
+    // take their place (ContentOpener.StartDownload); a failed update says
+    // that the content on the device is unchanged. Main thread only.
     public sealed partial class CurrentContent
     {
         // Whether the network is reachable; any thread (tests replace it).
@@ -127,17 +131,15 @@ namespace KyvexApp
             BarcodeContentHandler.MakeReady();
         }
 
-        // Downloads all the item's files (after deleting its folder, when
-        // asked) under the downloading popup, then opens it again.
-        public static void Fetch(ContentItem item, bool deleteFirst)
+        // Downloads all the item's files under the downloading popup (in
+        // place of the ones it has, for an update), then opens it again.
+        public static void Fetch(ContentItem item, bool update)
         {
             AppController controller = AppController.Instance;
             controller.Dialog.Hide();
             MessagePopup popup = controller.Popup;
             popup.SetTitle(AppTexts.DownloadTitle);
             popup.SetMessage(AppTexts.DownloadingText);
-            if (deleteFirst)
-                ContentOpener.DeleteLocalFolder(item);
             popup.Show();
             ContentOpener.StartDownload(item, percent => popup.SetMessage(ProgressText(item, percent)), () =>
             {
@@ -146,7 +148,10 @@ namespace KyvexApp
             }, error =>
             {
                 DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
-                ShowError(AppTexts.ErrorText);
+                if (error is DamagedDownloadException)
+                    ShowError(AppTexts.DamagedDownloadText);
+                else
+                    ShowError(update ? AppTexts.UpdateFailedText : AppTexts.ErrorText);
             });
         }
 

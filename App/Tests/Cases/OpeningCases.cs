@@ -9,8 +9,10 @@ namespace KyvexAppTests
 {
     // CurrentContent.Open over the item's kind and the state of its files
     // (a table), the downloads that Download and Update start (the files in
-    // order into <data>/<Id>/, then the item opens), the download popup's
-    // text, and the roads that must not end in a dead end: a download whose
+    // order into <data>/<Id>/, then the item opens; an update keeps the
+    // item's files until the new ones are all there and checked, a table of
+    // its outcomes), the download popup's text, and the roads that must not
+    // end in a dead end: a download whose
     // main file is still not the catalog's, a failed download, an offline
     // web page and a failed bundle each show their popup and give the scan
     // handler back its ready state.
@@ -193,6 +195,76 @@ namespace KyvexAppTests
             return string.Join(" ", Service.RequestsAfter(skip).Select(line => line.Substring(line.IndexOf("/files/"))));
         }
 
+        struct UpdateRow
+        {
+            public string What;
+            public string Checksum;            // the catalog's digest of the main file (the service's when null)
+            public string Media, Dat;          // where the main file and the data-set data come from (the usual when null)
+            public string Outcome;             // the popup's text after a failure; null: the item opens
+        }
+
+        // An update of an item whose main file is not the catalog's (and a
+        // stray file beside it): the item's files stay as they are while the
+        // new ones come and whenever they fail, and are replaced together
+        // once they all are there and the main file is the catalog's.
+        static void Updates(Report report, AppController controller, BarcodeContentHandler handler, string served,
+                            string good)
+        {
+            var rows = new[]
+            {
+                new UpdateRow { What = "an update" },
+                new UpdateRow { What = "a cut transfer of the main file", Media = "/fault/truncate" + Media,
+                                Outcome = AppTexts.UpdateFailedText },
+                new UpdateRow { What = "a cut transfer of the data set", Dat = "/fault/truncate" + Dat,
+                                Outcome = AppTexts.UpdateFailedText },
+                new UpdateRow { What = "a new main file that is not the catalog's", Checksum = new string('1', 32),
+                                Outcome = AppTexts.DamagedDownloadText },
+            };
+            foreach (UpdateRow row in rows)
+            {
+                Reset(controller);
+                handler.Ready = false;
+                ContentItem item = Item("page-audio", row.Checksum ?? good, true, row.Media ?? Media);
+                if (row.Dat != null)
+                    item.DataSetDataUrl = Service.Url(row.Dat);
+                Lay(item, Files.WrongMain, served);
+                string folder = AppPrefs.ItemFolder(item);
+                File.WriteAllText(Path.Combine(folder, "stray.txt"), "old");
+                string before = FolderDigests(folder);
+                CurrentContent.Open(item);
+                report.That(controller.Dialog.Visible && controller.Dialog.Title == AppTexts.UpdateTitle,
+                            row.What + ": the update is offered");
+                int skip = Service.Requests().Length;
+                controller.Dialog.ClickSecond();
+                report.Same(FolderDigests(folder), before, row.What + ": the item's files stay while the new ones come");
+                if (row.Outcome == null)
+                {
+                    report.That(Frames.Until(() => Logged(AppTexts.LogGoing + AppTexts.SceneA)), row.What + ": the item opens");
+                    report.Same(Fetched(skip), Media + " " + Xml + " " + Dat, row.What + ": all its files again");
+                    report.Same(Digest(AppPrefs.MediaPath(item)), good, row.What + ": the new main file is in place");
+                    report.That(!File.Exists(Path.Combine(folder, "stray.txt")), row.What + ": the old folder went with it");
+                }
+                else
+                {
+                    report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == row.Outcome),
+                                row.What + ": the popup says so");
+                    report.Same(FolderDigests(folder), before, row.What + ": the item's files are as they were");
+                    report.That(handler.Ready && !Logged(AppTexts.LogGoing), row.What + ": nothing opens, the handler is ready");
+                }
+                string[] beside = Directory.GetDirectories(AppPrefs.DataFolder)
+                                           .Where(d => Path.GetFileName(d).StartsWith(item.Id + ".", StringComparison.Ordinal))
+                                           .ToArray();
+                report.That(beside.Length == 0, row.What + ": nothing left beside the item's folder: " + string.Join(" ", beside));
+            }
+        }
+
+        // Each file of the folder with its digest, by name.
+        static string FolderDigests(string folder)
+        {
+            return string.Join(" ", Directory.GetFiles(folder).OrderBy(p => p, StringComparer.Ordinal)
+                                             .Select(p => Path.GetFileName(p) + "=" + Digest(p)));
+        }
+
         static void Downloads(Report report, AppController controller, BarcodeContentHandler handler)
         {
             string served = Service.File("items/11/main.bin");
@@ -211,18 +283,7 @@ namespace KyvexAppTests
             report.Same(Digest(AppPrefs.MediaPath(item)), good, "Download: the main file in <data>/<Id>/");
             report.That(File.Exists(AppPrefs.DataSetDataPath(item)), "Download: the data set beside it");
 
-            // Update: the folder goes (with a stray file), the files come again.
-            Reset(controller);
-            item = Item("page-audio", good, true);
-            Lay(item, Files.WrongMain, served);
-            string stray = Path.Combine(AppPrefs.ItemFolder(item), "stray.txt");
-            File.WriteAllText(stray, "old");
-            CurrentContent.Open(item);
-            skip = Service.Requests().Length;
-            controller.Dialog.ClickSecond();
-            report.That(!File.Exists(stray), "Update: the item's folder is deleted first");
-            report.That(Frames.Until(() => Logged(AppTexts.LogGoing + AppTexts.SceneA)), "Update: then the item opens");
-            report.Same(Fetched(skip), Media + " " + Xml + " " + Dat, "Update: the files again");
+            Updates(report, controller, handler, served, good);
 
             // A download whose main file is still not the catalog's: the
             // error popup, never the update dialog again.

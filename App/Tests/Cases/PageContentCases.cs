@@ -56,9 +56,14 @@ namespace KyvexAppTests
             player.hint = new GameObject("Hint");
             player.parked = new GameObject("Parked");
             player.altView = new GameObject("AltView");
-            player.label = new GameObject("Label");
+            player.label = Labels.Make("Label");
             Frames.Tick(1);
             return player;
+        }
+
+        static bool SaysTheSoundFailed(MessagePopup popup)
+        {
+            return popup.Visible && popup.Title == AppTexts.ErrorTitle && popup.Message == AppTexts.PageSoundFailedText;
         }
 
         static ContentItem Item(int id, string mediaUrl)
@@ -81,15 +86,28 @@ namespace KyvexAppTests
                 Frames.Tick(470);
                 report.That(popup.Visible && player.Loading, "still waiting after 9.4 s");
                 Frames.Tick(60);
-                report.That(!popup.Visible && !player.Loading, "10 s without a ready clip end the wait");
+                report.That(!player.Loading && SaysTheSoundFailed(popup), "10 s without a ready clip end the wait");
                 report.That(EngineLog.Text().Contains(AppTexts.LogClipFailed + "its clip was not ready after 10 s"),
                             "and say why: " + EngineLog.Text());
+                Frames.Tick((int)(ContentAudioPlayer.FailureSeconds * 50) + 10);
+                report.That(!popup.Visible, "the failure's popup goes after its time");
 
                 var failing = new FakeRequest { Failing = "the file is not there" };
                 ContentAudioPlayer.OpenRequest = url => failing;
                 player = StartPlayer(Item(42, "http://server/media/gone.mp3"));
-                report.That(!popup.Visible && !player.Loading, "a failed request ends the wait at once");
+                report.That(!player.Loading && SaysTheSoundFailed(popup), "a failed request ends the wait at once");
                 report.That(EngineLog.Text().Contains(AppTexts.LogClipFailed + "the file is not there"), "and says why");
+
+                // A message shown over the loading popup meanwhile (a data set
+                // that did not load) stays when the wait ends.
+                failing.Failing = null;
+                player = StartPlayer(Item(45, "http://server/media/late.mp3"));
+                AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.DataSetFailedText, 30);
+                failing.Failing = "the file is not there";
+                Frames.Tick(60);
+                report.That(!player.Loading && popup.Visible && popup.Message == AppTexts.DataSetFailedText,
+                            "a later message is not replaced by the sound's failure");
+                popup.Hide();
 
                 var ready = new ReadyRequest();
                 ContentAudioPlayer.OpenRequest = url => ready;
@@ -101,7 +119,8 @@ namespace KyvexAppTests
 
                 CurrentContent.Instance.Item = null;
                 player = StartPlayer(null);
-                report.That(!player.Loading && !popup.Visible, "no open item: nothing to wait for");
+                report.That(!player.Loading && SaysTheSoundFailed(popup), "no open item: nothing to wait for, and it says so");
+                popup.Hide();
             }
             finally
             {
@@ -122,20 +141,25 @@ namespace KyvexAppTests
             player.hint = new GameObject("Hint");
             player.parked = new GameObject("Parked");
             player.altView = new GameObject("AltView");
-            player.label = new GameObject("Label");
+            player.label = Labels.Make("Label");
             player.handlers.Add(page.Handler);
             Frames.Tick(1);
             report.That(player.Loading && popup.Visible, "a real download: loading");
+            // The page is in view before its sound is there: it plays once it is.
+            page.Trackable.ReportStatus(TrackableStatus.Tracked);
             report.That(Frames.Until(() => !player.Loading), "the wait ends");
             string log = EngineLog.Text();
             report.That(log.Contains(AppTexts.LogClipLoaded + "page.wav") && !popup.Visible,
                         "the clip is taken, named after the file, and the popup hides: " + log);
-            page.Trackable.ReportStatus(TrackableStatus.Tracked);
             Frames.Tick(1);
-            report.That(source.isPlaying, "the found page plays the downloaded clip");
+            report.That(source.isPlaying, "the page already in view plays the clip as it arrives");
             page.Trackable.ReportStatus(TrackableStatus.NotFound);
             Frames.Tick(1);
             report.That(!source.isPlaying, "the lost page pauses it");
+            page.Trackable.ReportStatus(TrackableStatus.Tracked);
+            Frames.Tick(1);
+            report.That(source.isPlaying, "found again, it plays on");
+            page.Trackable.ReportStatus(TrackableStatus.NotFound);
         }
 
         sealed class PageTarget

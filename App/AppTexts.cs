@@ -216,6 +216,7 @@ namespace KyvexApp
         public const string LogVideoNoPlayer = "The video player cannot be made.";
         public const string LogVideoLoadFailed = "The movie cannot be played: ";
         public const string LogVideoMediaType = " as media type ";
+        public const string LogVideoNotReady = "The movie was not ready after {0} s: {1}";
         public const string LoadingTitle = "Loading";
         public const string LoadingMessage = "The sound of this page is loading...";
         public const string FileUrlPrefix = "file://";

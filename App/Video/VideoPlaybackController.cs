@@ -1,4 +1,5 @@
 using System.Collections;
+using System.Globalization;
 using KyvexEngine;
 using KyvexTracking;
 
@@ -17,7 +18,8 @@ namespace KyvexApp
     // brings the screen back to portrait. An application pause frees the
     // player and keeps its position; the next frames make a new one and
     // seek back there. A failure (no movie, no player, a movie that does not
-    // load, a player error) is logged, shows the error icon, says in the popup
+    // load or is not ready within ReadyTimeout seconds (a file that is no
+    // movie), a player error) is logged, shows the error icon, says in the popup
     // that the video cannot be played (for FailureSeconds) and disables the
     // controller for good. The popup that opened the page ("Loading...") is
     // hidden once the movie is ready, unless another message was shown since.
@@ -28,6 +30,7 @@ namespace KyvexApp
     {
         public const string IconChildName = "Icon";
         public const float FailureSeconds = 5.0f;
+        public const float ReadyTimeout = 10.0f;  // seconds a loaded movie may take to become ready
 
         public Texture playIcon;
         public Texture busyIcon;
@@ -49,6 +52,7 @@ namespace KyvexApp
         GameObject iconPlane;
         bool iconVisible;
         int openingShow = -1;  // the popup's show count while it shows what opened the page; -1 none
+        float loadedAt;        // game time the player took the movie, seconds
 
         public VideoPlayerBinding Player { get { return player; } }
         public MediaState CurrentState { get { return currentState; } }
@@ -124,6 +128,7 @@ namespace KyvexApp
                 return false;
             }
             playerLoaded = true;
+            loadedAt = Time.time;
             return true;
         }
 
@@ -133,6 +138,11 @@ namespace KyvexApp
             if (status == MediaState.Error)
             {
                 Fail(LoadFailure());
+                return;
+            }
+            if (status == MediaState.NotReady && Time.time - loadedAt > ReadyTimeout)
+            {
+                Fail(string.Format(CultureInfo.InvariantCulture, AppTexts.LogVideoNotReady, ReadyTimeout, mediaPath));
                 return;
             }
             if (status > MediaState.Ready)

@@ -1,6 +1,7 @@
 using System;
 using KyvexApp;
 using KyvexEngine;
+using KyvexEngine.UI;
 using KyvexTracking;
 
 namespace KyvexAppTests
@@ -8,9 +9,11 @@ namespace KyvexAppTests
     // The content audio player's wait for its clip (over stand-in requests:
     // the engine's clips cannot yet tell scripts whether they are ready): it
     // shows the loading popup, and a clip that is never ready (a media file
-    // that is no sound) or a request that fails ends the wait, hides the
-    // popup and logs why. Over a real download of a local WAV file, the
-    // clip is taken at the second look and the found page plays it.
+    // that is no sound) or a request that fails ends the wait, logs why and
+    // says so in the popup (unless another message showed meanwhile). The
+    // tracked page's screen wires its hint and mode button to it. Over a
+    // real download of a local WAV file, the clip is taken at the second
+    // look and the page already in view plays it.
     // The multi-target content: the first tracked anchor's pair shows its
     // content, which glides toward the anchor and is replaced in the update
     // the pair changes (known by its pair, whatever the prefabs' names).
@@ -23,6 +26,7 @@ namespace KyvexAppTests
             return Report.Of(report =>
             {
                 ClipWaits(report);
+                PageScreen(report);
                 DownloadedClip(report);
                 MultiTarget(report);
                 PairAudio(report);
@@ -121,6 +125,39 @@ namespace KyvexAppTests
                 player = StartPlayer(null);
                 report.That(!player.Loading && SaysTheSoundFailed(popup), "no open item: nothing to wait for, and it says so");
                 popup.Hide();
+            }
+            finally
+            {
+                ContentAudioPlayer.OpenRequest = real;
+            }
+        }
+
+        // The tracked page's screen hands its hint, mode label and note to the
+        // scene's page audio, and its mode button switches the mode.
+        static void PageScreen(Report report)
+        {
+            Func<string, MediaClipRequest> real = ContentAudioPlayer.OpenRequest;
+            try
+            {
+                ContentAudioPlayer.OpenRequest = url => new FakeRequest();
+                ContentAudioPlayer player = StartPlayer(Item(46, "http://server/media/page.wav"));
+                var root = new GameObject("TrackedPageScreen", typeof(RectTransform));
+                root.AddComponent<Canvas>();
+                root.AddComponent<TrackedPageLayout>();
+                Button mode = root.GetComponentInChildren<Button>();
+                report.That(player.hint != null && player.hint.activeSelf && player.hint.transform.IsChildOf(root.transform),
+                            "the screen's hint is the page audio's");
+                report.That(mode != null && player.label == mode.GetComponentInChildren<Text>() &&
+                            player.label.text == AppTexts.ModeFollowText, "the mode button's caption is its label");
+                mode.onClick.Invoke();
+                report.That(!player.followTracking && player.altView.activeSelf && !player.hint.activeSelf &&
+                            player.label.text == AppTexts.ModeAlwaysText, "a tap: the sound plays without the page");
+                mode.onClick.Invoke();
+                report.That(player.followTracking && !player.altView.activeSelf && player.label.text == AppTexts.ModeFollowText,
+                            "another: it follows the page again");
+                KyvexEngine.Object.DestroyImmediate(root);
+                KyvexEngine.Object.DestroyImmediate(player.gameObject);
+                AppController.Instance.Popup.Hide();
             }
             finally
             {

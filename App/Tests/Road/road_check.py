@@ -45,10 +45,12 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "TrackedPage"))
+sys.path.insert(0, os.path.join(HERE, "..", "VideoPage"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
 from ToneWav import float_wav, write as write_tone, zero_crossing_hertz  # noqa: E402
-from tracked_page_check import inside, on_screen, true_quad  # noqa: E402
+from tracked_page_check import on_screen, true_quad  # noqa: E402
+from video_page_check import movie_on_plane, plane_samples, rightward_failures, upright_failures  # noqa: E402
 
 LOG_PREFIX = "kyvex-host: "
 TAPS = os.path.join(HERE, "download-taps.txt")
@@ -59,6 +61,7 @@ SILENCE_LEVEL = 0.001      # RMS at most while it must not
 WINDOW = 0.25              # seconds a sound measure
 PAUSE_DELAY = 2.0          # seconds out of view before the video pauses
 ITEM_FILES = ["/files/items/3/narration.wav", "/files/items/3/page.xml", "/files/items/3/page.dat"]
+VIDEO_PLANE = (0.1, 0.1, 0.9, 0.9)  # the video page's plane on the page: 16 x 12 cm in the middle of 20 x 15
 
 
 # --- the runs -------------------------------------------------------------
@@ -181,7 +184,8 @@ def missing_in_order(lines, patterns):
 
 # --- what the frames show ---------------------------------------------------
 
-# The message popup's panel: 300 x 220 pixels, dark grey, in the screen's middle.
+# The message popup's panel: 300 x 220 pixels in the screen's middle, a
+# bluish dark grey (10 %, 10 %, 12 %) at 90 % over what lies beneath.
 def popup_shown(path):
     width, height, pixel = load_png(path)
     left, top = width // 2 - 140, height // 2 - 100
@@ -192,7 +196,7 @@ def popup_shown(path):
 
 def panel_like(rgb):
     r, g, b = rgb
-    return max(r, g, b) < 75 and abs(r - g) < 12 and abs(g - b) < 16
+    return max(r, g, b) < 60 and abs(r - g) <= 2 and 3 <= b - r <= 7
 
 
 def page_quad(args, path):
@@ -201,64 +205,11 @@ def page_quad(args, path):
     return on_screen(true_quad(args.page, QUAD_FRAME), (frame_width, frame_height), (screen_width, screen_height))
 
 
-# A point of the page at fractions (u across from its left, v down from its top) of its quad.
-def page_point(quad, u, v):
-    (ax, ay), (bx, by), (cx, cy), (dx, dy) = quad
-    top = (ax + (bx - ax) * u, ay + (by - ay) * u)
-    bottom = (dx + (cx - dx) * u, dy + (cy - dy) * u)
-    return (top[0] + (bottom[0] - top[0]) * v, top[1] + (bottom[1] - top[1]) * v)
-
-
-def page_samples(args, path, steps=60):
-    """(u, v, rgb) over a grid of the page's points."""
-    width, height, pixel = load_png(path)
-    quad = page_quad(args, path)
-    samples = []
-    for i in range(steps):
-        for j in range(steps):
-            u, v = (i + 0.5) / steps, (j + 0.5) / steps
-            x, y = page_point(quad, u, v)
-            if 0 <= x < width and 0 <= y < height:
-                samples.append((u, v, pixel(int(x), int(y))))
-    return samples
-
-
 def speaker_share(args, path):
     """The share of the page showing the speaker's tinted greys (the page's own are neutral)."""
-    samples = page_samples(args, path)
+    samples = plane_samples(path, page_quad(args, path), (0, 0, 1, 1))
     tinted = sum(1 for _, _, (r, g, b) in samples if 6 <= b - r <= 30 and abs(g - r) <= 8)
     return tinted / len(samples)
-
-
-def blue(rgb):
-    r, g, b = rgb
-    return b > r + 60 and b > g + 30
-
-
-def red(rgb):
-    r, g, b = rgb
-    return r > g + 60 and r > b + 60
-
-
-def white(rgb):
-    return min(rgb) > 200
-
-
-def movie_on_page(args, path):
-    """Where the movie's parts show on the page: the blue band's share in the
-    top and bottom fifths of the video plane (v 0.1-0.26 and 0.74-0.9 of the
-    page), the mean u of the white text inside the band, and the red bar's
-    mean u (None without it)."""
-    samples = page_samples(args, path)
-    in_plane = [(u, v, rgb) for u, v, rgb in samples if 0.1 <= u <= 0.9 and 0.1 <= v <= 0.9]
-    top = [rgb for u, v, rgb in in_plane if v <= 0.26]
-    bottom = [rgb for u, v, rgb in in_plane if v >= 0.74]
-    band = [(u, v) for u, v, rgb in in_plane if blue(rgb)]
-    band_v = (min(v for _, v in band), max(v for _, v in band)) if band else (0, 0)
-    text = [u for u, v, rgb in in_plane if white(rgb) and band_v[0] <= v <= band_v[1]]
-    bar = [u for u, v, rgb in in_plane if red(rgb)]
-    share = (lambda rgbs: sum(1 for rgb in rgbs if blue(rgb)) / len(rgbs) if rgbs else 0.0)
-    return (share(top), share(bottom), sum(text) / len(text) if text else None, sum(bar) / len(bar) if bar else None)
 
 
 def house_shown(path):
@@ -324,14 +275,13 @@ def run_failures(run, scene):
 
 def settled_failures(run, shown_frame, content_check):
     """No popup SETTLE seconds after SHOWN_FRAME (the frame the content showed
-    in, whose own frame showed the popup), and the content in that frame."""
+    in) and in the second after, and the content in the first of those frames."""
     settled = run.frame_at(run.times[shown_frame] + SETTLE)
     path = run.png(settled) if settled else None
     if path is None:
         return [f"no presented frame {SETTLE} s after frame {shown_frame}"]
-    failures = []
-    if popup_shown(path):
-        failures.append(f"frame {settled}: a popup covers the content {SETTLE} s after it showed")
+    covered = [f for f in range(settled, settled + 30, 5) if run.png(f) and popup_shown(run.png(f))]
+    failures = [f"frames {covered}: a popup covers the content {SETTLE} s after it showed"] if covered else []
     failures += content_check(settled, path)
     return failures
 
@@ -401,23 +351,11 @@ def video_run(args):
         return failures + ["the video did not play while the page was in view"]
     first_shown = next((f for f in playing if run.png(f)), None)
 
-    def movie(frame, path):
-        top, bottom, text, bar = movie_on_page(args, path)
-        problems = []
-        if not (top > 0.3 and bottom < 0.02):
-            problems.append(f"frame {frame}: the movie's band is not at the page's top (top {top:.2f}, bottom {bottom:.2f})")
-        if text is None or text > 0.45:
-            problems.append(f"frame {frame}: the movie's text is not at the left of its band ({text})")
-        return problems
-    failures += settled_failures(run, first_shown, movie)
-
-    # The bar's place in successive frames while the video plays: each step a small move to the right.
-    places = [(f, movie_on_page(args, run.png(f))[3]) for f in playing if run.png(f)]
-    steps = [b - a for (_, a), (_, b) in zip(places, places[1:]) if a is not None and b is not None]
-    moves = [d for d in steps if abs(d) > 0.005 and abs(d) < 0.3]
-    rightwards = sum(1 for d in moves if d > 0)
-    if len(moves) < 10 or rightwards < 0.9 * len(moves):
-        failures.append(f"the movie's bar does not move to the right: {rightwards} of {len(moves)} moves")
+    failures += settled_failures(run, first_shown,
+                                 lambda frame, path: upright_failures(frame, path, page_quad(args, path), VIDEO_PLANE))
+    # The bar's place in successive frames while the video plays.
+    failures += rightward_failures([movie_on_plane(run.png(f), page_quad(args, run.png(f)), VIDEO_PLANE)[4]
+                                    for f in playing if run.png(f)])
 
     sound_file = Sound(run.wav)
     paused = next((f for f in sorted(run.video) if f > lost and run.video[f][0] == 1), None)

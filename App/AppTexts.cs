@@ -282,6 +282,7 @@ namespace KyvexApp
         public const string LogNoMainFile = "The main file is missing: ";
         public const string LogItemDownload = "Downloading the item from ";
         public const string LogBundleFailed = "The bundle did not load: ";
+        public const string LogSceneMissing = "The item's scene cannot be loaded.";
         public const string NotABundle = "No asset bundle could be loaded from ";
 
         // Scanned codes: the scanner's log line, the handler's dialog and

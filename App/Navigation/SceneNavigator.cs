@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 using KyvexEngine;
 
@@ -14,6 +15,14 @@ namespace KyvexApp
     {
         public static SceneNavigator Instance;
 
+        // Whether the last transition's scene started loading (false: it is
+        // neither in the build nor in a loaded bundle; the engine said why).
+        public static bool LastLoadStarted { get; private set; }
+
+        // Starts loading a scene in the background; false when it cannot be
+        // found. Tests put their own in its place.
+        internal static Func<string, bool> StartLoading = scene => Application.LoadLevelAsync(scene) != null;
+
         public static void GoContentList() { Go(AppTexts.EventContentList, AppTexts.SceneContentList); }
         public static void GoTutorial() { Go(AppTexts.SceneTutorial, AppTexts.SceneTutorial); }
         public static void GoHome() { Go(AppTexts.EventHome, AppTexts.SceneHome); }
@@ -28,7 +37,7 @@ namespace KyvexApp
             if (eventName != null)
                 AppAnalytics.CustomEvent(eventName, new Dictionary<string, object>());
             DebugConsole.Log(AppTexts.LogGoing + scene);
-            Application.LoadLevelAsync(scene);
+            LastLoadStarted = StartLoading(scene);
         }
 
         void Awake()

@@ -18,7 +18,8 @@ namespace KyvexApp
     // again, a failed bundle load takes the loading popup away and shows
     // the error, and every opening that ends without a dialog or a new scene
     // (a failed download, an offline web page, a failed bundle, a damaged
-    // download) makes the scan handler ready for the next code. The network
+    // download, a scene that cannot be loaded) makes the scan handler ready
+    // for the next code. The network
     // probe runs on a worker thread, so frames go on while it waits.
     //
     // An update never costs the content the user has: the item's files stay
@@ -100,12 +101,14 @@ namespace KyvexApp
                 popup.Show();
                 Instance.Item = item;
                 SceneNavigator.GoSceneA();
+                TellUnopened();
                 break;
             case ContentKind.SceneB:
                 DebugConsole.Log(AppTexts.LogOpenSceneB + item.Title);
                 popup.Show();
                 Instance.Item = item;
                 SceneNavigator.GoSceneB();
+                TellUnopened();
                 break;
             default:
                 DebugConsole.Log(AppTexts.LogOpenBundle + item.Title);
@@ -115,6 +118,9 @@ namespace KyvexApp
                     Instance.Item = item;
                     AppAnalytics.CustomEvent(item.Title, new Dictionary<string, object>());
                     SceneNavigator.GoBundleScene();
+                    if (!SceneNavigator.LastLoadStarted)
+                        BundleManager.Instance.Unload();  // a bundle without the scene: a later try loads it afresh
+                    TellUnopened();
                 }, error =>
                 {
                     DebugConsole.LogError(AppTexts.LogBundleFailed + error);
@@ -122,6 +128,16 @@ namespace KyvexApp
                 });
                 break;
             }
+        }
+
+        // A scene that did not start loading leaves the loading popup with
+        // nothing after it: the error says so instead.
+        static void TellUnopened()
+        {
+            if (SceneNavigator.LastLoadStarted)
+                return;
+            DebugConsole.LogError(AppTexts.LogSceneMissing);
+            ShowError(AppTexts.BundleFailedText);
         }
 
         // Hides the download or update dialog; the scan handler takes the next code.

@@ -22,6 +22,7 @@ namespace KyvexAppTests
         const string Xml = "/files/misc/a.bin";
         const string Dat = "/files/misc/big.bin";
         static int s_NextId = 500;
+        static bool s_SceneMissing;
 
         enum Files { None, Main, All, MainOnly, WrongMain }
 
@@ -90,8 +91,18 @@ namespace KyvexAppTests
                     return 0;
                 };
                 BarcodeContentHandler handler = Handler();
-                OpenTable(report, controller, events, handler);
-                Downloads(report, controller, handler);
+                // The page scenes are not in the tables' build: a scene starts
+                // loading unless a row says it cannot be found.
+                SceneNavigator.StartLoading = scene => !s_SceneMissing;
+                try
+                {
+                    OpenTable(report, controller, events, handler);
+                    Downloads(report, controller, handler);
+                }
+                finally
+                {
+                    SceneNavigator.StartLoading = scene => Application.LoadLevelAsync(scene) != null;
+                }
                 report.Same(CurrentContent.ProgressText(new ContentItem { Size = 3 * 1048576 }, 50),
                             "Downloading: 1 MB / 3 MB", "the download popup's text");
                 report.Same(CurrentContent.ProgressText(new ContentItem { Size = 1088 }, 100),
@@ -102,7 +113,7 @@ namespace KyvexAppTests
         struct Row
         {
             public string What, Type, Checksum;
-            public bool DataSet, Online;
+            public bool DataSet, Online, SceneMissing;
             public Files Files;
             public string Source;   // the file laid as the main file (the service's by default)
             public string Outcome;  // "scene <name>", "dialog <title>", "popup <text>"
@@ -139,6 +150,11 @@ namespace KyvexAppTests
                           Files = Files.MainOnly, Outcome = "dialog " + AppTexts.DownloadTitle },
                 new Row { What = "a bundle that does not load", Type = "bundle", Checksum = good, Files = Files.MainOnly,
                           Outcome = "popup " + AppTexts.BundleFailedText },
+                new Row { What = "a page whose scene cannot be loaded", Type = "page-video", Checksum = good, DataSet = true,
+                          Files = Files.All, SceneMissing = true, Outcome = "popup " + AppTexts.BundleFailedText },
+                new Row { What = "a bundle without the scene", Type = "bundle", Checksum = bundleDigest,
+                          Files = Files.MainOnly, Source = bundle, SceneMissing = true,
+                          Outcome = "popup " + AppTexts.BundleFailedText },
             };
             foreach (Row row in rows)
             {
@@ -147,6 +163,7 @@ namespace KyvexAppTests
                 handler.Ready = false;
                 bool online = row.Online;
                 CurrentContent.NetworkProbe = () => online;
+                s_SceneMissing = row.SceneMissing;
                 ContentItem item = Item(row.Type, row.Checksum, row.DataSet);
                 Lay(item, row.Files, row.Source ?? served);
                 CurrentContent.Open(item);
@@ -187,6 +204,7 @@ namespace KyvexAppTests
             }
             BundleManager.Instance.Unload();
             CurrentContent.NetworkProbe = StartupSync.Probe;
+            s_SceneMissing = false;
         }
 
         // The files the service was asked for since `skip`, by path.

@@ -8,8 +8,10 @@ namespace KyvexApp
     // event (GoExtra none) and starts loading its scene in the background.
     // The navigator lives in the start scene and survives every load;
     // whenever the level with build index 1 (the content list) is loaded it
-    // hides the message popup and releases the asset bundle in use. A
-    // bundle's scene, once loaded, is the opened content itself: the popup
+    // hides the message popup and releases the asset bundle in use. Every
+    // scene it loads has a navigation bar (a bundle's scene gets one), and
+    // it hands the device's back key (Escape) to the bar of the scene shown.
+    // A bundle's scene, once loaded, is the opened content itself: the popup
     // that said it was loading goes.
     public class SceneNavigator : MonoBehaviour
     {
@@ -46,8 +48,15 @@ namespace KyvexApp
             DontDestroyOnLoad(gameObject);
         }
 
+        void Update()
+        {
+            if (Input.GetKeyDown(KeyCode.Escape))
+                NavigationBar.HardwareBack();
+        }
+
         void OnLevelWasLoaded(int level)
         {
+            NavigationBar.EnsureInScene();
             if (Application.loadedLevelName == AppTexts.SceneBundle && AppController.Instance != null)
             {
                 DebugConsole.Log(AppTexts.LogBundleSceneShown);

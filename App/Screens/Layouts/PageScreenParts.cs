@@ -7,7 +7,7 @@ namespace KyvexApp
     public static class PageScreenParts
     {
         public const float HintHeight = 44;  // pixels
-        public const float TopMargin = 64;   // pixels kept free at the top for the screen's controls
+        public const float TopMargin = NavigationBar.Height + 10;  // pixels kept free at the top for the navigation bar
 
         // A shaded strip along the bottom edge with the text in it.
         public static GameObject Hint(GameObject root, string text)

@@ -79,6 +79,24 @@ def start_service(service, folder, options):
     return server, "127.0.0.1:" + open(port).read().strip()
 
 
+def run_logged(options, server, address, folder, environment=None, timeout=240):
+    """Runs the player with OPTIONS against the catalog service SERVER at
+    ADDRESS (stopped afterwards), with ENVIRONMENT added to its own, and keeps
+    its output in FOLDER/out.txt; returns its exit status and its log lines
+    (without the engine's prefix). The ticks keep to the wall clock, as the
+    scanner's reads and a movie's frames do."""
+    try:
+        run = subprocess.run(options + ["--frame-rate", "60"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             env=dict(os.environ, KYVEX_APP_SERVER=address, **(environment or {})), text=True,
+                             timeout=timeout)
+    finally:
+        server.terminate()
+        server.wait()
+    with open(os.path.join(folder, "out.txt"), "w") as out:
+        out.write(run.stdout)
+    return run.returncode, [line.removeprefix(LOG_PREFIX) for line in run.stdout.splitlines()]
+
+
 def camera_frames(args, folder, stretches):
     """A camera sequence of STRETCHES, (frames, page shown) each: the coded
     page to and fro while shown, the background alone while not."""
@@ -122,20 +140,10 @@ class Run:
                 shutil.copy(os.path.join(served, "items", "3", name_), os.path.join(home, "Documents", "3", name_))
         camera = camera_frames(args, os.path.join(folder, "camera"), stretches)
         ticks = 2 * sum(count for count, _ in stretches) + 20
-        try:
-            # The ticks keep to the wall clock, as the scanner's reads and a movie's frames do.
-            run = subprocess.run([args.player, "--data", args.data, "--home", home, "--camera-frames", camera,
-                                  "--frames", str(ticks), "--frame-rate", "60", "--present-dir", self.present,
-                                  "--audio-wav", self.wav] + (["--events", TAPS] if taps else []),
-                                 env=dict(os.environ, KYVEX_APP_SERVER=address), stdout=subprocess.PIPE,
-                                 stderr=subprocess.STDOUT, text=True, timeout=240)
-        finally:
-            server.terminate()
-            server.wait()
-        with open(os.path.join(folder, "out.txt"), "w") as out:
-            out.write(run.stdout)
-        self.status = run.returncode
-        self.lines = [line.removeprefix(LOG_PREFIX) for line in run.stdout.splitlines()]
+        self.status, self.lines = run_logged(
+            [args.player, "--data", args.data, "--home", home, "--camera-frames", camera, "--frames", str(ticks),
+             "--present-dir", self.present, "--audio-wav", self.wav] + (["--events", TAPS] if taps else []),
+            server, address, folder)
         self.requests = open(os.path.join(folder, "service", "requests.log")).read().splitlines()
         self.served = served
         self.times, self.scenes, self.video = {}, {}, {}

@@ -31,7 +31,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "TrackedPage"))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
-from tracked_page_check import LOG_PREFIX, found_and_lost_failures, inside, on_screen, true_quad  # noqa: E402
+from tracked_page_check import LOG_PREFIX, found_and_lost_failures, on_screen, true_quad  # noqa: E402
 
 FRAMES = 220                    # engine frames: the fixture's 120, then 100 without the page
 FOUND_FRAME, LOST_FRAME, TOLERANCE = 30, 90, 4

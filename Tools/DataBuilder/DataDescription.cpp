@@ -3,6 +3,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Tools/DataBuilder/DescribedAnimation.h"
+#include "Tools/DataBuilder/DescribedClassCheck.h"
 #include "Tools/DataBuilder/DescribedOcclusion.h"
 #include "Tools/DataBuilder/DescribedPackage.h"
 #include "Tools/DataBuilder/DescribedScripts.h"
@@ -1366,36 +1367,6 @@ bool ParseFieldLine(const Tokens& tokens, const DescribedStructs& structs, std::
     return true;
 }
 
-// The layout of an object's fields (types, names, meta flags), which decides
-// its class's one type record.
-std::string LayoutOf(const DescribedObject& object)
-{
-    std::string layout = std::to_string(object.version);
-    for (const DescribedField& field : object.fields)
-        layout += "\n" + field.type + " " + field.name + " " + std::to_string(field.metaFlags);
-    return layout;
-}
-
-// Each class has one type record per file, and so has each script of script
-// components: every object of a class (or of a script) must have the layout
-// of the first. A component names its script by class or by script index.
-bool CheckClassLayout(const DescribedFile& file, const DescribedObject& object,
-                      std::map<std::string, std::string>& layoutOfClass, std::string& error)
-{
-    std::string key = std::to_string(object.classID);
-    if (!object.scriptClass.empty())
-        key += " class " + object.scriptClass;
-    for (const auto& entry : file.scriptTypeOfObject)
-        if (entry.first == object.localIdentifier)
-            key += " script " + std::to_string(entry.second);
-    auto [first, inserted] = layoutOfClass.emplace(key, LayoutOf(object));
-    if (inserted || first->second == LayoutOf(object))
-        return true;
-    error = "object " + std::to_string(object.localIdentifier) + " of class " + std::to_string(object.classID) +
-            " has another layout than the first object of its class in this file";
-    return false;
-}
-
 // Local IDs are unique in a file.
 bool ClaimLocalID(SInt64 localIdentifier, const DescribedFile& file, std::set<SInt64>& localIDs, std::string& error)
 {
@@ -1487,7 +1458,6 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
     int objectDepth = 0;              // of the open object's fields
     size_t objectExpandedFields = 0;
     std::set<SInt64> localIDs;        // of the current file
-    std::map<std::string, std::string> layoutOfClass;  // of the current file's first object of each class and script
     for (int number = 1; std::getline(lines, line); ++number)
     {
         std::string problem;
@@ -1530,11 +1500,11 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                                                                  objectDepth, objectExpandedFields, problem)
                                                 : ParseFieldLine(tokens, description.structs, openStruct.fields,
                                                                  openStruct.depth, openStruct.expandedFields, problem);
+                    if (ok && block == kInObject)
+                        file->objects.back().fields.back().line = first;
                 }
                 else if (block == kInStruct)
                     description.structs.push_back(std::make_shared<const DescribedStruct>(std::move(openStruct)));
-                else
-                    ok = CheckClassLayout(*file, file->objects.back(), layoutOfClass, problem);
                 if (ok && keyword == "end")
                     block = kTopLevel;
             }
@@ -1551,7 +1521,6 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                     }
                 }
                 localIDs.clear();
-                layoutOfClass.clear();
             }
             else if (keyword == "struct")
             {
@@ -1706,8 +1675,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 for (size_t i = file->objects.size() - (ok ? 6 : 0); ok && i < file->objects.size(); ++i)
                 {
                     file->objects[i].line = first;
-                    ok = ClaimLocalID(file->objects[i].localIdentifier, *file, localIDs, problem) &&
-                         CheckClassLayout(*file, file->objects[i], layoutOfClass, problem);
+                    ok = ClaimLocalID(file->objects[i].localIdentifier, *file, localIDs, problem);
                 }
             }
             else if (keyword == "scripts")
@@ -1875,9 +1843,10 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
         objects.push_back(&object);
     for (const DescribedObject& object : sceneSettings)
         objects.push_back(&object);
-    for (const DescribedObject* written : objects)
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        const DescribedObject& object = *written;
+        const DescribedObject& object = *objects[i];
+        const bool byHand = i < file.objects.size();  // not made from the occlusion line
         if (!object.scriptClass.empty())
         {
             error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
@@ -1891,13 +1860,22 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
         for (const auto& entry : file.scriptTypeOfObject)
             if (entry.first == object.localIdentifier)
                 scriptType = entry.second;
-        // One type record per class: the layout of its first object.
+        if (context.findEngineClass != nullptr && byHand)
+        {
+            TypeTree tree;
+            target.BuildTypeTree(tree, 0);
+            std::string problem, field;
+            if (!CheckAgainstEngineClass(object, tree, scriptType >= 0, context.findEngineClass, problem, field))
+            {
+                int line = object.line;
+                for (const DescribedField& described : object.fields)
+                    if (described.name == field && described.line != 0)
+                        line = described.line;
+                error = "line " + std::to_string(line) + ": " + problem;
+                return false;
+            }
+        }
         writer.AddObject(object.localIdentifier, object.classID, target, scriptType);
-    }
-    if (!file.meshes.empty() && writer.HasType(Mesh::kClassID))
-    {
-        error = "file '" + file.name + "' holds described Mesh records and mesh lines; a file takes one of them";
-        return false;
     }
     for (const DescribedMesh& described : file.meshes)
     {

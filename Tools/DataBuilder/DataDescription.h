@@ -5,6 +5,7 @@
 // line and reports the first error with its line number; building writes each
 // described file through SerializedFileWriter, so objects get the same type
 // trees and bytes as values transferred in code.
+#include "Tools/DataBuilder/EngineClassLayout.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 #include <array>
@@ -28,6 +29,7 @@ struct DescribedField
     // the struct's (its defaults), shared rather than copied.
     std::shared_ptr<const DescribedStruct> record;
     std::vector<DescribedField> fields;
+    int line = 0;                    // an object's field: its line, for errors found when building
 };
 
 // A named record type (a nested structure such as "Vector3f" or "pair"): its
@@ -495,9 +497,13 @@ typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::str
 // that a `scripts` line links into the data folder), the script-class lister
 // (ListScriptClasses.exe, run with mono), the texture, pixels, sprite, font,
 // skin and audio writers. Texture, pixels, sprite, font, guiskin, audio and
-// scripts lines are refused without them.
+// scripts lines are refused without them. With the engine's classes
+// (findEngineClass), every object written by hand is checked against its
+// class (Tools/DataBuilder/DescribedClassCheck.h); without, any class ID and
+// field is written as described.
 struct DataBuildContext
 {
+    EngineClassFinder findEngineClass = nullptr;
     std::string descriptionFolder = ".";
     std::string engineManagedFolder;
     std::string scriptClassLister;

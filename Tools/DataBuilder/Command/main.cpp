@@ -5,11 +5,13 @@
 // Paths in the description are relative to its folder. A `scripts` line
 // compiles against the engine's "Managed" folder: --managed, else the build's
 // (Data/Managed beside this command's bin folder); the script-class lister
-// is ListScriptClasses.exe beside this command.
+// is ListScriptClasses.exe beside this command. Objects written by hand are
+// checked against the engine's classes, which this command links.
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Tools/AnimationImport/AnimationAssetWriter.h"
 #include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/EngineClasses/EngineClasses.h"
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/SkinImport/DefaultGUISkin.h"
 #include "Tools/NavMeshImport/NavMeshDataWriter.h"
@@ -84,6 +86,7 @@ int main(int argc, char** argv)
     context.writeClip = WriteAnimationClip;
     context.writeAvatar = WriteAvatar;
     context.writeController = WriteAnimatorController;
+    context.findEngineClass = FindEngineClassLayout;
     if (arguments.size() == 4 && arguments[0] == "--managed")
     {
         context.engineManagedFolder = arguments[1];

@@ -232,8 +232,6 @@ TEST(DescribedManagers, SixManagersTakeConsecutiveLocalIDs)
         {"managers 1\nobject 2 1001 Probe\nend", "line 3: local ID 2 is used twice in file 'a'"},
         {"managers", "line 2: managers needs: the first of six local IDs"},
         {"managers 0", "line 2: managers needs: the first of six local IDs"},
-        {"object 9 13 InputManager\n  int m_Axes 0\nend\nmanagers 1",
-         "line 5: object 2 of class 13 has another layout than the first object of its class in this file"},
     };
     for (const Case& c : cases)
     {

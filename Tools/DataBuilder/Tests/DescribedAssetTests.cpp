@@ -3,10 +3,12 @@
 // and objects that name their script class, the global managers line, and
 // their errors with line numbers.
 #include "Runtime/Image/ImagePNG.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
+#include "Tools/TextureImport/TextureFromPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,7 @@ struct ImageFolder : DescriptionTestFolder
         DataBuildContext context;
         context.descriptionFolder = path.string();
         context.writeTexture = WriteTextureFromImageFile;
+        context.writePixels = WriteTextureFromPixels;
         return context;
     }
 };
@@ -97,6 +100,40 @@ TEST(DescribedTexture, DefaultsAreBilinearRepeatWithoutMipsWhenAsked)
     EXPECT_EQ(read.texture->CountMipmaps(), 1);
     EXPECT_EQ(read.texture->GetFilterMode(), 1);
     EXPECT_EQ(read.texture->GetWrapMode(), 0);
+}
+
+// A picture or generated texels of any size, with the default mipmaps,
+// store the levels of their own size, which a device that takes
+// non-power-of-two textures with mips reads as well as one that rounds them
+// up for drawing.
+TEST(DescribedTexture, MipmappedTexturesOfEverySizeReadOnEveryDevice)
+{
+    ImageFolder folder;
+    const int npotSupport = GetGpuCaps().npotSupport;
+    for (auto [width, height] : {std::pair{5, 3}, std::pair{1, 7}, std::pair{6, 6}, std::pair{4, 2}})
+    {
+        std::vector<uint8_t> pixels(size_t(width * height * 4), 200), png;
+        EncodeImageToPNG(ImageRef(width, height, width * 4, kTexFormatRGBA32, pixels.data()), png);
+        std::ofstream(folder.path / "odd.png", std::ios::binary).write(reinterpret_cast<char*>(png.data()), png.size());
+        const std::string size = std::to_string(width) + " " + std::to_string(height);
+        for (const std::string& line : {std::string("texture 7 Odd odd.png"), "pixels 7 Odd solid " + size})
+        {
+            std::vector<UInt8> bytes;
+            std::string error;
+            ASSERT_TRUE(Build("file a\n" + line + "\n", folder.Context(), bytes, error)) << error;
+            for (int support : {0, 2})
+            {
+                SCOPED_TRACE(line + ", device NPOT support " + std::to_string(support));
+                GetGpuCaps().npotSupport = support;
+                TextureObject read;
+                ASSERT_TRUE(ReadFixture(bytes, *read.texture));
+                EXPECT_EQ(read.texture->GetDataWidth(), width);
+                EXPECT_EQ(read.texture->GetDataHeight(), height);
+                EXPECT_EQ(read.texture->CountMipmaps(), CalculateMipMapCount(width, height, 1));
+            }
+            GetGpuCaps().npotSupport = npotSupport;
+        }
+    }
 }
 
 TEST(DescribedTexture, BadLinesAndFilesNameTheLine)

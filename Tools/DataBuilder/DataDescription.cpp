@@ -4,6 +4,7 @@
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Tools/DataBuilder/DescribedAnimation.h"
 #include "Tools/DataBuilder/DescribedClassCheck.h"
+#include "Tools/DataBuilder/DescribedManagers.h"
 #include "Tools/DataBuilder/DescribedOcclusion.h"
 #include "Tools/DataBuilder/DescribedPackage.h"
 #include "Tools/DataBuilder/DescribedScripts.h"
@@ -542,36 +543,6 @@ bool ParseExternalLine(const Tokens& tokens, DescribedFile& file, std::string& e
         }
     }
     file.externals.push_back(external);
-    return true;
-}
-
-// managers <first local ID>: the six global managers the player reads before
-// anything else, with no fields (at their defaults when the file has type
-// trees), at local IDs first to first + 5.
-bool ParseManagersLine(const Tokens& tokens, DescribedFile& file, std::string& error)
-{
-    SInt64 first = 0;
-    if (tokens.size() != 2 || !ParseValue(tokens[1], first) || first < 1 || first > (SInt64(1) << 62))
-    {
-        error = "managers needs: the first of six local IDs";
-        return false;
-    }
-    static const struct
-    {
-        UInt16 classID;
-        const char* name;
-        SInt16 version;
-    } kManagers[] = {{129, "PlayerSettings", 7}, {13, "InputManager", 2},   {30, "GraphicsSettings", 4},
-                     {47, "QualitySettings", 5}, {141, "BuildSettings", 2}, {300, "RuntimeInitializeOnLoadManager", 1}};
-    for (const auto& manager : kManagers)
-    {
-        DescribedObject object;
-        object.localIdentifier = first++;
-        object.classID = manager.classID;
-        object.className = manager.name;
-        object.version = manager.version;
-        file.objects.push_back(object);
-    }
     return true;
 }
 
@@ -1457,7 +1428,6 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
     std::string openPackageName;
     int objectDepth = 0;              // of the open object's fields
     size_t objectExpandedFields = 0;
-    std::set<SInt64> localIDs;        // of the current file
     for (int number = 1; std::getline(lines, line); ++number)
     {
         std::string problem;
@@ -1520,7 +1490,6 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                         problem = "file '" + description.files.back().name + "' is described twice";
                     }
                 }
-                localIDs.clear();
             }
             else if (keyword == "struct")
             {
@@ -1552,7 +1521,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->objects.back().line = first;
-                    ok = ClaimLocalID(file->objects.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->objects.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
                 objectDepth = 0;
                 objectExpandedFields = 0;
@@ -1563,7 +1532,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             {
                 ok = ParseMeshLine(tokens, *file, problem);
                 if (ok)
-                    ok = ClaimLocalID(file->meshes.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->meshes.back().localIdentifier, *file, file->localIdentifiers, problem);
             }
             else if (keyword == "shader")
             {
@@ -1571,7 +1540,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->shaders.back().line = first;
-                    ok = ClaimLocalID(file->shaders.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->shaders.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "texture")
@@ -1580,7 +1549,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->textures.back().line = first;
-                    ok = ClaimLocalID(file->textures.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->textures.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "navmesh")
@@ -1589,18 +1558,18 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->navMeshes.back().line = first;
-                    ok = ClaimLocalID(file->navMeshes.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->navMeshes.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "clip" || keyword == "avatar" || keyword == "controller")
-                ok = ParseAnimationLine(keyword, tokens, first, *file, localIDs, problem);
+                ok = ParseAnimationLine(keyword, tokens, first, *file, file->localIdentifiers, problem);
             else if (keyword == "terrain")
             {
                 ok = ParseTerrainLine(tokens, *file, problem);
                 if (ok)
                 {
                     file->terrains.back().line = first;
-                    ok = ClaimLocalID(file->terrains.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->terrains.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "pixels")
@@ -1609,7 +1578,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->pixels.back().texture.line = first;
-                    ok = ClaimLocalID(file->pixels.back().texture.localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->pixels.back().texture.localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "sprite")
@@ -1618,7 +1587,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->sprites.back().line = first;
-                    ok = ClaimLocalID(file->sprites.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->sprites.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "font")
@@ -1628,9 +1597,9 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 {
                     const DescribedFont& font = file->fonts.back();
                     file->fonts.back().line = first;
-                    ok = ClaimLocalID(font.localIdentifier, *file, localIDs, problem) &&
+                    ok = ClaimLocalID(font.localIdentifier, *file, file->localIdentifiers, problem) &&
                          (font.textureIdentifier == 0 ||
-                          ClaimLocalID(font.textureIdentifier, *file, localIDs, problem));
+                          ClaimLocalID(font.textureIdentifier, *file, file->localIdentifiers, problem));
                 }
             }
             else if (keyword == "guiskin")
@@ -1640,9 +1609,9 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 {
                     DescribedSkin& skin = file->skins.back();
                     skin.line = first;
-                    ok = ClaimLocalID(skin.localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(skin.localIdentifier, *file, file->localIdentifiers, problem);
                     for (int i = 0; ok && i < DescribedSkin::kTextureCount; ++i)
-                        ok = ClaimLocalID(skin.firstTextureIdentifier + i, *file, localIDs, problem);
+                        ok = ClaimLocalID(skin.firstTextureIdentifier + i, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "audio")
@@ -1651,7 +1620,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->audio.back().line = first;
-                    ok = ClaimLocalID(file->audio.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->audio.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "occlusion")
@@ -1660,7 +1629,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 occlusion.line = first;
                 ok = ParseOcclusionLine(std::vector<std::string>(tokens.text.begin() + 1, tokens.text.end()),
                                         occlusion, problem) &&
-                     ClaimLocalID(occlusion.localIdentifier, *file, localIDs, problem);
+                     ClaimLocalID(occlusion.localIdentifier, *file, file->localIdentifiers, problem);
                 if (ok && !file->occlusion.empty())
                 {
                     ok = false;
@@ -1671,11 +1640,12 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             }
             else if (keyword == "managers")
             {
-                ok = ParseManagersLine(tokens, *file, problem);
+                ok = ParseManagersLine(std::vector<std::string>(tokens.text.begin() + 1, tokens.text.end()), *file,
+                                       problem);
                 for (size_t i = file->objects.size() - (ok ? 6 : 0); ok && i < file->objects.size(); ++i)
                 {
                     file->objects[i].line = first;
-                    ok = ClaimLocalID(file->objects[i].localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->objects[i].localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "scripts")
@@ -1838,15 +1808,27 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
             return false;
         }
     }
+    std::vector<DescribedObject> managers;
+    std::vector<FileIdentifier> externals = file.externals;
+    if (!DescribeManagerDefaults(file, context, managers, externals, error))
+    {
+        const auto line = std::find_if(file.objects.begin(), file.objects.end(),
+                                       [](const DescribedObject& object) { return object.managerDefault; });
+        error = "line " + std::to_string(line->line) + ": managers: " + error;
+        return false;
+    }
     std::vector<const DescribedObject*> objects;
     for (const DescribedObject& object : file.objects)
-        objects.push_back(&object);
-    for (const DescribedObject& object : sceneSettings)
-        objects.push_back(&object);
+        if (!IsReplacedManagerDefault(file, object))
+            objects.push_back(&object);
+    const size_t byHandCount = objects.size();  // the others are made from the occlusion and managers lines
+    for (const std::vector<DescribedObject>* made : {&sceneSettings, &managers})
+        for (const DescribedObject& object : *made)
+            objects.push_back(&object);
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const DescribedObject& object = *objects[i];
-        const bool byHand = i < file.objects.size();  // not made from the occlusion line
+        const bool byHand = i < byHandCount;
         if (!object.scriptClass.empty())
         {
             error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
@@ -1984,7 +1966,7 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
     }
     for (const SerializedScriptType& script : file.scriptTypes)
         writer.AddScriptType(script.fileIndex, script.localIdentifier);
-    for (const FileIdentifier& external : file.externals)
+    for (const FileIdentifier& external : externals)
         writer.AddExternal(external);
     bytes = writer.Write();
     error.clear();
@@ -2005,28 +1987,67 @@ bool WriteFileBytes(const std::string& path, const std::vector<UInt8>& bytes, st
 }
 } // namespace
 
+namespace
+{
+bool NamesScriptClasses(const DescribedFile& file)
+{
+    return std::any_of(file.objects.begin(), file.objects.end(),
+                       [](const DescribedObject& object) { return !object.scriptClass.empty(); });
+}
+
+// The script classes the objects of files[first] name, and, when that file
+// lends its classes, those of the later files without scripts lines.
+std::vector<std::string> NamedScriptClasses(const std::vector<DescribedFile>& files, size_t first, bool lends)
+{
+    std::vector<std::string> named;
+    for (size_t i = first; i < files.size(); ++i)
+        if (i == first || (lends && files[i].scripts.empty()))
+            for (const DescribedObject& object : files[i].objects)
+                if (!object.scriptClass.empty())
+                    named.push_back(object.scriptClass);
+    return named;
+}
+
+// The file that lends its script classes to the later files without scripts
+// lines (the scenes' level files): the first with scripts lines, else the
+// one the player reads first (mainData), else the first that names script
+// classes; files.size() for none.
+size_t ScriptClassLender(const std::vector<DescribedFile>& files)
+{
+    for (auto lends : std::initializer_list<bool (*)(const DescribedFile&)>{
+             [](const DescribedFile& file) { return !file.scripts.empty(); },
+             [](const DescribedFile& file) { return file.name == "mainData"; }, NamesScriptClasses})
+        for (size_t i = 0; i < files.size(); ++i)
+            if (lends(files[i]))
+                return i;
+    return files.size();
+}
+} // namespace
+
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildContext& context)
 {
-    // The first file with scripts lines (mainData) lends its classes to the
-    // later files without any (the scenes' level files).
+    const size_t lender = ScriptClassLender(description.files);
     std::string scriptsFile;
     std::vector<ScriptClass> scriptClasses;
-    for (const DescribedFile& described : description.files)
+    EngineScriptClasses engineClasses;
+    for (size_t i = 0; i < description.files.size(); ++i)
     {
-        const bool namesClasses = std::any_of(described.objects.begin(), described.objects.end(),
-                                              [](const DescribedObject& object) { return !object.scriptClass.empty(); });
+        const DescribedFile& described = description.files[i];
+        // A file with scripts lines, the lender and mainData keep their
+        // MonoScripts themselves.
         DescribedFile withScripts;
-        if (!described.scripts.empty())
+        if (!described.scripts.empty() || i == lender || described.name == "mainData")
         {
             withScripts = described;
             std::vector<ScriptClass> classes;
-            if (!BuildDescribedScripts(withScripts, folder, context, classes, error))
+            if (!BuildDescribedScripts(withScripts, NamedScriptClasses(description.files, i, i == lender), folder,
+                                       context, engineClasses, classes, error))
                 return false;
-            if (scriptsFile.empty())
+            if (i == lender)
                 scriptsFile = described.name, scriptClasses = classes;
         }
-        else if (namesClasses && !scriptsFile.empty())
+        else if (NamesScriptClasses(described) && !scriptsFile.empty())
         {
             withScripts = described;
             if (!ResolveEarlierScriptClasses(withScripts, scriptsFile, scriptClasses, error))

@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ struct DescribedObject
     std::string scriptClass;
     std::vector<size_t> scriptFields; // indices of those fields
     int line = 0;                    // of the object line, for errors found when building
+    bool managerDefault = false;     // written by the managers line: an object of its class described in the file replaces it
 };
 
 // A mesh made in code (a procedural shape) and written through the mesh's
@@ -411,6 +413,7 @@ struct DescribedOcclusion
 struct DescribedFile
 {
     std::string name;
+    std::set<SInt64> localIdentifiers;    // every local ID the file's lines take
     SerializedFileWriteOptions options;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;    // written after the objects
@@ -492,6 +495,15 @@ typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::str
                                      const std::string& resourceName, std::vector<UInt8>& resource,
                                      SerializedFileWriter& writer, std::string& error);
 
+// A fixed object of the built-in resource file, as the engine's table of
+// built-in resources lists it.
+struct BuiltinResourceEntry
+{
+    std::string name;                // "Arial.ttf"
+    int classID = 0;
+    SInt64 localIdentifier = 0;      // in the built-in resource file
+};
+
 // What building takes besides the description: where its relative paths
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
@@ -504,6 +516,12 @@ typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::str
 struct DataBuildContext
 {
     EngineClassFinder findEngineClass = nullptr;
+    // The built-in resource file (what the player reads as "library/kyvex
+    // default resources") and the engine's table of its fixed objects, which
+    // the managers line's ScriptMapper and ResourceManager list; without the
+    // file the line writes neither (Tools/DataBuilder/DescribedManagers.h).
+    std::string builtinResourcesFile;
+    std::vector<BuiltinResourceEntry> builtinResourceTable;
     std::string descriptionFolder = ".";
     std::string engineManagedFolder;
     std::string scriptClassLister;

@@ -1,6 +1,7 @@
 #include "Tools/EngineClasses/EngineClasses.h"
 
 #include "Classes/App/EngineModules.h"
+#include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Player/RuntimeInitialize.h"
@@ -53,4 +54,12 @@ const EngineClassLayout* FindEngineClassLayout(int classID)
     if (info != nullptr)
         layout = MakeLayout(*info);
     return layout.get();
+}
+
+std::vector<BuiltinResourceEntry> EngineBuiltinResources()
+{
+    std::vector<BuiltinResourceEntry> table;
+    for (const BuiltinResourceManager::Resource& row : BuiltinResourceManager::ListedRows())
+        table.push_back({row.name, row.classID, row.localIdentifier});
+    return table;
 }

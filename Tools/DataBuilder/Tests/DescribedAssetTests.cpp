@@ -1,7 +1,7 @@
 // The description's generating lines: textures from image files (written through
 // the texture's own transfer and read back by the engine), the scripts line
-// and objects that name their script class, the global managers line, and
-// their errors with line numbers.
+// and objects that name their script class, and their errors with line
+// numbers.
 #include "Runtime/Image/ImagePNG.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -246,34 +246,3 @@ TEST(DescribedScripts, AnObjectNamingAScriptClassNeedsTheFilesScripts)
     EXPECT_EQ(error, "line 2: object 1 names the script class 'Game.Rotator', but file 'a' has no scripts line");
 }
 
-TEST(DescribedManagers, SixManagersTakeConsecutiveLocalIDs)
-{
-    DataDescription description;
-    std::string error;
-    ASSERT_TRUE(ParseDataDescription("file mainData\nmanagers 3\n", description, error)) << error;
-    const std::vector<DescribedObject>& objects = description.files[0].objects;
-    ASSERT_EQ(objects.size(), 6u);
-    const UInt16 classes[] = {129, 13, 30, 47, 141, 300};
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        EXPECT_EQ(objects[i].localIdentifier, SInt64(3 + i));
-        EXPECT_EQ(objects[i].classID, classes[i]);
-        EXPECT_TRUE(objects[i].fields.empty());
-    }
-    struct Case
-    {
-        std::string text;
-        std::string error;
-    } cases[] = {
-        {"object 5 1001 Probe\nend\nmanagers 1", "line 4: local ID 5 is used twice in file 'a'"},
-        {"managers 1\nobject 2 1001 Probe\nend", "line 3: local ID 2 is used twice in file 'a'"},
-        {"managers", "line 2: managers needs: the first of six local IDs"},
-        {"managers 0", "line 2: managers needs: the first of six local IDs"},
-    };
-    for (const Case& c : cases)
-    {
-        DataDescription refused;
-        EXPECT_FALSE(ParseDataDescription("file a\n" + c.text + "\n", refused, error)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
-    }
-}

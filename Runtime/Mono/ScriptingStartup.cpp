@@ -78,8 +78,8 @@ bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::str
     if (!std::filesystem::is_regular_file(classLibrary, error))
     {
         if (whyNot)
-            *whyNot = "the data folder's script runtime root is missing (no " + classLibrary +
-                      "; the data builder makes the Managed folder)";
+            *whyNot = "the data folder's script runtime root is missing: no " + classLibrary +
+                      " (the data builder makes the Managed folder)";
         return false;
     }
     if (!ScriptingStartRuntime(dataDirectory, configDirectory, argc, argv))

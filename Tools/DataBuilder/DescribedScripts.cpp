@@ -292,6 +292,8 @@ bool AddScriptObjects(DescribedFile& file, std::vector<ScriptClass>& classes, co
     auto manager = std::find_if(file.objects.begin(), file.objects.end(),
                                 [](const DescribedObject& object) { return object.classID == kMonoManagerClassID; });
     const bool makeManager = manager == file.objects.end();
+    if (classes.empty() && !makeManager)
+        return true;  // a described scripting manager is the file's own say
     const std::vector<SInt64> ids = FreeLocalIDs(file, classes.size() + (makeManager ? 1 : 0));
     for (size_t i = 0; i < classes.size(); ++i)
         classes[i].localIdentifier = ids[i];

@@ -275,8 +275,11 @@ struct DescribedClipKey
 // A clip curve of one object below the Animator: its transform's local
 // position, a turn of its local rotation about one axis, or one float of its
 // renderer's material (a property name as the renderer's material binding
-// takes it, "material._EmissionColor.b"). Keys are joined by straight lines
-// (a turn's angle, the rotation following it at every sample).
+// takes it, "material._EmissionColor.b"); or a channel of the Animator
+// itself (a muscle curve: the motion and root transforms, the IK goals, the
+// body and finger muscles, by their index in the Animator's attribute
+// table). Keys are joined by straight lines (a turn's angle, the rotation
+// following it at every sample).
 struct DescribedClipCurve
 {
     enum Kind
@@ -284,19 +287,36 @@ struct DescribedClipCurve
         kPosition,
         kTurn,
         kMaterial,
+        kMuscle,
     } kind = kPosition;
     std::string path;                // below the Animator's transform; "" for that transform
     int axis = 0;                    // a turn's: 0 x, 1 y, 2 z
     std::string property;            // a material curve's
+    int attribute = 0;               // a muscle curve's: 0..154, the Animator attribute index
     std::vector<DescribedClipKey> keys; // ascending times
 };
 
-// `clip <localID> <name> length <s> [loop on|off] [rate <samples/s>]
+// An event of a clip: at `time` the function of that name is called on the
+// animated object's scripts, with the one parameter given.
+struct DescribedClipEvent
+{
+    float time = 0.0f;               // seconds, 0 or more
+    std::string function;
+    float floatParameter = 0.0f;
+    int intParameter = 0;
+    std::string stringParameter;
+};
+
+// `clip <localID> <name> length <s> [loop on|off] [rate <samples/s>] [legacy on|off]
 // [position <path> <t>,<x>,<y>,<z>...]... [turn <path> x|y|z <t>,<degrees>...]...
-// [material <path> <property> <t>,<value>...]...`:
-// an AnimationClip (class 74) whose muscle clip holds the curves, compiled by
-// the animation module's clip compiler and written through the clip's own
-// transfer (kyvex_animationimport, Tools/AnimationImport).
+// [material <path> <property> <t>,<value>...]... [muscle <attribute> <t>,<value>...]...
+// [root-motion <path>] [event <t> <function> [float <v>|int <n>|string <text>]]...`:
+// an AnimationClip (class 74) whose muscle clip holds the curves (a legacy
+// clip: the curves the legacy Animation component samples), compiled by the
+// animation module's clip compiler and written through the clip's own
+// transfer (kyvex_animationimport, Tools/AnimationImport). The position and
+// turn of the root-motion path become the clip's motion curves, which move
+// the Animator's object when it applies root motion.
 struct DescribedClip
 {
     SInt64 localIdentifier = 0;
@@ -304,7 +324,11 @@ struct DescribedClip
     float length = 1.0f;             // seconds, > 0
     bool loop = false;
     float rate = 30.0f;              // samples a second of a turn's rotation, 1..1000
+    bool legacy = false;             // for the legacy Animation component
+    bool rootMotion = false;         // rootMotionPath's curves are the motion curves
+    std::string rootMotionPath;
     std::vector<DescribedClipCurve> curves;
+    std::vector<DescribedClipEvent> events; // ascending times
     int line = 0;
 };
 

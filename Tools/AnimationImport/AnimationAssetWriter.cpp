@@ -211,6 +211,29 @@ AnimationEvent ClipEvent(const DescribedClipEvent& described)
     return event;
 }
 
+// A curve of T from the polylines of its N components (keys at the same
+// times), each key's value and slopes made of the components' by `make`.
+template<class T, size_t N, class Make>
+std::vector<KeyframeTpl<T>> CombinedKeys(const std::array<std::vector<std::pair<float, float>>, N>& components, Make make)
+{
+    std::array<AnimationCurve, N> parts;
+    for (size_t c = 0; c < N; ++c)
+        parts[c] = PolylineCurve(components[c]);
+    std::vector<KeyframeTpl<T>> keys;
+    for (int k = 0; k < parts[0].GetKeyCount(); ++k)
+    {
+        auto of = [&](float Keyframe::*member) {
+            std::array<float, N> values;
+            for (size_t c = 0; c < N; ++c)
+                values[c] = parts[c].GetKey(k).*member;
+            return make(values);
+        };
+        keys.emplace_back(parts[0].GetKey(k).time, of(&Keyframe::value), of(&Keyframe::inSlope),
+                          of(&Keyframe::outSlope));
+    }
+    return keys;
+}
+
 // A legacy clip's curves: positions keyed as given and turns sampled at the
 // clip's rate, each joined by straight lines.
 cliptest::LegacyCurves LegacyCurvesOf(const DescribedClip& described)
@@ -219,43 +242,13 @@ cliptest::LegacyCurves LegacyCurvesOf(const DescribedClip& described)
     for (const DescribedClipCurve& curve : described.curves)
     {
         if (curve.kind == DescribedClipCurve::kPosition)
-        {
-            AnimationCurve axes[3];
-            for (int axis = 0; axis < 3; ++axis)
-                axes[axis] = PolylineCurve(KeyPoints(curve, axis));
-            std::vector<KeyframeTpl<Vector3f>> keys;
-            for (int k = 0; k < axes[0].GetKeyCount(); ++k)
-            {
-                auto part = [&](auto member) {
-                    return Vector3f(axes[0].GetKey(k).*member, axes[1].GetKey(k).*member, axes[2].GetKey(k).*member);
-                };
-                KeyframeTpl<Vector3f> key(axes[0].GetKey(k).time, part(&Keyframe::value));
-                key.inSlope = part(&Keyframe::inSlope);
-                key.outSlope = part(&Keyframe::outSlope);
-                keys.push_back(key);
-            }
-            curves.positions.push_back({curve.path, keys});
-        }
+            curves.positions.push_back(
+                {curve.path, CombinedKeys<Vector3f>(std::array{KeyPoints(curve, 0), KeyPoints(curve, 1), KeyPoints(curve, 2)},
+                                                    [](const auto& v) { return Vector3f(v[0], v[1], v[2]); })});
         else if (curve.kind == DescribedClipCurve::kTurn)
-        {
-            const auto rotation = TurnRotation(curve, described.rate);
-            AnimationCurve parts[4];
-            for (int c = 0; c < 4; ++c)
-                parts[c] = PolylineCurve(rotation[size_t(c)]);
-            std::vector<KeyframeTpl<Quaternionf>> keys;
-            for (int k = 0; k < parts[0].GetKeyCount(); ++k)
-            {
-                auto part = [&](auto member) {
-                    return Quaternionf(parts[0].GetKey(k).*member, parts[1].GetKey(k).*member,
-                                       parts[2].GetKey(k).*member, parts[3].GetKey(k).*member);
-                };
-                KeyframeTpl<Quaternionf> key(parts[0].GetKey(k).time, part(&Keyframe::value));
-                key.inSlope = part(&Keyframe::inSlope);
-                key.outSlope = part(&Keyframe::outSlope);
-                keys.push_back(key);
-            }
-            curves.rotations.push_back({curve.path, keys});
-        }
+            curves.rotations.push_back({curve.path, CombinedKeys<Quaternionf>(TurnRotation(curve, described.rate), [](const auto& v) {
+                                            return Quaternionf(v[0], v[1], v[2], v[3]);
+                                        })});
     }
     for (const DescribedClipEvent& event : described.events)
         curves.events.push_back(ClipEvent(event));

@@ -10,16 +10,8 @@
 // is ListScriptClasses.exe beside this command. Objects written by hand are
 // checked against the engine's classes, which this command links.
 #include "Runtime/Physics/PhysicsModule.h"
-#include "Tools/AnimationImport/AnimationAssetWriter.h"
-#include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/DataBuilder/DataDescription.h"
-#include "Tools/EngineClasses/EngineClasses.h"
-#include "Tools/FontImport/FontFromFile.h"
-#include "Tools/SkinImport/DefaultGUISkin.h"
-#include "Tools/NavMeshImport/NavMeshDataWriter.h"
-#include "Tools/TerrainImport/TerrainDataWriter.h"
-#include "Tools/TextureImport/TextureFromImageFile.h"
-#include "Tools/TextureImport/TextureFromPixels.h"
+#include "Tools/EngineClasses/CommandWriters.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -80,20 +72,8 @@ int main(int argc, char** argv)
     DataBuildContext context;
     context.engineManagedFolder = (commandFolder.parent_path() / "Data" / "Managed").string();
     context.scriptClassLister = (commandFolder / "ListScriptClasses.exe").string();
-    context.writeTexture = WriteTextureFromImageFile;
-    context.writePixels = WriteTextureFromPixels;
-    context.writeSprite = WriteSprite;
-    context.writeFont = WriteFontFromFile;
-    context.writeSkin = WriteDefaultGUISkin;
-    context.writeAudio = WriteAudioClipFromFile;
-    context.writeTerrain = WriteTerrainData;
-    context.writeNavMesh = WriteNavMeshData;
-    context.writeClip = WriteAnimationClip;
-    context.writeAvatar = WriteAvatar;
-    context.writeController = WriteAnimatorController;
-    context.findEngineClass = FindEngineClassLayout;
+    SetCommandWriters(context);
     context.builtinResourcesFile = (commandFolder.parent_path() / "Data" / "kyvex default resources").string();
-    context.builtinResourceTable = EngineBuiltinResources();
     while (arguments.size() >= 4 && (arguments[0] == "--managed" || arguments[0] == "--resources"))
     {
         (arguments[0] == "--managed" ? context.engineManagedFolder : context.builtinResourcesFile) = arguments[1];

@@ -26,11 +26,7 @@ struct ImageFolder : DescriptionTestFolder
 {
     ImageFolder() : DescriptionTestFolder("described-assets")
     {
-        // Rows from the bottom up, as images store them.
-        uint8_t pixels[] = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
-        std::vector<uint8_t> png;
-        EncodeImageToPNG(ImageRef(2, 2, 8, kTexFormatRGBA32, pixels), png);
-        std::ofstream(path / "crate.png", std::ios::binary).write(reinterpret_cast<char*>(png.data()), png.size());
+        WriteTwoByTwoPicture(path / "crate.png");
         std::ofstream(path / "notes.txt") << "not a picture\n";
     }
     DataBuildContext Context() const

@@ -5,20 +5,12 @@
 // their record. Objects are read as the player's loader reads
 // them (produced by class ID, read field by field when their stored layout
 // is not the engine's).
-#include "Runtime/Image/ImagePNG.h"
-#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
-#include "Tools/AnimationImport/AnimationAssetWriter.h"
-#include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
+#include "Tools/EngineClasses/CommandWriters.h"
 #include "Tools/EngineClasses/EngineClasses.h"
-#include "Tools/FontImport/FontFromFile.h"
-#include "Tools/NavMeshImport/NavMeshDataWriter.h"
-#include "Tools/TerrainImport/TerrainDataWriter.h"
-#include "Tools/TextureImport/TextureFromImageFile.h"
-#include "Tools/TextureImport/TextureFromPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +26,7 @@ struct AssetFolder : DescriptionTestFolder
 {
     AssetFolder() : DescriptionTestFolder("described-layouts")
     {
-        uint8_t pixels[] = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
-        std::vector<uint8_t> png;
-        EncodeImageToPNG(ImageRef(2, 2, 8, kTexFormatRGBA32, pixels), png);
-        std::ofstream(path / "crate.png", std::ios::binary).write(reinterpret_cast<char*>(png.data()), png.size());
+        WriteTwoByTwoPicture(path / "crate.png");
         std::ofstream(path / "flat.shader") << "Shader \"Test/Flat\" { SubShader { Pass { } } }\n";
         std::ofstream wav(path / "tone.wav", std::ios::binary);
         auto put = [&](uint32_t value, int bytes) {
@@ -59,17 +48,7 @@ struct AssetFolder : DescriptionTestFolder
     {
         DataBuildContext context;
         context.descriptionFolder = path.string();
-        context.findEngineClass = FindEngineClassLayout;
-        context.writeTexture = WriteTextureFromImageFile;
-        context.writePixels = WriteTextureFromPixels;
-        context.writeSprite = WriteSprite;
-        context.writeFont = WriteFontFromFile;
-        context.writeAudio = WriteAudioClipFromFile;
-        context.writeTerrain = WriteTerrainData;
-        context.writeNavMesh = WriteNavMeshData;
-        context.writeClip = WriteAnimationClip;
-        context.writeAvatar = WriteAvatar;
-        context.writeController = WriteAnimatorController;
+        SetCommandWriters(context);
         return context;
     }
 };

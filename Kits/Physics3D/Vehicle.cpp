@@ -259,46 +259,50 @@ bool VehicleNoDrive::isWheel(uint32_t wheel, const char* operation) const
     return vehicle_detail::ReportUnlessWheel(m_Inputs.size(), wheel, operation);
 }
 
+void VehicleNoDrive::setInput(uint32_t wheel, float DriveInput::*input, float value, bool nonNegative,
+                              const char* operation)
+{
+    if (!isWheel(wheel, operation))
+        return;
+    if (!IsFinite(value) || (nonNegative && value < 0.0f))
+        return PHYSICS3D_INVALID_PARAMETER(operation);
+    m_Inputs[wheel].*input = value;
+}
+
+float VehicleNoDrive::getInput(uint32_t wheel, float DriveInput::*input, const char* operation) const
+{
+    return isWheel(wheel, operation) ? m_Inputs[wheel].*input : 0.0f;
+}
+
 void VehicleNoDrive::setDriveTorque(uint32_t wheel, float torque)
 {
-    if (!isWheel(wheel, "VehicleNoDrive::setDriveTorque: no such wheel"))
-        return;
-    if (!IsFinite(torque))
-        return PHYSICS3D_INVALID_PARAMETER("VehicleNoDrive::setDriveTorque: not finite");
-    m_Inputs[wheel].driveTorque = torque;
+    setInput(wheel, &DriveInput::driveTorque, torque, false, "VehicleNoDrive::setDriveTorque: no such wheel or not finite");
 }
 
 float VehicleNoDrive::getDriveTorque(uint32_t wheel) const
 {
-    return isWheel(wheel, "VehicleNoDrive::getDriveTorque: no such wheel") ? m_Inputs[wheel].driveTorque : 0.0f;
+    return getInput(wheel, &DriveInput::driveTorque, "VehicleNoDrive::getDriveTorque: no such wheel");
 }
 
 void VehicleNoDrive::setBrakeTorque(uint32_t wheel, float torque)
 {
-    if (!isWheel(wheel, "VehicleNoDrive::setBrakeTorque: no such wheel"))
-        return;
-    if (!IsFinite(torque) || torque < 0.0f)
-        return PHYSICS3D_INVALID_PARAMETER("VehicleNoDrive::setBrakeTorque: not finite and at least 0");
-    m_Inputs[wheel].brakeTorque = torque;
+    setInput(wheel, &DriveInput::brakeTorque, torque, true,
+             "VehicleNoDrive::setBrakeTorque: no such wheel, or not finite and at least 0");
 }
 
 float VehicleNoDrive::getBrakeTorque(uint32_t wheel) const
 {
-    return isWheel(wheel, "VehicleNoDrive::getBrakeTorque: no such wheel") ? m_Inputs[wheel].brakeTorque : 0.0f;
+    return getInput(wheel, &DriveInput::brakeTorque, "VehicleNoDrive::getBrakeTorque: no such wheel");
 }
 
 void VehicleNoDrive::setSteerAngle(uint32_t wheel, float angle)
 {
-    if (!isWheel(wheel, "VehicleNoDrive::setSteerAngle: no such wheel"))
-        return;
-    if (!IsFinite(angle))
-        return PHYSICS3D_INVALID_PARAMETER("VehicleNoDrive::setSteerAngle: not finite");
-    m_Inputs[wheel].steerAngle = angle;
+    setInput(wheel, &DriveInput::steerAngle, angle, false, "VehicleNoDrive::setSteerAngle: no such wheel or not finite");
 }
 
 float VehicleNoDrive::getSteerAngle(uint32_t wheel) const
 {
-    return isWheel(wheel, "VehicleNoDrive::getSteerAngle: no such wheel") ? m_Inputs[wheel].steerAngle : 0.0f;
+    return getInput(wheel, &DriveInput::steerAngle, "VehicleNoDrive::getSteerAngle: no such wheel");
 }
 
 void VehicleNoDrive::setToRestState()

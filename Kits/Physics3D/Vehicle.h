@@ -294,6 +294,11 @@ private:
         float brakeTorque = 0.0f;  // N m, >= 0
         float steerAngle = 0.0f;   // radians
     };
+    // One drive input of a wheel: refused (reported with the operation's
+    // message) for a wheel past the count or a value that is not finite
+    // (or negative, when it must not be).
+    void setInput(uint32_t wheel, float DriveInput::*input, float value, bool nonNegative, const char* operation);
+    float getInput(uint32_t wheel, float DriveInput::*input, const char* operation) const;
     RigidDynamic* m_Actor = nullptr;
     std::vector<Contact> m_Contacts;
     std::vector<DriveInput> m_Inputs;

@@ -640,26 +640,25 @@ void WheelCollider::UpdateDriveInputs() const
     WakeBody();
 }
 
+void WheelCollider::StoreDriveInput(float& input, float value)
+{
+    if (!std::isfinite(value))
+        return;
+    input = value;
+    UpdateDriveInputs();
+}
+
 void WheelCollider::SetMotorTorque(float torque)
 {
-    if (!std::isfinite(torque))
-        return;
-    m_MotorTorque = torque;
-    UpdateDriveInputs();
+    StoreDriveInput(m_MotorTorque, torque);
 }
 
 void WheelCollider::SetBrakeTorque(float torque)
 {
-    if (!std::isfinite(torque))
-        return;
-    m_BrakeTorque = std::max(torque, 0.0f);
-    UpdateDriveInputs();
+    StoreDriveInput(m_BrakeTorque, std::isfinite(torque) ? std::max(torque, 0.0f) : torque);
 }
 
 void WheelCollider::SetSteerAngle(float degrees)
 {
-    if (!std::isfinite(degrees))
-        return;
-    m_SteerAngle = degrees;
-    UpdateDriveInputs();
+    StoreDriveInput(m_SteerAngle, degrees);
 }

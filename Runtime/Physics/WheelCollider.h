@@ -140,6 +140,8 @@ private:
     void UpdateWheelSize();
     // Hands the drive inputs to the slot (with one).
     void UpdateDriveInputs() const;
+    // Stores a finite value into the input and hands the inputs on.
+    void StoreDriveInput(float& input, float value);
     void WakeBody() const;
 
     Vector3f m_Center = Vector3f::zero;

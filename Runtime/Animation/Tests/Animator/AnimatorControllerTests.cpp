@@ -57,6 +57,14 @@ struct MaterialPropertyBinding : IAnimationBinding
     }
 };
 
+// The binding above registered for renderers' attribute 22 while it lives.
+struct MaterialPropertyBindingRegistered
+{
+    MaterialPropertyBinding binding;
+    MaterialPropertyBindingRegistered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, &binding); }
+    ~MaterialPropertyBindingRegistered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, nullptr); }
+};
+
 class AnimatorControllerTest : public AnimatorMessagesTest
 {
 protected:
@@ -261,12 +269,7 @@ TEST_F(AnimatorControllerTest, ConstantTransformsTheSceneHoldsAreLeftOutOfTheEva
 
 TEST_F(AnimatorControllerTest, MaterialPropertyRenderersAreCollectedAndReleasedOnDeactivation)
 {
-    struct Registered
-    {
-        MaterialPropertyBinding binding;
-        Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, &binding); }
-        ~Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, nullptr); }
-    } registered;
+    const MaterialPropertyBindingRegistered registered;
     auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*arm->GetGameObject(), MeshRenderer::kClassID));
     BindController(ClipExtras{0.0f, true});
     EXPECT_EQ(animator->GetMaterialPropertyRenderers(), std::vector<Renderer*>{&renderer});
@@ -283,12 +286,7 @@ TEST_F(AnimatorControllerTest, MaterialPropertyRenderersAreCollectedAndReleasedO
 // Animator forgets the renderer and touches nothing of it.
 TEST_F(AnimatorControllerTest, ADestroyedMaterialPropertyRendererIsForgotten)
 {
-    struct Registered
-    {
-        MaterialPropertyBinding binding;
-        Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, &binding); }
-        ~Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, nullptr); }
-    } registered;
+    const MaterialPropertyBindingRegistered registered;
     for (bool destroyAnimator : {false, true})
     {
         SCOPED_TRACE(destroyAnimator ? "the Animator's game object destroyed" : "the Animator's game object deactivated");

@@ -44,7 +44,35 @@ description_edits=(
   "plays|game object listing another's Transform|s/pair\[\] m_Component { 4 0 13 }/pair[] m_Component { 4 0 17 }/"
   "plays|game object listing a missing component|s/pair\[\] m_Component { 4 0 13 }/pair[] m_Component { 4 0 99 }/"
   "plays|transform naming a missing game object|s/PPtr<GameObject> m_GameObject 0 12 /PPtr<GameObject> m_GameObject 0 98 /"
+  "plays|game object listing a missing Camera|s/{ 4 0 51 } { 20 0 52 }/{ 4 0 51 } { 20 0 99 }/"
+  "plays|game object listing a missing Light|s/{ 4 0 91 } { 108 0 92 }/{ 4 0 91 } { 108 0 99 }/"
+  "plays|game object listing a missing MeshFilter|s/{ 4 0 61 } { 33 0 62 }/{ 4 0 61 } { 33 0 99 }/"
+  "plays|game object listing a missing MeshRenderer|s/{ 33 0 62 } { 23 0 63 }/{ 33 0 62 } { 23 0 99 }/"
   "plays|scene list naming a missing scene|s/\"Assets\/Scenes\/Lagoon.kyvex\"/\"Assets\/Scenes\/Nowhere.kyvex\"/"
+)
+
+# Damaged component references: a game object whose stored component list
+# names a missing object in place of its component of a class, while that
+# component (stored with its game-object reference alone, in a mainData
+# with type trees) names the game object. The load must list the component
+# in its game object again (a second Transform is merged and detached
+# instead), so that neither one's clean-up reads the other once freed. A row per component class the sample's description does not
+# hold already (those are edited in the rows above): class name and ID.
+component_classes=(
+  RectTransform:224 Rigidbody2D:50 BoxCollider2D:61 CircleCollider2D:58 EdgeCollider2D:68 PolygonCollider2D:60
+  DistanceJoint2D:232 HingeJoint2D:233 SliderJoint2D:234 SpringJoint2D:231 WheelJoint2D:235 AreaEffector2D:249
+  PlatformEffector2D:251 PointEffector2D:250 SurfaceEffector2D:252 ConstantForce2D:247 AudioListener:81
+  AudioSource:82 AudioChorusFilter:166 AudioDistortionFilter:170 AudioEchoFilter:168 AudioHighPassFilter:165
+  AudioLowPassFilter:169 AudioReverbFilter:164 AudioReverbZone:167 Animation:111 Animator:95 Canvas:223
+  CanvasGroup:225 CanvasRenderer:222 Cloth:183 ConstantForce:75 FlareLayer:124 GUIText:132 GUITexture:131
+  GUILayer:92 Halo:122 HaloLayer:125 LensFlare:123 LightProbeGroup:220 MonoBehaviour:114 NavMeshAgent:195
+  NavMeshObstacle:208 NetworkView:148 OffMeshLink:191 Projector:119 ReflectionProbe:215 Skybox:45 Terrain:218
+  WindZone:182 BoxCollider:65 CapsuleCollider:136 CharacterController:143 MeshCollider:64 SphereCollider:135
+  TerrainCollider:154 WheelCollider:146 CharacterJoint:144 ConfigurableJoint:153 FixedJoint:138 HingeJoint:59
+  SpringJoint:145 LODGroup:205 OcclusionArea:192 OcclusionPortal:41 ParticleAnimator:12
+  EllipsoidParticleEmitter:15 MeshParticleEmitter:87 ParticleSystem:198 Rigidbody:54 TextMesh:102 Tree:193
+  WorldParticleCollider:76 BillboardRenderer:227 LineRenderer:120 ParticleRenderer:26 ParticleSystemRenderer:199
+  SkinnedMeshRenderer:137 SpriteRenderer:212 TrailRenderer:96
 )
 
 # File edits on the built folder: expectation | what | file | edit
@@ -127,6 +155,22 @@ for row in "${description_edits[@]}"; do
   if cmp -s "$sample" "$work/edited.txt"; then fail "$what: the edit matched nothing"; continue; fi
   build_folder "$work/edited.txt" "$work/Data" || { fail "$what: the builder refused the edit"; continue; }
   judge "$expect" "$what" "$work/Data"
+done
+
+for entry in "${component_classes[@]}"; do
+  IFS=':' read -r class classID <<< "$entry"
+  what="$class naming a game object that does not list it"
+  record="object 700 1 GameObject version 4\n  pair[] m_Component { 4 0 701 } { $classID 0 799 } flags 0x10041\n"
+  record+="  UInt32 m_Layer 0\n  string m_Name \"Damaged\"\n  UInt16 m_Tag 0\n  bool m_IsActive 1\nend\n"
+  record+="object 701 4 Transform\n  PPtr<GameObject> m_GameObject 0 700 flags 0x10041\n"
+  record+="  Quaternionf m_LocalRotation 0 0 0 1\n  Vector3f m_LocalPosition 0 0 0\n  Vector3f m_LocalScale 1 1 1\n"
+  record+="  PPtr<Transform>[] m_Children flags 0x10041\n  PPtr<Transform> m_Father 0 0\nend\n"
+  record+="object 702 $classID $class\n  PPtr<GameObject> m_GameObject 0 700 flags 0x10041\nend"
+  sed -e "s/^file mainData no-type-trees$/file mainData/" -e "/^file level0$/i $record" "$sample" > "$work/edited.txt"
+  build_folder "$work/edited.txt" "$work/Data" || { fail "$what: the builder refused the edit"; continue; }
+  judge plays "$what" "$work/Data"
+  grep -qE "GameObject does not reference component $class. Fixing.|GameObject lists another Transform" "$work/run.log" ||
+    { fail "$what: the component was neither listed again nor detached"; sed -n 1,40p "$work/run.log"; }
 done
 
 # Plays a copy of the sample folder per row, with the row's file edit made.

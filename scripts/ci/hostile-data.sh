@@ -173,29 +173,63 @@ for entry in "${component_classes[@]}"; do
     { fail "$what: the component was neither listed again nor detached"; sed -n 1,40p "$work/run.log"; }
 done
 
+# Copies the folder to $work/Data and makes the edit in its file:
+# truncate:<size>, poke:<offset>:<hex bytes>, or whole-bank (a sample bank
+# whose every table slot the file has room for names the whole file).
+edit_copy() {
+  local base=$1 file=$2 edit=$3 target size kind where bytes
+  rm -rf "$work/Data" && cp -r "$base" "$work/Data"
+  target=$work/Data/$file
+  size=$(stat -c %s "$target")
+  IFS=':' read -r kind where bytes <<< "$edit"
+  case "$where" in
+    half) where=$((size / 2)) ;;
+    -*) where=$((size + where)) ;;
+  esac
+  case "$kind" in
+    truncate) truncate -s "$where" "$target" ;;
+    poke) printf "$(echo "$bytes" | sed 's/../\\x&/g')" | dd of="$target" bs=1 seek="$where" conv=notrunc status=none ;;
+    whole-bank) python3 -c 'import struct, sys
+size = int(sys.argv[2]); count = (size - 8) // 8
+open(sys.argv[1], "r+b").write(b"KSB1" + struct.pack("<I", count) + struct.pack("<II", 0, size) * count)' "$target" "$size" ;;
+  esac
+}
+
 # Plays a copy of the sample folder per row, with the row's file edit made.
 play_file_edits() {
-  local row expect what file edit target size kind where bytes
+  local row expect what file edit
   for row in "$@"; do
     IFS='|' read -r expect what file edit <<< "$row"
-    rm -rf "$work/Data" && cp -r "$work/Sample" "$work/Data"
-    target=$work/Data/$file
-    size=$(stat -c %s "$target")
-    IFS=':' read -r kind where bytes <<< "$edit"
-    case "$where" in
-      half) where=$((size / 2)) ;;
-      -*) where=$((size + where)) ;;
-    esac
-    case "$kind" in
-      truncate) truncate -s "$where" "$target" ;;
-      poke) printf "$(echo "$bytes" | sed 's/../\\x&/g')" | dd of="$target" bs=1 seek="$where" conv=notrunc status=none ;;
-    esac
+    edit_copy "$work/Sample" "$file" "$edit"
     judge "$expect" "$what" "$work/Data"
   done
 }
 
 build_folder "$sample" "$work/Sample"
 play_file_edits "${file_edits[@]}"
+
+# --- A stored clip whose sample bank lies about its subsounds ---
+# The sample with one clip (its bank in mainData.resource, opened when the
+# clip loads); each row damages the bank's table. The player must refuse
+# the clip with a message naming its resource file and play on: no copy or
+# decode beyond the bank, no read of an empty subsound.
+clip_edits=(
+  "clip whose subsound is empty|poke:12:00000000"
+  "clip whose subsound covers the bank's table|poke:8:00000000"
+  "clip whose every table slot names the whole bank|whole-bank"
+)
+python3 -c 'import math, struct, sys, wave
+out = wave.open(sys.argv[1], "wb"); out.setnchannels(1); out.setsampwidth(2); out.setframerate(22050)
+out.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i * 0.1))) for i in range(11025)))' "$work/tone.wav"
+sed -e "/^file level0$/i audio 800 Hostile tone.wav" "$sample" > "$work/clip.txt"
+build_folder "$work/clip.txt" "$work/Clip"
+for row in "${clip_edits[@]}"; do
+  IFS='|' read -r what edit <<< "$row"
+  edit_copy "$work/Clip" mainData.resource "$edit"
+  judge plays "$what" "$work/Data"
+  grep -q "Cannot create FMOD::Sound instance for resource mainData.resource" "$work/run.log" ||
+    { fail "$what: no message about the clip's resource"; sed -n 1,40p "$work/run.log"; }
+done
 
 play_file_edits "${startup_file_edits[@]}"
 touch "$work/regular-file"

@@ -262,6 +262,64 @@ for row in "${texture_records[@]}"; do
   grep -q "Texture data is damaged" "$work/run.log" || { fail "$what: no message about the texture"; cat "$work/run.log"; }
 done
 
+# --- A stored particle system that asks for unbounded particles ---
+# 2^31 - 1 particles at a billion a second (in a mainData with type trees):
+# the system must stay within the engine's limits of particles and of one
+# step's emission, each named in a warning that names the system.
+cat > "$work/particles.txt" <<'EOF'
+struct MinMaxCurve
+  float scalar 1
+  SInt16 minMaxState 0
+  align
+end
+struct InitialModule
+  bool enabled 1
+  align
+  MinMaxCurve startLifetime 100 0
+  int maxNumParticles 2147483647
+end
+struct EmissionModule
+  bool enabled 1
+  align
+  int m_Type 0
+  MinMaxCurve rate 1000000000 0
+end
+object 700 1 GameObject version 4
+  pair[] m_Component { 4 0 701 } { 198 0 702 } flags 0x10041
+  UInt32 m_Layer 0
+  string m_Name "Fountain"
+  UInt16 m_Tag 0
+  bool m_IsActive 1
+end
+object 701 4 Transform
+  PPtr<GameObject> m_GameObject 0 700 flags 0x10041
+  Quaternionf m_LocalRotation 0 0 0 1
+  Vector3f m_LocalPosition 0 0 0
+  Vector3f m_LocalScale 1 1 1
+  PPtr<Transform>[] m_Children flags 0x10041
+  PPtr<Transform> m_Father 0 0
+end
+object 702 198 ParticleSystem
+  PPtr<GameObject> m_GameObject 0 700 flags 0x10041
+  float lengthInSec 5
+  bool looping 1
+  bool playOnAwake 1
+  align
+  InitialModule InitialModule
+  EmissionModule EmissionModule
+end
+EOF
+what="particle system asking for 2^31 - 1 particles at a billion a second"
+sed -e "s/^file mainData no-type-trees$/file mainData/" -e "/^file level0$/e cat $work/particles.txt" "$sample" > "$work/edited.txt"
+if build_folder "$work/edited.txt" "$work/Data"; then
+  judge plays "$what" "$work/Data"
+  for limit in "asks for 2147483647 particles" "asks to emit"; do
+    grep -q "ParticleSystem 'Fountain' $limit" "$work/run.log" || { fail "$what: no warning that it $limit"; sed -n 1,40p "$work/run.log"; }
+  done
+else
+  fail "$what: the builder refused the system"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "hostile data: $failures failure(s)"
   exit 1

@@ -306,8 +306,7 @@ namespace KyvexApp
         public const string JsonQuote = "\"";
         public const string JsonCompactJoiner = "\":";
         public const string JsonIndentedJoiner = "\" : ";
-        public const string JsonTextFormat = "\"{0}\"";
-        public const string JsonMemberFormat = "\"{0}\": {1}";
+        public const string JsonMemberJoiner = "\": ";
         public const string JsonTooManyClosing = "JSON: too many closing brackets";
         public const string JsonUnbalancedQuotes = "JSON: unbalanced quotation marks";
         public const string JsonEscapeAtEnd = "JSON: an escape at the end of the text";
@@ -316,6 +315,7 @@ namespace KyvexApp
         public const string JsonPendingUsed = "JSON: this missing member was already added";
         public const string JsonUnwritableKind = "JSON: cannot write a value of kind ";
         public const string JsonUnknownTag = "JSON: unknown binary tag ";
+        public const string JsonTooDeep = "JSON: arrays and objects nested deeper than {0} levels, the most the app writes or reads";
         public const string JsonNoCompression = "JSON: compressed forms are not available";
 
         // The weather demo: the service's built-in settings, the request's

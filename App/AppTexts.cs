@@ -39,6 +39,9 @@ namespace KyvexApp
         public const string LogDatabaseMissing = "Catalog database missing: ";
         public const string DatabaseNotSqlite = "the downloaded catalog is not an SQLite database: ";
         public const string DatabaseCutShort = "the downloaded catalog is cut short: ";
+        public const string DatabaseUnusable = "the downloaded catalog lacks what the app reads: ";
+        public const string LogDatabaseUnreadable = "Catalog database unreadable: ";
+        public const string LogDatabaseRemoved = "Catalog database replaced, removed: ";
 
         // Start-up synchronisation: the JSON-RPC request and reply.
         public const string RequestVersionKey = "jsonrpc";
@@ -116,6 +119,7 @@ namespace KyvexApp
         public const string MissingLength = "the reply has no Content-Length";
         public const string ConnectTimedOut = "the connection was not made in time: ";
         public const string TransferStalled = "no data arrived in time: ";
+        public const string TransferTooLong = "the download took longer than its time limit: ";
         public const string ClosedEarly = "the connection ended after {0} of {1} bytes";
 
         // The catalog and content screens.

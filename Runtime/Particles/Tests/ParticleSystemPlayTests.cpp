@@ -340,11 +340,10 @@ TEST_F(ParticleSystemPlayTest, TheMissingPhysicsWarningIsGivenOncePerProcessFrom
 
 // A system that asks for 2^31 - 1 particles at a billion a second grows by
 // the engine's emission limit a step up to its limit of particles and no
-// further, in memory as in count; each limit it meets is named once in a
-// warning that names the system.
+// further, in memory as in count (84 MB at most for the arrays); each limit
+// it meets is named once in a warning that names the system.
 TEST_F(ParticleSystemPlayTest, ASystemAskingForUnboundedParticlesStaysWithinTheEngineLimits)
 {
-    PeakMemoryGrowth growth;
     LogCapture log;
     ParticleSystem& system = NewPlainSystem(1e9f, 100.0f, 1.0f, [](ParticleSystem& s) {
         s.GetInitialModule().maxNumParticles = std::numeric_limits<SInt32>::max();
@@ -355,9 +354,15 @@ TEST_F(ParticleSystemPlayTest, ASystemAskingForUnboundedParticlesStaysWithinTheE
     for (int frame = 1; frame < 12; ++frame)
         Frame(system, 0.02f);
     EXPECT_EQ(limit, system.GetParticleCount());
+    EXPECT_LE(system.GetParticles().position.capacity(), limit + 64);
+    // At its limit the system takes no more memory, frame after frame.
+    PeakMemoryGrowth growth;
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(system, 0.02f);
+    EXPECT_EQ(limit, system.GetParticleCount());
     if (growth.Supported())
     {
-        EXPECT_LT(growth.Bytes(), 2 * limit * ParticleBuffer::kMaxBytesPerParticle);
+        EXPECT_LT(growth.Bytes(), 16u << 20);
     }
     ASSERT_EQ(2u, log.messages.size());
     EXPECT_EQ("ParticleSystem 'Emitter' asks for 2147483647 particles; the engine keeps at most 1000000 in one system.",

@@ -25,17 +25,16 @@ namespace KyvexApp
             ScreenParts.Screen(root);
             ScreenParts.Paint(ScreenParts.Fill("Backdrop", root), ScreenParts.Backdrop);
             GameObject prefabs = ScreenParts.PrefabHolder(root);
-            float width = Screen.width;  // the root canvas is the screen, in pixels
 
             GameObject grid = ScreenParts.Rect("ContentGrid", root, Vector2.zero, Vector2.one, new Vector2(0.5f, 0),
                                                Vector2.zero, new Vector2(0, -NavigationBar.Height));
-            RectTransform content = ScreenParts.ScrollView(grid, false, ScreenParts.TopLeft, ScreenParts.TopLeft,
+            // The content and its rows span the view's width, whichever way the device is turned.
+            RectTransform content = ScreenParts.ScrollView(grid, false, ScreenParts.TopLeft, Vector2.one,
                                                            ScreenParts.TopLeft);
-            content.sizeDelta = new Vector2(width, 0);
 
             ContentGridView view = grid.AddComponent<ContentGridView>();
-            view.HeaderPrefab = Header(prefabs, width);
-            view.PanelPrefab = Panel(prefabs, width);
+            view.HeaderPrefab = Header(prefabs);
+            view.PanelPrefab = Panel(prefabs);
             view.Content = content.gameObject;
 
             NavigationBar bar = NavigationBar.Make(root, NavigationBar.BackToHome, false, false, "");
@@ -43,17 +42,17 @@ namespace KyvexApp
             bar.Control<TutorialButton>(AppTexts.HelpCaption, true, 40);
         }
 
-        static GameObject Row(string name, GameObject prefabs, float width, float height, Color colour)
+        static GameObject Row(string name, GameObject prefabs, float height, Color colour)
         {
-            GameObject row = ScreenParts.Rect(name, prefabs, ScreenParts.TopLeft, ScreenParts.TopLeft, ScreenParts.TopLeft,
-                                              Vector2.zero, new Vector2(width, height));
+            GameObject row = ScreenParts.Rect(name, prefabs, ScreenParts.TopLeft, Vector2.one, ScreenParts.TopLeft,
+                                              Vector2.zero, new Vector2(0, height));
             ScreenParts.Paint(row, colour);
             return row;
         }
 
-        static GameObject Header(GameObject prefabs, float width)
+        static GameObject Header(GameObject prefabs)
         {
-            GameObject header = Row("Header", prefabs, width, HeaderHeight, ScreenParts.Backdrop);
+            GameObject header = Row("Header", prefabs, HeaderHeight, ScreenParts.Backdrop);
             GameObject hint = ScreenParts.Rect("Hint", header, Vector2.zero, Vector2.one, ScreenParts.Centre, Vector2.zero,
                                                new Vector2(-20, 0));
             ScreenParts.Label(hint, 13, ScreenParts.Ink, TextAnchor.MiddleLeft).text = AppTexts.ContentListHint;
@@ -82,9 +81,9 @@ namespace KyvexApp
             return button;
         }
 
-        static GameObject Panel(GameObject prefabs, float width)
+        static GameObject Panel(GameObject prefabs)
         {
-            GameObject panel = Row("Panel", prefabs, width, PanelHeight, ScreenParts.Card);
+            GameObject panel = Row("Panel", prefabs, PanelHeight, ScreenParts.Card);
             Button tap = panel.AddComponent<Button>();
             tap.targetGraphic = panel.GetComponent<Image>();
             UISounds.AddClick(panel);

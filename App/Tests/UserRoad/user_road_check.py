@@ -8,6 +8,8 @@ at 60 ticks a second. Three runs:
   for the whole run, a status of several lines (why, and what to do);
 - "garbage" (the version reply is not JSON): the start screen shows its
   status, another text than the offline one;
+- "console" (no service, the on-screen console switched on): the console's
+  box with its lines covers the top half of the start screen;
 - "road" (the service up, a home whose tutorial was seen): the start screen
   shows the status while it syncs; home shows the catalog's tiles with their
   names on them; a tap on Atlas opens its content list (its bar with the
@@ -49,6 +51,7 @@ CAPTIONS = {"Botanica": (25, 437, 135, 458), "Atlas": (165, 437, 275, 458)}  # t
 TILE_CENTRES = {"Botanica": (80, 380), "Atlas": (220, 380)}
 ATLAS_MARK, BOTANICA_EDGE = (162, 400), (22, 400)  # the tiles' left edges
 LIST_TITLE = (100, 12, 220, 38)  # the content list's bar title
+CONSOLE_LINES, CONSOLE_EMPTY, CONSOLE_BELOW = (20, 12, 300, 40), (160, 200), (160, 400)  # the console's box: 10 to 230
 OPEN_BUTTON = (200, 446)        # item 3's panel: Open once its files are there (white before)
 ATLAS_TAP, DOWNLOAD_TAP, PANEL_TAP, BACK_TAP = (220, 396), (265, 446), (100, 430), (49, 25)
 CLICK_WINDOW, QUIET_WINDOW = (1.9, 2.6), (0.3, 1.6)  # seconds of game time: the tile's tap is at 2 s
@@ -110,7 +113,7 @@ def screen_of(pixel):
     return None
 
 
-def run_player(args, name, home, events, service_options, ticks=1, device=None, camera=None):
+def run_player(args, name, home, events, service_options, ticks=1, device=None, camera=None, environment=None):
     folder = os.path.join(args.work, name)
     os.makedirs(folder, exist_ok=True)
     if service_options is None:
@@ -129,7 +132,8 @@ def run_player(args, name, home, events, service_options, ticks=1, device=None, 
     if camera:
         command += ["--camera-frames", camera]
     try:
-        run = subprocess.run(command, env=dict(os.environ, KYVEX_APP_SERVER=address), stdout=subprocess.PIPE,
+        run = subprocess.run(command, env=dict(os.environ, KYVEX_APP_SERVER=address, **(environment or {})),
+                             stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, text=True, timeout=240)
     finally:
         if server:
@@ -175,6 +179,15 @@ def check_start_runs(args, failures):
         failures.append("down: the offline status is not several lines (why, and what to do)")
     if results["down"] and len(results["down"] ^ results["garbage"]) < 50:
         failures.append("garbage: the start screen shows the same status as offline")
+
+    home = os.path.join(args.work, "console", "home")
+    os.makedirs(home)
+    _, _, frames, _ = run_player(args, "console", home, ["frames 40"], None,
+                                 environment={"KYVEX_APP_SHOW_CONSOLE": "1"})
+    _, _, pixel = load_png(frames[-1])
+    box, below = pixel(*CONSOLE_EMPTY), pixel(*CONSOLE_BELOW)
+    if near(box, ACCENT) or not near(below, ACCENT) or len(light_pixels(pixel, CONSOLE_LINES)) < 50:
+        failures.append(f"console: no console box with lines over the start screen: {box}, {below}")
 
 
 def camera_frames(args):

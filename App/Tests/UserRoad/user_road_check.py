@@ -5,7 +5,8 @@ frames, against the loopback catalog service, on the 320 x 480 point screen
 at 60 ticks a second. Three runs:
 
 - "down" (no service listens): the start screen shows the app's name and,
-  for the whole run, a status of several lines (why, and what to do);
+  for the whole run, a status of several lines (why, and what to do); the
+  device's back key there leaves the app (the frames stop);
 - "garbage" (the version reply is not JSON): the start screen shows its
   status, another text than the offline one;
 - "console" (no service, the on-screen console switched on): the console's
@@ -171,9 +172,13 @@ def check_start_runs(args, failures):
     for name, options in (("down", None), ("garbage", ["--fault", "catalog-version=badjson"])):
         home = os.path.join(args.work, name, "home")
         os.makedirs(home)
-        status, _, frames, _ = run_player(args, name, home, ["frames 60"], options)
+        # Offline, the back key at tick 60 leaves the app: no frames of the 60 ticks after it.
+        events = ["frames 60"] + (["back", "frames 60"] if options is None else [])
+        status, _, frames, _ = run_player(args, name, home, events, options, device=args.device)
         if status != 0:
             failures.append(f"{name}: the player ended with status {status}")
+        if options is None and len(frames) > 35:
+            failures.append(f"down: the back key on the start screen did not leave the app ({len(frames)} frames)")
         results[name] = start_status(frames, failures, name)
     if text_lines(results["down"]) < 2:
         failures.append("down: the offline status is not several lines (why, and what to do)")
@@ -273,11 +278,8 @@ def check_road(args, failures):
     os.makedirs(os.path.join(home, "Library", "Preferences"))
     with open(os.path.join(home, "Library", "Preferences", "defaults"), "w") as prefs:
         prefs.write("kyvex-defaults 1\ni tutorialSeen 1\n")
-    device = os.path.join(args.work, "back-button.profile")
-    with open(device, "w") as profile:
-        profile.write("backButton = yes\n")
     status, lines, frames, folder = run_player(args, "road", home, road_events(), ["--page", os.path.join(args.page, "coded")],
-                                               device=device, camera=camera_frames(args))
+                                               device=args.device, camera=camera_frames(args))
     if status != 0:
         failures.append(f"road: the player ended with status {status}")
     missing = missing_in_order(lines, ROAD_LINES)
@@ -297,6 +299,9 @@ def main():
     with socket.socket() as probe:  # a port where nothing listens once it is closed
         probe.bind(("127.0.0.1", 0))
         args.closed_port = probe.getsockname()[1]
+    args.device = os.path.join(args.work, "back-button.profile")  # a device with a hardware back key
+    with open(args.device, "w") as profile:
+        profile.write("backButton = yes\n")
     failures = []
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
         for run in [pool.submit(check_start_runs, args, failures), pool.submit(check_road, args, failures)]:

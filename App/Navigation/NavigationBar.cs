@@ -59,7 +59,7 @@ namespace KyvexApp
             // shows its own title fills the first text it finds there.
             GameObject titleObject = ScreenParts.Rect("Title", bar, Vector2.zero, Vector2.one, ScreenParts.Centre,
                                                       Vector2.zero, new Vector2(-190, 0));
-            navigation.TitleLabel = ScreenParts.Label(titleObject, 18, Color.white, TextAnchor.MiddleCenter);
+            navigation.TitleLabel = ScreenParts.FittingLabel(titleObject, 18, 11, Color.white, TextAnchor.MiddleCenter);
             navigation.TitleLabel.text = title;
             if (backTo == BackToHome)
                 navigation.BackControl = navigation.Control<HomeButton>(AppTexts.BackToHomeCaption, false, 86);

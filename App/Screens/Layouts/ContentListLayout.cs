@@ -59,12 +59,13 @@ namespace KyvexApp
             return header;
         }
 
-        // A left-aligned line of text, half as high again as its font.
-        static Text Text(GameObject panel, string name, float x, float y, float width, int size)
+        // A left-aligned line of text, half as high again as its font (smaller
+        // down to `smallest` when it would not fit).
+        static Text Text(GameObject panel, string name, float x, float y, float width, int size, int smallest)
         {
             GameObject holder = ScreenParts.Rect(name, panel, ScreenParts.Left, ScreenParts.Left, ScreenParts.Left,
                                                  new Vector2(x, y), new Vector2(width, size * 1.5f));
-            return ScreenParts.Label(holder, size, ScreenParts.Ink, TextAnchor.MiddleLeft);
+            return ScreenParts.FittingLabel(holder, size, smallest, ScreenParts.Ink, TextAnchor.MiddleLeft);
         }
 
         // A group (or a control of one) at the panel's right, `right` pixels from its end.
@@ -88,9 +89,9 @@ namespace KyvexApp
             tap.targetGraphic = panel.GetComponent<Image>();
             UISounds.AddClick(panel);
             ContentItemPanel itemPanel = panel.AddComponent<ContentItemPanel>();
-            itemPanel.NumberText = Text(panel, "Number", 10, 0, 40, 24);
-            itemPanel.TitleText = Text(panel, "Title", 56, 12, 150, 16);
-            itemPanel.SizeLabel = Text(panel, "Size", 56, -14, 110, 13);
+            itemPanel.NumberText = Text(panel, "Number", 10, 0, 40, 24, 12);
+            itemPanel.TitleText = Text(panel, "Title", 56, 12, 120, 16, 10);
+            itemPanel.SizeLabel = Text(panel, "Size", 56, -14, 110, 13, 10);
 
             float second = GroupMargin + ButtonWidth + 6;  // the right end of the second button from the right
             itemPanel.NotDownloadedGroup = RightPart(panel, "NotDownloaded", GroupMargin, 90);

@@ -81,6 +81,17 @@ namespace KyvexApp
             return label;
         }
 
+        // A label for texts the catalog gives (names, titles): as large as
+        // `size`, smaller down to `smallest` when the text would not fit.
+        public static Text FittingLabel(GameObject gameObject, int size, int smallest, Color colour, TextAnchor alignment)
+        {
+            Text label = Label(gameObject, size, colour, alignment);
+            label.resizeTextForBestFit = true;
+            label.resizeTextMinSize = smallest;
+            label.resizeTextMaxSize = size;
+            return label;
+        }
+
         // A painted button with a caption filling it.
         public static Button CaptionedButton(GameObject gameObject, string caption, Color colour)
         {

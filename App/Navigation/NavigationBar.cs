@@ -12,9 +12,9 @@ namespace KyvexApp
     // the device's hardware back, which the navigator hands to the current
     // scene's bar (HardwareBack): without a back control it quits the app.
     // Made by a screen's layout, by the navigation layout stored in a
-    // content scene, or by the navigator for a scene that has none (a
-    // bundle's). Placed by hand along the top of its root canvas, in
-    // pixels. Main thread only.
+    // content scene, or, for a scene that has none (a bundle's), on the
+    // start scene's navigation canvas. Placed by hand along the top of its
+    // root canvas, in pixels. Main thread only.
     public class NavigationBar : MonoBehaviour
     {
         public const int NoBack = 0;
@@ -77,8 +77,7 @@ namespace KyvexApp
             Vector2 side = right ? new Vector2(1, 0.5f) : ScreenParts.Left;
             GameObject control = ScreenParts.Rect(right ? "Right" : "Back", Bar, side, side, side,
                                                   new Vector2(right ? -Margin : Margin, 0), new Vector2(width, ControlHeight));
-            Button button = ScreenParts.CaptionedButton(control, caption, ControlColour);
-            button.GetComponentInChildren<Text>().fontSize = 15;
+            Button button = ScreenParts.CaptionedButton(control, caption, ControlColour, 15);
             control.AddComponent<T>();
             UISounds.AddClick(control);
             if (right)
@@ -115,16 +114,22 @@ namespace KyvexApp
                 Application.Quit();
         }
 
-        // A scene without a bar (one from a bundle) gets one over its view:
-        // back to the content list, and Home.
-        public static void EnsureInScene()
+        // The scene shown now gets a bar: the start scene's stored navigation
+        // canvas (`fallback`, which survives every load) shows one (back to
+        // the content list, and Home, over the view) while the scene has
+        // none of its own, as a bundle's scene comes; it hides otherwise.
+        public static void EnsureInScene(GameObject fallback)
         {
-            if (FindObjectOfType<NavigationBar>() != null)
+            if (fallback == null)
                 return;
-            GameObject root = new GameObject(AppTexts.NavigationObjectName, typeof(RectTransform));
-            root.AddComponent<Canvas>();
-            ScreenParts.Screen(root);
-            Make(root, BackToContentList, true, true, "");
+            bool own = System.Array.Exists(FindObjectsOfType<NavigationBar>(),
+                                           bar => !bar.transform.IsChildOf(fallback.transform));
+            if (!own && fallback.GetComponentsInChildren<NavigationBar>(true).Length == 0)
+            {
+                ScreenParts.Screen(fallback);
+                Make(fallback, BackToContentList, true, true, "");
+            }
+            fallback.SetActive(!own);
         }
     }
 }

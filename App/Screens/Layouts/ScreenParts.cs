@@ -92,13 +92,13 @@ namespace KyvexApp
             return label;
         }
 
-        // A painted button with a caption filling it.
-        public static Button CaptionedButton(GameObject gameObject, string caption, Color colour)
+        // A painted button with a caption filling it, `size` pixels high.
+        public static Button CaptionedButton(GameObject gameObject, string caption, Color colour, int size = 14)
         {
             Image image = Paint(gameObject, colour);
             Button button = gameObject.AddComponent<Button>();
             button.targetGraphic = image;
-            Label(Fill("Caption", gameObject), 14, Color.white, TextAnchor.MiddleCenter).text = caption;
+            Label(Fill("Caption", gameObject), size, Color.white, TextAnchor.MiddleCenter).text = caption;
             return button;
         }
 

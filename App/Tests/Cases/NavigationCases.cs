@@ -127,10 +127,13 @@ namespace KyvexAppTests
             report.Same(KyvexEngine.Object.FindObjectsOfType<NavigationBar>().Length, 1, "home's bar, and no second one");
             NavigationBar home = NavigationBar.Current;
             report.That(home != null && !home.HasBack && home.BackControl == null, "home has no way back");
+            GameObject navigation = SceneNavigator.Instance.NavigationObject;
+            report.That(navigation != null && !navigation.activeSelf, "the start scene's navigation canvas is hidden");
             KyvexEngine.Object.DestroyImmediate(home.gameObject);
-            NavigationBar.EnsureInScene();
+            NavigationBar.EnsureInScene(navigation);
             NavigationBar made = NavigationBar.Current;
-            report.That(made != null && made.BackTo == NavigationBar.BackToContentList && made.BackControl != null &&
+            report.That(navigation.activeSelf && made != null && made.transform.IsChildOf(navigation.transform) &&
+                        made.BackTo == NavigationBar.BackToContentList && made.BackControl != null &&
                         made.RightControl != null, "a scene without a bar gets one: back to the content list, and Home");
         }
 

@@ -23,7 +23,6 @@ namespace KyvexApp
         public const float Height = 50;         // pixels
         public const float ControlHeight = 36;  // pixels
         public const float Margin = 6;          // pixels from the bar's ends to its controls
-        public static readonly Color SolidColour = new Color(0.16f, 0.3f, 0.55f, 1f);
         public static readonly Color OverCameraColour = new Color(0f, 0f, 0f, 0.55f);
         static readonly Color ControlColour = new Color(1f, 1f, 1f, 0.18f);
 
@@ -33,7 +32,7 @@ namespace KyvexApp
         public Button BackControl; // null for NoBack
         public Button RightControl;
 
-        // The bar of the scene shown now (the last one made), or null.
+        // The bar of the scene shown now (the last one enabled), or null.
         public static NavigationBar Current;
 
         void OnEnable() { Current = this; }
@@ -51,7 +50,7 @@ namespace KyvexApp
         {
             GameObject bar = ScreenParts.Rect("NavigationBar", root, new Vector2(0, 1), Vector2.one, new Vector2(0.5f, 1),
                                               Vector2.zero, new Vector2(0, Height));
-            ScreenParts.Paint(bar, overCamera ? OverCameraColour : SolidColour);
+            ScreenParts.Paint(bar, overCamera ? OverCameraColour : ScreenParts.Accent);
             NavigationBar navigation = bar.AddComponent<NavigationBar>();
             navigation.Bar = bar;
             navigation.BackTo = backTo;

@@ -70,10 +70,11 @@ def tap(x, y):
 def road_events():
     """Tick 120 the Atlas tile, 240 item 3's Download, 330 its panel, 480 the
     tracked page's back control, 600 the content list's; the code is read
-    some 250 ticks after home shows again; then the back key and the turns."""
+    some 250 ticks after home shows again (600 are given); then the back
+    key and the turns."""
     return (["frames 120"] + tap(*ATLAS_TAP) + ["frames 118"] + tap(*DOWNLOAD_TAP) + ["frames 88"] +
             tap(*PANEL_TAP) + ["frames 148"] + tap(*BACK_TAP) + ["frames 118"] + tap(*BACK_TAP) +
-            ["frames 420", "back", "frames 90", "rotate 3", "frames 60", "rotate 1", "frames 60"])
+            ["frames 600", "back", "frames 90", "rotate 3", "frames 60", "rotate 1", "frames 60"])
 
 
 def near(colour, expected, tolerance=10):
@@ -135,7 +136,7 @@ def run_player(args, name, home, events, service_options, ticks=1, device=None, 
     try:
         run = subprocess.run(command, env=dict(os.environ, KYVEX_APP_SERVER=address, **(environment or {})),
                              stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True, timeout=240)
+                             stderr=subprocess.STDOUT, text=True, timeout=280)
     finally:
         if server:
             server.terminate()

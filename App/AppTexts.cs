@@ -392,6 +392,11 @@ namespace KyvexApp
         public const string DemoHintText = "Point the camera at the page";
         public const string DemoModelNameName = "ModelName";
         public const string DemoTransitionName = "Transition";
+        public const string DemoBannerName = "Banner";
+        public const string DemoBannerText = "Kyvex Gallery";
+        public const string DemoModeBadgeName = "Badge";
+        public const string DemoModeZeroName = "ModeZero";
+        public const string DemoModeThreeName = "ModeThree";
         public const string GalleryTransitionTrigger = "Transition";
         public const string DemoPanelsButtonName = "PanelsButton";
         public const string DemoPanelsCaption = "Panels";

@@ -1,6 +1,7 @@
 #include "Classes/App/HostSession.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -99,13 +100,25 @@ void PressKeyboardButton(bool done)
         keyboard->textInputCancel();
 }
 
-// Checks a command's shape; the values are read when it runs.
+// Whether the text is a whole number from `lowest` to `highest`.
+bool WholeNumberIn(const std::string& text, int lowest, int highest)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= lowest && value <= highest;
+}
+
+// Checks a command's shape and the orientation a rotation names (one of
+// the four the device has); the other values are read when it runs.
 bool ValidEvent(const HostEvent& e)
 {
     const size_t n = e.arguments.size();
     hostos::TouchPhase phase;
-    if (e.command == "frames" || e.command == "rotate")
+    if (e.command == "frames")
         return n == 1;
+    if (e.command == "rotate")
+        return n == 1 && WholeNumberIn(e.arguments[0], int(hostos::InterfaceOrientation::Portrait),
+                                       int(hostos::InterfaceOrientation::LandscapeLeft));
     if (e.command == "resign" || e.command == "activate" || e.command == "background" ||
         e.command == "foreground" || e.command == "memory-warning" || e.command == "back")
         return n == 0;

@@ -9,13 +9,17 @@ namespace KyvexApp
     // The navigator lives in the start scene and survives every load;
     // whenever the level with build index 1 (the content list) is loaded it
     // hides the message popup and releases the asset bundle in use. Every
-    // scene it loads has a navigation bar (a bundle's scene gets one), and
+    // scene it loads has a navigation bar (a bundle's scene gets the one of
+    // the start scene's navigation canvas), and
     // it hands the device's back key (Escape) to the bar of the scene shown.
     // A bundle's scene, once loaded, is the opened content itself: the popup
     // that said it was loading goes.
     public class SceneNavigator : MonoBehaviour
     {
         public static SceneNavigator Instance;
+
+        // The start scene's navigation canvas, for scenes without a bar of their own.
+        public GameObject NavigationObject;
 
         // Whether the last transition's scene started loading (false: it is
         // neither in the build nor in a loaded bundle; the engine said why).
@@ -56,7 +60,7 @@ namespace KyvexApp
 
         void OnLevelWasLoaded(int level)
         {
-            NavigationBar.EnsureInScene();
+            NavigationBar.EnsureInScene(NavigationObject);
             if (Application.loadedLevelName == AppTexts.SceneBundle && AppController.Instance != null)
             {
                 DebugConsole.Log(AppTexts.LogBundleSceneShown);

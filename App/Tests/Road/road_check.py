@@ -54,6 +54,7 @@ from video_page_check import movie_on_plane, plane_samples, rightward_failures, 
 
 LOG_PREFIX = "kyvex-host: "
 TAPS = os.path.join(HERE, "download-taps.txt")
+TAP_TICKS = 300            # display-link ticks the tap script takes
 QUAD_FRAME = 30            # of the coded sequence: the page barely moves, so its quad stands for every frame
 SETTLE = 2.0               # seconds after the content shows, by when no popup may cover it
 SOUND_LEVEL = 0.1          # RMS a quarter second at least while the item's sound plays (a full tone is 0.35)
@@ -139,9 +140,11 @@ class Run:
                 os.makedirs(os.path.join(home, "Documents", "3"), exist_ok=True)
                 shutil.copy(os.path.join(served, "items", "3", name_), os.path.join(home, "Documents", "3", name_))
         camera = camera_frames(args, os.path.join(folder, "camera"), stretches)
-        ticks = 2 * sum(count for count, _ in stretches) + 20
+        # A frame for each camera frame (two display-link ticks each), counted
+        # after the tap script's ticks where there is one.
+        frames = max(10, sum(count for count, _ in stretches) + 10 - (TAP_TICKS // 2 if taps else 0))
         self.status, self.lines = run_logged(
-            [args.player, "--data", args.data, "--home", home, "--camera-frames", camera, "--frames", str(ticks),
+            [args.player, "--data", args.data, "--home", home, "--camera-frames", camera, "--frames", str(frames),
              "--present-dir", self.present, "--audio-wav", self.wav] + (["--events", TAPS] if taps else []),
             server, address, folder)
         self.requests = open(os.path.join(folder, "service", "requests.log")).read().splitlines()

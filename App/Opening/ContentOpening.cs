@@ -14,13 +14,13 @@ namespace KyvexApp
     // page, before the network is asked).
     //
     // No road ends in a dead end: a download whose main file is still not
-    // the catalog's shows the error popup rather than offering the update
-    // again, a failed bundle load takes the loading popup away and shows
+    // the catalog's is refused (the error popup, never the update dialog
+    // again), a failed bundle load takes the loading popup away and shows
     // the error, and every opening that ends without a dialog or a new scene
     // (a failed download, an offline web page, a failed bundle, a damaged
     // download, a scene that cannot be loaded) makes the scan handler ready
-    // for the next code. The network
-    // probe runs on a worker thread, so frames go on while it waits.
+    // for the next code. The network probe runs on a worker thread, so
+    // frames go on while it waits.
     //
     // An update never costs the content the user has: the item's files stay
     // as they are until the new ones are downloaded and checked, and then
@@ -32,11 +32,6 @@ namespace KyvexApp
         internal static Func<bool> NetworkProbe = StartupSync.Probe;
 
         public static void Open(ContentItem item)
-        {
-            Open(item, false);
-        }
-
-        static void Open(ContentItem item, bool justDownloaded)
         {
             ContentKind kind = ContentOpener.TypeOf(item);
             if (kind == ContentKind.WebPage)
@@ -54,11 +49,6 @@ namespace KyvexApp
             if (ContentOpener.DigestMatches(item))
             {
                 OpenDownloaded(item, kind);
-            }
-            else if (justDownloaded)
-            {
-                DebugConsole.LogError(AppTexts.LogDamagedDownload + item.Title);
-                ShowError(AppTexts.DamagedDownloadText);
             }
             else
             {
@@ -160,7 +150,7 @@ namespace KyvexApp
             ContentOpener.StartDownload(item, percent => popup.SetMessage(ProgressText(item, percent)), () =>
             {
                 popup.Hide();
-                Open(item, true);
+                Open(item);
             }, error =>
             {
                 DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);

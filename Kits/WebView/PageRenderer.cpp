@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -111,6 +112,14 @@ struct PageRenderer::State : std::enable_shared_from_this<State> {
   uint64_t frameNumber = 0;
   std::mutex handlerLock;
   EventHandler handler;  // null once closed
+  struct TouchEvent {
+    std::vector<TouchPoint> fingers;
+    size_t changed;
+    uint32_t time;  // milliseconds
+  };
+  std::mutex touchLock;
+  std::deque<TouchEvent> waitingTouches;  // each with its task posted to the engine
+  bool waitingMove = false;               // the last waiting event is a move
 
   // The engine's thread only.
   double width, height, scale;  // points, points, pixels per point
@@ -142,6 +151,7 @@ struct PageRenderer::State : std::enable_shared_from_this<State> {
   void abandonLoad(const hostos::UrlError& error);
   void cancelDeadline();
   void fitWidth();
+  void dispatchTouch();
 
   static void ExportShmBuffer(void* data, wpe_fdo_shm_exported_buffer* buffer);
   static void DestroySurface(gpointer data);
@@ -326,6 +336,27 @@ void PageRenderer::State::fitWidth() {
       self);
 }
 
+// The oldest waiting touch event, to the engine in the frame's pixels.
+void PageRenderer::State::dispatchTouch() {
+  TouchEvent touch;
+  {
+    std::lock_guard<std::mutex> guard(touchLock);
+    touch = std::move(waitingTouches.front());
+    waitingTouches.pop_front();
+    if (waitingTouches.empty())
+      waitingMove = false;
+  }
+  if (!backend)
+    return;
+  std::vector<wpe_input_touch_event_raw> points;
+  for (const TouchPoint& finger : touch.fingers)
+    points.push_back({TouchTypeOf(finger.phase), touch.time, finger.id, static_cast<int32_t>(std::lround(finger.x * scale)),
+                      static_cast<int32_t>(std::lround(finger.y * scale))});
+  wpe_input_touch_event event{points.data(), points.size(), points[touch.changed].type, points[touch.changed].id,
+                              touch.time, 0};
+  wpe_view_backend_dispatch_touch_event(backend, &event);
+}
+
 void PageRenderer::State::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* state = static_cast<State*>(data);
   const char* url = webkit_web_view_get_uri(view);
@@ -505,18 +536,24 @@ void PageRenderer::resize(double width, double height, double scale) {
   });
 }
 
+// A finger that moves again before the engine has taken its last move sends
+// only where it is now: the engine, given moves in a burst, scrolls by the
+// first few alone.
 void PageRenderer::touch(std::vector<TouchPoint> fingers, size_t changed, uint32_t timeMilliseconds) {
-  RunOnEngine([state = state_, fingers = std::move(fingers), changed, timeMilliseconds] {
-    if (!state->backend || changed >= fingers.size())
+  if (changed >= fingers.size())
+    return;
+  const bool move = fingers[changed].phase == TouchPoint::Moved;
+  {
+    std::lock_guard<std::mutex> guard(state_->touchLock);
+    const bool coalesce = move && state_->waitingMove;
+    state_->waitingTouches.push_back({std::move(fingers), changed, timeMilliseconds});
+    if (coalesce) {
+      state_->waitingTouches.erase(state_->waitingTouches.end() - 2);
       return;
-    std::vector<wpe_input_touch_event_raw> points;
-    for (const TouchPoint& finger : fingers)
-      points.push_back({TouchTypeOf(finger.phase), timeMilliseconds, finger.id,
-                        static_cast<int32_t>(std::lround(finger.x)), static_cast<int32_t>(std::lround(finger.y))});
-    wpe_input_touch_event event{points.data(), points.size(), points[changed].type, points[changed].id,
-                                timeMilliseconds, 0};
-    wpe_view_backend_dispatch_touch_event(state->backend, &event);
-  });
+    }
+    state_->waitingMove = move;
+  }
+  RunOnEngine([state = state_] { state->dispatchTouch(); });
 }
 
 void PageRenderer::setLimits(const LoadLimits& limits) {

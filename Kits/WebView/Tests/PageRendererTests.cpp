@@ -69,8 +69,8 @@ TEST(PageRenderer, ATapOnALinkLoadsItsPage) {
   LoadedPage loaded;
   ASSERT_TRUE(loaded.finished);
   const size_t before = loaded.watch.count();
-  loaded.page.touch({{webview::TouchPoint::Down, 0, 40, 50}}, 0, 1000);
-  loaded.page.touch({{webview::TouchPoint::Up, 0, 40, 50}}, 0, 1033);
+  loaded.page.touch({{webview::TouchPoint::Down, 1, 40, 50}}, 0, 1000);
+  loaded.page.touch({{webview::TouchPoint::Up, 1, 40, 50}}, 0, 1033);
   PageEvent second;
   ASSERT_TRUE(loaded.watch.waitFor(PageEvent::Finished, before, &second));
   EXPECT_EQ(second.url, TestSite::shared().url("second.html"));
@@ -82,7 +82,8 @@ TEST(PageRenderer, ATapOnALinkLoadsItsPage) {
 TEST(PageRenderer, ADragScrollsThePage) {
   LoadedPage loaded;
   ASSERT_TRUE(loaded.finished);
-  // Up by 350 points, a step a frame.
+  // Up by 350 points in steps of a frame's time, all given at once (as a busy
+  // engine thread finds them): the page scrolls by all of them.
   uint32_t time = 1000;
   loaded.page.touch({{webview::TouchPoint::Down, 0, 160, 400}}, 0, time);
   for (int y = 365; y >= 50; y -= 35)

@@ -58,7 +58,7 @@ size_t PageWatch::count() const {
   return events_.size();
 }
 
-bool PageWatch::waitFor(webview::PageEvent::Kind kind, size_t from, webview::PageEvent* event) const {
+bool PageWatch::waitFor(webview::PageEvent::Kind kind, size_t from, webview::PageEvent* event, double seconds) const {
   return WaitUntil([&] {
     std::lock_guard<std::mutex> guard(lock_);
     for (size_t i = from; i < events_.size(); ++i)
@@ -68,7 +68,7 @@ bool PageWatch::waitFor(webview::PageEvent::Kind kind, size_t from, webview::Pag
         return true;
       }
     return false;
-  });
+  }, seconds);
 }
 
 bool FrameShowing(const webview::PageRenderer& page, const std::function<bool(const hostos::Image&)>& shows,

@@ -35,7 +35,7 @@ class PageWatch {
   webview::PageRenderer::EventHandler handler();
   std::vector<webview::PageEvent> events() const;
   // The first event of that kind from the `from`-th on, once it came.
-  bool waitFor(webview::PageEvent::Kind kind, size_t from, webview::PageEvent* event = nullptr) const;
+  bool waitFor(webview::PageEvent::Kind kind, size_t from, webview::PageEvent* event = nullptr, double seconds = kWaitSeconds) const;
   size_t count() const;
 
  private:

@@ -100,18 +100,22 @@ extern "C" void KyvexWebViewEvaluate(int view, const char* script) {
   });
 }
 
-extern "C" void KyvexWebViewShow(int view, int top, int left, int bottom, int right) {
-  auto found = Views().find(view);
-  if (found == Views().end())
+extern "C" void KyvexWebViewSetInsets(int view, int top, int left, int bottom, int right) {
+  webview::WebView* web = Find(view);
+  if (!web)
     return;
-  const std::shared_ptr<webview::WebView>& web = found->second.view;
   const hostos::Rect root = RootBounds();
   web->setFrame(hostos::makeRect(root.origin.x + left, root.origin.y + top, root.size.width - left - right,
                                  root.size.height - top - bottom));
   web->layoutIfNeeded();
+}
+
+extern "C" void KyvexWebViewShow(int view) {
+  auto found = Views().find(view);
   hostos::Application* application = hostos::Application::shared();
-  if (hostos::Window* window = application ? application->keyWindow() : nullptr)
-    window->addSubview(web);
+  hostos::Window* window = application ? application->keyWindow() : nullptr;
+  if (found != Views().end() && window)
+    window->addSubview(found->second.view);
 }
 
 extern "C" void KyvexWebViewHide(int view) {

@@ -32,8 +32,10 @@ void KyvexWebViewLoad(int view, const char* url);
 // Runs the script in the page; the answer is OnKitScriptFinished.
 void KyvexWebViewEvaluate(int view, const char* script);
 
-// Shows the view inside these insets of the root view (points), or hides it.
-void KyvexWebViewShow(int view, int top, int left, int bottom, int right);
+// Lays the view out inside these insets of the root view (points).
+void KyvexWebViewSetInsets(int view, int top, int left, int bottom, int right);
+// Puts the view in the key window, or takes it out.
+void KyvexWebViewShow(int view);
 void KyvexWebViewHide(int view);
 
 // The page's latest frame when it is newer than `*frameNumber`: `width` x

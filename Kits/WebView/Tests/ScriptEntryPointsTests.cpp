@@ -89,9 +89,11 @@ TEST_F(WebViewEntryPoints, AShownViewLiesInTheKeyWindowInsideItsInsetsAndCopiesI
   const int view = KyvexWebViewCreate("/Screen/View");
   EXPECT_EQ(KyvexWebViewCount(), 1);
   EXPECT_EQ(KyvexWebViewRootViewHeight(), 480.0f);
+  KyvexWebViewSetInsets(view, 60, 0, 0, 0);
   KyvexWebViewLoad(view, webview_test::TestSite::shared().url("page.html").c_str());
   ASSERT_TRUE(Queued(1));
-  KyvexWebViewShow(view, 60, 0, 0, 0);
+  EXPECT_EQ(window->subviews().size(), 1u) << "not shown yet";
+  KyvexWebViewShow(view);
   ASSERT_EQ(window->subviews().size(), 2u);
   const hostos::View& shown = *window->subviews().back();
   EXPECT_EQ(shown.frame(), hostos::makeRect(0, 60, 320, 420));

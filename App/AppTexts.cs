@@ -33,6 +33,7 @@ namespace KyvexApp
         // The debug console.
         public const string ConsoleObjectName = "DebugConsole";
         public const string ConsoleLineBreak = "\n";
+        public const string ShowConsoleVariable = "KYVEX_APP_SHOW_CONSOLE";
 
         // The catalog database.
         public const string LogDatabaseOpen = "Catalog database: ";
@@ -58,12 +59,16 @@ namespace KyvexApp
         public const string ReplyStampKey = "stamp";
         public const string ReplyNoteKey = "note";
 
-        // Start-up statuses, shown on the start screen.
+        // Start-up statuses, shown on the start screen under the app's tagline.
+        public const string StartTagline = "Your printed pages, brought to life";
         public const string StatusChecking = "Checking the connection...";
         public const string StatusRequesting = "Asking for the latest catalog...";
-        public const string StatusOffline = "No connection. Connect to the internet to get the catalog.";
-        public const string StatusServiceFailed = "The catalog service did not answer.";
-        public const string StatusDownloadFailed = "The catalog could not be downloaded.";
+        public const string StatusOffline =
+            "No connection. Connect to the internet, then open the app again to get the latest catalog.";
+        public const string StatusServiceFailed =
+            "The catalog service did not answer. Please open the app again later.";
+        public const string StatusDownloadFailed =
+            "The catalog could not be downloaded. Please open the app again later.";
         public const string StatusDownloadingDatabase = "Downloading the catalog...";
         public const string StatusUpToDate = "The catalog is up to date.";
         public const string StatusProgressPrefix = "Downloading: ";
@@ -128,9 +133,15 @@ namespace KyvexApp
         // The screens' own objects and captions (the content panel's buttons
         // share the download dialog's captions).
         public const string DeleteCaption = "Delete";
+        public const string OpenCaption = "Open";
+        public const string WebPageMarkText = "Web page \u203a";
+        public const string ContentListHint = "Tap an item to open it.";
+        public const string ScanHint = "Point the camera at a page's code to open it";
+        public const string PublicationsHeading = "Your publications";
         public const string PageLabelPrefix = "Page";
         public const string SwipeHint = "Swipe to go on";
         public const string TutorialFinishCaption = "Start";
+        public const string TutorialTitle = "How it works";
         public static readonly string[] TutorialHeadings = { "Welcome", "Scan a page", "Download once" };
         public static readonly string[] TutorialBodies =
         {
@@ -201,6 +212,7 @@ namespace KyvexApp
         public const string PopupTitle = "Kyvex";
         public const string InfoText = "Point the camera at a page of your publication to bring it to life.";
         public const string LogSize = "Height: ";
+        public const string DebugButtonCaption = "Debug";
 
         // Tracked pages: the handler's log line, the audio behaviours' mode
         // texts and the loading popup, the media file's URL.
@@ -385,9 +397,15 @@ namespace KyvexApp
         public const string DemoPanelsCaption = "Panels";
         public const string DemoDataSetFailed = "The page's data set did not load: ";
 
-        // The navigation buttons.
+        // The navigation buttons and the navigation bar.
         public const string OpenedContentObjectName = "OpenedContent";
         public const string NoNavigator = "There is no scene navigator";
+        public const string NavigationObjectName = "Navigation";
+        public const string BackToHomeCaption = "\u2039 Home";
+        public const string BackToListCaption = "\u2039 Back";
+        public const string HomeCaption = "Home";
+        public const string HelpCaption = "?";
+        public const string LogHardwareBack = "The device's back key";
 
         // The scene behaviours: the day cycle's clock and click source.
         public const string ClockNumberFormat = "00";

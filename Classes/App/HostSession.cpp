@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Classes/App/KyvexAppController.h"
+#include "Classes/Input/HardwareBackButton.h"
 #include "Classes/UI/Keyboard.h"
 #include "Kits/HostOS/Core/ClassRegistry.h"
 #include "Kits/HostOS/Core/RunLoop.h"
@@ -84,7 +85,7 @@ bool ValidEvent(const HostEvent& e)
     if (e.command == "frames" || e.command == "rotate")
         return n == 1;
     if (e.command == "resign" || e.command == "activate" || e.command == "background" ||
-        e.command == "foreground" || e.command == "memory-warning")
+        e.command == "foreground" || e.command == "memory-warning" || e.command == "back")
         return n == 0;
     if (e.command == "touch")
         return n == 4 && ParseTouchPhase(e.arguments[1], phase);
@@ -169,6 +170,8 @@ void RunHostEvent(const HostEvent& e)
     }
     else if (e.command == "rotate")
         driver.rotate(hostos::InterfaceOrientation(std::atoi(a[0].c_str())));
+    else if (e.command == "back")
+        PressHardwareBackButton();
     else if (e.command == "keyboard" && a.size() == 1 && a[0] != "hide")
         PressKeyboardButton(a[0] == "done");
     else if (e.command == "keyboard" && a.size() == 1)

@@ -11,6 +11,8 @@
 //   resign | activate | background | foreground | memory-warning
 //   touch FINGER PHASE X Y        PHASE: began moved stationary ended cancelled; points
 //   rotate O                      interface orientation 1 to 4
+//   back                          the device's hardware back key (a device
+//                                 whose profile has none ignores it)
 //   keyboard X Y W H | keyboard hide
 //   keyboard done | keyboard cancel   the on-screen keyboard's done or cancel button
 //   type TEXT                     types TEXT (words joined by one space) into the focused text input

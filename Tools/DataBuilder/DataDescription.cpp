@@ -594,13 +594,22 @@ bool IsPackageName(const std::string& name)
     });
 }
 
-// font <local ID> <name> <font file> [size <pixels>] [texture <local ID>] [material <local ID>]
+// shader <local ID> <name> <shader file> [dependencies <local ID>...]
 bool ParseShaderLine(const Tokens& tokens, DescribedFile& file, std::string& error)
 {
     DescribedShader shader;
-    if (tokens.size() != 4 || !ParseValue(tokens[1], shader.localIdentifier) || tokens[3].empty())
+    bool ok = tokens.size() >= 4 && ParseValue(tokens[1], shader.localIdentifier) && !tokens[3].empty();
+    if (ok && tokens.size() > 4)
+        ok = tokens[4] == "dependencies" && tokens.size() > 5;
+    for (size_t i = 5; ok && i < tokens.size(); ++i)
     {
-        error = "shader needs: local ID, name, shader file";
+        SInt64 dependency = 0;
+        ok = ParseValue(tokens[i], dependency) && dependency != 0;
+        shader.dependencies.push_back(dependency);
+    }
+    if (!ok)
+    {
+        error = "shader needs: local ID, name, shader file, then optionally dependencies <local ID>...";
         return false;
     }
     shader.name = tokens[2];
@@ -1798,19 +1807,17 @@ std::string QuotedText(const std::string& text)
 bool DescribeShaderObject(const DescribedShader& shader, const std::string& path, DescribedObject& object,
                           std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream source;
-    source << in.rdbuf();
-    if (!in || source.str().empty())
-    {
-        error = "cannot read the shader file " + path;
+    std::string script;
+    if (!ReadShaderText(path, script, error))
         return false;
-    }
+    std::string dependencies;
+    for (SInt64 dependency : shader.dependencies)
+        dependencies += " 0 " + std::to_string(dependency);
     const std::string text = "file shader\nobject " + std::to_string(shader.localIdentifier) + " 48 Shader\n" +
                              "  string m_Name " + QuotedText(shader.name) + " flags 0x1\n" +
-                             "  string m_Script " + QuotedText(source.str()) + " flags 0x4000001\n" +
-                             "  string m_PathName \"\" flags 0x1\n  PPtr<Shader>[] m_Dependencies\n" +
-                             "  bool m_ShaderIsBaked 1\n  align\nend\n";
+                             "  string m_Script " + QuotedText(script) + " flags 0x4000001\n" +
+                             "  string m_PathName \"\" flags 0x1\n  PPtr<Shader>[] m_Dependencies" + dependencies +
+                             "\n  bool m_ShaderIsBaked 1\n  align\nend\n";
     DataDescription parsed;
     if (!ParseDataDescription(text, parsed, error))
         return false;
@@ -1855,6 +1862,20 @@ bool WriteDescribedAnimation(const DescribedFile& file, const DataBuildContext& 
     return true;
 }
 } // namespace
+
+bool ReadShaderText(const std::string& path, std::string& text, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream source;
+    source << in.rdbuf();
+    if (!in || source.str().empty())
+    {
+        error = "cannot read the shader file " + path;
+        return false;
+    }
+    text = source.str();
+    return true;
+}
 
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
                         const DataBuildContext& context, std::vector<UInt8>* resource)

@@ -75,6 +75,7 @@ struct DescribedShader
     SInt64 localIdentifier = 0;
     std::string name;                // the shader asset's name
     std::string path;                // the text file, relative to the description
+    std::vector<SInt64> dependencies; // shaders of the same file it names (m_Dependencies), in order
     int line = 0;
 };
 
@@ -513,6 +514,10 @@ struct DataBuildContext
     DescribedAvatarWriter writeAvatar = nullptr;
     DescribedControllerWriter writeController = nullptr;
 };
+
+// The script text a shader line stores: the shader-language file at path;
+// false (with error) when it cannot be read or is empty.
+bool ReadShaderText(const std::string& path, std::string& text, std::string& error);
 
 // Writes one described file's bytes (fields were checked when parsed), and
 // into `resource` (when given) the bytes of its resource file, which its

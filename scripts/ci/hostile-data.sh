@@ -111,14 +111,16 @@ judge() {
   echo "ok ($expect, exit $rc): $what"
 }
 
-# Builds a data folder from a description; its scripts and class library come
-# from the build's own managed folder, which no edit touches.
+# Builds a data folder from a description; its scripts and class library and
+# its built-in resources come from the build's own, which no edit touches.
 managed=$(realpath "$build/Data/Managed")
+resources=$(realpath "$build/Data/kyvex default resources")
 build_folder() {
   local description=$1 data=$2
   rm -rf "$data" && mkdir -p "$data"
   "$builder" "$description" "$data" > "$work/builder.log" 2>&1 || { cat "$work/builder.log"; return 1; }
   ln -s "$managed" "$data/Managed"
+  cp "$resources" "$data/kyvex default resources"
 }
 
 for row in "${description_edits[@]}"; do

@@ -34,8 +34,8 @@ LOG_PREFIX = "kyvex-host: "
 SCREEN_HEIGHT = 480  # points; the screen's scale is 1
 SWIPE_Y, SWIPE_FROM, SWIPE_TO = 100, 280, 40  # a right-to-left swipe above the home strip
 FINISH = (160, 355)                            # the last tutorial page's button
-ATLAS_TAP = (180, 240)                         # home: entry 1's tile; content list: a panel's title
-POPUP_PIXEL = (30, 330)                        # inside the popup's panel, clear of its texts
+ATLAS_TAP = (220, 396)                         # home: entry 1's tile; content list: the gap between two panels
+POPUP_PIXEL = (305, 135)                       # inside the popup's panel, clear of its texts
 PANEL_COLOUR = (23, 23, 28)                    # the panel's colour over the black camera clear
 THUMBNAILS = {1: (40, 200, 90), 2: (80, 200, 90)}  # the service's thumbnail colours by entry
 HEADER_PIXEL, HEADER_COLOUR = (160, 10), (41, 77, 140)  # the content list's header bar
@@ -66,7 +66,7 @@ def tutorial_events():
 
 def atlas_events():
     """From tick 150, a tap on the Atlas tile every 60 ticks (on the content
-    list the spot is a panel's title, which takes no tap)."""
+    list the spot is the gap between two panels, which takes no tap)."""
     lines = ["frames 150"]
     for _ in range(6):
         lines += tap(*ATLAS_TAP) + ["frames 58"]

@@ -1,6 +1,6 @@
-// The sample data folder's built-in resources and script mapper are stored
-// with the classes' real layouts, and the built-in shaders' texts are
-// Quillform that the parser accepts.
+// The built-in resources and the sample's script mapper are stored with the
+// classes' real layouts, and the built-in shaders' texts are Quillform that
+// the parser accepts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include "Runtime/Shaders/Quillform/ParseShaderText.h"
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
 #include "Tools/DataBuilder/DataDescription.h"
-#include "Runtime/Foundation/Testing/BuildTreePath.h"
+#include "Tools/DataBuilder/Testing/BuiltinResources.h"
 
 namespace
 {
@@ -27,33 +27,45 @@ protected:
     ShaderAssetTest::TearDown();
   }
 
-  // The sample description's file `name`, opened.
+  // The built-in resources file or, for any other name, the sample
+  // description's file of that name, built and opened.
   SerializedFile& Open(const std::string& name)
   {
-    std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
-    std::stringstream text;
-    text << stream.rdbuf();
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
     std::vector<UInt8> bytes;
+    std::string error;
     // The default font and the GUI skin are no shader's business here: their lines write nothing.
-    DataBuildContext context;
+    DataBuildContext context = BuiltinResourcesContext();
     context.writeFont = [](const DescribedFont&, const std::string&, SerializedFileWriter&, std::string&) {
       return true;
     };
     context.writeSkin = [](const DescribedSkin&, SerializedFileWriter&) {};
-    for (const DescribedFile& described : description.files)
+    if (name == "kyvex default resources")
     {
-      if (described.name == name)
-      {
-        EXPECT_TRUE(BuildDescribedFile(described, bytes, error, context)) << error;
-      }
+      EXPECT_TRUE(BuildDescribedFile(BuiltinResourcesFile(), bytes, error, context)) << error;
+    }
+    else
+    {
+      DataDescription description;
+      EXPECT_TRUE(ParseDataDescription(SampleDescription(), description, error)) << error;
+      for (const DescribedFile& described : description.files)
+        if (described.name == name)
+        {
+          EXPECT_TRUE(BuildDescribedFile(described, bytes, error, context)) << error;
+        }
     }
     SerializedFile* file = new SerializedFile();
     m_Files.push_back(file);
     EXPECT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
     return *file;
+  }
+
+  // The sample description's text (its managers name the built-in shaders).
+  static std::string SampleDescription()
+  {
+    std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
   }
 
   // Reads an object of class T; expects the stored tree to equal the running one.
@@ -147,9 +159,7 @@ TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMa
       {30006, "Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", false, {2},
        {"_LightTexture0", "_LightTextureB0", "_ShadowMapTexture", "_SrcBlend", "_DstBlend"}},
   };
-  std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
-  std::stringstream text;
-  text << stream.rdbuf();
+  const std::string sample = SampleDescription();
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.resourceName);
@@ -170,7 +180,7 @@ TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMa
           << property;
     Quillform::DestroyParsedShader(parsed);
     const std::string entry = "{ 1 " + std::to_string(c.localIdentifier) + " \"" + c.shaderName + "\" }";
-    EXPECT_EQ(text.str().find(entry) != std::string::npos, c.mapped) << entry;
+    EXPECT_EQ(sample.find(entry) != std::string::npos, c.mapped) << entry;
   }
 }
 
@@ -179,10 +189,7 @@ TEST_F(SampleBuiltinShadersTest, TheRenderingShadersParseWithTheirPassesAndAreMa
 // values the deferred loops set.
 TEST_F(SampleBuiltinShadersTest, TheGraphicsSettingsNameTheDeferredShaders)
 {
-  std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
-  std::stringstream text;
-  text << stream.rdbuf();
-  const std::string description = text.str();
+  const std::string description = SampleDescription();
   SerializedFile& resources = Open("kyvex default resources");
   struct Case
   {

@@ -1,5 +1,5 @@
 // The built-in resources' default font "Arial.ttf", as the data builder
-// writes it for the sample: a dynamic font over Liberation Sans with its own
+// writes it: a dynamic font over Liberation Sans with its own
 // texture and material, read back through the transfers, that draws what no
 // other face serves.
 #include <filesystem>
@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 #include "Tools/FontImport/FontFromFile.h"
-#include "Runtime/Foundation/Testing/BuildTreePath.h"
+#include "Tools/DataBuilder/Testing/BuiltinResources.h"
 
 namespace
 {
@@ -25,27 +25,15 @@ const int kDefaultFontMaterialLocalID = 10100;
 const int kDefaultFontTextureLocalID = 10103;
 const SInt64 kFontShaderLocalID = 10101;
 
-// The sample's built-in resources file, built as the data builder command does.
-std::vector<UInt8> BuildSampleResources()
+// The built-in resources file, built as the data builder command does.
+std::vector<UInt8> BuildBuiltinResources()
 {
-    std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
-    std::stringstream text;
-    text << stream.rdbuf();
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
-    DataBuildContext context;
-    context.descriptionFolder = std::filesystem::path(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION)).parent_path().string();
+    DataBuildContext context = BuiltinResourcesContext();
     context.writeFont = WriteFontFromFile;
     context.writeSkin = [](const DescribedSkin&, SerializedFileWriter&) {};  // the GUI skin is not read here
     std::vector<UInt8> bytes;
-    for (const DescribedFile& described : description.files)
-    {
-        if (described.name == "kyvex default resources")
-        {
-            EXPECT_TRUE(BuildDescribedFile(described, bytes, error, context)) << error;
-        }
-    }
+    std::string error;
+    EXPECT_TRUE(BuildDescribedFile(BuiltinResourcesFile(), bytes, error, context)) << error;
     return bytes;
 }
 
@@ -54,7 +42,7 @@ std::vector<UInt8> BuildSampleResources()
 // whether it was read by field name (its stored layout differs).
 bool ReadResource(SInt64 localIdentifier, Object& object)
 {
-    static const std::vector<UInt8> resources = BuildSampleResources();
+    static const std::vector<UInt8> resources = BuildBuiltinResources();
     SerializedFile* file = new SerializedFile();
     EXPECT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(resources), 0), kSerializedFileOpened);
     ObjectTransferTarget target(object);

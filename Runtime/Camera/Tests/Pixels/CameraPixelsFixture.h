@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Camera/Camera.h"
@@ -37,27 +35,8 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/Testing/BuiltinResources.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
-#include "Runtime/Foundation/Testing/BuildTreePath.h"
-
-// The shader text of a built-in resource as the sample data folder stores it.
-inline std::string BuiltinShaderText(SInt64 localIdentifier)
-{
-    std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
-    std::stringstream text;
-    text << stream.rdbuf();
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
-    for (const DescribedFile& file : description.files)
-        for (const DescribedObject& object : file.objects)
-            if (file.name == "kyvex default resources" && object.localIdentifier == localIdentifier)
-                for (const DescribedField& field : object.fields)
-                    if (field.name == "m_Script")
-                        return field.values[0];
-    ADD_FAILURE() << "no built-in shader " << localIdentifier;
-    return "";
-}
 
 // GLSL ES 3 programs in the "vp" slot as the player's shaders carry them.
 inline std::string Program(const std::string& vertex, const std::string& fragment)

@@ -1,11 +1,8 @@
 #include "Runtime/IMGUI/Tests/Pixels/GUIPixelsTestSupport.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
-#include "Runtime/Foundation/Testing/BuildTreePath.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -19,7 +16,7 @@
 #include "Runtime/Shaders/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
-#include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/Testing/BuiltinResources.h"
 
 namespace
 {
@@ -34,24 +31,6 @@ public:
     int GetWidth() const override { return kGUITargetSize; }
     int GetHeight() const override { return kGUITargetSize; }
 };
-
-std::string BuiltinShaderText(int64_t localIdentifier)
-{
-    std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
-    std::stringstream text;
-    text << stream.rdbuf();
-    DataDescription description;
-    std::string error;
-    EXPECT_TRUE(ParseDataDescription(text.str(), description, error)) << error;
-    for (const DescribedFile& file : description.files)
-        for (const DescribedObject& object : file.objects)
-            if (file.name == "kyvex default resources" && object.localIdentifier == localIdentifier)
-                for (const DescribedField& field : object.fields)
-                    if (field.name == "m_Script")
-                        return field.values[0];
-    ADD_FAILURE() << "no built-in shader " << localIdentifier;
-    return "";
-}
 }
 
 void GUIPixels::SetUp()

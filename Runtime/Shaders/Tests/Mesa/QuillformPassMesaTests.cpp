@@ -5,7 +5,6 @@
 // pass, checked by reading pixels back.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
@@ -21,38 +20,13 @@
 #include "Runtime/Shaders/ShaderDeviceServices.h"
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
-#include "Runtime/Foundation/Testing/BuildTreePath.h"
+#include "Tools/DataBuilder/Testing/BuiltinResources.h"
 
 namespace
 {
 constexpr float kBlack[4] = {0, 0, 0, 1};
-
-// The text of the sample data's built-in shader `name` (its m_Script line,
-// unescaped).
-std::string BuiltinShaderText(const std::string& name)
-{
-  std::ifstream stream(BuildTreePath(KYVEX_SAMPLE_DESCRIPTION));
-  const std::string opener = "  string m_Script \"Shader \\\"" + name + "\\\"";
-  std::string line;
-  while (std::getline(stream, line))
-  {
-    if (line.compare(0, opener.size(), opener) != 0)
-      continue;
-    std::string text;
-    for (size_t i = opener.find('"') + 1; i < line.size() && line[i] != '"'; ++i)
-    {
-      if (line[i] != '\\')
-      {
-        text += line[i];
-        continue;
-      }
-      const char escaped = line[++i];
-      text += escaped == 'n' ? '\n' : escaped;
-    }
-    return text;
-  }
-  return "";
-}
+constexpr SInt64 kErrorShaderLocalID = 17;  // "Hidden/InternalErrorShader"
+constexpr SInt64 kClearShaderLocalID = 68;  // "Hidden/InternalClear"
 
 // A GLES3 program drawing its vertices in one colour (GLSL literals).
 std::string ColorProgram(const std::string& rgb)
@@ -90,7 +64,7 @@ protected:
     Device().SetWorldMatrix(identity);
     Device().SetViewport({0, 0, kBackBufferSize, kBackBufferSize});
     Device().Clear(7, kBlack, 1.0f, 0);
-    Shader& error = NewShader(BuiltinShaderText("Hidden/InternalErrorShader"));
+    Shader& error = NewShader(BuiltinShaderText(kErrorShaderLocalID));
     ASSERT_TRUE(error.IsSupported());
     GetBuiltinResourceManager().RegisterResource(kErrorShaderResourceName, Shader::kClassID, error.GetInstanceID());
     ASSERT_EQ(Shader::GetDefault(), &error);
@@ -169,7 +143,7 @@ TEST_F(QuillformPassMesaTest, ForcedCompileFailuresDrawTheErrorShader)
 
 TEST_F(QuillformPassMesaTest, APartialClearThroughTheClearShaderGivesTheExactColour)
 {
-  Shader& clear = NewShader(BuiltinShaderText("Hidden/InternalClear"));
+  Shader& clear = NewShader(BuiltinShaderText(kClearShaderLocalID));
   ASSERT_TRUE(clear.IsSupported());
   ASSERT_EQ(clear.GetRuntimeShader()->GetActiveSubShader()->GetPassCount(), 8);
   GetBuiltinResourceManager().RegisterResource(kClearShaderResourceName, Shader::kClassID, clear.GetInstanceID());

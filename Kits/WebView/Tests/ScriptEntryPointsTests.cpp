@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "Kits/HostOS/Core/RunLoop.h"
-#include "Kits/HostOS/Device/TestDriver.h"
-#include "Kits/HostOS/Tests/Support/TempFolder.h"
-#include "Kits/HostOS/Views/ViewController.h"
-#include "Kits/HostOS/Views/Window.h"
 #include "Kits/WebView/PageRenderer.h"
 #include "Kits/WebView/ScriptEntryPoints.h"
 #include "Kits/WebView/Tests/Support/PageWatch.h"
+#include "Kits/WebView/Tests/Support/RetinaDevice.h"
 #include "Kits/WebView/Tests/Support/TestSite.h"
 
 namespace {
@@ -33,28 +30,15 @@ namespace {
 
 class WebViewEntryPoints : public testing::Test {
  protected:
-  WebViewEntryPoints() : driver(Profile(), home.path()) {
-    driver.start(nullptr);
-    window = std::make_unique<hostos::Window>(hostos::Screen::mainScreen()->bounds());
-    window->setRootViewController(std::make_shared<hostos::ViewController>());
-    window->makeKeyAndVisible();
-    g_Queued.clear();
-  }
-
-  static hostos::DeviceProfile Profile() {
-    hostos::DeviceProfile profile;
-    profile.screens[0].scale = 2;
-    return profile;
-  }
+  WebViewEntryPoints() { g_Queued.clear(); }
 
   // Turns the main loop until the queue holds `count` messages.
   bool Queued(size_t count) {
     return hostos::RunLoop::main().runUntil([&] { return g_Queued.size() >= count; }, webview_test::kWaitSeconds);
   }
 
-  hostos_test::TempFolder home;
-  hostos::TestDriver driver;
-  std::unique_ptr<hostos::Window> window;
+  webview_test::RetinaDevice device;
+  std::unique_ptr<hostos::Window>& window = device.window;
 };
 
 TEST_F(WebViewEntryPoints, AViewAnswersItsObjectThroughTheScriptQueue) {

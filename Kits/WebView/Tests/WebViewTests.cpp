@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "Kits/HostOS/Core/RunLoop.h"
-#include "Kits/HostOS/Device/TestDriver.h"
-#include "Kits/HostOS/Tests/Support/TempFolder.h"
-#include "Kits/HostOS/Views/ViewController.h"
-#include "Kits/HostOS/Views/Window.h"
 #include "Kits/WebView/Tests/Support/PageWatch.h"
+#include "Kits/WebView/Tests/Support/RetinaDevice.h"
 #include "Kits/WebView/Tests/Support/TestSite.h"
 #include "Kits/WebView/WebView.h"
 
@@ -44,23 +41,13 @@ struct Recorder : webview::WebViewDelegate {
 
 class PlatformWebView : public testing::Test {
  protected:
-  PlatformWebView() : driver(Profile(), home.path()) {
-    driver.start(nullptr);
-    window = std::make_unique<hostos::Window>(hostos::Screen::mainScreen()->bounds());
-    window->setRootViewController(std::make_shared<hostos::ViewController>());
-    window->makeKeyAndVisible();
+  PlatformWebView() {
     // The page below a 60-point header, as the app lays it out.
     view = std::make_shared<webview::WebView>(hostos::makeRect(0, 60, 320, 420));
     view->delegate = &recorder;
     window->addSubview(view);
   }
   ~PlatformWebView() override { view->delegate = nullptr; }
-
-  static hostos::DeviceProfile Profile() {
-    hostos::DeviceProfile profile;
-    profile.screens[0].scale = 2;
-    return profile;
-  }
 
   bool Heard(const std::string& what) {
     return hostos::RunLoop::main().runUntil(
@@ -81,9 +68,9 @@ class PlatformWebView : public testing::Test {
         webview_test::kWaitSeconds);
   }
 
-  hostos_test::TempFolder home;
-  hostos::TestDriver driver;
-  std::unique_ptr<hostos::Window> window;
+  webview_test::RetinaDevice device;
+  hostos::TestDriver& driver = device.driver;
+  std::unique_ptr<hostos::Window>& window = device.window;
   Recorder recorder;
   std::shared_ptr<webview::WebView> view;
 };

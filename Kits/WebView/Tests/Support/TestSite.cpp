@@ -17,6 +17,13 @@
 
 extern char** environ;
 
+// The HTML engine and the GLib objects under it keep process-wide state (the
+// engine's context and caches, registered types) until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libWPEWebKit-1.1\nleak:libWPEBackend-fdo-1.0\nleak:libwpe-1.0\nleak:libwayland-server\n"
+         "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n";
+}
+
 namespace webview_test {
 namespace {
 

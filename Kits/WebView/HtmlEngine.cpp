@@ -56,8 +56,10 @@ class Engine {
   // The backend and the shared context, made on the engine's thread: the
   // backend's compositor attaches to that thread's context.
   void start() {
-    if (!wpe_loader_init(kBackendLibrary) || !wpe_fdo_initialize_shm())
+    if (!wpe_loader_init(kBackendLibrary) || !wpe_fdo_initialize_shm()) {
       hostos::systemLog("web view: the HTML engine's offscreen backend (%s) did not start", kBackendLibrary);
+      return;
+    }
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
     webContext_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
@@ -90,7 +92,7 @@ class Engine {
 
   GMainContext* context_;
   GMainLoop* loop_;
-  WebKitWebContext* webContext_ = nullptr;
+  WebKitWebContext* webContext_ = nullptr;  // null when the engine did not start
   std::mutex lock_;
   std::deque<std::function<void()>> tasks_;
   bool drainAttached_ = false;  // a drain source is attached and has not emptied the queue

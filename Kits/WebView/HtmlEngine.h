@@ -20,7 +20,7 @@ namespace webview {
 // Runs `task` on the engine's thread, starting the engine first if needed.
 void RunOnEngine(std::function<void()> task);
 
-// The context every page is made in.
+// The context every page is made in; null when the engine could not start.
 WebKitWebContext* EngineContext();
 
 }  // namespace webview

@@ -46,6 +46,7 @@ hostos::UrlError UrlErrorOfEngine(const GError* error) {
       case G_IO_ERROR_HOST_UNREACHABLE:
       case G_IO_ERROR_NETWORK_UNREACHABLE: return urlErrorWithCode(UrlError::CannotConnectToHost);
       case G_IO_ERROR_TIMED_OUT: return urlErrorWithCode(UrlError::TimedOut);
+      case G_IO_ERROR_CANCELLED: return urlErrorWithCode(UrlError::Cancelled);
       case G_IO_ERROR_BROKEN_PIPE:
       case G_IO_ERROR_PARTIAL_INPUT: return urlErrorWithCode(UrlError::NetworkConnectionLost);
       default: break;
@@ -65,6 +66,10 @@ hostos::UrlError UrlErrorOfEngine(const GError* error) {
     return refusal;
   }
   return urlErrorWithCode(UrlError::Unknown, std::string("unknown error: ") + error->message);
+}
+
+hostos::UrlError EngineMissing() {
+  return hostos::urlErrorWithCode(hostos::UrlError::Unknown, "the HTML engine did not start");
 }
 
 hostos::UrlError HttpStatusError(int status) {
@@ -169,6 +174,8 @@ struct PageRenderer::State : std::enable_shared_from_this<State> {
 };
 
 void PageRenderer::State::create() {
+  if (!EngineContext())
+    return;  // every load then fails
   static const wpe_view_backend_exportable_fdo_client client = {nullptr, nullptr, &State::ExportShmBuffer, nullptr,
                                                                nullptr};
   auto* surface = new Surface;
@@ -466,10 +473,10 @@ void PageRenderer::close() {
 
 void PageRenderer::load(const std::string& url) {
   RunOnEngine([state = state_, url] {
-    if (!state->view)
-      return;
     if (DestinationOf(url) != Destination::Page)
       return state->reportFailure(url, hostos::urlErrorWithCode(hostos::UrlError::UnsupportedURL));
+    if (!state->view)
+      return state->reportFailure(url, EngineMissing());
     webkit_web_view_load_uri(state->view, url.c_str());
   });
 }
@@ -477,7 +484,7 @@ void PageRenderer::load(const std::string& url) {
 void PageRenderer::loadHTML(const std::string& html, const std::string& baseUrl) {
   RunOnEngine([state = state_, html, baseUrl] {
     if (!state->view)
-      return;
+      return state->reportFailure(baseUrl, EngineMissing());
     // Only a web address may be the document's: a local one would open local files to it.
     const bool webBase = DestinationOf(baseUrl) == Destination::Page;
     webkit_web_view_load_html(state->view, html.c_str(), webBase ? baseUrl.c_str() : nullptr);

@@ -72,6 +72,12 @@ namespace KyvexAppTests
                             "at the view's size and the screen's scale");
                 Color32 picture = FromTop(page, 50, 200);
                 report.That(picture.r == 255 && picture.g == 0 && picture.b == 0, "the page's picture is in it");
+                HostEvents.Run("rotate 3");
+                report.That(Frames.Until(() => loaded.WebView.PageTexture.width == 480 && loaded.WebView.PageTexture.height == 120),
+                            "a turned screen lays the page out again below the header: " + loaded.WebView.PageTexture.width +
+                                " x " + loaded.WebView.PageTexture.height);
+                HostEvents.Run("rotate 1");
+                report.That(Frames.Until(() => loaded.WebView.PageTexture.width == 320), "and back");
 
                 EngineLog.Clear();
                 loaded.WebView.EvaluatingJavaScript("location.href = 'kyvex://note?text=hi'; document.title");

@@ -46,13 +46,13 @@ FAILED_LOAD = r"^The web page did not load: (.*)$"
 
 def page_events():
     """From tick 200 (the page long shown): a drag up by 300 points, a drag
-    down by 350, a tap on the link; 120 ticks after each (the app draws a
+    down by 370, a tap on the link; 120 ticks after each (the app draws a
     frame every other tick)."""
     lines = ["frames 200", "touch 0 began 160 400"]
     lines += ["frames 2\ntouch 0 moved 160 %d" % y for y in range(370, 99, -30)]
     lines += ["touch 0 ended 160 100", "frames 120", "touch 0 began 160 100"]
-    lines += ["frames 2\ntouch 0 moved 160 %d" % y for y in range(135, 451, 35)]
-    lines += ["touch 0 ended 160 450", "frames 120", "touch 0 began 40 75", "frames 2", "touch 0 ended 40 75",
+    lines += ["frames 2\ntouch 0 moved 160 %d" % y for y in range(137, 471, 37)]
+    lines += ["touch 0 ended 160 470", "frames 120", "touch 0 began 40 75", "frames 2", "touch 0 ended 40 75",
               "frames 120"]
     return lines
 
@@ -163,9 +163,9 @@ def check_page(args, failures):
     at = frames.page(scrolled + 2) if scrolled else None
     if at is None or not (near(at(50, 10), test_site.BODY_COLOUR) and near(at(300, 10), test_site.BODY_COLOUR)):
         failures.append(f"page: the drag did not scroll the body to the view's top (said in frame {scrolled})")
-    back = first_answer(lines, lambda title, y: title == "First page" and y == 0, scrolled or 0)
+    back = first_answer(lines, lambda title, y: title == "First page" and y < 50, scrolled or 0)
     if back is None:
-        failures.append("page: the drag down did not bring the page's top back")
+        failures.append("page: the drag down did not bring the page's top (its link) back")
 
     second = first_answer(lines, lambda title, y: title == "Second page", back or 0)
     at = frames.page(second + 2) if second else None

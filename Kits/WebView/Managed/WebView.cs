@@ -39,9 +39,10 @@ namespace KyvexWebView
     // load of the page, the links it follows included; a message from the
     // page (its navigation to a "kyvex:" address); a script's result; the
     // page's request to close the view ("kyvex://close": a view closes when
-    // no handler refuses, it hides and removes itself); and, as it loads and
-    // as it is shown, the insets to keep free for a screen orientation. The
-    // native view goes with the component. Main thread only.
+    // no handler refuses, it hides and removes itself); and, as it loads, as
+    // it is shown and as the screen turns, the insets to keep free for the
+    // screen's orientation. The native view goes with the component. Main
+    // thread only.
     public class WebView : MonoBehaviour
     {
         public delegate void LoadCompleteHandler(WebView view, bool success, string error);
@@ -67,6 +68,7 @@ namespace KyvexWebView
         Texture2D m_Texture;   // the latest frame shown
         Color32[] m_Pixels = new Color32[0];
         long m_FrameNumber;
+        Vector2 m_LaidOutOn;   // the screen's size (pixels) the view was last laid out on
 
         // Height of the native root view, points (the screen's; 0 without one).
         public static float RootViewHeight { get { return WebViewNative.KyvexWebViewRootViewHeight(); } }
@@ -116,15 +118,23 @@ namespace KyvexWebView
             m_OwnCanvas = null;
         }
 
+        // A screen that turned gets the view laid out again, with the insets for its new orientation.
         void Update()
         {
-            if (m_Page != null)
-                ShowLatestFrame();
+            if (m_Page == null)
+                return;
+            if (m_LaidOutOn != new Vector2(Screen.width, Screen.height))
+            {
+                Layout();
+                Place(m_Page, Insets, PixelsPerPoint());
+            }
+            ShowLatestFrame();
         }
 
         // The native view inside the insets the handler asks for now.
         void Layout()
         {
+            m_LaidOutOn = new Vector2(Screen.width, Screen.height);
             if (InsetsForScreenOrientation != null)
                 Insets = InsetsForScreenOrientation(this, Screen.orientation);
             WebViewNative.KyvexWebViewSetInsets(Native(), Insets.Top, Insets.Left, Insets.Bottom, Insets.Right);

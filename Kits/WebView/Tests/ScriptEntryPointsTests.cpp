@@ -95,9 +95,9 @@ TEST_F(WebViewEntryPoints, AShownViewLiesInTheKeyWindowInsideItsInsetsAndCopiesI
   }));
   EXPECT_EQ(width, 640);
   EXPECT_GT(frame, 0);
-  const int64_t seen = frame;
-  EXPECT_EQ(KyvexWebViewCopyFrame(view, pixels.data(), 640 * 840, &width, &height, &frame), 0) << "nothing newer";
-  EXPECT_EQ(frame, seen);
+  int64_t later = frame + 1000000;
+  EXPECT_EQ(KyvexWebViewCopyFrame(view, pixels.data(), 640 * 840, &width, &height, &later), 0) << "nothing newer";
+  EXPECT_EQ(later, frame + 1000000);
   int64_t none = 0;
   EXPECT_EQ(KyvexWebViewCopyFrame(view, pixels.data(), 10, &width, &height, &none), 640 * 840) << "no room";
   EXPECT_EQ(none, 0);

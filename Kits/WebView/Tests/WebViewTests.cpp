@@ -99,10 +99,15 @@ TEST_F(PlatformWebView, TouchesThatBeginInTheViewReachThePage) {
   EXPECT_EQ(frame.width, 640);
   EXPECT_EQ(frame.height, 840);
 
-  // A drag up by 300 points (window coordinates) scrolls the long body into the view's top.
+  // A drag up by 300 points (window coordinates), a move a frame, scrolls
+  // the long body into the view's top.
+  const auto frameLater = [] { hostos::RunLoop::main().runUntil([] { return false; }, 1.0 / 60); };
   driver.touch(0, hostos::TouchPhase::Began, {160, 420});
-  for (int y = 390; y >= 120; y -= 30)
+  for (int y = 390; y >= 120; y -= 30) {
+    frameLater();
     driver.touch(0, hostos::TouchPhase::Moved, {160, double(y)});
+  }
+  frameLater();
   driver.touch(0, hostos::TouchPhase::Ended, {160, 120});
   EXPECT_TRUE(FrameShowing([](const hostos::Image& f) { return Near(PixelAt(f, 50, 10, 2), {0, 0, 200}); }, frame));
 

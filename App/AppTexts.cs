@@ -40,6 +40,9 @@ namespace KyvexApp
         public const string LogDatabaseMissing = "Catalog database missing: ";
         public const string DatabaseNotSqlite = "the downloaded catalog is not an SQLite database: ";
         public const string DatabaseCutShort = "the downloaded catalog is cut short: ";
+        public const string DatabaseUnusable = "the downloaded catalog lacks what the app reads: ";
+        public const string LogDatabaseUnreadable = "Catalog database unreadable: ";
+        public const string LogDatabaseRemoved = "Catalog database replaced, removed: ";
 
         // Start-up synchronisation: the JSON-RPC request and reply.
         public const string RequestVersionKey = "jsonrpc";
@@ -121,6 +124,7 @@ namespace KyvexApp
         public const string MissingLength = "the reply has no Content-Length";
         public const string ConnectTimedOut = "the connection was not made in time: ";
         public const string TransferStalled = "no data arrived in time: ";
+        public const string TransferTooLong = "the download took longer than its time limit: ";
         public const string ClosedEarly = "the connection ended after {0} of {1} bytes";
 
         // The catalog and content screens.
@@ -318,8 +322,7 @@ namespace KyvexApp
         public const string JsonQuote = "\"";
         public const string JsonCompactJoiner = "\":";
         public const string JsonIndentedJoiner = "\" : ";
-        public const string JsonTextFormat = "\"{0}\"";
-        public const string JsonMemberFormat = "\"{0}\": {1}";
+        public const string JsonMemberJoiner = "\": ";
         public const string JsonTooManyClosing = "JSON: too many closing brackets";
         public const string JsonUnbalancedQuotes = "JSON: unbalanced quotation marks";
         public const string JsonEscapeAtEnd = "JSON: an escape at the end of the text";
@@ -328,6 +331,7 @@ namespace KyvexApp
         public const string JsonPendingUsed = "JSON: this missing member was already added";
         public const string JsonUnwritableKind = "JSON: cannot write a value of kind ";
         public const string JsonUnknownTag = "JSON: unknown binary tag ";
+        public const string JsonTooDeep = "JSON: arrays and objects nested deeper than {0} levels, the most the app writes or reads";
         public const string JsonNoCompression = "JSON: compressed forms are not available";
 
         // The weather demo: the service's built-in settings, the request's
@@ -392,6 +396,11 @@ namespace KyvexApp
         public const string DemoHintText = "Point the camera at the page";
         public const string DemoModelNameName = "ModelName";
         public const string DemoTransitionName = "Transition";
+        public const string DemoBannerName = "Banner";
+        public const string DemoBannerText = "Kyvex Gallery";
+        public const string DemoModeBadgeName = "Badge";
+        public const string DemoModeZeroName = "ModeZero";
+        public const string DemoModeThreeName = "ModeThree";
         public const string GalleryTransitionTrigger = "Transition";
         public const string DemoPanelsButtonName = "PanelsButton";
         public const string DemoPanelsCaption = "Panels";

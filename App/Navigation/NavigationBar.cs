@@ -12,9 +12,9 @@ namespace KyvexApp
     // the device's hardware back, which the navigator hands to the current
     // scene's bar (HardwareBack): without a back control it quits the app.
     // Made by a screen's layout, by the navigation layout stored in a
-    // content scene, or by the navigator for a scene that has none (a
-    // bundle's). Placed by hand along the top of its root canvas, in
-    // pixels. Main thread only.
+    // content scene, or, for a scene that has none (a bundle's), on the
+    // start scene's navigation canvas. Placed by hand along the top of its
+    // root canvas, in pixels. Main thread only.
     public class NavigationBar : MonoBehaviour
     {
         public const int NoBack = 0;
@@ -23,7 +23,6 @@ namespace KyvexApp
         public const float Height = 50;         // pixels
         public const float ControlHeight = 36;  // pixels
         public const float Margin = 6;          // pixels from the bar's ends to its controls
-        public static readonly Color SolidColour = new Color(0.16f, 0.3f, 0.55f, 1f);
         public static readonly Color OverCameraColour = new Color(0f, 0f, 0f, 0.55f);
         static readonly Color ControlColour = new Color(1f, 1f, 1f, 0.18f);
 
@@ -33,7 +32,7 @@ namespace KyvexApp
         public Button BackControl; // null for NoBack
         public Button RightControl;
 
-        // The bar of the scene shown now (the last one made), or null.
+        // The bar of the scene shown now (the last one enabled), or null.
         public static NavigationBar Current;
 
         void OnEnable() { Current = this; }
@@ -51,7 +50,7 @@ namespace KyvexApp
         {
             GameObject bar = ScreenParts.Rect("NavigationBar", root, new Vector2(0, 1), Vector2.one, new Vector2(0.5f, 1),
                                               Vector2.zero, new Vector2(0, Height));
-            ScreenParts.Paint(bar, overCamera ? OverCameraColour : SolidColour);
+            ScreenParts.Paint(bar, overCamera ? OverCameraColour : ScreenParts.Accent);
             NavigationBar navigation = bar.AddComponent<NavigationBar>();
             navigation.Bar = bar;
             navigation.BackTo = backTo;
@@ -59,7 +58,7 @@ namespace KyvexApp
             // shows its own title fills the first text it finds there.
             GameObject titleObject = ScreenParts.Rect("Title", bar, Vector2.zero, Vector2.one, ScreenParts.Centre,
                                                       Vector2.zero, new Vector2(-190, 0));
-            navigation.TitleLabel = ScreenParts.Label(titleObject, 18, Color.white, TextAnchor.MiddleCenter);
+            navigation.TitleLabel = ScreenParts.FittingLabel(titleObject, 18, 11, Color.white, TextAnchor.MiddleCenter);
             navigation.TitleLabel.text = title;
             if (backTo == BackToHome)
                 navigation.BackControl = navigation.Control<HomeButton>(AppTexts.BackToHomeCaption, false, 86);
@@ -77,8 +76,7 @@ namespace KyvexApp
             Vector2 side = right ? new Vector2(1, 0.5f) : ScreenParts.Left;
             GameObject control = ScreenParts.Rect(right ? "Right" : "Back", Bar, side, side, side,
                                                   new Vector2(right ? -Margin : Margin, 0), new Vector2(width, ControlHeight));
-            Button button = ScreenParts.CaptionedButton(control, caption, ControlColour);
-            button.GetComponentInChildren<Text>().fontSize = 15;
+            Button button = ScreenParts.CaptionedButton(control, caption, ControlColour, 15);
             control.AddComponent<T>();
             UISounds.AddClick(control);
             if (right)
@@ -115,16 +113,22 @@ namespace KyvexApp
                 Application.Quit();
         }
 
-        // A scene without a bar (one from a bundle) gets one over its view:
-        // back to the content list, and Home.
-        public static void EnsureInScene()
+        // The scene shown now gets a bar: the start scene's stored navigation
+        // canvas (`fallback`, which survives every load) shows one (back to
+        // the content list, and Home, over the view) while the scene has
+        // none of its own, as a bundle's scene comes; it hides otherwise.
+        public static void EnsureInScene(GameObject fallback)
         {
-            if (FindObjectOfType<NavigationBar>() != null)
+            if (fallback == null)
                 return;
-            GameObject root = new GameObject(AppTexts.NavigationObjectName, typeof(RectTransform));
-            root.AddComponent<Canvas>();
-            ScreenParts.Screen(root);
-            Make(root, BackToContentList, true, true, "");
+            bool own = System.Array.Exists(FindObjectsOfType<NavigationBar>(),
+                                           bar => !bar.transform.IsChildOf(fallback.transform));
+            if (!own && fallback.GetComponentsInChildren<NavigationBar>(true).Length == 0)
+            {
+                ScreenParts.Screen(fallback);
+                Make(fallback, BackToContentList, true, true, "");
+            }
+            fallback.SetActive(!own);
         }
     }
 }

@@ -8,11 +8,15 @@ namespace KyvexApp
     // The navigator lives in the start scene and survives every load;
     // whenever the level with build index 1 (the content list) is loaded it
     // hides the message popup and releases the asset bundle in use. Every
-    // scene it loads has a navigation bar (a bundle's scene gets one), and
+    // scene it loads has a navigation bar (a bundle's scene gets the one of
+    // the start scene's navigation canvas), and
     // it hands the device's back key (Escape) to the bar of the scene shown.
     public class SceneNavigator : MonoBehaviour
     {
         public static SceneNavigator Instance;
+
+        // The start scene's navigation canvas, for scenes without a bar of their own.
+        public GameObject NavigationObject;
 
         public static void GoContentList() { Go(AppTexts.EventContentList, AppTexts.SceneContentList); }
         public static void GoTutorial() { Go(AppTexts.SceneTutorial, AppTexts.SceneTutorial); }
@@ -45,7 +49,7 @@ namespace KyvexApp
 
         void OnLevelWasLoaded(int level)
         {
-            NavigationBar.EnsureInScene();
+            NavigationBar.EnsureInScene(NavigationObject);
             if (level != 1)
                 return;
             DebugConsole.Log(AppTexts.LogListLevel);

@@ -134,8 +134,7 @@ namespace KyvexApp
             {
                 DebugConsole.Log(AppTexts.LogDatabaseDone);
                 SetStatus(AppTexts.StatusFileDone);
-                AppPrefs.SetDatabaseFileName(AppPrefs.FileNameOfUrl(info.DatabaseUrl));
-                AppPrefs.SetCatalogVersion(info.Version);
+                ContentDatabase.Install(AppPrefs.FileNameOfUrl(info.DatabaseUrl), info.Version);
                 DebugConsole.Log(AppTexts.LogDatabaseStored + info.Version);
                 DownloadThumbnails();
             }, error =>

@@ -25,17 +25,16 @@ namespace KyvexApp
             ScreenParts.Screen(root);
             ScreenParts.Paint(ScreenParts.Fill("Backdrop", root), ScreenParts.Backdrop);
             GameObject prefabs = ScreenParts.PrefabHolder(root);
-            float width = Screen.width;  // the root canvas is the screen, in pixels
 
             GameObject grid = ScreenParts.Rect("ContentGrid", root, Vector2.zero, Vector2.one, new Vector2(0.5f, 0),
                                                Vector2.zero, new Vector2(0, -NavigationBar.Height));
-            RectTransform content = ScreenParts.ScrollView(grid, false, ScreenParts.TopLeft, ScreenParts.TopLeft,
+            // The content and its rows span the view's width, whichever way the device is turned.
+            RectTransform content = ScreenParts.ScrollView(grid, false, ScreenParts.TopLeft, Vector2.one,
                                                            ScreenParts.TopLeft);
-            content.sizeDelta = new Vector2(width, 0);
 
             ContentGridView view = grid.AddComponent<ContentGridView>();
-            view.HeaderPrefab = Header(prefabs, width);
-            view.PanelPrefab = Panel(prefabs, width);
+            view.HeaderPrefab = Header(prefabs);
+            view.PanelPrefab = Panel(prefabs);
             view.Content = content.gameObject;
 
             NavigationBar bar = NavigationBar.Make(root, NavigationBar.BackToHome, false, false, "");
@@ -43,29 +42,30 @@ namespace KyvexApp
             bar.Control<TutorialButton>(AppTexts.HelpCaption, true, 40);
         }
 
-        static GameObject Row(string name, GameObject prefabs, float width, float height, Color colour)
+        static GameObject Row(string name, GameObject prefabs, float height, Color colour)
         {
-            GameObject row = ScreenParts.Rect(name, prefabs, ScreenParts.TopLeft, ScreenParts.TopLeft, ScreenParts.TopLeft,
-                                              Vector2.zero, new Vector2(width, height));
+            GameObject row = ScreenParts.Rect(name, prefabs, ScreenParts.TopLeft, Vector2.one, ScreenParts.TopLeft,
+                                              Vector2.zero, new Vector2(0, height));
             ScreenParts.Paint(row, colour);
             return row;
         }
 
-        static GameObject Header(GameObject prefabs, float width)
+        static GameObject Header(GameObject prefabs)
         {
-            GameObject header = Row("Header", prefabs, width, HeaderHeight, ScreenParts.Backdrop);
+            GameObject header = Row("Header", prefabs, HeaderHeight, ScreenParts.Backdrop);
             GameObject hint = ScreenParts.Rect("Hint", header, Vector2.zero, Vector2.one, ScreenParts.Centre, Vector2.zero,
                                                new Vector2(-20, 0));
             ScreenParts.Label(hint, 13, ScreenParts.Ink, TextAnchor.MiddleLeft).text = AppTexts.ContentListHint;
             return header;
         }
 
-        // A left-aligned line of text, half as high again as its font.
-        static Text Text(GameObject panel, string name, float x, float y, float width, int size)
+        // A left-aligned line of text, half as high again as its font (smaller
+        // down to `smallest` when it would not fit).
+        static Text Text(GameObject panel, string name, float x, float y, float width, int size, int smallest)
         {
             GameObject holder = ScreenParts.Rect(name, panel, ScreenParts.Left, ScreenParts.Left, ScreenParts.Left,
                                                  new Vector2(x, y), new Vector2(width, size * 1.5f));
-            return ScreenParts.Label(holder, size, ScreenParts.Ink, TextAnchor.MiddleLeft);
+            return ScreenParts.FittingLabel(holder, size, smallest, ScreenParts.Ink, TextAnchor.MiddleLeft);
         }
 
         // A group (or a control of one) at the panel's right, `right` pixels from its end.
@@ -82,16 +82,16 @@ namespace KyvexApp
             return button;
         }
 
-        static GameObject Panel(GameObject prefabs, float width)
+        static GameObject Panel(GameObject prefabs)
         {
-            GameObject panel = Row("Panel", prefabs, width, PanelHeight, ScreenParts.Card);
+            GameObject panel = Row("Panel", prefabs, PanelHeight, ScreenParts.Card);
             Button tap = panel.AddComponent<Button>();
             tap.targetGraphic = panel.GetComponent<Image>();
             UISounds.AddClick(panel);
             ContentItemPanel itemPanel = panel.AddComponent<ContentItemPanel>();
-            itemPanel.NumberText = Text(panel, "Number", 10, 0, 40, 24);
-            itemPanel.TitleText = Text(panel, "Title", 56, 12, 150, 16);
-            itemPanel.SizeLabel = Text(panel, "Size", 56, -14, 110, 13);
+            itemPanel.NumberText = Text(panel, "Number", 10, 0, 40, 24, 12);
+            itemPanel.TitleText = Text(panel, "Title", 56, 12, 120, 16, 10);
+            itemPanel.SizeLabel = Text(panel, "Size", 56, -14, 110, 13, 10);
 
             float second = GroupMargin + ButtonWidth + 6;  // the right end of the second button from the right
             itemPanel.NotDownloadedGroup = RightPart(panel, "NotDownloaded", GroupMargin, 90);

@@ -75,7 +75,9 @@ namespace KyvexApp
                                                   Vector2.zero, new Vector2(0, 26));
             ScreenParts.Paint(caption, Band);
             CatalogTileLabel label = tile.AddComponent<CatalogTileLabel>();
-            label.NameText = ScreenParts.Label(ScreenParts.Fill("Name", caption), 13, Color.white, TextAnchor.MiddleCenter);
+            label.NameText = ScreenParts.FittingLabel(ScreenParts.Rect("Name", caption, Vector2.zero, Vector2.one,
+                                                                       ScreenParts.Centre, Vector2.zero, new Vector2(-8, -4)),
+                                                      13, 8, Color.white, TextAnchor.MiddleCenter);
             label.SelectedMark = ScreenParts.Fill("Selected", tile);
             ScreenParts.Frame(label.SelectedMark, 4, Mark);
             label.SelectedMark.SetActive(false);

@@ -81,13 +81,24 @@ namespace KyvexApp
             return label;
         }
 
-        // A painted button with a caption filling it.
-        public static Button CaptionedButton(GameObject gameObject, string caption, Color colour)
+        // A label for texts the catalog gives (names, titles): as large as
+        // `size`, smaller down to `smallest` when the text would not fit.
+        public static Text FittingLabel(GameObject gameObject, int size, int smallest, Color colour, TextAnchor alignment)
+        {
+            Text label = Label(gameObject, size, colour, alignment);
+            label.resizeTextForBestFit = true;
+            label.resizeTextMinSize = smallest;
+            label.resizeTextMaxSize = size;
+            return label;
+        }
+
+        // A painted button with a caption filling it, `size` pixels high.
+        public static Button CaptionedButton(GameObject gameObject, string caption, Color colour, int size = 14)
         {
             Image image = Paint(gameObject, colour);
             Button button = gameObject.AddComponent<Button>();
             button.targetGraphic = image;
-            Label(Fill("Caption", gameObject), 14, Color.white, TextAnchor.MiddleCenter).text = caption;
+            Label(Fill("Caption", gameObject), size, Color.white, TextAnchor.MiddleCenter).text = caption;
             return button;
         }
 

@@ -22,6 +22,12 @@ TEST(HostSession, EventScripts)
         {"type 12ab\ntype two words\nkeyboard done\nkeyboard cancel\n", true, 4, ""},
         {"type\n", false, 0, "line 1 is not an event: type"},
         {"keyboard close\n", false, 0, "line 1 is not an event: keyboard close"},
+        {"rotate 1\nrotate 4\n", true, 2, ""},
+        {"frames 1\nrotate 5\n", false, 0, "line 2 is not an event: rotate 5"},
+        {"rotate 0\n", false, 0, "line 1 is not an event: rotate 0"},
+        {"rotate -1\n", false, 0, "line 1 is not an event: rotate -1"},
+        {"rotate 2147483648\n", false, 0, "line 1 is not an event: rotate 2147483648"},
+        {"rotate 3x\n", false, 0, "line 1 is not an event: rotate 3x"},
     };
     for (const Case& c : cases)
     {

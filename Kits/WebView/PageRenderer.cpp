@@ -483,8 +483,10 @@ void PageRenderer::load(const std::string& url) {
 
 void PageRenderer::loadHTML(const std::string& html, const std::string& baseUrl) {
   RunOnEngine([state = state_, html, baseUrl] {
+    // Without the engine the text shows nothing; its failure is not reported,
+    // as the host's own error page would only fail again.
     if (!state->view)
-      return state->reportFailure(baseUrl, EngineMissing());
+      return;
     // Only a web address may be the document's: a local one would open local files to it.
     const bool webBase = DestinationOf(baseUrl) == Destination::Page;
     webkit_web_view_load_html(state->view, html.c_str(), webBase ? baseUrl.c_str() : nullptr);

@@ -258,10 +258,7 @@ def main():
         stop.set()
         server.shutdown()
     threading.Timer(options.limit, end).start()
-    with open(os.path.join(folder, "port.tmp"), "w") as f:
-        f.write(str(server.server_address[1]))
-    os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
-    server.serve_forever()
+    test_site.announce_and_serve(server, folder)
     return 0
 
 

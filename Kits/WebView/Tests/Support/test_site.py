@@ -21,7 +21,8 @@ under /site/):
   trickle.html   a page that never ends: a byte every 100 ms
   endless.html   a page that never ends: 64 KB at a time as fast as it is read
 
-serve() answers one request for another server (the catalog service)."""
+serve() answers one request for another server (the catalog service), and
+announce_and_serve() runs a server as this one runs."""
 import argparse
 import http.server
 import os
@@ -126,6 +127,15 @@ def serve(handler, target):
     return True
 
 
+def announce_and_serve(server, folder):
+    """Writes the listening server's port to FOLDER/port (whole, for readers
+    that wait for the file) and serves until the server shuts down."""
+    with open(os.path.join(folder, "port.tmp"), "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
+    server.serve_forever()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--folder", required=True)
@@ -144,11 +154,7 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
     server.daemon_threads = True
     threading.Timer(options.limit, server.shutdown).start()
-    folder = os.path.abspath(options.folder)
-    with open(os.path.join(folder, "port.tmp"), "w") as f:
-        f.write(str(server.server_address[1]))
-    os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
-    server.serve_forever()
+    announce_and_serve(server, os.path.abspath(options.folder))
     return 0
 
 

@@ -31,6 +31,13 @@ namespace KyvexAppTests
         }
     }
 
+    // Lines of the host's event script (touches, rotations), run at once.
+    public static class HostEvents
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Run(string script);
+    }
+
     // The engine log's messages since the last Clear, one a line.
     public static class EngineLog
     {

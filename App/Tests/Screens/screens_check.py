@@ -39,7 +39,7 @@ PANEL_COLOUR = (23, 23, 28)                    # the panel's colour over the bla
 THUMBNAILS = {1: (40, 200, 90), 2: (80, 200, 90)}  # the service's thumbnail colours by entry
 HEADER_PIXEL, HEADER_COLOUR = (160, 10), (41, 77, 140)  # the content list's header bar
 CARD_PIXEL, CARD_COLOUR = (213, 120), (255, 255, 255)   # the first panel, between its texts and its button
-PAGE_PIXEL, PAGE_COLOUR = (160, 300), (255, 255, 255)   # the web view's placeholder, below the header
+PAGE_PIXEL, PAGE_COLOUR = (50, 250), (255, 0, 0)       # the web page's picture, in the web view below the header
 
 
 def swipe(y, start, end, steps=6):

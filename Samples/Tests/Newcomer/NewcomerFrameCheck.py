@@ -1,5 +1,5 @@
 """Checks the presented frames of a newcomer scene (arguments: the scene,
-interface, world or primitives, and its frames folder).
+interface, world, primitives or motion, and its frames folder).
 
 interface (Interface.txt): in the first frame and the last one (after the
 tap on the button), the UI label's yellow glyphs inside its rectangle and
@@ -14,6 +14,9 @@ points inside its outline and the clear colour at points just beyond it
 (its size and shape: a round sphere, a capsule's round ends and a
 cylinder's flat ones, a plane of 10 x 10 at a fifth of its size); and the
 run's output (out.txt in the folder) saying "primitive colliders: ok".
+motion (Motion.txt): from the first frame to the last, each sliding cube
+moved along x by more than a unit, and each falling box (3D and 2D) left
+its starting place and lies on its ground.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import math
 import os
@@ -126,11 +129,39 @@ def check_primitives(folder, name, failures):
                         next((line for line in output.splitlines() if "primitive colliders" in line), "no report"))
 
 
+ORANGE = (255, 128, 0)
+GREEN = (40, 160, 60)
+
+
+def mean_x(pixel, y, colour):
+    """The mean column of the pixels of a colour in a row, None without any."""
+    xs = [x for x in range(320) if pixel(x, y) == colour]
+    return sum(xs) / len(xs) if xs else None
+
+
+def check_motion(folder, first, last, failures):
+    _, _, before = load_png(os.path.join(folder, first))
+    _, _, after = load_png(os.path.join(folder, last))
+    for what, y in (("the legacy clip's cube", 4), ("the Animator's cube", 2.5)):
+        row = screen(0, y, 0)[1]
+        start, end = mean_x(before, row, ORANGE), mean_x(after, row, ORANGE)
+        if start is None or end is None or abs(end - start) < FOCAL / 10:
+            failures.append(f"{what} did not slide: its row {row} centres {start} and {end}")
+    for what, x, z in (("the Rigidbody's box", -1.5, -0.5), ("the Rigidbody2D's box", 1.5, 0)):
+        checks = [(before, screen(x, 0.5, z), ORANGE, "starts at y 0.5"), (after, screen(x, 0.5, z), CLEAR_PRIMITIVES, "left y 0.5"),
+                  (after, screen(x, -1, z), ORANGE, "lies at y -1"), (after, screen(x, -2, z), GREEN, "lies on its ground")]
+        for pixel, point, colour, step in checks:
+            if pixel(*point) != colour:
+                failures.append(f"{what} {step}: {point} is {pixel(*point)}, not {colour}")
+
+
 def main(scene, folder):
     frames = sorted(f for f in os.listdir(folder) if f.startswith("frame-") and f.endswith(".png"))
     failures = []
     if len(frames) < 2:
         failures.append(f"only {len(frames)} frames in {folder}")
+    elif scene == "motion":
+        check_motion(folder, frames[0], frames[-1], failures)
     elif scene == "primitives":
         check_primitives(folder, frames[-1], failures)
     elif scene == "interface":

@@ -39,6 +39,18 @@ Geometry Quad()
     return g;
 }
 
+// The 10-unit ground plane (x and z in -5..5, y = 0, facing +y), laid out
+// as platform planes lay theirs out: the texture's first column at +x and
+// its first row at +z. A plane mirrored in x (as video planes are) shows a
+// picture uploaded top row first upright, and one stored bottom row first
+// upright through a texture scale of (1, -1).
+Geometry Plane()
+{
+    Geometry g;
+    g.Quad(g.Add({-5, 0, -5}, 1, 1), g.Add({-5, 0, 5}, 1, 0), g.Add({5, 0, 5}, 0, 0), g.Add({5, 0, -5}, 0, 1));
+    return g;
+}
+
 Geometry Cube()
 {
     Geometry g;
@@ -224,6 +236,7 @@ const std::map<std::string, std::function<Geometry()>>& Shapes()
 {
     static const std::map<std::string, std::function<Geometry()>> shapes = {
         {"quad", Quad},
+        {"plane", Plane},
         {"cube", Cube},
         {"sphere", Sphere},
         {"icosahedron", [] { return EncloseUnitSphere(Icosahedron()); }},
@@ -239,7 +252,7 @@ void MeshObjectDeleter::operator()(Mesh* mesh) const { DestroyAndFreeObject(mesh
 
 const std::vector<std::string>& ProceduralMeshShapes()
 {
-    static const std::vector<std::string> names = {"quad", "cube", "sphere", "icosahedron", "icosphere", "pyramid", "skinned-cylinder"};
+    static const std::vector<std::string> names = {"quad", "plane", "cube", "sphere", "icosahedron", "icosphere", "pyramid", "skinned-cylinder"};
     return names;
 }
 

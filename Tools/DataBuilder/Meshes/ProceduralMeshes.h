@@ -1,7 +1,7 @@
 #pragma once
 // Meshes the data builder makes in code and writes through the mesh's own
-// transfer: the built-in shapes (quad, cube, sphere, icosahedron, icosphere,
-// pyramid) and a skinned cylinder with a blend shape, each with positions,
+// transfer: the built-in shapes (quad, plane, cube, sphere, icosahedron,
+// icosphere, pyramid) and a skinned cylinder with a blend shape, each with positions,
 // normals and UVs. The light-volume shapes enclose the unit sphere (faces,
 // not only vertices, at radius 1 or more); the pyramid has its apex at the
 // origin and its base square (+-1, +-1) at z = 1.

@@ -70,8 +70,12 @@ namespace KyvexAppTests
                 Texture2D page = loaded.WebView.PageTexture;
                 report.Same(page.width + " x " + page.height, KyvexEngine.Screen.width + " x " + (KyvexEngine.Screen.height - 200),
                             "at the view's size and the screen's scale");
-                Color32 picture = FromTop(page, 50, 200);
-                report.That(picture.r == 255 && picture.g == 0 && picture.b == 0, "the page's picture is in it");
+                // The picture arrives after the page's first paint: wait for the frame that holds it.
+                report.That(Frames.Until(() =>
+                            {
+                                Color32 picture = FromTop(loaded.WebView.PageTexture, 50, 200);
+                                return picture.r == 255 && picture.g == 0 && picture.b == 0;
+                            }), "the page's picture is in it");
                 HostEvents.Run("rotate 3");
                 report.That(Frames.Until(() => loaded.WebView.PageTexture.width == 480 && loaded.WebView.PageTexture.height == 120),
                             "a turned screen lays the page out again below the header: " + loaded.WebView.PageTexture.width +

@@ -532,12 +532,14 @@ TEST(MeshTransfer, PrimitiveShapesHaveTheirSizesAndFaceOutward)
             ASSERT_NEAR(Magnitude(tangent), 1.0f, 1e-4f) << v;
             ASSERT_NEAR(Dot(tangent, normals[v]), 0.0f, 1e-4f) << v;
             ASSERT_EQ(std::fabs(tangents[4 * v + 3]), 1.0f) << v;
-            // The flat shapes' texture lies along x and y (quad) or x and z (plane).
+            // The flat shapes' texture: u along +x and v along +y on the quad;
+            // on the plane, laid out as platform planes are, u along -x and v along -z.
             if (c.shape == std::string("quad") || c.shape == std::string("plane"))
             {
+                const bool quad = c.shape == std::string("quad");
                 const Vector3f bitangent = Cross(normals[v], tangent) * tangents[4 * v + 3];
-                ASSERT_NEAR(Dot(tangent, Vector3f(1, 0, 0)), 1.0f, 1e-4f) << v;
-                ASSERT_NEAR(Dot(bitangent, c.shape == std::string("quad") ? Vector3f(0, 1, 0) : Vector3f(0, 0, 1)), 1.0f, 1e-4f) << v;
+                ASSERT_NEAR(Dot(tangent, Vector3f(quad ? 1.0f : -1.0f, 0, 0)), 1.0f, 1e-4f) << v;
+                ASSERT_NEAR(Dot(bitangent, quad ? Vector3f(0, 1, 0) : Vector3f(0, 0, -1)), 1.0f, 1e-4f) << v;
             }
         }
     }

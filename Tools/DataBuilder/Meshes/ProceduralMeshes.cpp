@@ -166,15 +166,18 @@ Geometry ClosedCylinder()
     return g;
 }
 
-// 10 x 10 in the xz plane facing up, 10 x 10 squares; the texture once over
-// it, u along x and v along z.
+// The 10-unit ground plane (x and z in -5..5, y = 0, facing +y) of 10 x 10
+// squares, laid out as platform planes lay theirs out: the texture's first
+// column at +x and its first row at +z. A plane mirrored in x (as video
+// planes are) shows a picture uploaded top row first upright, and one
+// stored bottom row first upright through a texture scale of (1, -1).
 Geometry Plane()
 {
     Geometry g;
     const int squares = 10;
     for (int j = 0; j <= squares; ++j)
         for (int i = 0; i <= squares; ++i)
-            g.Add({float(i) - 5.0f, 0, float(j) - 5.0f}, {0, 1, 0}, float(i) / squares, float(j) / squares);
+            g.Add({float(i) - 5.0f, 0, float(j) - 5.0f}, {0, 1, 0}, 1.0f - float(i) / squares, 1.0f - float(j) / squares);
     for (int j = 0; j < squares; ++j)
         for (int i = 0; i < squares; ++i)
         {
@@ -373,6 +376,7 @@ const std::map<std::string, std::function<Geometry()>>& Shapes()
 {
     static const std::map<std::string, std::function<Geometry()>> shapes = {
         {"quad", Quad},
+        {"plane", Plane},
         {"cube", Cube},
         {"sphere", Sphere},
         {"icosahedron", [] { return EncloseUnitSphere(Icosahedron()); }},
@@ -381,7 +385,6 @@ const std::map<std::string, std::function<Geometry()>>& Shapes()
         {"skinned-cylinder", Cylinder},
         {"capsule", Capsule},
         {"cylinder", ClosedCylinder},
-        {"plane", Plane},
     };
     return shapes;
 }
@@ -391,8 +394,8 @@ void MeshObjectDeleter::operator()(Mesh* mesh) const { DestroyAndFreeObject(mesh
 
 const std::vector<std::string>& ProceduralMeshShapes()
 {
-    static const std::vector<std::string> names = {"quad",    "cube",     "sphere",  "icosahedron", "icosphere",
-                                                   "pyramid", "skinned-cylinder", "capsule", "cylinder", "plane"};
+    static const std::vector<std::string> names = {"quad",     "plane",   "cube",    "sphere",  "icosahedron",
+                                                   "icosphere", "pyramid", "capsule", "cylinder", "skinned-cylinder"};
     return names;
 }
 

@@ -498,11 +498,10 @@ TEST(MeshTransfer, PrimitiveShapesHaveTheirSizesAndFaceOutward)
         BuiltMesh mesh = MakeProceduralMesh(c.shape);
         const UInt32 count = mesh->GetVertexCount();
         std::vector<Vector3f> positions(count), normals(count);
-        std::vector<float> tangents(4 * count), uvs(2 * count);
+        std::vector<float> tangents(4 * count);
         mesh->GetVertices(positions.data());
         mesh->GetNormals(normals.data());
         mesh->GetTangents(tangents.data());
-        mesh->GetUv(0, uvs.data(), 2);
         std::vector<UInt32> triangles;
         mesh->GetTriangles(triangles);
         for (int axis = 0; axis < 3; ++axis)

@@ -936,23 +936,26 @@ void Canvas::AssignAbsoluteDepths(Canvas& canvas, int& counter)
 
 Kyvex::Material* Canvas::GetDefaultCanvasMaterial()
 {
+    // Made once from the shader map in use (the project's, loaded once); a
+    // material made earlier from another map stays alive for whatever drew with it.
     static Kyvex::Material* material = nullptr;
-    if (material)
-        return material;
+    static int materialMapperID = 0;
     ScriptMapper* mapper = GetScriptMapper();
+    const int mapperID = mapper ? mapper->GetInstanceID() : 0;
+    if (material && mapperID == materialMapperID)
+        return material;
     Shader* shader = mapper ? mapper->FindShader("UI/Default") : nullptr;
     if (shader == nullptr)
     {
-        // Said once: without it no canvas graphic that names no material draws.
-        static bool reported = false;
-        if (!reported)
-            ErrorString("The UI's default shader \"UI/Default\" is not in the project's shader map: canvas graphics "
-                        "without a material of their own are not drawn");
-        reported = true;
+        // Said once a scene: without it no canvas graphic that names no material draws.
+        LogMessageOnce("The UI's default shader \"UI/Default\" is not in the project's shader map: canvas graphics "
+                       "without a material of their own are not drawn",
+                       kLogModeError, mapperID);
         return nullptr;
     }
     material = Kyvex::Material::CreateMaterial(*shader, kDefaultMaterialHideFlags);
     material->SetName("Default UI Material");
+    materialMapperID = mapperID;
     return material;
 }
 }

@@ -3,7 +3,7 @@
 // `package <name> ... end` block build a package of the procedural-texture
 // kit (Kits/Procedural/PackageFormat.h), whose bytes a `UInt8[]` field then
 // takes with `package <name>` in place of its values (a SubstanceArchive's
-// m_PackageData, for one). See README.md in this folder.
+// m_PackageData, for one). See docs/scenes.md.
 #include <string>
 #include <vector>
 

@@ -1,0 +1,151 @@
+// The surface of a lit material at a fragment and how it answers light,
+// for the legacy model and for STANDARD (see Lit.glsl for the material
+// values each reads).
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_ST;
+uniform mediump vec4 _Color;
+uniform mediump float _Cutoff;
+uniform mediump sampler2D _BumpMap;
+uniform highp vec4 _BumpMap_ST;
+#ifdef STANDARD
+uniform mediump float _Mode;
+uniform mediump float _BumpScale;
+uniform mediump float _Metallic;
+uniform mediump float _Glossiness;
+uniform lowp sampler2D _MetallicGlossMap;
+uniform lowp sampler2D _OcclusionMap;
+uniform mediump float _OcclusionStrength;
+uniform mediump vec4 _EmissionColor;
+uniform lowp sampler2D _EmissionMap;
+uniform mediump samplerCube kyvex_SpecCube0;
+uniform mediump vec4 kyvex_SpecCube0_HDR;
+uniform mediump vec4 kyvex_ColorSpaceDielectricSpec;
+#else
+uniform mediump vec4 _SpecColor;
+uniform mediump float _Shininess;
+uniform lowp sampler2D _Illum;
+uniform highp vec4 _Illum_ST;
+uniform mediump float _Emission;
+#endif
+
+struct Surface
+{
+    mediump vec3 albedo;
+    mediump float alpha;
+    mediump vec3 normal;      // world space, unit length
+    mediump vec3 emission;
+#ifdef STANDARD
+    mediump float metallic;
+    mediump float smoothness;
+    mediump float occlusion;
+#else
+    mediump float gloss;      // the albedo texture's alpha
+#endif
+};
+
+// The normal map's normal in world space; the vertex normal where the
+// material has no normal map or the mesh no tangents.
+mediump vec3 SurfaceNormal(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent, mediump float scale)
+{
+    mediump vec3 n = normalize(normal);
+    if (_BumpMap_ST.x == 0.0 || dot(tangent.xyz, tangent.xyz) < 0.000001)
+        return n;
+    mediump vec3 t = normalize(tangent.xyz - n * dot(n, tangent.xyz));
+    mediump vec3 b = cross(n, t) * (tangent.w < 0.0 ? -1.0 : 1.0);
+    mediump vec3 mapped = KX_TEXTURE(_BumpMap, KX_TRANSFORM_TEX(uv, _BumpMap_ST)).xyz * 2.0 - 1.0;
+    mapped.xy *= scale;
+    return normalize(t * mapped.x + b * mapped.y + n * mapped.z);
+}
+
+Surface SurfaceAt(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent)
+{
+    Surface surface;
+    highp vec2 mainUV = KX_TRANSFORM_TEX(uv, _MainTex_ST);
+    lowp vec4 texel = KX_TEXTURE(_MainTex, mainUV);
+    mediump vec4 albedo = texel * _Color;
+#ifdef STANDARD
+    if (_Mode > 0.5 && _Mode < 1.5 && albedo.a < _Cutoff)
+        discard;
+    lowp vec4 metalGloss = KX_TEXTURE(_MetallicGlossMap, mainUV);
+    surface.metallic = _Metallic * metalGloss.r;
+    surface.smoothness = _Glossiness * metalGloss.a;
+    surface.occlusion = mix(1.0, KX_TEXTURE(_OcclusionMap, mainUV).g, _OcclusionStrength);
+    surface.emission = _EmissionColor.rgb * KX_TEXTURE(_EmissionMap, mainUV).rgb;
+    surface.normal = SurfaceNormal(uv, normal, tangent, _BumpScale);
+    surface.alpha = _Mode > 1.5 ? albedo.a : 1.0;
+#else
+    if (albedo.a < _Cutoff)
+        discard;
+    surface.gloss = texel.a;
+    surface.emission = albedo.rgb * KX_TEXTURE(_Illum, KX_TRANSFORM_TEX(uv, _Illum_ST)).a * _Emission;
+    surface.normal = SurfaceNormal(uv, normal, tangent, 1.0);
+    surface.alpha = albedo.a;
+#endif
+    surface.albedo = albedo.rgb;
+    return surface;
+}
+
+#ifdef STANDARD
+const mediump float kPi = 3.14159265;
+
+// What the surface does not reflect off its top, which its diffuse colour keeps.
+mediump float OneMinusReflectivity(mediump float metallic)
+{
+    return kyvex_ColorSpaceDielectricSpec.a * (1.0 - metallic);
+}
+
+mediump vec3 SpecularColor(Surface surface)
+{
+    return mix(kyvex_ColorSpaceDielectricSpec.rgb, surface.albedo, surface.metallic);
+}
+
+mediump float Roughness(Surface surface) { return max((1.0 - surface.smoothness) * (1.0 - surface.smoothness), 0.002); }
+#endif
+
+// The light the surface sends towards `view` from one light.
+mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
+{
+    mediump vec3 n = surface.normal;
+    mediump float nl = max(dot(n, light.direction), 0.0);
+    mediump vec3 h = normalize(light.direction + view);
+    mediump float nh = max(dot(n, h), 0.0);
+#ifdef STANDARD
+    mediump float roughness = Roughness(surface);
+    mediump float a2 = roughness * roughness;
+    mediump float nv = abs(dot(n, view)) + 0.00001;
+    mediump float lh = max(dot(light.direction, h), 0.0);
+    mediump float d = nh * nh * (a2 - 1.0) + 1.0;
+    mediump float distribution = a2 / (kPi * d * d + 0.0000001);
+    mediump float k = roughness * 0.5;
+    mediump float visibility = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
+    mediump vec3 specularColor = SpecularColor(surface);
+    mediump float edge = pow(1.0 - lh, 5.0);
+    mediump vec3 fresnel = specularColor + (1.0 - specularColor) * edge;
+    mediump vec3 specular = max(distribution * visibility * kPi, 0.0) * fresnel;
+    mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic);
+    return (diffuse + specular) * light.color * nl;
+#else
+    mediump float highlight = pow(max(nh, 0.0001), max(_Shininess * 128.0, 0.0001)) * surface.gloss;
+    return (surface.albedo * nl + _SpecColor.rgb * highlight) * light.color;
+#endif
+}
+
+// The ambient, probe and lightmap light the surface sends back, and with
+// STANDARD its reflection of the surroundings.
+mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irradiance)
+{
+#ifdef STANDARD
+    mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic) * irradiance;
+    mediump float roughness = Roughness(surface);
+    mediump vec3 reflected = reflect(-view, surface.normal);
+    mediump vec4 probe = KX_TEXTURE_CUBE_BIAS(kyvex_SpecCube0, reflected, roughness * 6.0);
+    mediump vec3 environment = KX_DECODE_HDR(probe, kyvex_SpecCube0_HDR);
+    mediump vec3 specularColor = SpecularColor(surface);
+    mediump float grazing = clamp(surface.smoothness + 1.0 - OneMinusReflectivity(surface.metallic), 0.0, 1.0);
+    mediump float edge = pow(1.0 - max(dot(surface.normal, view), 0.0), 4.0);
+    mediump vec3 specular = environment * mix(specularColor, vec3(grazing), edge) / (roughness * roughness + 1.0);
+    return (diffuse + specular) * surface.occlusion;
+#else
+    return surface.albedo * irradiance;
+#endif
+}

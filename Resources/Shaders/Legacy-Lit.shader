@@ -25,5 +25,11 @@ SubShader {
 #programs "GLSL/ShadowCaster.glsl"
 #variants _ | SHADOWS_CUBE
  }
+ Pass {
+  Name "META"
+  Tags { "LightMode" = "Meta" }
+  Cull Off
+#programs "GLSL/Meta.glsl"
+ }
 }
 }

@@ -12,5 +12,6 @@ SubShader {
  Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
  UsePass "Hidden/Legacy Shaders/Lit/FORWARD"
  UsePass "Hidden/Legacy Shaders/Lit/FORWARD_DELTA"
+ UsePass "Hidden/Legacy Shaders/Lit/META"
 }
 }

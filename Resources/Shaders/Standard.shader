@@ -45,5 +45,11 @@ SubShader {
 #programs "GLSL/ShadowCaster.glsl" STANDARD
 #variants _ | SHADOWS_CUBE
  }
+ Pass {
+  Name "META"
+  Tags { "LightMode" = "Meta" }
+  Cull Off
+#programs "GLSL/Meta.glsl" STANDARD
+ }
 }
 }

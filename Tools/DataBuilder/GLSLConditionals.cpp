@@ -15,9 +15,12 @@ class Condition
 public:
     Condition(const std::string& text, const Macros& macros) : m_Text(text), m_Macros(macros) {}
 
-    bool Evaluate(long& value, std::string& error)
+    // False on a malformed condition; `deviceDecides` when the condition
+    // reads an extension macro, which only the device's compiler knows.
+    bool Evaluate(long& value, bool& deviceDecides, std::string& error)
     {
         value = Or();
+        deviceDecides = m_DeviceDecides;
         Skip();
         if (m_Error.empty() && m_At != m_Text.size())
             m_Error = "unexpected '" + m_Text.substr(m_At) + "'";
@@ -169,8 +172,10 @@ private:
             const std::string macro = Name();
             if (macro.empty() || (parenthesised && !Take(")")))
                 return Fail("defined needs a macro name");
+            m_DeviceDecides = m_DeviceDecides || IsExtensionMacro(macro);
             return m_Macros.count(macro) != 0 ? 1 : 0;
         }
+        m_DeviceDecides = m_DeviceDecides || IsExtensionMacro(name);
         const auto found = m_Macros.find(name);
         if (found == m_Macros.end())
             return 0;
@@ -181,19 +186,24 @@ private:
         return value;
     }
 
+    static bool IsExtensionMacro(const std::string& name) { return name.rfind("GL_", 0) == 0 && name != "GL_ES"; }
+
     const std::string& m_Text;
     const Macros& m_Macros;
     size_t m_At = 0;
     std::string m_Error;
+    bool m_DeviceDecides = false;
 };
 
 // One open conditional: whether its enclosing lines are kept, whether one
-// of its branches was taken, and whether the current branch is kept.
+// of its branches was taken, whether the current branch is kept, and
+// whether the device decides it (its lines and directives stay as they are).
 struct Branch
 {
     bool outerActive;
     bool taken;
     bool active;
+    bool deviceDecides = false;
 };
 
 // The directive of a line ("if", "define", ...) and the text after it.
@@ -237,10 +247,10 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
     std::istringstream in(glsl);
     out.clear();
     const auto active = [&] { return open.empty() || open.back().active; };
-    const auto evaluate = [&](const std::string& condition, const std::string& line, bool& result) {
+    const auto evaluate = [&](const std::string& condition, const std::string& line, bool& result, bool& device) {
         long value = 0;
         std::string problem;
-        if (!Condition(condition, macros).Evaluate(value, problem))
+        if (!Condition(condition, macros).Evaluate(value, device, problem))
         {
             error = line + ": " + problem;
             return false;
@@ -259,17 +269,22 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
         }
         if (name == "if" || name == "ifdef" || name == "ifndef")
         {
-            bool value = false;
+            bool value = false, device = false;
             if (!active())
                 value = false;
             else if (name == "if")
             {
-                if (!evaluate(rest, line, value))
+                if (!evaluate(rest, line, value, device))
                     return false;
             }
             else
+            {
                 value = (macros.count(rest) != 0) == (name == "ifdef");
-            open.push_back({active(), value, active() && value});
+                device = rest.rfind("GL_", 0) == 0 && rest != "GL_ES";
+            }
+            if (device)
+                out += line + "\n";
+            open.push_back({active(), value, active() && (value || device), device});
         }
         else if (name == "elif" || name == "else")
         {
@@ -279,9 +294,20 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
                 return false;
             }
             Branch& branch = open.back();
-            bool value = true;
-            if (name == "elif" && branch.outerActive && !branch.taken && !evaluate(rest, line, value))
+            if (branch.deviceDecides)
+            {
+                if (branch.outerActive)
+                    out += line + "\n";
+                continue;
+            }
+            bool value = true, device = false;
+            if (name == "elif" && branch.outerActive && !branch.taken && !evaluate(rest, line, value, device))
                 return false;
+            if (device)
+            {
+                error = line + ": only an #if that the device decides may have an #elif that it decides";
+                return false;
+            }
             branch.active = branch.outerActive && !branch.taken && value;
             branch.taken = branch.taken || branch.active;
         }
@@ -292,6 +318,8 @@ bool ResolveGLSLConditionals(const std::string& glsl, Macros macros, std::string
                 error = "#endif without an #if";
                 return false;
             }
+            if (open.back().deviceDecides && open.back().outerActive)
+                out += line + "\n";
             open.pop_back();
         }
         else if (active())

@@ -8,6 +8,9 @@
 // compiler. Conditions are integer expressions of literals, macro names (an
 // undefined name is 0, a defined one its value, which must be an integer)
 // and defined(NAME), with ! - * / % + - < > <= >= == != && || and parentheses.
+// A conditional that reads an extension macro (GL_ and a name, GL_ES
+// apart) is the device's to decide: it stays, directives and all branches,
+// with what is inside it decided as everywhere else.
 //
 // Threading: any thread.
 #include <map>

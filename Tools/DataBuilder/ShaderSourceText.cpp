@@ -202,7 +202,10 @@ bool SubProgram(const ProgramVersion& version, const std::vector<std::string>& k
         std::string lines;
         if (!ResolveGLSLConditionals(glsl, staged, lines, error))
             return false;
-        text += std::string("#ifdef ") + stage + "\n" + lines + "#endif\n";
+        text += std::string("#ifdef ") + stage + "\n";
+        for (const auto& [name, value] : defines)
+            text += "#define " + name + " " + value + "\n";
+        text += lines + "#endif\n";
     }
     text += "\" }\n";
     return true;

@@ -16,7 +16,8 @@
 //       that version only; a file of #variants lines may be included in
 //       their place). Each sub-program carries its keywords and a program
 //       text: the version line (3.00 only), then an "#ifdef VERTEX" and an
-//       "#ifdef FRAGMENT" block, each the GLSL file composed, without its
+//       "#ifdef FRAGMENT" block, each the NAMEs' #define lines (the
+//       program's code may use their values) and the GLSL file composed, without its
 //       comments, indentation and blank lines, with its conditionals decided
 //       (GLSLConditionals.h) for that stage (VERTEX or FRAGMENT defined), the
 //       variant's keywords and the NAMEs (1 or the value) defined, GL_ES 1

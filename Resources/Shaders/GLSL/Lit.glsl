@@ -2,7 +2,9 @@
 // directional light with its shadow, ambient and probe light, vertex
 // lights, lightmaps, emission, fog) and FORWARD_ADD (one more pixel light
 // with its shadow, added). STANDARD shades with the metallic workflow,
-// otherwise with the legacy Lambert and Blinn-Phong model.
+// otherwise with the legacy Lambert and Blinn-Phong model. SPLAT draws a
+// terrain's four layers (LitSurface.glsl); the terrain's pass for more
+// layers (_SplatAddPass 1) adds to the first pass's picture.
 //
 // Every feature is driven by material values, so that one program serves a
 // whole family of shaders; a value the shader does not declare reads 0 and
@@ -66,6 +68,9 @@ void main()
 #ifdef FRAGMENT
 #include "ForwardLight.glsl"
 #include "LitSurface.glsl"
+#ifdef SPLAT
+uniform mediump float _SplatAddPass;
+#endif
 
 void main()
 {
@@ -88,7 +93,10 @@ void main()
 #endif
     color += IndirectLight(surface, view, indirect) + surface.emission;
 #endif
-#ifdef FORWARD_BASE
+#if defined(FORWARD_BASE) && defined(SPLAT)
+    // A terrain's pass for more layers adds its layers' light through the fog.
+    color = _SplatAddPass > 0.5 ? KX_APPLY_FOG_TO_BLACK(color, v_fogDepth) : KX_APPLY_FOG(color, v_fogDepth);
+#elif defined(FORWARD_BASE)
     color = KX_APPLY_FOG(color, v_fogDepth);
 #else
     color = KX_APPLY_FOG_TO_BLACK(color, v_fogDepth);

@@ -1,13 +1,35 @@
 // The surface of a lit material at a fragment and how it answers light,
 // for the legacy model and for STANDARD (see Lit.glsl for the material
 // values each reads).
+#ifdef SPLAT
+uniform lowp sampler2D _Control;
+uniform lowp sampler2D _Splat0;
+uniform lowp sampler2D _Splat1;
+uniform lowp sampler2D _Splat2;
+uniform lowp sampler2D _Splat3;
+uniform highp vec4 _Splat0_ST;
+uniform highp vec4 _Splat1_ST;
+uniform highp vec4 _Splat2_ST;
+uniform highp vec4 _Splat3_ST;
+#ifdef STANDARD
+uniform mediump float _Metallic0;
+uniform mediump float _Metallic1;
+uniform mediump float _Metallic2;
+uniform mediump float _Metallic3;
+uniform mediump float _Smoothness0;
+uniform mediump float _Smoothness1;
+uniform mediump float _Smoothness2;
+uniform mediump float _Smoothness3;
+#endif
+#else
 uniform lowp sampler2D _MainTex;
 uniform highp vec4 _MainTex_ST;
 uniform mediump vec4 _Color;
 uniform mediump float _Cutoff;
 uniform mediump sampler2D _BumpMap;
 uniform highp vec4 _BumpMap_ST;
-#ifdef STANDARD
+#endif
+#if defined(STANDARD) && !defined(SPLAT)
 uniform mediump float _Mode;
 uniform mediump float _BumpScale;
 uniform mediump float _Metallic;
@@ -17,12 +39,16 @@ uniform lowp sampler2D _OcclusionMap;
 uniform mediump float _OcclusionStrength;
 uniform mediump vec4 _EmissionColor;
 uniform lowp sampler2D _EmissionMap;
+#endif
+#ifdef STANDARD
 uniform mediump samplerCube kyvex_SpecCube0;
 uniform mediump vec4 kyvex_SpecCube0_HDR;
 uniform mediump vec4 kyvex_ColorSpaceDielectricSpec;
 #else
 uniform mediump vec4 _SpecColor;
 uniform mediump float _Shininess;
+#endif
+#if !defined(STANDARD) && !defined(SPLAT)
 uniform lowp sampler2D _Illum;
 uniform highp vec4 _Illum_ST;
 uniform mediump float _Emission;
@@ -43,6 +69,7 @@ struct Surface
 #endif
 };
 
+#ifndef SPLAT
 // The normal map's normal in world space; the vertex normal where the
 // material has no normal map or the mesh no tangents.
 mediump vec3 SurfaceNormal(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent, mediump float scale)
@@ -56,10 +83,50 @@ mediump vec3 SurfaceNormal(highp vec2 uv, mediump vec3 normal, mediump vec4 tang
     mapped.xy *= scale;
     return normalize(t * mapped.x + b * mapped.y + n * mapped.z);
 }
+#endif
+
+#ifdef SPLAT
+// A terrain's four layers at the terrain's texture coordinates, weighed by
+// the control texture's channels: their colour (alpha: the layers' gloss),
+// and with STANDARD their metallic and smoothness in the second vector.
+mediump vec4 SplatLayers(highp vec2 uv, out mediump vec2 metallicSmoothness)
+{
+    lowp vec4 weights = KX_TEXTURE(_Control, uv);
+    lowp vec4 layer0 = KX_TEXTURE(_Splat0, KX_TRANSFORM_TEX(uv, _Splat0_ST));
+    lowp vec4 layer1 = KX_TEXTURE(_Splat1, KX_TRANSFORM_TEX(uv, _Splat1_ST));
+    lowp vec4 layer2 = KX_TEXTURE(_Splat2, KX_TRANSFORM_TEX(uv, _Splat2_ST));
+    lowp vec4 layer3 = KX_TEXTURE(_Splat3, KX_TRANSFORM_TEX(uv, _Splat3_ST));
+#ifdef STANDARD
+    metallicSmoothness = weights.r * vec2(_Metallic0, _Smoothness0 * layer0.a) +
+                         weights.g * vec2(_Metallic1, _Smoothness1 * layer1.a) +
+                         weights.b * vec2(_Metallic2, _Smoothness2 * layer2.a) +
+                         weights.a * vec2(_Metallic3, _Smoothness3 * layer3.a);
+#else
+    metallicSmoothness = vec2(0.0);
+#endif
+    return weights.r * layer0 + weights.g * layer1 + weights.b * layer2 + weights.a * layer3;
+}
+#endif
 
 Surface SurfaceAt(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent)
 {
     Surface surface;
+#ifdef SPLAT
+    mediump vec2 metallicSmoothness;
+    mediump vec4 layers = SplatLayers(uv, metallicSmoothness);
+    surface.albedo = layers.rgb;
+    surface.alpha = 1.0;
+    surface.normal = normalize(normal);
+    surface.emission = vec3(0.0);
+#ifdef STANDARD
+    surface.metallic = metallicSmoothness.x;
+    surface.smoothness = metallicSmoothness.y;
+    surface.occlusion = 1.0;
+#else
+    surface.gloss = layers.a;
+#endif
+    return surface;
+#else
     highp vec2 mainUV = KX_TRANSFORM_TEX(uv, _MainTex_ST);
     lowp vec4 texel = KX_TEXTURE(_MainTex, mainUV);
     mediump vec4 albedo = texel * _Color;
@@ -83,6 +150,7 @@ Surface SurfaceAt(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent)
 #endif
     surface.albedo = albedo.rgb;
     return surface;
+#endif
 }
 
 #ifdef STANDARD

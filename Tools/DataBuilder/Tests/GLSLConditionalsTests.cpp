@@ -25,6 +25,10 @@ TEST(GLSLConditionals, TheBranchesTakenAreKeptAndTheConditionalsGo)
         {"#ifdef A\n#if 1\nin\n#endif\n#else\nout\n#endif\n", {}, "out\n"},
         {"#if 0\n#elif 1\none\n#elif 1\ntwo\n#endif\n", {}, "one\n"},
         {"#if 0\n#define D 1\n#endif\n#ifdef D\nd\n#endif\n", {}, ""},
+        // An extension the device may have: its conditional stays.
+        {"#ifdef GL_EXT_lod\n#ifdef A\na\n#endif\nlod\n#else\nbias\n#endif\n", {{"A", "1"}},
+         "#ifdef GL_EXT_lod\na\nlod\n#else\nbias\n#endif\n"},
+        {"#if defined(GL_ES) && 1\nes\n#endif\n", {{"GL_ES", "1"}}, "es\n"},
     };
     for (const auto& c : cases)
     {
@@ -47,6 +51,7 @@ TEST(GLSLConditionals, UnbalancedOrMalformedConditionalsAreRefused)
         {"#if 1 +\n#endif\n", "#if 1 +: a value is missing"},
         {"#if 4 / 0\n#endif\n", "#if 4 / 0: division by zero"},
         {"#if 1 2\n#endif\n", "#if 1 2: unexpected '2'"},
+        {"#if 0\n#elif GL_EXT_x\n#endif\n", "#elif GL_EXT_x: only an #if that the device decides may have an #elif that it decides"},
     };
     for (const auto& c : cases)
     {

@@ -52,10 +52,10 @@ TEST(ShaderSourceText, IncludesAreComposedInPlaceRelativeToTheirFile)
 }
 
 // Every keyword combination (a file of #variants lines counts as its
-// lines), GLSL ES 3.00 first: the version line, then each stage's lines
-// without comments, indentation or blank lines and with the conditionals
-// decided by the stage, the keywords, the names and the version; then the
-// fragment halves.
+// lines), GLSL ES 3.00 first: the version line, then each stage: the
+// names defined, its lines without comments, indentation or blank lines and
+// with the conditionals decided by the stage, the keywords, the names and
+// the version; then the fragment halves.
 TEST(ShaderSourceText, ProgramsAreWrittenPerVariantAndStage)
 {
     ShaderSources sources;
@@ -68,7 +68,7 @@ TEST(ShaderSourceText, ProgramsAreWrittenPerVariantAndStage)
                               "#include \"Shadows.inc\"\n}\n");
     const auto stages = [](const std::string& fragment, bool native) {
         const std::string tail = native ? "native();\n" : "";
-        const std::string head = "#define TINT 0.5\nuniform lowp vec4 c;\n";
+        const std::string head = "#define BASE 1\n#define MODE 2\n#define TINT 0.5\nuniform lowp vec4 c;\n";
         return "#ifdef VERTEX\n" + head + "void main() { v(); }\n" + tail + "#endif\n#ifdef FRAGMENT\n" + head +
                "void main() { " + fragment + "(); }\n" + tail + "#endif\n";
     };

@@ -33,12 +33,16 @@ namespace KyvexApp
         // The debug console.
         public const string ConsoleObjectName = "DebugConsole";
         public const string ConsoleLineBreak = "\n";
+        public const string ShowConsoleVariable = "KYVEX_APP_SHOW_CONSOLE";
 
         // The catalog database.
         public const string LogDatabaseOpen = "Catalog database: ";
         public const string LogDatabaseMissing = "Catalog database missing: ";
         public const string DatabaseNotSqlite = "the downloaded catalog is not an SQLite database: ";
         public const string DatabaseCutShort = "the downloaded catalog is cut short: ";
+        public const string DatabaseUnusable = "the downloaded catalog lacks what the app reads: ";
+        public const string LogDatabaseUnreadable = "Catalog database unreadable: ";
+        public const string LogDatabaseRemoved = "Catalog database replaced, removed: ";
 
         // Start-up synchronisation: the JSON-RPC request and reply.
         public const string RequestVersionKey = "jsonrpc";
@@ -58,12 +62,16 @@ namespace KyvexApp
         public const string ReplyStampKey = "stamp";
         public const string ReplyNoteKey = "note";
 
-        // Start-up statuses, shown on the start screen.
+        // Start-up statuses, shown on the start screen under the app's tagline.
+        public const string StartTagline = "Your printed pages, brought to life";
         public const string StatusChecking = "Checking the connection...";
         public const string StatusRequesting = "Asking for the latest catalog...";
-        public const string StatusOffline = "No connection. Connect to the internet to get the catalog.";
-        public const string StatusServiceFailed = "The catalog service did not answer.";
-        public const string StatusDownloadFailed = "The catalog could not be downloaded.";
+        public const string StatusOffline =
+            "No connection. Connect to the internet, then open the app again to get the latest catalog.";
+        public const string StatusServiceFailed =
+            "The catalog service did not answer. Please open the app again later.";
+        public const string StatusDownloadFailed =
+            "The catalog could not be downloaded. Please open the app again later.";
         public const string StatusDownloadingDatabase = "Downloading the catalog...";
         public const string StatusUpToDate = "The catalog is up to date.";
         public const string StatusProgressPrefix = "Downloading: ";
@@ -116,6 +124,7 @@ namespace KyvexApp
         public const string MissingLength = "the reply has no Content-Length";
         public const string ConnectTimedOut = "the connection was not made in time: ";
         public const string TransferStalled = "no data arrived in time: ";
+        public const string TransferTooLong = "the download took longer than its time limit: ";
         public const string ClosedEarly = "the connection ended after {0} of {1} bytes";
 
         // The catalog and content screens.
@@ -128,9 +137,15 @@ namespace KyvexApp
         // The screens' own objects and captions (the content panel's buttons
         // share the download dialog's captions).
         public const string DeleteCaption = "Delete";
+        public const string OpenCaption = "Open";
+        public const string WebPageMarkText = "Web page \u203a";
+        public const string ContentListHint = "Tap an item to open it.";
+        public const string ScanHint = "Point the camera at a page's code to open it";
+        public const string PublicationsHeading = "Your publications";
         public const string PageLabelPrefix = "Page";
         public const string SwipeHint = "Swipe to go on";
         public const string TutorialFinishCaption = "Start";
+        public const string TutorialTitle = "How it works";
         public static readonly string[] TutorialHeadings = { "Welcome", "Scan a page", "Download once" };
         public static readonly string[] TutorialBodies =
         {
@@ -201,6 +216,7 @@ namespace KyvexApp
         public const string PopupTitle = "Kyvex";
         public const string InfoText = "Point the camera at a page of your publication to bring it to life.";
         public const string LogSize = "Height: ";
+        public const string DebugButtonCaption = "Debug";
 
         // Tracked pages: the handler's log line, the audio behaviours' mode
         // texts and the loading popup, the media file's URL.
@@ -306,8 +322,7 @@ namespace KyvexApp
         public const string JsonQuote = "\"";
         public const string JsonCompactJoiner = "\":";
         public const string JsonIndentedJoiner = "\" : ";
-        public const string JsonTextFormat = "\"{0}\"";
-        public const string JsonMemberFormat = "\"{0}\": {1}";
+        public const string JsonMemberJoiner = "\": ";
         public const string JsonTooManyClosing = "JSON: too many closing brackets";
         public const string JsonUnbalancedQuotes = "JSON: unbalanced quotation marks";
         public const string JsonEscapeAtEnd = "JSON: an escape at the end of the text";
@@ -316,6 +331,7 @@ namespace KyvexApp
         public const string JsonPendingUsed = "JSON: this missing member was already added";
         public const string JsonUnwritableKind = "JSON: cannot write a value of kind ";
         public const string JsonUnknownTag = "JSON: unknown binary tag ";
+        public const string JsonTooDeep = "JSON: arrays and objects nested deeper than {0} levels, the most the app writes or reads";
         public const string JsonNoCompression = "JSON: compressed forms are not available";
 
         // The weather demo: the service's built-in settings, the request's
@@ -380,14 +396,25 @@ namespace KyvexApp
         public const string DemoHintText = "Point the camera at the page";
         public const string DemoModelNameName = "ModelName";
         public const string DemoTransitionName = "Transition";
+        public const string DemoBannerName = "Banner";
+        public const string DemoBannerText = "Kyvex Gallery";
+        public const string DemoModeBadgeName = "Badge";
+        public const string DemoModeZeroName = "ModeZero";
+        public const string DemoModeThreeName = "ModeThree";
         public const string GalleryTransitionTrigger = "Transition";
         public const string DemoPanelsButtonName = "PanelsButton";
         public const string DemoPanelsCaption = "Panels";
         public const string DemoDataSetFailed = "The page's data set did not load: ";
 
-        // The navigation buttons.
+        // The navigation buttons and the navigation bar.
         public const string OpenedContentObjectName = "OpenedContent";
         public const string NoNavigator = "There is no scene navigator";
+        public const string NavigationObjectName = "Navigation";
+        public const string BackToHomeCaption = "\u2039 Home";
+        public const string BackToListCaption = "\u2039 Back";
+        public const string HomeCaption = "Home";
+        public const string HelpCaption = "?";
+        public const string LogHardwareBack = "The device's back key";
 
         // The scene behaviours: the day cycle's clock and click source.
         public const string ClockNumberFormat = "00";

@@ -7,9 +7,10 @@ using KyvexApp.Data;
 namespace KyvexApp
 {
     // The catalog database downloaded by the start-up: the process-wide
-    // reader of its entries and items. The file is opened read-only once (the
-    // app never writes it); a missing file is logged, nothing is created, and
-    // every query answers nothing. Queries are typed filter expressions that
+    // reader of its entries and items, and the one place that installs a new
+    // file in its place. The file is opened read-only once (the app never
+    // writes it); a missing file is logged, nothing is created, and every
+    // query answers nothing, as does a query the file cannot answer. Queries are typed filter expressions that
     // the wrapper turns into SQL with their values bound, never inlined.
     // Main thread only.
     public sealed class ContentDatabase
@@ -54,57 +55,84 @@ namespace KyvexApp
 
         public IEnumerable<CatalogEntry> AllEntries()
         {
-            return m_Connection == null ? Enumerable.Empty<CatalogEntry>() : m_Connection.Table<CatalogEntry>();
+            return Rows(connection => connection.Table<CatalogEntry>());
         }
 
         // Entries whose name contains the key (never called with an empty key).
         public IEnumerable<CatalogEntry> EntriesMatching(string key)
         {
-            if (m_Connection == null)
-                return Enumerable.Empty<CatalogEntry>();
-            return m_Connection.Table<CatalogEntry>().Where(entry => entry.Name.Contains(key));
+            return Rows(connection => connection.Table<CatalogEntry>().Where(entry => entry.Name.Contains(key)));
         }
 
         public IEnumerable<ContentItem> AllItems()
         {
-            return m_Connection == null ? Enumerable.Empty<ContentItem>() : m_Connection.Table<ContentItem>();
+            return Rows(connection => connection.Table<ContentItem>());
         }
 
         // The entry's items by Number, ascending.
         public IEnumerable<ContentItem> ItemsOfEntry(int entryId)
         {
-            if (m_Connection == null)
-                return Enumerable.Empty<ContentItem>();
-            return m_Connection.Table<ContentItem>().Where(item => item.EntryId == entryId)
-                               .OrderBy(item => item.Number);
+            return Rows(connection => connection.Table<ContentItem>().Where(item => item.EntryId == entryId)
+                                                .OrderBy(item => item.Number));
         }
 
         // The first item whose Code equals the text exactly, or null.
         public ContentItem ItemByCode(string code)
         {
-            if (m_Connection == null)
-                return null;
-            try
-            {
-                return m_Connection.Table<ContentItem>().Where(item => item.Code == code).Take(1).First();
-            }
-            catch (InvalidOperationException)
-            {
-                return null;  // no such item
-            }
+            return Rows(connection => connection.Table<ContentItem>().Where(item => item.Code == code).Take(1))
+                .FirstOrDefault();
         }
 
         public CatalogEntry EntryById(int entryId)
         {
+            return Rows(connection => connection.Table<CatalogEntry>().Where(entry => entry.Id == entryId).Take(1))
+                .FirstOrDefault();
+        }
+
+        // Makes a downloaded file the installed catalog: its name and version
+        // are stored, then the file it replaces is removed (the preferences
+        // are written first, so a stop in between leaves the new catalog in
+        // use and at most the old file behind), and the next Instance opens
+        // the new file.
+        public static void Install(string fileName, int version)
+        {
+            string previousName = AppPrefs.GetDatabaseFileName();
+            string previous = AppPrefs.DatabasePath();
+            AppPrefs.SetDatabaseFileName(fileName);
+            AppPrefs.SetCatalogVersion(version);
+            if (s_Instance != null && s_Instance.m_Connection != null)
+                s_Instance.m_Connection.Dispose();
+            s_Instance = null;
+            if (previousName.Length > 0 && previousName != fileName && File.Exists(previous))
+            {
+                File.Delete(previous);
+                DebugConsole.Log(AppTexts.LogDatabaseRemoved + previous);
+            }
+        }
+
+        // The rows the query answers. A file that cannot answer it (a table or
+        // column missing, a value too large for its column's type) gives none,
+        // with the table, column and file in the log, so the screens go on.
+        List<T> Rows<T>(Func<SqliteConnection, IEnumerable<T>> query)
+        {
             if (m_Connection == null)
-                return null;
-            return m_Connection.Table<CatalogEntry>().Where(entry => entry.Id == entryId).Take(1).FirstOrDefault();
+                return new List<T>();
+            try
+            {
+                return query(m_Connection).ToList();
+            }
+            catch (SqliteException e)
+            {
+                DebugConsole.LogError(AppTexts.LogDatabaseUnreadable + e.Message);
+                return new List<T>();
+            }
         }
 
         // Raises when the file is not a whole SQLite database: its header must
         // carry the SQLite signature, and the page size times the page count
         // the header records must be the file's length (a download cut short
-        // or an error page fails here).
+        // or an error page fails here); and when a table or a column the app
+        // reads is missing from it.
         public static void CheckDatabaseFile(string path)
         {
             byte[] header = new byte[100];
@@ -122,6 +150,24 @@ namespace KyvexApp
             bool countValid = pages != 0 && header.Skip(24).Take(4).SequenceEqual(header.Skip(92).Take(4));
             if (pageSize < 512 || (countValid ? length != pageSize * pages : length % pageSize != 0))
                 throw new InvalidDataException(AppTexts.DatabaseCutShort + path);
+            CheckTables(path);
+        }
+
+        // Raises unless both tables are there with every column the app reads.
+        static void CheckTables(string path)
+        {
+            try
+            {
+                using (var connection = new SqliteConnection(path, SqliteOpenFlags.ReadOnly))
+                {
+                    connection.Table<CatalogEntry>().Take(0).ToList();
+                    connection.Table<ContentItem>().Take(0).ToList();
+                }
+            }
+            catch (SqliteException e)
+            {
+                throw new InvalidDataException(AppTexts.DatabaseUnusable + path + " (" + e.Message + ")");
+            }
         }
     }
 }

@@ -11,12 +11,17 @@ namespace KyvexApp
     // when asked for, so a long run costs neither quadratic time nor
     // unbounded memory.
     //
+    // While the on-screen-console setting is on, the console draws its
+    // newest lines in a box over the top half of the screen, every GUI
+    // pass (only the lines that fit the box are laid out).
+    //
     // Main thread only: Log may create the console's game object. The
     // console lives with its scene unless preserved; a later Log then makes a
     // new one with an empty text.
     public class DebugConsole : MonoBehaviour
     {
         public const int MaxLines = 100000;
+        public const int ShownLines = 40;  // the most the on-screen box holds
 
         public static DebugConsole Instance;
 
@@ -43,6 +48,23 @@ namespace KyvexApp
         }
 
         public int LineCount { get { return m_Lines.Count; } }
+
+        // The newest `count` lines as the console text shows them.
+        public string RecentText(int count)
+        {
+            string[] lines = m_Lines.ToArray();
+            var text = new StringBuilder();
+            for (int i = lines.Length - 1; i >= 0 && i >= lines.Length - count; i--)
+                text.Append(lines[i]).Append(AppTexts.ConsoleLineBreak);
+            return text.ToString();
+        }
+
+        void OnGUI()
+        {
+            if (!AppConfig.ShowConsole)
+                return;
+            GUI.BoxControl(new Rect(10, 10, Screen.width - 20, Screen.height / 2 - 10), RecentText(ShownLines));
+        }
 
         public static void Log(string text)
         {

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Linq;
 using System.Reflection;
 using System.Text;
 
@@ -50,7 +51,10 @@ namespace KyvexApp.Data
         }
 
         // Runs the statement with the arguments bound in order and maps each
-        // row to a new T (columns the class lacks are skipped).
+        // row to a new T (columns the class lacks are skipped). A result
+        // that lacks one of the class's columns, and a value too large for
+        // its property's type, raise SqliteException (Mismatch) naming the
+        // table, the column and the file: rows are never half read.
         public List<T> Query<T>(string sql, IList<object> arguments) where T : new()
         {
             var rows = new List<T>();
@@ -59,16 +63,14 @@ namespace KyvexApp.Data
             {
                 BindAll(statement, arguments);
                 TableMapping mapping = TableMapping.Of(typeof(T));
-                PropertyInfo[] columns = null;
+                PropertyInfo[] columns = ResultColumns(statement, mapping);
                 int result;
                 while ((result = SqliteNative.Step(statement)) == SqliteNative.Row)
                 {
-                    if (columns == null)
-                        columns = ResultColumns(statement, mapping);
                     var row = new T();
                     for (int i = 0; i < columns.Length; i++)
                         if (columns[i] != null)
-                            columns[i].SetValue(row, ColumnValue(statement, i, columns[i].PropertyType), null);
+                            columns[i].SetValue(row, ColumnValue(statement, i, columns[i], mapping), null);
                     rows.Add(row);
                 }
                 if (result != SqliteNative.Done)
@@ -141,16 +143,26 @@ namespace KyvexApp.Data
             throw new NotSupportedException("cannot bind a value of type " + value.GetType().Name);
         }
 
-        static PropertyInfo[] ResultColumns(IntPtr statement, TableMapping mapping)
+        // The property of each result column; a statement with result columns
+        // must have one for every column of the class.
+        PropertyInfo[] ResultColumns(IntPtr statement, TableMapping mapping)
         {
             var columns = new PropertyInfo[SqliteNative.ColumnCount(statement)];
             for (int i = 0; i < columns.Length; i++)
                 columns[i] = mapping.ColumnNamed(SqliteNative.Utf16(SqliteNative.ColumnName(statement, i)));
+            if (columns.Length == 0)
+                return columns;
+            string[] missing = mapping.Columns.Where(column => Array.IndexOf(columns, column) < 0)
+                                      .Select(column => column.Name).ToArray();
+            if (missing.Length > 0)
+                throw new SqliteException(SqliteNative.Mismatch, "The table " + mapping.TableName + " in " + Path +
+                                                                 " has no column " + string.Join(", ", missing));
             return columns;
         }
 
-        static object ColumnValue(IntPtr statement, int column, Type type)
+        object ColumnValue(IntPtr statement, int column, PropertyInfo property, TableMapping mapping)
         {
+            Type type = property.PropertyType;
             if (SqliteNative.ColumnType(statement, column) == SqliteNative.Null)
                 return type.IsValueType ? Activator.CreateInstance(type) : null;
             if (type == typeof(string))
@@ -165,7 +177,17 @@ namespace KyvexApp.Data
                 return SqliteNative.ColumnInt64(statement, column) != 0;
             if (type.IsEnum)
                 return Enum.ToObject(type, SqliteNative.ColumnInt64(statement, column));
-            return Convert.ChangeType(SqliteNative.ColumnInt64(statement, column), type);
+            long value = SqliteNative.ColumnInt64(statement, column);
+            try
+            {
+                return Convert.ChangeType(value, type);
+            }
+            catch (OverflowException)
+            {
+                throw new SqliteException(SqliteNative.Mismatch, "The value " + value + " of column " + property.Name +
+                                                                 " in table " + mapping.TableName + " in " + Path +
+                                                                 " does not fit the type " + type.Name);
+            }
         }
 
         SqliteException Failure(int result)

@@ -11,6 +11,7 @@ namespace KyvexApp.Data
         const string Library = "sqlite3";
 
         public const int Ok = 0;
+        public const int Mismatch = 20;  // a value or a schema the caller cannot take
         public const int Row = 100;
         public const int Done = 101;
 

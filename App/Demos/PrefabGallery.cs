@@ -12,8 +12,8 @@ namespace KyvexApp
     // hint while nothing is tracked. In other levels it shows the models one
     // at a time at the origin, stepped by ShowItem (buttons). Escape quits.
     // The transition animator's object shows for 1.5 s at Start and again
-    // before a level is loaded; it runs the transition its controller starts
-    // with (scripts cannot set animator triggers in this player yet).
+    // before a level is loaded; each time the trigger
+    // AppTexts.GalleryTransitionTrigger starts its controller's transition.
     // Empty fields raise null-reference errors where used; ShowItem with no
     // prefabs an index error. Main thread only.
     public class PrefabGallery : MonoBehaviour

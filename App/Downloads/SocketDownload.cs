@@ -14,7 +14,8 @@ namespace KyvexApp
     // URL and the file name and hands the connect, the request and the reply
     // header to a worker thread (with time-outs), so frames go on meanwhile;
     // then each frame moves at most 256 KiB of the body from the socket to a
-    // partial file and reports the percentage. The reply must be a 2xx with a
+    // partial file and reports the percentage, within a total time limit
+    // however steadily the bytes come. The reply must be a 2xx with a
     // Content-Length header line. A complete body (checked by Verify when set)
     // replaces the target file and OnDone is called; on any failure the
     // partial file is removed, the target file is left as it was and OnError
@@ -30,6 +31,7 @@ namespace KyvexApp
         // Defaults of new downloads, in seconds.
         public static float DefaultConnectTimeout = 5.0f;
         public static float DefaultStallTimeout = 10.0f;
+        public static float DefaultTotalTimeout = 3600.0f;
 
         static readonly Regex s_StatusLine = new Regex(AppTexts.StatusLinePattern);
         static readonly Regex s_ContentLength =
@@ -51,6 +53,8 @@ namespace KyvexApp
         // Seconds to connect, and without a byte (header or body) before the download fails.
         public float ConnectTimeout = DefaultConnectTimeout;
         public float StallTimeout = DefaultStallTimeout;
+        // Seconds from the start the whole download may take, however steadily bytes arrive.
+        public float TotalTimeout = DefaultTotalTimeout;
         // Checks the complete file before it replaces the target; raises to refuse it.
         public Action<string> Verify;
         // The download may replace the installed catalog database (only the start-up's may).
@@ -64,6 +68,7 @@ namespace KyvexApp
         string m_PartialPath;
         byte[] m_Buffer;
         readonly Stopwatch m_SinceData = new Stopwatch();
+        readonly Stopwatch m_SinceStart = new Stopwatch();
         readonly object m_SocketLock = new object();  // Socket, m_Abandoned: the worker and the main thread
         bool m_Abandoned;
 
@@ -83,6 +88,7 @@ namespace KyvexApp
 
         void Start()
         {
+            m_SinceStart.Start();
             try
             {
                 string authority = Target != null ? Target.Authority : "";
@@ -253,6 +259,8 @@ namespace KyvexApp
                     Complete();
                     return;
                 }
+                if (m_SinceStart.Elapsed.TotalSeconds > TotalTimeout)
+                    throw new TimeoutException(AppTexts.TransferTooLong + Url);
                 if (Stream.DataAvailable)
                 {
                     LastRead = Stream.Read(m_Buffer, 0, (int)Math.Min(m_Buffer.Length, ContentLength - Received));

@@ -57,50 +57,56 @@ namespace KyvexApp.Json
 
         IEnumerator IEnumerable.GetEnumerator() { return GetEnumerator(); }
 
-        public override string ToString()
+        internal override void AppendCompact(StringBuilder text, int nesting)
         {
-            var text = new StringBuilder(AppTexts.JsonArrayOpening);
-            foreach (JsonNode element in m_Elements)
+            CheckNesting(nesting);
+            text.Append(AppTexts.JsonArrayOpening);
+            for (int i = 0; i < m_Elements.Count; i++)
             {
-                if (text.Length > 2)
+                if (i > 0)
                     text.Append(AppTexts.JsonSeparator);
-                text.Append(element.ToString());
+                m_Elements[i].AppendCompact(text, nesting + 1);
             }
-            return text.Append(AppTexts.JsonArrayClosing).ToString();
+            text.Append(AppTexts.JsonArrayClosing);
         }
 
-        public override string ToIndentedText(string prefix)
+        internal override void AppendIndented(StringBuilder text, string prefix, int nesting)
         {
+            CheckNesting(nesting);
             string inner = prefix + AppTexts.JsonIndentStep;
-            var text = new StringBuilder(AppTexts.JsonArrayOpening);
-            foreach (JsonNode element in m_Elements)
+            text.Append(AppTexts.JsonArrayOpening);
+            for (int i = 0; i < m_Elements.Count; i++)
             {
-                if (text.Length > 3)
+                if (i > 0)
                     text.Append(AppTexts.JsonSeparator);
-                text.Append(AppTexts.JsonLineBreak).Append(inner).Append(element.ToIndentedText(inner));
+                text.Append(AppTexts.JsonLineBreak).Append(inner);
+                m_Elements[i].AppendIndented(text, inner, nesting + 1);
             }
-            return text.Append(AppTexts.JsonLineBreak).Append(prefix).Append(AppTexts.JsonArrayClosing).ToString();
+            text.Append(AppTexts.JsonLineBreak).Append(prefix).Append(AppTexts.JsonArrayClosing);
         }
 
-        public override string ToJsonText(int depth)
+        internal override void AppendJson(StringBuilder text, int depth, int nesting)
         {
+            CheckNesting(nesting);
             string pad = new string(' ', 2 * (depth + 1));
-            var text = new StringBuilder(AppTexts.JsonArrayOpening);
-            foreach (JsonNode element in m_Elements)
+            text.Append(AppTexts.JsonArrayOpening);
+            for (int i = 0; i < m_Elements.Count; i++)
             {
-                if (text.Length > 3)
+                if (i > 0)
                     text.Append(AppTexts.JsonSeparator);
-                text.Append(AppTexts.JsonLineBreak).Append(pad).Append(element.ToJsonText(depth + 1));
+                text.Append(AppTexts.JsonLineBreak).Append(pad);
+                m_Elements[i].AppendJson(text, depth + 1, nesting + 1);
             }
-            return text.Append(AppTexts.JsonLineBreak).Append(pad).Append(AppTexts.JsonArrayClosing).ToString();
+            text.Append(AppTexts.JsonLineBreak).Append(pad).Append(AppTexts.JsonArrayClosing);
         }
 
-        public override void WriteBinary(BinaryWriter writer)
+        internal override void WriteBinary(BinaryWriter writer, int nesting)
         {
+            CheckNesting(nesting);
             writer.Write((byte)JsonValueKind.Array);
             writer.Write(m_Elements.Count);
             foreach (JsonNode element in m_Elements)
-                element.WriteBinary(writer);
+                element.WriteBinary(writer, nesting + 1);
         }
 
         bool InRange(int index) { return index >= 0 && index < m_Elements.Count; }

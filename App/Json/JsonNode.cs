@@ -49,11 +49,55 @@ namespace KyvexApp.Json
 
         public virtual IEnumerable<JsonNode> Children { get { yield break; } }
 
-        public virtual string ToIndentedText(string prefix) { return AppTexts.JsonNodePlaceholder; }
+        // The most arrays and objects the text and binary forms write or read
+        // nested in one another. Deeper (a tree that holds itself among them),
+        // they raise InvalidDataException naming the limit: each level takes
+        // a frame of the writer's or reader's stack.
+        public const int MaxDepth = 512;
 
-        public virtual string ToJsonText(int depth) { return AppTexts.JsonNodePlaceholder; }
+        // The indented form, each line after the first starting with the prefix.
+        public string ToIndentedText(string prefix)
+        {
+            var text = new StringBuilder();
+            AppendIndented(text, prefix, 0);
+            return text.ToString();
+        }
 
-        public override string ToString() { return AppTexts.JsonNodePlaceholder; }
+        // Valid JSON text, indented as if `depth` levels deep.
+        public string ToJsonText(int depth)
+        {
+            var text = new StringBuilder();
+            AppendJson(text, depth, 0);
+            return text.ToString();
+        }
+
+        public sealed override string ToString()
+        {
+            var text = new StringBuilder();
+            AppendCompact(text, 0);
+            return text.ToString();
+        }
+
+        // Each form appends its text to one builder; `nesting` counts the
+        // arrays and objects around the node.
+        internal virtual void AppendCompact(StringBuilder text, int nesting) { text.Append(AppTexts.JsonNodePlaceholder); }
+
+        internal virtual void AppendIndented(StringBuilder text, string prefix, int nesting)
+        {
+            text.Append(AppTexts.JsonNodePlaceholder);
+        }
+
+        internal virtual void AppendJson(StringBuilder text, int depth, int nesting)
+        {
+            text.Append(AppTexts.JsonNodePlaceholder);
+        }
+
+        // Raises when an array or object at this nesting would pass MaxDepth.
+        internal static void CheckNesting(int nesting)
+        {
+            if (nesting >= MaxDepth)
+                throw new InvalidDataException(string.Format(CultureInfo.InvariantCulture, AppTexts.JsonTooDeep, MaxDepth));
+        }
 
         // The compact text form: values quoted, no white space.
         public string ToCompactText() { return ToString(); }
@@ -121,7 +165,9 @@ namespace KyvexApp.Json
 
         public virtual JsonObjectNode AsObjectNode { get { return this as JsonObjectNode; } }
 
-        public virtual void WriteBinary(BinaryWriter writer)
+        public void WriteBinary(BinaryWriter writer) { WriteBinary(writer, 0); }
+
+        internal virtual void WriteBinary(BinaryWriter writer, int nesting)
         {
         }
 
@@ -189,27 +235,31 @@ namespace KyvexApp.Json
 
         // The binary form: tag bytes, little-endian numbers, texts as UTF-8
         // with a 7-bit-group length.
-        public static JsonNode ReadBinary(BinaryReader reader)
+        public static JsonNode ReadBinary(BinaryReader reader) { return ReadBinary(reader, 0); }
+
+        static JsonNode ReadBinary(BinaryReader reader, int nesting)
         {
             byte tag = reader.ReadByte();
             switch ((JsonValueKind)tag)
             {
                 case JsonValueKind.Array:
                 {
+                    CheckNesting(nesting);
                     var array = new JsonArrayNode();
                     int count = reader.ReadInt32();
                     for (int i = 0; i < count; i++)
-                        array.Add(ReadBinary(reader));
+                        array.Add(ReadBinary(reader, nesting + 1));
                     return array;
                 }
                 case JsonValueKind.Object:
                 {
+                    CheckNesting(nesting);
                     var obj = new JsonObjectNode();
                     int count = reader.ReadInt32();
                     for (int i = 0; i < count; i++)
                     {
                         string key = reader.ReadString();
-                        obj.Add(key, ReadBinary(reader));
+                        obj.Add(key, ReadBinary(reader, nesting + 1));
                     }
                     return obj;
                 }

@@ -78,57 +78,68 @@ namespace KyvexApp.Json
 
         IEnumerator IEnumerable.GetEnumerator() { return GetEnumerator(); }
 
-        public override string ToString()
+        internal override void AppendCompact(StringBuilder text, int nesting)
         {
-            var text = new StringBuilder(AppTexts.JsonObjectOpening);
+            CheckNesting(nesting);
+            text.Append(AppTexts.JsonObjectOpening);
+            bool first = true;
             foreach (KeyValuePair<string, JsonNode> member in m_Members)
             {
-                if (text.Length > 2)
+                if (!first)
                     text.Append(AppTexts.JsonSeparator);
-                text.Append(AppTexts.JsonQuote).Append(EscapeText(member.Key)).Append(AppTexts.JsonCompactJoiner)
-                    .Append(member.Value.ToString());
+                first = false;
+                text.Append(AppTexts.JsonQuote).Append(EscapeText(member.Key)).Append(AppTexts.JsonCompactJoiner);
+                member.Value.AppendCompact(text, nesting + 1);
             }
-            return text.Append(AppTexts.JsonObjectClosing).ToString();
+            text.Append(AppTexts.JsonObjectClosing);
         }
 
-        public override string ToIndentedText(string prefix)
+        internal override void AppendIndented(StringBuilder text, string prefix, int nesting)
         {
+            CheckNesting(nesting);
             string inner = prefix + AppTexts.JsonIndentStep;
-            var text = new StringBuilder(AppTexts.JsonIndentedObjectOpening);
+            text.Append(AppTexts.JsonIndentedObjectOpening);
+            bool first = true;
             foreach (KeyValuePair<string, JsonNode> member in m_Members)
             {
-                if (text.Length > 3)
+                if (!first)
                     text.Append(AppTexts.JsonSeparator);
+                first = false;
                 text.Append(AppTexts.JsonLineBreak).Append(inner).Append(AppTexts.JsonQuote)
-                    .Append(EscapeText(member.Key)).Append(AppTexts.JsonIndentedJoiner)
-                    .Append(member.Value.ToIndentedText(inner));
+                    .Append(EscapeText(member.Key)).Append(AppTexts.JsonIndentedJoiner);
+                member.Value.AppendIndented(text, inner, nesting + 1);
             }
-            return text.Append(AppTexts.JsonLineBreak).Append(prefix).Append(AppTexts.JsonObjectClosing).ToString();
+            text.Append(AppTexts.JsonLineBreak).Append(prefix).Append(AppTexts.JsonObjectClosing);
         }
 
         // Keys are escaped, so the text is valid JSON whatever they hold.
-        public override string ToJsonText(int depth)
+        internal override void AppendJson(StringBuilder text, int depth, int nesting)
         {
+            CheckNesting(nesting);
             string pad = new string(' ', 2 * (depth + 1));
-            var text = new StringBuilder(AppTexts.JsonIndentedObjectOpening);
+            text.Append(AppTexts.JsonIndentedObjectOpening);
+            bool first = true;
             foreach (KeyValuePair<string, JsonNode> member in m_Members)
             {
-                if (text.Length > 3)
+                if (!first)
                     text.Append(AppTexts.JsonSeparator);
-                text.Append(AppTexts.JsonLineBreak).Append(pad)
-                    .AppendFormat(AppTexts.JsonMemberFormat, EscapeText(member.Key), member.Value.ToJsonText(depth + 1));
+                first = false;
+                text.Append(AppTexts.JsonLineBreak).Append(pad).Append(AppTexts.JsonQuote)
+                    .Append(EscapeText(member.Key)).Append(AppTexts.JsonMemberJoiner);
+                member.Value.AppendJson(text, depth + 1, nesting + 1);
             }
-            return text.Append(AppTexts.JsonLineBreak).Append(pad).Append(AppTexts.JsonObjectClosing).ToString();
+            text.Append(AppTexts.JsonLineBreak).Append(pad).Append(AppTexts.JsonObjectClosing);
         }
 
-        public override void WriteBinary(BinaryWriter writer)
+        internal override void WriteBinary(BinaryWriter writer, int nesting)
         {
+            CheckNesting(nesting);
             writer.Write((byte)JsonValueKind.Object);
             writer.Write(m_Members.Count);
             foreach (KeyValuePair<string, JsonNode> member in m_Members)
             {
                 writer.Write(member.Key);
-                member.Value.WriteBinary(writer);
+                member.Value.WriteBinary(writer, nesting + 1);
             }
         }
 

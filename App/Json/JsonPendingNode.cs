@@ -1,4 +1,5 @@
 using System;
+using System.Text;
 
 namespace KyvexApp.Json
 {
@@ -99,11 +100,12 @@ namespace KyvexApp.Json
             }
         }
 
-        public override string ToString() { return ""; }
+        // A placeholder writes no text.
+        internal override void AppendCompact(StringBuilder text, int nesting) { }
 
-        public override string ToIndentedText(string prefix) { return ""; }
+        internal override void AppendIndented(StringBuilder text, string prefix, int nesting) { }
 
-        public override string ToJsonText(int depth) { return ""; }
+        internal override void AppendJson(StringBuilder text, int depth, int nesting) { }
 
         void Materialise(JsonNode node)
         {

@@ -1,5 +1,6 @@
 using System;
 using System.IO;
+using System.Text;
 
 namespace KyvexApp.Json
 {
@@ -28,12 +29,18 @@ namespace KyvexApp.Json
             }
         }
 
-        public override string ToString() { return AppTexts.JsonQuote + EscapeText(m_Value) + AppTexts.JsonQuote; }
+        internal override void AppendCompact(StringBuilder text, int nesting)
+        {
+            text.Append(AppTexts.JsonQuote).Append(EscapeText(m_Value)).Append(AppTexts.JsonQuote);
+        }
 
-        public override string ToIndentedText(string prefix) { return ToString(); }
+        internal override void AppendIndented(StringBuilder text, string prefix, int nesting)
+        {
+            AppendCompact(text, nesting);
+        }
 
         // Numbers and booleans unquoted, texts quoted and escaped.
-        public override string ToJsonText(int depth)
+        internal override void AppendJson(StringBuilder text, int depth, int nesting)
         {
             switch (Kind)
             {
@@ -41,9 +48,11 @@ namespace KyvexApp.Json
                 case JsonValueKind.Float:
                 case JsonValueKind.Double:
                 case JsonValueKind.Bool:
-                    return m_Value;
+                    text.Append(m_Value);
+                    break;
                 case JsonValueKind.Text:
-                    return string.Format(AppTexts.JsonTextFormat, EscapeText(m_Value));
+                    AppendCompact(text, nesting);
+                    break;
                 default:
                     throw new InvalidOperationException(AppTexts.JsonUnwritableKind + Kind);
             }
@@ -52,7 +61,7 @@ namespace KyvexApp.Json
         // A text stays a text. A typed value takes the narrowest tag that
         // gives its text back exactly: integer, float (only when the float
         // holds the same number as the double), double, boolean, else text.
-        public override void WriteBinary(BinaryWriter writer)
+        internal override void WriteBinary(BinaryWriter writer, int nesting)
         {
             if (Kind != JsonValueKind.Text)
             {

@@ -7,10 +7,16 @@ namespace KyvexApp
     // event (GoExtra none) and starts loading its scene in the background.
     // The navigator lives in the start scene and survives every load;
     // whenever the level with build index 1 (the content list) is loaded it
-    // hides the message popup and releases the asset bundle in use.
+    // hides the message popup and releases the asset bundle in use. Every
+    // scene it loads has a navigation bar (a bundle's scene gets the one of
+    // the start scene's navigation canvas), and
+    // it hands the device's back key (Escape) to the bar of the scene shown.
     public class SceneNavigator : MonoBehaviour
     {
         public static SceneNavigator Instance;
+
+        // The start scene's navigation canvas, for scenes without a bar of their own.
+        public GameObject NavigationObject;
 
         public static void GoContentList() { Go(AppTexts.EventContentList, AppTexts.SceneContentList); }
         public static void GoTutorial() { Go(AppTexts.SceneTutorial, AppTexts.SceneTutorial); }
@@ -35,8 +41,15 @@ namespace KyvexApp
             DontDestroyOnLoad(gameObject);
         }
 
+        void Update()
+        {
+            if (Input.GetKeyDown(KeyCode.Escape))
+                NavigationBar.HardwareBack();
+        }
+
         void OnLevelWasLoaded(int level)
         {
+            NavigationBar.EnsureInScene(NavigationObject);
             if (level != 1)
                 return;
             DebugConsole.Log(AppTexts.LogListLevel);

@@ -56,9 +56,10 @@ namespace KyvexApp
             return label;
         }
 
-        // A button whose click runs `clicked`.
+        // A button whose click runs `clicked`, with the click sound.
         public static Button Button(GameObject gameObject, EngineAction clicked)
         {
+            UISounds.AddClick(gameObject);
             gameObject.AddComponent<CanvasRenderer>();
             Image image = gameObject.AddComponent<Image>();
             image.color = ButtonColour;

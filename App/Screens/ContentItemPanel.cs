@@ -12,9 +12,12 @@ namespace KyvexApp
     // catalog's (as opening judges it: an item without a checksum needs no
     // update). A web page has no files: no group and no size. Download
     // fetches the item's files (then Refresh; a failure shows the error
-    // popup for 3 s, then Refresh); Delete removes them. The groups' buttons
-    // are the scene's: DownloadButtons call Download, DeleteButtons Delete.
-    // Refresh hashes a downloaded item's main file. Main thread only.
+    // popup for 3 s, then Refresh); Delete removes them; Open opens the item
+    // (CurrentContent.Open: the download dialog when its files are not
+    // there, as for a scanned code). The buttons are the scene's:
+    // DownloadButtons call Download, DeleteButtons Delete, OpenButtons Open
+    // (the whole panel is one). Refresh hashes a downloaded item's main
+    // file. Main thread only.
     public class ContentItemPanel : MonoBehaviour
     {
         public const int NotDownloaded = 0;
@@ -33,9 +36,12 @@ namespace KyvexApp
         public GameObject DownloadedGroup;
         public Button[] DownloadButtons;
         public Button[] DeleteButtons;
+        public Button[] OpenButtons;
 
         void Awake()
         {
+            foreach (Button button in OpenButtons ?? new Button[0])
+                button.onClick.AddListener(Open);
             foreach (Button button in DownloadButtons ?? new Button[0])
                 button.onClick.AddListener(Download);
             foreach (Button button in DeleteButtons ?? new Button[0])
@@ -79,6 +85,11 @@ namespace KyvexApp
                 AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.ErrorText, 3.0f);
                 Refresh();
             });
+        }
+
+        public void Open()
+        {
+            CurrentContent.Open(Item);
         }
 
         // The size text stays as it was.

@@ -7,13 +7,14 @@ namespace KyvexApp
     // and ids are compiled in; each has an environment variable that
     // replaces it: KYVEX_APP_SERVER (host, or host:port) for a test service,
     // KYVEX_APP_PUSH_APP_ID and KYVEX_APP_PUSH_SENDER_ID for another push
-    // account. The fields are set once, on first use, in this order.
+    // account; KYVEX_APP_SHOW_CONSOLE=1 switches the on-screen console on.
+    // The fields are set once, on first use, in this order.
     public static class AppConfig
     {
         // When false, DebugConsole.Log neither writes nor keeps a line.
         public static bool DebugLog = true;
         // When true, the on-screen console draws its text.
-        public static bool ShowConsole = false;
+        public static bool ShowConsole = Setting(AppTexts.ShowConsoleVariable, "") == "1";
         public static readonly string ServerAddress = Setting(AppTexts.ServerAddressVariable, AppTexts.ServerAddress);
         // Requests go to ServiceUrl followed by a method's path.
         public static readonly string ServiceUrl =

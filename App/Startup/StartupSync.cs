@@ -4,6 +4,7 @@ using System.IO;
 using System.Linq;
 using System.Net.Sockets;
 using KyvexEngine;
+using KyvexEngine.UI;
 using Newtonsoft.Json;
 using Newtonsoft.Json.Linq;
 
@@ -19,12 +20,14 @@ namespace KyvexApp
     // thumbnail; nothing leaves the start-up waiting for ever. The probe and
     // the request run on worker threads with time-outs, so frames go on.
     //
-    // Each status is logged with its frame; the start screen's label shows
-    // it once text labels are there (Status holds it meanwhile).
+    // Each status is shown by the start screen's label (Status, set by the
+    // screen as it wakes) and logged with its frame.
     public class StartupSync : MonoBehaviour
     {
         // Seconds the probe's connect may take.
         public static float ProbeTimeout = 3.0f;
+
+        public Text Status;  // the start screen's status label; gone once the start scene is left
 
         // Thumbnail downloads started and not ended yet.
         public int Pending;
@@ -32,7 +35,8 @@ namespace KyvexApp
         int m_Installed;  // the installed catalog's version; 0: none
         bool m_Finished;
 
-        public string Status { get; private set; }
+        // The status shown last.
+        public string StatusText { get; private set; }
 
         void Start()
         {
@@ -130,8 +134,7 @@ namespace KyvexApp
             {
                 DebugConsole.Log(AppTexts.LogDatabaseDone);
                 SetStatus(AppTexts.StatusFileDone);
-                AppPrefs.SetDatabaseFileName(AppPrefs.FileNameOfUrl(info.DatabaseUrl));
-                AppPrefs.SetCatalogVersion(info.Version);
+                ContentDatabase.Install(AppPrefs.FileNameOfUrl(info.DatabaseUrl), info.Version);
                 DebugConsole.Log(AppTexts.LogDatabaseStored + info.Version);
                 DownloadThumbnails();
             }, error =>
@@ -199,7 +202,9 @@ namespace KyvexApp
 
         void SetStatus(string text)
         {
-            Status = text;
+            StatusText = text;
+            if (Status != null)
+                Status.text = text;
             DebugConsole.Log(AppTexts.LogStatusFrame + Time.frameCount + AppTexts.LogStatusText + text);
         }
     }

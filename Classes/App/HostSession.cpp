@@ -1,6 +1,7 @@
 #include "Classes/App/HostSession.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "Classes/App/KyvexAppController.h"
+#include "Classes/Input/HardwareBackButton.h"
 #include "Classes/UI/Keyboard.h"
 #include "Kits/HostOS/Core/ClassRegistry.h"
 #include "Kits/HostOS/Core/RunLoop.h"
@@ -49,6 +51,28 @@ void Tick()
     TickApplication();
 }
 
+// Ticks until `frames` frames are written, then writes no more (the
+// application presents one more as it resigns). False, after saying so,
+// when the application stops presenting: a tick a display refresh, it
+// presents at least once a second.
+bool TickUntilWritten(int frames)
+{
+    constexpr int kTicksAFrameAtMost = 60;
+    int ticks = 0;
+    for (int idle = 0; WrittenFrameCount() < frames && idle <= kTicksAFrameAtMost; ++ticks)
+    {
+        const int written = WrittenFrameCount();
+        Tick();
+        idle = WrittenFrameCount() == written ? idle + 1 : 0;
+    }
+    SetPresentedFrameFolder("");
+    if (WrittenFrameCount() >= frames)
+        return true;
+    std::fprintf(stderr, "The application presented no frame in %d display-link ticks: %d of the %d frames asked for "
+                 "were written (%d ticks in all)\n", kTicksAFrameAtMost + 1, WrittenFrameCount(), frames, ticks);
+    return false;
+}
+
 bool ParseTouchPhase(const std::string& text, hostos::TouchPhase& phase)
 {
     static const char* const kNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
@@ -76,15 +100,27 @@ void PressKeyboardButton(bool done)
         keyboard->textInputCancel();
 }
 
-// Checks a command's shape; the values are read when it runs.
+// Whether the text is a whole number from `lowest` to `highest`.
+bool WholeNumberIn(const std::string& text, int lowest, int highest)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= lowest && value <= highest;
+}
+
+// Checks a command's shape and the orientation a rotation names (one of
+// the four the device has); the other values are read when it runs.
 bool ValidEvent(const HostEvent& e)
 {
     const size_t n = e.arguments.size();
     hostos::TouchPhase phase;
-    if (e.command == "frames" || e.command == "rotate")
+    if (e.command == "frames")
         return n == 1;
+    if (e.command == "rotate")
+        return n == 1 && WholeNumberIn(e.arguments[0], int(hostos::InterfaceOrientation::Portrait),
+                                       int(hostos::InterfaceOrientation::LandscapeLeft));
     if (e.command == "resign" || e.command == "activate" || e.command == "background" ||
-        e.command == "foreground" || e.command == "memory-warning")
+        e.command == "foreground" || e.command == "memory-warning" || e.command == "back")
         return n == 0;
     if (e.command == "touch")
         return n == 4 && ParseTouchPhase(e.arguments[1], phase);
@@ -169,6 +205,8 @@ void RunHostEvent(const HostEvent& e)
     }
     else if (e.command == "rotate")
         driver.rotate(hostos::InterfaceOrientation(std::atoi(a[0].c_str())));
+    else if (e.command == "back")
+        PressHardwareBackButton();
     else if (e.command == "keyboard" && a.size() == 1 && a[0] != "hide")
         PressKeyboardButton(a[0] == "done");
     else if (e.command == "keyboard" && a.size() == 1)
@@ -263,11 +301,15 @@ int RunApplicationMain(const char* delegateClassName)
     }
     for (const HostEvent& event : events)
         RunHostEvent(event);
-    for (int i = 0; i < g_Options.frames; ++i)
-        Tick();
+    bool written = true;
+    if (g_Options.presentDir.empty())
+        for (int i = 0; i < g_Options.frames; ++i)
+            Tick();
+    else
+        written = TickUntilWritten((events.empty() ? 0 : WrittenFrameCount()) + g_Options.frames);
     g_Driver->resign();
     g_Driver->terminate();
-    return 0;
+    return written ? 0 : 1;
 }
 
 void ShutdownHostDevice()

@@ -130,6 +130,9 @@ void KyvexView::recreateGLESSurface()
         DisplayConnection* main = DisplayManager::Instance().mainDisplay();
         main->recreateSurface(params);
         KyvexApplyMainDisplaySurfaces(main->surface()->renderColorBuffer, main->surface()->renderDepthBuffer);
+        // Cameras that follow the screen take the new surface's shape (a
+        // rotated device draws landscape frames unstretched).
+        KyvexUpdateCameraAspects();
         if (host.renderDelegate && host.renderDelegate->answersAfterRecreate)
             host.renderDelegate->onAfterMainDisplaySurfaceRecreate();
         if (host.engineReady)

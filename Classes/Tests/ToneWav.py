@@ -1,9 +1,14 @@
 """Writes a test tone, or checks the tone a player run wrote with --audio-wav.
 Usage: ToneWav.py write FILE HERTZ SECONDS   (16-bit mono, 48000 Hz, amplitude 0.5)
-       ToneWav.py check FILE HERTZ            (32-bit float, any rate and channels)
+       ToneWav.py check FILE HERTZ [DECIBELS] (32-bit float, any rate and channels)
+       ToneWav.py pitches FILE FROM-TO:HERTZ...
 `check` measures the first channel from a tenth of a second on: its zero
 crossings must give the frequency within 2 % and its RMS that of a sine of
-amplitude 0.5 within 10 %; it prints "tone: ok" and exits 0 when both hold.
+amplitude 0.5 within 10 % or, when DECIBELS is given, at that level against
+it within 0.3 dB; it prints "tone: ok" and exits 0 when both hold.
+`pitches` measures the first channel's frequency between FROM and TO
+seconds for each window given: each must be within 1 % of its HERTZ; it
+prints each window's measure and "pitches: ok" when all hold.
 The other checks of player sound use its WAV reader and frequency measure."""
 import math
 import struct
@@ -43,20 +48,48 @@ def zero_crossing_hertz(samples, rate):
     return crossings / 2 / (len(samples) / rate)
 
 
-def check(path, hertz):
+FULL_RMS = 0.5 / math.sqrt(2)   # the written tone's
+
+
+def check(path, hertz, decibels=None):
     rate, left = float_wav(path)
     left = left[rate // 10:]
     if len(left) < rate // 2:
         sys.exit(f"tone: only {len(left)} frames after the first tenth of a second")
     measured = zero_crossing_hertz(left, rate)
     rms = math.sqrt(sum(x * x for x in left) / len(left))
-    if abs(measured - hertz) > 0.02 * hertz or abs(rms - 0.5 / math.sqrt(2)) > 0.1 * 0.5 / math.sqrt(2):
-        sys.exit(f"tone: {measured:.1f} Hz at RMS {rms:.3f}, expected {hertz} Hz at {0.5 / math.sqrt(2):.3f}")
+    if decibels is None:
+        level_ok = abs(rms - FULL_RMS) <= 0.1 * FULL_RMS
+    else:
+        level_ok = rms > 0 and abs(20 * math.log10(rms / FULL_RMS) - decibels) <= 0.3
+    if abs(measured - hertz) > 0.02 * hertz or not level_ok:
+        heard = f"{20 * math.log10(rms / FULL_RMS):.2f} dB" if rms > 0 else "silence"
+        expected = f"{decibels} dB" if decibels is not None else f"RMS {FULL_RMS:.3f}"
+        sys.exit(f"tone: {measured:.1f} Hz at RMS {rms:.5f} ({heard}), expected {hertz} Hz at {expected}")
     print("tone: ok")
+
+
+def pitches(path, windows):
+    rate, left = float_wav(path)
+    failed = False
+    for window in windows:
+        span, hertz = window.split(":")
+        start, end = (float(t) for t in span.split("-"))
+        samples = left[int(start * rate):int(end * rate)]
+        if len(samples) < int((end - start) * rate):
+            sys.exit(f"pitches: the sound ends before {end} s")
+        measured = zero_crossing_hertz(samples, rate)
+        print(f"pitch {start}-{end} s: {measured:.1f} Hz, expected {float(hertz):.1f} Hz")
+        failed |= abs(measured - float(hertz)) > 0.01 * float(hertz)
+    if failed:
+        sys.exit("pitches: a window is off by more than 1 %")
+    print("pitches: ok")
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "write":
         write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
+    elif sys.argv[1] == "pitches":
+        pitches(sys.argv[2], sys.argv[3:])
     else:
-        check(sys.argv[2], float(sys.argv[3]))
+        check(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]) if len(sys.argv) > 4 else None)

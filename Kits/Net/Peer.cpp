@@ -30,9 +30,12 @@ enum Frame : uint8_t
 constexpr size_t kNonceBytes = 16;
 constexpr size_t kProofBytes = 32;
 constexpr unsigned kChannelCount = 2;  // 0 reliable ordered, 1 unreliable
-// ENet slots beyond the connection limit, so a full peer can still answer
-// "no free incoming connections" instead of staying silent.
-constexpr unsigned kSpareSlots = 4;
+// ENet slots beyond the connection limit for incoming connections that have
+// not completed the handshake (refused ones included, so a full peer can
+// still answer "no free incoming connections" instead of staying silent).
+// Half-open connections never hold more: the oldest are dropped first, so
+// one slot is always free for the next arrival.
+constexpr unsigned kHalfOpenSlots = 32;
 
 void EnsureEnetInitialized()
 {
@@ -178,6 +181,8 @@ struct Peer::Connection
     State state = kDialling;
     std::string password;   // ours, when connecting
     uint8_t nonce[kNonceBytes] = {};
+    uint64_t since = 0;     // when an incoming connection arrived (ms)
+    bool completed = false; // the handshake finished (it may be closing now)
 };
 
 Peer::Peer()
@@ -203,7 +208,7 @@ bool Peer::Startup(unsigned maxConnections, uint16_t port, const std::string& bi
     address.port = port;
     if (!bindHost.empty() && enet_address_set_host_ip(&address, bindHost.c_str()) != 0)
         return false;
-    m_Host = enet_host_create(&address, maxConnections + kSpareSlots, kChannelCount, 0, 0);
+    m_Host = enet_host_create(&address, maxConnections + kHalfOpenSlots, kChannelCount, 0, 0);
     if (m_Host == nullptr)
         return false;
     m_MaxConnections = maxConnections;
@@ -286,6 +291,7 @@ void Peer::Shutdown(unsigned blockMs)
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     m_Connections.clear();
+    m_Arrivals.clear();
     m_Incoming.clear();
 }
 
@@ -429,6 +435,45 @@ void Peer::Service()
             break;
         }
     }
+    if (m_Host != nullptr)
+        DropHalfOpenConnections();
+}
+
+// Notes the transport's incoming attempts, then drops the half-open
+// connections (those and ours that have not finished the handshake) from
+// the oldest on while they are past the deadline or hold every half-open
+// slot.
+void Peer::DropHalfOpenConnections()
+{
+    const uint64_t now = GetTime();
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* enetPeer = &m_Host->peers[i];
+        const bool arriving = enetPeer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                              enetPeer->state == ENET_PEER_STATE_CONNECTION_PENDING;
+        auto found = m_Arrivals.find(enetPeer);
+        if (!arriving && found != m_Arrivals.end())
+            m_Arrivals.erase(found);
+        else if (arriving && (found == m_Arrivals.end() || found->second.connectID != enetPeer->connectID))
+            m_Arrivals[enetPeer] = Arrival{enetPeer->connectID, now};
+    }
+    std::vector<std::pair<uint64_t, ENetPeer*>> halfOpen;
+    for (const auto& [enetPeer, arrival] : m_Arrivals)
+        halfOpen.emplace_back(arrival.since, enetPeer);
+    for (const auto& [enetPeer, connection] : m_Connections)
+        if (!connection->outgoing && !connection->completed)
+            halfOpen.emplace_back(connection->since, enetPeer);
+    std::sort(halfOpen.begin(), halfOpen.end());
+    size_t left = halfOpen.size();
+    for (const auto& [since, enetPeer] : halfOpen)
+    {
+        if (now - since < m_HandshakeTimeoutMs && left < kHalfOpenSlots)
+            break;
+        enet_peer_disconnect_now(enetPeer, kIdConnectionAttemptFailed);
+        m_Arrivals.erase(enetPeer);
+        ForgetConnection(enetPeer);
+        --left;
+    }
 }
 
 void Peer::OnEnetConnect(ENetPeer* enetPeer)
@@ -443,6 +488,13 @@ void Peer::OnEnetConnect(ENetPeer* enetPeer)
     connection->peer = enetPeer;
     connection->address = FromEnet(enetPeer->address);
     connection->state = Connection::kAwaitingHello;
+    // The deadline counts from the transport's first sight of the attempt.
+    auto arrival = m_Arrivals.find(enetPeer);
+    connection->since = arrival != m_Arrivals.end() && arrival->second.connectID == enetPeer->connectID
+                            ? arrival->second.since
+                            : GetTime();
+    if (arrival != m_Arrivals.end())
+        m_Arrivals.erase(arrival);
     Connection& incoming = *connection;
     m_Connections[enetPeer] = std::move(connection);
     enet_peer_timeout(enetPeer, 0, m_TimeoutMs, m_TimeoutMs);
@@ -485,6 +537,7 @@ void Peer::OnEnetReceive(ENetPeer* enetPeer, const uint8_t* data, size_t length)
         if (connection.outgoing && connection.state == Connection::kAwaitingAccept && body.Read(connection.guid.value))
         {
             connection.state = Connection::kConnected;
+            connection.completed = true;
             enet_peer_timeout(enetPeer, 0, m_TimeoutMs, m_TimeoutMs);
             Raise(connection, kIdConnectionRequestAccepted);
         }
@@ -541,6 +594,7 @@ void Peer::OnHello(Connection& connection, BitStream& stream)
     {
         connection.guid = guid;
         connection.state = Connection::kConnected;
+        connection.completed = true;
         BitStream accepted;
         accepted.Write(m_Guid.value);
         SendFrame(connection.peer, kFrameAccepted, accepted, kReliableOrdered);

@@ -125,6 +125,13 @@ public:
     // Connections not heard from for this long are lost (20); also bounds
     // the goodbye of a closing connection.
     void SetTimeoutTime(unsigned milliseconds);
+    // An incoming connection that has not completed the handshake (the
+    // transport's and ours) this long after it arrived is dropped, its slot
+    // freed; so are the oldest such connections whenever they would hold
+    // every slot set aside for them. Completed connections keep
+    // `maxConnections` slots whatever arrives half-open. Default 5000.
+    void SetHandshakeTimeout(unsigned milliseconds) { m_HandshakeTimeoutMs = milliseconds; }
+    unsigned GetHandshakeTimeout() const { return m_HandshakeTimeoutMs; }
     // Drops this fraction (0..1) of the datagrams arriving at the socket,
     // for tests of delivery under loss.
     void ApplyNetworkSimulator(double incomingLoss) { m_IncomingLoss = incomingLoss; }
@@ -189,6 +196,7 @@ private:
     Connection* FindConnected(const SystemAddress& address) const;
     Connection* FindAny(const SystemAddress& address) const;
     void ForgetConnection(ENetPeer* peer);
+    void DropHalfOpenConnections();
     static void WriteRpc(BitStream& call, const std::string& name, const BitStream* payload, const uint64_t* timestamp);
     static int InterceptDatagram(ENetHost* host, ENetEvent* event);
 
@@ -197,12 +205,21 @@ private:
     unsigned m_MaxConnections = 0;
     unsigned m_MaxIncoming = 0;
     unsigned m_TimeoutMs = 10000;
+    unsigned m_HandshakeTimeoutMs = 5000;
     double m_IncomingLoss = 0.0;
     uint64_t m_LossState = 0x9E3779B97F4A7C15ull;
     uint64_t m_DroppedDatagrams = 0;
     std::string m_IncomingPassword;
     std::set<uint32_t> m_Banned;
     std::map<ENetPeer*, std::unique_ptr<Connection>> m_Connections;
+    // Incoming connections the transport is still handshaking: their
+    // attempt's ID and when it was first seen (ms).
+    struct Arrival
+    {
+        uint32_t connectID = 0;
+        uint64_t since = 0;
+    };
+    std::map<ENetPeer*, Arrival> m_Arrivals;
     std::deque<std::unique_ptr<Packet>> m_Incoming;
     std::map<std::string, RpcHandler> m_Rpcs;
     std::vector<PeerPlugin*> m_Plugins;

@@ -51,12 +51,31 @@ void ClothScene::StepTask::run()
 
 void ClothScene::taskFinished()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (--m_Pending == 0)
+    // Once the count is 0 the main thread may fetch and free the scene:
+    // what the completion needs is taken while the lock holds it off.
+    Task* completion;
+    CpuDispatcher* dispatcher;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (--m_Pending != 0)
+            return;
+        completion = m_Completion;
+        dispatcher = m_Dispatcher;
         m_Finished.notify_all();
+    }
+    if (completion)
+        RunCompletion(dispatcher, *completion);
 }
 
-bool ClothScene::simulate(float dt)
+void ClothScene::RunCompletion(CpuDispatcher* dispatcher, Task& completion)
+{
+    if (dispatcher)
+        return dispatcher->submitTask(completion);
+    completion.run();
+    completion.release();
+}
+
+bool ClothScene::simulate(float dt, Task* completion)
 {
     if (!(dt > 0.0f) || !IsFinite(dt))
     {
@@ -70,6 +89,7 @@ bool ClothScene::simulate(float dt)
     }
     m_StepDt = dt;
     m_Simulating = true;
+    m_Completion = completion;
     m_Tasks.clear();
     for (Cloth* cloth : m_Cloths)
         m_Tasks.push_back(std::make_unique<StepTask>(*this, *cloth));
@@ -77,6 +97,8 @@ bool ClothScene::simulate(float dt)
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Pending = uint32_t(m_Tasks.size());
     }
+    if (m_Tasks.empty() && completion)
+        RunCompletion(m_Dispatcher, *completion);
     for (auto& task : m_Tasks)
     {
         if (m_Dispatcher)

@@ -1,8 +1,11 @@
 #pragma once
 // The scene cloths simulate in: its gravity and its cloths, nothing else
 // (cloths meet only their own collision spheres and capsules). simulate
-// hands one step task per cloth to the CPU dispatcher (or runs them inline
-// without one); fetchResults ends the step.
+// hands one step task per cloth to the CPU dispatcher, whose workers run
+// them side by side (or runs them inline without one); when the last has
+// run, the completion task goes the same way; fetchResults ends the step.
+// A cloth's step reads only its own state, the scene's gravity and the
+// step: the result is the same to the bit whoever runs it, in any order.
 // Threading: main thread; between simulate and fetchResults only
 // fetchResults may be called, and no cloth of the scene is touched.
 #include <atomic>
@@ -32,8 +35,12 @@ public:
     // Copies up to count cloths from index start, in the order they were added.
     uint32_t getActors(Cloth** buffer, uint32_t count, uint32_t start = 0) const;
 
-    bool simulate(float dt);  // dt > 0 and finite, else refused (reported) and false
+    // dt > 0 and finite, else refused (reported) and false; completion,
+    // when given, is run (through the dispatcher) once every cloth's step
+    // has run, also for a scene without cloths.
+    bool simulate(float dt, Task* completion = nullptr);
     bool fetchResults(bool block);
+    CpuDispatcher* getCpuDispatcher() const { return m_Dispatcher; }
     bool isSimulating() const { return m_Simulating; }
 
     // Removes the cloths (they stay alive) and frees the scene.
@@ -57,12 +64,14 @@ private:
         Cloth& m_Cloth;
     };
     void taskFinished();
+    static void RunCompletion(CpuDispatcher* dispatcher, Task& completion);
 
     Vec3 m_Gravity;
     CpuDispatcher* m_Dispatcher;
     std::vector<Cloth*> m_Cloths;
     std::vector<std::unique_ptr<StepTask>> m_Tasks;
     float m_StepDt = 0.0f;
+    Task* m_Completion = nullptr;
     bool m_Simulating = false;
     uint32_t m_Pending = 0;  // guarded by m_Mutex
     std::mutex m_Mutex;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LinearMath/btTransformUtil.h"
+
 namespace physics3d
 {
 namespace
@@ -55,6 +57,8 @@ ConstraintRow& ConstraintRows::angular(const btVector3& a)
 void ConstraintRows::lock(ConstraintRow& row, btScalar error) const
 {
     row.target = -error * m_Timing.erp * m_Timing.fps;
+    row.locked = row.lower == -SIMD_INFINITY && row.upper == SIMD_INFINITY;
+    row.error = error;
 }
 
 void ConstraintRows::upperLimit(ConstraintRow& row, btScalar error, btScalar stiffness, btScalar damping) const
@@ -99,10 +103,85 @@ bool ConstraintRows::drive(ConstraintRow& row, btScalar error, btScalar goalSpee
 
 btScalar ConstraintRows::inverseMass(const ConstraintRow& row) const
 {
-    const auto part = [](const btRigidBody& body, const btVector3& linear, const btVector3& angular) {
-        return body.getInvMass() * linear.length2() + angular.dot(body.getInvInertiaTensorWorld() * angular);
+    return massProduct(row, row);
+}
+
+btScalar ConstraintRows::massProduct(const ConstraintRow& a, const ConstraintRow& b) const
+{
+    const auto part = [](const btRigidBody& body, const btVector3& linearA, const btVector3& angularA,
+                         const btVector3& linearB, const btVector3& angularB) {
+        return body.getInvMass() * linearA.dot(linearB) + angularA.dot(body.getInvInertiaTensorWorld() * angularB);
     };
-    return part(*m_Bodies[0], row.linear0, row.angular0) + part(*m_Bodies[1], row.linear1, row.angular1);
+    return part(*m_Bodies[0], a.linear0, a.angular0, b.linear0, b.angular0) +
+           part(*m_Bodies[1], a.linear1, a.angular1, b.linear1, b.angular1);
+}
+
+void ConstraintRows::orthogonalizeLocks()
+{
+    // Gram-Schmidt under the mass product, error and target carried along:
+    // a combination of locked rows holds exactly when the rows do.
+    std::vector<const ConstraintRow*> done;
+    for (ConstraintRow& row : m_Rows)
+    {
+        if (!row.locked)
+            continue;
+        const btScalar before = massProduct(row, row);
+        for (const ConstraintRow* other : done)
+        {
+            const btScalar c = massProduct(row, *other) / massProduct(*other, *other);
+            row.linear0 -= c * other->linear0;
+            row.angular0 -= c * other->angular0;
+            row.linear1 -= c * other->linear1;
+            row.angular1 -= c * other->angular1;
+            row.target -= c * other->target;
+            row.error -= c * other->error;
+        }
+        if (!(massProduct(row, row) > before * btScalar(1e-6)))
+        {
+            row.linear0 = row.angular0 = row.linear1 = row.angular1 = btVector3(0, 0, 0);
+            row.target = row.error = 0;
+            continue;
+        }
+        done.push_back(&row);
+    }
+}
+
+btScalar ConstraintRows::largestLockError() const
+{
+    btScalar largest = 0;
+    for (const ConstraintRow& row : m_Rows)
+        if (row.locked)
+            largest = std::max(largest, std::fabs(row.error));
+    return largest;
+}
+
+void ConstraintRows::correctLockedPositions(btScalar maxLinear, btScalar maxAngular) const
+{
+    btVector3 linear[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};
+    btVector3 angular[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};
+    for (const ConstraintRow& row : m_Rows)
+    {
+        const btScalar mass = massProduct(row, row);
+        if (!row.locked || !(mass > SIMD_EPSILON))
+            continue;
+        const bool isLinear = row.linear0.length2() + row.linear1.length2() > 0;
+        const btScalar bound = isLinear ? maxLinear : maxAngular;
+        const btScalar impulse = -std::clamp(row.error, -bound, bound) / mass;
+        linear[0] += row.linear0 * impulse;
+        angular[0] += row.angular0 * impulse;
+        linear[1] += row.linear1 * impulse;
+        angular[1] += row.angular1 * impulse;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        btRigidBody& body = const_cast<btRigidBody&>(*m_Bodies[i]);
+        if (!(body.getInvMass() > 0))
+            continue;
+        btTransform moved;
+        btTransformUtil::integrateTransform(body.getCenterOfMassTransform(), linear[i] * body.getInvMass(),
+                                            body.getInvInertiaTensorWorld() * angular[i], 1, moved);
+        body.proceedToTransform(moved);
+    }
 }
 
 btScalar ConstraintRows::speed(const ConstraintRow& row) const

@@ -19,6 +19,10 @@ struct ConstraintRow
     btScalar target;  // relative speed the row asks for
     btScalar cfm = 0;
     btScalar lower = -SIMD_INFINITY, upper = SIMD_INFINITY;  // impulse bounds
+    // A locked row holds its value at its goal with unbounded impulses;
+    // error is how far the value is from the goal now (metres or radians).
+    bool locked = false;
+    btScalar error = 0;
 };
 
 // Angle times axis of a rotation (the short way round).
@@ -53,7 +57,7 @@ public:
     ConstraintRow& angular(const btVector3& a);
 
     // Rows on the value error = current - goal along the row's sense:
-    // hold it at zero.
+    // hold it at zero (a locked row).
     void lock(ConstraintRow& row, btScalar error) const;
     // Keep error <= 0, holding from contactDistance inside the bound; a
     // spring (stiffness > 0) makes the limit soft.
@@ -69,6 +73,18 @@ public:
     // contact distance, or the one step's turn when that is more, inside.
     void limitPair(const btVector3& axis, btScalar angle, const JointAngularLimitPair& limit);
 
+    // Makes the locked rows independent of each other under the bodies'
+    // masses (each row's impulse leaves the others' speeds unchanged), so
+    // that the solver meets them all in one pass however light a body is
+    // against its lever arms. The rows span the same motions as before;
+    // a row that depends on the others is emptied.
+    void orthogonalizeLocks();
+    // Moves the bodies (their mass frames) so that every locked row's error
+    // vanishes to first order, each row's share at most maxLinear metres or
+    // maxAngular radians; the rows must be orthogonal. Velocities stay.
+    void correctLockedPositions(btScalar maxLinear, btScalar maxAngular) const;
+    // The largest error of a locked row (metres or radians), 0 without one.
+    btScalar largestLockError() const;
     int size() const { return int(m_Rows.size()); }
     void clear() { m_Rows.clear(); }
     void write(btTypedConstraint::btConstraintInfo2& info) const;
@@ -76,6 +92,9 @@ public:
 private:
     // The row's effective inverse mass and the relative speed it sees now.
     btScalar inverseMass(const ConstraintRow& row) const;
+    // Two rows' product under the bodies' inverse masses and inertias
+    // (a row with itself: its effective inverse mass).
+    btScalar massProduct(const ConstraintRow& a, const ConstraintRow& b) const;
     btScalar speed(const ConstraintRow& row) const;
 
     RowTiming m_Timing;

@@ -161,20 +161,10 @@ D6Joint* D6JointCreate(Physics&, RigidActor* actor0, const Pose& localFrame0, Ri
     return Joint::make<D6Joint>("D6JointCreate", actor0, localFrame0, actor1, localFrame1);
 }
 
-btTypedConstraint* D6Joint::createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
-                                             const btTransform& frame1)
+KitConstraint* D6Joint::createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                         const btTransform& frame1)
 {
     return new SixAxisConstraint(body0, body1, frame0, frame1, m_Settings);
-}
-
-void D6Joint::prepareConstraint(float dt)
-{
-    static_cast<SixAxisConstraint*>(constraint())->setStep(dt);
-}
-
-void D6Joint::setConstraintFrames(const btTransform& frame0, const btTransform& frame1)
-{
-    static_cast<SixAxisConstraint*>(constraint())->setFrames(frame0, frame1);
 }
 
 void D6Joint::setMotion(D6Axis axis, D6Motion motion)

@@ -73,10 +73,8 @@ public:
 private:
     friend class Joint;
     using Joint::Joint;
-    btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
-                                        const btTransform& frame1) override;
-    void setConstraintFrames(const btTransform& frame0, const btTransform& frame1) override;
-    void prepareConstraint(float dt) override;
+    KitConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                    const btTransform& frame1) override;
     void angles(float& twist, float& swingY, float& swingZ) const;
 
     Settings m_Settings;

@@ -57,20 +57,10 @@ DistanceJoint* DistanceJointCreate(Physics&, RigidActor* actor0, const Pose& loc
     return Joint::make<DistanceJoint>("DistanceJointCreate", actor0, localFrame0, actor1, localFrame1);
 }
 
-btTypedConstraint* DistanceJoint::createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
-                                                   const btTransform& frame1)
+KitConstraint* DistanceJoint::createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                               const btTransform& frame1)
 {
     return new DistanceConstraint(body0, body1, frame0, frame1, m_Settings);
-}
-
-void DistanceJoint::prepareConstraint(float dt)
-{
-    static_cast<DistanceConstraint*>(constraint())->setStep(dt);
-}
-
-void DistanceJoint::setConstraintFrames(const btTransform& frame0, const btTransform& frame1)
-{
-    static_cast<DistanceConstraint*>(constraint())->setFrames(frame0, frame1);
 }
 
 float DistanceJoint::getDistance() const

@@ -45,10 +45,8 @@ public:
 private:
     friend class Joint;
     using Joint::Joint;
-    btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
-                                        const btTransform& frame1) override;
-    void setConstraintFrames(const btTransform& frame0, const btTransform& frame1) override;
-    void prepareConstraint(float dt) override;
+    KitConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                    const btTransform& frame1) override;
     static void setNonNegative(float& field, float value, const char* message);
 
     Settings m_Settings;

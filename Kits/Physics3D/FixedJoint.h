@@ -12,9 +12,8 @@ class FixedJoint : public Joint
 private:
     friend class Joint;
     using Joint::Joint;
-    btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
-                                        const btTransform& frame1) override;
-    void setConstraintFrames(const btTransform& frame0, const btTransform& frame1) override;
+    KitConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                    const btTransform& frame1) override;
 };
 
 // Null (reported) when the two actors are the same or both are null.

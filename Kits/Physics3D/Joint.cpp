@@ -7,6 +7,7 @@
 #include "BulletDynamics/ConstraintSolver/btTypedConstraint.h"
 #include "BulletDynamics/Dynamics/btRigidBody.h"
 #include "Kits/Physics3D/BulletConversions.h"
+#include "Kits/Physics3D/KitConstraint.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Scene.h"
 
@@ -78,10 +79,15 @@ void Joint::getActors(RigidActor*& actor0, RigidActor*& actor1) const
 
 void Joint::actorReleased(RigidActor& actor)
 {
+    // The frame in the released actor's space becomes the world frame it
+    // stood at: the joint goes on holding where the actor was.
     detach();
-    for (RigidActor*& slot : m_Actors)
-        if (slot == &actor)
-            slot = nullptr;
+    for (int i = 0; i < 2; ++i)
+        if (m_Actors[i] == &actor)
+        {
+            m_LocalPoses[i] = FromBullet(ToBullet(actor.getGlobalPose()) * ToBullet(m_LocalPoses[i]));
+            m_Actors[i] = nullptr;
+        }
     actor.jointDetached(*this);
     attach();
 }
@@ -92,7 +98,7 @@ void Joint::setLocalPose(int index, const Pose& pose)
         return PHYSICS3D_INVALID_PARAMETER("Joint::setLocalPose: invalid index or pose");
     m_LocalPoses[index] = pose;
     if (m_Constraint)
-        setConstraintFrames(bodyFrame(0), bodyFrame(1));
+        m_Constraint->setFrames(bodyFrame(0), bodyFrame(1));
 }
 
 Pose Joint::getLocalPose(int index) const
@@ -197,8 +203,29 @@ void Joint::rebuild()
 void Joint::prepareStep(float dt)
 {
     *m_Feedback = btJointFeedback();
-    setConstraintFrames(bodyFrame(0), bodyFrame(1));
-    prepareConstraint(dt);
+    m_Constraint->setFrames(bodyFrame(0), bodyFrame(1));
+    m_Constraint->setStep(dt);
+    m_Constraint->setPreprocessing(!(m_Flags & kConstraintDisablePreprocessing));
+    m_Constraint->setOverrideNumSolverIterations(int(kSolverPassesPerIteration * positionIterations(false)));
+}
+
+uint32_t Joint::positionIterations(bool awakeOnly) const
+{
+    uint32_t iterations = 0;
+    for (const RigidActor* actor : m_Actors)
+        if (IsDynamicActor(actor) && (!awakeOnly || actor->bulletObject().isActive()))
+            iterations = std::max(iterations, static_cast<const RigidDynamic*>(actor)->getSolverPositionIterations());
+    return iterations;
+}
+
+uint32_t Joint::positionPasses() const
+{
+    return kPositionPassesPerIteration * positionIterations(true);
+}
+
+float Joint::correctPositions()
+{
+    return float(m_Constraint->correctPositions());
 }
 
 bool Joint::checkBreak(float)

@@ -9,8 +9,19 @@
 // above the break force or torque the joint breaks: it is no longer
 // solved, kConstraintBroken is set, and the scene reports it through
 // onConstraintBreak at the next fetchResults.
-// Subclasses make the Bullet constraint; frames are re-sent to it before
+// Subclasses make the kit constraint; frames are re-sent to it before
 // every step, so mass-frame changes and moved static actors stay exact.
+// Unless kConstraintDisablePreprocessing is set, the solver sees the
+// locked rows made independent of each other under the bodies' masses, so
+// that a light body far from its anchor holds as well as a heavy one.
+// Bullet's solver sweeps a joint's rows kSolverPassesPerIteration times
+// for each solver position iteration its bodies ask (contacts keep the
+// scene's count): one sweep moves a pull along a chain by one link only.
+// After each step the locked rows' position errors are corrected by
+// moving the bodies (velocities untouched), in up to
+// kPositionPassesPerIteration passes per position iteration over all the
+// scene's joints, until every error is below kSettledError: a joint does
+// not stretch with the drift of fast turns, and gains no energy from it.
 // Threading: main thread, not during a simulate/fetchResults window.
 #include <cstdint>
 
@@ -20,11 +31,11 @@
 
 class btRigidBody;
 class btTransform;
-class btTypedConstraint;
 struct btJointFeedback;
 
 namespace physics3d
 {
+class KitConstraint;
 class RigidActor;
 class Scene;
 
@@ -73,18 +84,24 @@ public:
     void prepareStep(float dt);
     // After a step: reads the force; true when the joint broke just now.
     bool checkBreak(float dt);
+    // Position passes after a step: how many the joint takes at most (0
+    // while none of its dynamic actors is awake), and one pass, which
+    // answers the largest error it found (metres or radians).
+    uint32_t positionPasses() const;
+    float correctPositions();
+    static constexpr uint32_t kSolverPassesPerIteration = 10;
+    static constexpr uint32_t kPositionPassesPerIteration = 5;
+    static constexpr float kSettledError = 1e-5f;
 
 protected:
     // The creation functions call setActors once the subclass exists.
     Joint(const Pose& pose0, const Pose& pose1);
     virtual ~Joint();
-    // The Bullet constraint between the two bodies at the frames given in
+    // The kit constraint between the two bodies at the frames given in
     // each body's (mass) frame.
-    virtual btTypedConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
-                                                const btTransform& frame1) = 0;
-    virtual void setConstraintFrames(const btTransform& frame0, const btTransform& frame1) = 0;
-    virtual void prepareConstraint(float /*dt*/) {}
-    btTypedConstraint* constraint() const { return m_Constraint; }
+    virtual KitConstraint* createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                            const btTransform& frame1) = 0;
+    KitConstraint* constraint() const { return m_Constraint; }
     // Re-makes the Bullet constraint (after a change it cannot take live).
     void rebuild();
 
@@ -93,6 +110,9 @@ private:
                                const RigidActor* actor1, const Pose& frame1);
     void detach();
     void attach();
+    // The most solver position iterations the joint's dynamic actors ask
+    // (of the awake ones only when awakeOnly); 0 without such an actor.
+    uint32_t positionIterations(bool awakeOnly) const;
     Scene* targetScene() const;
     btTransform bodyFrame(int index) const;
 
@@ -101,7 +121,7 @@ private:
     float m_BreakForce = FLT_MAX, m_BreakTorque = FLT_MAX;
     uint16_t m_Flags = 0;
     float m_MinResponseThreshold = 0.0f;
-    btTypedConstraint* m_Constraint = nullptr;
+    KitConstraint* m_Constraint = nullptr;
     btJointFeedback* m_Feedback;
     Scene* m_Scene = nullptr;
     Vec3 m_Force, m_Torque;

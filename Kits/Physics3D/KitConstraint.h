@@ -28,6 +28,21 @@ public:
 
     // The step the rows are built for (seconds).
     void setStep(btScalar dt) { m_Fps = 1 / dt; }
+    // Whether the solver gets the locked rows orthogonalized.
+    void setPreprocessing(bool on) { m_Preprocessing = on; }
+    // One pass of position correction of the locked rows (a linear share at
+    // most 0.2 m, an angular one at most 8 degrees, so that a joint made far
+    // from its frames closes over several steps instead of jumping); answers
+    // the largest error it found (metres or radians).
+    btScalar correctPositions()
+    {
+        ConstraintRows rows({m_Fps, 1}, getRigidBodyA(), getRigidBodyB());
+        buildRows(rows);
+        const btScalar largest = rows.largestLockError();
+        rows.orthogonalizeLocks();
+        rows.correctLockedPositions(btScalar(0.2), btScalar(0.14));
+        return largest;
+    }
 
     void getInfo1(btConstraintInfo1* info) override
     {
@@ -42,6 +57,8 @@ public:
     {
         ConstraintRows rows({m_Fps, info->erp}, getRigidBodyA(), getRigidBodyB());
         buildRows(rows);
+        if (m_Preprocessing)
+            rows.orthogonalizeLocks();
         rows.write(*info);
     }
     void setParam(int, btScalar, int) override {}
@@ -61,5 +78,6 @@ protected:
 
     btTransform m_Frames[2];
     btScalar m_Fps = 60;
+    bool m_Preprocessing = true;
 };
 } // namespace physics3d

@@ -68,20 +68,10 @@ RevoluteJoint* RevoluteJointCreate(Physics&, RigidActor* actor0, const Pose& loc
     return Joint::make<RevoluteJoint>("RevoluteJointCreate", actor0, localFrame0, actor1, localFrame1);
 }
 
-btTypedConstraint* RevoluteJoint::createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
-                                                   const btTransform& frame1)
+KitConstraint* RevoluteJoint::createConstraint(btRigidBody& body0, btRigidBody& body1, const btTransform& frame0,
+                                               const btTransform& frame1)
 {
     return new HingeConstraint(body0, body1, frame0, frame1, {m_Limit, m_DriveVelocity, m_DriveForceLimit, m_RevoluteFlags});
-}
-
-void RevoluteJoint::setConstraintFrames(const btTransform& frame0, const btTransform& frame1)
-{
-    static_cast<HingeConstraint*>(constraint())->setFrames(frame0, frame1);
-}
-
-void RevoluteJoint::prepareConstraint(float dt)
-{
-    static_cast<HingeConstraint*>(constraint())->setStep(dt);
 }
 
 float RevoluteJoint::getAngle() const

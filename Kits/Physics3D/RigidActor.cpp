@@ -72,7 +72,7 @@ void RigidActor::release()
     while (!m_Joints.empty())
         m_Joints.back()->actorReleased(*this);
     if (m_Scene)
-        m_Scene->removeActor(*this, false);
+        m_Scene->removeActor(*this, true);
     delete this;
 }
 
@@ -87,14 +87,21 @@ void RigidActor::setGlobalPose(const Pose& pose, bool autowake)
 {
     if (!IsValid(pose))
         return PHYSICS3D_INVALID_PARAMETER("setGlobalPose: invalid pose");
+    // With autowake what rested on the actor where it was, and what it
+    // meets where it goes, wake up.
+    if (autowake && m_Scene)
+        m_Scene->wakeTouching(*this);
     const btTransform world = ToBullet(pose) * ToBullet(massFrame());
     m_Object->setWorldTransform(world);
     m_Object->setInterpolationWorldTransform(world);
     syncTriggerObject();
     if (autowake && m_Type == kActorTypeDynamic)
         m_Object->activate(true);
-    if (m_Scene)
-        m_Scene->actorMoved(*this);
+    if (!m_Scene)
+        return;
+    m_Scene->actorMoved(*this);
+    if (autowake)
+        m_Scene->wakeTouching(*this);
 }
 
 void RigidActor::attachShape(Shape& shape)
@@ -111,6 +118,7 @@ void RigidActor::detachShape(Shape& shape, bool wakeOnLostTouch)
     auto found = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
     if (found == m_Shapes.end())
         return PHYSICS3D_INVALID_OPERATION("detachShape: the shape is not attached to this actor");
+    // A shape change wakes what the actor touches (Scene::actorShapesChanged).
     m_Shapes.erase(found);
     shapesChanged();
     if (m_Scene)

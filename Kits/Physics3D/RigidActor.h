@@ -41,7 +41,8 @@ public:
     void getWorldBounds(Vec3& min, Vec3& max) const;
     uint8_t getActorFlags() const { return m_ActorFlags; }
     virtual void setActorFlag(ActorFlag flag, bool value);
-    // Releases the actor; its joints hold against the world from then on.
+    // Releases the actor; its joints hold against the world from then on,
+    // where it stood, and the sleeping bodies it touched wake up.
     void release();
     void* userData = nullptr;
 

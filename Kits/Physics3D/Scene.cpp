@@ -545,6 +545,11 @@ Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravi
     m_World = new (memory) SceneWorld(*this);
     m_World->world.setGravity(ToBullet(m_Gravity));
     gContactAddedCallback = &CombineMaterials;
+    // Every penetration is pushed apart by position alone (Bullet's split
+    // impulse), never by velocity: Bullet's default pushes shallow ones by
+    // velocity, which a restitution of 1 turns into kinetic energy the
+    // bodies never had.
+    m_World->world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
 }
 
 Scene::~Scene()
@@ -670,6 +675,8 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     auto found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
     if (found == m_Actors.end())
         return PHYSICS3D_INVALID_OPERATION("removeActor: the actor is not in this scene");
+    if (wakeOnLostTouch)
+        wakeTouching(actor);
     m_Actors.erase(found);
     actor.m_Scene = nullptr;
     for (Joint* joint : actor.joints())
@@ -677,10 +684,29 @@ void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
     removeFromWorld(actor);
     m_Reporter.ActorRemoved(actor);
     std::erase_if(m_Sleeping, [&actor](const SleepState& entry) { return entry.actor == &actor; });
-    if (wakeOnLostTouch)
-        for (RigidActor* other : m_Actors)
-            if (other->getType() == kActorTypeDynamic)
-                static_cast<RigidDynamic*>(other)->wakeUp();
+}
+
+void Scene::wakeTouching(const RigidActor& actor)
+{
+    const btBroadphaseProxy* proxy = actor.bulletObject().getBroadphaseHandle();
+    if (!proxy)
+        return;
+    // The broadphase boxes hold the contact margin: a body resting on the
+    // actor meets its box.
+    struct Waker : btBroadphaseAabbCallback
+    {
+        explicit Waker(const RigidActor& actor) : actor(actor) {}
+        bool process(const btBroadphaseProxy* other) override
+        {
+            auto* object = static_cast<btCollisionObject*>(other->m_clientObject);
+            btRigidBody* body = btRigidBody::upcast(object);
+            if (body && ActorOf(object) != &actor && body->getInvMass() > 0 && !body->isActive())
+                body->activate(true);
+            return true;
+        }
+        const RigidActor& actor;
+    } waker(actor);
+    m_World->broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, waker);
 }
 
 uint32_t Scene::getNbActors(uint32_t actorTypes) const
@@ -715,8 +741,10 @@ void Scene::actorSleepNotifiesChanged(RigidActor& actor)
 void Scene::actorShapesChanged(RigidActor& actor)
 {
     // Re-adding makes the broadphase and the pair filter see the new shapes.
+    wakeTouching(actor);
     removeFromWorld(actor);
     addToWorld(actor);
+    wakeTouching(actor);
 }
 
 void Scene::shapeRemoved(const Shape& shape)
@@ -879,6 +907,7 @@ void Scene::step()
         ManifoldWatch watch(m_ReportingPairs);
         m_World->world.stepSimulation(m_StepDt, 0, m_StepDt);
     }
+    correctJointPositions();
     m_BrokenJoints.clear();
     for (Joint* joint : m_Joints)
         if (joint->checkBreak(m_StepDt))
@@ -887,6 +916,27 @@ void Scene::step()
         for (RigidActor* actor : m_Actors)
             if (actor->getType() == kActorTypeDynamic && actor->hasTriggerShapes())
                 actor->syncTriggerObject();
+}
+
+void Scene::correctJointPositions()
+{
+    // Pass by pass over all joints, so that a chain's corrections meet.
+    uint32_t passes = 0;
+    m_JointPasses.clear();
+    for (const Joint* joint : m_Joints)
+    {
+        m_JointPasses.push_back(joint->positionPasses());
+        passes = std::max(passes, m_JointPasses.back());
+    }
+    for (uint32_t pass = 0; pass < passes; ++pass)
+    {
+        float largest = 0.0f;
+        for (size_t i = 0; i < m_Joints.size(); ++i)
+            if (pass < m_JointPasses[i])
+                largest = std::max(largest, m_Joints[i]->correctPositions());
+        if (largest < Joint::kSettledError)
+            return;
+    }
 }
 
 void Scene::actorStepStateChanged(const RigidDynamic& actor)

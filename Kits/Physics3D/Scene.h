@@ -67,6 +67,7 @@ public:
     void setSimulationEventCallback(SimulationEventCallback* callback) { m_EventCallback = callback; }
 
     void addActor(RigidActor& actor);
+    // With wakeOnLostTouch the sleeping bodies the actor touched wake up.
     void removeActor(RigidActor& actor, bool wakeOnLostTouch = true);
     uint32_t getNbActors(uint32_t actorTypes) const;  // ActorTypeFlag bits
     // Copies up to count actors of those types from index start (in the
@@ -104,7 +105,13 @@ public:
 
     // Called by actors and shapes.
     void actorMoved(RigidActor& actor);
+    // The actor's shapes changed: the sleeping bodies it touched before and
+    // touches now wake up, so that nothing rests on a shape that went,
+    // shrank or moved.
     void actorShapesChanged(RigidActor& actor);
+    // Wakes the sleeping dynamic bodies (other than the actor's own) whose
+    // broadphase boxes meet the actor's as it stands in the world now.
+    void wakeTouching(const RigidActor& actor);
     // Starts or stops watching the sleep of an actor in this scene as its
     // kActorSendSleepNotifies flag says.
     void actorSleepNotifiesChanged(RigidActor& actor);
@@ -146,6 +153,8 @@ private:
     void addToWorld(RigidActor& actor);
     void removeFromWorld(RigidActor& actor);
     void reportEvents();
+    // After Bullet's step: the joints' position passes (Joint.h).
+    void correctJointPositions();
     void forgetPairsOf(const RigidActor& actor);
     void forgetPairsOf(const Shape& shape);
     // The answer kept for two shapes (first the lower-addressed); false when
@@ -171,6 +180,7 @@ private:
     std::vector<RigidActor*> m_Actors;
     std::vector<Joint*> m_Joints;        // solved here, in the order they joined
     std::vector<Joint*> m_BrokenJoints;  // broke in the last step, reported at fetch
+    std::vector<uint32_t> m_JointPasses;  // per joint of m_Joints, the last step's position passes
     SimulationEventCallback* m_EventCallback = nullptr;
     ContactReporter m_Reporter;
     // Dynamic actors with kActorSendSleepNotifies and whether each slept

@@ -44,6 +44,12 @@ btVector3 NormalisedOr(const btVector3& v, const btVector3& fallback)
     return length > btScalar(1e-6) ? v / length : fallback;
 }
 
+// A wheel's steering: its turn about the actor's up axis.
+btQuaternion Steering(float steerAngle)
+{
+    return btQuaternion(btVector3(0, 1, 0), steerAngle);
+}
+
 // A wheel's suspension travel in the actor frame: its unit direction, or
 // straight down when it has none.
 btVector3 LocalTravel(const Vec3& travelDirection)
@@ -222,7 +228,7 @@ void VehicleWheelsDynData::setToRestState()
 // ---- the vehicle ----------------------------------------------------------
 
 VehicleNoDrive::VehicleNoDrive(uint32_t wheelCount)
-    : mWheelsSimData(wheelCount), mWheelsDynData(wheelCount), m_Contacts(wheelCount),
+    : mWheelsSimData(wheelCount), mWheelsDynData(wheelCount), m_Contacts(wheelCount), m_Inputs(wheelCount),
       m_Action(std::make_unique<VehicleAction>(*this))
 {
 }
@@ -246,6 +252,57 @@ VehicleNoDrive* VehicleNoDrive::allocate(uint32_t wheelCount)
 void VehicleNoDrive::free()
 {
     delete this;
+}
+
+bool VehicleNoDrive::isWheel(uint32_t wheel, const char* operation) const
+{
+    return vehicle_detail::ReportUnlessWheel(m_Inputs.size(), wheel, operation);
+}
+
+void VehicleNoDrive::setInput(uint32_t wheel, float DriveInput::*input, float value, bool nonNegative,
+                              const char* operation)
+{
+    if (!isWheel(wheel, operation))
+        return;
+    if (!IsFinite(value) || (nonNegative && value < 0.0f))
+        return PHYSICS3D_INVALID_PARAMETER(operation);
+    m_Inputs[wheel].*input = value;
+}
+
+float VehicleNoDrive::getInput(uint32_t wheel, float DriveInput::*input, const char* operation) const
+{
+    return isWheel(wheel, operation) ? m_Inputs[wheel].*input : 0.0f;
+}
+
+void VehicleNoDrive::setDriveTorque(uint32_t wheel, float torque)
+{
+    setInput(wheel, &DriveInput::driveTorque, torque, false, "VehicleNoDrive::setDriveTorque: no such wheel or not finite");
+}
+
+float VehicleNoDrive::getDriveTorque(uint32_t wheel) const
+{
+    return getInput(wheel, &DriveInput::driveTorque, "VehicleNoDrive::getDriveTorque: no such wheel");
+}
+
+void VehicleNoDrive::setBrakeTorque(uint32_t wheel, float torque)
+{
+    setInput(wheel, &DriveInput::brakeTorque, torque, true,
+             "VehicleNoDrive::setBrakeTorque: no such wheel, or not finite and at least 0");
+}
+
+float VehicleNoDrive::getBrakeTorque(uint32_t wheel) const
+{
+    return getInput(wheel, &DriveInput::brakeTorque, "VehicleNoDrive::getBrakeTorque: no such wheel");
+}
+
+void VehicleNoDrive::setSteerAngle(uint32_t wheel, float angle)
+{
+    setInput(wheel, &DriveInput::steerAngle, angle, false, "VehicleNoDrive::setSteerAngle: no such wheel or not finite");
+}
+
+float VehicleNoDrive::getSteerAngle(uint32_t wheel) const
+{
+    return getInput(wheel, &DriveInput::steerAngle, "VehicleNoDrive::getSteerAngle: no such wheel");
 }
 
 void VehicleNoDrive::setToRestState()
@@ -368,12 +425,13 @@ void VehicleNoDrive::prepareWheels(const btRigidBody& body, float dt, std::vecto
     const btTransform actorPose = ToBullet(m_Actor->getGlobalPose());
     const btMatrix3x3& rotation = actorPose.getBasis();
     const btVector3 localCentre = ToBullet(m_Actor->getCMassLocalPose().p);
-    const btVector3 forward = rotation * btVector3(0, 0, 1);
     for (uint32_t w = 0; w < getNbWheels(); ++w)
     {
         const VehicleWheelsSimData::Wheel& sim = mWheelsSimData.m_Wheels[w];
         Contact& contact = m_Contacts[w];
         WheelStep& step = steps[w];
+        const btMatrix3x3 steered = rotation * btMatrix3x3(Steering(m_Inputs[w].steerAngle));
+        const btVector3 forward = steered * btVector3(0, 0, 1);
         const btVector3 localTravel = LocalTravel(sim.travelDirection);
         step.travel = rotation * localTravel;
         step.suspensionArm = rotation * ToBullet(sim.suspForceOffset);
@@ -390,7 +448,7 @@ void VehicleNoDrive::prepareWheels(const btRigidBody& body, float dt, std::vecto
         contact.touched = step.touching;
         contact.jounce = step.jounce;
         step.longitudinal = NormalisedOr(forward - normal * forward.dot(normal), forward);
-        step.lateral = NormalisedOr(normal.cross(step.longitudinal), rotation * btVector3(1, 0, 0));
+        step.lateral = NormalisedOr(normal.cross(step.longitudinal), steered * btVector3(1, 0, 0));
         WheelQueryResult& result = contact.result;
         result.suspLineStart = FromBullet(start);
         result.suspLineDir = FromBullet(step.travel);
@@ -407,6 +465,7 @@ void VehicleNoDrive::prepareWheels(const btRigidBody& body, float dt, std::vecto
         result.tireContactNormal = contact.normal;
         result.tireLongitudinalDir = FromBullet(step.longitudinal);
         result.tireLateralDir = FromBullet(step.lateral);
+        result.steerAngle = m_Inputs[w].steerAngle;
     }
 }
 
@@ -416,7 +475,9 @@ vehicle_detail::PassImpulse VehicleNoDrive::wheelPass(uint32_t w, const vehicle_
     using namespace vehicle_detail;
     const VehicleWheelsSimData::Wheel& sim = mWheelsSimData.m_Wheels[w];
     VehicleWheelsDynData::Wheel& dyn = mWheelsDynData.m_Wheels[w];
+    const DriveInput& input = m_Inputs[w];
     const float inertia = std::max(sim.wheel.moi, 1e-6f);
+    dyn.rotationSpeed += input.driveTorque * h / inertia;
     PassImpulse impulse;
     if (step.touching)
     {
@@ -455,6 +516,9 @@ vehicle_detail::PassImpulse VehicleNoDrive::wheelPass(uint32_t w, const vehicle_
         result.longitudinalSlip = longSlip;
         result.lateralSlip = latSlip;
     }
+    // The brake takes out of the spin what its torque can in the pass.
+    const float braked = input.brakeTorque * h / inertia;
+    dyn.rotationSpeed = std::fabs(dyn.rotationSpeed) <= braked ? 0.0f : dyn.rotationSpeed - std::copysign(braked, dyn.rotationSpeed);
     dyn.rotationSpeed /= 1.0f + h * sim.wheel.dampingRate / inertia;
     dyn.rotationAngle = std::fmod(dyn.rotationAngle + dyn.rotationSpeed * h, kTwoPi);
     return impulse;
@@ -470,7 +534,7 @@ void VehicleNoDrive::finishWheels()
         const btVector3 travel = vehicle_detail::LocalTravel(sim.travelDirection);
         const btVector3 centre = localCentre + ToBullet(sim.centreOffset) - travel * result.suspJounce;
         const btQuaternion spin(btVector3(1, 0, 0), mWheelsDynData.m_Wheels[w].rotationAngle);
-        result.localPose = Pose{FromBullet(spin), FromBullet(centre)};
+        result.localPose = Pose{FromBullet(vehicle_detail::Steering(m_Inputs[w].steerAngle) * spin), FromBullet(centre)};
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The kit's vehicle: a dynamic actor carried by up to kMaxWheels wheels on
-// sprung suspensions. It has no drive, brakes or steering: wheels roll
-// freely and the host's tire-force function turns each wheel's slip into
-// tire forces.
+// sprung suspensions, each wheel driven, braked and steered on its own (no
+// engine, gears or differential): its drive torque spins it, its brake
+// torque holds it against the spin, its steer angle turns its rolling
+// direction, and the host's tire-force function turns each wheel's slip
+// into tire forces.
 //
 // Each step the host first casts the suspension rays of its vehicles in one
 // batch (VehicleSuspensionRaycasts), then arms them (VehicleUpdates). An
@@ -10,14 +12,18 @@
 // the actor's simulation world: from the contact plane each wheel's ray met
 // it computes the suspension compression at the actor's current pose,
 // pushes the actor with spring and damper forces (scaled so that a wheel's
-// sprung mass never overshoots), takes the longitudinal and lateral slip
-// from the velocity at the tire contact, asks the tire-force function for
-// the tire forces and spins the wheel with the torque it answers. Below the
-// sub-step threshold speed the step is split into more passes.
+// sprung mass never overshoots), spins the wheel with its drive torque,
+// takes the longitudinal and lateral slip from the velocity at the tire
+// contact, asks the tire-force function for the tire forces, spins the
+// wheel with the torque it answers and lets the brake take out of the spin
+// what its torque can (never turning it backwards). A wheel in the air
+// spins by its drive and brake alone. Below the sub-step threshold speed
+// the step is split into more passes.
 //
 // Frames: offsets are in the actor frame, relative to the actor's centre of
-// mass; the travel direction is in the actor frame too. The wheels roll
-// along the actor's +z axis, their lateral axis is +x.
+// mass; the travel direction is in the actor frame too. An unsteered wheel
+// rolls along the actor's +z axis, its lateral axis is +x; a steer angle
+// turns both about the actor's +y axis (a positive one turns +z towards +x).
 // Ownership: the vehicle does not own its actor and must be freed before
 // the actor and its scene; free() releases the vehicle.
 // Threading: main thread, not during a simulate/fetchResults window; the
@@ -119,8 +125,8 @@ struct WheelQueryResult
     float suspSpringForce = 0.0f;  // N
     Vec3 tireLongitudinalDir, tireLateralDir;  // world
     float longitudinalSlip = 0.0f, lateralSlip = 0.0f;
-    float steerAngle = 0.0f;
-    Pose localPose;  // the wheel in the actor frame
+    float steerAngle = 0.0f;  // radians
+    Pose localPose;  // the wheel in the actor frame: steered, then spun about its axle
 };
 
 // Where VehicleUpdates writes one vehicle's wheels (nbWheelQueryResults
@@ -236,9 +242,18 @@ public:
     void setup(RigidDynamic& actor) { m_Actor = &actor; }
     RigidDynamic* getRigidDynamicActor() const { return m_Actor; }
     uint32_t getNbWheels() const { return mWheelsSimData.getNbWheels(); }
-    // Wheels at rest and no contacts kept.
+    // Wheels at rest and no contacts kept; the drive inputs stay.
     void setToRestState();
     void free();
+
+    // The wheels' drive inputs, kept until changed; each refuses (reported)
+    // a wheel past the count and a value that is not finite.
+    void setDriveTorque(uint32_t wheel, float torque);  // N m, positive spins it to roll along +z
+    float getDriveTorque(uint32_t wheel) const;
+    void setBrakeTorque(uint32_t wheel, float torque);  // N m, >= 0
+    float getBrakeTorque(uint32_t wheel) const;
+    void setSteerAngle(uint32_t wheel, float angle);    // radians
+    float getSteerAngle(uint32_t wheel) const;
 
     VehicleWheelsSimData mWheelsSimData;
     VehicleWheelsDynData mWheelsDynData;
@@ -272,8 +287,21 @@ private:
     };
     static float SuspensionForce(const VehicleSuspensionData& suspension, const Contact& contact,
                                  const vehicle_detail::WheelStep& step, const btRigidBody& body, float dt);
+    bool isWheel(uint32_t wheel, const char* operation) const;
+    struct DriveInput
+    {
+        float driveTorque = 0.0f;  // N m
+        float brakeTorque = 0.0f;  // N m, >= 0
+        float steerAngle = 0.0f;   // radians
+    };
+    // One drive input of a wheel: refused (reported with the operation's
+    // message) for a wheel past the count or a value that is not finite
+    // (or negative, when it must not be).
+    void setInput(uint32_t wheel, float DriveInput::*input, float value, bool nonNegative, const char* operation);
+    float getInput(uint32_t wheel, float DriveInput::*input, const char* operation) const;
     RigidDynamic* m_Actor = nullptr;
     std::vector<Contact> m_Contacts;
+    std::vector<DriveInput> m_Inputs;
     std::unique_ptr<VehicleAction> m_Action;
     Scene* m_ActionScene = nullptr;  // the scene whose world holds m_Action
     bool m_Armed = false;

@@ -40,7 +40,10 @@ Result probeSoundType(FileSource& source, SoundType* type);
 Result openSndfileDecoder(std::unique_ptr<FileSource> source, const CreateSoundExInfo* rawFormat,
                           std::unique_ptr<Decoder>* decoder);
 Result openMpegDecoder(std::unique_ptr<FileSource> source, std::unique_ptr<Decoder>* decoder);
-Result openVorbisMemoryDecoder(std::vector<uint8_t> bytes, std::unique_ptr<Decoder>* decoder);
+// The Vorbis stream of `size` bytes at `offset` in the bank, read where it
+// lies (the decoder keeps the bank); ERR_INVALID_PARAM for a range outside it.
+Result openVorbisMemoryDecoder(std::shared_ptr<const std::vector<uint8_t>> bank, size_t offset, size_t size,
+                               std::unique_ptr<Decoder>* decoder);
 // A whole tracker module (IT, MOD, S3M, XM); ERR_FORMAT for anything else.
 Result openTrackerDecoder(const std::vector<uint8_t>& bytes, std::unique_ptr<Decoder>* decoder);
 // Tracker types have no reliable magic: a caller names them (the suggested

@@ -1,6 +1,8 @@
 #include "Kits/Sound/SampleBank.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace ksound {
 namespace {
@@ -18,22 +20,31 @@ void appendU32(std::vector<uint8_t>& out, uint32_t value)
 
 }  // namespace
 
-Result parseSampleBank(const std::vector<uint8_t>& bank, std::vector<std::vector<uint8_t>>* subsounds)
+Result parseSampleBank(const std::vector<uint8_t>& bank, std::vector<SampleBankEntry>* entries)
 {
   if (bank.size() < 8 || std::memcmp(bank.data(), "KSB1", 4) != 0)
     return ERR_FORMAT;
-  uint32_t count = readU32(bank.data() + 4);
-  if (count > kMaxSubSounds || uint64_t(count) * 8 + 8 > bank.size())
+  const uint32_t count = readU32(bank.data() + 4);
+  const uint64_t tableEnd = uint64_t(count) * 8 + 8;
+  if (count > kMaxSubSounds || tableEnd > bank.size())
     return ERR_FORMAT;
-  subsounds->clear();
+  std::vector<SampleBankEntry> table(count);
   for (uint32_t i = 0; i < count; ++i)
   {
-    uint64_t offset = readU32(bank.data() + 8 + i * 8);
-    uint64_t size = readU32(bank.data() + 12 + i * 8);
-    if (offset + size > bank.size())
+    table[i] = SampleBankEntry{readU32(bank.data() + 8 + i * 8), readU32(bank.data() + 12 + i * 8)};
+    if (table[i].size != 0 && (table[i].offset < tableEnd || uint64_t(table[i].offset) + table[i].size > bank.size()))
       return ERR_FORMAT;
-    subsounds->emplace_back(bank.begin() + long(offset), bank.begin() + long(offset + size));
   }
+  // Each byte of the streams belongs to one entry at most.
+  std::vector<SampleBankEntry> byOffset;
+  std::copy_if(table.begin(), table.end(), std::back_inserter(byOffset),
+               [](const SampleBankEntry& entry) { return entry.size != 0; });
+  std::sort(byOffset.begin(), byOffset.end(),
+            [](const SampleBankEntry& a, const SampleBankEntry& b) { return a.offset < b.offset; });
+  for (size_t i = 1; i < byOffset.size(); ++i)
+    if (uint64_t(byOffset[i - 1].offset) + byOffset[i - 1].size > byOffset[i].offset)
+      return ERR_FORMAT;
+  entries->swap(table);
   return OK;
 }
 

@@ -500,11 +500,11 @@ Result System::openSound(const std::string& name, const char* callbackName, Mode
   {
     case SOUND_TYPE_SAMPLEBANK:
     {
-      std::vector<uint8_t> bank;
-      std::vector<std::vector<uint8_t>> entries;
-      result = readWhole(*source, &bank);
+      auto bank = std::make_shared<std::vector<uint8_t>>();
+      std::vector<SampleBankEntry> entries;
+      result = readWhole(*source, bank.get());
       if (result == OK)
-        result = parseSampleBank(bank, &entries);
+        result = parseSampleBank(*bank, &entries);
       for (size_t i = 0; result == OK && i < entries.size(); ++i)
       {
         std::unique_ptr<Sound> subsound(new Sound(this));
@@ -512,7 +512,7 @@ Result System::openSound(const std::string& name, const char* callbackName, Mode
         subsound->type_ = SOUND_TYPE_OGGVORBIS;
         subsound->parent_ = sound;
         std::unique_ptr<Decoder> entry;
-        result = openVorbisMemoryDecoder(std::move(entries[i]), &entry);
+        result = openVorbisMemoryDecoder(bank, entries[i].offset, entries[i].size, &entry);
         if (result == OK)
           result = subsound->adoptDecoder(std::move(entry), false);
         subsound->openState_ = OPENSTATE_READY;

@@ -246,14 +246,18 @@ void System::update3D(int slot)
   float rightLength = std::sqrt(dot(right, right));
   float pan = distance > 0 && rightLength > 0 ? dot(offset, right) / (distance * rightLength) : 0.0f;
   voice.pan3D = pan * std::max(0.0f, 1.0f - voice.spread / 180.0f);
-  // Doppler: the approach speeds of source and listener along the line
-  // between them shift the pitch; 340 m/s speed of sound, in distance units.
+  // Doppler: the speeds of source and listener along the line between them
+  // shift the pitch, up while they close in and down while they part;
+  // 340 m/s speed of sound, in distance units. Both speeds are measured
+  // along the direction from the source to the listener: a source moving
+  // that way raises the pitch, a listener moving that way lowers it.
   float speedOfSound = 340.0f * distanceFactor_;
   if (distance > 0 && voice.dopplerLevel > 0 && dopplerScale_ > 0)
   {
     float scale = voice.dopplerLevel * dopplerScale_;
-    float listenerSpeed = dot(listenerVelocity_, offset) / distance * scale;
-    float sourceSpeed = dot(voice.velocity3D, offset) / distance * scale;
+    Vector towardsListener = minus(listenerPosition_, voice.position3D);
+    float listenerSpeed = dot(listenerVelocity_, towardsListener) / distance * scale;
+    float sourceSpeed = dot(voice.velocity3D, towardsListener) / distance * scale;
     listenerSpeed = std::min(listenerSpeed, speedOfSound * 0.9f);
     sourceSpeed = std::min(sourceSpeed, speedOfSound * 0.9f);
     voice.dopplerPitch = (speedOfSound - listenerSpeed) / (speedOfSound - sourceSpeed);

@@ -1,5 +1,5 @@
-// Ogg Vorbis held in memory (a sample bank's subsound) through
-// libvorbisfile's callback interface.
+// Ogg Vorbis held in memory (a sample bank's subsound, read in place from
+// the bank's bytes) through libvorbisfile's callback interface.
 #include "Kits/Sound/Decoder.h"
 
 #include <vorbis/vorbisfile.h>
@@ -13,7 +13,10 @@ namespace {
 class VorbisMemoryDecoder final : public Decoder
 {
 public:
-  explicit VorbisMemoryDecoder(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  VorbisMemoryDecoder(std::shared_ptr<const std::vector<uint8_t>> bank, size_t offset, size_t size)
+      : bank_(std::move(bank)), bytes_(bank_->data() + offset), size_(size)
+  {
+  }
   ~VorbisMemoryDecoder() override
   {
     if (opened_)
@@ -64,8 +67,10 @@ private:
   static size_t read(void* buffer, size_t size, size_t count, void* user)
   {
     VorbisMemoryDecoder& decoder = *self(user);
-    size_t bytes = std::min(size * count, decoder.bytes_.size() - decoder.position_);
-    std::memcpy(buffer, decoder.bytes_.data() + decoder.position_, bytes);
+    size_t bytes = std::min(size * count, decoder.size_ - decoder.position_);
+    if (bytes == 0)
+      return 0;  // an empty subsound has no bytes to copy from
+    std::memcpy(buffer, decoder.bytes_ + decoder.position_, bytes);
     decoder.position_ += bytes;
     return size ? bytes / size : 0;
   }
@@ -73,16 +78,18 @@ private:
   {
     VorbisMemoryDecoder& decoder = *self(user);
     ogg_int64_t base = whence == SEEK_CUR ? ogg_int64_t(decoder.position_)
-                     : whence == SEEK_END ? ogg_int64_t(decoder.bytes_.size()) : 0;
+                     : whence == SEEK_END ? ogg_int64_t(decoder.size_) : 0;
     ogg_int64_t target = base + offset;
-    if (target < 0 || target > ogg_int64_t(decoder.bytes_.size()))
+    if (target < 0 || target > ogg_int64_t(decoder.size_))
       return -1;
     decoder.position_ = size_t(target);
     return 0;
   }
   static long tell(void* user) { return long(self(user)->position_); }
 
-  std::vector<uint8_t> bytes_;
+  std::shared_ptr<const std::vector<uint8_t>> bank_;
+  const uint8_t* bytes_;  // the subsound's first byte in the bank
+  size_t size_;           // bytes
   size_t position_ = 0;
   OggVorbis_File file_ = {};
   bool opened_ = false;
@@ -90,9 +97,12 @@ private:
 
 }  // namespace
 
-Result openVorbisMemoryDecoder(std::vector<uint8_t> bytes, std::unique_ptr<Decoder>* decoder)
+Result openVorbisMemoryDecoder(std::shared_ptr<const std::vector<uint8_t>> bank, size_t offset, size_t size,
+                               std::unique_ptr<Decoder>* decoder)
 {
-  auto opened = std::make_unique<VorbisMemoryDecoder>(std::move(bytes));
+  if (offset > bank->size() || size > bank->size() - offset)
+    return ERR_INVALID_PARAM;
+  auto opened = std::make_unique<VorbisMemoryDecoder>(std::move(bank), offset, size);
   Result result = opened->open();
   if (result == OK)
     *decoder = std::move(opened);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <list>
 
+#include "Runtime/Archives/ArchiveLimits.h"
 #include "Runtime/Archives/ChunkBufferPool.h"
 #include "Runtime/Archives/CompressedFileStream.h"
 #include "Runtime/Archives/DiskCacheFileStreams.h"
@@ -40,6 +41,32 @@ namespace
     }
 
     int g_Registered = RegisterInitAndCleanupStatic(0, InitializeStreamedArchives, CleanupStreamedArchives, 0, nullptr);
+
+    // The error naming the first level that ends after `bound` bytes of
+    // payload (`what` says where the bound comes from); empty when none does.
+    std::string LevelBeyondPayload(const ArchiveHeader& header, uint64_t bound, const char* what)
+    {
+        for (size_t i = 0; i < header.levels.size(); ++i)
+        {
+            if (header.levels[i].payloadEnd > bound)
+                return FormatArchiveText("Invalid Kyvex Web File (Level %zu ends after %u bytes of payload, but %s %llu).",
+                                         i + 1, header.levels[i].payloadEnd, what,
+                                         static_cast<unsigned long long>(bound));
+        }
+        return std::string();
+    }
+
+    // A level the header itself shows to lie: past the payload a stored
+    // archive declares, or past the payload limit.
+    std::string LevelBeyondDeclaredPayload(const ArchiveHeader& header)
+    {
+        if (!header.compressed && header.completeFileSize != 0)
+        {
+            const uint64_t declared = header.completeFileSize - std::min(header.completeFileSize, header.headerSize);
+            return LevelBeyondPayload(header, declared, "the header declares");
+        }
+        return LevelBeyondPayload(header, GetStreamedArchiveLimits().maxPayloadSize, "the payload is limited to");
+    }
 }
 
 StreamedArchive::StreamedArchive(const char* cacheName, CacheVersion cacheVersion, uint32_t crc)
@@ -196,12 +223,10 @@ bool StreamedArchive::ProcessChunk(const Chunk& chunk)
     if (!m_HeaderParsed)
     {
         if (ParseArchiveHeader(m_Header, bytes, bytes + length) != kArchiveHeaderRead)
-        {
-            Fail("Invalid Kyvex Web File (Can't parse header).");
-            m_Stop.store(true, std::memory_order_release);
-            DiscardQueuedChunks();
-            return false;
-        }
+            return FailAndStop("Invalid Kyvex Web File (Can't parse header).");
+        const std::string lie = LevelBeyondDeclaredPayload(m_Header);
+        if (!lie.empty())
+            return FailAndStop(lie);
         bytes += m_Header.headerSize;
         length -= m_Header.headerSize;
         m_HeaderParsed = true;
@@ -270,6 +295,14 @@ bool StreamedArchive::ProcessWithFileStream(const uint8_t* bytes, size_t length)
     return false;
 }
 
+bool StreamedArchive::FailAndStop(const std::string& text)
+{
+    Fail(text);
+    m_Stop.store(true, std::memory_order_release);
+    DiscardQueuedChunks();
+    return false;
+}
+
 void StreamedArchive::Fail(const std::string& text)
 {
     if (!HasError())
@@ -289,6 +322,8 @@ bool StreamedArchive::CheckLength()
     return false;
 }
 
+// Every level must end within the payload that arrived, or the archive
+// could never count it complete.
 void StreamedArchive::FinishArchive()
 {
     if (m_FileStream)
@@ -296,6 +331,13 @@ void StreamedArchive::FinishArchive()
         m_FileStream->Finish();
         if (m_FileStream->HasError())
             Fail(m_FileStream->errorText);
+    }
+    if (!HasError())
+    {
+        const uint64_t processed = m_FileStream ? m_FileStream->GetProcessedSize() : 0;
+        const std::string lie = LevelBeyondPayload(m_Header, processed, "the archive holds");
+        if (!lie.empty())
+            Fail(lie);
     }
     m_Finished.store(true, std::memory_order_release);
 }

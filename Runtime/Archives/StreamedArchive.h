@@ -5,7 +5,9 @@
 // the first chunk and hands the payload to a FileStream that writes the
 // bundle's files into memory or into the download cache. Each frame the
 // main thread advances the count of complete levels (UpdateStreamedArchives);
-// the download is done once the levels it needs are there.
+// the download is done once the levels it needs are there. Every archive
+// ends ready or failed: a level table that promises more payload than the
+// header declares, or than arrived, is an error naming the level.
 //
 // Threading: Feed, Update, IsDone, WaitForCompletion, Retain and Release on
 // the main thread; one decompression thread per archive. The chunk mutex
@@ -97,6 +99,8 @@ private:
     bool CheckLength();
     void FinishArchive();
     void Fail(const std::string& text);
+    // Fails, stops the thread and gives the queued chunks back; false.
+    bool FailAndStop(const std::string& text);
     void DiscardQueuedChunks();
 
     std::atomic<int> m_BuffersHeld{0};

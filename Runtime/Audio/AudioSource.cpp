@@ -44,6 +44,15 @@ void EmptyCurve(AnimationCurve& curve)
     curve.RemoveKeys(0, curve.GetKeyCount());
 }
 
+// The constructor's spatial blend: fully 3D. Sources stored before the
+// blend existed were all placed in 3D, so a legacy record that carries no
+// blend gets this one; the upgrade in CheckConsistency then makes sources of
+// clips not made for 3D 2D again.
+void SetFully3D(AnimationCurve& spatialBlend)
+{
+    SetDefaultKeys(spatialBlend, {Keyframe(0.0f, 1.0f)});
+}
+
 void SetLoneKeyValue(AnimationCurve& curve, float value)
 {
     if (curve.GetKeyCount() != 1)
@@ -56,7 +65,7 @@ void SetLoneKeyValue(AnimationCurve& curve, float value)
 
 AudioSource::AudioSource(MemLabelIdentifier label, int mode) : AudioBehaviour(label, mode)
 {
-    SetDefaultKeys(m_PanLevelCustomCurve, {Keyframe(0.0f, 1.0f)});
+    SetFully3D(m_PanLevelCustomCurve);
     SetDefaultKeys(m_SpreadCustomCurve, {Keyframe(0.0f, 0.0f)});
     SetDefaultKeys(m_ReverbZoneMixCustomCurve, {Keyframe(0.0f, 1.0f)});
 }
@@ -103,6 +112,7 @@ void AudioSource::Transfer(TransferFunction& transfer)
             transfer.Transfer(m_Loop, "Loop");
             ConvertLegacyRolloff(rolloffFactor, minVolume, maxVolume);
             m_RolloffMode = kRolloffCustom;
+            SetFully3D(m_PanLevelCustomCurve);
             return;
         }
     }
@@ -128,6 +138,9 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_RolloffCustomCurve, "rolloffCustomCurve");
     transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
+    if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+        if (m_LegacyUpgrade && !transfer.DidReadLastField())
+            SetFully3D(m_PanLevelCustomCurve);
     transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
     transfer.Transfer(m_ReverbZoneMixCustomCurve, "reverbZoneMixCustomCurve");
     if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)

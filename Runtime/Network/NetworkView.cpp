@@ -19,6 +19,15 @@ const char* OnOff(bool on)
 {
     return on ? "on" : "off";
 }
+
+// An ID that no form of the wire holds names no view in a message: state
+// sent without it could not be told apart from any other view's.
+void ReportUnsendableViewID(const NetworkView& view, const NetworkViewID& viewID, const char* consequence)
+{
+    ObjectLogError(ObjectFormat("The view ID '%s' is too large for a network message; %s.",
+                                NetworkViewIDToString(viewID).c_str(), consequence),
+                   view.GetInstanceID());
+}
 }
 
 void NetworkView::RegisterClass()
@@ -60,6 +69,8 @@ void NetworkView::AwakeAfterLoad(int mode)
     manager->AddToAllViews(*this);
     if ((mode & kDidLoadFromFile) == kDidLoadFromFile && m_ViewID.IsScene())
         m_ViewID.levelPrefix = static_cast<uint32_t>(manager->GetLevelPrefix());
+    if (!NetworkViewIDFits(m_ViewID))
+        ReportUnsendableViewID(*this, m_ViewID, "the view sends no state");
 }
 
 void NetworkView::AddToManager()
@@ -78,13 +89,19 @@ void NetworkView::RemoveFromManager()
     m_Linked = false;
 }
 
-void NetworkView::SetViewID(const NetworkViewID& viewID)
+bool NetworkView::SetViewID(const NetworkViewID& viewID)
 {
+    if (!NetworkViewIDFits(viewID))
+    {
+        const std::string kept = ObjectFormat("the view keeps '%s'", NetworkViewIDToString(m_ViewID).c_str());
+        ReportUnsendableViewID(*this, viewID, kept.c_str());
+        return false;
+    }
     NetworkManager* manager = GetNetworkManagerPtr();
     if (manager == nullptr)
     {
         m_ViewID = viewID;
-        return;
+        return true;
     }
     manager->LogDetail(this, "Assigning a view ID: old view ID '%s', new view ID '%s'\n",
                        NetworkViewIDToString(m_ViewID).c_str(), NetworkViewIDToString(viewID).c_str());
@@ -96,6 +113,7 @@ void NetworkView::SetViewID(const NetworkViewID& viewID)
         m_OwnerAddress = net::SystemAddress{0, 0};
     m_Scope.resize(manager->GetPlayerSlotCount(), true);
     m_ViewID = viewID;
+    return true;
 }
 
 void NetworkView::SetScope(int slot, bool inScope)
@@ -167,7 +185,8 @@ void NetworkView::SendState()
 void NetworkView::SendState(const net::SystemAddress& address, bool broadcast)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
-    if (manager == nullptr)
+    // An ID too large to send was reported when the view got it.
+    if (manager == nullptr || !NetworkViewIDFits(m_ViewID))
         return;
     const std::vector<NetworkPlayerRecord> players = manager->GetPlayers();
     std::vector<NetworkPlayerRecord> updates, initials;
@@ -238,7 +257,12 @@ bool NetworkView::PackState(net::BitStream& stream, std::vector<uint8_t>* newSta
     stream.Write(static_cast<uint8_t>(net::kIdTimestamp));
     stream.Write(net::Peer::GetTime());
     stream.Write(identifier);
-    NetworkViewIDWrite(m_ViewID, stream);
+    if (!NetworkViewIDWrite(m_ViewID, stream))
+    {
+        ReportUnsendableViewID(*this, m_ViewID, "no state is sent");
+        stream.Reset();
+        return false;
+    }
     StatePacker packer = newState ? StatePacker(stream, newState, baseline, baselineSize, false)
                                   : StatePacker(stream, false);
     NetworkMessageInfo info;

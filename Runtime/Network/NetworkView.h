@@ -59,14 +59,17 @@ public:
     void RemoveFromManager() override;
 
     // Stores the ID; the owner becomes this peer when the ID is its own, on
-    // a server the player owning the ID's batch, else no one.
-    void SetViewID(const NetworkViewID& viewID);
+    // a server the player owning the ID's batch, else no one. An ID too
+    // large for a network message is refused with an error (false): the
+    // view keeps its ID.
+    bool SetViewID(const NetworkViewID& viewID);
     const NetworkViewID& GetViewID() const { return m_ViewID; }
     // A server sends to every player but the owner, a client to the server.
     void SendState(const net::SystemAddress& address, bool broadcast);
     // Writes a whole state message into `stream` (behind the proxy prefix on
     // a client using the proxy); with `newState` delta-coded against the
-    // baseline. True when a value changed.
+    // baseline. True when a value changed; false with `stream` emptied and
+    // an error when the view's ID is too large for a message.
     bool PackState(net::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* baseline,
                    size_t baselineSize, uint8_t identifier);
     // Reads the state after the message header from `stream` into the

@@ -2,8 +2,17 @@
 
 #include <cstdio>
 
+bool NetworkViewIDFits(const NetworkViewID& viewID)
+{
+    if (viewID.IsScene())
+        return viewID.id <= 16383 && viewID.levelPrefix <= 32767;
+    return viewID.id < (1u << 29);
+}
+
 bool NetworkViewIDWrite(const NetworkViewID& viewID, net::BitStream& stream)
 {
+    if (!NetworkViewIDFits(viewID))
+        return false;
     const uint32_t id = viewID.id;
     const uint32_t prefix = viewID.levelPrefix;
     if (viewID.IsScene())
@@ -14,28 +23,23 @@ bool NetworkViewIDWrite(const NetworkViewID& viewID, net::BitStream& stream)
             stream.WriteBits(prefix, 4);
             stream.WriteBits(id, 10);
         }
-        else if (id <= 16383 && prefix <= 32767)
+        else
         {
             stream.WriteBits(0b100, 3);
             stream.WriteBits(prefix, 15);
             stream.WriteBits(id, 14);
         }
-        else
-            return false;
-        return true;
     }
-    if (id <= 16383)
+    else if (id <= 16383)
     {
         stream.WriteBits(0b01, 2);
         stream.WriteBits(id, 14);
     }
-    else if (id < (1u << 29))
+    else
     {
         stream.WriteBits(0b101, 3);
         stream.WriteBits(id, 29);
     }
-    else
-        return false;
     return true;
 }
 

@@ -48,6 +48,9 @@ struct NetworkViewID
     }
 };
 
+// Whether one of the forms above holds the ID's fields: only such an ID can
+// name a view in a message.
+bool NetworkViewIDFits(const NetworkViewID& viewID);
 // Writes the shortest form that holds the ID; false (nothing written) when
 // its fields fit no form.
 bool NetworkViewIDWrite(const NetworkViewID& viewID, net::BitStream& stream);

@@ -19,6 +19,11 @@ bool Component::IsListedByItsGameObject() const
 
 void Component::CheckConsistency()
 {
+    RepairOwnerListing();
+}
+
+void Component::RepairOwnerListing()
+{
     if (IsListedByItsGameObject())
         return;
     ObjectLogError(ObjectFormat("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName()),

@@ -25,7 +25,8 @@ public:
 
     Component(MemLabelIdentifier label, int mode) : EditorExtension(label, mode) {}
 
-    // Re-adds this component to a game object that does not list it.
+    // Re-adds this component to a game object that does not list it
+    // (RepairOwnerListing).
     void CheckConsistency() override;
     // The game object's name; the class name while detached.
     const char* GetName() const override;
@@ -57,6 +58,14 @@ public:
         m_GameObject = gameObject;
         BumpComponentLookupVersion();
     }
+
+    // Lists this component in the game object it names when that game
+    // object does not (its stored list lost or misnamed the entry), so the
+    // game object frees it with itself and no clean-up of the component is
+    // left reading a freed game object. A load runs it for every component
+    // after the component's own repair, whether or not that repair calls
+    // the base class's.
+    void RepairOwnerListing();
 
     static void RegisterClass();
 

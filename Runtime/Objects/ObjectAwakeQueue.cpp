@@ -147,15 +147,20 @@ void ObjectAwakeQueue::RegisterObjects()
     Object::UnlockInstanceIDMap();
 
     // Repair runs once everything is findable, and before any awake. An
-    // object deleted by an earlier repair is no longer in the map.
+    // object deleted by an earlier repair is no longer in the map. Every
+    // component ends its repair listed by the game object it names (or
+    // detached), however its class's own repair goes.
     for (const std::vector<Item>& bucket : m_Buckets)
     {
         for (size_t i = 0; i < bucket.size(); ++i)
         {
             __builtin_prefetch(ObjectAhead(bucket, i));
             Object* object = ItemsAreStillMapEntries() ? bucket[i].object : FindLoadedObject(bucket[i].instanceID);
-            if (object)
-                object->CheckConsistency();
+            if (!object)
+                continue;
+            object->CheckConsistency();
+            if (IsDerivedFrom(bucket[i].classID, kClassID_Component))
+                static_cast<Kyvex::Component*>(object)->RepairOwnerListing();
         }
     }
 }

@@ -76,7 +76,8 @@ public:
     };
 
     // Enters every object into the instance-ID map in one locked pass, then
-    // repairs each (Object::CheckConsistency) before any of them is woken.
+    // repairs each (Object::CheckConsistency, and for a component
+    // Component::RepairOwnerListing) before any of them is woken.
     // An object whose ID the map already holds for another is a copy: it is
     // logged and freed, and its item stands for the map's object.
     void RegisterObjects();

@@ -350,7 +350,7 @@ void ParticleSystem::AddToManager()
         return;
     manager->Add(*this);
     const size_t capacity = std::min<size_t>(EstimateMaxParticles(), size_t(kMaxReservedParticles));
-    m_Particles.Reserve(std::min<size_t>(size_t(std::max<SInt32>(m_InitialModule.maxNumParticles, 0)), capacity));
+    m_Particles.Reserve(std::min<size_t>(m_InitialModule.Capacity(), capacity));
 }
 
 void ParticleSystem::RemoveFromManager()

@@ -136,8 +136,13 @@ public:
     void EvaluateRenderData(const ParticleBuffer& buffer, ParticleRenderArrays& arrays, size_t from, size_t to) const;
 
     // Room for `requested` new particles in `buffer` within the capacity
-    // (maxNumParticles; a buffer above it is cut down); the first new index.
+    // (maxNumParticles within the engine's limit; a buffer above it is cut
+    // down) and the engine's limit of one step's emission; the first new index.
     size_t ReserveNewParticles(ParticleBuffer& buffer, uint64_t requested);
+    // The capacity and a step's emission within the engine's limits (the
+    // first time either is past its limit, a warning names the system).
+    uint64_t CapacityWithinEngineLimit();
+    uint64_t EmissionWithinEngineLimit(uint64_t requested);
     // The particle at index leaves: the last one moves into its slot and the
     // count drops (the caller resizes the buffer).
     void KillParticle(ParticleBuffer& buffer, size_t index, size_t& count);

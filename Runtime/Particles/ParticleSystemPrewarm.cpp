@@ -125,7 +125,8 @@ void ParticleSystem::AddEmissionBatch(int64_t numContinuous, int64_t total, floa
     int64_t sum = 0;
     for (const EmissionBatch& batch : batches)
         sum += batch.count;
-    const int64_t target = std::min<int64_t>(std::max<SInt32>(m_InitialModule.maxNumParticles, 0), total + sum);
+    const int64_t emitted = int64_t(EmissionWithinEngineLimit(uint64_t(std::max<int64_t>(total, 0))));
+    const int64_t target = std::min<int64_t>(int64_t(CapacityWithinEngineLimit()), emitted + sum);
     if (target <= sum)
         return;
     EmissionBatch batch;

@@ -83,6 +83,9 @@ struct ParticleSystemRuntimeState
     float emitSpacing = 0.0f;  // share of a step per continuous particle
     float emitCarry = 0.0f;    // fractional particle carried to the next step, 0 <= carry < 1
     int32_t lastUpdateSteps = 0;  // simulation steps the last update took
+    // Whether the warning that the system asked past an engine limit was given.
+    bool capacityLimitWarned = false;
+    bool emissionLimitWarned = false;
     // The wind zones of the current update (external forces), empty between updates.
     dynamic_array<ParticleWindZone> windZones = dynamic_array<ParticleWindZone>(kMemParticles);
 };

@@ -7,6 +7,7 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Objects/ObjectLog.h"
 #include "Runtime/Particles/ParticleArrayKernels.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
@@ -369,11 +370,41 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& buffer, size_t from, float 
 size_t ParticleSystem::ReserveNewParticles(ParticleBuffer& buffer, uint64_t requested)
 {
     const size_t count = buffer.GetParticleCount();
-    const uint64_t limit = uint64_t(std::max<SInt32>(m_InitialModule.maxNumParticles, 0));
+    const uint64_t limit = CapacityWithinEngineLimit();
+    requested = EmissionWithinEngineLimit(requested);
     const size_t target = size_t(std::min<uint64_t>(limit, uint64_t(count) + std::min<uint64_t>(requested, limit)));
     buffer.Reserve(RoundUpTo64(target));
     buffer.SetSize(target);
     return std::min(target, count);
+}
+
+uint64_t ParticleSystem::CapacityWithinEngineLimit()
+{
+    if (m_InitialModule.maxNumParticles > InitialModule::kMaxParticlesPerSystem && !m_State.capacityLimitWarned)
+    {
+        m_State.capacityLimitWarned = true;
+        ObjectLog(kObjectLogScriptWarning,
+                  ObjectFormat("ParticleSystem '%s' asks for %d particles; the engine keeps at most %d in one system.",
+                               GetName(), int(m_InitialModule.maxNumParticles), int(InitialModule::kMaxParticlesPerSystem)),
+                  GetInstanceID());
+    }
+    return m_InitialModule.Capacity();
+}
+
+uint64_t ParticleSystem::EmissionWithinEngineLimit(uint64_t requested)
+{
+    if (requested <= InitialModule::kMaxParticlesEmittedPerStep)
+        return requested;
+    if (!m_State.emissionLimitWarned)
+    {
+        m_State.emissionLimitWarned = true;
+        ObjectLog(kObjectLogScriptWarning,
+                  ObjectFormat("ParticleSystem '%s' asks to emit %llu particles in one step; the engine emits at most %llu.",
+                               GetName(), static_cast<unsigned long long>(requested),
+                               static_cast<unsigned long long>(InitialModule::kMaxParticlesEmittedPerStep)),
+                  GetInstanceID());
+    }
+    return InitialModule::kMaxParticlesEmittedPerStep;
 }
 
 void ParticleSystem::EmitFromRate(ParticleBuffer& buffer, int64_t numContinuous, int64_t total, float time, float dt,

@@ -102,15 +102,24 @@ void HingeJoint::Create()
 {
     m_UseD6 = m_UseSpring && !m_UseMotor;
     physics3d::Pose poses[2];
+    physics3d::RigidActor* oldActors[2] = {nullptr, nullptr};
     if (m_Joint)
     {
         poses[0] = m_Joint->getLocalPose(0);
         poses[1] = m_Joint->getLocalPose(1);
+        m_Joint->getActors(oldActors[0], oldActors[1]);
         m_Joint->release();
         m_Joint = nullptr;
     }
     if (!MakeKitJoint(m_UseD6 ? &KitCreate<physics3d::D6JointCreate> : &KitCreate<physics3d::RevoluteJointCreate>))
         return;
+    // The new kit joint is made between the bodies as they are now; frames
+    // carried over from a joint between other actors would be read in the
+    // wrong bodies' spaces, so they are computed afresh.
+    physics3d::RigidActor* actors[2];
+    m_Joint->getActors(actors[0], actors[1]);
+    if (actors[0] != oldActors[0] || actors[1] != oldActors[1])
+        m_FramesSetUp = false;
     if (m_UseD6)
     {
         auto* d6 = static_cast<physics3d::D6Joint*>(m_Joint);

@@ -35,7 +35,9 @@ namespace
 NovodexAllocator gAllocator;
 ErrorStream gErrorStream;
 PhysxJobDispatcher gDispatcher;
+PhysxJobDispatcher gClothDispatcher(PhysxJobDispatcher::MainThreadTasks::kToWorkers);
 CompletionTask gSceneCompletion;
+CompletionTask gClothCompletion;
 
 physics3d::Foundation* gFoundation = nullptr;
 physics3d::Physics* gPhysics = nullptr;
@@ -269,7 +271,7 @@ physics3d::ClothScene* CreateClothScene()
     if (!gClothScene && gPhysics)
     {
         const Vector3f gravity = PhysicsManager::Exists() ? GetPhysicsManager().GetGravity() : FromKit(kDefaultGravity);
-        gClothScene = physics3d::CreateClothScene(*gPhysics, ToKit(gravity), nullptr);
+        gClothScene = physics3d::CreateClothScene(*gPhysics, ToKit(gravity), &gClothDispatcher);
     }
     return gClothScene;
 }
@@ -402,6 +404,21 @@ bool SimulatePhysicsScene(float dt)
     if (!gScene->simulate(dt, &gSceneCompletion))
         return false;
     FinishPhysicsStep();
+    return true;
+}
+
+bool SimulateClothSceneOnWorkers(float dt)
+{
+    if (!gClothScene)
+        return false;
+    gClothCompletion.Reset();
+    if (!gClothScene->simulate(dt, &gClothCompletion))
+        return false;
+    // The cloths step on the workers: help with queued jobs (all of them
+    // without workers) and block when nothing is left but work a worker took.
+    while (!gClothCompletion.IsDone())
+        if (!ExecuteOneJobOnMainThread())
+            gClothCompletion.WaitUntilDone();
     return true;
 }
 

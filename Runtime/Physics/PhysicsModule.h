@@ -35,10 +35,14 @@ physics3d::Physics* GetPhysicsSDK();
 physics3d::Scene* GetPhysicsScene();
 // The scene cloths simulate in: made on first use with the manager's
 // gravity (null without a kit), released when the cloth step finds it empty
-// and at clean-up. Its steps run inline on the main thread.
+// and at clean-up. Its steps run on the job workers, one job a cloth.
 physics3d::ClothScene* CreateClothScene();
 physics3d::ClothScene* GetClothScene();
 void ReleaseClothScene();
+// Simulates the cloth scene by dt seconds, running queued jobs on this
+// thread until every cloth has stepped; false without a cloth scene or
+// when it refuses the step. The results are then ready to fetch.
+bool SimulateClothSceneOnWorkers(float dt);
 physics3d::Material* GetDefaultKitMaterial();  // null without a kit
 VehicleRegistry* GetVehicleRegistry();          // null without a scene
 

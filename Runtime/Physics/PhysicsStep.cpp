@@ -265,7 +265,7 @@ void PhysicsManager::SimulateClothScene()
     const TimeManager* time = GetTimeManagerPtr();
     const float frameDelta = time ? time->GetDeltaTime() : 0.0f;
     if (IsInPlayMode() && frameDelta > 0.0f)
-        scene->simulate(frameDelta);
+        SimulateClothSceneOnWorkers(frameDelta);
     scene->fetchResults(true);
     for (Kyvex::Cloth* cloth : Kyvex::Cloth::InScene(*scene))
         cloth->WriteSimulatedVertices();

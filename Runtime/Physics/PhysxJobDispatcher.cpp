@@ -17,9 +17,11 @@ void PhysxJobDispatcher::submitTask(physics3d::Task& task)
 {
     if (!IsJobSchedulerCreated())
         return RunKitTask(&task);
+    const bool onMainThread =
+        m_MainThreadTasks == MainThreadTasks::kRunOnMainThread && Thread::CurrentThreadIsMainThread();
     JobFence fence;
-    ScheduleJob(fence, &RunKitTask, &task, Thread::CurrentThreadIsMainThread() ? JobScheduleMainThread : 0);
-    if (Thread::CurrentThreadIsMainThread())
+    ScheduleJob(fence, &RunKitTask, &task, onMainThread ? JobScheduleMainThread : 0);
+    if (onMainThread)
         m_MainThreadFences.push_back(fence);
     else
         ClearJobFence(fence);

@@ -14,6 +14,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/ShapeFilterData.h"
+#include "Runtime/Physics/SoftJointLimit.h"
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
 #include "Runtime/Player/Transform/Transform.h"
 
@@ -317,6 +318,9 @@ void WheelCollider::GrowVehicle()
         vehicle->mWheelsDynData.setWheelRotationSpeed(i, old->mWheelsDynData.getWheelRotationSpeed(i));
         vehicle->mWheelsDynData.setWheelRotationAngle(i, old->mWheelsDynData.getWheelRotationAngle(i));
         vehicle->mWheelsDynData.setTireForceShaderData(i, old->mWheelsDynData.getTireForceShaderData(i));
+        vehicle->setDriveTorque(i, old->getDriveTorque(i));
+        vehicle->setBrakeTorque(i, old->getBrakeTorque(i));
+        vehicle->setSteerAngle(i, old->getSteerAngle(i));
     }
     vehicle->mWheelsDynData.setTireForceShaderData(n, m_Friction);
     vehicle->mWheelsDynData.setTireForceShaderFunction(&WheelTireForce);
@@ -368,6 +372,7 @@ void WheelCollider::SetupWheel(uint32_t slot)
     sim.setSceneQueryFilterData(slot, data);
     DistributeSprungMasses(vehicle, body.GetMass());
     vehicle.mWheelsDynData.setTireForceShaderData(slot, m_Friction);
+    UpdateDriveInputs();
 }
 
 void WheelCollider::Cleanup()
@@ -379,6 +384,9 @@ void WheelCollider::Cleanup()
         const uint32_t slot = uint32_t(m_WheelIndex);
         vehicle->mWheelsDynData.setUserData(slot, nullptr);
         vehicle->mWheelsSimData.disableWheel(slot);
+        vehicle->setDriveTorque(slot, 0.0f);
+        vehicle->setBrakeTorque(slot, 0.0f);
+        vehicle->setSteerAngle(slot, 0.0f);
         vehicle->mWheelsSimData.setSceneQueryFilterData(slot, physics3d::FilterData());
         bool anyEnabled = false;
         for (uint32_t i = 0; i < vehicle->getNbWheels(); ++i)
@@ -616,4 +624,41 @@ void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
     m_Friction[1] = curve;
     if (SlotVehicle())
         WakeBody();
+}
+
+// ---- drive inputs ------------------------------------------------------------
+
+void WheelCollider::UpdateDriveInputs() const
+{
+    physics3d::VehicleNoDrive* vehicle = SlotVehicle();
+    if (!vehicle)
+        return;
+    const uint32_t slot = uint32_t(m_WheelIndex);
+    vehicle->setDriveTorque(slot, m_MotorTorque);
+    vehicle->setBrakeTorque(slot, m_BrakeTorque);
+    vehicle->setSteerAngle(slot, JointRadians(m_SteerAngle));
+    WakeBody();
+}
+
+void WheelCollider::StoreDriveInput(float& input, float value)
+{
+    if (!std::isfinite(value))
+        return;
+    input = value;
+    UpdateDriveInputs();
+}
+
+void WheelCollider::SetMotorTorque(float torque)
+{
+    StoreDriveInput(m_MotorTorque, torque);
+}
+
+void WheelCollider::SetBrakeTorque(float torque)
+{
+    StoreDriveInput(m_BrakeTorque, std::isfinite(torque) ? std::max(torque, 0.0f) : torque);
+}
+
+void WheelCollider::SetSteerAngle(float degrees)
+{
+    StoreDriveInput(m_SteerAngle, degrees);
 }

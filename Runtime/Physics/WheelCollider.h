@@ -5,7 +5,9 @@
 // most kMaxWheels wheel slots), which casts one suspension ray per wheel
 // every fixed step and pushes the body with the suspension and tire forces.
 // The tires follow two friction curves (forward and sideways) through
-// WheelTireForce; nothing drives, brakes or steers the wheels.
+// WheelTireForce. A wheel is driven by its motor torque, held by its brake
+// torque and turned by its steer angle, each kept by the component (not
+// stored with the settings) and handed to its slot whenever it has one.
 //
 // The wheel owns its settings and its slot; the body owns the vehicle, the
 // per-wheel results and the vehicle's index in the physics manager's list.
@@ -104,6 +106,15 @@ public:
     void SetSidewaysFriction(const WheelFrictionCurve& curve);
     const WheelFrictionCurve& GetSidewaysFriction() const { return m_Friction[1]; }
 
+    // The drive inputs; each ignores a value that is not finite and wakes
+    // the body of a wheel with a slot.
+    void SetMotorTorque(float torque);  // N m, positive drives the wheel forward (+z)
+    float GetMotorTorque() const { return m_MotorTorque; }
+    void SetBrakeTorque(float torque);  // N m, raised to 0
+    float GetBrakeTorque() const { return m_BrakeTorque; }
+    void SetSteerAngle(float degrees);  // about the body's up axis, positive turns right
+    float GetSteerAngle() const { return m_SteerAngle; }
+
     // The wheel's slot in its body's vehicle; -1 without one.
     int GetWheelIndex() const { return m_WheelIndex; }
     // |value x the world y scale|, the lengths at least kMinScaledLength.
@@ -127,6 +138,10 @@ private:
     void UpdateWheelOffsets();
     void UpdateSuspensionTravel();
     void UpdateWheelSize();
+    // Hands the drive inputs to the slot (with one).
+    void UpdateDriveInputs() const;
+    // Stores a finite value into the input and hands the inputs on.
+    void StoreDriveInput(float& input, float value);
     void WakeBody() const;
 
     Vector3f m_Center = Vector3f::zero;
@@ -139,6 +154,9 @@ private:
     // Forward then sideways, side by side: the tire-force function is
     // handed the first and reads both.
     WheelFrictionCurve m_Friction[2];
+    float m_MotorTorque = 0.0f;  // N m
+    float m_BrakeTorque = 0.0f;  // N m, >= 0
+    float m_SteerAngle = 0.0f;   // degrees
     Rigidbody* m_AttachedBody = nullptr;
     int m_WheelIndex = -1;
 };

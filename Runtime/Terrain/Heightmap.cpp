@@ -15,6 +15,8 @@
 
 namespace
 {
+constexpr int kMinPhysicsSamplesPerSide = 2;   // one quad
+
 void* AllocateSampleBuffer(size_t bytes) { return KYVEX_MALLOC_NULL(kMemTerrainPhysics, bytes); }
 
 Heightmap::SampleBufferAllocator gSampleBufferAllocator = AllocateSampleBuffer;
@@ -230,6 +232,10 @@ void Heightmap::CreatePhysicsHeightfield()
     if (physics == nullptr)
         return;
     ReleasePhysicsHeightfield();
+    // A heightfield needs at least one quad: an empty heightmap (never
+    // filled, or refused at load with its own error) has no collision shape.
+    if (m_Width < kMinPhysicsSamplesPerSide || m_Height < kMinPhysicsSamplesPerSide)
+        return;
     const size_t count = m_Heights.size();
     const long long bytes = static_cast<long long>(int64_t(m_Width) * int64_t(m_Height) * 4);
     auto* samples = static_cast<uint32_t*>(gSampleBufferAllocator(size_t(count) * 4));

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/HierarchyStructureVersion.h"
@@ -926,7 +927,15 @@ Kyvex::Material* Canvas::GetDefaultCanvasMaterial()
     ScriptMapper* mapper = GetScriptMapper();
     Shader* shader = mapper ? mapper->FindShader("UI/Default") : nullptr;
     if (shader == nullptr)
+    {
+        // Said once: without it no canvas graphic that names no material draws.
+        static bool reported = false;
+        if (!reported)
+            ErrorString("The UI's default shader \"UI/Default\" is not in the project's shader map: canvas graphics "
+                        "without a material of their own are not drawn");
+        reported = true;
         return nullptr;
+    }
     material = Kyvex::Material::CreateMaterial(*shader, kDefaultMaterialHideFlags);
     material->SetName("Default UI Material");
     return material;

@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/MeshVertexFormat.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasGeometry.h"
 #include "Runtime/UI/CanvasItemOrdering.h"
 #include "Runtime/UI/CanvasRenderItems.h"
@@ -93,6 +95,8 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     data->elementCount = elementCount;
     data->canvasAlpha = AlphaByte(alpha);
     data->linearColorSpace = GetActiveColorSpace() == kLinearColorSpace;
+    const Texture2D* white = GetBuiltinWhiteTexture();
+    data->untexturedTextureID = white ? uint32_t(white->GetTextureID()) : 0;
     data->batchData = this;
     if (!buildScratch)
         buildScratch = std::make_unique<CanvasBuildScratch>();

@@ -130,14 +130,14 @@ void NotePlace(MergeState& state, int32_t place)
         data.partStarts[state.nextPart++] = CanvasPartStart{state.vertices, state.indices};
 }
 
-void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& first)
+void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& first, uint32_t untextured)
 {
     const CanvasShaderProperties& names = GetCanvasShaderProperties();
     const float sampleAdd = first.alphaTexture ? 1.0f : 0.0f;
     const float textureSampleAdd[4] = {sampleAdd, sampleAdd, sampleAdd, 0.0f};
     const Rectf& clip = first.clipRect;
     const float clipRect[4] = {clip.x, clip.y, clip.x + clip.width, clip.y + clip.height};
-    block.SetTexture(names.mainTex, Quillform::kTexDim2D, first.textureID);
+    block.SetTexture(names.mainTex, Quillform::kTexDim2D, first.textureID != 0 ? first.textureID : untextured);
     block.SetVector(names.textureSampleAdd, textureSampleAdd);
     block.SetFloat(names.useClipRect, first.rectClipping ? 1.0f : 0.0f);
     block.SetVector(names.clipRect, clipRect);
@@ -149,7 +149,8 @@ int32_t BuildSubBatch(MergeState& state, int32_t first)
 {
     const CanvasMergeItem& head = MergeItemAt(state, first);
     CanvasSubBatch& subBatch = state.batches.NextSubBatch();
-    FillSubBatchProperties(*subBatch.properties, *state.data.items[state.data.drawOrder[first]]);
+    FillSubBatchProperties(*subBatch.properties, *state.data.items[state.data.drawOrder[first]],
+                           state.data.untexturedTextureID);
     DrawBuffersRange range;
     range.topology = kPrimitiveTriangles;
     range.firstIndexByte = uint32_t(2 * state.indices);

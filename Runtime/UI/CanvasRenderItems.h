@@ -192,11 +192,14 @@ struct CanvasBatchJobData
     int32_t FirstPlaceOfPart(uint32_t part) const { return int32_t(int64_t(itemCount) * part / geometryParts); }
 
     // The inputs: the elements (read-only while the build runs), the
-    // canvas's alpha byte and the colour space.
+    // canvas's alpha byte, the colour space, and the texture an element
+    // without one draws with (the built-in white one: an untextured image
+    // shows its plain colour, not whatever texture was bound before).
     const CanvasRenderElement* elements = nullptr;
     int32_t elementCount = 0;
     uint8_t canvasAlpha = 255;
     bool linearColorSpace = false;
+    uint32_t untexturedTextureID = 0;
     // False: nothing follows the merging, which then frees the build (and
     // the extraction computes no vertices).
     bool geometryFollows = false;

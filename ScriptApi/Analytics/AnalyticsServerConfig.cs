@@ -11,8 +11,10 @@ namespace KyvexEngine.Analytics
     // Every member of a file must have its type and lie within its field's
     // range of whole numbers: a member of another type, or a number outside
     // the 32-bit range, counts as absent (the field keeps its value); a
-    // number inside it is clamped to the field's range. A damaged file thus
-    // never stops the client.
+    // number inside it is clamped to the field's range, except a length
+    // limit below 1, which would refuse every app ID (the service would
+    // never start) or every event name: it is ignored, with a warning. A
+    // damaged file thus never stops the client.
     public class AnalyticsServerConfig
     {
         // The waits after failed uploads, seconds.
@@ -87,7 +89,7 @@ namespace KyvexEngine.Analytics
             if (limits != null)
             {
                 for (int i = 0; i < m_TextLimits.Length; ++i)
-                    m_TextLimits[i] = Clamped(limits, AnalyticsTexts.ConfigLimitKeys[i], m_TextLimits[i], 1, MaxCount);
+                    m_TextLimits[i] = TextLimit(limits, AnalyticsTexts.ConfigLimitKeys[i], m_TextLimits[i]);
             }
             JsonStore session = config.GetObject(AnalyticsTexts.ConfigSessionKey);
             if (session != null)
@@ -144,6 +146,21 @@ namespace KyvexEngine.Analytics
         {
             int value;
             return section.TryGetInt(key, out value) ? Clamp(value, low, high) : current;
+        }
+
+        // A length limit of the file: as Clamped to [1, MaxCount], but a
+        // value below 1 is ignored and reported.
+        static int TextLimit(JsonStore limits, string key, int current)
+        {
+            int value;
+            if (!limits.TryGetInt(key, out value))
+                return current;
+            if (value < 1)
+            {
+                Debug.LogWarning(string.Format(AnalyticsTexts.IgnoredLimitWarning, key, value));
+                return current;
+            }
+            return Clamp(value, 1, MaxCount);
         }
 
         static int Clamp(int value, int low, int high)

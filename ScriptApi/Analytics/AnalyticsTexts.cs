@@ -92,6 +92,9 @@ namespace KyvexEngine.Analytics
         public const string ConfigEventsKey = UploadEventsKey;
         public const string ConfigCustomEventsKey = "custom";
         public static readonly string[] ConfigCustomEventKeys = { "per_hour", "max_parameters", "max_parameter_text" };
+        // A length limit of the "limits" member below 1 (its name and value).
+        public const string IgnoredLimitWarning =
+            "Analytics: the configuration's limit \"{0}\" of {1} is ignored (a length limit must be at least 1).";
 
         // The configuration's address: the configuration URL, the separator,
         // the app ID and the suffix.

@@ -377,35 +377,36 @@ namespace KyvexEngine.UI
             Vector2 offset = rect.position;
             using (VertexHelper vh = new VertexHelper())
             {
+                int columns = TileCount(xMax - xMin, tileWidth), rows = TileCount(yMax - yMin, tileHeight);
                 if (m_FillCenter)
                 {
-                    for (float y1 = yMin; y1 < yMax; y1 += tileHeight)
+                    for (int row = 0; row < rows; ++row)
                     {
-                        float y2 = y1 + tileHeight;
-                        float clipV = ClipEnd(y1, ref y2, yMax, uvMin.y, uvMax.y);
-                        for (float x1 = xMin; x1 < xMax; x1 += tileWidth)
+                        float y1, y2;
+                        float clipV = TileSpan(row, rows, yMin, yMax, tileHeight, uvMin.y, uvMax.y, out y1, out y2);
+                        for (int column = 0; column < columns; ++column)
                         {
-                            float x2 = x1 + tileWidth;
-                            float clipU = ClipEnd(x1, ref x2, xMax, uvMin.x, uvMax.x);
+                            float x1, x2;
+                            float clipU = TileSpan(column, columns, xMin, xMax, tileWidth, uvMin.x, uvMax.x, out x1, out x2);
                             AddQuad(vh, new Vector2(x1, y1) + offset, new Vector2(x2, y2) + offset, c, uvMin, new Vector2(clipU, clipV));
                         }
                     }
                 }
                 if (hasBorder)
                 {
-                    for (float y1 = yMin; y1 < yMax; y1 += tileHeight)
+                    for (int row = 0; row < rows; ++row)
                     {
-                        float y2 = y1 + tileHeight;
-                        float clipV = ClipEnd(y1, ref y2, yMax, uvMin.y, uvMax.y);
+                        float y1, y2;
+                        float clipV = TileSpan(row, rows, yMin, yMax, tileHeight, uvMin.y, uvMax.y, out y1, out y2);
                         AddQuad(vh, new Vector2(0, y1) + offset, new Vector2(xMin, y2) + offset, c, new Vector2(outer.x, uvMin.y),
                                 new Vector2(uvMin.x, clipV));
                         AddQuad(vh, new Vector2(xMax, y1) + offset, new Vector2(rect.width, y2) + offset, c, new Vector2(uvMax.x, uvMin.y),
                                 new Vector2(outer.z, clipV));
                     }
-                    for (float x1 = xMin; x1 < xMax; x1 += tileWidth)
+                    for (int column = 0; column < columns; ++column)
                     {
-                        float x2 = x1 + tileWidth;
-                        float clipU = ClipEnd(x1, ref x2, xMax, uvMin.x, uvMax.x);
+                        float x1, x2;
+                        float clipU = TileSpan(column, columns, xMin, xMax, tileWidth, uvMin.x, uvMax.x, out x1, out x2);
                         AddQuad(vh, new Vector2(x1, 0) + offset, new Vector2(x2, yMin) + offset, c, new Vector2(uvMin.x, outer.y),
                                 new Vector2(clipU, uvMin.y));
                         AddQuad(vh, new Vector2(x1, yMax) + offset, new Vector2(x2, rect.height) + offset, c, new Vector2(uvMin.x, uvMax.y),
@@ -422,6 +423,33 @@ namespace KyvexEngine.UI
                 }
                 vh.FillMesh(m);
             }
+        }
+
+        // Tiles of a ten-thousandth of a tile or less past a region's end are
+        // rounding, not a tile of their own.
+        const float kTileCountTolerance = 1e-4f;
+
+        // How many tiles of `tile` cover `length`, the last one perhaps cut.
+        // Tiles are counted, not stepped: stepping by a tile that is not exact
+        // in binary (0.3) falls short of the end and adds a sliver row.
+        static int TileCount(float length, float tile)
+        {
+            if (!(length > 0) || !(tile > 0))
+                return 0;
+            return Mathf.Max(1, Mathf.CeilToInt(length / tile - kTileCountTolerance));
+        }
+
+        // Tile `index` of `count` from min towards max: where it starts and
+        // ends (the last one ends at max, cut there), and the UV at which it
+        // ends (uvMax uncut).
+        static float TileSpan(int index, int count, float min, float max, float tile, float uvMin, float uvMax,
+                              out float start, out float end)
+        {
+            start = min + index * tile;
+            end = min + (index + 1) * tile;   // the next tile's start exactly: no seams
+            if (index == count - 1 && end < max)
+                end = max;
+            return ClipEnd(start, ref end, max, uvMin, uvMax);
         }
 
         // A tile from start to end, cut at limit: the end moves to the limit

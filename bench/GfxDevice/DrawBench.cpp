@@ -40,12 +40,13 @@ std::vector<Matrix4x4f> WorldMatrices()
   return matrices;
 }
 
-// The device, created once over a small pbuffer context.
-GfxDeviceGLES& Device()
+// The small pbuffer context every draw benchmark renders into, made once
+// and current on the calling thread.
+hostos::EaglContext& Context()
 {
   static std::shared_ptr<hostos::EaglContext> context;
   static hostos::Layer drawable;
-  if (!IsGfxDevice())
+  if (context == nullptr)
   {
     // Rasterizing on the calling thread keeps other processes' load from
     // timing the rasterizer threads' hand-offs instead of the draws.
@@ -65,9 +66,40 @@ GfxDeviceGLES& Device()
     hooks.releaseContext = [] { hostos::EaglContext::setCurrentContext(nullptr); };
     hooks.currentContext = []() -> void* { return hostos::EaglContext::currentContext(); };
     SetGLESHostHooks(hooks);
-    InitializeGfxDevice();
     BuildBuiltinParamNameIndex();  // programs find their built-in matrices by name
+  }
+  return *context;
+}
+
+// Which device the benchmarks last set up. Benchmarks may run in any order
+// (interleaved repetitions), so each one sets up the device it uses and
+// takes down the other kind first.
+enum class DeviceKind
+{
+  kNone,
+  kDirect,
+  kThreadedClient,
+};
+DeviceKind g_DeviceKind = DeviceKind::kNone;
+
+void TakeDownDevice()
+{
+  // A threaded client's worker gives the context back to this thread as it ends.
+  if (g_DeviceKind != DeviceKind::kNone)
+    DestroyGfxDevice();
+  g_DeviceKind = DeviceKind::kNone;
+}
+
+// The OpenGL ES device drawing on this thread.
+GfxDeviceGLES& Device()
+{
+  if (g_DeviceKind != DeviceKind::kDirect)
+  {
+    TakeDownDevice();
+    Context();
+    InitializeGfxDevice();
     static_cast<GfxDeviceGLES&>(GetGfxDevice()).DescribeBackBuffer(kTargetSize, kTargetSize);
+    g_DeviceKind = DeviceKind::kDirect;
   }
   return static_cast<GfxDeviceGLES&>(GetGfxDevice());
 }
@@ -170,25 +202,25 @@ void StraightToGLES(benchmark::State& state)
 }
 BENCHMARK(StraightToGLES)->Name("DrawSmallMesh/GLES")->Unit(benchmark::kMicrosecond);
 
-// The same frames through a threaded client, made once in front of a new
-// device after the direct one is destroyed, and kept for the process's life
-// (its worker thread ends with the process).
+// The same frames through a threaded client in front of its own device,
+// whose worker thread owns the context while the client lives.
 GfxDevice* ThreadedClient()
 {
-  static GfxDevice* client = nullptr;
-  if (client != nullptr)
-    return client;
-  Device();
-  DestroyGfxDevice();
-  client = CreateClientGfxDevice(kGfxRendererOpenGLES3x, kClientDeviceThreaded);
-  if (client == nullptr)
-    return nullptr;
-  SetGfxDevice(client);
-  client->AcquireThreadContext();
-  static_cast<GfxDeviceGLES*>(static_cast<GfxDeviceClient*>(client)->GetRealDevice())
-      ->DescribeBackBuffer(kTargetSize, kTargetSize);
-  client->ReleaseThreadContext();
-  return client;
+  if (g_DeviceKind != DeviceKind::kThreadedClient)
+  {
+    TakeDownDevice();
+    Context();
+    GfxDevice* client = CreateClientGfxDevice(kGfxRendererOpenGLES3x, kClientDeviceThreaded);
+    if (client == nullptr)
+      return nullptr;
+    SetGfxDevice(client);
+    client->AcquireThreadContext();
+    static_cast<GfxDeviceGLES*>(static_cast<GfxDeviceClient*>(client)->GetRealDevice())
+        ->DescribeBackBuffer(kTargetSize, kTargetSize);
+    client->ReleaseThreadContext();
+    g_DeviceKind = DeviceKind::kThreadedClient;
+  }
+  return &GetGfxDevice();
 }
 
 void ThroughThreadedClient(benchmark::State& state)

@@ -16,6 +16,7 @@ namespace KyvexApp
         public static readonly Color Card = new Color(1f, 1f, 1f, 1f);
         public static readonly Color Ink = new Color(0.1f, 0.1f, 0.15f, 1f);
         public static readonly Color Shade = new Color(0f, 0f, 0f, 0.6f);
+        public static readonly Color Alert = new Color(0.8f, 0.42f, 0.1f, 1f);
         public static readonly Vector2 TopLeft = new Vector2(0, 1);
         public static readonly Vector2 Left = new Vector2(0, 0.5f);
         public static readonly Vector2 Centre = new Vector2(0.5f, 0.5f);
@@ -58,6 +59,19 @@ namespace KyvexApp
             return image;
         }
 
+        // A frame of four edges, `thickness` pixels, inside the object's rect.
+        public static void Frame(GameObject gameObject, float thickness, Color colour)
+        {
+            foreach (bool vertical in new[] { false, true })
+                foreach (float end in new[] { 0f, 1f })
+                {
+                    Vector2 min = vertical ? new Vector2(end, 0) : new Vector2(0, end);
+                    Vector2 max = vertical ? new Vector2(end, 1) : new Vector2(1, end);
+                    Vector2 size = vertical ? new Vector2(thickness, 0) : new Vector2(0, thickness);
+                    Paint(Rect("Edge", gameObject, min, max, new Vector2(end, end), Vector2.zero, size), colour);
+                }
+        }
+
         // A label filling its object, in the built-in font.
         public static Text Label(GameObject gameObject, int size, Color colour, TextAnchor alignment)
         {
@@ -67,13 +81,24 @@ namespace KyvexApp
             return label;
         }
 
-        // A painted button with a caption filling it.
-        public static Button CaptionedButton(GameObject gameObject, string caption, Color colour)
+        // A label for texts the catalog gives (names, titles): as large as
+        // `size`, smaller down to `smallest` when the text would not fit.
+        public static Text FittingLabel(GameObject gameObject, int size, int smallest, Color colour, TextAnchor alignment)
+        {
+            Text label = Label(gameObject, size, colour, alignment);
+            label.resizeTextForBestFit = true;
+            label.resizeTextMinSize = smallest;
+            label.resizeTextMaxSize = size;
+            return label;
+        }
+
+        // A painted button with a caption filling it, `size` pixels high.
+        public static Button CaptionedButton(GameObject gameObject, string caption, Color colour, int size = 14)
         {
             Image image = Paint(gameObject, colour);
             Button button = gameObject.AddComponent<Button>();
             button.targetGraphic = image;
-            Label(Fill("Caption", gameObject), 14, Color.white, TextAnchor.MiddleCenter).text = caption;
+            Label(Fill("Caption", gameObject), size, Color.white, TextAnchor.MiddleCenter).text = caption;
             return button;
         }
 

@@ -4,11 +4,14 @@ using KyvexEngine.UI;
 
 namespace KyvexApp
 {
-    // The tutorial: its pages side by side in a horizontal scroll view
-    // over the whole screen, snapped to the nearest page when a drag ends,
-    // the page label and a swipe hint (hidden on the last page) along the
-    // bottom; each page shows its heading, its body and, on the last page,
-    // the finish button. On the root canvas of the tutorial scene.
+    // The tutorial: the navigation bar (back to the content list when the
+    // tutorial was opened from there, else none: the first run's tutorial
+    // leads on only by its pages), its pages side by side in a horizontal
+    // scroll view over the rest of the screen, snapped to the nearest page
+    // when a drag ends with the page sound, the page label and a swipe hint
+    // (hidden on the last page) along the bottom; each page shows its
+    // heading, its body and, on the last page only, the finish button. On
+    // the root canvas of the tutorial scene.
     public class TutorialLayout : MonoBehaviour
     {
         void Awake()
@@ -18,14 +21,18 @@ namespace KyvexApp
             ScreenParts.Paint(ScreenParts.Fill("Backdrop", root), ScreenParts.Backdrop);
             GameObject prefabs = ScreenParts.PrefabHolder(root);
 
-            GameObject view = ScreenParts.Fill("Pages", root);
+            GameObject view = ScreenParts.Rect("Pages", root, Vector2.zero, Vector2.one, new Vector2(0.5f, 0), Vector2.zero,
+                                               new Vector2(0, -NavigationBar.Height));
             RectTransform content = ScreenParts.ScrollView(view, true, Vector2.zero, new Vector2(0, 1), ScreenParts.Left);
             SnapPager pager = view.AddComponent<SnapPager>();
             pager.PageLabelPrefix = AppTexts.PageLabelPrefix;
+            pager.PageSound = UISounds.ClickSound;
             pager.PageLabel = ScreenParts.Label(Bottom(root, "PageLabel", 60), 14, ScreenParts.Ink, TextAnchor.MiddleCenter);
             GameObject hint = Bottom(root, "SwipeHint", 10);
             ScreenParts.Label(hint, 14, ScreenParts.Ink, TextAnchor.MiddleCenter).text = AppTexts.SwipeHint;
             pager.HideOnLast = hint;
+            pager.PageLabel.text = AppTexts.PageLabelPrefix + AppTexts.PageLabelSpace + 1 + AppTexts.PageLabelSeparator +
+                                   AppTexts.TutorialHeadings.Length;
             EventTrigger trigger = view.AddComponent<EventTrigger>();
             trigger.triggers.Add(Entry(EventTriggerType.BeginDrag, data => pager.StopSnapping()));
             trigger.triggers.Add(Entry(EventTriggerType.EndDrag, data => pager.Release()));
@@ -38,6 +45,9 @@ namespace KyvexApp
             tutorial.Pages = new List<TutorialPageData>();
             for (int i = 0; i < AppTexts.TutorialHeadings.Length; i++)
                 tutorial.Pages.Add(new TutorialPageData { Heading = AppTexts.TutorialHeadings[i], Body = AppTexts.TutorialBodies[i] });
+
+            int back = AppPrefs.GetReturnToList() ? NavigationBar.BackToContentList : NavigationBar.NoBack;
+            NavigationBar.Make(root, back, false, false, AppTexts.TutorialTitle);
         }
 
         static EventTrigger.Entry Entry(EventTriggerType type, EngineAction<BaseEventData> action)
@@ -71,9 +81,9 @@ namespace KyvexApp
             tutorialPage.PictureImage = picture.AddComponent<RawImage>();
             GameObject finish = ScreenParts.Rect("Finish", page, new Vector2(0.5f, 0), new Vector2(0.5f, 0), new Vector2(0.5f, 0),
                                                  new Vector2(0, 100), new Vector2(200, 50));
-            Button button = ScreenParts.CaptionedButton(finish, AppTexts.TutorialFinishCaption, ScreenParts.Accent);
-            button.enabled = false;
-            tutorialPage.FinishButton = button;
+            ScreenParts.CaptionedButton(finish, AppTexts.TutorialFinishCaption, ScreenParts.Accent);
+            UISounds.AddClick(finish);
+            tutorialPage.FinishButton = ShowWhenEnabled.AddHidden(finish);
             return page;
         }
     }

@@ -9,8 +9,9 @@ namespace KyvexAppTests
 {
     // The catalog over the service's version 6 database: queries in table
     // and Number order, exact codes, values always bound (an injection text
-    // is a value like any other), the file read-only, a missing file, and
-    // the check of a downloaded database file.
+    // is a value like any other), the file read-only, a missing file, the
+    // check of a downloaded database file, files whose tables cannot be read
+    // as the app's records, and the installing of a new file.
     public static class CatalogCases
     {
         public static string Run()
@@ -24,6 +25,8 @@ namespace KyvexAppTests
                 ReadOnly(report, catalog.Connection);
                 MissingFile(report);
                 DatabaseFileCheck(report);
+                UnreadableFiles(report);
+                Installing(report);
             });
         }
 
@@ -146,6 +149,103 @@ namespace KyvexAppTests
                                                     "database check of " + c.Item1);
                 File.Delete(path);
             }
+        }
+
+        const string EntryColumns = "Id INTEGER, Kind INTEGER, Slug TEXT, Name TEXT, Description TEXT, ThumbnailUrl TEXT";
+        const string ItemColumns = "Id INTEGER, EntryId INTEGER, Number INTEGER, Code TEXT, DataSetDescriptionUrl TEXT, " +
+                                   "DataSetDataUrl TEXT, TypeText TEXT, Title TEXT, Subtitle TEXT, MediaUrl TEXT, " +
+                                   "PreviewUrl TEXT, Duration REAL, Size REAL, Version REAL, Created TEXT, " +
+                                   "Checksum TEXT, Updated TEXT";
+
+        // A database file of the statements' making in the data folder.
+        static string Database(string name, params string[] statements)
+        {
+            string path = Application.persistentDataPath + "/" + name;
+            File.Delete(path);
+            using (var connection = new SqliteConnection(path, SqliteOpenFlags.ReadWrite | SqliteOpenFlags.Create))
+            {
+                foreach (string sql in statements)
+                    connection.Query<CatalogEntry>(sql, new object[0]);
+            }
+            return path;
+        }
+
+        // A value too large for its property's type, a table without a column
+        // the app reads, or no table at all: the query is refused with the
+        // table, the column and the file named, the catalog answers nothing
+        // (the screens go on), and the download check refuses such a file.
+        static void UnreadableFiles(Report report)
+        {
+            string items = "CREATE TABLE ContentItem (" + ItemColumns + ")";
+            var rows = new[]
+            {
+                new { Name = "overflow.db", Table = "CREATE TABLE CatalogEntry (" + EntryColumns + ")",
+                      Insert = "INSERT INTO CatalogEntry (Id, Name) VALUES (1099511627776, 'Big')",
+                      Message = "The value 1099511627776 of column Id in table CatalogEntry in {0} does not fit the type Int32",
+                      Checked = false },
+                new { Name = "no-name.db", Table = "CREATE TABLE CatalogEntry (Id INTEGER, Kind INTEGER, Slug TEXT)",
+                      Insert = "INSERT INTO CatalogEntry (Id) VALUES (1)",
+                      Message = "The table CatalogEntry in {0} has no column Name, Description, ThumbnailUrl",
+                      Checked = true },
+            };
+            foreach (var row in rows)
+            {
+                string path = Database(row.Name, row.Table, row.Insert, items);
+                string message = string.Format(row.Message, path);
+                var catalog = new ContentDatabase(path);
+                try
+                {
+                    catalog.Connection.Table<CatalogEntry>().ToList();
+                    report.That(false, row.Name + ": the query was not refused");
+                }
+                catch (SqliteException e)
+                {
+                    report.Same(e.Message, message, row.Name + ": the refusal names table, column and file");
+                }
+                report.Same(catalog.AllEntries().Count(), 0, row.Name + ": the catalog answers no entries");
+                report.That(catalog.EntryById(1) == null, row.Name + ": nor an entry by id");
+                report.That(DebugConsole.Instance.Text.Contains(AppTexts.LogDatabaseUnreadable + message),
+                            row.Name + ": the refusal is logged");
+                catalog.Connection.Dispose();
+                if (row.Checked)
+                    report.Raises<InvalidDataException>(() => ContentDatabase.CheckDatabaseFile(path),
+                                                        row.Name + ": the download check refuses it");
+                File.Delete(path);
+            }
+            string noItems = Database("no-items.db", "CREATE TABLE CatalogEntry (" + EntryColumns + ")");
+            report.Raises<InvalidDataException>(() => ContentDatabase.CheckDatabaseFile(noItems),
+                                                "the download check refuses a file without the item table");
+            File.Delete(noItems);
+            string whole = Database("whole.db", "CREATE TABLE CatalogEntry (" + EntryColumns + ")", items);
+            ContentDatabase.CheckDatabaseFile(whole);
+            File.Delete(whole);
+        }
+
+        // A new catalog file takes the stored name and version and the file it
+        // replaces goes; a file installed under the same name stays, and a
+        // first install removes nothing.
+        static void Installing(Report report)
+        {
+            string data = Application.persistentDataPath;
+            File.WriteAllText(data + "/catalog-old.db", "old");
+            File.WriteAllText(data + "/catalog-new.db", "new");
+            AppPrefs.SetDatabaseFileName("catalog-old.db");
+            AppPrefs.SetCatalogVersion(6);
+            ContentDatabase.Install("catalog-new.db", 7);
+            report.Same(AppPrefs.GetDatabaseFileName(), "catalog-new.db", "the new file's name is stored");
+            report.Same(AppPrefs.GetCatalogVersion(), 7, "and its version");
+            report.That(!File.Exists(data + "/catalog-old.db"), "the replaced file is removed");
+            report.Same(File.ReadAllText(data + "/catalog-new.db"), "new", "the new file stays");
+            ContentDatabase.Install("catalog-new.db", 8);
+            report.That(File.Exists(data + "/catalog-new.db"), "a file installed again under its name stays");
+            AppPrefs.SetDatabaseFileName("");
+            File.WriteAllText(data + "/first.db", "first");
+            ContentDatabase.Install("first.db", 6);
+            report.That(File.Exists(data + "/first.db") && Directory.Exists(data), "a first install removes nothing");
+            File.Delete(data + "/first.db");
+            File.Delete(data + "/catalog-new.db");
+            AppPrefs.SetCatalogVersion(0);
+            AppPrefs.SetDatabaseFileName("");
         }
     }
 }

@@ -4,8 +4,8 @@ using KyvexEngine;
 namespace KyvexAppTests
 {
     // The debug console: newest line first, nothing kept or written while
-    // logging is off (the console object is made all the same), and a text
-    // capped at its newest MaxLines lines.
+    // logging is off (the console object is made all the same), a text
+    // capped at its newest MaxLines lines, the newest lines for the screen.
     public static class ConsoleCases
     {
         public static string Run()
@@ -16,6 +16,8 @@ namespace KyvexAppTests
                 DebugConsole.Log("a");
                 DebugConsole.Log("b");
                 report.Same(DebugConsole.Instance.Text, "b\na\n", "newest first, each line followed by a break");
+                DebugConsole.Log("c");
+                report.Same(DebugConsole.Instance.RecentText(2), "c\nb\n", "the on-screen box's newest lines");
                 report.That(GameObject.Find(AppTexts.ConsoleObjectName) != null, "the console has its game object");
 
                 FreshConsole();

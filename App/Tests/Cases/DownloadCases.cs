@@ -11,7 +11,8 @@ namespace KyvexAppTests
     // transfer (an empty body, an escaped request line, progress once a
     // frame and at most 256 KiB a frame, sub-folders), and the refusals and
     // failures: status codes, URLs with control characters, the length only
-    // from its header line, stalls and early ends, a download destroyed
+    // from its header line, stalls, a body that trickles in past the total
+    // time limit and early ends, a download destroyed
     // midway, nothing left behind by a failure, completion handlers that
     // fail, and file names that are no file or the catalog's.
     public static class DownloadCases
@@ -150,7 +151,12 @@ namespace KyvexAppTests
             report.That(silent.Error is TimeoutException, "a server that never answers times out: " + silent.Error);
             Outcome stalled = Fetch(Service.Url("/fault/stallbody/files/misc/big.bin"), "", d => d.StallTimeout = 1);
             report.That(stalled.Error is TimeoutException, "a body that stops times out: " + stalled.Error);
-            report.That(watch.Elapsed.TotalSeconds < 10, "both within their time-outs");
+            string slowUrl = Service.Url("/fault/trickle/files/misc/big.bin");
+            Outcome slow = Fetch(slowUrl, "", d => d.TotalTimeout = 1);
+            report.That(slow.Error is TimeoutException && slow.Error.Message == AppTexts.TransferTooLong + slowUrl,
+                        "a body that keeps trickling in ends at the total time limit: " + slow.Error);
+            report.That(slow.Download == null && slow.ErrorCalls == 1, "once, its object gone");
+            report.That(watch.Elapsed.TotalSeconds < 12, "all three within their time-outs");
             report.That(!File.Exists(Data + "/big.bin") || new FileInfo(Data + "/big.bin").Length == 1048583,
                         "a stalled download leaves the complete file of before");
 

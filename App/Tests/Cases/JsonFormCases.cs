@@ -10,8 +10,9 @@ using Newtonsoft.Json.Linq;
 namespace KyvexAppTests
 {
     // The JSON tree written out: the compact, indented and JSON texts (each
-    // read back by the parser, the JSON text by Json.NET too), escaping, and
-    // the tagged binary form with its Base64 and file wrappers.
+    // read back by the parser, the JSON text by Json.NET too), escaping, the
+    // tagged binary form with its Base64 and file wrappers, and the depth
+    // limit of every form.
     public static class JsonFormCases
     {
         const string Sample = "{\"z\":1,\"a\":[1.5,\"x\\\"y\",true],\"m\":{\"k\\\"ey\":\"\\t\"},\"d\":0.1}";
@@ -31,6 +32,7 @@ namespace KyvexAppTests
                 Thread.CurrentThread.CurrentCulture = CultureInfo.InvariantCulture;
                 BinaryWrappers(report);
                 Failures(report);
+                Depth(report);
             });
         }
 
@@ -149,6 +151,62 @@ namespace KyvexAppTests
             report.That(!stream.CanRead, "loading closes its stream");
             report.Same(new JsonArrayNode().SaveBinaryBase64(), Convert.ToBase64String(new byte[] { 1, 0, 0, 0, 0 }),
                         "an empty array is its tag and a zero count");
+        }
+
+        // Arrays nested `levels` deep, the innermost holding one value.
+        static string NestedArrays(int levels)
+        {
+            return new string('[', levels) + "1" + new string(']', levels);
+        }
+
+        // Every form writes and reads up to MaxDepth nested arrays and objects;
+        // deeper trees, and a tree that holds itself, raise InvalidDataException
+        // naming the limit at once (100,000 levels overflowed the stack).
+        static void Depth(Report report)
+        {
+            JsonNode deepest = JsonNode.Parse(NestedArrays(JsonNode.MaxDepth));
+            report.Same(RoundTrip(deepest).ToCompactText(), deepest.ToCompactText(), "the deepest tree round-trips");
+            report.Same(JsonNode.Parse(deepest.ToJsonText(0)).ToCompactText(), deepest.ToCompactText(),
+                        "the deepest tree's JSON form reads back");
+            var selfHolding = new JsonObjectNode();
+            selfHolding.Add("me", selfHolding);
+            var tooDeep = new[]
+            {
+                Tuple.Create("one level too deep", JsonNode.Parse(NestedArrays(JsonNode.MaxDepth + 1))),
+                Tuple.Create("100,000 levels", JsonNode.Parse(NestedArrays(100000))),
+                Tuple.Create("a tree that holds itself", (JsonNode)selfHolding),
+            };
+            string limit = JsonNode.MaxDepth.ToString(CultureInfo.InvariantCulture);
+            var started = DateTime.UtcNow;
+            foreach (var row in tooDeep)
+            {
+                JsonNode tree = row.Item2;
+                var forms = new[]
+                {
+                    Tuple.Create("compact", (Action)(() => tree.ToCompactText())),
+                    Tuple.Create("indented", (Action)(() => tree.ToIndentedText(""))),
+                    Tuple.Create("JSON", (Action)(() => tree.ToJsonText(0))),
+                    Tuple.Create("binary", (Action)(() => tree.SaveBinary(new MemoryStream()))),
+                };
+                foreach (var form in forms)
+                {
+                    try
+                    {
+                        form.Item2();
+                        report.That(false, row.Item1 + ", " + form.Item1 + " form: written");
+                    }
+                    catch (InvalidDataException e)
+                    {
+                        report.That(e.Message.Contains(limit), row.Item1 + ", " + form.Item1 + " form: " + e.Message);
+                    }
+                }
+            }
+            var nestedBinary = new MemoryStream();
+            for (int i = 0; i < 100000; i++)
+                nestedBinary.Write(new byte[] { (byte)JsonValueKind.Array, 1, 0, 0, 0 }, 0, 5);
+            nestedBinary.Position = 0;
+            report.Raises<InvalidDataException>(() => JsonNode.LoadBinary(nestedBinary), "a binary form 100,000 levels deep");
+            report.That(DateTime.UtcNow - started < TimeSpan.FromSeconds(2), "too deep trees are refused at once");
         }
 
         static void Failures(Report report)

@@ -9,7 +9,8 @@ namespace KyvexAppTests
     // SceneNavigator's transitions (each its own analytics event, GoExtra
     // none) and its tidying when the content list (build index 1) loads;
     // BundleManager's one bundle: a second one releases the first, the
-    // content list releases it, another level keeps it; a failed fetch.
+    // content list releases it, another level keeps it; a failed fetch;
+    // a navigation bar in every scene it loads (a scene without one gets one).
     public static class NavigationCases
     {
         static string Bundle(string name)
@@ -29,6 +30,7 @@ namespace KyvexAppTests
                     return 0;
                 };
                 Transitions(report, events);
+                BarInEveryScene(report);
                 string fetchError = Bundles(report);
                 ContentListTidies(report);
                 SceneBundles(report, fetchError);
@@ -115,6 +117,24 @@ namespace KyvexAppTests
             report.That(DebugConsole.Instance.Text.Contains(AppTexts.LogListLevel) &&
                         !DebugConsole.Instance.Text.Contains(AppTexts.LogBundleUnloaded),
                         "with no bundle held nothing is unloaded");
+        }
+
+        // Home (loaded last) has its own bar and no way back; a scene without
+        // a bar, as a bundle's scene comes, gets one back to the content list
+        // with Home as it loads.
+        static void BarInEveryScene(Report report)
+        {
+            report.Same(KyvexEngine.Object.FindObjectsOfType<NavigationBar>().Length, 1, "home's bar, and no second one");
+            NavigationBar home = NavigationBar.Current;
+            report.That(home != null && !home.HasBack && home.BackControl == null, "home has no way back");
+            GameObject navigation = SceneNavigator.Instance.NavigationObject;
+            report.That(navigation != null && !navigation.activeSelf, "the start scene's navigation canvas is hidden");
+            KyvexEngine.Object.DestroyImmediate(home.gameObject);
+            NavigationBar.EnsureInScene(navigation);
+            NavigationBar made = NavigationBar.Current;
+            report.That(navigation.activeSelf && made != null && made.transform.IsChildOf(navigation.transform) &&
+                        made.BackTo == NavigationBar.BackToContentList && made.BackControl != null &&
+                        made.RightControl != null, "a scene without a bar gets one: back to the content list, and Home");
         }
 
         // A scene bundle's loader loads the bundle's scene (not in this

@@ -10,7 +10,9 @@ namespace KyvexAppTests
     // with other texts, hides 3 s after the second call); the dialog's
     // actions, reached through its buttons' clicks too; the labels show the
     // texts; missing child objects; the information popup, through its
-    // button; the controller and its overlays survive a scene load.
+    // button; a button's and a toggle's click sound; the device's back key
+    // on a shown dialog presses its first button; the controller and its
+    // overlays survive a scene load.
     public static class OverlayCases
     {
         public static string Run()
@@ -25,6 +27,11 @@ namespace KyvexAppTests
                 Dialog(report, controller.Dialog);
                 report.Raises<NullReferenceException>(() => new MessagePopup(PopupWithoutTitle()),
                                                       "a popup without its title object");
+                ClickSounds(report);
+                int cancelled = 0;
+                controller.Dialog.Show(() => { cancelled++; controller.Dialog.Hide(); }, null);
+                NavigationBar.HardwareBack();
+                report.That(cancelled == 1 && !controller.Dialog.Visible, "the back key presses a shown dialog's first button");
 
                 report.That(EventSystem.current != null && EventSystem.current.gameObject == controller.gameObject,
                             "the controller's event system is current");
@@ -46,6 +53,7 @@ namespace KyvexAppTests
                 Frames.Tick(300);
                 report.That(popup.Visible, "the information has no time limit");
 
+
                 SceneNavigator.GoHome();
                 report.That(Frames.Until(() => Application.loadedLevelName == AppTexts.SceneHome),
                             "the home scene loads");
@@ -55,6 +63,29 @@ namespace KyvexAppTests
                             "so does its popup, still shown (home is not index 1)");
                 popup.Hide();
             });
+        }
+
+        // A click of the button (a change of the toggle) plays its clip as a one-shot sound.
+        static void ClickSounds(Report report)
+        {
+            AudioClip clip = ToneClip.Load("click");
+            GameObject buttonObject = new GameObject("Clicked", typeof(RectTransform));
+            Button button = buttonObject.AddComponent<Button>();
+            buttonObject.AddComponent<ButtonClickSound>().ClickSound = clip;
+            GameObject toggleObject = new GameObject("Toggled", typeof(RectTransform));
+            Toggle toggle = toggleObject.AddComponent<Toggle>();
+            toggleObject.AddComponent<ToggleClickSound>().ClickSound = clip;
+            Frames.Tick(1);
+            foreach (Action click in new Action[] { () => button.onClick.Invoke(), () => toggle.isOn = !toggle.isOn })
+            {
+                int before = KyvexEngine.Object.FindObjectsOfType<OneShotSound>().Length;
+                click();
+                OneShotSound[] sounds = KyvexEngine.Object.FindObjectsOfType<OneShotSound>();
+                report.That(sounds.Length == before + 1 && Array.Exists(sounds, s => s.Clip == clip),
+                            "a click plays the clip once");
+            }
+            KyvexEngine.Object.DestroyImmediate(buttonObject);
+            KyvexEngine.Object.DestroyImmediate(toggleObject);
         }
 
         static void TimedPopups(Report report, AppController controller)

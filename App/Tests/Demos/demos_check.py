@@ -1,9 +1,14 @@
 """The demonstration scenes end to end. First the player runs the demos' data
 folder over the printed page fixture's camera frames (the page shows in
-frames 30-89; a frame presented every second tick, so 240 ticks play the
-120 frames), and the check finds the gallery's cyan cube on the page in
-presented frame 60 and not in 20 or 100, and the gallery's orange hint in
-20 and 100 but not in 60. Then it runs the player against the catalog
+frames 30-89; a frame presented every second tick) on the game clock of an
+events script, 480 ticks of 1/60 s, and the check finds the gallery's cyan
+cube on the page in presented frame 60 and not in 20 or 100, the gallery's
+orange hint in 20 and 100 but not in 60, the transition's banner (which the
+gallery's trigger sweeps across the screen at its start) over its band in
+frame 12 and gone by 40, and the mode indicator's badge, dropped into the
+top right corner by its intro state 2 s in, absent in frame 40, in its
+place in 100 and bobbed down by its loop state (5 s later) in 220. Then it
+runs the player against the catalog
 service, whose files stand for the weather service (the reply and the icon),
 with the weather addresses and key given as settings, on the 320 x 480
 point screen at 60 ticks a second, with scripted touches: a tap on the
@@ -34,8 +39,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Cl
 from LitSceneFrameCheck import load_png  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "Road"))
 from road_check import start_service  # noqa: E402
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "TrackedPage"))
-from tracked_page_check import run_player as run_page_player  # noqa: E402
 
 LOG_PREFIX = "kyvex-host: "
 KEY = "demo-key-5f2c"
@@ -55,6 +58,13 @@ HINT_COLOUR = (255, 128, 0)
 CUBE_FRAMES = {20: False, 60: True, 100: False}   # presented frame: whether the page (and its cube) shows
 FRAME_STRIDE = 5                                  # the panels' run is read every that many frames
 CUBE_PIXELS = 400                                 # cyan pixels at least while the cube stands on the page
+GALLERY_TICKS = 480
+BANNER_BAND = (0, 320, 80, 120)                   # x0, x1, y0, y1 (from the top) the banner sweeps along
+BANNER_COLOUR = (25, 25, 30)
+BANNER_FRAMES = {12: True, 40: False}             # presented frame: whether the banner is on its band
+BADGE_REST, BADGE_BOBBED = (290, 100), (290, 120)  # inside the badge at rest; inside it only while it bobs
+BADGE_COLOUR = (204, 51, 153)
+BADGE_FRAMES = {40: (False, False), 100: (True, False), 220: (True, True)}  # frame: (at rest, bobbed)
 
 
 def events():
@@ -78,11 +88,22 @@ def serve_weather(service_folder):
 
 
 def run_gallery(args):
-    """The tracked page check's run of the player over the fixture's frames, in a folder of its own."""
-    gallery = argparse.Namespace(**dict(vars(args), work=os.path.join(args.work, "gallery")))
-    os.makedirs(gallery.work, exist_ok=True)
-    status, _, present = run_page_player(gallery)
-    return status, present
+    """The player over the fixture's frames on the events script's game clock, in a folder of its own."""
+    work = os.path.join(args.work, "gallery")
+    home, present = os.path.join(work, "home"), os.path.join(work, "frames")
+    for folder in (home, present):
+        shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(work, exist_ok=True)
+    events_file = os.path.join(work, "events.txt")
+    with open(events_file, "w") as f:
+        f.write("frames 1\n")
+    run = subprocess.run([args.player, "--data", args.data, "--home", home, "--camera-frames",
+                          os.path.join(args.fixture, "frames"), "--frames", str(GALLERY_TICKS),
+                          "--present-dir", present, "--events", events_file],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
+    with open(os.path.join(work, "out.txt"), "w") as out:
+        out.write(run.stdout)
+    return run.returncode, present
 
 
 def near(colour, expected, tolerance):
@@ -107,6 +128,18 @@ def check_gallery(args, failures):
             failures.append("gallery: frame %d shows %d cyan pixels, the page %s" % (number, cyan, "shows" if page else "does not"))
         if (hint > 0.5) != (not page):
             failures.append("gallery: frame %d shows the hint over %.0f%% of its band" % (number, 100 * hint))
+    for number, shown in BANNER_FRAMES.items():
+        _, _, pixel = load_png(os.path.join(present, "frame-%04d.png" % number))
+        x0, x1, y0, y1 = BANNER_BAND
+        band = [pixel(x, y) for x in range(x0, x1, 4) for y in range(y0, y1, 4)]
+        banner = sum(near(p, BANNER_COLOUR, 4) for p in band) / len(band)
+        if (banner > 0.3) != shown:
+            failures.append("gallery: frame %d shows the transition's banner over %.0f%% of its band" % (number, 100 * banner))
+    for number, (rest, bobbed) in BADGE_FRAMES.items():
+        _, _, pixel = load_png(os.path.join(present, "frame-%04d.png" % number))
+        seen = tuple(near(pixel(*place), BADGE_COLOUR, 4) for place in (BADGE_REST, BADGE_BOBBED))
+        if seen != (rest, bobbed):
+            failures.append("gallery: frame %d shows the mode badge at rest %s, bobbed %s" % (number, seen[0], seen[1]))
 
 
 def is_cyan(p):

@@ -4,8 +4,8 @@ panels) against the catalog service of catalog version 5 (two entries), on
 the 320 x 480 point screen at 60 ticks a second of game time. It checks that
 
 - a first run (empty home) syncs the catalog, shows the tutorial, pages
-  through its 3 pages by scripted swipes, and its last page's button ends
-  at home with TutorialSeen 1;
+  through its 3 pages by scripted swipes, and its last page's button (shown
+  on that page only) ends at home with TutorialSeen 1;
 - home shows two tiles, and a presented frame shows each entry's thumbnail
   colour at its tile's centre;
 - a later run's scripted tap on the Atlas tile opens the content list of
@@ -34,8 +34,9 @@ LOG_PREFIX = "kyvex-host: "
 SCREEN_HEIGHT = 480  # points; the screen's scale is 1
 SWIPE_Y, SWIPE_FROM, SWIPE_TO = 100, 280, 40  # a right-to-left swipe above the home strip
 FINISH = (160, 355)                            # the last tutorial page's button
-ATLAS_TAP = (180, 240)                         # home: entry 1's tile; content list: a panel's title
-POPUP_PIXEL = (30, 330)                        # inside the popup's panel, clear of its texts
+BACKDROP = (237, 237, 242)                     # the screens' backdrop
+ATLAS_TAP = (220, 396)                         # home: entry 1's tile; content list: the gap between two panels
+POPUP_PIXEL = (305, 135)                       # inside the popup's panel, clear of its texts
 PANEL_COLOUR = (23, 23, 28)                    # the panel's colour over the black camera clear
 THUMBNAILS = {1: (40, 200, 90), 2: (80, 200, 90)}  # the service's thumbnail colours by entry
 HEADER_PIXEL, HEADER_COLOUR = (160, 10), (41, 77, 140)  # the content list's header bar
@@ -66,7 +67,7 @@ def tutorial_events():
 
 def atlas_events():
     """From tick 150, a tap on the Atlas tile every 60 ticks (on the content
-    list the spot is a panel's title, which takes no tap)."""
+    list the spot is the gap between two panels, which takes no tap)."""
     lines = ["frames 150"]
     for _ in range(6):
         lines += tap(*ATLAS_TAP) + ["frames 58"]
@@ -146,6 +147,18 @@ def check_first_run(args, home, failures):
                                        r"^Going to scene Home$", r"^Screens: scene Home in frame"])
     if missing:
         failures.append(f"first run: missing, in order: {missing}")
+    scenes = {m.group(1): int(m.group(2)) for m in (re.fullmatch(r"Screens: scene (\w+) in frame (\d+)", line)
+                                                    for line in lines) if m}
+    if "Tutorial" in scenes and "Home" in scenes:
+        # The last page's frame: the last one before home still on the tutorial's backdrop.
+        last = next((f for f in range(scenes["Home"], scenes["Tutorial"], -1)
+                     if near(pixel_at(present, f, 5, 10), BACKDROP)), None)
+        first_page = pixel_at(present, scenes["Tutorial"] + 3, FINISH[0], SCREEN_HEIGHT - FINISH[1])
+        last_page = pixel_at(present, last, FINISH[0], SCREEN_HEIGHT - FINISH[1])
+        # (the button may show its pressed tint there: blue, not the backdrop)
+        shown = last_page is not None and not near(last_page, BACKDROP) and last_page[2] - last_page[0] > 40
+        if not near(first_page, BACKDROP) or not shown:
+            failures.append(f"first run: the finish button shows {first_page} on the first page, {last_page} on the last")
     prefs = open(os.path.join(home, "Library", "Preferences", "defaults")).read()
     if not re.search(r"^i tutorialSeen 1$", prefs, re.M):
         failures.append("first run: TutorialSeen is not 1: " + prefs)

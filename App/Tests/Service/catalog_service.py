@@ -34,6 +34,7 @@ a path written /fault/<KIND>/<path> (the fault, then the real path):
   truncate  the full Content-Length, half the body, then the connection closes
   stall     the request is read and never answered (until the time limit)
   stallbody the header and half the body, then nothing more (until the limit)
+  trickle   the header, then the body a byte every 50 ms (until the limit)
   decoy     an "X-Old-Content-Length: 1" header line before the real one
   hugelength  a Content-Length of 5000000000, the body, then the connection closes
   badjson   a JSON-RPC reply that is not JSON
@@ -213,6 +214,16 @@ def main():
             elif fault != "nolength":
                 self.send_header("Content-Length", str(len(body)))
             self.end_headers()
+            if fault == "trickle":
+                try:
+                    for byte in body:
+                        if stop.wait(0.05):
+                            return
+                        self.wfile.write(bytes([byte]))
+                        self.wfile.flush()
+                except (BrokenPipeError, ConnectionResetError):
+                    pass
+                return
             if fault in ("truncate", "stallbody"):
                 self.wfile.write(body[: len(body) // 2])
                 self.wfile.flush()

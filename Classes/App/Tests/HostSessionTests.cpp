@@ -12,7 +12,8 @@ TEST(HostSession, EventScripts)
         const char* error;
     } cases[] = {
         {"frames 2\nresign\n\n# a comment\nactivate   # back\n", true, 3, ""},
-        {"touch 1 began 10 20\ntouch 1 ended 10 20\nrotate 3\n", true, 3, ""},
+        {"touch 1 began 10 20\ntouch 1 ended 10 20\nrotate 3\nback\n", true, 4, ""},
+        {"back twice\n", false, 0, "line 1 is not an event: back twice"},
         {"keyboard 0 400 320 80\nkeyboard hide\nscreen connect 640x480@1\nscreen disconnect\n", true, 4, ""},
         {"url kyvex://open?id=1 com.example.source\nbackground\nforeground\nmemory-warning\n", true, 4, ""},
         {"frames 1\nfly away\n", false, 0, "line 2 is not an event: fly away"},
@@ -21,6 +22,12 @@ TEST(HostSession, EventScripts)
         {"type 12ab\ntype two words\nkeyboard done\nkeyboard cancel\n", true, 4, ""},
         {"type\n", false, 0, "line 1 is not an event: type"},
         {"keyboard close\n", false, 0, "line 1 is not an event: keyboard close"},
+        {"rotate 1\nrotate 4\n", true, 2, ""},
+        {"frames 1\nrotate 5\n", false, 0, "line 2 is not an event: rotate 5"},
+        {"rotate 0\n", false, 0, "line 1 is not an event: rotate 0"},
+        {"rotate -1\n", false, 0, "line 1 is not an event: rotate -1"},
+        {"rotate 2147483648\n", false, 0, "line 1 is not an event: rotate 2147483648"},
+        {"rotate 3x\n", false, 0, "line 1 is not an event: rotate 3x"},
     };
     for (const Case& c : cases)
     {

@@ -1,5 +1,5 @@
 """Writes the data description of a scene heard through an audio mixer.
-Usage: MixerScene.py OUT.txt [big-endian] [corrupt]
+Usage: MixerScene.py OUT.txt [big-endian] [corrupt] [minus-6-db]
 The mixer has a master group with the groups "Music" and "Voice" under it;
 "Voice" is muted and sends (0 dB) into a Duck Volume on "Music"; two
 snapshots ("Snapshot", and "Quiet" with Music at -80 dB) and two exposed
@@ -7,7 +7,8 @@ names. A source plays tone.wav (440 Hz) into "Music", another plays
 voice.wav (1000 Hz) into the muted "Voice", so that only the 440 Hz tone is
 heard, at its own level (the side-chain stays silent). `big-endian` writes
 the file byte-swapped; `corrupt` gives "Voice" "Music" as parent and "Music"
-"Voice", a parent cycle the player must refuse."""
+"Voice", a parent cycle the player must refuse; `minus-6-db` puts
+"Music" at -6 dB in the start snapshot, where the tone must be heard."""
 import sys
 import zlib
 
@@ -31,7 +32,8 @@ def main():
     music_parent, voice_parent = (2, 1) if cycle else (0, 0)
     # Values: 0/1 master volume/pitch, 2/3 Music, 4/5 Voice, 6 the send
     # level, 7..13 Duck Volume's parameters.
-    values = "0 1 0 1 0 1 0 -10 2 0.1 0.3 0 10 1"
+    music = -6 if "minus-6-db" in options else 0
+    values = f"0 1 {music} 1 0 1 0 -10 2 0.1 0.3 0 10 1"
     quiet = "0 1 -80 1 0 1 0 -10 2 0.1 0.3 0 10 1"
     text = f"""# Written by MixerScene.py: a scene heard through an audio mixer.
 struct GroupConstant

@@ -82,6 +82,10 @@ bool applyKey(DeviceProfile& profile, std::string_view key, std::string_view val
     const auto height = parseReal(value);
     if (!height || *height < 0) { error = "bad status bar height '" + std::string(value) + "'"; return false; }
     profile.statusBarHeight = *height;
+  } else if (key == "backButton") {
+    if (value == "yes") profile.backButton = true;
+    else if (value == "no") profile.backButton = false;
+    else { error = "bad back button '" + std::string(value) + "' (yes or no)"; return false; }
   } else if (key == "screen") {
     ScreenProfile screen;
     if (!parseScreenLine(value, screen, error)) return false;
@@ -137,7 +141,8 @@ bool DeviceProfile::loadFile(const std::string& path, std::string& error) {
 bool DeviceProfile::applyCommandLine(int argc, const char* const* argv, std::string& error) {
   static const std::pair<std::string_view, std::string_view> options[] = {
       {"--model=", "model"}, {"--system-name=", "systemName"}, {"--system-version=", "systemVersion"},
-      {"--idiom=", "idiom"}, {"--status-bar-height=", "statusBarHeight"}, {"--screen=", "screen"}};
+      {"--idiom=", "idiom"}, {"--status-bar-height=", "statusBarHeight"}, {"--back-button=", "backButton"},
+      {"--screen=", "screen"}};
   DeviceProfile parsed = *this;
   // The profile file first, so that the other options override it.
   for (int i = 1; i < argc; ++i) {

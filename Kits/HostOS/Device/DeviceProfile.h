@@ -8,6 +8,7 @@
 //   systemVersion = 8.2          --system-version=8.2
 //   idiom = phone | pad          --idiom=pad
 //   statusBarHeight = 20         --status-bar-height=20   (points, >= 0)
+//   backButton = no | yes        --back-button=yes        (a hardware back key)
 //   screen = 375x667@2 [native=2.0] [modes=750x1334,640x1136] [overscan=0]
 //                                --screen=375x667@2 (replaces the file's screens)
 //                                --device-profile=<file>
@@ -39,6 +40,7 @@ struct DeviceProfile {
   std::string systemVersion = "8.2";
   Idiom idiom = Idiom::Phone;
   double statusBarHeight = 20;  // points
+  bool backButton = false;      // the device has a hardware back key (phones of this idiom have none)
   std::vector<ScreenProfile> screens{1};
 
   // Parses profile text over the current values; false and a message naming

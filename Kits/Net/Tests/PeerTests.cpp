@@ -13,6 +13,8 @@
 #include <functional>
 #include <thread>
 
+#include <enet/enet.h>
+
 #include "Kits/Net/Peer.h"
 
 using namespace net;
@@ -446,4 +448,119 @@ TEST(Peer, ThePasswordNeverTravels)
     ASSERT_FALSE(relay.datagrams.empty());
     for (const auto& datagram : relay.datagrams)
         EXPECT_EQ(datagram.end(), std::search(datagram.begin(), datagram.end(), password.begin(), password.end()));
+}
+
+namespace
+{
+// A host that connects to a peer's port and never says hello. "Silent" ones
+// finish the transport's handshake, read what arrives and connect again
+// whenever they are dropped; the others never even acknowledge the
+// transport's answer and try again from a new port every `retryMs`.
+class HalfOpenHost
+{
+public:
+    HalfOpenHost(uint16_t port, bool silent, unsigned retryMs) : m_Port(port), m_Silent(silent), m_RetryMs(retryMs)
+    {
+        Dial();
+    }
+    ~HalfOpenHost() { enet_host_destroy(m_Host); }
+    void Pump()
+    {
+        if (!m_Silent)
+        {
+            if (Peer::GetTime() >= m_DialledAt + m_RetryMs)
+                Dial();
+            return;
+        }
+        ENetEvent event;
+        while (enet_host_service(m_Host, &event, 0) > 0)
+        {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            {
+                ++dropped;
+                Connect();
+            }
+        }
+    }
+    int dropped = 0;  // times a silent host was dropped
+
+private:
+    void Dial()
+    {
+        if (m_Host != nullptr)
+            enet_host_destroy(m_Host);
+        ENetAddress any{};
+        any.host = htonl(INADDR_LOOPBACK);
+        m_Host = enet_host_create(&any, 1, 2, 0, 0);
+        Connect();
+        m_DialledAt = Peer::GetTime();
+    }
+    void Connect()
+    {
+        ENetAddress to{};
+        to.host = htonl(INADDR_LOOPBACK);
+        to.port = m_Port;
+        enet_host_connect(m_Host, &to, 2, 0);
+        enet_host_flush(m_Host);
+    }
+    ENetHost* m_Host = nullptr;
+    uint16_t m_Port;
+    bool m_Silent;
+    unsigned m_RetryMs;
+    uint64_t m_DialledAt = 0;
+};
+}
+
+// Hosts that connect and never complete the handshake are dropped at the
+// handshake deadline and never hold more than the slots set aside for
+// them, so a client with the password gets in within the deadline and a
+// second while they keep trying: six hosts (three that finish the
+// transport's handshake and reconnect when dropped, three that never
+// acknowledge it and retry from new ports), and a flood of forty attempts
+// at once, more than the half-open slots.
+TEST(Peer, HalfOpenConnectionsNeverKeepALegitimateClientOut)
+{
+    struct Case
+    {
+        const char* what;
+        int silent, unanswering;
+        unsigned retryMs;
+    };
+    const Case cases[] = {{"six hosts that keep trying", 3, 3, 200}, {"forty attempts at once", 0, 40, 100000}};
+    constexpr unsigned kDeadlineMs = 800;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Endpoint server, client;
+        ASSERT_TRUE(server.Start(2));
+        server.peer.SetIncomingPassword("open sesame");
+        server.peer.SetHandshakeTimeout(kDeadlineMs);
+        std::vector<std::unique_ptr<HalfOpenHost>> hosts;
+        for (int i = 0; i < c.silent + c.unanswering; ++i)
+            hosts.push_back(std::make_unique<HalfOpenHost>(server.Port(), i < c.silent, c.retryMs));
+        auto pumpHosts = [&] {
+            for (auto& host : hosts)
+                host->Pump();
+        };
+        // The hosts hold their slots past one deadline first.
+        PumpUntil({&server}, [&] { pumpHosts(); return false; }, 1.5 * kDeadlineMs / 1000.0);
+        for (int i = 0; i < c.silent; ++i)
+            EXPECT_GE(hosts[size_t(i)]->dropped, 1) << "silent host " << i << " outlived the deadline";
+
+        ASSERT_TRUE(client.Start());
+        const uint64_t started = Peer::GetTime();
+        ASSERT_TRUE(client.Connect(server, "open sesame"));
+        EXPECT_TRUE(PumpUntil({&server, &client},
+                              [&] {
+                                  pumpHosts();
+                                  return client.Got(kIdConnectionRequestAccepted);
+                              },
+                              (kDeadlineMs + 1000) / 1000.0))
+            << client.Identifiers().size() << " other outcomes";
+        EXPECT_LT(Peer::GetTime() - started, kDeadlineMs + 1000);
+        EXPECT_EQ(std::vector<uint8_t>{kIdNewIncomingConnection}, server.Identifiers());
+        EXPECT_EQ(1u, server.peer.NumberOfConnections());
+    }
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Kits/Physics3D/Cloth.h"
@@ -294,6 +299,109 @@ TEST_F(ClothTest, SceneStepsEachClothAsOneTask)
     EXPECT_EQ(1u, jobs->getNbActors());
     jobs->release();
     EXPECT_EQ(nullptr, cloth->getScene());
+}
+
+// Runs every task it is given on a thread of its own, at once.
+class ThreadDispatcher : public CpuDispatcher
+{
+public:
+    ~ThreadDispatcher() { join(); }
+    void submitTask(Task& task) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Threads.emplace_back([this, &task] {
+            if (std::this_thread::get_id() != m_Submitter)
+                offThread.fetch_add(1);
+            const bool step = std::string(task.getName()) == "Physics3D Cloth Step";
+            task.run();
+            if (step)
+                stepsRun.fetch_add(1);
+            task.release();
+        });
+    }
+    uint32_t getWorkerCount() const override { return 4; }
+    void join()
+    {
+        for (;;)
+        {
+            std::vector<std::thread> threads;
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                threads.swap(m_Threads);
+            }
+            if (threads.empty())
+                return;
+            for (std::thread& thread : threads)
+                thread.join();
+        }
+    }
+    std::atomic<int> offThread{0};
+    std::atomic<int> stepsRun{0};  // cloth steps whose run has returned
+
+private:
+    std::thread::id m_Submitter = std::this_thread::get_id();
+    std::mutex m_Mutex;
+    std::vector<std::thread> m_Threads;
+};
+
+// Notes how many cloth steps had run when it ran.
+class StepsDoneTask : public Task
+{
+public:
+    explicit StepsDoneTask(const ThreadDispatcher& dispatcher) : m_Dispatcher(dispatcher) {}
+    void run() override { stepsWhenRun = m_Dispatcher.stepsRun.load(); }
+    const char* getName() const override { return "Steps Done"; }
+    int stepsWhenRun = -1;
+
+private:
+    const ThreadDispatcher& m_Dispatcher;
+};
+
+// Four cloths, each with its own sphere to fall on, stepped a second by a
+// scene whose tasks run on threads of their own and by one that runs them
+// inline: the particles agree to the bit, and the completion runs once all
+// four have stepped.
+TEST_F(ClothTest, ClothsSteppedOnThreadsMatchTheInlineStepToTheBit)
+{
+    Build();
+    auto makeCloths = [&](ClothScene& scene) {
+        std::vector<Cloth*> cloths;
+        for (int i = 0; i < 4; ++i)
+        {
+            Cloth* made = CreateCloth(*physics, Pose(), *fabric, grid.particles.data(), kClothSweptContact);
+            const ClothSphere sphere{{0.45f, -0.3f - 0.1f * float(i), 0.45f}, 0.2f};
+            made->setCollisionSpheres(&sphere, 1);
+            made->setDampingCoefficient({0.1f * float(i), 0.1f * float(i), 0.1f * float(i)});
+            scene.addActor(*made);
+            cloths.push_back(made);
+        }
+        return cloths;
+    };
+    ThreadDispatcher threads;
+    ClothScene* threaded = CreateClothScene(*physics, {0, -9.81f, 0}, &threads);
+    const std::vector<Cloth*> inlineCloths = makeCloths(*clothScene);
+    const std::vector<Cloth*> threadCloths = makeCloths(*threaded);
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        ASSERT_TRUE(clothScene->simulate(1.0f / 60.0f));
+        ASSERT_TRUE(clothScene->fetchResults(true));
+        StepsDoneTask done(threads);
+        ASSERT_TRUE(threaded->simulate(1.0f / 60.0f, &done));
+        ASSERT_TRUE(threaded->fetchResults(true));
+        threads.join();
+        EXPECT_EQ(4 * (frame + 1), done.stepsWhenRun);  // after this frame's four steps
+    }
+    EXPECT_EQ(60 * 4 + 60, threads.offThread.load());  // every step and completion on a thread of its own
+    for (size_t i = 0; i < inlineCloths.size(); ++i)
+    {
+        EXPECT_EQ(0, std::memcmp(inlineCloths[i]->lockParticleData(), threadCloths[i]->lockParticleData(),
+                                 sizeof(ClothParticle) * grid.particles.size()))
+            << i;
+        EXPECT_LT(threadCloths[i]->lockParticleData()[kSide * kSide - 1].pos.y, -0.2f);  // it fell
+        inlineCloths[i]->release();
+        threadCloths[i]->release();
+    }
+    threaded->release();
 }
 } // namespace
 } // namespace physics3d::testing

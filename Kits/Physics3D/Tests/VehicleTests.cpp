@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Kits/Physics3D/BatchQuery.h"
@@ -224,6 +225,57 @@ TEST_F(VehicleTest, LateralSlipStopsASidewaysSlide)
     Drive(vehicle, query, 50);
     EXPECT_NEAR(0.0f, body->getLinearVelocity().x, 0.05f);
     EXPECT_LT(body->getGlobalPose().p.x, 0.5f);
+    query->release();
+    vehicle->free();
+}
+
+// Drive torque spins a wheel (in the air: by torque / inertia), brake
+// torque takes the spin out without turning it back, and the steer angle
+// turns the wheel's pose and, on the ground, its tire axes.
+TEST_F(VehicleTest, DriveBrakeAndSteerActOnEachWheel)
+{
+    QueryGround();
+    VehicleNoDrive* vehicle = Car(0.63f);
+    BatchQuery* query = Query(8);
+    Drive(vehicle, query, 20);
+    const float inertia = vehicle->mWheelsSimData.getWheelData(0).moi;
+    body->setActorFlag(kActorDisableGravity, true);
+    body->setGlobalPose(At(0, 5, 0));  // all four wheels in the air
+    vehicle->setDriveTorque(0, 8.0f);
+    Drive(vehicle, query, 10);
+    ASSERT_TRUE(wheels[0].isInAir);
+    const float damped = vehicle->mWheelsDynData.getWheelRotationSpeed(0);
+    EXPECT_NEAR(8.0f * 0.2f / inertia, damped, 0.05f * damped);
+    EXPECT_EQ(0.0f, vehicle->mWheelsDynData.getWheelRotationSpeed(1));
+    vehicle->setDriveTorque(0, 0.0f);
+    vehicle->setBrakeTorque(0, 1.0f);
+    Drive(vehicle, query, 1);
+    EXPECT_NEAR(damped - 1.0f * 0.02f / inertia, vehicle->mWheelsDynData.getWheelRotationSpeed(0), 0.05f * damped);
+    vehicle->setBrakeTorque(0, 1000.0f);
+    Drive(vehicle, query, 1);
+    EXPECT_EQ(0.0f, vehicle->mWheelsDynData.getWheelRotationSpeed(0));
+
+    const float turn = 0.3f;
+    vehicle->setSteerAngle(1, turn);
+    body->setActorFlag(kActorDisableGravity, false);
+    body->setGlobalPose(At(0, 0.63f, 0));
+    Drive(vehicle, query, 5);
+    ASSERT_FALSE(wheels[1].isInAir);
+    EXPECT_EQ(turn, wheels[1].steerAngle);
+    EXPECT_NEAR(std::sin(turn), wheels[1].tireLongitudinalDir.x, 1e-3f);
+    EXPECT_NEAR(std::cos(turn), wheels[1].tireLongitudinalDir.z, 1e-3f);
+    const Quat pose = wheels[1].localPose.q;  // turned about y, not spun about x yet
+    EXPECT_NEAR(std::sin(turn / 2.0f), std::fabs(pose.y), 1e-3f);
+
+    // Values that are not finite, a negative brake and a wheel past the count are refused.
+    errors.codes.clear();
+    vehicle->setDriveTorque(1, std::nanf(""));
+    vehicle->setBrakeTorque(1, -1.0f);
+    vehicle->setSteerAngle(9, 0.1f);
+    EXPECT_EQ(std::vector<int32_t>(3, kErrorInvalidParameter), errors.codes);
+    EXPECT_EQ(0.0f, vehicle->getDriveTorque(1));
+    EXPECT_EQ(0.0f, vehicle->getBrakeTorque(1));
+    EXPECT_EQ(turn, vehicle->getSteerAngle(1));
     query->release();
     vehicle->free();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -130,13 +131,79 @@ TEST_F(Decoding, BlockingBankOpenReturnsWithEverySubsoundReadyAndMatching)
   EXPECT_EQ(bank->getSubSound(2, &missing), ERR_INVALID_PARAM);
 }
 
-TEST_F(Decoding, BankPointingOutsideItselfIsAFormatError)
+// A bank holding `streams` after a table of `entries` (the streams start at
+// the table's end), padded with zeros to `size` bytes.
+std::vector<uint8_t> bankWithTable(const std::vector<SampleBankEntry>& entries, const std::vector<uint8_t>& streams,
+                                   size_t size = 0)
 {
-  std::vector<uint8_t> bank = writeSampleBank({std::vector<uint8_t>(16, 0)});
-  bank[12] = 0xFF;   // the entry's size now runs past the end
-  writeBytes(path("bad.bank"), bank);
-  Sound* sound = nullptr;
-  EXPECT_EQ(system_->createSound(path("bad.bank").c_str(), MODE_CREATESAMPLE, nullptr, &sound), ERR_FORMAT);
+  std::vector<uint8_t> bank = {'K', 'S', 'B', '1'};
+  auto append = [&bank](uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+      bank.push_back(uint8_t(value >> shift));
+  };
+  append(uint32_t(entries.size()));
+  for (const SampleBankEntry& entry : entries)
+  {
+    append(entry.offset);
+    append(entry.size);
+  }
+  bank.insert(bank.end(), streams.begin(), streams.end());
+  bank.resize(std::max(bank.size(), size), 0);
+  return bank;
+}
+
+// A bank is read in place: its entries must lie inside it after the table
+// and share no byte, so a small bank can never make the open copy or decode
+// more than it holds. Hostile tables end in ERR_FORMAT at once.
+TEST_F(Decoding, BanksWhoseEntriesLeaveTheStreamsOrOverlapAreFormatErrors)
+{
+  const std::vector<uint8_t> a = vorbisBytes(path("a.ogg"), sine(300.0, kRate, kRate / 4));
+  const std::vector<uint8_t> b = vorbisBytes(path("b.ogg"), sine(1200.0, kRate, kRate / 4));
+  std::vector<uint8_t> streams = a;
+  streams.insert(streams.end(), b.begin(), b.end());
+  const uint32_t start = 8 + 2 * 8, sizeA = uint32_t(a.size()), sizeB = uint32_t(b.size());
+  const uint32_t oneMiB = 1 << 20;
+  struct Case
+  {
+    const char* what;
+    std::vector<uint8_t> bank;
+    Result result;
+    int subsounds;
+  };
+  const Case cases[] = {
+      {"two streams", bankWithTable({{start, sizeA}, {start + sizeA, sizeB}}, streams), OK, 2},
+      {"the table in another order than the streams", bankWithTable({{start + sizeA, sizeB}, {start, sizeA}}, streams),
+       OK, 2},
+      {"an entry past the bank's end", bankWithTable({{start, sizeA}, {start + sizeA, sizeB + 1}}, streams),
+       ERR_FORMAT, 0},
+      {"the second entry inside the first", bankWithTable({{start, sizeA}, {start + sizeA - 16, sizeB}}, streams),
+       ERR_FORMAT, 0},
+      {"an entry over the header and table", bankWithTable({{0, sizeA}, {start + sizeA, sizeB}}, streams),
+       ERR_FORMAT, 0},
+      {"1,024 entries of the whole 1 MiB bank",
+       bankWithTable(std::vector<SampleBankEntry>(1024, {0, oneMiB}), {}, oneMiB), ERR_FORMAT, 0},
+      {"65,536 entries of the whole bank",
+       bankWithTable(std::vector<SampleBankEntry>(kMaxSubSounds, {0, 8 + 8 * kMaxSubSounds}), {}, 0),
+       ERR_FORMAT, 0},
+      {"an empty entry", bankWithTable({{start, 0}, {start, sizeA}}, a), ERR_FORMAT, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    writeBytes(path("hostile.bank"), c.bank);
+    const auto started = std::chrono::steady_clock::now();
+    Sound* bank = nullptr;
+    EXPECT_EQ(system_->createSound(path("hostile.bank").c_str(), MODE_CREATESAMPLE, nullptr, &bank), c.result);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    int count = 0;
+    if (c.result == OK)
+    {
+      EXPECT_EQ(bank->getNumSubSounds(&count), OK);
+    }
+    EXPECT_EQ(count, c.subsounds);
+    if (bank)
+      bank->release();
+  }
 }
 
 TEST_F(Decoding, NonBlockingOpenEndsReadyOrInErrorForCorruptData)

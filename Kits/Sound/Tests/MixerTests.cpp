@@ -167,6 +167,44 @@ TEST_F(Mixer, ReverbSendAddsNoDrySignal)
     ASSERT_EQ(sample, 0.5f);
 }
 
+// A 440 Hz tone 10 units ahead of the listener, one of the two moving at
+// 34.3 units/s along the line between them (the speed of sound is 340).
+TEST_F(Mixer, DopplerRaisesTheApproachingPitchAndLowersTheReceding)
+{
+  struct Case
+  {
+    const char* name;
+    float sourceSpeed, listenerSpeed;   // along +z; the source sits at z = 10
+    double hertz;
+  } const cases[] = {
+      {"source approaching", -34.3f, 0, 440.0 * 340 / (340 - 34.3)},
+      {"source receding", 34.3f, 0, 440.0 * 340 / (340 + 34.3)},
+      {"listener approaching", 0, 34.3f, 440.0 * (340 + 34.3) / 340},
+      {"listener receding", 0, -34.3f, 440.0 * (340 - 34.3) / 340},
+      {"both at rest", 0, 0, 440.0},
+  };
+  std::string path = (std::filesystem::path(mixer_.wavPath).parent_path() / "tone.wav").string();
+  writeSignal(path, kFloatWav, kOutputRate, sine(440.0, kOutputRate, kOutputRate));
+  for (const Case& c : cases)
+  {
+    ManualSystem moving(std::string("Doppler-") + c.name);
+    Sound* tone = nullptr;
+    ASSERT_EQ(moving.system->createSound(path.c_str(), MODE_CREATESAMPLE | MODE_LOOP_NORMAL | MODE_3D, nullptr, &tone),
+              OK);
+    Channel channel;
+    ASSERT_EQ(moving.system->playSound(CHANNEL_FREE, tone, false, &channel), OK);
+    const Vector at{0, 0, 10}, sourceVelocity{0, 0, c.sourceSpeed}, listenerVelocity{0, 0, c.listenerSpeed};
+    const Vector origin{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+    ASSERT_EQ(channel.set3DAttributes(&at, &sourceVelocity), OK);
+    ASSERT_EQ(moving.system->set3DListenerAttributes(0, &origin, &listenerVelocity, &forward, &up), OK);
+    ASSERT_EQ(moving.system->update(), OK);
+    ASSERT_EQ(moving.system->advanceClock(20), OK);
+    const double seconds = 20.0 * kBlock / kOutputRate;
+    const double measured = double(zeroCrossings(moving.output(), 2, 0)) / 2.0 / seconds;
+    EXPECT_NEAR(measured, c.hertz, 0.01 * c.hertz) << c.name;
+  }
+}
+
 std::vector<float> render(const std::string& name, const std::string& source)
 {
   ManualSystem mixer(name);

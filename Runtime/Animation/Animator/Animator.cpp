@@ -138,9 +138,7 @@ void Animator::AwakeAfterLoad(int mode)
 void Animator::Deactivate(int mode)
 {
     DirectorPlayer::Deactivate(mode);
-    for (Renderer* renderer : m_MaterialPropertyRenderers)
-        renderer->ClearCustomProperties();
-    m_MaterialPropertyRenderers.clear();
+    ForgetMaterialPropertyRenderers(true);
     ClearRuntime();
     RemoveRendererEvents();
 }
@@ -159,6 +157,7 @@ void Animator::CleanupBeforeDestroy()
         m_ControllerPlayable = nullptr;
     }
     RemoveRendererEvents();
+    ForgetMaterialPropertyRenderers(false);
     DirectorPlayer::CleanupBeforeDestroy();
 }
 
@@ -534,17 +533,34 @@ void Animator::ConfigureLayerMixer()
 
 void Animator::CollectMaterialPropertyRenderers()
 {
-    m_MaterialPropertyRenderers.clear();
+    ForgetMaterialPropertyRenderers(false);
     if (m_BindingConstant == nullptr)
         return;
-    Object* previous = nullptr;
     for (const GenericCurveTarget& target : m_BindingConstant->GetFloatTargets())
-        if (target.kind == kRendererMaterialPropertyBinding && target.targetObject != previous)
-        {
-            previous = target.targetObject;
-            if (Renderer* renderer = dynamic_cast<Renderer*>(target.targetObject))
+        if (target.kind == kRendererMaterialPropertyBinding)
+            if (Renderer* renderer = dynamic_cast<Renderer*>(target.targetObject);
+                renderer != nullptr && !renderer->HasEvent(OnMaterialPropertyRendererEvent, this))
+            {
+                renderer->AddEvent(OnMaterialPropertyRendererEvent, this);
                 m_MaterialPropertyRenderers.push_back(renderer);
-        }
+            }
+}
+
+void Animator::ForgetMaterialPropertyRenderers(bool clearProperties)
+{
+    for (Renderer* renderer : m_MaterialPropertyRenderers)
+    {
+        renderer->RemoveEvent(OnMaterialPropertyRendererEvent, this);
+        if (clearProperties)
+            renderer->ClearCustomProperties();
+    }
+    m_MaterialPropertyRenderers.clear();
+}
+
+void Animator::OnMaterialPropertyRendererEvent(void* userData, Object* sender, int event)
+{
+    if (event == kObjectEventWillDestroy)
+        std::erase(static_cast<Animator*>(userData)->m_MaterialPropertyRenderers, static_cast<Renderer*>(sender));
 }
 
 void Animator::SetRootPlayable(AnimationPlayable* playable)

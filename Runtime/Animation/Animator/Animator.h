@@ -503,6 +503,12 @@ private:
 
     static void OnRendererEvent(void* userData, Object* sender, int event);
     void RemoveRendererEvents();
+    // The renderers whose material properties the bindings animate carry
+    // this callback, so that a destroyed one leaves the list at once.
+    static void OnMaterialPropertyRendererEvent(void* userData, Object* sender, int event);
+    // Empties that list, clearing each renderer's animated properties first
+    // when clearProperties.
+    void ForgetMaterialPropertyRenderers(bool clearProperties);
     bool AnyRendererVisible() const;
     void ReleaseAvatarBinding();
     void ReleaseControllerBinding();
@@ -573,7 +579,7 @@ private:
     AnimationEvaluationConstant m_EvaluationConstant;
 
     std::vector<const AnimationClip*> m_Clips;
-    std::vector<Renderer*> m_MaterialPropertyRenderers;
+    std::vector<Renderer*> m_MaterialPropertyRenderers; // each carries OnMaterialPropertyRendererEvent
     AnimatorControllerPlayable* m_ControllerPlayable = nullptr;
     ObjectUserNode m_AvatarUser{this};
     ObjectUserList m_ControllerUsers{this, kMemAnimation};

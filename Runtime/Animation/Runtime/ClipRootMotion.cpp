@@ -92,9 +92,13 @@ void ProjectRootOntoGround(const ClipMuscleConstant& muscleConstant, GenericMoti
     }
 }
 
-// A float cycle difference as a count in [-kMaxMotionCycles, kMaxMotionCycles], truncated.
+// A float cycle difference as a count in [-kMaxMotionCycles, kMaxMotionCycles],
+// truncated; no cycle for NaN (a stored or scripted cycle offset can be
+// one), which no clamp turns into a number.
 int CycleCount(float difference)
 {
+    if (std::isnan(difference))
+        return 0;
     return int(std::clamp(difference, -float(kMaxMotionCycles), float(kMaxMotionCycles)));
 }
 } // namespace rootmotion

@@ -88,7 +88,7 @@ math::xform XformPower(const math::xform& x, int n);
 math::xform LoopingMotionDelta(const math::xform& current, const math::xform& previous, const math::xform& first,
                                const math::xform& last, int n);
 // The delta between two looping times: the cycle count |wCur - wPrev|
-// (clamped) and the cycle ends, exchanged when the step runs backward
+// (clamped; none when it is NaN) and the cycle ends, exchanged when the step runs backward
 // through the cycle (the cycle order and the speed's sign disagree).
 math::xform LoopingStepDelta(const math::xform& current, const math::xform& previous, const math::xform& start,
                              const math::xform& stop, float wPrevious, float wCurrent, float speed);

@@ -224,6 +224,18 @@ TEST_F(ClipRootMotionTest, HugeAndInfiniteTimesEndAtOnceWithFiniteMotion)
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
 }
 
+// A cycle number of NaN (a cycle offset of NaN in stored data) counts no
+// whole cycle: the step is the delta within the cycle.
+TEST(ClipRootMotionMathTest, ANaNCycleCountsNoWholeCycle)
+{
+    const xform previous = MakeX(float4{1, 0, 0, 0}, TurnY(0.1f)), current = MakeX(float4{2, 0, 1, 0}, TurnY(0.4f));
+    const xform start = MakeX(float4{0, 0, 0, 0}, TurnY(0.0f)), stop = MakeX(float4{5, 0, 0, 0}, TurnY(1.0f));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const xform within = math::XformInvMulNoScale(previous, current);
+    for (auto [wPrevious, wCurrent] : {std::pair{nan, 0.0f}, {0.0f, nan}, {nan, nan}})
+        ExpectSameX(LoopingStepDelta(current, previous, start, stop, wPrevious, wCurrent, 1.0f), within, 1e-6f);
+}
+
 TEST(ClipRootMotionMathTest, PowersAndOrientationOffsets)
 {
     const xform step = MakeX(float4{1, 0, 0.5f, 0}, TurnY(0.3f));

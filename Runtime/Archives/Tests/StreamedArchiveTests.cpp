@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "Runtime/Archives/ChunkBufferPool.h"
@@ -213,6 +214,53 @@ TEST_F(StreamedArchiveTest, LevelsCountAsTheirPayloadIsProcessed)
     archive->WaitForCompletion();
     EXPECT_EQ(archive->GetLevelsComplete(), 2);
     EXPECT_EQ(GetLiveStreamedArchiveCount(), 0u);
+}
+
+// A header whose level table promises more payload than the archive holds
+// can never make the archive ready: once every byte is in it fails, naming
+// the level and both sizes, instead of leaving the download waiting for
+// ever. A level beyond the payload the header itself declares (or beyond
+// the payload limit) fails as soon as the header is read.
+TEST_F(StreamedArchiveTest, LevelEndsBeyondThePayloadFailNamingTheLie)
+{
+    const uint32_t payloadSize = uint32_t(Bundle(true).Payload().size());
+    struct Case
+    {
+        const char* what;
+        bool compressed;
+        uint32_t version;
+        std::vector<uint32_t> levelEnds;
+        std::optional<uint32_t> completeFileSize;
+        std::string text;
+    };
+    const std::string ofPayload = " bytes of payload, but the archive holds " + std::to_string(payloadSize) + ").";
+    const std::string declared = " bytes of payload, but the header declares ";
+    const std::vector<Case> cases = {
+        {"compressed, the only level past the end", true, 3, {payloadSize + 1000}, std::nullopt,
+         "Invalid Kyvex Web File (Level 1 ends after " + std::to_string(payloadSize + 1000) + ofPayload},
+        {"stored without a recorded size, the second level at 4 GiB", false, 1, {1000, 0xFFFFFFFFu}, std::nullopt,
+         "Invalid Kyvex Web File (Level 2 ends after 4294967295 bytes of payload, but the payload is limited to 1073741824)."},
+        {"stored, a level past the declared size", false, 3, {payloadSize + 1}, std::nullopt,
+         "Invalid Kyvex Web File (Level 1 ends after " + std::to_string(payloadSize + 1) + declared +
+             std::to_string(payloadSize) + ")."},
+        {"stored, 4 GiB declared before a short payload", false, 3, {payloadSize}, 0xFFFFFFFFu,
+         "Invalid Kyvex Web File (Payload of "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ArchiveBuilder builder = Bundle(c.compressed);
+        builder.version = c.version;
+        builder.levelsNeeded = 1;
+        builder.levelEnds = c.levelEnds;
+        builder.completeFileSize = c.completeFileSize;
+        HeldArchive archive;
+        FeedAll(archive.archive, builder.Build(), 65536);
+        archive->WaitForCompletion();
+        EXPECT_TRUE(archive->IsDone());
+        EXPECT_FALSE(archive->IsReady());
+        EXPECT_EQ(archive->GetErrorText().rfind(c.text, 0), 0u) << archive->GetErrorText();
+    }
 }
 
 TEST_F(StreamedArchiveTest, TwoArchivesOfPlainFilesGetNumberedFolders)

@@ -41,6 +41,7 @@ struct StoredSourceWithCurves
     float maxDistance = 500.0f;
     AnimationCurve rolloff;
     AnimationCurve spatialBlend;
+    bool storesSpatialBlend = true;
     AnimationCurve reverbMix;
 
     template<class TransferFunction>
@@ -49,7 +50,8 @@ struct StoredSourceWithCurves
         transfer.SetVersion(version);
         transfer.Transfer(maxDistance, "MaxDistance");
         transfer.Transfer(rolloff, "rolloffCustomCurve");
-        transfer.Transfer(spatialBlend, "panLevelCustomCurve");
+        if (storesSpatialBlend)
+            transfer.Transfer(spatialBlend, "panLevelCustomCurve");
         transfer.Transfer(reverbMix, "reverbZoneMixCustomCurve");
     }
 };
@@ -117,6 +119,44 @@ TEST_F(AudioSourceDataTest, AnOldSourceOfA2DClipBecomes2D)
         const float kept = legacy3D ? 1.0f : 0.0f;
         EXPECT_EQ(source.GetSpatialBlendCurve().GetKey(0).value, kept) << legacy3D;
         EXPECT_EQ(source.GetReverbZoneMixCurve().GetKey(0).value, kept) << legacy3D;
+    }
+}
+
+// A record that carries no spatial blend was placed in 3D when its clip was
+// made for 3D (so it fades with distance), and plays 2D otherwise.
+TEST_F(AudioSourceDataTest, AnOldSourceWithoutASpatialBlendIs3DForA3DClip)
+{
+    const struct
+    {
+        const char* name;
+        bool version1, legacy3D;
+        float blend;
+    } cases[] = {{"version 1, 3D clip", true, true, 1.0f},
+                 {"version 1, 2D clip", true, false, 0.0f},
+                 {"version 3 without a blend, 3D clip", false, true, 1.0f},
+                 {"version 3 without a blend, 2D clip", false, false, 0.0f}};
+    for (const auto& c : cases)
+    {
+        AudioClip& clip = NewWavClip("clip.wav", kTestRate, Constant(0.5f, 480));
+        clip.SetLegacy3D(c.legacy3D);
+        AudioSource& source = AddSource(NewGameObject("Old"), &clip);
+        if (c.version1)
+        {
+            StoredSourceVersion1 stored;
+            SafeReadStored(stored, source);
+        }
+        else
+        {
+            StoredSourceWithCurves stored;
+            stored.version = 3;
+            stored.storesSpatialBlend = false;
+            SafeReadStored(stored, source);
+        }
+        source.SetClip(&clip);
+        source.CheckConsistency();
+        ASSERT_EQ(source.GetSpatialBlendCurve().GetKeyCount(), 1) << c.name;
+        EXPECT_EQ(source.GetSpatialBlendCurve().GetKey(0).value, c.blend) << c.name;
+        EXPECT_EQ(source.GetReverbZoneMixCurve().GetKey(0).value, c.blend) << c.name;
     }
 }
 

@@ -66,26 +66,24 @@ void StoreTargetGain(GroupFaderState& state, float gain)
     std::atomic_ref<float>(state.targetGain).store(gain, std::memory_order_relaxed);
 }
 
+// A group's level is applied by the one unit of its chain that carries the
+// apply-gain flag (its embedded fader, else its meter unit), ramped over a
+// block. The group's channel-group volume stays as it is: setting it too
+// would apply the level a second time (-6 dB heard as -12 dB).
 void ApplyGroups(const AudioMixerConstant& constant, AudioMixerRuntime& r)
 {
     for (UInt32 g = 0; g < constant.groups.size(); ++g)
     {
         const GroupConstant& group = constant.groups[g];
-        ksound::ChannelGroup* channelGroup = r.groupChannelGroups[g];
         if (r.changedFlags[group.volumeIndex])
         {
             const float gain = MixerDecibelToGain(r.currentValues[group.volumeIndex]);
             for (GroupFaderState* state : {&r.meterStates[g], &r.faderStates[g]})
-            {
-                if (!(state->flags & kGroupFaderApplyGain))
-                    continue;
-                StoreTargetGain(*state, gain);
-                if (channelGroup)
-                    CheckMixerKitCall(channelGroup->setVolume(gain));
-            }
+                if (state->flags & kGroupFaderApplyGain)
+                    StoreTargetGain(*state, gain);
         }
-        if (r.changedFlags[group.pitchIndex] && channelGroup)
-            CheckMixerKitCall(channelGroup->setPitch(r.currentValues[group.pitchIndex]));
+        if (r.changedFlags[group.pitchIndex] && r.groupChannelGroups[g])
+            CheckMixerKitCall(r.groupChannelGroups[g]->setPitch(r.currentValues[group.pitchIndex]));
     }
 }
 

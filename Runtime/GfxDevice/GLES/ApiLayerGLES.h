@@ -11,10 +11,32 @@
 #include "Runtime/GfxDevice/GLES/GLIncludes.h"
 
 // Calls a slot of the layer's entry table with the function type of the
-// named GL function (declared by the Khronos headers).
-#define GLES_CALL(layer, function) (reinterpret_cast<decltype(&::function)>((layer).gl.function))
+// named GL function (declared by the Khronos headers). A slot that was not
+// loaded is never called: the call goes to a stand-in that does nothing and
+// answers 0, and the name is reported (once).
+#define GLES_CALL(layer, function) (GLESEntryPoint<decltype(&::function)>((layer).gl.function, #function))
 // The same for slots whose type the ES headers do not declare.
-#define GLES_CALL_AS(layer, function, type) (reinterpret_cast<type>((layer).gl.function))
+#define GLES_CALL_AS(layer, function, type) (GLESEntryPoint<type>((layer).gl.function, #function))
+
+// Reports an entry point that was called without being loaded, once a name.
+void ReportUnloadedGLEntryPoint(const char* name);
+
+template <class Function>
+struct UnloadedGLEntryPoint;
+template <class Result, class... Arguments>
+struct UnloadedGLEntryPoint<Result (*)(Arguments...)>
+{
+  static Result Call(Arguments...) { return Result(); }
+};
+
+template <class Function>
+inline Function GLESEntryPoint(void* slot, const char* name)
+{
+  if (slot != nullptr) [[likely]]
+    return reinterpret_cast<Function>(slot);
+  ReportUnloadedGLEntryPoint(name);
+  return &UnloadedGLEntryPoint<Function>::Call;
+}
 
 class TranslationTablesGLES;
 

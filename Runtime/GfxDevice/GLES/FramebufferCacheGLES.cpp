@@ -421,7 +421,9 @@ void FramebufferCacheGLES::ClearBuffers(bool color, bool depth, bool stencil, co
     m_Device.RestoreStateObjects(saved);
 }
 
-void FramebufferCacheGLES::DestroySurface(RenderSurfaceBase* surface, bool free)
+void FramebufferCacheGLES::ForgetHostSurface(RenderSurfaceBase* surface) { DropSurface(surface, false); }
+
+void FramebufferCacheGLES::DropSurface(RenderSurfaceBase* surface, bool warnWhenActive)
 {
   for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
   {
@@ -450,7 +452,8 @@ void FramebufferCacheGLES::DestroySurface(RenderSurfaceBase* surface, bool free)
   const bool inBound = UsesSurface(m_Bound, surface);
   if (inCurrent)
   {
-    ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+    if (warnWhenActive)
+      ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
     const RenderTargetSetup backBuffer = m_BackBuffer;
     SetCurrentSetup(backBuffer);
     if (inBound)
@@ -467,6 +470,11 @@ void FramebufferCacheGLES::DestroySurface(RenderSurfaceBase* surface, bool free)
     m_Applied = false;
     ApplyTargets();
   }
+}
+
+void FramebufferCacheGLES::DestroySurface(RenderSurfaceBase* surface, bool free)
+{
+  DropSurface(surface, true);
   if (surface->textureID)
     m_Device.DeleteTexture(surface->textureID);
   RenderSurfaceGLES& gles = *AsGLES(surface);

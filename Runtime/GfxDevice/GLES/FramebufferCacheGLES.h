@@ -50,6 +50,10 @@ public:
   void ClearBuffers(bool color, bool depth, bool stencil, const float colorValue[4], int stencilValue,
                     float depthValue, bool restoreStates);
   void DestroySurface(RenderSurfaceBase* surface, bool free);
+  // A host surface was given new storage or is about to be freed: the
+  // framebuffers made over it go (its GL objects stay the host's), so the
+  // next setup that uses it is built over what it holds then.
+  void ForgetHostSurface(RenderSurfaceBase* surface);
   void DiscardContents(RenderSurfaceBase* surface);
   GLuint GetFramebufferForColor(RenderSurfaceBase* surface);
   GLuint GetFramebufferForDepth(RenderSurfaceBase* surface);
@@ -73,6 +77,9 @@ private:
     bool operator()(const RenderTargetSetup& a, const RenderTargetSetup& b) const;
   };
   void BuildBackBufferSetup(GLuint framebuffer);
+  // Deletes the framebuffers over the surface; a setup that used it makes
+  // way for the back buffer (current) or for the current setup (bound).
+  void DropSurface(RenderSurfaceBase* surface, bool warnWhenActive);
   void SendViewportAndScissor();
   void AttachColor(int index, RenderSurfaceGLES& surface, const RenderTargetSetup& setup);
   void AttachDepth(RenderSurfaceGLES& surface);

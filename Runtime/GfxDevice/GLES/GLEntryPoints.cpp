@@ -5,8 +5,12 @@
 
 #include <cstring>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "Runtime/Files/CommandLine/CommandLine.h"
+#include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Foundation/Strings/FormatString.h"
 #include "Runtime/GfxDevice/GLES/ApiLayerGLES.h"
 
 namespace {
@@ -72,6 +76,15 @@ void* GetGLProcAddress(const char* name)
     if (void* function = dlsym(handle, name))
       return function;
   return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+void ReportUnloadedGLEntryPoint(const char* name)
+{
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> guard(lock);
+  if (reported.insert(name).second)
+    ErrorString(FormatString("OpenGL entry point %s was called but never loaded; the call is skipped.", name));
 }
 
 void LoadGLEntryPoints(ApiLayerGLES& layer, int level, GLProcLookup lookup)

@@ -5,8 +5,11 @@
 #include <map>
 #include <utility>
 
+#include "Runtime/GfxDevice/GLES/FramebufferCacheGLES.h"
+#include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/TranslationTablesGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 
 namespace {
@@ -62,6 +65,24 @@ bool EnsureBlitter(ApiLayerGLES& gl)
 
 RenderSurfaceGLES* AsGLES(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceGLES*>(surface); }
 
+// A host surface is refilled or freed when the host rebuilt or dropped its
+// GL objects: the OpenGL ES device's framebuffers over it were made over the
+// old storage and go (a display surface rebuilt after a rotation or a new
+// resolution keeps its record, so the device would else draw into deleted
+// buffers). A rebuild also changed GL state behind the device (binds, the
+// layer's reset), so the device sends its state again on the next draw.
+void ForgetDeviceFramebuffers(RenderSurfaceBase* surface, bool rebuilt)
+{
+  if (!IsGfxDevice())
+    return;
+  auto* device = dynamic_cast<GfxDeviceGLES*>(&GetRealGfxDevice());
+  if (!device)
+    return;
+  device->GetFramebufferCache().ForgetHostSurface(surface);
+  if (rebuilt)
+    device->InvalidateState();
+}
+
 }  // namespace
 
 namespace {
@@ -102,6 +123,8 @@ GLuint GetRegisteredGLTexture(TextureID texture)
 RenderSurfaceBase* FillRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColor, GLuint texture,
                                          GLuint renderbuffer, GLenum format, const SurfaceBufferDesc& desc)
 {
+  if (surface)
+    ForgetDeviceFramebuffers(surface, true);
   RenderSurfaceGLES* s = ReuseHostSurface<RenderSurfaceGLES>(surface, isColor, desc);
   const int maxSamples = std::max(1, GetGpuCaps().gl.maxSamples);
   s->samples = std::clamp(int(desc.samples), 1, maxSamples);
@@ -120,6 +143,8 @@ RenderSurfaceBase* FillRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColo
 
 RenderSurfaceBase* NewEmptyRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColor, const SurfaceBufferDesc& desc)
 {
+  if (surface)
+    ForgetDeviceFramebuffers(surface, true);
   RenderSurfaceGLES* s = ReuseHostSurface<RenderSurfaceGLES>(surface, isColor, desc);
   s->samples = 1;
   s->flags = kSurfaceCreateNeverUsed;
@@ -132,6 +157,7 @@ void FreeRenderSurfaceGLES(RenderSurfaceBase* surface)
 {
   if (!surface)
     return;
+  ForgetDeviceFramebuffers(surface, false);
   std::erase_if(g_AttachedFramebuffers,
                 [surface](const auto& entry) { return entry.first.first == surface || entry.first.second == surface; });
   ForgetExternalTexture(surface);

@@ -55,13 +55,16 @@ GLuint GetRegisteredGLTexture(TextureID texture);
 
 // Fills `surface` (a new one when null) over the texture or renderbuffer:
 // colour flag, size, sample count capped by the device's maximum, back-buffer
-// flag, format.
+// flag, format. Refilling a surface drops the device's framebuffers over its
+// old storage and makes the device send its GL state again (the host's
+// rebuild bound and reset state behind it).
 RenderSurfaceBase* FillRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColor, GLuint texture,
                                          GLuint renderbuffer, GLenum format, const SurfaceBufferDesc& desc);
 // A surface without storage (one sample, the no-storage flag); refills
 // `surface` when given.
 RenderSurfaceBase* NewEmptyRenderSurfaceGLES(RenderSurfaceBase* surface, bool isColor, const SurfaceBufferDesc& desc);
-// Frees a surface made above and forgets its framebuffer and texture ID.
+// Frees a surface made above and forgets its framebuffers (the host's and
+// the device's) and texture ID.
 void FreeRenderSurfaceGLES(RenderSurfaceBase* surface);
 
 // Records that the colour/depth pair is drawn through `framebuffer`.

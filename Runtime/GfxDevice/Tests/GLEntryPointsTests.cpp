@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Files/CommandLine/CommandLine.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GLES/ApiLayerGLES.h"
 
 namespace {
@@ -94,6 +95,32 @@ TEST_F(GLEntryPointsTest, PlainNameIsNeverOverwrittenBySuffixedFallback)
   // Slots first named with a suffix are never looked up by a plain name.
   EXPECT_FALSE(Asked("glLabelObject"));
   EXPECT_EQ(layer.gl.reserved0, nullptr);
+}
+
+// A slot left empty (a function the driver lacks, or a table never
+// loaded) is not called: the call does nothing, answers 0 and names the
+// function once.
+TEST_F(GLEntryPointsTest, AnEntryPointThatWasNotLoadedIsNeverCalled)
+{
+  g_Exported = {"glDepthMask"};
+  Load(kGfxLevelES3);
+  ASSERT_EQ(layer.gl.glGetError, nullptr);
+  ConsoleCapture capture;
+  for (int call = 0; call < 2; ++call)
+  {
+    EXPECT_EQ(GLES_CALL(layer, glGetError)(), 0u);
+    EXPECT_EQ(GLES_CALL(layer, glCreateProgram)(), 0u);
+    GLES_CALL(layer, glDepthFunc)(GL_LESS);
+  }
+  const std::string text = capture.Text();
+  for (const char* name : {"glGetError", "glCreateProgram", "glDepthFunc"})
+  {
+    const std::string line = std::string("OpenGL entry point ") + name + " was called but never loaded; the call is skipped.";
+    const size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << name;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << name << " is reported once";
+  }
+  EXPECT_EQ(text.find("glDepthMask"), std::string::npos);
 }
 
 TEST_F(GLEntryPointsTest, SuffixedFallbacksFillEmptySlots)

@@ -193,6 +193,49 @@ TEST_F(NetworkViewTest, AnOutOfScopePlayerGetsNothingAndAnUnsupportedKindIsRepor
     (void)mesh;
 }
 
+// An ID no form of the wire holds is refused when given, reported when
+// loaded, and never leaves in a state message (which would otherwise carry
+// no view ID at all).
+TEST_F(NetworkViewTest, AViewIDTooLargeForAMessageIsRefusedAndSendsNoState)
+{
+    UseClock(1.0);
+    double clock = 1.0;
+    NetworkManager& server = NewServer();
+    NetworkManager& client = NewClient(server);
+    const NetworkViewID kept = NetworkViewID::Scene(1, 0);
+    NetworkView& view = NewView(server, kept);
+    for (const NetworkViewID& tooLarge :
+         {NetworkViewID::Scene(16384, 0), NetworkViewID::Scene(1, 32768), NetworkViewID::Allocated(1u << 29)})
+    {
+        SCOPED_TRACE(NetworkViewIDToString(tooLarge));
+        m_Log.messages.clear();
+        As(server, [&] { EXPECT_FALSE(view.SetViewID(tooLarge)); });
+        EXPECT_EQ(kept, view.GetViewID());
+        EXPECT_EQ((std::vector<std::string>{"The view ID '" + NetworkViewIDToString(tooLarge) +
+                                            "' is too large for a network message; the view keeps 'SceneID: 1 Level "
+                                            "Prefix: 0'."}),
+                  m_Log.messages);
+    }
+
+    // A scene ID loaded from a file of more views than the wire can name.
+    const NetworkViewID loaded = NetworkViewID::Scene(20000, 0);
+    const std::string text = "The view ID '" + NetworkViewIDToString(loaded) + "' is too large for a network message; ";
+    NetworkView& copy = NewView(client, kept);
+    m_Received = "Received state update for view ID " + NetworkViewIDToString(kept) + "\n";
+    client.m_DebugLevel = 2;
+    m_Log.messages.clear();
+    view.m_ViewID = loaded;
+    As(server, [&] { view.AwakeAfterLoad(kDidLoadFromFile); });
+    EXPECT_EQ((std::vector<std::string>{text + "the view sends no state."}), m_Log.messages);
+    net::BitStream stream;
+    As(server, [&] { EXPECT_FALSE(view.PackState(stream, nullptr, nullptr, 0, NetworkManager::kInitialState)); });
+    EXPECT_EQ(0u, stream.GetNumberOfBitsUsed());
+    EXPECT_EQ(text + "no state is sent.", m_Log.messages.back());
+    Move(view, Vector3f(4, 5, 6));
+    EXPECT_FALSE(SendStep(server, client, clock, 1, 0.3));
+    EXPECT_EQ(0.0f, TransformOf(copy).GetLocalPosition().x);
+}
+
 TEST_F(NetworkViewTest, StateIsTakenOnlyFromTheViewsOwner)
 {
     NetworkManager& server = NewServer();

@@ -156,6 +156,30 @@ TEST_F(AwakeQueueTest, AnEmptyOrClearedQueueWakesNothing)
         EXPECT_TRUE(queue.GetBucket(bucket).empty());
 }
 
+// A component loaded naming a game object whose stored list lost its entry
+// ends the load's repair listed by that game object, whether or not its own
+// repair calls the base class's, so the game object frees it with itself
+// (left out, its clean-up would later read the freed game object; here the
+// fixture frees it with the game object).
+TEST_F(AwakeQueueTest, AComponentItsGameObjectDoesNotListIsListedByTheRepair)
+{
+    for (bool repairsBase : {true, false})
+    {
+        SCOPED_TRACE(repairsBase ? "own repair calls the base's" : "own repair leaves the base's out");
+        Kyvex::GameObject& owner = NewGameObject("Owner");
+        auto* body = NewLoaded<TestRigidbody>(910002 + 2 * int(repairsBase), "body");
+        body->repairsBase = repairsBase;
+        body->SetGameObjectInternal(&owner);
+        ObjectAwakeQueue queue(kMemTempAlloc);
+        queue.Add(*body);
+        LogCapture log;
+        queue.RegisterObjects();
+        EXPECT_EQ(owner.GetComponentIndex(body), 1);
+        EXPECT_EQ(log.messages,
+                  std::vector<std::string>{"CheckConsistency: GameObject does not reference component Rigidbody. Fixing."});
+    }
+}
+
 // A whole file's objects (IDs first + 2 x local identifier) enter the map as
 // one range; lookups, queries and destruction see them as any other entry.
 TEST_F(AwakeQueueTest, AWholeFilesObjectsAreRegisteredTogetherAndLeaveOneByOne)

@@ -55,7 +55,8 @@ public:
     }
     void CheckConsistency() override
     {
-        Base::CheckConsistency();
+        if (repairsBase)
+            Base::CheckConsistency();
         Journal().push_back("Check:" + label);
         if (onCheck)
             onCheck();
@@ -63,6 +64,7 @@ public:
     std::string label;
     std::function<void()> onAwake;
     std::function<void()> onCheck;
+    bool repairsBase = true;  // false: its repair leaves the base class's out, as some engine classes' do
 };
 
 template<int ID, class Base = Kyvex::Component>

@@ -11,6 +11,9 @@
 // Threading: the particle system's update (possibly a job) calls it; the
 // missing-physics warning is given once per process from any thread.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/MinMaxGradient.h"
@@ -30,6 +33,13 @@ class InitialModule : public ParticleSystemModule
 public:
     // The gravity used when no physics module is registered.
     static constexpr float kDefaultGravity = -9.81f;
+    // Engine limits, whatever a stored system or a script asks, so that a
+    // system cannot grow without bound (about 84 bytes a particle, its
+    // vertices besides): the most particles one system holds, and the most
+    // it emits in one simulation step (a frame's update takes one step, or a
+    // few when the frame is long; bursts and sub-emitter requests count).
+    static constexpr SInt32 kMaxParticlesPerSystem = 1000000;
+    static constexpr uint64_t kMaxParticlesEmittedPerStep = 100000;
     static const char* const kGravityWarning;
 
     MinMaxCurve startLifetime;  // seconds
@@ -39,10 +49,13 @@ public:
     MinMaxCurve startRotation;  // radians
     float gravityModifier = 0.0f;
     float inheritVelocity = 0.0f;  // part of the emitter's velocity new particles take along
-    SInt32 maxNumParticles = 1000;
+    SInt32 maxNumParticles = 1000;  // as stored or set; Capacity() is what the system holds
     XorShiftRandom random;
 
     InitialModule() : ParticleSystemModule(true) {}
+
+    // maxNumParticles within 0 .. kMaxParticlesPerSystem.
+    size_t Capacity() const { return size_t(std::clamp<SInt32>(maxNumParticles, 0, kMaxParticlesPerSystem)); }
 
     // Start lifetime's scalar into [0.05, 100000], start size's into >= 0,
     // the capacity >= 0 (fast forms rebuilt).

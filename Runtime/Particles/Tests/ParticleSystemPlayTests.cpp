@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Foundation/Testing/PeakMemory.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
 #include "Runtime/Particles/Tests/ParticleTestSupport.h"
 
@@ -335,6 +336,44 @@ TEST_F(ParticleSystemPlayTest, TheMissingPhysicsWarningIsGivenOncePerProcessFrom
     EXPECT_EQ(kObjectLogScriptWarning, log.modes[0]);
     // The default gravity pulls them all the same.
     EXPECT_LT(systems[0]->GetParticles().velocity[0].y, 0.0f);
+}
+
+// A system that asks for 2^31 - 1 particles at a billion a second grows by
+// the engine's emission limit a step up to its limit of particles and no
+// further, in memory as in count (84 MB at most for the arrays); each limit
+// it meets is named once in a warning that names the system.
+TEST_F(ParticleSystemPlayTest, ASystemAskingForUnboundedParticlesStaysWithinTheEngineLimits)
+{
+    LogCapture log;
+    ParticleSystem& system = NewPlainSystem(1e9f, 100.0f, 1.0f, [](ParticleSystem& s) {
+        s.GetInitialModule().maxNumParticles = std::numeric_limits<SInt32>::max();
+    });
+    Frame(system, 0.02f);
+    EXPECT_EQ(InitialModule::kMaxParticlesEmittedPerStep, system.GetParticleCount());
+    const size_t limit = size_t(InitialModule::kMaxParticlesPerSystem);
+    for (int frame = 1; frame < 12; ++frame)
+        Frame(system, 0.02f);
+    EXPECT_EQ(limit, system.GetParticleCount());
+    EXPECT_LE(system.GetParticles().position.capacity(), limit + 64);
+    // At its limit the system takes no more memory, frame after frame.
+    PeakMemoryGrowth growth;
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(system, 0.02f);
+    EXPECT_EQ(limit, system.GetParticleCount());
+    if (growth.Supported())
+    {
+        EXPECT_LT(growth.Bytes(), 16u << 20);
+    }
+    ASSERT_EQ(2u, log.messages.size());
+    EXPECT_EQ("ParticleSystem 'Emitter' asks for 2147483647 particles; the engine keeps at most 1000000 in one system.",
+              log.messages[0]);
+    EXPECT_EQ("ParticleSystem 'Emitter' asks to emit 20000000 particles in one step; the engine emits at most 100000.",
+              log.messages[1]);
+    for (size_t i = 0; i < log.messages.size(); ++i)
+    {
+        EXPECT_EQ(kObjectLogScriptWarning, log.modes[i]);
+        EXPECT_EQ(system.GetInstanceID(), log.instanceIDs[i]);
+    }
 }
 
 TEST_F(ParticleSystemPlayTest, TheCapacityEstimateHoldsUnderNonFiniteRatesAndLifetimes)

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Kits/Physics3D/Cloth.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Kits/Physics3D/ClothScene.h"
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/ObjectLog.h"
@@ -137,6 +139,57 @@ TEST_F(ClothComponentTest, BuildsFromTheRenderersMeshAndLinksIt)
     Vector3f low, high;
     ASSERT_TRUE(cloth.GetWorldBounds(low, high));
     EXPECT_NEAR(0.3f, high.x, 1e-5f);
+}
+
+// The manager's cloth step runs each cloth as a job: with no worker (the
+// main thread runs the jobs) and with three, four cloths of different
+// settings, pinned by their first row and pulled by the skinned pose each
+// frame, end a second of frames on the same particles to the bit.
+TEST_F(ClothComponentTest, TheClothStepGivesTheSameParticlesWithAndWithoutWorkers)
+{
+    std::vector<std::vector<physics3d::ClothParticle>> results;
+    for (int workers : {0, 3})
+    {
+        SCOPED_TRACE(workers);
+        DestroyJobScheduler();
+        CreateJobScheduler(workers);
+        gNow = 0.0;  // the same frame times in both runs
+        InstallFrames();
+        std::vector<Kyvex::Cloth*> cloths;
+        for (int i = 0; i < 4; ++i)
+        {
+            Kyvex::Cloth& cloth = NewCloth();
+            for (int column = 0; column < kSide; ++column)
+                cloth.EditCoefficients()[size_t(column)].maxDistance = 0.0f;
+            cloth.SetDamping(0.1f * float(i));
+            cloth.AwakeAfterLoad(0);
+            cloths.push_back(&cloth);
+        }
+        ASSERT_EQ(uint32_t(workers), GetClothScene()->getCpuDispatcher()->getWorkerCount());
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            NextFrame();
+            std::vector<Skinned> pose = SkinnedPose(0.01f * float(frame));
+            for (Kyvex::Cloth* cloth : cloths)
+            {
+                cloth->LateUpdate();
+                Apply(*cloth, pose);
+            }
+            GetPhysicsManager().BeginClothSimulation();
+            GetPhysicsManager().EndClothSimulation();
+        }
+        results.emplace_back();
+        for (Kyvex::Cloth* cloth : cloths)
+        {
+            const physics3d::Cloth& kit = *cloth->GetKitCloth();
+            results.back().insert(results.back().end(), kit.lockParticleData(), kit.lockParticleData() + kit.getNbParticles());
+            const physics3d::ClothParticle* particles = kit.lockParticleData();
+            EXPECT_LT(particles[kSide * kSide - 1].pos.y, particles[0].pos.y - 0.1f);  // it fell from its first row
+            DestroyObjectWithChecks(cloth->GetGameObject());
+        }
+    }
+    ASSERT_EQ(results[0].size(), results[1].size());
+    EXPECT_EQ(0, std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(physics3d::ClothParticle)));
 }
 
 TEST_F(ClothComponentTest, StoredFormNamesItsFieldsWithTheirFlags)

@@ -1,5 +1,6 @@
 // Wheel colliders: the body's vehicle and its slots, the settings the kit
-// gets, the tire model, re-parenting, and a car resting on its springs.
+// gets, the tire model, re-parenting, a car resting on its springs and a
+// car that drives, turns and brakes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +85,64 @@ TEST_F(WheelColliderTest, AFourWheelCarRestsOnItsSpringsUnderAQuarterOfItsWeight
     for (uint32_t slot = 0; slot < 4; ++slot)
         EXPECT_NEAR(car.GetVelocity().z / 0.5f, car.GetVehicle()->mWheelsDynData.getWheelRotationSpeed(slot), 0.4f);
     EXPECT_NEAR(0.0f, car.GetPosition().x, 0.01f);
+}
+
+// A car with a wheelbase of 3 m drives on its rear wheels, turns on its
+// front ones and stops on all four: motor torque speeds it up straight
+// ahead, a steer angle of 15 degrees takes its centre round a circle of
+// radius sqrt(1.5^2 + (3 / tan 15)^2) (the slow turn of wheels that roll
+// where they point), brake torque brings it to rest.
+TEST_F(WheelColliderTest, AFourWheelCarAcceleratesTurnsAndStops)
+{
+    Kyvex::GameObject& ground = NewGameObject("Ground");
+    TransformOf(ground).SetPosition(Vector3f(0, -0.5f, 0));
+    Add<BoxCollider>(ground).SetSize(Vector3f(400, 1, 400));
+    Rigidbody& car = Car(Vector3f(0, 0.9f, 0));
+    std::vector<WheelCollider*> front, rear;
+    for (float x : {-0.8f, 0.8f})
+    {
+        front.push_back(&Wheel(car, Vector3f(x, -0.3f, 1.5f)));
+        rear.push_back(&Wheel(car, Vector3f(x, -0.3f, -1.5f)));
+    }
+    Step(50);  // settled on the springs
+    auto drive = [&](float motor, float steer, float brake) {
+        for (WheelCollider* wheel : rear)
+            wheel->SetMotorTorque(motor);
+        for (WheelCollider* wheel : front)
+            wheel->SetSteerAngle(steer);
+        for (WheelCollider* wheel : {front[0], front[1], rear[0], rear[1]})
+            wheel->SetBrakeTorque(brake);
+    };
+    auto speed = [&] { return Magnitude(Vector3f(car.GetVelocity().x, 0, car.GetVelocity().z)); };
+
+    // 2 x 400 N m on wheels of radius 0.5: 1600 N on 1000 kg and four wheels' spin.
+    drive(400.0f, 0.0f, 0.0f);
+    Step(100);
+    EXPECT_NEAR(3.1f, car.GetVelocity().z, 0.3f);
+    EXPECT_NEAR(0.0f, car.GetPosition().x, 0.05f);
+
+    // Held at walking pace and steered: speed over yaw rate is the radius.
+    drive(40.0f, 15.0f, 0.0f);
+    Step(100);
+    float radius = 0.0f;
+    constexpr int kSamples = 100;
+    for (int i = 0; i < kSamples; ++i)
+    {
+        Step();
+        radius += speed() / std::fabs(car.GetAngularVelocity().y) / float(kSamples);
+    }
+    const float rearAxleRadius = 3.0f / std::tan(15.0f / 180.0f * 3.1415927f);
+    const float expected = std::sqrt(1.5f * 1.5f + rearAxleRadius * rearAxleRadius);
+    EXPECT_GT(car.GetAngularVelocity().y, 0.0f);  // a positive angle turns right (clockwise from above)
+    EXPECT_NEAR(expected, radius, 0.1f * expected);
+
+    // All four wheels held: stopped within two seconds.
+    drive(0.0f, 0.0f, 1500.0f);
+    Step(100);
+    const Vector3f stopped = car.GetPosition();
+    Step(50);
+    EXPECT_LT(speed(), 0.05f);
+    EXPECT_LT(Magnitude(car.GetPosition() - stopped), 0.01f);  // and held there
 }
 
 TEST_F(WheelColliderTest, WheelsThatCannotAttachSayWhyAndTakeNoSlot)

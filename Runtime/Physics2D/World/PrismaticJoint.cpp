@@ -215,8 +215,10 @@ bool b2PrismaticJoint::SolvePosition(const b2SolverData& data)
         const float translation = b2Dot(axis, d);
         if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2LinearSlop)
         {
-            C2 = b2Clamp(translation, -b2MaxLinearCorrection, b2MaxLinearCorrection);
-            linearError = std::max(linearError, std::fabs(translation));
+            // Equal limits fix the translation at the lower limit (not at 0).
+            const float offset = translation - m_lowerTranslation;
+            C2 = b2Clamp(offset, -b2MaxLinearCorrection, b2MaxLinearCorrection);
+            linearError = std::max(linearError, std::fabs(offset));
             active = true;
         }
         else if (translation <= m_lowerTranslation)

@@ -9,27 +9,74 @@
 
 namespace
 {
-uint32_t gPreviousActiveCount = 0;
+// The finger (pool slot) of the touch holding each emulated button at the
+// last frame step; -1 while the button is up.
+int gButtonHolders[3] = {-1, -1, -1};
 Vector2f gPreviousMean;
 bool gPreviousGUIButton[2] = {false, false};
+
+// The first three active touches in published order: the fingers that hold
+// buttons 0 to 2 (-1 for a button no touch holds), and which of them began
+// in this frame step.
+void FindButtonHolders(int holders[3], bool began[3])
+{
+    int button = 0;
+    KyvexEngine::Touch touch;
+    for (uint32_t i = 0; i < GetTouchCount() && button < 3; ++i)
+        if (GetTouch(i, touch) && touch.phase != kTouchEnded && touch.phase != kTouchCancelled)
+        {
+            holders[button] = touch.fingerId;
+            began[button++] = touch.phase == kTouchBegan;
+        }
+    for (; button < 3; ++button)
+    {
+        holders[button] = -1;
+        began[button] = false;
+    }
+}
+
+bool HoldsAButton(const int holders[3], int finger)
+{
+    return finger == holders[0] || finger == holders[1] || finger == holders[2];
+}
+
+// A tap the host stretched over two frame steps can end in the same step
+// as the next tap begins: the new touch then takes over the button of the
+// ended one. The button goes up first, so that each tap reaches scripts and
+// the GUI as its own press and release.
+void ReleaseForNewTap(InputManager* input, int button)
+{
+    if (input != nullptr && input->mouseFromTouches)
+        input->SetKeyState(kMouseButtonKeyCode + button, false);
+    if (button < 2 && gPreviousGUIButton[button])
+    {
+        SendMouseButtonEvent(button, false);
+        gPreviousGUIButton[button] = false;
+    }
+}
 }
 
 void EmulateMouseFromTouches()
 {
     InputManager* input = GetInputManagerPtr();
-    const uint32_t active = GetActiveTouchCount();
+    int holders[3];
+    bool began[3];
+    FindButtonHolders(holders, began);
     bool down[3];
-    for (uint32_t i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i)
     {
-        down[i] = i < active;
+        down[i] = holders[i] >= 0;
+        const int previous = gButtonHolders[i];
+        if (down[i] && previous >= 0 && previous != holders[i] && began[i] && !HoldsAButton(holders, previous))
+            ReleaseForNewTap(input, i);
+        gButtonHolders[i] = holders[i];
         if (input == nullptr || !input->mouseFromTouches)
             continue;
         if (down[i])
-            input->SetKeyState(kMouseButtonKeyCode + int(i), true);
-        else if (i < gPreviousActiveCount)
-            input->SetKeyState(kMouseButtonKeyCode + int(i), false);
+            input->SetKeyState(kMouseButtonKeyCode + i, true);
+        else if (previous >= 0)
+            input->SetKeyState(kMouseButtonKeyCode + i, false);
     }
-    gPreviousActiveCount = active;
 
     const uint32_t count = GetTouchCount();
     if (count > 0 && input != nullptr)

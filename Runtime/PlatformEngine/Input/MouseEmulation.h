@@ -3,8 +3,10 @@
 // per frame: the first three active touches hold mouse buttons 0 to 2 (while
 // the input manager's mouseFromTouches is set), the mean of all published
 // touches is the mouse position, and the first two touches give the GUI its
-// mouse-move, drag, down and up events. The state kept between frames lives
-// for the whole process.
+// mouse-move, drag, down and up events. A touch that begins in the frame
+// step in which the touch holding its button ends (two taps close together)
+// releases the button and presses it again, so every tap is a click. The
+// state kept between frames lives for the whole process.
 // Threading: main thread only, inside the touch frame step.
 
 class InputEvent;

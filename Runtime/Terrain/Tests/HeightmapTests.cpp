@@ -150,6 +150,34 @@ TEST(Heightmap, ThePhysicsHeightfieldPacksSamplesAndTheDescription)
     EXPECT_EQ(physics.released, 2);
 }
 
+// A map of fewer than 2 samples a side holds no quad: the physics module is
+// not asked for it, and the heightfield of the map before is released.
+TEST(Heightmap, AMapBelowTwoSamplesASideBuildsNoHeightfield)
+{
+    const struct
+    {
+        int width, height;
+        std::vector<SInt16> samples;
+    } cases[] = {{0, 0, {}}, {1, 3, {1, 2, 3}}, {3, 1, {1, 2, 3}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        ScopedPhysics scoped;
+        TerrainDataPtr data = NewTerrainData();
+        SetSamples(data->GetHeightmap(), 2, 2, {1, 2, 3, 4}, Vector3f(1, 1, 1));
+        data->GetHeightmap().UpdatePhysics();
+        ASSERT_EQ(scoped.physics.created, 1);
+        SetSamples(data->GetHeightmap(), c.width, c.height, c.samples, Vector3f(1, 1, 1));
+        LogRecorder log;
+        data->GetHeightmap().UpdatePhysics();
+        EXPECT_EQ(scoped.physics.created, 1);
+        EXPECT_EQ(scoped.physics.released, 1);
+        EXPECT_EQ(data->GetHeightmap().GetPhysicsHeightfield(), nullptr);
+        EXPECT_EQ(scoped.physics.created, 1);
+        EXPECT_TRUE(log.entries.empty());
+    }
+}
+
 TEST(Heightmap, WithoutAPhysicsModuleNoHeightfieldIsBuilt)
 {
     TerrainDataPtr data = NewTerrainData();

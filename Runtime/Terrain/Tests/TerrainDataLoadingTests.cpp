@@ -1,6 +1,7 @@
 // Terrains written by the data builder, loaded by the persistent manager
 // as the player loads a data folder: a ramp reads back its heights, and a
-// broken asset loads with one error naming it and draws nothing.
+// broken asset loads with one error naming it, draws nothing and asks the
+// physics module for no heightfield.
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Loading/Tests/TemporaryDataFolder.h"
 #include "Runtime/Terrain/TerrainPatchRenderer.h"
@@ -84,10 +85,14 @@ TEST_F(TerrainLoadingTest, ATreeGridLoadsAsOnePrototypeWithItsInstancesAtTheGrid
 TEST_F(TerrainLoadingTest, ABrokenTerrainLoadsWithOneErrorNamingItAndDrawsNothing)
 {
     LogRecorder log;
+    RecordingPhysics physics;
+    SetIPhysics(&physics);
     TerrainData* data = BuildAndLoad("terrain 7 Broken flat 513 broken short");
+    SetIPhysics(nullptr);
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(log.Count("Terrain data 'Broken' has invalid heightmap data: 513 x 513 samples declared, 10 stored"), 1u);
     EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(physics.created, 0);   // the emptied heightmap asks for no heightfield
     TerrainPatchRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0));
     TerrainLODView view;
     view.position = Vector3f(1, 1, 1);

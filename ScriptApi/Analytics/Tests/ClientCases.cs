@@ -220,6 +220,15 @@ namespace KyvexAnalyticsTests
             rig.Cloud.EndDownload(null, "", true, 0);
             t.Same(rig.Cloud.Dispatchers[0].maxEventsPerRequest, 30, "a request size beyond the int range is absent");
             t.Same(string.Join(",", rig.Cloud.Dispatchers[0].retryDelaysSeconds), "5,10,30,60,120,300", "so are such retry delays");
+
+            // A saved length limit of 0 would refuse every app ID, launch after launch.
+            var zeroLimit = new Rig();
+            zeroLimit.Cloud.Files[AnalyticsTexts.ConfigFileName] = Rig.Config("\"limits\":{\"app_id\":0}");
+            t.Same(zeroLimit.Start(), AnalyticsResultCode.Accepted, "a saved app ID limit of 0: StartUp");
+            t.Same(Probe.LastLog(), "Analytics: the configuration's limit \"app_id\" of 0 is ignored (a length limit must be at least 1).",
+                   "the limit is reported");
+            t.Same(zeroLimit.Service.State, AnalyticsService.Running, "the service runs");
+            t.Same(zeroLimit.Service.CustomEvent("e", null), AnalyticsResultCode.Accepted, "and takes events");
         }
     }
 

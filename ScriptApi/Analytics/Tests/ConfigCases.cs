@@ -52,6 +52,8 @@ namespace KyvexAnalyticsTests
                     new { member = "\"platforms\":[]", parsed = true, fields = Defaults },
                     new { member = "\"platforms\":[1]", parsed = true, fields = Defaults },
                     new { member = "\"limits\":{\"app_id\":40,\"event_name\":12}", parsed = true, fields = With("appid", "40").Replace("name=100", "name=12") },
+                    new { member = "\"limits\":{\"app_id\":0,\"event_name\":-3}", parsed = true, fields = Defaults },
+                    new { member = "\"limits\":{\"app_id\":1}", parsed = true, fields = With("appid", "1") },
                     new { member = "\"session\":{\"timeout\":0}", parsed = true, fields = Defaults },
                     new { member = "\"session\":{\"timeout\":60}", parsed = true, fields = With("timeout", "60000") },
                     new { member = "\"session\":{\"timeout\":-5}", parsed = true, fields = Defaults },

@@ -120,6 +120,13 @@ namespace KyvexUITests
             t.Same((many.positions[2].x - many.positions[0].x) + "," + (many.positions[1].y - many.positions[0].y), "0.5,0.25",
                    "each 0.5 x 0.25: both axes take a hundredth of their region");
 
+            Probe inexact = new Probe("LimitedInexact", assets.sliver, 30, 70, kCorner);
+            inexact.image.type = Image.ImageType.Tiled;
+            MeshRecorder counted = inexact.Built();
+            t.Same(counted.vertexCount, 100 * 100 * 4, "tiles of 0.3 in 30 (not exact in binary): still 100 on x, no sliver column");
+            t.Same(Xs(counted).Count + " " + counted.positions[counted.vertexCount - 2].x, "101 30",
+                   "the last tile ends on the region's edge");
+
             Probe framed = new Probe("TiledBorder", assets.bordered, 64, 64, kCorner);
             framed.image.type = Image.ImageType.Tiled;
             t.Same(framed.Built().vertexCount, (9 + 12 + 4) * 4, "tiled with a border: 9 centre tiles, 12 strips, 4 corners");

@@ -100,10 +100,10 @@ TEST(DescribedAudio, ASoundFileBecomesAClipOverABankInTheResourceFile)
     EXPECT_EQ(clip.GetResource().m_Source, "sharedassets0.assets.resource");
     EXPECT_EQ(clip.GetResource().m_Offset, 0u);
     ASSERT_EQ(clip.GetResource().m_Size, resource.size());
-    std::vector<std::vector<uint8_t>> subsounds;
+    std::vector<ksound::SampleBankEntry> subsounds;
     ASSERT_EQ(ksound::parseSampleBank(std::vector<uint8_t>(resource.begin(), resource.end()), &subsounds), ksound::OK);
     ASSERT_EQ(subsounds.size(), 1u);
-    EXPECT_EQ(std::string(subsounds[0].begin(), subsounds[0].begin() + 4), "OggS");
+    EXPECT_EQ(std::string(resource.begin() + subsounds[0].offset, resource.begin() + subsounds[0].offset + 4), "OggS");
 }
 
 TEST(DescribedAudio, TwoClipsShareTheResourceFileOneAfterTheOther)

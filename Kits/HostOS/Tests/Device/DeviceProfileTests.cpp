@@ -15,11 +15,13 @@ model = iPhone7,2
 systemVersion = 8.2
 idiom = phone
 statusBarHeight = 20
+backButton = yes
 screen = 375x667@2 modes=750x1334,640x1136
 screen = 1920x1080 overscan=1
 )", error)) << error;
   EXPECT_EQ(profile.model, "iPhone7,2");
   EXPECT_EQ(profile.systemVersion, "8.2");
+  EXPECT_TRUE(profile.backButton);
   ASSERT_EQ(profile.screens.size(), 2u);
   EXPECT_EQ(profile.screens[0].points, (Size{375, 667}));
   EXPECT_EQ(profile.screens[0].scale, 2);
@@ -40,6 +42,7 @@ TEST(DeviceProfileTest, MalformedLinesAreReportedWithTheirLineAndChangeNothing) 
       {"screen = 10x10@-1", "line 1: bad screen size"},
       {"screen = 10x10 modes=5xq", "line 1: bad screen option"},
       {"statusBarHeight = -3", "line 1: bad status bar height"},
+      {"backButton = maybe", "line 1: bad back button"},
       {"colour = red", "line 1: unknown key 'colour'"},
   };
   for (const auto& c : cases) {

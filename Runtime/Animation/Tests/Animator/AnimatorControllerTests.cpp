@@ -57,6 +57,14 @@ struct MaterialPropertyBinding : IAnimationBinding
     }
 };
 
+// The binding above registered for renderers' attribute 22 while it lives.
+struct MaterialPropertyBindingRegistered
+{
+    MaterialPropertyBinding binding;
+    MaterialPropertyBindingRegistered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, &binding); }
+    ~MaterialPropertyBindingRegistered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, nullptr); }
+};
+
 class AnimatorControllerTest : public AnimatorMessagesTest
 {
 protected:
@@ -261,12 +269,7 @@ TEST_F(AnimatorControllerTest, ConstantTransformsTheSceneHoldsAreLeftOutOfTheEva
 
 TEST_F(AnimatorControllerTest, MaterialPropertyRenderersAreCollectedAndReleasedOnDeactivation)
 {
-    struct Registered
-    {
-        MaterialPropertyBinding binding;
-        Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, &binding); }
-        ~Registered() { GetPropertyBindingCache()->RegisterCustomBinding(Renderer::kClassID, 22, nullptr); }
-    } registered;
+    const MaterialPropertyBindingRegistered registered;
     auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*arm->GetGameObject(), MeshRenderer::kClassID));
     BindController(ClipExtras{0.0f, true});
     EXPECT_EQ(animator->GetMaterialPropertyRenderers(), std::vector<Renderer*>{&renderer});
@@ -276,6 +279,36 @@ TEST_F(AnimatorControllerTest, MaterialPropertyRenderersAreCollectedAndReleasedO
     EXPECT_TRUE(animator->GetMaterialPropertyRenderers().empty());
     EXPECT_FALSE(animator->IsBound());
     root->SetActive(true);
+}
+
+// A renderer whose material property the Animator animates is destroyed;
+// then the Animator's game object is deactivated, or destroyed: the
+// Animator forgets the renderer and touches nothing of it.
+TEST_F(AnimatorControllerTest, ADestroyedMaterialPropertyRendererIsForgotten)
+{
+    const MaterialPropertyBindingRegistered registered;
+    for (bool destroyAnimator : {false, true})
+    {
+        SCOPED_TRACE(destroyAnimator ? "the Animator's game object destroyed" : "the Animator's game object deactivated");
+        auto& renderer = *static_cast<Renderer*>(AddComponentWithChecks(*arm->GetGameObject(), MeshRenderer::kClassID));
+        BindController(ClipExtras{0.0f, true});
+        ASSERT_EQ(animator->GetMaterialPropertyRenderers(), std::vector<Renderer*>{&renderer});
+        renderer.GetOrCreateCustomProperties();
+        DestroyObjectWithChecks(&renderer);
+        EXPECT_TRUE(animator->GetMaterialPropertyRenderers().empty());
+        if (!destroyAnimator)
+        {
+            root->SetActive(false);
+            root->SetActive(true);
+            continue;
+        }
+        DestroyGameObjectHierarchy(*root);
+        const animatortest::ArmAndHand rig = animatortest::MakeArmAndHand();  // for the tear-down
+        root = rig.root;
+        arm = rig.arm;
+        hand = rig.hand;
+        animator = rig.animator;
+    }
 }
 
 // A generic avatar with a root-motion bone evaluates root motion; without

@@ -179,15 +179,14 @@ TEST_F(MixerRuntimeTest, AnOverrideWinsOverEverySnapshotUntilCleared)
         Update(mixer, 0.1f);
         EXPECT_EQ(runtime.currentValues[2], 6.0f) << snapshot;
     }
+    EXPECT_NEAR(runtime.meterStates[1].targetGain, 1.995f, 5e-3);
     float volume = 0;
     a->getVolume(&volume);
-    EXPECT_NEAR(volume, 1.995f, 5e-3);
-    EXPECT_NEAR(runtime.meterStates[1].targetGain, 1.995f, 5e-3);
+    EXPECT_EQ(volume, 1.0f);   // the fader applies the level, not the channel group as well
     EXPECT_TRUE(mixer.ClearFloat("AVolume"));
     Update(mixer, 0.1f);
     EXPECT_EQ(runtime.currentValues[2], -80.0f);
-    a->getVolume(&volume);
-    EXPECT_EQ(volume, 0.0f);   // -80 dB is silence
+    EXPECT_EQ(runtime.meterStates[1].targetGain, 0.0f);   // -80 dB is silence
 }
 
 TEST_F(MixerRuntimeTest, OnlyChangedValuesReachTheKit)
@@ -195,18 +194,15 @@ TEST_F(MixerRuntimeTest, OnlyChangedValuesReachTheKit)
     AudioMixer& mixer = NewMixer(ThreeGroupMixer());
     mixer.m_EnableSuspend = false;
     AudioMixerRuntime& runtime = Runtime(mixer);
-    ksound::ChannelGroup* a = runtime.groupChannelGroups[1];
-    a->setVolume(0.123f);   // changed behind the mixer's back
+    float& aGain = runtime.meterStates[1].targetGain;
+    aGain = 0.123f;   // changed behind the mixer's back
     Update(mixer, 0.1f);
-    float volume = 0;
-    a->getVolume(&volume);
-    EXPECT_EQ(volume, 0.123f);
+    EXPECT_EQ(aGain, 0.123f);
     for (uint64_t i = 0; i < runtime.valueCount; ++i)
         EXPECT_EQ(runtime.changedFlags[i], 0) << i;
     mixer.SetFloat("AVolume", 0.0f);   // the same value as the snapshot's: not a change
     Update(mixer, 0.1f);
-    a->getVolume(&volume);
-    EXPECT_EQ(volume, 0.123f);
+    EXPECT_EQ(aGain, 0.123f);
 }
 
 TEST_F(MixerRuntimeTest, AnEffectAtMinus80DecibelsIsBypassedAndRaisedAgainInTheSameUpdate)

@@ -328,6 +328,55 @@ TEST_F(AudioMixerTest, ASourceRoutedToAMutedGroupIsSilent)
     EXPECT_EQ(mixer.GetGroupChannelGroup(MixerGroupGUID(5, 5)), nullptr);   // unknown: the source falls back
 }
 
+TEST_F(AudioMixerTest, EveryGroupLevelIsHeardOnceAtItsOwnDecibels)
+{
+    struct Case
+    {
+        const char* name;
+        float master, a;        // the start snapshot's levels, dB
+        float exposedA;         // an override of A's level, dB (NaN: none)
+        bool embeddedFader;     // A's level applied by an embedded fader
+        double heardDecibels;
+    } const cases[] = {
+        {"group at -6 dB", 0, -6, NAN, false, -6},
+        {"group with an embedded fader at -6 dB", 0, -6, NAN, true, -6},
+        {"exposed level at -6 dB", 0, 0, -6, false, -6},
+        {"master and group at -6 dB each", -6, -6, NAN, false, -12},
+    };
+    for (const Case& c : cases)
+    {
+        MixerDescription d = ThreeGroupMixer();
+        d.snapshots[0].values[0] = c.master;
+        d.snapshots[0].values[2] = c.a;
+        if (c.embeddedFader)
+        {
+            MixerDescription::Effect fader;
+            fader.type = kMixerEffectEmbeddedFader;
+            fader.group = 1;
+            d.effects = {fader};
+        }
+        AudioMixer& mixer = NewMixer(d, c.name);
+        mixer.m_EnableSuspend = false;
+        AudioClip& clip = NewWavClip("dc.wav", kTestRate, Constant(0.5f, kTestRate));
+        AudioSource& source = SourceInto(NewGroup(mixer, 1), clip);
+        if (!std::isnan(c.exposedA))
+        {
+            ASSERT_TRUE(mixer.SetFloat("AVolume", c.exposedA));
+        }
+        const size_t before = Left().size();
+        source.Play();
+        Frame(4);
+        const std::vector<float> left = Left();
+        ASSERT_GT(left.size(), before + 2048) << c.name;
+        // The block after the fader's first ramp, at the level it settled on.
+        const double heard = Rms(left, left.size() - 2048, left.size());
+        EXPECT_NEAR(20.0 * std::log10(heard / 0.5), c.heardDecibels, 0.1) << c.name;
+        source.Stop(true);
+        Frame();
+        mixer.ReleaseRuntime();
+    }
+}
+
 TEST_F(AudioMixerTest, ASnapshotTransitionRampsTheLevel)
 {
     MixerDescription d = ThreeGroupMixer();
@@ -343,9 +392,10 @@ TEST_F(AudioMixerTest, ASnapshotTransitionRampsTheLevel)
         Frame();
     const std::vector<float> left = Left();
     const size_t block = left.size() / 7;
-    // The group's gain applies twice: on its channels and in its fader.
-    const double expected[] = {0.5, 0.5 * std::pow(10.0, -1.5 / 10), 0.5 * std::pow(10.0, -3.0 / 10),
-                               0.5 * std::pow(10.0, -4.5 / 10), 0.5 * std::pow(10.0, -6.0 / 10)};
+    // Each step of the blend is heard at the level it names, once: the
+    // group's fader applies it and its channels play at their own volume.
+    const double expected[] = {0.5, 0.5 * std::pow(10.0, -1.5 / 20), 0.5 * std::pow(10.0, -3.0 / 20),
+                               0.5 * std::pow(10.0, -4.5 / 20), 0.5 * std::pow(10.0, -6.0 / 20)};
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_NEAR(left[block * i + block - 1], expected[i], 4e-3) << i;
 }

@@ -135,6 +135,35 @@ TEST_F(PrismaticWheelJointTest, PrismaticMotorOfForceZeroOrWithEqualLimitsApplie
     EXPECT_NEAR(5.0f, slider.block->GetLinearVelocity().x, 1e-3f);
 }
 
+// Limits closer than twice the slop fix the translation where they are:
+// the block stays at 2 whichever way it is pushed, and one moved off comes
+// back to 2 (not to 0).
+TEST_F(PrismaticWheelJointTest, PrismaticEqualLimitsAwayFromZeroHoldTheirTranslation)
+{
+    struct Case
+    {
+        const char* name;
+        float gravityX, startX;
+        int settlingSteps;
+    };
+    const Case cases[] = {{"pulled towards 0", -10.0f, 2.0f, 0},
+                          {"pulled away from 0", 10.0f, 2.0f, 0},
+                          {"started off its place", 0.0f, 2.3f, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Slider slider(LimitedSlide(2.0f, 2.005f), b2Vec2(c.startX, 0.0f));
+        slider.world->SetGravity(b2Vec2(c.gravityX, 0.0f));
+        StepMany(*slider.world, c.settlingSteps);
+        for (int step = 0; step < 200; ++step)
+        {
+            StepMany(*slider.world, 1);
+            ASSERT_NEAR(2.0f, slider.block->GetPosition().x, b2LinearSlop) << "step " << step;
+        }
+        EXPECT_NEAR(0.0f, slider.block->GetPosition().y, b2LinearSlop);
+    }
+}
+
 TEST_F(PrismaticWheelJointTest, PrismaticViolationBelowTheSlopIsNotCorrected)
 {
     struct Case

@@ -95,6 +95,55 @@ TEST_F(TouchTest, ASecondTapCarriesItsTapCount)
     LiftAll({5});
 }
 
+// Each tap begins and ends within one host tick, so its end is published a
+// frame step after its start: the second tap begins in the step the first
+// one ends. Scripts and the GUI still see two presses and two releases.
+TEST_F(TouchTest, TwoTapsCloseTogetherAreTwoClicks)
+{
+    const int mouse0 = KeyCodeFromName("mouse 0");
+    struct Step
+    {
+        bool tap;                    // a tap (begun and ended) before this step
+        bool keyDown, keyUp, held;   // mouse 0 for scripts after the step
+        std::vector<int64_t> events; // what the GUI gets
+    };
+    const int64_t move = InputEvent::kMouseMove, down = InputEvent::kMouseDown, up = InputEvent::kMouseUp;
+    const Step steps[] = {
+        {true, true, false, true, {move, down}},
+        {true, true, true, true, {up, up, move, down}},
+        {false, false, true, false, {move, up, up}},   // the mean leaves the first tap's place
+    };
+    int finger = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(finger);
+        if (step.tap)
+        {
+            const hostos::Point at{100.0 + 10 * finger, 200};
+            driver.touch(finger, Finger::Began, at);
+            driver.touch(finger, Finger::Ended, at);
+            ++finger;
+        }
+        UpdateTouchesForFrame();
+        EXPECT_EQ(step.keyDown, input->GetKeyDown(mouse0));
+        EXPECT_EQ(step.keyUp, input->GetKeyUp(mouse0));
+        EXPECT_EQ(step.held, input->GetKey(mouse0));
+        EXPECT_EQ(step.events, QueuedTypes());
+        input->ClearFrameState();
+        GetGUIEventManager().Clear();
+    }
+    // The first tap's release is at its own place, not the second one's.
+    driver.touch(5, Finger::Began, {100, 200});
+    driver.touch(5, Finger::Ended, {100, 200});
+    UpdateTouchesForFrame();
+    GetGUIEventManager().Clear();
+    driver.touch(6, Finger::Began, {150, 200});
+    UpdateTouchesForFrame();
+    ASSERT_GE(GetGUIEventManager().GetEventCount(), 1u);
+    EXPECT_FLOAT_EQ(GetGUIEventManager().GetEventAt(0).mousePosition[0], 200.0f);
+    LiftAll({6});
+}
+
 TEST_F(TouchTest, WithoutMouseFromTouchesNoKeyChangesButTheMouseFollows)
 {
     input->mouseFromTouches = false;

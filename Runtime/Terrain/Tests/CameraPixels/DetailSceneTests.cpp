@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Terrain/DetailRenderer.h"
@@ -85,6 +86,36 @@ TEST_F(DetailScene, NoPatchesDrawNothingAndCacheNothing)
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
         EXPECT_TRUE(renderer.GetCache(mode).empty());
     EXPECT_EQ(camera.GetIntermediateRenderers().size(), 0u);
+}
+
+// The detail shaders are looked up on the first draw of a terrain that has
+// detail layers, and only then: a missing one is named, once a renderer.
+TEST_F(DetailScene, DetailShadersAreLookedUpOnlyForDetailLayersAndAMissingOneIsNamed)
+{
+    TerrainData& bare = NewGrassData();
+    bare.GetDetailDatabase().prototypes.clear();
+    DetailRenderer none(bare.GetInstanceID(), Vector3f(0, 0, 0));
+    Camera& camera = NewTopDownCamera(Vector3f(32, 50, 32), 40.0f);
+    ConsoleCapture capture;
+    none.Render(camera, 0, true, 80.0f, 1.0f);
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+        EXPECT_EQ(none.GetMaterial(mode), nullptr) << mode;
+    EXPECT_EQ(capture.Text().find("terrain detail shader"), std::string::npos) << capture.Text();
+
+    AddTerrainShaders();
+    NewNamedShader(BuiltinShaderText(30108), DetailRenderer::kShaderNames[kDetailBillboard]);
+    TerrainData& grass = NewGrassData();
+    DetailRenderer renderer(grass.GetInstanceID(), Vector3f(0, 0, 0));
+    renderer.Render(camera, 0, true, 80.0f, 1.0f);
+    renderer.Render(camera, 0, true, 80.0f, 1.0f);
+    const std::string text = capture.Text();
+    const std::string message = "Unable to find the terrain detail shaders \"Hidden/TerrainEngine/Details/Vertexlit\", "
+                                "\"Hidden/TerrainEngine/Details/WavingDoublePass\" in the project's shader map: those "
+                                "details draw with \"Diffuse\".";
+    EXPECT_NE(text.find(message), std::string::npos) << text;
+    EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    ASSERT_NE(renderer.GetMaterial(kDetailWavingGrass), nullptr);
+    EXPECT_STREQ(renderer.GetMaterial(kDetailWavingGrass)->GetShader()->GetName(), "Diffuse");
 }
 
 TEST_F(DetailScene, TheRangeReachesTheEdgePatchesAndAZeroSizeIsClamped)

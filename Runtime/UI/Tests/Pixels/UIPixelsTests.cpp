@@ -156,6 +156,22 @@ TEST_F(UIPixels, OverlayCanvasesDrawOverTheCamerasLaterOnesOnTop)
     }
 }
 
+// A quad without a texture (an image without a sprite) shows its plain
+// colour, also right after a textured one (it overlaps it, so it draws
+// after it): it draws with the white texture, not with the texture the
+// sub-batch before bound.
+TEST_F(UIPixels, AnUntexturedQuadAfterATexturedOneShowsItsOwnColour)
+{
+    InitializeBuiltinTextures();  // the white texture, as the player makes it at start-up
+    NewSolidCamera("camera", 0, kBackground);
+    UI::Canvas& canvas = NewCanvas(UI::kRenderModeOverlay);
+    NewQuad(canvas, {-64, -64, 16, 16, kWhite}, *m_Red);
+    NewQuad(canvas, {0, 0, 64, 64, {255, 255, 0, 255}}, *m_Red).SetTexture(nullptr);
+    RenderUIFrame();
+    EXPECT_EQ(OverlayPixel(-32, -32), Rgba(255, 0, 0));
+    EXPECT_EQ(OverlayPixel(32, 32), Rgba(255, 255, 0)) << std::hex << OverlayPixel(32, 32);
+}
+
 // White at alpha 0.5 blends halfway over black, whether the alpha is the
 // canvas group's or the renderer's colour.
 TEST_F(UIPixels, WhiteAtHalfAlphaOverBlackReadsAbout128)

@@ -1,0 +1,318 @@
+"""The app as a user meets it, checked in its presented frames: the player
+runs the app's own data folder (nothing added, hidden or moved) with
+scripted touches, the device's back key, rotations and recorded camera
+frames, against the loopback catalog service, on the 320 x 480 point screen
+at 60 ticks a second. Three runs:
+
+- "down" (no service listens): the start screen shows the app's name and,
+  for the whole run, a status of several lines (why, and what to do); the
+  device's back key there leaves the app (the frames stop);
+- "garbage" (the version reply is not JSON): the start screen shows its
+  status, another text than the offline one;
+- "console" (no service, the on-screen console switched on): the console's
+  box with its lines covers the top half of the start screen;
+- "road" (the service up, a home whose tutorial was seen): the start screen
+  shows the status while it syncs; home shows the catalog's tiles with their
+  names on them; a tap on Atlas opens its content list (its bar with the
+  entry's name); Download on item 3's panel gives it Open; a tap on the panel
+  opens the tracked page, with its navigation bar over the camera's view;
+  the bar's back control returns to the content list, whose back control
+  returns home, where Atlas is now marked as the selected entry and the next
+  code the camera sees (ITEM-0003, the camera's frames show the printed page
+  first and its code after) is read and opens the page again; the device's
+  back key returns to the content list; rotating to landscape and back keeps
+  drawing (frames of both shapes, none black). The tap on the tile clicks:
+  its sound is in the run's sound, which is silent before.
+
+Prints "user road: ok" when everything holds, else the failures."""
+import argparse
+import concurrent.futures
+import os
+import shutil
+import socket
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
+from LitSceneFrameCheck import load_png  # noqa: E402
+from RotationFrameCheck import lit_share  # noqa: E402
+from ToneWav import float_wav  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "Road"))
+from road_check import missing_in_order, start_service  # noqa: E402
+
+LOG_PREFIX = "kyvex-host: "
+ACCENT = (41, 77, 140)          # the start screen and the solid navigation bar
+BACKDROP = (237, 237, 242)      # the content list's backdrop
+THUMBNAILS = {"Botanica": (80, 200, 90), "Atlas": (40, 200, 90)}  # the service's thumbnail colours
+MARK = (255, 199, 51)           # the selected entry's frame
+# Screen places, in points from the top left.
+STATUS = (20, 275, 300, 365)    # the start screen's status text
+NAME = (60, 125, 260, 185)      # the start screen's name
+CAPTIONS = {"Botanica": (25, 437, 135, 458), "Atlas": (165, 437, 275, 458)}  # the tiles' name bands
+TILE_CENTRES = {"Botanica": (80, 380), "Atlas": (220, 380)}
+ATLAS_MARK, BOTANICA_EDGE = (162, 400), (22, 400)  # the tiles' left edges
+LIST_TITLE = (100, 12, 220, 38)  # the content list's bar title
+CONSOLE_LINES, CONSOLE_EMPTY, CONSOLE_BELOW = (20, 12, 300, 40), (160, 200), (160, 400)  # the console's box: 10 to 230
+OPEN_BUTTON = (200, 446)        # item 3's panel: Open once its files are there (white before)
+ATLAS_TAP, DOWNLOAD_TAP, PANEL_TAP, BACK_TAP = (220, 396), (265, 446), (100, 430), (49, 25)
+CLICK_WINDOW, QUIET_WINDOW = (1.9, 2.6), (0.3, 1.6)  # seconds of game time: the tile's tap is at 2 s
+ROAD_LINES = [r"^Going to scene Home$", r"^Going to scene ContentList$",
+              r"^Downloading the item from http://.*/files/items/3/main\.bin$", r"^Opening the tracked page Item 3$",
+              r"^Going to scene ContentList$", r"^Going to scene Home$", r"^DataMatrix read: ITEM-0003$",
+              r"^Handheld: the device vibrates$", r"^Opening the tracked page Item 3$", r"^The device's back key$",
+              r"^Going to scene ContentList$"]
+
+
+def tap(x, y):
+    return ["touch 0 began %d %d" % (x, y), "frames 2", "touch 0 ended %d %d" % (x, y)]
+
+
+def road_events():
+    """Tick 120 the Atlas tile, 240 item 3's Download, 330 its panel, 480 the
+    tracked page's back control, 600 the content list's; the code is read
+    some 250 ticks after home shows again (600 are given); then the back
+    key and the turns."""
+    return (["frames 120"] + tap(*ATLAS_TAP) + ["frames 118"] + tap(*DOWNLOAD_TAP) + ["frames 88"] +
+            tap(*PANEL_TAP) + ["frames 148"] + tap(*BACK_TAP) + ["frames 118"] + tap(*BACK_TAP) +
+            ["frames 600", "back", "frames 90", "rotate 3", "frames 60", "rotate 1", "frames 60"])
+
+
+def near(colour, expected, tolerance=10):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def light_pixels(pixel, box):
+    """The places of text-light pixels (each channel above 200) in the box."""
+    x0, y0, x1, y1 = box
+    return {(x, y) for y in range(y0, y1) for x in range(x0, x1) if min(pixel(x, y)) > 200}
+
+
+def text_lines(points):
+    """How many runs of rows hold light pixels (lines of text)."""
+    rows = sorted({y for _, y in points})
+    return sum(1 for i, y in enumerate(rows) if i == 0 or y != rows[i - 1] + 1)
+
+
+def brightness(pixel, box):
+    x0, y0, x1, y1 = box
+    values = [sum(pixel(x, y)) / 3 for y in range(y0, y1, 2) for x in range(x0, x1, 2)]
+    return sum(values) / len(values)
+
+
+def screen_of(pixel):
+    """Which screen a portrait frame shows, by its fixed parts."""
+    if near(pixel(5, 100), ACCENT) and near(pixel(5, 470), ACCENT):
+        return "start"
+    if near(pixel(160, 5), ACCENT) and near(pixel(5, 70), BACKDROP):
+        return "list"
+    if all(near(pixel(*TILE_CENTRES[name]), colour) for name, colour in THUMBNAILS.items()):
+        return "home"
+    # The see-through bar over the camera's view: darker than the view below
+    # it, its Home control lighter than the bar beside it.
+    if brightness(pixel, (100, 42, 220, 48)) < 0.7 * brightness(pixel, (100, 54, 220, 60)) and \
+            sum(pixel(300, 10)) > sum(pixel(240, 10)) + 20:
+        return "page"
+    return None
+
+
+def run_player(args, name, home, events, service_options, ticks=1, device=None, camera=None, environment=None):
+    folder = os.path.join(args.work, name)
+    os.makedirs(folder, exist_ok=True)
+    if service_options is None:
+        address = "127.0.0.1:%d" % args.closed_port
+        server = None
+    else:
+        server, address = start_service(args.service, os.path.join(folder, "service"), service_options)
+    present = os.path.join(folder, "frames")
+    events_file = os.path.join(folder, "events.txt")
+    with open(events_file, "w") as f:
+        f.write("\n".join(events) + "\n")
+    command = [args.player, "--data", args.data, "--home", home, "--frames", str(ticks), "--frame-rate", "60",
+               "--present-dir", present, "--events", events_file, "--audio-wav", os.path.join(folder, "sound.wav")]
+    if device:
+        command += ["--device", device]
+    if camera:
+        command += ["--camera-frames", camera]
+    try:
+        run = subprocess.run(command, env=dict(os.environ, KYVEX_APP_SERVER=address, **(environment or {})),
+                             stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, text=True, timeout=280)
+    finally:
+        if server:
+            server.terminate()
+            server.wait()
+    with open(os.path.join(folder, "out.txt"), "w") as out:
+        out.write(run.stdout)
+    lines = [line.removeprefix(LOG_PREFIX) for line in run.stdout.splitlines()]
+    frames = sorted(os.path.join(present, n) for n in os.listdir(present)) if os.path.isdir(present) else []
+    return run.returncode, lines, frames, folder
+
+
+def start_status(frames, failures, name):
+    """The last frame's status text places; every frame must be the start screen."""
+    if not frames:
+        failures.append(f"{name}: no presented frames")
+        return set()
+    for path in frames:
+        _, _, pixel = load_png(path)
+        if screen_of(pixel) != "start":
+            failures.append(f"{name}: {os.path.basename(path)} is not the start screen")
+            return set()
+    _, _, pixel = load_png(frames[-1])
+    if len(light_pixels(pixel, NAME)) < 50:
+        failures.append(f"{name}: the start screen shows no name")
+    status = light_pixels(pixel, STATUS)
+    if len(status) < 50:
+        failures.append(f"{name}: the start screen shows no status text ({len(status)} light pixels)")
+    return status
+
+
+def check_start_runs(args, failures):
+    """The start screen offline and against a service that answers garbage."""
+    results = {}
+    for name, options in (("down", None), ("garbage", ["--fault", "catalog-version=badjson"])):
+        home = os.path.join(args.work, name, "home")
+        os.makedirs(home)
+        # Offline, the back key at tick 60 leaves the app: no frames of the 60 ticks after it.
+        events = ["frames 60"] + (["back", "frames 60"] if options is None else [])
+        status, _, frames, _ = run_player(args, name, home, events, options, device=args.device)
+        if status != 0:
+            failures.append(f"{name}: the player ended with status {status}")
+        if options is None and len(frames) > 35:
+            failures.append(f"down: the back key on the start screen did not leave the app ({len(frames)} frames)")
+        results[name] = start_status(frames, failures, name)
+    if text_lines(results["down"]) < 2:
+        failures.append("down: the offline status is not several lines (why, and what to do)")
+    if results["down"] and len(results["down"] ^ results["garbage"]) < 50:
+        failures.append("garbage: the start screen shows the same status as offline")
+
+    home = os.path.join(args.work, "console", "home")
+    os.makedirs(home)
+    _, _, frames, _ = run_player(args, "console", home, ["frames 40"], None,
+                                 environment={"KYVEX_APP_SHOW_CONSOLE": "1"})
+    _, _, pixel = load_png(frames[-1])
+    box, below = pixel(*CONSOLE_EMPTY), pixel(*CONSOLE_BELOW)
+    if near(box, ACCENT) or not near(below, ACCENT) or len(light_pixels(pixel, CONSOLE_LINES)) < 50:
+        failures.append(f"console: no console box with lines over the start screen: {box}, {below}")
+
+
+def camera_frames(args):
+    """The printed page, then the page with its code: the home scanner reads
+    nothing for the first 120 camera frames after home shows."""
+    folder = os.path.join(args.work, "camera")
+    os.makedirs(folder)
+    sources = [os.path.join(args.page, "frames", n) for n in sorted(os.listdir(os.path.join(args.page, "frames")))]
+    coded = os.path.join(args.page, "coded", "frames")
+    sources += [os.path.join(coded, n) for n in sorted(os.listdir(coded))]
+    for i, source in enumerate(sources):
+        os.symlink(source, os.path.join(folder, "frame-%04d.png" % i))
+    return folder
+
+
+def screens_in_order(frames):
+    """(screen, first frame path) for each run of frames showing one screen; rotated frames are "landscape"."""
+    runs = []
+    for path in frames:
+        width, height, pixel = load_png(path)
+        screen = "landscape" if width > height else screen_of(pixel)
+        if screen and (not runs or runs[-1][0] != screen):
+            runs.append((screen, path))
+    return runs
+
+
+def check_road_frames(frames, failures):
+    runs = screens_in_order(frames)
+    order = ["start", "home", "list", "page", "list", "home", "page", "list", "landscape"]
+    at, found = 0, {}
+    for screen, path in runs:
+        if at < len(order) and screen == order[at]:
+            found.setdefault(screen, []).append(path)
+            at += 1
+    if at < len(order):
+        failures.append(f"road: the screens were {[s for s, _ in runs]}, expected in order {order}")
+        return
+    first_status = None
+    for path in frames:
+        _, _, pixel = load_png(path)
+        if screen_of(pixel) == "start" and len(light_pixels(pixel, STATUS)) >= 50:
+            first_status = path
+            break
+    if first_status is None:
+        failures.append("road: no start frame shows the status while the catalog syncs")
+    _, _, pixel = load_png(found["home"][0])
+    captions = {name: light_pixels(pixel, box) for name, box in CAPTIONS.items()}
+    if any(len(points) < 15 for points in captions.values()) or \
+            len(captions["Botanica"] ^ captions["Atlas"]) < 15:
+        failures.append(f"road: the home tiles do not show their entries' names: {[len(p) for p in captions.values()]}")
+    _, _, pixel = load_png(found["list"][0])
+    if len(light_pixels(pixel, LIST_TITLE)) < 30:
+        failures.append("road: the content list's bar shows no entry name")
+    index = {path: i for i, path in enumerate(frames)}
+    between = frames[index[found["list"][0]]:index[found["page"][0]]]
+    if not any(near(load_png(path)[2](*OPEN_BUTTON), ACCENT) for path in between):
+        failures.append("road: item 3's panel never showed Open after its download")
+    _, _, pixel = load_png(found["home"][1])
+    if not near(pixel(*ATLAS_MARK), MARK) or near(pixel(*BOTANICA_EDGE), MARK):
+        failures.append(f"road: back home, Atlas is not the marked entry: {pixel(*ATLAS_MARK)}, {pixel(*BOTANICA_EDGE)}")
+    rotated = frames[index[found["landscape"][0]]:]
+    for path in rotated:
+        size, share = lit_share(path)
+        if share < 0.5:
+            failures.append(f"road: {os.path.basename(path)} ({size[0]} x {size[1]}) is mostly black: {share:.2f}")
+            break
+    if load_png(rotated[-1])[:2] != (320, 480):
+        failures.append("road: the last frame is not portrait again")
+
+
+def check_click(folder, failures):
+    rate, samples = float_wav(os.path.join(folder, "sound.wav"))
+    def loudest(window):
+        part = samples[int(window[0] * rate):int(window[1] * rate)]
+        return max((abs(s) for s in part), default=0.0)
+    if loudest(QUIET_WINDOW) > 0.01 or loudest(CLICK_WINDOW) < 0.1:
+        failures.append(f"road: the tile's click is not heard: {loudest(QUIET_WINDOW):.3f} before, "
+                        f"{loudest(CLICK_WINDOW):.3f} at the tap")
+
+
+def check_road(args, failures):
+    home = os.path.join(args.work, "road", "home")
+    os.makedirs(os.path.join(home, "Library", "Preferences"))
+    with open(os.path.join(home, "Library", "Preferences", "defaults"), "w") as prefs:
+        prefs.write("kyvex-defaults 1\ni tutorialSeen 1\n")
+    status, lines, frames, folder = run_player(args, "road", home, road_events(), ["--page", os.path.join(args.page, "coded")],
+                                               device=args.device, camera=camera_frames(args))
+    if status != 0:
+        failures.append(f"road: the player ended with status {status}")
+    missing = missing_in_order(lines, ROAD_LINES)
+    if missing:
+        failures.append(f"road: missing, in order: {missing}")
+    check_road_frames(frames, failures)
+    check_click(folder, failures)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--player", "--data", "--service", "--page", "--work"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    with socket.socket() as probe:  # a port where nothing listens once it is closed
+        probe.bind(("127.0.0.1", 0))
+        args.closed_port = probe.getsockname()[1]
+    args.device = os.path.join(args.work, "back-button.profile")  # a device with a hardware back key
+    with open(args.device, "w") as profile:
+        profile.write("backButton = yes\n")
+    failures = []
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        for run in [pool.submit(check_start_runs, args, failures), pool.submit(check_road, args, failures)]:
+            run.result()
+    if failures:
+        print("user road: failed\n" + "\n".join(failures))
+        return 1
+    print("user road: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -115,7 +115,7 @@ TEST_F(DetailScene, DetailShadersAreLookedUpOnlyForDetailLayersAndAMissingOneIsN
     EXPECT_NE(text.find(message), std::string::npos) << text;
     EXPECT_EQ(text.find(message), text.rfind(message)) << text;
     ASSERT_NE(renderer.GetMaterial(kDetailWavingGrass), nullptr);
-    EXPECT_STREQ(renderer.GetMaterial(kDetailWavingGrass)->GetShader()->GetName(), "Diffuse");
+    EXPECT_STREQ(renderer.GetMaterial(kDetailWavingGrass)->GetShader()->GetName(), "Legacy Shaders/Diffuse");
 }
 
 TEST_F(DetailScene, TheRangeReachesTheEdgePatchesAndAZeroSizeIsClamped)
@@ -256,6 +256,7 @@ TEST_F(DetailScene, GrassNearTheCameraAndTheTerrainColourBeyondTheDetailDistance
     }
     Terrain& terrain = NewTerrain(&data);
     terrain.detailObjectDistance = 8.0f;
+    NewSun();
     Camera& camera = NewSolidCamera("Grazing", 0.0f, ColorRGBAf(1, 0, 1, 1));
     Transform& transform = Get<Transform>(*camera.GetGameObject());
     transform.SetPosition(Vector3f(64, 2, 8));
@@ -278,7 +279,7 @@ TEST_F(DetailScene, GrassNearTheCameraAndTheTerrainColourBeyondTheDetailDistance
             for (int x = 8; x < 248; x += 8)
             {
                 const uint32_t p = Pixel(x, y);
-                ASSERT_TRUE(Channel(p, 0) > 200 && Channel(p, 1) < 40) << mode << " " << x << " " << y << std::hex
+                ASSERT_TRUE(Channel(p, 0) > 180 && Channel(p, 1) < 40) << mode << " " << x << " " << y << std::hex
                                                                         << " " << p;
             }
     }

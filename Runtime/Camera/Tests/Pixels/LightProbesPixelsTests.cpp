@@ -83,6 +83,28 @@ TEST_F(LightProbesPixels, ASphereBetweenRedAndBlueProbesIsRedderOnTheRedSide)
     EXPECT_GE(sphere.ProbeCellHint(), 0); // the cell is kept for the next frame
 }
 
+// An ordinary renderer in mode 2 takes the light of its one stored probe,
+// wherever it stands: here a blue probe's on the red side.
+TEST_F(LightProbesPixels, ARendererInModeTwoTakesItsOneProbesLight)
+{
+    RedAndBlueProbes();
+    NewSolidCamera("camera", 0, kBackground);
+    Kyvex::Material& material = NewMaterial(ProbeLitShader(), ColorRGBAf(1, 1, 1, 1));
+    MeshRenderer& sphere = NewObject("sphere", *m_Sphere, material, Vector3f(-1, 0, 0), Vector3f(2, 2, 2));
+    int blue = -1;
+    for (int i = 0; i < m_Probes->ProbeCount() && blue < 0; ++i)
+        blue = m_Probes->GetData().positions[size_t(i)].x > 0.0f ? i : -1;
+    ASSERT_GE(blue, 0);
+    sphere.SetLightProbeUsage(2);
+    sphere.SetLightProbeIndex(blue);
+    RenderFrame();
+    const float unit = 256.0f / (2.0f * 5.0f * std::tan(3.14159265f / 6.0f));
+    const uint32_t right = Pixel(int(128 + (-1.0f + 0.8f) * unit), 128);
+    EXPECT_GT(Channel(right, 2), 80) << std::hex << right;
+    EXPECT_LT(Channel(right, 0), 20) << std::hex << right;
+    EXPECT_EQ(sphere.GetLightProbeIndex(), blue); // not a cell for the next lookup
+}
+
 TEST_F(LightProbesPixels, WithoutProbesTheSphereTakesNoProbeLight)
 {
     NewSolidCamera("camera", 0, kBackground);

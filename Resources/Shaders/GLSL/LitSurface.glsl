@@ -175,13 +175,16 @@ mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
 {
     mediump vec3 n = surface.normal;
     mediump float nl = max(dot(n, light.direction), 0.0);
-    mediump vec3 h = normalize(light.direction + view);
-    mediump float nh = max(dot(n, h), 0.0);
+    // The half vector, safe where the light faces the view head-on.
+    mediump vec3 halfway = light.direction + view;
+    mediump vec3 h = halfway * inversesqrt(max(dot(halfway, halfway), 0.00001));
+    mediump float nh = clamp(dot(n, h), 0.0, 1.0);
 #ifdef STANDARD
     mediump float roughness = Roughness(surface);
     mediump float a2 = roughness * roughness;
     mediump float nv = abs(dot(n, view)) + 0.00001;
-    mediump float lh = max(dot(light.direction, h), 0.0);
+    // Clamped to 1 as well: the powers below of a negative base are undefined.
+    mediump float lh = clamp(dot(light.direction, h), 0.0, 1.0);
     mediump float d = nh * nh * (a2 - 1.0) + 1.0;
     mediump float distribution = a2 / (kPi * d * d + 0.0000001);
     mediump float k = roughness * 0.5;
@@ -210,7 +213,7 @@ mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irra
     mediump vec3 environment = KX_DECODE_HDR(probe, kyvex_SpecCube0_HDR);
     mediump vec3 specularColor = SpecularColor(surface);
     mediump float grazing = clamp(surface.smoothness + 1.0 - OneMinusReflectivity(surface.metallic), 0.0, 1.0);
-    mediump float edge = pow(1.0 - max(dot(surface.normal, view), 0.0), 4.0);
+    mediump float edge = pow(1.0 - clamp(dot(surface.normal, view), 0.0, 1.0), 4.0);
     mediump vec3 specular = environment * mix(specularColor, vec3(grazing), edge) / (roughness * roughness + 1.0);
     return (diffuse + specular) * surface.occlusion;
 #else

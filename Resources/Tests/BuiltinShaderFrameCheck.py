@@ -20,7 +20,10 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
   grey FRAME SPACE  a mid-grey (0.5) albedo lit at 0.5 straight on, as the
                     colour space SPACE gives it: gamma 0.5 x 0.5, linear the
                     product of the two converted to linear, converted back;
-  lightmap FRAME    the plane shows its lightmap's colour (200, 120, 40).
+  lightmap FRAME    the plane shows its lightmap's colour (200, 120, 40);
+  sprite FRAME      the sprite (Scenes/SpriteScene.txt) shows its texture
+                    tinted, (40, 100, 120), across its 53 pixels in the
+                    middle, the black clear colour beyond.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import math
 import os
@@ -127,6 +130,13 @@ def check(kind, arguments):
         for point in PLANE + [CUBE]:
             if not near(pixel(*point), (200, 120, 40), 1):
                 failures.append(f"{point} is {pixel(*point)}, not the lightmap's (200, 120, 40)")
+    elif kind == "sprite":
+        for point in [(160, 240), (140, 220), (180, 260)]:
+            if not near(pixel(*point), (40, 100, 120), 1):
+                failures.append(f"the sprite at {point} is {pixel(*point)}, not (40, 100, 120)")
+        for point in [(125, 240), (195, 240), (160, 205), (160, 275), (10, 10)]:
+            if pixel(*point)[:3] != (0, 0, 0):
+                failures.append(f"{point} beside the sprite is {pixel(*point)}, not black")
     else:
         failures.append(f"unknown check {kind}")
     return failures

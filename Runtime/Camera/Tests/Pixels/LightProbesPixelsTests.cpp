@@ -5,6 +5,8 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/Tests/Support/ProbeGrid.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Tools/DataBuilder/Testing/BuiltinResources.h"
 
 namespace
 {
@@ -81,6 +83,21 @@ TEST_F(LightProbesPixels, ASphereBetweenRedAndBlueProbesIsRedderOnTheRedSide)
     EXPECT_GT(Channel(right, 2), Channel(right, 0) + 40) << std::hex << right; // the blue side
     EXPECT_GT(Channel(left, 0), Channel(right, 0) + 40);
     EXPECT_GE(sphere.ProbeCellHint(), 0); // the cell is kept for the next frame
+}
+
+// The built-in "Standard" shader takes the probes' light in its base pass.
+TEST_F(LightProbesPixels, AStandardSphereTakesTheProbesLight)
+{
+    InitializeBuiltinTextures(); // the albedo's default white, as the player makes it at start-up
+    RedAndBlueProbes();
+    NewSolidCamera("camera", 0, kBackground);
+    Kyvex::Material& material = NewMaterial(BuiltinShaderText(40001), ColorRGBAf(1, 1, 1, 1));
+    NewObject("sphere", *m_Sphere, material, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    RenderFrame();
+    const float unit = 256.0f / (2.0f * 5.0f * std::tan(3.14159265f / 6.0f));
+    const uint32_t left = Pixel(int(128 - 0.8f * unit), 128), right = Pixel(int(128 + 0.8f * unit), 128);
+    EXPECT_GT(Channel(left, 0), Channel(left, 2) + 40) << std::hex << left;
+    EXPECT_GT(Channel(right, 2), Channel(right, 0) + 40) << std::hex << right;
 }
 
 // An ordinary renderer in mode 2 takes the light of its one stored probe,

@@ -1122,7 +1122,8 @@ bool ParseMeshLine(const Tokens& tokens, DescribedFile& file, std::string& error
     }
     if (!ok)
     {
-        error = "mesh needs: local ID, a shape (quad, cube, sphere, icosahedron, icosphere, pyramid, skinned-cylinder), "
+        error = "mesh needs: local ID, a shape (quad, cube, sphere, capsule, cylinder, plane, icosahedron, icosphere, "
+                "pyramid, skinned-cylinder), "
                 "then optionally compression 0-3, name \"<text>\" and collision convex, triangles or both";
         return false;
     }

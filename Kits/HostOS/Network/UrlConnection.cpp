@@ -36,19 +36,19 @@ UrlError makeError(int code, std::string description) {
 
 UrlError errorForCurl(CURLcode code, const char* detail) {
   switch (code) {
-    case CURLE_UNSUPPORTED_PROTOCOL: return makeError(UrlError::UnsupportedURL, "unsupported URL");
-    case CURLE_URL_MALFORMAT: return makeError(UrlError::BadURL, "bad URL");
-    case CURLE_COULDNT_RESOLVE_HOST: return makeError(UrlError::CannotFindHost, "A server with the specified hostname could not be found.");
-    case CURLE_COULDNT_CONNECT: return makeError(UrlError::CannotConnectToHost, "Could not connect to the server.");
-    case CURLE_OPERATION_TIMEDOUT: return makeError(UrlError::TimedOut, "The request timed out.");
-    case CURLE_PEER_FAILED_VERIFICATION: return makeError(UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid.");
-    case CURLE_SSL_CONNECT_ERROR: return makeError(UrlError::SecureConnectionFailed, "An SSL error has occurred and a secure connection to the server cannot be made.");
-    case CURLE_FILE_COULDNT_READ_FILE: return makeError(UrlError::FileDoesNotExist, "The requested URL was not found on this server.");
+    case CURLE_UNSUPPORTED_PROTOCOL: return urlErrorWithCode(UrlError::UnsupportedURL);
+    case CURLE_URL_MALFORMAT: return urlErrorWithCode(UrlError::BadURL);
+    case CURLE_COULDNT_RESOLVE_HOST: return urlErrorWithCode(UrlError::CannotFindHost);
+    case CURLE_COULDNT_CONNECT: return urlErrorWithCode(UrlError::CannotConnectToHost);
+    case CURLE_OPERATION_TIMEDOUT: return urlErrorWithCode(UrlError::TimedOut);
+    case CURLE_PEER_FAILED_VERIFICATION: return urlErrorWithCode(UrlError::ServerCertificateUntrusted);
+    case CURLE_SSL_CONNECT_ERROR: return urlErrorWithCode(UrlError::SecureConnectionFailed);
+    case CURLE_FILE_COULDNT_READ_FILE: return urlErrorWithCode(UrlError::FileDoesNotExist);
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return makeError(UrlError::NetworkConnectionLost, "The network connection was lost.");
-    case CURLE_TOO_MANY_REDIRECTS: return makeError(-1007, "too many HTTP redirects");
+    case CURLE_PARTIAL_FILE: return urlErrorWithCode(UrlError::NetworkConnectionLost);
+    case CURLE_TOO_MANY_REDIRECTS: return urlErrorWithCode(-1007);
     default: return makeError(UrlError::Unknown, std::string("unknown error: ") + (*detail ? detail : curl_easy_strerror(code)));
   }
 }
@@ -361,7 +361,7 @@ void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
     t.done = true;
     Event failed(Event::Failed);
     failed.error = supported ? makeError(UrlError::BadURL, "the request method is not an HTTP token")
-                             : makeError(UrlError::UnsupportedURL, "unsupported URL");
+                             : urlErrorWithCode(UrlError::UnsupportedURL);
     t.events.push_back(std::move(failed));
     return;
   }
@@ -437,9 +437,9 @@ bool UrlLoader::pump() {
     if (result == CURLE_OK && t->holdingChallenge) continue;  // answered in `deliver`
     Event event(result == CURLE_OK ? Event::Finished : Event::Failed);
     if (result == CURLE_OK) t->queueResponseOnce();
-    else if (t->trust == Transfer::Trust::Cancelled) event.error = makeError(UrlError::UserCancelledAuthentication, "cancelled");
+    else if (t->trust == Transfer::Trust::Cancelled) event.error = urlErrorWithCode(UrlError::UserCancelledAuthentication);
     else if (t->trust == Transfer::Trust::Refused)
-      event.error = makeError(UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid.");
+      event.error = urlErrorWithCode(UrlError::ServerCertificateUntrusted);
     else if (t->headerBlockTooLarge)
       event.error = makeError(UrlError::BadServerResponse, "the response's header block is larger than 256 KB");
     // curl refuses a header line above its own limit with its out-of-memory code.
@@ -517,7 +517,7 @@ void UrlLoader::deliver(Transfer& t) {
     case AuthenticationChallenge::Answer::Cancel: {
       t.holdingChallenge = false;
       Event failed(Event::Failed);
-      failed.error = makeError(UrlError::UserCancelledAuthentication, "cancelled");
+      failed.error = urlErrorWithCode(UrlError::UserCancelledAuthentication);
       t.events.push_back(std::move(failed));
       break;
     }
@@ -557,7 +557,7 @@ struct CollectingDelegate : UrlConnectionDelegate {
   std::optional<UrlError> error;
   bool done = false;
   void refuseBody(UrlConnection& connection) {
-    error = makeError(UrlError::DataLengthExceedsMaximum, "resource exceeds maximum size");
+    error = urlErrorWithCode(UrlError::DataLengthExceedsMaximum);
     done = true;
     connection.cancel();
   }

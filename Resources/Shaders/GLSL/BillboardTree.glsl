@@ -17,9 +17,7 @@
 
 KX_VARYING highp vec2 v_uv;
 KX_VARYING lowp vec4 v_color;
-#ifdef KX_FOG
-KX_VARYING highp float v_fogDepth;
-#endif
+KX_FOG_VARYINGS
 
 #ifdef VERTEX
 uniform highp vec4 _TreeBillboardCameraRight;
@@ -44,9 +42,7 @@ void main()
     gl_Position = glstate_matrix_mvp * p;
     v_uv = vec2(_glesMultiTexCoord0.x, step(0.0, _glesMultiTexCoord0.y));
     v_color = _glesColor;
-#ifdef KX_FOG
-    v_fogDepth = KX_FOG_DEPTH(glstate_matrix_modelview0 * p);
-#endif
+    KX_TRANSFER_FOG(glstate_matrix_modelview0 * p);
 }
 #endif
 

@@ -20,9 +20,7 @@ KX_VARYING highp float v_distanceSqr;
 #ifdef LIGHTMAP_ON
 KX_VARYING highp vec4 v_lightmapUV;
 #endif
-#ifdef KX_FOG
-KX_VARYING highp float v_fogDepth;
-#endif
+KX_FOG_VARYINGS
 
 #ifdef VERTEX
 #ifndef LIGHTMAP_ON
@@ -66,9 +64,7 @@ void main()
 #endif
     highp vec3 fromCamera = _glesVertex.xyz - _CameraPosition.xyz;
     v_distanceSqr = dot(fromCamera, fromCamera);
-#ifdef KX_FOG
-    v_fogDepth = KX_FOG_DEPTH(glstate_matrix_modelview0 * p);
-#endif
+    KX_TRANSFER_FOG(glstate_matrix_modelview0 * p);
 }
 #endif
 

@@ -1,15 +1,26 @@
 // Fog by the render settings' law. The vertex stage passes the view depth
-// (KX_FOG_DEPTH(viewPosition) into a KX_VARYING highp float); the fragment
-// stage keeps the fraction of the surface's own colour that the fog lets
-// through: linear (end - depth) / (end - start), exponential 2^(-depth d / ln 2)
-// and exponential squared 2^(-(depth d / sqrt(ln 2))^2), from "kyvex_FogParams"
-// = (d / sqrt(ln 2), d / ln 2, -1 / (end - start), end / (end - start)).
+// (KX_TRANSFER_FOG, below); the fragment stage keeps the fraction of the
+// surface's own colour that the fog lets through: linear (end - depth) /
+// (end - start), exponential 2^(-depth d / ln 2) and exponential squared
+// 2^(-(depth d / sqrt(ln 2))^2), from "kyvex_FogParams" = (d / sqrt(ln 2),
+// d / ln 2, -1 / (end - start), end / (end - start)).
 // Without a fog keyword nothing is fogged.
 #if defined(FOG_LINEAR) || defined(FOG_EXP) || defined(FOG_EXP2)
 #define KX_FOG 1
 #endif
 
 #define KX_FOG_DEPTH(viewPosition) (-(viewPosition).z)
+
+// The view depth the vertex stage hands the fragment stage: KX_FOG_VARYINGS
+// declares it (v_fogDepth), KX_TRANSFER_FOG(viewPosition) stores it; both
+// are nothing without fog.
+#ifdef KX_FOG
+#define KX_FOG_VARYINGS KX_VARYING highp float v_fogDepth;
+#define KX_TRANSFER_FOG(viewPosition) v_fogDepth = KX_FOG_DEPTH(viewPosition)
+#else
+#define KX_FOG_VARYINGS
+#define KX_TRANSFER_FOG(viewPosition)
+#endif
 
 #if defined(FRAGMENT) && defined(KX_FOG)
 uniform highp vec4 kyvex_FogParams;

@@ -59,9 +59,7 @@ void main()
 #ifdef KX_SHADOW_MAP
     v_shadowCoord = KX_SHADOW_COORD(world);
 #endif
-#ifdef KX_FOG
-    v_fogDepth = KX_FOG_DEPTH(glstate_matrix_modelview0 * _glesVertex);
-#endif
+    KX_TRANSFER_FOG(glstate_matrix_modelview0 * _glesVertex);
 }
 #endif
 

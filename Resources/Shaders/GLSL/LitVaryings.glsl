@@ -12,6 +12,4 @@ KX_VARYING highp vec4 v_lightmapUV;
 #ifdef KX_SHADOW_MAP
 KX_VARYING highp vec4 v_shadowCoord;
 #endif
-#ifdef KX_FOG
-KX_VARYING highp float v_fogDepth;
-#endif
+KX_FOG_VARYINGS

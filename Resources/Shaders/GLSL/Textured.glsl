@@ -37,9 +37,7 @@ KX_VARYING highp vec2 v_canvasPosition;
 #ifdef SHEET_BLEND
 KX_VARYING highp vec3 v_nextTile;
 #endif
-#ifdef KX_FOG
-KX_VARYING highp float v_fogDepth;
-#endif
+KX_FOG_VARYINGS
 
 #ifdef VERTEX
 KX_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
@@ -89,9 +87,7 @@ void main()
 #ifdef SHEET_BLEND
     v_nextTile = _glesTANGENT.xyz;
 #endif
-#ifdef KX_FOG
-    v_fogDepth = KX_FOG_DEPTH(glstate_matrix_modelview0 * _glesVertex);
-#endif
+    KX_TRANSFER_FOG(glstate_matrix_modelview0 * _glesVertex);
 }
 #endif
 

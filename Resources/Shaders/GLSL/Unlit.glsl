@@ -4,9 +4,7 @@
 #include "Fog.glsl"
 
 KX_VARYING highp vec2 v_uv;
-#ifdef KX_FOG
-KX_VARYING highp float v_fogDepth;
-#endif
+KX_FOG_VARYINGS
 
 #ifdef VERTEX
 uniform highp vec4 _MainTex_ST;
@@ -16,9 +14,7 @@ void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
     v_uv = KX_TRANSFORM_TEX(_glesMultiTexCoord0.xy, _MainTex_ST);
-#ifdef KX_FOG
-    v_fogDepth = KX_FOG_DEPTH(glstate_matrix_modelview0 * _glesVertex);
-#endif
+    KX_TRANSFER_FOG(glstate_matrix_modelview0 * _glesVertex);
 }
 #endif
 

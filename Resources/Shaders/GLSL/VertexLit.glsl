@@ -21,9 +21,7 @@ KX_VARYING mediump vec3 v_specular;
 #ifdef LIGHTMAP
 KX_VARYING highp vec4 v_lightmapUV;
 #endif
-#ifdef KX_FOG
-KX_VARYING highp float v_fogDepth;
-#endif
+KX_FOG_VARYINGS
 
 #ifdef VERTEX
 uniform highp mat4 glstate_matrix_invtrans_modelview0;
@@ -78,9 +76,7 @@ void main()
     v_diffuse = diffuse * _Color.rgb + _Emission.rgb;
     v_specular = specular * _SpecColor.rgb;
 #endif
-#ifdef KX_FOG
-    v_fogDepth = KX_FOG_DEPTH(glstate_matrix_modelview0 * _glesVertex);
-#endif
+    KX_TRANSFER_FOG(glstate_matrix_modelview0 * _glesVertex);
 }
 #endif
 

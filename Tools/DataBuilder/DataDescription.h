@@ -28,8 +28,8 @@ struct DescribedField
     // own fields (a record) or one record named "data" per element (an array).
     // A record written without values keeps no fields of its own: it takes
     // the struct's (its defaults), shared rather than copied.
-    std::shared_ptr<const DescribedStruct> record;
-    std::vector<DescribedField> fields;
+    std::shared_ptr<const DescribedStruct> record{};
+    std::vector<DescribedField> fields{};
     int line = 0;                    // an object's field: its line, for errors found when building
 };
 

@@ -138,7 +138,7 @@ TEST_F(TerrainScene, SampleHeightOnTheBorderSamplesAndOutsideOrNotFiniteIsFalse)
     {
         Vector3f point;
         bool found;
-        float height;
+        float height = 0.0f; // where found
     } cases[] = {{{10, 0, 20}, true, 5},   {{42, 0, 52}, true, 105},      {{26, 0, 36}, true, 55},
                  {{42.01f, 0, 30}, false}, {{9.99f, 0, 30}, false},       {{20, 0, 19.99f}, false},
                  {{20, 0, 52.01f}, false}, {{nan, 0, 30}, false},         {{20, 0, nan}, false},
@@ -148,7 +148,9 @@ TEST_F(TerrainScene, SampleHeightOnTheBorderSamplesAndOutsideOrNotFiniteIsFalse)
         float height = -1.0f;
         EXPECT_EQ(Manager().SampleHeight(&data, at, c.point, height), c.found) << c.point.x << " " << c.point.z;
         if (c.found)
+        {
             EXPECT_NEAR(height, c.height, 1e-3f) << c.point.x;
+        }
     }
     float height = 0.0f;
     EXPECT_FALSE(Manager().SampleHeight(nullptr, at, Vector3f(20, 0, 30), height));

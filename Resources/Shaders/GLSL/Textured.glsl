@@ -1,7 +1,8 @@
 // The textured drawing of the GUI, text, sprites, the UI, particles, flares
 // and blits: a texture at the first texture coordinates times the vertex
 // colour, each piece switched on by a name the pass defines:
-//   MAIN_TEXTURE     the texture's uniform (_MainTex when not given)
+//   MAIN_TEXTURE     the texture's uniform (_MainTex when not given);
+//                    UNTEXTURED draws without one (as white)
 //   VERTEX_COLOR     times the vertex colour; TINT also times _Color, and
 //                    TINT_COLOR times _TintColor
 //   TEXTURE_ST       the texture's tiling and offset apply
@@ -92,7 +93,9 @@ void main()
 #endif
 
 #ifdef FRAGMENT
+#ifndef UNTEXTURED
 uniform lowp sampler2D MAIN_TEXTURE;
+#endif
 #ifdef GUI_CLIP
 uniform lowp sampler2D _GUIClipTexture;
 #endif
@@ -111,7 +114,11 @@ uniform lowp float _AlphaSplitEnabled;
 
 void main()
 {
+#ifdef UNTEXTURED
+    lowp vec4 texel = vec4(1.0);
+#else
     lowp vec4 texel = KX_TEXTURE(MAIN_TEXTURE, v_uv);
+#endif
 #ifdef SHEET_BLEND
     texel = mix(texel, KX_TEXTURE(MAIN_TEXTURE, v_nextTile.xy), v_nextTile.z);
 #endif

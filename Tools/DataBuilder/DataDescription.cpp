@@ -12,6 +12,7 @@
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 #include "Tools/DataBuilder/Pixels/PixelPatterns.h"
+#include "Tools/DataBuilder/ShaderSourceText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1801,20 +1802,6 @@ bool WriteDescribedAnimation(const DescribedFile& file, const DataBuildContext& 
     return true;
 }
 } // namespace
-
-bool ReadShaderText(const std::string& path, std::string& text, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream source;
-    source << in.rdbuf();
-    if (!in || source.str().empty())
-    {
-        error = "cannot read the shader file " + path;
-        return false;
-    }
-    text = source.str();
-    return true;
-}
 
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
                         const DataBuildContext& context, std::vector<UInt8>* resource)

@@ -563,10 +563,6 @@ struct DataBuildContext
     DescribedControllerWriter writeController = nullptr;
 };
 
-// The script text a shader line stores: the shader-language file at path;
-// false (with error) when it cannot be read or is empty.
-bool ReadShaderText(const std::string& path, std::string& text, std::string& error);
-
 // Writes one described file's bytes (fields were checked when parsed), and
 // into `resource` (when given) the bytes of its resource file, which its
 // audio lines fill.

@@ -8,7 +8,9 @@ orange image, the OnGUI label's light glyphs and the OnGUI button's grey
 fill with its light caption, the black clear colour around them.
 world (World.txt): in the first frame, the cube's picture (yellow left half,
 blue right half, a non-power-of-two picture with mipmaps), the red particle
-square, the green ground below the horizon and the clear colour above.
+square, the green ground below the horizon (its layer lit by the sun: the
+Standard terrain shader keeps a dielectric's reflectance, 0.2209, out of the
+diffuse colour) and the clear colour above.
 primitives (Primitives.txt): in the last frame, each primitive drawn at
 points inside its outline and the clear colour at points just beyond it
 (its size and shape: a round sphere, a capsule's round ends and a
@@ -72,11 +74,11 @@ def check_world_frame(folder, name, failures):
     expected = [((75, 186), (230, 200, 40), "the picture's yellow half"),
                 ((110, 186), (40, 60, 220), "the picture's blue half"),
                 ((222, 190), (255, 0, 0), "the red particles"),
-                ((160, 400), (40, 160, 60), "the green ground"),
-                ((300, 300), (40, 160, 60), "the green ground"),
+                ((160, 400), (31, 125, 47), "the green ground"),
+                ((300, 300), (31, 125, 47), "the green ground"),
                 ((160, 50), (26, 51, 76), "the clear colour")]
     for point, colour, what in expected:
-        if pixel(*point) != colour:
+        if any(abs(c - w) > 1 for c, w in zip(pixel(*point), colour)):
             failures.append(f"{name}: {what} at {point} is {pixel(*point)}, expected {colour}")
 
 

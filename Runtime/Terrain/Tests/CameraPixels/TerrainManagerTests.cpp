@@ -237,11 +237,13 @@ bool Near(uint32_t pixel, ColorRGBA32 colour)
 
 // A 129 x 129 terrain (one unit a sample step) painted red on the left half
 // and blue on the right by its alphamap, seen straight down through the
-// camera's own culling: the halves show their layers near, the base map's
-// blend far, and the clear colour past the terrain's edge.
+// camera's own culling under a sun: the halves show their layers near (lit
+// by the Standard terrain shader), the base map's blend far, and the clear
+// colour past the terrain's edge.
 TEST_F(TerrainScene, TheCameraDrawsTheSplatLayersNearAndTheBaseMapFar)
 {
     AddTerrainShaders();
+    NewSun();
     TerrainData& data = NewData(Flat(129));
     const ColorRGBA32 red(255, 0, 0, 255), blue(0, 0, 255, 255);
     AddSplitLayers(data, red, blue, 16);
@@ -249,12 +251,14 @@ TEST_F(TerrainScene, TheCameraDrawsTheSplatLayersNearAndTheBaseMapFar)
     Camera& camera = NewTopDownCamera(Vector3f(64, 50, 64), 64);
     for (float splatDistance : {1000.0f, 1.0f})
     {
+        const bool near = splatDistance > 1.0f;
+        const ColorRGBA32 left = near ? StandardLit(red) : red, right = near ? StandardLit(blue) : blue;
         terrain.splatMapDistance = splatDistance;
         RenderFrame();
-        EXPECT_TRUE(Near(Pixel(40, 128), red)) << splatDistance << std::hex << " " << Pixel(40, 128);
-        EXPECT_TRUE(Near(Pixel(216, 128), blue)) << splatDistance << std::hex << " " << Pixel(216, 128);
-        EXPECT_TRUE(Near(Pixel(40, 20), red)) << splatDistance;
-        EXPECT_TRUE(Near(Pixel(216, 236), blue)) << splatDistance;
+        EXPECT_TRUE(Near(Pixel(40, 128), left)) << splatDistance << std::hex << " " << Pixel(40, 128);
+        EXPECT_TRUE(Near(Pixel(216, 128), right)) << splatDistance << std::hex << " " << Pixel(216, 128);
+        EXPECT_TRUE(Near(Pixel(40, 20), left)) << splatDistance;
+        EXPECT_TRUE(Near(Pixel(216, 236), right)) << splatDistance;
     }
     // Past the far edge (z > 128) the clear colour.
     Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(64, 50, 128));

@@ -372,3 +372,72 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
     }
     return true;
 }
+
+namespace
+{
+// A clip, avatar or controller statement: the asset parsed from the tokens
+// after the keyword, its local ID claimed, appended to `assets`.
+template<class Asset>
+bool ParseAssetStatement(bool (*parse)(const std::vector<std::string>&, Asset&, std::string&), const Tokens& tokens,
+                         int line, DescribedFile& file, std::vector<Asset>& assets, std::string& error)
+{
+    Asset asset;
+    asset.line = line;
+    if (!parse(tokens.Arguments(), asset, error) || !ClaimLocalID(asset.localIdentifier, file, error))
+        return false;
+    assets.push_back(asset);
+    return true;
+}
+} // namespace
+
+bool ParseClipStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
+{
+    return ParseAssetStatement(ParseClipLine, tokens, line, file, file.clips, error);
+}
+
+bool ParseAvatarStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
+{
+    return ParseAssetStatement(ParseAvatarLine, tokens, line, file, file.avatars, error);
+}
+
+bool ParseControllerStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
+{
+    return ParseAssetStatement(ParseControllerLine, tokens, line, file, file.controllers, error);
+}
+
+bool WriteDescribedAnimation(FileBuild& build, std::string& error)
+{
+    const DescribedFile& file = build.file;
+    const DataBuildContext& context = build.context;
+    SerializedFileWriter& writer = build.writer;
+    const std::string missing = " lines need the data builder command, which compiles animation assets";
+    auto fail = [&](int line, const std::string& what, const std::string& name, const std::string& problem) {
+        error = AssetError(line, what, name, problem);
+        return false;
+    };
+    for (const DescribedClip& clip : file.clips)
+    {
+        std::string problem = "clip" + missing;
+        if (context.writeClip == nullptr || !context.writeClip(clip, writer, problem))
+            return fail(clip.line, "clip", clip.name, problem);
+    }
+    for (const DescribedAvatar& avatar : file.avatars)
+    {
+        std::string problem = "avatar" + missing;
+        if (context.writeAvatar == nullptr || !context.writeAvatar(avatar, writer, problem))
+            return fail(avatar.line, "avatar", avatar.name, problem);
+    }
+    for (const DescribedController& controller : file.controllers)
+    {
+        for (const DescribedState& state : controller.states)
+            if (std::none_of(file.clips.begin(), file.clips.end(),
+                             [&](const DescribedClip& clip) { return clip.localIdentifier == state.clip; }))
+                return fail(controller.line, "controller", controller.name,
+                            "state '" + state.name + "' plays " + std::to_string(state.clip) +
+                                ", which is no clip line of the file");
+        std::string problem = "controller" + missing;
+        if (context.writeController == nullptr || !context.writeController(controller, writer, problem))
+            return fail(controller.line, "controller", controller.name, problem);
+    }
+    return true;
+}

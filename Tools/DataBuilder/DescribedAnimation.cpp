@@ -407,37 +407,35 @@ bool ParseControllerStatement(const Tokens& tokens, int line, DescribedFile& fil
 
 bool WriteDescribedAnimation(FileBuild& build, std::string& error)
 {
-    const DescribedFile& file = build.file;
     const DataBuildContext& context = build.context;
-    SerializedFileWriter& writer = build.writer;
-    const std::string missing = " lines need the data builder command, which compiles animation assets";
-    auto fail = [&](int line, const std::string& what, const std::string& name, const std::string& problem) {
-        error = AssetError(line, what, name, problem);
-        return false;
+    const std::vector<DescribedClip>& clips = build.file.clips;
+    const char* does = "compiles animation assets";
+    const auto playsAClip = [&](const DescribedState& state) {
+        return std::any_of(clips.begin(), clips.end(),
+                           [&](const DescribedClip& clip) { return clip.localIdentifier == state.clip; });
     };
-    for (const DescribedClip& clip : file.clips)
-    {
-        std::string problem = "clip" + missing;
-        if (context.writeClip == nullptr || !context.writeClip(clip, writer, problem))
-            return fail(clip.line, "clip", clip.name, problem);
-    }
-    for (const DescribedAvatar& avatar : file.avatars)
-    {
-        std::string problem = "avatar" + missing;
-        if (context.writeAvatar == nullptr || !context.writeAvatar(avatar, writer, problem))
-            return fail(avatar.line, "avatar", avatar.name, problem);
-    }
-    for (const DescribedController& controller : file.controllers)
-    {
-        for (const DescribedState& state : controller.states)
-            if (std::none_of(file.clips.begin(), file.clips.end(),
-                             [&](const DescribedClip& clip) { return clip.localIdentifier == state.clip; }))
-                return fail(controller.line, "controller", controller.name,
-                            "state '" + state.name + "' plays " + std::to_string(state.clip) +
-                                ", which is no clip line of the file");
-        std::string problem = "controller" + missing;
-        if (context.writeController == nullptr || !context.writeController(controller, writer, problem))
-            return fail(controller.line, "controller", controller.name, problem);
-    }
-    return true;
+    return WriteAssets(clips, "clip", context.writeClip != nullptr, does,
+                       [&](const DescribedClip& clip, std::string& problem) {
+                           return context.writeClip(clip, build.writer, problem);
+                       },
+                       error) &&
+           WriteAssets(build.file.avatars, "avatar", context.writeAvatar != nullptr, does,
+                       [&](const DescribedAvatar& avatar, std::string& problem) {
+                           return context.writeAvatar(avatar, build.writer, problem);
+                       },
+                       error) &&
+           // A controller's states are checked before the writer is asked for.
+           WriteAssets(build.file.controllers, "controller", true, does,
+                       [&](const DescribedController& controller, std::string& problem) {
+                           for (const DescribedState& state : controller.states)
+                               if (!playsAClip(state))
+                               {
+                                   problem = "state '" + state.name + "' plays " + std::to_string(state.clip) +
+                                             ", which is no clip line of the file";
+                                   return false;
+                               }
+                           return context.writeController != nullptr &&
+                                  context.writeController(controller, build.writer, problem);
+                       },
+                       error);
 }

@@ -2,7 +2,6 @@
 
 #include "Tools/DataBuilder/DescribedValues.h"
 
-#include <filesystem>
 #include <set>
 
 // audio <local ID> <name> <sound file> [load-type 0|1|2] [preload on|off] [background on|off] [3d on|off]
@@ -49,17 +48,11 @@ bool ParseAudioStatement(const Tokens& tokens, int line, DescribedFile& file, st
 
 bool WriteDescribedAudio(FileBuild& build, std::string& error)
 {
-    for (const DescribedAudio& audio : build.file.audio)
-    {
-        const std::string path = std::filesystem::path(build.context.descriptionFolder) / audio.path;
-        std::string problem = "audio lines need the data builder command, which reads sound files";
-        if (build.context.writeAudio == nullptr ||
-            !build.context.writeAudio(audio, path, ResourceFileName(build.file.name), build.resource, build.writer,
-                                      problem))
-        {
-            error = AssetError(audio.line, "audio", audio.name, problem);
-            return false;
-        }
-    }
-    return true;
+    return WriteAssets(build.file.audio, "audio", build.context.writeAudio != nullptr, "reads sound files",
+                       [&](const DescribedAudio& audio, std::string& problem) {
+                           return build.context.writeAudio(audio, DescribedPath(build, audio.path),
+                                                           ResourceFileName(build.file.name), build.resource,
+                                                           build.writer, problem);
+                       },
+                       error);
 }

@@ -2,7 +2,6 @@
 
 #include "Tools/DataBuilder/DescribedValues.h"
 
-#include <filesystem>
 #include <set>
 
 // font <local ID> <name> <font file> [size <1..500>] [texture <local ID>] [material <local ID>]
@@ -77,17 +76,12 @@ bool ParseSkinStatement(const Tokens& tokens, int line, DescribedFile& file, std
 
 bool WriteDescribedFonts(FileBuild& build, std::string& error)
 {
-    for (const DescribedFont& font : build.file.fonts)
-    {
-        const std::string path = std::filesystem::path(build.context.descriptionFolder) / font.path;
-        std::string problem = "font lines need the data builder command, which reads font files";
-        if (build.context.writeFont == nullptr || !build.context.writeFont(font, path, build.writer, problem))
-        {
-            error = AssetError(font.line, "font", font.name, problem);
-            return false;
-        }
-    }
-    return true;
+    return WriteAssets(build.file.fonts, "font", build.context.writeFont != nullptr, "reads font files",
+                       [&](const DescribedFont& font, std::string& problem) {
+                           return build.context.writeFont(font, DescribedPath(build, font.path), build.writer,
+                                                          problem);
+                       },
+                       error);
 }
 
 bool WriteDescribedSkins(FileBuild& build, std::string& error)

@@ -62,14 +62,9 @@ bool ParseNavMeshStatement(const Tokens& tokens, int line, DescribedFile& file, 
 
 bool WriteDescribedNavMeshes(FileBuild& build, std::string& error)
 {
-    for (const DescribedNavMesh& navMesh : build.file.navMeshes)
-    {
-        std::string problem = "navmesh lines need the data builder command, which writes navigation meshes";
-        if (build.context.writeNavMesh == nullptr || !build.context.writeNavMesh(navMesh, build.writer, problem))
-        {
-            error = AssetError(navMesh.line, "navmesh", navMesh.name, problem);
-            return false;
-        }
-    }
-    return true;
+    return WriteAssets(build.file.navMeshes, "navmesh", build.context.writeNavMesh != nullptr,
+                       "writes navigation meshes", [&](const DescribedNavMesh& navMesh, std::string& problem) {
+                           return build.context.writeNavMesh(navMesh, build.writer, problem);
+                       },
+                       error);
 }

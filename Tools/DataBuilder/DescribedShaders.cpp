@@ -4,8 +4,6 @@
 #include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/ShaderSourceText.h"
 
-#include <filesystem>
-
 // shader <local ID> <name> <shader file> [dependencies <local ID>...]
 bool ParseShaderStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
 {
@@ -81,10 +79,9 @@ bool WriteDescribedShaders(FileBuild& build, std::string& error)
 {
     for (const DescribedShader& shader : build.file.shaders)
     {
-        const std::string path = std::filesystem::path(build.context.descriptionFolder) / shader.path;
         DescribedObject object;
         std::string problem;
-        if (!DescribeShaderObject(shader, path, object, problem))
+        if (!DescribeShaderObject(shader, DescribedPath(build, shader.path), object, problem))
         {
             error = AssetError(shader.line, "shader", shader.name, problem);
             return false;

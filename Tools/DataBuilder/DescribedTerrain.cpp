@@ -119,16 +119,11 @@ bool ParseTerrainStatement(const Tokens& tokens, int line, DescribedFile& file, 
 
 bool WriteDescribedTerrains(FileBuild& build, std::string& error)
 {
-    for (const DescribedTerrain& terrain : build.file.terrains)
-    {
-        std::string problem = "terrain lines need the data builder command, which writes terrains";
-        if (build.context.writeTerrain == nullptr || !build.context.writeTerrain(terrain, build.writer, problem))
-        {
-            error = AssetError(terrain.line, "terrain", terrain.name, problem);
-            return false;
-        }
-    }
-    return true;
+    return WriteAssets(build.file.terrains, "terrain", build.context.writeTerrain != nullptr, "writes terrains",
+                       [&](const DescribedTerrain& terrain, std::string& problem) {
+                           return build.context.writeTerrain(terrain, build.writer, problem);
+                       },
+                       error);
 }
 
 const std::vector<std::string>& BrokenTerrainKinds()

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -209,43 +208,28 @@ bool ParseSpriteStatement(const Tokens& tokens, int line, DescribedFile& file, s
 
 bool WriteDescribedTextures(FileBuild& build, std::string& error)
 {
-    for (const DescribedTexture& texture : build.file.textures)
-    {
-        const std::string path = std::filesystem::path(build.context.descriptionFolder) / texture.path;
-        std::string problem = "texture lines need the data builder command, which reads images";
-        if (build.context.writeTexture == nullptr || !build.context.writeTexture(texture, path, build.writer, problem))
-        {
-            error = AssetError(texture.line, "texture", texture.name, problem);
-            return false;
-        }
-    }
-    return true;
+    return WriteAssets(build.file.textures, "texture", build.context.writeTexture != nullptr, "reads images",
+                       [&](const DescribedTexture& texture, std::string& problem) {
+                           return build.context.writeTexture(texture, DescribedPath(build, texture.path), build.writer,
+                                                             problem);
+                       },
+                       error);
 }
 
 bool WriteDescribedPixels(FileBuild& build, std::string& error)
 {
-    for (const DescribedPixels& pixels : build.file.pixels)
-    {
-        std::string problem = "pixels lines need the data builder command, which writes textures";
-        if (build.context.writePixels == nullptr || !build.context.writePixels(pixels, build.writer, problem))
-        {
-            error = AssetError(pixels.texture.line, "pixels", pixels.texture.name, problem);
-            return false;
-        }
-    }
-    return true;
+    return WriteAssets(build.file.pixels, "pixels", build.context.writePixels != nullptr, "writes textures",
+                       [&](const DescribedPixels& pixels, std::string& problem) {
+                           return build.context.writePixels(pixels, build.writer, problem);
+                       },
+                       error);
 }
 
 bool WriteDescribedSprites(FileBuild& build, std::string& error)
 {
-    for (const DescribedSprite& sprite : build.file.sprites)
-    {
-        std::string problem = "sprite lines need the data builder command, which writes sprites";
-        if (build.context.writeSprite == nullptr || !build.context.writeSprite(sprite, build.writer, problem))
-        {
-            error = AssetError(sprite.line, "sprite", sprite.name, problem);
-            return false;
-        }
-    }
-    return true;
+    return WriteAssets(build.file.sprites, "sprite", build.context.writeSprite != nullptr, "writes sprites",
+                       [&](const DescribedSprite& sprite, std::string& problem) {
+                           return build.context.writeSprite(sprite, build.writer, problem);
+                       },
+                       error);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 
 bool Tokenize(const std::string& line, Tokens& tokens, std::string& error)
 {
@@ -91,4 +92,9 @@ bool IsScriptClassName(const std::string& name)
 std::string AssetError(int line, const std::string& what, const std::string& name, const std::string& problem)
 {
     return "line " + std::to_string(line) + ": " + what + " '" + name + "': " + problem;
+}
+
+std::string DescribedPath(const FileBuild& build, const std::string& path)
+{
+    return std::filesystem::path(build.context.descriptionFolder) / path;
 }

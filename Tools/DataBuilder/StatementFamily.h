@@ -63,3 +63,36 @@ typedef bool (*AssetWriter)(FileBuild& build, std::string& error);
 
 // "line <n>: <what> '<name>': <problem>", the form of a writer's errors.
 std::string AssetError(int line, const std::string& what, const std::string& name, const std::string& problem);
+
+// A path of the description (relative to its folder) as the writer opens it.
+std::string DescribedPath(const FileBuild& build, const std::string& path);
+
+// The line and name an asset's errors give: its own, or a generated
+// picture's texture's.
+template<class Asset>
+const Asset& Named(const Asset& asset)
+{
+    return asset;
+}
+inline const DescribedTexture& Named(const DescribedPixels& pixels) { return pixels.texture; }
+
+// Writes each asset with write(asset, problem), a writer of the build's
+// context that reads or makes what the asset needs (`haveWriter` whether
+// the context has it). Without it the problem is "<what> lines need the
+// data builder command, which <does>"; either way the error is
+// AssetError's for the asset.
+template<class Asset, class Write>
+bool WriteAssets(const std::vector<Asset>& assets, const char* what, bool haveWriter, const char* does, Write&& write,
+                 std::string& error)
+{
+    for (const Asset& asset : assets)
+    {
+        std::string problem = std::string(what) + " lines need the data builder command, which " + does;
+        if (!haveWriter || !write(asset, problem))
+        {
+            error = AssetError(Named(asset).line, what, Named(asset).name, problem);
+            return false;
+        }
+    }
+    return true;
+}

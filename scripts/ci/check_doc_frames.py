@@ -64,11 +64,16 @@ def check_quick_start(build, failures):
         failures.append("quick start: the cube did not turn between the first two frames")
 
 
+def last_frame(folder, failures):
+    """The pixels of the folder's last frame, or None (a failure) without frames."""
+    frames = frames_of(folder, failures)
+    return load_png(frames[-1])[2] if frames else None
+
+
 def check_first_run(build, failures):
-    frames = frames_of(os.path.join(build, "AppFrames", "first-run"), failures)
-    if not frames:
+    last = last_frame(os.path.join(build, "AppFrames", "first-run"), failures)
+    if last is None:
         return
-    _, _, last = load_png(frames[-1])
     for place, colour in THUMBNAILS.items():
         if not near(last(*place), colour):
             failures.append(f"app first run: the last frame is not home: {last(*place)} at the tile {place}")
@@ -77,10 +82,9 @@ def check_first_run(build, failures):
 
 
 def check_scan(build, failures):
-    frames = frames_of(os.path.join(build, "AppFrames", "scan"), failures)
-    if not frames:
+    last = last_frame(os.path.join(build, "AppFrames", "scan"), failures)
+    if last is None:
         return
-    _, _, last = load_png(frames[-1])
     lit = count(last, VIEW_TOP, lambda p: sum(p) > 150)
     if lit < 0.3 * (VIEW_TOP[2] - VIEW_TOP[0]) * (VIEW_TOP[3] - VIEW_TOP[1]):
         failures.append(f"app over recorded frames: the viewfinder shows no camera picture ({lit} lit pixels)")

@@ -140,6 +140,8 @@ namespace KyvexApp
         public const string OpenCaption = "Open";
         public const string WebPageMarkText = "Web page \u203a";
         public const string ContentListHint = "Tap an item to open it.";
+        public const string EmptyListHint = "This publication has no content yet.";
+        public const string ListHintName = "Hint";
         public const string ScanHint = "Point the camera at a page's code to open it";
         public const string PublicationsHeading = "Your publications";
         public const string PageLabelPrefix = "Page";

@@ -60,7 +60,7 @@ namespace KyvexApp
             try
             {
                 NumberText.text = Item.Number.ToString(CultureInfo.InvariantCulture);
-                TitleText.text = Item.Title;
+                FittedText.Show(TitleText, Item.Title);
             }
             catch (NullReferenceException)
             {

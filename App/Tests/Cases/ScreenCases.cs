@@ -32,6 +32,7 @@ namespace KyvexAppTests
                     events.Add(name);
                     return 0;
                 };
+                Fitting(report);
                 ContentStrip(report);
                 Grid(report);
                 Panels(report);
@@ -85,6 +86,46 @@ namespace KyvexAppTests
 
         static float Width(GameObject content) { return ((RectTransform)content.transform).sizeDelta.x; }
         static float Height(GameObject content) { return ((RectTransform)content.transform).sizeDelta.y; }
+
+        // Catalog texts on labels too small for them: shortened after a whole
+        // word with an ellipsis, laid out as the label lays them out; and
+        // 3D titles in lines.
+        static void Fitting(Report report)
+        {
+            var canvas = new GameObject("FittingCanvas", typeof(RectTransform));
+            canvas.AddComponent<Canvas>();
+            Text label = OverlayUI.Label(Rect("Fitting", 120, 36, canvas), 16);
+            label.resizeTextForBestFit = true;
+            label.resizeTextMinSize = 10;
+            label.resizeTextMaxSize = 16;
+            string longTitle = "Herbarium \u2014 Wildflowers of the Alps and Their Healing Uses, Second Edition";
+            foreach (string text in new[] { "Atlas", "Gentians of the high meadows", longTitle,
+                                            "Pneumonoultramicroscopicsilicovolcanoconiosis-and-more-of-it" })
+            {
+                FittedText.Show(label, text);
+                string shown = label.text;
+                bool whole = shown == text;
+                string kept = whole ? text : shown.Substring(0, shown.Length - FittedText.Ellipsis.Length);
+                report.That(FittedText.Fits(label, shown), "'" + text + "' fits its label as '" + shown + "'");
+                report.That(whole == FittedText.Fits(label, text) && text.StartsWith(kept) && kept.Length > 0,
+                            "'" + text + "' is shown whole exactly when it fits, else cut: '" + shown + "'");
+                if (!whole && text.IndexOf(' ') > 0)
+                    report.That(text.Length > kept.Length && text[kept.Length] == ' ' || text[kept.Length] == ',',
+                                "'" + text + "' is cut after a whole word: '" + shown + "'");
+            }
+            Object.DestroyImmediate(canvas);
+
+            var rows = new[]
+            {
+                new[] { "Short title", "Short title" },
+                new[] { "Gentians of the high meadows", "Gentians of the\nhigh meadows" },
+                new[] { "Gentians of the high meadows, listen to the guide", "Gentians of the\nhigh meadows\u2026" },
+                new[] { "Supercalifragilistic day", "Supercalifragil\u2026\nday" },
+                new[] { "", "" },
+            };
+            foreach (string[] row in rows)
+                report.Same(FittedText.Wrap(row[0], 16, 2), row[1], "3D title '" + row[0] + "' in lines of 16, 2 at most");
+        }
 
         static CatalogListView CatalogList(out GameObject content, out GameObject overlay)
         {
@@ -202,6 +243,7 @@ namespace KyvexAppTests
         {
             GameObject header = Prefab("HeaderPrefab", 300, 50);
             Label(header, "Name").gameObject.AddComponent<CatalogTitleLabel>();
+            Label(header, AppTexts.ListHintName).text = AppTexts.ContentListHint;
             GameObject panel = PanelPrefab();
             foreach (int entry in new[] { 1, 3 })
             {
@@ -218,6 +260,9 @@ namespace KyvexAppTests
                             "entry " + entry + "'s grid height (without items: the header and one spacing)");
                 report.Same(content.GetComponentInChildren<CatalogTitleLabel>().GetComponent<Text>().text,
                             entry == 1 ? "ATLAS" : "COSMOS", "the header shows the entry's name upper-cased");
+                report.Same(content.transform.GetChild(0).Find(AppTexts.ListHintName).GetComponent<Text>().text,
+                            entry == 1 ? AppTexts.ContentListHint : AppTexts.EmptyListHint,
+                            "entry " + entry + ": the header's hint");
                 if (entry == 1)
                 {
                     ContentItemPanel[] panels = content.GetComponentsInChildren<ContentItemPanel>();

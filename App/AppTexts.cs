@@ -16,6 +16,7 @@ namespace KyvexApp
 
         // Local paths and URLs: the one separator of both.
         public const string PathSeparator = "/";
+        public const string ThumbnailsFolder = "thumbnails";
 
         // The web service: http:// + address + /service, then a method's path.
         // The address is built in; the environment variable replaces it.

@@ -147,8 +147,11 @@ namespace KyvexAppTests
 
         static void CatalogStrip(Report report, List<string> events)
         {
-            foreach (string name in new[] { "entry-1.png", "entry-2.png", "entry-3.png" })
-                File.Copy(Service.File("thumbs/" + name), AppPrefs.DataFilePath(name), true);
+            foreach (CatalogEntry entry in ContentDatabase.Instance.AllEntries())
+            {
+                Directory.CreateDirectory(AppPrefs.DataFilePath(AppPrefs.ThumbnailFolder(entry)));
+                File.Copy(Service.File("thumbs/entry-" + entry.Id + ".png"), AppPrefs.ThumbnailPath(entry), true);
+            }
             GameObject content, overlay;
             CatalogListView list = CatalogList(out content, out overlay);
             Frames.Tick(2);
@@ -160,8 +163,8 @@ namespace KyvexAppTests
                         "each tile shows its thumbnail");
             Texture thumbnail = tiles[1].GetComponent<RawImage>().texture;
             report.That(thumbnail.width == 2 && thumbnail.height == 2, "the thumbnail is the downloaded 2 x 2 image");
-            report.Same(CatalogListView.ThumbnailUrl(tiles[0].Entry), "file://" + AppPrefs.DataFolder + "/entry-2.png",
-                        "the thumbnail's local URL");
+            report.Same(CatalogListView.ThumbnailUrl(tiles[0].Entry), "file://" + AppPrefs.DataFolder + "/thumbnails/2/entry-2.png",
+                        "the thumbnail's local URL: its file in a folder of its entry's own");
             report.Same(CatalogListView.TileScale(200, 0.5f), 1f, "a tile less than a unit high keeps its size");
 
             list.Rebuild("Atlas");

@@ -60,7 +60,7 @@ CASES = {
                   [CHECKING, REQUESTING, DOWNLOADING, INSTALLED_6, r"^Checking the catalog thumbnails\.$", TUTORIAL,
                    LOADED],
                   [r"Download failed", HOME]),
-    "seen-missing-thumbnail": ("synced-seen", ["remove entry-1.png"], (6, [], "first-run's port"), 240,
+    "seen-missing-thumbnail": ("synced-seen", ["remove thumbnails/1/entry-1.png"], (6, [], "first-run's port"), 240,
                                [POST, THUMBNAILS[0]], [], {"catalogVersion": "6"}, "kept",
                                [CHECKING, REQUESTING, UP_TO_DATE, HOME, LOADED], [TUTORIAL, DOWNLOADING]),
     "stored-6-server-5": ("synced", [], (5, []), 240,

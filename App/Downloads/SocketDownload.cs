@@ -316,13 +316,10 @@ namespace KyvexApp
             DestroyImmediate(gameObject);
         }
 
-        // The reason goes to the log before the caller's handler runs: the
-        // handlers show the user a short message only.
         void Fail(Exception error)
         {
             m_Stage = Stage.Ended;
             Release();
-            DebugConsole.LogError(AppTexts.LogDownloadFailed + Url + AppTexts.LogStatusText + error.Message);
             try
             {
                 if (OnError != null)

@@ -369,6 +369,18 @@ namespace KyvexAppTests
             report.Same(Groups(failing), "N", "and refreshes the panel");
             Frames.Tick(160);
             report.That(!controller.Popup.Visible, "the error shows for 3 s");
+
+            // An update whose transfer fails says so, and the files stay.
+            ContentItem outdated = Item("page-audio", "/fault/truncate/files/items/11/main.bin");
+            Lay(outdated, true);
+            byte[] before = File.ReadAllBytes(AppPrefs.MediaPath(outdated));
+            ContentItemPanel updating = Panel(prefab, outdated);
+            updating.Download();
+            report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == AppTexts.UpdateFailedText),
+                        "a failed update says the content is unchanged");
+            report.That(File.ReadAllBytes(AppPrefs.MediaPath(outdated)).SequenceEqual(before) && Groups(updating) == "DU",
+                        "and the item keeps its files and its update marker");
+            Frames.Tick(160);
         }
     }
 }

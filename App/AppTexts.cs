@@ -70,7 +70,7 @@ namespace KyvexApp
         public const string StatusOffline =
             "No connection. Connect to the internet, then open the app again to get the latest catalog.";
         public const string StatusServiceFailed =
-            "The catalog service did not answer. Please open the app again later.";
+            "The catalog service is not available right now. Please open the app again later.";
         public const string StatusDownloadFailed =
             "The catalog could not be downloaded. Please open the app again later.";
         public const string StatusDownloadingDatabase = "Downloading the catalog...";

@@ -12,6 +12,7 @@
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 #include "Tools/DataBuilder/Pixels/PixelPatterns.h"
+#include "Tools/DataBuilder/ShaderSourceText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1121,7 +1122,8 @@ bool ParseMeshLine(const Tokens& tokens, DescribedFile& file, std::string& error
     }
     if (!ok)
     {
-        error = "mesh needs: local ID, a shape (quad, cube, sphere, icosahedron, icosphere, pyramid, skinned-cylinder), "
+        error = "mesh needs: local ID, a shape (quad, cube, sphere, capsule, cylinder, plane, icosahedron, icosphere, "
+                "pyramid, skinned-cylinder), "
                 "then optionally compression 0-3, name \"<text>\" and collision convex, triangles or both";
         return false;
     }
@@ -1800,20 +1802,6 @@ bool WriteDescribedAnimation(const DescribedFile& file, const DataBuildContext& 
     return true;
 }
 } // namespace
-
-bool ReadShaderText(const std::string& path, std::string& text, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream source;
-    source << in.rdbuf();
-    if (!in || source.str().empty())
-    {
-        error = "cannot read the shader file " + path;
-        return false;
-    }
-    text = source.str();
-    return true;
-}
 
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
                         const DataBuildContext& context, std::vector<UInt8>* resource)

@@ -28,8 +28,8 @@ struct DescribedField
     // own fields (a record) or one record named "data" per element (an array).
     // A record written without values keeps no fields of its own: it takes
     // the struct's (its defaults), shared rather than copied.
-    std::shared_ptr<const DescribedStruct> record;
-    std::vector<DescribedField> fields;
+    std::shared_ptr<const DescribedStruct> record{};
+    std::vector<DescribedField> fields{};
     int line = 0;                    // an object's field: its line, for errors found when building
 };
 
@@ -562,10 +562,6 @@ struct DataBuildContext
     DescribedAvatarWriter writeAvatar = nullptr;
     DescribedControllerWriter writeController = nullptr;
 };
-
-// The script text a shader line stores: the shader-language file at path;
-// false (with error) when it cannot be read or is empty.
-bool ReadShaderText(const std::string& path, std::string& text, std::string& error);
 
 // Writes one described file's bytes (fields were checked when parsed), and
 // into `resource` (when given) the bytes of its resource file, which its

@@ -17,16 +17,6 @@
 namespace hostos {
 namespace {
 
-struct Event {
-  enum Kind { SentBody, Response, Data, Finished, Failed };
-  explicit Event(Kind kind) : kind(kind) {}
-  Kind kind;
-  UrlResponse response;
-  std::vector<uint8_t> bytes;
-  int64_t written = 0, totalWritten = 0, totalExpected = 0;
-  UrlError error;
-};
-
 UrlError makeError(int code, std::string description) {
   UrlError error;
   error.code = code;
@@ -85,6 +75,18 @@ std::once_flag curlInitialised;
 }  // namespace
 
 struct UrlLoader::Transfer {
+  // What the transfer reports to its delegate, queued on curl's callbacks
+  // and delivered on the run loop.
+  struct Event {
+    enum Kind { SentBody, Response, Data, Finished, Failed };
+    explicit Event(Kind kind) : kind(kind) {}
+    Kind kind;
+    UrlResponse response;
+    std::vector<uint8_t> bytes;
+    int64_t written = 0, totalWritten = 0, totalExpected = 0;
+    UrlError error;
+  };
+
   UrlLoader* loader = nullptr;
   std::shared_ptr<UrlConnection> connection;
   Url url;  // what curl fetches: the request URL without user information
@@ -359,7 +361,7 @@ void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
   const bool supported = isHttpScheme(scheme) || scheme == "file";
   if (!supported || !isHttpToken(request.httpMethod)) {
     t.done = true;
-    Event failed(Event::Failed);
+    Transfer::Event failed(Transfer::Event::Failed);
     failed.error = supported ? makeError(UrlError::BadURL, "the request method is not an HTTP token")
                              : urlErrorWithCode(UrlError::UnsupportedURL);
     t.events.push_back(std::move(failed));
@@ -435,7 +437,7 @@ bool UrlLoader::pump() {
     // A challenge with an empty body is only seen here.
     if (result == CURLE_OK && !t->responseQueued && t->isCredentialChallenge()) t->holdingChallenge = true;
     if (result == CURLE_OK && t->holdingChallenge) continue;  // answered in `deliver`
-    Event event(result == CURLE_OK ? Event::Finished : Event::Failed);
+    Transfer::Event event(result == CURLE_OK ? Transfer::Event::Finished : Transfer::Event::Failed);
     if (result == CURLE_OK) t->queueResponseOnce();
     else if (t->trust == Transfer::Trust::Cancelled) event.error = urlErrorWithCode(UrlError::UserCancelledAuthentication);
     else if (t->trust == Transfer::Trust::Refused)
@@ -481,16 +483,16 @@ void UrlLoader::deliver(Transfer& t) {
   UrlConnection& connection = *t.connection;
   UrlConnectionDelegate& delegate = connection.delegate();
   while (!t.events.empty() && !connection.cancelled_) {
-    Event event = std::move(t.events.front());
+    Transfer::Event event = std::move(t.events.front());
     t.events.pop_front();
     switch (event.kind) {
-      case Event::SentBody:
+      case Transfer::Event::SentBody:
         delegate.didSendBodyData(connection, event.written, event.totalWritten, event.totalExpected);
         break;
-      case Event::Response: delegate.didReceiveResponse(connection, event.response); break;
-      case Event::Data: delegate.didReceiveData(connection, event.bytes.data(), event.bytes.size()); break;
-      case Event::Finished: delegate.didFinishLoading(connection); break;
-      case Event::Failed: delegate.didFailWithError(connection, event.error); break;
+      case Transfer::Event::Response: delegate.didReceiveResponse(connection, event.response); break;
+      case Transfer::Event::Data: delegate.didReceiveData(connection, event.bytes.data(), event.bytes.size()); break;
+      case Transfer::Event::Finished: delegate.didFinishLoading(connection); break;
+      case Transfer::Event::Failed: delegate.didFailWithError(connection, event.error); break;
     }
   }
   if (!t.done || !t.holdingChallenge || connection.cancelled_) return;
@@ -516,7 +518,7 @@ void UrlLoader::deliver(Transfer& t) {
     case AuthenticationChallenge::Answer::None:
     case AuthenticationChallenge::Answer::Cancel: {
       t.holdingChallenge = false;
-      Event failed(Event::Failed);
+      Transfer::Event failed(Transfer::Event::Failed);
       failed.error = urlErrorWithCode(UrlError::UserCancelledAuthentication);
       t.events.push_back(std::move(failed));
       break;
@@ -527,11 +529,11 @@ void UrlLoader::deliver(Transfer& t) {
       std::vector<uint8_t> body = std::move(t.heldBody);
       t.queueResponseOnce();
       if (!body.empty()) {
-        Event data(Event::Data);
+        Transfer::Event data(Transfer::Event::Data);
         data.bytes = std::move(body);
         t.events.push_back(std::move(data));
       }
-      t.events.push_back(Event(Event::Finished));
+      t.events.push_back(Transfer::Event(Transfer::Event::Finished));
       break;
     }
   }

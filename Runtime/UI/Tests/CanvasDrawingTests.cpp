@@ -210,10 +210,12 @@ TEST_F(CanvasDrawingTest, ACanvasWithEmptyBoundsSubmitsNothing)
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().size(), 0u);
 }
 
-// Before any shader map lists "UI/Default": no material, said once (this
-// test runs before the default material is made, which lives for the process).
+// A shader map without "UI/Default": no material, said once, whatever
+// default material an earlier shader map gave.
 TEST_F(CanvasDrawingTest, AMissingDefaultShaderIsSaidOnce)
 {
+    auto& mapper = *static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
+    GetManagerContext().SetManager(kScriptMapperSlot, &mapper);
     ConsoleCapture capture;
     EXPECT_EQ(Canvas::GetDefaultCanvasMaterial(), nullptr);
     EXPECT_EQ(Canvas::GetDefaultCanvasMaterial(), nullptr);
@@ -221,6 +223,8 @@ TEST_F(CanvasDrawingTest, AMissingDefaultShaderIsSaidOnce)
     const std::string message = "The UI's default shader \"UI/Default\" is not in the project's shader map";
     EXPECT_NE(text.find(message), std::string::npos) << text;
     EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    GetManagerContext().SetManager(kScriptMapperSlot, nullptr);
+    DestroyObjectByInstanceID(mapper.GetInstanceID());
 }
 
 TEST_F(CanvasDrawingTest, TheDefaultMaterialUsesTheShaderNamedUIDefault)

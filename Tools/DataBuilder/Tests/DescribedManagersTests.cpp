@@ -161,7 +161,9 @@ TEST(DescribedManagers, SixManagersTakeConsecutiveLocalIDs)
         EXPECT_EQ(objects[i].localIdentifier, SInt64(3 + i));
         EXPECT_EQ(objects[i].classID, classes[i]);
         if (classes[i] != 141)
+        {
             EXPECT_TRUE(objects[i].fields.empty());
+        }
     }
     // The build settings try OpenGL ES 3, then OpenGL ES 2.
     ASSERT_EQ(objects[4].fields.size(), 1u);

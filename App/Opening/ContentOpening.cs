@@ -151,18 +151,14 @@ namespace KyvexApp
             {
                 popup.Hide();
                 Open(item);
-            }, error => ShowError(FailureText(error, update)));
-        }
-
-        // What the user reads when an item's download fails (the reason
-        // itself goes to the log): a damaged file, a failed update that
-        // left the item's files as they were, or any other failure.
-        public static string FailureText(Exception error, bool update)
-        {
-            DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
-            if (error is DamagedDownloadException)
-                return AppTexts.DamagedDownloadText;
-            return update ? AppTexts.UpdateFailedText : AppTexts.ErrorText;
+            }, error =>
+            {
+                DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
+                if (error is DamagedDownloadException)
+                    ShowError(AppTexts.DamagedDownloadText);
+                else
+                    ShowError(update ? AppTexts.UpdateFailedText : AppTexts.ErrorText);
+            });
         }
 
         // "<prefix><bytes done><separator><item size>", the sizes as SizeText gives them.

@@ -370,14 +370,16 @@ namespace KyvexAppTests
             Frames.Tick(160);
             report.That(!controller.Popup.Visible, "the error shows for 3 s");
 
-            // An update whose transfer fails says so, and the files stay.
+            // An update whose transfer is cut loses nothing.
             ContentItem outdated = Item("page-audio", "/fault/truncate/files/items/11/main.bin");
             Lay(outdated, true);
             byte[] before = File.ReadAllBytes(AppPrefs.MediaPath(outdated));
             ContentItemPanel updating = Panel(prefab, outdated);
             updating.Download();
-            report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == AppTexts.UpdateFailedText),
-                        "a failed update says the content is unchanged");
+            report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == AppTexts.ErrorText),
+                        "a failed update shows the error popup");
+            report.That(EngineLog.Text().Contains(AppTexts.LogDownloadFailed + "the connection ended after"),
+                        "the reason is logged");
             report.That(File.ReadAllBytes(AppPrefs.MediaPath(outdated)).SequenceEqual(before) && Groups(updating) == "DU",
                         "and the item keeps its files and its update marker");
             Frames.Tick(160);

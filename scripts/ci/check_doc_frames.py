@@ -11,7 +11,7 @@ run_doc_commands.py ran them), by its pixels on the 320 x 480 screen:
   viewfinder black (no camera);
 - the app over recorded frames (build/AppFrames/scan): its last frame shows
   the camera's picture in the viewfinder and the dialog's blue buttons over
-  it (the code read belongs to another publication).
+  it (the item of the code read is offered for download).
 
 Usage: check_doc_frames.py BUILD
 Prints "doc frames: ok" when every check holds, else the failures."""

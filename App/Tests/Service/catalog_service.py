@@ -6,8 +6,8 @@
                        [--page-kind TYPE] [--page-media FILE] [--page-update FILE]
                        [--entry-name ID=NAME]...
 
-At start it writes the content it serves under WORK/files (Python's sqlite3
-and zlib, nothing else):
+At start it writes the content it serves under WORK/files (WORK is made
+if missing; Python's sqlite3 and zlib, nothing else):
   catalog-5.db, catalog-6.db   the catalog databases of versions 5 and 6
   v7/catalog-6.db              version 7, under version 6's file name
   thumbs/entry-<id>.png        a small PNG thumbnail per catalog entry
@@ -190,6 +190,7 @@ def main():
     faults = [tuple(f.split("=", 1)) for f in options.fault]
     folder = os.path.abspath(options.folder)
     files = os.path.join(folder, "files")
+    os.makedirs(folder, exist_ok=True)
     log_lock = threading.Lock()
     log = open(os.path.join(folder, "requests.log"), "a", buffering=1)
     stop = threading.Event()

@@ -86,12 +86,37 @@ void DrawPicture(const ImageBuffer& picture, int scalingMode, hostos::Image& scr
 
 void SetMovieSoundFactory(MovieSoundFactory factory) { gSoundFactory = factory; }
 
-std::shared_ptr<hostos::View> MoviePlayer::NewMovieView()
+namespace
 {
-    auto movieView = std::make_shared<hostos::View>();
-    movieView->userInteractionEnabled = false;
-    return movieView;
-}
+// The player's view: without controls of its own, it passes each touch on
+// to the view it is in, as the next responder.
+class MovieView : public hostos::View
+{
+public:
+    void touchesBegan(const hostos::TouchSet& touches, const hostos::Event& event) override
+    {
+        if (View* holder = superview())
+            holder->touchesBegan(touches, event);
+    }
+    void touchesMoved(const hostos::TouchSet& touches, const hostos::Event& event) override
+    {
+        if (View* holder = superview())
+            holder->touchesMoved(touches, event);
+    }
+    void touchesEnded(const hostos::TouchSet& touches, const hostos::Event& event) override
+    {
+        if (View* holder = superview())
+            holder->touchesEnded(touches, event);
+    }
+    void touchesCancelled(const hostos::TouchSet& touches, const hostos::Event& event) override
+    {
+        if (View* holder = superview())
+            holder->touchesCancelled(touches, event);
+    }
+};
+}  // namespace
+
+std::shared_ptr<hostos::View> MoviePlayer::NewMovieView() { return std::make_shared<MovieView>(); }
 
 std::shared_ptr<MoviePlayer> MoviePlayer::Create(const std::string& url)
 {

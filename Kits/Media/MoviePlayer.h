@@ -59,7 +59,8 @@ public:
     static MoviePlayer* OnScreen();
     ~MoviePlayer();
 
-    // The movie's view takes no touches itself: they go to the view it is in.
+    // The movie's view keeps touches from the views below it and hands them
+    // to the view it is in (which may end the movie).
     std::shared_ptr<hostos::View> view = NewMovieView();
     std::shared_ptr<hostos::View> backgroundView = std::make_shared<hostos::View>();
     int controlStyle = 2;  // 0 none, 1 embedded, 2 full screen

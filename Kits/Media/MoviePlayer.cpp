@@ -266,12 +266,7 @@ void MoviePlayer::restartReadingAt(double seconds)
     m_PictureStale = false;
     m_PictureEnded = true;
     m_ShownTime = m_NextTime = -1;
-    bool read = m_Reader->startReading(seconds) && m_Reader->readNextFrame(m_Shown, &m_ShownTime);
-    // A seek can land past the frame on screen at that time: read from the
-    // start then, and on up to it below.
-    if (read && m_ShownTime > seconds + 1e-6 && seconds > 0)
-        read = m_Reader->startReading(0) && m_Reader->readNextFrame(m_Shown, &m_ShownTime);
-    if (!read)
+    if (!m_Reader->startReading(seconds) || !m_Reader->readNextFrame(m_Shown, &m_ShownTime))
     {
         m_ShownTime = -1;
         return;

@@ -353,7 +353,9 @@ void PrepareCameraShadowCulling(const CameraShadowCullSource& source, CameraShad
 bool ShadowsSupported(bool requireDistance)
 {
     const GpuCaps& caps = GetGpuCaps();
-    if (!caps.hasNativeShadowMap || !caps.hasRenderToTexture || !caps.hasRenderToCubemap ||
+    // Without native shadow maps the casters' depth goes into a depth
+    // texture that the receiving programs compare themselves.
+    if (!(caps.hasNativeShadowMap || caps.hasNativeDepthTexture) || !caps.hasRenderToTexture || !caps.hasRenderToCubemap ||
         caps.npotRenderTextureSupport == 0)
         return false;
     const QualitySettings* quality = GetQualitySettingsPtr();

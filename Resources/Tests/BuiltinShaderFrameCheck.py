@@ -14,7 +14,10 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     light (at (-3, 2), 2 in front of the plane) light the
                     plane around the points they face, less farther out and
                     smoothly (no pixel jumps from its neighbour), and the
-                    plane beyond their ranges stays black;
+                    plane beyond their ranges stays black; half-way to its
+                    cone's edge the spot shines through its soft default
+                    cookie, (1 - 0.5^2)^2 of its light on the axis (0.558
+                    with its distance falloff and angle there);
   fog REF FRAME MODE  the fogged frame is the reference (the same scene
                     without fog) blended towards the fog colour (0.2, 0.4,
                     0.6) by the render settings' law for MODE (linear: start
@@ -48,6 +51,7 @@ LOCAL_SHADOW, LOCAL_OPEN = (222, 240), (77, 94)  # the ground at (1.5, 0, 0) and
 AMBIENT_SKY = (0.212, 0.227, 0.259)
 PROBE_LIGHT = (0.5, 0.25, 0.125)
 SPOT_CENTRE, SPOT_OUT = (215, 240), (215, 150)  # where the spot faces, and 3.2 above it
+SPOT_HALF, SPOT_HALF_RATIO = (240, 240), 0.558  # half-way to the cone's edge
 POINT_CENTRE, POINT_OUT = (77, 185), (77, 130)  # where the point light faces, and 2 above it
 DARK = [(300, 460), (10, 20)]                   # beyond both lights' ranges
 FOG_COLOUR = (0.2, 0.4, 0.6)
@@ -124,6 +128,9 @@ def check(kind, arguments):
                      if abs(pixel(x, y)[0] - pixel(x + 1, y)[0]) > 6]
             if jumps:
                 failures.append(f"the {name} light's area breaks at {jumps[:4]}")
+        centre, half = pixel(*SPOT_CENTRE)[0], pixel(*SPOT_HALF)[0]
+        if abs(half - SPOT_HALF_RATIO * centre) > 2.5:
+            failures.append(f"the spot gives {half} at {SPOT_HALF}, its cookie {SPOT_HALF_RATIO} of {centre}")
         for point in DARK:
             if pixel(*point)[:3] != (0, 0, 0):
                 failures.append(f"{point} beyond the lights is {pixel(*point)}, not black")

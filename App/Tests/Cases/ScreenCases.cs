@@ -99,8 +99,11 @@ namespace KyvexAppTests
             label.resizeTextMinSize = 10;
             label.resizeTextMaxSize = 16;
             string longTitle = "Herbarium \u2014 Wildflowers of the Alps and Their Healing Uses, Second Edition";
+            // Japanese, which the label's font lacks, is measured in the faces that draw it.
+            string longJapanese = "日本の味と味噌汁の作り方、季節の食材で楽しむ毎日の家庭料理と保存食の基本、そして地方ごとに受け継がれてきた伝統の味";
             foreach (string text in new[] { "Atlas", "Gentians of the high meadows", longTitle,
-                                            "Pneumonoultramicroscopicsilicovolcanoconiosis-and-more-of-it" })
+                                            "Pneumonoultramicroscopicsilicovolcanoconiosis-and-more-of-it",
+                                            "日本の味", longJapanese })
             {
                 FittedText.Show(label, text);
                 string shown = label.text;
@@ -109,6 +112,8 @@ namespace KyvexAppTests
                 report.That(FittedText.Fits(label, shown), "'" + text + "' fits its label as '" + shown + "'");
                 report.That(whole == FittedText.Fits(label, text) && text.StartsWith(kept) && kept.Length > 0,
                             "'" + text + "' is shown whole exactly when it fits, else cut: '" + shown + "'");
+                if (text == longJapanese)
+                    report.That(!whole, "'" + text + "' is cut after the last character that fits: '" + shown + "'");
                 if (!whole && text.IndexOf(' ') > 0)
                     report.That(text.Length > kept.Length && text[kept.Length] == ' ' || text[kept.Length] == ',',
                                 "'" + text + "' is cut after a whole word: '" + shown + "'");

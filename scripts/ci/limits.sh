@@ -9,15 +9,17 @@ cd "$(dirname "$0")/../.."
 fake=$(mktemp -d)
 trap 'rm -rf "$fake"' EXIT
 cp docs/limits.md "$fake/limits.md"
-cat >> "$fake/limits.md" <<'PLANTED'
-- A planted entry about `Runtime/NoSuchFolder/Gone.h` and `NoSuchClassAnywhere`.
+# A made-up class name, so that not even this script holds it.
+missing="Planted$RANDOM${RANDOM}Class"
+cat >> "$fake/limits.md" <<PLANTED
+- A planted entry about \`Runtime/NoSuchFolder/Gone.h\` and \`$missing\`.
 - A planted entry that names nothing.
 PLANTED
 if report=$(python3 scripts/ci/check_limits.py . "$fake/limits.md"); then
   echo "limits: the check passed a page naming what does not exist"; exit 1
 fi
 for expected in '`Runtime/NoSuchFolder/Gone.h` is not in the checkout' \
-                '`NoSuchClassAnywhere` is not in the checkout' 'the entry names nothing in backticks'; do
+                "\`$missing\` is not in the checkout" 'the entry names nothing in backticks'; do
   if ! grep -qF "$expected" <<<"$report"; then
     echo "limits: the check missed a planted fault ($expected):"
     echo "$report"; exit 1

@@ -355,8 +355,8 @@ bool ShadowsSupported(bool requireDistance)
     const GpuCaps& caps = GetGpuCaps();
     // Without native shadow maps the casters' depth goes into a depth
     // texture that the receiving programs compare themselves.
-    if (!(caps.hasNativeShadowMap || caps.hasNativeDepthTexture) || !caps.hasRenderToTexture || !caps.hasRenderToCubemap ||
-        caps.npotRenderTextureSupport == 0)
+    const bool depthMaps = caps.hasNativeShadowMap || caps.hasNativeDepthTexture;
+    if (!depthMaps || !caps.hasRenderToTexture || !caps.hasRenderToCubemap || caps.npotRenderTextureSupport == 0)
         return false;
     const QualitySettings* quality = GetQualitySettingsPtr();
     if (quality == nullptr || quality->GetCurrentIndex() < 0 || quality->GetCurrentIndex() >= quality->GetLevelCount() || quality->GetCurrent().shadows == 0)

@@ -54,11 +54,12 @@ void ReportNoMaterial(const BaseRenderer& renderer)
 
 // A material whose shader reference finds no loaded shader draws with the
 // error shader (magenta) if at all: said once a scene, naming the material
-// and the game object, so that the colour has an explanation.
+// and the game object, so that the colour has an explanation. `shader` is
+// what the material draws with: its own, or the fallback.
 void ReportMissingShader(const BaseRenderer& renderer, const Kyvex::Material& material, const Shader* shader)
 {
-    if (renderer.GetRendererType() == kRendererIntermediate || (shader != nullptr && shader != Shader::GetDefault()) ||
-        InstanceIDToObjectOfClass<Shader>(material.GetShaderInstanceID()) != nullptr)
+    if ((shader != nullptr && shader->GetInstanceID() == material.GetShaderInstanceID()) ||
+        renderer.GetRendererType() == kRendererIntermediate)
         return;
     const Renderer& component = static_cast<const Renderer&>(renderer);
     const std::string name = *material.GetName() != '\0' ? std::string("The material '") + material.GetName() + "'"

@@ -290,7 +290,12 @@ bool VideoPlayerHelper::play(bool fullscreen, float seekPosition)
         movie->prepareToPlay();
         hostos::Application* application = hostos::Application::shared();
         if (hostos::Window* window = application ? application->keyWindow() : nullptr)
+        {
+            // The movie covers the screen, so it takes the screen's touches: the
+            // page's controls hidden under it must not answer taps on the movie.
+            movie->view->setFrame(window->bounds());
             window->addSubview(movie->view);
+        }
         m_MediaState = kMediaPlayingFullscreen;
     }
     else

@@ -1,4 +1,4 @@
-// kyvex-page-fixture <output folder>: a printed page and a camera sequence
+// kyvex-page-fixture <output folder> [--code TEXT] [--seed N]: a printed page and a camera sequence
 // over it for the tracked-page checks, drawn by the tracking tests'
 // synthetic scene:
 //   page.xml, page.dat   the data set of the one target "page" (0.20 x 0.15 m)
@@ -11,6 +11,7 @@
 //                        shows, else 0
 //   coded/page.xml, coded/page.dat, coded/frames/frame-NNN.png, coded/truth.txt
 //                        the same page with the DataMatrix code "ITEM-0003"
+//                        (or --code's text; --seed draws another page)
 //                        printed in its top left corner, its data set, 60
 //                        frames of 320 x 240 with the page close to the
 //                        camera and nearly facing it, so the code can be
@@ -21,6 +22,7 @@
 // Exit status 0 when everything was written.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,7 +43,12 @@ constexpr int kFrameCount = 120;
 constexpr int kFirstPageFrame = 30;
 constexpr int kLastPageFrame = 89;
 const cv::Size kFrameSize(320, 240);
-constexpr int kPageSeed = 11;
+// What is printed: the page's pattern and its code's text.
+struct PageDesign
+{
+    int seed = 11;                    // the synthetic page pattern's seed
+    std::string code = "ITEM-0003";   // the code's text, printed in the top left corner
+};
 constexpr int kBackgroundSeed = 5;
 
 // The page's placement in frame i of its sixty: a slow drift and tilt.
@@ -59,7 +66,6 @@ Placement PageMotion(int i)
 }
 
 constexpr int kCodedFrameCount = 60;
-const char* const kPageCode = "ITEM-0003";
 
 // The page close up, drifting a little and barely tilted, in frame i.
 Placement CloseUp(int i)
@@ -75,10 +81,10 @@ Placement CloseUp(int i)
 }
 
 // The page with a code of the format printed in its top left corner.
-bool PrintCode(cv::Mat& page, int32_t format, std::string& error)
+bool PrintCode(cv::Mat& page, int32_t format, const std::string& text, std::string& error)
 {
     barcode::CodeImage code;
-    if (!barcode::WriteCode(format, kPageCode, 8, 4, &code, &error))
+    if (!barcode::WriteCode(format, text, 8, 4, &code, &error))
         return false;
     cv::Mat image(code.height, code.width, CV_8UC1, code.pixels.data());
     image.copyTo(page(cv::Rect(12, 12, code.width, code.height)));
@@ -98,11 +104,12 @@ bool WriteFrames(const std::filesystem::path& frames, const std::vector<std::pai
 }
 
 // The coded page's data set and frames, and the same frames with a QR code.
-bool WriteCodedPages(const std::filesystem::path& folder, const cv::Mat& background, const CameraIntrinsics& k,
-                     std::string& error)
+bool WriteCodedPages(const std::filesystem::path& folder, const PageDesign& design, const cv::Mat& background,
+                     const CameraIntrinsics& k, std::string& error)
 {
-    cv::Mat dataMatrixPage = MakePage(kPageSeed), qrPage = MakePage(kPageSeed);
-    if (!PrintCode(dataMatrixPage, barcode::kFormatDataMatrix, error) || !PrintCode(qrPage, barcode::kFormatQrCode, error))
+    cv::Mat dataMatrixPage = MakePage(design.seed), qrPage = MakePage(design.seed);
+    if (!PrintCode(dataMatrixPage, barcode::kFormatDataMatrix, design.code, error) ||
+        !PrintCode(qrPage, barcode::kFormatQrCode, design.code, error))
         return false;
     std::filesystem::create_directories(folder / "coded" / "frames");
     std::filesystem::create_directories(folder / "qr" / "frames");
@@ -130,9 +137,9 @@ bool WriteCodedPages(const std::filesystem::path& folder, const cv::Mat& backgro
     return true;
 }
 
-bool WriteFixture(const std::filesystem::path& folder, std::string& error)
+bool WriteFixture(const std::filesystem::path& folder, const PageDesign& design, std::string& error)
 {
-    const cv::Mat page = MakePage(kPageSeed);
+    const cv::Mat page = MakePage(design.seed);
     if (!WriteDataSetFiles((folder / "page.xml").string(), {MakeTargetRecord("page", page)}, &error))
         return false;
     const std::filesystem::path frames = folder / "frames";
@@ -160,21 +167,33 @@ bool WriteFixture(const std::filesystem::path& folder, std::string& error)
         error = "cannot write " + (folder / "truth.txt").string();
         return false;
     }
-    return WriteCodedPages(folder, background, k, error);
+    return WriteCodedPages(folder, design, background, k, error);
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    PageDesign design;
+    bool understood = argc >= 2 && argv[1][0] != '-';  // an option is never taken for the folder
+    for (int i = 2; understood && i < argc; i += 2)
     {
-        std::fprintf(stderr, "usage: kyvex-page-fixture <output folder>\n");
+        const std::string option = argv[i];
+        if (i + 1 < argc && option == "--code" && argv[i + 1][0] != '\0')
+            design.code = argv[i + 1];
+        else if (i + 1 < argc && option == "--seed")
+            design.seed = std::atoi(argv[i + 1]);
+        else
+            understood = false;
+    }
+    if (!understood)
+    {
+        std::fprintf(stderr, "usage: kyvex-page-fixture <output folder> [--code TEXT] [--seed N]\n");
         return 2;
     }
     std::error_code made;
     std::filesystem::create_directories(argv[1], made);
     std::string error;
-    if (made || !WriteFixture(argv[1], error))
+    if (made || !WriteFixture(argv[1], design, error))
     {
         std::fprintf(stderr, "kyvex-page-fixture: %s\n", made ? made.message().c_str() : error.c_str());
         return 1;

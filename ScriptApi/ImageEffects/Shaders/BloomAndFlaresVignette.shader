@@ -27,8 +27,30 @@ void main() {
   _glesFragColor = texture(_MainTex, uv) * clamp(1.0 - dot(d, d) * _VignetteAmount, 0.0, 1.0);
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp float _VignetteAmount;
+varying highp vec2 uv;
+void main() {
+  highp vec2 d = (uv - 0.5) * 2.0;
+  gl_FragColor = texture2D(_MainTex, uv) * clamp(1.0 - dot(d, d) * _VignetteAmount, 0.0, 1.0);
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
 }
 }

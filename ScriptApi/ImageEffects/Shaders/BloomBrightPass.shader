@@ -28,8 +28,31 @@ void main() {
   _glesFragColor = max(c - vec4(_ThresholdVector.x), vec4(0.0));
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp vec4 _ThresholdVector;
+varying highp vec2 uv;
+void main() {
+  // pass 0: one threshold
+  lowp vec4 c = texture2D(_MainTex, uv);
+  gl_FragColor = max(c - vec4(_ThresholdVector.x), vec4(0.0));
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -58,8 +81,31 @@ void main() {
   _glesFragColor = max(c - _ThresholdVector, vec4(0.0));
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp vec4 _ThresholdVector;
+varying highp vec2 uv;
+void main() {
+  // pass 1: a threshold a channel
+  lowp vec4 c = texture2D(_MainTex, uv);
+  gl_FragColor = max(c - _ThresholdVector, vec4(0.0));
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
 }
 }

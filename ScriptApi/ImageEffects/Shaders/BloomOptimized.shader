@@ -29,8 +29,32 @@ void main() {
   _glesFragColor = vec4(c.rgb + texture(_Bloom, uv).rgb * _Parameter.w, c.a);
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform lowp sampler2D _Bloom;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  // pass 0: the bloom added by the intensity
+  lowp vec4 c = texture2D(_MainTex, uv);
+  gl_FragColor = vec4(c.rgb + texture2D(_Bloom, uv).rgb * _Parameter.w, c.a);
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -61,8 +85,33 @@ void main() {
   _glesFragColor = max(c - _Parameter.z, vec4(0.0));
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform lowp sampler2D _Bloom;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  // pass 1: threshold and downsample
+  highp vec2 o = _MainTex_TexelSize.xy * 0.5;
+  lowp vec4 c = (texture2D(_MainTex, uv + o) + texture2D(_MainTex, uv - o) + texture2D(_MainTex, uv + vec2(o.x, -o.y)) + texture2D(_MainTex, uv - vec2(o.x, -o.y))) * 0.25;
+  gl_FragColor = max(c - _Parameter.z, vec4(0.0));
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -95,8 +144,36 @@ void main() {
   _glesFragColor = sum;
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform lowp sampler2D _Bloom;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  float weights[7];
+  weights[0] = 0.0205; weights[1] = 0.0855; weights[2] = 0.232; weights[3] = 0.324; weights[4] = 0.232; weights[5] = 0.0855; weights[6] = 0.0205;
+  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 7; ++i)
+    sum += texture2D(_MainTex, uv + step * float(i - 3)) * weights[i];
+  gl_FragColor = sum;
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -129,8 +206,36 @@ void main() {
   _glesFragColor = sum;
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform lowp sampler2D _Bloom;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  float weights[7];
+  weights[0] = 0.0205; weights[1] = 0.0855; weights[2] = 0.232; weights[3] = 0.324; weights[4] = 0.232; weights[5] = 0.0855; weights[6] = 0.0205;
+  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 7; ++i)
+    sum += texture2D(_MainTex, uv + step * float(i - 3)) * weights[i];
+  gl_FragColor = sum;
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -163,8 +268,36 @@ void main() {
   _glesFragColor = sum;
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform lowp sampler2D _Bloom;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  float weights[5];
+  weights[0] = 0.0625; weights[1] = 0.25; weights[2] = 0.375; weights[3] = 0.25; weights[4] = 0.0625;
+  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 5; ++i)
+    sum += texture2D(_MainTex, uv + step * float(i - 2)) * weights[i];
+  gl_FragColor = sum;
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -197,8 +330,36 @@ void main() {
   _glesFragColor = sum;
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform lowp sampler2D _Bloom;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  float weights[5];
+  weights[0] = 0.0625; weights[1] = 0.25; weights[2] = 0.375; weights[3] = 0.25; weights[4] = 0.0625;
+  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 5; ++i)
+    sum += texture2D(_MainTex, uv + step * float(i - 2)) * weights[i];
+  gl_FragColor = sum;
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
 }
 }

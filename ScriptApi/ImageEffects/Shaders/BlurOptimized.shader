@@ -27,8 +27,30 @@ void main() {
   _glesFragColor = (texture(_MainTex, uv + o) + texture(_MainTex, uv - o) + texture(_MainTex, uv + vec2(o.x, -o.y)) + texture(_MainTex, uv - vec2(o.x, -o.y))) * 0.25;
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  highp vec2 o = _MainTex_TexelSize.xy * _Parameter.x * 0.5;
+  gl_FragColor = (texture2D(_MainTex, uv + o) + texture2D(_MainTex, uv - o) + texture2D(_MainTex, uv + vec2(o.x, -o.y)) + texture2D(_MainTex, uv - vec2(o.x, -o.y))) * 0.25;
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -60,8 +82,35 @@ void main() {
   _glesFragColor = sum;
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  float weights[7];
+  weights[0] = 0.0205; weights[1] = 0.0855; weights[2] = 0.232; weights[3] = 0.324; weights[4] = 0.232; weights[5] = 0.0855; weights[6] = 0.0205;
+  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 7; ++i)
+    sum += texture2D(_MainTex, uv + step * float(i - 3)) * weights[i];
+  gl_FragColor = sum;
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -93,8 +142,35 @@ void main() {
   _glesFragColor = sum;
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  float weights[7];
+  weights[0] = 0.0205; weights[1] = 0.0855; weights[2] = 0.232; weights[3] = 0.324; weights[4] = 0.232; weights[5] = 0.0855; weights[6] = 0.0205;
+  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 7; ++i)
+    sum += texture2D(_MainTex, uv + step * float(i - 3)) * weights[i];
+  gl_FragColor = sum;
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -126,8 +202,35 @@ void main() {
   _glesFragColor = sum;
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  float weights[5];
+  weights[0] = 0.0625; weights[1] = 0.25; weights[2] = 0.375; weights[3] = 0.25; weights[4] = 0.0625;
+  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 5; ++i)
+    sum += texture2D(_MainTex, uv + step * float(i - 2)) * weights[i];
+  gl_FragColor = sum;
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -159,8 +262,35 @@ void main() {
   _glesFragColor = sum;
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp vec4 _Parameter;
+varying highp vec2 uv;
+void main() {
+  float weights[5];
+  weights[0] = 0.0625; weights[1] = 0.25; weights[2] = 0.375; weights[3] = 0.25; weights[4] = 0.0625;
+  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 5; ++i)
+    sum += texture2D(_MainTex, uv + step * float(i - 2)) * weights[i];
+  gl_FragColor = sum;
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
 }
 }

@@ -62,8 +62,65 @@ void main() {
   _glesFragColor = vec4(best, 0.0, 1.0);
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2D _VelTex;
+uniform highp sampler2D _NeighbourMaxTex;
+uniform highp sampler2D _NoiseTex;
+uniform highp mat4 _ToPrevViewProjCombined;
+uniform highp float _MaxVelocity;
+uniform highp float _MaxRadiusOrKInPaper;
+uniform highp float _MinVelocity;
+uniform highp float _VelocityScale;
+uniform highp float _NoiseAmount;
+uniform highp float _DisplayVelocityScale;
+uniform highp float _SoftZDistance;
+uniform highp vec4 _BlurDirectionPacked;
+varying highp vec2 uv;
+// The image blurred along `v` (in pixels of the image): nine taps; the
+// image's own texel, unfiltered, when the motion is below half a pixel
+// (source and destination have one size).
+highp vec4 BlurAlong(highp vec2 v, highp float jitter) {
+  if (!(length(v) >= 0.5)) return texture2D(_MainTex, (floor(gl_FragCoord.xy) + 0.5) * abs(_MainTex_TexelSize.xy));
+  highp vec2 step = v * _MainTex_TexelSize.xy / 8.0;
+  highp vec4 sum = vec4(0.0);
+  for (int i = -4; i <= 4; ++i)
+    sum += texture2D(_MainTex, uv + step * (float(i) + jitter));
+  return sum / 9.0;
+}
+void main() {
+  // the largest velocity of the tile (K x K velocity texels around it)
+  highp vec2 centre = uv * _MainTex_TexelSize.zw;
+  highp float k = max(_MaxRadiusOrKInPaper, 1.0);
+  highp vec2 corner = centre - vec2(k * 0.5);
+  highp vec2 best = vec2(0.0);
+  for (int j = 0; j < 10; ++j) {
+    if (float(j) >= k) break;
+    for (int i = 0; i < 10; ++i) {
+      if (float(i) >= k) break;
+      highp vec2 v = texture2D(_MainTex, (corner + vec2(float(i), float(j)) + 0.5) * _MainTex_TexelSize.xy).xy;
+      if (dot(v, v) > dot(best, best)) best = v;
+    }
+  }
+  gl_FragColor = vec4(best, 0.0, 1.0);
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -120,8 +177,59 @@ void main() {
   _glesFragColor = vec4(best, 0.0, 1.0);
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2D _VelTex;
+uniform highp sampler2D _NeighbourMaxTex;
+uniform highp sampler2D _NoiseTex;
+uniform highp mat4 _ToPrevViewProjCombined;
+uniform highp float _MaxVelocity;
+uniform highp float _MaxRadiusOrKInPaper;
+uniform highp float _MinVelocity;
+uniform highp float _VelocityScale;
+uniform highp float _NoiseAmount;
+uniform highp float _DisplayVelocityScale;
+uniform highp float _SoftZDistance;
+uniform highp vec4 _BlurDirectionPacked;
+varying highp vec2 uv;
+// The image blurred along `v` (in pixels of the image): nine taps; the
+// image's own texel, unfiltered, when the motion is below half a pixel
+// (source and destination have one size).
+highp vec4 BlurAlong(highp vec2 v, highp float jitter) {
+  if (!(length(v) >= 0.5)) return texture2D(_MainTex, (floor(gl_FragCoord.xy) + 0.5) * abs(_MainTex_TexelSize.xy));
+  highp vec2 step = v * _MainTex_TexelSize.xy / 8.0;
+  highp vec4 sum = vec4(0.0);
+  for (int i = -4; i <= 4; ++i)
+    sum += texture2D(_MainTex, uv + step * (float(i) + jitter));
+  return sum / 9.0;
+}
+void main() {
+  // the largest velocity of the 3 x 3 tiles around
+  highp vec2 best = vec2(0.0);
+  for (int j = -1; j <= 1; ++j)
+    for (int i = -1; i <= 1; ++i) {
+      highp vec2 v = texture2D(_MainTex, uv + vec2(float(i), float(j)) * _MainTex_TexelSize.xy).xy;
+      if (dot(v, v) > dot(best, best)) best = v;
+    }
+  gl_FragColor = vec4(best, 0.0, 1.0);
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
  Pass { ZTest Always Cull Off ZWrite Off 
   Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
@@ -172,8 +280,53 @@ void main() {
   _glesFragColor = BlurAlong(texture(_NeighbourMaxTex, uv).xy, 0.0);
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform highp sampler2D _CameraDepthTexture;
+uniform highp sampler2D _VelTex;
+uniform highp sampler2D _NeighbourMaxTex;
+uniform highp sampler2D _NoiseTex;
+uniform highp mat4 _ToPrevViewProjCombined;
+uniform highp float _MaxVelocity;
+uniform highp float _MaxRadiusOrKInPaper;
+uniform highp float _MinVelocity;
+uniform highp float _VelocityScale;
+uniform highp float _NoiseAmount;
+uniform highp float _DisplayVelocityScale;
+uniform highp float _SoftZDistance;
+uniform highp vec4 _BlurDirectionPacked;
+varying highp vec2 uv;
+// The image blurred along `v` (in pixels of the image): nine taps; the
+// image's own texel, unfiltered, when the motion is below half a pixel
+// (source and destination have one size).
+highp vec4 BlurAlong(highp vec2 v, highp float jitter) {
+  if (!(length(v) >= 0.5)) return texture2D(_MainTex, (floor(gl_FragCoord.xy) + 0.5) * abs(_MainTex_TexelSize.xy));
+  highp vec2 step = v * _MainTex_TexelSize.xy / 8.0;
+  highp vec4 sum = vec4(0.0);
+  for (int i = -4; i <= 4; ++i)
+    sum += texture2D(_MainTex, uv + step * (float(i) + jitter));
+  return sum / 9.0;
+}
+void main() {
+  // tiled blur: along the neighbourhood's largest velocity
+  gl_FragColor = BlurAlong(texture2D(_NeighbourMaxTex, uv).xy, 0.0);
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
 }
 }

@@ -27,8 +27,30 @@ void main() {
                         texture(_RampTex, vec2(c.b, 0.5)).b, c.a);
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform lowp sampler2D _RampTex;
+varying highp vec2 uv;
+void main() {
+  lowp vec4 c = texture2D(_MainTex, uv);
+  gl_FragColor = vec4(texture2D(_RampTex, vec2(c.r, 0.5)).r, texture2D(_RampTex, vec2(c.g, 0.5)).g,
+                        texture2D(_RampTex, vec2(c.b, 0.5)).b, c.a);
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
 }
 }

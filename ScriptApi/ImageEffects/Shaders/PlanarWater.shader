@@ -68,11 +68,63 @@ void main() {
 }
 #endif
 " }
+   SubProgram "gles" { Keywords { "WATER_FLAT" } Bind "vertex" Vertex "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp vec4 _HorizonColor;
+void main() { gl_FragColor = vec4(_HorizonColor.rgb, 1.0); }
+#endif
+" }
+   SubProgram "gles" { Keywords { "WATER_REFLECTIVE" } Bind "vertex" Vertex "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+varying highp vec4 screenPosition;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screenPosition = gl_Position; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _ReflectionTex;
+varying highp vec4 screenPosition;
+void main() {
+  highp vec2 uv = screenPosition.xy / screenPosition.w * 0.5 + 0.5;
+  gl_FragColor = vec4(texture2D(_ReflectionTex, uv).rgb, 1.0);
+}
+#endif
+" }
+   SubProgram "gles" { Keywords { "WATER_REFRACTIVE" } Bind "vertex" Vertex "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+varying highp vec4 screenPosition;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screenPosition = gl_Position; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _ReflectionTex;
+uniform lowp sampler2D _RefractionTex;
+varying highp vec4 screenPosition;
+void main() {
+  highp vec2 uv = screenPosition.xy / screenPosition.w * 0.5 + 0.5;
+  lowp vec3 reflection = texture2D(_ReflectionTex, uv).rgb;
+  lowp vec3 refraction = texture2D(_RefractionTex, uv).rgb;
+  gl_FragColor = vec4(mix(refraction, reflection, 0.5), 1.0);
+}
+#endif
+" }
   }
   Program "fp" {
    SubProgram "gles3" { Keywords { "WATER_FLAT" } "!!GLES3" }
    SubProgram "gles3" { Keywords { "WATER_REFLECTIVE" } "!!GLES3" }
    SubProgram "gles3" { Keywords { "WATER_REFRACTIVE" } "!!GLES3" }
+   SubProgram "gles" { Keywords { "WATER_FLAT" } "!!GLES" }
+   SubProgram "gles" { Keywords { "WATER_REFLECTIVE" } "!!GLES" }
+   SubProgram "gles" { Keywords { "WATER_REFRACTIVE" } "!!GLES" }
   }
  }
 }

@@ -27,8 +27,30 @@ void main() {
   _glesFragColor = vec4(clamp(vec3(luminance) + vec3(0.191, -0.054, -0.221), 0.0, 1.0), original.a);
 }
 #endif
+" } SubProgram "gles" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 uv;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  uv = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+varying highp vec2 uv;
+void main() {
+  lowp vec4 original = texture2D(_MainTex, uv);
+  highp float luminance = dot(original.rgb, kLuma);
+  gl_FragColor = vec4(clamp(vec3(luminance) + vec3(0.191, -0.054, -0.221), 0.0, 1.0), original.a);
+}
+#endif
 " } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+  Program "fp" { SubProgram "gles3" { "!!GLES3" } SubProgram "gles" { "!!GLES" } }
  }
 }
 }

@@ -1,22 +1,21 @@
-// The image effects' and the water's shaders on the OpenGL ES device over
-// Mesa, one process per level: every vertex sub-program the level draws
-// with (GLSL ES 1.00 "gles" on OpenGL ES 2, 3.00 "gles3" on OpenGL ES 3) is
-// built by the device, and every shader carries a GLSL ES 1.00 program
-// beside each 3.00 one, so that no effect is left copying the frame on
-// OpenGL ES 2. The one exception is the lens blur's bokeh sprites: their
+// The image effects' and the water's shaders, composed as the data builder
+// stores them, on the OpenGL ES device over Mesa, one process per level:
+// every vertex sub-program the level draws with (GLSL ES 1.00 "gles" on
+// OpenGL ES 2, 3.00 "gles3" on OpenGL ES 3) is built by the device, and
+// every shader carries a GLSL ES 1.00 program beside each 3.00 one, so that
+// no effect is left copying the frame on OpenGL ES 2. The one exception is the lens blur's bokeh sprites: their
 // vertex stage reads the appended sprites by gl_VertexID from a buffer,
 // which only OpenGL ES 3.1 has (the lens blur then blurs without sprites).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Runtime/Foundation/Testing/BuildTreePath.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+#include "Tools/DataBuilder/ShaderSourceText.h"
 
 namespace
 {
@@ -30,12 +29,13 @@ struct SubProgramText
   std::string text;      // "!!GLES..." up to the closing quote
 };
 
-std::string ReadText(const std::filesystem::path& path)
+// The shader file's text as the builder stores it (includes and #programs
+// lines composed).
+std::string ComposedText(const std::filesystem::path& path)
 {
-  std::ifstream stream(path, std::ios::binary);
-  std::stringstream text;
-  text << stream.rdbuf();
-  return text.str();
+  std::string text, error;
+  EXPECT_TRUE(ReadShaderText(path.string(), text, error)) << error;
+  return text;
 }
 
 // The sub-programs of a shader's text, in order; the "fp" halves (a bare
@@ -83,7 +83,7 @@ TEST(ImageEffectProgramsTest, EveryProgramOfThisLevelBuilds)
   {
     if (file.filename() == kOpenGLES31Only)
       continue;
-    const std::vector<SubProgramText> programs = SubPrograms(ReadText(file));
+    const std::vector<SubProgramText> programs = SubPrograms(ComposedText(file));
     for (size_t i = 0; i < programs.size(); ++i)
     {
       if (programs[i].platform != platform)
@@ -104,7 +104,7 @@ TEST(ImageEffectProgramsTest, EveryShaderHasAGLSLES100ProgramBesideEachGLSLES300
   for (const std::filesystem::path& file : EffectShaderFiles())
   {
     SCOPED_TRACE(file.filename().string());
-    const std::vector<SubProgramText> programs = SubPrograms(ReadText(file));
+    const std::vector<SubProgramText> programs = SubPrograms(ComposedText(file));
     const size_t newer = CountOf(programs, "gles3");
     EXPECT_GT(newer, 0u);
     EXPECT_EQ(CountOf(programs, "gles"), file.filename() == kOpenGLES31Only ? 0u : newer);

@@ -1,0 +1,65 @@
+// The programs of "Hidden/Fast Bloom" (BloomOptimized.shader),
+// for OpenGL ES 3 and 2 alike: one for each PASS its passes give.
+#include "Effect.glsl"
+#include "BlitVertex.glsl"
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_TexelSize;
+uniform lowp sampler2D _Bloom;
+uniform highp vec4 _Parameter;
+KX_VARYING highp vec2 uv;
+#if PASS == 0
+void main() {
+  // pass 0: the bloom added by the intensity
+  lowp vec4 c = KX_TEXTURE(_MainTex, uv);
+  kx_FragColor = vec4(c.rgb + KX_TEXTURE(_Bloom, uv).rgb * _Parameter.w, c.a);
+}
+#elif PASS == 1
+void main() {
+  // pass 1: threshold and downsample
+  highp vec2 o = _MainTex_TexelSize.xy * 0.5;
+  lowp vec4 c = (KX_TEXTURE(_MainTex, uv + o) + KX_TEXTURE(_MainTex, uv - o) + KX_TEXTURE(_MainTex, uv + vec2(o.x, -o.y)) + KX_TEXTURE(_MainTex, uv - vec2(o.x, -o.y))) * 0.25;
+  kx_FragColor = max(c - _Parameter.z, vec4(0.0));
+}
+#elif PASS == 2
+void main() {
+  float weights[7];
+  weights[0] = 0.0205; weights[1] = 0.0855; weights[2] = 0.232; weights[3] = 0.324; weights[4] = 0.232; weights[5] = 0.0855; weights[6] = 0.0205;
+  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 7; ++i)
+    sum += KX_TEXTURE(_MainTex, uv + step * float(i - 3)) * weights[i];
+  kx_FragColor = sum;
+}
+#elif PASS == 3
+void main() {
+  float weights[7];
+  weights[0] = 0.0205; weights[1] = 0.0855; weights[2] = 0.232; weights[3] = 0.324; weights[4] = 0.232; weights[5] = 0.0855; weights[6] = 0.0205;
+  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 7; ++i)
+    sum += KX_TEXTURE(_MainTex, uv + step * float(i - 3)) * weights[i];
+  kx_FragColor = sum;
+}
+#elif PASS == 4
+void main() {
+  float weights[5];
+  weights[0] = 0.0625; weights[1] = 0.25; weights[2] = 0.375; weights[3] = 0.25; weights[4] = 0.0625;
+  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 5; ++i)
+    sum += KX_TEXTURE(_MainTex, uv + step * float(i - 2)) * weights[i];
+  kx_FragColor = sum;
+}
+#elif PASS == 5
+void main() {
+  float weights[5];
+  weights[0] = 0.0625; weights[1] = 0.25; weights[2] = 0.375; weights[3] = 0.25; weights[4] = 0.0625;
+  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
+  lowp vec4 sum = vec4(0.0);
+  for (int i = 0; i < 5; ++i)
+    sum += KX_TEXTURE(_MainTex, uv + step * float(i - 2)) * weights[i];
+  kx_FragColor = sum;
+}
+#endif
+#endif

@@ -1,0 +1,21 @@
+// The programs of "Hidden/Color Correction Curves" (ColorCorrectionCurves.shader),
+// for OpenGL ES 3 and 2 alike.
+#include "Effect.glsl"
+#include "BlitVertex.glsl"
+#ifdef FRAGMENT
+uniform lowp sampler2D _MainTex;
+uniform lowp sampler2D _RgbTex;
+uniform highp float _Saturation;
+const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+// The channel rows of a 256 x 4 strip: red 0, green 1, blue 2.
+highp vec3 curves(lowp sampler2D strip, highp vec3 c) {
+  ivec3 x = ivec3(clamp(c, 0.0, 1.0) * 255.0 + 0.5);
+  return vec3(KX_TEXEL(strip, ivec2(x.r, 0), vec2(1.0 / 256.0, 0.25)).r, KX_TEXEL(strip, ivec2(x.g, 1), vec2(1.0 / 256.0, 0.25)).g, KX_TEXEL(strip, ivec2(x.b, 2), vec2(1.0 / 256.0, 0.25)).b);
+}
+highp vec3 saturate_by(highp vec3 c) { return mix(vec3(dot(c, kLuma)), c, _Saturation); }
+KX_VARYING highp vec2 uv;
+void main() {
+  lowp vec4 c = KX_TEXTURE(_MainTex, uv);
+  kx_FragColor = vec4(saturate_by(curves(_RgbTex, c.rgb)), c.a);
+}
+#endif

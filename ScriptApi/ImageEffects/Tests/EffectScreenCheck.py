@@ -1,8 +1,9 @@
 """Checks one image effect on screen on both OpenGL ES versions: the frame
 drawn through the effect on OpenGL ES 3 and the one on OpenGL ES 2 each
 change the plain frame (the effect disabled) the way the effect should, and
-the two agree within a tolerance (llvmpipe draws both, so they differ only
-where the versions' features do: multisampled edges, precision).
+the two agree within a tolerance (llvmpipe draws both; the scenes render
+without multisampling, which OpenGL ES 2 render textures lack, so they
+differ only by precision).
 
 The ways an effect changes the frame (KIND):
   grey        every pixel has R = G = B, and the frame is not flat
@@ -12,6 +13,7 @@ The ways an effect changes the frame (KIND):
   distortion  pixels moved, colours kept: many pixels differ from the plain
               frame, yet nearly all keep one of its colours
   vignette    the corners darker than the plain frame's, the centre kept
+  brighter    the frame lighter on the whole (bloom), no pixel darker
   changed     only that the frame differs from the plain one (effects whose
               own checks hold the rest)
   agree       nothing beyond the two versions' agreement (scenes whose own
@@ -103,13 +105,21 @@ def vignette(effect, plain):
     return None
 
 
+def brighter(effect, plain):
+    darker = sum(1 for a, b in zip(effect.pixels(), plain.pixels()) if sum(a) + kLevelTolerance < sum(b))
+    if darker:
+        return "%d pixels darker than in the plain frame" % darker
+    gain = mean_level(effect.pixels()) - mean_level(plain.pixels())
+    return None if gain >= 2 else "no lighter on the whole (%.1f levels)" % gain
+
+
 def changed(effect, plain):
     moved = sum(1 for a, b in zip(effect.pixels(), plain.pixels()) if distance(a, b) > kLevelTolerance)
     return None if moved > 0 else "the frame is the plain one"
 
 
 KINDS = {"grey": grey, "sepia": sepia, "blur": blur, "distortion": distortion, "vignette": vignette,
-         "changed": changed, "agree": lambda effect, plain: None}
+         "brighter": brighter, "changed": changed, "agree": lambda effect, plain: None}
 
 
 def main(kind, plain_path, gles3_path, gles2_path):

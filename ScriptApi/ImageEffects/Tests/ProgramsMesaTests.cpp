@@ -16,7 +16,7 @@
 #include "Runtime/Foundation/Testing/BuildTreePath.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
-#include "Runtime/Shaders/Tests/ShaderProgramsCheck.h"
+#include "Runtime/Shaders/Tests/Mesa/ShaderProgramsCheck.h"
 #include "Tools/DataBuilder/ShaderSourceText.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Runtime/Shaders/Tests/ShaderProgramsCheck.h"
+#include "Runtime/Shaders/Tests/Mesa/ShaderProgramsCheck.h"
 #include "Tools/DataBuilder/ShaderSourceText.h"
 #include "Tools/DataBuilder/Testing/BuiltinResources.h"
 

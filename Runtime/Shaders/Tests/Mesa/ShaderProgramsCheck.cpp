@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/Tests/ShaderProgramsCheck.h"
+#include "Runtime/Shaders/Tests/Mesa/ShaderProgramsCheck.h"
 
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GpuCaps.h"

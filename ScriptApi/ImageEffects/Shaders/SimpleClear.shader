@@ -2,7 +2,7 @@ Shader "Hidden/Simple Clear" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-#programs "GLSL/SimpleClear.glsl"
+#programs "GLSL/ClearToBlack.glsl"
  }
 }
 }

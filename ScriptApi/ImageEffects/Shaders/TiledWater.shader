@@ -6,19 +6,19 @@ Properties {
 }
  SubShader { Tags { "RenderType" = "Opaque" } LOD 501
  Pass { Cull Off
-#programs "GLSL/TiledWater.glsl" PASS=0
+#programs "GLSL/TiledWater.glsl" WATER_SHADE=1.0
 #variants WATER_FLAT | WATER_REFLECTIVE
  }
 }
  SubShader { Tags { "RenderType" = "Opaque" } LOD 301
  Pass { Cull Off
-#programs "GLSL/TiledWater.glsl" PASS=1
+#programs "GLSL/TiledWater.glsl" WATER_SHADE=0.75
 #variants WATER_FLAT | WATER_REFLECTIVE
  }
 }
  SubShader { Tags { "RenderType" = "Opaque" } LOD 201
  Pass { Cull Off
-#programs "GLSL/TiledWater.glsl" PASS=2
+#programs "GLSL/TiledWater.glsl" WATER_SHADE=0.5
 #variants WATER_FLAT | WATER_REFLECTIVE
  }
 }

@@ -2,6 +2,7 @@
 // for OpenGL ES 3 and 2 alike: one for each PASS its passes give.
 #include "Effect.glsl"
 #include "BlitVertex.glsl"
+#include "GaussianBlur.glsl"
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
 uniform highp vec4 _MainTex_TexelSize;
@@ -45,12 +46,7 @@ void main() {
 #elif PASS == 4
 void main() {
   // pass 4: seven-tap blur along the offsets
-  float weights[7];
-  weights[0] = 0.0205; weights[1] = 0.0855; weights[2] = 0.232; weights[3] = 0.324; weights[4] = 0.232; weights[5] = 0.0855; weights[6] = 0.0205;
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 7; ++i)
-    sum += KX_TEXTURE(_MainTex, uv + _BlurOffsets.xy * float(i - 3)) * weights[i];
-  kx_FragColor = sum;
+  kx_FragColor = gaussian7(_MainTex, uv, _BlurOffsets.xy);
 }
 #endif
 #endif

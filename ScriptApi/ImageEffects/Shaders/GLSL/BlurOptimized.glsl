@@ -2,6 +2,7 @@
 // for OpenGL ES 3 and 2 alike: one for each PASS its passes give.
 #include "Effect.glsl"
 #include "BlitVertex.glsl"
+#include "GaussianBlur.glsl"
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
 uniform highp vec4 _MainTex_TexelSize;
@@ -14,43 +15,23 @@ void main() {
 }
 #elif PASS == 1
 void main() {
-  float weights[7];
-  weights[0] = 0.0205; weights[1] = 0.0855; weights[2] = 0.232; weights[3] = 0.324; weights[4] = 0.232; weights[5] = 0.0855; weights[6] = 0.0205;
   highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 7; ++i)
-    sum += KX_TEXTURE(_MainTex, uv + step * float(i - 3)) * weights[i];
-  kx_FragColor = sum;
+  kx_FragColor = gaussian7(_MainTex, uv, step);
 }
 #elif PASS == 2
 void main() {
-  float weights[7];
-  weights[0] = 0.0205; weights[1] = 0.0855; weights[2] = 0.232; weights[3] = 0.324; weights[4] = 0.232; weights[5] = 0.0855; weights[6] = 0.0205;
   highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 7; ++i)
-    sum += KX_TEXTURE(_MainTex, uv + step * float(i - 3)) * weights[i];
-  kx_FragColor = sum;
+  kx_FragColor = gaussian7(_MainTex, uv, step);
 }
 #elif PASS == 3
 void main() {
-  float weights[5];
-  weights[0] = 0.0625; weights[1] = 0.25; weights[2] = 0.375; weights[3] = 0.25; weights[4] = 0.0625;
   highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 5; ++i)
-    sum += KX_TEXTURE(_MainTex, uv + step * float(i - 2)) * weights[i];
-  kx_FragColor = sum;
+  kx_FragColor = gaussian5(_MainTex, uv, step);
 }
 #elif PASS == 4
 void main() {
-  float weights[5];
-  weights[0] = 0.0625; weights[1] = 0.25; weights[2] = 0.375; weights[3] = 0.25; weights[4] = 0.0625;
   highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 5; ++i)
-    sum += KX_TEXTURE(_MainTex, uv + step * float(i - 2)) * weights[i];
-  kx_FragColor = sum;
+  kx_FragColor = gaussian5(_MainTex, uv, step);
 }
 #endif
 #endif

@@ -1,81 +1,19 @@
 // The programs of "Water/Tiled Water" (TiledWater.shader),
-// for OpenGL ES 3 and 2 alike: one for each PASS its passes give.
+// for OpenGL ES 3 and 2 alike: the water's colour, darker at each lower
+// level of detail (WATER_SHADE, which the passes give), flat
+// (WATER_FLAT) or half and half with the reflection (WATER_REFLECTIVE).
 #include "Effect.glsl"
-#if PASS == 0
-#ifdef WATER_FLAT
-#ifdef VERTEX
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
+#include "WaterSurface.glsl"
 #ifdef FRAGMENT
 uniform lowp vec4 _BaseColor;
-void main() { kx_FragColor = vec4(_BaseColor.rgb * 1.0, 1.0); }
-#endif
-#endif
 #ifdef WATER_REFLECTIVE
-#ifdef VERTEX
-KX_VARYING highp vec4 screenPosition;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screenPosition = gl_Position; }
-#endif
-#ifdef FRAGMENT
-uniform lowp vec4 _BaseColor;
 uniform lowp sampler2D _ReflectionTex;
-KX_VARYING highp vec4 screenPosition;
+#endif
 void main() {
-  highp vec2 uv = screenPosition.xy / screenPosition.w * 0.5 + 0.5;
-  kx_FragColor = vec4(mix(_BaseColor.rgb * 1.0, KX_TEXTURE(_ReflectionTex, uv).rgb, 0.5), 1.0);
-}
-#endif
-#endif
-#endif
-#if PASS == 1
-#ifdef WATER_FLAT
-#ifdef VERTEX
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform lowp vec4 _BaseColor;
-void main() { kx_FragColor = vec4(_BaseColor.rgb * 0.75, 1.0); }
-#endif
-#endif
+  lowp vec3 water = _BaseColor.rgb * WATER_SHADE;
 #ifdef WATER_REFLECTIVE
-#ifdef VERTEX
-KX_VARYING highp vec4 screenPosition;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screenPosition = gl_Position; }
+  water = mix(water, KX_TEXTURE(_ReflectionTex, screenUV()).rgb, 0.5);
 #endif
-#ifdef FRAGMENT
-uniform lowp vec4 _BaseColor;
-uniform lowp sampler2D _ReflectionTex;
-KX_VARYING highp vec4 screenPosition;
-void main() {
-  highp vec2 uv = screenPosition.xy / screenPosition.w * 0.5 + 0.5;
-  kx_FragColor = vec4(mix(_BaseColor.rgb * 0.75, KX_TEXTURE(_ReflectionTex, uv).rgb, 0.5), 1.0);
+  kx_FragColor = vec4(water, 1.0);
 }
-#endif
-#endif
-#endif
-#if PASS == 2
-#ifdef WATER_FLAT
-#ifdef VERTEX
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-uniform lowp vec4 _BaseColor;
-void main() { kx_FragColor = vec4(_BaseColor.rgb * 0.5, 1.0); }
-#endif
-#endif
-#ifdef WATER_REFLECTIVE
-#ifdef VERTEX
-KX_VARYING highp vec4 screenPosition;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screenPosition = gl_Position; }
-#endif
-#ifdef FRAGMENT
-uniform lowp vec4 _BaseColor;
-uniform lowp sampler2D _ReflectionTex;
-KX_VARYING highp vec4 screenPosition;
-void main() {
-  highp vec2 uv = screenPosition.xy / screenPosition.w * 0.5 + 0.5;
-  kx_FragColor = vec4(mix(_BaseColor.rgb * 0.5, KX_TEXTURE(_ReflectionTex, uv).rgb, 0.5), 1.0);
-}
-#endif
-#endif
 #endif

@@ -1,138 +1,31 @@
 // The programs of "Hidden/Noise And Grain Advanced" (NoiseAndGrainAdvanced.shader),
-// for OpenGL ES 3 and 2 alike: one for each PASS its passes give.
+// for OpenGL ES 3 and 2 alike: grain moving with the frame count, colour
+// (PASS 0 and 2) or monochrome (PASS 1 and 3), straight into the
+// destination (PASS 0 and 1) or into the reduced target (PASS 2 and 3), and
+// the reduced grain composited (PASS 4).
 #include "Effect.glsl"
+#include "Grain.glsl"
 #ifdef FRAGMENT
-uniform lowp sampler2D _MainTex;
-uniform lowp sampler2D _NoiseTex;
-uniform highp vec4 _NoiseTex_TexelSize;
-uniform highp vec4 _NoisePerChannel;
-uniform highp vec4 _NoiseTilingPerChannel;
-uniform highp vec4 _MidGrey;
-uniform highp vec4 _NoiseAmount;
 uniform highp float _FrameCount;
-const highp vec3 kLuma = vec3(0.299, 0.587, 0.114);
-// The grain's weight at a tone: the base amount, the shadow amount fading
-// out towards the split and the highlight amount fading in above it.
-highp float toneWeight(highp vec3 c) {
-  highp float l = dot(c, kLuma);
-  highp float shadow = clamp(1.0 + l * _MidGrey.z, 0.0, 1.0);
-  highp float highlight = clamp((l - _MidGrey.x) * _MidGrey.y, 0.0, 1.0);
-  return _NoiseAmount.x + _NoiseAmount.y * shadow + _NoiseAmount.z * highlight;
-}
-KX_VARYING highp vec2 uv;
+
+#if PASS < 4
+highp vec3 movingGrain() {
+  highp vec2 shift = vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382));
+#if PASS == 0 || PASS == 2
+  return colourGrain(vec3(1.0), shift);
+#else
+  return monochromeGrain(1.0, shift);
 #endif
-#if PASS == 0
-#ifdef VERTEX
-KX_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
-KX_ATTRIBUTE highp vec4 _glesMultiTexCoord1;
-KX_VARYING highp vec2 uv;
-KX_VARYING highp vec2 noiseUV;
-KX_VARYING highp vec2 cellUV;
+}
+#endif
+
 void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesVertex.xy;
-  noiseUV = _glesMultiTexCoord0.xy;
-  cellUV = _glesMultiTexCoord1.xy;
+#if PASS < 2
+  kx_FragColor = grained(KX_TEXTURE(_MainTex, uv), movingGrain());
+#elif PASS < 4
+  kx_FragColor = vec4(movingGrain() + 0.5, 1.0);
+#else
+  kx_FragColor = grained(KX_TEXTURE(_MainTex, uv), reducedGrain());
+#endif
 }
-#endif
-#ifdef FRAGMENT
-KX_VARYING highp vec2 noiseUV;
-KX_VARYING highp vec2 cellUV;
-void main() {
-  // pass 0: colour grain straight into the destination
-  highp vec3 grain = vec3(KX_TEXTURE(_NoiseTex, noiseUV + cellUV * _NoiseTex_TexelSize.xy + vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382))).r,
-                         KX_TEXTURE(_NoiseTex, noiseUV + cellUV.yx * _NoiseTex_TexelSize.xy + vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382))).g,
-                         KX_TEXTURE(_NoiseTex, noiseUV + (1.0 - cellUV) * _NoiseTex_TexelSize.xy + vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382))).b) - 0.5;
-  grain *= _NoisePerChannel.rgb;
-  lowp vec4 c = KX_TEXTURE(_MainTex, uv);
-  kx_FragColor = vec4(clamp(c.rgb + grain * toneWeight(c.rgb), 0.0, 1.0), c.a);
-}
-#endif
-#endif
-#if PASS == 1
-#ifdef VERTEX
-KX_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
-KX_ATTRIBUTE highp vec4 _glesMultiTexCoord1;
-KX_VARYING highp vec2 uv;
-KX_VARYING highp vec2 noiseUV;
-KX_VARYING highp vec2 cellUV;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesVertex.xy;
-  noiseUV = _glesMultiTexCoord0.xy;
-  cellUV = _glesMultiTexCoord1.xy;
-}
-#endif
-#ifdef FRAGMENT
-KX_VARYING highp vec2 noiseUV;
-KX_VARYING highp vec2 cellUV;
-void main() {
-  // pass 1: monochrome grain straight into the destination
-  highp vec3 grain = vec3(KX_TEXTURE(_NoiseTex, noiseUV + cellUV * _NoiseTex_TexelSize.xy + vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382))).r - 0.5) * _NoisePerChannel.rgb;
-  lowp vec4 c = KX_TEXTURE(_MainTex, uv);
-  kx_FragColor = vec4(clamp(c.rgb + grain * toneWeight(c.rgb), 0.0, 1.0), c.a);
-}
-#endif
-#endif
-#if PASS == 2
-#ifdef VERTEX
-KX_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
-KX_ATTRIBUTE highp vec4 _glesMultiTexCoord1;
-KX_VARYING highp vec2 uv;
-KX_VARYING highp vec2 noiseUV;
-KX_VARYING highp vec2 cellUV;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesVertex.xy;
-  noiseUV = _glesMultiTexCoord0.xy;
-  cellUV = _glesMultiTexCoord1.xy;
-}
-#endif
-#ifdef FRAGMENT
-KX_VARYING highp vec2 noiseUV;
-KX_VARYING highp vec2 cellUV;
-void main() {
-  // pass 2: colour grain into the reduced target
-  highp vec3 grain = vec3(KX_TEXTURE(_NoiseTex, noiseUV + cellUV * _NoiseTex_TexelSize.xy + vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382))).r,
-                         KX_TEXTURE(_NoiseTex, noiseUV + cellUV.yx * _NoiseTex_TexelSize.xy + vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382))).g,
-                         KX_TEXTURE(_NoiseTex, noiseUV + (1.0 - cellUV) * _NoiseTex_TexelSize.xy + vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382))).b) - 0.5;
-  grain *= _NoisePerChannel.rgb;
-  kx_FragColor = vec4(grain + 0.5, 1.0);
-}
-#endif
-#endif
-#if PASS == 3
-#ifdef VERTEX
-KX_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
-KX_ATTRIBUTE highp vec4 _glesMultiTexCoord1;
-KX_VARYING highp vec2 uv;
-KX_VARYING highp vec2 noiseUV;
-KX_VARYING highp vec2 cellUV;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesVertex.xy;
-  noiseUV = _glesMultiTexCoord0.xy;
-  cellUV = _glesMultiTexCoord1.xy;
-}
-#endif
-#ifdef FRAGMENT
-KX_VARYING highp vec2 noiseUV;
-KX_VARYING highp vec2 cellUV;
-void main() {
-  // pass 3: monochrome grain into the reduced target
-  highp vec3 grain = vec3(KX_TEXTURE(_NoiseTex, noiseUV + cellUV * _NoiseTex_TexelSize.xy + vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382))).r - 0.5) * _NoisePerChannel.rgb;
-  kx_FragColor = vec4(grain + 0.5, 1.0);
-}
-#endif
-#endif
-#if PASS == 4
-#include "BlitVertex.glsl"
-#ifdef FRAGMENT
-void main() {
-  // pass 4: the reduced grain composited
-  lowp vec4 c = KX_TEXTURE(_MainTex, uv);
-  highp vec3 grain = (KX_TEXTURE(_NoiseTex, uv).rgb - 0.5) * _NoisePerChannel.rgb;
-  kx_FragColor = vec4(clamp(c.rgb + grain * toneWeight(c.rgb), 0.0, 1.0), c.a);
-}
-#endif
 #endif

@@ -2,13 +2,13 @@ Shader "Hidden/Camera Motion Blur Compute" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} _NoiseTex ("Noise", 2D) = "grey" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-#programs "GLSL/CameraMotionBlurCompute.glsl" PASS=0
+#programs "GLSL/CameraMotionBlur.glsl" PASS=2
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-#programs "GLSL/CameraMotionBlurCompute.glsl" PASS=1
+#programs "GLSL/CameraMotionBlur.glsl" PASS=3
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-#programs "GLSL/CameraMotionBlurCompute.glsl" PASS=2
+#programs "GLSL/CameraMotionBlur.glsl" PASS=4
  }
 }
 }

@@ -2,7 +2,7 @@ Shader "Hidden/Noise And Scratches Secondary" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-#programs "GLSL/NoiseAndScratchesSecondary.glsl"
+#programs "GLSL/NoiseAndScratches.glsl" LUMINANCE_GRAIN
  }
 }
 }

@@ -1,4 +1,5 @@
-// The programs of "Hidden/Camera Motion Blur" (CameraMotionBlur.shader),
+// The programs of "Hidden/Camera Motion Blur" (CameraMotionBlur.shader) and
+// of its tile passes in "Hidden/Camera Motion Blur Compute" (PASS 2 to 4),
 // for OpenGL ES 3 and 2 alike: one for each PASS its passes give.
 #include "Effect.glsl"
 #include "BlitVertex.glsl"

@@ -1,5 +1,7 @@
-// The programs of "Hidden/Noise And Scratches" (NoiseAndScratches.shader),
-// for OpenGL ES 3 and 2 alike.
+// The programs of "Hidden/Noise And Scratches" (NoiseAndScratches.shader)
+// and, with LUMINANCE_GRAIN, of "Hidden/Noise And Scratches Secondary" (the
+// grain in the luminance only), for OpenGL ES 3 and 2 alike: the image with
+// grain and scratches added, each read from its moving, scaled texture.
 #include "Effect.glsl"
 #include "BlitVertex.glsl"
 #ifdef FRAGMENT
@@ -14,6 +16,9 @@ void main() {
   lowp vec4 c = KX_TEXTURE(_MainTex, uv);
   highp vec3 grain = KX_TEXTURE(_GrainTex, uv * _GrainOffsetScale.zw + _GrainOffsetScale.xy).rgb - 0.5;
   highp vec3 scratch = KX_TEXTURE(_ScratchTex, uv * _ScratchOffsetScale.zw + _ScratchOffsetScale.xy).rgb - 0.5;
+#ifdef LUMINANCE_GRAIN
+  grain = vec3(dot(grain, vec3(0.299, 0.587, 0.114)));
+#endif
   kx_FragColor = vec4(clamp(c.rgb + grain * _Intensity.x + scratch * _Intensity.y, 0.0, 1.0), c.a);
 }
 #endif

@@ -1,5 +1,8 @@
-// The programs of "Hidden/Tilt Shift" (TiltShift.shader),
-// for OpenGL ES 3 and 2 alike: one for each PASS its passes give.
+// The programs of "Hidden/Tilt Shift" (TiltShift.shader), for OpenGL ES 3
+// and 2 alike: the image blurred where the mask is set, a band across the
+// middle kept sharp (or an ellipse, with ELLIPSE), by TAPS taps on a circle
+// whose radius grows with the mask; without TAPS, the downsampled blur laid
+// over the sharp image by the band's mask.
 #include "Effect.glsl"
 #include "BlitVertex.glsl"
 #ifdef FRAGMENT
@@ -9,86 +12,29 @@ uniform highp float _BlurSize;
 uniform highp float _BlurArea;
 uniform lowp sampler2D _Blurred;
 KX_VARYING highp vec2 uv;
-#if PASS == 0
-void main() {
-  // pass 0: band, 4 taps
-  highp float mask = clamp(abs(uv.y * 2.0 - 1.0) * _BlurArea - 0.5 * _BlurArea + 0.5, 0.0, 1.0);
-  highp float radius = mask * _BlurSize;
-  lowp vec4 sum = KX_TEXTURE(_MainTex, uv);
-  for (int i = 0; i < 4; ++i) {
-    highp float a = 6.2831853 * float(i) / 4.0;
-    sum += KX_TEXTURE(_MainTex, uv + vec2(cos(a), sin(a)) * radius * _MainTex_TexelSize.xy);
-  }
-  kx_FragColor = sum / 5.0;
-}
-#elif PASS == 1
-void main() {
-  // pass 1: ellipse, 4 taps
+
+// How blurred the image is here: 0 inside the sharp area, up to 1 away from it.
+highp float mask() {
+#ifdef ELLIPSE
   highp vec2 d = (uv - 0.5) * 2.0;
-  highp float mask = clamp(dot(d, d) * _BlurArea - 0.5 * _BlurArea + 0.5, 0.0, 1.0);
-  highp float radius = mask * _BlurSize;
-  lowp vec4 sum = KX_TEXTURE(_MainTex, uv);
-  for (int i = 0; i < 4; ++i) {
-    highp float a = 6.2831853 * float(i) / 4.0;
-    sum += KX_TEXTURE(_MainTex, uv + vec2(cos(a), sin(a)) * radius * _MainTex_TexelSize.xy);
-  }
-  kx_FragColor = sum / 5.0;
-}
-#elif PASS == 2
-void main() {
-  // pass 2: band, 8 taps
-  highp float mask = clamp(abs(uv.y * 2.0 - 1.0) * _BlurArea - 0.5 * _BlurArea + 0.5, 0.0, 1.0);
-  highp float radius = mask * _BlurSize;
-  lowp vec4 sum = KX_TEXTURE(_MainTex, uv);
-  for (int i = 0; i < 8; ++i) {
-    highp float a = 6.2831853 * float(i) / 8.0;
-    sum += KX_TEXTURE(_MainTex, uv + vec2(cos(a), sin(a)) * radius * _MainTex_TexelSize.xy);
-  }
-  kx_FragColor = sum / 9.0;
-}
-#elif PASS == 3
-void main() {
-  // pass 3: ellipse, 8 taps
-  highp vec2 d = (uv - 0.5) * 2.0;
-  highp float mask = clamp(dot(d, d) * _BlurArea - 0.5 * _BlurArea + 0.5, 0.0, 1.0);
-  highp float radius = mask * _BlurSize;
-  lowp vec4 sum = KX_TEXTURE(_MainTex, uv);
-  for (int i = 0; i < 8; ++i) {
-    highp float a = 6.2831853 * float(i) / 8.0;
-    sum += KX_TEXTURE(_MainTex, uv + vec2(cos(a), sin(a)) * radius * _MainTex_TexelSize.xy);
-  }
-  kx_FragColor = sum / 9.0;
-}
-#elif PASS == 4
-void main() {
-  // pass 4: band, 12 taps
-  highp float mask = clamp(abs(uv.y * 2.0 - 1.0) * _BlurArea - 0.5 * _BlurArea + 0.5, 0.0, 1.0);
-  highp float radius = mask * _BlurSize;
-  lowp vec4 sum = KX_TEXTURE(_MainTex, uv);
-  for (int i = 0; i < 12; ++i) {
-    highp float a = 6.2831853 * float(i) / 12.0;
-    sum += KX_TEXTURE(_MainTex, uv + vec2(cos(a), sin(a)) * radius * _MainTex_TexelSize.xy);
-  }
-  kx_FragColor = sum / 13.0;
-}
-#elif PASS == 5
-void main() {
-  // pass 5: ellipse, 12 taps
-  highp vec2 d = (uv - 0.5) * 2.0;
-  highp float mask = clamp(dot(d, d) * _BlurArea - 0.5 * _BlurArea + 0.5, 0.0, 1.0);
-  highp float radius = mask * _BlurSize;
-  lowp vec4 sum = KX_TEXTURE(_MainTex, uv);
-  for (int i = 0; i < 12; ++i) {
-    highp float a = 6.2831853 * float(i) / 12.0;
-    sum += KX_TEXTURE(_MainTex, uv + vec2(cos(a), sin(a)) * radius * _MainTex_TexelSize.xy);
-  }
-  kx_FragColor = sum / 13.0;
-}
-#elif PASS == 6
-void main() {
-  // pass 6: the downsampled blur over the sharp image
-  highp float mask = clamp(abs(uv.y * 2.0 - 1.0) * _BlurArea - 0.5 * _BlurArea + 0.5, 0.0, 1.0);
-  kx_FragColor = mix(KX_TEXTURE(_MainTex, uv), KX_TEXTURE(_Blurred, uv), mask);
-}
+  highp float distance = dot(d, d);
+#else
+  highp float distance = abs(uv.y * 2.0 - 1.0);
 #endif
+  return clamp(distance * _BlurArea - 0.5 * _BlurArea + 0.5, 0.0, 1.0);
+}
+
+void main() {
+#ifdef TAPS
+  highp float radius = mask() * _BlurSize;
+  lowp vec4 sum = KX_TEXTURE(_MainTex, uv);
+  for (int i = 0; i < TAPS; ++i) {
+    highp float a = 6.2831853 * float(i) / float(TAPS);
+    sum += KX_TEXTURE(_MainTex, uv + vec2(cos(a), sin(a)) * radius * _MainTex_TexelSize.xy);
+  }
+  kx_FragColor = sum / float(TAPS + 1);
+#else
+  kx_FragColor = mix(KX_TEXTURE(_MainTex, uv), KX_TEXTURE(_Blurred, uv), mask());
+#endif
+}
 #endif

@@ -2,6 +2,7 @@
 // for OpenGL ES 3 and 2 alike: one for each PASS its passes give.
 #include "Effect.glsl"
 #include "BlitVertex.glsl"
+#include "FlareStretch.glsl"
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
 uniform highp vec4 _MainTex_TexelSize;
@@ -19,13 +20,7 @@ void main() {
 #elif PASS == 1
 void main() {
   // pass 1: stretched along the offsets, the widest of seven taps
-  highp vec2 step = _Offsets.xy * _StretchWidth;
-  lowp vec4 c = KX_TEXTURE(_MainTex, uv);
-  for (int i = 1; i <= 3; ++i) {
-    c = max(c, KX_TEXTURE(_MainTex, uv + step * float(i)));
-    c = max(c, KX_TEXTURE(_MainTex, uv - step * float(i)));
-  }
-  kx_FragColor = c;
+  kx_FragColor = stretched(_MainTex, uv, _Offsets.xy * _StretchWidth);
 }
 #elif PASS == 2
 void main() {

@@ -8,16 +8,16 @@ SubShader {
 #programs "GLSL/BloomOptimized.glsl" PASS=1
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-#programs "GLSL/BloomOptimized.glsl" PASS=2
+#programs "GLSL/BlurOptimized.glsl" PASS=1
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-#programs "GLSL/BloomOptimized.glsl" PASS=3
+#programs "GLSL/BlurOptimized.glsl" PASS=2
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-#programs "GLSL/BloomOptimized.glsl" PASS=4
+#programs "GLSL/BlurOptimized.glsl" PASS=3
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-#programs "GLSL/BloomOptimized.glsl" PASS=5
+#programs "GLSL/BlurOptimized.glsl" PASS=4
  }
 }
 }

@@ -1,8 +1,8 @@
 // The programs of "Hidden/Fast Bloom" (BloomOptimized.shader),
-// for OpenGL ES 3 and 2 alike: one for each PASS its passes give.
+// for OpenGL ES 3 and 2 alike: one for each PASS its passes give (its
+// blur passes are the optimized blur's, BlurOptimized.glsl).
 #include "Effect.glsl"
 #include "BlitVertex.glsl"
-#include "GaussianBlur.glsl"
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
 uniform highp vec4 _MainTex_TexelSize;
@@ -21,26 +21,6 @@ void main() {
   highp vec2 o = _MainTex_TexelSize.xy * 0.5;
   lowp vec4 c = (KX_TEXTURE(_MainTex, uv + o) + KX_TEXTURE(_MainTex, uv - o) + KX_TEXTURE(_MainTex, uv + vec2(o.x, -o.y)) + KX_TEXTURE(_MainTex, uv - vec2(o.x, -o.y))) * 0.25;
   kx_FragColor = max(c - _Parameter.z, vec4(0.0));
-}
-#elif PASS == 2
-void main() {
-  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  kx_FragColor = gaussian7(_MainTex, uv, step);
-}
-#elif PASS == 3
-void main() {
-  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  kx_FragColor = gaussian7(_MainTex, uv, step);
-}
-#elif PASS == 4
-void main() {
-  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  kx_FragColor = gaussian5(_MainTex, uv, step);
-}
-#elif PASS == 5
-void main() {
-  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  kx_FragColor = gaussian5(_MainTex, uv, step);
 }
 #endif
 #endif

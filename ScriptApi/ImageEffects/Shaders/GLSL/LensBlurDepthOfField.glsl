@@ -40,12 +40,17 @@ highp vec4 Separable(bool weighted) {
   }
   return vec4(sum / weights, weighted ? centre.a : amount / 16.0);
 }
-// A disc of taps of radius _BlurOffsets.w texels times the blur amount.
+// A disc of taps of radius _BlurOffsets.w texels times the blur amount,
+// in `rings` rings of eight (at most kMaxRings: GLSL ES 1.00 loops run to a
+// constant bound).
+const int kMaxRings = 2;
 highp vec4 Disc(int rings) {
   highp vec4 centre = Own();
   if (centre.a <= 0.0) return centre;
   highp vec3 sum = centre.rgb; highp float weights = 1.0;
-  for (int r = 1; r <= rings; ++r)
+  for (int r = 1; r <= kMaxRings; ++r) {
+    if (r > rings)
+      break;
     for (int k = 0; k < 8; ++k) {
       highp float angle = 0.785398 * (float(k) + 0.5 * float(r));
       highp vec2 at = uv + vec2(cos(angle), sin(angle)) * _BlurOffsets.w * centre.a * float(r) / float(rings) * _MainTex_TexelSize.xy;
@@ -53,6 +58,7 @@ highp vec4 Disc(int rings) {
       highp float w = max(t.a, 0.01);
       sum += t.rgb * w; weights += w;
     }
+  }
   return vec4(sum / weights, centre.a);
 }
 #if PASS == 0

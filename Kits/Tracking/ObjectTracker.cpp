@@ -147,7 +147,7 @@ void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& int
     if (SearchIsDue(targets, lostOne, anyGood))
         Search(targets, observations);
     for (size_t i = 0; i < targets.size(); ++i)
-        Report(*targets[i], observations[i], intrinsics);
+        Report(*targets[i], targets[i]->tracker.Settle(observations[i]), intrinsics);
 }
 
 std::vector<DataSetTarget*> ObjectTracker::ActiveTargets() const
@@ -237,7 +237,8 @@ void ObjectTracker::Report(DataSetTarget& target, const TargetObservation& seen,
     Trackable& trackable = target.trackable;
     Pose pose;
     bool found = seen.found && EstimatePose(seen.homography, target.model, trackable.GetWidth(),
-                                            trackable.GetHeight(), intrinsics, &pose);
+                                            trackable.GetHeight(), intrinsics, &pose, seen.points.model,
+                                            seen.points.frame);
     // A rough fit is never passed off as a confident pose: a page that was
     // found and is still roughly placed stays extended-tracked; one whose
     // place is unsure is reported lost (it is still followed, and comes back

@@ -98,6 +98,15 @@ void Thin(std::vector<cv::Point2f>& a, std::vector<cv::Point2f>& b)
     b.swap(tb);
 }
 
+// The homography through the corners halfway between where the two put them.
+cv::Matx33d Halfway(const cv::Matx33d& a, const cv::Matx33d& b, const TargetModel& model)
+{
+    std::vector<cv::Point2f> byA = Transform(ModelCorners(model), a), byB = Transform(ModelCorners(model), b);
+    for (size_t i = 0; i < byA.size(); ++i)
+        byA[i] = (byA[i] + byB[i]) * 0.5f;
+    return cv::Matx33d(cv::getPerspectiveTransform(ModelCorners(model), byA));
+}
+
 // Fits the homography and keeps only its inliers in both lists.
 bool FitHomography(std::vector<cv::Point2f>& modelPoints, std::vector<cv::Point2f>& framePoints, double ransacPixels,
                    int minInliers, cv::Matx33d* homography)
@@ -170,14 +179,16 @@ TargetObservation TargetTracker::Follow(FrameContext& frame)
         return observation;
     if (!FollowPoints(frame, &observation.homography))
     {
-        // A page aligned whole in the last frame is looked for where it was:
-        // its few crowded points are easily lost to blur or a steep view.
+        // A page aligned whole in the last frame is looked for where its
+        // motion puts it, else where it was: its few crowded points are
+        // easily lost to blur or a steep view.
         if (!m_HasWholePagePlace)
         {
             Reset();
             return observation;
         }
-        observation.homography = m_WholePagePlace;
+        if (!m_Motion.Predict(&observation.homography))
+            observation.homography = m_WholePagePlace;
     }
     observation.found = true;
     observation.followed = true;
@@ -270,6 +281,8 @@ void TargetTracker::Conclude(const cv::Matx33d& aligned, const Correspondences& 
         return;
     }
     observation->homography = aligned;
+    if (!m_Model->alignsWholePage)
+        observation->points = points;  // where the whole page fixed the pose, its crowded points would not
     Adopt(points);  // the aligned corners are the best points to follow
 }
 
@@ -306,8 +319,24 @@ void TargetTracker::AlignWholePage(FrameContext& frame, const cv::Matx33d* point
     Adopt(PointsInView(*m_Model, whole, frame.Gray().size()));
 }
 
+TargetObservation TargetTracker::Settle(TargetObservation observation)
+{
+    cv::Matx33d predicted;
+    if (observation.found && !observation.fit.good && observation.roughlyPlaced && m_Motion.Predict(&predicted))
+    {
+        if (LargestCornerGap(observation.homography, predicted, *m_Model) > kMaxPredictionGap)
+            observation.roughlyPlaced = false;
+        else
+            observation.homography = Halfway(observation.homography, predicted, *m_Model);
+    }
+    const bool placed = observation.found && (observation.fit.good || observation.roughlyPlaced);
+    m_Motion.Record(placed ? &observation.homography : nullptr);
+    return observation;
+}
+
 void TargetTracker::Reset()
 {
+    m_Motion.Reset();
     m_HasWholePagePlace = false;
     m_Following = false;
     m_RoughFrames = 0;

@@ -204,6 +204,7 @@ namespace KyvexApp
         public const string BundleManagerObjectName = "BundleManager";
         public const string BundleFetcherObjectName = "BundleFetcher";
         public const string LogBundleUnloaded = "Bundle unloaded.";
+        public const string LogBundleSceneShown = "The bundle's scene is shown.";
 
         // Overlays: the child names under an overlay's root (below its first child).
         public const string PopupTitlePath = "Title";
@@ -231,6 +232,7 @@ namespace KyvexApp
         public const string LogVideoNoPlayer = "The video player cannot be made.";
         public const string LogVideoLoadFailed = "The movie cannot be played: ";
         public const string LogVideoMediaType = " as media type ";
+        public const string LogVideoNotReady = "The movie was not ready after {0} s: {1}";
         public const string LoadingTitle = "Loading";
         public const string LoadingMessage = "The sound of this page is loading...";
         public const string FileUrlPrefix = "file://";
@@ -240,12 +242,23 @@ namespace KyvexApp
         public const string ClipNotMade = "no clip could be made of ";
         public const string ClipRequestFailed = "{0}: {1}";
         public const string LogNoCurrentItem = "No content item is open.";
+        public const string PageSoundFailedText = "The sound of this page cannot be played.";
+        public const string PageHintText = "Point the camera at the printed page";
+        public const string VideoHintText = "Point the camera at the printed page to play its video";
+        public const string IndependentSoundText = "The sound plays without the page";
+        public const string VideoFailedText = "The video of this page cannot be played.";
 
         // Data sets and the AR camera.
         public const string LogDataSetLoaded = "Data set loaded: ";
         public const string LogDataSetMissing = "No data set at ";
         public const string LogDataSetFailed = "The data set did not load: ";
         public const string LogDataSetsCleared = "Data sets cleared: ";
+        public const string LogNoDataSet = "The open item has no data set.";
+        public const string LogTargetMissing = "The data set holds no target named ";
+        public const string NoDataSetText = "This content comes without its page's data, so the page cannot be recognised.";
+        public const string DataSetFailedText =
+            "This page's data cannot be read (it may be damaged). Delete the content in its list and download it again.";
+        public const string TargetMissingText = "This page's data does not hold the page it is for, so it cannot be recognised.";
         public const string LogTouchDistance = "Touch distance: ";
 
         // Opening content: the type texts of the catalog's items, the
@@ -267,6 +280,10 @@ namespace KyvexApp
         public const string ProgressPrefix = "Downloading: ";
         public const string ProgressSeparator = " / ";
         public const string DamagedDownloadText = "The downloaded content is damaged. Please try again later.";
+        public const string UpdateFailedText = "The update could not be downloaded. The content on your device is unchanged.";
+        public const string StagingFolderSuffix = ".download";
+        public const string RetiredFolderSuffix = ".replaced";
+        public const string LogItemReplaced = "The item's new files are in place: ";
         public const string BundleFailedText = "The content could not be opened.";
         public const string LogOpenWebPage = "Opening the web page ";
         public const string LogOpenSceneA = "Opening the tracked page ";
@@ -281,6 +298,7 @@ namespace KyvexApp
         public const string LogNoMainFile = "The main file is missing: ";
         public const string LogItemDownload = "Downloading the item from ";
         public const string LogBundleFailed = "The bundle did not load: ";
+        public const string LogSceneMissing = "The item's scene cannot be loaded.";
         public const string NotABundle = "No asset bundle could be loaded from ";
 
         // Scanned codes: the scanner's log line, the handler's dialog and

@@ -7,16 +7,15 @@
 // folder directly (a folder not called "Data" is reached through a
 // temporary bundle). Without --home the home is a temporary folder. With
 // --frames N (default 1) the display link ticks N times after the --events
-// script, then the application resigns and terminates (ticks, not presented
-// frames: see kUsage); --realtime runs until a script quits. --present-dir
-// writes every presented frame as frame-NNNN.png into the folder (made if
-// missing). The hardware survey goes only to an endpoint given with
+// script, game time advancing one display refresh a tick so that every run
+// repeats, then the application resigns and terminates; --realtime runs
+// until a script quits, on the wall clock. --present-dir writes every
+// presented frame as frame-NNNN.png into the folder (made if missing), and
+// then --frames N counts frames: N are written after the script (N in all
+// without one). The hardware survey goes only to an endpoint given with
 // --survey-endpoint. --rendering-api replaces the build settings' preferred
 // rendering APIs with one (2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal).
-// --audio-wav writes the sound to a WAV file, mixed on game time (with
-// --frames, game time and the host's timers then advance one display
-// refresh per tick). A run of an --events script (without --realtime) keeps
-// that clock too, so a scripted run repeats frame for frame.
+// --audio-wav writes the sound to a WAV file, mixed on game time.
 // --frame-rate paces the ticks at most that many a second, as a display
 // would (by default they run as fast as the frames do). --camera-frames
 // names what the AR camera films: a folder of images (in name order) or a
@@ -53,20 +52,19 @@ constexpr const char* kUsage =
     "  --home FOLDER         the home folder (preferences, documents); default: a temporary one, removed at exit\n"
     "  --device PROFILE      a device profile file (\"key = value\" lines: model, idiom, screens); default 320 x 480\n"
     "  --frames N            display-link ticks to run after the --events script (default 1), then resign and\n"
-    "                        quit; ticks, not presented frames: the engine starts before the first tick and\n"
-    "                        resigning may present one frame more, so --present-dir may hold more or fewer\n"
-    "                        than N frames\n"
-    "  --realtime            run until a script quits, in place of --frames\n"
-    "  --events FILE         a script of touches, lifecycle steps, rotations, keyboard frames, screens and URLs;\n"
-    "                        game time then advances one display refresh per tick, so the run repeats\n"
+    "                        quit; game time advances one display refresh (1/60 s) a tick, so every run\n"
+    "                        repeats; with --present-dir, frames in place of ticks: the run goes on until N\n"
+    "                        frames are written after the script (N in all without one; exit status 1 when\n"
+    "                        the application stops presenting)\n"
+    "  --realtime            run until a script quits, on the wall clock, in place of --frames\n"
+    "  --events FILE         a script of touches, lifecycle steps, rotations, keyboard frames, screens and URLs\n"
     "  --present-dir FOLDER  write every presented frame there as frame-NNNN.png (the folder is made if missing)\n"
     "  --survey-endpoint URL send the hardware survey there (none is sent without it)\n"
     "  --rendering-api N     use this rendering API in place of the build settings' (2 OpenGL ES 2, 3 OpenGL ES 3,\n"
     "                        4 Metal)\n"
     "  --audio-wav FILE      write the sound to FILE (a 32-bit float WAV) in place of the null output, mixed on a\n"
-    "                        clock that follows game time; with --frames, game time (and the host's timers, the\n"
-    "                        cameras' frames among them) then advances one display refresh per tick, so a run\n"
-    "                        writes the same sound and sees the same frames each time\n"
+    "                        clock that follows game time (with --frames, the host's timers and the cameras'\n"
+    "                        frames too), so a run writes the same sound and sees the same frames each time\n"
     "  --frame-rate HZ       at most HZ display-link ticks a second (1 to 1000), as a display paces them;\n"
     "                        default: as fast as the frames run\n"
     "  --camera-frames PATH  what the AR camera films: a folder of images (played in name order) or a video\n"
@@ -204,12 +202,9 @@ int main(int argc, char** argv)
     if (!options.dataFolder.empty())
         options.host.app = BundleForDataFolder(options.dataFolder);
     if (!options.audioWav.empty())
-    {
         SetGameTimeWavOutput(std::filesystem::absolute(options.audioWav).lexically_normal().string());
-        options.host.frameClock = true;
-    }
-    if (!options.host.events.empty())
-        options.host.frameClock = true;
+    // A run of a frame count repeats: game time follows the ticks.
+    options.host.frameClock = !options.host.realtime;
     options.host.app = std::filesystem::absolute(options.host.app).lexically_normal().string();
     // Without a home the run keeps nothing (preferences, identifiers) afterwards.
     if (options.host.home.empty())

@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 using KyvexEngine;
 
@@ -11,12 +12,22 @@ namespace KyvexApp
     // scene it loads has a navigation bar (a bundle's scene gets the one of
     // the start scene's navigation canvas), and
     // it hands the device's back key (Escape) to the bar of the scene shown.
+    // A bundle's scene, once loaded, is the opened content itself: the popup
+    // that said it was loading goes.
     public class SceneNavigator : MonoBehaviour
     {
         public static SceneNavigator Instance;
 
         // The start scene's navigation canvas, for scenes without a bar of their own.
         public GameObject NavigationObject;
+
+        // Whether the last transition's scene started loading (false: it is
+        // neither in the build nor in a loaded bundle; the engine said why).
+        public static bool LastLoadStarted { get; private set; }
+
+        // Starts loading a scene in the background; false when it cannot be
+        // found. Tests put their own in its place.
+        internal static Func<string, bool> StartLoading = scene => Application.LoadLevelAsync(scene) != null;
 
         public static void GoContentList() { Go(AppTexts.EventContentList, AppTexts.SceneContentList); }
         public static void GoTutorial() { Go(AppTexts.SceneTutorial, AppTexts.SceneTutorial); }
@@ -32,7 +43,7 @@ namespace KyvexApp
             if (eventName != null)
                 AppAnalytics.CustomEvent(eventName, new Dictionary<string, object>());
             DebugConsole.Log(AppTexts.LogGoing + scene);
-            Application.LoadLevelAsync(scene);
+            LastLoadStarted = StartLoading(scene);
         }
 
         void Awake()
@@ -50,6 +61,11 @@ namespace KyvexApp
         void OnLevelWasLoaded(int level)
         {
             NavigationBar.EnsureInScene(NavigationObject);
+            if (Application.loadedLevelName == AppTexts.SceneBundle && AppController.Instance != null)
+            {
+                DebugConsole.Log(AppTexts.LogBundleSceneShown);
+                AppController.Instance.Popup.Hide();
+            }
             if (level != 1)
                 return;
             DebugConsole.Log(AppTexts.LogListLevel);

@@ -1,3 +1,4 @@
+using System;
 using System.Globalization;
 using System.IO;
 
@@ -8,7 +9,16 @@ namespace KyvexApp
     // folder's removal and the download of all its files into that folder
     // (<data>/<Id>/): the main file, then the data-set description, then the
     // data-set data, each only when the item has its URL, one after the
-    // other. Main thread only.
+    // other.
+    //
+    // The files the item has keep working until new ones are complete: a
+    // download goes into a folder of its own beside the item's
+    // (<data>/<Id>.download/), its main file must be the catalog's (by its
+    // checksum) before it is kept, and only once every file is there does
+    // that folder take the item folder's place (the old one moved aside,
+    // then removed). A download that fails at any step, or whose main file
+    // is not the catalog's, leaves the item's folder as it was and removes
+    // its own. Main thread only.
     public static class ContentOpener
     {
         // The type texts compare exactly, in this order; any other is a bundle.
@@ -50,12 +60,17 @@ namespace KyvexApp
         // read raises.
         public static bool DigestMatches(ContentItem item)
         {
+            return DigestMatches(item, AppPrefs.MediaPath(item));
+        }
+
+        static bool DigestMatches(ContentItem item, string mainFile)
+        {
             if (string.IsNullOrEmpty(item.Checksum))
             {
                 DebugConsole.Log(AppTexts.LogNoChecksum + item.Id.ToString(CultureInfo.InvariantCulture));
                 return true;
             }
-            return AppPrefs.FileMd5(AppPrefs.MediaPath(item)).ToLowerInvariant() == item.Checksum;
+            return AppPrefs.FileMd5(mainFile).ToLowerInvariant() == item.Checksum;
         }
 
         // Deletes the item's folder with everything in it; a folder that does
@@ -66,14 +81,30 @@ namespace KyvexApp
         }
 
         // Progress is reported for the main file only; onError hears the
-        // first failure, after which nothing more is fetched.
+        // first failure (a DamagedDownloadException for a main file that is
+        // not the catalog's), after which nothing more is fetched.
         public static void StartDownload(ContentItem item, ProgressCallback onProgress, DoneCallback onDone,
                                          ErrorCallback onError)
         {
             DebugConsole.Log(AppTexts.LogItemDownload + item.MediaUrl);
-            string folder = item.Id.ToString(CultureInfo.InvariantCulture);
-            DownloadManager.Download(item.MediaUrl, folder, onProgress, () => FetchDataSet(item, folder, onDone, onError),
-                                     onError);
+            string staging = item.Id.ToString(CultureInfo.InvariantCulture) + AppTexts.StagingFolderSuffix;
+            string stagingPath = AppPrefs.DataFilePath(staging);
+            RemoveFolder(stagingPath);  // what an interrupted download left
+            ErrorCallback failed = error =>
+            {
+                RemoveFolder(stagingPath);
+                onError(error);
+            };
+            SocketDownload main = DownloadManager.Download(item.MediaUrl, staging, onProgress,
+                                                           () => FetchDataSet(item, staging,
+                                                                              () => Install(item, stagingPath, onDone, failed),
+                                                                              failed),
+                                                           failed);
+            main.Verify = path =>
+            {
+                if (!DigestMatches(item, path))
+                    throw new DamagedDownloadException(AppTexts.LogDamagedDownload + item.MediaUrl);
+            };
         }
 
         static void FetchDataSet(ContentItem item, string folder, DoneCallback onDone, ErrorCallback onError)
@@ -91,6 +122,42 @@ namespace KyvexApp
                 fetchData();
         }
 
+        // The complete download takes the item folder's place; should a move
+        // fail, the old folder goes back where it was.
+        static void Install(ContentItem item, string stagingPath, DoneCallback onDone, ErrorCallback onError)
+        {
+            string folder = AppPrefs.ItemFolder(item), retired = folder + AppTexts.RetiredFolderSuffix;
+            try
+            {
+                RemoveFolder(retired);
+                if (Directory.Exists(folder))
+                    Directory.Move(folder, retired);
+                Directory.Move(stagingPath, folder);
+            }
+            catch (Exception e)
+            {
+                if (!Directory.Exists(folder) && Directory.Exists(retired))
+                    Directory.Move(retired, folder);
+                onError(e);
+                return;
+            }
+            RemoveFolder(retired);
+            DebugConsole.Log(AppTexts.LogItemReplaced + folder);
+            onDone();
+        }
+
+        static void RemoveFolder(string path)
+        {
+            if (Directory.Exists(path))
+                Directory.Delete(path, true);
+        }
+
         static bool HasUrl(string url) { return !string.IsNullOrEmpty(url); }
+    }
+
+    // A downloaded main file that is not the catalog's.
+    public class DamagedDownloadException : DownloadException
+    {
+        public DamagedDownloadException(string message) : base(message) {}
     }
 }

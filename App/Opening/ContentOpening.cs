@@ -14,24 +14,24 @@ namespace KyvexApp
     // page, before the network is asked).
     //
     // No road ends in a dead end: a download whose main file is still not
-    // the catalog's shows the error popup rather than offering the update
-    // again, a failed bundle load takes the loading popup away and shows
+    // the catalog's is refused (the error popup, never the update dialog
+    // again), a failed bundle load takes the loading popup away and shows
     // the error, and every opening that ends without a dialog or a new scene
     // (a failed download, an offline web page, a failed bundle, a damaged
-    // download) makes the scan handler ready for the next code. The network
-    // probe runs on a worker thread, so frames go on while it waits.
-    // Main thread only.
+    // download, a scene that cannot be loaded) makes the scan handler ready
+    // for the next code. The network probe runs on a worker thread, so
+    // frames go on while it waits.
+    //
+    // An update never costs the content the user has: the item's files stay
+    // as they are until the new ones are downloaded and checked, and then
+    // take their place (ContentOpener.StartDownload); a failed update says
+    // that the content on the device is unchanged. Main thread only.
     public sealed partial class CurrentContent
     {
         // Whether the network is reachable; any thread (tests replace it).
         internal static Func<bool> NetworkProbe = StartupSync.Probe;
 
         public static void Open(ContentItem item)
-        {
-            Open(item, false);
-        }
-
-        static void Open(ContentItem item, bool justDownloaded)
         {
             ContentKind kind = ContentOpener.TypeOf(item);
             if (kind == ContentKind.WebPage)
@@ -49,11 +49,6 @@ namespace KyvexApp
             if (ContentOpener.DigestMatches(item))
             {
                 OpenDownloaded(item, kind);
-            }
-            else if (justDownloaded)
-            {
-                DebugConsole.LogError(AppTexts.LogDamagedDownload + item.Title);
-                ShowError(AppTexts.DamagedDownloadText);
             }
             else
             {
@@ -96,12 +91,14 @@ namespace KyvexApp
                 popup.Show();
                 Instance.Item = item;
                 SceneNavigator.GoSceneA();
+                TellUnopened();
                 break;
             case ContentKind.SceneB:
                 DebugConsole.Log(AppTexts.LogOpenSceneB + item.Title);
                 popup.Show();
                 Instance.Item = item;
                 SceneNavigator.GoSceneB();
+                TellUnopened();
                 break;
             default:
                 DebugConsole.Log(AppTexts.LogOpenBundle + item.Title);
@@ -111,6 +108,9 @@ namespace KyvexApp
                     Instance.Item = item;
                     AppAnalytics.CustomEvent(item.Title, new Dictionary<string, object>());
                     SceneNavigator.GoBundleScene();
+                    if (!SceneNavigator.LastLoadStarted)
+                        BundleManager.Instance.Unload();  // a bundle without the scene: a later try loads it afresh
+                    TellUnopened();
                 }, error =>
                 {
                     DebugConsole.LogError(AppTexts.LogBundleFailed + error);
@@ -120,6 +120,16 @@ namespace KyvexApp
             }
         }
 
+        // A scene that did not start loading leaves the loading popup with
+        // nothing after it: the error says so instead.
+        static void TellUnopened()
+        {
+            if (SceneNavigator.LastLoadStarted)
+                return;
+            DebugConsole.LogError(AppTexts.LogSceneMissing);
+            ShowError(AppTexts.BundleFailedText);
+        }
+
         // Hides the download or update dialog; the scan handler takes the next code.
         public static void CancelScan()
         {
@@ -127,26 +137,27 @@ namespace KyvexApp
             BarcodeContentHandler.MakeReady();
         }
 
-        // Downloads all the item's files (after deleting its folder, when
-        // asked) under the downloading popup, then opens it again.
-        public static void Fetch(ContentItem item, bool deleteFirst)
+        // Downloads all the item's files under the downloading popup (in
+        // place of the ones it has, for an update), then opens it again.
+        public static void Fetch(ContentItem item, bool update)
         {
             AppController controller = AppController.Instance;
             controller.Dialog.Hide();
             MessagePopup popup = controller.Popup;
             popup.SetTitle(AppTexts.DownloadTitle);
             popup.SetMessage(AppTexts.DownloadingText);
-            if (deleteFirst)
-                ContentOpener.DeleteLocalFolder(item);
             popup.Show();
             ContentOpener.StartDownload(item, percent => popup.SetMessage(ProgressText(item, percent)), () =>
             {
                 popup.Hide();
-                Open(item, true);
+                Open(item);
             }, error =>
             {
                 DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
-                ShowError(AppTexts.ErrorText);
+                if (error is DamagedDownloadException)
+                    ShowError(AppTexts.DamagedDownloadText);
+                else
+                    ShowError(update ? AppTexts.UpdateFailedText : AppTexts.ErrorText);
             });
         }
 

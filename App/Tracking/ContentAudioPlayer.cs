@@ -9,18 +9,25 @@ namespace KyvexApp
     // shows the loading popup and loads the item's media file as a clip, then
     // follows the pages as TrackedAudioToggle does. The clip is polled every
     // PollSeconds until ready, then taken as a 2D clip, named after the file,
-    // given to the audio source and the popup hides; until then found pages
-    // play a source without a clip, which is silent. A clip that is not ready
-    // within ReadyTimeout seconds (a media file that is no sound), or a
-    // request that fails, ends the wait: the popup hides and the reason is
-    // logged. Main thread only.
+    // given to the audio source and the popup hides; a page already in view
+    // (or the page-independent mode) then plays it at once, since the found
+    // events before it played a source without a clip, which is silent. A
+    // clip that is not ready within ReadyTimeout seconds (a media file that
+    // is no sound), a request that fails or no open item ends the wait: the
+    // reason is logged and the popup says the sound cannot be played, for
+    // FailureSeconds. The popup is hidden or changed only while it still
+    // shows this loading message, so a message shown since (a data set that
+    // did not load) stays. Main thread only.
     public class ContentAudioPlayer : TrackedAudioToggle
     {
         public const float PollSeconds = 1.0f;
         public const float ReadyTimeout = 10.0f;
+        public const float FailureSeconds = 5.0f;
 
         // Makes the request of a file URL; tests put their own in its place.
         internal static Func<string, MediaClipRequest> OpenRequest = url => new MediaClipRequest(url);
+
+        int m_LoadingShow;  // the popup's show count once it showed the loading message
 
         public bool Loading { get; private set; }
 
@@ -31,6 +38,7 @@ namespace KyvexApp
             popup.SetTitle(AppTexts.LoadingTitle);
             popup.SetMessage(AppTexts.LoadingMessage);
             popup.Show();
+            m_LoadingShow = popup.ShowCount;
             Loading = true;
             StartCoroutine(LoadClip());
             Subscribe();
@@ -41,7 +49,7 @@ namespace KyvexApp
             ContentItem item = CurrentContent.Instance.Item;
             if (item == null)
             {
-                EndLoading(AppTexts.LogNoCurrentItem);
+                Fail(AppTexts.LogNoCurrentItem);
                 yield break;
             }
             string path = AppPrefs.MediaPath(item);
@@ -53,7 +61,7 @@ namespace KyvexApp
                     failure = string.Format(CultureInfo.InvariantCulture, AppTexts.ClipNotReady, ReadyTimeout, path);
                 if (failure != null)
                 {
-                    EndLoading(AppTexts.LogClipFailed + failure);
+                    Fail(AppTexts.LogClipFailed + failure);
                     yield break;
                 }
                 yield return new WaitForSeconds(PollSeconds);
@@ -61,20 +69,33 @@ namespace KyvexApp
             AudioClip clip = request.TakeClip();
             if (clip == null)
             {
-                EndLoading(AppTexts.LogClipFailed + AppTexts.ClipNotMade + path);
+                Fail(AppTexts.LogClipFailed + AppTexts.ClipNotMade + path);
                 yield break;
             }
             clip.name = AppPrefs.FileNameOfUrl(path);
-            if (audioSource != null)
-                audioSource.clip = clip;
-            EndLoading(AppTexts.LogClipLoaded + clip.name);
+            Loading = false;
+            if (LoadingShown())
+                AppController.Instance.Popup.Hide();
+            DebugConsole.Log(AppTexts.LogClipLoaded + clip.name);
+            if (audioSource == null)
+                yield break;
+            audioSource.clip = clip;
+            if (!followTracking || pageVisible)
+                PlayOrResume();
         }
 
-        void EndLoading(string logLine)
+        void Fail(string logLine)
         {
             Loading = false;
-            AppController.Instance.Popup.Hide();
-            DebugConsole.Log(logLine);
+            DebugConsole.LogError(logLine);
+            if (LoadingShown())
+                AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.PageSoundFailedText, FailureSeconds);
+        }
+
+        bool LoadingShown()
+        {
+            MessagePopup popup = AppController.Instance.Popup;
+            return popup.Visible && popup.ShowCount == m_LoadingShow;
         }
     }
 

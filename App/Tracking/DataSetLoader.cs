@@ -11,10 +11,15 @@ namespace KyvexApp
     // every 0.5 s until it is, then a second later). Every data set loaded
     // before is deactivated and destroyed first, so only the open item's
     // pages are tracked, and an item without a data set (or whose file is
-    // missing, or does not load) leaves none active. Acts once per scene
-    // start. Main thread only.
+    // missing, or does not load) leaves none active. Whatever keeps the page
+    // from being recognised is logged and told in the popup for
+    // MessageSeconds: no data set, one that cannot be read (missing or
+    // damaged files), or one without the target of an image target in the
+    // scene. Acts once per scene start. Main thread only.
     public class DataSetLoader : MonoBehaviour
     {
+        public const float MessageSeconds = 8.0f;
+
         public string dataSetPath = "";
 
         // Whether the last load activated a data set.
@@ -58,21 +63,29 @@ namespace KyvexApp
             }
             if (earlier.Length > 0)
                 DebugConsole.Log(AppTexts.LogDataSetsCleared + earlier.Length);
+            if (dataSetPath.Length == 0)
+                return Refuse(AppTexts.LogNoDataSet, AppTexts.NoDataSetText);
             if (!DataSet.Exists(dataSetPath, StorageType.Absolute))
-            {
-                DebugConsole.Log(AppTexts.LogDataSetMissing + dataSetPath);
-                return false;
-            }
+                return Refuse(AppTexts.LogDataSetMissing + dataSetPath, AppTexts.DataSetFailedText);
             DataSet loaded = tracker.CreateDataSet();
             if (!loaded.Load(dataSetPath, StorageType.Absolute))
             {
                 tracker.DestroyDataSet(loaded);
-                DebugConsole.Log(AppTexts.LogDataSetFailed + dataSetPath);
-                return false;
+                return Refuse(AppTexts.LogDataSetFailed + dataSetPath, AppTexts.DataSetFailedText);
             }
             tracker.ActivateDataSet(loaded);
             DebugConsole.Log(AppTexts.LogDataSetLoaded + dataSetPath);
+            foreach (TrackableBehaviour target in FindObjectsOfType<TrackableBehaviour>())
+                if (!target.IsInActiveDataSet)
+                    Refuse(AppTexts.LogTargetMissing + target.TrackableName, AppTexts.TargetMissingText);
             return true;
+        }
+
+        static bool Refuse(string logLine, string message)
+        {
+            DebugConsole.LogError(logLine);
+            AppController.Instance.ShowFor(AppTexts.ErrorTitle, message, MessageSeconds);
+            return false;
         }
     }
 }

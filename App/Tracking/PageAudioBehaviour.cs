@@ -1,5 +1,6 @@
 using System;
 using KyvexEngine;
+using KyvexEngine.UI;
 
 namespace KyvexApp
 {
@@ -20,8 +21,8 @@ namespace KyvexApp
         public GameObject hint;
         public GameObject parked;
         public GameObject altView;
-        // The mode button's label; its text is ModeText until UI text labels are there.
-        public GameObject label;
+        // The mode button's label: it shows ModeText.
+        public Text label;
         public AudioSource audioSource;
         public bool followTracking = true;
         public bool pageVisible;
@@ -83,7 +84,7 @@ namespace KyvexApp
             }
         }
 
-        void PlayOrResume()
+        protected void PlayOrResume()
         {
             if (audioSource.isPlaying)
                 audioSource.UnPause();
@@ -96,6 +97,7 @@ namespace KyvexApp
             if (label == null)
                 throw new NullReferenceException(AppTexts.MissingModeLabel);
             ModeText = text;
+            label.text = text;
         }
     }
 }

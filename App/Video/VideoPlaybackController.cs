@@ -1,4 +1,5 @@
 using System.Collections;
+using System.Globalization;
 using KyvexEngine;
 using KyvexTracking;
 
@@ -7,8 +8,9 @@ namespace KyvexApp
     // On a video plane (a child of a page's image target): plays the open
     // content item's movie (CurrentContent) on the plane through a native
     // player. Each frame it first makes and loads the player, then, once the
-    // movie is ready, hands the player its texture (sized to the movie, the
-    // plane scaled to the movie's aspect), and from then on takes the
+    // movie is ready, makes the texture the frames go into (at the movie's
+    // size, in RGBA) and hands it to the player (the plane scaled to the
+    // movie's aspect), and from then on takes the
     // player's frames and status. The status picks what the plane shows (the
     // movie's texture while paused or playing, else the key frame) and the
     // icon on the icon child (play, busy or error). Full-screen playback
@@ -16,14 +18,19 @@ namespace KyvexApp
     // brings the screen back to portrait. An application pause frees the
     // player and keeps its position; the next frames make a new one and
     // seek back there. A failure (no movie, no player, a movie that does not
-    // load, a player error) is logged, shows the error icon and disables the
-    // controller for good.
+    // load or is not ready within ReadyTimeout seconds (a file that is no
+    // movie), a player error) is logged, shows the error icon, says in the popup
+    // that the video cannot be played (for FailureSeconds) and disables the
+    // controller for good. The popup that opened the page ("Loading...") is
+    // hidden once the movie is ready, unless another message was shown since.
     //
     // Main thread only; the frames step runs in Update, where the GL
     // context is current (this player renders on its main thread).
     public class VideoPlaybackController : MonoBehaviour
     {
         public const string IconChildName = "Icon";
+        public const float FailureSeconds = 5.0f;
+        public const float ReadyTimeout = 10.0f;  // seconds a loaded movie may take to become ready
 
         public Texture playIcon;
         public Texture busyIcon;
@@ -44,6 +51,8 @@ namespace KyvexApp
         bool playableOnTexture;
         GameObject iconPlane;
         bool iconVisible;
+        int openingShow = -1;  // the popup's show count while it shows what opened the page; -1 none
+        float loadedAt;        // game time the player took the movie, seconds
 
         public VideoPlayerBinding Player { get { return player; } }
         public MediaState CurrentState { get { return currentState; } }
@@ -57,6 +66,8 @@ namespace KyvexApp
             ContentItem item = CurrentContent.Instance.Item;
             mediaPath = item != null ? AppPrefs.MediaPath(item) : "";
             isStarted = true;
+            if (AppController.Instance != null && AppController.Instance.Popup.Visible)
+                openingShow = AppController.Instance.Popup.ShowCount;
             Transform icon = transform.Find(IconChildName);
             iconPlane = icon != null ? icon.gameObject : null;
             if (string.IsNullOrEmpty(mediaPath))
@@ -65,6 +76,7 @@ namespace KyvexApp
                 ApplyStatus(MediaState.Error);
                 currentState = MediaState.Error;
                 enabled = false;
+                TellFailure();
             }
             else
             {
@@ -110,17 +122,13 @@ namespace KyvexApp
                 Fail(AppTexts.LogVideoNoPlayer);
                 return false;
             }
-            // The smallest texture the engine makes (it refuses an empty one);
-            // the player gives it the movie's size with its first frame.
-            videoTexture = new Texture2D(1, 1, TextureFormat.RGB565, false);
-            videoTexture.filterMode = FilterMode.Bilinear;
-            videoTexture.wrapMode = TextureWrapMode.Clamp;
             if (!player.Load(mediaPath, mediaType, false, 0))
             {
                 Fail(LoadFailure());
                 return false;
             }
             playerLoaded = true;
+            loadedAt = Time.time;
             return true;
         }
 
@@ -130,6 +138,11 @@ namespace KyvexApp
             if (status == MediaState.Error)
             {
                 Fail(LoadFailure());
+                return;
+            }
+            if (status == MediaState.NotReady && Time.time - loadedAt > ReadyTimeout)
+            {
+                Fail(string.Format(CultureInfo.InvariantCulture, AppTexts.LogVideoNotReady, ReadyTimeout, mediaPath));
                 return;
             }
             if (status > MediaState.Ready)
@@ -142,11 +155,12 @@ namespace KyvexApp
             }
             else
             {
+                int width = player.GetVideoWidth(), height = player.GetVideoHeight();
+                MakeVideoTexture(width, height);
                 // The native player takes the GL texture name, which is what this call gives.
 #pragma warning disable 618
                 player.SetVideoTextureID(videoTexture.GetNativeTextureID());
 #pragma warning restore 618
-                int width = player.GetVideoWidth(), height = player.GetVideoHeight();
                 if (width >= 1 && height >= 1)
                     transform.localScale = new Vector3(-0.1f, 0.1f, 0.1f * height / width);
                 if (seekPosition > 0)
@@ -154,6 +168,21 @@ namespace KyvexApp
             }
             ScaleIconPlane();
             textureReady = true;
+            if (OpeningPopupShown())
+                AppController.Instance.Popup.Hide();
+        }
+
+        // The texture the frames go into: at the movie's size and in the
+        // frames' RGBA, since an OpenGL ES 3 device fixes a texture's storage
+        // when it makes it (the player writes into it, never resizes it).
+        void MakeVideoTexture(int width, int height)
+        {
+            if (videoTexture != null)
+                Destroy(videoTexture);
+            videoTexture = new Texture2D(Mathf.Max(1, width), Mathf.Max(1, height), TextureFormat.RGBA32, false);
+            videoTexture.filterMode = FilterMode.Bilinear;
+            videoTexture.wrapMode = TextureWrapMode.Clamp;
+            videoTexture.Apply(false, false);
         }
 
         string LoadFailure()
@@ -166,6 +195,22 @@ namespace KyvexApp
             Debug.Log(line);
             ApplyStatus(MediaState.Error);
             enabled = false;
+            TellFailure();
+        }
+
+        // The failure in the popup, in place of what opened the page (or of
+        // nothing), never over a message shown since.
+        void TellFailure()
+        {
+            AppController controller = AppController.Instance;
+            if (controller != null && (OpeningPopupShown() || !controller.Popup.Visible))
+                controller.ShowFor(AppTexts.ErrorTitle, AppTexts.VideoFailedText, FailureSeconds);
+        }
+
+        bool OpeningPopupShown()
+        {
+            AppController controller = AppController.Instance;
+            return controller != null && controller.Popup.Visible && controller.Popup.ShowCount == openingShow;
         }
 
         // The icon plane stays square on the page whatever the plane's aspect.

@@ -51,6 +51,7 @@ void WritePresentedFrame(const hostos::Layer& layer)
 
 void SetDisplayLinkPacing(hostos::DisplayLink::Pacing pacing) { g_Pacing = pacing; }
 void SetPresentedFrameFolder(const std::string& folder) { g_PresentedFrameFolder = folder; }
+int WrittenFrameCount() { return g_PresentedFrames; }
 void SetPreferredRenderingAPIOverride(int api) { g_PreferredAPIOverride = api; }
 
 void KyvexAppController::selectRenderingAPI()

@@ -51,6 +51,28 @@ void Tick()
     TickApplication();
 }
 
+// Ticks until `frames` frames are written, then writes no more (the
+// application presents one more as it resigns). False, after saying so,
+// when the application stops presenting: a tick a display refresh, it
+// presents at least once a second.
+bool TickUntilWritten(int frames)
+{
+    constexpr int kTicksAFrameAtMost = 60;
+    int ticks = 0;
+    for (int idle = 0; WrittenFrameCount() < frames && idle <= kTicksAFrameAtMost; ++ticks)
+    {
+        const int written = WrittenFrameCount();
+        Tick();
+        idle = WrittenFrameCount() == written ? idle + 1 : 0;
+    }
+    SetPresentedFrameFolder("");
+    if (WrittenFrameCount() >= frames)
+        return true;
+    std::fprintf(stderr, "The application presented no frame in %d display-link ticks: %d of the %d frames asked for "
+                 "were written (%d ticks in all)\n", kTicksAFrameAtMost + 1, WrittenFrameCount(), frames, ticks);
+    return false;
+}
+
 bool ParseTouchPhase(const std::string& text, hostos::TouchPhase& phase)
 {
     static const char* const kNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
@@ -279,11 +301,15 @@ int RunApplicationMain(const char* delegateClassName)
     }
     for (const HostEvent& event : events)
         RunHostEvent(event);
-    for (int i = 0; i < g_Options.frames; ++i)
-        Tick();
+    bool written = true;
+    if (g_Options.presentDir.empty())
+        for (int i = 0; i < g_Options.frames; ++i)
+            Tick();
+    else
+        written = TickUntilWritten((events.empty() ? 0 : WrittenFrameCount()) + g_Options.frames);
     g_Driver->resign();
     g_Driver->terminate();
-    return 0;
+    return written ? 0 : 1;
 }
 
 void ShutdownHostDevice()

@@ -3,7 +3,10 @@
 // options of the command line, booting the device with them, and the
 // application main that launches and activates the application, then drives
 // it: with a frame count the display link is stepped that many ticks (after
-// the scripted events), then the application resigns and terminates; in
+// the scripted events), or, when presented frames are written, until that
+// many are written after the script (the one the engine presents as it
+// starts among them when there is none); then the application resigns and
+// terminates; in
 // real time the main run loop runs until a script quits.
 //
 // Event script (--events), one command per line, '#' starts a comment:
@@ -28,14 +31,14 @@ struct HostOptions
     std::string app;          // the application bundle folder
     std::string home;         // the sandbox home folder
     std::string device;       // device profile file; empty: the default device
-    int frames = 1;           // display-link ticks after the events
+    int frames = 1;           // display-link ticks after the events; with presentDir, frames written after them
     double frameRate = 0;     // ticks a second at most (the events' frames too); 0: as fast as they run
     bool realtime = false;    // run in real time until a script quits
     std::string events;       // event script file; empty: none
     std::string presentDir;   // presented frames as PNG; empty: none
     // With a frame count: the engine's host time and the main run loop's
     // timers advance one display refresh per tick instead of with the wall
-    // clock, so a run repeats.
+    // clock, so a run repeats (the player's default).
     bool frameClock = false;
 };
 

@@ -56,6 +56,8 @@ void SetPreferredRenderingAPIOverride(int api);
 // Each presented frame of the main display is written there as
 // "frame-NNNN.png" (numbered from 1); empty: none is written.
 void SetPresentedFrameFolder(const std::string& folder);
+// The frames written so far.
+int WrittenFrameCount();
 
 class KyvexAppController : public hostos::ApplicationDelegate, public IAppController
 {

@@ -101,8 +101,8 @@ void MakeTargetTexture(KyvexDisplaySurfaceGLES* s)
     GLES_CHK(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     GLES_CHK(glTexParameteri, GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (!s->textureCache)
-        GLES_CHK(glTexImage2D, GL_TEXTURE_2D, 0, GL_RGBA, s->targetWidth, s->targetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+        GLES_CHK(glTexImage2D, GL_TEXTURE_2D, 0, s->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA, s->targetWidth, s->targetHeight,
+                 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     GLES_CHK(glGenFramebuffers, 1, &s->targetFramebuffer);
     KyvexBindFramebuffer(0, s->targetFramebuffer);
     GLES_CHK(glFramebufferTexture2D, GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->targetColorTexture, 0);
@@ -192,9 +192,12 @@ void CreateSystemBuffersGLES(KyvexDisplaySurfaceGLES* s)
     GLESContextScope scope(s);
     DestroySystemBuffersGLES(s);
     s->layer->opaque = true;
-    s->layer->drawableProperties = {{"kEAGLDrawablePropertyRetainedBacking", "0"},
-                                    {"kEAGLDrawablePropertyColorFormat", "kEAGLColorFormatRGBA8"}};
-    s->colorFormat = GL_RGBA8_OES;
+    // A linear colour space surface stores sRGB: the engine writes linear
+    // colours, the buffer keeps them encoded as the screen shows them.
+    s->layer->drawableProperties = {
+        {"kEAGLDrawablePropertyRetainedBacking", "0"},
+        {"kEAGLDrawablePropertyColorFormat", s->srgb ? "kEAGLColorFormatSRGBA8" : "kEAGLColorFormatRGBA8"}};
+    s->colorFormat = s->srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8_OES;
     GLES_CHK(glGenRenderbuffers, 1, &s->systemColorRenderbuffer);
     BindRenderbuffer(s->systemColorRenderbuffer);
     s->context->renderbufferStorageFromDrawable(*s->layer);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "Classes/Kyvex/MovieAudioPlayer.h"
 #include "Kits/HostOS/Core/NotificationCenter.h"
@@ -433,19 +434,44 @@ std::unique_ptr<media::AssetReader> OpenVideoFrameReader(const std::string& path
     return reader;
 }
 
+namespace
+{
+// Whether the bound texture's storage is fixed, as an OpenGL ES 3 engine
+// allocates its textures (glTexStorage2D): such a texture cannot be
+// respecified, only written into at its own size. OpenGL ES 2 has none.
+bool BoundTextureIsImmutable()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* number = version ? std::strpbrk(version, "0123456789") : nullptr;
+    if (!number || *number < '3')
+        return false;
+    GLint immutable = GL_FALSE;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_IMMUTABLE_FORMAT, &immutable);
+    return immutable != GL_FALSE;
+}
+}  // namespace
+
 void UploadVideoFrame(const media::ImageBuffer& frame, unsigned texture)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
     // GLES takes no BGRA source into an RGBA texture, so frames come as RGBA.
-    if (frame.rowBytes / 4 == size_t(frame.width))
+    const bool packed = frame.rowBytes / 4 == size_t(frame.width), immutable = BoundTextureIsImmutable();
+    if (packed && !immutable)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      frame.bytes.data());
     else
     {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        const uint8_t* row = frame.bytes.data();
-        for (int i = 0; i < frame.height; ++i, row += frame.rowBytes)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, i, frame.width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
+        if (!immutable)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame.width, frame.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (packed)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            frame.bytes.data());
+        else
+        {
+            const uint8_t* row = frame.bytes.data();
+            for (int i = 0; i < frame.height; ++i, row += frame.rowBytes)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, i, frame.width, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
+        }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 }

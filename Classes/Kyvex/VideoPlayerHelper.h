@@ -64,8 +64,10 @@ enum MediaType
 std::unique_ptr<media::AssetReader> OpenVideoFrameReader(const std::string& path, double startSeconds);
 
 // Uploads one RGBA frame into `texture` at the frame's size: in one call
-// when its rows are packed, else row by row. Needs a current GL context;
-// leaves no texture bound.
+// when its rows are packed, else row by row. A texture whose storage is
+// fixed (an OpenGL ES 3 engine's) is written into, not respecified, so it
+// must have the frame's size and an RGBA format. Needs a current GL
+// context; leaves no texture bound.
 void UploadVideoFrame(const media::ImageBuffer& frame, unsigned texture);
 
 class VideoPlayerHelper

@@ -11,11 +11,12 @@ const int kRoundedRectButton = 1;
 }
 
 WebViewController::WebViewController()
-    : m_webView(std::make_shared<hostos::WebView>(hostos::makeRect(0, 16, 320, 432)))
+    : m_webView(std::make_shared<webview::WebView>(hostos::makeRect(0, 16, 320, 432)))
     , m_closeButton(std::make_shared<hostos::Button>(kRoundedRectButton, hostos::makeRect(0, 448, 320, 32)))
 {
     m_webView->backgroundColor = hostos::Color{1, 1, 1, 1};
-    m_webView->scalesPageToFit = true;
+    m_webView->setScalesPageToFit(true);
+    m_webView->delegate = this;
     m_closeButton->title = "Close";
     m_closeButton->backgroundColor = hostos::Color{};
     m_closeButton->action = [this] { action(); };
@@ -23,6 +24,7 @@ WebViewController::WebViewController()
 
 WebViewController::~WebViewController()
 {
+    m_webView->delegate = nullptr;
     m_webView->removeFromSuperview();
     m_closeButton->removeFromSuperview();
 }
@@ -58,7 +60,7 @@ void WebViewController::action()
     SetPlayerPause(kPlayerRunning);
 }
 
-void WebViewController::webViewDidFailLoadWithError(const hostos::UrlError& error)
+void WebViewController::webViewDidFailLoadWithError(webview::WebView&, const hostos::UrlError& error)
 {
     m_webView->loadHTMLString(hostos::formatString("<html><center><font size=+5 color='red'>An error occurred:<br>%s"
                                                    "</font></center></html>",

@@ -40,6 +40,7 @@ struct OcclusionBuffer
 // query, and the reached cells.
 struct Visibility
 {
+    const Tome* tome = nullptr; // the tome last queried
     int32_t* objects = nullptr; // room for the tome's object count
     int32_t objectCount = 0;
     bool ownsObjects = false;
@@ -70,4 +71,29 @@ void Merge(Visibility& into, const Visibility& other, uint64_t* seen);
 
 bool TestBox(const OcclusionBuffer& buffer, const float center[3], const float extent[3]);
 bool TestSphere(const OcclusionBuffer& buffer, const float center[3], float radius);
+
+// Whether what a box holds (a light's reach) can meet what the view sees
+// through the cells: the box touches a cell the view reached, or no cell
+// at all (outside the cell structure only the planes decide).
+bool TouchesReachedCells(const Tome& tome, const OcclusionBuffer& buffer, const float center[3],
+                         const float extent[3]);
+
+// Shadow casters for one light. The region is built once per light into a
+// work buffer of kCasterRegionBytes: the light's caster planes, its
+// direction (a directional light's; none for others) and the boxes that
+// receive shadows in view (the view's static objects and the receiver
+// boxes given). A caster box is accepted when it meets the planes and, for
+// a directional light, the box swept along the light's direction meets a
+// receiver. Receivers past the buffer's room are merged into its last box,
+// so that the test never drops a caster it should keep.
+constexpr size_t kCasterRegionBytes = 40960;
+
+// receiverBoxes: `receiverCount` pairs of points, minimum then maximum.
+// direction: null for lights without one.
+void BuildCasterRegion(void* region, const Visibility& camera, const PlaneBlock* planes, int planeCount,
+                       const float* direction, const float* receiverBoxes, int receiverCount);
+bool CasterRegionAccepts(const void* region, const float center[3], const float extent[3]);
+// The tome's objects [first, first + count) that the region accepts, their
+// indices into `out` in order; answers how many were written.
+int CullStaticCasters(const void* region, int first, int count, int32_t* out);
 } // namespace kocc

@@ -1,38 +1,54 @@
 #pragma once
 // The kit's C entry points for its managed layer (Kits/WebView/Managed),
-// which reaches them by P/Invoke into the player that links the kit. The
-// kit answers through the player's script message queue (QueueScriptMessage),
-// to the methods below of the view's game object, named by its path:
-//   OnKitLoaded (argument "1", or "0" followed by the error text)
-//   OnKitMessage (the page's raw message text)
+// which reaches them by P/Invoke into the player that links the kit. Each
+// managed view has a native web view (WebView.h), named by a handle, that
+// answers through the player's script message queue (QueueScriptMessage),
+// to these methods of the managed view's game object, named by its path:
+//   OnKitLoaded (argument "1" for each load of the page that finishes, or
+//     "0" followed by the error text for one that fails)
+//   OnKitMessage (a message from the page: the URL of the message scheme it
+//     navigated to)
 //   OnKitScriptFinished (the script's result text)
-//   OnKitCloseRequested (empty argument)
+//   OnKitCloseRequested (empty argument: the page asked to close the view)
+// A shown view lies in the key window over the engine's view, inside the
+// insets it was shown with, so that touches there reach the page; the
+// engine draws its pixels (KyvexWebViewCopyFrame) in the same rectangle.
 //
-// Thread rule: any thread (KyvexWebViewRootViewHeight: the main thread). A load runs on a thread of its own, so the call
-// returns at once; its answer is delivered on the main thread by the queue.
-// The caller's texts are copied before a call returns.
+// Threading: main thread. Answers reach the queue on the main thread.
+// Ownership: a view lives from KyvexWebViewCreate to KyvexWebViewRelease;
+// the caller's texts are copied before a call returns.
 
 #include <stdint.h>
 
 extern "C"
 {
-// Starts loading the page for the view's object; the answer is OnKitLoaded.
-void KyvexWebViewLoad(const char* objectPath, const char* url);
+// A view the size of the root view, not shown; answers go to `objectPath`. > 0.
+int KyvexWebViewCreate(const char* objectPath);
+// Hides the view and releases it with its page. Unknown handles are ignored.
+void KyvexWebViewRelease(int view);
 
-// No script engine runs here: the answer is OnKitScriptFinished with an empty result.
-void KyvexWebViewEvaluate(const char* objectPath, const char* script);
+// Starts loading `url`; the answer is OnKitLoaded. Only http and https load.
+void KyvexWebViewLoad(int view, const char* url);
+// Runs the script in the page; the answer is OnKitScriptFinished.
+void KyvexWebViewEvaluate(int view, const char* script);
 
-// What the page would send: a message (OnKitMessage), or a request to close
-// the view (OnKitCloseRequested). Only a page could send them on a device;
-// here tests and tools do.
-void KyvexWebViewPostPageMessage(const char* objectPath, const char* rawMessage);
-void KyvexWebViewRequestClose(const char* objectPath);
+// Lays the view out inside these insets of the root view (points).
+void KyvexWebViewSetInsets(int view, int top, int left, int bottom, int right);
+// Puts the view in the key window, or takes it out.
+void KyvexWebViewShow(int view);
+void KyvexWebViewHide(int view);
+
+// The page's latest frame when it is newer than `*frameNumber`: `width` x
+// `height` pixels as RGBA, rows bottom to top (the order of the engine's
+// textures), copied into `pixels` when `capacity` (pixels) holds them;
+// `*frameNumber` becomes the frame's. Returns the frame's pixel count, 0 when
+// there is no newer frame (nothing is set then).
+int KyvexWebViewCopyFrame(int view, uint8_t* pixels, int capacity, int* width, int* height, int64_t* frameNumber);
 
 // The height of the native root view in points: the main screen's height
 // (it follows the orientation), 0 before the device has a screen.
 float KyvexWebViewRootViewHeight();
 
-// Waits until every load started so far has delivered its answer to the
-// queue (for an orderly exit and for tests).
-void KyvexWebViewWaitForLoads();
+// Views made and not yet released.
+int KyvexWebViewCount();
 }

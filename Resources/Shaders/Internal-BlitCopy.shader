@@ -2,29 +2,7 @@ Shader "Hidden/BlitCopy" {
 Properties { _MainTex ("Texture", 2D) = "white" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 xlv_TEXCOORD0;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform lowp sampler2D _MainTex;
-in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragColor;
-void main() {
-  _glesFragColor = texture(_MainTex, xlv_TEXCOORD0);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/Textured.glsl"
  }
 }
 }

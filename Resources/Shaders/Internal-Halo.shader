@@ -2,33 +2,7 @@ Shader "Hidden/Internal-Halo" {
 SubShader {
  Tags { "RenderType" = "Overlay" }
  Pass { ZWrite Off Cull Off Blend OneMinusDstColor One
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "color" Color Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-in lowp vec4 _glesColor;
-out highp vec2 xlv_TEXCOORD0;
-out lowp vec4 xlv_COLOR;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
-  xlv_COLOR = _glesColor;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-in highp vec2 xlv_TEXCOORD0;
-in lowp vec4 xlv_COLOR;
-out lowp vec4 _glesFragColor;
-void main() {
-  highp float r = clamp(1.0 - 2.0 * length(xlv_TEXCOORD0 - vec2(0.5)), 0.0, 1.0);
-  _glesFragColor = xlv_COLOR * (r * r);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/Halo.glsl"
  }
 }
 }

@@ -10,124 +10,22 @@ Properties {
 SubShader {
  Tags { "Queue" = "Background" "RenderType" = "Background" }
  Pass { ZWrite Off Cull Off
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 xlv_TEXCOORD0;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform lowp sampler2D _FrontTex;
-in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = texture(_FrontTex, xlv_TEXCOORD0); }
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/Skybox.glsl" SIDE_TEXTURE=_FrontTex
  }
  Pass { ZWrite Off Cull Off
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 xlv_TEXCOORD0;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform lowp sampler2D _BackTex;
-in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = texture(_BackTex, xlv_TEXCOORD0); }
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/Skybox.glsl" SIDE_TEXTURE=_BackTex
  }
  Pass { ZWrite Off Cull Off
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 xlv_TEXCOORD0;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform lowp sampler2D _LeftTex;
-in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = texture(_LeftTex, xlv_TEXCOORD0); }
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/Skybox.glsl" SIDE_TEXTURE=_LeftTex
  }
  Pass { ZWrite Off Cull Off
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 xlv_TEXCOORD0;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform lowp sampler2D _RightTex;
-in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = texture(_RightTex, xlv_TEXCOORD0); }
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/Skybox.glsl" SIDE_TEXTURE=_RightTex
  }
  Pass { ZWrite Off Cull Off
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 xlv_TEXCOORD0;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform lowp sampler2D _UpTex;
-in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = texture(_UpTex, xlv_TEXCOORD0); }
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/Skybox.glsl" SIDE_TEXTURE=_UpTex
  }
  Pass { ZWrite Off Cull Off
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 xlv_TEXCOORD0;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; xlv_TEXCOORD0 = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform lowp sampler2D _DownTex;
-in highp vec2 xlv_TEXCOORD0;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = texture(_DownTex, xlv_TEXCOORD0); }
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/Skybox.glsl" SIDE_TEXTURE=_DownTex
  }
 }
 }

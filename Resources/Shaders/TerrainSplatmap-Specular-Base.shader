@@ -1,27 +1,15 @@
+// The base map of a specular terrain, drawn far away: the legacy specular
+// lighting of the texture times the colour (its alpha is the gloss).
 Shader "Hidden/TerrainEngine/Splatmap/Specular-Base" {
-Properties { _Color ("Main Color", Color) = (1, 1, 1, 1) _MainTex ("Base (RGB)", 2D) = "white" {} }
+Properties {
+ _Color ("Main Color", Color) = (1, 1, 1, 1)
+ _SpecColor ("Specular Color", Color) = (0.5, 0.5, 0.5, 1)
+ _Shininess ("Shininess", Range(0.03, 1)) = 0.078125
+ _MainTex ("Base (RGB) Gloss (A)", 2D) = "white" {}
+#include "Include/OpaqueBlend.inc"
+}
 SubShader {
  Tags { "RenderType" = "Opaque" }
- Pass { Tags { "LightMode" = "ForwardBase" }
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform lowp sampler2D _MainTex;
-uniform lowp vec4 _Color;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = vec4(texture(_MainTex, uv).rgb * _Color.rgb, 1.0); }
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
- }
+#include "Include/LegacyLitPasses.inc"
 }
 }

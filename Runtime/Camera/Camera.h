@@ -262,6 +262,8 @@ public:
     // --- Matrices -----------------------------------------------------------
     const Matrix4x4f& GetWorldToCameraMatrix();
     const Matrix4x4f& GetProjectionMatrix();
+    // False once a projection was set (SetProjectionMatrix) until it is reset.
+    bool IsProjectionImplicit() const { return m_ProjectionImplicit; }
     const Matrix4x4f& GetWorldToClipMatrix();
     Matrix4x4f GetCameraToWorldMatrix();
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);

@@ -56,6 +56,7 @@ void Camera::CullCameraLights(CullResults& results)
 {
     LightCullingCamera lightCamera;
     GetLightCullingCamera(*this, lightCamera);
+    lightCamera.sceneCulling = &results.sceneCullingOutput;
     CullLights(lightCamera, results.lights, results.sceneCullingFence);
     results.hasMainLight = results.lights.hasMainLight ? 1 : 0;
     results.hasDirectionalShadows = results.lights.anyDirectionalShadows ? 1 : 0;

@@ -187,8 +187,14 @@ Kyvex::Material* Camera::GetSkyboxMaterial() const
     Kyvex::GameObject* gameObject = GetGameObject();
     const Skybox* own = gameObject != nullptr ? gameObject->QueryComponent<Skybox>() : nullptr;
     if (own != nullptr && own->GetEnabled())
+    {
         if (Kyvex::Material* material = own->GetMaterial())
             return material;
+        // Said once a scene: the camera's own sky is not what it shows.
+        LogMessageOnce(("The skybox of '" + std::string(own->GetName()) +
+                        "' has no material: the camera draws the scene's sky in its place").c_str(),
+                       kLogModeWarning, own->GetInstanceID());
+    }
     const auto scene = GetCameraRenderServices().sceneSkyboxMaterial;
     return scene != nullptr ? scene() : nullptr;
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Runtime/Files/CommandLine/CommandLine.h"
+#include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
@@ -74,6 +75,11 @@ bool InitializeGfxDevice()
   SetGfxDevice(device);
   g_ThreadingMode = 0;
   GetGpuCaps().UpdateRenderingPathSupport();
+  // The colour space the player renders in depends on the device's sRGB reads
+  // and writes (linear settings on a device without them render in gamma).
+  ActiveColorSpaceHooks hooks = GetActiveColorSpaceHooks();
+  hooks.deviceSupportsSRGB = [] { return IsGfxDevice() && GetGpuCaps().hasSRGBReadWrite; };
+  SetActiveColorSpaceHooks(hooks);
   GetGfxVRHooks().onStartup.Invoke();
   return true;
 }

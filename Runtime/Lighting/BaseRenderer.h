@@ -132,15 +132,17 @@ public:
     uint16_t GetLightmapIndex(int which) const { return m_LightmapIndex[which]; }
     // 0 no probes, 1 interpolated from the scene's probes, 2 one fixed probe.
     int32_t GetLightProbeUsage() const { return m_LightProbeUsage; }
-    // The probe cell found last for this renderer (-1 none): where the next
-    // probe lookup starts, and where it leaves its result.
+    // One stored probe word: in mode 1 the probe cell found last for this
+    // renderer (-1 none), where the next lookup starts and leaves its result;
+    // in mode 2 the index of its one probe.
     int32_t& ProbeCellHint() { return m_ProbeTetrahedronHint; }
     int32_t GetProbeAnchor() const { return m_ProbeAnchor; } // transform instance ID, 0 none
     // 0 off, 1 blend the two best reflection probes, 2 one probe blends
     // with the default reflection, 3 one probe.
     int32_t GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
     // The one light probe of light-probe usage 2 (-1 none).
-    int32_t GetLightProbeIndex() const { return m_LightProbeIndex; }
+    int32_t GetLightProbeIndex() const { return m_ProbeTetrahedronHint; }
+    void SetLightProbeIndex(int32_t index) { m_ProbeTetrahedronHint = index; }
     void SetLightmapST(const Vector4f& scaleOffset, int which) { m_LightmapST[which] = scaleOffset; }
     const Vector4f& GetLightmapST(int which) const { return m_LightmapST[which]; }
 
@@ -178,7 +180,6 @@ protected:
     int32_t m_LightProbeUsage = 0;
     int32_t m_ProbeTetrahedronHint = -1;
     int32_t m_ProbeAnchor = 0; // transform instance ID
-    int32_t m_LightProbeIndex = -1;
 };
 
 // The key that orders by sorting layer value, then order, as unsigned.

@@ -15,6 +15,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -220,6 +221,9 @@ void LightCullingJob(void* data, uint32_t job)
         occlusion.spheres = record.lists->spheres.data();
         occlusion.visible = visible;
         occlusion.visibleCount = visibleCount;
+        const SceneCullingOutput* culling = record.camera.sceneCulling;
+        occlusion.visibility = culling != nullptr && culling->occlusionEnabled ? culling->visibility : nullptr;
+        occlusion.queried = out.hasScreenRect.data();
         umbra->CullLights(occlusion, range);
         visibleCount = std::min(occlusion.visibleCount, visibleCount);
     }

@@ -38,6 +38,11 @@
 class Light;
 class BaseRenderer;
 struct TransformInfo;
+struct SceneCullingOutput;
+namespace Umbra
+{
+class Visibility;
+}
 
 struct CulledLight
 {
@@ -88,6 +93,9 @@ struct LightCullingCamera
     Sphere shadowCullSphere;     // where shadows are cast, when valid
     bool shadowCullSphereValid = false;
     uint32_t cullingMask = 0xFFFFFFFFu;
+    // The camera's scene culling, whose occlusion (when still on once the
+    // culling jobs ran) culls the lights too; null: none.
+    const SceneCullingOutput* sceneCulling = nullptr;
 };
 
 // False for area lights, baked-only lights, lights outside `cameraMask`,
@@ -125,12 +133,17 @@ struct LocalLightCullingOutput
 };
 
 // What the occlusion module gets from one light-culling job: every local
-// light's sphere and the job's visible list, which it may shorten.
+// light's sphere and the job's visible list, which it may shorten; the
+// camera's occlusion visibility (null: occlusion off for this cull) and a
+// flag per local light (its screen rectangle): lights without it skip the
+// module's query against the cells and are kept after the others.
 struct OcclusionLightCullingRecord
 {
     const Sphere* spheres = nullptr;
     uint32_t* visible = nullptr;
     uint32_t visibleCount = 0; // in: the job's visible lights; out: those not occluded
+    const Umbra::Visibility* visibility = nullptr;
+    const uint8_t* queried = nullptr;
 };
 
 void CollectCameraLights(const LightCullingCamera& camera, CameraLightLists& out);

@@ -53,6 +53,7 @@ void ShadowCasterCullingJob(void* data, uint32_t block)
         record.listIndex = job.listIndex;
         record.indices = output.indices;
         record.workBuffer = result.workBuffer;
+        record.bounds = job.list.bounds;
         survivors.size = GetIUmbra()->CullShadowCasters(record, range, static_cast<int>(block));
     }
     else

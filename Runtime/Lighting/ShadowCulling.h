@@ -131,4 +131,5 @@ struct OcclusionShadowCullingRecord
     int32_t listIndex = 0;        // the node list (0: the static objects)
     int32_t* indices = nullptr;   // the list's index array
     const void* workBuffer = nullptr; // the light's shadow-caster work buffer
+    const AABB* bounds = nullptr; // the list's node bounds (lists 1 to 4)
 };

@@ -21,6 +21,7 @@
 
 static_assert(sizeof(PackedPlanes4) == sizeof(kocc::PlaneBlock), "the kit reads the packed planes as they lie");
 static_assert((kMaxCullingPlanes + 3) / 4 <= kocc::kMaxPlanes / 4, "the kit's buffer holds every culling plane");
+static_assert(kocc::kCasterRegionBytes == 40960, "a work buffer holds one caster region");
 
 namespace
 {
@@ -101,7 +102,7 @@ int UmbraModule::GetObjectUserID(const Umbra::Tome* tome, int object)
     return kit->objects[static_cast<size_t>(object)].userID;
 }
 
-// The kit keeps no caster region: a work buffer only says "all may cast".
+// Room for one light's caster region (Kits/Occlusion/Query.h).
 Umbra::ShadowCasterWorkBuffer* UmbraModule::CreateShadowCasterWorkBuffer()
 {
     void* buffer = KYVEX_MALLOC(kMemTempAlloc, kShadowCasterWorkBufferSize);
@@ -184,18 +185,52 @@ uint32_t* UmbraModule::CreateGateStates()
     return states;
 }
 
-// The kit's buffers hold nothing but the view, which the light culling has
-// already tested every light against: every light stays, in its order.
-void UmbraModule::CullLights(OcclusionLightCullingRecord&, const JobBlockRange&) {}
+// A light's box stays when the view's planes meet it; those with a screen
+// rectangle must also touch a cell the view reached (or none). The lights
+// without one follow the survivors.
+void UmbraModule::CullLights(OcclusionLightCullingRecord& record, const JobBlockRange&)
+{
+    if (record.visibility == nullptr || record.visibleCount == 0)
+        return;
+    const kocc::Visibility& view = KitVisibility(const_cast<Umbra::Visibility*>(record.visibility));
+    uint32_t* setAside = static_cast<uint32_t*>(KYVEX_MALLOC(kMemTempJobAlloc, sizeof(uint32_t) * record.visibleCount));
+    uint32_t kept = 0, asideCount = 0;
+    for (uint32_t k = 0; k < record.visibleCount; ++k)
+    {
+        const uint32_t light = record.visible[k];
+        const Sphere& sphere = record.spheres[light];
+        const float center[3] = {sphere.center.x, sphere.center.y, sphere.center.z};
+        const float extent[3] = {sphere.radius, sphere.radius, sphere.radius};
+        if (!kocc::TestBox(view.buffer, center, extent))
+            continue;
+        if (record.queried == nullptr || record.queried[light] == 0)
+            setAside[asideCount++] = light;
+        else if (view.tome == nullptr || kocc::TouchesReachedCells(*view.tome, view.buffer, center, extent))
+            record.visible[kept++] = light;
+    }
+    std::memcpy(record.visible + kept, setAside, sizeof(uint32_t) * asideCount);
+    record.visibleCount = kept + asideCount;
+    KYVEX_FREE(kMemTempJobAlloc, setAside);
+}
 
-// No caster region is kept: every node of the block may cast.
+// List 0 is the tome's objects: the region writes those that may cast. A
+// node of the other lists stays when the region accepts its box.
 int UmbraModule::CullShadowCasters(OcclusionShadowCullingRecord& record, JobBlockRange& range, int)
 {
     const int32_t first = static_cast<int32_t>(range.startIndex);
     const int32_t count = static_cast<int32_t>(range.indexCount);
-    for (int32_t k = 0; k < count; ++k)
-        record.indices[first + k] = first + k;
-    return count;
+    if (record.listIndex == kStaticRenderers)
+        return kocc::CullStaticCasters(record.workBuffer, first, count, record.indices + first);
+    int32_t written = 0;
+    for (int32_t i = first; i < first + count; ++i)
+    {
+        const AABB& box = record.bounds[i];
+        const float center[3] = {box.m_Center.x, box.m_Center.y, box.m_Center.z};
+        const float extent[3] = {box.m_Extent.x, box.m_Extent.y, box.m_Extent.z};
+        if (kocc::CasterRegionAccepts(record.workBuffer, center, extent))
+            record.indices[first + written++] = i;
+    }
+    return written;
 }
 
 void UmbraModule::MergeVisibility(SceneCullingOutput& output, const Umbra::Tome* tome,
@@ -236,10 +271,23 @@ bool UmbraModule::QueryVisibility(Umbra::Visibility* visibility, const SceneCull
            kocc::kStatusQueryFailed;
 }
 
-int UmbraModule::QueryShadowCasterRegion(Umbra::ShadowCasterWorkBuffer*, const Umbra::Visibility*,
-                                         const SceneCullingParameters&, const Vector3f&, const Vector3f*, int)
+// The region that can cast onto what the camera sees: the light's caster
+// planes and, for a directional light, the view's static objects and the
+// receiver boxes the culling gathered.
+int UmbraModule::QueryShadowCasterRegion(Umbra::ShadowCasterWorkBuffer* buffer, const Umbra::Visibility* camera,
+                                         const SceneCullingParameters& light, const Vector3f& lightDirection,
+                                         const Vector3f* receiverBoxes, int boxCount)
 {
-    return 0;
+    if (buffer == nullptr || camera == nullptr)
+        return kocc::kStatusQueryFailed;
+    const kocc::Visibility& view = KitVisibility(const_cast<Umbra::Visibility*>(camera));
+    const float direction[3] = {lightDirection.x, lightDirection.y, lightDirection.z};
+    const bool directional = SqrMagnitude(lightDirection) > 1e-12f;
+    static_assert(sizeof(Vector3f) == 3 * sizeof(float), "box pairs are read as floats");
+    kocc::BuildCasterRegion(buffer, view, reinterpret_cast<const kocc::PlaneBlock*>(light.packedPlanes),
+                            light.packedPlaneCount, directional ? direction : nullptr,
+                            reinterpret_cast<const float*>(receiverBoxes), receiverBoxes != nullptr ? boxCount : 0);
+    return kocc::kStatusOk;
 }
 
 void UmbraModule::TestBoxes(const AABB* bounds, const Umbra::OcclusionBuffer* buffer, IndexList& list)

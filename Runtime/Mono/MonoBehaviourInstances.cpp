@@ -2,6 +2,7 @@
 // serialized form, the class registration and the services that let the
 // object model, cloning and the unused-asset collection reach it.
 #include <mutex>
+#include <string>
 
 #include "Runtime/Assets/UnusedAssetsScriptingHooks.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -46,7 +47,11 @@ MonoBehaviour& AsBehaviour(Object& object)
 void MonoBehaviour::CheckScriptMissing() const
 {
     if ((!m_ScriptCache || !m_ScriptCache->scriptClass) && IsInPlayMode())
-        WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
+    {
+        // The game object's name beside the message, so that a log says which behaviour.
+        const std::string where = GetGameObject() ? std::string(" (game object '") + GetName() + "')" : "";
+        WarningStringObject("The referenced script on this Behaviour is missing!" + where, GetInstanceID());
+    }
 }
 
 void MonoBehaviour::SetScript(PPtr<MonoScript> script, ScriptingObjectPtr existing, bool threaded)

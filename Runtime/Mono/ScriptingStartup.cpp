@@ -69,15 +69,25 @@ void UpdateScriptNetworkIdentity()
 }
 
 bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::string& configDirectory, int argc,
-                                char** argv)
+                                char** argv, std::string* whyNot)
 {
     // The runtime would end the process with its own message without one.
     // (A plain file test: the engine's file system does not exist yet.)
     std::error_code error;
-    if (!std::filesystem::is_regular_file(AppendPathComponent(dataDirectory, "mono/4.5/mscorlib.dll"), error))
+    const std::string classLibrary = AppendPathComponent(dataDirectory, "mono/4.5/mscorlib.dll");
+    if (!std::filesystem::is_regular_file(classLibrary, error))
+    {
+        if (whyNot)
+            *whyNot = "the data folder's script runtime root is missing: no " + classLibrary +
+                      " (the data builder makes the Managed folder)";
         return false;
+    }
     if (!ScriptingStartRuntime(dataDirectory, configDirectory, argc, argv))
+    {
+        if (whyNot)
+            *whyNot = "the script runtime did not start over " + dataDirectory;
         return false;
+    }
     RegisterAllInternalCalls();
     InstallScriptAssetServices();
     InstallScriptingLogCallback();

@@ -36,7 +36,7 @@ struct TreeTemplate
 {
     PrimitiveCollider* collider;
     Matrix4x4f shapeTransform;  // relative to the prefab's root Transform
-    int layer;
+    uint32_t layer;  // the game object's layer, 0..31
 };
 
 bool IsTreeColliderClass(int classID)
@@ -230,8 +230,8 @@ void TerrainCollider::CreateTreeColliders()
             shape->userData = m_Shape->userData;
             physics3d::FilterData simulation = m_Shape->getSimulationFilterData();
             physics3d::FilterData query = m_Shape->getQueryFilterData();
-            simulation.word0 = (simulation.word0 & ~ShapeFilterData::kLayerMask) | uint32_t(entry.layer);
-            query.word0 = (query.word0 & ~ShapeFilterData::kLayerMask) | uint32_t(entry.layer);
+            simulation.word0 = (simulation.word0 & ~ShapeFilterData::kLayerMask) | entry.layer;
+            query.word0 = (query.word0 & ~ShapeFilterData::kLayerMask) | entry.layer;
             shape->setSimulationFilterData(simulation);
             shape->setQueryFilterData(query);
             actor->attachShape(*shape);

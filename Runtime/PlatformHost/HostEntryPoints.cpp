@@ -81,8 +81,9 @@ void KyvexInitEngineNoGraphics(const char* bundlePath)
     const std::string managed = AppendPathComponent(data, "Managed");
     char emptyArgument[] = "";
     char* runtimeArguments[] = {emptyArgument};
-    if (!InitializeScriptingRuntime(managed, managed, 1, runtimeArguments))
-        ExitWithStartupFailure("QORNIX intialization failed");
+    std::string whyNot;
+    if (!InitializeScriptingRuntime(managed, managed, 1, runtimeArguments, &whyNot))
+        ExitWithStartupFailure(("QORNIX intialization failed: " + whyNot).c_str());
     if (GetHostEntryServices().installEngineModules)
         GetHostEntryServices().installEngineModules();
     MountAssetCatalogFileSystem(AppendPathComponent(bundle, "DataAssets"));

@@ -9,6 +9,7 @@
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/GIMetaPassRendering.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/PrimitiveGraphics.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SkinnedMeshUpdate.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -134,4 +135,6 @@ void RegisterMeshRendererModule()
     // Realtime GI draws its systems' albedo and emission with the meta passes.
     InstallGIMetaPassRenderer();
     GetPlayerLoopServices().updateSkinnedMeshes = UpdateAllSkinnedMeshesForRendering;
+    // Primitives made by scripts get their built-in meshes and material here.
+    InstallPrimitiveGraphics();
 }

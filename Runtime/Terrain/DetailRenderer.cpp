@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
@@ -82,14 +83,22 @@ const char* const DetailRenderer::kShaderNames[kDetailRenderModeCount] = {
 DetailRenderer::DetailRenderer(int terrainDataInstanceID, const Vector3f& position)
     : m_TerrainData(terrainDataInstanceID), m_Position(position)
 {
-    bool replaced = false;
+}
+
+void DetailRenderer::LoadMaterials()
+{
+    if (m_MaterialsLoaded)
+        return;
+    m_MaterialsLoaded = true;
+    std::string missing;
+    Shader* diffuse = nullptr;
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
     {
         Shader* shader = detail_renderer::FindDetailShader(kShaderNames[mode]);
         if (shader == nullptr)
         {
-            shader = detail_renderer::FindDetailShader("Diffuse");
-            replaced = true;
+            missing += std::string(missing.empty() ? "\"" : ", \"") + kShaderNames[mode] + "\"";
+            shader = diffuse = detail_renderer::FindDetailShader("Diffuse");
         }
         if (shader == nullptr)
             continue;
@@ -97,9 +106,10 @@ DetailRenderer::DetailRenderer(int terrainDataInstanceID, const Vector3f& positi
         material->SetFloat(detail_renderer::Names().cutoff, 0.375f);
         m_Materials[mode] = PPtr<Kyvex::Material>(material);
     }
-    if (replaced)
-        ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader "
-                    "in Graphics settings.");
+    if (!missing.empty())
+        ErrorString("Unable to find the terrain detail shaders " + missing +
+                    (diffuse ? " in the project's shader map: those details draw with \"Diffuse\"."
+                             : ", nor \"Diffuse\", in the project's shader map: those details are not drawn."));
 }
 
 DetailRenderer::~DetailRenderer()
@@ -204,9 +214,10 @@ void DetailRenderer::Render(Camera& camera, int layer, bool collect, float dista
     ++m_FrameCounter;
     m_TerrainSize = data->GetHeightmap().GetSize();
     const int P = details.patchCount;
-    if (P <= 0)
+    if (P <= 0 || details.prototypes.empty())
         return;
     details.RefreshLayersIfDirty();
+    LoadMaterials();
     const int32_t mainTex = detail_renderer::Names().mainTex;
     if (Texture2D* atlas = details.GetAtlas())
         for (PPtr<Kyvex::Material>& pointer : m_Materials)

@@ -8,7 +8,8 @@
 // non-empty patch is built once and kept.
 //
 // Threading: main thread only. Ownership: owned by its terrain's per-camera
-// renderer set; owns its three materials and every cached patch mesh (map
+// renderer set; owns its three materials (made on its first draw with
+// detail layers) and every cached patch mesh (map
 // nodes come from one pool shared by all detail renderers); the TerrainData
 // is resolved by instance ID on each use.
 #include <cstdint>
@@ -99,6 +100,9 @@ public:
     static void PatchRange(float offset, float size, float distance, int patchCount, int& first, int& last);
 
 private:
+    // The render modes' materials, made on the first draw of a terrain with
+    // detail layers (a terrain without any needs none of their shaders).
+    void LoadMaterials();
     void DropPatch(CachedPatch& patch);
     void FillModeProperties(const Vector3f& cameraOffset, float distanceSqr, const DetailDatabase& details,
                             const Vector3f& up, const Vector3f& right);
@@ -106,6 +110,7 @@ private:
     int m_TerrainData;
     Vector3f m_Position;
     PPtr<Kyvex::Material> m_Materials[kDetailRenderModeCount];
+    bool m_MaterialsLoaded = false;
     uint16_t m_LightmapIndex[2] = {0xFFFF, 0xFFFF};
     Vector4f m_LightmapST[2] = {Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)};
     PatchCache m_Caches[kDetailRenderModeCount];

@@ -43,7 +43,7 @@ void TreeIntermediateRenderer::ApplyBakedLightProbes(int first, int count)
         return;
     const bool baked = first >= 0 && m_Instance < count;
     m_LightProbeUsage = baked ? 2 : 1;
-    m_LightProbeIndex = baked ? first + m_Instance : -1;
+    m_ProbeTetrahedronHint = baked ? first + m_Instance : -1;
 }
 
 void TreeIntermediateRenderer::SetBorrowedProperties(const ShaderPropertyBlock* block)

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Text/TextOrigin.h"
@@ -143,6 +144,13 @@ void TextMesh::SetupMeshRenderer()
 void TextMesh::ApplyToMesh()
 {
     Font* font = GetFont();
+    if (font == nullptr && !m_ReportedNoFont)
+    {
+        m_ReportedNoFont = true;
+        WarningStringObject(std::string("The text mesh of '") + GetName() +
+                                "' names no font and the built-in default font \"Arial.ttf\" is missing: it draws nothing",
+                            GetInstanceID());
+    }
     TextMeshGenerator& generator =
         *GetGenerator(UTF16String(m_Text.c_str()), font, m_Anchor, m_Alignment, m_RichText, false, m_Color, m_FontSize,
                       m_FontStyle, 0, m_TabSize, m_LineSpacing, 1);

@@ -66,6 +66,7 @@ public:
 
 private:
     int m_MeshID = 0;  // instance ID of the owned mesh; 0 until first needed
+    bool m_ReportedNoFont = false;  // a text without any font is said once
 };
 
 // Rebuilds the mesh of every loaded TextMesh (after glyphs moved).

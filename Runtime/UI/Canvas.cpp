@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
+#include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/HierarchyStructureVersion.h"
@@ -58,6 +59,26 @@ void SetIfDifferent(Vector2f value, const Vector2f& current, RectTransform& rect
 {
     if (value.x != current.x || value.y != current.y)
         (rect.*setter)(value);
+}
+
+// The height, in world units, of what the camera shows at `planeDistance`
+// in front of it. A projection set on the camera (an AR camera's, made from
+// its lens) is what the camera draws with, whatever its field of view says,
+// so the height comes from that matrix; else from the camera's settings.
+double ViewHeightAtPlane(Camera& camera, float planeDistance)
+{
+    if (!camera.IsProjectionImplicit())
+    {
+        const Matrix4x4f& projection = camera.GetProjectionMatrix();
+        const double yScale = std::fabs(double(projection.Get(1, 1)));
+        const bool orthographic = projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f &&
+                                  projection.Get(3, 2) == 0.0f && projection.Get(3, 3) == 1.0f;
+        if (yScale > 0.0 && std::isfinite(yScale))
+            return (orthographic ? 2.0 : 2.0 * planeDistance) / yScale;
+    }
+    if (camera.GetOrthographic())
+        return 2.0 * camera.GetOrthographicSize();
+    return 2.0 * planeDistance * std::tan(double(camera.GetFov()) * 0.5 / 360.0 * 2.0 * 3.1415927);
 }
 
 // Scale factors and pixels per unit: only finite, positive values are taken,
@@ -457,18 +478,13 @@ void Canvas::UpdateCanvasRectTransform(bool place)
         }
         else
         {
-            const Camera& camera = *GetWorldCamera();
+            Camera& camera = *GetWorldCamera();
             const Rectf pixels = camera.GetPixelRect();
             width = pixels.width;
             height = pixels.height;
             double unit = 1.0;
             if (height != 0.0f && !std::isnan(height))
-            {
-                const double extent = camera.GetOrthographic()
-                    ? 2.0 * camera.GetOrthographicSize()
-                    : 2.0 * m_PlaneDistance * std::tan(double(camera.GetFov()) * 0.5 / 360.0 * 2.0 * 3.1415927);
-                unit = extent / height;
-            }
+                unit = ViewHeightAtPlane(camera, m_PlaneDistance) / height;
             scale = float(unit * m_ScaleFactor);
         }
         SetIfDifferent(Vector2f(width / m_ScaleFactor, height / m_ScaleFactor), rect->GetSizeDelta(), *rect,
@@ -920,15 +936,26 @@ void Canvas::AssignAbsoluteDepths(Canvas& canvas, int& counter)
 
 Kyvex::Material* Canvas::GetDefaultCanvasMaterial()
 {
+    // Made once from the shader map in use (the project's, loaded once); a
+    // material made earlier from another map stays alive for whatever drew with it.
     static Kyvex::Material* material = nullptr;
-    if (material)
-        return material;
+    static int materialMapperID = 0;
     ScriptMapper* mapper = GetScriptMapper();
+    const int mapperID = mapper ? mapper->GetInstanceID() : 0;
+    if (material && mapperID == materialMapperID)
+        return material;
     Shader* shader = mapper ? mapper->FindShader("UI/Default") : nullptr;
     if (shader == nullptr)
+    {
+        // Said once a scene: without it no canvas graphic that names no material draws.
+        LogMessageOnce("The UI's default shader \"UI/Default\" is not in the project's shader map: canvas graphics "
+                       "without a material of their own are not drawn",
+                       kLogModeError, mapperID);
         return nullptr;
+    }
     material = Kyvex::Material::CreateMaterial(*shader, kDefaultMaterialHideFlags);
     material->SetName("Default UI Material");
+    materialMapperID = mapperID;
     return material;
 }
 }

@@ -5,7 +5,10 @@ The light shines along +z and the shader is texture x light x max(0, n.l)
 without ambient, so each visible face is flat: the front face shows the
 texture's texels times cos(angle), the side face times sin(angle). Along the
 middle row every pixel is then the background or one of those four colours
-(within 1 for the device's rounding); the rows of the two frames differ.
+(within 1 for the device's rounding), but where two regions meet, which the
+multisampled device blends; the rows of the two frames differ. Above the
+cube, the UI caption's light glyphs (the default font: the text names none)
+are inside its rectangle.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import math
 import os
@@ -17,6 +20,7 @@ from LitSceneFrameCheck import load_png, report  # noqa: E402
 BACKGROUND = (26, 51, 76)  # the camera's clear colour 0.1 0.2 0.3
 BORDER, CENTRE = (200, 120, 40), (60, 160, 220)  # Crate.png's texels
 FRAMES = (1, 4)
+CAPTION = (60, 45, 260, 75)  # the UI caption's rectangle, x0, y0, x1, y1 from the top left
 
 
 def lit(texel, factor):
@@ -38,7 +42,8 @@ def check_frame(folder, number, failures):
             failures.append(f"frame {number}: background at {corner} is {pixel(*corner)}")
     seen = set()
     for x, colour in enumerate(row):
-        if colour == BACKGROUND:
+        # A pixel where two regions meet blends them (the device multisamples).
+        if colour == BACKGROUND or (0 < x < width - 1 and row[x - 1] != row[x + 1]):
             continue
         matches = [name for name, expected in [("front border", front[0]), ("front centre", front[1]),
                                                ("side border", side[0]), ("side centre", side[1])]
@@ -51,6 +56,10 @@ def check_frame(folder, number, failures):
     for face in ["front border", "front centre", "side border"]:
         if face not in seen:
             failures.append(f"frame {number}: no {face} on the middle row")
+    caption = [(x, y) for y in range(CAPTION[1], CAPTION[3]) for x in range(CAPTION[0], CAPTION[2])
+               if min(pixel(x, y)) > 150]
+    if len(caption) < 20:
+        failures.append(f"frame {number}: only {len(caption)} light caption pixels in {CAPTION}")
     return row
 
 

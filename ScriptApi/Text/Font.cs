@@ -51,6 +51,23 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateDynamicFont(Font self, string[] names, int size);
 
+        // The built-in "Arial.ttf", the font of a text that names none; null
+        // while the built-in resources hold none. Asked for again once it
+        // is gone (the built-in resources unload with the graphics).
+        internal static Font builtinDefault
+        {
+            get
+            {
+                if (s_BuiltinDefault == null)
+                    s_BuiltinDefault = Internal_GetBuiltinDefaultFont();
+                return s_BuiltinDefault;
+            }
+        }
+        static Font s_BuiltinDefault;
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Font Internal_GetBuiltinDefaultFont();
+
         public extern Material material
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

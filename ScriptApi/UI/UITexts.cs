@@ -29,6 +29,9 @@ namespace KyvexEngine.UI
 
         public const string NoInputModule = "No input module is active.";
 
+        // Text without a font while the built-in default font is missing: {0} its object's name.
+        public const string TextWithoutFont = "Text '{0}' names no font and the built-in default font \"Arial.ttf\" is not in the built-in resources: it is not drawn.";
+
         // Tween runner started before Init (or after its host was destroyed).
         public const string TweenWithoutHost = "A tween runner can only start a tween once it has a behaviour to run it on (Init).";
 

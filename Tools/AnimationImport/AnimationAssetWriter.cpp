@@ -1,14 +1,19 @@
 #include "Tools/AnimationImport/AnimationAssetWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
 #include "Runtime/Animation/Clips/Motion.h"
+#include "Runtime/Animation/Legacy/AnimationState.h"
+#include "Runtime/Animation/Runtime/AnimatorAttributeNames.h"
+#include "Runtime/Animation/Runtime/GenericBindings.h"
 #include "Runtime/Animation/Runtime/Human.h"
 #include "Runtime/Animation/Tests/ClipCompiler/AvatarCompiler.h"
 #include "Runtime/Animation/Tests/ClipCompiler/ClipCompiler.h"
@@ -95,12 +100,80 @@ bool MaterialBinding(const DescribedClipCurve& described, GenericBinding& bindin
     return RendererMaterialAnimationBinding().GenerateBinding(described.property.c_str(), false, binding.attribute);
 }
 
+// One streamed curve of the Animator's attribute (a motion, root, goal or
+// muscle channel), which the muscle clip's index array names.
+void AddAnimatorCurve(int attribute, const std::vector<std::pair<float, float>>& points,
+                      cliptest::MuscleClipSource& source, AnimationClip& clip)
+{
+    GenericBinding binding;
+    binding.attribute = CRC32OfText(torvane::GetAnimatorAttributeName(attribute));
+    binding.classID = Animator::kClassID;
+    binding.customType = kAnimatorNoSlotCustomType;
+    clip.m_ClipBindingConstant.genericBindings.push_back(binding);
+    source.muscleCurves.push_back({attribute, int(source.streamed.size())});
+    source.streamed.push_back(PolylineCurve(points));
+}
+
+// The rotation of a turn curve, sampled at `rate` (and at its last key): a
+// polyline per quaternion component x, y, z, w.
+std::array<std::vector<std::pair<float, float>>, 4> TurnRotation(const DescribedClipCurve& described, float rate)
+{
+    const float begin = described.keys.front().time, end = described.keys.back().time;
+    const int steps = std::max(1, int(std::ceil((end - begin) * rate - 1e-4f)));
+    std::array<std::vector<std::pair<float, float>>, 4> points;
+    for (int step = 0; step <= steps; ++step)
+    {
+        const float time = step == steps ? end : begin + float(step) / rate;
+        float angle[3], q[4];
+        SampleDescribedCurve(described, time, angle);
+        TurnQuaternion(described.axis, angle[0], q);
+        for (int c = 0; c < 4; ++c)
+            points[size_t(c)].push_back({time, q[c]});
+    }
+    return points;
+}
+
+// One component of a curve's keys as (time, value) points.
+std::vector<std::pair<float, float>> KeyPoints(const DescribedClipCurve& described, int component)
+{
+    std::vector<std::pair<float, float>> points;
+    for (const DescribedClipKey& key : described.keys)
+        points.push_back({key.time, key.values[component]});
+    return points;
+}
+
+// The root-motion path's position and turn as the motion curves (MotionT,
+// MotionQ): the Animator moves its own object by them when it applies root
+// motion, so they drive no transform themselves.
+void AddMotionCurves(const DescribedClip& described, cliptest::MuscleClipSource& source, AnimationClip& clip)
+{
+    for (const DescribedClipCurve& curve : described.curves)
+    {
+        if (curve.path != described.rootMotionPath)
+            continue;
+        if (curve.kind == DescribedClipCurve::kPosition)
+            for (int axis = 0; axis < 3; ++axis)
+                AddAnimatorCurve(torvane::kBindingMotionT + axis, KeyPoints(curve, axis), source, clip);
+        else if (curve.kind == DescribedClipCurve::kTurn)
+        {
+            const auto rotation = TurnRotation(curve, described.rate);
+            for (int c = 0; c < 4; ++c)
+                AddAnimatorCurve(torvane::kBindingMotionQ + c, rotation[size_t(c)], source, clip);
+        }
+    }
+}
+
 // The clip curves of one described curve, added to source with their binding;
 // false with error for a material property no renderer animates.
 bool AddCurve(const DescribedClipCurve& described, float rate, cliptest::MuscleClipSource& source,
               AnimationClip& clip, std::string& error)
 {
     auto& bindings = clip.m_ClipBindingConstant.genericBindings;
+    if (described.kind == DescribedClipCurve::kMuscle)
+    {
+        AddAnimatorCurve(described.attribute, KeyPoints(described, 0), source, clip);
+        return true;
+    }
     if (described.kind == DescribedClipCurve::kMaterial)
     {
         GenericBinding binding;
@@ -110,40 +183,76 @@ bool AddCurve(const DescribedClipCurve& described, float rate, cliptest::MuscleC
             return false;
         }
         bindings.push_back(binding);
-        std::vector<std::pair<float, float>> points;
-        for (const DescribedClipKey& key : described.keys)
-            points.push_back({key.time, key.values[0]});
-        source.streamed.push_back(PolylineCurve(points));
+        source.streamed.push_back(PolylineCurve(KeyPoints(described, 0)));
         return true;
     }
     if (described.kind == DescribedClipCurve::kPosition)
     {
         bindings.push_back(TransformBinding(described.path, kTransformAttributePosition));
         for (int axis = 0; axis < 3; ++axis)
-        {
-            std::vector<std::pair<float, float>> points;
-            for (const DescribedClipKey& key : described.keys)
-                points.push_back({key.time, key.values[axis]});
-            source.streamed.push_back(PolylineCurve(points));
-        }
+            source.streamed.push_back(PolylineCurve(KeyPoints(described, axis)));
         return true;
     }
     bindings.push_back(TransformBinding(described.path, kTransformAttributeRotation));
-    const float begin = described.keys.front().time, end = described.keys.back().time;
-    const int steps = std::max(1, int(std::ceil((end - begin) * rate - 1e-4f)));
-    std::vector<std::pair<float, float>> points[4];
-    for (int step = 0; step <= steps; ++step)
-    {
-        const float time = step == steps ? end : begin + float(step) / rate;
-        float angle[3], q[4];
-        SampleDescribedCurve(described, time, angle);
-        TurnQuaternion(described.axis, angle[0], q);
-        for (int c = 0; c < 4; ++c)
-            points[c].push_back({time, q[c]});
-    }
-    for (const auto& component : points)
+    for (const auto& component : TurnRotation(described, rate))
         source.streamed.push_back(PolylineCurve(component));
     return true;
+}
+
+// A described event as the clip stores it.
+AnimationEvent ClipEvent(const DescribedClipEvent& described)
+{
+    AnimationEvent event;
+    event.time = described.time;
+    event.functionName = described.function;
+    event.floatParameter = described.floatParameter;
+    event.intParameter = described.intParameter;
+    event.data = described.stringParameter;
+    return event;
+}
+
+// A curve of T from the polylines of its N components (keys at the same
+// times), each key's value and slopes made of the components' by `make`.
+template<class T, size_t N, class Make>
+std::vector<KeyframeTpl<T>> CombinedKeys(const std::array<std::vector<std::pair<float, float>>, N>& components, Make make)
+{
+    std::array<AnimationCurve, N> parts;
+    for (size_t c = 0; c < N; ++c)
+        parts[c] = PolylineCurve(components[c]);
+    std::vector<KeyframeTpl<T>> keys;
+    for (int k = 0; k < parts[0].GetKeyCount(); ++k)
+    {
+        auto of = [&](float Keyframe::*member) {
+            std::array<float, N> values;
+            for (size_t c = 0; c < N; ++c)
+                values[c] = parts[c].GetKey(k).*member;
+            return make(values);
+        };
+        keys.emplace_back(parts[0].GetKey(k).time, of(&Keyframe::value), of(&Keyframe::inSlope),
+                          of(&Keyframe::outSlope));
+    }
+    return keys;
+}
+
+// A legacy clip's curves: positions keyed as given and turns sampled at the
+// clip's rate, each joined by straight lines.
+cliptest::LegacyCurves LegacyCurvesOf(const DescribedClip& described)
+{
+    cliptest::LegacyCurves curves;
+    for (const DescribedClipCurve& curve : described.curves)
+    {
+        if (curve.kind == DescribedClipCurve::kPosition)
+            curves.positions.push_back(
+                {curve.path, CombinedKeys<Vector3f>(std::array{KeyPoints(curve, 0), KeyPoints(curve, 1), KeyPoints(curve, 2)},
+                                                    [](const auto& v) { return Vector3f(v[0], v[1], v[2]); })});
+        else if (curve.kind == DescribedClipCurve::kTurn)
+            curves.rotations.push_back({curve.path, CombinedKeys<Quaternionf>(TurnRotation(curve, described.rate), [](const auto& v) {
+                                            return Quaternionf(v[0], v[1], v[2], v[3]);
+                                        })});
+    }
+    for (const DescribedClipEvent& event : described.events)
+        curves.events.push_back(ClipEvent(event));
+    return curves;
 }
 
 UInt32 StateIndex(const DescribedController& controller, const std::string& name)
@@ -178,13 +287,35 @@ void SampleDescribedCurve(const DescribedClipCurve& curve, float time, float val
 bool WriteAnimationClip(const DescribedClip& described, SerializedFileWriter& writer, std::string& error)
 {
     ObjectPtr<AnimationClip> clip = MakeAsset<AnimationClip, Motion>(described.name);
+    clip->m_SampleRate = described.rate;
+    if (described.legacy)
+    {
+        cliptest::CompileLegacyClip(*clip, LegacyCurvesOf(described));
+        clip->m_WrapMode = described.loop ? kWrapLoop : kWrapDefault;
+        AddAsset(described.localIdentifier, *clip, writer);
+        return true;
+    }
+    if (torvane::GetAnimatorAttributeName(0)[0] == '\0')
+        torvane::InitializeAnimatorAttributeTable();
     cliptest::MuscleClipSource source;
-    for (const DescribedClipCurve& curve : described.curves)
-        if (!AddCurve(curve, described.rate, source, *clip, error))
-            return false;
+    // The Animator's channels follow the transform and material curves, so
+    // that these keep their curve numbers.
+    for (bool animatorChannels : {false, true})
+        for (const DescribedClipCurve& curve : described.curves)
+        {
+            const bool motion = described.rootMotion && curve.path == described.rootMotionPath &&
+                                curve.kind != DescribedClipCurve::kMaterial && curve.kind != DescribedClipCurve::kMuscle;
+            if (motion || (curve.kind == DescribedClipCurve::kMuscle) != animatorChannels)
+                continue;
+            if (!AddCurve(curve, described.rate, source, *clip, error))
+                return false;
+        }
+    if (described.rootMotion)
+        AddMotionCurves(described, source, *clip);
+    for (const DescribedClipEvent& event : described.events)
+        clip->m_Events.push_back(ClipEvent(event));
     source.stopTime = described.length;
     source.loopTime = described.loop;
-    clip->m_SampleRate = described.rate;
     cliptest::CompileMuscleClip(*clip, source);
     AddAsset(described.localIdentifier, *clip, writer);
     return true;
@@ -232,7 +363,8 @@ bool WriteAnimatorController(const DescribedController& described, SerializedFil
         auto used = std::find(clipOrder.begin(), clipOrder.end(), state.clip);
         if (used == clipOrder.end())
             used = clipOrder.insert(clipOrder.end(), state.clip);
-        cliptest::StateSource compiled{state.name, {}, {}};
+        cliptest::StateSource compiled;
+        compiled.name = state.name;
         compiled.motion.clip = UInt32(used - clipOrder.begin());
         compiled.speed = state.speed;
         machine.states.push_back(compiled);

@@ -3,6 +3,8 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Tools/DataBuilder/DescribedAnimation.h"
+#include "Tools/DataBuilder/DescribedClassCheck.h"
+#include "Tools/DataBuilder/DescribedManagers.h"
 #include "Tools/DataBuilder/DescribedOcclusion.h"
 #include "Tools/DataBuilder/DescribedPackage.h"
 #include "Tools/DataBuilder/DescribedScripts.h"
@@ -10,6 +12,7 @@
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Meshes/ProceduralMeshes.h"
 #include "Tools/DataBuilder/Pixels/PixelPatterns.h"
+#include "Tools/DataBuilder/ShaderSourceText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -541,36 +544,6 @@ bool ParseExternalLine(const Tokens& tokens, DescribedFile& file, std::string& e
         }
     }
     file.externals.push_back(external);
-    return true;
-}
-
-// managers <first local ID>: the six global managers the player reads before
-// anything else, with no fields (at their defaults when the file has type
-// trees), at local IDs first to first + 5.
-bool ParseManagersLine(const Tokens& tokens, DescribedFile& file, std::string& error)
-{
-    SInt64 first = 0;
-    if (tokens.size() != 2 || !ParseValue(tokens[1], first) || first < 1 || first > (SInt64(1) << 62))
-    {
-        error = "managers needs: the first of six local IDs";
-        return false;
-    }
-    static const struct
-    {
-        UInt16 classID;
-        const char* name;
-        SInt16 version;
-    } kManagers[] = {{129, "PlayerSettings", 7}, {13, "InputManager", 2},   {30, "GraphicsSettings", 4},
-                     {47, "QualitySettings", 5}, {141, "BuildSettings", 2}, {300, "RuntimeInitializeOnLoadManager", 1}};
-    for (const auto& manager : kManagers)
-    {
-        DescribedObject object;
-        object.localIdentifier = first++;
-        object.classID = manager.classID;
-        object.className = manager.name;
-        object.version = manager.version;
-        file.objects.push_back(object);
-    }
     return true;
 }
 
@@ -1149,7 +1122,8 @@ bool ParseMeshLine(const Tokens& tokens, DescribedFile& file, std::string& error
     }
     if (!ok)
     {
-        error = "mesh needs: local ID, a shape (quad, cube, sphere, icosahedron, icosphere, pyramid, skinned-cylinder), "
+        error = "mesh needs: local ID, a shape (quad, cube, sphere, capsule, cylinder, plane, icosahedron, icosphere, "
+                "pyramid, skinned-cylinder), "
                 "then optionally compression 0-3, name \"<text>\" and collision convex, triangles or both";
         return false;
     }
@@ -1375,36 +1349,6 @@ bool ParseFieldLine(const Tokens& tokens, const DescribedStructs& structs, std::
     return true;
 }
 
-// The layout of an object's fields (types, names, meta flags), which decides
-// its class's one type record.
-std::string LayoutOf(const DescribedObject& object)
-{
-    std::string layout = std::to_string(object.version);
-    for (const DescribedField& field : object.fields)
-        layout += "\n" + field.type + " " + field.name + " " + std::to_string(field.metaFlags);
-    return layout;
-}
-
-// Each class has one type record per file, and so has each script of script
-// components: every object of a class (or of a script) must have the layout
-// of the first. A component names its script by class or by script index.
-bool CheckClassLayout(const DescribedFile& file, const DescribedObject& object,
-                      std::map<std::string, std::string>& layoutOfClass, std::string& error)
-{
-    std::string key = std::to_string(object.classID);
-    if (!object.scriptClass.empty())
-        key += " class " + object.scriptClass;
-    for (const auto& entry : file.scriptTypeOfObject)
-        if (entry.first == object.localIdentifier)
-            key += " script " + std::to_string(entry.second);
-    auto [first, inserted] = layoutOfClass.emplace(key, LayoutOf(object));
-    if (inserted || first->second == LayoutOf(object))
-        return true;
-    error = "object " + std::to_string(object.localIdentifier) + " of class " + std::to_string(object.classID) +
-            " has another layout than the first object of its class in this file";
-    return false;
-}
-
 // Local IDs are unique in a file.
 bool ClaimLocalID(SInt64 localIdentifier, const DescribedFile& file, std::set<SInt64>& localIDs, std::string& error)
 {
@@ -1495,8 +1439,6 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
     std::string openPackageName;
     int objectDepth = 0;              // of the open object's fields
     size_t objectExpandedFields = 0;
-    std::set<SInt64> localIDs;        // of the current file
-    std::map<std::string, std::string> layoutOfClass;  // of the current file's first object of each class and script
     for (int number = 1; std::getline(lines, line); ++number)
     {
         std::string problem;
@@ -1539,11 +1481,11 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                                                                  objectDepth, objectExpandedFields, problem)
                                                 : ParseFieldLine(tokens, description.structs, openStruct.fields,
                                                                  openStruct.depth, openStruct.expandedFields, problem);
+                    if (ok && block == kInObject)
+                        file->objects.back().fields.back().line = first;
                 }
                 else if (block == kInStruct)
                     description.structs.push_back(std::make_shared<const DescribedStruct>(std::move(openStruct)));
-                else
-                    ok = CheckClassLayout(*file, file->objects.back(), layoutOfClass, problem);
                 if (ok && keyword == "end")
                     block = kTopLevel;
             }
@@ -1559,8 +1501,6 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                         problem = "file '" + description.files.back().name + "' is described twice";
                     }
                 }
-                localIDs.clear();
-                layoutOfClass.clear();
             }
             else if (keyword == "struct")
             {
@@ -1592,7 +1532,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->objects.back().line = first;
-                    ok = ClaimLocalID(file->objects.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->objects.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
                 objectDepth = 0;
                 objectExpandedFields = 0;
@@ -1603,7 +1543,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             {
                 ok = ParseMeshLine(tokens, *file, problem);
                 if (ok)
-                    ok = ClaimLocalID(file->meshes.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->meshes.back().localIdentifier, *file, file->localIdentifiers, problem);
             }
             else if (keyword == "shader")
             {
@@ -1611,7 +1551,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->shaders.back().line = first;
-                    ok = ClaimLocalID(file->shaders.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->shaders.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "texture")
@@ -1620,7 +1560,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->textures.back().line = first;
-                    ok = ClaimLocalID(file->textures.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->textures.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "navmesh")
@@ -1629,18 +1569,18 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->navMeshes.back().line = first;
-                    ok = ClaimLocalID(file->navMeshes.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->navMeshes.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "clip" || keyword == "avatar" || keyword == "controller")
-                ok = ParseAnimationLine(keyword, tokens, first, *file, localIDs, problem);
+                ok = ParseAnimationLine(keyword, tokens, first, *file, file->localIdentifiers, problem);
             else if (keyword == "terrain")
             {
                 ok = ParseTerrainLine(tokens, *file, problem);
                 if (ok)
                 {
                     file->terrains.back().line = first;
-                    ok = ClaimLocalID(file->terrains.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->terrains.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "pixels")
@@ -1649,7 +1589,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->pixels.back().texture.line = first;
-                    ok = ClaimLocalID(file->pixels.back().texture.localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->pixels.back().texture.localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "sprite")
@@ -1658,7 +1598,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->sprites.back().line = first;
-                    ok = ClaimLocalID(file->sprites.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->sprites.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "font")
@@ -1668,9 +1608,9 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 {
                     const DescribedFont& font = file->fonts.back();
                     file->fonts.back().line = first;
-                    ok = ClaimLocalID(font.localIdentifier, *file, localIDs, problem) &&
+                    ok = ClaimLocalID(font.localIdentifier, *file, file->localIdentifiers, problem) &&
                          (font.textureIdentifier == 0 ||
-                          ClaimLocalID(font.textureIdentifier, *file, localIDs, problem));
+                          ClaimLocalID(font.textureIdentifier, *file, file->localIdentifiers, problem));
                 }
             }
             else if (keyword == "guiskin")
@@ -1680,9 +1620,9 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 {
                     DescribedSkin& skin = file->skins.back();
                     skin.line = first;
-                    ok = ClaimLocalID(skin.localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(skin.localIdentifier, *file, file->localIdentifiers, problem);
                     for (int i = 0; ok && i < DescribedSkin::kTextureCount; ++i)
-                        ok = ClaimLocalID(skin.firstTextureIdentifier + i, *file, localIDs, problem);
+                        ok = ClaimLocalID(skin.firstTextureIdentifier + i, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "audio")
@@ -1691,7 +1631,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 if (ok)
                 {
                     file->audio.back().line = first;
-                    ok = ClaimLocalID(file->audio.back().localIdentifier, *file, localIDs, problem);
+                    ok = ClaimLocalID(file->audio.back().localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "occlusion")
@@ -1700,7 +1640,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
                 occlusion.line = first;
                 ok = ParseOcclusionLine(std::vector<std::string>(tokens.text.begin() + 1, tokens.text.end()),
                                         occlusion, problem) &&
-                     ClaimLocalID(occlusion.localIdentifier, *file, localIDs, problem);
+                     ClaimLocalID(occlusion.localIdentifier, *file, file->localIdentifiers, problem);
                 if (ok && !file->occlusion.empty())
                 {
                     ok = false;
@@ -1711,12 +1651,12 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
             }
             else if (keyword == "managers")
             {
-                ok = ParseManagersLine(tokens, *file, problem);
+                ok = ParseManagersLine(std::vector<std::string>(tokens.text.begin() + 1, tokens.text.end()), *file,
+                                       problem);
                 for (size_t i = file->objects.size() - (ok ? 6 : 0); ok && i < file->objects.size(); ++i)
                 {
                     file->objects[i].line = first;
-                    ok = ClaimLocalID(file->objects[i].localIdentifier, *file, localIDs, problem) &&
-                         CheckClassLayout(*file, file->objects[i], layoutOfClass, problem);
+                    ok = ClaimLocalID(file->objects[i].localIdentifier, *file, file->localIdentifiers, problem);
                 }
             }
             else if (keyword == "scripts")
@@ -1863,20 +1803,6 @@ bool WriteDescribedAnimation(const DescribedFile& file, const DataBuildContext& 
 }
 } // namespace
 
-bool ReadShaderText(const std::string& path, std::string& text, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream source;
-    source << in.rdbuf();
-    if (!in || source.str().empty())
-    {
-        error = "cannot read the shader file " + path;
-        return false;
-    }
-    text = source.str();
-    return true;
-}
-
 bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, std::string& error,
                         const DataBuildContext& context, std::vector<UInt8>* resource)
 {
@@ -1891,14 +1817,27 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
             return false;
         }
     }
+    std::vector<DescribedObject> managers;
+    std::vector<FileIdentifier> externals = file.externals;
+    if (!DescribeManagerDefaults(file, context, managers, externals, error))
+    {
+        const auto line = std::find_if(file.objects.begin(), file.objects.end(),
+                                       [](const DescribedObject& object) { return object.managerDefault; });
+        error = "line " + std::to_string(line->line) + ": managers: " + error;
+        return false;
+    }
     std::vector<const DescribedObject*> objects;
     for (const DescribedObject& object : file.objects)
-        objects.push_back(&object);
-    for (const DescribedObject& object : sceneSettings)
-        objects.push_back(&object);
-    for (const DescribedObject* written : objects)
+        if (!IsReplacedManagerDefault(file, object))
+            objects.push_back(&object);
+    const size_t byHandCount = objects.size();  // the others are made from the occlusion and managers lines
+    for (const std::vector<DescribedObject>* made : {&sceneSettings, &managers})
+        for (const DescribedObject& object : *made)
+            objects.push_back(&object);
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        const DescribedObject& object = *written;
+        const DescribedObject& object = *objects[i];
+        const bool byHand = i < byHandCount;
         if (!object.scriptClass.empty())
         {
             error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
@@ -1912,13 +1851,22 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
         for (const auto& entry : file.scriptTypeOfObject)
             if (entry.first == object.localIdentifier)
                 scriptType = entry.second;
-        // One type record per class: the layout of its first object.
+        if (context.findEngineClass != nullptr && byHand)
+        {
+            TypeTree tree;
+            target.BuildTypeTree(tree, 0);
+            std::string problem, field;
+            if (!CheckAgainstEngineClass(object, tree, scriptType >= 0, context.findEngineClass, problem, field))
+            {
+                int line = object.line;
+                for (const DescribedField& described : object.fields)
+                    if (described.name == field && described.line != 0)
+                        line = described.line;
+                error = "line " + std::to_string(line) + ": " + problem;
+                return false;
+            }
+        }
         writer.AddObject(object.localIdentifier, object.classID, target, scriptType);
-    }
-    if (!file.meshes.empty() && writer.HasType(Mesh::kClassID))
-    {
-        error = "file '" + file.name + "' holds described Mesh records and mesh lines; a file takes one of them";
-        return false;
     }
     for (const DescribedMesh& described : file.meshes)
     {
@@ -2027,7 +1975,7 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
     }
     for (const SerializedScriptType& script : file.scriptTypes)
         writer.AddScriptType(script.fileIndex, script.localIdentifier);
-    for (const FileIdentifier& external : file.externals)
+    for (const FileIdentifier& external : externals)
         writer.AddExternal(external);
     bytes = writer.Write();
     error.clear();
@@ -2048,28 +1996,67 @@ bool WriteFileBytes(const std::string& path, const std::vector<UInt8>& bytes, st
 }
 } // namespace
 
+namespace
+{
+bool NamesScriptClasses(const DescribedFile& file)
+{
+    return std::any_of(file.objects.begin(), file.objects.end(),
+                       [](const DescribedObject& object) { return !object.scriptClass.empty(); });
+}
+
+// The script classes the objects of files[first] name, and, when that file
+// lends its classes, those of the later files without scripts lines.
+std::vector<std::string> NamedScriptClasses(const std::vector<DescribedFile>& files, size_t first, bool lends)
+{
+    std::vector<std::string> named;
+    for (size_t i = first; i < files.size(); ++i)
+        if (i == first || (lends && files[i].scripts.empty()))
+            for (const DescribedObject& object : files[i].objects)
+                if (!object.scriptClass.empty())
+                    named.push_back(object.scriptClass);
+    return named;
+}
+
+// The file that lends its script classes to the later files without scripts
+// lines (the scenes' level files): the first with scripts lines, else the
+// one the player reads first (mainData), else the first that names script
+// classes; files.size() for none.
+size_t ScriptClassLender(const std::vector<DescribedFile>& files)
+{
+    for (auto lends : std::initializer_list<bool (*)(const DescribedFile&)>{
+             [](const DescribedFile& file) { return !file.scripts.empty(); },
+             [](const DescribedFile& file) { return file.name == "mainData"; }, NamesScriptClasses})
+        for (size_t i = 0; i < files.size(); ++i)
+            if (lends(files[i]))
+                return i;
+    return files.size();
+}
+} // namespace
+
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildContext& context)
 {
-    // The first file with scripts lines (mainData) lends its classes to the
-    // later files without any (the scenes' level files).
+    const size_t lender = ScriptClassLender(description.files);
     std::string scriptsFile;
     std::vector<ScriptClass> scriptClasses;
-    for (const DescribedFile& described : description.files)
+    EngineScriptClasses engineClasses;
+    for (size_t i = 0; i < description.files.size(); ++i)
     {
-        const bool namesClasses = std::any_of(described.objects.begin(), described.objects.end(),
-                                              [](const DescribedObject& object) { return !object.scriptClass.empty(); });
+        const DescribedFile& described = description.files[i];
+        // A file with scripts lines, the lender and mainData keep their
+        // MonoScripts themselves.
         DescribedFile withScripts;
-        if (!described.scripts.empty())
+        if (!described.scripts.empty() || i == lender || described.name == "mainData")
         {
             withScripts = described;
             std::vector<ScriptClass> classes;
-            if (!BuildDescribedScripts(withScripts, folder, context, classes, error))
+            if (!BuildDescribedScripts(withScripts, NamedScriptClasses(description.files, i, i == lender), folder,
+                                       context, engineClasses, classes, error))
                 return false;
-            if (scriptsFile.empty())
+            if (i == lender)
                 scriptsFile = described.name, scriptClasses = classes;
         }
-        else if (namesClasses && !scriptsFile.empty())
+        else if (NamesScriptClasses(described) && !scriptsFile.empty())
         {
             withScripts = described;
             if (!ResolveEarlierScriptClasses(withScripts, scriptsFile, scriptClasses, error))

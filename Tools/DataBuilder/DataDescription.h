@@ -5,11 +5,13 @@
 // line and reports the first error with its line number; building writes each
 // described file through SerializedFileWriter, so objects get the same type
 // trees and bytes as values transferred in code.
+#include "Tools/DataBuilder/EngineClassLayout.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,9 @@ struct DescribedField
     // own fields (a record) or one record named "data" per element (an array).
     // A record written without values keeps no fields of its own: it takes
     // the struct's (its defaults), shared rather than copied.
-    std::shared_ptr<const DescribedStruct> record;
-    std::vector<DescribedField> fields;
+    std::shared_ptr<const DescribedStruct> record{};
+    std::vector<DescribedField> fields{};
+    int line = 0;                    // an object's field: its line, for errors found when building
 };
 
 // A named record type (a nested structure such as "Vector3f" or "pair"): its
@@ -55,6 +58,7 @@ struct DescribedObject
     std::string scriptClass;
     std::vector<size_t> scriptFields; // indices of those fields
     int line = 0;                    // of the object line, for errors found when building
+    bool managerDefault = false;     // written by the managers line: an object of its class described in the file replaces it
 };
 
 // A mesh made in code (a procedural shape) and written through the mesh's
@@ -271,8 +275,11 @@ struct DescribedClipKey
 // A clip curve of one object below the Animator: its transform's local
 // position, a turn of its local rotation about one axis, or one float of its
 // renderer's material (a property name as the renderer's material binding
-// takes it, "material._EmissionColor.b"). Keys are joined by straight lines
-// (a turn's angle, the rotation following it at every sample).
+// takes it, "material._EmissionColor.b"); or a channel of the Animator
+// itself (a muscle curve: the motion and root transforms, the IK goals, the
+// body and finger muscles, by their index in the Animator's attribute
+// table). Keys are joined by straight lines (a turn's angle, the rotation
+// following it at every sample).
 struct DescribedClipCurve
 {
     enum Kind
@@ -280,19 +287,36 @@ struct DescribedClipCurve
         kPosition,
         kTurn,
         kMaterial,
+        kMuscle,
     } kind = kPosition;
     std::string path;                // below the Animator's transform; "" for that transform
     int axis = 0;                    // a turn's: 0 x, 1 y, 2 z
     std::string property;            // a material curve's
+    int attribute = 0;               // a muscle curve's: 0..154, the Animator attribute index
     std::vector<DescribedClipKey> keys; // ascending times
 };
 
-// `clip <localID> <name> length <s> [loop on|off] [rate <samples/s>]
+// An event of a clip: at `time` the function of that name is called on the
+// animated object's scripts, with the one parameter given.
+struct DescribedClipEvent
+{
+    float time = 0.0f;               // seconds, 0 or more
+    std::string function;
+    float floatParameter = 0.0f;
+    int intParameter = 0;
+    std::string stringParameter;
+};
+
+// `clip <localID> <name> length <s> [loop on|off] [rate <samples/s>] [legacy on|off]
 // [position <path> <t>,<x>,<y>,<z>...]... [turn <path> x|y|z <t>,<degrees>...]...
-// [material <path> <property> <t>,<value>...]...`:
-// an AnimationClip (class 74) whose muscle clip holds the curves, compiled by
-// the animation module's clip compiler and written through the clip's own
-// transfer (kyvex_animationimport, Tools/AnimationImport).
+// [material <path> <property> <t>,<value>...]... [muscle <attribute> <t>,<value>...]...
+// [root-motion <path>] [event <t> <function> [float <v>|int <n>|string <text>]]...`:
+// an AnimationClip (class 74) whose muscle clip holds the curves (a legacy
+// clip: the curves the legacy Animation component samples), compiled by the
+// animation module's clip compiler and written through the clip's own
+// transfer (kyvex_animationimport, Tools/AnimationImport). The position and
+// turn of the root-motion path become the clip's motion curves, which move
+// the Animator's object when it applies root motion.
 struct DescribedClip
 {
     SInt64 localIdentifier = 0;
@@ -300,7 +324,11 @@ struct DescribedClip
     float length = 1.0f;             // seconds, > 0
     bool loop = false;
     float rate = 30.0f;              // samples a second of a turn's rotation, 1..1000
+    bool legacy = false;             // for the legacy Animation component
+    bool rootMotion = false;         // rootMotionPath's curves are the motion curves
+    std::string rootMotionPath;
     std::vector<DescribedClipCurve> curves;
+    std::vector<DescribedClipEvent> events; // ascending times
     int line = 0;
 };
 
@@ -410,6 +438,7 @@ struct DescribedOcclusion
 struct DescribedFile
 {
     std::string name;
+    std::set<SInt64> localIdentifiers;    // every local ID the file's lines take
     SerializedFileWriteOptions options;
     std::vector<DescribedObject> objects;
     std::vector<DescribedMesh> meshes;    // written after the objects
@@ -491,14 +520,33 @@ typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::str
                                      const std::string& resourceName, std::vector<UInt8>& resource,
                                      SerializedFileWriter& writer, std::string& error);
 
+// A fixed object of the built-in resource file, as the engine's table of
+// built-in resources lists it.
+struct BuiltinResourceEntry
+{
+    std::string name;                // "Arial.ttf"
+    int classID = 0;
+    SInt64 localIdentifier = 0;      // in the built-in resource file
+};
+
 // What building takes besides the description: where its relative paths
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
 // (ListScriptClasses.exe, run with mono), the texture, pixels, sprite, font,
 // skin and audio writers. Texture, pixels, sprite, font, guiskin, audio and
-// scripts lines are refused without them.
+// scripts lines are refused without them. With the engine's classes
+// (findEngineClass), every object written by hand is checked against its
+// class (Tools/DataBuilder/DescribedClassCheck.h); without, any class ID and
+// field is written as described.
 struct DataBuildContext
 {
+    EngineClassFinder findEngineClass = nullptr;
+    // The built-in resource file (what the player reads as "library/kyvex
+    // default resources") and the engine's table of its fixed objects, which
+    // the managers line's ScriptMapper and ResourceManager list; without the
+    // file the line writes neither (Tools/DataBuilder/DescribedManagers.h).
+    std::string builtinResourcesFile;
+    std::vector<BuiltinResourceEntry> builtinResourceTable;
     std::string descriptionFolder = ".";
     std::string engineManagedFolder;
     std::string scriptClassLister;
@@ -514,10 +562,6 @@ struct DataBuildContext
     DescribedAvatarWriter writeAvatar = nullptr;
     DescribedControllerWriter writeController = nullptr;
 };
-
-// The script text a shader line stores: the shader-language file at path;
-// false (with error) when it cannot be read or is empty.
-bool ReadShaderText(const std::string& path, std::string& text, std::string& error);
 
 // Writes one described file's bytes (fields were checked when parsed), and
 // into `resource` (when given) the bytes of its resource file, which its

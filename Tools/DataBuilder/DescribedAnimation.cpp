@@ -57,6 +57,43 @@ int AxisIndex(const std::string& text)
     return text == "x" ? 0 : text == "y" ? 1 : text == "z" ? 2 : -1;
 }
 
+// The Animator's attribute table: motion, root, goals, muscles, degrees of freedom.
+constexpr int kClipMuscleAttributes = 155;
+
+// event <t> <function> [float <v>|int <n>|string <text>] from arguments[i]
+// (the keyword), the event appended to the clip; i moves past it.
+bool ParseEvent(const std::vector<std::string>& arguments, size_t& i, DescribedClip& clip)
+{
+    if (i + 2 >= arguments.size())
+        return false;
+    DescribedClipEvent event;
+    event.function = arguments[i + 2];
+    if (!ParseFloat(arguments[i + 1], event.time) || event.time < 0.0f || event.function.empty() ||
+        (!clip.events.empty() && event.time < clip.events.back().time))
+        return false;
+    i += 3;
+    if (i + 1 < arguments.size())
+    {
+        const std::string& kind = arguments[i];
+        const std::string& value = arguments[i + 1];
+        bool parameter = true;
+        if (kind == "float")
+            parameter = ParseFloat(value, event.floatParameter);
+        else if (kind == "int")
+            parameter = ParseValue(value, event.intParameter);
+        else if (kind == "string")
+            event.stringParameter = value;
+        else
+            parameter = false;
+        if (parameter)
+            i += 2;
+        else if (kind == "float" || kind == "int")
+            return false;
+    }
+    clip.events.push_back(event);
+    return true;
+}
+
 bool HasName(const std::vector<DescribedState>& states, const std::string& name)
 {
     return std::any_of(states.begin(), states.end(), [&](const DescribedState& s) { return s.name == name; });
@@ -69,9 +106,10 @@ bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& cli
 {
     if (arguments.size() < 2 || !ParseValue(arguments[0], clip.localIdentifier))
     {
-        error = "clip needs: local ID, name, then length <seconds>, loop on|off, rate <samples/s>, "
-                "position <path> <t>,<x>,<y>,<z>..., turn <path> x|y|z <t>,<degrees>... and "
-                "material <path> <property> <t>,<value>...";
+        error = "clip needs: local ID, name, then length <seconds>, loop on|off, rate <samples/s>, legacy on|off, "
+                "position <path> <t>,<x>,<y>,<z>..., turn <path> x|y|z <t>,<degrees>..., "
+                "material <path> <property> <t>,<value>..., muscle <attribute> <t>,<value>..., "
+                "root-motion <path> and event <t> <function> [float <v>|int <n>|string <text>]";
         return false;
     }
     clip.name = arguments[1];
@@ -80,16 +118,35 @@ bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& cli
         const std::string& option = arguments[i++];
         const std::string value = i < arguments.size() ? arguments[i] : std::string();
         bool ok = true;
-        if (option == "length" || option == "rate" || option == "loop")
+        if (option == "length" || option == "rate" || option == "loop" || option == "legacy" ||
+            option == "root-motion")
         {
             ++i; // the option's one value
             if (option == "length")
                 ok = ParseFloat(value, clip.length) && clip.length > 0.0f;
             else if (option == "rate")
                 ok = ParseFloat(value, clip.rate) && clip.rate >= 1.0f && clip.rate <= 1000.0f;
+            else if (option == "root-motion")
+            {
+                ok = i <= arguments.size() && !clip.rootMotion && !IsKeyToken(value);
+                clip.rootMotion = true;
+                clip.rootMotionPath = value;
+            }
             else
                 ok = value == "on" || value == "off";
             clip.loop = option == "loop" ? value == "on" : clip.loop;
+            clip.legacy = option == "legacy" ? value == "on" : clip.legacy;
+        }
+        else if (option == "event")
+            ok = ParseEvent(arguments, --i, clip);
+        else if (option == "muscle")
+        {
+            DescribedClipCurve curve;
+            curve.kind = DescribedClipCurve::kMuscle;
+            ok = ParseValue(value, curve.attribute) && curve.attribute >= 0 && curve.attribute < kClipMuscleAttributes;
+            ++i;
+            ok = ok && ParseKeys(arguments, i, 1, curve.keys);
+            clip.curves.push_back(curve);
         }
         else if (option == "position" || option == "turn" || option == "material")
         {
@@ -125,6 +182,15 @@ bool ParseClipLine(const std::vector<std::string>& arguments, DescribedClip& cli
             error = "clip option " + option + " has a bad value";
             return false;
         }
+    }
+    const bool animatorOnly = clip.rootMotion || std::any_of(clip.curves.begin(), clip.curves.end(), [](const auto& c) {
+        return c.kind == DescribedClipCurve::kMaterial || c.kind == DescribedClipCurve::kMuscle;
+    });
+    if (clip.legacy && animatorOnly)
+    {
+        error = "a legacy clip takes position and turn curves and events: material, muscle and root-motion are "
+                "the Animator's";
+        return false;
     }
     return true;
 }

@@ -159,22 +159,13 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
     return true;
 }
 
-// The first `count` positive local IDs the file leaves free.
+// The first `count` positive local IDs the file leaves free: taken by no
+// line of it, nor by an object made for it since.
 std::vector<SInt64> FreeLocalIDs(const DescribedFile& file, size_t count)
 {
-    std::set<SInt64> used;
+    std::set<SInt64> used = file.localIdentifiers;
     for (const DescribedObject& object : file.objects)
         used.insert(object.localIdentifier);
-    for (const DescribedMesh& mesh : file.meshes)
-        used.insert(mesh.localIdentifier);
-    for (const DescribedTexture& texture : file.textures)
-        used.insert(texture.localIdentifier);
-    for (const DescribedPixels& pixels : file.pixels)
-        used.insert(pixels.texture.localIdentifier);
-    for (const DescribedSprite& sprite : file.sprites)
-        used.insert(sprite.localIdentifier);
-    for (const DescribedFont& font : file.fonts)
-        used.insert({font.localIdentifier, font.textureIdentifier});
     std::vector<SInt64> free;
     for (SInt64 id = 1; free.size() < count; ++id)
         if (used.count(id) == 0)
@@ -301,6 +292,8 @@ bool AddScriptObjects(DescribedFile& file, std::vector<ScriptClass>& classes, co
     auto manager = std::find_if(file.objects.begin(), file.objects.end(),
                                 [](const DescribedObject& object) { return object.classID == kMonoManagerClassID; });
     const bool makeManager = manager == file.objects.end();
+    if (classes.empty() && !makeManager)
+        return true;  // a described scripting manager is the file's own say
     const std::vector<SInt64> ids = FreeLocalIDs(file, classes.size() + (makeManager ? 1 : 0));
     for (size_t i = 0; i < classes.size(); ++i)
         classes[i].localIdentifier = ids[i];
@@ -314,6 +307,26 @@ bool AddScriptObjects(DescribedFile& file, std::vector<ScriptClass>& classes, co
     std::vector<std::string> assemblyNames = references;
     assemblyNames.push_back(assembly);
     return ListWithScriptingManager(file.objects[managerIndex], classes, assemblyNames, error);
+}
+
+// The classes of the engine's assembly, listed on first need.
+bool ListEngineClasses(const DataBuildContext& context, EngineScriptClasses& engine, std::string& error)
+{
+    if (engine.listed)
+        return true;
+    const fs::path assembly = fs::path(context.engineManagedFolder) / kEngineAssembly;
+    if (context.engineManagedFolder.empty() || !fs::is_regular_file(assembly))
+    {
+        error = "the engine's Managed folder '" + context.engineManagedFolder + "' holds no " + kEngineAssembly;
+        return false;
+    }
+    if (context.scriptClassLister.empty() || !fs::is_regular_file(context.scriptClassLister))
+    {
+        error = "the script-class lister '" + context.scriptClassLister + "' is missing";
+        return false;
+    }
+    engine.listed = ListClasses(context.scriptClassLister, assembly, engine.classes, error);
+    return engine.listed;
 }
 
 // One scripts line: its assembly compiled against the engine's assemblies it
@@ -358,7 +371,8 @@ bool BuildScriptsLine(DescribedFile& file, const DescribedScripts& scripts, cons
 }
 }
 
-bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
+bool BuildDescribedScripts(DescribedFile& file, const std::vector<std::string>& named, const std::string& dataFolder,
+                           const DataBuildContext& context, EngineScriptClasses& engine,
                            std::vector<ScriptClass>& classes, std::string& error)
 {
     std::vector<std::string> earlier;
@@ -367,6 +381,30 @@ bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, c
     for (const DescribedScripts& scripts : lines)
         if (!BuildScriptsLine(file, scripts, dataFolder, context, earlier, classes, error))
             return false;
+    std::vector<ScriptClass> engineUsed;
+    std::string problem;
+    if (!context.engineManagedFolder.empty() || !lines.empty())
+    {
+        if (!ListEngineClasses(context, engine, problem) ||
+            !PrepareManagedFolder(fs::path(dataFolder) / "Managed", context.engineManagedFolder, {}, problem))
+        {
+            error = "file '" + file.name + "': " + problem;
+            return false;
+        }
+        for (const std::string& name : named)
+        {
+            const ScriptClass* script = FindClass(engine.classes, name);
+            const auto same = [&](const ScriptClass& used) { return script && used.FullName() == script->FullName(); };
+            if (script && FindClass(classes, name) == nullptr && std::none_of(engineUsed.begin(), engineUsed.end(), same))
+                engineUsed.push_back(*script);
+        }
+        if (!AddScriptObjects(file, engineUsed, kEngineAssembly, {}, problem))
+        {
+            error = "file '" + file.name + "': " + problem;
+            return false;
+        }
+        classes.insert(classes.end(), engineUsed.begin(), engineUsed.end());
+    }
     return ResolveScriptClasses(file, classes, 0, file.name, error);
 }
 

@@ -10,9 +10,11 @@
 // scripting manager (made when the file has none), and the start-up methods
 // the referenced engine assemblies bring (DescribedStartupMethods.h). Then
 // the objects that name their script by class get their script types, among
-// the classes of every line. Compiler messages come back as the error. The
-// objects of a later file without scripts lines may name the classes of an
-// earlier file's lines, which they reach through an external reference.
+// the classes of every line, or of the engine's assembly (KyvexEngine.UI.Text
+// by its full or bare name), which get MonoScripts of their own. Compiler
+// messages come back as the error. The objects of a later file without
+// scripts lines may name the classes of an earlier file's, which they reach
+// through an external reference.
 //
 // Single-threaded; runs mcs and mono as child processes (no shell).
 #include "Tools/DataBuilder/DataDescription.h"
@@ -29,8 +31,27 @@ struct ScriptClass
     std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
 };
 
-// Builds the file's scripts lines; classes receives the MonoScripts made.
-bool BuildDescribedScripts(DescribedFile& file, const std::string& dataFolder, const DataBuildContext& context,
+// The classes of the engine's assembly (KyvexEngine.dll of the engine's
+// Managed folder), listed on first need and kept for one build.
+struct EngineScriptClasses
+{
+    bool listed = false;
+    std::vector<ScriptClass> classes;
+};
+
+// Builds the scripts of a file that keeps its MonoScripts itself (one with
+// scripts lines, or the description's first file that needs scripts, the
+// player's mainData among them): compiles its scripts lines; makes the data
+// folder's Managed a runtime root with the engine assembly (the player does
+// not start without one) and gives the file a scripting manager that loads
+// the engine assembly when it describes none; gives it a MonoScript for each
+// engine script class among `named` (the classes its objects, and those of
+// the later files it lends its classes to, name) that no scripts line's
+// class answers to; and points its objects at their MonoScripts. Without
+// scripts lines and without the engine's Managed folder (the library alone)
+// the file gets none of that. `classes` receives the MonoScripts made.
+bool BuildDescribedScripts(DescribedFile& file, const std::vector<std::string>& named, const std::string& dataFolder,
+                           const DataBuildContext& context, EngineScriptClasses& engine,
                            std::vector<ScriptClass>& classes, std::string& error);
 
 // Points the objects of a file without scripts lines that name a script

@@ -70,12 +70,13 @@ std::vector<UInt8> WriteObjectBytes(TransferTarget& object, UInt32 options, bool
     return bytes;
 }
 
-SerializedFileWriter::SerializedFileWriter(const SerializedFileWriteOptions& options) : m_Options(options), m_Mapping(nullptr) {}
+SerializedFileWriter::SerializedFileWriter(const SerializedFileWriteOptions& options)
+    : m_Options(options), m_Mapping(nullptr), m_ExtraLayouts(0) {}
 
 void SerializedFileWriter::AddType(SInt32 typeID, const TypeTree* tree, const SerializedFileGUID& typeHash,
                                    const SerializedFileGUID& scriptHash)
 {
-    Type type{typeID, tree ? std::make_unique<TypeTree>(*tree) : nullptr, typeHash, scriptHash};
+    Type type{typeID, typeID, tree ? std::make_unique<TypeTree>(*tree) : nullptr, typeHash, scriptHash};
     m_Types.push_back(std::move(type));
 }
 
@@ -93,16 +94,39 @@ void SerializedFileWriter::AddObjectBytes(SInt64 localIdentifier, UInt16 classID
     m_Objects.insert(at, std::move(object));
 }
 
+SInt32 SerializedFileWriter::TypeIDForLayout(SInt32 ownTypeID, const TypeTree& tree)
+{
+    // Without stored trees the reader takes every object in its class's
+    // current layout: one record a class.
+    if (!m_Options.typeTrees)
+    {
+        if (!HasType(ownTypeID))
+            AddType(ownTypeID, &tree);
+        return ownTypeID;
+    }
+    for (const Type& type : m_Types)
+        if ((type.typeID == ownTypeID || type.layoutOf == ownTypeID) && type.tree &&
+            TypeTreesEqual(type.tree->Root(), tree.Root()))
+            return type.typeID;
+    SInt32 typeID = ownTypeID;
+    if (HasType(ownTypeID))
+    {
+        // Another layout of a class or script that has one already: a record
+        // of its own, numbered below every script type's (-1 - index, index
+        // an SInt16), so that it meets neither a class nor a script.
+        typeID = kFirstExtraLayoutTypeID - m_ExtraLayouts++;
+    }
+    AddType(typeID, &tree);
+    m_Types.back().layoutOf = ownTypeID;
+    return typeID;
+}
+
 void SerializedFileWriter::AddObject(SInt64 localIdentifier, UInt16 classID, TransferTarget& object,
                                      SInt16 scriptTypeIndex)
 {
-    const SInt32 typeID = scriptTypeIndex >= 0 ? -1 - scriptTypeIndex : classID;
-    if (!HasType(typeID))
-    {
-        TypeTree tree;
-        object.BuildTypeTree(tree, 0);
-        AddType(typeID, &tree);
-    }
+    TypeTree tree;
+    object.BuildTypeTree(tree, 0);
+    const SInt32 typeID = TypeIDForLayout(scriptTypeIndex >= 0 ? -1 - scriptTypeIndex : classID, tree);
     AddObjectBytes(localIdentifier, classID, typeID,
                    WriteObjectBytes(object, kReadWriteFromSerializedFile, m_Options.bigEndian, m_Mapping), scriptTypeIndex);
 }

@@ -41,9 +41,12 @@ public:
     void SetPPtrFileMapping(PPtrFileMapping* mapping) { m_Mapping = mapping; }
 
     // Adds object under classID with the tree and bytes its transfer routine
-    // gives; the type record of classID is added on first use. A script
-    // component (scriptTypeIndex >= 0) has the record of its script, type
-    // ID -1 - scriptTypeIndex, since each script has its own fields.
+    // gives, under the type record of that tree: a class's first layout has
+    // type ID classID, a script component's (scriptTypeIndex >= 0) -1 -
+    // scriptTypeIndex, since each script has its own fields; an object whose
+    // tree differs from every record of its class or script gets a record of
+    // its own (the reader then reads it field by field through that tree),
+    // so objects never borrow another layout's record.
     void AddObject(SInt64 localIdentifier, UInt16 classID, TransferTarget& object, SInt16 scriptTypeIndex = -1);
     template<class T>
     void AddValue(SInt64 localIdentifier, UInt16 classID, const char* className, T& value)
@@ -56,9 +59,14 @@ public:
     bool WriteToFile(const std::string& path) const;
 
 private:
+    // Type IDs of a class's or script's further layouts count down from here.
+    static constexpr SInt32 kFirstExtraLayoutTypeID = -0x10000;
+
     struct Type
     {
         SInt32 typeID;
+        SInt32 layoutOf;  // the class's or script's own type ID
+
         std::unique_ptr<TypeTree> tree;
         SerializedFileGUID typeHash, scriptHash;
     };
@@ -72,6 +80,8 @@ private:
         UInt8 stripped;
     };
     std::vector<UInt8> WriteMetadata(const std::vector<UInt32>& starts) const;
+    // The record of tree among those of ownTypeID's layouts, added when new.
+    SInt32 TypeIDForLayout(SInt32 ownTypeID, const TypeTree& tree);
 
     SerializedFileWriteOptions m_Options;
     PPtrFileMapping* m_Mapping;
@@ -79,6 +89,7 @@ private:
     std::vector<Object> m_Objects;
     std::vector<SerializedScriptType> m_ScriptTypes;
     std::vector<FileIdentifier> m_Externals;
+    SInt32 m_ExtraLayouts;
 };
 
 // The stream bytes of an object, in native or swapped order.

@@ -34,9 +34,9 @@ struct Picture
     int width, height;
     ColorRGBA32 fill, edge;
     int bandRows = 0;
-    ColorRGBA32 band;
+    ColorRGBA32 band{};
     int markInset = 0;  // 0: no mark
-    ColorRGBA32 mark;
+    ColorRGBA32 mark{};
 };
 
 const ColorRGBA32 kDarkEdge(26, 26, 26, 255);

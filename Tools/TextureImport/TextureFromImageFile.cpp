@@ -7,9 +7,11 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Image/Image.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/Textures/LoadImageIntoTexture.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Tools/TextureImport/TextureLevels.h"
 
 namespace
 {
@@ -62,16 +64,27 @@ bool WriteTextureFromImageFile(const DescribedTexture& described, const std::str
         error = "the image file " + path + " is larger than 4 GiB";
         return false;
     }
-    auto texture = NewTexture();
-    texture->SetName(described.name.c_str());
-    // The picture is decoded into a texture of its size that keeps this mip
-    // choice.
-    texture->InitTexture(2, 2, kTexFormatARGB32, described.mipmaps ? kTextureInitMipMaps : 0);
-    if (!LoadImageIntoTexture(*texture, bytes.data(), uint32_t(bytes.size()), false))
+    // The picture is decoded at its size, then copied into a texture of its
+    // own levels.
+    auto decoded = NewTexture();
+    decoded->InitTexture(2, 2, kTexFormatARGB32, 0);
+    ImageRef picture, level;
+    if (!LoadImageIntoTexture(*decoded, bytes.data(), uint32_t(bytes.size()), false) ||
+        !decoded->GetWritableImageRef(picture, 0, 0))
     {
         error = "the file " + path + " is not a PNG or JPEG picture that decodes";
         return false;
     }
+    auto texture = NewTexture();
+    texture->SetName(described.name.c_str());
+    if (!InitTextureWithOwnLevels(*texture, picture.GetWidth(), picture.GetHeight(), picture.GetFormat(),
+                                  described.mipmaps) ||
+        !texture->GetWritableImageRef(level, 0, 0))
+    {
+        error = "the picture in " + path + " is too large for a texture";
+        return false;
+    }
+    level.BlitImage(picture);
     texture->RebuildMipMap();
     AddTexture(described, *texture, writer);
     return true;

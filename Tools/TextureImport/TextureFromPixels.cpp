@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Tools/DataBuilder/Pixels/PixelPatterns.h"
+#include "Tools/TextureImport/TextureLevels.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ bool WriteTextureFromPixels(const DescribedPixels& described, SerializedFileWrit
     texture->SetName(described.texture.name.c_str());
     const int format = described.alpha8 ? kTexFormatAlpha8 : kTexFormatRGBA32;
     ImageRef level;
-    if (!texture->InitTexture(described.width, described.height, format, described.texture.mipmaps ? kTextureInitMipMaps : 0) ||
+    if (!InitTextureWithOwnLevels(*texture, described.width, described.height, format, described.texture.mipmaps) ||
         !texture->GetWritableImageRef(level, 0, 0))
     {
         error = "the texture cannot hold " + std::to_string(described.width) + " x " + std::to_string(described.height) +

@@ -1,6 +1,8 @@
-// kyvex-video-fixture OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures]
+// kyvex-video-fixture OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures] [--directional]
 // Writes a test movie: frame i a flat grey of luma 16 + 12 * i, with a
-// 1000 Hz sound track when asked.
+// 1000 Hz sound track when asked; a directional one also shows its top (a
+// blue band with the text "KYVEX" from the left) and a red bar moving left
+// to right (Kits/Media/Tests/Support/VideoFixture.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +14,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: %s OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures]\n",
+        std::fprintf(stderr, "usage: %s OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures]"
+                     " [--directional]\n",
                      argv[0]);
         return 2;
     }
@@ -31,6 +34,8 @@ int main(int argc, char** argv)
             movie.audio = true;
         else if (option == "--no-pictures")
             movie.video = false;
+        else if (option == "--directional")
+            movie.directional = true;
         else
         {
             std::fprintf(stderr, "%s: unknown option or missing value: %s\n", argv[0], option.c_str());

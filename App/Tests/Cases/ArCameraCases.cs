@@ -14,7 +14,9 @@ namespace KyvexAppTests
     // trackables-updated callbacks follow in that order, the page's origin
     // landing where the frame shows the page's centre. The camera settings
     // apply once, at the first kit update. The data-set loader keeps only
-    // the open item's data set. The gyroscope camera's touch rules.
+    // the open item's data set, and says in the popup why the page cannot be
+    // recognised (no data set, one that cannot be read, one without the
+    // scene's target). The gyroscope camera's touch rules.
     public static class ArCameraCases
     {
         public static string Run()
@@ -216,21 +218,33 @@ namespace KyvexAppTests
                                      DataSetDataUrl = "http://server/sets/page.dat" };
         }
 
-        static void CopyDataSet(int id, bool broken)
+        enum Damage { None, Description, Data }
+
+        static void CopyDataSet(int id, Damage damage)
         {
             string folder = AppPrefs.DataFolder + "/" + id;
             Directory.CreateDirectory(folder);
             File.Copy(PageFixture.DataSet, folder + "/page.xml", true);
             File.Copy(Path.ChangeExtension(PageFixture.DataSet, ".dat"), folder + "/page.dat", true);
-            if (broken)
+            if (damage == Damage.Description)
                 File.WriteAllText(folder + "/page.xml", "<TargetSet version=\"1\"><Target name=\"page\"/></TargetSet>");
+            if (damage == Damage.Data)
+            {
+                byte[] data = File.ReadAllBytes(folder + "/page.dat");
+                data[data.Length / 2] ^= 0x40;
+                File.WriteAllBytes(folder + "/page.dat", data);
+            }
         }
 
         static void DataSets(Report report)
         {
             ObjectTracker tracker = TrackerManager.Instance.GetObjectTracker();
+            MessagePopup popup = AppController.Instance.Popup;
+            popup.Hide();
             ActivePage();  // an earlier item's
-            CopyDataSet(51, false);
+            CopyDataSet(51, Damage.None);
+            var target = new GameObject("PageTarget").AddComponent<TrackableBehaviour>();
+            target.trackableName = "page";
             int frames;
             DataSetLoader loader = LoadFor(WithDataSet(51, "page.xml"), out frames);
             DataSet[] all = tracker.GetDataSets().ToArray();
@@ -238,18 +252,39 @@ namespace KyvexAppTests
             report.That(loader.Loaded && all.Length == 1 && all[0].IsActive && all[0].Path == loader.dataSetPath,
                         "the item's data set is active, the earlier one destroyed");
             report.That(frames >= 50, "loaded once the kit is ready and a second has passed: " + frames + " frames");
+            report.That(!popup.Visible && target.IsInActiveDataSet, "the scene's target is in it: nothing to say");
 
-            CopyDataSet(54, true);
-            foreach (ContentItem item in new[] {
-                         new ContentItem { Id = 52, DataSetDescriptionUrl = "", DataSetDataUrl = "" },
-                         WithDataSet(53, "missing.xml"), WithDataSet(54, "page.xml"), null })
+            // Whatever keeps the page from being recognised is said in the popup.
+            target.trackableName = "cover";
+            loader = LoadFor(WithDataSet(51, "page.xml"), out frames);
+            report.That(loader.Loaded && popup.Visible && popup.Title == AppTexts.ErrorTitle &&
+                        popup.Message == AppTexts.TargetMissingText, "a data set without the scene's target: it says so");
+            Frames.Tick((int)(DataSetLoader.MessageSeconds * 50) + 10);
+            report.That(!popup.Visible, "the message goes after its time");
+            DestroyNow(target.gameObject);
+
+            CopyDataSet(54, Damage.Description);
+            CopyDataSet(55, Damage.Data);
+            var rows = new[] {
+                new { What = "an item without a data set", Item = new ContentItem { Id = 52, DataSetDescriptionUrl = "",
+                                                                                    DataSetDataUrl = "" },
+                      Message = AppTexts.NoDataSetText },
+                new { What = "a missing data set", Item = WithDataSet(53, "missing.xml"), Message = AppTexts.DataSetFailedText },
+                new { What = "a description that does not agree", Item = WithDataSet(54, "page.xml"),
+                      Message = AppTexts.DataSetFailedText },
+                new { What = "damaged data", Item = WithDataSet(55, "page.xml"), Message = AppTexts.DataSetFailedText },
+                new { What = "no item", Item = (ContentItem)null, Message = AppTexts.NoDataSetText },
+            };
+            foreach (var row in rows)
             {
                 ActivePage();
-                loader = LoadFor(item, out frames);
-                string row = item == null ? "no item" : "item " + item.Id;
+                popup.Hide();
+                loader = LoadFor(row.Item, out frames);
                 report.That(loader.Done && !loader.Loaded && !tracker.GetDataSets().Any(),
-                            row + ": no data set is left, active or kept");
+                            row.What + ": no data set is left, active or kept");
+                report.That(popup.Visible && popup.Message == row.Message, row.What + ": the popup says why");
             }
+            popup.Hide();
         }
 
         static GyroCameraController.TouchPoint Touch(float x, float y, float dx = 0, float dy = 0)

@@ -31,6 +31,13 @@ namespace KyvexAppTests
         }
     }
 
+    // Lines of the host's event script (touches, rotations), run at once.
+    public static class HostEvents
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Run(string script);
+    }
+
     // The engine log's messages since the last Clear, one a line.
     public static class EngineLog
     {
@@ -60,6 +67,15 @@ namespace KyvexAppTests
 
     // The printed page's fixture: its data set ("page", one target "page")
     // and the camera frames the AR camera films (the page shows in 30-89).
+    // A UI text on an object of its own (a button's caption, for instance).
+    public static class Labels
+    {
+        public static KyvexEngine.UI.Text Make(string name)
+        {
+            return new GameObject(name, typeof(RectTransform)).AddComponent<KyvexEngine.UI.Text>();
+        }
+    }
+
     public static class PageFixture
     {
         public static string Folder { get { return Environment.GetEnvironmentVariable("KYVEX_APP_TEST_PAGE"); } }

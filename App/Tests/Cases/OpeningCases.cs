@@ -9,8 +9,10 @@ namespace KyvexAppTests
 {
     // CurrentContent.Open over the item's kind and the state of its files
     // (a table), the downloads that Download and Update start (the files in
-    // order into <data>/<Id>/, then the item opens), the download popup's
-    // text, and the roads that must not end in a dead end: a download whose
+    // order into <data>/<Id>/, then the item opens; an update keeps the
+    // item's files until the new ones are all there and checked, a table of
+    // its outcomes), the download popup's text, and the roads that must not
+    // end in a dead end: a download whose
     // main file is still not the catalog's, a failed download, an offline
     // web page and a failed bundle each show their popup and give the scan
     // handler back its ready state.
@@ -20,6 +22,7 @@ namespace KyvexAppTests
         const string Xml = "/files/misc/a.bin";
         const string Dat = "/files/misc/big.bin";
         static int s_NextId = 500;
+        static bool s_SceneMissing;
 
         enum Files { None, Main, All, MainOnly, WrongMain }
 
@@ -88,8 +91,18 @@ namespace KyvexAppTests
                     return 0;
                 };
                 BarcodeContentHandler handler = Handler();
-                OpenTable(report, controller, events, handler);
-                Downloads(report, controller, handler);
+                // The page scenes are not in the tables' build: a scene starts
+                // loading unless a row says it cannot be found.
+                SceneNavigator.StartLoading = scene => !s_SceneMissing;
+                try
+                {
+                    OpenTable(report, controller, events, handler);
+                    Downloads(report, controller, handler);
+                }
+                finally
+                {
+                    SceneNavigator.StartLoading = scene => Application.LoadLevelAsync(scene) != null;
+                }
                 report.Same(CurrentContent.ProgressText(new ContentItem { Size = 3 * 1048576 }, 50),
                             "Downloading: 1 MB / 3 MB", "the download popup's text");
                 report.Same(CurrentContent.ProgressText(new ContentItem { Size = 1088 }, 100),
@@ -100,7 +113,7 @@ namespace KyvexAppTests
         struct Row
         {
             public string What, Type, Checksum;
-            public bool DataSet, Online;
+            public bool DataSet, Online, SceneMissing;
             public Files Files;
             public string Source;   // the file laid as the main file (the service's by default)
             public string Outcome;  // "scene <name>", "dialog <title>", "popup <text>"
@@ -137,6 +150,11 @@ namespace KyvexAppTests
                           Files = Files.MainOnly, Outcome = "dialog " + AppTexts.DownloadTitle },
                 new Row { What = "a bundle that does not load", Type = "bundle", Checksum = good, Files = Files.MainOnly,
                           Outcome = "popup " + AppTexts.BundleFailedText },
+                new Row { What = "a page whose scene cannot be loaded", Type = "page-video", Checksum = good, DataSet = true,
+                          Files = Files.All, SceneMissing = true, Outcome = "popup " + AppTexts.BundleFailedText },
+                new Row { What = "a bundle without the scene", Type = "bundle", Checksum = bundleDigest,
+                          Files = Files.MainOnly, Source = bundle, SceneMissing = true,
+                          Outcome = "popup " + AppTexts.BundleFailedText },
             };
             foreach (Row row in rows)
             {
@@ -145,6 +163,7 @@ namespace KyvexAppTests
                 handler.Ready = false;
                 bool online = row.Online;
                 CurrentContent.NetworkProbe = () => online;
+                s_SceneMissing = row.SceneMissing;
                 ContentItem item = Item(row.Type, row.Checksum, row.DataSet);
                 Lay(item, row.Files, row.Source ?? served);
                 CurrentContent.Open(item);
@@ -185,12 +204,83 @@ namespace KyvexAppTests
             }
             BundleManager.Instance.Unload();
             CurrentContent.NetworkProbe = StartupSync.Probe;
+            s_SceneMissing = false;
         }
 
         // The files the service was asked for since `skip`, by path.
         static string Fetched(int skip)
         {
             return string.Join(" ", Service.RequestsAfter(skip).Select(line => line.Substring(line.IndexOf("/files/"))));
+        }
+
+        struct UpdateRow
+        {
+            public string What;
+            public string Checksum;            // the catalog's digest of the main file (the service's when null)
+            public string Media, Dat;          // where the main file and the data-set data come from (the usual when null)
+            public string Outcome;             // the popup's text after a failure; null: the item opens
+        }
+
+        // An update of an item whose main file is not the catalog's (and a
+        // stray file beside it): the item's files stay as they are while the
+        // new ones come and whenever they fail, and are replaced together
+        // once they all are there and the main file is the catalog's.
+        static void Updates(Report report, AppController controller, BarcodeContentHandler handler, string served,
+                            string good)
+        {
+            var rows = new[]
+            {
+                new UpdateRow { What = "an update" },
+                new UpdateRow { What = "a cut transfer of the main file", Media = "/fault/truncate" + Media,
+                                Outcome = AppTexts.UpdateFailedText },
+                new UpdateRow { What = "a cut transfer of the data set", Dat = "/fault/truncate" + Dat,
+                                Outcome = AppTexts.UpdateFailedText },
+                new UpdateRow { What = "a new main file that is not the catalog's", Checksum = new string('1', 32),
+                                Outcome = AppTexts.DamagedDownloadText },
+            };
+            foreach (UpdateRow row in rows)
+            {
+                Reset(controller);
+                handler.Ready = false;
+                ContentItem item = Item("page-audio", row.Checksum ?? good, true, row.Media ?? Media);
+                if (row.Dat != null)
+                    item.DataSetDataUrl = Service.Url(row.Dat);
+                Lay(item, Files.WrongMain, served);
+                string folder = AppPrefs.ItemFolder(item);
+                File.WriteAllText(Path.Combine(folder, "stray.txt"), "old");
+                string before = FolderDigests(folder);
+                CurrentContent.Open(item);
+                report.That(controller.Dialog.Visible && controller.Dialog.Title == AppTexts.UpdateTitle,
+                            row.What + ": the update is offered");
+                int skip = Service.Requests().Length;
+                controller.Dialog.ClickSecond();
+                report.Same(FolderDigests(folder), before, row.What + ": the item's files stay while the new ones come");
+                if (row.Outcome == null)
+                {
+                    report.That(Frames.Until(() => Logged(AppTexts.LogGoing + AppTexts.SceneA)), row.What + ": the item opens");
+                    report.Same(Fetched(skip), Media + " " + Xml + " " + Dat, row.What + ": all its files again");
+                    report.Same(Digest(AppPrefs.MediaPath(item)), good, row.What + ": the new main file is in place");
+                    report.That(!File.Exists(Path.Combine(folder, "stray.txt")), row.What + ": the old folder went with it");
+                }
+                else
+                {
+                    report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == row.Outcome),
+                                row.What + ": the popup says so");
+                    report.Same(FolderDigests(folder), before, row.What + ": the item's files are as they were");
+                    report.That(handler.Ready && !Logged(AppTexts.LogGoing), row.What + ": nothing opens, the handler is ready");
+                }
+                string[] beside = Directory.GetDirectories(AppPrefs.DataFolder)
+                                           .Where(d => Path.GetFileName(d).StartsWith(item.Id + ".", StringComparison.Ordinal))
+                                           .ToArray();
+                report.That(beside.Length == 0, row.What + ": nothing left beside the item's folder: " + string.Join(" ", beside));
+            }
+        }
+
+        // Each file of the folder with its digest, by name.
+        static string FolderDigests(string folder)
+        {
+            return string.Join(" ", Directory.GetFiles(folder).OrderBy(p => p, StringComparer.Ordinal)
+                                             .Select(p => Path.GetFileName(p) + "=" + Digest(p)));
         }
 
         static void Downloads(Report report, AppController controller, BarcodeContentHandler handler)
@@ -211,18 +301,7 @@ namespace KyvexAppTests
             report.Same(Digest(AppPrefs.MediaPath(item)), good, "Download: the main file in <data>/<Id>/");
             report.That(File.Exists(AppPrefs.DataSetDataPath(item)), "Download: the data set beside it");
 
-            // Update: the folder goes (with a stray file), the files come again.
-            Reset(controller);
-            item = Item("page-audio", good, true);
-            Lay(item, Files.WrongMain, served);
-            string stray = Path.Combine(AppPrefs.ItemFolder(item), "stray.txt");
-            File.WriteAllText(stray, "old");
-            CurrentContent.Open(item);
-            skip = Service.Requests().Length;
-            controller.Dialog.ClickSecond();
-            report.That(!File.Exists(stray), "Update: the item's folder is deleted first");
-            report.That(Frames.Until(() => Logged(AppTexts.LogGoing + AppTexts.SceneA)), "Update: then the item opens");
-            report.Same(Fetched(skip), Media + " " + Xml + " " + Dat, "Update: the files again");
+            Updates(report, controller, handler, served, good);
 
             // A download whose main file is still not the catalog's: the
             // error popup, never the update dialog again.

@@ -1,6 +1,7 @@
 using System;
 using KyvexApp;
 using KyvexEngine;
+using KyvexEngine.UI;
 using KyvexTracking;
 
 namespace KyvexAppTests
@@ -8,9 +9,11 @@ namespace KyvexAppTests
     // The content audio player's wait for its clip (over stand-in requests:
     // the engine's clips cannot yet tell scripts whether they are ready): it
     // shows the loading popup, and a clip that is never ready (a media file
-    // that is no sound) or a request that fails ends the wait, hides the
-    // popup and logs why. Over a real download of a local WAV file, the
-    // clip is taken at the second look and the found page plays it.
+    // that is no sound) or a request that fails ends the wait, logs why and
+    // says so in the popup (unless another message showed meanwhile). The
+    // tracked page's screen wires its hint and mode button to it. Over a
+    // real download of a local WAV file, the clip is taken at the second
+    // look and the page already in view plays it.
     // The multi-target content: the first tracked anchor's pair shows its
     // content, which glides toward the anchor and is replaced in the update
     // the pair changes (known by its pair, whatever the prefabs' names).
@@ -23,6 +26,7 @@ namespace KyvexAppTests
             return Report.Of(report =>
             {
                 ClipWaits(report);
+                PageScreen(report);
                 DownloadedClip(report);
                 MultiTarget(report);
                 PairAudio(report);
@@ -56,9 +60,14 @@ namespace KyvexAppTests
             player.hint = new GameObject("Hint");
             player.parked = new GameObject("Parked");
             player.altView = new GameObject("AltView");
-            player.label = new GameObject("Label");
+            player.label = Labels.Make("Label");
             Frames.Tick(1);
             return player;
+        }
+
+        static bool SaysTheSoundFailed(MessagePopup popup)
+        {
+            return popup.Visible && popup.Title == AppTexts.ErrorTitle && popup.Message == AppTexts.PageSoundFailedText;
         }
 
         static ContentItem Item(int id, string mediaUrl)
@@ -81,15 +90,28 @@ namespace KyvexAppTests
                 Frames.Tick(470);
                 report.That(popup.Visible && player.Loading, "still waiting after 9.4 s");
                 Frames.Tick(60);
-                report.That(!popup.Visible && !player.Loading, "10 s without a ready clip end the wait");
+                report.That(!player.Loading && SaysTheSoundFailed(popup), "10 s without a ready clip end the wait");
                 report.That(EngineLog.Text().Contains(AppTexts.LogClipFailed + "its clip was not ready after 10 s"),
                             "and say why: " + EngineLog.Text());
+                Frames.Tick((int)(ContentAudioPlayer.FailureSeconds * 50) + 10);
+                report.That(!popup.Visible, "the failure's popup goes after its time");
 
                 var failing = new FakeRequest { Failing = "the file is not there" };
                 ContentAudioPlayer.OpenRequest = url => failing;
                 player = StartPlayer(Item(42, "http://server/media/gone.mp3"));
-                report.That(!popup.Visible && !player.Loading, "a failed request ends the wait at once");
+                report.That(!player.Loading && SaysTheSoundFailed(popup), "a failed request ends the wait at once");
                 report.That(EngineLog.Text().Contains(AppTexts.LogClipFailed + "the file is not there"), "and says why");
+
+                // A message shown over the loading popup meanwhile (a data set
+                // that did not load) stays when the wait ends.
+                failing.Failing = null;
+                player = StartPlayer(Item(45, "http://server/media/late.mp3"));
+                AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.DataSetFailedText, 30);
+                failing.Failing = "the file is not there";
+                Frames.Tick(60);
+                report.That(!player.Loading && popup.Visible && popup.Message == AppTexts.DataSetFailedText,
+                            "a later message is not replaced by the sound's failure");
+                popup.Hide();
 
                 var ready = new ReadyRequest();
                 ContentAudioPlayer.OpenRequest = url => ready;
@@ -101,7 +123,41 @@ namespace KyvexAppTests
 
                 CurrentContent.Instance.Item = null;
                 player = StartPlayer(null);
-                report.That(!player.Loading && !popup.Visible, "no open item: nothing to wait for");
+                report.That(!player.Loading && SaysTheSoundFailed(popup), "no open item: nothing to wait for, and it says so");
+                popup.Hide();
+            }
+            finally
+            {
+                ContentAudioPlayer.OpenRequest = real;
+            }
+        }
+
+        // The tracked page's screen hands its hint, mode label and note to the
+        // scene's page audio, and its mode button switches the mode.
+        static void PageScreen(Report report)
+        {
+            Func<string, MediaClipRequest> real = ContentAudioPlayer.OpenRequest;
+            try
+            {
+                ContentAudioPlayer.OpenRequest = url => new FakeRequest();
+                ContentAudioPlayer player = StartPlayer(Item(46, "http://server/media/page.wav"));
+                var root = new GameObject("TrackedPageScreen", typeof(RectTransform));
+                root.AddComponent<Canvas>();
+                root.AddComponent<TrackedPageLayout>();
+                Button mode = root.GetComponentInChildren<Button>();
+                report.That(player.hint != null && player.hint.activeSelf && player.hint.transform.IsChildOf(root.transform),
+                            "the screen's hint is the page audio's");
+                report.That(mode != null && player.label == mode.GetComponentInChildren<Text>() &&
+                            player.label.text == AppTexts.ModeFollowText, "the mode button's caption is its label");
+                mode.onClick.Invoke();
+                report.That(!player.followTracking && player.altView.activeSelf && !player.hint.activeSelf &&
+                            player.label.text == AppTexts.ModeAlwaysText, "a tap: the sound plays without the page");
+                mode.onClick.Invoke();
+                report.That(player.followTracking && !player.altView.activeSelf && player.label.text == AppTexts.ModeFollowText,
+                            "another: it follows the page again");
+                KyvexEngine.Object.DestroyImmediate(root);
+                KyvexEngine.Object.DestroyImmediate(player.gameObject);
+                AppController.Instance.Popup.Hide();
             }
             finally
             {
@@ -122,20 +178,25 @@ namespace KyvexAppTests
             player.hint = new GameObject("Hint");
             player.parked = new GameObject("Parked");
             player.altView = new GameObject("AltView");
-            player.label = new GameObject("Label");
+            player.label = Labels.Make("Label");
             player.handlers.Add(page.Handler);
             Frames.Tick(1);
             report.That(player.Loading && popup.Visible, "a real download: loading");
+            // The page is in view before its sound is there: it plays once it is.
+            page.Trackable.ReportStatus(TrackableStatus.Tracked);
             report.That(Frames.Until(() => !player.Loading), "the wait ends");
             string log = EngineLog.Text();
             report.That(log.Contains(AppTexts.LogClipLoaded + "page.wav") && !popup.Visible,
                         "the clip is taken, named after the file, and the popup hides: " + log);
-            page.Trackable.ReportStatus(TrackableStatus.Tracked);
             Frames.Tick(1);
-            report.That(source.isPlaying, "the found page plays the downloaded clip");
+            report.That(source.isPlaying, "the page already in view plays the clip as it arrives");
             page.Trackable.ReportStatus(TrackableStatus.NotFound);
             Frames.Tick(1);
             report.That(!source.isPlaying, "the lost page pauses it");
+            page.Trackable.ReportStatus(TrackableStatus.Tracked);
+            Frames.Tick(1);
+            report.That(source.isPlaying, "found again, it plays on");
+            page.Trackable.ReportStatus(TrackableStatus.NotFound);
         }
 
         sealed class PageTarget

@@ -164,7 +164,7 @@ namespace KyvexAppTests
             hint = audio.hint = new GameObject("Hint");
             parked = audio.parked = new GameObject("Parked");
             altView = audio.altView = new GameObject("AltView");
-            audio.label = new GameObject("Label");
+            audio.label = Labels.Make("Label");
             audio.handlers.Add(page.Handler);
             Frames.Tick(1);
             return audio;
@@ -186,7 +186,8 @@ namespace KyvexAppTests
 
             audio.ToggleMode();
             report.That(!audio.followTracking && altView.activeSelf && !hint.activeSelf &&
-                        audio.ModeText == AppTexts.ModeAlwaysText, "the page-independent mode");
+                        audio.ModeText == AppTexts.ModeAlwaysText && audio.label.text == AppTexts.ModeAlwaysText,
+                        "the page-independent mode, on the button's label too");
             parked.transform.position = Vector3.zero;
             page.Trackable.ReportStatus(TrackableStatus.Tracked);
             page.Trackable.ReportStatus(TrackableStatus.NotFound);
@@ -194,7 +195,7 @@ namespace KyvexAppTests
                         "with followTracking false, found and lost change nothing");
             audio.ToggleMode();
             report.That(audio.followTracking && !altView.activeSelf && hint.activeSelf &&
-                        audio.ModeText == AppTexts.ModeFollowText, "back to following the pages");
+                        audio.label.text == AppTexts.ModeFollowText, "back to following the pages");
         }
 
         static void PageSound(Report report)
@@ -210,7 +211,7 @@ namespace KyvexAppTests
             audio.hint = new GameObject("Hint");
             audio.parked = new GameObject("Parked");
             audio.altView = new GameObject("AltView");
-            audio.label = new GameObject("Label");
+            audio.label = Labels.Make("Label");
             audio.handlers.Add(page.Handler);
             Frames.Tick(1);
             report.That(audio.audioSource == source && !source.isPlaying, "the object's source, silent until a page shows");

@@ -7,8 +7,10 @@ using KyvexTracking;
 namespace KyvexAppTests
 {
     // Video pages over the native player, playing the open item's movie (a
-    // 6 s test movie): the controller's life cycle (loading, the texture and
-    // the plane's aspect, a missing movie), and the page handler's rules: a
+    // 6 s test movie): the controller's life cycle (loading under the popup
+    // that opened the page, which goes once the movie is ready, the texture
+    // and the plane's aspect; a missing movie or a file that never becomes
+    // one, told in the popup), and the page handler's rules: a
     // page lost for 1.5 s plays on, one lost for more than 2 s pauses, a
     // paused video that is lost stays paused, a video at its end restarts
     // from 0 when found, a second page found pauses the first, a tap on the
@@ -32,6 +34,12 @@ namespace KyvexAppTests
                 ApplicationPauseKeepsThePosition(report);
                 WithoutMovie(report);
             });
+        }
+
+        static bool SaysTheVideoFailed()
+        {
+            MessagePopup popup = AppController.Instance.Popup;
+            return popup.Visible && popup.Title == AppTexts.ErrorTitle && popup.Message == AppTexts.VideoFailedText;
         }
 
         static void OpenItem(int id)
@@ -123,11 +131,17 @@ namespace KyvexAppTests
 
         static void LifeCycle(Report report)
         {
+            MessagePopup popup = AppController.Instance.Popup;
+            popup.SetTitle(AppTexts.PopupTitle);
+            popup.SetMessage(AppTexts.LoadingText);
+            popup.Show();  // as opening the item left it
             var page = new VideoPage("life");
             report.Same(page.State, MediaState.NotReady, "not ready at Start");
             report.That(page.Video.IconVisible, "the busy icon shows while the movie loads");
             report.That(page.Video.MediaPath.EndsWith("/7/page.mkv"), "the open item's movie: " + page.Video.MediaPath);
+            report.That(popup.Visible, "the loading popup stays while the movie loads");
             report.That(page.Ready(), "the movie becomes ready");
+            report.That(!popup.Visible, "then the loading popup goes");
 #pragma warning disable 618 // the GL name the native player takes
             report.That(page.Video.VideoTexture != null && page.Video.VideoTexture.GetNativeTextureID() != 0,
                         "the player has the plane's texture");
@@ -287,6 +301,8 @@ namespace KyvexAppTests
             report.Same(page.State, MediaState.Error, "no open item: error");
             report.That(!page.Video.enabled && page.Video.IconVisible, "disabled, with the error icon");
             report.That(EngineLog.Text().Contains(AppTexts.LogVideoNoMedia), "and logged");
+            report.That(SaysTheVideoFailed(), "and told in the popup");
+            AppController.Instance.Popup.Hide();
             page.Report(TrackableStatus.Tracked);
             Frames.Tick(2);
             report.Same(page.Video.Player.GetStatus(), MediaState.NotReady, "found: nothing plays");
@@ -299,8 +315,12 @@ namespace KyvexAppTests
             CurrentContent.Instance.Item = notAMovie;
             var broken = new VideoPage("broken");
             Frames.Tick(20);
-            report.Same(broken.State, MediaState.NotReady, "a file that is no movie never becomes ready");
-            report.That(broken.Video.IconVisible, "and shows the busy icon");
+            report.Same(broken.State, MediaState.NotReady, "a file that is no movie does not become ready");
+            report.That(broken.Video.IconVisible && !SaysTheVideoFailed(), "and shows the busy icon for a while");
+            Frames.Tick((int)(VideoPlaybackController.ReadyTimeout * 50) + 10);
+            report.That(!broken.Video.enabled && broken.Video.IconVisible && SaysTheVideoFailed(),
+                        "after " + VideoPlaybackController.ReadyTimeout + " s: disabled, the error icon, told in the popup");
+            AppController.Instance.Popup.Hide();
             broken.Destroy();
         }
     }

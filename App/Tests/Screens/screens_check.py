@@ -22,15 +22,13 @@ import concurrent.futures
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "Road"))
-from road_check import missing_in_order, start_service  # noqa: E402
+from road_check import missing_in_order, run_logged, start_service  # noqa: E402
 
-LOG_PREFIX = "kyvex-host: "
 SCREEN_HEIGHT = 480  # points; the screen's scale is 1
 SWIPE_Y, SWIPE_FROM, SWIPE_TO = 100, 280, 40  # a right-to-left swipe above the home strip
 FINISH = (160, 355)                            # the last tutorial page's button
@@ -41,7 +39,7 @@ PANEL_COLOUR = (23, 23, 28)                    # the panel's colour over the bla
 THUMBNAILS = {1: (40, 200, 90), 2: (80, 200, 90)}  # the service's thumbnail colours by entry
 HEADER_PIXEL, HEADER_COLOUR = (160, 10), (41, 77, 140)  # the content list's header bar
 CARD_PIXEL, CARD_COLOUR = (213, 120), (255, 255, 255)   # the first panel, between its texts and its button
-PAGE_PIXEL, PAGE_COLOUR = (160, 300), (255, 255, 255)   # the web view's placeholder, below the header
+PAGE_PIXEL, PAGE_COLOUR = (50, 250), (255, 0, 0)       # the web page's picture, in the web view below the header
 
 
 def swipe(y, start, end, steps=6):
@@ -84,19 +82,10 @@ def run_player(args, name, home, ticks, events, environment=None, port=0):
     events_file = os.path.join(folder, "events.txt")
     with open(events_file, "w") as f:
         f.write("\n".join(events) + "\n")
-    try:
-        run = subprocess.run([args.player, "--data", args.data, "--home", home, "--frames", str(ticks),
-                              "--frame-rate", "60", "--present-dir", present, "--events", events_file],
-                             env=dict(os.environ, KYVEX_APP_SERVER=address, **(environment or {})),
-                             stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True, timeout=280)
-    finally:
-        server.terminate()
-        server.wait()
-    with open(os.path.join(folder, "out.txt"), "w") as out:
-        out.write(run.stdout)
-    lines = [line.removeprefix(LOG_PREFIX) for line in run.stdout.splitlines()]
-    return run.returncode, lines, present
+    status, lines = run_logged([args.player, "--data", args.data, "--home", home, "--frames", str(ticks),
+                                "--present-dir", present, "--events", events_file],
+                               server, address, folder, environment, timeout=280)
+    return status, lines, present
 
 
 def second_marks(lines):

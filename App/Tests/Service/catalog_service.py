@@ -2,7 +2,8 @@
 """The app's web service and content server, for tests, on 127.0.0.1.
 
     catalog_service.py --folder WORK [--version 5|6|7] [--fault SUFFIX=KIND]...
-                       [--port PORT] [--limit SECONDS] [--page DIR]
+                       [--port PORT] [--limit SECONDS] [--page DIR] [--web-page PAGE]
+                       [--page-kind TYPE] [--page-media FILE] [--page-update FILE]
 
 At start it writes the content it serves under WORK/files (Python's sqlite3
 and zlib, nothing else):
@@ -14,9 +15,16 @@ and zlib, nothing else):
                                missing or a wrong one); item 3's data set
                                beside it, page.xml and page.dat, copied from
                                --page (else two placeholder files)
+  items/3/<name of FILE>       item 3's main file when --page-media names one
+                               (a sound, a movie or a bundle, of the type
+                               text --page-kind gives, page-audio by default)
+  items/3/v7/<name of FILE>    item 3's main file in catalog version 7 when
+                               --page-update names one (its next version)
   misc/empty.bin, misc/a.bin, misc/a b.bin, misc/big.bin
                                0, 100, 100 and 1 MiB + 7 bytes, for downloads
-The databases' URLs name this server's port. Then it listens on --port (an
+The databases' URLs name this server's port; the web page item's (21) is
+the page of the web view's test site --web-page names (page.html when not
+given), or --web-page itself when it is a whole URL. Then it listens on --port (an
 ephemeral port when not given), written to WORK/port once it listens, and logs each request
 as one line of WORK/requests.log: "POST <target> <body>" or "GET <target>",
 the target as the request line gave it.
@@ -24,6 +32,8 @@ the target as the request line gave it.
   POST .../catalog-version  the JSON-RPC reply announcing the catalog of
                             --version (6 when not given)
   GET /files/<path>         the file, with its Content-Length
+  GET /site/<page>          the web view's test site
+                            (Kits/WebView/Tests/Support/test_site.py)
   anything else             404
 
 A fault applies to the requests whose path ends with SUFFIX (--fault), or to
@@ -55,6 +65,10 @@ import time
 import urllib.parse
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Kits", "WebView",
+                                "Tests", "Support"))
+import test_site  # noqa: E402
+
 ENTRY_COLUMNS = "Id INTEGER, Kind INTEGER, Slug TEXT, Name TEXT, Description TEXT, ThumbnailUrl TEXT"
 ITEM_COLUMNS = ("Id INTEGER, EntryId INTEGER, Number INTEGER, Code TEXT, DataSetDescriptionUrl TEXT, "
                 "DataSetDataUrl TEXT, TypeText TEXT, Title TEXT, Subtitle TEXT, MediaUrl TEXT, PreviewUrl TEXT, "
@@ -76,6 +90,7 @@ ITEMS = [
     (3, 1, 4, "ITEM-0003", "page-audio", "good"),
 ]
 DATA_SET_ITEMS = (3,)
+WEB_PAGE_ITEMS = (21,)
 
 
 def png(rgb):
@@ -88,7 +103,16 @@ def png(rgb):
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def write_content(files, base, page):
+def page_media(files, path, folder):
+    """Serves the file at PATH as item 3's main file under items/3/FOLDER;
+    returns its URL path, checksum and size."""
+    data = open(path, "rb").read()
+    name = os.path.join("items", "3", folder, os.path.basename(path))
+    write_file(os.path.join(files, name), data)
+    return "/files/" + name.replace(os.sep, "/"), hashlib.md5(data).hexdigest(), float(len(data))
+
+
+def write_content(files, base, page, web_page, page_kind=None, page_file=None, update=None):
     for entry_id in range(1, 5):
         write_file(os.path.join(files, "thumbs", "entry-%d.png" % entry_id), png((40 * entry_id, 200, 90)))
     write_file(os.path.join(files, "misc", "empty.bin"), b"")
@@ -105,8 +129,13 @@ def write_content(files, base, page):
         for name in ("page.xml", "page.dat"):
             data = open(os.path.join(page, name), "rb").read() if page else b"placeholder of %s\n" % name.encode()
             write_file(os.path.join(files, "items", str(item_id), name), data)
+    pages = {}  # version -> item 3's (type text, main file's URL path, checksum, size) where it is not the default
+    if page_file:
+        pages = {version: (page_kind,) + page_media(files, page_file, "") for version in (5, 6, 7)}
+    if update:
+        pages[7] = (page_kind,) + page_media(files, update, "v7")
     for version, name in ((5, "catalog-5.db"), (6, "catalog-6.db"), (7, os.path.join("v7", "catalog-6.db"))):
-        write_catalog(os.path.join(files, name), version, base, checksums)
+        write_catalog(os.path.join(files, name), version, base, checksums, web_page, pages.get(version))
 
 
 def write_file(path, data):
@@ -115,7 +144,7 @@ def write_file(path, data):
         f.write(data)
 
 
-def write_catalog(path, version, base, checksums):
+def write_catalog(path, version, base, checksums, web_page, page=None):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if os.path.exists(path):
         os.remove(path)
@@ -127,13 +156,16 @@ def write_catalog(path, version, base, checksums):
                    (entry_id, 0, name.lower(), name, "Catalog %d" % version,
                     "%s/files/thumbs/entry-%d.png" % (base, entry_id)))
     for item_id, entry_id, number, code, type_text, _ in ITEMS:
-        media_url = "%s/files/items/%d/main.bin" % (base, item_id)
+        media_url = web_page if item_id in WEB_PAGE_ITEMS else "%s/files/items/%d/main.bin" % (base, item_id)
+        checksum, size = checksums[item_id], 1088.0
+        if item_id == 3 and page:
+            type_text, media_url, checksum, size = page[0], base + page[1], page[2], page[3]
         data_set = ["%s/files/items/%d/page.%s" % (base, item_id, kind) if item_id in DATA_SET_ITEMS else ""
                     for kind in ("xml", "dat")]
         db.execute("INSERT INTO ContentItem VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                    (item_id, entry_id, number, code, data_set[0], data_set[1], type_text, "Item %d" % item_id, "",
                     media_url, "",
-                    0.0, 1088.0, float(version), "2024-01-01 00:00:00", checksums[item_id], "2024-01-02 00:00:00"))
+                    0.0, size, float(version), "2024-01-01 00:00:00", checksum, "2024-01-02 00:00:00"))
     db.commit()
     db.close()
 
@@ -146,6 +178,10 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--limit", type=float, default=120.0)
     parser.add_argument("--page", help="the folder of the printed page's data set (page.xml, page.dat)")
+    parser.add_argument("--web-page", default="page.html", help="the web page item's page of the site, or a URL")
+    parser.add_argument("--page-kind", default="page-audio", help="item 3's type text, with --page-media")
+    parser.add_argument("--page-media", help="the file item 3 serves as its main file")
+    parser.add_argument("--page-update", help="the file item 3 serves as its main file in catalog version 7")
     options = parser.parse_args()
     faults = [tuple(f.split("=", 1)) for f in options.fault]
     folder = os.path.abspath(options.folder)
@@ -191,6 +227,8 @@ def main():
         def do_GET(self):
             path, fault = self.target()
             self.record("GET %s" % self.path)
+            if path.startswith("/site/") and test_site.serve(self, self.path):
+                return
             local = os.path.normpath(os.path.join(files, path[len("/files/"):])) if path.startswith("/files/") else ""
             if not local.startswith(files + os.sep) or not os.path.isfile(local):
                 return self.reply(404, b"not here\n", "text/plain", fault)
@@ -239,16 +277,14 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", options.port), Handler)
     server.daemon_threads = True
     base = "http://127.0.0.1:%d" % server.server_address[1]
-    write_content(files, base, options.page)
+    web_page = options.web_page if "://" in options.web_page else "%s/site/%s" % (base, options.web_page)
+    write_content(files, base, options.page, web_page, options.page_kind, options.page_media, options.page_update)
 
     def end():
         stop.set()
         server.shutdown()
     threading.Timer(options.limit, end).start()
-    with open(os.path.join(folder, "port.tmp"), "w") as f:
-        f.write(str(server.server_address[1]))
-    os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
-    server.serve_forever()
+    test_site.announce_and_serve(server, folder)
     return 0
 
 

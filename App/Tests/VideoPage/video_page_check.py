@@ -7,10 +7,13 @@ file written), and checks that
 - the page handler logs the page found and then lost within 4 frames of 30
   and of 90, where the page comes and goes;
 - presented frame 60 shows the movie inside the video plane's projected
-  quad: a flat grey whose level is a frame the player's position named in
-  the last ten frames (the player's clock is the wall clock, which may run
-  ahead of the frames on a loaded machine: the movie is long enough for
-  that);
+  quad: a grey (below the movie's band, beside its bar) whose level is a
+  frame the player's position named in the last ten frames (the player's
+  clock is the wall clock, which may run ahead of the frames on a loaded
+  machine: the movie is long enough for that);
+- the movie is upright and not mirrored on the page (its blue band along the
+  page's top edge, the band's text at its left) and its red bar moves to the
+  right from frame to frame;
 - the position the player logs advances while the page is in view and for
   two seconds after it is lost, then stops: the video pauses in the first
   frame after more than 2 s out of view (frame 151 or later) and stays
@@ -28,7 +31,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "TrackedPage"))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
-from tracked_page_check import LOG_PREFIX, found_and_lost_failures, inside, on_screen, true_quad  # noqa: E402
+from tracked_page_check import LOG_PREFIX, found_and_lost_failures, on_screen, true_quad  # noqa: E402
 
 FRAMES = 220                    # engine frames: the fixture's 120, then 100 without the page
 FOUND_FRAME, LOST_FRAME, TOLERANCE = 30, 90, 4
@@ -36,6 +39,7 @@ QUAD_FRAME = 60
 PAUSE_FRAMES = 60               # 2 s at 30 frames a second
 MOVIE_FPS = 10
 RECENT_FRAMES = 10              # a third of a second at 30 frames a second
+PLANE = (0.125, 0.0, 0.875, 1.0)  # the video plane on the page: a 0.15 square in the middle of the 0.2 x 0.15 page
 
 
 def camera_frames(fixture, work):
@@ -85,12 +89,84 @@ def video_states(log):
     return states
 
 
-# A point of the page at fractions (u across, v down) of its projected quad.
+# A point of the page at fractions (u across from its left, v down from its top) of its projected quad.
 def page_point(quad, u, v):
     (ax, ay), (bx, by), (cx, cy), (dx, dy) = quad
     top = (ax + (bx - ax) * u, ay + (by - ay) * u)
     bottom = (dx + (cx - dx) * u, dy + (cy - dy) * u)
     return (top[0] + (bottom[0] - top[0]) * v, top[1] + (bottom[1] - top[1]) * v)
+
+
+def plane_samples(path, quad, plane, steps=60):
+    """(u, v, rgb) over a grid of the video plane, PLANE its (left, top,
+    right, bottom) in page fractions, u and v the plane's own (0 to 1 from its
+    left and top as the page is printed)."""
+    width, height, pixel = load_png(path)
+    left, top, right, bottom = plane
+    samples = []
+    for i in range(steps):
+        for j in range(steps):
+            u, v = (i + 0.5) / steps, (j + 0.5) / steps
+            x, y = page_point(quad, left + (right - left) * u, top + (bottom - top) * v)
+            if 0 <= x < width and 0 <= y < height:
+                samples.append((u, v, pixel(int(x), int(y))))
+    return samples
+
+
+def blue(rgb):
+    r, g, b = rgb
+    return b > r + 60 and b > g + 30
+
+
+def red(rgb):
+    r, g, b = rgb
+    return r > g + 60 and r > b + 60
+
+
+# Where the directional movie's parts show on its plane: the blue band's
+# share of the plane's top and bottom fifths, the white text's share of the
+# band's left and right halves (away from the plane's edges, where the page
+# shows beside it), and the red bar's mean u (None without it). Upright and
+# not mirrored, the band is at the top, the text at its left, and the bar
+# moves towards higher u.
+def movie_on_plane(path, quad, plane):
+    samples = plane_samples(path, quad, plane)
+    top = [rgb for u, v, rgb in samples if v <= 0.2]
+    bottom = [rgb for u, v, rgb in samples if v >= 0.8]
+    rows = [v for u, v, rgb in samples if blue(rgb)]
+    band = [(u, rgb) for u, v, rgb in samples if rows and min(rows) <= v <= max(rows) and 0.05 <= u <= 0.95]
+    bar = [u for u, v, rgb in samples if red(rgb)]
+
+    def share(rgbs, test):
+        return sum(1 for rgb in rgbs if test(rgb)) / len(rgbs) if rgbs else 0.0
+
+    def white(rgb):
+        return min(rgb) > 200
+    return (share(top, blue), share(bottom, blue), share([rgb for u, rgb in band if u < 0.5], white),
+            share([rgb for u, rgb in band if u >= 0.5], white), sum(bar) / len(bar) if bar else None)
+
+
+# The failures of a frame of the directional movie: its band at the top, its text at the left.
+def upright_failures(frame, path, quad, plane):
+    top, bottom, text_left, text_right, _ = movie_on_plane(path, quad, plane)
+    failures = []
+    if not (top > 0.3 and bottom < 0.02):
+        failures.append(f"frame {frame}: the movie's band is not at the page's top (top {top:.2f}, bottom {bottom:.2f})")
+    if not (text_left > 0.02 and text_right < text_left / 3):
+        failures.append(f"frame {frame}: the movie's text is not at the left of its band "
+                        f"(white {text_left:.2f} left, {text_right:.2f} right)")
+    return failures
+
+
+# The failures of the bar's places in successive frames (None where it does
+# not show): each step a small move to higher u, but where it starts again.
+def rightward_failures(places):
+    steps = [b - a for a, b in zip(places, places[1:]) if a is not None and b is not None]
+    moves = [d for d in steps if 0.005 < abs(d) < 0.3]
+    rightwards = sum(1 for d in moves if d > 0)
+    if len(moves) < 5 or rightwards < 0.9 * len(moves):
+        return [f"the movie's bar does not move to the right: {rightwards} of {len(moves)} moves"]
+    return []
 
 
 # The movie frame (modulo 19) a grey level shows (limited-range luma
@@ -104,18 +180,16 @@ def cyclic_distance(a, b, cycle=19):
     return min(d, cycle - d)
 
 
+# The grey levels of the movie's background below its band (the bar's red
+# left out), and how many other pixels there were.
 def plane_greys(path, quad):
-    width, height, pixel = load_png(path)
-    # The middle of the video plane, a 0.15 square in the middle of the 0.2 x 0.15 page.
-    inner = [page_point(quad, u, v) for u, v in ((0.3, 0.25), (0.7, 0.25), (0.7, 0.75), (0.3, 0.75))]
-    xs, ys = [p[0] for p in inner], [p[1] for p in inner]
     greys, coloured = [], 0
-    for y in range(max(0, int(min(ys))), min(height, int(max(ys)) + 1)):
-        for x in range(max(0, int(min(xs))), min(width, int(max(xs)) + 1)):
-            if inside((x + 0.5, y + 0.5), inner):
-                r, g, b = pixel(x, y)
+    for u, v, (r, g, b) in plane_samples(path, quad, PLANE):
+        if 0.3 <= u <= 0.7 and 0.3 <= v <= 0.95 and not red((r, g, b)):
+            if max(abs(r - g), abs(g - b)) > 10:
+                coloured += 1
+            else:
                 greys.append(g)
-                coloured += max(abs(r - g), abs(g - b)) > 10
     return greys, coloured
 
 
@@ -153,6 +227,17 @@ def main():
         if all(cyclic_distance(shown, round(p * MOVIE_FPS)) > 2 for p in recent):
             failures.append(f"frame {QUAD_FRAME}: the plane shows movie frame {shown}, the position is {position}"
                             f" (and was {recent} in the frames before)")
+
+    # The picture's direction: upright and not mirrored where the page is in
+    # view, its bar moving to the right from frame to frame.
+    failures += upright_failures(QUAD_FRAME, os.path.join(present, f"frame-{QUAD_FRAME:04d}.png"), quad, PLANE)
+    places = []
+    for frame in range(FOUND_FRAME + 15, LOST_FRAME - 5, 3):
+        path = os.path.join(present, f"frame-{frame:04d}.png")
+        if os.path.exists(path):
+            frame_quad = on_screen(true_quad(args.fixture, frame), (frame_width, frame_height), (screen_width, screen_height))
+            places.append(movie_on_plane(path, frame_quad, PLANE)[4])
+    failures += rightward_failures(places)
 
     playing = sorted(f for f, (s, p) in states.items() if s == 3 and p is not None)
     paused = sorted(f for f, (s, p) in states.items() if s == 1)

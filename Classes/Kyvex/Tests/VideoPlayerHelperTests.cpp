@@ -268,11 +268,15 @@ TEST_F(VideoHelperFixture, PathsLeadToTheBundleTheFileOrAUrl)
         EXPECT_EQ(VideoHelperIsPlayableOnTexture(handle), c.onTexture) << c.what;
         EXPECT_EQ(VideoHelperIsPlayableFullscreen(handle), c.fullscreen) << c.what;
         if (!c.onTexture)
+        {
             EXPECT_FALSE(VideoHelperPlay(handle, false, 0)) << c.what;
+        }
         if (c.status == kMediaNotReady)  // the %@ of the platform's text became %s
+        {
             EXPECT_TRUE(log.has("Error - The asset's tracks were not loaded: The file " + (bundle / c.path).string() +
                                 " cannot be opened as a movie"))
                 << c.what;
+        }
         VideoHelperUnload(handle);
     }
     hostos::Bundle::setMainBundle(nullptr);
@@ -434,18 +438,47 @@ TEST_F(VideoHelperFixture, PaddedRowsUploadRowByRow)
     EXPECT_EQ(wrong, 0);
 }
 
-// The engine's texture receives the frames; the player makes none of its own.
+// The engine's texture receives the frames; the player makes none of its
+// own. A texture whose storage is fixed at the movie's size (as an OpenGL
+// ES 3 engine allocates it) is written into without a GL error, its packed
+// and padded rows alike.
 TEST_F(VideoHelperFixture, FramesGoIntoTheTextureItIsGiven)
 {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    ASSERT_EQ(Load(Silent()), kMediaReady);
-    ASSERT_TRUE(VideoHelperSetVideoTextureID(handle, int(texture)));
-    ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
-    ASSERT_EQ(NextUpload(), 1);
-    EXPECT_EQ(player().videoTextureHandle(), texture);
-    EXPECT_LE(media::TestMovieFrameIndex(ReadTexture(texture, 64, 64)[0]), 1);
-    glDeleteTextures(1, &texture);
+    struct Case
+    {
+        const char* what;
+        bool immutable;
+        std::string movie;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a texture the upload sizes", false, Silent(), 64, 64},
+        {"fixed storage, packed rows", true, Silent(), 64, 64},
+        {"fixed storage, padded rows", true, OddWidth(), 322, 24},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VideoHelperUnload(handle);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        if (c.immutable)
+        {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, c.width, c.height);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        ASSERT_EQ(Load(c.movie), kMediaReady);
+        ASSERT_TRUE(VideoHelperSetVideoTextureID(handle, int(texture)));
+        ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
+        ASSERT_EQ(NextUpload(), 1);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(player().videoTextureHandle(), texture);
+        const std::vector<uint8_t> pixels = ReadTexture(texture, c.width, c.height);
+        EXPECT_LE(media::TestMovieFrameIndex(pixels[0]), 1);
+        EXPECT_EQ(pixels[pixels.size() - 4], pixels[0]) << "the last pixel shows the frame too";
+        glDeleteTextures(1, &texture);
+    }
 }
 
 // A movie without pictures plays its sound through the sound system, and

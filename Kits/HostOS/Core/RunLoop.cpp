@@ -20,17 +20,15 @@ void ManualClock::advance(double seconds) {
   if (seconds > 0) now_ += seconds;
 }
 
-namespace {
-struct Timer {
-  double due;
-  double interval;  // 0 for a one-shot
-  Task task;
-};
-// Timers ordered by due time, then by id (creation order).
-using TimerKey = std::pair<double, TimerId>;
-}  // namespace
-
 struct RunLoop::State {
+  struct Timer {
+    double due;
+    double interval;  // 0 for a one-shot
+    Task task;
+  };
+  // Timers ordered by due time, then by id (creation order).
+  using TimerKey = std::pair<double, TimerId>;
+
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<Task> tasks;
@@ -92,7 +90,7 @@ TimerId RunLoop::addTimer(double intervalSeconds, bool repeats, Task task) {
     id = state_->nextId++;
     const double due = clock_->now() + std::max(intervalSeconds, 0.0);
     const double interval = repeats ? std::max(intervalSeconds, 1e-6) : 0.0;
-    state_->timers.emplace(TimerKey{due, id}, Timer{due, interval, std::move(task)});
+    state_->timers.emplace(State::TimerKey{due, id}, State::Timer{due, interval, std::move(task)});
     state_->dueOf[id] = due;
     wakeSources();
   }
@@ -104,7 +102,7 @@ void RunLoop::cancel(TimerId id) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   auto found = state_->dueOf.find(id);
   if (found == state_->dueOf.end()) return;
-  state_->timers.erase(TimerKey{found->second, id});
+  state_->timers.erase(State::TimerKey{found->second, id});
   state_->dueOf.erase(found);
 }
 
@@ -140,14 +138,14 @@ int RunLoop::runOnce(double maxWaitSeconds) {
       auto first = state_->timers.begin();
       if (first == state_->timers.end() || first->first.first > now) break;
       const TimerId id = first->first.second;
-      Timer timer = std::move(first->second);
+      State::Timer timer = std::move(first->second);
       state_->timers.erase(first);
       task = timer.task;
       if (timer.interval > 0) {
         double next = timer.due + timer.interval;
         if (next <= now) next = now + timer.interval;
         state_->dueOf[id] = next;
-        state_->timers.emplace(TimerKey{next, id}, Timer{next, timer.interval, std::move(timer.task)});
+        state_->timers.emplace(State::TimerKey{next, id}, State::Timer{next, timer.interval, std::move(timer.task)});
       } else {
         state_->dueOf.erase(id);
       }

@@ -134,9 +134,15 @@ bool EaglContext::renderbufferStorageFromDrawable(Layer& layer) {
     systemLog("renderbufferStorage: %s", bound == 0 ? "no renderbuffer is bound" : "the layer's pixel size is unusable");
     return false;
   }
+  const auto format = layer.drawableProperties.find("kEAGLDrawablePropertyColorFormat");
+  const bool srgb = format != layer.drawableProperties.end() && format->second == "kEAGLColorFormatSRGBA8";
+  if (srgb && api_ != RenderingApi::GLES3) {
+    systemLog("renderbufferStorage: sRGB storage needs an OpenGL ES 3 context");
+    return false;
+  }
   while (glGetError() != GL_NO_ERROR) {
   }  // earlier errors are not this call's
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glRenderbufferStorage(GL_RENDERBUFFER, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height);
   if (glGetError() != GL_NO_ERROR || !makeSurface(width, height)) {
     systemLog("renderbufferStorage: cannot allocate %dx%d", width, height);
     return false;

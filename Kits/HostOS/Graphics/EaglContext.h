@@ -41,9 +41,12 @@ class EaglContext {
   static bool setCurrentContext(EaglContext* context);
   static EaglContext* currentContext();
 
-  // Gives the renderbuffer bound to GL_RENDERBUFFER RGBA8 storage of the
-  // layer's pixel size. This context must be current. False with a log line
-  // when no renderbuffer is bound or the size is empty or too large.
+  // Gives the renderbuffer bound to GL_RENDERBUFFER storage of the layer's
+  // pixel size: RGBA8, or SRGB8_ALPHA8 (writes encoded to sRGB, an OpenGL ES
+  // 3 context's) when the layer's "kEAGLDrawablePropertyColorFormat" is
+  // "kEAGLColorFormatSRGBA8". This context must be current. False with a log
+  // line when no renderbuffer is bound, the size is empty or too large, or
+  // the format is one the context cannot store.
   bool renderbufferStorageFromDrawable(Layer& layer);
   // Takes the layer's storage back from the renderbuffer: later presents
   // show nothing until storage is given again.

@@ -17,16 +17,6 @@
 namespace hostos {
 namespace {
 
-struct Event {
-  enum Kind { SentBody, Response, Data, Finished, Failed };
-  explicit Event(Kind kind) : kind(kind) {}
-  Kind kind;
-  UrlResponse response;
-  std::vector<uint8_t> bytes;
-  int64_t written = 0, totalWritten = 0, totalExpected = 0;
-  UrlError error;
-};
-
 UrlError makeError(int code, std::string description) {
   UrlError error;
   error.code = code;
@@ -36,19 +26,19 @@ UrlError makeError(int code, std::string description) {
 
 UrlError errorForCurl(CURLcode code, const char* detail) {
   switch (code) {
-    case CURLE_UNSUPPORTED_PROTOCOL: return makeError(UrlError::UnsupportedURL, "unsupported URL");
-    case CURLE_URL_MALFORMAT: return makeError(UrlError::BadURL, "bad URL");
-    case CURLE_COULDNT_RESOLVE_HOST: return makeError(UrlError::CannotFindHost, "A server with the specified hostname could not be found.");
-    case CURLE_COULDNT_CONNECT: return makeError(UrlError::CannotConnectToHost, "Could not connect to the server.");
-    case CURLE_OPERATION_TIMEDOUT: return makeError(UrlError::TimedOut, "The request timed out.");
-    case CURLE_PEER_FAILED_VERIFICATION: return makeError(UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid.");
-    case CURLE_SSL_CONNECT_ERROR: return makeError(UrlError::SecureConnectionFailed, "An SSL error has occurred and a secure connection to the server cannot be made.");
-    case CURLE_FILE_COULDNT_READ_FILE: return makeError(UrlError::FileDoesNotExist, "The requested URL was not found on this server.");
+    case CURLE_UNSUPPORTED_PROTOCOL: return urlErrorWithCode(UrlError::UnsupportedURL);
+    case CURLE_URL_MALFORMAT: return urlErrorWithCode(UrlError::BadURL);
+    case CURLE_COULDNT_RESOLVE_HOST: return urlErrorWithCode(UrlError::CannotFindHost);
+    case CURLE_COULDNT_CONNECT: return urlErrorWithCode(UrlError::CannotConnectToHost);
+    case CURLE_OPERATION_TIMEDOUT: return urlErrorWithCode(UrlError::TimedOut);
+    case CURLE_PEER_FAILED_VERIFICATION: return urlErrorWithCode(UrlError::ServerCertificateUntrusted);
+    case CURLE_SSL_CONNECT_ERROR: return urlErrorWithCode(UrlError::SecureConnectionFailed);
+    case CURLE_FILE_COULDNT_READ_FILE: return urlErrorWithCode(UrlError::FileDoesNotExist);
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return makeError(UrlError::NetworkConnectionLost, "The network connection was lost.");
-    case CURLE_TOO_MANY_REDIRECTS: return makeError(-1007, "too many HTTP redirects");
+    case CURLE_PARTIAL_FILE: return urlErrorWithCode(UrlError::NetworkConnectionLost);
+    case CURLE_TOO_MANY_REDIRECTS: return urlErrorWithCode(-1007);
     default: return makeError(UrlError::Unknown, std::string("unknown error: ") + (*detail ? detail : curl_easy_strerror(code)));
   }
 }
@@ -85,6 +75,18 @@ std::once_flag curlInitialised;
 }  // namespace
 
 struct UrlLoader::Transfer {
+  // What the transfer reports to its delegate, queued on curl's callbacks
+  // and delivered on the run loop.
+  struct Event {
+    enum Kind { SentBody, Response, Data, Finished, Failed };
+    explicit Event(Kind kind) : kind(kind) {}
+    Kind kind;
+    UrlResponse response;
+    std::vector<uint8_t> bytes;
+    int64_t written = 0, totalWritten = 0, totalExpected = 0;
+    UrlError error;
+  };
+
   UrlLoader* loader = nullptr;
   std::shared_ptr<UrlConnection> connection;
   Url url;  // what curl fetches: the request URL without user information
@@ -359,9 +361,9 @@ void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
   const bool supported = isHttpScheme(scheme) || scheme == "file";
   if (!supported || !isHttpToken(request.httpMethod)) {
     t.done = true;
-    Event failed(Event::Failed);
+    Transfer::Event failed(Transfer::Event::Failed);
     failed.error = supported ? makeError(UrlError::BadURL, "the request method is not an HTTP token")
-                             : makeError(UrlError::UnsupportedURL, "unsupported URL");
+                             : urlErrorWithCode(UrlError::UnsupportedURL);
     t.events.push_back(std::move(failed));
     return;
   }
@@ -435,11 +437,11 @@ bool UrlLoader::pump() {
     // A challenge with an empty body is only seen here.
     if (result == CURLE_OK && !t->responseQueued && t->isCredentialChallenge()) t->holdingChallenge = true;
     if (result == CURLE_OK && t->holdingChallenge) continue;  // answered in `deliver`
-    Event event(result == CURLE_OK ? Event::Finished : Event::Failed);
+    Transfer::Event event(result == CURLE_OK ? Transfer::Event::Finished : Transfer::Event::Failed);
     if (result == CURLE_OK) t->queueResponseOnce();
-    else if (t->trust == Transfer::Trust::Cancelled) event.error = makeError(UrlError::UserCancelledAuthentication, "cancelled");
+    else if (t->trust == Transfer::Trust::Cancelled) event.error = urlErrorWithCode(UrlError::UserCancelledAuthentication);
     else if (t->trust == Transfer::Trust::Refused)
-      event.error = makeError(UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid.");
+      event.error = urlErrorWithCode(UrlError::ServerCertificateUntrusted);
     else if (t->headerBlockTooLarge)
       event.error = makeError(UrlError::BadServerResponse, "the response's header block is larger than 256 KB");
     // curl refuses a header line above its own limit with its out-of-memory code.
@@ -481,16 +483,16 @@ void UrlLoader::deliver(Transfer& t) {
   UrlConnection& connection = *t.connection;
   UrlConnectionDelegate& delegate = connection.delegate();
   while (!t.events.empty() && !connection.cancelled_) {
-    Event event = std::move(t.events.front());
+    Transfer::Event event = std::move(t.events.front());
     t.events.pop_front();
     switch (event.kind) {
-      case Event::SentBody:
+      case Transfer::Event::SentBody:
         delegate.didSendBodyData(connection, event.written, event.totalWritten, event.totalExpected);
         break;
-      case Event::Response: delegate.didReceiveResponse(connection, event.response); break;
-      case Event::Data: delegate.didReceiveData(connection, event.bytes.data(), event.bytes.size()); break;
-      case Event::Finished: delegate.didFinishLoading(connection); break;
-      case Event::Failed: delegate.didFailWithError(connection, event.error); break;
+      case Transfer::Event::Response: delegate.didReceiveResponse(connection, event.response); break;
+      case Transfer::Event::Data: delegate.didReceiveData(connection, event.bytes.data(), event.bytes.size()); break;
+      case Transfer::Event::Finished: delegate.didFinishLoading(connection); break;
+      case Transfer::Event::Failed: delegate.didFailWithError(connection, event.error); break;
     }
   }
   if (!t.done || !t.holdingChallenge || connection.cancelled_) return;
@@ -516,8 +518,8 @@ void UrlLoader::deliver(Transfer& t) {
     case AuthenticationChallenge::Answer::None:
     case AuthenticationChallenge::Answer::Cancel: {
       t.holdingChallenge = false;
-      Event failed(Event::Failed);
-      failed.error = makeError(UrlError::UserCancelledAuthentication, "cancelled");
+      Transfer::Event failed(Transfer::Event::Failed);
+      failed.error = urlErrorWithCode(UrlError::UserCancelledAuthentication);
       t.events.push_back(std::move(failed));
       break;
     }
@@ -527,11 +529,11 @@ void UrlLoader::deliver(Transfer& t) {
       std::vector<uint8_t> body = std::move(t.heldBody);
       t.queueResponseOnce();
       if (!body.empty()) {
-        Event data(Event::Data);
+        Transfer::Event data(Transfer::Event::Data);
         data.bytes = std::move(body);
         t.events.push_back(std::move(data));
       }
-      t.events.push_back(Event(Event::Finished));
+      t.events.push_back(Transfer::Event(Transfer::Event::Finished));
       break;
     }
   }
@@ -557,7 +559,7 @@ struct CollectingDelegate : UrlConnectionDelegate {
   std::optional<UrlError> error;
   bool done = false;
   void refuseBody(UrlConnection& connection) {
-    error = makeError(UrlError::DataLengthExceedsMaximum, "resource exceeds maximum size");
+    error = urlErrorWithCode(UrlError::DataLengthExceedsMaximum);
     done = true;
     connection.cancel();
   }

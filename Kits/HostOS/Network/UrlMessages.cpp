@@ -40,4 +40,32 @@ std::string UrlResponse::localizedStringForStatusCode(int status) {
   return "server error";
 }
 
+UrlError urlErrorWithCode(int code, const std::string& detail) {
+  static const struct {
+    int code;
+    const char* text;
+  } known[] = {
+      {UrlError::Cancelled, "cancelled"},
+      {UrlError::BadURL, "bad URL"},
+      {UrlError::TimedOut, "The request timed out."},
+      {UrlError::UnsupportedURL, "unsupported URL"},
+      {UrlError::CannotFindHost, "A server with the specified hostname could not be found."},
+      {UrlError::CannotConnectToHost, "Could not connect to the server."},
+      {UrlError::NetworkConnectionLost, "The network connection was lost."},
+      {-1007, "too many HTTP redirects"},
+      {UrlError::UserCancelledAuthentication, "cancelled"},
+      {UrlError::FileDoesNotExist, "The requested URL was not found on this server."},
+      {UrlError::DataLengthExceedsMaximum, "resource exceeds maximum size"},
+      {UrlError::SecureConnectionFailed,
+       "An SSL error has occurred and a secure connection to the server cannot be made."},
+      {UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid."},
+  };
+  UrlError error;
+  error.code = code;
+  error.localizedDescription = detail;
+  for (const auto& entry : known)
+    if (entry.code == code) error.localizedDescription = entry.text;
+  return error;
+}
+
 }  // namespace hostos

@@ -74,4 +74,8 @@ struct UrlError {
   std::string localizedDescription;
 };
 
+// The error of `code` with the description the platform's URL loading gives
+// it; `detail` describes codes that have no standard description.
+UrlError urlErrorWithCode(int code, const std::string& detail = "");
+
 }  // namespace hostos

@@ -1,15 +1,14 @@
 #pragma once
-// The small controls the host shows: buttons, toolbar items and toolbars, an
-// activity indicator and a web view that only records what it was asked to
-// load (no page is rendered headless). Actions are plain callbacks run on the
-// main thread when the user (or a test) activates the control.
+// The small controls the host shows: buttons, toolbar items and toolbars and
+// an activity indicator (the web view is the web-view kit's). Actions are
+// plain callbacks run on the main thread when the user (or a test)
+// activates the control.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Kits/HostOS/Network/UrlMessages.h"
 #include "Kits/HostOS/Views/View.h"
 
 namespace hostos {
@@ -62,21 +61,6 @@ class ActivityIndicatorView : public View {
 
  private:
   bool animating_ = false;
-};
-
-class WebView : public View {
- public:
-  using View::View;
-  bool scalesPageToFit = false;
-  void loadRequest(const UrlRequest& request) { lastRequest = request; lastHtml.reset(); }
-  void loadHTMLString(const std::string& html, const std::optional<Url>& baseUrl) {
-    lastHtml = html;
-    lastBaseUrl = baseUrl;
-    lastRequest.reset();
-  }
-  std::optional<UrlRequest> lastRequest;
-  std::optional<std::string> lastHtml;
-  std::optional<Url> lastBaseUrl;
 };
 
 }  // namespace hostos

@@ -171,3 +171,91 @@ TEST(OcclusionQuery, AFailingTomeFailsEveryQuery)
     EXPECT_EQ(kocc::Query(*tome, nullptr, kocc::Camera(), 0, 1, visibility), kocc::kStatusQueryFailed);
     kocc::FreeTome(tome);
 }
+
+TEST(OcclusionQuery, ABoxReachesTheViewThroughReachedCellsOrOutsideThemAll)
+{
+    kocc::Tome* tome = Load(kocc::BuildTome(TwoRooms()));
+    ASSERT_NE(tome, nullptr);
+    std::vector<int32_t> objects(4);
+    kocc::Visibility visibility;
+    visibility.objects = objects.data();
+    uint32_t closed = 0;
+    ASSERT_EQ(kocc::Query(*tome, &closed, kocc::Camera(), 0, 1, visibility), kocc::kStatusOk);
+    EXPECT_EQ(visibility.tome, tome);
+    struct Case
+    {
+        float x, z, half;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {0, 0, 1, true},    // room A, the camera's
+        {10, 0, 1, false},  // room B only, behind the shut door
+        {5, 0, 1, true},    // across the door: in both
+        {10, 40, 1, true},  // in no room
+    };
+    for (const Case& c : cases)
+    {
+        const float center[3] = {c.x, 0, c.z}, extent[3] = {c.half, c.half, c.half};
+        EXPECT_EQ(kocc::TouchesReachedCells(*tome, visibility.buffer, center, extent), c.reaches) << c.x << " " << c.z;
+    }
+    kocc::FreeTome(tome);
+}
+
+// A sun straight down over a floor: what lies above the floor casts onto
+// it, what lies beside or under it does not; without a direction only the
+// planes decide.
+TEST(OcclusionCasters, ADirectionalRegionKeepsTheBoxesWhoseShadowsMeetAReceiver)
+{
+    kocc::Visibility camera; // no tome: the receivers are the boxes given
+    const float floor[6] = {-3, -1, -3, 3, 0, 3};
+    const float down[3] = {0, -1, 0};
+    std::vector<uint8_t> region(kocc::kCasterRegionBytes);
+    kocc::BuildCasterRegion(region.data(), camera, nullptr, 0, down, floor, 1);
+    struct Case
+    {
+        float x, y, z;
+        bool casts;
+    };
+    const Case cases[] = {
+        {0, 5, 0, true},     // above
+        {3.4f, 5, 0, true},  // its edge over the floor's edge
+        {4, 5, 0, false},    // beside
+        {0, -4, 0, false},   // under: its shadow falls away from the floor
+        {0, -0.5f, 0, true}, // inside the floor
+    };
+    const float extent[3] = {0.5f, 0.5f, 0.5f};
+    for (const Case& c : cases)
+    {
+        const float center[3] = {c.x, c.y, c.z};
+        EXPECT_EQ(kocc::CasterRegionAccepts(region.data(), center, extent), c.casts) << c.x << " " << c.y;
+    }
+    // No direction (a spot or point light): the region keeps what its planes keep.
+    const kocc::PlaneBlock aboveZero = {{0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}}; // y >= 0
+    kocc::BuildCasterRegion(region.data(), camera, &aboveZero, 4, nullptr, floor, 1);
+    const float beside[3] = {40, 5, 0}, under[3] = {0, -4, 0};
+    EXPECT_TRUE(kocc::CasterRegionAccepts(region.data(), beside, extent));
+    EXPECT_FALSE(kocc::CasterRegionAccepts(region.data(), under, extent));
+}
+
+// More receivers than the work buffer holds: the last box grows over the
+// rest, so a caster over the last receiver given is still kept.
+TEST(OcclusionCasters, ReceiversPastTheBuffersRoomStillReceive)
+{
+    kocc::Visibility camera;
+    const int count = 5000;
+    std::vector<float> boxes;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = float(i) * 10.0f;
+        boxes.insert(boxes.end(), {x, -1, -1, x + 1, 0, 1});
+    }
+    const float down[3] = {0, -1, 0};
+    std::vector<uint8_t> region(kocc::kCasterRegionBytes);
+    kocc::BuildCasterRegion(region.data(), camera, nullptr, 0, down, boxes.data(), count);
+    const float extent[3] = {0.2f, 0.2f, 0.2f};
+    const float overLast[3] = {float(count - 1) * 10.0f + 0.5f, 5, 0}, overFirst[3] = {0.5f, 5, 0};
+    const float aside[3] = {0.5f, 5, 20};
+    EXPECT_TRUE(kocc::CasterRegionAccepts(region.data(), overLast, extent));
+    EXPECT_TRUE(kocc::CasterRegionAccepts(region.data(), overFirst, extent));
+    EXPECT_FALSE(kocc::CasterRegionAccepts(region.data(), aside, extent));
+}

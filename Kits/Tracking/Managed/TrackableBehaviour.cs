@@ -49,6 +49,16 @@ namespace KyvexTracking
         public string TrackableName { get { return trackableName; } }
         public int CurrentStatus { get { return m_Status; } }
 
+        // Whether an active data set holds a target of its name (else it is never found).
+        public bool IsInActiveDataSet
+        {
+            get
+            {
+                NativeTrackableState state;
+                return TrackingNative.KyvexTrackingGetTrackableState(trackableName, out state) != 0;
+            }
+        }
+
         public void RegisterTrackableEventHandler(ITrackableEventHandler handler)
         {
             m_Handlers.Add(handler);

@@ -337,7 +337,9 @@ TEST_F(Tracking, SmearedFramesAreNeverReportedAsAConfidentPose)
         if (smeared(i))
             roughOrLost += status != kStatusTracked;
         else if (i > 0 && i != 9)
+        {
             EXPECT_EQ(status, kStatusTracked) << "frame " << i;
+        }
     }
     EXPECT_GT(roughOrLost, 0);  // the smear was strong enough to matter
 }

@@ -1,4 +1,4 @@
 using System.Runtime.CompilerServices;
 
-// The app's case tables play the page's part (messages, close requests).
+// The app's case tables count the kit's native views.
 [assembly: InternalsVisibleTo("KyvexAppTests")]

@@ -26,15 +26,23 @@ namespace KyvexWebView
     }
 
     // A web view laid over the engine's view, on the game object it is added
-    // to: set Url, Load, then Show once the page has loaded. The view
-    // tells its handlers, on the main thread: that a load completed
-    // (success, or the error text), a message from the page, a script's
-    // result, a page's request to close the view (a view closes when no
-    // handler refuses: it hides and removes itself) and, as it is shown, the
-    // insets to keep free for a screen orientation. On this machine the
-    // page is loaded (its bytes, through the host's URL loading) but not
-    // rendered: a shown view draws a flat placeholder over the screen inside
-    // its insets; the root view is the device's screen. Main thread only.
+    // to: set Url, Load, then Show once the page has loaded. The page is the
+    // kit's native web view, drawn by its HTML engine at the screen's scale
+    // in the root view less the insets (asked for as it loads and shows).
+    // Shown, the native view lies in the native root view inside the insets,
+    // so that touches there reach the page (a tap follows a link, a drag
+    // scrolls it), and the engine draws the page's latest frame in the same
+    // rectangle: the last child of the canvas the view's object lies in
+    // (drawn over the rest of it), else of a screen canvas of its own. Only
+    // http and https pages load. The view tells its handlers, on the main
+    // thread: that a load completed (success, or the error text), for each
+    // load of the page, the links it follows included; a message from the
+    // page (its navigation to a "kyvex:" address); a script's result; the
+    // page's request to close the view ("kyvex://close": a view closes when
+    // no handler refuses, it hides and removes itself); and, as it loads, as
+    // it is shown and as the screen turns, the insets to keep free for the
+    // screen's orientation. The native view goes with the component. Main
+    // thread only.
     public class WebView : MonoBehaviour
     {
         public delegate void LoadCompleteHandler(WebView view, bool success, string error);
@@ -49,52 +57,114 @@ namespace KyvexWebView
         public event ShouldCloseHandler OnWebViewShouldClose;
         public event InsetsHandler InsetsForScreenOrientation;
 
-        public static readonly Color PlaceholderColour = Color.white;
-        public const string PlaceholderName = "WebViewPlaceholder";
+        public const string PageName = "WebViewPage";
 
         public string Url = "";
         public bool ToolBarShown = true;
         public EdgeInsets Insets;
-        GameObject m_Placeholder;
+        int m_Native;          // the kit's view, 0 until first used
+        RawImage m_Page;       // the page's frame over the screen while shown
+        GameObject m_OwnCanvas;  // the page's canvas when the view's object lies in none
+        Texture2D m_Texture;   // the latest frame shown
+        Color32[] m_Pixels = new Color32[0];
+        long m_FrameNumber;
+        Vector2 m_LaidOutOn;   // the screen's size (pixels) the view was last laid out on
 
         // Height of the native root view, points (the screen's; 0 without one).
         public static float RootViewHeight { get { return WebViewNative.KyvexWebViewRootViewHeight(); } }
 
-        public bool Shown { get { return m_Placeholder != null; } }
+        // Native views made and not yet released.
+        internal static int NativeViewCount { get { return WebViewNative.KyvexWebViewCount(); } }
+
+        public bool Shown { get { return m_Page != null; } }
+
+        // The page's latest frame as shown, at the screen's scale; null before the first.
+        public Texture2D PageTexture { get { return m_Texture; } }
 
         public void HideToolBar(bool animate)
         {
             ToolBarShown = false;
         }
 
+        // The page lays out at the size it is shown at.
         public void Load()
         {
-            WebViewNative.KyvexWebViewLoad(ObjectPath(), Url);
+            Layout();
+            WebViewNative.KyvexWebViewLoad(Native(), Url);
         }
 
         public void EvaluatingJavaScript(string script)
         {
-            WebViewNative.KyvexWebViewEvaluate(ObjectPath(), script);
+            WebViewNative.KyvexWebViewEvaluate(Native(), script);
         }
 
         public void Show()
         {
-            if (InsetsForScreenOrientation != null)
-                Insets = InsetsForScreenOrientation(this, Screen.orientation);
-            if (m_Placeholder == null)
-                m_Placeholder = Placeholder(Insets, PixelsPerPoint());  // the page's stand-in
+            Layout();
+            WebViewNative.KyvexWebViewShow(Native());
+            if (m_Page == null)
+                m_Page = PageImage();
+            Place(m_Page, Insets, PixelsPerPoint());
+            ShowLatestFrame();
         }
 
         public void Hide()
         {
-            if (m_Placeholder != null)
-                Destroy(m_Placeholder);
-            m_Placeholder = null;
+            if (m_Native != 0)
+                WebViewNative.KyvexWebViewHide(m_Native);
+            if (m_Page != null)
+                Destroy(m_OwnCanvas != null ? m_OwnCanvas : m_Page.gameObject);
+            m_Page = null;
+            m_OwnCanvas = null;
         }
 
-        // What a page sends (the stand-in's page has no script of its own).
-        internal void PostPageMessage(string rawMessage) { WebViewNative.KyvexWebViewPostPageMessage(ObjectPath(), rawMessage); }
-        internal void RequestClose() { WebViewNative.KyvexWebViewRequestClose(ObjectPath()); }
+        // A screen that turned gets the view laid out again, with the insets for its new orientation.
+        void Update()
+        {
+            if (m_Page == null)
+                return;
+            if (m_LaidOutOn != new Vector2(Screen.width, Screen.height))
+            {
+                Layout();
+                Place(m_Page, Insets, PixelsPerPoint());
+            }
+            ShowLatestFrame();
+        }
+
+        // The native view inside the insets the handler asks for now.
+        void Layout()
+        {
+            m_LaidOutOn = new Vector2(Screen.width, Screen.height);
+            if (InsetsForScreenOrientation != null)
+                Insets = InsetsForScreenOrientation(this, Screen.orientation);
+            WebViewNative.KyvexWebViewSetInsets(Native(), Insets.Top, Insets.Left, Insets.Bottom, Insets.Right);
+        }
+
+        // The page's frame into the texture when the kit has a newer one.
+        void ShowLatestFrame()
+        {
+            int width, height;
+            int count = WebViewNative.KyvexWebViewCopyFrame(m_Native, m_Pixels, m_Pixels.Length, out width, out height,
+                                                            ref m_FrameNumber);
+            if (count != m_Pixels.Length && count > 0)
+            {
+                m_Pixels = new Color32[count];
+                count = WebViewNative.KyvexWebViewCopyFrame(m_Native, m_Pixels, m_Pixels.Length, out width, out height,
+                                                            ref m_FrameNumber);
+            }
+            if (count == 0 || count != m_Pixels.Length)
+                return;  // none newer, or a newer one of another size came between the calls: next frame
+            if (m_Texture == null || m_Texture.width != width || m_Texture.height != height)
+            {
+                if (m_Texture != null)
+                    Destroy(m_Texture);
+                m_Texture = new Texture2D(width, height, TextureFormat.RGBA32, false);
+                m_Texture.wrapMode = TextureWrapMode.Clamp;
+                m_Page.texture = m_Texture;
+            }
+            m_Texture.SetPixels32(m_Pixels);
+            m_Texture.Apply(false, false);
+        }
 
         // The kit's answers, through the script message queue.
         void OnKitLoaded(string outcome)
@@ -127,6 +197,19 @@ namespace KyvexWebView
         void OnDestroy()
         {
             Hide();
+            if (m_Native != 0)
+                WebViewNative.KyvexWebViewRelease(m_Native);
+            m_Native = 0;
+            if (m_Texture != null)
+                Destroy(m_Texture);
+            m_Texture = null;
+        }
+
+        int Native()
+        {
+            if (m_Native == 0)
+                m_Native = WebViewNative.KyvexWebViewCreate(ObjectPath());
+            return m_Native;
         }
 
         static float PixelsPerPoint()
@@ -144,28 +227,38 @@ namespace KyvexWebView
             return path;
         }
 
-        // A flat image over the screen that leaves the insets free: the last
-        // child of the canvas the view's object lies in (drawn over the rest
-        // of it), else of a screen canvas of its own.
-        GameObject Placeholder(EdgeInsets insets, float pixelsPerPoint)
+        // The page's image: the last child of the canvas the view's object
+        // lies in, else of a screen canvas of its own; white until the first
+        // frame comes.
+        RawImage PageImage()
         {
             Canvas canvas = GetComponentInParent<Canvas>();
-            GameObject root = canvas != null ? canvas.gameObject : OwnCanvas();
-            GameObject page = new GameObject(PlaceholderName, typeof(RectTransform));
-            RectTransform rect = (RectTransform)page.transform;
-            rect.SetParent(root.transform, false);
+            if (canvas == null)
+                m_OwnCanvas = OwnCanvas();
+            GameObject root = canvas != null ? canvas.gameObject : m_OwnCanvas;
+            GameObject page = new GameObject(PageName, typeof(RectTransform));
+            page.transform.SetParent(root.transform, false);
+            page.AddComponent<CanvasRenderer>();
+            RawImage image = page.AddComponent<RawImage>();
+            image.texture = m_Texture;
+            return image;
+        }
+
+        // Over the screen, leaving the insets free (canvas units: pixels over the canvas's scale).
+        static void Place(RawImage page, EdgeInsets insets, float pixelsPerPoint)
+        {
+            Canvas canvas = page.GetComponentInParent<Canvas>();
+            float units = pixelsPerPoint / (canvas != null && canvas.scaleFactor > 0 ? canvas.scaleFactor : 1);
+            RectTransform rect = page.rectTransform;
             rect.anchorMin = Vector2.zero;
             rect.anchorMax = Vector2.one;
-            rect.offsetMin = new Vector2(insets.Left, insets.Bottom) * pixelsPerPoint;
-            rect.offsetMax = new Vector2(-insets.Right, -insets.Top) * pixelsPerPoint;
-            page.AddComponent<CanvasRenderer>();
-            page.AddComponent<Image>().color = PlaceholderColour;
-            return page;
+            rect.offsetMin = new Vector2(insets.Left, insets.Bottom) * units;
+            rect.offsetMax = new Vector2(-insets.Right, -insets.Top) * units;
         }
 
         static GameObject OwnCanvas()
         {
-            GameObject canvas = new GameObject(PlaceholderName + "Canvas", typeof(RectTransform));
+            GameObject canvas = new GameObject(PageName + "Canvas", typeof(RectTransform));
             canvas.AddComponent<Canvas>();  // a new canvas overlays the screen
             return canvas;
         }

@@ -12,7 +12,6 @@ namespace
 {
 constexpr UInt16 kTransformClassID = 4;
 constexpr UInt16 kAnimatorClassID = 95;
-constexpr UInt8 kAnimatorNoSlotCustomType = 8;  // Animator curves that feed nothing in the value arrays
 constexpr int kRootMotionValueCount = 7;        // motion T.x .. Q.w lead the muscle values
 
 bool IsTransform(const GenericBinding& binding)

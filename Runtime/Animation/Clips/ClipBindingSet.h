@@ -23,6 +23,11 @@
 #include "Runtime/Animation/Runtime/AnimationWorkspaces.h"
 #include "Runtime/Animation/Runtime/ControllerConstant.h"
 
+// The custom type of an Animator (class 95) binding whose curve the muscle
+// clip's index array reads (a motion, root, goal or muscle channel): it
+// feeds nothing in the value arrays.
+constexpr UInt8 kAnimatorNoSlotCustomType = 8;
+
 // Transform attributes of class 4 bindings.
 enum TransformAttribute : UInt32
 {

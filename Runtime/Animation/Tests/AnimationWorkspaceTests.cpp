@@ -67,10 +67,14 @@ TEST_F(AnimationWorkspaceTest, AvatarRecordsFollowTheRig)
         ASSERT_NE(output, nullptr);
         EXPECT_EQ(output->skeletonPose != nullptr, c.pose);
         if (output->skeletonPose)
+        {
             EXPECT_EQ(output->skeletonPose->m_X.size(), 3u);
+        }
         EXPECT_EQ(output->motion != nullptr, c.motion);
         if (output->motion)
+        {
             EXPECT_EQ(output->motion->motionX, math::xform());
+        }
         EXPECT_EQ(output->humanPose != nullptr, c.humanPoses);
         EXPECT_EQ(output->auxiliaryHumanPose != nullptr, c.humanPoses);
         EXPECT_EQ(output->values, nullptr);

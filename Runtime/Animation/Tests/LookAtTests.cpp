@@ -71,7 +71,9 @@ TEST(LookAtTest, TheBodyWeightIsSharedBetweenSpineAndChest)
         Solve(h, LookAtPose(target, {0, 1, 0, 0}));
         ExpectSameRotation(Turn(h, spine, human::kSpine), expected, 1e-5f);
         if (chest)
+        {
             EXPECT_GT(humanoidtest::RotationAngle(h.LocalRotation(human::kChest), math::QuatIdentity()), 0.01f);
+        }
         ExpectSameRotation(h.LocalRotation(human::kHead), math::QuatIdentity(), 1e-6f);
     }
 }

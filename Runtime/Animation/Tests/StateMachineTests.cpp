@@ -49,7 +49,9 @@ TEST(StateMachineConditions, ExitTimesFireOncePerPassage)
         EvaluateTransition(transition, nullptr, {nullptr, c.current, c.previous}, result);
         EXPECT_EQ(result.fired, c.fired);
         if (c.fired)
+        {
             EXPECT_NEAR(result.overshoot, c.overshoot, 1e-5f);
+        }
     }
     transition.m_HasExitTime = false;  // neither exit time nor conditions
     TransitionCheckResult result;
@@ -280,7 +282,9 @@ TEST_F(StateMachineTest, ExitTimesOverLoopsFrameByFrame)
         }
         EXPECT_EQ(fired, c.firingFrame);
         if (fired != 0)
+        {
             EXPECT_NEAR(Memory().m_TransitionTime * 0.25f, c.overshoot, 1e-5f);
+        }
     }
 }
 

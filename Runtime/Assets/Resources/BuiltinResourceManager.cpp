@@ -122,6 +122,14 @@ void BuiltinResourceManager::Insert(Resource resource)
     m_Resources.insert(at, std::move(resource));
 }
 
+std::vector<BuiltinResourceManager::Resource> BuiltinResourceManager::ListedRows()
+{
+    std::vector<Resource> rows;
+    for (const BuiltinRow& row : kBuiltinRows)
+        rows.push_back(Resource{row.name, row.classID, row.localIdentifier, 0});
+    return rows;
+}
+
 void BuiltinResourceManager::InitializeResources()
 {
     m_ResourceFilePath = "Library/kyvex default resources";

@@ -30,6 +30,11 @@ public:
         int instanceID;
     };
 
+    // The built-in list's rows in their order (instance IDs 0): what the
+    // built-in resource file holds, for the tools that write data referring
+    // to it.
+    static std::vector<Resource> ListedRows();
+
     // Registers every row of the built-in list (no object is loaded).
     void InitializeResources();
     // Deletes every listed object that is in memory and empties the list.

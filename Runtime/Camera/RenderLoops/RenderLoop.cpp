@@ -8,8 +8,10 @@
 #include "Runtime/Camera/RenderLoops/OpaquePaths.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Quillform/GrabPassTextures.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
@@ -38,9 +40,23 @@ int QueueOf(const Kyvex::Material& material, const Shader& shader, const Shader*
     return replacement != nullptr ? runtime->GetSubShaderQueue(subShader) : runtime->queue;
 }
 
+// A renderer component without any material slot draws nothing (an empty
+// slot draws with the default material): said once a scene, naming its
+// game object, since nothing on the screen shows why.
+void ReportNoMaterial(const BaseRenderer& renderer)
+{
+    if (renderer.GetRendererType() == kRendererIntermediate)
+        return;
+    const Renderer& component = static_cast<const Renderer&>(renderer);
+    const std::string text = std::string("The renderer of '") + component.GetName() + "' has no material: it draws nothing";
+    LogMessageOnce(text.c_str(), kLogModeWarning, component.GetInstanceID());
+}
+
 void AppendNodeRecords(RenderLoop& loop, const VisibleNode& node, const CullResults& cullResults)
 {
     BaseRenderer& renderer = *node.renderer;
+    if (renderer.GetMaterialCount() == 0)
+        ReportNoMaterial(renderer);
     const Matrix4x4f& view = loop.GetWorldToCamera();
     const Vector3f& centre = node.transformInfo.worldAABB.m_Center;
     const float viewZ = view.Get(2, 0) * centre.x + view.Get(2, 1) * centre.y + view.Get(2, 2) * centre.z + view.Get(2, 3);

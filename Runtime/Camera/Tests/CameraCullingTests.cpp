@@ -412,7 +412,9 @@ TEST_F(CameraCullingWithOcclusionData, StaticSlotsFollowTheOcclusionData)
     {
         EXPECT_EQ(scene.GetNodes()[i].occlusionIndex, i < 3 ? i : -1);
         if (const BaseRenderer* renderer = scene.GetNodes()[i].renderer)
+        {
             EXPECT_EQ(renderer->GetSceneHandle(), i);
+        }
     }
 
     {

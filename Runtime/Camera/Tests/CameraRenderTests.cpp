@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
 #include "Runtime/Camera/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
@@ -153,6 +154,22 @@ TEST_F(CameraRender, ThreeSlotsGiveThreeRecordsOfOneKeyAndShadowsOnlyRenderersNo
     // Squared distance from the camera at (0, 0, -5); depth along the view axis.
     EXPECT_FLOAT_EQ(opaque[0].distance, -(1.0f + 4.0f + 64.0f));
     EXPECT_FLOAT_EQ(opaque[0].depth, 8.0f);
+}
+
+// A renderer with no material slot at all draws nothing, and says so once,
+// naming its game object; one with a material says nothing.
+TEST_F(CameraRender, ARendererWithoutMaterialsIsSaidOnce)
+{
+    See(NewRenderer("Bare", Vector3f(0, 0, 0), {}));
+    See(NewRenderer("Dressed", Vector3f(1, 0, 0), {&NewMaterial(2000)}));
+    ConsoleCapture capture;
+    for (int frame = 0; frame < 2; ++frame)
+        EXPECT_EQ(BuildLists().GetOpaqueObjects().size(), 1u);
+    const std::string text = capture.Text();
+    const std::string message = "The renderer of 'Bare' has no material: it draws nothing";
+    EXPECT_NE(text.find(message), std::string::npos) << text;
+    EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    EXPECT_EQ(text.find("Dressed"), std::string::npos) << text;
 }
 
 TEST_F(CameraRender, TransparencySortModeDecidesBetweenDistanceAndViewDepth)

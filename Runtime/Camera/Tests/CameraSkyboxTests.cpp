@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Tests/CameraSceneTestSupport.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Lighting/Skybox.h"
@@ -85,6 +86,20 @@ TEST_F(CameraSkybox, TheCamerasOwnEnabledSkyboxWithAMaterialWins)
         skybox->SetEnabled(c.enabled);
         EXPECT_EQ(camera->GetSkyboxMaterial(), c.ownWins ? own : scene) << c.withMaterial << c.enabled;
     }
+}
+
+// An enabled skybox without material gives way to the scene's sky, and
+// says so once, naming its game object.
+TEST_F(CameraSkybox, ASkyboxWithoutMaterialIsSaidOnce)
+{
+    ConsoleCapture capture;
+    camera->RenderSkybox();
+    camera->RenderSkybox();
+    EXPECT_EQ(gDrawn, (std::vector<Kyvex::Material*>{scene, scene}));
+    const std::string text = capture.Text();
+    const std::string message = "The skybox of 'Sky camera' has no material";
+    EXPECT_NE(text.find(message), std::string::npos) << text;
+    EXPECT_EQ(text.find(message), text.rfind(message)) << text;
 }
 
 TEST_F(CameraSkybox, TheSkyClearDrawsTheChosenMaterialOnlyForSkyClearFlags)

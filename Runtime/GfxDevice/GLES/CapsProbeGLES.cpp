@@ -225,7 +225,9 @@ void ProbeTexturingAndTargets(Probe& p, const ApiLayerGLES::FramebufferBits& bit
   gl.hasFramebufferSRGBEnable = p.desktop() ||
                                 (!p.clamped() && (p.ext("GL_EXT_sRGB_write_control") ||
                                                   p.ext("GL_ARB_framebuffer_sRGB")));
-  caps.hasSRGBReadWrite = false;
+  // OpenGL ES 3 reads sRGB textures and writes sRGB render targets (encoding
+  // always on without the write control): enough to render in linear space.
+  caps.hasSRGBReadWrite = es3Up && gl.hasSRGBTextures;
   gl.hasClearDepthf = p.core(kGfxLevelCore41) || p.es() || p.extFree("GL_ARB_ES2_compatibility");
   caps.maxRenderTextureSize = p.get(GL_MAX_RENDERBUFFER_SIZE);
   caps.hasNativeDepthTexture = !p.es2() || p.ext("GL_OES_depth_texture") || p.ext("GL_GOOGLE_depth_texture") ||

@@ -204,6 +204,17 @@ void GfxDeviceGLES::ResetTextureUnits()
   m_ActiveUnit = -1;
 }
 
+void GfxDeviceGLES::SetSRGBWrite(bool enable)
+{
+  m_SRGBWrite = enable;
+  if (!GetGpuCaps().gl.hasFramebufferSRGBEnable)
+    return;
+  if (enable)
+    m_Api.Enable(kGLCapFramebufferSRGB);
+  else
+    m_Api.Disable(kGLCapFramebufferSRGB);
+}
+
 void GfxDeviceGLES::ResetRenderState(bool resetGL)
 {
   ResetTextureUnits();

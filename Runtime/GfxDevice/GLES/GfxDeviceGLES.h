@@ -74,8 +74,10 @@ public:
   void SetRasterState(const DeviceRasterState* state) override;
   void SetDepthState(const DeviceDepthState* state) override;
   void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-  void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
-  bool GetSRGBWrite() override { return false; }
+  // Where the context can switch sRGB encoding, the switch follows; without
+  // the write control an sRGB target always encodes.
+  void SetSRGBWrite(bool enable) override;
+  bool GetSRGBWrite() override { return m_SRGBWrite; }
   void SetUserBackfaceMode(bool enable) override;
   void SetOddNegativeScale(bool odd) override;
   void SetForceCullMode(int cullMode) override;

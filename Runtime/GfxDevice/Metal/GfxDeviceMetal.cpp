@@ -464,8 +464,8 @@ PipelineKeyMetal GfxDeviceMetal::BuildPipelineKey(const VertexStreamSource* stre
   }
   if (RenderSurfaceMetal* depth = DepthTarget())
   {
-    key.depthFormat = depth->texture ? depth->texture->pixelFormat() : 0;
-    key.stencilFormat = depth->stencilTexture ? depth->stencilTexture->pixelFormat() : 0;
+    key.depthFormat = depth->texture ? depth->texture->pixelFormat() : mtl::PixelFormatInvalid;
+    key.stencilFormat = depth->stencilTexture ? depth->stencilTexture->pixelFormat() : mtl::PixelFormatInvalid;
     key.hasStencil = depth->stencilTexture ? 1 : 0;
   }
   key.sampleCount = ColorTarget0() ? ColorTarget0()->samples : 1;

@@ -338,7 +338,9 @@ TEST(JpegDecoderTest, DecodesToEveryOutputLayout)
         EXPECT_TRUE(NearColor(topRGB, 255, 0, 0)) << c.format;
         EXPECT_TRUE(NearColor(bottomRGB, 0, 0, 255)) << c.format;
         if (c.alpha >= 0)
+        {
             EXPECT_EQ(top[c.alpha], 255);
+        }
     }
     JpegDecoder unsupported;
     DecodeWith(unsupported, jpeg, kTexFormatAlpha8);

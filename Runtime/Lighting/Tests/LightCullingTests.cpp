@@ -809,3 +809,87 @@ TEST(PerRendererLightListJobs, AboutFiveHundredPairsAJobInSixtyFourBits)
     EXPECT_EQ(MinRenderersPerLightListJob(3000000, 2), 250u);
 }
 } // namespace
+
+#include "Kits/Occlusion/Tome.h"
+#include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Lighting/UmbraModule.h"
+
+namespace
+{
+kocc::Box KitBox(const Vector3f& center, const Vector3f& extent)
+{
+    kocc::Box box;
+    for (int a = 0; a < 3; ++a)
+    {
+        box.center[a] = center[a];
+        box.extent[a] = extent[a];
+    }
+    return box;
+}
+
+// The perspective view from room A (z in [-20, 2]) towards room B behind a
+// door (z in [-60, -20]); the door's gate is open or shut.
+class OccludedLightsTest : public LightCullingTest
+{
+protected:
+    void SetUp() override
+    {
+        LightCullingTest::SetUp();
+        m_Saved = GetIUmbra();
+        SetIUmbra(&m_Module);
+        kocc::TomeDescription rooms;
+        rooms.cells = {KitBox(Vector3f(0, 0, -9), Vector3f(20, 20, 11)), KitBox(Vector3f(0, 0, -40), Vector3f(20, 20, 20))};
+        rooms.gates = {{0, KitBox(Vector3f(0, 0, -20), Vector3f(2, 2, 0.5f)), {0, 1}}};
+        const std::vector<uint8_t> bytes = kocc::BuildTome(rooms);
+        m_Tome = m_Module.LoadTome(bytes.data(), bytes.size());
+        ASSERT_NE(m_Tome, nullptr);
+    }
+    void TearDown() override
+    {
+        m_Module.UnloadTome(m_Tome);
+        SetIUmbra(m_Saved);
+        LightCullingTest::TearDown();
+    }
+    // The lights the camera keeps with the door in the given state.
+    std::vector<const Light*> Culled(bool doorOpen, bool occlusion)
+    {
+        LightCullingCamera camera = PerspectiveCamera();
+        SceneCullingParameters parameters;
+        SetCullingPlanes(parameters, camera.planes, 6);
+        parameters.occlusionData = m_Tome;
+        const uint32_t gates = doorOpen ? 1u : 0u;
+        parameters.occlusionGateStates = &gates;
+        SceneCullingOutput output;
+        output.visibility = m_Module.CreateVisibility(m_Tome, nullptr, kMemTempAlloc);
+        output.occlusionEnabled = occlusion ? 1 : 0;
+        EXPECT_FALSE(m_Module.QueryVisibility(output.visibility, parameters, 0, 0, 1));
+        camera.sceneCulling = &output;
+        CulledLightSet set;
+        CullLights(camera, set);
+        m_Module.DestroyVisibility(output.visibility, 1, kMemTempAlloc);
+        std::vector<const Light*> lights;
+        for (const CulledLight& light : set.lights)
+            lights.push_back(light.light);
+        return lights;
+    }
+    UmbraModule m_Module;
+    IUmbra* m_Saved = nullptr;
+    const Umbra::Tome* m_Tome = nullptr;
+};
+
+// A light whose reach lies only in a room the view cannot reach lights
+// nothing the camera sees; one reaching through the door or lying outside
+// every room stays.
+TEST_F(OccludedLightsTest, ALightOnlyInAnUnreachedRoomIsDropped)
+{
+    const Light& near = Point(Vector3f(0, 0, -10), 2);
+    const Light& behindDoor = Point(Vector3f(0, 0, -40), 2);
+    const Light& atDoor = Point(Vector3f(0, 0, -21), 2);
+    const Light& outside = Point(Vector3f(26, 0, -30), 2);
+    using Lights = std::vector<const Light*>;
+    EXPECT_EQ(Culled(false, true), (Lights{&near, &atDoor, &outside}));
+    EXPECT_EQ(Culled(true, true), (Lights{&near, &behindDoor, &atDoor, &outside}));
+    // Occlusion off for this cull (a failed query): the frustum alone.
+    EXPECT_EQ(Culled(false, false), (Lights{&near, &behindDoor, &atDoor, &outside}));
+}
+} // namespace

@@ -161,7 +161,7 @@ TEST(LightProbes, ProbeSetTableSortsByTheLowWordFirstLittleEndian)
     data.probeSets.push_back({tieHigh, 1, 1});
     data.probeSets.push_back({lowByte0, 2, 1});
     data.probeSets.push_back({tieLow, 3, 1});
-    probes.SetData(std::move(data), {});
+    probes.SetData(std::move(data), dynamic_array<SphericalHarmonicsL2>());
     EXPECT_EQ(probes.ProbeSetOffsetByHash(lowByte0), -1); // not sorted yet
     probes.SortProbeSetTable();
     EXPECT_TRUE(lowByte0 < highByte7);
@@ -188,7 +188,7 @@ TEST(LightProbes, NonTetrahedralizedSetsAreFoundByBinarySearch)
     // Keys out of order: the search cannot find the misplaced one.
     LightProbeData data = probes.GetData();
     data.nonTetrahedralizedProbeSetIndexMap = {{HashOf(5, 0), 0}, {HashOf(1, 0), 1}, {HashOf(9, 0), 0}};
-    probes.SetData(std::move(data), {});
+    probes.SetData(std::move(data), dynamic_array<SphericalHarmonicsL2>());
     EXPECT_EQ(probes.NonTetrahedralizedProbeSetByHash(HashOf(1, 0)), std::make_pair(-1, 0));
     EXPECT_EQ(probes.NonTetrahedralizedProbeSetByHash(HashOf(9, 0)), std::make_pair(0, 2));
 }

@@ -418,3 +418,61 @@ TEST_F(ShadowCasterCullingTest, OcclusionCullsTheStaticListThroughTheModule)
     DestroyJobScheduler();
     SetIUmbra(saved);
 }
+
+#include "Kits/Occlusion/Tome.h"
+#include "Runtime/Lighting/UmbraModule.h"
+
+// With the occlusion module itself and a sun straight down: a static object
+// above the view whose shadow falls on the visible floor casts; one whose
+// shadow falls where nothing visible lies does not, though the light's
+// caster planes hold it.
+TEST_F(ShadowCasterCullingTest, TheModuleKeepsTheStaticCastersWhoseShadowsReachVisibleReceivers)
+{
+    UmbraModule module;
+    IUmbra* saved = GetIUmbra();
+    SetIUmbra(&module);
+    CasterNodes staticNodes;
+    staticNodes.Add(AABB(Vector3f(0, -3, -10), Vector3f(3, 0.2f, 3)), 0, true);   // the floor, in view
+    staticNodes.Add(AABB(Vector3f(0, 2, -10), Vector3f(0.5f, 0.5f, 0.5f)), 0, true); // in view, over the floor
+    staticNodes.Add(AABB(Vector3f(6, 10, -10), Vector3f(0.5f, 0.5f, 0.5f)), 0, true); // above the view, over nothing
+    staticNodes.Add(AABB(Vector3f(0, 10, -10), Vector3f(0.5f, 0.5f, 0.5f)), 0, true); // above the view, over the floor
+    kocc::TomeDescription description;
+    description.cells = {kocc::Box()};
+    description.cells[0].extent[0] = description.cells[0].extent[1] = description.cells[0].extent[2] = 100.0f;
+    for (const AABB& box : staticNodes.bounds)
+    {
+        kocc::Object object;
+        for (int a = 0; a < 3; ++a)
+            object.bounds.center[a] = box.m_Center[a], object.bounds.extent[a] = box.m_Extent[a];
+        object.cellMask = 1;
+        description.objects.push_back(object);
+    }
+    const std::vector<uint8_t> bytes = kocc::BuildTome(description);
+    const Umbra::Tome* tome = module.LoadTome(bytes.data(), bytes.size());
+    ASSERT_NE(tome, nullptr);
+
+    Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0), EulerToQuaternion(Vector3f(1.5707963f, 0, 0)));
+    sun.UpdateTransformCache();
+    ASSERT_LT(Magnitude(sun.GetWorldForward() - Vector3f(0, -1, 0)), 1e-4f);
+    CulledLightSet lights;
+    lights.lights.push_back(CulledFrom(sun));
+    CasterCullCamera camera;
+    camera.parameters.nodeLists[kStaticRenderers] = staticNodes.List();
+    camera.parameters.occlusionCulled[kStaticRenderers] = 1;
+    camera.parameters.occlusionData = tome;
+    SetCullingPlanes(camera.parameters, camera.info.cullPlanes, 6); // the view the query sees
+    SceneCullingOutput output;
+    output.visibility = module.CreateVisibility(tome, nullptr, kMemTempAlloc);
+    output.occlusionEnabled = 1;
+    ASSERT_FALSE(module.QueryVisibility(output.visibility, camera.parameters, 0, 0, 1));
+    MakeSet(camera, lights);
+    set.cameraOutput = &output;
+    ScheduleShadowCasterCullingWithOcclusion(1, camera.parameters, set);
+    FinishShadowCasterCulling(results[0], camera.parameters.nodeLists);
+    EXPECT_EQ(Found(results[0].lists[kStaticRenderers]), (std::vector<int32_t>{0, 1, 3}));
+    ReleaseShadowCasterCullResult(results[0]);
+    ReleaseShadowCasterCullingSet(set);
+    module.DestroyVisibility(output.visibility, 1, kMemTempAlloc);
+    module.UnloadTome(tome);
+    SetIUmbra(saved);
+}

@@ -474,6 +474,76 @@ TEST(MeshTransfer, LightVolumeShapesEncloseTheUnitSphere)
     EXPECT_EQ(pyramid->GetBounds().GetMax(), Vector3f(1, 1, 1));
 }
 
+// The primitives scripts make: the sizes they are known by, faces wound
+// clockwise seen from outside (so the side away from the camera is culled),
+// normals out of the shape, and unit tangents square to the normals along
+// which the texture's u grows.
+TEST(MeshTransfer, PrimitiveShapesHaveTheirSizesAndFaceOutward)
+{
+    const struct
+    {
+        const char* shape;
+        Vector3f min, max;
+    } cases[] = {
+        {"quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
+        {"cube", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"plane", {-5, 0, -5}, {5, 0, 5}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shape);
+        BuiltMesh mesh = MakeProceduralMesh(c.shape);
+        const UInt32 count = mesh->GetVertexCount();
+        std::vector<Vector3f> positions(count), normals(count);
+        std::vector<float> tangents(4 * count);
+        mesh->GetVertices(positions.data());
+        mesh->GetNormals(normals.data());
+        mesh->GetTangents(tangents.data());
+        std::vector<UInt32> triangles;
+        mesh->GetTriangles(triangles);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(mesh->GetBounds().GetMin()[axis], c.min[axis], 1e-5f) << axis;
+            EXPECT_NEAR(mesh->GetBounds().GetMax()[axis], c.max[axis], 1e-5f) << axis;
+        }
+        // A quad and a plane face -z and +y; the solids away from their centre.
+        const auto outward = [&](const Vector3f& p) {
+            return c.shape == std::string("quad") ? Vector3f(0, 0, -1) : c.shape == std::string("plane") ? Vector3f(0, 1, 0) : p;
+        };
+        for (size_t t = 0; t < triangles.size(); t += 3)
+        {
+            const Vector3f& a = positions[triangles[t]];
+            const Vector3f face = Cross(positions[triangles[t + 1]] - a, positions[triangles[t + 2]] - a);
+            if (SqrMagnitude(face) < 1e-12f)
+                continue; // the pole of a sphere
+            const Vector3f centre = (a + positions[triangles[t + 1]] + positions[triangles[t + 2]]) / 3.0f;
+            ASSERT_GT(Dot(face, outward(centre)), 0.0f) << "triangle " << t / 3;
+            for (int corner = 0; corner < 3; ++corner)
+                ASSERT_GT(Dot(face, normals[triangles[t + corner]]), 0.0f) << "triangle " << t / 3;
+        }
+        for (UInt32 v = 0; v < count; ++v)
+        {
+            const Vector3f tangent(tangents[4 * v], tangents[4 * v + 1], tangents[4 * v + 2]);
+            ASSERT_NEAR(Magnitude(normals[v]), 1.0f, 1e-4f) << v;
+            ASSERT_NEAR(Magnitude(tangent), 1.0f, 1e-4f) << v;
+            ASSERT_NEAR(Dot(tangent, normals[v]), 0.0f, 1e-4f) << v;
+            ASSERT_EQ(std::fabs(tangents[4 * v + 3]), 1.0f) << v;
+            // The flat shapes' texture: u along +x and v along +y on the quad;
+            // on the plane, laid out as platform planes are, u along -x and v along -z.
+            if (c.shape == std::string("quad") || c.shape == std::string("plane"))
+            {
+                const bool quad = c.shape == std::string("quad");
+                const Vector3f bitangent = Cross(normals[v], tangent) * tangents[4 * v + 3];
+                ASSERT_NEAR(Dot(tangent, Vector3f(quad ? 1.0f : -1.0f, 0, 0)), 1.0f, 1e-4f) << v;
+                ASSERT_NEAR(Dot(bitangent, quad ? Vector3f(0, 1, 0) : Vector3f(0, 0, -1)), 1.0f, 1e-4f) << v;
+            }
+        }
+    }
+}
+
 // The builder's description of an older record (as its README shows it),
 // little- and big-endian, reads through the conversion.
 TEST(MeshTransfer, DescribedOlderRecordLoads)

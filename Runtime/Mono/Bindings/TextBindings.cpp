@@ -95,6 +95,8 @@ void Font_Internal_CreateDynamicFont(ScriptingObjectPtr managed, ScriptingArrayP
     ConnectScriptingWrapperToObject(managed, CreateDynamicFont(StringsOf(names), size));
 }
 
+ScriptingObjectPtr Font_Internal_GetBuiltinDefaultFont() { return ScriptingWrapperFor(GetBuiltinDefaultFont()); }
+
 ScriptingObjectPtr Font_get_material(ScriptingObjectPtr self)
 {
     return ScriptingWrapperFor(static_cast<Kyvex::Material*>(FontOf(self).m_DefaultMaterial));
@@ -324,6 +326,7 @@ const Binding kBindings[] = {
     {"KyvexEngine.Font::GetOSInstalledFontNames", SCRIPTING_BINDING(Font_GetOSInstalledFontNames)},
     {"KyvexEngine.Font::Internal_CreateFont", SCRIPTING_BINDING(Font_Internal_CreateFont)},
     {"KyvexEngine.Font::Internal_CreateDynamicFont", SCRIPTING_BINDING(Font_Internal_CreateDynamicFont)},
+    {"KyvexEngine.Font::Internal_GetBuiltinDefaultFont", SCRIPTING_BINDING(Font_Internal_GetBuiltinDefaultFont)},
     {"KyvexEngine.Font::get_material", SCRIPTING_BINDING(Font_get_material)},
     {"KyvexEngine.Font::set_material", SCRIPTING_BINDING(Font_set_material)},
     {"KyvexEngine.Font::HasCharacter", SCRIPTING_BINDING(Font_HasCharacter)},

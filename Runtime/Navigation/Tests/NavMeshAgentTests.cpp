@@ -149,7 +149,9 @@ TEST_F(NavMeshAgentTest, TheHeadingTurnsAtTheAngularSpeedAndNeverPastTheTarget)
         EXPECT_LE(yaw - previous, maxStep + 1e-5f);
         EXPECT_LE(yaw, 1.5707964f + 1e-6f);
         if (frame == 0)
+        {
             EXPECT_NEAR(yaw, maxStep, 1e-5f);
+        }
         previous = yaw;
     }
     EXPECT_NEAR(previous, 1.5707964f, 1e-5f);

@@ -85,7 +85,9 @@ struct FakeMasterServer
                     stream.ReadCompressedString(password) && stream.Read(mode) && stream.ReadBit(hasRow));
         EXPECT_EQ(2, tag[0]);
         if (hasRow)
+        {
             ASSERT_TRUE(stream.Read(rowId));
+        }
         ASSERT_TRUE(stream.Read(count));
         net::DatabaseTable& rows = tables.emplace(table, NewTable()).first->second;
         auto row =

@@ -206,7 +206,9 @@ TEST_F(NetworkNatTest, PunchThroughResultsReachTheLogAndTheScripts)
         if (c.script.empty())
             EXPECT_TRUE(NetworkMessages().empty());
         else if (c.script != "-")
+        {
             EXPECT_TRUE(MessageSent(c.script));
+        }
     }
     EXPECT_EQ(facilitator.Address(), client.GetServerAddress());
 }

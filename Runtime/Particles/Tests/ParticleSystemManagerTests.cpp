@@ -196,7 +196,9 @@ TEST_F(ParticleManagerTest, LowQualityQueriesEveryFifthFrameFromACountdownOfFour
     {
         manager.DistributeCollisionBudget();
         if (frame == 0)
+        {
             EXPECT_EQ(system.collisionCountdown, 3);
+        }
         if (system.collisionBudget > 0)
             colliding.push_back(frame);
     }

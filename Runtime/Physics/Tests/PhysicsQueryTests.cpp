@@ -88,7 +88,9 @@ TEST_F(PhysicsQueryTest, ClosestHitsByTriggerRuleLayerMaskAndRay)
         EXPECT_EQ(std::string(c.expected) != "none", found) << c.what;
         EXPECT_EQ(c.expected, found ? NameOf(hit) : std::string("none")) << c.what;
         if (!found)
+        {
             EXPECT_EQ(77, hit.faceID) << c.what << ": a miss leaves the record as it was";
+        }
     }
 }
 

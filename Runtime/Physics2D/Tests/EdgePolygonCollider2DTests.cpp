@@ -128,7 +128,9 @@ TEST_F(EdgePolygonCollider2DTest, EdgeChainsDropNearPointsAndCollapse)
         EXPECT_EQ(c.status, edge.GetShapeStatus());
         ASSERT_EQ(c.chainPoints ? 1u : 0u, edge.GetFixtures().size());
         if (c.chainPoints)
+        {
             EXPECT_EQ(c.chainPoints, static_cast<const b2ChainShape*>(edge.GetFixtures()[0]->GetShape())->m_count);
+        }
     }
 }
 

@@ -58,8 +58,7 @@ void Physics2DTest::SetUp()
 
 Kyvex::GameObject& Physics2DTest::NewGameObject(const char* name)
 {
-    Kyvex::GameObject& gameObject = CreateGameObject(name, nullptr);
-    AddComponentUnchecked(gameObject, Transform::kClassID, nullptr, nullptr);
+    Kyvex::GameObject& gameObject = CreateGameObjectWithName(name);
     gameObjects.push_back(gameObject.GetInstanceID());
     return gameObject;
 }

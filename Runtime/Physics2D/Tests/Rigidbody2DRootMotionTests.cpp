@@ -117,7 +117,9 @@ TEST_F(Rigidbody2DRootMotionTest, RootMotionSetsTheVelocityAndTheGravityWeightKe
         const float cancelled = -(1.0f - c.weight) * settings->m_Gravity.y * rigidbody.m_Mass;
         EXPECT_NEAR(cancelled, force.y, 1e-4f) << "weight " << c.weight;
         if (c.gravityCancelled)
+        {
             EXPECT_NEAR(-settings->m_Gravity.y, force.y, 1e-4f);
+        }
     }
 }
 

@@ -43,7 +43,7 @@ protected:
   {
     ProceduralMaterial& material = New<ProceduralMaterial>();
     material.SetName("Bricks");
-    material.GetSubstanceData().m_Flags = readable ? kSubstanceReadable : 0;
+    material.GetSubstanceData().m_Flags = readable ? uint32_t(kSubstanceReadable) : 0u;
     texture.SetSubstanceMaterial(&material);
     return material;
   }

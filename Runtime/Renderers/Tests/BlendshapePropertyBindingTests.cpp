@@ -61,7 +61,9 @@ TEST_F(BlendshapePropertyBindingTest, FloatCurvesNamedAfterAChannelBindToItsInde
         uint32_t bound = 99;
         EXPECT_EQ(Binding().BindValue(*c.target, attribute, bound), c.valueType) << c.text;
         if (c.valueType != -1)
+        {
             EXPECT_EQ(bound, c.channel) << c.text;
+        }
     }
 }
 

@@ -113,7 +113,9 @@ TEST_F(RendererAnimationBindingsTest, AttributeTextsBindOrAreRefused)
         EXPECT_EQ(Binding(row.classID, row.type).GenerateBinding(row.text, row.objectReference, attribute), row.accepted)
             << row.text << " reference " << row.objectReference;
         if (row.accepted)
+        {
             EXPECT_EQ(attribute, row.attribute) << row.text;
+        }
     }
 }
 

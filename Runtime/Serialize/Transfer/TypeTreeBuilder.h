@@ -47,7 +47,7 @@ public:
     {
         SInt32 size = 0;
         BeginArrayTransfer("Array", "Array", &size, metaFlags);
-        typename Container::value_type element{};
+        auto element = typename Container::value_type();
         Transfer(element, "data");
         EndArrayTransfer();
     }

@@ -33,12 +33,14 @@ protected:
   {
     std::vector<UInt8> bytes;
     std::string error;
-    // The default font and the GUI skin are no shader's business here: their lines write nothing.
+    // The default font, the GUI skin and the generated textures are no
+    // shader's business here: their lines write nothing.
     DataBuildContext context = BuiltinResourcesContext();
     context.writeFont = [](const DescribedFont&, const std::string&, SerializedFileWriter&, std::string&) {
       return true;
     };
     context.writeSkin = [](const DescribedSkin&, SerializedFileWriter&) {};
+    context.writePixels = [](const DescribedPixels&, SerializedFileWriter&, std::string&) { return true; };
     if (name == "kyvex default resources")
     {
       EXPECT_TRUE(BuildDescribedFile(BuiltinResourcesFile(), bytes, error, context)) << error;

@@ -82,7 +82,9 @@ TEST(SpriteShapeGeneratorTest, ConservativeOutlinesOfADiscCoverEveryOpaquePixelC
     for (int y = 0; y < disc.height; ++y)
       for (int x = 0; x < disc.width; ++x)
         if (disc.Alpha(x, y) != 0)
+        {
           EXPECT_TRUE(PolygonContains(outline, Vector2f(x + 0.5f, y + 0.5f))) << reduction << " " << x << "," << y;
+        }
   }
 }
 

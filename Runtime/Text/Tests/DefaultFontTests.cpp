@@ -30,7 +30,9 @@ std::vector<UInt8> BuildBuiltinResources()
 {
     DataBuildContext context = BuiltinResourcesContext();
     context.writeFont = WriteFontFromFile;
-    context.writeSkin = [](const DescribedSkin&, SerializedFileWriter&) {};  // the GUI skin is not read here
+    // The GUI skin and the generated textures are not read here.
+    context.writeSkin = [](const DescribedSkin&, SerializedFileWriter&) {};
+    context.writePixels = [](const DescribedPixels&, SerializedFileWriter&, std::string&) { return true; };
     std::vector<UInt8> bytes;
     std::string error;
     EXPECT_TRUE(BuildDescribedFile(BuiltinResourcesFile(), bytes, error, context)) << error;

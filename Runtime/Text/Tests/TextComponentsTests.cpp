@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/GameObject.h"
@@ -290,6 +291,27 @@ TEST_F(TextComponentTest, AnInactiveTextGivesNoRendererItsMesh)
     gameObject.SetActive(false);
     auto* renderer = static_cast<MeshRenderer*>(AddComponentWithChecks(gameObject, MeshRenderer::kClassID));
     EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
+}
+
+// A text mesh that names no font draws in the built-in default font; with
+// none at all it says so once, naming its game object (here as it is added,
+// before the test gives it a font).
+TEST_F(TextComponentTest, ATextMeshWithoutAnyFontSaysSoOnce)
+{
+    ConsoleCapture console;
+    TextMesh& text = NewTextMesh("AB");
+    text.m_Font = PPtr<Font>();
+    text.ApplyToMesh();
+    text.ApplyToMesh();
+    const std::string printed = console.Text();
+    const std::string warning = "The text mesh of 'Text' names no font and the built-in default font \"Arial.ttf\" is "
+                                "missing: it draws nothing";
+    EXPECT_NE(printed.find(warning), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(warning), printed.rfind(warning)) << printed;
+    EXPECT_EQ(GlyphCountOf(text.GetMesh()), 0);
+    GetBuiltinResourceManager().RegisterResource("Arial.ttf", Font::kClassID, font->GetInstanceID());
+    text.ApplyToMesh();
+    EXPECT_EQ(GlyphCountOf(text.GetMesh()), 2);
 }
 
 TEST_F(TextComponentTest, AMaterialTagPastTheEighthWarns)

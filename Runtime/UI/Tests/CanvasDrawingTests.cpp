@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
@@ -207,6 +208,23 @@ TEST_F(CanvasDrawingTest, ACanvasWithEmptyBoundsSubmitsNothing)
     RebuildAll();
     GetPlayerLoopHooks().slots[kHookCanvasWorldSubmission]();
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().size(), 0u);
+}
+
+// A shader map without "UI/Default": no material, said once, whatever
+// default material an earlier shader map gave.
+TEST_F(CanvasDrawingTest, AMissingDefaultShaderIsSaidOnce)
+{
+    auto& mapper = *static_cast<ScriptMapper*>(Object::CreateByClassID(ScriptMapper::kClassID, 0, kMemBaseObject));
+    GetManagerContext().SetManager(kScriptMapperSlot, &mapper);
+    ConsoleCapture capture;
+    EXPECT_EQ(Canvas::GetDefaultCanvasMaterial(), nullptr);
+    EXPECT_EQ(Canvas::GetDefaultCanvasMaterial(), nullptr);
+    const std::string text = capture.Text();
+    const std::string message = "The UI's default shader \"UI/Default\" is not in the project's shader map";
+    EXPECT_NE(text.find(message), std::string::npos) << text;
+    EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    GetManagerContext().SetManager(kScriptMapperSlot, nullptr);
+    DestroyObjectByInstanceID(mapper.GetInstanceID());
 }
 
 TEST_F(CanvasDrawingTest, TheDefaultMaterialUsesTheShaderNamedUIDefault)

@@ -225,6 +225,54 @@ TEST_F(CanvasTest, Examples)
     }
 }
 
+// A camera canvas covers what its camera shows at its plane distance: from
+// the field of view or orthographic size while the camera computes its
+// projection, from the projection itself once one was set on it (an AR
+// camera's is made from its lens and does not follow the field of view).
+TEST_F(CanvasTest, ACameraCanvasCoversTheViewOfTheProjectionItsCameraDrawsWith)
+{
+    constexpr float kDistance = 10.0f;
+    const double kDegrees = 3.14159265358979 / 180.0;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Camera&)> set;
+        double viewHeight;  // world units at the plane distance
+    };
+    const Case cases[] = {
+        {"the field of view", [](Camera& c) { c.SetFov(60); }, 2 * kDistance * std::tan(30 * kDegrees)},
+        {"the orthographic size", [](Camera& c) { c.SetOrthographic(true); c.SetOrthographicSize(3); }, 6},
+        {"a perspective projection set on the camera",
+         [](Camera& c) {
+             Matrix4x4f projection;
+             projection.SetPerspective(40, c.GetAspect(), c.GetNear(), c.GetFar());
+             c.SetProjectionMatrix(projection);
+         },
+         2 * kDistance * std::tan(20 * kDegrees)},
+        {"an orthographic projection set on the camera",
+         [](Camera& c) {
+             Matrix4x4f projection;
+             projection.SetOrtho(-4, 4, -2, 2, c.GetNear(), c.GetFar());
+             c.SetProjectionMatrix(projection);
+         },
+         4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Canvas& canvas = NewCanvas("camera canvas", UI::kRenderModeCamera);
+        Camera& camera = NewCamera("camera");
+        camera.SetTargetSurfaceSize(320, 480);
+        camera.SetFov(60);  // a projection set later does not change it
+        c.set(camera);
+        canvas.SetCamera(&camera);
+        canvas.SetPlaneDistance(kDistance);
+        canvas.UpdateCanvasRectTransform(true);
+        const float pixelHeight = camera.GetPixelRect().height;
+        EXPECT_NEAR(RectOf(ObjectOf(canvas)).GetLocalScale().y * pixelHeight, c.viewHeight, 1e-4);
+    }
+}
+
 TEST_F(CanvasTest, ScaleSettersIgnoreNonFiniteAndNonPositiveValues)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -12,8 +12,9 @@ Move's curve (-1 at 0 s, 0.5 at 0.5 s, 1 at 1 s, straight between, held
 after) within 1e-4 while y and z stay 0.
 
 Each presented frame shows the frame's cube in white on the camera's dark
-clear colour; the frames are the last ticks' (the player presents from the
-first drawn tick on, the frame it runs while it quits included), in order.
+clear colour; the frames are the last ticks' but the one it runs while it
+quits, which the player does not write (it presents from the first drawn
+tick on), in order.
 The centroid of the white pixels must lie within 1 pixel of the cube's
 centre projected by the camera: orthographic,
 half-height 2, at (0, 0, -10) looking along +z (the turn about y keeps the
@@ -99,10 +100,10 @@ def check_frames(records, folder, failures):
     if not frames:
         failures.append(f"no presented frame in {folder}")
         return
-    if len(frames) > len(records):
+    if len(frames) >= len(records):
         failures.append(f"{len(frames)} presented frames but only {len(records)} cube lines")
         return
-    for path, record in zip(frames, records[len(records) - len(frames):]):
+    for path, record in zip(frames, records[len(records) - len(frames) - 1:-1]):
         width, height, centroid = white_centroid(path)
         expected = projected(width, height, record["position"])
         if centroid is None:

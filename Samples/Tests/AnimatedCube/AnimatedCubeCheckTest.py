@@ -60,13 +60,14 @@ def ideal_positions():
 
 
 def make_run(folder, positions, frame_shift=None):
-    """A log of `positions` and the last 58 ticks' frames (one square shifted
-    right by frame_shift = (index, pixels) when given)."""
+    """A log of `positions` and the frames of all but the first two and the
+    last, which quits (one square shifted right by frame_shift = (index,
+    pixels) when given)."""
     with open(os.path.join(folder, "out.txt"), "w") as out:
         out.write("player start-up line\n")
         for frame, (x, y, z) in enumerate(positions, 1):
             out.write(f"cube {frame} dt {DT!r} t {(frame - 1) * DT!r} x {x!r} y {y!r} z {z!r}\n")
-    for index, position in enumerate(positions[2:]):
+    for index, position in enumerate(positions[2:-1]):
         centre = check.projected(WIDTH, HEIGHT, position)
         if frame_shift and frame_shift[0] == index:
             centre = (centre[0] + frame_shift[1], centre[1])

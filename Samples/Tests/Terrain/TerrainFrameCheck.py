@@ -1,5 +1,7 @@
 """Checks a presented frame (320 x 480 PNG, y down) of a terrain scene
-(Samples/Tests/Terrain):
+(Samples/Tests/Terrain), each lit by one sun that gives level ground
+exactly its colour under the base map's diffuse shader (the Standard
+terrain shader's layers: see lit()):
   ramp    the layer's colour over the lower half, the clear colour above;
   split   in the left camera's half the first layer left of its middle and
           the second right of it; in the right camera's half the base map,
@@ -32,20 +34,35 @@ from LitSceneFrameCheck import load_png, report  # noqa: E402
 CLEAR = (255, 0, 255)
 MOSS = (40, 160, 60)
 RED, BLUE, SAND = (200, 30, 30), (30, 30, 200), (220, 180, 90)
+
+
+def lit(colour, facing=1.0):
+    """A layer drawn by the Standard terrain shader under the scenes' sun,
+    which gives level ground exactly 1 of its light (facing: the ground's
+    share of that where it slopes): the metallic workflow keeps a
+    dielectric's reflectance (0.2209) out of its diffuse colour."""
+    return tuple(round(c * 0.779084 * facing) for c in colour)
+
+
+# The ramp rises 30 over 128 along x: its normal meets the sun's 45 degree
+# light at cos = 0.9738 of level ground's.
+RAMP = lit(MOSS, 0.9738)
+RED_LIT, BLUE_LIT = lit(RED), lit(BLUE)
 BARK, CROWN, SLATE, BOARD = (140, 69, 20), (51, 153, 51), (76, 76, 204), (230, 204, 51)
 # (x, y) and the colour expected there, per scene.
 SAMPLES = {
-    "ramp": [((160, 360), MOSS), ((60, 300), MOSS), ((260, 440), MOSS), ((160, 120), CLEAR), ((60, 40), CLEAR),
+    "ramp": [((160, 360), RAMP), ((60, 300), RAMP), ((260, 440), RAMP), ((160, 120), CLEAR), ((60, 40), CLEAR),
              ((260, 200), CLEAR)],
-    "split": [((40, 240), RED), ((20, 150), RED), ((120, 240), BLUE), ((140, 330), BLUE), ((240, 240), SAND),
-              ((200, 150), SAND), ((300, 330), SAND)],
+    "split": [((40, 240), RED_LIT), ((20, 150), RED_LIT), ((120, 240), BLUE_LIT), ((140, 330), BLUE_LIT),
+              ((240, 240), SAND), ((200, 150), SAND), ((300, 330), SAND)],
     "broken": [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 240, 470)],
     "async": [((x, y), SAND) for x in (80, 160, 240) for y in (140, 240, 340)],
-    "details": [((x, y), RED) for x in (40, 160, 280) for y in (15, 30)],
+    "details": [((x, y), RED_LIT) for x in (40, 160, 280) for y in (15, 30)],
     "forest": [((250, 210), BARK), ((210, 180), BARK), ((57, 177), CROWN), ((51, 170), CROWN), ((64, 184), CROWN),
-               ((57, 160), CLEAR), ((42, 177), CLEAR), ((73, 177), CLEAR), ((57, 194), RED), ((70, 220), RED),
-               ((160, 400), RED), ((20, 460), RED), ((160, 60), CLEAR), ((122, 120), SLATE), ((122, 220), SLATE),
-               ((185, 150), BOARD), ((185, 180), BOARD), ((185, 138), CLEAR), ((185, 194), RED), ((168, 160), CLEAR)],
+               ((57, 160), CLEAR), ((42, 177), CLEAR), ((73, 177), CLEAR), ((57, 194), RED_LIT),
+               ((70, 220), RED_LIT), ((160, 400), RED_LIT), ((20, 460), RED_LIT), ((160, 60), CLEAR),
+               ((122, 120), SLATE), ((122, 220), SLATE), ((185, 150), BOARD), ((185, 180), BOARD),
+               ((185, 138), CLEAR), ((185, 194), RED_LIT), ((168, 160), CLEAR)],
 }
 # Scenes whose region (x0, y0, x1, y1) must be mostly grass: at least this
 # share of its sampled pixels green with little red.

@@ -9,10 +9,10 @@ first differences are printed."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import load_png  # noqa: E402
+sys.path.insert(0, os.path.dirname(__file__))
+from FrameRegions import check  # noqa: E402
 
-BLACK, RED, BLUE, GREEN, CYAN = (0, 0, 0), (255, 0, 0), (0, 0, 255), (0, 255, 0), (0, 255, 255)
+RED, BLUE, GREEN, CYAN = (255, 0, 0), (0, 0, 255), (0, 255, 0), (0, 255, 255)
 GREY = "grey"  # 128, within 1, on every channel
 
 # (x0, y0, x1, y1) inclusive, the later over the earlier.
@@ -25,14 +25,6 @@ REGIONS = [
 ]
 
 
-def expected(x, y):
-    colour = BLACK
-    for (x0, y0, x1, y1), region in REGIONS:
-        if x0 <= x <= x1 and y0 <= y <= y1:
-            colour = region
-    return colour
-
-
 def matches(pixel, colour):
     if colour == GREY:
         return all(abs(channel - 128) <= 1 for channel in pixel)
@@ -40,18 +32,9 @@ def matches(pixel, colour):
 
 
 def main(path):
-    width, height, pixel = load_png(path)
-    if (width, height) != (320, 480):
-        print(f"ui screen: the frame is {width} x {height}, not 320 x 480")
-        return 1
-    wrong = [(x, y, pixel(x, y), expected(x, y)) for y in range(height) for x in range(width)
-             if not matches(pixel(x, y), expected(x, y))]
-    for x, y, got, want in wrong[:10]:
-        print(f"pixel ({x}, {y}) is {got}, expected {want}")
-    if wrong:
-        print(f"{len(wrong)} pixels differ")
-    print("ui screen: " + ("ok" if not wrong else "wrong"))
-    return 1 if wrong else 0
+    ok = check(path, REGIONS, matches, rows_from_top=True)
+    print("ui screen: " + ("ok" if ok else "wrong"))
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

@@ -127,7 +127,8 @@ namespace KyvexUITests
 
             Probe none = new Probe("NoFont", null);
             UIScene.Rebuild();
-            t.Same(none.mesh.calls, 0, "a text without a font updates no geometry");
+            t.Same(none.mesh.calls, 1, "a text that names no font updates its geometry");
+            t.That(none.text.font != null && none.text.font != font, "in the built-in default font");
 
             // Pixel-perfect canvas: every vertex moves by the one offset that
             // snaps the alignment's corner; elsewhere nothing moves.

@@ -68,9 +68,11 @@ namespace KyvexEngine.UI
                 SetAllDirty();
         }
 
+        // The font data's font; without one (or once it is destroyed) the
+        // built-in default font, so that a text named no font draws as text.
         public Font font
         {
-            get { return m_FontData.font; }
+            get { return m_FontData.font != null ? m_FontData.font : Font.builtinDefault; }
             set
             {
                 if (m_FontData.font == value)
@@ -207,7 +209,15 @@ namespace KyvexEngine.UI
         {
             if (font != null)
                 base.UpdateGeometry();
+            else if (!m_ReportedNoFont)
+            {
+                m_ReportedNoFont = true;
+                Debug.LogWarning(string.Format(UITexts.TextWithoutFont, name), this);
+            }
         }
+
+        // Whether a text without any font was reported (once a text).
+        [NonSerialized] bool m_ReportedNoFont;
 
         public TextGenerationSettings GetGenerationSettings(Vector2 extents)
         {

@@ -1,21 +1,17 @@
 // kyvex-databuilder: writes a data folder's serialized files from a text
 // description (see Tools/DataBuilder/README.md).
-//   kyvex-databuilder [--managed FOLDER] <description> <output folder>
+//   kyvex-databuilder [--managed FOLDER] [--resources FILE] <description> <output folder>
 //   kyvex-databuilder --fuzz-seeds <folder>   (seed files for fuzzing the reader)
 // Paths in the description are relative to its folder. A `scripts` line
 // compiles against the engine's "Managed" folder: --managed, else the build's
-// (Data/Managed beside this command's bin folder); the script-class lister
-// is ListScriptClasses.exe beside this command.
+// (Data/Managed beside this command's bin folder), and the managers line lists
+// the built-in resource file --resources names, else the build's (Data/"kyvex
+// default resources"); the script-class lister
+// is ListScriptClasses.exe beside this command. Objects written by hand are
+// checked against the engine's classes, which this command links.
 #include "Runtime/Physics/PhysicsModule.h"
-#include "Tools/AnimationImport/AnimationAssetWriter.h"
-#include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/DataBuilder/DataDescription.h"
-#include "Tools/FontImport/FontFromFile.h"
-#include "Tools/SkinImport/DefaultGUISkin.h"
-#include "Tools/NavMeshImport/NavMeshDataWriter.h"
-#include "Tools/TerrainImport/TerrainDataWriter.h"
-#include "Tools/TextureImport/TextureFromImageFile.h"
-#include "Tools/TextureImport/TextureFromPixels.h"
+#include "Tools/EngineClasses/CommandWriters.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -25,10 +21,13 @@
 
 namespace
 {
-const char* const kUsage = "usage: kyvex-databuilder [--managed FOLDER] <description> <output folder>\n"
-                           "       kyvex-databuilder --fuzz-seeds <folder>\n"
-                           "  --managed FOLDER  the engine's Managed folder (KyvexEngine.dll and its runtime root)\n"
-                           "                    that a scripts line compiles against; default: the build's\n";
+const char* const kUsage =
+    "usage: kyvex-databuilder [--managed FOLDER] [--resources FILE] <description> <output folder>\n"
+    "       kyvex-databuilder --fuzz-seeds <folder>\n"
+    "  --managed FOLDER  the engine's Managed folder (KyvexEngine.dll and its runtime root)\n"
+    "                    that a scripts line compiles against; default: the build's\n"
+    "  --resources FILE  the built-in resource file whose shaders, fonts, materials and\n"
+    "                    textures the managers line lists; default: the build's\n";
 
 int Usage(int status)
 {
@@ -73,20 +72,11 @@ int main(int argc, char** argv)
     DataBuildContext context;
     context.engineManagedFolder = (commandFolder.parent_path() / "Data" / "Managed").string();
     context.scriptClassLister = (commandFolder / "ListScriptClasses.exe").string();
-    context.writeTexture = WriteTextureFromImageFile;
-    context.writePixels = WriteTextureFromPixels;
-    context.writeSprite = WriteSprite;
-    context.writeFont = WriteFontFromFile;
-    context.writeSkin = WriteDefaultGUISkin;
-    context.writeAudio = WriteAudioClipFromFile;
-    context.writeTerrain = WriteTerrainData;
-    context.writeNavMesh = WriteNavMeshData;
-    context.writeClip = WriteAnimationClip;
-    context.writeAvatar = WriteAvatar;
-    context.writeController = WriteAnimatorController;
-    if (arguments.size() == 4 && arguments[0] == "--managed")
+    SetCommandWriters(context);
+    context.builtinResourcesFile = (commandFolder.parent_path() / "Data" / "kyvex default resources").string();
+    while (arguments.size() >= 4 && (arguments[0] == "--managed" || arguments[0] == "--resources"))
     {
-        context.engineManagedFolder = arguments[1];
+        (arguments[0] == "--managed" ? context.engineManagedFolder : context.builtinResourcesFile) = arguments[1];
         arguments.erase(arguments.begin(), arguments.begin() + 2);
     }
     if (arguments.size() != 2 || (arguments[0] != "--fuzz-seeds" && arguments[0].rfind("--", 0) == 0))

@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/Pixels/PixelPatterns.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -30,13 +31,21 @@ std::array<UInt8, 4> Texel(const DescribedPixels& pixels, int x, int y)
         texel[3] = w == 1 ? 255 : UInt8((255 * x + (w - 1) / 2) / (w - 1));
         return texel;
     }
+    if (pixels.pattern == "spot")
+    {
+        std::array<UInt8, 4> texel = Colour(pixels, 0);
+        const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0, radius = std::min(w, h) / 2.0;
+        const double fall = std::max(0.0, 1.0 - (dx * dx + dy * dy) / (radius * radius));
+        texel[3] = UInt8(std::lround(255.0 * fall * fall));
+        return texel;
+    }
     return Colour(pixels, 0);
 }
 }
 
 const std::vector<std::string>& PixelPatterns()
 {
-    static const std::vector<std::string> patterns = {"solid", "frame", "stripes", "ramp"};
+    static const std::vector<std::string> patterns = {"solid", "frame", "stripes", "ramp", "spot"};
     return patterns;
 }
 

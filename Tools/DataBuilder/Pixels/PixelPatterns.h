@@ -7,7 +7,11 @@
 //   stripes  as many vertical stripes of equal width as there are colours,
 //            in their order from the left;
 //   ramp     the first colour with its alpha rising from 0 at the left
-//            column to 255 at the right one (255 * x / (width - 1), rounded).
+//            column to 255 at the right one (255 * x / (width - 1), rounded);
+//   spot     the first colour with its alpha falling smoothly from the centre
+//            to 0 at the inscribed circle and beyond (255 (1 - d^2)^2, d the
+//            texel centre's distance from the picture's centre over half
+//            the shorter side, rounded): a soft round light.
 // Colours not given are opaque white. Pure functions.
 #include "Tools/DataBuilder/DataDescription.h"
 

@@ -15,6 +15,7 @@
 
 #include "Runtime/Foundation/Testing/BuildTreePath.h"
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/ShaderSourceText.h"
 
 // The description's "kyvex default resources" file.
 inline DescribedFile BuiltinResourcesFile()

@@ -108,10 +108,6 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file \"main\\0Data\"\n", "line 1: a file name is one plain name inside the output folder"},
         {"file a\nfile b\nfile a\n", "line 3: file 'a' is described twice"},
         {"file a\nobject 1 2 X\nend\nobject 1 3 Y\nend\n", "line 4: local ID 1 is used twice in file 'a'"},
-        {"file a\nobject 1 2 X\n  int v 1\nend\nobject 2 2 X\n  float v 1\nend\n",
-         "line 7: object 2 of class 2 has another layout than the first object of its class in this file"},
-        {"file a\nobject 1 2 X version 2\nend\nobject 2 2 X\nend\n",
-         "line 5: object 2 of class 2 has another layout than the first object of its class in this file"},
         {"file a\nobject 1 2 X\n  set<int> s 1 2\nend\n", "line 3: field 's': a set holds records or references"},
     };
     for (const Case& c : cases)

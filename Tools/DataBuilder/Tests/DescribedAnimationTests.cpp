@@ -3,10 +3,13 @@
 // the lines say (the clip's curves sampled, the rig's names, the
 // controller's states, transitions and clip list), and bad lines are refused
 // with their line's error.
+#include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorController.h"
 #include "Runtime/Animation/Animator/Avatar.h"
 #include "Runtime/Animation/Clips/AnimationClip.h"
 #include "Runtime/Animation/Clips/ClipBindingSet.h"
+#include "Runtime/Animation/Legacy/AnimationState.h"
+#include "Runtime/Animation/Runtime/GenericBindings.h"
 #include "Runtime/Animation/Runtime/Allocators.h"
 #include "Runtime/Animation/Runtime/ClipMuscle.h"
 #include "Runtime/Animation/Runtime/ClipSampling.h"
@@ -52,7 +55,11 @@ const char* const kAssets =
     "avatar 52 Rig Mover node Cube Mover -1,0,0\n"
     "controller 53 Cubes parameter Go trigger 0 state Idle 50 state Move 51 speed 2 \\\n"
     "  transition Idle Move duration 0 exit-time 1 transition Move Idle duration 0.25 when Go if 0\n"
-    "clip 54 Glow material Quad material._EmissionColor.b 0,0 2,1\n";
+    "clip 54 Glow material Quad material._EmissionColor.b 0,0 2,1\n"
+    "clip 55 Swing legacy on loop on position Cube 0,0,0,0 2,2,0,0 turn Cube z 0,0 2,90 \\\n"
+    "  event 0.5 OnStep float 2.5 event 1 OnStep string left\n"
+    "clip 56 Walk length 2 root-motion \"\" position \"\" 0,0,0,0 2,4,0,0 position Cube 0,0,1,0 2,0,1,0 \\\n"
+    "  muscle 42 0,0 2,1 event 1 OnStep int 3\n";
 
 struct Deleter
 {
@@ -100,7 +107,8 @@ TEST_P(DescribedAnimationTest, TheAssetsComeInLocalIDOrderWithTheirClasses)
         objects.emplace_back(entry.localIdentifier, int(entry.classID));
     const std::vector<std::pair<SInt64, int>> expected = {
         {50, AnimationClip::kClassID}, {51, AnimationClip::kClassID}, {52, Avatar::kClassID},
-        {53, AnimatorController::kClassID}, {54, AnimationClip::kClassID}};
+        {53, AnimatorController::kClassID}, {54, AnimationClip::kClassID}, {55, AnimationClip::kClassID},
+        {56, AnimationClip::kClassID}};
     EXPECT_EQ(objects, expected);
 }
 
@@ -153,6 +161,63 @@ TEST_P(DescribedAnimationTest, MaterialCurveBindsTheRendererMaterialProperty)
     for (const float t : {0.0f, 0.5f, 1.0f, 2.0f})
         EXPECT_NEAR(torvane::SampleClipCurve(curves, t, *state, 0), t / 2.0f, 1e-5f) << t;
     torvane::DestroyClipSamplingState(state, allocator);
+}
+
+// A legacy clip holds the curves the legacy Animation component samples
+// (keys joined by straight lines, a turn sampled at the rate), its events
+// and its wrap mode.
+TEST_P(DescribedAnimationTest, ALegacyClipKeepsItsCurvesAndEvents)
+{
+    auto clip = ReadBack<AnimationClip>(*file, 55);
+    EXPECT_TRUE(clip->m_Legacy);
+    EXPECT_EQ(clip->m_WrapMode, int(kWrapLoop));
+    ASSERT_EQ(clip->m_PositionCurves.size(), 1u);
+    EXPECT_EQ(clip->m_PositionCurves[0].path, "Cube");
+    const auto& position = clip->m_PositionCurves[0].curve;
+    ASSERT_EQ(position.GetKeyCount(), 2);
+    EXPECT_FLOAT_EQ(position.GetKey(1).value.x, 2.0f);
+    EXPECT_FLOAT_EQ(position.GetKey(0).outSlope.x, 1.0f);  // the straight line to the next key
+    ASSERT_EQ(clip->m_RotationCurves.size(), 1u);
+    const auto& rotation = clip->m_RotationCurves[0].curve;
+    ASSERT_EQ(rotation.GetKeyCount(), 61);  // 2 s at 30 samples a second
+    const Quaternionf half = rotation.GetKey(30).value;
+    EXPECT_NEAR(half.z, std::sin(float(M_PI) / 8.0f), 1e-5f);  // 45 degrees about z at 1 s
+    EXPECT_NEAR(half.w, std::cos(float(M_PI) / 8.0f), 1e-5f);
+    ASSERT_EQ(clip->m_Events.size(), 2u);
+    EXPECT_FLOAT_EQ(clip->m_Events[0].time, 0.5f);
+    EXPECT_EQ(clip->m_Events[0].functionName, "OnStep");
+    EXPECT_FLOAT_EQ(clip->m_Events[0].floatParameter, 2.5f);
+    EXPECT_EQ(clip->m_Events[1].data, "left");
+}
+
+// The root-motion path's position becomes the motion curves (and drives no
+// transform itself), after the other transforms' curves; a muscle curve
+// feeds the Animator's channel of its index; events go with the clip.
+TEST_P(DescribedAnimationTest, RootMotionAndMuscleCurvesAreTheAnimatorsChannels)
+{
+    auto clip = ReadBack<AnimationClip>(*file, 56);
+    ASSERT_NE(clip->m_MuscleClip, nullptr);
+    const auto& bindings = clip->m_ClipBindingConstant.genericBindings;
+    ASSERT_EQ(bindings.size(), 5u);  // the cube's position, the muscle, MotionT.x, .y, .z
+    EXPECT_EQ(bindings[0].path, CRC32OfText("Cube"));
+    for (size_t i = 1; i < bindings.size(); ++i)
+    {
+        EXPECT_EQ(bindings[i].classID, UInt16(Animator::kClassID)) << i;
+        EXPECT_EQ(bindings[i].customType, kAnimatorNoSlotCustomType) << i;
+    }
+    const torvane::ClipMuscleConstant& muscle = *clip->m_MuscleClip;
+    EXPECT_EQ(muscle.m_IndexArray[size_t(torvane::kBindingBodyMuscleFirst)], 3);
+    EXPECT_EQ(muscle.m_IndexArray[size_t(torvane::kBindingMotionT)], 4);
+    EXPECT_EQ(muscle.m_IndexArray[size_t(torvane::kBindingMotionT + 2)], 6);
+    EXPECT_EQ(muscle.m_IndexArray[size_t(torvane::kBindingRootT)], -1);
+    const torvane::Clip& curves = *muscle.m_Clip;
+    torvane::memory::TorvaneAllocator allocator(kMemAnimation);
+    torvane::ClipSamplingState* state = torvane::CreateClipSamplingState(curves, curves.GetCurveCount(), allocator);
+    EXPECT_NEAR(torvane::SampleClipCurve(curves, 1.0f, *state, 4), 2.0f, 1e-5f);  // MotionT.x halfway
+    EXPECT_NEAR(torvane::SampleClipCurve(curves, 1.0f, *state, 3), 0.5f, 1e-5f);  // the muscle halfway
+    torvane::DestroyClipSamplingState(state, allocator);
+    ASSERT_EQ(clip->m_Events.size(), 1u);
+    EXPECT_EQ(clip->m_Events[0].intParameter, 3);
 }
 
 TEST_P(DescribedAnimationTest, AvatarNamesItsRig)
@@ -215,6 +280,12 @@ TEST(DescribedAnimation, BadLinesNameTheLine)
         {"clip 50 A turn Cube w 0,0", "line 2: clip option turn has a bad value"},
         {"clip 50 A speed 2", "line 2: clip has no option 'speed'"},
         {"clip 50 A material Quad 0,1", "line 2: clip option material has a bad value"},
+        {"clip 50 A muscle 155 0,1", "line 2: clip option muscle has a bad value"},
+        {"clip 50 A event 1", "line 2: clip option event has a bad value"},
+        {"clip 50 A event 1 OnStep int x", "line 2: clip option event has a bad value"},
+        {"clip 50 A event 1 OnStep event 0.5 OnStep", "line 2: clip option event has a bad value"},
+        {"clip 50 A root-motion Cube root-motion Cube", "line 2: clip option root-motion has a bad value"},
+        {"clip 50 A legacy on muscle 42 0,1", "line 2: a legacy clip takes position and turn curves and events"},
         {"clip 50 A material Quad _EmissionColor.b 0,1",
          "line 2: clip 'A': '_EmissionColor.b' is no material property a renderer animates"},
         {"avatar 52 Rig", "line 2: avatar needs: local ID, name, root node"},

@@ -1,12 +1,14 @@
 // The description's generating lines: textures from image files (written through
 // the texture's own transfer and read back by the engine), the scripts line
-// and objects that name their script class, the global managers line, and
-// their errors with line numbers.
+// and objects that name their script class, and their errors with line
+// numbers.
 #include "Runtime/Image/ImagePNG.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
 #include "Tools/TextureImport/TextureFromImageFile.h"
+#include "Tools/TextureImport/TextureFromPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +26,7 @@ struct ImageFolder : DescriptionTestFolder
 {
     ImageFolder() : DescriptionTestFolder("described-assets")
     {
-        // Rows from the bottom up, as images store them.
-        uint8_t pixels[] = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
-        std::vector<uint8_t> png;
-        EncodeImageToPNG(ImageRef(2, 2, 8, kTexFormatRGBA32, pixels), png);
-        std::ofstream(path / "crate.png", std::ios::binary).write(reinterpret_cast<char*>(png.data()), png.size());
+        WriteTwoByTwoPicture(path / "crate.png");
         std::ofstream(path / "notes.txt") << "not a picture\n";
     }
     DataBuildContext Context() const
@@ -36,6 +34,7 @@ struct ImageFolder : DescriptionTestFolder
         DataBuildContext context;
         context.descriptionFolder = path.string();
         context.writeTexture = WriteTextureFromImageFile;
+        context.writePixels = WriteTextureFromPixels;
         return context;
     }
 };
@@ -97,6 +96,40 @@ TEST(DescribedTexture, DefaultsAreBilinearRepeatWithoutMipsWhenAsked)
     EXPECT_EQ(read.texture->CountMipmaps(), 1);
     EXPECT_EQ(read.texture->GetFilterMode(), 1);
     EXPECT_EQ(read.texture->GetWrapMode(), 0);
+}
+
+// A picture or generated texels of any size, with the default mipmaps,
+// store the levels of their own size, which a device that takes
+// non-power-of-two textures with mips reads as well as one that rounds them
+// up for drawing.
+TEST(DescribedTexture, MipmappedTexturesOfEverySizeReadOnEveryDevice)
+{
+    ImageFolder folder;
+    const int npotSupport = GetGpuCaps().npotSupport;
+    for (auto [width, height] : {std::pair{5, 3}, std::pair{1, 7}, std::pair{6, 6}, std::pair{4, 2}})
+    {
+        std::vector<uint8_t> pixels(size_t(width * height * 4), 200), png;
+        EncodeImageToPNG(ImageRef(width, height, width * 4, kTexFormatRGBA32, pixels.data()), png);
+        std::ofstream(folder.path / "odd.png", std::ios::binary).write(reinterpret_cast<char*>(png.data()), png.size());
+        const std::string size = std::to_string(width) + " " + std::to_string(height);
+        for (const std::string& line : {std::string("texture 7 Odd odd.png"), "pixels 7 Odd solid " + size})
+        {
+            std::vector<UInt8> bytes;
+            std::string error;
+            ASSERT_TRUE(Build("file a\n" + line + "\n", folder.Context(), bytes, error)) << error;
+            for (int support : {0, 2})
+            {
+                SCOPED_TRACE(line + ", device NPOT support " + std::to_string(support));
+                GetGpuCaps().npotSupport = support;
+                TextureObject read;
+                ASSERT_TRUE(ReadFixture(bytes, *read.texture));
+                EXPECT_EQ(read.texture->GetDataWidth(), width);
+                EXPECT_EQ(read.texture->GetDataHeight(), height);
+                EXPECT_EQ(read.texture->CountMipmaps(), CalculateMipMapCount(width, height, 1));
+            }
+            GetGpuCaps().npotSupport = npotSupport;
+        }
+    }
 }
 
 TEST(DescribedTexture, BadLinesAndFilesNameTheLine)
@@ -209,36 +242,3 @@ TEST(DescribedScripts, AnObjectNamingAScriptClassNeedsTheFilesScripts)
     EXPECT_EQ(error, "line 2: object 1 names the script class 'Game.Rotator', but file 'a' has no scripts line");
 }
 
-TEST(DescribedManagers, SixManagersTakeConsecutiveLocalIDs)
-{
-    DataDescription description;
-    std::string error;
-    ASSERT_TRUE(ParseDataDescription("file mainData\nmanagers 3\n", description, error)) << error;
-    const std::vector<DescribedObject>& objects = description.files[0].objects;
-    ASSERT_EQ(objects.size(), 6u);
-    const UInt16 classes[] = {129, 13, 30, 47, 141, 300};
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        EXPECT_EQ(objects[i].localIdentifier, SInt64(3 + i));
-        EXPECT_EQ(objects[i].classID, classes[i]);
-        EXPECT_TRUE(objects[i].fields.empty());
-    }
-    struct Case
-    {
-        std::string text;
-        std::string error;
-    } cases[] = {
-        {"object 5 1001 Probe\nend\nmanagers 1", "line 4: local ID 5 is used twice in file 'a'"},
-        {"managers 1\nobject 2 1001 Probe\nend", "line 3: local ID 2 is used twice in file 'a'"},
-        {"managers", "line 2: managers needs: the first of six local IDs"},
-        {"managers 0", "line 2: managers needs: the first of six local IDs"},
-        {"object 9 13 InputManager\n  int m_Axes 0\nend\nmanagers 1",
-         "line 5: object 2 of class 13 has another layout than the first object of its class in this file"},
-    };
-    for (const Case& c : cases)
-    {
-        DataDescription refused;
-        EXPECT_FALSE(ParseDataDescription("file a\n" + c.text + "\n", refused, error)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
-    }
-}

@@ -105,6 +105,18 @@ TEST(DescribedPixels, AnAlpha8RampThatScriptsMayNotRead)
         EXPECT_EQ(texels[size_t(x)].a, expected[x]) << x;
 }
 
+// The spot is opaque at its centre, fades towards the inscribed circle and
+// is clear beyond it: a 4 x 4 spot's inner texels at d^2 = 1/8, the edge
+// centres' at 5/8, the corners' at 9/8.
+TEST(DescribedPixels, ASpotFadesFromItsCentre)
+{
+    ReadBack<Texture2D> read("pixels " + kID + " Soft spot 4 4 format alpha8 mipmaps off");
+    const std::vector<ColorRGBA32> texels = Texels(*read.object);
+    EXPECT_EQ(texels[5].a, 195);   // 255 (7/8)^2
+    EXPECT_EQ(texels[1].a, 36);    // 255 (3/8)^2
+    EXPECT_EQ(texels[0].a, 0);
+}
+
 TEST(DescribedSprite, RectangleBorderPaddingScaleAndTexture)
 {
     ReadBack<Sprite> read("sprite " + kID + " Padded 20 0 0 100 50 border 4 3 2 1 padding 10 0 10 0 "

@@ -8,7 +8,7 @@
 
 namespace
 {
-const char* const kRecords =
+const char* const kStartupRecords =
     "struct ClassInfo\n"
     "  int m_AssemblyNameIndex 0\n  int m_NamespaceIndex 0\n  string m_ClassName \"\"\n"
     "  int m_NumOfMethods 0\n  int m_MethodIndex 0\n  bool m_IsKyvexClass 0\n  align\nend\n"
@@ -73,7 +73,7 @@ TEST(DescribedStartupMethodsTest, TheAnalyticsStartJoinsTheEngineListsOfTheManag
         std::vector<std::string> references;
         std::string expected;
     };
-    const std::string records = kRecords;
+    const std::string records = kStartupRecords;
     const std::vector<std::string> analytics = {"Other", "KyvexEngine.Analytics"};
     const Case cases[] = {
         {"the project's manager keeps its lists", records + "file mainData\n" + kSettings + kProjectManager, analytics,

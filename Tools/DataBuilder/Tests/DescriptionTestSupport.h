@@ -1,11 +1,14 @@
 #pragma once
 // Test helper: the bytes of the first file of a description that must parse and build.
+#include "Runtime/Image/ImagePNG.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Tools/DataBuilder/DataDescription.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -43,3 +46,13 @@ struct DescriptionTestFolder
 
     std::filesystem::path path;
 };
+
+// A 2 x 2 PNG at `path`: top row red and green, bottom row blue and white.
+inline void WriteTwoByTwoPicture(const std::filesystem::path& path)
+{
+    // Rows from the bottom up, as images store them.
+    uint8_t pixels[] = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
+    std::vector<uint8_t> png;
+    EncodeImageToPNG(ImageRef(2, 2, 8, kTexFormatRGBA32, pixels), png);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+}

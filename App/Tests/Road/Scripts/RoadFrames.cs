@@ -1,17 +1,17 @@
+using System.Globalization;
 using KyvexApp;
 using KyvexEngine;
 
 namespace RoadChecks
 {
-    // The road's frame marks: in the tracked page's scene it ends each
-    // frame's log lines with the frame's number, so the check finds the
-    // presented frames of what was logged; and it logs the download
-    // dialog's second caption once as the dialog shows, so the check sees
-    // what the user's tap pressed. The road's tracked page scene has no
-    // content audio player, which would hide the loading popup once the
-    // page's sound is loaded, so this hides it as that scene starts (else
-    // the popup's panel covers the page). Lives in the start scene and
-    // survives the scene loads. Main thread only.
+    // The road's frame marks: it ends each frame's log lines with the
+    // frame's number, its game time (the sound file's clock) and the scene,
+    // so the check finds the presented frames and the stretch of sound of
+    // what was logged, after the video page's player state and position when
+    // there is one; and it logs the download or update dialog's second
+    // caption once as the dialog shows, so the check sees what the user's
+    // tap pressed. It only reads the app's state. Lives in the start scene
+    // and survives the scene loads. Main thread only.
     public class RoadFrames : MonoBehaviour
     {
         bool offered;
@@ -23,22 +23,24 @@ namespace RoadChecks
 
         void LateUpdate()
         {
-            if (Application.loadedLevelName != AppTexts.SceneA)
-                return;
-            MessagePopup popup = AppController.Instance.Popup;
-            if (popup.Visible && popup.Message == AppTexts.LoadingText)
+            VideoPlaybackController video = FindObjectOfType<VideoPlaybackController>();
+            if (video != null && video.Player != null)
             {
-                Debug.Log("Road: the page's scene started; hiding the loading popup");
-                popup.Hide();
+                MediaState state = video.Player.GetStatus();
+                string position = state <= MediaState.Ready
+                                      ? video.Player.GetCurrentPosition().ToString("0.000", CultureInfo.InvariantCulture)
+                                      : "-";
+                Debug.Log("Road: video state " + (int)state + " position " + position);
             }
-            Debug.Log("Road: frame " + Time.frameCount + " done");
+            Debug.Log("Road: frame " + Time.frameCount + " time " + Time.time.ToString("0.0000", CultureInfo.InvariantCulture) +
+                      " scene " + Application.loadedLevelName + " done");
         }
 
         void Update()
         {
             AppController controller = AppController.Instance;
             bool showing = controller != null && controller.Dialog.Visible &&
-                           controller.Dialog.Title == AppTexts.DownloadTitle;
+                           (controller.Dialog.Title == AppTexts.DownloadTitle || controller.Dialog.Title == AppTexts.UpdateTitle);
             if (showing && !offered)
                 Debug.Log("Road: offered " + controller.Dialog.SecondCaptionLabel.text + " in frame " + Time.frameCount);
             offered = showing;

@@ -59,7 +59,9 @@ TEST_F(Surfaces, DecisionTable)
         EXPECT_TRUE(AllFramebuffersComplete(s));
         EXPECT_EQ(s.textureCacheEntry != nullptr, c.params.useTextureCache != 0);
         if (s.textureCacheEntry)
+        {
             EXPECT_EQ(s.targetColorTexture, GetGLTextureFromCVTextureCache(s.textureCacheEntry));
+        }
         if (c.depth)
             EXPECT_EQ(s.depthFormat, 0x88F0u);
         else
@@ -146,7 +148,9 @@ TEST_F(Surfaces, SlotZeroBindsForDrawingAndReading)
     KyvexBindFramebuffer(0, s.systemFramebuffer);
     EXPECT_EQ(GLuint(Gl().GetInteger(GL_FRAMEBUFFER_BINDING)), s.systemFramebuffer);
     if (Es3())
+    {
         EXPECT_EQ(GLuint(Gl().GetInteger(GL_READ_FRAMEBUFFER_BINDING)), s.systemFramebuffer);
+    }
     EXPECT_EQ(Gl().GetBoundFramebuffer(1), s.systemFramebuffer);
     Gl().ResetState();
 }

@@ -169,7 +169,9 @@ TEST_F(ScreenShots, FactorsBelowTwoCaptureTheScreenSizeAndEachCaptureWaitsForThe
         EXPECT_FALSE(IsScreenshotRequested()) << "the present consumed the request";
         // This capture joined the previous store: its file is complete now.
         if (!previous.empty())
+        {
             EXPECT_EQ(Read(previous).width, 100);
+        }
         previous = path;
     }
     hostos::Image image = Stored(previous);

@@ -112,20 +112,13 @@ TEST_F(TextInputTest, ButtonsFireOnATouchThatEndsInsideAndItemsOnActivation) {
   EXPECT_EQ(field->superview(), nullptr);
 }
 
-TEST(ControlsTest, ActivityIndicatorAndWebViewKeepTheirState) {
+TEST(ControlsTest, AnActivityIndicatorHidesWhenItStops) {
   ActivityIndicatorView spinner(2);
   spinner.startAnimating();
   EXPECT_TRUE(spinner.isAnimating());
   EXPECT_FALSE(spinner.hidden);
   spinner.stopAnimating();
   EXPECT_TRUE(spinner.hidden);
-
-  WebView web;
-  web.loadHTMLString("<p>offline</p>", Url::parse("file:///"));
-  EXPECT_EQ(web.lastHtml, "<p>offline</p>");
-  web.loadRequest(UrlRequest(*Url::parse("https://example.com/")));
-  EXPECT_FALSE(web.lastHtml);
-  EXPECT_EQ(web.lastRequest->url.host(), "example.com");
 }
 
 }  // namespace

@@ -94,7 +94,53 @@ bool OpenAudio(AVFormatContext* format, Track& track)
     return ok && av_frame_get_buffer(track.frame, 0) >= 0;
 }
 
-bool WriteVideoFrame(AVFormatContext* format, Track& track, int index)
+// Limited-range YCbCr (BT.601) of the directional movie's colours.
+struct Ycc
+{
+    uint8_t y, cb, cr;
+};
+constexpr Ycc kBandBlue{41, 240, 110}, kBarRed{81, 90, 240}, kTextWhite{235, 128, 128};
+
+// The text's glyphs, 5 x 7 cells a letter, one row of bits a byte (bit 4 the left column).
+constexpr uint8_t kGlyphs[5][7] = {
+    {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11},  // K
+    {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04},  // Y
+    {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04},  // V
+    {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F},  // E
+    {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11},  // X
+};
+
+// Paints a rectangle of the frame (luma per pixel, chroma per 2 x 2 block).
+void PaintRect(AVFrame* frame, int left, int top, int width, int height, Ycc colour)
+{
+    const int right = std::min(frame->width, left + width), bottom = std::min(frame->height, top + height);
+    for (int y = std::max(0, top); y < bottom; ++y)
+        for (int x = std::max(0, left); x < right; ++x)
+        {
+            frame->data[0][y * frame->linesize[0] + x] = colour.y;
+            frame->data[1][(y / 2) * frame->linesize[1] + x / 2] = colour.cb;
+            frame->data[2][(y / 2) * frame->linesize[2] + x / 2] = colour.cr;
+        }
+}
+
+// The band across the top quarter, "KYVEX" in it from the left, the bar below.
+void PaintDirection(AVFrame* frame, int index)
+{
+    const int band = std::max(2, frame->height / 4) & ~1;
+    PaintRect(frame, 0, 0, frame->width, band, kBandBlue);
+    const int cell = std::max(1, band / 10), margin = 2 * cell;  // pixels a glyph cell, before the text
+    for (int letter = 0; letter < 5; ++letter)
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 5; ++column)
+                if (kGlyphs[letter][row] & (0x10 >> column))
+                    PaintRect(frame, margin + (letter * 6 + column) * cell, (band - 7 * cell) / 2 + row * cell, cell, cell,
+                              kTextWhite);
+    const int barWidth = std::max(2, frame->width / 10) & ~1;
+    PaintRect(frame, TestMovieBarLeft(index, frame->width), band + (frame->height - band) / 4, barWidth,
+              (frame->height - band) / 2, kBarRed);
+}
+
+bool WriteVideoFrame(AVFormatContext* format, Track& track, int index, bool directional)
 {
     AVFrame* frame = track.frame;
     if (av_frame_make_writable(frame) < 0)
@@ -104,6 +150,8 @@ bool WriteVideoFrame(AVFormatContext* format, Track& track, int index)
     for (int plane = 1; plane < 3; ++plane)
         for (int y = 0; y < frame->height / 2; ++y)
             std::memset(frame->data[plane] + y * frame->linesize[plane], 128, frame->width / 2);
+    if (directional)
+        PaintDirection(frame, index);
     frame->pts = index;
     return WritePackets(track.codec, format, track.stream, frame);
 }
@@ -137,7 +185,7 @@ bool EncodeMovieFile(const std::string& path, const TestMovie& movie)
         int64_t audioWritten = 0;
         for (int i = 0; ok && i < movie.frames; ++i)
         {
-            ok = !movie.video || WriteVideoFrame(format, video, i);
+            ok = !movie.video || WriteVideoFrame(format, video, i, movie.directional);
             const int64_t until = int64_t(i + 1) * kAudioRate / movie.fps;
             while (ok && movie.audio && audioWritten < until)
             {
@@ -175,6 +223,12 @@ bool EncodeTestMovie(const std::string& path, int frames, int size, int fps)
     movie.width = movie.height = size;
     movie.fps = fps;
     return EncodeTestMovie(path, movie);
+}
+
+int TestMovieBarLeft(int index, int width)
+{
+    const int barWidth = std::max(2, width / 10) & ~1, step = std::max(1, width / 20);
+    return (index * step) % (width - barWidth);
 }
 
 int TestMovieFrameIndex(int blue)

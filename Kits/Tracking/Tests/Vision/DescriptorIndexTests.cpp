@@ -35,7 +35,9 @@ TEST(DescriptorIndex, MatchesGoToThePageInViewAmongOneOrMany)
         for (size_t m = 0; m < count; ++m)
         {
             if (m != 0)
+            {
                 EXPECT_LT(matches[m].model.size(), matches[0].model.size() / 4) << count << " pages, page " << m;
+            }
         }
     }
 }

@@ -384,7 +384,9 @@ TEST_F(AnimatorBindingConstantTest, DefaultsAreReadFromTheBoundTargetsAndTheCont
         EXPECT_EQ(defaults.m_QuaternionValues[0], math::float4(0, 0.6f, 0, 0.8f));
         ASSERT_EQ(defaults.m_ScaleValues.size(), c.optimise ? 0u : 1u);
         if (!c.optimise)
+        {
             EXPECT_EQ(defaults.m_ScaleValues[0], math::float4(2, 2, 2, 1));
+        }
         EXPECT_EQ(defaults.m_FloatValues[0], 2.5f);
         EXPECT_EQ(defaults.m_FloatValues[1], 0.75f);
         // Root, Hips, Spine: where each node's values live.

@@ -330,7 +330,9 @@ TEST_F(AnimatorUpdateTest, EachFrameStepsEndsTheFirstEvaluationAndRecordsBesideA
                 EXPECT_FALSE(scenes[i]->animator->GetAvatarMemory()->m_FirstEval);
                 EXPECT_NEAR(scenes[i]->animator->GetAvatarInput()->timeStep, speed * 0.1f, 1e-6f);
                 if (i != slowed)
+                {
                     EXPECT_NEAR(scenes[i]->ArmX(), MoveCurve(0.2f), 1e-4f);
+                }
             }
             EXPECT_EQ(recording.GetRecorder().GetStopIndex(), recorded + 1);
             EXPECT_EQ(listener.ownLines.size(), 1u);
@@ -637,7 +639,9 @@ TEST_F(AnimatorUpdateTest, PlaybackWritesTheRecordedPose)
         EXPECT_NEAR(scene.ArmX(), MoveCurve(row.playedTime), 1e-4f);
         EXPECT_NEAR(scene.hand->GetLocalPosition().x, MoveCurve(row.playedTime), 1e-4f);
         if (row.seekTo >= 0.0f)
+        {
             EXPECT_NEAR(scene.ArmX(), recordedX, 1e-5f) << "the recorded pose";
+        }
         EXPECT_EQ(animator.GetRecorder().GetStopIndex(), 3) << "playing back records nothing";
     }
 }
@@ -723,7 +727,9 @@ TEST_F(AnimatorUpdateTest, TheRootMotionStepReadsEveryRootBackAfterItsMoves)
                 EXPECT_NEAR(scenes[i]->ArmX(), MoveCurve(0.1f), 1e-4f) << i;
             }
             if (mover)
+            {
                 EXPECT_NEAR(Magnitude(scenes[1]->root->QueryComponent<Transform>()->GetPosition() - moved), 0.0f, 1e-5f);
+            }
             scenes.clear();
             DestroyGameObjectHierarchy(holder);
         }
@@ -865,7 +871,9 @@ TEST_P(OddAnimatorInACrowdTest, LeavesTheRestOfTheCrowdEvaluatedAndWritten)
                 EXPECT_EQ(seen, row.act == OddAnimatorCase::kMoveScript ? before : std::vector<float>{}) << "frame " << frame;
                 for (int i = 0; i < kCrowd; ++i)
                     if (i != at)
+                    {
                         EXPECT_NEAR(scenes[size_t(i)]->ArmX(), MoveCurve(0.1f * float(frame)), 1e-4f) << i << ", frame " << frame;
+                    }
                 if (row.oddFramesBehind >= 0)
                     EXPECT_NEAR(odd.ArmX(), MoveCurve(0.1f * float(frame - row.oddFramesBehind)), 1e-4f) << "frame " << frame;
                 else
@@ -873,8 +881,10 @@ TEST_P(OddAnimatorInACrowdTest, LeavesTheRestOfTheCrowdEvaluatedAndWritten)
             }
             for (int i = 0; i < kCrowd; ++i)
                 if (i != at)
+                {
                     EXPECT_EQ(scenes[size_t(i)]->animator->GetPosesWrittenWithEvaluation() - written[size_t(i)],
                               UInt32(row.joinedFrames)) << i;
+                }
         }
 }
 

@@ -491,7 +491,9 @@ TEST_P(FlatEvaluationTest, GivesTheWalksValuesAndPoseEveryFrame)
     }
     EXPECT_EQ(transitionFrames > 0, GetParam().transitions);
     if (GetParam().leavesMaskWhole)
+    {
         EXPECT_GT(wholeMaskFrames, 0);
+    }
     switch (GetParam().path)
     {
         case flattest::Path::kFlat: EXPECT_EQ(walkedFrames, 0); break;

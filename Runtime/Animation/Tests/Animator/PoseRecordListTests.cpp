@@ -82,6 +82,8 @@ TEST(PoseRecordListTest, KeepsNearRecordsAsDistancesAndOthersByAddress)
             EXPECT_LE(ranges[0].second, 2 * records.size() * sizeof(TransformPose));
         }
         else if (!c.near)
+        {
             EXPECT_EQ(ranges.size(), records.size());
+        }
     }
 }

@@ -53,10 +53,10 @@ struct MotionSource
     } kind = kClip;
     UInt32 clip = 0;
     float duration = 1.0f;
-    std::string parameter;                   // 1D: the blended parameter
-    std::vector<UInt32> childClips;          // blend trees: a leaf per clip
-    std::vector<float> thresholds;           // 1D
-    std::vector<std::string> childParameters; // direct
+    std::string parameter{};                 // 1D: the blended parameter
+    std::vector<UInt32> childClips{};        // blend trees: a leaf per clip
+    std::vector<float> thresholds{};         // 1D
+    std::vector<std::string> childParameters{}; // direct
     bool normalized = false;                 // direct
 };
 
@@ -64,14 +64,14 @@ struct StateSource
 {
     std::string name;
     MotionSource motion;
-    std::vector<TransitionSource> transitions;
+    std::vector<TransitionSource> transitions{};
     float speed = 1.0f;
     float cycleOffset = 0.0f;
     // The parameters that scale its speed, mirror it and set its cycle
     // offset; empty for none.
-    std::string speedParameter;
-    std::string mirrorParameter;
-    std::string cycleOffsetParameter;
+    std::string speedParameter{};
+    std::string mirrorParameter{};
+    std::string cycleOffsetParameter{};
     bool ikOnFeet = false;
 };
 
@@ -86,8 +86,8 @@ struct StateMachineSource
 {
     std::string name;
     std::vector<StateSource> states;
-    std::vector<TransitionSource> anyState;
-    std::vector<SelectorSource> selectors;
+    std::vector<TransitionSource> anyState{};
+    std::vector<SelectorSource> selectors{};
     UInt32 defaultState = 0;
 };
 

@@ -63,7 +63,9 @@ TEST_F(AnimationStateTest, TimeWrapsAndOnceStatesStopByWrapMode)
         EXPECT_NEAR(state.GetWrappedTime(), c.expectedWrapped, 1e-5f) << c.what;
         EXPECT_FALSE(std::isnan(state.GetWrappedTime())) << c.what;
         if (c.stops)
+        {
             EXPECT_NEAR(state.GetStoppedWrappedTime(), c.expectedStoppedWrapped, 1e-5f) << c.what;
+        }
     }
 }
 

@@ -25,7 +25,7 @@ struct MixerDescription
         UInt32 wet = kMixerNoIndex;
         UInt32 sendTarget = kMixerNoIndex;
         UInt32 prev = kMixerNoIndex;
-        std::vector<UInt32> parameters;
+        std::vector<UInt32> parameters{};
         bool bypass = false;
     };
     struct Snapshot

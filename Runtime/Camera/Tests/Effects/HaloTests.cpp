@@ -70,7 +70,9 @@ TEST(Halos, ColourFadesWithinTwoSizesAndAHaloReachingTheCameraIsSkipped)
         const auto strip = Strip({HaloAt(c.z, 5)}, ~0u, &written);
         ASSERT_EQ(written, c.written) << c.z;
         if (written != 0)
+        {
             EXPECT_EQ(strip[0].color.r, c.red) << c.z;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // camera's viewport, a Lambert sphere lit by a directional and a point
 // light, and two transparent quads blended back to front.
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
+#include "Tools/DataBuilder/Testing/BuiltinResources.h"
 
 namespace
 {
@@ -26,6 +27,19 @@ TEST_F(CameraPixels, AnUnlitCubeFillsItsProjectedBoundsOverTheClearColour)
     EXPECT_NEAR(maxX + 1, 128.0f + half, 1.0f);
     EXPECT_NEAR(minY, 128.0f - half, 1.0f);
     EXPECT_NEAR(maxY + 1, 128.0f + half, 1.0f);
+}
+
+// The built-in "Hidden/Internal-Colored" draws its colour, blended over what
+// is there by its default alpha blending.
+TEST_F(CameraPixels, TheBuiltinColoredShaderDrawsItsColourAlphaBlended)
+{
+    NewSolidCamera("Main", 0.0f, ColorRGBAf(0, 0, 0, 1));
+    NewObject("quad", *m_Quad, NewMaterial(BuiltinShaderText(69), ColorRGBAf(1, 0.5f, 0, 0.5f)), Vector3f(0, 0, 0));
+    RenderFrame();
+    const uint32_t centre = Pixel(128, 128);
+    EXPECT_NEAR(Channel(centre, 0), 128, 1) << std::hex << centre;
+    EXPECT_NEAR(Channel(centre, 1), 64, 1) << std::hex << centre;
+    EXPECT_EQ(Channel(centre, 2), 0) << std::hex << centre;
 }
 
 TEST_F(CameraPixels, ASecondCameraWithAQuarterViewportCoversExactlyTheTopRightQuadrant)

@@ -5,6 +5,8 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/Tests/Support/ProbeGrid.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Tools/DataBuilder/Testing/BuiltinResources.h"
 
 namespace
 {
@@ -81,6 +83,43 @@ TEST_F(LightProbesPixels, ASphereBetweenRedAndBlueProbesIsRedderOnTheRedSide)
     EXPECT_GT(Channel(right, 2), Channel(right, 0) + 40) << std::hex << right; // the blue side
     EXPECT_GT(Channel(left, 0), Channel(right, 0) + 40);
     EXPECT_GE(sphere.ProbeCellHint(), 0); // the cell is kept for the next frame
+}
+
+// The built-in "Standard" shader takes the probes' light in its base pass.
+TEST_F(LightProbesPixels, AStandardSphereTakesTheProbesLight)
+{
+    InitializeBuiltinTextures(); // the albedo's default white, as the player makes it at start-up
+    RedAndBlueProbes();
+    NewSolidCamera("camera", 0, kBackground);
+    Kyvex::Material& material = NewMaterial(BuiltinShaderText(40001), ColorRGBAf(1, 1, 1, 1));
+    NewObject("sphere", *m_Sphere, material, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    RenderFrame();
+    const float unit = 256.0f / (2.0f * 5.0f * std::tan(3.14159265f / 6.0f));
+    const uint32_t left = Pixel(int(128 - 0.8f * unit), 128), right = Pixel(int(128 + 0.8f * unit), 128);
+    EXPECT_GT(Channel(left, 0), Channel(left, 2) + 40) << std::hex << left;
+    EXPECT_GT(Channel(right, 2), Channel(right, 0) + 40) << std::hex << right;
+}
+
+// An ordinary renderer in mode 2 takes the light of its one stored probe,
+// wherever it stands: here a blue probe's on the red side.
+TEST_F(LightProbesPixels, ARendererInModeTwoTakesItsOneProbesLight)
+{
+    RedAndBlueProbes();
+    NewSolidCamera("camera", 0, kBackground);
+    Kyvex::Material& material = NewMaterial(ProbeLitShader(), ColorRGBAf(1, 1, 1, 1));
+    MeshRenderer& sphere = NewObject("sphere", *m_Sphere, material, Vector3f(-1, 0, 0), Vector3f(2, 2, 2));
+    int blue = -1;
+    for (int i = 0; i < m_Probes->ProbeCount() && blue < 0; ++i)
+        blue = m_Probes->GetData().positions[size_t(i)].x > 0.0f ? i : -1;
+    ASSERT_GE(blue, 0);
+    sphere.SetLightProbeUsage(2);
+    sphere.SetLightProbeIndex(blue);
+    RenderFrame();
+    const float unit = 256.0f / (2.0f * 5.0f * std::tan(3.14159265f / 6.0f));
+    const uint32_t right = Pixel(int(128 + (-1.0f + 0.8f) * unit), 128);
+    EXPECT_GT(Channel(right, 2), 80) << std::hex << right;
+    EXPECT_LT(Channel(right, 0), 20) << std::hex << right;
+    EXPECT_EQ(sphere.GetLightProbeIndex(), blue); // not a cell for the next lookup
 }
 
 TEST_F(LightProbesPixels, WithoutProbesTheSphereTakesNoProbeLight)

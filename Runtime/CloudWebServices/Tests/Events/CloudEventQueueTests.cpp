@@ -85,7 +85,9 @@ TEST_F(CloudEventQueueTest, FlushesByCountFlagsAndArchivesAsLines)
         EXPECT_EQ(listener.ready.size(), c.ready);
         ASSERT_EQ(listener.opened.size(), c.opened);
         if (c.opened == 1)
+        {
             EXPECT_EQ(listener.opened[0], folders[0]);
+        }
         queue.Shutdown();
         Settle();
         ASSERT_TRUE(DeleteIfExists(ArchiveDir(), true));

@@ -70,7 +70,9 @@ TEST(Half, ToFloat)
     FloatToHalfTables tables{};
     for (uint32_t h = 0; h < 0x10000; ++h)
         if ((h & 0x7c00) != 0x7c00)
+        {
             EXPECT_EQ(FloatToHalf(tables, HalfToFloat(uint16_t(h))), h);
+        }
 }
 
 TEST(Half, Cases)

@@ -431,8 +431,10 @@ TEST(MemoryManager, SmallBlocksLeftByAnEndingThreadAreHandedOutOnceEach)
   const std::set<void*> distinct(taken.begin(), taken.end());
   EXPECT_EQ(distinct.size(), taken.size());
   if (SmallBlockHeap::InAnyArena(freed.front())) // not when sanitizers turn the heap off
+  {
     for (void* block : freed)
       EXPECT_EQ(distinct.count(block), 1u);
+  }
   for (void* block : taken)
     FreeMemory(block, kMemBaseObject);
 }

@@ -98,6 +98,9 @@ TEST(MesaProbe, CapabilitiesPerLevel)
     EXPECT_TRUE(caps.supportsRenderTextureFormat[2]);  // ARGBHalf
     EXPECT_TRUE(caps.supportsRenderTextureFormat[16]);  // R8
   }
+  // sRGB reads and writes (what the linear colour space needs) from OpenGL ES
+  // 3 on; OpenGL ES 2 renders in gamma space.
+  EXPECT_EQ(caps.hasSRGBReadWrite, c.level != kGfxLevelES2);
 }
 
 // Every slot that a reported capability needs is filled on Mesa.

@@ -33,7 +33,7 @@ uint32_t High(const void* address) { return static_cast<uint32_t>(reinterpret_ca
 
 TEST(GfxCommands, EightByteRecordIsPaddedOnlyAtFourModEight)
 {
-  uint8_t pixels[4];
+  uint8_t pixels[4] = {};
   bool result = false;
   const GfxCmdCaptureScreenshot capture{1, 2, 3, 4, pixels, &result};
   const std::vector<uint32_t> record = {1, 2, 3, 4, Low(pixels), High(pixels), Low(&result), High(&result)};
@@ -55,7 +55,9 @@ TEST(GfxCommands, EightByteRecordIsPaddedOnlyAtFourModEight)
   {
     CrossThreadStreamBuffer& reader = golden->stream;
     if (golden == &atFour)
+    {
       EXPECT_EQ(reader.ReadValue<uint32_t>(), kGfxCmd_InvalidateState);
+    }
     EXPECT_EQ(reader.ReadValue<uint32_t>(), kGfxCmd_CaptureScreenshot);
     auto [read] = ReadGfxCommandItems<kGfxCmd_CaptureScreenshot>(reader);
     EXPECT_EQ(std::memcmp(&read, &capture, sizeof capture), 0);

@@ -175,7 +175,9 @@ TEST(GfxDeviceClient, UploadsAtTheHalfRingBoundary)
     auto [upload] = reader.Next<kGfxCmd_UploadTexture2D>();
     EXPECT_EQ(upload.dataSize, size);
     if (size != half)
+    {
       EXPECT_EQ(reader.stream.ReadValue<uint32_t>(), size) << "a streamed block starts with its size";
+    }
   }
 }
 
@@ -888,7 +890,9 @@ TEST(GfxDeviceClientOnDevice, JobsBatchesSkinningAndComputeMatchTheDevice)
   EXPECT_EQ(reference[8 * kBackBufferSize + 8], Rgba(0, 255, 255)) << "the billboard batch";
   EXPECT_EQ(reference[kBackBufferSize - 1], Rgba(51, 102, 153)) << "the clear";
   if (GetGpuCaps().hasTransformFeedback)
+  {
     EXPECT_EQ(reference[kPixels / 2], Rgba(255, 255, 255)) << "the skinned triangle";
+  }
   if (GetGpuCaps().gl.level >= kGfxLevelES31)
   {
     ASSERT_EQ(reference.size(), size_t(kPixels + 8));

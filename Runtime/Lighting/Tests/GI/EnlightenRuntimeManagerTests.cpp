@@ -97,7 +97,9 @@ protected:
     fixture.instances.push_back(kgi::AlbedoInstance{GuidOf(InstanceHash(n)), 0, 0, 2, 1});
     fixture.instances.push_back(kgi::AlbedoInstance{GuidOf(SecondInstanceHash(n)), 0, 1, 2, 1});
     if (write)
+    {
       ASSERT_TRUE(WriteSystemFiles(Temp("GI/scene"), GuidOf(DataHash(n)), fixture));
+    }
     EnlightenSceneMapping& mapping = GetLightmapSettings().m_EnlightenSceneMapping;
     if (mapping.GetSystemAtlases().empty())
     {

@@ -85,7 +85,7 @@ TEST_F(MonoBehaviourTest, Coroutine_ASecondWaiterForACoroutineIsLoggedAndNeverRe
 
 TEST_F(MonoBehaviourTest, Coroutine_ASecondYieldOfOneOperationIsLoggedAndResumesNextFrame)
 {
-    MonoBehaviour& probe = NewProbe();
+    NewProbe();
     LogCapture log;
     EXPECT_EQ(RunFrames("TwoOperationWaiters", 2), "f1 fixed x0 y0 update late end f2 fixed y1 update late end");
     auto errors = log.WithMode(kScriptingLogError);
@@ -309,7 +309,7 @@ TEST_F(MonoBehaviourTest, Coroutine_AThrowingStepIsLoggedOnceAndNeverResumed)
 // continuation loops instead of recursing, so the stack stays flat.
 TEST_F(MonoBehaviourTest, Coroutine_YieldingAFinishedCoroutineOverAndOverDoesNotGrowTheStack)
 {
-    MonoBehaviour& probe = NewProbe();
+    NewProbe();
     EXPECT_EQ(RunFrames("YieldsFinishedForever", 3),
               "f1 fixed b0 update late end f2 fixed b1 update late end f3 fixed a1 update late end");
 }

@@ -372,5 +372,7 @@ TEST_F(GUIScriptTest, TheSkinsTexturesFollowTheBuiltinResourceTable)
     ASSERT_EQ(names.size(), size_t(DescribedSkin::kTextureCount));
     for (const BuiltinResourceManager::Resource& resource : resources.GetResources())
         if (resource.classID == Texture2D::kClassID && resource.name.rfind("GameSkin/", 0) == 0)
+        {
             EXPECT_EQ(names.at(size_t(resource.localIdentifier - 11001)), resource.name);
+        }
 }

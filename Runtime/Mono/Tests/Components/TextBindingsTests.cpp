@@ -32,6 +32,7 @@ const char* const kTextBindingSignatures[] = {
     "KyvexEngine.Font::GetOSInstalledFontNames()",
     "KyvexEngine.Font::Internal_CreateFont(KyvexEngine.Font,System.String)",
     "KyvexEngine.Font::Internal_CreateDynamicFont(KyvexEngine.Font,System.String[],System.Int32)",
+    "KyvexEngine.Font::Internal_GetBuiltinDefaultFont()",
     "KyvexEngine.Font::get_material()",
     "KyvexEngine.Font::set_material(KyvexEngine.Material)",
     "KyvexEngine.Font::HasCharacter(System.Char)",
@@ -135,14 +136,14 @@ protected:
 };
 
 // Each managed member finds its binding by its full signature (or the name
-// before it), and the module registers these 31 and no others.
+// before it), and the module registers these 32 and no others.
 TEST_F(TextBindingsTest, EveryBindingResolvesByItsName)
 {
     for (const char* signature : kTextBindingSignatures)
         EXPECT_NE(ScriptingLookupInternalCall(signature), nullptr) << signature;
-    EXPECT_EQ(std::size(kTextBindingSignatures), 31u);
+    EXPECT_EQ(std::size(kTextBindingSignatures), 32u);
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.TextMesh::"), 1u);
-    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Font::"), 16u);
+    EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Font::"), 17u);
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.TextGenerator::"), 14u);
 }
 

@@ -557,7 +557,9 @@ TEST_F(DelayedCallTest, NextFrameCallsKeepTheirPlaceAmongOtherCalls)
         RunAfresh(c.schedule, c.run);
         EXPECT_EQ(log, c.expected);
         if (GetManagerContext().GetManager(kDelayedCallManagerSlot))
+        {
             EXPECT_EQ(manager->GetCallCount(), c.left);
+        }
     }
 }
 

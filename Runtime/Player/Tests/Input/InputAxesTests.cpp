@@ -25,7 +25,9 @@ TEST_F(InputTest, KeyNamesAndCodesFollowTheTable)
     {
         EXPECT_EQ(KeyCodeFromName(c.name), c.code) << c.name;
         if (c.code != 0)
+        {
             EXPECT_EQ(KeyNameFromCode(c.code), c.name) << c.code;
+        }
     }
     for (int code : {0, 37, 297, 570, -1})
         EXPECT_EQ(KeyNameFromCode(code), "") << code;

@@ -436,7 +436,9 @@ TEST_F(TransformTest, AFlushLeavesEachLeafAsItsOwnNotificationWould)
             EXPECT_EQ(notified.GetPendingChanges(), 0u) << c.what << ", node " << node;
             EXPECT_EQ(flushed.HasValidWorldMatrixCache(), notified.HasValidWorldMatrixCache()) << c.what << ", node " << node;
             if (listeners[0][node] != nullptr)
+            {
                 EXPECT_EQ(listeners[0][node]->received, listeners[1][node]->received) << c.what << ", node " << node;
+            }
         }
     }
 }
@@ -602,7 +604,9 @@ TEST_F(TransformTest, ASilentFlushOfAWideAndDeepHierarchyClearsAllOrNothing)
             EXPECT_EQ(TransformOf(*nodes[i]).HasValidWorldMatrixCache(), listenerReachedLast) << "node " << i;
         }
         if (!listenerReachedLast)
+        {
             EXPECT_TRUE(CompareApproximately(TransformOf(*end).GetPosition(), Vector3f(1, 0, 0), kEpsilon));
+        }
     }
 }
 
@@ -773,7 +777,9 @@ TEST_F(TransformTest, WorldMatrixTypesFollowTheScalesOfTheChain)
             last = &NewGameObject("Scaled");
             TransformOf(*last).SetLocalScale(scale);
             if (above)
+            {
                 ASSERT_TRUE(TransformOf(*last).SetParent(&TransformOf(*above), kLocalPositionStays));
+            }
             above = last;
         }
         Matrix4x4f world;
@@ -849,7 +855,9 @@ TEST_F(TransformTest, ALongStaleChainRebuildsThirtyAncestorsAndClosesWithTheThir
         t.SetLocalRotation(AxisAngleToQuaternion(Vector3f::yAxis, 0.05f));
         t.SetLocalScale(Vector3f(1.01f, 1.01f, 1.01f));
         if (!chain.empty())
+        {
             ASSERT_TRUE(t.SetParent(chain.back(), kLocalPositionStays));
+        }
         chain.push_back(&t);
     }
     Matrix4x4f cached;

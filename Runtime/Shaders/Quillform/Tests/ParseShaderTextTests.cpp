@@ -191,7 +191,9 @@ TEST(ParseShaderText, HugeTextsStopAtTheDefaultLimits)
     EXPECT_EQ(parse.FirstMessage(), c.error);
   }
   if (growth.Supported())
+  {
     EXPECT_LT(growth.Bytes(), 64u << 20);
+  }
 }
 
 TEST(ParseShaderText, StateIsInheritedAndOverridden)

@@ -242,8 +242,10 @@ TEST_F(ReadPixelsTest, FormatsTheReadBackCanFill)
     EXPECT_EQ(device.readbacks.size(), c.reads ? 1u : 0u) << c.format << " on " << c.renderer;
     EXPECT_EQ(log->messages.size(), c.reads ? 0u : 1u);
     if (!c.reads)
+    {
       EXPECT_EQ(log->messages[0],
                 "Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or RGBAHalf");
+    }
   }
 }
 

@@ -29,7 +29,9 @@ TEST_F(TextureTest, InitTextureRefusesEdgesAbove16384)
     EXPECT_EQ(texture.InitTexture(c.width, 1, kTexFormatAlpha8, 0), c.passes) << c.width;
     EXPECT_EQ(log->messages, c.passes ? std::vector<std::string>{} : std::vector<std::string>{kOutOfRange});
     if (!c.passes)
+    {
       EXPECT_EQ(log->instanceIDs[0], texture.GetInstanceID());
+    }
     EXPECT_EQ(texture.GetImageData() != nullptr, c.passes);
   }
 }

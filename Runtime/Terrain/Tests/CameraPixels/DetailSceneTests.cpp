@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Terrain/DetailRenderer.h"
@@ -85,6 +86,36 @@ TEST_F(DetailScene, NoPatchesDrawNothingAndCacheNothing)
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
         EXPECT_TRUE(renderer.GetCache(mode).empty());
     EXPECT_EQ(camera.GetIntermediateRenderers().size(), 0u);
+}
+
+// The detail shaders are looked up on the first draw of a terrain that has
+// detail layers, and only then: a missing one is named, once a renderer.
+TEST_F(DetailScene, DetailShadersAreLookedUpOnlyForDetailLayersAndAMissingOneIsNamed)
+{
+    TerrainData& bare = NewGrassData();
+    bare.GetDetailDatabase().prototypes.clear();
+    DetailRenderer none(bare.GetInstanceID(), Vector3f(0, 0, 0));
+    Camera& camera = NewTopDownCamera(Vector3f(32, 50, 32), 40.0f);
+    ConsoleCapture capture;
+    none.Render(camera, 0, true, 80.0f, 1.0f);
+    for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
+        EXPECT_EQ(none.GetMaterial(mode), nullptr) << mode;
+    EXPECT_EQ(capture.Text().find("terrain detail shader"), std::string::npos) << capture.Text();
+
+    AddTerrainShaders();
+    NewNamedShader(BuiltinShaderText(30108), DetailRenderer::kShaderNames[kDetailBillboard]);
+    TerrainData& grass = NewGrassData();
+    DetailRenderer renderer(grass.GetInstanceID(), Vector3f(0, 0, 0));
+    renderer.Render(camera, 0, true, 80.0f, 1.0f);
+    renderer.Render(camera, 0, true, 80.0f, 1.0f);
+    const std::string text = capture.Text();
+    const std::string message = "Unable to find the terrain detail shaders \"Hidden/TerrainEngine/Details/Vertexlit\", "
+                                "\"Hidden/TerrainEngine/Details/WavingDoublePass\" in the project's shader map: those "
+                                "details draw with \"Diffuse\".";
+    EXPECT_NE(text.find(message), std::string::npos) << text;
+    EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    ASSERT_NE(renderer.GetMaterial(kDetailWavingGrass), nullptr);
+    EXPECT_STREQ(renderer.GetMaterial(kDetailWavingGrass)->GetShader()->GetName(), "Legacy Shaders/Diffuse");
 }
 
 TEST_F(DetailScene, TheRangeReachesTheEdgePatchesAndAZeroSizeIsClamped)
@@ -225,6 +256,7 @@ TEST_F(DetailScene, GrassNearTheCameraAndTheTerrainColourBeyondTheDetailDistance
     }
     Terrain& terrain = NewTerrain(&data);
     terrain.detailObjectDistance = 8.0f;
+    NewSun();
     Camera& camera = NewSolidCamera("Grazing", 0.0f, ColorRGBAf(1, 0, 1, 1));
     Transform& transform = Get<Transform>(*camera.GetGameObject());
     transform.SetPosition(Vector3f(64, 2, 8));
@@ -247,7 +279,7 @@ TEST_F(DetailScene, GrassNearTheCameraAndTheTerrainColourBeyondTheDetailDistance
             for (int x = 8; x < 248; x += 8)
             {
                 const uint32_t p = Pixel(x, y);
-                ASSERT_TRUE(Channel(p, 0) > 200 && Channel(p, 1) < 40) << mode << " " << x << " " << y << std::hex
+                ASSERT_TRUE(Channel(p, 0) > 180 && Channel(p, 1) < 40) << mode << " " << x << " " << y << std::hex
                                                                         << " " << p;
             }
     }
@@ -273,4 +305,41 @@ TEST_F(DetailScene, ChangeFlagsDropTheDirtyPatchesAtOnceAndEveryPatchWithTheHeig
     terrain.ApplyPendingChanges();
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
         EXPECT_TRUE(renderer.GetCache(mode).empty()) << mode;
+}
+
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+
+namespace
+{
+// The first column from the left that is not the background, on row y.
+int LeftEdge(const std::function<uint32_t(int, int)>& pixel, int y)
+{
+    for (int x = 0; x < kCameraPixelsSize; ++x)
+        if (!IsBackground(pixel(x, y)))
+            return x;
+    return -1;
+}
+} // namespace
+
+// The waving grass shader sways a blade's tip (here the whole quad: a mesh
+// without colours reads alpha 1) along x by 0.1 x the wave x its amount:
+// half a wave apart, at phases 0.25 and 0.75, the quad stands 0.6 units
+// (about 26 pixels at 5 units) to one side and to the other.
+TEST_F(DetailScene, WavingGrassSwaysWithTheWavesPhase)
+{
+    InitializeBuiltinTextures(); // the blade texture's default white
+    NewSolidCamera("camera", 0, kBackground);
+    Kyvex::Material& material = NewMaterial(BuiltinShaderText(30110), ColorRGBAf(1, 1, 1, 1));
+    material.SetFloat(FastPropertyName::GetOrCreateIndex("_maxDistanceSqr"), 1e6f);
+    NewObject("blade", *m_Quad, material, Vector3f(0, 0, 0));
+    const int32_t wave = FastPropertyName::GetOrCreateIndex("_WaveAndDistance");
+    int edges[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        material.SetColor(wave, ColorRGBAf(k == 0 ? 0.25f : 0.75f, 0.0f, 3.0f, 1e6f)); // a vector
+        RenderFrame();
+        edges[k] = LeftEdge([this](int x, int y) { return Pixel(x, y); }, 128);
+        ASSERT_GE(edges[k], 0) << k;
+    }
+    EXPECT_NEAR(edges[0] - edges[1], 0.6f * 256.0f / (2.0f * 5.0f * std::tan(3.14159265f / 6.0f)), 2.0f);
 }

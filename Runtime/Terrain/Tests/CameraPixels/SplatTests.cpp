@@ -174,7 +174,7 @@ TEST_F(TerrainScene, ThreeAlphamapsGiveThreePassesInConsecutiveQueues)
     EXPECT_EQ(passes[2]->GetCustomRenderQueue(), q + 2);
     EXPECT_EQ(passes[0]->GetShader(), terrain.GetSplatMaterials()->GetMainShader());
     EXPECT_EQ(passes[1]->GetShader(), terrain.GetSplatMaterials()->GetAddPassShader());
-    EXPECT_STREQ(terrain.GetSplatMaterials()->GetBaseMapShader()->GetName(), "Diffuse");
+    EXPECT_STREQ(terrain.GetSplatMaterials()->GetBaseMapShader()->GetName(), "Legacy Shaders/Diffuse");
     const int32_t control = FastPropertyName::GetOrCreateIndex("_Control");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(passes[size_t(i)]->GetTexture(control), splat.GetAlphaTexture(i)) << i;
@@ -184,18 +184,23 @@ TEST_F(TerrainScene, ThreeAlphamapsGiveThreePassesInConsecutiveQueues)
         EXPECT_EQ(pass->GetHideFlags(), 61u);
 }
 
-// The built-in splat shader has no "_Smoothness0": the terrain's materials
-// no longer need smoothness, which makes the base map dirty; the next frame
-// regenerates it.
+// The legacy diffuse splat shader has no "_Smoothness0": the terrain's
+// materials no longer need smoothness, which makes the base map dirty; the
+// next frame regenerates it.
 TEST_F(TerrainScene, ATemplateWithoutSmoothnessRegeneratesTheBaseMapNextFrame)
 {
-    AddTerrainShaders();
+    AddTerrainShaders(true);
     TerrainData& data = NewSmallSplatData();
     SplatDatabase& splat = data.GetSplatDatabase();
     splat.GenerateBasemap(false);
     ASSERT_TRUE(splat.materialRequiresSmoothness);
     ASSERT_FALSE(splat.IsBasemapDirty());
-    Terrain& terrain = NewTerrain(&data);
+    Kyvex::GameObject& gameObject = NewGameObject("Legacy", "Terrain");
+    Terrain& terrain = Get<Terrain>(gameObject);
+    terrain.SetEnabled(false);
+    terrain.SetTerrainData(PPtr<TerrainData>(&data));
+    terrain.SetMaterialType(kTerrainMaterialBuiltinLegacyDiffuse);
+    terrain.SetEnabled(true);
     EXPECT_FALSE(splat.materialRequiresSmoothness);
     EXPECT_TRUE(splat.IsBasemapDirty());
     Camera& camera = NewTopDownCamera(Vector3f(64, 50, 64), 64);
@@ -207,13 +212,13 @@ TEST_F(TerrainScene, ATemplateWithoutSmoothnessRegeneratesTheBaseMapNextFrame)
 
 TEST_F(TerrainScene, WithoutTheTerrainShadersDiffuseStandsInAndTheErrorIsLoggedOnce)
 {
-    NewNamedShader(BuiltinShaderText(kDiffuseShaderID), "Diffuse");
+    AddDiffuseShader();
     LogRecorder log;
     Terrain& terrain = NewTerrain(&NewData(Flat129()));
     EXPECT_EQ(log.Count("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
                         "shader in Graphics settings."),
               1u);
-    EXPECT_STREQ(terrain.GetSplatMaterials()->GetMainShader()->GetName(), "Diffuse");
+    EXPECT_STREQ(terrain.GetSplatMaterials()->GetMainShader()->GetName(), "Legacy Shaders/Diffuse");
     // "Diffuse" has no "SplatCount" tag: the pass gets only the base map.
     std::vector<Kyvex::Material*> passes;
     terrain.GetSplatMaterials()->GetPassMaterials(passes);
@@ -293,12 +298,12 @@ TEST_F(TerrainScene, EachMaterialTypeFindsItsShaderSetThroughTheMainShadersDepen
         int type;
         const char *main, *addPass, *baseMap;
     } cases[] = {
-        {0, "Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", "Diffuse"},
-        {1, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Diffuse"},
+        {0, "Nature/Terrain/Standard", "Hidden/TerrainEngine/Splatmap/Standard-AddPass", "Legacy Shaders/Diffuse"},
+        {1, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Legacy Shaders/Diffuse"},
         {2, "Nature/Terrain/Specular", "Hidden/TerrainEngine/Splatmap/Specular-AddPass",
          "Hidden/TerrainEngine/Splatmap/Specular-Base"},
-        {3, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Diffuse"},
-        {7, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Diffuse"},
+        {3, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Legacy Shaders/Diffuse"},
+        {7, "Nature/Terrain/Diffuse", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", "Legacy Shaders/Diffuse"},
     };
     for (const auto& c : cases)
     {

@@ -138,7 +138,7 @@ TEST_F(TerrainScene, SampleHeightOnTheBorderSamplesAndOutsideOrNotFiniteIsFalse)
     {
         Vector3f point;
         bool found;
-        float height;
+        float height = 0.0f; // where found
     } cases[] = {{{10, 0, 20}, true, 5},   {{42, 0, 52}, true, 105},      {{26, 0, 36}, true, 55},
                  {{42.01f, 0, 30}, false}, {{9.99f, 0, 30}, false},       {{20, 0, 19.99f}, false},
                  {{20, 0, 52.01f}, false}, {{nan, 0, 30}, false},         {{20, 0, nan}, false},
@@ -148,7 +148,9 @@ TEST_F(TerrainScene, SampleHeightOnTheBorderSamplesAndOutsideOrNotFiniteIsFalse)
         float height = -1.0f;
         EXPECT_EQ(Manager().SampleHeight(&data, at, c.point, height), c.found) << c.point.x << " " << c.point.z;
         if (c.found)
+        {
             EXPECT_NEAR(height, c.height, 1e-3f) << c.point.x;
+        }
     }
     float height = 0.0f;
     EXPECT_FALSE(Manager().SampleHeight(nullptr, at, Vector3f(20, 0, 30), height));
@@ -235,11 +237,13 @@ bool Near(uint32_t pixel, ColorRGBA32 colour)
 
 // A 129 x 129 terrain (one unit a sample step) painted red on the left half
 // and blue on the right by its alphamap, seen straight down through the
-// camera's own culling: the halves show their layers near, the base map's
-// blend far, and the clear colour past the terrain's edge.
+// camera's own culling under a sun: the halves show their layers near (lit
+// by the Standard terrain shader), the base map's blend far, and the clear
+// colour past the terrain's edge.
 TEST_F(TerrainScene, TheCameraDrawsTheSplatLayersNearAndTheBaseMapFar)
 {
     AddTerrainShaders();
+    NewSun();
     TerrainData& data = NewData(Flat(129));
     const ColorRGBA32 red(255, 0, 0, 255), blue(0, 0, 255, 255);
     AddSplitLayers(data, red, blue, 16);
@@ -247,12 +251,14 @@ TEST_F(TerrainScene, TheCameraDrawsTheSplatLayersNearAndTheBaseMapFar)
     Camera& camera = NewTopDownCamera(Vector3f(64, 50, 64), 64);
     for (float splatDistance : {1000.0f, 1.0f})
     {
+        const bool near = splatDistance > 1.0f;
+        const ColorRGBA32 left = near ? StandardLit(red) : red, right = near ? StandardLit(blue) : blue;
         terrain.splatMapDistance = splatDistance;
         RenderFrame();
-        EXPECT_TRUE(Near(Pixel(40, 128), red)) << splatDistance << std::hex << " " << Pixel(40, 128);
-        EXPECT_TRUE(Near(Pixel(216, 128), blue)) << splatDistance << std::hex << " " << Pixel(216, 128);
-        EXPECT_TRUE(Near(Pixel(40, 20), red)) << splatDistance;
-        EXPECT_TRUE(Near(Pixel(216, 236), blue)) << splatDistance;
+        EXPECT_TRUE(Near(Pixel(40, 128), left)) << splatDistance << std::hex << " " << Pixel(40, 128);
+        EXPECT_TRUE(Near(Pixel(216, 128), right)) << splatDistance << std::hex << " " << Pixel(216, 128);
+        EXPECT_TRUE(Near(Pixel(40, 20), left)) << splatDistance;
+        EXPECT_TRUE(Near(Pixel(216, 236), right)) << splatDistance;
     }
     // Past the far edge (z > 128) the clear colour.
     Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(64, 50, 128));

@@ -46,19 +46,32 @@ Shader& TerrainScene::NewNamedShader(const std::string& text, const char* name)
 void TerrainScene::AddTerrainShaders(bool legacySets)
 {
     // Dependencies first: a splat shader finds its passes by name as it is parsed.
-    const std::pair<SInt64, const char*> shaders[] = {
-        {kDiffuseShaderID, "Diffuse"},
-        {kSplatAddPassShaderID, "Hidden/TerrainEngine/Splatmap/Standard-AddPass"},
-        {kSplatShaderID, "Nature/Terrain/Standard"},
-        {30104, "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
-        {30103, "Nature/Terrain/Diffuse"},
-        {30106, "Hidden/TerrainEngine/Splatmap/Specular-AddPass"},
-        {30107, "Hidden/TerrainEngine/Splatmap/Specular-Base"},
-        {30105, "Nature/Terrain/Specular"},
+    struct Entry
+    {
+        SInt64 id;
+        const char* name;
+        bool legacySet;
     };
-    for (const auto& [id, name] : shaders)
-        if (legacySets || id <= kDiffuseShaderID)
-            NewNamedShader(BuiltinShaderText(id), name);
+    const Entry shaders[] = {
+        {40010, "Hidden/Legacy Shaders/Lit", false},
+        {kDiffuseShaderID, "Diffuse", false},
+        {kSplatAddPassShaderID, "Hidden/TerrainEngine/Splatmap/Standard-AddPass", false},
+        {kSplatShaderID, "Nature/Terrain/Standard", false},
+        {30104, "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass", true},
+        {30103, "Nature/Terrain/Diffuse", true},
+        {30106, "Hidden/TerrainEngine/Splatmap/Specular-AddPass", true},
+        {30107, "Hidden/TerrainEngine/Splatmap/Specular-Base", true},
+        {30105, "Nature/Terrain/Specular", true},
+    };
+    for (const Entry& entry : shaders)
+        if (legacySets || !entry.legacySet)
+            NewNamedShader(BuiltinShaderText(entry.id), entry.name);
+}
+
+Shader& TerrainScene::AddDiffuseShader()
+{
+    NewNamedShader(BuiltinShaderText(40010), "Hidden/Legacy Shaders/Lit");
+    return NewNamedShader(BuiltinShaderText(kDiffuseShaderID), "Diffuse");
 }
 
 TerrainData& TerrainScene::NewData(const HeightmapRecipe& recipe)

@@ -32,6 +32,8 @@ protected:
     // The built-in standard splat, add-pass and base-map shaders, listed;
     // with `legacySets` the diffuse and specular sets too.
     void AddTerrainShaders(bool legacySets = false);
+    // "Diffuse" alone, after the lit library its passes come from.
+    Shader& AddDiffuseShader();
     TerrainData& NewData(const HeightmapRecipe& recipe);
     // Flat 129 x 129 data whose alphamaps are 4 and base map 16 texels a side.
     TerrainData& NewSmallSplatData();
@@ -43,6 +45,17 @@ protected:
     void AddSplitLayers(TerrainData& data, ColorRGBA32 left, ColorRGBA32 right, float tile);
     void SetFrame(int frame) { m_Time->SetFrameCount(frame); }
     Camera& NewTopDownCamera(const Vector3f& position, float size);
+    // A white directional light straight down: level ground takes exactly 1
+    // of it (the terrain shaders are lit; the scene has no ambient light).
+    Light& NewSun() { return NewLight(1, Vector3f(0, 10, 0), Quaternionf(0.707107f, 0, 0, 0.707107f), ColorRGBAf(1, 1, 1, 1)); }
+    // A layer's colour as the Standard terrain shader draws it under the sun:
+    // the metallic workflow keeps a dielectric's reflectance (0.2209) out of
+    // the diffuse colour. The base map's legacy diffuse shader keeps it.
+    static ColorRGBA32 StandardLit(ColorRGBA32 colour)
+    {
+        auto lit = [](UInt8 c) { return UInt8(c * 0.779084f + 0.5f); };
+        return ColorRGBA32(lit(colour.r), lit(colour.g), lit(colour.b), colour.a);
+    }
     // The terrain manager's culling passes for the camera, with its mask;
     // the patches stay in the camera's list until the caller clears it.
     static void CullTerrains(Camera& camera);

@@ -15,10 +15,10 @@ differences are printed."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import load_png  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+from FrameRegions import check  # noqa: E402
 
-BLACK, RED, BLUE, GREEN, YELLOW, CYAN = (0, 0, 0), (255, 0, 0), (0, 0, 255), (0, 255, 0), (255, 255, 0), (0, 255, 255)
+RED, BLUE, GREEN, YELLOW, CYAN = (255, 0, 0), (0, 0, 255), (0, 255, 0), (255, 255, 0), (0, 255, 255)
 
 # (x0, y0, x1, y1) inclusive, the later over the earlier.
 COMMON = [
@@ -29,33 +29,6 @@ COMMON = [
 ]
 MASKED = COMMON + [((224, 164, 255, 195), CYAN)]  # ChildD cut to MaskD
 WHOLE = COMMON + [((192, 164, 287, 195), CYAN)]   # MaskD disabled: ChildD whole
-
-
-def expected(regions, x, y):
-    colour = BLACK
-    for (x0, y0, x1, y1), region in regions:
-        if x0 <= x <= x1 and y0 <= y <= y1:
-            colour = region
-    return colour
-
-
-def check(path, regions):
-    width, height, pixel = load_png(path)
-    if (width, height) != (320, 480):
-        print(f"{path}: the frame is {width} x {height}, not 320 x 480")
-        return False
-    wrong = []
-    for y in range(height):
-        for x in range(width):
-            got = pixel(x, height - 1 - y)
-            want = expected(regions, x, y)
-            if got != want:
-                wrong.append((x, y, got, want))
-    for x, y, got, want in wrong[:10]:
-        print(f"{os.path.basename(path)}: pixel ({x}, {y}) is {got}, expected {want}")
-    if wrong:
-        print(f"{os.path.basename(path)}: {len(wrong)} pixels differ")
-    return not wrong
 
 
 def main(folder):

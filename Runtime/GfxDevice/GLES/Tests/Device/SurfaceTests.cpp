@@ -4,6 +4,7 @@
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GLES/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/GLCallTrace.h"
 #include "Runtime/Image/Image.h"
@@ -18,10 +19,10 @@ constexpr float kGreen[4] = {0, 1, 0, 1};
 // a renderbuffer) made by the device.
 struct Surface
 {
-  Surface(int size, int format, int samples = 1, bool texture = true)
+  Surface(int size, int format, int samples = 1, bool texture = true, uint32_t flags = 0)
   {
     id = texture ? Device().CreateTextureID() : 0;
-    handle = Device().CreateRenderColorSurface(id, size, size, samples, 1, 2, format, 0);
+    handle = Device().CreateRenderColorSurface(id, size, size, samples, 1, 2, format, flags);
   }
   ~Surface() { Device().DestroyRenderSurface(handle); }
   void Bind()
@@ -54,6 +55,34 @@ TEST(DeviceSurfaces, DrawingIntoAColourSurfaceReadsBackExactly)
   EXPECT_TRUE(Device().ReadbackTexture(rgb565, 1, 1, 2, 2, 2, 2));
   const auto* texels = reinterpret_cast<const uint16_t*>(rgb565.GetRowPtr(3));
   EXPECT_EQ(texels[3], 0xF800);
+  Device().SetRenderTargets(BackBufferSetup());
+}
+
+// What the linear colour space relies on: an sRGB surface keeps a linear
+// colour encoded (linear 0.214 is sRGB 0.5) while sRGB writes are on; where
+// the context can switch encoding, writes with it off are stored as given.
+TEST(DeviceSurfaces, AnSRGBSurfaceStoresLinearColoursEncodedWhileSRGBWriteIsOn)
+{
+  if (!GetGpuCaps().hasSRGBReadWrite)
+    GTEST_SKIP() << "no sRGB reads and writes at this level";
+  Surface target(4, kRTFormatARGB32, 1, true, kSurfaceCreateSRGB);
+  ASSERT_NE(target.handle, nullptr);
+  target.Bind();
+  const float linearGrey[4] = {0.214041f, 0.214041f, 0.214041f, 1};
+  Device().SetSRGBWrite(true);
+  EXPECT_TRUE(Device().GetSRGBWrite());
+  Device().Clear(1, linearGrey, 1.0f, 0);
+  const uint32_t encoded = ReadAll(4)[5];
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(int((encoded >> (8 * c)) & 0xFF), 128, 1) << std::hex << encoded;
+  Device().SetSRGBWrite(false);
+  EXPECT_FALSE(Device().GetSRGBWrite());
+  if (GetGpuCaps().gl.hasFramebufferSRGBEnable)
+  {
+    Device().Clear(1, linearGrey, 1.0f, 0);
+    const uint32_t stored = ReadAll(4)[5];
+    EXPECT_NEAR(int(stored & 0xFF), 55, 1) << std::hex << stored;
+  }
   Device().SetRenderTargets(BackBufferSetup());
 }
 

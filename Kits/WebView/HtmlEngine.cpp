@@ -1,0 +1,108 @@
+#include "Kits/WebView/HtmlEngine.h"
+
+#include <wpe/fdo.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/webkit.h>
+
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "Kits/HostOS/Core/SystemLog.h"
+
+namespace webview {
+namespace {
+
+constexpr const char* kBackendLibrary = "libWPEBackend-fdo-1.0.so.1";
+
+class Engine {
+ public:
+  // Made once and never destroyed: its thread runs until the process exits.
+  static Engine& instance() {
+    static Engine* engine = new Engine;
+    return *engine;
+  }
+
+  void post(std::function<void()> task) {
+    std::lock_guard<std::mutex> guard(lock_);
+    tasks_.push_back(std::move(task));
+    if (drainAttached_)
+      return;
+    // One source drains the queue; it is attached (never run inline, even
+    // from the engine's own thread) so that a task never runs inside another.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, &Engine::drain, this, nullptr);
+    g_source_attach(source, context_);
+    g_source_unref(source);
+    drainAttached_ = true;
+  }
+
+  WebKitWebContext* webContext() const { return webContext_; }
+
+ private:
+  Engine() : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
+    post([this] { start(); });
+    thread_ = std::thread([this] {
+      g_main_context_push_thread_default(context_);
+      g_main_loop_run(loop_);
+      g_main_context_pop_thread_default(context_);
+    });
+    // No engine code may run while the process's statics are destroyed.
+    std::atexit([] { instance().stop(); });
+  }
+
+  // The backend and the shared context, made on the engine's thread: the
+  // backend's compositor attaches to that thread's context.
+  void start() {
+    if (!wpe_loader_init(kBackendLibrary) || !wpe_fdo_initialize_shm()) {
+      hostos::systemLog("web view: the HTML engine's offscreen backend (%s) did not start", kBackendLibrary);
+      return;
+    }
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    webContext_ = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    // Nothing is kept between loads: each page comes from its server.
+    webkit_web_context_set_cache_model(webContext_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  }
+
+  void stop() {
+    g_main_loop_quit(loop_);
+    if (thread_.joinable())
+      thread_.join();
+  }
+
+  static gboolean drain(gpointer self) {
+    auto* engine = static_cast<Engine*>(self);
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard<std::mutex> guard(engine->lock_);
+        if (engine->tasks_.empty()) {
+          engine->drainAttached_ = false;
+          return G_SOURCE_REMOVE;
+        }
+        task = std::move(engine->tasks_.front());
+        engine->tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  GMainContext* context_;
+  GMainLoop* loop_;
+  WebKitWebContext* webContext_ = nullptr;  // null when the engine did not start
+  std::mutex lock_;
+  std::deque<std::function<void()>> tasks_;
+  bool drainAttached_ = false;  // a drain source is attached and has not emptied the queue
+  std::thread thread_;
+};
+
+}  // namespace
+
+void RunOnEngine(std::function<void()> task) { Engine::instance().post(std::move(task)); }
+
+WebKitWebContext* EngineContext() { return Engine::instance().webContext(); }
+
+}  // namespace webview

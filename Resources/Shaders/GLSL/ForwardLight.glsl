@@ -1,0 +1,44 @@
+// The light a forward pass draws with. "_WorldSpaceLightPos0" is the
+// direction towards a directional light (w = 0) or the position of a point
+// or spot light (w = 1); "_LightColor0" its colour times its intensity (in
+// the active colour space). A point or spot light fades with the squared
+// distance over its range as the engine's light falloff does,
+// 1 / (1 + 25 x) for x = d^2 / range^2, eased to 0 between x = 0.64 and 1
+// ("_LightMatrix0" takes world positions to light space, range 1); a spot
+// light (SPOT) keeps the points inside its cone, softened towards the edge.
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform mediump vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+
+struct SurfaceLight
+{
+    mediump vec3 direction; // towards the light, unit length
+    mediump vec3 color;     // colour times attenuation
+};
+
+highp float LightFalloff(highp float x)
+{
+    highp float fade = x < 0.64 ? 1.0 : clamp((1.0 - x) / 0.36, 0.0, 1.0);
+    return fade / (1.0 + 25.0 * x);
+}
+
+SurfaceLight ForwardLight(highp vec3 worldPosition)
+{
+    SurfaceLight light;
+    if (_WorldSpaceLightPos0.w == 0.0)
+    {
+        light.direction = normalize(_WorldSpaceLightPos0.xyz);
+        light.color = _LightColor0.rgb;
+        return light;
+    }
+    light.direction = normalize(_WorldSpaceLightPos0.xyz - worldPosition);
+    highp vec4 lightSpace = _LightMatrix0 * vec4(worldPosition, 1.0);
+    highp float attenuation = LightFalloff(dot(lightSpace.xyz, lightSpace.xyz));
+#ifdef SPOT
+    // The cone: light space x and y over w reach 0.5 at its edge.
+    highp float radius = 2.0 * length(lightSpace.xy / max(lightSpace.w, 0.00001));
+    attenuation *= lightSpace.w > 0.0 ? smoothstep(0.0, 0.3, 1.0 - radius) : 0.0;
+#endif
+    light.color = _LightColor0.rgb * attenuation;
+    return light;
+}

@@ -1,0 +1,222 @@
+// The surface of a lit material at a fragment and how it answers light,
+// for the legacy model and for STANDARD (see Lit.glsl for the material
+// values each reads).
+#ifdef SPLAT
+uniform lowp sampler2D _Control;
+uniform lowp sampler2D _Splat0;
+uniform lowp sampler2D _Splat1;
+uniform lowp sampler2D _Splat2;
+uniform lowp sampler2D _Splat3;
+uniform highp vec4 _Splat0_ST;
+uniform highp vec4 _Splat1_ST;
+uniform highp vec4 _Splat2_ST;
+uniform highp vec4 _Splat3_ST;
+#ifdef STANDARD
+uniform mediump float _Metallic0;
+uniform mediump float _Metallic1;
+uniform mediump float _Metallic2;
+uniform mediump float _Metallic3;
+uniform mediump float _Smoothness0;
+uniform mediump float _Smoothness1;
+uniform mediump float _Smoothness2;
+uniform mediump float _Smoothness3;
+#endif
+#else
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _MainTex_ST;
+uniform mediump vec4 _Color;
+uniform mediump float _Cutoff;
+uniform mediump sampler2D _BumpMap;
+uniform highp vec4 _BumpMap_ST;
+#endif
+#if defined(STANDARD) && !defined(SPLAT)
+uniform mediump float _Mode;
+uniform mediump float _BumpScale;
+uniform mediump float _Metallic;
+uniform mediump float _Glossiness;
+uniform lowp sampler2D _MetallicGlossMap;
+uniform lowp sampler2D _OcclusionMap;
+uniform mediump float _OcclusionStrength;
+uniform mediump vec4 _EmissionColor;
+uniform lowp sampler2D _EmissionMap;
+#endif
+#ifdef STANDARD
+uniform mediump samplerCube kyvex_SpecCube0;
+uniform mediump vec4 kyvex_SpecCube0_HDR;
+uniform mediump vec4 kyvex_ColorSpaceDielectricSpec;
+#else
+uniform mediump vec4 _SpecColor;
+uniform mediump float _Shininess;
+#endif
+#if !defined(STANDARD) && !defined(SPLAT)
+uniform lowp sampler2D _Illum;
+uniform highp vec4 _Illum_ST;
+uniform mediump float _Emission;
+#endif
+
+struct Surface
+{
+    mediump vec3 albedo;
+    mediump float alpha;
+    mediump vec3 normal;      // world space, unit length
+    mediump vec3 emission;
+#ifdef STANDARD
+    mediump float metallic;
+    mediump float smoothness;
+    mediump float occlusion;
+#else
+    mediump float gloss;      // the albedo texture's alpha
+#endif
+};
+
+#ifndef SPLAT
+// The normal map's normal in world space; the vertex normal where the
+// material has no normal map or the mesh no tangents.
+mediump vec3 SurfaceNormal(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent, mediump float scale)
+{
+    mediump vec3 n = normalize(normal);
+    if (_BumpMap_ST.x == 0.0 || dot(tangent.xyz, tangent.xyz) < 0.000001)
+        return n;
+    mediump vec3 t = normalize(tangent.xyz - n * dot(n, tangent.xyz));
+    mediump vec3 b = cross(n, t) * (tangent.w < 0.0 ? -1.0 : 1.0);
+    mediump vec3 mapped = KX_TEXTURE(_BumpMap, KX_TRANSFORM_TEX(uv, _BumpMap_ST)).xyz * 2.0 - 1.0;
+    mapped.xy *= scale;
+    return normalize(t * mapped.x + b * mapped.y + n * mapped.z);
+}
+#endif
+
+#ifdef SPLAT
+// A terrain's four layers at the terrain's texture coordinates, weighed by
+// the control texture's channels: their colour (alpha: the layers' gloss),
+// and with STANDARD their metallic and smoothness in the second vector.
+mediump vec4 SplatLayers(highp vec2 uv, out mediump vec2 metallicSmoothness)
+{
+    lowp vec4 weights = KX_TEXTURE(_Control, uv);
+    lowp vec4 layer0 = KX_TEXTURE(_Splat0, KX_TRANSFORM_TEX(uv, _Splat0_ST));
+    lowp vec4 layer1 = KX_TEXTURE(_Splat1, KX_TRANSFORM_TEX(uv, _Splat1_ST));
+    lowp vec4 layer2 = KX_TEXTURE(_Splat2, KX_TRANSFORM_TEX(uv, _Splat2_ST));
+    lowp vec4 layer3 = KX_TEXTURE(_Splat3, KX_TRANSFORM_TEX(uv, _Splat3_ST));
+#ifdef STANDARD
+    metallicSmoothness = weights.r * vec2(_Metallic0, _Smoothness0 * layer0.a) +
+                         weights.g * vec2(_Metallic1, _Smoothness1 * layer1.a) +
+                         weights.b * vec2(_Metallic2, _Smoothness2 * layer2.a) +
+                         weights.a * vec2(_Metallic3, _Smoothness3 * layer3.a);
+#else
+    metallicSmoothness = vec2(0.0);
+#endif
+    return weights.r * layer0 + weights.g * layer1 + weights.b * layer2 + weights.a * layer3;
+}
+#endif
+
+Surface SurfaceAt(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent)
+{
+    Surface surface;
+#ifdef SPLAT
+    mediump vec2 metallicSmoothness;
+    mediump vec4 layers = SplatLayers(uv, metallicSmoothness);
+    surface.albedo = layers.rgb;
+    surface.alpha = 1.0;
+    surface.normal = normalize(normal);
+    surface.emission = vec3(0.0);
+#ifdef STANDARD
+    surface.metallic = metallicSmoothness.x;
+    surface.smoothness = metallicSmoothness.y;
+    surface.occlusion = 1.0;
+#else
+    surface.gloss = layers.a;
+#endif
+    return surface;
+#else
+    highp vec2 mainUV = KX_TRANSFORM_TEX(uv, _MainTex_ST);
+    lowp vec4 texel = KX_TEXTURE(_MainTex, mainUV);
+    mediump vec4 albedo = texel * _Color;
+#ifdef STANDARD
+    if (_Mode > 0.5 && _Mode < 1.5 && albedo.a < _Cutoff)
+        discard;
+    lowp vec4 metalGloss = KX_TEXTURE(_MetallicGlossMap, mainUV);
+    surface.metallic = _Metallic * metalGloss.r;
+    surface.smoothness = _Glossiness * metalGloss.a;
+    surface.occlusion = mix(1.0, KX_TEXTURE(_OcclusionMap, mainUV).g, _OcclusionStrength);
+    surface.emission = _EmissionColor.rgb * KX_TEXTURE(_EmissionMap, mainUV).rgb;
+    surface.normal = SurfaceNormal(uv, normal, tangent, _BumpScale);
+    surface.alpha = _Mode > 1.5 ? albedo.a : 1.0;
+#else
+    if (albedo.a < _Cutoff)
+        discard;
+    surface.gloss = texel.a;
+    surface.emission = albedo.rgb * KX_TEXTURE(_Illum, KX_TRANSFORM_TEX(uv, _Illum_ST)).a * _Emission;
+    surface.normal = SurfaceNormal(uv, normal, tangent, 1.0);
+    surface.alpha = albedo.a;
+#endif
+    surface.albedo = albedo.rgb;
+    return surface;
+#endif
+}
+
+#ifdef STANDARD
+const mediump float kPi = 3.14159265;
+
+// What the surface does not reflect off its top, which its diffuse colour keeps.
+mediump float OneMinusReflectivity(mediump float metallic)
+{
+    return kyvex_ColorSpaceDielectricSpec.a * (1.0 - metallic);
+}
+
+mediump vec3 SpecularColor(Surface surface)
+{
+    return mix(kyvex_ColorSpaceDielectricSpec.rgb, surface.albedo, surface.metallic);
+}
+
+mediump float Roughness(Surface surface) { return max((1.0 - surface.smoothness) * (1.0 - surface.smoothness), 0.002); }
+#endif
+
+// The light the surface sends towards `view` from one light.
+mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
+{
+    mediump vec3 n = surface.normal;
+    mediump float nl = max(dot(n, light.direction), 0.0);
+    // The half vector, safe where the light faces the view head-on.
+    mediump vec3 halfway = light.direction + view;
+    mediump vec3 h = halfway * inversesqrt(max(dot(halfway, halfway), 0.00001));
+    mediump float nh = clamp(dot(n, h), 0.0, 1.0);
+#ifdef STANDARD
+    mediump float roughness = Roughness(surface);
+    mediump float a2 = roughness * roughness;
+    mediump float nv = abs(dot(n, view)) + 0.00001;
+    // Clamped to 1 as well: the powers below of a negative base are undefined.
+    mediump float lh = clamp(dot(light.direction, h), 0.0, 1.0);
+    mediump float d = nh * nh * (a2 - 1.0) + 1.0;
+    mediump float distribution = a2 / (kPi * d * d + 0.0000001);
+    mediump float k = roughness * 0.5;
+    mediump float visibility = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
+    mediump vec3 specularColor = SpecularColor(surface);
+    mediump float edge = pow(1.0 - lh, 5.0);
+    mediump vec3 fresnel = specularColor + (1.0 - specularColor) * edge;
+    mediump vec3 specular = max(distribution * visibility * kPi, 0.0) * fresnel;
+    mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic);
+    return (diffuse + specular) * light.color * nl;
+#else
+    mediump float highlight = pow(max(nh, 0.0001), max(_Shininess * 128.0, 0.0001)) * surface.gloss;
+    return (surface.albedo * nl + _SpecColor.rgb * highlight) * light.color;
+#endif
+}
+
+// The ambient, probe and lightmap light the surface sends back, and with
+// STANDARD its reflection of the surroundings.
+mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irradiance)
+{
+#ifdef STANDARD
+    mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic) * irradiance;
+    mediump float roughness = Roughness(surface);
+    mediump vec3 reflected = reflect(-view, surface.normal);
+    mediump vec4 probe = KX_TEXTURE_CUBE_BIAS(kyvex_SpecCube0, reflected, roughness * 6.0);
+    mediump vec3 environment = KX_DECODE_HDR(probe, kyvex_SpecCube0_HDR);
+    mediump vec3 specularColor = SpecularColor(surface);
+    mediump float grazing = clamp(surface.smoothness + 1.0 - OneMinusReflectivity(surface.metallic), 0.0, 1.0);
+    mediump float edge = pow(1.0 - clamp(dot(surface.normal, view), 0.0, 1.0), 4.0);
+    mediump vec3 specular = environment * mix(specularColor, vec3(grazing), edge) / (roughness * roughness + 1.0);
+    return (diffuse + specular) * surface.occlusion;
+#else
+    return surface.albedo * irradiance;
+#endif
+}

@@ -1,0 +1,84 @@
+// Receiving a light's realtime shadow. The forward loop names the light's
+// shadow with keywords: SHADOWS_SCREEN (a directional light) or
+// SHADOWS_DEPTH (a spot light) sample the light's 2D map at the world-to-
+// shadow coordinates ("_World2Shadow", computed per vertex with
+// KX_SHADOW_COORD), which the device compares in hardware (SHADOWS_NATIVE:
+// the engine renders shadows only where it can; GLSL ES 1.00 then needs
+// GL_EXT_shadow_samplers, which Core.glsl enables); SHADOWS_CUBE (a point
+// light) its cube map, where the OpenGL ES devices pack the distance into
+// 8-bit colour, at the direction from the light. With SHADOWS_SOFT four
+// samples around the point are averaged (half a texel apart,
+// "_ShadowOffsets0..3", on 2D maps). The result runs from 1 (lit) down to
+// "_LightShadowData".x, one minus the light's shadow strength, and fades
+// back to 1 towards the shadow distance (_LightShadowData.z and .w).
+#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+#define KX_SHADOW_MAP 1
+#endif
+#if defined(KX_SHADOW_MAP) || defined(SHADOWS_CUBE)
+#define KX_SHADOWS 1
+#endif
+
+#if defined(VERTEX) && defined(KX_SHADOW_MAP)
+uniform highp mat4 _World2Shadow;
+#define KX_SHADOW_COORD(worldPosition) (_World2Shadow * (worldPosition))
+#endif
+
+#if defined(FRAGMENT) && defined(KX_SHADOWS)
+uniform highp vec4 _LightShadowData;
+#ifdef SHADOWS_SOFT
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+#endif
+
+#if defined(KX_SHADOW_MAP) && __VERSION__ >= 300
+uniform highp sampler2DShadow _ShadowMapTexture;
+highp float ShadowMapLit(highp vec3 coord) { return texture(_ShadowMapTexture, coord); }
+#elif defined(KX_SHADOW_MAP)
+uniform highp sampler2DShadow _ShadowMapTexture;
+highp float ShadowMapLit(highp vec3 coord) { return shadow2DEXT(_ShadowMapTexture, coord); }
+#endif
+
+#ifdef SHADOWS_CUBE
+uniform highp vec4 _LightPositionRange;
+uniform lowp samplerCube _ShadowMapTexture;
+// A distance packed into four 8-bit channels by the shadow caster.
+highp float UnpackDistance(lowp vec4 packed) { return dot(packed, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)); }
+highp float ShadowCubeLit(highp vec3 fromLight, highp float lightDistance)
+{
+    return step(lightDistance, UnpackDistance(KX_TEXTURE_CUBE(_ShadowMapTexture, fromLight)));
+}
+#endif
+
+// How lit a point is by the light, its shadow taken into account.
+mediump float ShadowAttenuation(highp vec4 shadowCoord, highp vec3 worldPosition)
+{
+    highp float lit;
+#ifdef KX_SHADOW_MAP
+    highp vec3 coord = shadowCoord.xyz / shadowCoord.w;
+#ifdef SHADOWS_SOFT
+    lit = 0.25 * (ShadowMapLit(coord + vec3(_ShadowOffsets0.xy, 0.0)) + ShadowMapLit(coord + vec3(_ShadowOffsets1.xy, 0.0)) +
+                  ShadowMapLit(coord + vec3(_ShadowOffsets2.xy, 0.0)) + ShadowMapLit(coord + vec3(_ShadowOffsets3.xy, 0.0)));
+#else
+    lit = ShadowMapLit(coord);
+#endif
+#else
+    // Point lights: the packed distance, a little short of the surface's so
+    // that a surface does not shadow itself.
+    highp vec3 fromLight = worldPosition - _LightPositionRange.xyz;
+    highp float lightDistance = length(fromLight) * _LightPositionRange.w * 0.97;
+#ifdef SHADOWS_SOFT
+    highp float spread = 0.0078125 * length(fromLight);
+    lit = 0.25 * (ShadowCubeLit(fromLight + vec3(spread, spread, spread), lightDistance) +
+                  ShadowCubeLit(fromLight + vec3(-spread, -spread, spread), lightDistance) +
+                  ShadowCubeLit(fromLight + vec3(-spread, spread, -spread), lightDistance) +
+                  ShadowCubeLit(fromLight + vec3(spread, -spread, -spread), lightDistance));
+#else
+    lit = ShadowCubeLit(fromLight, lightDistance);
+#endif
+#endif
+    highp float fade = clamp(distance(worldPosition, _WorldSpaceCameraPos.xyz) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);
+    return clamp(mix(_LightShadowData.x, 1.0, lit) + fade, 0.0, 1.0);
+}
+#endif

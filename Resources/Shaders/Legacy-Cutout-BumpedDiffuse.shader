@@ -1,0 +1,14 @@
+// Lambert lighting with a normal map, cut where its alpha is below the cutoff.
+Shader "Legacy Shaders/Transparent/Cutout/Bumped Diffuse" {
+Properties {
+ _Color ("Main Color", Color) = (1, 1, 1, 1)
+ _MainTex ("Base (RGB) Trans (A)", 2D) = "white" {}
+ _BumpMap ("Normalmap", 2D) = "bump" {}
+ _Cutoff ("Alpha cutoff", Range(0, 1)) = 0.5
+#include "Include/OpaqueBlend.inc"
+}
+SubShader {
+ Tags { "Queue" = "AlphaTest" "IgnoreProjector" = "True" "RenderType" = "TransparentCutout" }
+#include "Include/LegacyLitPasses.inc"
+}
+}

@@ -1,0 +1,16 @@
+// Lambert and Blinn-Phong lighting with a normal map; the texture's alpha is the gloss, cut where its alpha is below the cutoff.
+Shader "Legacy Shaders/Transparent/Cutout/Bumped Specular" {
+Properties {
+ _Color ("Main Color", Color) = (1, 1, 1, 1)
+ _SpecColor ("Specular Color", Color) = (0.5, 0.5, 0.5, 1)
+ _Shininess ("Shininess", Range(0.03, 1)) = 0.078125
+ _MainTex ("Base (RGB) Trans (A)", 2D) = "white" {}
+ _BumpMap ("Normalmap", 2D) = "bump" {}
+ _Cutoff ("Alpha cutoff", Range(0, 1)) = 0.5
+#include "Include/OpaqueBlend.inc"
+}
+SubShader {
+ Tags { "Queue" = "AlphaTest" "IgnoreProjector" = "True" "RenderType" = "TransparentCutout" }
+#include "Include/LegacyLitPasses.inc"
+}
+}

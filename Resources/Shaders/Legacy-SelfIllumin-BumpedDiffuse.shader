@@ -1,0 +1,15 @@
+// Lambert lighting with a normal map, glowing by the illumination texture's alpha.
+Shader "Legacy Shaders/Self-Illumin/Bumped Diffuse" {
+Properties {
+ _Color ("Main Color", Color) = (1, 1, 1, 1)
+ _MainTex ("Base (RGB)", 2D) = "white" {}
+ _BumpMap ("Normalmap", 2D) = "bump" {}
+ _Illum ("Illumin (A)", 2D) = "white" {}
+ _Emission ("Emission (Lightmapper)", Float) = 1
+#include "Include/OpaqueBlend.inc"
+}
+SubShader {
+ Tags { "RenderType" = "Opaque" }
+#include "Include/LegacyLitPasses.inc"
+}
+}

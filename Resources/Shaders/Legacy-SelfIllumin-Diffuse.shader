@@ -1,0 +1,14 @@
+// Lambert lighting of the texture times the colour, glowing by the illumination texture's alpha.
+Shader "Legacy Shaders/Self-Illumin/Diffuse" {
+Properties {
+ _Color ("Main Color", Color) = (1, 1, 1, 1)
+ _MainTex ("Base (RGB)", 2D) = "white" {}
+ _Illum ("Illumin (A)", 2D) = "white" {}
+ _Emission ("Emission (Lightmapper)", Float) = 1
+#include "Include/OpaqueBlend.inc"
+}
+SubShader {
+ Tags { "RenderType" = "Opaque" }
+#include "Include/LegacyLitPasses.inc"
+}
+}

@@ -1,0 +1,17 @@
+// Lambert and Blinn-Phong lighting with a normal map; the texture's alpha is the gloss, blended by its alpha.
+Shader "Legacy Shaders/Transparent/Bumped Specular" {
+Properties {
+ _Color ("Main Color", Color) = (1, 1, 1, 1)
+ _SpecColor ("Specular Color", Color) = (0.5, 0.5, 0.5, 1)
+ _Shininess ("Shininess", Range(0.03, 1)) = 0.078125
+ _MainTex ("Base (RGB) TransGloss (A)", 2D) = "white" {}
+ _BumpMap ("Normalmap", 2D) = "bump" {}
+#include "Include/TransparentBlend.inc"
+}
+SubShader {
+ Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+ UsePass "Hidden/Legacy Shaders/Lit/FORWARD"
+ UsePass "Hidden/Legacy Shaders/Lit/FORWARD_DELTA"
+ UsePass "Hidden/Legacy Shaders/Lit/META"
+}
+}

@@ -1,0 +1,12 @@
+// Lambert lighting of the texture times the colour.
+Shader "Legacy Shaders/Diffuse" {
+Properties {
+ _Color ("Main Color", Color) = (1, 1, 1, 1)
+ _MainTex ("Base (RGB)", 2D) = "white" {}
+#include "Include/OpaqueBlend.inc"
+}
+SubShader {
+ Tags { "RenderType" = "Opaque" }
+#include "Include/LegacyLitPasses.inc"
+}
+}

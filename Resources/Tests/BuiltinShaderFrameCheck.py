@@ -1,0 +1,150 @@
+"""Checks a presented frame (320 x 480 PNG, y down) of the built-in shaders'
+scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
+
+  shadow FRAME      the sun lights the plane; the cube's shadow on the plane
+                    (right of the cube: the sun shines towards +x) is darker
+                    than the lit plane by at least the shadow strength 0.5;
+  lit FRAME         the sun lights the plane and the cube alike and nothing
+                    darkens the plane where the shadow would fall (a device
+                    without native shadow maps draws no realtime shadows);
+  lights FRAME      no sun: the spot light (at x = 2, along +z) and the point
+                    light (at (-3, 2), 2 in front of the plane) light the
+                    plane around the points they face, less farther out and
+                    smoothly (no pixel jumps from its neighbour), and the
+                    plane beyond their ranges stays black;
+  fog REF FRAME MODE  the fogged frame is the reference (the same scene
+                    without fog) blended towards the fog colour (0.2, 0.4,
+                    0.6) by the render settings' law for MODE (linear: start
+                    10, end 20; exp2: density 0.05) at the depth of the
+                    cube's face (11.5) and of the plane (15);
+  grey FRAME SPACE  a mid-grey (0.5) albedo lit at 0.5 straight on, as the
+                    colour space SPACE gives it: gamma 0.5 x 0.5, linear the
+                    product of the two converted to linear, converted back;
+  lightmap FRAME    the plane shows its lightmap's colour (200, 120, 40);
+  sprite FRAME      the sprite (Scenes/SpriteScene.txt) shows its texture
+                    tinted, (40, 100, 120), across its 53 pixels in the
+                    middle, the black clear colour beyond.
+Exit status 0 when all hold; the failing checks are printed otherwise."""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "Classes", "Tests"))
+from LitSceneFrameCheck import load_png, report  # noqa: E402
+
+# Screen points (x, y from the top left).
+PLANE = [(100, 240), (260, 100), (40, 420)]  # the lit plane away from the cube and its shadow
+CUBE = (160, 240)                              # the cube's face, 11.5 ahead
+SHADOW = (208, 240)                            # the cube's shadow on the plane
+SHADOW_STRENGTH = 0.5
+SPOT_CENTRE, SPOT_OUT = (215, 240), (215, 150)  # where the spot faces, and 3.2 above it
+POINT_CENTRE, POINT_OUT = (77, 185), (77, 130)  # where the point light faces, and 2 above it
+DARK = [(300, 460), (10, 20)]                   # beyond both lights' ranges
+FOG_COLOUR = (0.2, 0.4, 0.6)
+
+
+def gamma_to_linear(value):
+    if value <= 0.04045:
+        return value / 12.92
+    return ((value + 0.055) / 1.055) ** 2.4 if value < 1.0 else value ** 2.2
+
+
+def linear_to_gamma(value):
+    if value <= 0.0:
+        return 0.0
+    if value <= 0.0031308:
+        return value * 12.92
+    return 1.055 * value ** 0.41666 - 0.055 if value < 1.0 else value ** 0.45454547
+
+
+def fog_visibility(mode, depth):
+    if mode == "linear":
+        return min(max((20.0 - depth) / 10.0, 0.0), 1.0)
+    if mode == "exp":
+        return math.exp(-0.05 * depth)
+    return math.exp(-(0.05 * depth) ** 2)
+
+
+def near(rgb, want, tolerance):
+    return all(abs(c - w) <= tolerance for c, w in zip(rgb, want))
+
+
+def check_lit(pixel, failures):
+    lit = [pixel(*p)[0] for p in PLANE]
+    if min(lit) < 100 or max(lit) - min(lit) > 3:
+        failures.append(f"the lit plane at {PLANE} is {lit}: not evenly lit")
+    return sum(lit) / len(lit)
+
+
+def check(kind, arguments):
+    failures = []
+    width, height, pixel = load_png(arguments[0])
+    if (width, height) != (320, 480):
+        return [f"size {width} x {height}"]
+    if kind in ("shadow", "lit"):
+        lit = check_lit(pixel, failures)
+        shade = pixel(*SHADOW)[0]
+        if kind == "shadow" and shade > lit * (1.0 - SHADOW_STRENGTH) + 2:
+            failures.append(f"the shadow at {SHADOW} is {shade}, the lit plane {lit:.0f}")
+        if kind == "lit" and abs(shade - lit) > 3:
+            failures.append(f"the plane at {SHADOW} is {shade}, the lit plane {lit:.0f}")
+        if abs(pixel(*CUBE)[0] - lit) > 3:
+            failures.append(f"the cube's face at {CUBE} is {pixel(*CUBE)}, the plane {lit:.0f}")
+    elif kind == "lights":
+        for name, centre, out in (("spot", SPOT_CENTRE, SPOT_OUT), ("point", POINT_CENTRE, POINT_OUT)):
+            c, o = pixel(*centre)[0], pixel(*out)[0]
+            if c < 30 or not c > o:
+                failures.append(f"the {name} light gives {c} at {centre} and {o} farther out at {out}")
+            # Light falls off smoothly: no speckle (an undefined power or a
+            # zero-length vector) breaks the lit area around the centre.
+            x0, y0 = centre
+            jumps = [(x, y) for y in range(y0 - 40, y0 + 40) for x in range(x0 - 40, x0 + 39)
+                     if abs(pixel(x, y)[0] - pixel(x + 1, y)[0]) > 6]
+            if jumps:
+                failures.append(f"the {name} light's area breaks at {jumps[:4]}")
+        for point in DARK:
+            if pixel(*point)[:3] != (0, 0, 0):
+                failures.append(f"{point} beyond the lights is {pixel(*point)}, not black")
+    elif kind == "fog":
+        _, _, reference = load_png(arguments[0])
+        _, _, fogged = load_png(arguments[1])
+        mode = arguments[2]
+        for point, depth in ((CUBE, 11.5), (PLANE[0], 15.0)):
+            v = fog_visibility(mode, depth)
+            want = tuple(v * c + (1.0 - v) * 255.0 * f for c, f in zip(reference(*point), FOG_COLOUR))
+            if not near(fogged(*point), want, 2):
+                failures.append(f"{mode} fog at {point} (depth {depth}): {fogged(*point)[:3]}, "
+                                f"the law gives {tuple(round(w) for w in want)}")
+        if not fogged(*CUBE)[0] > fogged(*PLANE[0])[0]:
+            failures.append("the farther plane is not darker than the nearer cube")
+    elif kind == "grey":
+        space = arguments[1]
+        if space == "linear":
+            want = 255.0 * linear_to_gamma(gamma_to_linear(0.5) * gamma_to_linear(0.5))
+        else:
+            want = 255.0 * 0.5 * 0.5
+        got = pixel(*CUBE)
+        if not near(got, (want, want, want), 1.5):
+            failures.append(f"{space}: mid-grey lit at 0.5 is {got[:3]}, the conversions give {want:.2f}")
+    elif kind == "lightmap":
+        for point in PLANE + [CUBE]:
+            if not near(pixel(*point), (200, 120, 40), 1):
+                failures.append(f"{point} is {pixel(*point)}, not the lightmap's (200, 120, 40)")
+    elif kind == "sprite":
+        for point in [(160, 240), (140, 220), (180, 260)]:
+            if not near(pixel(*point), (40, 100, 120), 1):
+                failures.append(f"the sprite at {point} is {pixel(*point)}, not (40, 100, 120)")
+        for point in [(125, 240), (195, 240), (160, 205), (160, 275), (10, 10)]:
+            if pixel(*point)[:3] != (0, 0, 0):
+                failures.append(f"{point} beside the sprite is {pixel(*point)}, not black")
+    else:
+        failures.append(f"unknown check {kind}")
+    return failures
+
+
+def main(kind, *arguments):
+    return report(f"built-in shaders {kind} frame", check(kind, list(arguments)))
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))

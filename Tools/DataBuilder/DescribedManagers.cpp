@@ -1,0 +1,225 @@
+#include "Tools/DataBuilder/DescribedManagers.h"
+
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Tools/DataBuilder/DescribedValues.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+const char* const kBuiltinResourcesPath = "library/kyvex default resources";
+const UInt16 kScriptMapperClassID = 94;
+const UInt16 kResourceManagerClassID = 147;
+const UInt16 kShaderClassID = 48;
+
+// The graphics APIs a project tries, in order: OpenGL ES 3, then 2.
+const char* const kGraphicsAPIs[] = {"11", "8"};
+
+// A built-in shader's stored name and text, read by field name.
+struct StoredShaderText
+{
+    std::string name, script;
+    static const char* GetTypeString() { return "Shader"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(script, "m_Script");
+    }
+};
+
+bool HasManagersLine(const DescribedFile& file)
+{
+    return std::any_of(file.objects.begin(), file.objects.end(),
+                       [](const DescribedObject& object) { return object.managerDefault; });
+}
+
+bool DescribesClass(const DescribedFile& file, UInt16 classID)
+{
+    return std::any_of(file.objects.begin(), file.objects.end(), [&](const DescribedObject& object) {
+        return object.classID == classID && !object.managerDefault;
+    });
+}
+
+// The name a shader's text gives itself (`Shader "<name>"`, after any
+// comments); empty when it gives none.
+std::string ShaderNameOf(const std::string& text)
+{
+    size_t at = 0;
+    for (;;)
+    {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        if (text.compare(at, 2, "//") == 0)
+            at = text.find('\n', at);
+        else if (text.compare(at, 2, "/*") == 0)
+            at = text.find("*/", at) == std::string::npos ? std::string::npos : text.find("*/", at) + 2;
+        else
+            break;
+        if (at == std::string::npos)
+            return "";
+    }
+    if (text.compare(at, 6, "Shader") != 0)
+        return "";
+    const size_t open = text.find_first_not_of(" \t\r\n", at + 6);
+    if (open == std::string::npos || text[open] != '"')
+        return "";
+    const size_t close = text.find('"', open + 1);
+    return close == std::string::npos ? "" : text.substr(open + 1, close - open - 1);
+}
+
+// The built-in resource file's shaders by their shader names, and the local
+// IDs and classes of everything in it.
+struct BuiltinFileContents
+{
+    std::vector<std::pair<SInt64, std::string>> shaders;
+    std::vector<std::pair<SInt64, int>> objects;
+};
+
+bool ReadBuiltinFile(const std::string& path, BuiltinFileContents& contents, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SerializedFile* file = new SerializedFile();
+    const bool opened = !bytes.empty() &&
+                        file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0) == kSerializedFileOpened;
+    if (opened)
+        for (const SerializedObjectEntry& entry : file->GetObjects())
+        {
+            contents.objects.push_back({entry.localIdentifier, entry.classID});
+            if (entry.classID != kShaderClassID)
+                continue;
+            StoredShaderText text;
+            TransferTargetFor<StoredShaderText> target(text, kShaderClassID, "Shader");
+            file->ReadObjectData(entry.localIdentifier, 0, false, nullptr, nullptr, target);
+            const std::string name = ShaderNameOf(text.script);
+            if (!name.empty())
+                contents.shaders.push_back({entry.localIdentifier, name});
+        }
+    file->Release();
+    if (!opened)
+        error = "the built-in resource file '" + path + "' cannot be read (the managers line's ScriptMapper and "
+                "ResourceManager list what it holds)";
+    return opened;
+}
+
+// "builtin/<name, lower case, without its extension>".
+std::string ResourcePath(const std::string& name)
+{
+    std::string path = "builtin/" + name.substr(0, name.rfind('.'));
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return path;
+}
+
+// The ResourceManager's entries: the table's fonts, then materials, then
+// textures that the file holds, by path.
+std::vector<std::pair<std::string, SInt64>> ResourceEntries(const std::vector<BuiltinResourceEntry>& table,
+                                                            const BuiltinFileContents& contents)
+{
+    const int kinds[] = {128, 21, 28};  // Font, Material, Texture2D: the order of entries under one path
+    std::vector<std::pair<std::string, SInt64>> entries;
+    for (int kind : kinds)
+        for (const BuiltinResourceEntry& row : table)
+            if (row.classID == kind &&
+                std::find(contents.objects.begin(), contents.objects.end(),
+                          std::pair<SInt64, int>(row.localIdentifier, kind)) != contents.objects.end())
+                entries.push_back({ResourcePath(row.name), row.localIdentifier});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return entries;
+}
+
+SInt64 HighestLocalID(const DescribedFile& file)
+{
+    SInt64 highest = file.localIdentifiers.empty() ? 0 : *file.localIdentifiers.rbegin();
+    for (const DescribedObject& object : file.objects)
+        highest = std::max(highest, object.localIdentifier);
+    return highest;
+}
+} // namespace
+
+bool ParseManagersLine(const std::vector<std::string>& arguments, DescribedFile& file, std::string& error)
+{
+    SInt64 first = 0;
+    if (arguments.size() != 1 || !ParseValue(arguments[0], first) || first < 1 || first > (SInt64(1) << 62))
+    {
+        error = "managers needs: the first of six local IDs";
+        return false;
+    }
+    static const struct
+    {
+        UInt16 classID;
+        const char* name;
+        SInt16 version;
+    } kManagers[] = {{129, "PlayerSettings", 7}, {13, "InputManager", 2},   {30, "GraphicsSettings", 4},
+                     {47, "QualitySettings", 5}, {141, "BuildSettings", 2}, {300, "RuntimeInitializeOnLoadManager", 1}};
+    for (const auto& manager : kManagers)
+    {
+        DescribedObject object;
+        object.localIdentifier = first++;
+        object.classID = manager.classID;
+        object.className = manager.name;
+        object.version = manager.version;
+        object.managerDefault = true;
+        if (manager.classID == 141)
+            object.fields.push_back(DescribedField{"int[]", "m_GraphicsAPIs", {std::begin(kGraphicsAPIs), std::end(kGraphicsAPIs)}});
+        file.objects.push_back(object);
+    }
+    return true;
+}
+
+bool IsReplacedManagerDefault(const DescribedFile& file, const DescribedObject& object)
+{
+    return object.managerDefault && DescribesClass(file, object.classID);
+}
+
+bool DescribeManagerDefaults(const DescribedFile& file, const DataBuildContext& context,
+                             std::vector<DescribedObject>& made, std::vector<FileIdentifier>& externals,
+                             std::string& error)
+{
+    const bool mapper = !DescribesClass(file, kScriptMapperClassID);
+    const bool resources = !DescribesClass(file, kResourceManagerClassID);
+    if (!HasManagersLine(file) || context.builtinResourcesFile.empty() || !(mapper || resources))
+        return true;
+    BuiltinFileContents contents;
+    if (!ReadBuiltinFile(context.builtinResourcesFile, contents, error))
+        return false;
+    auto external = std::find_if(externals.begin(), externals.end(),
+                                 [](const FileIdentifier& named) { return named.pathName == kBuiltinResourcesPath; });
+    if (external == externals.end())
+    {
+        FileIdentifier added{};
+        added.pathName = kBuiltinResourcesPath;
+        external = externals.insert(externals.end(), added);
+    }
+    const std::string fileID = std::to_string(external - externals.begin() + 1);
+    SInt64 id = HighestLocalID(file);
+    std::string text = "struct ShaderNamePair type pair\n  PPtr<Shader> first 0 0\n  string second \"\"\nend\n"
+                       "struct NameToObjectMap\n  ShaderNamePair{} m_ObjectToName\nend\n"
+                       "struct ResourceEntry type pair\n  string first \"\"\n  PPtr<Object> second 0 0\nend\n"
+                       "file managers\n";
+    if (mapper)
+    {
+        text += "object " + std::to_string(++id) + " 94 ScriptMapper\n  NameToObjectMap m_Shaders [";
+        for (const auto& [localID, name] : contents.shaders)
+            text += " { " + fileID + " " + std::to_string(localID) + " \"" + name + "\" }";
+        text += " ]\nend\n";
+    }
+    if (resources)
+    {
+        text += "object " + std::to_string(++id) + " 147 ResourceManager\n  ResourceEntry{} m_Container";
+        for (const auto& [path, localID] : ResourceEntries(context.builtinResourceTable, contents))
+            text += " { \"" + path + "\" " + fileID + " " + std::to_string(localID) + " }";
+        text += "\nend\n";
+    }
+    DataDescription parsed;
+    if (!ParseDataDescription(text, parsed, error))
+        return false;
+    for (DescribedObject& object : parsed.files[0].objects)
+        made.push_back(std::move(object));
+    return true;
+}

@@ -1,0 +1,76 @@
+// Objects written by hand checked against the engine's classes: a class ID
+// the engine has not, or has for another class or as an abstract one, and a
+// field the engine would not read are errors naming the line (the field's
+// own where a field is at fault), the object and the field; what the engine
+// does read (a basic type it converts, a field of an older layout, a script's
+// own field) is written.
+#include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
+#include "Tools/EngineClasses/EngineClasses.h"
+
+#include <gtest/gtest.h>
+
+namespace describedclasschecktest
+{
+const char* const kCheckedRecords = "struct Vector3f\n  float x 0\n  float y 0\n  float z 0\nend\n"
+                                    "struct NamedVector type Vector3f\n  string x \"\"\nend\n";
+
+bool BuildChecked(const std::string& objects, std::string& error)
+{
+    DataDescription description;
+    DataBuildContext context;
+    context.findEngineClass = FindEngineClassLayout;
+    std::vector<UInt8> bytes;
+    return ParseDataDescription(std::string(kCheckedRecords) + "file a\n" + objects, description, error) &&
+           BuildDescribedFile(description.files[0], bytes, error, context);
+}
+}
+using namespace describedclasschecktest;
+
+TEST(DescribedClassCheck, ObjectsTheEngineWouldNotLoadAsDescribedAreErrorsOfTheirLine)
+{
+    struct Case
+    {
+        std::string objects;  // from line 10
+        std::string error;
+    } cases[] = {
+        {"object 12 23 Camera version 2\nend\n",
+         "line 10: object 12 (Camera): class ID 23 is the engine's MeshRenderer, not Camera"},
+        {"object 12 1001 Probe\nend\n", "line 10: object 12 (Probe): class ID 1001 is no class of the engine"},
+        {"object 12 8 Behaviour\nend\n", "line 10: object 12 (Behaviour): Behaviour is abstract: no object of it loads"},
+        {"object 11 4 Transform\n  PPtr<GameObject> m_GameObject 0 10\n  Vector3f m_LocalPositon 0 0 -3\nend\n",
+         "line 12: object 11 (Transform): field 'm_LocalPositon' is no field of Transform (layout version 1): the "
+         "engine would not read it"},
+        {"object 12 20 Camera version 2\n  float m_ClearFlags 2\nend\n",
+         "line 11: object 12 (Camera): field 'm_ClearFlags' is UInt32 in Camera, not float: the engine would not "
+         "read it"},
+        {"object 11 4 Transform\n  NamedVector m_LocalPosition \"left\"\nend\n",
+         "line 11: object 11 (Transform): field 'm_LocalPosition.x' is float in Transform, not string: the engine "
+         "would not read it"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(BuildChecked(c.objects, error)) << c.objects;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(DescribedClassCheck, WhatTheEngineReadsIsWritten)
+{
+    for (const char* objects : {
+             // an integer the engine converts to its own width
+             "object 12 20 Camera version 2\n  int m_ClearFlags 2\nend\n",
+             // a field under its former name
+             "object 12 20 Camera version 2\n  bool \"is ortho graphic\" 1\nend\n",
+             // a field of an older layout, which is the engine's to convert
+             "object 12 20 Camera version 1\n  float m_RetiredSetting 1\nend\n",
+             // a script component's own field
+             "script 1 100\nobject 12 114 MonoBehaviour script 0\n  UInt8 m_Enabled 1\n  float speed 2\nend\n",
+             // the managers line
+             "managers 1\n",
+         })
+    {
+        std::string error;
+        EXPECT_TRUE(BuildChecked(objects, error)) << objects << error;
+    }
+}

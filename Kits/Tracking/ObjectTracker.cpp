@@ -126,10 +126,7 @@ void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& int
         LoseAll();  // too small to hold a page
         return;
     }
-    cv::Mat rgb(frame.height, frame.width, CV_8UC3, const_cast<std::uint8_t*>(frame.pixels.data()));
-    cv::Mat gray;
-    cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
-    m_Frame->NewFrame(gray);
+    m_Frame->NewFrame(cv::Mat(frame.height, frame.width, CV_8UC3, const_cast<std::uint8_t*>(frame.pixels.data())));
 
     std::vector<DataSetTarget*> targets = ActiveTargets();
     if (m_IndexStale)

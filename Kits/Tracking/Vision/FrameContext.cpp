@@ -1,6 +1,7 @@
 #include "Kits/Tracking/Vision/FrameContext.h"
 
 #include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
 
 namespace tracking
 {
@@ -14,10 +15,16 @@ FrameContext::FrameContext()
 {
 }
 
-void FrameContext::NewFrame(const cv::Mat& gray)
+void FrameContext::NewFrame(const cv::Mat& image)
 {
     std::swap(m_PreviousGray, m_Gray);
-    gray.copyTo(m_Gray);
+    std::swap(m_PreviousFlowPyramid, m_FlowPyramid);
+    m_HasPreviousFlowPyramid = m_HasFlowPyramid;
+    m_HasFlowPyramid = false;
+    if (image.channels() == 3)
+        cv::cvtColor(image, m_Gray, cv::COLOR_RGB2GRAY);
+    else
+        image.copyTo(m_Gray);
     m_LevelsBuilt = 1;
     m_Normalized = nullptr;
     m_HasFeatures = false;
@@ -27,9 +34,26 @@ void FrameContext::Clear()
 {
     m_Gray.release();
     m_PreviousGray.release();
+    m_HasFlowPyramid = m_HasPreviousFlowPyramid = false;
     m_LevelsBuilt = 1;
     m_Normalized = nullptr;
     m_HasFeatures = false;
+}
+
+const std::vector<cv::Mat>& FrameContext::FlowPyramid()
+{
+    if (!m_HasFlowPyramid)
+        cv::buildOpticalFlowPyramid(m_Gray, m_FlowPyramid, kFlowWindow, kFlowLevels, true);
+    m_HasFlowPyramid = true;
+    return m_FlowPyramid;
+}
+
+const std::vector<cv::Mat>& FrameContext::PreviousFlowPyramid()
+{
+    if (!m_HasPreviousFlowPyramid)
+        cv::buildOpticalFlowPyramid(m_PreviousGray, m_PreviousFlowPyramid, kFlowWindow, kFlowLevels, true);
+    m_HasPreviousFlowPyramid = true;
+    return m_PreviousFlowPyramid;
 }
 
 const cv::Mat& FrameContext::GrayLevel(int level)

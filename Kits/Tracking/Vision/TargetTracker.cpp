@@ -14,7 +14,7 @@ constexpr double kDetectRansacPixels = 4.0;
 constexpr int kMinFollowInliers = 12;      // fewer surviving points ends following
 constexpr double kFollowRansacPixels = 2.5;
 constexpr float kMaxFlowRoundTrip = 1.0f;  // pixels between a point and its backward-tracked self
-constexpr int kMaxFollowPoints = 200;
+constexpr int kMaxFollowPoints = 100;
 constexpr int kRedetectInterval = 15;      // frames
 constexpr int kAlignPasses = 2;
 constexpr float kSettledAlignedShare = 0.6f;  // an alignment reaching this share is not repeated
@@ -358,10 +358,20 @@ bool TargetTracker::FollowPoints(FrameContext& frame, cv::Matx33d* homography)
     std::vector<cv::Point2f> next, back;
     std::vector<unsigned char> status, backStatus;
     std::vector<float> error;
-    const cv::Size window(21, 21);
     const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(frame.PreviousGray(), frame.Gray(), m_Points.frame, next, status, error, window, 3, stop);
-    cv::calcOpticalFlowPyrLK(frame.Gray(), frame.PreviousGray(), next, back, backStatus, error, window, 3, stop);
+    // The points start where the page's recent motion puts them, when it is known.
+    cv::Matx33d predicted;
+    int flags = 0;
+    if (m_Motion.Predict(&predicted))
+    {
+        next = Transform(m_Points.model, predicted);
+        flags = cv::OPTFLOW_USE_INITIAL_FLOW;
+    }
+    const std::vector<cv::Mat>& previous = frame.PreviousFlowPyramid();
+    const std::vector<cv::Mat>& current = frame.FlowPyramid();
+    cv::calcOpticalFlowPyrLK(previous, current, m_Points.frame, next, status, error, kFlowWindow, kFlowLevels, stop,
+                             flags);
+    cv::calcOpticalFlowPyrLK(current, previous, next, back, backStatus, error, kFlowWindow, kFlowLevels, stop);
 
     Correspondences kept;
     for (size_t i = 0; i < next.size(); ++i)

@@ -27,6 +27,10 @@
 //   corners/qr/frame-000.png
 //                        the same with a QR code of that text in the bottom
 //                        right corner
+//   coded/camera-640.avi 180 frames of 640 x 480 at 30 a second (Motion
+//                        JPEG): the coded page held by hand in front of the
+//                        camera, always in view, its code readable, for the
+//                        app's frame benchmark
 // Exit status 0 when everything was written.
 #include <cmath>
 #include <cstdio>
@@ -35,6 +39,7 @@
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "Kits/Barcode/BarcodeFormats.h"
 #include "Kits/Barcode/CodeWriter.h"
@@ -107,6 +112,24 @@ bool WriteFrames(const std::filesystem::path& frames, const std::vector<std::pai
     return false;
 }
 
+constexpr int kCameraVideoFrames = 180;
+const cv::Size kCameraVideoSize(640, 480);
+
+bool WriteCameraVideo(const std::filesystem::path& path, const cv::Mat& page, std::string& error)
+{
+    cv::VideoWriter video(path.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, kCameraVideoSize);
+    if (!video.isOpened())
+    {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    const CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kCameraVideoSize.width, kCameraVideoSize.height);
+    const cv::Mat background = MakeBackground(kBackgroundSeed, kCameraVideoSize);
+    for (int i = 0; i < kCameraVideoFrames; ++i)
+        video.write(RenderFrame(background, {{page, HeldByHand(i)}}, k, {.noiseSigma = 2}, i));
+    return true;
+}
+
 // The coded page's data set and frames, and the same frames with a QR code.
 bool WriteCodedPages(const std::filesystem::path& folder, const cv::Mat& background, const CameraIntrinsics& k,
                      std::string& error)
@@ -137,7 +160,7 @@ bool WriteCodedPages(const std::filesystem::path& folder, const cv::Mat& backgro
                          error) ||
             !WriteFrames(folder / "qr" / "frames", {{qrPage, CloseUp(i)}}, background, k, i, error))
             return false;
-    return true;
+    return WriteCameraVideo(folder / "coded" / "camera-640.avi", dataMatrixPage, error);
 }
 
 // One frame of the code at 3 pixels a module in a corner of the view, into folder/frame-000.png.

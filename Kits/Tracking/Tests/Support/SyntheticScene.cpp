@@ -271,6 +271,19 @@ Placement ModerateMotion(int i, double scaleSwing)
     return p;
 }
 
+Placement HeldByHand(int i)
+{
+    const double t = i / 30.0;
+    Placement p;
+    p.x = 0.012 * std::sin(1.4 * t);
+    p.y = 0.009 * std::sin(1.0 * t + 0.3);
+    p.z = 0.33 + 0.02 * std::sin(0.7 * t);
+    p.tiltX = 15 * std::sin(1.1 * t);
+    p.tiltY = 10 * std::sin(0.8 * t + 0.6);
+    p.roll = 6 * std::sin(0.5 * t);
+    return p;
+}
+
 Image ToImage(const cv::Mat& bgr)
 {
     Image image;

@@ -72,6 +72,9 @@ cv::Mat RenderFrame(const cv::Mat& background, const std::vector<std::pair<cv::M
 
 // Moderate hand-held motion: frame i of a sequence.
 Placement ModerateMotion(int i, double scaleSwing = 0.1);
+// A page held by hand 33 cm from the camera in frame i (at 30 frames a
+// second): drifting a little, tilting up to 15 degrees, always in view.
+Placement HeldByHand(int i);
 
 Image ToImage(const cv::Mat& bgr);
 

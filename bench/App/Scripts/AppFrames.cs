@@ -1,0 +1,80 @@
+using System.IO;
+using KyvexApp;
+using KyvexEngine;
+using KyvexTracking;
+
+namespace KyvexAppBench
+{
+    // What the app's frame benchmark asks of the app between the frames it
+    // times: the tracked page of an item whose files are in place (the
+    // printed page's data set and a sound, from the folders the benchmark
+    // names in KYVEX_BENCH_PAGE and KYVEX_BENCH_SOUND), home with its
+    // scanner, and which scene shows and whether the page is found. The app's
+    // own navigation loads the scenes. Main thread, between frames.
+    public static class AppFrames
+    {
+        const int ItemId = 9001;
+        const string Base = "http://localhost/items/9001/";
+
+        static ContentItem Item()
+        {
+            return new ContentItem {
+                Id = ItemId, EntryId = 1, Number = 1, Code = "ITEM-0003", Title = "Item 3",
+                DataSetDescriptionUrl = Base + "page.xml", DataSetDataUrl = Base + "page.dat", MediaUrl = Base + "sound.wav",
+            };
+        }
+
+        public static string OpenTrackedPage()
+        {
+            ContentItem item = Item();
+            string page = System.Environment.GetEnvironmentVariable("KYVEX_BENCH_PAGE");
+            Directory.CreateDirectory(Path.GetDirectoryName(AppPrefs.MediaPath(item)));
+            File.Copy(Path.Combine(page, "page.xml"), AppPrefs.DataSetDescriptionPath(item), true);
+            File.Copy(Path.Combine(page, "page.dat"), AppPrefs.DataSetDataPath(item), true);
+            File.Copy(System.Environment.GetEnvironmentVariable("KYVEX_BENCH_SOUND"), AppPrefs.MediaPath(item), true);
+            CurrentContent.Instance.Item = item;
+            SceneNavigator.GoSceneA();
+            return "";
+        }
+
+        public static string OpenHome()
+        {
+            SceneNavigator.GoHome();
+            return "";
+        }
+
+        public static string Disable()
+        {
+            string names = System.Environment.GetEnvironmentVariable("BENCH_DISABLE") ?? "";
+            int count = 0;
+            foreach (MonoBehaviour b in Object.FindObjectsOfType<MonoBehaviour>())
+                if (System.Array.IndexOf(names.Split(','), b.GetType().Name) >= 0) { b.enabled = false; count++; }
+            foreach (Canvas c in Object.FindObjectsOfType<Canvas>())
+                if (names.Contains("Canvas")) { c.enabled = false; count++; }
+            return count.ToString();
+        }
+
+        public static string List()
+        {
+            var sb = new System.Text.StringBuilder();
+            foreach (MonoBehaviour b in Object.FindObjectsOfType<MonoBehaviour>())
+                sb.Append(b.GetType().FullName + (b.enabled ? "" : "(off)") + " ");
+            return sb.ToString();
+        }
+
+        // "<scene> found" while a page target is found, else "<scene> lost".
+        public static string State()
+        {
+            bool found = false;
+            foreach (TrackableBehaviour target in Object.FindObjectsOfType<TrackableBehaviour>())
+                found |= TrackableStatus.IsFound(target.CurrentStatus);
+            return Application.loadedLevelName + (found ? " found" : " lost");
+        }
+
+        // "<width>x<height>" of the screen the frames are drawn on, in pixels.
+        public static string ScreenSize()
+        {
+            return Screen.width + "x" + Screen.height;
+        }
+    }
+}

@@ -43,25 +43,6 @@ namespace KyvexAppBench
             return "";
         }
 
-        public static string Disable()
-        {
-            string names = System.Environment.GetEnvironmentVariable("BENCH_DISABLE") ?? "";
-            int count = 0;
-            foreach (MonoBehaviour b in Object.FindObjectsOfType<MonoBehaviour>())
-                if (System.Array.IndexOf(names.Split(','), b.GetType().Name) >= 0) { b.enabled = false; count++; }
-            foreach (Canvas c in Object.FindObjectsOfType<Canvas>())
-                if (names.Contains("Canvas")) { c.enabled = false; count++; }
-            return count.ToString();
-        }
-
-        public static string List()
-        {
-            var sb = new System.Text.StringBuilder();
-            foreach (MonoBehaviour b in Object.FindObjectsOfType<MonoBehaviour>())
-                sb.Append(b.GetType().FullName + (b.enabled ? "" : "(off)") + " ");
-            return sb.ToString();
-        }
-
         // "<scene> found" while a page target is found, else "<scene> lost".
         public static string State()
         {

@@ -18,7 +18,8 @@ std::string Describe(const CodeShot& shot)
 {
     return std::string(NameOf(shot.corner)) + ", turned " + std::to_string(shot.quarterTurns * 90) + " degrees, " +
            std::to_string(shot.modulePixels) + " px modules, tilted " + std::to_string(shot.tiltDegrees) +
-           " degrees, blur " + std::to_string(shot.blurSigma);
+           " degrees, blur " + std::to_string(shot.blurSigma) + ", " + std::to_string(shot.frameSize.width) + " x " +
+           std::to_string(shot.frameSize.height);
 }
 
 void ExpectRead(const CodeShot& shot)
@@ -35,9 +36,13 @@ TEST(FrameDecoder, ReadsADataMatrixInEveryCornerAtEveryRightAngle)
     struct Condition
     {
         double tiltDegrees, blurSigma;
+        cv::Size frameSize;
     };
-    // Sharp and facing the camera; then tilted and a little soft, as a hand holds it.
-    for (const Condition condition : {Condition{0, 0}, Condition{25, 0.7}})
+    // Sharp and facing the camera; then tilted and a little soft, as a hand
+    // holds it; then so in a larger frame, whose page shows more text than
+    // the places a 640 x 480 frame is searched at.
+    for (const Condition condition :
+         {Condition{0, 0, {640, 480}}, Condition{25, 0.7, {640, 480}}, Condition{25, 0.7, {1280, 720}}})
     {
         for (Corner corner : kCorners)
         {
@@ -48,6 +53,7 @@ TEST(FrameDecoder, ReadsADataMatrixInEveryCornerAtEveryRightAngle)
                             .modulePixels = 3,
                             .tiltDegrees = condition.tiltDegrees,
                             .blurSigma = condition.blurSigma,
+                            .frameSize = condition.frameSize,
                             .seed = turns * 4 + int(corner) + 1});
             }
         }
@@ -89,7 +95,7 @@ TEST(CodePlaces, FindTheCodeAmongTheTextAndBoundTheSearch)
 {
     const CodeShot shot{.corner = Corner::kBottomRight, .quarterTurns = 1, .modulePixels = 3, .tiltDegrees = 20};
     const std::vector<CodePlace> places = FindCodePlaces(ShootCode(shot));
-    ASSERT_LE(places.size(), size_t(kMaxCodePlaces));
+    ASSERT_LE(places.size(), size_t(MaxCodePlaces({640, 480})));
     // The code of 14 + 4 modules sits in the bottom right corner.
     const float side = 18 * 3;
     const cv::Point2f centre(640 - 6 - side / 2, 480 - 6 - side / 2);

@@ -75,6 +75,33 @@ TEST(FrameDecoder, ReadsCodesOfEverySizeAndShape)
         ExpectRead(shot);
 }
 
+TEST(FrameDecoder, ReadsSmallCodesOutOfFocus)
+{
+    // Modules of 3 pixels under a blur of 1.2: shots each read only once
+    // the enlarged crop is sharpened too.
+    const CodeShot base{.modulePixels = 3, .tiltDegrees = 10, .blurSigma = 1.2};
+    struct Place
+    {
+        Corner corner;
+        int quarterTurns, seed;
+        const char* text;
+    };
+    const Place places[] = {
+        {Corner::kTopLeft, 2, 168, "CAT-12-ITEM-0042"},   {Corner::kTopRight, 1, 165, "CAT-12-ITEM-0042"},
+        {Corner::kTopRight, 1, 181, "ITEM-0107"},         {Corner::kBottomLeft, 1, 199, "CAT-12-ITEM-0042"},
+        {Corner::kBottomRight, 2, 234, "CAT-12-ITEM-0042"},
+    };
+    for (const Place& place : places)
+    {
+        CodeShot shot = base;
+        shot.text = place.text;
+        shot.corner = place.corner;
+        shot.quarterTurns = place.quarterTurns;
+        shot.seed = place.seed;
+        ExpectRead(shot);
+    }
+}
+
 TEST(FrameDecoder, ReadsAQrCodeAndAnAztecCodeAnywhere)
 {
     ExpectRead({.format = kFormatQrCode, .corner = Corner::kBottomLeft, .quarterTurns = 1, .modulePixels = 3});

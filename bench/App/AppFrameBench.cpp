@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <opencv2/core/utility.hpp>
 
 #include "bench/App/AppSession.h"
 #include "bench/App/PlainTrackedPage.h"
@@ -67,8 +66,6 @@ void BM_TrackedPageFrame(benchmark::State& state)
 {
     if (!Open(state, "OpenTrackedPage", "TrackedPage found"))
         return;
-    if (getenv("BENCH_LIST")) std::printf("%s\n", CallApp("List").c_str());
-    if (getenv("BENCH_DISABLE")) std::printf("disabled %s\n", CallApp("Disable").c_str());
     int found = 0;
     TimeFrames(state, RunFrame, [&] { found += CallApp("State") == "TrackedPage found"; });
     state.counters["found_share"] = double(found) / kTimedFrames;
@@ -109,7 +106,6 @@ BENCHMARK(BM_ScannerFrame)->Iterations(kTimedFrames)->UseManualTime()->Unit(benc
 
 int main(int argc, char** argv)
 {
-    if (getenv("CVT")) cv::setNumThreads(atoi(getenv("CVT")));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -24,8 +24,28 @@ constexpr int kRedetectFrames = 15;  // as the kit: a followed page is detected 
 constexpr int kMinInliers = 12;
 constexpr int kMaxPoints = 200;    // the page's corners to align
 constexpr int kMaxFollowed = 100;  // points followed into the next frame
-constexpr int kUiQuads = 40;    // the bar, its title and controls, the hint, the mode button
-constexpr int kTextQuads = 6;   // the item's title on the page
+// The screen's controls as the scene lays them out on a 320 x 480 screen
+// (pixels, top left first): the navigation's two buttons and the sound's
+// mode button, each a box with its label; and the item's title on the page.
+struct Label
+{
+    const char* text;
+    float left, top, right, bottom;  // the box; the label starts 8 px in, centred on its height
+    float r, g, b, a;                // the box's colour
+};
+const Label kLabels[] = {
+    {"< Back", 6, 7, 92, 42, 0.75f, 0.75f, 0.75f, 0.6f},
+    {"Home", 250, 7, 314, 42, 0.75f, 0.75f, 0.75f, 0.6f},
+    {"Sound with the page", 160, 390, 310, 425, 0.12f, 0.25f, 0.5f, 0.9f},
+};
+constexpr float kGlyphPixels[2] = {8, 16};                 // a label's glyphs, width and height
+const char* const kTitle = "Item 3";
+constexpr float kTitleAt[2] = {-0.03f, -0.055f};          // page metres: the title's left and baseline
+constexpr float kTitleGlyph[2] = {0.009f, 0.015f};         // page metres: a glyph's width and height
+// The glyph atlas: the printable ASCII characters drawn by OpenCV, 16 to a
+// row of cells; the last cell is solid, for the boxes.
+constexpr int kAtlasColumns = 16, kAtlasRows = 6, kAtlasCell = 32;
+constexpr int kSolidCell = kAtlasColumns * kAtlasRows - 1;
 constexpr float kNear = 0.05f, kFar = 20.0f;  // metres, as the scene's AR camera
 
 ApiLayerGLES& Gl()
@@ -286,7 +306,7 @@ struct PlainTrackedPage::Drawing
     GLuint cameraTexture = 0, glyphTexture = 0;
     GLuint background = 0, lit = 0, quads = 0;  // programs
     GLuint backgroundBuffer = 0, boxBuffer = 0, sphereBuffer = 0, textBuffer = 0, uiBuffer = 0;
-    GLsizei boxVertices = 0, sphereVertices = 0;
+    GLsizei boxVertices = 0, sphereVertices = 0, textVertices = 0;
     std::vector<uint8_t> picture;
 
     static GLuint Program(const char* vertex, const char* fragment)
@@ -329,19 +349,56 @@ struct PlainTrackedPage::Drawing
         return texture;
     }
 
-    // Quads of two triangles in normalised device coordinates with texture coordinates, n across a band.
-    static std::vector<float> QuadStrip(int n, float left, float top, float right, float bottom)
+    // A quad of two triangles, x y z u v a vertex, from its top left corner
+    // and its width and height (in x and -y), showing one atlas cell.
+    static void AddQuad(std::vector<float>& data, float left, float top, float z, float w, float h, int cell)
+    {
+        const float u0 = float(cell % kAtlasColumns) / kAtlasColumns, v0 = float(cell / kAtlasColumns) / kAtlasRows;
+        const float u1 = u0 + 1.0f / kAtlasColumns, v1 = v0 + 1.0f / kAtlasRows;
+        const float corners[6][5] = {{left, top, z, u0, v0},         {left + w, top, z, u1, v0},
+                                     {left + w, top - h, z, u1, v1}, {left, top, z, u0, v0},
+                                     {left + w, top - h, z, u1, v1}, {left, top - h, z, u0, v1}};
+        for (const auto& c : corners)
+            data.insert(data.end(), c, c + 5);
+    }
+
+    static void AddText(std::vector<float>& data, const char* text, float left, float top, float z, float w, float h)
+    {
+        for (const char* c = text; *c; ++c, left += w)
+            if (*c > ' ' && *c < 127)
+                AddQuad(data, left, top, z, w, h, *c - ' ');
+    }
+
+    // The screen's boxes and labels in normalised device coordinates.
+    std::vector<float> ScreenQuads() const
     {
         std::vector<float> data;
-        for (int i = 0; i < n; ++i)
+        const float sx = 2.0f / width, sy = 2.0f / height;
+        for (const Label& l : kLabels)
         {
-            float x0 = left + (right - left) * i / n, x1 = left + (right - left) * (i + 1) / n;
-            const float corners[6][4] = {{x0, top, 0, 0}, {x1, top, 1, 0}, {x1, bottom, 1, 1},
-                                         {x0, top, 0, 0}, {x1, bottom, 1, 1}, {x0, bottom, 0, 1}};
-            for (const auto& c : corners)
-                data.insert(data.end(), c, c + 4);
+            AddQuad(data, l.left * sx - 1, 1 - l.top * sy, 0, (l.right - l.left) * sx, (l.bottom - l.top) * sy, kSolidCell);
+            const float top = (l.top + l.bottom - kGlyphPixels[1]) / 2;
+            AddText(data, l.text, (l.left + 8) * sx - 1, 1 - top * sy, 0, kGlyphPixels[0] * sx, kGlyphPixels[1] * sy);
         }
         return data;
+    }
+
+    // The glyphs white on clear, their coverage as alpha.
+    static std::vector<uint8_t> GlyphAtlas()
+    {
+        cv::Mat coverage(kAtlasRows * kAtlasCell, kAtlasColumns * kAtlasCell, CV_8UC1, cv::Scalar(0));
+        for (int c = ' ' + 1; c < 127; ++c)
+        {
+            const int cell = c - ' ';
+            const cv::Point origin((cell % kAtlasColumns) * kAtlasCell + 4, (cell / kAtlasColumns + 1) * kAtlasCell - 7);
+            cv::putText(coverage, std::string(1, char(c)), origin, cv::FONT_HERSHEY_SIMPLEX, 0.8, cv::Scalar(255), 2, cv::LINE_AA);
+        }
+        coverage(cv::Rect((kSolidCell % kAtlasColumns) * kAtlasCell, (kSolidCell / kAtlasColumns) * kAtlasCell, kAtlasCell,
+                          kAtlasCell)) = 255;
+        std::vector<uint8_t> rgba(coverage.total() * 4, 255);
+        for (size_t i = 0; i < coverage.total(); ++i)
+            rgba[i * 4 + 3] = coverage.data[i];
+        return rgba;
     }
 
     // A box and a sphere of unit size: positions and normals.
@@ -397,8 +454,8 @@ struct PlainTrackedPage::Drawing
                       " shade = tint.rgb * (0.35 + 0.65 * max(0.0, dot(normalize(extra), vec3(0.3, 0.8, 0.5)))); }\n",
                       "#version 300 es\nprecision mediump float; in vec3 shade; out vec4 colour;\n"
                       "void main() { colour = vec4(shade, 1.0); }\n");
-        quads = Program("#version 300 es\nin vec4 position; in vec2 extra; out vec2 uv;\n"
-                        "void main() { gl_Position = vec4(position.xy, 0.0, 1.0); uv = extra; }\n",
+        quads = Program("#version 300 es\nuniform mat4 mvp; in vec4 position; in vec2 extra; out vec2 uv;\n"
+                        "void main() { gl_Position = mvp * position; uv = extra; }\n",
                         "#version 300 es\nprecision mediump float; uniform sampler2D glyphs; uniform vec4 tint; in vec2 uv;\n"
                         "out vec4 colour; void main() { colour = tint * texture(glyphs, uv); }\n");
         // The frame's part the portrait screen shows: its middle, full height.
@@ -410,11 +467,13 @@ struct PlainTrackedPage::Drawing
         sphereBuffer = Buffer(sphere);
         boxVertices = GLsizei(box.size() / 6);
         sphereVertices = GLsizei(sphere.size() / 6);
-        uiBuffer = Buffer(QuadStrip(kUiQuads, -1, 1, 1, 0.8f));
-        textBuffer = Buffer(QuadStrip(kTextQuads, -0.3f, -0.1f, 0.3f, -0.2f));
+        uiBuffer = Buffer(ScreenQuads());
+        std::vector<float> title;
+        AddText(title, kTitle, kTitleAt[0], kTitleAt[1] + kTitleGlyph[1], 0.001f, kTitleGlyph[0], kTitleGlyph[1]);
+        textBuffer = Buffer(title);
+        textVertices = GLsizei(title.size() / 5);
         cameraTexture = Texture(640, 480, GL_RGB, nullptr);
-        std::vector<uint8_t> glyphs(64 * 64 * 4, 255);
-        glyphTexture = Texture(64, 64, GL_RGBA, glyphs.data());
+        glyphTexture = Texture(kAtlasColumns * kAtlasCell, kAtlasRows * kAtlasCell, GL_RGBA, GlyphAtlas().data());
         colour = Texture(w, h, GL_RGBA, nullptr);
         GL(glGenRenderbuffers)(1, &depth);
         GL(glBindRenderbuffer)(GL_RENDERBUFFER, depth);
@@ -478,13 +537,37 @@ struct PlainTrackedPage::Drawing
         }
     }
 
-    void DrawQuads(GLuint buffer, int count, float r, float g, float b)
+    // Textured quads (x y z u v) through mvp, tinted; `first` and `count` in vertices.
+    void DrawQuads(GLuint buffer, GLint first, GLsizei count, const cv::Matx44f& mvp, const float tint[4])
     {
         GL(glUseProgram)(quads);
         GL(glBindTexture)(GL_TEXTURE_2D, glyphTexture);
-        const float colour[4] = {r, g, b, 0.8f};
-        GL(glUniform4fv)(GL(glGetUniformLocation)(quads, "tint"), 1, colour);
-        Draw(buffer, count * 6, 2, 4);
+        const cv::Matx44f columns = mvp.t();
+        GL(glUniformMatrix4fv)(GL(glGetUniformLocation)(quads, "mvp"), 1, GL_FALSE, columns.val);
+        GL(glUniform4fv)(GL(glGetUniformLocation)(quads, "tint"), 1, tint);
+        GL(glBindBuffer)(GL_ARRAY_BUFFER, buffer);
+        GL(glEnableVertexAttribArray)(0);
+        GL(glEnableVertexAttribArray)(1);
+        GL(glVertexAttribPointer)(0, 3, GL_FLOAT, GL_FALSE, 5 * 4, nullptr);
+        GL(glVertexAttribPointer)(1, 2, GL_FLOAT, GL_FALSE, 5 * 4, reinterpret_cast<void*>(uintptr_t(3 * 4)));
+        GL(glDrawArrays)(GL_TRIANGLES, first, count);
+    }
+
+    // Each label's box in its colour, then its text in white.
+    void DrawScreen()
+    {
+        const float white[4] = {1, 1, 1, 1};
+        GLint first = 0;
+        for (const Label& l : kLabels)
+        {
+            const float box[4] = {l.r, l.g, l.b, l.a};
+            DrawQuads(uiBuffer, first, 6, cv::Matx44f::eye(), box);
+            GLsizei glyphs = 0;
+            for (const char* c = l.text; *c; ++c)
+                glyphs += *c > ' ' && *c < 127;
+            DrawQuads(uiBuffer, first + 6, glyphs * 6, cv::Matx44f::eye(), white);
+            first += 6 + glyphs * 6;
+        }
     }
 
     void Frame(const cv::Mat& bgr, bool found, const cv::Matx44f& pageToClip)
@@ -492,8 +575,11 @@ struct PlainTrackedPage::Drawing
         GL(glBindVertexArray)(vertexArray);
         GL(glBindFramebuffer)(GL_FRAMEBUFFER, framebuffer);
         GL(glViewport)(0, 0, width, height);
+        // The engine's last state is no concern of this loop: each test it uses is set here.
         GL(glDisable)(GL_BLEND);
+        GL(glDisable)(GL_CULL_FACE);
         GL(glEnable)(GL_DEPTH_TEST);
+        GL(glDepthFunc)(GL_LEQUAL);
         GL(glDepthMask)(GL_TRUE);
         GL(glClearColor)(0, 0, 0, 1);
         GL(glClear)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -504,15 +590,17 @@ struct PlainTrackedPage::Drawing
             GL(glTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, bgr.cols, bgr.rows, GL_RGB, GL_UNSIGNED_BYTE, bgr.data);
         GL(glUseProgram)(background);
         Draw(backgroundBuffer, 6, 2, 4);
+        GL(glBlendFuncSeparate)(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         if (found)
         {
             DrawContent(pageToClip);
-            DrawQuads(textBuffer, kTextQuads, 0.16f, 0.3f, 0.55f);
+            const float titleColour[4] = {0.16f, 0.3f, 0.55f, 1};
+            GL(glEnable)(GL_BLEND);
+            DrawQuads(textBuffer, 0, textVertices, pageToClip, titleColour);
         }
         GL(glDisable)(GL_DEPTH_TEST);
         GL(glEnable)(GL_BLEND);
-        GL(glBlendFuncSeparate)(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        DrawQuads(uiBuffer, kUiQuads, 0.16f, 0.3f, 0.55f);
+        DrawScreen();
         GL(glPixelStorei)(GL_PACK_ALIGNMENT, 1);
         GL(glReadPixels)(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
         if (GLenum e = GL(glGetError)(); e) std::fprintf(stderr, "plain GL error %x\n", e);

@@ -6,10 +6,12 @@
 // the page's own image drawn where the homography puts it and its corners
 // aligned to the frame, both contrast-normalised, the pose fitted to them; a detection by ORB features
 // now and then and whenever the page is lost), the frame uploaded into a
-// texture and drawn behind everything, the page's content (a box, three
-// spheres, a line of text) drawn at the pose, the screen's bar, hint and
-// button drawn over it, and the picture read back as the headless display
-// presents it. Runs in the engine's GL context, between its frames, and
+// texture and drawn behind everything, the page's content as the scene
+// places it (the speaker's box and two spheres, the flat ring under them,
+// the item's title in glyphs on the page) drawn at the pose, the screen's
+// navigation buttons and sound button with their labels drawn over it, and
+// the picture read back as the headless display presents it. The GL tests
+// it uses are set each frame, whatever the engine left. Runs in the engine's GL context, between its frames, and
 // tells the engine's GL layer afterwards that the GL state changed.
 // Main thread only.
 #include <memory>

@@ -26,7 +26,7 @@ void FrameContext::NewFrame(const cv::Mat& image)
     else
         image.copyTo(m_Gray);
     m_LevelsBuilt = 1;
-    m_Normalized = nullptr;
+    m_NormalizedPart = {};
     m_HasFeatures = false;
 }
 
@@ -36,7 +36,7 @@ void FrameContext::Clear()
     m_PreviousGray.release();
     m_HasFlowPyramid = m_HasPreviousFlowPyramid = false;
     m_LevelsBuilt = 1;
-    m_Normalized = nullptr;
+    m_NormalizedPart = {};
     m_HasFeatures = false;
 }
 
@@ -66,11 +66,23 @@ const cv::Mat& FrameContext::GrayLevel(int level)
     return m_Levels[size_t(level)];
 }
 
-const cv::Mat& FrameContext::Normalized()
+const cv::Mat& FrameContext::Normalized(const cv::Rect& needed)
 {
-    if (!m_Normalized)
-        m_Normalized = &m_Normalizer.Apply(m_Gray);
-    return *m_Normalized;
+    const cv::Rect frame(0, 0, m_Gray.cols, m_Gray.rows);
+    const cv::Rect wanted = needed & frame;
+    if ((wanted & m_NormalizedPart) == wanted)
+        return m_Normalized;
+    // The part asked for before stays made; the normaliser reads its window
+    // around each pixel, so the grey image is taken that much wider (the
+    // frame's own border is treated as the whole frame's normalisation does).
+    const cv::Rect part = m_NormalizedPart.empty() ? wanted : (wanted | m_NormalizedPart);
+    constexpr int kReach = ContrastNormalizer::kReach;
+    const cv::Rect read = cv::Rect(part.x - kReach, part.y - kReach, part.width + 2 * kReach, part.height + 2 * kReach) & frame;
+    const cv::Mat& normalized = m_Normalizer.Apply(m_Gray(read));
+    m_Normalized.create(m_Gray.size(), CV_8UC1);
+    normalized(part - read.tl()).copyTo(m_Normalized(part));
+    m_NormalizedPart = part;
+    return m_Normalized;
 }
 
 const std::vector<cv::Point2f>& FrameContext::Keypoints()

@@ -38,8 +38,11 @@ public:
     // kFrameLevels), built on first use in each frame.
     const cv::Mat& GrayLevel(int level);
 
-    // The current frame contrast-normalised (see ContrastNormalization.h).
-    const cv::Mat& Normalized();
+    // The current frame contrast-normalised (see ContrastNormalization.h),
+    // frame-sized but made only where asked: exact within `needed` (frame
+    // pixels) and any part asked for earlier in this frame, as the whole
+    // frame normalised would be there; undefined elsewhere.
+    const cv::Mat& Normalized(const cv::Rect& needed);
 
     // The current and the previous frame as cv::buildOpticalFlowPyramid
     // makes them for kFlowWindow and kFlowLevels (with derivatives), for
@@ -62,7 +65,8 @@ private:
     std::vector<cv::Mat> m_Levels;  // m_Levels[0] unused: level 0 is m_Gray
     int m_LevelsBuilt = 1;          // levels below this are of the current frame
     ContrastNormalizer m_Normalizer;
-    const cv::Mat* m_Normalized = nullptr;  // the normaliser's result for this frame
+    cv::Mat m_Normalized;
+    cv::Rect m_NormalizedPart;  // frame pixels of m_Normalized made for this frame; empty: none
     bool m_HasFeatures = false;
     std::vector<cv::Point2f> m_Keypoints;
     cv::Mat m_Descriptors;

@@ -22,6 +22,9 @@ const cv::Size kAlignWindow(11, 11);
 // down. Only this part of the frame is drawn and searched; what the corners'
 // search sees is the same as in the whole frame.
 constexpr int kReach = (11 / 2 + 2 + 3) * (1 << kLevels) + 24;
+// Pixels around a part of the frame that its optical-flow pyramid reads: the
+// window's border and the first reduction's kernel.
+constexpr int kPyramidBorder = 11 + 2;
 
 // Level of the model pyramid whose scale is closest to the page in the frame.
 int PyramidLevelFor(const TargetModel& model, const cv::Matx33d& homography)
@@ -44,7 +47,7 @@ cv::Matx33d LevelToModel(int level)
 
 }  // namespace
 
-bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, cv::Matx33d* homography,
+bool RefineHomography(const TargetModel& model, FrameContext& frame, cv::Matx33d* homography,
                       std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints,
                       FitQuality* fit)
 {
@@ -52,7 +55,8 @@ bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, 
         return false;
     std::vector<cv::Point2f> predicted, visible;
     cv::perspectiveTransform(model.corners, predicted, cv::Mat(*homography));
-    cv::Rect inside(kMargin, kMargin, normalizedFrame.cols - 2 * kMargin, normalizedFrame.rows - 2 * kMargin);
+    const cv::Size frameSize = frame.Gray().size();
+    cv::Rect inside(kMargin, kMargin, frameSize.width - 2 * kMargin, frameSize.height - 2 * kMargin);
     std::vector<cv::Point2f> starts;
     for (size_t i = 0; i < predicted.size(); ++i)
     {
@@ -73,7 +77,7 @@ bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, 
     constexpr int kGrid = 1 << kLevels;
     const int left = std::max(0, (box.x - kReach) / kGrid * kGrid), top = std::max(0, (box.y - kReach) / kGrid * kGrid);
     const cv::Rect region = cv::Rect(left, top, box.br().x + kReach - left, box.br().y + kReach - top) &
-                            cv::Rect(0, 0, normalizedFrame.cols, normalizedFrame.rows);
+                            cv::Rect(0, 0, frameSize.width, frameSize.height);
     const cv::Point2f offset(float(region.x), float(region.y));
     int level = PyramidLevelFor(model, *homography);
     cv::Matx33d fromLevel = cv::Matx33d(1, 0, -offset.x, 0, 1, -offset.y, 0, 0, 1) * *homography * LevelToModel(level);
@@ -82,7 +86,10 @@ bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, 
                         cv::BORDER_CONSTANT, cv::Scalar(128));
     std::vector<cv::Mat> drawnPyramid, framePyramid;
     cv::buildOpticalFlowPyramid(drawn, drawnPyramid, kAlignWindow, kLevels, true);
-    cv::buildOpticalFlowPyramid(normalizedFrame(region), framePyramid, kAlignWindow, kLevels, true);
+    // The pyramid's borders read the frame around the region as well.
+    const cv::Rect read(region.x - kPyramidBorder, region.y - kPyramidBorder, region.width + 2 * kPyramidBorder,
+                        region.height + 2 * kPyramidBorder);
+    cv::buildOpticalFlowPyramid(frame.Normalized(read)(region), framePyramid, kAlignWindow, kLevels, true);
 
     for (cv::Point2f& p : starts)
         p -= offset;

@@ -259,7 +259,7 @@ void TargetTracker::Align(FrameContext& frame, TargetObservation* observation)
     // better guess reaches the rest.
     for (int pass = 0; pass < kAlignPasses && fit.alignedShare < kSettledAlignedShare; ++pass)
     {
-        if (!RefineHomography(*m_Model, frame.Normalized(), &aligned, &points.model, &points.frame, &fit) ||
+        if (!RefineHomography(*m_Model, frame, &aligned, &points.model, &points.frame, &fit) ||
             !IsPlausiblePage(aligned, *m_Model, frame.Gray().size()))
         {
             pointsAligned = false;

@@ -1,4 +1,5 @@
 using System.IO;
+using System.Linq;
 using KyvexApp;
 using KyvexEngine;
 using KyvexTracking;
@@ -9,10 +10,14 @@ namespace KyvexAppBench
     // times: the tracked page of an item whose files are in place (the
     // printed page's data set and a sound, from the folders the benchmark
     // names in KYVEX_BENCH_PAGE and KYVEX_BENCH_SOUND), home with its
-    // scanner, and which scene shows and whether the page is found. The app's
-    // own navigation loads the scenes. Main thread, between frames.
+    // scanner as the app first opens it (no page's data set left active by
+    // an earlier tracked page, which home would go on tracking), and which scene shows and whether the page is found. The app's
+    // own navigation loads the scenes; until the scene shown when one was
+    // asked for has gone (it may be the same scene again), the state is
+    // "loading". Main thread, between frames.
     public static class AppFrames
     {
+        static Camera s_Leaving;  // a camera of the scene shown when a scene was asked for
         const int ItemId = 9001;
         const string Base = "http://localhost/items/9001/";
 
@@ -33,38 +38,35 @@ namespace KyvexAppBench
             File.Copy(Path.Combine(page, "page.dat"), AppPrefs.DataSetDataPath(item), true);
             File.Copy(System.Environment.GetEnvironmentVariable("KYVEX_BENCH_SOUND"), AppPrefs.MediaPath(item), true);
             CurrentContent.Instance.Item = item;
+            Leave();
             SceneNavigator.GoSceneA();
             return "";
         }
 
         public static string OpenHome()
         {
+            ObjectTracker tracker = TrackerManager.Instance.GetObjectTracker();
+            foreach (DataSet dataSet in tracker.GetDataSets().ToArray())
+            {
+                tracker.DeactivateDataSet(dataSet);
+                tracker.DestroyDataSet(dataSet);
+            }
+            Leave();
             SceneNavigator.GoHome();
             return "";
         }
 
-        public static string Disable()
+        static void Leave()
         {
-            string names = System.Environment.GetEnvironmentVariable("BENCH_DISABLE") ?? "";
-            int count = 0;
-            foreach (MonoBehaviour b in Object.FindObjectsOfType<MonoBehaviour>())
-                if (System.Array.IndexOf(names.Split(','), b.GetType().Name) >= 0) { b.enabled = false; count++; }
-            foreach (Canvas c in Object.FindObjectsOfType<Canvas>())
-                if (names.Contains("Canvas")) { c.enabled = false; count++; }
-            return count.ToString();
+            s_Leaving = Object.FindObjectOfType<Camera>();
         }
 
-        public static string List()
-        {
-            var sb = new System.Text.StringBuilder();
-            foreach (MonoBehaviour b in Object.FindObjectsOfType<MonoBehaviour>())
-                sb.Append(b.GetType().FullName + (b.enabled ? "" : "(off)") + " ");
-            return sb.ToString();
-        }
-
-        // "<scene> found" while a page target is found, else "<scene> lost".
+        // "<scene> found" while a page target is found, else "<scene> lost";
+        // "loading" while the scene left is still shown.
         public static string State()
         {
+            if (s_Leaving != null)
+                return "loading";
             bool found = false;
             foreach (TrackableBehaviour target in Object.FindObjectsOfType<TrackableBehaviour>())
                 found |= TrackableStatus.IsFound(target.CurrentStatus);

@@ -90,6 +90,7 @@ private:
   SampleBuffer block_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // output of the last block it ran
   SampleBuffer input_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // a read callback's input of that block
   uint64_t ranAtClock_ = UINT64_MAX;      // DSP clock of that block
+  bool blockUnwritten_ = false;           // while that block is mixed: nothing written to it yet
 };
 
 }  // namespace ksound

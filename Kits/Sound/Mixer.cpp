@@ -6,8 +6,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ksound {
+
+namespace {
+
+// out[i] += in[i] x mix, or out[i] = 0 + in[i] x mix over silence (what
+// adding to a cleared block gives, bit for bit, without clearing it first);
+// four samples at a time, each lane the scalar operations.
+void addScaled(float* out, const float* in, size_t count, float mix, bool overSilence)
+{
+  typedef float Four __attribute__((vector_size(16)));
+  const Four gain = {mix, mix, mix, mix};
+  const Four silence = {0.0f, 0.0f, 0.0f, 0.0f};
+  size_t i = 0;
+  if (overSilence)
+    for (; i + 4 <= count; i += 4)
+    {
+      Four b;
+      std::memcpy(&b, in + i, sizeof b);
+      const Four a = silence + b * gain;
+      std::memcpy(out + i, &a, sizeof a);
+    }
+  else
+    for (; i + 4 <= count; i += 4)
+    {
+      Four a, b;
+      std::memcpy(&a, out + i, sizeof a);
+      std::memcpy(&b, in + i, sizeof b);
+      a += b * gain;
+      std::memcpy(out + i, &a, sizeof a);
+    }
+  for (; i < count; ++i)
+    out[i] = (overSilence ? 0.0f : out[i]) + in[i] * mix;
+}
+
+}  // namespace
 
 void System::mixBlocks(unsigned blocks)
 {
@@ -36,16 +71,33 @@ void System::mixOneBlock()
 const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
 {
   SampleBuffer& block = dsp->block_;
-  if (dsp->ranAtClock_ == clock)
-    return block;
-  dsp->ranAtClock_ = clock;
   size_t channels = size_t(outputChannels_.load());
   size_t frames = blockLength_;
-  block.assign(frames * channels, 0.0f);
-  if (!dsp->active_)
+  const size_t samples = frames * channels;
+  // The block is the sum of its inputs over silence; the silence is written
+  // only where the first input is not a unit's block (which is added over it
+  // in its one pass), or when a loop of connections reads the block before
+  // its first input came.
+  auto writeSilence = [&] {
+    if (dsp->blockUnwritten_)
+      block.assign(samples, 0.0f);
+    dsp->blockUnwritten_ = false;
+  };
+  if (dsp->ranAtClock_ == clock)
+  {
+    writeSilence();
     return block;
+  }
+  dsp->ranAtClock_ = clock;
+  dsp->blockUnwritten_ = true;
+  if (!dsp->active_)
+  {
+    writeSilence();
+    return block;
+  }
   if (dsp->voice_ >= 0)
   {
+    writeSilence();
     renderVoice(dsp->voice_, block, clock, 1.0f);
     return block;
   }
@@ -57,14 +109,18 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
       // A channel feeding only this unit mixes straight into it: no block
       // of its own to fill and add.
       unit->ranAtClock_ = clock;
+      writeSilence();
       renderVoice(unit->voice_, block, clock, connection->mix_);
       continue;
     }
     const SampleBuffer& input = processUnit(unit, clock);
-    float mix = connection->mix_;
-    for (size_t i = 0; i < block.size(); ++i)
-      block[i] += input[i] * mix;
+    const bool overSilence = dsp->blockUnwritten_;
+    if (overSilence)
+      block.resize(samples);
+    addScaled(block.data(), input.data(), samples, connection->mix_, overSilence);
+    dsp->blockUnwritten_ = false;
   }
+  writeSilence();
   if (dsp == sfxReverb_ && !dsp->bypass_)
   {
     // The global reverb's output is its wet signal only (the dry path goes
@@ -129,18 +185,45 @@ namespace {
 // The interpolating inner loop over a decoded sample, for a stereo output:
 // linear interpolation between a frame and the next (the loop start after
 // the loop end), gains per side. Returns false when the sound ran out.
+// Kept out of its caller, whose many live values would push the position
+// to the stack: the loop then waits on it every frame.
 template <size_t SourceChannels>
-bool mixSample(const float* samples, uint64_t length, bool looping, uint64_t loopStart, uint64_t loopEnd,
-               double& position, double step, float leftGain, float rightGain, float* out, size_t frames)
+[[gnu::noinline]] bool mixSample(const float* samples, uint64_t length, bool looping, uint64_t loopStart, uint64_t loopEnd,
+               double& voicePosition, double step, float leftGain, float rightGain, float* out, size_t frames)
 {
   constexpr size_t second = SourceChannels > 1 ? 1 : 0;
+  double position = voicePosition;
   const double wrap = double(loopEnd + 1);
   const double loopLength = double(loopEnd + 1 - loopStart);
+  // Moving forwards, below this position a frame interpolates towards the
+  // next frame of the sound and the step after it reaches no loop end (a
+  // frame of margin against the step's rounding): such frames skip the end
+  // and loop tests, with the same arithmetic.
+  const double last = double(length) - 1.0;
+  const bool forwards = step > 0.0 && position >= 0.0;
+  const double plain = !forwards ? -1.0 : looping ? std::min(last, wrap - step - 1.0) : last;
   for (size_t frame = 0; frame < frames; ++frame)
   {
+    for (; frame < frames && position < plain; ++frame)
+    {
+      uint64_t index = uint64_t(position);
+      float fraction = float(position - double(index));
+      const float* at = samples + index * SourceChannels;
+      float left = at[0], right = at[second];
+      left += (at[SourceChannels] - left) * fraction;
+      right += (at[SourceChannels + second] - right) * fraction;
+      out[frame * 2] += left * leftGain;
+      out[frame * 2 + 1] += right * rightGain;
+      position += step;
+    }
+    if (frame == frames)
+      break;
     uint64_t index = uint64_t(position);
     if (index >= length)
+    {
+      voicePosition = position;
       return false;
+    }
     float fraction = float(position - double(index));
     uint64_t next = looping && index + 1 > loopEnd ? loopStart : index + 1;
     const float* at = samples + index * SourceChannels;
@@ -162,6 +245,7 @@ bool mixSample(const float* samples, uint64_t length, bool looping, uint64_t loo
     if (looping && position >= wrap)
       position -= loopLength;
   }
+  voicePosition = position;
   return true;
 }
 

@@ -4,9 +4,10 @@
 // starts in a cache cell and moves in a direction class that pick its plane
 // (CollisionCacheFinder), and the particles whose step crosses that plane
 // downwards within the step are collected in index order for the response.
-// Four particles go at a time while their steps start in the finder's cell
-// (in a stream of particles nearly all do); the answers are those of the
-// particle-by-particle form, bit for bit.
+// Four particles go at a time (eight where the CPU has 32-byte lanes)
+// while their steps start in the finder's cell (in a stream of particles
+// nearly all do); the answers are those of the particle-by-particle form,
+// bit for bit, at either width.
 //
 // Threading: none of its own; the caller owns the arrays and the finder.
 
@@ -69,3 +70,10 @@ size_t CollectCachedPlaneHits(CollisionCacheFinder& finder, CachedPlaneNumbers& 
                               const Matrix4x4f* localToWorld, const Vector3f* position, const Vector3f* velocity,
                               const Vector3f* animated, size_t from, size_t to, float dt, uint32_t* planeOf,
                               uint32_t* hits);
+
+// True when the pass tests eight particles at a time.
+bool CachedPlaneHitsUseWideLanes();
+// Chooses eight lanes (when the CPU has them) or four, for tests and
+// benchmarks that compare the two. Not thread-safe: call it while no
+// particle system updates.
+void SetCachedPlaneHitsWideLanes(bool enable);

@@ -281,12 +281,30 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
     const float flatten = 1.0f - module.bounce;
     const float killSpeedSquared = module.minKillSpeed * module.minKillSpeed;
     const std::vector<SubEmitterSnapshot>& collisionTargets = m_SubEmitters[SubModule::kCollision];
+    // The hits are few and far apart in the arrays, which the test pass
+    // has pushed out of the cache: the lines of a hit a few ahead are asked
+    // for while this one is answered.
+    constexpr size_t kFetchAhead = 8;
+    auto fetch = [&](size_t k) {
+        const size_t i = hits[k];
+        __builtin_prefetch(&buffer.position[i], 1);
+        __builtin_prefetch(&buffer.velocity[i], 1);
+        __builtin_prefetch(&buffer.agePercent[i], 1);
+        if (animated)
+            __builtin_prefetch(&animated[i]);
+    };
+    for (size_t k = 0; k < std::min(hitCount, kFetchAhead); ++k)
+        fetch(k);
     for (size_t next = 0; next < hitCount;)
     {
+        if (next + kFetchAhead < hitCount)
+            fetch(next + kFetchAhead);
         const size_t i = hits[next];
         const CollisionResult result = results[planeOf[i]];
         const Vector3f n = result.normal;
-        const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
+        // A known zero animated velocity is +0, as stored, without reading it.
+        const Vector3f animatedVelocity = animated ? animated[i] : Vector3f::zero;
+        const Vector3f v = buffer.velocity[i] + animatedVelocity;
         const Vector3f p = buffer.position[i];
         const Vector3f contact = ContactPoint(result, world, p, v, dt, radius);
 
@@ -294,7 +312,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
         const Vector3f mirroredRest = (rest - n * (2.0f * Dot(rest, n))) * keep;
         buffer.position[i] = contact + mirroredRest - n * (flatten * Dot(n, mirroredRest));
         const Vector3f mirrored = (v - n * (2.0f * Dot(v, n))) * keep;
-        buffer.velocity[i] = mirrored - n * (flatten * Dot(n, mirrored)) - buffer.animatedVelocity[i];
+        buffer.velocity[i] = mirrored - n * (flatten * Dot(n, mirrored)) - animatedVelocity;
 
         for (size_t k = 0; k < collisionTargets.size(); ++k)
         {
@@ -313,7 +331,7 @@ void ParticleSystem::UpdateCollision(ParticleBuffer& buffer, size_t first, float
             event.bodyInstanceID = result.bodyInstanceID;
             buffer.AddCollisionEvent(event);
         }
-        const Vector3f after = buffer.velocity[i] + buffer.animatedVelocity[i];
+        const Vector3f after = buffer.velocity[i] + animatedVelocity;
         if (buffer.agePercent[i] > 100.0f || Dot(after, after) < killSpeedSquared)
         {
             // The last particle moves into slot i; when it meets its plane

@@ -13,8 +13,14 @@ FaceCache::~FaceCache()
 
 FT_Face FaceCache::Find(const FaceKey& key) const
 {
+    const FT_Face* entry = Lookup(key);
+    return entry ? *entry : nullptr;
+}
+
+const FT_Face* FaceCache::Lookup(const FaceKey& key) const
+{
     auto found = m_Faces.find(key);
-    return found == m_Faces.end() ? nullptr : found->second;
+    return found == m_Faces.end() ? nullptr : &found->second;
 }
 
 void FaceCache::Enter(const FaceKey& key, FT_Face face)

@@ -37,6 +37,9 @@ public:
     bool Contains(const FaceKey& key) const { return m_Faces.count(key) != 0; }
     // The face of the key; null when the key holds none or is absent.
     FT_Face Find(const FaceKey& key) const;
+    // The key's entry (which may hold no face), null when the key is absent:
+    // Contains and Find in one look-up.
+    const FT_Face* Lookup(const FaceKey& key) const;
     // Enters the key with its face (null for a failed open); an existing
     // entry is replaced, its face closed.
     void Enter(const FaceKey& key, FT_Face face);

@@ -179,9 +179,10 @@ void RememberCharHeight(FT_Face face, FT_F26Dot6 height)
     face->generic.data = reinterpret_cast<void*>(intptr_t(height));
 }
 
-bool FaceHasCharacter(FT_Face face, unsigned character)
+// The character's glyph in the face; 0 when there is no face or no glyph.
+FT_UInt CharacterGlyph(FT_Face face, unsigned character)
 {
-    return face && FT_Get_Char_Index(face, character) != 0;
+    return face ? FT_Get_Char_Index(face, character) : 0;
 }
 
 void SetSyntheticStyle(FT_Face face, int style)
@@ -226,9 +227,10 @@ const FT_Bitmap* CoverageBitmap(FT_GlyphSlot slot)
     return &converted;
 }
 
-FT_Face FindFaceInFontFor(Font& font, int style, unsigned character)
+FT_Face FindFaceInFontFor(Font& font, int style, unsigned character, FT_UInt& glyphIndex)
 {
-    return FindFaceForCharacter(font.GetFaceCache(), font.m_FontNames, font.m_FallbackFonts, style, character);
+    return FindFaceForCharacter(font.GetFaceCache(), font.m_FontNames, font.m_FallbackFonts, style, character,
+                                &glyphIndex);
 }
 
 }
@@ -362,36 +364,39 @@ FT_Face LoadOSFace(FaceCache& faceCache, const FaceKey& key)
 
 FT_Face FindFace(FaceCache& faceCache, const FaceKey& key, const FontReferences& fallbackFonts)
 {
-    if (faceCache.Contains(key))
-        return faceCache.Find(key);
+    if (const FT_Face* entry = faceCache.Lookup(key))
+        return *entry;
     for (const PPtr<Font>& reference : fallbackFonts)
-        if (Font* fallback = reference.Resolve(); fallback && fallback->GetFaceCache().Contains(key))
-            return fallback->GetFaceCache().Find(key);
+        if (Font* fallback = reference.Resolve())
+            if (const FT_Face* entry = fallback->GetFaceCache().Lookup(key))
+                return *entry;
     return LoadOSFace(faceCache, key);
 }
 
 FT_Face FindFaceWithCharacter(FaceCache& faceCache, const FaceKey& key, const FontReferences& fallbackFonts,
-                              unsigned character)
+                              unsigned character, FT_UInt* glyphIndex)
 {
     FT_Face face = FindFace(faceCache, key, fallbackFonts);
-    if (FaceHasCharacter(face, character))
-        return face;
-    if (key.style != 0)
+    FT_UInt glyph = CharacterGlyph(face, character);
+    if (glyph == 0 && key.style != 0)
     {
         // Synthetic bold and italic come from the regular face.
         face = FindFace(faceCache, {key.name, 0}, fallbackFonts);
-        if (FaceHasCharacter(face, character))
-            return face;
+        glyph = CharacterGlyph(face, character);
     }
-    return nullptr;
+    if (glyph == 0)
+        return nullptr;
+    if (glyphIndex)
+        *glyphIndex = glyph;
+    return face;
 }
 
 FT_Face FindFaceForCharacter(FaceCache& faceCache, const std::vector<std::string>& names,
-                             const FontReferences& fallbackFonts, int style, unsigned character)
+                             const FontReferences& fallbackFonts, int style, unsigned character, FT_UInt* glyphIndex)
 {
     for (const std::string& name : names)
     {
-        if (FT_Face face = FindFaceWithCharacter(faceCache, {name, style}, fallbackFonts, character))
+        if (FT_Face face = FindFaceWithCharacter(faceCache, {name, style}, fallbackFonts, character, glyphIndex))
             return face;
         // "Family Bold Italic" names the family with style bits.
         FaceKey derived{name, style};
@@ -405,11 +410,11 @@ FT_Face FindFaceForCharacter(FaceCache& faceCache, const std::vector<std::string
             derived.name.erase(italic, 7);
             derived.style |= kFontStyleItalic;
         }
-        if (FT_Face face = FindFaceWithCharacter(faceCache, derived, fallbackFonts, character))
+        if (FT_Face face = FindFaceWithCharacter(faceCache, derived, fallbackFonts, character, glyphIndex))
             return face;
     }
     for (const std::string& name : GetDefaultFallbackFontNames())
-        if (FT_Face face = FindFaceWithCharacter(faceCache, {name, style}, fallbackFonts, character))
+        if (FT_Face face = FindFaceWithCharacter(faceCache, {name, style}, fallbackFonts, character, glyphIndex))
             return face;
     return nullptr;
 }
@@ -433,10 +438,11 @@ bool RenderGlyph(Font& font, unsigned character, int size, int style, GlyphBitma
     glyph = GlyphBitmap();
     if (size == 0)
         size = font.m_FontSize;
-    FT_Face face = FindFaceInFontFor(font, style, character);
+    FT_UInt glyphIndex = 0;
+    FT_Face face = FindFaceInFontFor(font, style, character, glyphIndex);
     if (!face)
         if (Font* fallback = GetBuiltinDefaultFont(); fallback && fallback != &font)
-            face = FindFaceInFontFor(*fallback, style, character);
+            face = FindFaceInFontFor(*fallback, style, character, glyphIndex);
     if (!face)
         return false;
 
@@ -444,16 +450,12 @@ bool RenderGlyph(Font& font, unsigned character, int size, int style, GlyphBitma
     const FT_F26Dot6 height = FT_F26Dot6(float(size) * 64.0f);
     if (LastCharHeight(face) != height)
         RememberCharHeight(face, FT_Set_Char_Size(face, 0, height, 72, 72) == 0 ? height : 0);
-    const FT_UInt glyphIndex = FT_Get_Char_Index(face, character);
-    if (glyphIndex == 0)
-        return false;
+    // Loaded and rendered in one call, in the render mode of the flags'
+    // target (a bitmap glyph is left as it is).
     const int flags = GetLoadFlagsForRenderingMode(font.m_FontRenderingMode);
-    if (FT_Load_Glyph(face, glyphIndex, flags) != 0)
+    if (FT_Load_Glyph(face, glyphIndex, flags | FT_LOAD_RENDER) != 0)
         return false;
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot, FT_Render_Mode((flags >> 16) & 15)) != 0)
-        return false;
     const FT_Bitmap* bitmap = CoverageBitmap(slot);
     if (!bitmap)
         return false;

@@ -75,11 +75,13 @@ void* FontEngineAllocate(FT_Memory memory, long size);
 void FontEngineFree(FT_Memory memory, void* block);
 void* FontEngineReallocate(FT_Memory memory, long currentSize, long newSize, void* block);
 
-// Face lookups, each over a font's own cache and its fallback fonts.
+// Face lookups, each over a font's own cache and its fallback fonts. A
+// non-null glyphIndex receives the character's glyph in the face found.
 FT_Face FindFaceForCharacter(FaceCache& faceCache, const std::vector<std::string>& names,
-                             const FontReferences& fallbackFonts, int style, unsigned character);
+                             const FontReferences& fallbackFonts, int style, unsigned character,
+                             FT_UInt* glyphIndex = nullptr);
 FT_Face FindFaceWithCharacter(FaceCache& faceCache, const FaceKey& key, const FontReferences& fallbackFonts,
-                              unsigned character);
+                              unsigned character, FT_UInt* glyphIndex = nullptr);
 FT_Face FindFace(FaceCache& faceCache, const FaceKey& key, const FontReferences& fallbackFonts);
 FT_Face LoadOSFace(FaceCache& faceCache, const FaceKey& key);
 

@@ -153,6 +153,27 @@ TEST_F(CustomDsp, InactiveUnitIsSilentAndPullsNothingBypassedUnitPassesThrough)
   }
 }
 
+// Two units feeding each other: the unit pulled first (the group's, below
+// its head) reaches itself through the other before anything was mixed
+// into its block, and reads silence there, block after block, not what it
+// held from the block before.
+TEST_F(CustomDsp, ALoopOfUnitsReadsSilenceWhereItComesBackToAUnitNotYetMixed)
+{
+  Probe& first = probes_.emplace_back();
+  Probe& second = probes_.emplace_back();
+  DSP* pulled = makeProbe(mixer_.system, &first, "pulled");
+  DSP* loop = makeProbe(mixer_.system, &second, "loop");
+  ASSERT_EQ(pulled->addInput(loop, nullptr), OK);
+  ASSERT_EQ(loop->addInput(pulled, nullptr), OK);
+  ASSERT_EQ(group_->addDSP(pulled, nullptr), OK);   // its inputs: the loop, then the channel
+  for (int block = 0; block < 3; ++block)
+  {
+    ASSERT_EQ(mixer_.system->advanceClock(1), OK);
+    EXPECT_EQ(loop->lastBlock(), std::vector<float>(2 * kBlock, 0.0f)) << "block " << block;
+    EXPECT_EQ(pulled->lastBlock(), std::vector<float>(2 * kBlock, 0.5f)) << "block " << block;
+  }
+}
+
 TEST_F(CustomDsp, ParametersOutsideTheirRangeAreRefused)
 {
   DSPParameterDesc parameters[1] = {};

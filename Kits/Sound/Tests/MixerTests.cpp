@@ -230,6 +230,97 @@ TEST_F(Mixer, TwoManualClockRendersAreBitIdentical)
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
 }
 
+// A sample voice at full volume and centre pan, frame by frame as the
+// interpolator is defined: linear between a frame and the next (the loop
+// start after the loop end; towards silence past the end of a sound that
+// does not loop), the position advancing by the step, wrapping back by the
+// loop's length; nothing after the sound ran out.
+std::vector<float> interpolated(const std::vector<float>& samples, size_t channels, bool looping, uint64_t loopStart,
+                                uint64_t loopEnd, double step, size_t frames)
+{
+  const uint64_t length = samples.size() / channels;
+  const size_t second = channels > 1 ? 1 : 0;
+  std::vector<float> out(frames * 2, 0.0f);
+  double position = 0;
+  for (size_t frame = 0; frame < frames; ++frame)
+  {
+    const uint64_t index = uint64_t(position);
+    if (index >= length)
+      break;
+    const float fraction = float(position - double(index));
+    const uint64_t next = looping && index + 1 > loopEnd ? loopStart : index + 1;
+    float left = samples[index * channels], right = samples[index * channels + second];
+    if (next < length)
+    {
+      left += (samples[next * channels] - left) * fraction;
+      right += (samples[next * channels + second] - right) * fraction;
+    }
+    else
+    {
+      left -= left * fraction;
+      right -= right * fraction;
+    }
+    out[frame * 2] = left;
+    out[frame * 2 + 1] = right;
+    position += step;
+    if (looping && position >= double(loopEnd + 1))
+      position -= double(loopEnd + 1 - loopStart);
+  }
+  return out;
+}
+
+// Samples of one and two channels, looping over the whole sound or over
+// loop points inside it or not looping, at steps below, at and above one
+// frame, one as long as the loop and one longer: every output sample is the
+// interpolator's, bit for bit, across block edges.
+TEST_F(Mixer, SampleVoicesMixEveryFrameAsTheInterpolatorDefinesIt)
+{
+  const struct
+  {
+    size_t channels;
+    bool looping;
+    unsigned loopStart, loopEnd;  // the whole sound when both are 0
+    float frequency;              // Hz at the 48 kHz output: the step is frequency / 48000
+  } cases[] = {
+      {1, true, 0, 0, 44100.0f},   {2, true, 0, 0, 44100.0f},    {1, true, 100, 700, 48000.0f},
+      {2, true, 100, 700, 30000.0f}, {1, true, 300, 303, 83000.0f}, {1, true, 10, 20, 48000.0f * 11},
+      {2, true, 10, 20, 48000.0f * 17}, {1, false, 0, 0, 47000.0f}, {2, false, 0, 0, 96001.0f},
+      {1, false, 0, 0, 4800.0f},
+  };
+  constexpr size_t kSoundFrames = 1000;
+  int number = 0;
+  for (const auto& c : cases)
+  {
+    std::vector<float> samples(kSoundFrames * c.channels);
+    for (size_t i = 0; i < samples.size(); ++i)
+      samples[i] = float(std::sin(0.37 * double(i))) * 0.5f + float(i % 7) * 0.01f;
+    ManualSystem mixer("SampleVoices-" + std::to_string(number++));
+    const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "sound.wav").string();
+    writeSignal(path, kFloatWav, kOutputRate, samples, int(c.channels));
+    const Mode mode = MODE_CREATESAMPLE | (c.looping ? MODE_LOOP_NORMAL : MODE_LOOP_OFF);
+    Sound* sound = nullptr;
+    ASSERT_EQ(mixer.system->createSound(path.c_str(), mode, nullptr, &sound), OK);
+    const bool points = c.loopStart != 0 || c.loopEnd != 0;
+    if (points)
+    {
+      ASSERT_EQ(sound->setLoopPoints(c.loopStart, TIMEUNIT_PCM, c.loopEnd, TIMEUNIT_PCM), OK);
+    }
+    Channel channel;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, true, &channel), OK);
+    ASSERT_EQ(channel.setFrequency(c.frequency), OK);
+    ASSERT_EQ(channel.setPaused(false), OK);
+    ASSERT_EQ(mixer.system->advanceClock(4), OK);
+    const std::vector<float> expected =
+        interpolated(samples, c.channels, c.looping, points ? c.loopStart : 0, points ? c.loopEnd : kSoundFrames - 1,
+                     double(c.frequency) / kOutputRate, 4 * kBlock);
+    const std::vector<float> actual = mixer.output();
+    ASSERT_EQ(actual.size(), expected.size()) << "case " << number - 1;
+    for (size_t i = 0; i < actual.size(); ++i)
+      ASSERT_EQ(std::memcmp(&actual[i], &expected[i], sizeof(float)), 0)
+          << "case " << number - 1 << ", sample " << i << ": " << actual[i] << " against " << expected[i];
+  }
+}
+
 TEST_F(Mixer, LoopPointsStayInsideTheSound)
 {
   Sound* sound = load("loop.wav", constant(0.5f, 1000));

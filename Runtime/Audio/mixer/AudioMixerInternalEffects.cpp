@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -33,17 +34,76 @@ DuckVolumeData* DuckData(AudioEffectState* state)
     return static_cast<DuckVolumeData*>(state->effectData);
 }
 
+// Four samples at a time, each lane the scalar operation, so the same bits.
+typedef float FourSamples __attribute__((vector_size(16)));
+
+FourSamples LoadFour(const float* samples)
+{
+    FourSamples four;
+    std::memcpy(&four, samples, sizeof four);
+    return four;
+}
+
+void StoreFour(float* samples, FourSamples four)
+{
+    std::memcpy(samples, &four, sizeof four);
+}
+
+// out[i] = in[i] x gain.
+void ScaleSamples(const float* in, float* out, size_t count, float gain)
+{
+    const FourSamples gains = {gain, gain, gain, gain};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        StoreFour(out + i, LoadFour(in + i) * gains);
+    for (; i < count; ++i)
+        out[i] = in[i] * gain;
+}
+
+// to[i] += gain x in[i].
+void AddScaledSamples(const float* in, float* to, size_t count, float gain)
+{
+    const FourSamples gains = {gain, gain, gain, gain};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        StoreFour(to + i, LoadFour(to + i) + gains * LoadFour(in + i));
+    for (; i < count; ++i)
+        to[i] += gain * in[i];
+}
+
+// out[i] = in[i] + added[i], or in[i] + 0 without `added`.
+void AddSamples(const float* in, const float* added, float* out, size_t count)
+{
+    const FourSamples zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        StoreFour(out + i, LoadFour(in + i) + (added ? LoadFour(added + i) : zero));
+    for (; i < count; ++i)
+        out[i] = in[i] + (added ? added[i] : 0.0f);
+}
+
+// Whether adding the step leaves the gain as it is (the step rounds away):
+// a ramp's gain then holds for every later frame.
+bool GainHolds(float gain, float step)
+{
+    return std::bit_cast<uint32_t>(gain + step) == std::bit_cast<uint32_t>(gain);
+}
+
 // Frames of `Channels` samples times a gain growing by `step` a frame; the
-// gain after the last frame.
+// gain after the last frame. The frames after the gain holds are scaled
+// together.
 template<int Channels>
 float ApplyGainRamp(const float* in, float* out, unsigned frames, float gain, float step)
 {
-    for (unsigned frame = 0; frame < frames; ++frame)
+    unsigned frame = 0;
+    for (; frame < frames && !GainHolds(gain, step); ++frame)
     {
         for (int channel = 0; channel < Channels; ++channel)
             out[size_t(frame) * Channels + size_t(channel)] = in[size_t(frame) * Channels + size_t(channel)] * gain;
         gain += step;
     }
+    const size_t done = size_t(frame) * Channels;
+    ScaleSamples(in + done, out + done, size_t(frames) * Channels - done, gain);
     return gain;
 }
 
@@ -171,10 +231,7 @@ int Process(AudioEffectState* state, float* in, float* out, unsigned frames, int
 
 int ProcessReceive(AudioEffectState* state, float* in, float* out, unsigned frames, int inChannels, int)
 {
-    const float* sideChain = state->sideChainBuffer;
-    const size_t samples = size_t(frames) * size_t(inChannels);
-    for (size_t i = 0; i < samples; ++i)
-        out[i] = in[i] + (sideChain ? sideChain[i] : 0.0f);
+    AddSamples(in, state->sideChainBuffer, out, size_t(frames) * size_t(inChannels));
     return 0;
 }
 
@@ -189,12 +246,15 @@ int ProcessSend(AudioEffectState* state, float* in, float* out, unsigned frames,
     float* sideChain = state->sideChainBuffer;
     float gain = instance->sendRampLevel;
     const float step = (LoadShared(instance->wetLevel) - gain) / float(samples);
-    for (size_t i = 0; i < samples; ++i)
+    size_t i = 0;
+    for (; i < samples && !GainHolds(gain, step); ++i)
     {
         if (sideChain)
             sideChain[i] += gain * in[i];
         gain += step;
     }
+    if (sideChain)
+        AddScaledSamples(in + i, sideChain + i, samples - i, gain);
     instance->sendRampLevel = gain;
     return 0;
 }

@@ -12,20 +12,21 @@
 
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 
-// Bytes per value of the field kinds copied raw (0 for the others).
+// Bytes per value of the field kinds copied raw (0 for the others); one
+// table for the program, not built anew by each call made at run time.
+inline constexpr int kScriptFieldRawSizes[kScriptFieldKindCount] = {
+    0,                  // none
+    1, 1, 2, 2,         // SInt8, UInt8, SInt16, UInt16
+    4, 4, 8, 8,         // SInt32, UInt32, SInt64, UInt64
+    4, 8,               // Float, Double
+    0,                  // String
+    12, 8, 16, 16, 16,  // Vector3, Vector2, Vector4, Rect, Quaternion
+    64, 24, 16, 4, 4,   // Matrix4x4, Bounds, Color, Color32, LayerMask
+    0, 0, 0, 0, 0,      // AnimationCurve, Gradient, RectOffset, GUIStyle, ObjectReference
+};
 constexpr int ScriptFieldRawSize(ScriptFieldKind kind)
 {
-    constexpr int kSizes[kScriptFieldKindCount] = {
-        0,                  // none
-        1, 1, 2, 2,         // SInt8, UInt8, SInt16, UInt16
-        4, 4, 8, 8,         // SInt32, UInt32, SInt64, UInt64
-        4, 8,               // Float, Double
-        0,                  // String
-        12, 8, 16, 16, 16,  // Vector3, Vector2, Vector4, Rect, Quaternion
-        64, 24, 16, 4, 4,   // Matrix4x4, Bounds, Color, Color32, LayerMask
-        0, 0, 0, 0, 0,      // AnimationCurve, Gradient, RectOffset, GUIStyle, ObjectReference
-    };
-    return kSizes[kind];
+    return kScriptFieldRawSizes[kind];
 }
 
 // Bytes per stored unit of the raw kinds: the unit a file of the other byte
@@ -36,6 +37,13 @@ constexpr int ScriptFieldStoredUnitSize(ScriptFieldKind kind)
     if (kind == kScriptFieldColor32)
         return 1;
     return size > 8 || kind >= kScriptFieldVector3 ? 4 : size;
+}
+
+// The raw kinds stored as they lie in the managed field (all but
+// Matrix4x4): a run of such fields is transferred value after value.
+constexpr bool ScriptFieldIsPlainValue(ScriptFieldKind kind)
+{
+    return ScriptFieldRawSize(kind) != 0 && kind != kScriptFieldMatrix4x4;
 }
 
 // Between the stored row order and the managed column-major order (the

@@ -1,6 +1,7 @@
 // Building command lists (base classes first, callbacks around a class's own
 // commands, nested classes and class arrays inlined with their count) and
 // running them.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Serialization/ScriptFieldConversions.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRuntime.h"
 #include "Runtime/Mono/Serialization/ScriptFieldSelection.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
@@ -28,6 +30,26 @@ void Append(SerializationCommandList& list, const SerializationCommand& command,
     list.commands.push_back(command);
     if (subCommands != nullptr)
         list.commands.insert(list.commands.end(), subCommands->commands.begin(), subCommands->commands.end());
+    list.openFieldRun = SIZE_MAX;
+}
+
+// A plain value field joins the run the field before it opened, where the
+// kind transfers runs: the run's first command then carries the run.
+void AppendPlainField(const BuildState& state, SerializationCommandList& list, const SerializationCommand& command)
+{
+    const size_t open = list.openFieldRun;
+    Append(list, command, nullptr);
+    if (state.plugins.fieldRunRoutine == nullptr)
+        return;
+    if (open == SIZE_MAX)
+    {
+        list.openFieldRun = list.commands.size() - 1;
+        return;
+    }
+    SerializationCommand& first = list.commands[open];
+    first.fieldRunLength = std::max(first.fieldRunLength, 1) + 1;
+    first.routine = state.plugins.fieldRunRoutine;
+    list.openFieldRun = open;
 }
 
 // A renamed field's former names (FormerlySerializedAs), null-terminated, or
@@ -129,7 +151,9 @@ void AddFieldCommands(const BuildState& state, const ScriptFieldBuildInfo& info,
     if (command.descriptor.kind != kScriptFieldNone)
     {
         command.routine = state.plugins.fieldRoutines[command.descriptor.kind];
-        if (command.routine != nullptr)
+        if (command.routine != nullptr && ScriptFieldIsPlainValue(command.descriptor.kind) && !ObjectReferencesOnly(state.key))
+            AppendPlainField(state, list, command);
+        else if (command.routine != nullptr)
             AppendClassified(state, list, command);
         return;
     }

@@ -105,6 +105,11 @@ typedef void (*SerializationRoutine)(const SerializationCommand& command, Serial
 // - nested class: the kind's nested-class routine; descriptor; the nested
 //   class's subCommandCount commands follow.
 // - callback: the kind's callback routine; method and the two flags.
+// - the first of a run of plain value fields (two or more in a row at one
+//   class level, ScriptFieldIsPlainValue kinds), where the kind has a
+//   field-run routine: that routine; the field's descriptor; fieldRunLength
+//   (the run's fields, this one first, each followed by the next as its own
+//   command; the routine transfers them all and moves past them).
 struct SerializationCommand
 {
     SerializationRoutine routine = nullptr;
@@ -112,6 +117,7 @@ struct SerializationCommand
     SerializationRoutine elementRoutine = nullptr;
     const char* elementClassName = nullptr;
     int subCommandCount = 0;
+    int fieldRunLength = 0;
     ScriptingMethodPtr method = nullptr;
     bool isBeforeSerialize = false;
     bool isAfterDeserialize = false;
@@ -121,6 +127,9 @@ struct SerializationCommandList
 {
     std::vector<SerializationCommand> commands;
     bool depthErrorReported = false;
+    // While a list is built: the first command of the run of plain value
+    // fields the next such field joins, or none.
+    size_t openFieldRun = SIZE_MAX;
 };
 
 // A managed array and the number of its elements in use (a generic list's
@@ -160,6 +169,8 @@ struct SerializationKindPlugins
     SerializationRoutine arrayFieldRoutine = nullptr;
     SerializationRoutine classArrayRoutine = nullptr;
     SerializationRoutine callbackRoutine = nullptr;
+    // A run of plain value fields in one pass; null: each field is its own command.
+    SerializationRoutine fieldRunRoutine = nullptr;
 };
 
 // Calls set.template operator()<kKind>() for each of the 26 field kinds,

@@ -108,6 +108,16 @@ void StoreWrapperValue(ScriptingObjectPtr& wrapper, ScriptingClassPtr wrapperCla
         *native = std::move(value);
 }
 
+// A raw value of kSize bytes, stored in units of `unit` bytes.
+template<bool kSwap, int kSize>
+void ReadRawValue(BlockReader& reader, char* field, int unit)
+{
+    reader.Read(field, kSize);
+    SwapStoredUnits<kSwap>(field, kSize, unit);
+    if (kSize < 4)
+        reader.Align();
+}
+
 template<bool kSwap, ScriptFieldKind kKind>
 void ReadField(const SerializationCommand& command, SerializationExecutionContext& context)
 {
@@ -116,13 +126,32 @@ void ReadField(const SerializationCommand& command, SerializationExecutionContex
     if constexpr (kKind == kScriptFieldMatrix4x4)
         ReadMatrices<kSwap>(reader, reinterpret_cast<float*>(field), 1);
     else
+        ReadRawValue<kSwap, ScriptFieldRawSize(kKind)>(reader, field, ScriptFieldStoredUnitSize(kKind));
+}
+
+// Each field of the run as its own command reads it, without a call each.
+template<bool kSwap>
+void ReadFieldRun(const SerializationCommand& command, SerializationExecutionContext& context)
+{
+    BlockReader& reader = Reader<kSwap>(context);
+    const SerializationCommand* const end = &command + command.fieldRunLength;
+    for (const SerializationCommand* at = &command; at != end; ++at)
     {
-        constexpr int kSize = ScriptFieldRawSize(kKind);
-        reader.Read(field, kSize);
-        SwapStoredUnits<kSwap>(field, kSize, ScriptFieldStoredUnitSize(kKind));
-        if (kSize < 4)
-            reader.Align();
+        char* field = context.FieldAddress(at->descriptor);
+        const ScriptFieldKind kind = at->descriptor.kind;
+        const int unit = ScriptFieldStoredUnitSize(kind);
+        switch (ScriptFieldRawSize(kind))
+        {
+            case 1: ReadRawValue<kSwap, 1>(reader, field, unit); break;
+            case 2: ReadRawValue<kSwap, 2>(reader, field, unit); break;
+            case 4: ReadRawValue<kSwap, 4>(reader, field, unit); break;
+            case 8: ReadRawValue<kSwap, 8>(reader, field, unit); break;
+            case 12: ReadRawValue<kSwap, 12>(reader, field, unit); break;
+            case 16: ReadRawValue<kSwap, 16>(reader, field, unit); break;
+            case 24: ReadRawValue<kSwap, 24>(reader, field, unit); break;
+        }
     }
+    context.current = end;
 }
 
 template<bool kSwap>
@@ -272,6 +301,7 @@ SerializationKindPlugins MakeStreamReadPlugins()
     plugins.arrayFieldRoutine = &ReadArrayField;
     plugins.classArrayRoutine = &ReadClassArray<kSwap>;
     plugins.callbackRoutine = &ReadCallback;
+    plugins.fieldRunRoutine = &ReadFieldRun<kSwap>;
     return plugins;
 }
 }

@@ -69,6 +69,29 @@ void WriteField(const SerializationCommand& command, SerializationExecutionConte
         WriteRawValues(Writer(context), context.FieldAddress(command.descriptor), ScriptFieldRawSize(kKind), 1);
 }
 
+// Each field of the run as its own command writes it, without a call each
+// (each size a copy of known length).
+void WriteFieldRun(const SerializationCommand& command, SerializationExecutionContext& context)
+{
+    BlockWriter& writer = Writer(context);
+    const SerializationCommand* const end = &command + command.fieldRunLength;
+    for (const SerializationCommand* at = &command; at != end; ++at)
+    {
+        const char* field = context.FieldAddress(at->descriptor);
+        switch (ScriptFieldRawSize(at->descriptor.kind))
+        {
+            case 1: WriteRawValues(writer, field, 1, 1); break;
+            case 2: WriteRawValues(writer, field, 2, 1); break;
+            case 4: WriteRawValues(writer, field, 4, 1); break;
+            case 8: WriteRawValues(writer, field, 8, 1); break;
+            case 12: WriteRawValues(writer, field, 12, 1); break;
+            case 16: WriteRawValues(writer, field, 16, 1); break;
+            case 24: WriteRawValues(writer, field, 24, 1); break;
+        }
+    }
+    context.current = end;
+}
+
 void WriteStringField(const SerializationCommand& command, SerializationExecutionContext& context)
 {
     WriteString(Transfer(context), ReferenceField(command, context));
@@ -168,6 +191,7 @@ SerializationKindPlugins MakeStreamWritePlugins()
     plugins.nestedClassRoutine = &RunNestedClassCommand;
     plugins.arrayFieldRoutine = &WriteArrayField;
     plugins.classArrayRoutine = &WriteClassArray;
+    plugins.fieldRunRoutine = &WriteFieldRun;
     plugins.callbackRoutine = &WriteCallback;
     return plugins;
 }

@@ -2,8 +2,8 @@
 // plain cache look-up and plane test per particle, for steps starting on
 // cell edges at zero (either sign of zero, the neighbouring floats,
 // denormals), in negative cells, with neighbours changing cell or
-// direction class inside and between blocks of four, in world and in an
-// emitter's space.
+// direction class inside and between blocks of four and of eight, in world
+// and in an emitter's space, with four lanes and with eight.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -180,7 +180,17 @@ Collected Expected(const CollisionCache& cache, const Particles& p, bool animate
     return expected;
 }
 
-TEST(ParticleCachedPlanesTest, HitsAndPlanesAreThoseOfALookUpPerParticle)
+// Run with four lanes and with eight (where the CPU has them).
+class ParticleCachedPlanesTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { SetCachedPlaneHitsWideLanes(GetParam()); }
+    void TearDown() override { SetCachedPlaneHitsWideLanes(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(FourAndEightLanes, ParticleCachedPlanesTest, ::testing::Bool());
+
+TEST_P(ParticleCachedPlanesTest, HitsAndPlanesAreThoseOfALookUpPerParticle)
 {
     const CollisionCache cache = MakeCache();
     const Matrix4x4f turned = TurnedEmitterToWorld(), moved = MovedEmitterToWorld();
@@ -193,10 +203,10 @@ TEST(ParticleCachedPlanesTest, HitsAndPlanesAreThoseOfALookUpPerParticle)
     {
         const size_t count = table.particles.position.size();
         size_t hits = 0, tested = 0;
-        // Every alignment of the blocks of four, short tails, with and
-        // without animated velocities, in world and emitters' spaces.
+        // Every alignment of the blocks of four and eight, short tails, with
+        // and without animated velocities, in world and emitters' spaces.
         const Matrix4x4f* spaces[] = {nullptr, &turned, &moved};
-        for (size_t from : {size_t(0), size_t(1), size_t(2), size_t(3)})
+        for (size_t from = 0; from < 8; ++from)
             for (size_t to : {count, count - 1, count - 2, from + 5, from})
                 for (int variant = 0; variant < 6; ++variant)
                 {
@@ -220,7 +230,7 @@ TEST(ParticleCachedPlanesTest, HitsAndPlanesAreThoseOfALookUpPerParticle)
 // A step that starts exactly on x = 0 lies in the cell above the edge, one
 // that starts on the float below it in the cell below, whatever the sign
 // of the zero; the two cells' planes differ.
-TEST(ParticleCachedPlanesTest, ACellEdgeAtZeroBelongsToTheCellAboveIt)
+TEST_P(ParticleCachedPlanesTest, ACellEdgeAtZeroBelongsToTheCellAboveIt)
 {
     CollisionCache cache;
     const Vector3f down(0.0f, -1.0f, 0.0f);
@@ -229,12 +239,14 @@ TEST(ParticleCachedPlanesTest, ACellEdgeAtZeroBelongsToTheCellAboveIt)
     cache.Store(Vector3f(-0.25f, 1.0f, 0.25f), down, Plane(Vector3f(0, 1, 0), 0.01f), 2, 2, kCellSize);
     const Vector3f v(0.0f, -1.0f, 0.0f);
     Particles p;
-    // Four to a block: each step from y = 0.015 to -0.005 crosses only the
-    // floor at 0.01.
-    for (float x : {0.0f, -0.0f, std::nextafter(0.0f, -1.0f), 0.0f, std::nextafter(0.0f, 1.0f), -0.0f, -1e-40f, 0.0f})
-        p.Add(Vector3f(x, 0.015f, 0.25f), v);
+    // Blocks of four and of eight: each step from y = 0.015 to -0.005
+    // crosses only the floor at 0.01.
+    for (int twice = 0; twice < 2; ++twice)
+        for (float x :
+             {0.0f, -0.0f, std::nextafter(0.0f, -1.0f), 0.0f, std::nextafter(0.0f, 1.0f), -0.0f, -1e-40f, 0.0f})
+            p.Add(Vector3f(x, 0.015f, 0.25f), v);
     const Collected actual = Collect(cache, p, false, 0, p.position.size());
-    EXPECT_EQ(actual.hits, (std::vector<uint32_t>{0, 1, 3, 4, 5, 7}));
+    EXPECT_EQ(actual.hits, (std::vector<uint32_t>{0, 1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15}));
     for (const CollisionCacheEntry* plane : actual.planes)
         EXPECT_EQ(plane->colliderInstanceID, 1);
 }

@@ -116,6 +116,52 @@ TEST(MixerInternalEffects, AFaderAtATargetOfOneCopiesAndARampLaterStartsFromOne)
     EXPECT_EQ(meter.currentGain, 0.75f);
 }
 
+// Faders and sends over whole blocks, ramping, settled on their target and
+// a rounding away from it: every sample, the side chain and the gain left
+// for the next block are those of a gain stepped frame by frame.
+TEST(MixerInternalEffects, RampsAndHeldGainsGiveTheProductsOfAGainSteppedEveryFrame)
+{
+    const float settled = 0.70794576f;
+    const struct
+    {
+        float current, target;
+        unsigned frames;
+    } cases[] = {{0.5f, settled, 1024}, {settled, settled, 1024}, {std::nextafter(settled, 1.0f), settled, 1023},
+                 {0.0f, 0.25f, 7},     {settled, 0.1f, 1021}};
+    for (const auto& c : cases)
+    {
+        std::vector<float> in(size_t(c.frames) * 2);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = std::sin(0.1f * float(i)) - 0.3f;
+
+        GroupFaderState fader = {c.target, c.current, 0.0f, 0.0f, kGroupFaderApplyGain, 0};
+        const std::vector<float> faded = Fade(fader, in, 2);
+        float gain = c.current;
+        const float step = (c.target - c.current) / float(c.frames);
+        std::vector<float> expected(in.size());
+        for (unsigned frame = 0; frame < c.frames; ++frame, gain += step)
+            for (size_t channel = 0; channel < 2; ++channel)
+                expected[frame * 2 + channel] = in[frame * 2 + channel] * gain;
+        EXPECT_EQ(std::memcmp(faded.data(), expected.data(), in.size() * sizeof(float)), 0) << c.current;
+        EXPECT_EQ(std::memcmp(&fader.currentGain, &gain, sizeof gain), 0) << c.current;
+
+        std::vector<float> sideChain(in.size(), 0.25f), out(in.size());
+        AudioMixerRuntime::EffectInstance send;
+        send.sendRampLevel = c.current;
+        send.wetLevel = c.target;
+        AudioEffectState state = StateWith(&send, sideChain.data());
+        ProcessSend(&state, in.data(), out.data(), c.frames, 2, 2);
+        float level = c.current;
+        const float sendStep = (c.target - c.current) / float(in.size());
+        std::vector<float> sent(in.size(), 0.25f);
+        for (size_t i = 0; i < in.size(); ++i, level += sendStep)
+            sent[i] += level * in[i];
+        EXPECT_EQ(std::memcmp(sideChain.data(), sent.data(), in.size() * sizeof(float)), 0) << c.current;
+        EXPECT_EQ(std::memcmp(&send.sendRampLevel, &level, sizeof level), 0) << c.current;
+        EXPECT_EQ(out, in) << c.current;
+    }
+}
+
 TEST(MixerInternalEffects, AMeterSmoothsThePeakPowerAndCountsDown)
 {
     GroupFaderState meter = {1.0f, 1.0f, 0.5f, 0.0f, kGroupFaderMeasureLevel, 3};

@@ -85,6 +85,17 @@ namespace KyvexTests
     public class MatrixField { public Matrix4x4 m = Matrix4x4Fixture.Translation(1, 2, 3); }
     public class LongAfterInt { public int i = 1; public long l = 2; }
     public class EmbeddedZero { public string s = "a\0b"; }
+    // Plain values in a row: a base class's, a nested struct's between the
+    // class's own, a matrix among them, narrow values padded.
+    public class PlainRunBase { public byte b0 = 1; public int i0 = 2; }
+    [Serializable] public struct PlainInner { public byte x; public double y; }
+    public class PlainRuns : PlainRunBase
+    {
+        public short s1 = 3; public KyvexEngine.Vector3 v = new KyvexEngine.Vector3(4, 5, 6);
+        public PlainInner inner = new PlainInner { x = 7, y = 8 }; public byte b2 = 9;
+        public Color32 c = new Color32(10, 11, 12, 13); public long l = 14;
+        public Matrix4x4 m = Matrix4x4Fixture.Translation(1, 2, 3); public float f = 15;
+    }
 
     public static class Matrix4x4Fixture
     {

@@ -40,6 +40,39 @@ TEST_F(ScriptFieldTest, WriteGoldenBytes)
         EXPECT_EQ(Write(New(c.className)), c.bytes) << c.className;
 }
 
+// Plain values in a row, across the base class and around a nested struct
+// and a matrix: each stored in declaration order, narrow ones padded to
+// four bytes, and each read back into its own field.
+TEST_F(ScriptFieldTest, PlainValuesInARowAreStoredAndReadEachInItsPlace)
+{
+    std::vector<UInt8> expected;
+    auto put = [&expected](const void* value, size_t size) {
+        const UInt8* bytes = static_cast<const UInt8*>(value);
+        expected.insert(expected.end(), bytes, bytes + size);
+        expected.resize((expected.size() + 3) & ~size_t(3), 0);
+    };
+    const UInt8 b0 = 1, x = 7, b2 = 9, color[4] = {10, 11, 12, 13};
+    const int32_t i0 = 2;
+    const int16_t s1 = 3;
+    const float v[3] = {4, 5, 6}, f = 15;
+    const double y = 8;
+    const int64_t l = 14;
+    const float rows[16] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1};
+    put(&b0, 1), put(&i0, 4), put(&s1, 2), put(v, 12), put(&x, 1), put(&y, 8), put(&b2, 1), put(color, 4);
+    put(&l, 8), put(rows, 64), put(&f, 4);
+    EXPECT_EQ(Write(New("PlainRuns")), expected);
+
+    ScriptingObjectPtr target = ScriptingObjectNew(TestClass("PlainRuns"));  // every value zero
+    Read(expected, target);
+    EXPECT_EQ(Field<UInt8>(target, "b0"), 1);
+    EXPECT_EQ(Field<int32_t>(target, "i0"), 2);
+    EXPECT_EQ(Field<int16_t>(target, "s1"), 3);
+    EXPECT_EQ(Field<UInt8>(target, "b2"), 9);
+    EXPECT_EQ(Field<int64_t>(target, "l"), 14);
+    EXPECT_EQ(Field<float>(target, "f"), 15.0f);
+    EXPECT_EQ(Write(target), expected);
+}
+
 TEST_F(ScriptFieldTest, WriteLeavesNullListsAndWrappersNullAndFillsNestedObjects)
 {
     ScriptingObjectPtr empty = New("NullStringArrayList");

@@ -1,4 +1,4 @@
-// kyvex-page-fixture <output folder> [--code TEXT] [--seed N]: a printed page and a camera sequence
+// kyvex-page-fixture <output folder>: a printed page and a camera sequence
 // over it for the tracked-page checks, drawn by the tracking tests'
 // synthetic scene:
 //   page.xml, page.dat   the data set of the one target "page" (0.20 x 0.15 m)
@@ -11,7 +11,6 @@
 //                        shows, else 0
 //   coded/page.xml, coded/page.dat, coded/frames/frame-NNN.png, coded/truth.txt
 //                        the same page with the DataMatrix code "ITEM-0003"
-//                        (or --code's text; --seed draws another page)
 //                        printed in its top left corner, its data set, 60
 //                        frames of 320 x 240 with the page close to the
 //                        camera and nearly facing it, so the code can be
@@ -19,18 +18,32 @@
 //   qr/frames/frame-NNN.png
 //                        the same frames with a QR code of the same text in
 //                        the code's place
+//   corners/<corner>-<degrees>/frame-000.png
+//                        a frame of 640 x 480 filled by a printed page with
+//                        the DataMatrix code "ITEM-0003" in one corner of the
+//                        view (top-left, top-right, bottom-right,
+//                        bottom-left), turned 0, 90, 180 or 270 degrees, at 3
+//                        pixels a module, tilted 15 degrees and a little soft
+//   corners/qr/frame-000.png
+//                        the same with a QR code of that text in the bottom
+//                        right corner
+//   coded/camera-640.avi 180 frames of 640 x 480 at 30 a second (Motion
+//                        JPEG): the coded page held by hand in front of the
+//                        camera, always in view, its code readable, for the
+//                        app's frame benchmark
 // Exit status 0 when everything was written.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "Kits/Barcode/BarcodeFormats.h"
 #include "Kits/Barcode/CodeWriter.h"
+#include "Kits/Barcode/Tests/Support/CodeShots.h"
 #include "Kits/Tracking/DataSets/DataSetFiles.h"
 #include "Kits/Tracking/Tests/Support/SyntheticScene.h"
 
@@ -43,12 +56,7 @@ constexpr int kFrameCount = 120;
 constexpr int kFirstPageFrame = 30;
 constexpr int kLastPageFrame = 89;
 const cv::Size kFrameSize(320, 240);
-// What is printed: the page's pattern and its code's text.
-struct PageDesign
-{
-    int seed = 11;                    // the synthetic page pattern's seed
-    std::string code = "ITEM-0003";   // the code's text, printed in the top left corner
-};
+constexpr int kPageSeed = 11;
 constexpr int kBackgroundSeed = 5;
 
 // The page's placement in frame i of its sixty: a slow drift and tilt.
@@ -66,6 +74,7 @@ Placement PageMotion(int i)
 }
 
 constexpr int kCodedFrameCount = 60;
+const char* const kPageCode = "ITEM-0003";
 
 // The page close up, drifting a little and barely tilted, in frame i.
 Placement CloseUp(int i)
@@ -81,10 +90,10 @@ Placement CloseUp(int i)
 }
 
 // The page with a code of the format printed in its top left corner.
-bool PrintCode(cv::Mat& page, int32_t format, const std::string& text, std::string& error)
+bool PrintCode(cv::Mat& page, int32_t format, std::string& error)
 {
     barcode::CodeImage code;
-    if (!barcode::WriteCode(format, text, 8, 4, &code, &error))
+    if (!barcode::WriteCode(format, kPageCode, 8, 4, &code, &error))
         return false;
     cv::Mat image(code.height, code.width, CV_8UC1, code.pixels.data());
     image.copyTo(page(cv::Rect(12, 12, code.width, code.height)));
@@ -103,13 +112,30 @@ bool WriteFrames(const std::filesystem::path& frames, const std::vector<std::pai
     return false;
 }
 
-// The coded page's data set and frames, and the same frames with a QR code.
-bool WriteCodedPages(const std::filesystem::path& folder, const PageDesign& design, const cv::Mat& background,
-                     const CameraIntrinsics& k, std::string& error)
+constexpr int kCameraVideoFrames = 180;
+const cv::Size kCameraVideoSize(640, 480);
+
+bool WriteCameraVideo(const std::filesystem::path& path, const cv::Mat& page, std::string& error)
 {
-    cv::Mat dataMatrixPage = MakePage(design.seed), qrPage = MakePage(design.seed);
-    if (!PrintCode(dataMatrixPage, barcode::kFormatDataMatrix, design.code, error) ||
-        !PrintCode(qrPage, barcode::kFormatQrCode, design.code, error))
+    cv::VideoWriter video(path.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, kCameraVideoSize);
+    if (!video.isOpened())
+    {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    const CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kCameraVideoSize.width, kCameraVideoSize.height);
+    const cv::Mat background = MakeBackground(kBackgroundSeed, kCameraVideoSize);
+    for (int i = 0; i < kCameraVideoFrames; ++i)
+        video.write(RenderFrame(background, {{page, HeldByHand(i)}}, k, {.noiseSigma = 2}, i));
+    return true;
+}
+
+// The coded page's data set and frames, and the same frames with a QR code.
+bool WriteCodedPages(const std::filesystem::path& folder, const cv::Mat& background, const CameraIntrinsics& k,
+                     std::string& error)
+{
+    cv::Mat dataMatrixPage = MakePage(kPageSeed), qrPage = MakePage(kPageSeed);
+    if (!PrintCode(dataMatrixPage, barcode::kFormatDataMatrix, error) || !PrintCode(qrPage, barcode::kFormatQrCode, error))
         return false;
     std::filesystem::create_directories(folder / "coded" / "frames");
     std::filesystem::create_directories(folder / "qr" / "frames");
@@ -134,12 +160,48 @@ bool WriteCodedPages(const std::filesystem::path& folder, const PageDesign& desi
                          error) ||
             !WriteFrames(folder / "qr" / "frames", {{qrPage, CloseUp(i)}}, background, k, i, error))
             return false;
-    return true;
+    return WriteCameraVideo(folder / "coded" / "camera-640.avi", dataMatrixPage, error);
 }
 
-bool WriteFixture(const std::filesystem::path& folder, const PageDesign& design, std::string& error)
+// One frame of the code at 3 pixels a module in a corner of the view, into folder/frame-000.png.
+bool WriteCornerShot(const std::filesystem::path& folder, barcode::testing::CodeShot shot, std::string& error)
 {
-    const cv::Mat page = MakePage(design.seed);
+    shot.text = kPageCode;
+    shot.modulePixels = 3;
+    shot.tiltDegrees = 15;
+    shot.blurSigma = 0.5;
+    std::filesystem::create_directories(folder);
+    const cv::Mat frame = barcode::testing::ShootCode(shot);
+    if (!frame.empty() && cv::imwrite((folder / "frame-000.png").string(), frame))
+        return true;
+    error = "cannot write " + (folder / "frame-000.png").string();
+    return false;
+}
+
+bool WriteCornerShots(const std::filesystem::path& folder, std::string& error)
+{
+    using barcode::testing::Corner;
+    const std::pair<Corner, const char*> corners[] = {{Corner::kTopLeft, "top-left"},
+                                                      {Corner::kTopRight, "top-right"},
+                                                      {Corner::kBottomRight, "bottom-right"},
+                                                      {Corner::kBottomLeft, "bottom-left"}};
+    int seed = 1;
+    for (const auto& [corner, name] : corners)
+    {
+        for (int turns = 0; turns < 4; ++turns)
+        {
+            const std::string shotName = std::string(name) + "-" + std::to_string(turns * 90);
+            if (!WriteCornerShot(folder / shotName, {.corner = corner, .quarterTurns = turns, .seed = seed++}, error))
+                return false;
+        }
+    }
+    return WriteCornerShot(folder / "qr", {.format = barcode::kFormatQrCode, .corner = Corner::kBottomRight, .seed = seed},
+                           error);
+}
+
+bool WriteFixture(const std::filesystem::path& folder, std::string& error)
+{
+    const cv::Mat page = MakePage(kPageSeed);
     if (!WriteDataSetFiles((folder / "page.xml").string(), {MakeTargetRecord("page", page)}, &error))
         return false;
     const std::filesystem::path frames = folder / "frames";
@@ -167,33 +229,21 @@ bool WriteFixture(const std::filesystem::path& folder, const PageDesign& design,
         error = "cannot write " + (folder / "truth.txt").string();
         return false;
     }
-    return WriteCodedPages(folder, design, background, k, error);
+    return WriteCodedPages(folder, background, k, error) && WriteCornerShots(folder / "corners", error);
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    PageDesign design;
-    bool understood = argc >= 2 && argv[1][0] != '-';  // an option is never taken for the folder
-    for (int i = 2; understood && i < argc; i += 2)
+    if (argc != 2)
     {
-        const std::string option = argv[i];
-        if (i + 1 < argc && option == "--code" && argv[i + 1][0] != '\0')
-            design.code = argv[i + 1];
-        else if (i + 1 < argc && option == "--seed")
-            design.seed = std::atoi(argv[i + 1]);
-        else
-            understood = false;
-    }
-    if (!understood)
-    {
-        std::fprintf(stderr, "usage: kyvex-page-fixture <output folder> [--code TEXT] [--seed N]\n");
+        std::fprintf(stderr, "usage: kyvex-page-fixture <output folder>\n");
         return 2;
     }
     std::error_code made;
     std::filesystem::create_directories(argv[1], made);
     std::string error;
-    if (made || !WriteFixture(argv[1], design, error))
+    if (made || !WriteFixture(argv[1], error))
     {
         std::fprintf(stderr, "kyvex-page-fixture: %s\n", made ? made.message().c_str() : error.c_str());
         return 1;

@@ -589,7 +589,8 @@ TEST_F(VideoHelperFixture, FullScreenEndsReadyAtTheStart)
 }
 
 // Full screen, the movie is what a tap lands on wherever it is: the page's
-// Back button under it (top left) must not take the reader off the page.
+// Back button under it (top left) must not take the reader off the page;
+// the tap leaves full screen, back to the page.
 TEST_F(VideoHelperFixture, FullScreenTakesTheTapsMeantForTheControlsUnderIt)
 {
     hostos_test::TempFolder home;
@@ -605,8 +606,11 @@ TEST_F(VideoHelperFixture, FullScreenTakesTheTapsMeantForTheControlsUnderIt)
     ASSERT_NE(movie, nullptr);
     for (hostos::Point tap : {hostos::Point{49, 25}, hostos::Point{160, 240}, hostos::Point{300, 470}})
         EXPECT_EQ(window.hitTest(tap), movie->view.get()) << tap.x << ", " << tap.y;
-    hostos::NotificationCenter::defaultCenter().post(media::kMovieDidExitFullscreen, movie);  // before the window goes
-    EXPECT_EQ(player().moviePlayer(), nullptr);
+    driver.touch(0, hostos::TouchPhase::Began, {49, 25});
+    driver.touch(0, hostos::TouchPhase::Ended, {49, 25});
+    EXPECT_TRUE(TurnUntil([this] { return player().moviePlayer() == nullptr; }, 1));
+    EXPECT_EQ(VideoHelperGetStatus(handle), kMediaReady);
+    EXPECT_EQ(window.hitTest({49, 25}), pageControl.get());
 }
 
 // Freed during full screen, the player stops hearing its movie player, so

@@ -12,6 +12,10 @@ terrain shader's layers: see lit()):
   details grass (green, its shade varying from blade to blade) over most of
           the lower part of the frame, the layer's red beyond the detail
           distance near the top;
+  landscape  the clear colour over the top of the frame; below the hills'
+          skyline the rock layer (grey, shaded by the slopes) left of the
+          middle and the sand layer (yellow) right of it, the camera
+          standing over the border of their quarters;
   forest  the near mesh tree's bark brown right of the middle, the far
           mesh tree's billboard on the left in the green its imposter
           picture was drawn with above the tree's root (so upright; the
@@ -64,6 +68,22 @@ SAMPLES = {
                ((122, 120), SLATE), ((122, 220), SLATE), ((185, 150), BOARD), ((185, 180), BOARD),
                ((185, 138), CLEAR), ((185, 194), RED_LIT), ((168, 160), CLEAR)],
 }
+SAMPLES["landscape"] = [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 50)]
+# Scenes whose regions (x0, y0, x1, y1) must be all of one layer, each pixel
+# of the region's kind: the landscape's ground is shaded by its slopes, so
+# its layers are told apart by their hue.
+LAYERS = {"landscape": [((20, 250, 140, 470), "rock"), ((180, 250, 300, 470), "sand")]}
+
+
+def layer_kind(rgb):
+    r, g, b = rgb[:3]
+    if abs(r - g) <= 3 and abs(g - b) <= 3 and 40 <= r <= 200:
+        return "rock"
+    if r > g + 10 and g > b + 20:
+        return "sand"
+    return "other"
+
+
 # Scenes whose region (x0, y0, x1, y1) must be mostly grass: at least this
 # share of its sampled pixels green with little red.
 GRASS = {"details": ((10, 220, 310, 460), 0.75)}
@@ -93,6 +113,10 @@ def main(scene, path):
         rgb = pixel(x, y)
         if not near(rgb[:3], colour):
             failures.append(f"({x}, {y}) should be {colour}, is {rgb}")
+    for (x0, y0, x1, y1), kind in LAYERS.get(scene, []):
+        wrong = [(x, y) for x in range(x0, x1, 8) for y in range(y0, y1, 8) if layer_kind(pixel(x, y)) != kind]
+        if wrong:
+            failures.append(f"{len(wrong)} pixels of {(x0, y0, x1, y1)} are not {kind}, first {wrong[0]}: {pixel(*wrong[0])}")
     if scene in GRASS:
         (x0, y0, x1, y1), share = GRASS[scene]
         points = [(x, y) for x in range(x0, x1, 8) for y in range(y0, y1, 8)]

@@ -144,6 +144,11 @@ std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
     reader->m_Height = d.codec->height;
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         reader->m_FramesPerSecond = av_q2d(stream->avg_frame_rate);
+    // How long a frame stays on screen, for the frames a start time skips:
+    // the container's rate, else the rate FFmpeg makes out from the timestamps.
+    const AVRational shownRate = reader->m_FramesPerSecond > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (shownRate.num > 0 && shownRate.den > 0)
+        reader->m_FrameSeconds = 1 / av_q2d(shownRate);
     if (stream->duration > 0)
         reader->m_Duration = stream->duration * av_q2d(stream->time_base);
     else if (d.format->duration > 0)
@@ -325,6 +330,26 @@ std::shared_ptr<ImageBuffer> AssetReader::frameBuffer()
     return image;
 }
 
+namespace
+{
+// FFmpeg's full-range ("J") YUV formats, which JPEG images and photo
+// movies decode to, are their limited-range twins with the range told
+// apart: the scaler takes the twin and the range, as it warns on every
+// frame about the J formats otherwise.
+AVPixelFormat ScalableFormat(AVPixelFormat format, bool* fullRange)
+{
+    switch (format)
+    {
+    case AV_PIX_FMT_YUVJ420P: *fullRange = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: *fullRange = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: *fullRange = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: *fullRange = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: *fullRange = true; return AV_PIX_FMT_YUV411P;
+    default: return format;
+    }
+}
+}  // namespace
+
 void AssetReader::convertFrame(ImageBuffer& image)
 {
     Decoder& d = *m_Decoder;
@@ -333,8 +358,12 @@ void AssetReader::convertFrame(ImageBuffer& image)
     image.rowBytes = (size_t(image.width) * 4 + m_RowAlignment - 1) / m_RowAlignment * m_RowAlignment;
     image.bytes.resize(image.rowBytes * image.height);
     const AVPixelFormat layout = m_Layout == PixelLayout::kRGBA ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
-    d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, AVPixelFormat(d.frame->format),
-                                   d.frame->width, d.frame->height, layout, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    bool fullRange = d.frame->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat source = ScalableFormat(AVPixelFormat(d.frame->format), &fullRange);
+    d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, source, d.frame->width, d.frame->height,
+                                   layout, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(d.scale, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
     uint8_t* planes[1] = {image.bytes.data()};
     int strides[1] = {int(image.rowBytes)};
     sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
@@ -370,8 +399,7 @@ bool AssetReader::decodeNextFrame(double* presentationTime)
             int64_t pts = d.frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : d.frame->best_effort_timestamp;
             const double time = pts * av_q2d(d.format->streams[d.stream]->time_base);
             // A frame still on screen at the start time is the first one returned.
-            const double shown = m_FramesPerSecond > 0 ? 1.0 / m_FramesPerSecond : 0;
-            if (m_SkipBefore > 0 && time + shown <= m_SkipBefore + 1e-6)
+            if (m_SkipBefore > 0 && time + m_FrameSeconds <= m_SkipBefore + 1e-6)
             {
                 av_frame_unref(d.frame);
                 continue;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Kits/HostOS/Graphics/EaglContext.h"
+#include "bench/GfxDevice/StraightGLESProgram.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -242,29 +243,11 @@ void BM_CameraRenderLitCubes(benchmark::State& state)
 }
 BENCHMARK(BM_CameraRenderLitCubes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-GLuint CompileProgram()
-{
-    auto compile = [](GLenum kind, const std::string& text) {
-        const GLuint shader = glCreateShader(kind);
-        const char* source = text.c_str();
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, kVertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragment));
-    glBindAttribLocation(program, 0, "_glesVertex");
-    glBindAttribLocation(program, 1, "_glesNormal");
-    glLinkProgram(program);
-    return program;
-}
-
 void BM_StraightToGLESLitCubes(benchmark::State& state)
 {
     RenderScene& scene = Scene();
     GetGfxDevice().InvalidateState();
-    const GLuint program = CompileProgram();
+    const GLuint program = CompileStraightProgram(kVertex.c_str(), kFragment.c_str(), {"_glesVertex", "_glesNormal"});
     const GLint mvp = glGetUniformLocation(program, "glstate_matrix_mvp");
     const GLint world = glGetUniformLocation(program, "_Object2World");
     const GLint lightPosition = glGetUniformLocation(program, "_WorldSpaceLightPos0");

@@ -36,6 +36,7 @@
 #include <GLES2/gl2ext.h>
 
 #include "Kits/HostOS/Graphics/EaglContext.h"
+#include "bench/GfxDevice/StraightGLESProgram.h"
 #include "bench/Terrain/TerrainBenchClasses.h"
 #include "Runtime/Terrain/PatchMeshes.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -161,26 +162,6 @@ Matrix ViewProjection()
     return Multiply(projection, view);
 }
 
-GLuint CompileProgram()
-{
-    auto compile = [](GLenum kind, const char* text) {
-        const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, kVertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragment));
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_normal");
-    glBindAttribLocation(program, 2, "a_uv");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
-}
-
 // A side x side RGBA texture of `colours.size()` vertical bands of `band`
 // texels each, repeated.
 GLuint BandedTexture(int side, int band, const std::vector<uint32_t>& colours, bool layer)
@@ -283,7 +264,7 @@ void StraightSplatPass(benchmark::State& state)
         state.SkipWithError("no multisampled target");
         return;
     }
-    const GLuint program = CompileProgram();
+    const GLuint program = CompileStraightProgram(kVertex, kFragment, {"a_position", "a_normal", "a_uv"});
     if (program == 0)
     {
         state.SkipWithError("the splat program did not link");

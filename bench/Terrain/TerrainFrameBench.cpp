@@ -7,17 +7,20 @@
 // The player's side is the player itself: a run of 3 frames and a run of
 // 3 + kFrames frames of the scene's data folder, the difference over
 // kFrames being one frame (start-up, loading and the first frames' shader
-// compiles fall out). It reports frames_per_second.
+// compiles fall out). It reports frames_per_second, at the player's
+// default quality level ("Fantastic": 9x anisotropic filtering forced on
+// every filtered texture, 2x anti-aliasing) and at "Good", saved as the
+// user's preference.
 //
 // The straight side selects the patches as the terrain does for that camera
 // (pixel error 5, the terrain's default), fills them with the heightmap's
 // own patch vertices and stitched triangles, and draws them all in one call
 // with a program that blends the four layers by the alphamap and lights
 // them with the sun: the same textures at the same sizes and with the
-// sampler state the player gives them under its default quality level
-// (bilinear with mipmaps and 9x anisotropy on the layers, point and clamp
-// on the alphamap), the same pass state and clear into the same 2x
-// multisampled target resolved into the drawable, ending in glFinish.
+// sampler state the player gives them (bilinear with mipmaps on the layers,
+// point and clamp on the alphamap), the same pass state and clear, ending
+// in glFinish; at each of the two quality levels the layers' anisotropy and
+// the surface's anti-aliasing as the player has them there.
 // Neither side sets LP_NUM_THREADS: llvmpipe takes as many rasteriser
 // threads as the processors the process is pinned to, as the player does.
 #include <benchmark/benchmark.h>
@@ -49,8 +52,6 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr int kFrames = 30;          // player frames timed beyond the first three
 constexpr float kPixelError = 5.0f;  // the terrain's default
 constexpr float kLayerTiling = 64.0f; // 512 m over a tile of 8 m
-constexpr float kLayerAnisotropy = 9.0f; // the default quality level's forced minimum
-constexpr int kSampleCount = 2;          // the default quality level's anti-aliasing
 // The scene's camera: 30 degrees down (about x) from above the southern edge.
 constexpr float kCameraX = 256.0f, kCameraY = 120.0f, kCameraZ = -40.0f, kCameraPitch = 30.0f;
 constexpr float kFieldOfView = 60.0f, kNear = 0.3f, kFar = 1000.0f; // the camera's defaults
@@ -90,12 +91,18 @@ double SecondsToRun(const std::string& command)
     return status == 0 ? elapsed.count() : -1.0;
 }
 
-void PlayerFrame(benchmark::State& state)
+// The player's frame at its default quality level, or (qualityLevel >= 0)
+// at the level saved as the user's preference in its home folder.
+void PlayerFrame(benchmark::State& state, int qualityLevel)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyvex-bench-landscape";
-    std::filesystem::create_directories(folder / "home");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "home" / "Library" / "Preferences");
     std::ofstream(folder / "device.txt") << "model = iPhone7,2\nsystemVersion = 8.2\nscreen = " << kWidth << "x"
                                          << kHeight << "@1\n";
+    if (qualityLevel >= 0)
+        std::ofstream(folder / "home" / "Library" / "Preferences" / "defaults")
+            << "kyvex-defaults 1\ni KyvexGraphicsQuality " << qualityLevel << "\n";
     double seconds = 0.0;
     for (auto _ : state)
     {
@@ -114,7 +121,12 @@ void PlayerFrame(benchmark::State& state)
         state.counters["frames_per_second"] = double(state.iterations()) / seconds;
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(PlayerFrame)->Name("TerrainFrame/Player")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(PlayerFrame, Default, -1)->Name("TerrainFrame/Player")->Unit(benchmark::kMillisecond)->UseManualTime();
+// "Good" (3): anisotropy only where a texture asks for it, no anti-aliasing.
+BENCHMARK_CAPTURE(PlayerFrame, Good, 3)
+    ->Name("TerrainFrame/PlayerGoodQuality")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Column-major 4 x 4 matrices, as GL takes them.
 struct Matrix
@@ -164,7 +176,9 @@ Matrix ViewProjection()
 
 // A side x side RGBA texture of `colours.size()` vertical bands of `band`
 // texels each, repeated.
-GLuint BandedTexture(int side, int band, const std::vector<uint32_t>& colours, bool layer)
+// A layer (bilinear with mipmaps, repeated, `anisotropy` > 1 filtered so)
+// or else an alphamap (point, clamped).
+GLuint BandedTexture(int side, int band, const std::vector<uint32_t>& colours, bool layer, float anisotropy = 1.0f)
 {
     std::vector<uint32_t> texels(size_t(side) * size_t(side));
     for (int row = 0; row < side; ++row)
@@ -179,7 +193,7 @@ GLuint BandedTexture(int side, int band, const std::vector<uint32_t>& colours, b
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, kLayerAnisotropy);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
     }
     else
     {
@@ -235,7 +249,17 @@ Patches SelectPatches()
     return patches;
 }
 
-void StraightSplatPass(benchmark::State& state)
+// What a quality level asks of the frame's sampling and surface.
+struct FrameQuality
+{
+    float layerAnisotropy; // the layers' (their own level is 1)
+    int sampleCount;       // of the surface; 1 none
+};
+// The default level forces 9x anisotropy on filtered textures and asks 2x
+// anti-aliasing; "Good" keeps each texture's own level and has none.
+constexpr FrameQuality kDefaultQuality{9.0f, 2}, kGoodQuality{1.0f, 1};
+
+void StraightSplatPass(benchmark::State& state, FrameQuality quality)
 {
     const Patches patches = SelectPatches();
     std::shared_ptr<hostos::EaglContext> context = hostos::EaglContext::create(hostos::RenderingApi::GLES3);
@@ -247,19 +271,20 @@ void StraightSplatPass(benchmark::State& state)
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
     context->renderbufferStorageFromDrawable(drawable);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    // The player's surface under its default quality level: a multisampled
-    // colour and depth-stencil target resolved into the drawable each frame.
+    // The player's surface: with anti-aliasing a multisampled colour and
+    // depth-stencil target resolved into the drawable each frame.
     GLuint samples[2], target = 0;
+    const bool multisampled = quality.sampleCount > 1;
     glGenRenderbuffers(2, samples);
     glBindRenderbuffer(GL_RENDERBUFFER, samples[0]);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSampleCount, GL_RGBA8, kWidth, kHeight);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, quality.sampleCount, GL_RGBA8, kWidth, kHeight);
     glBindRenderbuffer(GL_RENDERBUFFER, samples[1]);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSampleCount, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, quality.sampleCount, GL_DEPTH24_STENCIL8, kWidth, kHeight);
     glGenFramebuffers(1, &target);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, samples[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, samples[1]);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (multisampled && glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     {
         state.SkipWithError("no multisampled target");
         return;
@@ -272,10 +297,10 @@ void StraightSplatPass(benchmark::State& state)
     }
     // The scene's textures: four 64 x 64 striped layers and the 512 x 512
     // alphamap giving each layer a quarter of the ground along x.
-    const GLuint layers[4] = {BandedTexture(64, 8, {0xff329646u, 0xff46aa5au}, true),
-                              BandedTexture(64, 8, {0xff787878u, 0xff969696u}, true),
-                              BandedTexture(64, 8, {0xff6ebedcu, 0xff5aaac8u}, true),
-                              BandedTexture(64, 8, {0xff32506eu, 0xff3c5f82u}, true)};
+    const GLuint layers[4] = {BandedTexture(64, 8, {0xff329646u, 0xff46aa5au}, true, quality.layerAnisotropy),
+                              BandedTexture(64, 8, {0xff787878u, 0xff969696u}, true, quality.layerAnisotropy),
+                              BandedTexture(64, 8, {0xff6ebedcu, 0xff5aaac8u}, true, quality.layerAnisotropy),
+                              BandedTexture(64, 8, {0xff32506eu, 0xff3c5f82u}, true, quality.layerAnisotropy)};
     const GLuint control = BandedTexture(512, 128, {0x000000ffu, 0x0000ff00u, 0x00ff0000u, 0xff000000u}, false);
     GLuint buffers[2];
     glGenBuffers(2, buffers);
@@ -320,15 +345,18 @@ void StraightSplatPass(benchmark::State& state)
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     auto drawFrame = [&] {
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? target : 0);
         glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glDrawElements(GL_TRIANGLES, GLsizei(patches.indices.size()), GL_UNSIGNED_INT, nullptr);
-        const GLenum depthStencil[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
-        glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, depthStencil);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (multisampled)
+        {
+            const GLenum depthStencil[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+            glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, depthStencil);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
         glFinish();
     };
     // The frame must show the ground as the player's does (about three
@@ -353,6 +381,13 @@ void StraightSplatPass(benchmark::State& state)
     state.counters["ground_share"] = double(ground) / double(pixels.size());
     hostos::EaglContext::setCurrentContext(nullptr);
 }
-BENCHMARK(StraightSplatPass)->Name("TerrainFrame/StraightSplatPass")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(StraightSplatPass, Default, kDefaultQuality)
+    ->Name("TerrainFrame/StraightSplatPass")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(StraightSplatPass, Good, kGoodQuality)
+    ->Name("TerrainFrame/StraightSplatPassGoodQuality")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace
 

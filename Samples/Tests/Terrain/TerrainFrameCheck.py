@@ -15,7 +15,11 @@ terrain shader's layers: see lit()):
   landscape  the clear colour over the top of the frame; below the hills'
           skyline the rock layer (grey, shaded by the slopes) left of the
           middle and the sand layer (yellow) right of it, the camera
-          standing over the border of their quarters;
+          standing over the border of their quarters; the skyline
+          anti-aliased, as the default quality level asks (most columns'
+          top ground pixel mixed with the clear colour);
+  landscape-good  the same at the quality level "Good", saved as the
+          player's preference: its skyline not anti-aliased (no mixed pixel);
   forest  the near mesh tree's bark brown right of the middle, the far
           mesh tree's billboard on the left in the green its imposter
           picture was drawn with above the tree's root (so upright; the
@@ -75,6 +79,26 @@ SAMPLES["landscape"] = [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 50
 LAYERS = {"landscape": [((20, 250, 140, 470), "rock"), ((180, 250, 300, 470), "sand")]}
 
 
+SAMPLES["landscape-good"] = SAMPLES["landscape"]
+LAYERS["landscape-good"] = LAYERS["landscape"]
+# Scenes whose skyline must be anti-aliased (True) or not (False).
+SKYLINE_BLENDED = {"landscape": True, "landscape-good": False}
+
+
+def skyline_mixed_columns(width, height, pixel):
+    """Columns whose first pixel below the clear colour is a mix of it and
+    the ground (no layer's blue exceeds its green by this much)."""
+    mixed = 0
+    for x in range(width):
+        y = 0
+        while y < height and tuple(pixel(x, y)[:3]) == CLEAR:
+            y += 1
+        if y < height:
+            r, g, b = pixel(x, y)[:3]
+            mixed += b > g + 40
+    return mixed
+
+
 def layer_kind(rgb):
     r, g, b = rgb[:3]
     if abs(r - g) <= 3 and abs(g - b) <= 3 and 40 <= r <= 200:
@@ -117,6 +141,12 @@ def main(scene, path):
         wrong = [(x, y) for x in range(x0, x1, 8) for y in range(y0, y1, 8) if layer_kind(pixel(x, y)) != kind]
         if wrong:
             failures.append(f"{len(wrong)} pixels of {(x0, y0, x1, y1)} are not {kind}, first {wrong[0]}: {pixel(*wrong[0])}")
+    if scene in SKYLINE_BLENDED:
+        mixed = skyline_mixed_columns(width, height, pixel)
+        if SKYLINE_BLENDED[scene] and mixed < width // 4:
+            failures.append(f"the skyline is not anti-aliased: {mixed} of {width} columns mixed")
+        if not SKYLINE_BLENDED[scene] and mixed > 0:
+            failures.append(f"the skyline is anti-aliased: {mixed} of {width} columns mixed")
     if scene in GRASS:
         (x0, y0, x1, y1), share = GRASS[scene]
         points = [(x, y) for x in range(x0, x1, 8) for y in range(y0, y1, 8)]

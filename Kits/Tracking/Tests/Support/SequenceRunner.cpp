@@ -19,6 +19,12 @@ double SequenceScore::MedianSharpError() const
     return sorted[sorted.size() / 2];
 }
 
+double SequenceScore::PrecisionOfFound(int page) const
+{
+    const size_t i = size_t(page);
+    return i < foundOfPage.size() && foundOfPage[i] ? double(within5pxOfPage[i]) / foundOfPage[i] : 1;
+}
+
 std::string SequenceScore::Summary() const
 {
     std::ostringstream out;
@@ -56,6 +62,8 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
     camera.Start(std::make_unique<MemoryFrameSource>(std::move(images)), FramePacing::kOnePerTick);
 
     SequenceScore score;
+    score.foundOfPage.assign(pages.size(), 0);
+    score.within5pxOfPage.assign(pages.size(), 0);
     for (const SequenceFrame& f : frames)
     {
         camera.Update();
@@ -75,6 +83,8 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
         double error = CornerError(page->GetImageCorners(), f.truth);
         score.worstError = std::max(score.worstError, error);
         score.framesWithin5px += error <= 5.0;
+        ++score.foundOfPage[size_t(f.target)];
+        score.within5pxOfPage[size_t(f.target)] += error <= 5.0;
         if (f.sharp)
             score.sharpErrors.push_back(error);
         if (page->GetStatus() != kStatusExtendedTracked && error > score.worstTrackedError)
@@ -155,7 +165,8 @@ std::vector<SequenceFrame> TourSequence(const std::vector<cv::Mat>& pages, int f
     return frames;
 }
 
-std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace)
+std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace,
+                                                 double reach)
 {
     CameraIntrinsics k = CameraIntrinsics::ForFrameSize(frameSize.width, frameSize.height);
     cv::Mat background = MakeBackground(13, frameSize);
@@ -173,6 +184,8 @@ std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv:
         // soon both ends of the tilt and of the scale are reached.
         double a = 2 * CV_PI * i * pace;
         Placement p = ModerateMotion(i);
+        p.x *= reach;
+        p.y *= reach;
         p.tiltX = 50 * std::sin(a / 100);
         p.tiltY = 10 * std::sin(a / 140 + 1.0);
         p.z = 0.6 + 0.3 * std::sin(a / 130 - 0.52);  // from 0.45 m, 0.3 to 0.9 m: scale 1.5 to 0.5

@@ -47,7 +47,12 @@ TEST(TrackingPrecision, TourOfHardPagesIsPreciseWhereverAPageIsReported)
     SequenceScore score = RunSequence(pages, TourSequence(pages, 8, {640, 480}));
     std::printf("[ precision ] tour         %s, found in %.0f%% of frames\n", score.Summary().c_str(),
                 score.FoundShare() * 100);
-    EXPECT_GE(score.PrecisionOfFound(), 0.95) << score.Summary();
+    for (int page = 0; page < int(pages.size()); ++page)
+    {
+        std::printf("[ precision ] tour page %d  %d found, %.1f%% of them within 5 px\n", page,
+                    score.foundOfPage[size_t(page)], score.PrecisionOfFound(page) * 100);
+        EXPECT_GE(score.PrecisionOfFound(page), 0.95) << "page " << page << ": " << score.Summary();
+    }
     EXPECT_LE(score.MedianSharpError(), 1.0) << score.Summary();
     EXPECT_LE(score.worstTrackedError, 5.0) << score.Summary();
     EXPECT_GE(score.FoundShare(), 0.7) << score.Summary();
@@ -77,6 +82,41 @@ TEST(TrackingPrecision, SoftPhotographIsPlacedByTheWholePageUnderSteepTiltAndSca
     EXPECT_LE(score.worstTrackedError, 5.0) << score.Summary();
     EXPECT_GE(score.FoundShare(), 0.95) << score.Summary();
     EXPECT_EQ(score.falsePositives, 0);
+}
+
+TEST(TrackingPrecision, EveryPhotographIsHeldWithin5PixelsHandHeldAndPartlyOutOfView)
+{
+    // Printed photographs, sharp and soft, and shallow depth-of-field ones
+    // whose only detail is a small subject, each alone in its data set,
+    // filmed hand-held: steep tilt, scale change, a drift that takes the page
+    // partly out of the view, noise, lighting drift and motion blur on every
+    // sixth frame, then frames of the background alone. The frames with
+    // motion blur or most of the page out of view are where a pose goes
+    // wrong: a found page must still be within 5 px at every corner in 95%
+    // of the frames, and none may be reported where no page is.
+    struct Case
+    {
+        const char* name;
+        cv::Mat page;
+        double minFoundShare;  // of the frames showing the page; the rest are not reported
+    };
+    const Case cases[] = {
+        {"photograph", MakePhotograph(1, 0), 0.8},
+        {"soft photograph", MakePhotograph(2, 3), 0.8},
+        {"shallow focus, sigma 8", MakeSoftPage(3, 8), 0.9},
+        {"shallow focus, sigma 15", MakeSoftPage(5, 15), 0.7},
+        {"shallow focus, sigma 20", MakeSoftPage(5, 20), 0.6},
+        {"shallow focus, sigma 20, another", MakeSoftPage(4, 20), 0.9},
+    };
+    for (const Case& c : cases)
+    {
+        SequenceScore score = RunSequence({c.page}, SteepHandHeldSequence(c.page, 48, {640, 480}, 2.5, 2.5));
+        std::printf("[ precision ] %-32s %s, found in %.1f%% of frames\n", c.name, score.Summary().c_str(),
+                    score.FoundShare() * 100);
+        EXPECT_GE(score.PrecisionOfFound(), 0.95) << c.name << ": " << score.Summary();
+        EXPECT_GE(score.FoundShare(), c.minFoundShare) << c.name << ": " << score.Summary();
+        EXPECT_EQ(score.falsePositives, 0) << c.name;
+    }
 }
 
 // The page glides from one placement to the other over the first two thirds

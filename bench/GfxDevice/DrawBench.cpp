@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Kits/HostOS/Graphics/EaglContext.h"
-#include "bench/GfxDevice/StraightGLESProgram.h"
+#include "bench/GfxDevice/StraightGLES.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/HostGLES.h"
@@ -52,15 +52,7 @@ hostos::EaglContext& Context()
     // Rasterizing on the calling thread keeps other processes' load from
     // timing the rasterizer threads' hand-offs instead of the draws.
     setenv("LP_NUM_THREADS", "0", 0);
-    context = hostos::EaglContext::create(hostos::RenderingApi::GLES3);
-    hostos::EaglContext::setCurrentContext(context.get());
-    // A renderbuffer given the drawable's storage sizes the pbuffer with it.
-    drawable.bounds.size = {double(kTargetSize), double(kTargetSize)};
-    GLuint renderbuffer = 0;
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    context->renderbufferStorageFromDrawable(drawable);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    context = CreateStraightContext(drawable, kTargetSize, kTargetSize);
     // The context moves to a threaded client's worker thread through these.
     GLESHostHooks hooks;
     hooks.acquireContext = [] { return hostos::EaglContext::setCurrentContext(context.get()); };

@@ -39,7 +39,7 @@
 #include <GLES2/gl2ext.h>
 
 #include "Kits/HostOS/Graphics/EaglContext.h"
-#include "bench/GfxDevice/StraightGLESProgram.h"
+#include "bench/GfxDevice/StraightGLES.h"
 #include "bench/Terrain/TerrainBenchClasses.h"
 #include "Runtime/Terrain/PatchMeshes.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -262,15 +262,8 @@ constexpr FrameQuality kDefaultQuality{9.0f, 2}, kGoodQuality{1.0f, 1};
 void StraightSplatPass(benchmark::State& state, FrameQuality quality)
 {
     const Patches patches = SelectPatches();
-    std::shared_ptr<hostos::EaglContext> context = hostos::EaglContext::create(hostos::RenderingApi::GLES3);
-    hostos::EaglContext::setCurrentContext(context.get());
     hostos::Layer drawable;
-    drawable.bounds.size = {double(kWidth), double(kHeight)};
-    GLuint renderbuffer = 0;
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    context->renderbufferStorageFromDrawable(drawable);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    std::shared_ptr<hostos::EaglContext> context = CreateStraightContext(drawable, kWidth, kHeight);
     // The player's surface: with anti-aliasing a multisampled colour and
     // depth-stencil target resolved into the drawable each frame.
     GLuint samples[2], target = 0;
@@ -334,16 +327,8 @@ void StraightSplatPass(benchmark::State& state, FrameQuality quality)
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(12));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(24));
-    // The terrain pass's state: depth test less-or-equal with writes, back
-    // faces culled with the engine's clockwise front faces, no blending.
     glViewport(0, 0, kWidth, kHeight);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
+    SetOpaquePassState();
     auto drawFrame = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? target : 0);
         glClearColor(1.0f, 0.0f, 1.0f, 1.0f);

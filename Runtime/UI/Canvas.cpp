@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
@@ -337,8 +338,13 @@ void Canvas::OnCanvasHierarchyChanged(MessageData&)
 
 void Canvas::UpdateRootMatrix()
 {
-    if (Transform* root = GetRootCanvas().GetTransform())
-        m_RenderData.m_RootWorldToLocal = root->GetWorldToLocalMatrix();
+    Transform* root = GetRootCanvas().GetTransform();
+    if (root == nullptr)
+        return;
+    const Matrix4x4f matrix = root->GetWorldToLocalMatrix();
+    if (std::memcmp(&matrix, &m_RenderData.m_RootWorldToLocal, sizeof(matrix)) != 0)
+        m_RootMatrixChanged = true;
+    m_RenderData.m_RootWorldToLocal = matrix;
 }
 
 // ---- Inherited and own properties ------------------------------------------
@@ -720,7 +726,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
                 std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
             if (nested && canvas->m_HierarchyOrder == -1)
             {
-                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, true, false});
+                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, true, false, false});
                 canvas->m_HierarchyOrder = float(placedCount++);
             }
         }
@@ -761,7 +767,10 @@ void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active
     const bool inPlace = renderer.GetCanvas() == this && slot.renderData == &m_RenderData &&
                          slot.elementIndex == int32_t(m_Walk.size()) && slotCount < slots.size() &&
                          slots[slotCount] == &slot;
-    m_Walk.push_back(WalkedElement{&renderer, nullptr, pop, inPlace, active, !pop && renderer.GetDirtyFlags() != 0});
+    const bool current = renderer.ElementsCurrentIn(*this, active, !m_RootMatrixChanged) &&
+                         size_t(slot.elementIndex) < m_RenderData.m_Elements.size();
+    m_Walk.push_back(
+        WalkedElement{&renderer, nullptr, pop, inPlace, active, !pop && renderer.GetDirtyFlags() != 0, current});
 }
 
 bool Canvas::ElementsMatchWalk() const
@@ -797,18 +806,45 @@ void Canvas::RefreshKeptElements()
 
 void Canvas::MakeElementsFromWalk()
 {
-    m_RenderData.Clear();
+    TakeOutMovingElements();
+    std::vector<CanvasRenderElement>& elements = m_RenderData.m_Elements;
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (!m_ElementStays[i])
+            elements[i].ReleaseMesh();
+    elements.resize(m_Walk.size());
+    m_PreviousSlots.swap(m_RenderData.m_Slots);
+    m_RenderData.m_Slots.clear();
+    m_RenderData.m_VertexTotal = 0;
+    m_RenderData.m_IndexTotal = 0;
+    m_RenderData.NoteListChange();
     CanvasManager& manager = GetCanvasManager();
-    for (const WalkedElement& walked : m_Walk)
+    size_t moved = 0;
+    for (size_t i = 0; i < m_Walk.size(); ++i)
     {
+        const WalkedElement& walked = m_Walk[i];
+        CanvasRenderElement& element = elements[i];
+        const int32_t index = int32_t(i);
+        if (walked.current)
+        {
+            if (!m_ElementStays[i])
+                element = m_MovedElements[moved++];
+            element.elementIndex = index;
+            walked.renderer->MoveSlot(walked.pop, index);
+            if (!walked.pop)
+            {
+                m_RenderData.m_VertexTotal += walked.renderer->GetCountedVertices();
+                m_RenderData.m_IndexTotal += walked.renderer->GetCountedIndices();
+            }
+            continue;
+        }
+        element = CanvasRenderElement();
+        element.elementIndex = index;
         if (walked.nested)
         {
-            CanvasRenderElement& element = m_RenderData.AddElement();
-            element.elementIndex = int32_t(m_RenderData.m_Elements.size() - 1);
             FillNestedCanvasElement(*walked.nested, element);
             continue;
         }
-        walked.renderer->AttachToCanvas(this, walked.pop);
+        walked.renderer->AttachToCanvas(this, walked.pop, index);
         if (walked.pop)
             continue;
         // Synced once the walk is done, instead of by the pass over the dirty
@@ -816,6 +852,45 @@ void Canvas::MakeElementsFromWalk()
         manager.RemoveDirtyRenderer(this, *walked.renderer);
         m_RebuiltRenderers.push_back(walked.renderer);
     }
+    DetachLeftOverSlots();
+    // Every element now holds what the current root matrix gives.
+    m_RootMatrixChanged = false;
+}
+
+void Canvas::TakeOutMovingElements()
+{
+    std::vector<CanvasRenderElement>& elements = m_RenderData.m_Elements;
+    m_MovedElements.clear();
+    m_ElementStays.assign(elements.size(), 0);
+    for (size_t i = 0; i < m_Walk.size(); ++i)
+    {
+        const WalkedElement& walked = m_Walk[i];
+        if (!walked.current)
+            continue;
+        const CanvasRendererSlot& slot = walked.pop ? walked.renderer->GetPopSlot() : walked.renderer->GetMainSlot();
+        CanvasRenderElement& element = elements[size_t(slot.elementIndex)];
+        if (size_t(slot.elementIndex) == i)
+        {
+            m_ElementStays[i] = 1;
+            continue;
+        }
+        // The mesh reference goes with the element.
+        m_MovedElements.push_back(element);
+        element.sharedMesh = nullptr;
+    }
+}
+
+void Canvas::DetachLeftOverSlots()
+{
+    const std::vector<CanvasRendererSlot*>& placed = m_RenderData.m_Slots;
+    for (CanvasRendererSlot* slot : m_PreviousSlots)
+    {
+        // A slot placed again has its new place in the new list.
+        if (slot && slot->renderData == &m_RenderData &&
+            (size_t(slot->slotIndex) >= placed.size() || placed[size_t(slot->slotIndex)] != slot))
+            slot->Detach();
+    }
+    m_PreviousSlots.clear();
 }
 
 namespace

@@ -198,6 +198,9 @@ private:
         bool inPlace;
         bool active;               // the renderer's game object is
         bool dirty;                // a main element whose renderer has changes to sync
+        // A renderer's element that a list made afresh carries over as it
+        // is (CanvasRenderer::ElementsCurrentIn), instead of syncing again.
+        bool current;
     };
     // Appends what the walk finds under transform to m_Walk; canvasAbove:
     // the nearest canvas component above transform's game object.
@@ -225,8 +228,15 @@ private:
     // The list kept: nested canvases' elements filled again, renderers with
     // dirty bits queued for the sync, inactive renderers attached again in place.
     void RefreshKeptElements();
-    // The list made afresh from m_Walk, every renderer queued for the sync.
+    // The list made afresh from m_Walk: the elements of renderers whose
+    // elements are current carried to their new places, every other
+    // renderer attached again and queued for the sync.
     void MakeElementsFromWalk();
+    // Takes the current elements that change place out of the list into
+    // m_MovedElements (walk order) and marks in m_ElementStays those that keep theirs.
+    void TakeOutMovingElements();
+    // Detaches the slots of m_PreviousSlots still linked here that the new list left out.
+    void DetachLeftOverSlots();
     void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
     // Syncs the renderers the walk attached (in blocks on the job workers
     // when there are many) and adds what they counted to the totals.
@@ -265,5 +275,12 @@ private:
     size_t m_WalkedSlots = 0;                         // renderer elements in m_Walk
     uint64_t m_WalkedHierarchyVersion = 0;            // the hierarchies' count the last walk saw
     uint32_t m_WalkedListVersion = 0;                 // the render data's count after it
+    // The root matrix changed since the list was last made afresh: elements
+    // kept since may hold the old one, so the next list made afresh syncs all.
+    bool m_RootMatrixChanged = true;
+    // Scratch of MakeElementsFromWalk, kept for its memory.
+    std::vector<CanvasRenderElement> m_MovedElements;
+    std::vector<uint8_t> m_ElementStays;              // by old element index
+    std::vector<CanvasRendererSlot*> m_PreviousSlots;
 };
 }

@@ -141,7 +141,9 @@ public:
     // is kept: those are filled again, only renderers with dirty bits sync,
     // and the elements of inactive renderers go back to what attaching
     // leaves (as a list made afresh has them). Otherwise the list is made
-    // afresh and every renderer attached syncs in full. The renderers synced
+    // afresh: the elements of renderers with nothing to sync are carried to
+    // their new places as they are (what a full sync would write again), and
+    // every other renderer is attached again and syncs in full. The renderers synced
     // leave the canvas's dirty renderers and write their elements once the
     // walk is done (in blocks on the job workers, waited for here, when
     // there are many).

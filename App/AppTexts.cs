@@ -16,6 +16,7 @@ namespace KyvexApp
 
         // Local paths and URLs: the one separator of both.
         public const string PathSeparator = "/";
+        public const string ThumbnailsFolder = "thumbnails";
 
         // The web service: http:// + address + /service, then a method's path.
         // The address is built in; the environment variable replaces it.
@@ -69,7 +70,7 @@ namespace KyvexApp
         public const string StatusOffline =
             "No connection. Connect to the internet, then open the app again to get the latest catalog.";
         public const string StatusServiceFailed =
-            "The catalog service did not answer. Please open the app again later.";
+            "The catalog service is not available right now. Please open the app again later.";
         public const string StatusDownloadFailed =
             "The catalog could not be downloaded. Please open the app again later.";
         public const string StatusDownloadingDatabase = "Downloading the catalog...";
@@ -140,6 +141,8 @@ namespace KyvexApp
         public const string OpenCaption = "Open";
         public const string WebPageMarkText = "Web page \u203a";
         public const string ContentListHint = "Tap an item to open it.";
+        public const string EmptyListHint = "This publication has no content yet.";
+        public const string ListHintName = "Hint";
         public const string ScanHint = "Point the camera at a page's code to open it";
         public const string PublicationsHeading = "Your publications";
         public const string PageLabelPrefix = "Page";

@@ -150,6 +150,11 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
         std::fprintf(stderr, "Give one of --app and --data. %s", kUsage);
         return false;
     }
+    // The home is the device's: scripts get its folders as absolute paths
+    // (a relative one would stop meaning the same file once made into a
+    // file URL or joined with another folder).
+    if (!host.home.empty())
+        host.home = std::filesystem::absolute(host.home).lexically_normal().string();
     std::error_code missing;
     if (!options->cameraFrames.empty() && !std::filesystem::exists(options->cameraFrames, missing))
     {

@@ -8,12 +8,14 @@ namespace KyvexApp
     // event (GoExtra none) and starts loading its scene in the background.
     // The navigator lives in the start scene and survives every load;
     // whenever the level with build index 1 (the content list) is loaded it
-    // hides the message popup and releases the asset bundle in use. Every
+    // releases the asset bundle in use. Every loaded level starts without
+    // the message popup: a popup belongs to the scene that showed it (the
+    // page's sound loading, a download the scene change ended), and one
+    // left over would stay over the next scene for good; a scene that
+    // loads shows its own as it starts. Every
     // scene it loads has a navigation bar (a bundle's scene gets the one of
     // the start scene's navigation canvas), and
     // it hands the device's back key (Escape) to the bar of the scene shown.
-    // A bundle's scene, once loaded, is the opened content itself: the popup
-    // that said it was loading goes.
     public class SceneNavigator : MonoBehaviour
     {
         public static SceneNavigator Instance;
@@ -61,16 +63,13 @@ namespace KyvexApp
         void OnLevelWasLoaded(int level)
         {
             NavigationBar.EnsureInScene(NavigationObject);
-            if (Application.loadedLevelName == AppTexts.SceneBundle && AppController.Instance != null)
-            {
-                DebugConsole.Log(AppTexts.LogBundleSceneShown);
+            if (AppController.Instance != null)
                 AppController.Instance.Popup.Hide();
-            }
+            if (Application.loadedLevelName == AppTexts.SceneBundle)
+                DebugConsole.Log(AppTexts.LogBundleSceneShown);
             if (level != 1)
                 return;
             DebugConsole.Log(AppTexts.LogListLevel);
-            if (AppController.Instance != null)
-                AppController.Instance.Popup.Hide();
             BundleManager.Instance.Unload();
         }
     }

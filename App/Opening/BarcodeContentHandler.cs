@@ -7,7 +7,9 @@ namespace KyvexApp
     // arrival until its handling ends, later codes are ignored (Ready is
     // false). A code of the selected catalog entry's item (or one that no
     // item has) is accepted: the scan sound plays, the device vibrates and
-    // the item opens, or the popup says no item has the code for 3 s. A code of another
+    // the item opens, or the popup says no item has the code for 3 s. So is
+    // any item's code while no entry is selected yet, whose entry becomes
+    // the selected one. A code of another
     // entry's item asks whether to switch to that entry; switching stores
     // it and loads the content list, without opening the item. The code's
     // text reaches the database only as a bound value.
@@ -59,6 +61,10 @@ namespace KyvexApp
                 return;
             Ready = false;
             ContentItem item = ContentDatabase.Instance.ItemByCode(code.Text);
+            // Before any publication was chosen (a first run's home) there is
+            // no other one to switch from: the code's publication is chosen.
+            if (item != null && ContentDatabase.Instance.EntryById(AppPrefs.GetSelectedEntry()) == null)
+                AppPrefs.SetSelectedEntry(item.EntryId);
             if (item == null || item.EntryId == AppPrefs.GetSelectedEntry())
             {
                 Accept(code);

@@ -90,8 +90,7 @@ namespace KyvexApp
         // file:// URL of the entry's local thumbnail.
         public static string ThumbnailUrl(CatalogEntry entry)
         {
-            return AppTexts.FileUrlPrefix + AppPrefs.DataFolder + AppTexts.PathSeparator +
-                   AppPrefs.FileNameOfUrl(entry.ThumbnailUrl);
+            return AppTexts.FileUrlPrefix + AppPrefs.ThumbnailPath(entry);
         }
 
         // A missing file shows whatever the download gives.

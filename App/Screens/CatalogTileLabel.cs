@@ -17,7 +17,7 @@ namespace KyvexApp
             CatalogEntry entry = GetComponent<CatalogTile>().Entry;
             if (entry == null)
                 return;
-            NameText.text = entry.Name;
+            FittedText.Show(NameText, entry.Name);
             SelectedMark.SetActive(entry.Id == AppPrefs.GetSelectedEntry());
         }
     }

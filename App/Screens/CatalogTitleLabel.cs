@@ -13,7 +13,7 @@ namespace KyvexApp
         {
             CatalogEntry entry = ContentDatabase.Instance.EntryById(AppPrefs.GetSelectedEntry());
             if (entry != null)
-                GetComponent<Text>().text = entry.Name.ToUpper(CultureInfo.CurrentCulture);
+                FittedText.Show(GetComponent<Text>(), entry.Name.ToUpper(CultureInfo.CurrentCulture));
         }
     }
 }

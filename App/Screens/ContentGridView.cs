@@ -1,6 +1,7 @@
 using System.Collections.Generic;
 using System.Linq;
 using KyvexEngine;
+using KyvexEngine.UI;
 
 namespace KyvexApp
 {
@@ -9,7 +10,9 @@ namespace KyvexApp
     // selected catalog entry, in item number order, under Content, placed
     // by hand top to bottom with Spacing after each (no layout group), each
     // the size of its prefab; the content then spans the header, the panels
-    // and one gap after each. An entry without items still shows the header.
+    // and one gap after each. An entry without items still shows the header,
+    // whose hint (its child text ListHintName) then says that there is
+    // nothing to open.
     // Main thread only.
     public class ContentGridView : MonoBehaviour
     {
@@ -23,6 +26,9 @@ namespace KyvexApp
         {
             List<ContentItem> items = ContentDatabase.Instance.ItemsOfEntry(AppPrefs.GetSelectedEntry()).ToList();
             RectTransform last = Place(HeaderPrefab);
+            Transform hint = last.Find(AppTexts.ListHintName);
+            if (items.Count == 0 && hint != null)
+                hint.GetComponent<Text>().text = AppTexts.EmptyListHint;
             foreach (ContentItem item in items)
             {
                 last = Place(PanelPrefab);

@@ -11,8 +11,10 @@ namespace KyvexApp
     // and with it the update marker when the main file is not the
     // catalog's (as opening judges it: an item without a checksum needs no
     // update). A web page has no files: no group and no size. Download
-    // fetches the item's files (then Refresh; a failure shows the error
-    // popup for 3 s, then Refresh); Delete removes them; Open opens the item
+    // fetches the item's files (then Refresh; a failure is logged with its
+    // reason and shows the error popup for 3 s, then Refresh; a failed
+    // update leaves the item's files as they were); Delete removes them;
+    // Open opens the item
     // (CurrentContent.Open: the download dialog when its files are not
     // there, as for a scanned code). The buttons are the scene's:
     // DownloadButtons call Download, DeleteButtons Delete, OpenButtons Open
@@ -60,7 +62,7 @@ namespace KyvexApp
             try
             {
                 NumberText.text = Item.Number.ToString(CultureInfo.InvariantCulture);
-                TitleText.text = Item.Title;
+                FittedText.Show(TitleText, Item.Title);
             }
             catch (NullReferenceException)
             {
@@ -82,6 +84,7 @@ namespace KyvexApp
             UpdateGroups();
             ContentOpener.StartDownload(Item, percent => SizeLabel.text = ProgressText(Item, percent), Refresh, error =>
             {
+                DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
                 AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.ErrorText, 3.0f);
                 Refresh();
             });

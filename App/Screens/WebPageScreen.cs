@@ -26,7 +26,7 @@ namespace KyvexApp
         void Start()
         {
             Item = CurrentContent.Instance.Item;
-            Header.GetComponentInChildren<Text>().text = Item.Title;
+            FittedText.Show(Header.GetComponentInChildren<Text>(), Item.Title);
             AppController.Instance.Popup.SetTitle(AppTexts.PopupTitle);
             AppController.Instance.Popup.SetMessage(AppTexts.WebLoadingText);
             AppController.Instance.Popup.Show();

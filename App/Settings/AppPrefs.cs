@@ -51,6 +51,19 @@ namespace KyvexApp
 
         public static string DatabasePath() { return DataFilePath(GetDatabaseFileName()); }
 
+        // An entry's thumbnail: its URL's file name, in a folder of the
+        // entry's own (the sub-folder of the data folder ThumbnailFolder
+        // gives), since entries' thumbnails often share a file name.
+        public static string ThumbnailFolder(CatalogEntry entry)
+        {
+            return AppTexts.ThumbnailsFolder + AppTexts.PathSeparator + entry.Id.ToString(CultureInfo.InvariantCulture);
+        }
+
+        public static string ThumbnailPath(CatalogEntry entry)
+        {
+            return DataFilePath(ThumbnailFolder(entry)) + AppTexts.PathSeparator + FileNameOfUrl(entry.ThumbnailUrl ?? "");
+        }
+
         public static string ItemFolder(ContentItem item)
         {
             return DataFolder + AppTexts.PathSeparator + item.Id.ToString(CultureInfo.InvariantCulture);

@@ -155,10 +155,10 @@ namespace KyvexApp
             {
                 DebugConsole.Log(entry.Name);
                 string url = entry.ThumbnailUrl ?? "";
-                if (File.Exists(AppPrefs.DataFilePath(AppPrefs.FileNameOfUrl(url))))
+                if (File.Exists(AppPrefs.ThumbnailPath(entry)))
                     continue;
                 Pending++;
-                DownloadManager.Download(url, percent =>
+                DownloadManager.Download(url, AppPrefs.ThumbnailFolder(entry), percent =>
                 {
                     SetStatus(AppTexts.StatusProgressPrefix + percent + AppTexts.StatusProgressSuffix);
                 }, () =>

@@ -325,6 +325,26 @@ std::shared_ptr<ImageBuffer> AssetReader::frameBuffer()
     return image;
 }
 
+namespace
+{
+// FFmpeg's full-range ("J") YUV formats, which JPEG images and photo
+// movies decode to, are their limited-range twins with the range told
+// apart: the scaler takes the twin and the range, as it warns on every
+// frame about the J formats otherwise.
+AVPixelFormat ScalableFormat(AVPixelFormat format, bool* fullRange)
+{
+    switch (format)
+    {
+    case AV_PIX_FMT_YUVJ420P: *fullRange = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: *fullRange = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: *fullRange = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: *fullRange = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: *fullRange = true; return AV_PIX_FMT_YUV411P;
+    default: return format;
+    }
+}
+}  // namespace
+
 void AssetReader::convertFrame(ImageBuffer& image)
 {
     Decoder& d = *m_Decoder;
@@ -333,8 +353,12 @@ void AssetReader::convertFrame(ImageBuffer& image)
     image.rowBytes = (size_t(image.width) * 4 + m_RowAlignment - 1) / m_RowAlignment * m_RowAlignment;
     image.bytes.resize(image.rowBytes * image.height);
     const AVPixelFormat layout = m_Layout == PixelLayout::kRGBA ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
-    d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, AVPixelFormat(d.frame->format),
-                                   d.frame->width, d.frame->height, layout, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    bool fullRange = d.frame->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat source = ScalableFormat(AVPixelFormat(d.frame->format), &fullRange);
+    d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, source, d.frame->width, d.frame->height,
+                                   layout, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    sws_setColorspaceDetails(d.scale, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
     uint8_t* planes[1] = {image.bytes.data()};
     int strides[1] = {int(image.rowBytes)};
     sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);

@@ -4,6 +4,8 @@
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -48,6 +50,9 @@ class Engine {
       g_main_context_push_thread_default(context_);
       g_main_loop_run(loop_);
       g_main_context_pop_thread_default(context_);
+      std::lock_guard<std::mutex> guard(lock_);
+      loopEnded_ = true;
+      loopEndedSignal_.notify_all();
     });
     // No engine code may run while the process's statics are destroyed.
     std::atexit([] { instance().stop(); });
@@ -67,10 +72,17 @@ class Engine {
     webkit_web_context_set_cache_model(webContext_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   }
 
+  // Ends the loop and waits (a bounded time, should a task be stuck in the
+  // engine) until no task can run any more. The thread itself is let go,
+  // not joined: as it ends, the engine's per-thread clean-up waits for work
+  // it hands to other threads, which never comes while the process exits,
+  // so a join would hang the exit for good.
   void stop() {
     g_main_loop_quit(loop_);
+    std::unique_lock<std::mutex> guard(lock_);
+    loopEndedSignal_.wait_for(guard, std::chrono::seconds(5), [this] { return loopEnded_; });
     if (thread_.joinable())
-      thread_.join();
+      thread_.detach();
   }
 
   static gboolean drain(gpointer self) {
@@ -96,6 +108,8 @@ class Engine {
   std::mutex lock_;
   std::deque<std::function<void()>> tasks_;
   bool drainAttached_ = false;  // a drain source is attached and has not emptied the queue
+  bool loopEnded_ = false;      // the thread's loop has returned: no task runs any more
+  std::condition_variable loopEndedSignal_;
   std::thread thread_;
 };
 

@@ -4,14 +4,20 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
   shadow FRAME      the sun lights the plane; the cube's shadow on the plane
                     (right of the cube: the sun shines towards +x) is darker
                     than the lit plane by at least the shadow strength 0.5;
-  lit FRAME         the sun lights the plane and the cube alike and nothing
-                    darkens the plane where the shadow would fall (a device
-                    without native shadow maps draws no realtime shadows);
+  local-shadow FRAME  (Scenes/LocalShadowScene.txt.in) the spot or point
+                    light's shadow of the cube on the ground is the ground
+                    in the open as far from the light, times one minus the
+                    shadow strength 0.5;
+  ambient FRAME     no light: the plane in the ambient sky colour (0.212,
+                    0.227, 0.259) alone;
   lights FRAME      no sun: the spot light (at x = 2, along +z) and the point
                     light (at (-3, 2), 2 in front of the plane) light the
                     plane around the points they face, less farther out and
                     smoothly (no pixel jumps from its neighbour), and the
-                    plane beyond their ranges stays black;
+                    plane beyond their ranges stays black; half-way to its
+                    cone's edge the spot shines through its soft default
+                    cookie, (1 - 0.5^2)^2 of its light on the axis (0.558
+                    with its distance falloff and angle there);
   fog REF FRAME MODE  the fogged frame is the reference (the same scene
                     without fog) blended towards the fog colour (0.2, 0.4,
                     0.6) by the render settings' law for MODE (linear: start
@@ -21,6 +27,10 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     colour space SPACE gives it: gamma 0.5 x 0.5, linear the
                     product of the two converted to linear, converted back;
   lightmap FRAME    the plane shows its lightmap's colour (200, 120, 40);
+  probe FRAME SPACE the plane (Scenes/ProbeLitScene.txt) in its light
+                    probes' light (0.5, 0.25, 0.125): linear, converted for
+                    the frame, or in gamma space the engine's gamma
+                    polynomial of it;
   sprite FRAME      the sprite (Scenes/SpriteScene.txt) shows its texture
                     tinted, (40, 100, 120), across its 53 pixels in the
                     middle, the black clear colour beyond.
@@ -37,7 +47,11 @@ PLANE = [(100, 240), (260, 100), (40, 420)]  # the lit plane away from the cube 
 CUBE = (160, 240)                              # the cube's face, 11.5 ahead
 SHADOW = (208, 240)                            # the cube's shadow on the plane
 SHADOW_STRENGTH = 0.5
+LOCAL_SHADOW, LOCAL_OPEN = (222, 240), (77, 94)  # the ground at (1.5, 0, 0) and (-2, 0, 3.5)
+AMBIENT_SKY = (0.212, 0.227, 0.259)
+PROBE_LIGHT = (0.5, 0.25, 0.125)
 SPOT_CENTRE, SPOT_OUT = (215, 240), (215, 150)  # where the spot faces, and 3.2 above it
+SPOT_HALF, SPOT_HALF_RATIO = (240, 240), 0.558  # half-way to the cone's edge
 POINT_CENTRE, POINT_OUT = (77, 185), (77, 130)  # where the point light faces, and 2 above it
 DARK = [(300, 460), (10, 20)]                   # beyond both lights' ranges
 FOG_COLOUR = (0.2, 0.4, 0.6)
@@ -55,6 +69,11 @@ def linear_to_gamma(value):
     if value <= 0.0031308:
         return value * 12.92
     return 1.055 * value ** 0.41666 - 0.055 if value < 1.0 else value ** 0.45454547
+
+
+def gamma_polynomial(value):
+    """The engine's approximation of linear to gamma for probe light."""
+    return 2.3 * value - 2.05455 * value ** 2 + 0.754545 * value ** 3
 
 
 def fog_visibility(mode, depth):
@@ -81,15 +100,22 @@ def check(kind, arguments):
     width, height, pixel = load_png(arguments[0])
     if (width, height) != (320, 480):
         return [f"size {width} x {height}"]
-    if kind in ("shadow", "lit"):
+    if kind == "shadow":
         lit = check_lit(pixel, failures)
         shade = pixel(*SHADOW)[0]
-        if kind == "shadow" and shade > lit * (1.0 - SHADOW_STRENGTH) + 2:
+        if shade > lit * (1.0 - SHADOW_STRENGTH) + 2:
             failures.append(f"the shadow at {SHADOW} is {shade}, the lit plane {lit:.0f}")
-        if kind == "lit" and abs(shade - lit) > 3:
-            failures.append(f"the plane at {SHADOW} is {shade}, the lit plane {lit:.0f}")
         if abs(pixel(*CUBE)[0] - lit) > 3:
             failures.append(f"the cube's face at {CUBE} is {pixel(*CUBE)}, the plane {lit:.0f}")
+    elif kind == "local-shadow":
+        lit, shade = pixel(*LOCAL_OPEN)[0], pixel(*LOCAL_SHADOW)[0]
+        if lit < 60 or abs(shade - lit * (1.0 - SHADOW_STRENGTH)) > 3:
+            failures.append(f"the shadow at {LOCAL_SHADOW} is {shade}, the open ground at {LOCAL_OPEN} {lit}")
+    elif kind == "ambient":
+        want = tuple(255.0 * c for c in AMBIENT_SKY)
+        for point in PLANE:
+            if not near(pixel(*point), want, 1):
+                failures.append(f"{point} is {pixel(*point)}, the ambient gives {tuple(round(w) for w in want)}")
     elif kind == "lights":
         for name, centre, out in (("spot", SPOT_CENTRE, SPOT_OUT), ("point", POINT_CENTRE, POINT_OUT)):
             c, o = pixel(*centre)[0], pixel(*out)[0]
@@ -102,6 +128,9 @@ def check(kind, arguments):
                      if abs(pixel(x, y)[0] - pixel(x + 1, y)[0]) > 6]
             if jumps:
                 failures.append(f"the {name} light's area breaks at {jumps[:4]}")
+        centre, half = pixel(*SPOT_CENTRE)[0], pixel(*SPOT_HALF)[0]
+        if abs(half - SPOT_HALF_RATIO * centre) > 2.5:
+            failures.append(f"the spot gives {half} at {SPOT_HALF}, its cookie {SPOT_HALF_RATIO} of {centre}")
         for point in DARK:
             if pixel(*point)[:3] != (0, 0, 0):
                 failures.append(f"{point} beyond the lights is {pixel(*point)}, not black")
@@ -126,6 +155,12 @@ def check(kind, arguments):
         got = pixel(*CUBE)
         if not near(got, (want, want, want), 1.5):
             failures.append(f"{space}: mid-grey lit at 0.5 is {got[:3]}, the conversions give {want:.2f}")
+    elif kind == "probe":
+        convert = linear_to_gamma if arguments[1] == "linear" else gamma_polynomial
+        want = tuple(255.0 * convert(c) for c in PROBE_LIGHT)
+        for point in PLANE:
+            if not near(pixel(*point), want, 1.5):
+                failures.append(f"{point} is {pixel(*point)}, the probes give {tuple(round(w, 1) for w in want)}")
     elif kind == "lightmap":
         for point in PLANE + [CUBE]:
             if not near(pixel(*point), (200, 120, 40), 1):

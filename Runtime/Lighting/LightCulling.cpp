@@ -716,6 +716,8 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
         SphericalHarmonicsL2 probeLighting;
         if (probes && GetLightProbeSH(*target.renderer, target.worldBounds, probeLighting))
             header.sh += probeLighting;
+        else if (probes && selection.ambient != nullptr)
+            header.sh += *selection.ambient; // no probes to take the light from
     }
 
     header.pixelLightCount = pixelCount;

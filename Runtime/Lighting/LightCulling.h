@@ -16,8 +16,9 @@
 // per-pixel lights (up to the quality level's count), the per-vertex lights
 // (up to 4) and the spherical-harmonics lighting the rest is folded into,
 // with the fades of the lights at the two borders; an object in probe mode
-// 1 adds its interpolated probe lighting. AppendVertexLitLights gives the
-// vertex-lit path its plain list of up to eight lights.
+// 1 adds its interpolated probe lighting (the ambient probe in a scene
+// without probes). AppendVertexLitLights gives the vertex-lit path its
+// plain list of up to eight lights.
 //
 // Threading: main thread, except the local-light culling jobs, which only
 // read the lights and write each its own ranges of the output; the records are read by render loops of the same

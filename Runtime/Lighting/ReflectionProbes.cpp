@@ -386,9 +386,14 @@ bool GetLightProbeSH(BaseRenderer& renderer, const AABB& worldBounds, SphericalH
     case 2: return settings.GetLightProbeCoefficients(renderer.GetLightProbeIndex(), out);
     case 1:
     {
+        // A scene without probes lights its renderers with the ambient
+        // probe, as if they used none: every renderer asks for probes by
+        // default, and a scene that never placed any must not go black.
+        if (!settings.HasLightProbeTetrahedra())
+            return false;
         const Transform* anchor = InstanceIDToObjectOfClass<Transform>(renderer.GetProbeAnchor());
         const Vector3f position = anchor != nullptr ? anchor->GetPosition() : worldBounds.m_Center;
-        out.SetZero(); // no probes in the scene: no probe lighting
+        out.SetZero();
         settings.InterpolateLightProbes(position, renderer.ProbeCellHint(), out);
         return true;
     }

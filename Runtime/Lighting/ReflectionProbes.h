@@ -257,7 +257,9 @@ void GetReflectionProbeBlend(const BaseRenderer& renderer, const AABB& worldBoun
 // `blending` is allowed, usage 2 when bit 0 of `singleProbeBits` is set.
 bool RendererUsesLightProbes(const BaseRenderer& renderer, bool blending, uint32_t singleProbeBits);
 // The renderer's light-probe lighting (usage 1 interpolated at its anchor or
-// bounds centre, usage 2 its stored probe); false for other usages.
+// bounds centre, usage 2 its stored probe); false for other usages and
+// where the scene has no probes to take it from (the ambient probe lights
+// such a renderer).
 bool GetLightProbeSH(BaseRenderer& renderer, const AABB& worldBounds, SphericalHarmonicsL2& out);
 // The light-probe lighting when allowed and found, else `ambient`.
 void GetProbeSH(BaseRenderer& renderer, const AABB& worldBounds, const SphericalHarmonicsL2& ambient, bool allowed,

@@ -353,8 +353,10 @@ void PrepareCameraShadowCulling(const CameraShadowCullSource& source, CameraShad
 bool ShadowsSupported(bool requireDistance)
 {
     const GpuCaps& caps = GetGpuCaps();
-    if (!caps.hasNativeShadowMap || !caps.hasRenderToTexture || !caps.hasRenderToCubemap ||
-        caps.npotRenderTextureSupport == 0)
+    // Without native shadow maps the casters' depth goes into a depth
+    // texture that the receiving programs compare themselves.
+    const bool depthMaps = caps.hasNativeShadowMap || caps.hasNativeDepthTexture;
+    if (!depthMaps || !caps.hasRenderToTexture || !caps.hasRenderToCubemap || caps.npotRenderTextureSupport == 0)
         return false;
     const QualitySettings* quality = GetQualitySettingsPtr();
     if (quality == nullptr || quality->GetCurrentIndex() < 0 || quality->GetCurrentIndex() >= quality->GetLevelCount() || quality->GetCurrent().shadows == 0)

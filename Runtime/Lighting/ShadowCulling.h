@@ -104,8 +104,9 @@ void BuildLightShadowCasterCullPlanes(bool orthographic, const Plane (&cameraPla
                                       float nearFraction, float farFraction);
 
 // Whether realtime shadows can be drawn: the device samples shadow maps
-// natively and renders to textures, cube maps and any size, the quality
-// level's shadows are on, and (when asked) its shadow distance is above 0.
+// natively or renders depth textures, renders to textures, cube maps and
+// any size, the quality level's shadows are on, and (when asked) its shadow
+// distance is above 0.
 bool ShadowsSupported(bool requireDistance);
 
 struct ShadowCascadeData;

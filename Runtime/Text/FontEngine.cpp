@@ -133,13 +133,17 @@ FaceLocation ResolveOSLocation(const FaceKey& key)
 
     const SystemFontInfo answer =
         state.host.findFont(key.name, (key.style & kFontStyleBold) != 0, (key.style & kFontStyleItalic) != 0);
-    if (answer.path.empty() || state.scannedFontFiles->count(answer.path))
+    if (answer.path.empty())
     {
         table[key] = FaceLocation();
         return FaceLocation();
     }
-    RegisterFacesOfFile(answer.path);
-    state.scannedFontFiles->insert(answer.path);
+    // A file scanned before still answers through the faces it registered:
+    // several names may stand for one file (the device's fallback names for
+    // one installed face), and the first to ask must not leave the others
+    // without it.
+    if (state.scannedFontFiles->insert(answer.path).second)
+        RegisterFacesOfFile(answer.path);
 
     if (answer.familyName == key.name)
     {

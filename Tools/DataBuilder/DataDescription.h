@@ -1,10 +1,12 @@
 #pragma once
 // The builder's text description: files, the objects in them and their fields
 // (basic values, strings, references, records declared as structs, and arrays
-// of each), written line by line (see README.md in this folder). Parsing checks every
+// of each), written line by line (see docs/scenes.md). Parsing checks every
 // line and reports the first error with its line number; building writes each
 // described file through SerializedFileWriter, so objects get the same type
-// trees and bytes as values transferred in code.
+// trees and bytes as values transferred in code. The reader and the writer
+// are tables of the statement families (StatementFamily.h), one source file
+// each.
 #include "Tools/DataBuilder/EngineClassLayout.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 

@@ -372,3 +372,70 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
     }
     return true;
 }
+
+namespace
+{
+// A clip, avatar or controller statement: the asset parsed from the tokens
+// after the keyword, its local ID claimed, appended to `assets`.
+template<class Asset>
+bool ParseAssetStatement(bool (*parse)(const std::vector<std::string>&, Asset&, std::string&), const Tokens& tokens,
+                         int line, DescribedFile& file, std::vector<Asset>& assets, std::string& error)
+{
+    Asset asset;
+    asset.line = line;
+    if (!parse(tokens.Arguments(), asset, error) || !ClaimLocalID(asset.localIdentifier, file, error))
+        return false;
+    assets.push_back(asset);
+    return true;
+}
+} // namespace
+
+bool ParseClipStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
+{
+    return ParseAssetStatement(ParseClipLine, tokens, line, file, file.clips, error);
+}
+
+bool ParseAvatarStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
+{
+    return ParseAssetStatement(ParseAvatarLine, tokens, line, file, file.avatars, error);
+}
+
+bool ParseControllerStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
+{
+    return ParseAssetStatement(ParseControllerLine, tokens, line, file, file.controllers, error);
+}
+
+bool WriteDescribedAnimation(FileBuild& build, std::string& error)
+{
+    const DataBuildContext& context = build.context;
+    const std::vector<DescribedClip>& clips = build.file.clips;
+    const char* does = "compiles animation assets";
+    const auto playsAClip = [&](const DescribedState& state) {
+        return std::any_of(clips.begin(), clips.end(),
+                           [&](const DescribedClip& clip) { return clip.localIdentifier == state.clip; });
+    };
+    return WriteAssets(clips, "clip", context.writeClip != nullptr, does,
+                       [&](const DescribedClip& clip, std::string& problem) {
+                           return context.writeClip(clip, build.writer, problem);
+                       },
+                       error) &&
+           WriteAssets(build.file.avatars, "avatar", context.writeAvatar != nullptr, does,
+                       [&](const DescribedAvatar& avatar, std::string& problem) {
+                           return context.writeAvatar(avatar, build.writer, problem);
+                       },
+                       error) &&
+           // A controller's states are checked before the writer is asked for.
+           WriteAssets(build.file.controllers, "controller", true, does,
+                       [&](const DescribedController& controller, std::string& problem) {
+                           for (const DescribedState& state : controller.states)
+                               if (!playsAClip(state))
+                               {
+                                   problem = "state '" + state.name + "' plays " + std::to_string(state.clip) +
+                                             ", which is no clip line of the file";
+                                   return false;
+                               }
+                           return context.writeController != nullptr &&
+                                  context.writeController(controller, build.writer, problem);
+                       },
+                       error);
+}

@@ -22,6 +22,19 @@ TypeTreeIterator EngineFieldNamed(const TypeTreeIterator& engine, const char* na
     return TypeTreeIterator();
 }
 
+// A described UInt8[]: a count, then that many bytes, as the engine's
+// typeless data (a texture's or a mesh's raw bytes) is stored.
+bool IsByteArray(const TypeTreeIterator& described)
+{
+    if (std::strcmp(described.Type(), "vector") != 0)
+        return false;
+    TypeTreeIterator array = described.Children();
+    if (array.IsNull())
+        return false;
+    TypeTreeIterator element = array.Children().Next();
+    return !element.IsNull() && std::strcmp(element.Type(), "UInt8") == 0;
+}
+
 // A type as descriptions name it.
 std::string DescribedTypeName(const char* stored)
 {
@@ -66,6 +79,8 @@ struct FieldCheck
     {
         if (std::strcmp(described.Type(), engine.Type()) == 0)
             return Children(described, engine, name, false);
+        if (IsByteArray(described) && std::strcmp(engine.Type(), "TypelessData") == 0)
+            return true;  // stored alike: a count, then the bytes
         const bool basic = described.Children().IsNull() && engine.Children().IsNull();
         if (basic && FindBasicTypeConverter(described.Type(), engine.Type()) != nullptr)
             return true;

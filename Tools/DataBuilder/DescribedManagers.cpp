@@ -223,3 +223,16 @@ bool DescribeManagerDefaults(const DescribedFile& file, const DataBuildContext& 
         made.push_back(std::move(object));
     return true;
 }
+
+bool ParseManagersStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
+{
+    if (!ParseManagersLine(tokens.Arguments(), file, error))
+        return false;
+    for (size_t i = file.objects.size() - 6; i < file.objects.size(); ++i)
+    {
+        file.objects[i].line = line;
+        if (!ClaimLocalID(file.objects[i].localIdentifier, file, error))
+            return false;
+    }
+    return true;
+}

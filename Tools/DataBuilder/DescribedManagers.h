@@ -19,7 +19,7 @@
 //   unless the file names it).
 // A manager of any of those classes that the file describes itself takes
 // the place of the line's.
-#include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/StatementFamily.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +27,9 @@
 // Parses the line's arguments (after the keyword) into its six managers,
 // appended to the file's objects.
 bool ParseManagersLine(const std::vector<std::string>& arguments, DescribedFile& file, std::string& error);
+// The statement (the reader's table): the line above, the six managers'
+// local IDs claimed.
+bool ParseManagersStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error);
 
 // Whether `object` is a manager of the line that one of the file's own
 // objects replaces.

@@ -328,3 +328,19 @@ bool DescribeSceneSettings(const DescribedFile& file, const DescribedOcclusion& 
     out.fields.push_back(ReferenceArray("PPtr<OcclusionPortal>[]", "m_PVSPortalsArray", portalIDs));
     return true;
 }
+
+bool ParseOcclusionStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
+{
+    DescribedOcclusion occlusion;
+    occlusion.line = line;
+    if (!ParseOcclusionLine(tokens.Arguments(), occlusion, error) ||
+        !ClaimLocalID(occlusion.localIdentifier, file, error))
+        return false;
+    if (!file.occlusion.empty())
+    {
+        error = "file '" + file.name + "' has an occlusion line already";
+        return false;
+    }
+    file.occlusion.push_back(occlusion);
+    return true;
+}

@@ -12,7 +12,7 @@
 //   the two cells its box meets; user ID = the object count plus its index in
 //   m_PVSPortalsArray.
 // The tome's bytes (Kits/Occlusion) become m_PVSData. Single-threaded.
-#include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/StatementFamily.h"
 
 #include <string>
 
@@ -26,3 +26,6 @@ bool ParseOcclusionLine(const std::vector<std::string>& arguments, DescribedOccl
 // more areas, objects or portals than a tome holds.
 bool DescribeSceneSettings(const DescribedFile& file, const DescribedOcclusion& occlusion, DescribedObject& out,
                            std::string& error);
+
+// The statement (the reader's table): at most one a file, its local ID claimed.
+bool ParseOcclusionStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error);

@@ -165,3 +165,32 @@ bool WriteDescribedPackage(const Package& package, std::vector<uint8_t>& bytes, 
             "\"$time\" of types int2, int, float";
     return false;
 }
+
+bool ExpandPackageValues(Tokens& tokens, const std::map<std::string, std::vector<UInt8>>& packages,
+                         std::string& error)
+{
+    if (tokens.size() < 4 || tokens[0] != "UInt8[]" || tokens[2] != "package" || tokens.quoted[2])
+        return true;
+    const auto found = packages.find(tokens[3]);
+    if (found == packages.end())
+    {
+        error = "package '" + tokens[3] + "' is not declared before this line";
+        return false;
+    }
+    Tokens expanded;
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        if (i == 2)
+            for (UInt8 byte : found->second)
+            {
+                expanded.text.push_back(std::to_string(byte));
+                expanded.quoted.push_back(false);
+            }
+        if (i == 2 || i == 3)
+            continue;
+        expanded.text.push_back(tokens[i]);
+        expanded.quoted.push_back(tokens.quoted[i]);
+    }
+    tokens = std::move(expanded);
+    return true;
+}

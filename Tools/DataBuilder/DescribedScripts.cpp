@@ -421,3 +421,65 @@ bool ResolveEarlierScriptClasses(DescribedFile& file, const std::string& scripts
     }
     return ResolveScriptClasses(file, classes, SInt32(external - file.externals.begin()) + 1, scriptsFile, error);
 }
+
+namespace
+{
+// A pkg-config package name: letters, digits and "_.+-", not starting with "-"
+// (it goes to the compiler as an option's value).
+bool IsPackageName(const std::string& name)
+{
+    if (name.empty() || name.front() == '-')
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_.+-", c) != nullptr;
+    });
+}
+} // namespace
+
+// scripts <folder> [assembly <name>] [package <name>]... [reference <name>]...
+bool ParseScriptsStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
+{
+    DescribedScripts scripts;
+    bool valid = tokens.size() >= 2 && tokens.size() % 2 == 0 && !tokens[1].empty();
+    if (valid)
+    {
+        scripts.folder = tokens[1];
+        std::string folder = scripts.folder;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        scripts.assembly = folder.substr(folder.find_last_of('/') + 1);
+    }
+    for (size_t i = 2; valid && i < tokens.size(); i += 2)
+    {
+        if (tokens[i] == "assembly" && i == 2)
+            scripts.assembly = tokens[i + 1];
+        else if (tokens[i] == "package" && IsPackageName(tokens[i + 1]))
+            scripts.packages.push_back(tokens[i + 1]);
+        else if (tokens[i] == "reference" && IsScriptClassName(tokens[i + 1]) && tokens[i + 1] != "KyvexEngine")
+            scripts.references.push_back(tokens[i + 1]);
+        else
+            valid = false;
+    }
+    valid = valid && IsScriptClassName(scripts.assembly);
+    if (!valid)
+    {
+        error = "scripts needs: a folder of C# files, then optionally assembly <name> (letters, digits, _ and .), "
+                "then package <pkg-config name> for each referenced package and reference <name> for each "
+                "other assembly of the engine's Managed folder (the engine assembly is always referenced)";
+        return false;
+    }
+    if (scripts.assembly == "KyvexEngine")
+    {
+        error = "the scripts' assembly may not be called KyvexEngine, the engine's";
+        return false;
+    }
+    for (const DescribedScripts& earlier : file.scripts)
+        if (earlier.assembly == scripts.assembly)
+        {
+            error = "file '" + file.name + "' compiles the assembly '" + scripts.assembly + "' already";
+            return false;
+        }
+    scripts.line = line;
+    file.scripts.push_back(scripts);
+    return true;
+}

@@ -17,7 +17,7 @@
 // through an external reference.
 //
 // Single-threaded; runs mcs and mono as child processes (no shell).
-#include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/StatementFamily.h"
 
 #include <string>
 #include <vector>
@@ -61,3 +61,8 @@ bool BuildDescribedScripts(DescribedFile& file, const std::vector<std::string>& 
 // file describes one.
 bool ResolveEarlierScriptClasses(DescribedFile& file, const std::string& scriptsFile,
                                  const std::vector<ScriptClass>& classes, std::string& error);
+
+// scripts <folder> [assembly <name>] [package <pkg-config name>]... [reference <name>]...:
+// the folder's C# files compiled into one assembly of the data folder's
+// Managed (the reader's table; each assembly once a file).
+bool ParseScriptsStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error);

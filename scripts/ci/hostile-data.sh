@@ -253,11 +253,12 @@ for row in "${texture_records[@]}"; do
   IFS='|' read -r what width height imageSize stored <<< "$row"
   bytes=""
   for ((i = 0; i < stored; i++)); do bytes+=" 0"; done
-  record="object 900 28 Texture2D version 2\n  string m_Name \"Hostile\" flags 0x1\n  int m_Width $width\n"
+  record="struct GLTextureSettings\n  int m_FilterMode 1\n  int m_Aniso 1\n  float m_MipBias 0\n  int m_WrapMode 0\nend\n"
+  record+="object 900 28 Texture2D version 2\n  string m_Name \"Hostile\" flags 0x1\n  int m_Width $width\n"
   record+="  int m_Height $height\n  int m_CompleteImageSize $imageSize\n  int m_TextureFormat 4\n  int m_MipCount 1\n"
   record+="  bool m_IsReadable 1\n  bool m_ReadAllowed 1\n  align\n  int m_ImageCount 1\n  int m_TextureDimension 2\n"
-  record+="  int m_FilterMode 1\n  int m_Aniso 1\n  float m_MipBias 0\n  int m_WrapMode 0\n  int m_LightmapFormat 0\n"
-  record+="  int m_ColorSpace 0\n  UInt8[] m_ImageData$bytes\n  align\nend"
+  record+="  GLTextureSettings m_TextureSettings\n  int m_LightmapFormat 0\n"
+  record+="  int m_ColorSpace 0\n  UInt8[] \"image data\"$bytes\n  align\nend"
   sed -e "/^file level0$/i $record" "$sample" > "$work/edited.txt"
   build_folder "$work/edited.txt" "$work/Data" || { fail "$what: the builder refused the record"; continue; }
   judge plays "$what" "$work/Data"

@@ -53,7 +53,7 @@ namespace KyvexApp
         static GameObject Header(GameObject prefabs)
         {
             GameObject header = Row("Header", prefabs, HeaderHeight, ScreenParts.Backdrop);
-            GameObject hint = ScreenParts.Rect("Hint", header, Vector2.zero, Vector2.one, ScreenParts.Centre, Vector2.zero,
+            GameObject hint = ScreenParts.Rect(AppTexts.ListHintName, header, Vector2.zero, Vector2.one, ScreenParts.Centre, Vector2.zero,
                                                new Vector2(-20, 0));
             ScreenParts.Label(hint, 13, ScreenParts.Ink, TextAnchor.MiddleLeft).text = AppTexts.ContentListHint;
             return header;

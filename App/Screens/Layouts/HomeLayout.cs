@@ -16,7 +16,7 @@ namespace KyvexApp
         public const float StripMargin = 20;    // pixels left, right and below the strip
         public const float SectionHeight = 170; // pixels: the band behind the strip and its heading
         public const float HintHeight = 30;     // pixels, under the navigation bar
-        public const float Viewfinder = 160;    // pixels a side
+        public const float ViewfinderMargin = 35;  // pixels between the viewfinder and the bars above and below
         public static readonly Color Band = new Color(0f, 0f, 0f, 0.55f);
         public static readonly Color Mark = new Color(1f, 0.78f, 0.2f, 1f);
 
@@ -31,8 +31,7 @@ namespace KyvexApp
             ScreenParts.Paint(hint, Band);
             ScreenParts.Label(ScreenParts.Fill("Text", hint), 13, Color.white, TextAnchor.MiddleCenter).text =
                 AppTexts.ScanHint;
-            float middle = (SectionHeight - NavigationBar.Height - HintHeight) * 0.5f;  // of the view between them
-            ViewfinderCorners(root, new Vector2(0, middle));
+            ViewfinderCorners(root);
 
             GameObject section = ScreenParts.Rect("Publications", root, Vector2.zero, new Vector2(1, 0), new Vector2(0.5f, 0),
                                                   Vector2.zero, new Vector2(0, SectionHeight));
@@ -85,19 +84,35 @@ namespace KyvexApp
         }
 
         // Four corner brackets around the square where codes are read best.
-        static void ViewfinderCorners(GameObject root, Vector2 centre)
+        // The square viewfinder, as large as the camera's view between the
+        // hint and the publications leaves room for (less a margin), so that
+        // it never covers the bars around it, whichever way the device is
+        // turned.
+        static void ViewfinderCorners(GameObject root)
         {
-            GameObject finder = ScreenParts.Rect("Viewfinder", root, ScreenParts.Centre, ScreenParts.Centre, ScreenParts.Centre,
-                                                 centre, new Vector2(Viewfinder, Viewfinder));
-            const float arm = 28, thickness = 3;
+            float top = NavigationBar.Height + HintHeight + ViewfinderMargin, bottom = SectionHeight + ViewfinderMargin;
+            GameObject view = ScreenParts.Rect("CameraView", root, Vector2.zero, Vector2.one, ScreenParts.Centre,
+                                               new Vector2(0, (bottom - top) * 0.5f), new Vector2(0, -top - bottom));
+            GameObject finder = ScreenParts.Rect("Viewfinder", view, ScreenParts.Centre, ScreenParts.Centre,
+                                                 ScreenParts.Centre, Vector2.zero, Vector2.zero);
+            var fitter = finder.AddComponent<AspectRatioFitter>();
+            fitter.aspectRatio = 1;
+            fitter.aspectMode = AspectRatioFitter.AspectMode.FitInParent;
+            // Each arm a share of the side, so that a small viewfinder keeps its shape.
+            const float arm = 0.18f, thickness = 3;
             var white = new Color(1, 1, 1, 0.8f);
             foreach (Vector2 corner in new[] { Vector2.zero, new Vector2(1, 0), new Vector2(0, 1), Vector2.one })
             {
-                ScreenParts.Paint(ScreenParts.Rect("Arm", finder, corner, corner, corner, Vector2.zero,
-                                                   new Vector2(arm, thickness)), white);
-                ScreenParts.Paint(ScreenParts.Rect("Arm", finder, corner, corner, corner, Vector2.zero,
-                                                   new Vector2(thickness, arm)), white);
+                Vector2 inward = new Vector2(corner.x == 0 ? arm : -arm, corner.y == 0 ? arm : -arm);
+                Vector2 alongX = corner + new Vector2(inward.x, 0), alongY = corner + new Vector2(0, inward.y);
+                ScreenParts.Paint(ScreenParts.Rect("Arm", finder, Lower(corner, alongX), Upper(corner, alongX),
+                                                   corner, Vector2.zero, new Vector2(0, thickness)), white);
+                ScreenParts.Paint(ScreenParts.Rect("Arm", finder, Lower(corner, alongY), Upper(corner, alongY),
+                                                   corner, Vector2.zero, new Vector2(thickness, 0)), white);
             }
         }
+
+        static Vector2 Lower(Vector2 a, Vector2 b) { return new Vector2(Mathf.Min(a.x, b.x), Mathf.Min(a.y, b.y)); }
+        static Vector2 Upper(Vector2 a, Vector2 b) { return new Vector2(Mathf.Max(a.x, b.x), Mathf.Max(a.y, b.y)); }
     }
 }

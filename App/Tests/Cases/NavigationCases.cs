@@ -109,8 +109,13 @@ namespace KyvexAppTests
             report.That(DebugConsole.Instance.Text.Contains(AppTexts.LogBundleUnloaded), "releasing is logged");
 
             // The console went with the scene; the new one holds what came after the load.
+            // A popup left showing (a page's sound still loading as the user went home)
+            // goes with its scene too.
+            AppController.Instance.Popup.Show();
             SceneNavigator.GoHome();
             Frames.Until(() => Application.loadedLevelName == AppTexts.SceneHome);
+            Frames.Tick(1);
+            report.That(!AppController.Instance.Popup.Visible, "home starts without the popup left over");
             SceneNavigator.GoContentList();
             Frames.Until(() => Application.loadedLevel == 1);
             Frames.Tick(1);

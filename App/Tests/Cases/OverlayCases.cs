@@ -59,8 +59,8 @@ namespace KyvexAppTests
                             "the home scene loads");
                 report.That(AppController.Instance == controller && controller != null,
                             "the controller survives the load");
-                report.That(popup.Root != null && popup.Visible,
-                            "so does its popup, still shown (home is not index 1)");
+                report.That(popup.Root != null && !popup.Visible,
+                            "so does its popup, hidden: a scene starts without the one its predecessor showed");
                 popup.Hide();
             });
         }

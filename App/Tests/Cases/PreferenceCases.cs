@@ -97,6 +97,12 @@ namespace KyvexAppTests
             report.Same(AppPrefs.DataSetDescriptionPath(item), data + "/11/page.xml", "data-set description path");
             report.Same(AppPrefs.DataSetDataPath(item), data + "/11/page.dat", "data-set data path");
             report.Same(AppPrefs.MediaUrlOf(item), item.MediaUrl, "media URL");
+            // Publishers name every entry's thumbnail alike: each keeps a file of its own.
+            var first = new CatalogEntry { Id = 7, ThumbnailUrl = "http://host/entries/7/cover.png" };
+            var second = new CatalogEntry { Id = 3, ThumbnailUrl = "http://host/entries/3/cover.png" };
+            report.Same(AppPrefs.ThumbnailPath(first) + " " + AppPrefs.ThumbnailPath(second),
+                        data + "/thumbnails/7/cover.png " + data + "/thumbnails/3/cover.png",
+                        "thumbnails of one file name, each in its entry's folder");
         }
 
         static void Sizes(Report report, string culture)

@@ -173,6 +173,7 @@ namespace KyvexAppTests
         {
             public string What, Code;
             public string Outcome;  // "open", "switch", "not found"
+            public int Selected;    // the selected entry's id as the code comes (0: none yet, the default)
         }
 
         static void Handler(Report report)
@@ -186,11 +187,12 @@ namespace KyvexAppTests
             report.That(BarcodeContentHandler.Instance == handler && handler.Scanner != null, "the handler and its scanner");
             var rows = new[]
             {
-                new Row { What = "a code of the selected entry", Code = "ITEM-0002", Outcome = "open" },
-                new Row { What = "an unknown code", Code = "ITEM-9999", Outcome = "not found" },
-                new Row { What = "a code that would change the query", Code = "x' OR '1'='1", Outcome = "not found" },
+                new Row { What = "a code of the selected entry", Code = "ITEM-0002", Outcome = "open", Selected = 1 },
+                new Row { What = "a code while no entry is selected yet", Code = "ITEM-0002", Outcome = "open" },
+                new Row { What = "an unknown code", Code = "ITEM-9999", Outcome = "not found", Selected = 1 },
+                new Row { What = "a code that would change the query", Code = "x' OR '1'='1", Outcome = "not found", Selected = 1 },
                 // Last: switching loads the content list, which ends the scene's objects.
-                new Row { What = "a code of another entry", Code = "ITEM-0101", Outcome = "switch" },
+                new Row { What = "a code of another entry", Code = "ITEM-0101", Outcome = "switch", Selected = 1 },
             };
             foreach (Row row in rows)
             {
@@ -198,8 +200,11 @@ namespace KyvexAppTests
                 controller.Popup.Hide();
                 EngineLog.Clear();
                 handler.Ready = true;
+                AppPrefs.SetSelectedEntry(row.Selected);
                 handler.OnDataMatrix(new DataMatrix(row.Code));
                 report.That(!handler.Ready || row.Outcome == "not found", row.What + ": the handler is busy");
+                if (row.Selected == 0)
+                    report.Same(AppPrefs.GetSelectedEntry(), 1, row.What + ": the code's entry becomes the selected one");
                 if (row.Outcome == "open")
                 {
                     report.Same(handler.LastCode != null ? handler.LastCode.Text : null, row.Code, row.What + ": LastCode");

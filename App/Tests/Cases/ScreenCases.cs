@@ -32,6 +32,7 @@ namespace KyvexAppTests
                     events.Add(name);
                     return 0;
                 };
+                Fitting(report);
                 ContentStrip(report);
                 Grid(report);
                 Panels(report);
@@ -86,6 +87,51 @@ namespace KyvexAppTests
         static float Width(GameObject content) { return ((RectTransform)content.transform).sizeDelta.x; }
         static float Height(GameObject content) { return ((RectTransform)content.transform).sizeDelta.y; }
 
+        // Catalog texts on labels too small for them: shortened after a whole
+        // word with an ellipsis, laid out as the label lays them out; and
+        // 3D titles in lines.
+        static void Fitting(Report report)
+        {
+            var canvas = new GameObject("FittingCanvas", typeof(RectTransform));
+            canvas.AddComponent<Canvas>();
+            Text label = OverlayUI.Label(Rect("Fitting", 120, 36, canvas), 16);
+            label.resizeTextForBestFit = true;
+            label.resizeTextMinSize = 10;
+            label.resizeTextMaxSize = 16;
+            string longTitle = "Herbarium \u2014 Wildflowers of the Alps and Their Healing Uses, Second Edition";
+            // Japanese, which the label's font lacks, is measured in the faces that draw it.
+            string longJapanese = "日本の味と味噌汁の作り方、季節の食材で楽しむ毎日の家庭料理と保存食の基本、そして地方ごとに受け継がれてきた伝統の味";
+            foreach (string text in new[] { "Atlas", "Gentians of the high meadows", longTitle,
+                                            "Pneumonoultramicroscopicsilicovolcanoconiosis-and-more-of-it",
+                                            "日本の味", longJapanese })
+            {
+                FittedText.Show(label, text);
+                string shown = label.text;
+                bool whole = shown == text;
+                string kept = whole ? text : shown.Substring(0, shown.Length - FittedText.Ellipsis.Length);
+                report.That(FittedText.Fits(label, shown), "'" + text + "' fits its label as '" + shown + "'");
+                report.That(whole == FittedText.Fits(label, text) && text.StartsWith(kept) && kept.Length > 0,
+                            "'" + text + "' is shown whole exactly when it fits, else cut: '" + shown + "'");
+                if (text == longJapanese)
+                    report.That(!whole, "'" + text + "' is cut after the last character that fits: '" + shown + "'");
+                if (!whole && text.IndexOf(' ') > 0)
+                    report.That(text.Length > kept.Length && text[kept.Length] == ' ' || text[kept.Length] == ',',
+                                "'" + text + "' is cut after a whole word: '" + shown + "'");
+            }
+            Object.DestroyImmediate(canvas);
+
+            var rows = new[]
+            {
+                new[] { "Short title", "Short title" },
+                new[] { "Gentians of the high meadows", "Gentians of the\nhigh meadows" },
+                new[] { "Gentians of the high meadows, listen to the guide", "Gentians of the\nhigh meadows\u2026" },
+                new[] { "Supercalifragilistic day", "Supercalifragil\u2026\nday" },
+                new[] { "", "" },
+            };
+            foreach (string[] row in rows)
+                report.Same(FittedText.Wrap(row[0], 16, 2), row[1], "3D title '" + row[0] + "' in lines of 16, 2 at most");
+        }
+
         static CatalogListView CatalogList(out GameObject content, out GameObject overlay)
         {
             GameObject tile = Prefab("CatalogTilePrefab", 100, 100);
@@ -106,8 +152,11 @@ namespace KyvexAppTests
 
         static void CatalogStrip(Report report, List<string> events)
         {
-            foreach (string name in new[] { "entry-1.png", "entry-2.png", "entry-3.png" })
-                File.Copy(Service.File("thumbs/" + name), AppPrefs.DataFilePath(name), true);
+            foreach (CatalogEntry entry in ContentDatabase.Instance.AllEntries())
+            {
+                Directory.CreateDirectory(AppPrefs.DataFilePath(AppPrefs.ThumbnailFolder(entry)));
+                File.Copy(Service.File("thumbs/entry-" + entry.Id + ".png"), AppPrefs.ThumbnailPath(entry), true);
+            }
             GameObject content, overlay;
             CatalogListView list = CatalogList(out content, out overlay);
             Frames.Tick(2);
@@ -119,8 +168,8 @@ namespace KyvexAppTests
                         "each tile shows its thumbnail");
             Texture thumbnail = tiles[1].GetComponent<RawImage>().texture;
             report.That(thumbnail.width == 2 && thumbnail.height == 2, "the thumbnail is the downloaded 2 x 2 image");
-            report.Same(CatalogListView.ThumbnailUrl(tiles[0].Entry), "file://" + AppPrefs.DataFolder + "/entry-2.png",
-                        "the thumbnail's local URL");
+            report.Same(CatalogListView.ThumbnailUrl(tiles[0].Entry), "file://" + AppPrefs.DataFolder + "/thumbnails/2/entry-2.png",
+                        "the thumbnail's local URL: its file in a folder of its entry's own");
             report.Same(CatalogListView.TileScale(200, 0.5f), 1f, "a tile less than a unit high keeps its size");
 
             list.Rebuild("Atlas");
@@ -202,6 +251,7 @@ namespace KyvexAppTests
         {
             GameObject header = Prefab("HeaderPrefab", 300, 50);
             Label(header, "Name").gameObject.AddComponent<CatalogTitleLabel>();
+            Label(header, AppTexts.ListHintName).text = AppTexts.ContentListHint;
             GameObject panel = PanelPrefab();
             foreach (int entry in new[] { 1, 3 })
             {
@@ -218,6 +268,9 @@ namespace KyvexAppTests
                             "entry " + entry + "'s grid height (without items: the header and one spacing)");
                 report.Same(content.GetComponentInChildren<CatalogTitleLabel>().GetComponent<Text>().text,
                             entry == 1 ? "ATLAS" : "COSMOS", "the header shows the entry's name upper-cased");
+                report.Same(content.transform.GetChild(0).Find(AppTexts.ListHintName).GetComponent<Text>().text,
+                            entry == 1 ? AppTexts.ContentListHint : AppTexts.EmptyListHint,
+                            "entry " + entry + ": the header's hint");
                 if (entry == 1)
                 {
                     ContentItemPanel[] panels = content.GetComponentsInChildren<ContentItemPanel>();
@@ -321,6 +374,20 @@ namespace KyvexAppTests
             report.Same(Groups(failing), "N", "and refreshes the panel");
             Frames.Tick(160);
             report.That(!controller.Popup.Visible, "the error shows for 3 s");
+
+            // An update whose transfer is cut loses nothing.
+            ContentItem outdated = Item("page-audio", "/fault/truncate/files/items/11/main.bin");
+            Lay(outdated, true);
+            byte[] before = File.ReadAllBytes(AppPrefs.MediaPath(outdated));
+            ContentItemPanel updating = Panel(prefab, outdated);
+            updating.Download();
+            report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == AppTexts.ErrorText),
+                        "a failed update shows the error popup");
+            report.That(EngineLog.Text().Contains(AppTexts.LogDownloadFailed + "the connection ended after"),
+                        "the reason is logged");
+            report.That(File.ReadAllBytes(AppPrefs.MediaPath(outdated)).SequenceEqual(before) && Groups(updating) == "DU",
+                        "and the item keeps its files and its update marker");
+            Frames.Tick(160);
         }
     }
 }

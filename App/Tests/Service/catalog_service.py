@@ -4,9 +4,10 @@
     catalog_service.py --folder WORK [--version 5|6|7] [--fault SUFFIX=KIND]...
                        [--port PORT] [--limit SECONDS] [--page DIR] [--web-page PAGE]
                        [--page-kind TYPE] [--page-media FILE] [--page-update FILE]
+                       [--entry-name ID=NAME]...
 
-At start it writes the content it serves under WORK/files (Python's sqlite3
-and zlib, nothing else):
+At start it writes the content it serves under WORK/files (WORK is made
+if missing; Python's sqlite3 and zlib, nothing else):
   catalog-5.db, catalog-6.db   the catalog databases of versions 5 and 6
   v7/catalog-6.db              version 7, under version 6's file name
   thumbs/entry-<id>.png        a small PNG thumbnail per catalog entry
@@ -22,7 +23,8 @@ and zlib, nothing else):
                                --page-update names one (its next version)
   misc/empty.bin, misc/a.bin, misc/a b.bin, misc/big.bin
                                0, 100, 100 and 1 MiB + 7 bytes, for downloads
-The databases' URLs name this server's port; the web page item's (21) is
+An --entry-name gives the catalog entry of that Id another name (its slug
+is the name in lower case). The databases' URLs name this server's port; the web page item's (21) is
 the page of the web view's test site --web-page names (page.html when not
 given), or --web-page itself when it is a whole URL. Then it listens on --port (an
 ephemeral port when not given), written to WORK/port once it listens, and logs each request
@@ -112,7 +114,7 @@ def page_media(files, path, folder):
     return "/files/" + name.replace(os.sep, "/"), hashlib.md5(data).hexdigest(), float(len(data))
 
 
-def write_content(files, base, page, web_page, page_kind=None, page_file=None, update=None):
+def write_content(files, base, page, web_page, page_kind=None, page_file=None, update=None, names=None):
     for entry_id in range(1, 5):
         write_file(os.path.join(files, "thumbs", "entry-%d.png" % entry_id), png((40 * entry_id, 200, 90)))
     write_file(os.path.join(files, "misc", "empty.bin"), b"")
@@ -135,7 +137,7 @@ def write_content(files, base, page, web_page, page_kind=None, page_file=None, u
     if update:
         pages[7] = (page_kind,) + page_media(files, update, "v7")
     for version, name in ((5, "catalog-5.db"), (6, "catalog-6.db"), (7, os.path.join("v7", "catalog-6.db"))):
-        write_catalog(os.path.join(files, name), version, base, checksums, web_page, pages.get(version))
+        write_catalog(os.path.join(files, name), version, base, checksums, web_page, pages.get(version), names)
 
 
 def write_file(path, data):
@@ -144,7 +146,7 @@ def write_file(path, data):
         f.write(data)
 
 
-def write_catalog(path, version, base, checksums, web_page, page=None):
+def write_catalog(path, version, base, checksums, web_page, page=None, names=None):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if os.path.exists(path):
         os.remove(path)
@@ -152,6 +154,7 @@ def write_catalog(path, version, base, checksums, web_page, page=None):
     db.execute("CREATE TABLE CatalogEntry (%s)" % ENTRY_COLUMNS)
     db.execute("CREATE TABLE ContentItem (%s)" % ITEM_COLUMNS)
     for entry_id, name in ENTRIES[version]:
+        name = (names or {}).get(entry_id, name)
         db.execute("INSERT INTO CatalogEntry VALUES (?, ?, ?, ?, ?, ?)",
                    (entry_id, 0, name.lower(), name, "Catalog %d" % version,
                     "%s/files/thumbs/entry-%d.png" % (base, entry_id)))
@@ -182,10 +185,12 @@ def main():
     parser.add_argument("--page-kind", default="page-audio", help="item 3's type text, with --page-media")
     parser.add_argument("--page-media", help="the file item 3 serves as its main file")
     parser.add_argument("--page-update", help="the file item 3 serves as its main file in catalog version 7")
+    parser.add_argument("--entry-name", action="append", default=[], help="ID=NAME: the entry's name")
     options = parser.parse_args()
     faults = [tuple(f.split("=", 1)) for f in options.fault]
     folder = os.path.abspath(options.folder)
     files = os.path.join(folder, "files")
+    os.makedirs(folder, exist_ok=True)
     log_lock = threading.Lock()
     log = open(os.path.join(folder, "requests.log"), "a", buffering=1)
     stop = threading.Event()
@@ -278,7 +283,9 @@ def main():
     server.daemon_threads = True
     base = "http://127.0.0.1:%d" % server.server_address[1]
     web_page = options.web_page if "://" in options.web_page else "%s/site/%s" % (base, options.web_page)
-    write_content(files, base, options.page, web_page, options.page_kind, options.page_media, options.page_update)
+    names = {int(i): name for i, name in (n.split("=", 1) for n in options.entry_name)}
+    write_content(files, base, options.page, web_page, options.page_kind, options.page_media, options.page_update,
+                  names)
 
     def end():
         stop.set()

@@ -36,7 +36,7 @@ STATUS = r"^Status at frame (\d+): "
 CHECKING = STATUS + r"Checking the connection\.\.\.$"
 REQUESTING = STATUS + r"Asking for the latest catalog\.\.\.$"
 OFFLINE = STATUS + r"No connection\. Connect to the internet, then open the app again to get the latest catalog\.$"
-NO_ANSWER = STATUS + r"The catalog service did not answer\. Please open the app again later\.$"
+NO_ANSWER = STATUS + r"The catalog service is not available right now\. Please open the app again later\.$"
 UP_TO_DATE = STATUS + r"The catalog is up to date\.$"
 DOWNLOADING = STATUS + r"Downloading the catalog\.\.\.$"
 INSTALLED_6 = r"^Catalog installed, version 6$"
@@ -60,7 +60,7 @@ CASES = {
                   [CHECKING, REQUESTING, DOWNLOADING, INSTALLED_6, r"^Checking the catalog thumbnails\.$", TUTORIAL,
                    LOADED],
                   [r"Download failed", HOME]),
-    "seen-missing-thumbnail": ("synced-seen", ["remove entry-1.png"], (6, [], "first-run's port"), 240,
+    "seen-missing-thumbnail": ("synced-seen", ["remove thumbnails/1/entry-1.png"], (6, [], "first-run's port"), 240,
                                [POST, THUMBNAILS[0]], [], {"catalogVersion": "6"}, "kept",
                                [CHECKING, REQUESTING, UP_TO_DATE, HOME, LOADED], [TUTORIAL, DOWNLOADING]),
     "stored-6-server-5": ("synced", [], (5, []), 240,

@@ -22,7 +22,10 @@ at 60 ticks a second. Three runs:
   first and its code after) is read and opens the page again; the device's
   back key returns to the content list; rotating to landscape and back keeps
   drawing (frames of both shapes, none black). The tap on the tile clicks:
-  its sound is in the run's sound, which is silent before.
+  its sound is in the run's sound, which is silent before;
+- "titles" (the service up, its two entries named in Japanese, "日本の味"
+  and "味噌汁"): home's tiles show the names, each its own, and a tap on the
+  second opens its content list, whose bar shows it.
 
 Prints "user road: ok" when everything holds, else the failures."""
 import argparse
@@ -274,6 +277,33 @@ def check_click(folder, failures):
                         f"{loudest(CLICK_WINDOW):.3f} at the tap")
 
 
+def check_titles(args, failures):
+    """Catalog names in Japanese, which the app's font lacks, drawn on the
+    tiles and in the content list's bar."""
+    home = os.path.join(args.work, "titles", "home")
+    os.makedirs(os.path.join(home, "Library", "Preferences"))
+    with open(os.path.join(home, "Library", "Preferences", "defaults"), "w") as prefs:
+        prefs.write("kyvex-defaults 1\ni tutorialSeen 1\n")
+    names = {"Botanica": "日本の味", "Atlas": "味噌汁"}  # entries 2 and 1
+    options = ["--version", "5", "--entry-name", "2=" + names["Botanica"], "--entry-name", "1=" + names["Atlas"]]
+    status, _, frames, _ = run_player(args, "titles", home, ["frames 120"] + tap(*ATLAS_TAP) + ["frames 60"], options)
+    if status != 0:
+        failures.append(f"titles: the player ended with status {status}")
+    shown = dict(reversed(screens_in_order(frames)))
+    if "home" not in shown or "list" not in shown:
+        failures.append(f"titles: the screens were {[s for s, _ in screens_in_order(frames)]}, expected home, then list")
+        return
+    _, _, pixel = load_png(shown["home"])
+    captions = {name: light_pixels(pixel, box) for name, box in CAPTIONS.items()}
+    if any(len(points) < 15 for points in captions.values()) or \
+            len(captions["Botanica"] ^ captions["Atlas"]) < 15:
+        failures.append(f"titles: the home tiles do not show {list(names.values())}: "
+                        f"{[len(p) for p in captions.values()]} light pixels")
+    _, _, pixel = load_png(shown["list"])
+    if len(light_pixels(pixel, LIST_TITLE)) < 30:
+        failures.append(f"titles: the content list's bar does not show {names['Atlas']}")
+
+
 def check_road(args, failures):
     home = os.path.join(args.work, "road", "home")
     os.makedirs(os.path.join(home, "Library", "Preferences"))
@@ -304,8 +334,8 @@ def main():
     with open(args.device, "w") as profile:
         profile.write("backButton = yes\n")
     failures = []
-    with concurrent.futures.ThreadPoolExecutor(2) as pool:
-        for run in [pool.submit(check_start_runs, args, failures), pool.submit(check_road, args, failures)]:
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        for run in [pool.submit(check, args, failures) for check in (check_start_runs, check_road, check_titles)]:
             run.result()
     if failures:
         print("user road: failed\n" + "\n".join(failures))

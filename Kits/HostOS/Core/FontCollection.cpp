@@ -4,8 +4,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <utility>
 
 namespace hostos {
 namespace {
@@ -78,21 +82,149 @@ void forEachFont(FcPattern* filter, Visit visit) {
   if (!fonts) return;
   for (int i = 0; i < fonts->nfont; ++i) visit(fonts->fonts[i]);
 }
-}  // namespace
 
-std::optional<FontDescriptor> matchFontDescriptor(const std::string& family, unsigned symbolicTraits) {
+// A request for a family in a style, with fontconfig's substitutions applied
+// (the family's aliases, then the defaults for the language, if any).
+Pattern requestPattern(const std::string& family, unsigned symbolicTraits, const char* language) {
   Pattern pattern(FcPatternCreate());
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (language) FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT,
                       (symbolicTraits & kFontTraitBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, (symbolicTraits & kFontTraitItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(configuration(), pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
+  return pattern;
+}
+
+std::optional<FontDescriptor> installedFamilyFace(const std::string& family, unsigned symbolicTraits) {
+  Pattern pattern = requestPattern(family, symbolicTraits, nullptr);
   FcResult result = FcResultNoMatch;
   Pattern match(FcFontMatch(configuration(), pattern.get(), &result));
   // fontconfig always substitutes some face: only one of the asked family counts.
   if (!match || !hasFamily(match.get(), family)) return std::nullopt;
   return descriptorOf(match.get());
+}
+
+// The device's system faces that this system lacks, by the names the
+// platform's text code asks for (its fallback names among them), and what
+// each covers there: a stand-in must hold every character of the sample,
+// or, without a sample, be of the family with the most characters.
+struct DeviceFace {
+  const char* family;
+  const char* language;  // the language fontconfig orders the candidates by; null for none
+  const char* sample;    // UTF-8; null: the widest family stands in
+};
+constexpr DeviceFace kDeviceFaces[] = {
+    {"Arial", "en", "Aa"},
+    {"Helvetica", "en", "Aa"},
+    {"Microsoft Sans Serif", "en", "AaΩЖ"},
+    {"Arial Unicode MS", nullptr, nullptr},
+    {".LastResort", nullptr, nullptr},
+    {"LastResort", nullptr, nullptr},
+    {"Hiragino Kaku Gothic ProN", "ja", "あア日本語"},
+    {"MS Gothic", "ja", "あア日本語"},
+    {"Microsoft YaHei", "zh-cn", "中国汉语"},
+    {"Heiti TC", "zh-tw", "中國漢語"},
+    {"Gulim", "ko", "한국어"},
+    {"AppleGothic", "ko", "한국어"},
+    {".Sukhumvit Set UI", "th", "ภาษาไทย"},
+    {"Noto Sans Yi", "ii", "ꆈꌠ"},
+};
+
+const DeviceFace* deviceFace(const std::string& family) {
+  for (const DeviceFace& face : kDeviceFaces)
+    if (strcasecmp(face.family, family.c_str()) == 0) return &face;
+  return nullptr;
+}
+
+bool isOutline(const FcPattern* font) {
+  FcBool outline = FcFalse;
+  return FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+}
+
+const FcCharSet* charsetOf(const FcPattern* font) {
+  FcCharSet* charset = nullptr;
+  return FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch ? charset : nullptr;
+}
+
+bool holdsSample(const FcPattern* font, const char* sample) {
+  const FcCharSet* charset = charsetOf(font);
+  if (!charset) return false;
+  const auto* text = reinterpret_cast<const FcChar8*>(sample);
+  int length = int(strlen(sample));
+  while (length > 0) {
+    FcChar32 character = 0;
+    const int used = FcUtf8ToUcs4(text, &character, length);
+    if (used <= 0 || !FcCharSetHasChar(charset, character)) return false;
+    text += used;
+    length -= used;
+  }
+  return true;
+}
+
+// The installed face that stands in for a device face: among the outline
+// faces in fontconfig's order for the request (the name's own aliases first,
+// then the language's preferred families, the style deciding within a
+// family), the first that holds the sample, or the first face of the family
+// with the most characters.
+std::optional<FontDescriptor> standInFor(const DeviceFace& face, unsigned symbolicTraits) {
+  Pattern pattern = requestPattern(face.family, symbolicTraits, face.language);
+  FcResult result = FcResultNoMatch;
+  std::unique_ptr<FcFontSet, FontSetDeleter> sorted(
+      FcFontSort(configuration(), pattern.get(), FcFalse, nullptr, &result));
+  if (!sorted) return std::nullopt;
+  // Without a sample: each family's first face in that order, and its most
+  // characters over all its faces.
+  std::map<std::string, std::pair<const FcPattern*, FcChar32>> families;
+  const FcPattern* widest = nullptr;
+  FcChar32 mostCharacters = 0;
+  for (int i = 0; i < sorted->nfont; ++i) {
+    const FcPattern* font = sorted->fonts[i];
+    if (!isOutline(font)) continue;
+    if (face.sample) {
+      if (holdsSample(font, face.sample)) return descriptorOf(font);
+      continue;
+    }
+    const FcCharSet* charset = charsetOf(font);
+    auto& family = families.try_emplace(stringOf(font, FC_FAMILY), font, 0).first->second;
+    family.second = std::max(family.second, charset ? FcCharSetCount(charset) : 0);
+    if (family.second > mostCharacters) {
+      widest = family.first;
+      mostCharacters = family.second;
+    }
+  }
+  if (!widest) return std::nullopt;
+  return descriptorOf(widest);
+}
+
+// Stand-ins by device face and traits, each asked of fontconfig once per
+// process (a sort over every installed face).
+class StandInCache {
+ public:
+  std::optional<FontDescriptor> find(const DeviceFace& face, unsigned symbolicTraits) {
+    const auto key = std::make_pair(&face, symbolicTraits);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = answers_.find(key);
+    if (found == answers_.end()) found = answers_.emplace(key, standInFor(face, symbolicTraits)).first;
+    return found->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<const DeviceFace*, unsigned>, std::optional<FontDescriptor>> answers_;
+};
+
+StandInCache& standIns() {
+  static StandInCache cache;
+  return cache;
+}
+}  // namespace
+
+std::optional<FontDescriptor> matchFontDescriptor(const std::string& family, unsigned symbolicTraits) {
+  if (auto installed = installedFamilyFace(family, symbolicTraits)) return installed;
+  if (const DeviceFace* face = deviceFace(family)) return standIns().find(*face, symbolicTraits);
+  return std::nullopt;
 }
 
 std::optional<FontDescriptor> fontDescriptorWithName(const std::string& name) {

@@ -25,6 +25,12 @@ struct FontDescriptor {
 
 // The face of `family` that best fits the traits, or nothing when the system
 // has no such family (the family must match; the traits only choose a face).
+// A family of the device's own system faces that this system lacks (its
+// Latin, CJK, Korean, Thai, Yi and wide-coverage fallback faces, by the
+// names the platform's text code asks for) answers the installed face that
+// stands in for it, chosen through fontconfig by the scripts the device's
+// face covers; its descriptor names the stand-in's own family. Stand-ins
+// are chosen once per process.
 std::optional<FontDescriptor> matchFontDescriptor(const std::string& family, unsigned symbolicTraits);
 // The face with this unique name, or nothing.
 std::optional<FontDescriptor> fontDescriptorWithName(const std::string& name);

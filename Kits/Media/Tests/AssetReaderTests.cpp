@@ -6,12 +6,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
 
 #include "Kits/Media/AssetReader.h"
 #include "Kits/Media/Tests/Support/VideoFixture.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+}
 
 namespace
 {
@@ -187,6 +193,66 @@ TEST(AssetReader, ReadsRgbaIntoAlignedRowsFromAStartTime)
     ASSERT_NE(reader->copyNextFrame(&time), nullptr);
     EXPECT_DOUBLE_EQ(time, 1.0);
     EXPECT_FALSE(reader->hasFailed());
+}
+
+// A JPEG image, 16 x 16 of the full-range grey `luma`, as a camera's photo
+// or frame is: encoded by FFmpeg's MJPEG encoder, whose one packet is the file.
+std::string WriteGreyJpeg(const std::string& name, int luma)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    codec->width = codec->height = 16;
+    codec->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    codec->time_base = AVRational{1, 1};
+    AVFrame* frame = av_frame_alloc();
+    frame->format = codec->pix_fmt;
+    frame->width = frame->height = 16;
+    AVPacket* packet = av_packet_alloc();
+    bool written = false;
+    if (avcodec_open2(codec, encoder, nullptr) >= 0 && av_frame_get_buffer(frame, 0) >= 0)
+    {
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < (plane ? 8 : 16); ++y)
+                std::memset(frame->data[plane] + y * frame->linesize[plane], plane ? 128 : luma, plane ? 8 : 16);
+        frame->pts = 0;
+        if (avcodec_send_frame(codec, frame) >= 0 && avcodec_send_frame(codec, nullptr) >= 0 &&
+            avcodec_receive_packet(codec, packet) >= 0)
+        {
+            std::ofstream file(path, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(packet->data), packet->size);
+            file.write("\xff\xd9", 2);  // the end-of-image marker the encoder's packet leaves out
+            written = true;
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    EXPECT_TRUE(written);
+    return path;
+}
+
+int s_PixelFormatWarnings = 0;
+
+void CountPixelFormatWarnings(void* object, int level, const char* format, va_list arguments)
+{
+    if (std::strstr(format, "deprecated pixel format"))
+        ++s_PixelFormatWarnings;
+    av_log_default_callback(object, level, format, arguments);
+}
+
+// A full-range picture (JPEG camera frames, photo movies) keeps its levels,
+// without the scaler's warning on every frame.
+TEST(AssetReader, FullRangePicturesKeepTheirLevelsQuietly)
+{
+    const std::string path = WriteGreyJpeg("kyvex-media-reader-grey.jpg", 200);
+    s_PixelFormatWarnings = 0;
+    av_log_set_callback(CountPixelFormatWarnings);
+    auto frame = media::AssetReader::ReadStillImage(path);
+    av_log_set_callback(av_log_default_callback);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NEAR(frame->bytes[8 * frame->rowBytes + 8 * 4], 200, 2) << "full-range 200 stays 200, not (200 - 16) * 255 / 219";
+    EXPECT_EQ(s_PixelFormatWarnings, 0);
 }
 
 TEST(AssetReader, ProbesTracksAndDecodesTheSoundTrack)

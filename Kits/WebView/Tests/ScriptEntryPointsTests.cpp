@@ -69,7 +69,10 @@ TEST_F(WebViewEntryPoints, AViewAnswersItsObjectThroughTheScriptQueue) {
 }
 
 TEST_F(WebViewEntryPoints, AShownViewLiesInTheKeyWindowInsideItsInsetsAndCopiesItsFrameBottomUp) {
-  const int before = webview::PageRenderer::liveCount();
+  // The engine lets a released page go in its own time: wait for earlier
+  // tests' pages, so that this one's release is the one counted.
+  ASSERT_TRUE(webview_test::WaitUntil([] { return webview::PageRenderer::liveCount() == 0; }))
+      << "earlier pages are held";
   const int view = KyvexWebViewCreate("/Screen/View");
   EXPECT_EQ(KyvexWebViewCount(), 1);
   EXPECT_EQ(KyvexWebViewRootViewHeight(), 480.0f);
@@ -106,7 +109,7 @@ TEST_F(WebViewEntryPoints, AShownViewLiesInTheKeyWindowInsideItsInsetsAndCopiesI
   EXPECT_EQ(window->subviews().size(), 1u);
   KyvexWebViewRelease(view);
   EXPECT_EQ(KyvexWebViewCount(), 0);
-  EXPECT_TRUE(webview_test::WaitUntil([&] { return webview::PageRenderer::liveCount() == before; }));
+  EXPECT_TRUE(webview_test::WaitUntil([] { return webview::PageRenderer::liveCount() == 0; }));
 }
 
 }  // namespace

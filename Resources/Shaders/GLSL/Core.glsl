@@ -33,7 +33,7 @@
 #endif
 #endif
 
-#if defined(FRAGMENT) && __VERSION__ < 300 && (defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH))
+#if defined(FRAGMENT) && __VERSION__ < 300 && defined(SHADOWS_NATIVE) && (defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH))
 #extension GL_EXT_shadow_samplers : require
 #endif
 #ifdef FRAGMENT

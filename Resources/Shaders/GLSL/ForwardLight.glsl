@@ -5,10 +5,15 @@
 // distance over its range as the engine's light falloff does,
 // 1 / (1 + 25 x) for x = d^2 / range^2, eased to 0 between x = 0.64 and 1
 // ("_LightMatrix0" takes world positions to light space, range 1); a spot
-// light (SPOT) keeps the points inside its cone, softened towards the edge.
+// light (SPOT) shines through its cookie ("_LightTexture0": its own, or the
+// render settings' soft spot cookie), whose alpha spans the cone: light
+// space x and y over w reach 0.5 at its edge.
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 _LightColor0;
 uniform highp mat4 _LightMatrix0;
+#ifdef SPOT
+uniform lowp sampler2D _LightTexture0;
+#endif
 
 struct SurfaceLight
 {
@@ -35,9 +40,11 @@ SurfaceLight ForwardLight(highp vec3 worldPosition)
     highp vec4 lightSpace = _LightMatrix0 * vec4(worldPosition, 1.0);
     highp float attenuation = LightFalloff(dot(lightSpace.xyz, lightSpace.xyz));
 #ifdef SPOT
-    // The cone: light space x and y over w reach 0.5 at its edge.
-    highp float radius = 2.0 * length(lightSpace.xy / max(lightSpace.w, 0.00001));
-    attenuation *= lightSpace.w > 0.0 ? smoothstep(0.0, 0.3, 1.0 - radius) : 0.0;
+    // Clamped: behind the light and far outside the cone the coordinates
+    // grow without bound, and a filtered read there costs without end.
+    highp vec2 cookieUV = clamp(lightSpace.xy / max(lightSpace.w, 0.00001) + 0.5, 0.0, 1.0);
+    lowp float cookie = KX_TEXTURE(_LightTexture0, cookieUV).a;
+    attenuation *= lightSpace.w > 0.0 ? cookie : 0.0;
 #endif
     light.color = _LightColor0.rgb * attenuation;
     return light;

@@ -57,8 +57,8 @@ KX_VARYING highp vec3 v_fromLight;
 // Four 8-bit channels holding a value of 0..1 in steps of 1/255^4.
 lowp vec4 PackDistance(highp float value)
 {
-    highp vec4 packed = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * min(value, 0.999999));
-    return packed - packed.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+    highp vec4 encoded = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * min(value, 0.999999));
+    return encoded - encoded.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
 }
 #endif
 

@@ -2,9 +2,10 @@
 // shadow with keywords: SHADOWS_SCREEN (a directional light) or
 // SHADOWS_DEPTH (a spot light) sample the light's 2D map at the world-to-
 // shadow coordinates ("_World2Shadow", computed per vertex with
-// KX_SHADOW_COORD), which the device compares in hardware (SHADOWS_NATIVE:
-// the engine renders shadows only where it can; GLSL ES 1.00 then needs
-// GL_EXT_shadow_samplers, which Core.glsl enables); SHADOWS_CUBE (a point
+// KX_SHADOW_COORD), which the device compares in hardware (SHADOWS_NATIVE;
+// GLSL ES 1.00 then needs GL_EXT_shadow_samplers, which Core.glsl enables)
+// or, where it cannot, which holds the casters' depth for the program to
+// compare (an OpenGL ES 2 device with depth textures); SHADOWS_CUBE (a point
 // light) its cube map, where the OpenGL ES devices pack the distance into
 // 8-bit colour, at the direction from the light. With SHADOWS_SOFT four
 // samples around the point are averaged (half a texel apart,
@@ -32,19 +33,23 @@ uniform highp vec4 _ShadowOffsets2;
 uniform highp vec4 _ShadowOffsets3;
 #endif
 
-#if defined(KX_SHADOW_MAP) && __VERSION__ >= 300
+#if defined(KX_SHADOW_MAP) && defined(SHADOWS_NATIVE) && __VERSION__ >= 300
 uniform highp sampler2DShadow _ShadowMapTexture;
 highp float ShadowMapLit(highp vec3 coord) { return texture(_ShadowMapTexture, coord); }
-#elif defined(KX_SHADOW_MAP)
+#elif defined(KX_SHADOW_MAP) && defined(SHADOWS_NATIVE)
 uniform highp sampler2DShadow _ShadowMapTexture;
 highp float ShadowMapLit(highp vec3 coord) { return shadow2DEXT(_ShadowMapTexture, coord); }
+#elif defined(KX_SHADOW_MAP)
+// Lit where the point is no farther from the light than the nearest caster.
+uniform highp sampler2D _ShadowMapTexture;
+highp float ShadowMapLit(highp vec3 coord) { return step(coord.z, KX_TEXTURE(_ShadowMapTexture, coord.xy).r); }
 #endif
 
 #ifdef SHADOWS_CUBE
 uniform highp vec4 _LightPositionRange;
 uniform lowp samplerCube _ShadowMapTexture;
 // A distance packed into four 8-bit channels by the shadow caster.
-highp float UnpackDistance(lowp vec4 packed) { return dot(packed, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)); }
+highp float UnpackDistance(lowp vec4 encoded) { return dot(encoded, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)); }
 highp float ShadowCubeLit(highp vec3 fromLight, highp float lightDistance)
 {
     return step(lightDistance, UnpackDistance(KX_TEXTURE_CUBE(_ShadowMapTexture, fromLight)));

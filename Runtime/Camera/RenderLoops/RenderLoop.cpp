@@ -52,6 +52,24 @@ void ReportNoMaterial(const BaseRenderer& renderer)
     LogMessageOnce(text.c_str(), kLogModeWarning, component.GetInstanceID());
 }
 
+// A material whose shader reference finds no loaded shader draws with the
+// error shader (magenta) if at all: said once a scene, naming the material
+// and the game object, so that the colour has an explanation. `shader` is
+// what the material draws with: its own, or the fallback.
+void ReportMissingShader(const BaseRenderer& renderer, const Kyvex::Material& material, const Shader* shader)
+{
+    if ((shader != nullptr && shader->GetInstanceID() == material.GetShaderInstanceID()) ||
+        renderer.GetRendererType() == kRendererIntermediate)
+        return;
+    const Renderer& component = static_cast<const Renderer&>(renderer);
+    const std::string name = *material.GetName() != '\0' ? std::string("The material '") + material.GetName() + "'"
+                                                          : std::string("A material");
+    const std::string text = name + " of '" + component.GetName() +
+                             "' has no shader that was loaded (give it one of the data's or of the built-in "
+                             "resources): it draws in the error shader's magenta";
+    LogMessageOnce(text.c_str(), kLogModeWarning, material.GetInstanceID());
+}
+
 void AppendNodeRecords(RenderLoop& loop, const VisibleNode& node, const CullResults& cullResults)
 {
     BaseRenderer& renderer = *node.renderer;
@@ -74,6 +92,8 @@ void AppendNodeRecords(RenderLoop& loop, const VisibleNode& node, const CullResu
         if (material == nullptr)
             material = Kyvex::Material::GetDefaultMaterial();
         Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+        if (material != nullptr)
+            ReportMissingShader(renderer, *material, shader);
         if (shader == nullptr)
             continue;
         int subShader = kNoSubShaderChosen;

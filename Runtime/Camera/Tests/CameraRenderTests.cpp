@@ -172,6 +172,25 @@ TEST_F(CameraRender, ARendererWithoutMaterialsIsSaidOnce)
     EXPECT_EQ(text.find("Dressed"), std::string::npos) << text;
 }
 
+// A material whose shader is not there is said once, naming the material
+// and its game object; one with its shader says nothing.
+TEST_F(CameraRender, AMaterialWithoutItsShaderIsSaidOnce)
+{
+    Kyvex::Material& bare = NewMaterial(2000);
+    bare.SetName("Chalk");
+    bare.SetShader(nullptr);
+    See(NewRenderer("Block", Vector3f(0, 0, 0), {&bare}));
+    See(NewRenderer("Dressed", Vector3f(1, 0, 0), {&NewMaterial(2000)}));
+    ConsoleCapture capture;
+    for (int frame = 0; frame < 2; ++frame)
+        BuildLists();
+    const std::string text = capture.Text();
+    const std::string message = "The material 'Chalk' of 'Block' has no shader that was loaded";
+    EXPECT_NE(text.find(message), std::string::npos) << text;
+    EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    EXPECT_EQ(text.find("Dressed"), std::string::npos) << text;
+}
+
 TEST_F(CameraRender, TransparencySortModeDecidesBetweenDistanceAndViewDepth)
 {
     camera->SetOrthographic(true);

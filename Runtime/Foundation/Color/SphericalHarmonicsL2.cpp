@@ -12,22 +12,24 @@ const int kN = SphericalHarmonicsL2::kCoefficientCount;
 const float kStorageFactors[kN] = {0.28209478f, -0.32573497f, 0.32573497f, -0.32573497f, 0.27313709f,
                                    -0.27313709f, 0.07884789f, -0.27313709f, 0.13656855f};
 const float kDirectionalNormalization = 2.956793f; // 16 pi / 17
-const float kInvDirectionalNormalization = 0.33820426f;
-const float kInvBand0Basis = 3.5449078f; // 1 / 0.2820948
-const float kBand0Basis = 0.2820948f;
+// C_k: Y_k(n) = C_k m_k(n), m_k the monomials the shaders weigh the stored
+// coefficients by (1, y, z, x, xy, yz, 3z^2 - 1, xz, x^2 - y^2).
+const float kBasisFactors[kN] = {0.2820948f,  -0.4886025f, 0.4886025f, -0.4886025f, 1.0925485f,
+                                 -1.0925485f, 0.3153916f,  -1.0925485f, 0.5462742f};
 
 // Basis values Y_k(n) with the engine's sign convention.
 void GetSHBasis(const Vector3f& n, float out[kN])
 {
-    out[0] = 0.2820948f;
-    out[1] = -0.4886025f * n.y;
-    out[2] = 0.4886025f * n.z;
-    out[3] = -0.4886025f * n.x;
-    out[4] = 1.0925485f * n.x * n.y;
-    out[5] = -1.0925485f * n.y * n.z;
-    out[6] = 0.3153916f * (3.0f * n.z * n.z - 1.0f);
-    out[7] = -1.0925485f * n.x * n.z;
-    out[8] = 0.5462742f * (n.x * n.x - n.y * n.y);
+    const float* c = kBasisFactors;
+    out[0] = c[0];
+    out[1] = c[1] * n.y;
+    out[2] = c[2] * n.z;
+    out[3] = c[3] * n.x;
+    out[4] = c[4] * n.x * n.y;
+    out[5] = c[5] * n.y * n.z;
+    out[6] = c[6] * (3.0f * n.z * n.z - 1.0f);
+    out[7] = c[7] * n.x * n.z;
+    out[8] = c[8] * (n.x * n.x - n.y * n.y);
 }
 
 // A monomial c * x^a y^b z^c of a basis polynomial.
@@ -173,14 +175,14 @@ void SphericalHarmonicsL2::AddWeightedL1(const float probe[12], float weight)
 
 void SphericalHarmonicsL2::ApproximateLinearToGamma()
 {
-    // Plain coefficients, one channel per lane.
+    // The plain coefficients of the lighting the shaders evaluate (the sum of
+    // the stored coefficients times their monomials), one channel per lane:
+    // the polynomial is applied to that function, so that a uniform light of
+    // 1 stays 1 and a light of 0.5 becomes p(0.5).
     __m128 u[kN];
     for (int k = 0; k < kN; ++k)
-    {
-        float toPlain = (k == 0 ? kBand0Basis : kInvDirectionalNormalization) / kStorageFactors[k];
         u[k] = _mm_mul_ps(_mm_setr_ps(GetCoefficient(0, k), GetCoefficient(1, k), GetCoefficient(2, k), 0.0f),
-                          _mm_set1_ps(toPlain));
-    }
+                          _mm_set1_ps(1.0f / kBasisFactors[k]));
 
     __m128 square[kN], cube[kN];
     SHProduct(u, u, square);
@@ -191,7 +193,7 @@ void SphericalHarmonicsL2::ApproximateLinearToGamma()
         __m128 v = _mm_mul_ps(u[k], _mm_set1_ps(2.3f));
         v = _mm_sub_ps(v, _mm_mul_ps(square[k], _mm_set1_ps(2.05455f)));
         v = _mm_add_ps(v, _mm_mul_ps(cube[k], _mm_set1_ps(0.754545f)));
-        v = _mm_mul_ps(v, _mm_set1_ps(kStorageFactors[k] * (k == 0 ? kInvBand0Basis : kDirectionalNormalization)));
+        v = _mm_mul_ps(v, _mm_set1_ps(kBasisFactors[k]));
         float lanes[4];
         _mm_storeu_ps(lanes, v);
         for (int channel = 0; channel < kChannelCount; ++channel)

@@ -511,16 +511,19 @@ TEST_F(ProbeLitSelectionTest, ProbeModeOneInterpolatesAndSkipsTheAmbient)
         int usage;
         uint32_t flags;
         bool lightmapped;
+        bool sceneHasProbes;
         bool probeLit;
     };
     const Case cases[] = {
-        {1, kObjectLightProbeBlending, false, true},
-        {1, 0, false, false},                         // blending not allowed here
-        {0, kObjectLightProbeBlending, false, false}, // no probes for this renderer
-        {1, kObjectLightProbeBlending, true, false},  // a lightmap wins
+        {1, kObjectLightProbeBlending, false, true, true},
+        {1, 0, false, true, false},                         // blending not allowed here
+        {0, kObjectLightProbeBlending, false, true, false}, // no probes for this renderer
+        {1, kObjectLightProbeBlending, true, true, false},  // a lightmap wins
+        {1, kObjectLightProbeBlending, false, false, false}, // none placed: the ambient, not black
     };
     for (const Case& c : cases)
     {
+        GetLightmapSettings().lightProbes.SetInstanceID(c.sceneHasProbes ? probes->GetInstanceID() : 0);
         BoxRenderer renderer(AABB(Vector3f(1.5f, 1, 1), Vector3f(0.1f, 0.1f, 0.1f)));
         renderer.SetLightProbeUsage(c.usage);
         if (c.lightmapped)

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/CameraUtility.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowCulling.h"
 #include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 
 namespace
 {
@@ -191,6 +194,52 @@ TEST(ShadowCasterPlanes, TheLightVectorComesFromTheLightsTransform)
     ASSERT_EQ(fromTransform.count, forward.count);
     for (int i = 0; i < forward.count; ++i)
         EXPECT_EQ(fromTransform.planes[i].normal, forward.planes[i].normal);
+}
+
+// Shadows need maps the device samples natively or depth textures the
+// receiving programs compare (an OpenGL ES 2 device without native shadow
+// maps), render targets and a quality level with shadows and a distance.
+TEST(ShadowsSupported, DevicesAndQualityAsATable)
+{
+    struct Case
+    {
+        bool nativeShadowMap, depthTexture, cubeTargets;
+        int shadows;
+        bool supported;
+    };
+    const Case cases[] = {
+        {true, true, true, 2, true},
+        {false, true, true, 2, true}, // depth textures compared by the programs
+        {true, false, true, 2, true},
+        {false, false, true, 2, false},
+        {true, true, false, 2, false},
+        {true, true, true, 0, false}, // the quality level's shadows off
+    };
+    GpuCaps& caps = GetGpuCaps();
+    const bool saved[4] = {caps.hasNativeShadowMap, caps.hasNativeDepthTexture, caps.hasRenderToCubemap,
+                           caps.hasRenderToTexture};
+    const int savedNpot = caps.npotRenderTextureSupport;
+    QualitySettings quality(kMemBaseObject, 0);
+    quality.ResetToDefaults();
+    GetManagerContext().SetManager(kQualitySettingsSlot, &quality);
+    caps.hasRenderToTexture = true;
+    caps.npotRenderTextureSupport = 2;
+    for (const Case& c : cases)
+    {
+        caps.hasNativeShadowMap = c.nativeShadowMap;
+        caps.hasNativeDepthTexture = c.depthTexture;
+        caps.hasRenderToCubemap = c.cubeTargets;
+        std::vector<QualitySetting> levels = QualitySettings::DefaultLevels();
+        levels.back().shadows = c.shadows;
+        quality.SetLevels(levels, int(levels.size()) - 1);
+        EXPECT_EQ(ShadowsSupported(true), c.supported) << c.nativeShadowMap << c.depthTexture << c.cubeTargets << c.shadows;
+    }
+    GetManagerContext().SetManager(kQualitySettingsSlot, nullptr);
+    caps.hasNativeShadowMap = saved[0];
+    caps.hasNativeDepthTexture = saved[1];
+    caps.hasRenderToCubemap = saved[2];
+    caps.hasRenderToTexture = saved[3];
+    caps.npotRenderTextureSupport = savedNpot;
 }
 
 TEST(ShadowSphere, FactorAndFitAsATable)

@@ -544,7 +544,7 @@ TEST(MeshTransfer, PrimitiveShapesHaveTheirSizesAndFaceOutward)
     }
 }
 
-// The builder's description of an older record (as its README shows it),
+// The builder's description of an older record (as docs/scenes.md shows it),
 // little- and big-endian, reads through the conversion.
 TEST(MeshTransfer, DescribedOlderRecordLoads)
 {

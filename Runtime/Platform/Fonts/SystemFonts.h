@@ -22,7 +22,9 @@ struct SystemFontInfo
 
 // The face of `family` that best fits the style; the empty record when the
 // device has no such family. A family without the asked face answers
-// another of its faces, whose own flags the record carries.
+// another of its faces, whose own flags the record carries. The device's
+// own system faces (those the fallback names name) answer the installed
+// faces that stand in for them, under the stand-in's own family name.
 SystemFontInfo FindSystemFont(const std::string& family, bool bold, bool italic);
 // One record per face of every family, families and faces in the system's order.
 std::vector<SystemFontInfo> GetSystemFonts();

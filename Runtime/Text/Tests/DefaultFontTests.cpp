@@ -149,10 +149,13 @@ TEST_F(DefaultFontTest, AFontMadeFromCodeDrawsWithTheFontShader)
 
 TEST_F(DefaultFontTest, DrawsWhatNoOtherFaceServes)
 {
+    // A device without fonts: nothing answers the font's name or the default fallback names.
+    FontHost host;
+    host.findFont = [](const std::string&, bool, bool) { return SystemFontInfo(); };
+    SetFontHost(host);
     Font* builtin = ReadDefaultFont();
     Font* font = NewDynamicFont({"No Such Family"}, 16);
     GlyphBitmap glyph;
-    // No device family answers the font's name or the default fallback names.
     EXPECT_FALSE(RenderGlyph(*font, 'A', 0, 0, glyph));
     GetBuiltinResourceManager().RegisterResource("Arial.ttf", Font::kClassID, builtin->GetInstanceID());
     EXPECT_TRUE(RenderGlyph(*font, 'A', 0, 0, glyph));

@@ -197,6 +197,54 @@ TEST_F(FontEngineTest, DefaultFallbackNamesEndWithTheHostsAndLastResort)
     EXPECT_EQ(names.back(), "LastResort");
 }
 
+// A Latin font's missing characters come from the first default fallback
+// name whose face has them: the installed faces that stand in for the
+// device's (Kits/HostOS), through the engine's own lookup.
+TEST_F(FontEngineTest, CharactersTheFontLacksComeFromTheFirstFallbackFaceThatHasThem)
+{
+    const struct
+    {
+        unsigned code;
+        const char* family;
+        const char* via;  // the first fallback name that serves it
+    } cases[] = {
+        {'A', "Liberation Sans", "the font's own face"},
+        {0x0628, "DejaVu Sans", "Microsoft Sans Serif"},        // Arabic beh
+        {0x3042, "Droid Sans Fallback", "Arial Unicode MS"},    // hiragana a
+        {0x5473, "Droid Sans Fallback", "Arial Unicode MS"},    // the ideograph of "taste"
+        {0xD55C, "LexiGulim", "Gulim"},                         // hangul han: the widest face lacks it
+        {0x0E20, "Loma", ".Sukhumvit Set UI"},                  // Thai pho samphao
+        {0xA188, "Nuosu SIL", "Noto Sans Yi"},                  // a Yi syllable
+    };
+    Font* font = NewDynamicFont({"Liberation Sans"}, 16, ReadFileBytes(kLiberationSansPath));
+    for (const auto& c : cases)
+    {
+        FT_Face face = FindFaceForCharacter(font->GetFaceCache(), font->m_FontNames, font->m_FallbackFonts, 0, c.code);
+        ASSERT_NE(face, nullptr) << std::hex << c.code;
+        EXPECT_STREQ(face->family_name, c.family) << std::hex << c.code << " through " << c.via;
+        GlyphBitmap glyph;
+        ASSERT_TRUE(RenderGlyph(*font, c.code, 0, 0, glyph)) << std::hex << c.code;
+        EXPECT_NE(glyph.pixels, nullptr) << std::hex << c.code;
+        EXPECT_GT(glyph.advance, 0.0f) << std::hex << c.code;
+    }
+    DestroyFont(font);
+}
+
+// Several fallback names answer one installed file (Gulim and AppleGothic
+// both stand for one Korean face): a name asked after the file was scanned
+// for another name, or for the same name in another style, still finds it.
+TEST_F(FontEngineTest, AFileScannedForOneNameServesTheNextNameToo)
+{
+    Font* font = NewDynamicFont({"Liberation Sans"}, 16, ReadFileBytes(kLiberationSansPath));
+    GlyphBitmap glyph;
+    EXPECT_TRUE(RenderGlyph(*font, 0xD55C, 0, kFontStyleBold, glyph));
+    EXPECT_TRUE(RenderGlyph(*font, 0xD55C, 0, 0, glyph));
+    FaceCache cache;
+    EXPECT_NE(LoadOSFace(cache, {"AppleGothic", 0}), nullptr);
+    EXPECT_EQ(*FindOSFontEntry({"AppleGothic", 0}), *FindOSFontEntry({"Gulim", 0}));
+    DestroyFont(font);
+}
+
 TEST_F(FontEngineTest, MonochromeModeGivesOnlyFullOrEmptyCoverage)
 {
     Font* font = NewDynamicFont({"Liberation Sans"}, 24);

@@ -1,5 +1,5 @@
 // kyvex-databuilder: writes a data folder's serialized files from a text
-// description (see Tools/DataBuilder/README.md).
+// description (see docs/scenes.md).
 //   kyvex-databuilder [--managed FOLDER] [--resources FILE] <description> <output folder>
 //   kyvex-databuilder --fuzz-seeds <folder>   (seed files for fuzzing the reader)
 // Paths in the description are relative to its folder. A `scripts` line

@@ -64,6 +64,8 @@ TEST(DescribedClassCheck, WhatTheEngineReadsIsWritten)
              "object 12 20 Camera version 2\n  bool \"is ortho graphic\" 1\nend\n",
              // a field of an older layout, which is the engine's to convert
              "object 12 20 Camera version 1\n  float m_RetiredSetting 1\nend\n",
+             // a texture's raw bytes, stored as the engine's typeless data
+             "object 12 28 Texture2D version 2\n  UInt8[] \"image data\" 1 2 3 4\n  align\nend\n",
              // a script component's own field
              "script 1 100\nobject 12 114 MonoBehaviour script 0\n  UInt8 m_Enabled 1\n  float speed 2\nend\n",
              // the managers line

@@ -43,15 +43,15 @@ TEST(SphericalHarmonics, DirectionalLightGivesItsColourInItsDirection)
 
 TEST(SphericalHarmonics, LinearToGammaOfAConstant)
 {
-    // Only coefficient 0 set to t: 2.3t - 0.57958t^2 + 0.060045t^3 (the cubic
-    // term follows from 0.754545 * 0.2820948^2).
+    // Only coefficient 0 set to t (a uniform light of t): the polynomial of
+    // t, 2.3t - 2.05455t^2 + 0.754545t^3, so that white stays white.
     for (float t : {0.0f, 0.25f, 0.5f, 1.0f, 2.0f})
     {
         SphericalHarmonicsL2 sh;
         for (int channel = 0; channel < 3; ++channel)
             sh.GetCoefficient(channel, 0) = t;
         sh.ApproximateLinearToGamma();
-        float expected = 2.3f * t - 0.57958f * t * t + 0.060045f * t * t * t;
+        float expected = 2.3f * t - 2.05455f * t * t + 0.754545f * t * t * t;
         for (int channel = 0; channel < 3; ++channel)
         {
             EXPECT_NEAR(sh.GetCoefficient(channel, 0), expected, 2e-5f * (1 + t * t * t)) << t;
@@ -62,7 +62,8 @@ TEST(SphericalHarmonics, LinearToGammaOfAConstant)
     SphericalHarmonicsL2 one;
     one.GetCoefficient(0, 0) = 1.0f;
     one.ApproximateLinearToGamma();
-    EXPECT_NEAR(one.GetCoefficient(0, 0), 1.7804670f, 1e-6f);
+    EXPECT_NEAR(one.GetCoefficient(0, 0), 1.0f, 1e-5f);
+    EXPECT_NEAR(one.Evaluate(0, Vector3f(0, 1, 0)), 1.0f, 1e-5f);
 }
 
 TEST(SphericalHarmonics, LinearToGammaBrightensADirectionalLight)

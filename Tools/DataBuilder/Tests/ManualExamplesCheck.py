@@ -1,4 +1,4 @@
-"""Builds every description example of Tools/DataBuilder/README.md with the
+"""Builds every description example of docs/scenes.md with the
 data builder command: each indented block that starts with a statement (and
 is not the grammar, whose lines hold <placeholders>), after the records the
 page declares for its examples (those of its first two record blocks, less
@@ -6,8 +6,8 @@ any the example declares itself) and, when it names no file, in a file
 "mainData". The files the examples read (Crate.png, Unlit.shader,
 tone.wav, the Scripts folder with Rotator.cs) are made or copied into the
 folder each example is built from.
-Usage: ReadmeExamplesCheck.py <kyvex-databuilder> <Managed folder> <built-in resources> <source root>
-Prints "readme examples: ok" when every example builds; the failing ones
+Usage: ManualExamplesCheck.py <kyvex-databuilder> <Managed folder> <built-in resources> <source root>
+Prints "manual examples: ok" when every example builds; the failing ones
 with the builder's message otherwise."""
 import os
 import re
@@ -68,7 +68,7 @@ def make_inputs(folder, root):
 
 
 def main(builder, managed, resources, root):
-    text = open(os.path.join(root, "Tools", "DataBuilder", "README.md"), encoding="utf-8").read()
+    text = open(os.path.join(root, "docs", "scenes.md"), encoding="utf-8").read()
     examples = [block for block in indented_blocks(text) if is_example(block)]
     records = {}
     for block in [b for b in examples if first_word(b)[0] == "struct"][:2]:
@@ -89,7 +89,7 @@ def main(builder, managed, resources, root):
                 failures.append(f"example {number} ({first_word(example)[1].strip()}): {run.stderr.strip()}")
     for failure in failures:
         print(failure)
-    print(f"readme examples: {'ok' if not failures else 'wrong'} ({len(examples)} built)")
+    print(f"manual examples: {'ok' if not failures else 'wrong'} ({len(examples)} built)")
     return 1 if failures else 0
 
 

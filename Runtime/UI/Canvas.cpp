@@ -28,10 +28,32 @@ namespace UI
 {
 namespace
 {
+// The first canvas and the first canvas renderer among a game object's
+// components, found in one pass over its list (the element walk asks for
+// both at every game object).
+struct CanvasComponents
+{
+    Canvas* canvas = nullptr;
+    CanvasRenderer* renderer = nullptr;
+};
+
+CanvasComponents FindCanvasComponents(const Kyvex::GameObject& gameObject)
+{
+    CanvasComponents found;
+    for (const Kyvex::GameObject::ComponentPair& entry : gameObject.GetComponentContainer())
+    {
+        if (entry.classID == Canvas::kClassID && found.canvas == nullptr)
+            found.canvas = static_cast<Canvas*>(entry.component);
+        else if (entry.classID == CanvasRenderer::kClassID && found.renderer == nullptr)
+            found.renderer = static_cast<CanvasRenderer*>(entry.component);
+    }
+    return found;
+}
+
 // The whole renderer, which the element walk reads in several places.
 void PrefetchRendererOf(const Kyvex::GameObject* gameObject)
 {
-    const Kyvex::Component* renderer = gameObject ? gameObject->QueryComponentExact(CanvasRenderer::kClassID) : nullptr;
+    const CanvasRenderer* renderer = gameObject ? FindCanvasComponents(*gameObject).renderer : nullptr;
     if (renderer == nullptr)
         return;
     const auto* bytes = reinterpret_cast<const char*>(renderer);
@@ -696,15 +718,9 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
     Kyvex::GameObject* gameObject = transform.GetGameObject();
     // The nearest canvas component from here up, as a search upwards would
     // find it (the search stops at a transform without a game object).
-    Canvas* nearest = nullptr;
-    if (gameObject)
-    {
-        nearest = static_cast<Canvas*>(gameObject->QueryComponentExact(kClassID));
-        if (nearest == nullptr)
-            nearest = canvasAbove;
-    }
-    auto* renderer = gameObject ? static_cast<CanvasRenderer*>(gameObject->QueryComponentExact(CanvasRenderer::kClassID))
-                                : nullptr;
+    const CanvasComponents own = gameObject ? FindCanvasComponents(*gameObject) : CanvasComponents();
+    Canvas* nearest = own.canvas ? own.canvas : gameObject ? canvasAbove : nullptr;
+    CanvasRenderer* renderer = own.renderer;
     bool ownRenderer = false, active = false;
     if (renderer)
     {
@@ -827,8 +843,10 @@ void Canvas::MakeElementsFromWalk()
         if (walked.current)
         {
             if (!m_ElementStays[i])
+            {
                 element = m_MovedElements[moved++];
-            element.elementIndex = index;
+                element.elementIndex = index;
+            }
             walked.renderer->MoveSlot(walked.pop, index);
             if (!walked.pop)
             {

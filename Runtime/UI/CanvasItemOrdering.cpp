@@ -29,12 +29,16 @@ bool Overlaps(const float itemMaxNegMin[4], const float entryMinNegMax[4])
            (itemMaxNegMin[2] > entryMinNegMax[2]) & (itemMaxNegMin[3] > entryMinNegMax[3]);
 }
 
-// The cells [first, last) an interval [low, high] covers, in double so that
-// no value overflows; false when they do not fit 32 bits.
-bool CellSpan(float low, float high, int64_t& first, int64_t& last)
+// Two doubles side by side: a lane's division is the scalar division.
+typedef double Doubles2 __attribute__((vector_size(16)));
+
+// The cells [first, last) an interval covers, from its ends divided by the
+// cell size (in double, so that no value overflows); false when they do not
+// fit 32 bits.
+bool CellSpan(double lowInCells, double highInCells, int64_t& first, int64_t& last)
 {
-    const double a = std::floor(double(low) / CanvasDepthGrid::kCellSize);
-    const double b = std::ceil(double(high) / CanvasDepthGrid::kCellSize);
+    const double a = std::floor(lowInCells);
+    const double b = std::ceil(highInCells);
     if (!(a >= double(INT32_MIN) && b <= double(INT32_MAX)))
         return false;
     first = int64_t(a);
@@ -84,8 +88,11 @@ bool CanvasDepthGrid::GetCellRange(const CanvasRenderItem& item, CanvasCellRange
     const float maxX = -item.rectMinNegMax[2], maxY = -item.rectMinNegMax[3];
     if (!(std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY)))
         return false;
+    // Both axes' divisions at once.
+    const Doubles2 lows = Doubles2{double(minX), double(minY)} / double(kCellSize);
+    const Doubles2 highs = Doubles2{double(maxX), double(maxY)} / double(kCellSize);
     int64_t x0, x1, y0, y1;
-    if (!CellSpan(minX, maxX, x0, x1) || !CellSpan(minY, maxY, y0, y1))
+    if (!CellSpan(lows[0], highs[0], x0, x1) || !CellSpan(lows[1], highs[1], y0, y1))
         return false;
     const int64_t width = x1 - x0, height = y1 - y0;  // each below 2^33: checked before the product
     if (width != 0 && height != 0 && (width > kMaxCells || height > kMaxCells || width * height > kMaxCells))

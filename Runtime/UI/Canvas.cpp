@@ -693,6 +693,7 @@ void Canvas::WalkAndRebuildElements()
     const uint64_t hierarchyVersion = Kyvex::GetHierarchyStructureVersion();
     m_Walk.clear();
     m_WalkedSlots = 0;
+    m_Carried = CarriedElements();
     for (Canvas* nested : m_NestedCanvases)
         nested->m_HierarchyOrder = -1;
     int placedCount = 0;
@@ -742,7 +743,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
                 std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
             if (nested && canvas->m_HierarchyOrder == -1)
             {
-                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, true, false, false});
+                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, true, false, false, false});
                 canvas->m_HierarchyOrder = float(placedCount++);
             }
         }
@@ -785,8 +786,16 @@ void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active
                          slots[slotCount] == &slot;
     const bool current = renderer.ElementsCurrentIn(*this, active, !m_RootMatrixChanged) &&
                          size_t(slot.elementIndex) < m_RenderData.m_Elements.size();
-    m_Walk.push_back(
-        WalkedElement{&renderer, nullptr, pop, inPlace, active, !pop && renderer.GetDirtyFlags() != 0, current});
+    const bool stays = current && slot.elementIndex == int32_t(m_Walk.size());
+    if (current && !stays)
+        ++m_Carried.moving;
+    if (current && !pop)
+    {
+        m_Carried.vertices += renderer.GetCountedVertices();
+        m_Carried.indices += renderer.GetCountedIndices();
+    }
+    m_Walk.push_back(WalkedElement{&renderer, nullptr, pop, inPlace, active, !pop && renderer.GetDirtyFlags() != 0,
+                                   current, stays});
 }
 
 bool Canvas::ElementsMatchWalk() const
@@ -822,16 +831,18 @@ void Canvas::RefreshKeptElements()
 
 void Canvas::MakeElementsFromWalk()
 {
-    TakeOutMovingElements();
+    if (m_Carried.moving != 0)
+        TakeOutMovingElements();
     std::vector<CanvasRenderElement>& elements = m_RenderData.m_Elements;
     for (size_t i = 0; i < elements.size(); ++i)
-        if (!m_ElementStays[i])
+        if (!ElementStays(i))
             elements[i].ReleaseMesh();
     elements.resize(m_Walk.size());
     m_PreviousSlots.swap(m_RenderData.m_Slots);
     m_RenderData.m_Slots.clear();
-    m_RenderData.m_VertexTotal = 0;
-    m_RenderData.m_IndexTotal = 0;
+    // The others count again from 0 as they sync.
+    m_RenderData.m_VertexTotal = m_Carried.vertices;
+    m_RenderData.m_IndexTotal = m_Carried.indices;
     m_RenderData.NoteListChange();
     CanvasManager& manager = GetCanvasManager();
     size_t moved = 0;
@@ -842,17 +853,12 @@ void Canvas::MakeElementsFromWalk()
         const int32_t index = int32_t(i);
         if (walked.current)
         {
-            if (!m_ElementStays[i])
+            if (!walked.stays)
             {
                 element = m_MovedElements[moved++];
                 element.elementIndex = index;
             }
             walked.renderer->MoveSlot(walked.pop, index);
-            if (!walked.pop)
-            {
-                m_RenderData.m_VertexTotal += walked.renderer->GetCountedVertices();
-                m_RenderData.m_IndexTotal += walked.renderer->GetCountedIndices();
-            }
             continue;
         }
         element = CanvasRenderElement();
@@ -879,19 +885,12 @@ void Canvas::TakeOutMovingElements()
 {
     std::vector<CanvasRenderElement>& elements = m_RenderData.m_Elements;
     m_MovedElements.clear();
-    m_ElementStays.assign(elements.size(), 0);
-    for (size_t i = 0; i < m_Walk.size(); ++i)
+    for (const WalkedElement& walked : m_Walk)
     {
-        const WalkedElement& walked = m_Walk[i];
-        if (!walked.current)
+        if (!walked.current || walked.stays)
             continue;
         const CanvasRendererSlot& slot = walked.pop ? walked.renderer->GetPopSlot() : walked.renderer->GetMainSlot();
         CanvasRenderElement& element = elements[size_t(slot.elementIndex)];
-        if (size_t(slot.elementIndex) == i)
-        {
-            m_ElementStays[i] = 1;
-            continue;
-        }
         // The mesh reference goes with the element.
         m_MovedElements.push_back(element);
         element.sharedMesh = nullptr;

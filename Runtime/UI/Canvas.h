@@ -201,8 +201,17 @@ private:
         bool active;               // the renderer's game object is
         bool dirty;                // a main element whose renderer has changes to sync
         // A renderer's element that a list made afresh carries over as it
-        // is (CanvasRenderer::ElementsCurrentIn), instead of syncing again.
+        // is (CanvasRenderer::ElementsCurrentIn), instead of syncing again;
+        // `stays` when the list holds it at this place already.
         bool current;
+        bool stays;
+    };
+    // What the last walk found of the elements a list made afresh carries over.
+    struct CarriedElements
+    {
+        size_t moving = 0;        // current elements not at their place
+        int32_t vertices = 0;     // what their renderers count
+        int32_t indices = 0;
     };
     // Appends what the walk finds under transform to m_Walk; canvasAbove:
     // the nearest canvas component above transform's game object.
@@ -235,8 +244,10 @@ private:
     // renderer attached again and queued for the sync.
     void MakeElementsFromWalk();
     // Takes the current elements that change place out of the list into
-    // m_MovedElements (walk order) and marks in m_ElementStays those that keep theirs.
+    // m_MovedElements (walk order).
     void TakeOutMovingElements();
+    // Whether the list made afresh keeps the element at this index where it is.
+    bool ElementStays(size_t index) const { return index < m_Walk.size() && m_Walk[index].stays; }
     // Detaches the slots of m_PreviousSlots still linked here that the new list left out.
     void DetachLeftOverSlots();
     void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
@@ -282,7 +293,7 @@ private:
     bool m_RootMatrixChanged = true;
     // Scratch of MakeElementsFromWalk, kept for its memory.
     std::vector<CanvasRenderElement> m_MovedElements;
-    std::vector<uint8_t> m_ElementStays;              // by old element index
+    CarriedElements m_Carried;                        // of the last walk
     std::vector<CanvasRendererSlot*> m_PreviousSlots;
 };
 }

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace UI
 {
@@ -22,12 +25,24 @@ size_t HashCell(int64_t key, size_t mask)
 
 // item max > entry min and item min < entry max on both axes, as one
 // comparison of the item's (maxX, maxY, -minX, -minY) with the entry's
-// (minX, minY, -maxX, -maxY).
-bool Overlaps(const float itemMaxNegMin[4], const float entryMinNegMax[4])
+// (minX, minY, -maxX, -maxY): four lanes at once where the CPU has them (an
+// ordered greater-than, false with NaN, as the scalar one).
+#if defined(__SSE2__)
+typedef __m128 ItemRect;
+ItemRect LoadItemRect(const float itemMaxNegMin[4]) { return _mm_loadu_ps(itemMaxNegMin); }
+bool Overlaps(ItemRect item, const float entryMinNegMax[4])
 {
-    return (itemMaxNegMin[0] > entryMinNegMax[0]) & (itemMaxNegMin[1] > entryMinNegMax[1]) &
-           (itemMaxNegMin[2] > entryMinNegMax[2]) & (itemMaxNegMin[3] > entryMinNegMax[3]);
+    return _mm_movemask_ps(_mm_cmpgt_ps(item, _mm_loadu_ps(entryMinNegMax))) == 0xF;
 }
+#else
+typedef const float* ItemRect;
+ItemRect LoadItemRect(const float itemMaxNegMin[4]) { return itemMaxNegMin; }
+bool Overlaps(ItemRect item, const float entryMinNegMax[4])
+{
+    return (item[0] > entryMinNegMax[0]) & (item[1] > entryMinNegMax[1]) & (item[2] > entryMinNegMax[2]) &
+           (item[3] > entryMinNegMax[3]);
+}
+#endif
 
 // Two doubles side by side: a lane's division is the scalar division.
 typedef double Doubles2 __attribute__((vector_size(16)));
@@ -328,6 +343,7 @@ void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int
         }
         keys[i] = CanvasItemKey{i, 0, item.materialID, item.textureID};
         const int32_t runStart = cells.runStarts[size_t(k)];
+        const ItemRect rect = LoadItemRect(item.rectMaxNegMin);
         for (int32_t p = m_PairStarts[size_t(i)]; p < m_PairStarts[size_t(i) + 1]; ++p)
         {
             const int32_t cell = m_PairCells[size_t(p)];
@@ -337,7 +353,7 @@ void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int
                 member = std::lower_bound(member, last, runStart,
                                           [](const Member& m, int32_t index) { return m.itemIndex < index; });
             for (; member != last && member->itemIndex < i; ++member)
-                if (Overlaps(item.rectMaxNegMin, member->rectMinNegMax))
+                if (Overlaps(rect, member->rectMinNegMax))
                     edges.push_back(Edge{member->itemIndex, ItemsMatch(*items[member->itemIndex], item) ? 0 : 1});
         }
         m_EdgeEnds[size_t(i)] = int32_t(edges.size());

@@ -271,7 +271,7 @@ void CanvasRenderer::AttachToCanvas(Canvas* canvas, bool isPop, int32_t elementI
         return;
     m_Canvas = canvas;
     canvas->GetRenderData().PlaceSlot(isPop ? m_PopSlot : m_MainSlot, elementIndex);
-    // The totals were reset by the canvas's clear; this renderer counts again from 0.
+    // The list made afresh holds only the carried renderers' counts; this one counts again from 0.
     m_CountedVertices = 0;
     m_CountedIndices = 0;
     // Not queued: the element walk that attaches syncs it itself.

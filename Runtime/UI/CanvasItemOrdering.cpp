@@ -6,7 +6,7 @@
 #include <utility>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace UI
@@ -47,13 +47,35 @@ bool Overlaps(ItemRect item, const float entryMinNegMax[4])
 // Two doubles side by side: a lane's division is the scalar division.
 typedef double Doubles2 __attribute__((vector_size(16)));
 
-// The cells [first, last) an interval covers, from its ends divided by the
-// cell size (in double, so that no value overflows); false when they do not
-// fit 32 bits.
-bool CellSpan(double lowInCells, double highInCells, int64_t& first, int64_t& last)
+// std::floor of each low and std::ceil of each high (the same integers; a
+// zero's sign may differ). Where every value lies within 32 bits: by
+// truncation, exact there, stepped once the other way where it went the
+// wrong way, all lanes at once; else by the library.
+void FloorsAndCeils(Doubles2 lows, Doubles2 highs, Doubles2& floors, Doubles2& ceils)
 {
-    const double a = std::floor(lowInCells);
-    const double b = std::ceil(highInCells);
+#if defined(__SSE2__)
+    const __m128d limit = _mm_set1_pd(double(INT32_MAX)), sign = _mm_set1_pd(-0.0), one = _mm_set1_pd(1.0);
+    const __m128d l = __m128d(lows), h = __m128d(highs);
+    const __m128d small =
+        _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, l), limit), _mm_cmplt_pd(_mm_andnot_pd(sign, h), limit));
+    if (_mm_movemask_pd(small) == 3)
+    {
+        const __m128d truncatedLows = _mm_cvtepi32_pd(_mm_cvttpd_epi32(l));
+        const __m128d truncatedHighs = _mm_cvtepi32_pd(_mm_cvttpd_epi32(h));
+        floors = Doubles2(_mm_sub_pd(truncatedLows, _mm_and_pd(_mm_cmpgt_pd(truncatedLows, l), one)));
+        ceils = Doubles2(_mm_add_pd(truncatedHighs, _mm_and_pd(_mm_cmplt_pd(truncatedHighs, h), one)));
+        return;
+    }
+#endif
+    floors = Doubles2{std::floor(lows[0]), std::floor(lows[1])};
+    ceils = Doubles2{std::ceil(highs[0]), std::ceil(highs[1])};
+}
+
+// The cells [first, last) an interval covers, from the floor of its low end
+// and the ceiling of its high end in cells (in double, so that no value
+// overflows); false when they do not fit 32 bits.
+bool CellSpan(double a, double b, int64_t& first, int64_t& last)
+{
     if (!(a >= double(INT32_MIN) && b <= double(INT32_MAX)))
         return false;
     first = int64_t(a);
@@ -106,8 +128,10 @@ bool CanvasDepthGrid::GetCellRange(const CanvasRenderItem& item, CanvasCellRange
     // Both axes' divisions at once.
     const Doubles2 lows = Doubles2{double(minX), double(minY)} / double(kCellSize);
     const Doubles2 highs = Doubles2{double(maxX), double(maxY)} / double(kCellSize);
+    Doubles2 floors, ceils;
+    FloorsAndCeils(lows, highs, floors, ceils);
     int64_t x0, x1, y0, y1;
-    if (!CellSpan(lows[0], highs[0], x0, x1) || !CellSpan(lows[1], highs[1], y0, y1))
+    if (!CellSpan(floors[0], ceils[0], x0, x1) || !CellSpan(floors[1], ceils[1], y0, y1))
         return false;
     const int64_t width = x1 - x0, height = y1 - y0;  // each below 2^33: checked before the product
     if (width != 0 && height != 0 && (width > kMaxCells || height > kMaxCells || width * height > kMaxCells))

@@ -91,6 +91,7 @@ private:
   SampleBuffer input_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // a read callback's input of that block
   uint64_t ranAtClock_ = UINT64_MAX;      // DSP clock of that block
   bool blockUnwritten_ = false;           // while that block is mixed: nothing written to it yet
+  bool blockFromRead_ = false;            // that block came out of a read callback (may hold -0; a sum never does)
 };
 
 }  // namespace ksound

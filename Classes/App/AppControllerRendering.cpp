@@ -1,6 +1,7 @@
 // The rendering part of the application controller: the API chosen before
 // any view exists, the rendering layer once the device exists, the display
-// link (one tick, one frame) and the present of each finished frame.
+// link (one tick, one frame) and the present of each finished frame (or of
+// the full-screen movie that covers the engine).
 #include <dlfcn.h>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "Classes/Kyvex/HostRendering.h"
 #include "Kits/HostOS/Core/SystemLog.h"
 #include "Kits/HostOS/Storage/Bundle.h"
+#include "Kits/Media/MoviePlayer.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
@@ -39,13 +41,25 @@ bool CreateSystemDefaultMetalDevice()
     return found;
 }
 
-void WritePresentedFrame(const hostos::Layer& layer)
+void WritePresentedFrame(const hostos::Image& screen)
 {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04d.png", ++g_PresentedFrames);
     std::string error;
-    if (!hostos::writePng(layer.frontBuffer, g_PresentedFrameFolder + "/" + name, error))
+    if (!hostos::writePng(screen, g_PresentedFrameFolder + "/" + name, error))
         ErrorString("Cannot write the presented frame " + std::string(name) + ": " + error);
+}
+
+// What the screen shows once a frame is due: the engine view's last
+// presented frame, or the movie that plays full screen over it (drawn at the
+// engine view's pixel size).
+void ShowScreen(const hostos::Layer& engineLayer)
+{
+    const hostos::Image* screen = &engineLayer.frontBuffer;
+    if (media::MoviePlayer* movie = media::MoviePlayer::OnScreen())
+        screen = &movie->renderFrame(engineLayer.pixelWidth(), engineLayer.pixelHeight());
+    if (!g_PresentedFrameFolder.empty())
+        WritePresentedFrame(*screen);
 }
 }  // namespace
 
@@ -151,6 +165,8 @@ void KyvexAppController::repaint()
     KyvexProcessPendingKeyboardShow();
     if (!KyvexIsPaused())
         repaintFrame();
+    else if (media::MoviePlayer::OnScreen() && _kyvexView)
+        ShowScreen(_kyvexView->layer());  // the engine waits behind a full-screen movie
 }
 
 void KyvexAppController::repaintFrame()
@@ -172,8 +188,8 @@ void KyvexAppController::callbackPresent()
     if (host.skipPresent || GetAppActivityFlags().didResignActive)
         return;
     DisplayManager::Instance().present();
-    if (!g_PresentedFrameFolder.empty() && _kyvexView)
-        WritePresentedFrame(_kyvexView->layer());
+    if (_kyvexView)
+        ShowScreen(_kyvexView->layer());
 }
 
 void KyvexAppController::callbackFramerateChange(int fps)

@@ -34,6 +34,7 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/PlatformEngine/Handheld/HandheldMedia.h"
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Network/NetworkModule.h"
@@ -153,6 +154,7 @@ void InstallEngineModules()
         return root ? &root->view() : nullptr;
     };
     SetMovieHostServices(movieHost);
+    SetFullScreenMoviePlayer(KyvexPlayFullScreenMovie);
     // The app's video player: its entry points stay in the program for the
     // scripts, and movie sound plays through the audio manager's system.
     LinkVideoHelperEntryPoints();
@@ -160,6 +162,7 @@ void InstallEngineModules()
         AudioManager* audio = GetAudioManagerPtr();
         return audio ? audio->GetFMODSystem() : nullptr;
     });
+    InstallFullScreenMovieSound();
     RegisterIMGUIModuleCallbacks();
     PlayerStartupServices& startup = GetPlayerStartupServices();
     startup.pauseForQuit = StorePlayerPausedForQuit;

@@ -6,6 +6,7 @@
 
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Core/SystemLog.h"
+#include "Kits/Media/MoviePlayer.h"
 #include "Kits/Sound/Channel.h"
 #include "Kits/Sound/Sound.h"
 #include "Kits/Sound/System.h"
@@ -22,6 +23,33 @@ void SetMovieSoundSystemSource(MovieSoundSystemSource source)
 {
     gSoundSystemSource.store(source);
     gMutedLogged.store(false);
+}
+
+namespace
+{
+// A full-screen movie's sound: a movie audio player that follows the movie.
+class FullScreenMovieSound : public media::MovieSound
+{
+public:
+    explicit FullScreenMovieSound(const std::string& path) : m_Player(std::make_shared<MovieAudioPlayer>(path))
+    {
+        m_Player->observeStatus([](MovieAudioPlayer::Status, const std::string& error) {
+            if (!error.empty())
+                hostos::systemLog("%s", error.c_str());
+        });
+    }
+    void follow(double seconds, bool playing) override { m_Player->followMovie(seconds, playing); }
+
+private:
+    std::shared_ptr<MovieAudioPlayer> m_Player;
+};
+}  // namespace
+
+void InstallFullScreenMovieSound()
+{
+    media::SetMovieSoundFactory([](const std::string& path) -> std::unique_ptr<media::MovieSound> {
+        return std::make_unique<FullScreenMovieSound>(path);
+    });
 }
 
 MovieAudioPlayer::MovieAudioPlayer(std::string path) : m_Path(std::move(path)) {}
@@ -119,6 +147,11 @@ bool MovieAudioPlayer::startChannel()
 void MovieAudioPlayer::play()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
+    playLocked();
+}
+
+void MovieAudioPlayer::playLocked()
+{
     if (m_Status != Status::kReadyToPlay)
         return;
     m_Clock.setRate(1);
@@ -132,9 +165,47 @@ void MovieAudioPlayer::play()
 void MovieAudioPlayer::pause()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
+    pauseLocked();
+}
+
+void MovieAudioPlayer::pauseLocked()
+{
     m_Clock.setRate(0);
     if (m_Channel)
         m_Channel->setPaused(true);
+}
+
+void MovieAudioPlayer::followMovie(double seconds, bool playing)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (!playing)
+    {
+        pauseLocked();
+        m_Following = false;
+        return;
+    }
+    if (!m_Following)
+    {
+        if (m_Status != Status::kReadyToPlay)
+            return;  // decoded on a later turn: it starts then, from where the movie is
+        m_Clock.seekTo(seconds);
+        playLocked();
+        m_Following = true;
+        m_FollowMixStart = mixedSeconds();
+        m_FollowMovieStart = seconds;
+    }
+    if (m_System && m_Channel)
+        m_System->advanceClockTo(m_FollowMixStart + (seconds - m_FollowMovieStart));
+}
+
+double MovieAudioPlayer::mixedSeconds() const
+{
+    unsigned high = 0, low = 0;
+    int rate = 0;
+    if (!m_System || m_System->getDSPClock(&high, &low) != ksound::OK ||
+        m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) != ksound::OK || rate <= 0)
+        return 0;
+    return double((uint64_t(high) << 32) | low) / rate;
 }
 
 void MovieAudioPlayer::seekTo(double seconds)

@@ -32,6 +32,9 @@ class Channel;
 // The sound system movie sound plays through; null: none (muted).
 using MovieSoundSystemSource = ksound::System* (*)();
 void SetMovieSoundSystemSource(MovieSoundSystemSource source);
+// Full-screen movies (the media kit's movie player) sound through movie
+// audio players on that system.
+void InstallFullScreenMovieSound();
 
 class MovieAudioPlayer : public std::enable_shared_from_this<MovieAudioPlayer>
 {
@@ -55,10 +58,18 @@ public:
     double currentTime() const;    // seconds
     bool isPlaying() const;
     bool audible() const;  // playing through a sound system (not muted)
+    // Keeps the track in step with a movie that is `seconds` in and playing
+    // or not: it starts from there when the movie starts, and on a system
+    // mixed by hand (the game-time WAV output) the output is mixed up to that
+    // point, as the engine, paused behind a full-screen movie, does not.
+    void followMovie(double seconds, bool playing);
 
 private:
     void prepare();
     bool startChannel();  // under m_Lock
+    void playLocked();
+    void pauseLocked();
+    double mixedSeconds() const;  // the system's DSP clock; under m_Lock
 
     mutable std::mutex m_Lock;
     std::string m_Path;
@@ -70,4 +81,7 @@ private:
     ksound::System* m_System = nullptr;
     ksound::Sound* m_Sound = nullptr;
     ksound::Channel* m_Channel = nullptr;
+    // While following a movie: where the mix and the movie were when it started.
+    bool m_Following = false;
+    double m_FollowMixStart = 0, m_FollowMovieStart = 0;  // seconds
 };

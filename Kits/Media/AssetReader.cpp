@@ -144,6 +144,11 @@ std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
     reader->m_Height = d.codec->height;
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         reader->m_FramesPerSecond = av_q2d(stream->avg_frame_rate);
+    // How long a frame stays on screen, for the frames a start time skips:
+    // the container's rate, else the rate FFmpeg makes out from the timestamps.
+    const AVRational shownRate = reader->m_FramesPerSecond > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (shownRate.num > 0 && shownRate.den > 0)
+        reader->m_FrameSeconds = 1 / av_q2d(shownRate);
     if (stream->duration > 0)
         reader->m_Duration = stream->duration * av_q2d(stream->time_base);
     else if (d.format->duration > 0)
@@ -394,8 +399,7 @@ bool AssetReader::decodeNextFrame(double* presentationTime)
             int64_t pts = d.frame->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : d.frame->best_effort_timestamp;
             const double time = pts * av_q2d(d.format->streams[d.stream]->time_base);
             // A frame still on screen at the start time is the first one returned.
-            const double shown = m_FramesPerSecond > 0 ? 1.0 / m_FramesPerSecond : 0;
-            if (m_SkipBefore > 0 && time + shown <= m_SkipBefore + 1e-6)
+            if (m_SkipBefore > 0 && time + m_FrameSeconds <= m_SkipBefore + 1e-6)
             {
                 av_frame_unref(d.frame);
                 continue;

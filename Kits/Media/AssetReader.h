@@ -104,6 +104,7 @@ private:
     std::string m_Error;  // why reading failed; empty when it did not
     double m_Duration = 0;
     double m_FramesPerSecond = 0;
+    double m_FrameSeconds = 0;  // how long a frame shows; 0 when no rate is known
     int m_Width = 0, m_Height = 0, m_AudioTracks = 0;
     PixelLayout m_Layout = PixelLayout::kBGRA;
     size_t m_RowAlignment = 4;

@@ -226,6 +226,7 @@ bool AudioManager::InitSoundSystem()
 bool AudioManager::StartSystem()
 {
     m_GameTimeClock = !gGameTimeWavOutput.empty();
+    m_GameTimeClockLead = 0;
     m_FMODSystem->setOutputFile(m_GameTimeClock ? gGameTimeWavOutput.c_str() : nullptr);
     if (!SetupOutputAndFormat(m_GameTimeClock ? ksound::INIT_MANUAL_CLOCK : ksound::INIT_NORMAL))
         return false;

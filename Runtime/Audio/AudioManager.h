@@ -209,6 +209,8 @@ private:
     void ApplyVolumeAndSettings();
     void RefreshHostState();
     void StartPendingPlays();
+    // Mixes the game-time clock up to this frame's time (plus its lead).
+    void AdvanceGameTimeClock(ksound::System& system, double frameTime);
     void UpdatePauseAccounting();
     void SaveScriptFilterBypassStates();
     void ReleaseScriptFilterUnits();
@@ -233,6 +235,10 @@ private:
     ScriptSampleBuffers* m_ScriptFilterBuffers = nullptr;   // owned
     std::vector<AudioEffectPlugin*> m_PluginDefinitions;
     bool m_GameTimeClock = false;   // the kit mixes up to the game time each update
+    // Seconds the game-time clock's mix runs ahead of game time: sound mixed
+    // while the player loop was stopped (a full-screen movie's, the engine
+    // paused for it) comes before what game time plays next.
+    double m_GameTimeClockLead = 0;
     bool m_ListenerPause = false;
     bool m_ApplicationPause = false;
     bool m_ConfigurationChangePending = false;

@@ -4,6 +4,7 @@
 // device change and the configuration notification scripts receive.
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Kits/Sound/Dsp.h"
@@ -57,7 +58,7 @@ void AudioManager::Update()
     // frame's time: what this frame starts or changes is heard from there.
     if (m_GameTimeClock)
         if (const TimeManager* time = GetTimeManagerPtr())
-            system->advanceClockTo(time->GetFrameTime());
+            AdvanceGameTimeClock(*system, time->GetFrameTime());
     const TimeManager* time = GetTimeManagerPtr();
     const float deltaTime = time ? time->GetDeltaTime() : 0.0f;
     ForEachMember(m_Mixers, [deltaTime](AudioMixer& mixer) { mixer.Update(deltaTime); });
@@ -77,6 +78,20 @@ void AudioManager::Update()
         ResetSoundSystem();
     }
     NotifyConfigurationChanged();
+}
+
+// Mixing of its own never passes the target, so a clock found past it was
+// mixed by someone else while the loop was stopped: game time's place on the
+// clock moves on by that much.
+void AudioManager::AdvanceGameTimeClock(ksound::System& system, double frameTime)
+{
+    int rate = 0;
+    system.getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (rate <= 0)
+        return;
+    const double mixed = double(GetDSPClock()) / rate;
+    m_GameTimeClockLead = std::max(m_GameTimeClockLead, mixed - frameTime);
+    system.advanceClockTo(frameTime + m_GameTimeClockLead);
 }
 
 void AudioManager::FixedUpdate()

@@ -21,6 +21,9 @@ frames, the sound file and the files on disk.
   left) with its bar moving to the right, its 1000 Hz sound plays; out of
   view for more than two seconds it pauses (silence, the position stops);
   back in view it resumes from where it was, sound and all.
+- video tap: on the video page, a tap on the page while its movie plays
+  switches to full-screen playback: the movie covers the presented frames,
+  fitted over black and upright, its bar moving to the right.
 - bundle: the item's files (a 3D model bundle) are on the device; its scene
   shows (the house on its ground before its sky) with no popup over it two
   seconds on.
@@ -50,7 +53,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
 from ToneWav import float_wav, write as write_tone, zero_crossing_hertz  # noqa: E402
 from tracked_page_check import on_screen, true_quad  # noqa: E402
-from video_page_check import movie_on_plane, plane_samples, rightward_failures, upright_failures  # noqa: E402
+from video_page_check import movie_on_plane, page_point, plane_samples, rightward_failures, upright_failures  # noqa: E402
 
 LOG_PREFIX = "kyvex-host: "
 TAPS = os.path.join(HERE, "download-taps.txt")
@@ -128,7 +131,7 @@ class Run:
     """One player run and what it left: its log (frame marks parsed), the
     service's requests, its presented frames and its sound."""
 
-    def __init__(self, args, name, home, options, stretches, taps=False, seed=False):
+    def __init__(self, args, name, home, options, stretches, taps=False, seed=False, events=None):
         self.name, self.home = name, home
         folder = os.path.join(args.work, name)
         server, address = start_service(args.service, os.path.join(folder, "service"), ["--page", args.page] + options)
@@ -141,11 +144,13 @@ class Run:
                 shutil.copy(os.path.join(served, "items", "3", name_), os.path.join(home, "Documents", "3", name_))
         camera = camera_frames(args, os.path.join(folder, "camera"), stretches)
         # A frame for each camera frame (two display-link ticks each), counted
-        # after the tap script's ticks where there is one.
-        frames = max(10, sum(count for count, _ in stretches) + 10 - (TAP_TICKS // 2 if taps else 0))
+        # after the event script's ticks where there is one: the download
+        # taps, or EVENTS (its path and ticks).
+        events = (TAPS, TAP_TICKS) if taps else events
+        frames = max(10, sum(count for count, _ in stretches) + 10 - (events[1] // 2 if events else 0))
         self.status, self.lines = run_logged(
             [args.player, "--data", args.data, "--home", home, "--camera-frames", camera, "--frames", str(frames),
-             "--present-dir", self.present, "--audio-wav", self.wav] + (["--events", TAPS] if taps else []),
+             "--present-dir", self.present, "--audio-wav", self.wav] + (["--events", events[0]] if events else []),
             server, address, folder)
         self.requests = open(os.path.join(folder, "service", "requests.log")).read().splitlines()
         self.served = served
@@ -388,6 +393,50 @@ def video_run(args):
     return failures
 
 
+FULL_SCREEN_TAP_TICKS = 240  # when the page's video has played for a while
+
+
+def full_screen_movie(path):
+    """The 160 x 120 movie fitted to the 320 x 480 screen over black (320 x
+    240 from row 120), upright: black above and below, the blue band on top;
+    the red bar's mean column as a share of the width (None without it)."""
+    width, height, pixel = load_png(path)
+    if max(pixel(160, 60)) > 10 or max(pixel(160, 420)) > 10:
+        return False, None
+    r, g, b = pixel(240, 140)
+    if not (b > 200 and r < 60 and g < 60):
+        return False, None
+    bar = [x for x in range(0, width, 2) if (lambda r, g, b: r > 200 and g < 60 and b < 60)(*pixel(x, 270))]
+    return True, (sum(bar) / len(bar) / width if bar else None)
+
+
+def video_tap_run(args):
+    """A tap on the page while its video plays: the movie plays full screen
+    (the page's video says so), covering the presented frames upright with
+    its bar moving to the right."""
+    movie, home = args.movie, new_home(os.path.join(args.work, "video-tap-home"))
+    frame_width, frame_height, _ = load_png(os.path.join(args.page, "frames", "frame-000.png"))
+    quad = on_screen(true_quad(args.page, QUAD_FRAME), (frame_width, frame_height), (320, 480))
+    x, y = page_point(quad, 0.5, 0.5)
+    events = os.path.join(args.work, "video-tap.events")
+    with open(events, "w") as script:
+        script.write(f"frames {FULL_SCREEN_TAP_TICKS}\ntouch 0 began {x:.0f} {y:.0f}\nframes 2\n"
+                     f"touch 0 ended {x:.0f} {y:.0f}\n")
+    run = Run(args, "video-tap", home, ["--page-kind", "page-video", "--page-media", movie], [(200, True)],
+              seed=movie, events=(events, FULL_SCREEN_TAP_TICKS + 2))
+    failures = run_failures(run, "VideoPage")
+    tapped = FULL_SCREEN_TAP_TICKS // 2
+    full = [f for f in sorted(run.video) if f > tapped and run.video[f][0] == 7]
+    if not full:
+        return failures + [f"the tap at {x:.0f}, {y:.0f} did not play the movie full screen"]
+    shown = [(f, full_screen_movie(run.png(f))) for f in full[5:] if run.png(f)]
+    covered = [f for f, (movie_shown, _) in shown if not movie_shown]
+    if not shown or covered:
+        failures.append(f"frames {covered or 'none'} of the full-screen movie do not show it fitted and upright")
+    failures += rightward_failures([bar for _, (_, bar) in shown])
+    return failures
+
+
 def bundle_run(args):
     home = new_home(os.path.join(args.work, "bundle-home"))
     run = Run(args, "bundle", home, ["--page-kind", "bundle", "--page-media", args.bundle], [(120, True)],
@@ -464,7 +513,8 @@ def main():
                 [f"update: {f}" for f in update_runs(args, home)])
 
     def other_road():
-        return [f"video: {f}" for f in video_run(args)] + [f"bundle: {f}" for f in bundle_run(args)]
+        return ([f"video: {f}" for f in video_run(args)] + [f"video tap: {f}" for f in video_tap_run(args)] +
+                [f"bundle: {f}" for f in bundle_run(args)])
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
         roads = [pool.submit(sound_road), pool.submit(other_road)]
         failures = [failure for road in roads for failure in road.result()]

@@ -195,6 +195,27 @@ TEST(AssetReader, ReadsRgbaIntoAlignedRowsFromAStartTime)
     EXPECT_FALSE(reader->hasFailed());
 }
 
+// A movie with a sound track, whose container gives no frame rate: a start
+// time still finds the frame on screen then, by the rate the timestamps
+// show.
+TEST(AssetReader, AStartTimeFindsTheFrameOnScreenWithoutAContainerRate)
+{
+    media::TestMovie movie;
+    movie.frames = 30;
+    movie.fps = 10;
+    movie.audio = true;
+    auto reader = media::AssetReader::Open(VariantPath("kyvex-media-reader-sound-10.mkv", movie));
+    ASSERT_NE(reader, nullptr);
+    const std::pair<double, double> cases[] = {{0.01, 0}, {0.099, 0}, {0.1, 0.1}, {0.55, 0.5}, {2.01, 2}};
+    for (auto [start, first] : cases)
+    {
+        ASSERT_TRUE(reader->startReading(start));
+        double time = -1;
+        ASSERT_NE(reader->copyNextFrame(&time), nullptr) << start;
+        EXPECT_NEAR(time, first, 1e-6) << start;
+    }
+}
+
 // A JPEG image, 16 x 16 of the full-range grey `luma`, as a camera's photo
 // or frame is: encoded by FFmpeg's MJPEG encoder, whose one packet is the file.
 std::string WriteGreyJpeg(const std::string& name, int luma)

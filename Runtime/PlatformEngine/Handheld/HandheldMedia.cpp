@@ -6,7 +6,10 @@
 namespace
 {
 HandheldMediaRecord g_Record;
+FullScreenMoviePlayer g_MoviePlayer = nullptr;
 }
+
+void SetFullScreenMoviePlayer(FullScreenMoviePlayer player) { g_MoviePlayer = player; }
 
 void PlayFullScreenMovie(const std::string& path, const float color[4], int controlMode, int scalingMode)
 {
@@ -19,6 +22,8 @@ void PlayFullScreenMovie(const std::string& path, const float color[4], int cont
         g_Record.lastMovie.color[i] = color[i];
     g_Record.lastMovie.controlMode = controlMode;
     g_Record.lastMovie.scalingMode = scalingMode;
+    if (g_MoviePlayer)
+        g_MoviePlayer(path.c_str(), color[0], color[1], color[2], color[3], controlMode, scalingMode);
 }
 
 void PlayVibration()

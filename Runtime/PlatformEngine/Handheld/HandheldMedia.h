@@ -1,9 +1,9 @@
 #pragma once
-// The device's full-screen movie player and vibration. This host has
-// neither, so each request is recorded and then does nothing: a movie that
-// would play hides the on-screen keyboard first, as the device does, a
-// vibration is logged, and the record keeps what was asked so callers can
-// be checked.
+// The device's full-screen movie player and vibration. A movie hides the
+// on-screen keyboard first, as the device does, then plays on the player
+// the host installs (none: nothing plays); this host has no vibration, so a
+// vibration is logged. The record keeps what was asked so callers can be
+// checked.
 // Threading: main thread only.
 #include <string>
 
@@ -21,6 +21,12 @@ struct HandheldMediaRecord
     FullScreenMovieRequest lastMovie;
     int vibrations = 0;
 };
+
+// The host's full-screen movie player: path (UTF-8), background colour
+// (0..1 each), control mode and scaling mode (0..3 each).
+using FullScreenMoviePlayer = void (*)(const char* path, float red, float green, float blue, float alpha,
+                                       int controlMode, int scalingMode);
+void SetFullScreenMoviePlayer(FullScreenMoviePlayer player);  // null: movies are only recorded
 
 // An empty path plays nothing and is not recorded.
 void PlayFullScreenMovie(const std::string& path, const float color[4], int controlMode, int scalingMode);

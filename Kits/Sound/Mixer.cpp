@@ -102,8 +102,9 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
     renderVoice(dsp->voice_, block, clock, 1.0f);
     return block;
   }
-  // The one unit feeding this one at full level with a sum only this one
-  // reads: a read callback can take that block as its input as it stands.
+  // The one unit feeding this one at full level with a sum that only this
+  // one reads (no other output, no channel playing it): a read callback can
+  // take that block as its input as it stands.
   DSP* soleSumInput = nullptr;
   for (DSPConnection* connection : dsp->inputs_)
   {
@@ -127,7 +128,8 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
     else
       addScaled(block.data(), input.data(), samples, connection->mix_, overSilence);
     dsp->blockUnwritten_ = false;
-    if (dsp->inputs_.size() == 1 && connection->mix_ == 1.0f && !unit->blockFromRead_ && unit->outputs_.size() == 1)
+    if (dsp->inputs_.size() == 1 && connection->mix_ == 1.0f && !unit->blockFromRead_ && unit->outputs_.size() == 1 &&
+        unit->sourceOfVoices_ == 0)
       soleSumInput = unit;
   }
   writeSilence();

@@ -187,6 +187,28 @@ TEST_F(CustomDsp, AReadsInputIsTheSumOfWhatFeedsItWhateverTheReadsDoToTheirInput
     ASSERT_EQ(output[i], 0.0f);
 }
 
+// A sum that a channel plays is not a read's scratch: the reader pulled
+// first writes over its input, and the channel still plays the sum.
+TEST_F(CustomDsp, AReadWritingOverItsInputLeavesASumThatAChannelPlays)
+{
+  Probe& oscillator = probes_.emplace_back();
+  Probe& sum = probes_.emplace_back();
+  Probe& reader = probes_.emplace_back();
+  oscillator.fill = 0.25f;
+  reader.scribble = 9.0f;
+  DSP* sumUnit = makeProbe(mixer_.system, &sum, "sum");
+  ASSERT_EQ(sumUnit->setBypass(true), OK);   // the sum of its inputs, no read
+  ASSERT_EQ(sumUnit->addInput(makeProbe(mixer_.system, &oscillator, "oscillator"), nullptr), OK);
+  DSP* readerUnit = makeProbe(mixer_.system, &reader, "reader");
+  ASSERT_EQ(readerUnit->addInput(sumUnit, nullptr), OK);
+  Channel readerChannel, sumChannel;
+  ASSERT_EQ(mixer_.system->playDSP(CHANNEL_FREE, readerUnit, false, &readerChannel), OK);
+  ASSERT_EQ(mixer_.system->playDSP(CHANNEL_FREE, sumUnit, false, &sumChannel), OK);
+  ASSERT_EQ(mixer_.system->advanceClock(1), OK);
+  for (float sample : mixer_.output())
+    ASSERT_EQ(sample, 0.5f + 0.25f + 0.25f);   // the DC channel, the reader's and the sum's
+}
+
 // Two units feeding each other: the unit pulled first (the group's, below
 // its head) reaches itself through the other before anything was mixed
 // into its block, and reads silence there, block after block, not what it

@@ -1,19 +1,24 @@
-#define ZX_USE_UTF8 1
 #include "Kits/Barcode/ScriptEntryPoints.h"
 
-#include <ZXing/ReadBarcode.h>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 
 #include "Kits/Barcode/BarcodeFormats.h"
+#include "Kits/Barcode/FrameDecoder.h"
 
 namespace
 {
-ZXing::ImageFormat ImageFormatOf(int32_t bitmapFormat)
+// The image's grey levels: its own pixels for a grey image, else converted.
+cv::Mat GrayOf(const uint8_t* pixels, int32_t width, int32_t height, int32_t bitmapFormat)
 {
-    return bitmapFormat == barcode::kBitmapGray8 ? ZXing::ImageFormat::Lum : ZXing::ImageFormat::RGB;
+    if (bitmapFormat == barcode::kBitmapGray8)
+        return cv::Mat(height, width, CV_8UC1, const_cast<uint8_t*>(pixels));
+    cv::Mat gray;
+    cv::cvtColor(cv::Mat(height, width, CV_8UC3, const_cast<uint8_t*>(pixels)), gray, cv::COLOR_RGB2GRAY);
+    return gray;
 }
 }  // namespace
 
@@ -31,16 +36,14 @@ extern "C" int32_t KyvexBarcodeDecode(const uint8_t* pixels, int32_t byteCount, 
         return kKyvexBarcodeBadBuffer;
     try
     {
-        const ZXing::Result result =
-            ZXing::ReadBarcode(ZXing::ImageView(pixels, width, height, ImageFormatOf(bitmapFormat)));
-        const int32_t read = barcode::FormatOfZXing(static_cast<uint32_t>(result.format()));
-        if (!result.isValid() || read == barcode::kFormatNone)
+        const barcode::DecodedCode code = barcode::DecodeFrame(GrayOf(pixels, width, height, bitmapFormat));
+        if (code.format == barcode::kFormatNone)
             return kKyvexBarcodeNoCode;
-        const std::string utf8 = result.text();
+        const std::string& utf8 = code.text;
         if (utf8.size() > size_t(INT32_MAX))
             return kKyvexBarcodeDecoderFailed;
         if (format)
-            *format = read;
+            *format = code.format;
         if (capacity > 0)
             std::memcpy(text, utf8.data(), std::min(utf8.size(), size_t(capacity)));
         return int32_t(utf8.size());

@@ -21,8 +21,9 @@ enum KyvexBarcodeStatus
     kKyvexBarcodeDecoderFailed = -5,  // the decoder itself gave up (an internal error)
 };
 
-// Looks for one barcode of any symbology in an image of width x height
-// pixels in the given layout (barcode::BitmapFormat), rows top to bottom.
+// Looks for one barcode of any symbology anywhere in an image of width x
+// height pixels in the given layout (barcode::BitmapFormat), rows top to
+// bottom (see FrameDecoder.h for how it searches).
 // When one is read: its symbology (barcode::Format) goes to *format and its
 // text, UTF-8 without a terminator, to text (at most capacity bytes; the
 // rest is cut), and the text's whole length in bytes is returned, so a

@@ -126,10 +126,7 @@ void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& int
         LoseAll();  // too small to hold a page
         return;
     }
-    cv::Mat rgb(frame.height, frame.width, CV_8UC3, const_cast<std::uint8_t*>(frame.pixels.data()));
-    cv::Mat gray;
-    cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
-    m_Frame->NewFrame(gray);
+    m_Frame->NewFrame(cv::Mat(frame.height, frame.width, CV_8UC3, const_cast<std::uint8_t*>(frame.pixels.data())));
 
     std::vector<DataSetTarget*> targets = ActiveTargets();
     if (m_IndexStale)
@@ -147,7 +144,7 @@ void ObjectTracker::ProcessFrame(const Image& frame, const CameraIntrinsics& int
     if (SearchIsDue(targets, lostOne, anyGood))
         Search(targets, observations);
     for (size_t i = 0; i < targets.size(); ++i)
-        Report(*targets[i], observations[i], intrinsics);
+        Report(*targets[i], targets[i]->tracker.Settle(observations[i]), intrinsics);
 }
 
 std::vector<DataSetTarget*> ObjectTracker::ActiveTargets() const
@@ -237,7 +234,8 @@ void ObjectTracker::Report(DataSetTarget& target, const TargetObservation& seen,
     Trackable& trackable = target.trackable;
     Pose pose;
     bool found = seen.found && EstimatePose(seen.homography, target.model, trackable.GetWidth(),
-                                            trackable.GetHeight(), intrinsics, &pose);
+                                            trackable.GetHeight(), intrinsics, &pose, seen.points.model,
+                                            seen.points.frame);
     // A rough fit is never passed off as a confident pose: a page that was
     // found and is still roughly placed stays extended-tracked; one whose
     // place is unsure is reported lost (it is still followed, and comes back

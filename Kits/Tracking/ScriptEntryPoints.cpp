@@ -9,6 +9,7 @@
 
 #include "Kits/Tracking/ARCamera.h"
 #include "Kits/Tracking/Camera/FrameSource.h"
+#include "Kits/Tracking/Camera/FrameTexture.h"
 #include "Kits/Tracking/TrackerManager.h"
 #include "Kits/Tracking/TrackingLog.h"
 
@@ -22,6 +23,8 @@ struct ScriptSide
 {
     std::string cameraFrames;
     std::unique_ptr<ARCamera> camera;
+    unsigned writtenTexture = 0;   // the texture the camera's frame was last written into
+    long long writtenFrame = 0;    // and which frame of the camera's that was (0: none)
     std::map<int, DataSet*> dataSets;  // by id, in creation order
     int nextDataSet = 1;
 };
@@ -94,12 +97,14 @@ int KyvexTrackingStartCamera(void)
     if (!camera->Start(std::move(source), FramePacing::kOnePerTick))
         return 0;
     side.camera = std::move(camera);
+    side.writtenFrame = 0;
     return 1;
 }
 
 void KyvexTrackingStopCamera(void)
 {
     Side().camera.reset();
+    Side().writtenFrame = 0;
 }
 
 int KyvexTrackingIsCameraRunning(void)
@@ -194,19 +199,30 @@ int KyvexTrackingCameraCopyFrameRgba(uint8_t* pixels, int capacity, int* width, 
         *height = frame.height;
     if (!pixels || capacity < count)
         return count;
-    for (int y = 0; y < frame.height; ++y)
+    const uint8_t* in = frame.pixels.data();
+    for (int i = 0; i < count; ++i, in += 3, pixels += 4)
     {
-        const uint8_t* in = frame.pixels.data() + size_t(frame.height - 1 - y) * frame.width * 3;
-        uint8_t* out = pixels + size_t(y) * frame.width * 4;
-        for (int x = 0; x < frame.width; ++x, in += 3, out += 4)
-        {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = 255;
-        }
+        pixels[0] = in[0];
+        pixels[1] = in[1];
+        pixels[2] = in[2];
+        pixels[3] = 255;
     }
     return count;
+}
+
+int KyvexTrackingCameraWriteFrameToTexture(unsigned texture)
+{
+    ScriptSide& side = Side();
+    CameraDevice* camera = Camera();
+    if (!camera || camera->CurrentFrame().pixels.empty())
+        return 0;
+    if (side.writtenTexture == texture && side.writtenFrame == camera->GetFrameCount())
+        return 0;
+    if (!WriteFrameToTexture(camera->CurrentFrame(), texture))
+        return -1;
+    side.writtenTexture = texture;
+    side.writtenFrame = camera->GetFrameCount();
+    return 1;
 }
 
 int KyvexTrackingDataSetExists(const char* path, int storageType)

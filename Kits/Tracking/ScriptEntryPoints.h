@@ -65,10 +65,16 @@ int KyvexTrackingCameraGetIntrinsics(KyvexCameraIntrinsics* intrinsics);
 // The latest frame in an enabled format: answers its byte count (0 when there
 // is none) and copies it into pixels when capacity (bytes) holds it all.
 int KyvexTrackingCameraGetImage(int format, uint8_t* pixels, int capacity, int* width, int* height);
-// The latest frame as 4-byte RGBA pixels, bottom row first (a texture's
-// order), whatever formats are enabled: answers its pixel count (0 when
-// there is none) and copies when capacity (pixels) holds it all.
+// The latest frame as 4-byte RGBA pixels, top row first, whatever formats
+// are enabled: answers its pixel count (0 when there is none) and copies
+// when capacity (pixels) holds it all.
 int KyvexTrackingCameraCopyFrameRgba(uint8_t* pixels, int capacity, int* width, int* height);
+// Writes the latest frame into the OpenGL ES texture of that name (RGB8
+// storage of the frame's size; see Camera/FrameTexture.h) unless it is the
+// frame last written there: 1 when it wrote, 0 when there was nothing new
+// (or no camera), -1 when no GL context is current (the caller copies the
+// frame itself then).
+int KyvexTrackingCameraWriteFrameToTexture(unsigned texture);
 
 // The object tracker's data sets.
 int KyvexTrackingDataSetExists(const char* path, int storageType);

@@ -60,6 +60,7 @@ namespace KyvexEngine.ImageEffects
             strip = new Texture2D(256, rows, TextureFormat.ARGB32, false, true);
             strip.hideFlags = HideFlags.DontSave;
             strip.wrapMode = TextureWrapMode.Clamp;
+            strip.filterMode = FilterMode.Point;
             return strip;
         }
 

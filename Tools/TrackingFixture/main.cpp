@@ -18,6 +18,19 @@
 //   qr/frames/frame-NNN.png
 //                        the same frames with a QR code of the same text in
 //                        the code's place
+//   corners/<corner>-<degrees>/frame-000.png
+//                        a frame of 640 x 480 filled by a printed page with
+//                        the DataMatrix code "ITEM-0003" in one corner of the
+//                        view (top-left, top-right, bottom-right,
+//                        bottom-left), turned 0, 90, 180 or 270 degrees, at 3
+//                        pixels a module, tilted 15 degrees and a little soft
+//   corners/qr/frame-000.png
+//                        the same with a QR code of that text in the bottom
+//                        right corner
+//   coded/camera-640.avi 180 frames of 640 x 480 at 30 a second (Motion
+//                        JPEG): the coded page held by hand in front of the
+//                        camera, always in view, its code readable, for the
+//                        app's frame benchmark
 // Exit status 0 when everything was written.
 #include <cmath>
 #include <cstdio>
@@ -26,9 +39,11 @@
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "Kits/Barcode/BarcodeFormats.h"
 #include "Kits/Barcode/CodeWriter.h"
+#include "Kits/Barcode/Tests/Support/CodeShots.h"
 #include "Kits/Tracking/DataSets/DataSetFiles.h"
 #include "Kits/Tracking/Tests/Support/SyntheticScene.h"
 
@@ -97,6 +112,24 @@ bool WriteFrames(const std::filesystem::path& frames, const std::vector<std::pai
     return false;
 }
 
+constexpr int kCameraVideoFrames = 180;
+const cv::Size kCameraVideoSize(640, 480);
+
+bool WriteCameraVideo(const std::filesystem::path& path, const cv::Mat& page, std::string& error)
+{
+    cv::VideoWriter video(path.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30, kCameraVideoSize);
+    if (!video.isOpened())
+    {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    const CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kCameraVideoSize.width, kCameraVideoSize.height);
+    const cv::Mat background = MakeBackground(kBackgroundSeed, kCameraVideoSize);
+    for (int i = 0; i < kCameraVideoFrames; ++i)
+        video.write(RenderFrame(background, {{page, HeldByHand(i)}}, k, {.noiseSigma = 2}, i));
+    return true;
+}
+
 // The coded page's data set and frames, and the same frames with a QR code.
 bool WriteCodedPages(const std::filesystem::path& folder, const cv::Mat& background, const CameraIntrinsics& k,
                      std::string& error)
@@ -127,7 +160,43 @@ bool WriteCodedPages(const std::filesystem::path& folder, const cv::Mat& backgro
                          error) ||
             !WriteFrames(folder / "qr" / "frames", {{qrPage, CloseUp(i)}}, background, k, i, error))
             return false;
-    return true;
+    return WriteCameraVideo(folder / "coded" / "camera-640.avi", dataMatrixPage, error);
+}
+
+// One frame of the code at 3 pixels a module in a corner of the view, into folder/frame-000.png.
+bool WriteCornerShot(const std::filesystem::path& folder, barcode::testing::CodeShot shot, std::string& error)
+{
+    shot.text = kPageCode;
+    shot.modulePixels = 3;
+    shot.tiltDegrees = 15;
+    shot.blurSigma = 0.5;
+    std::filesystem::create_directories(folder);
+    const cv::Mat frame = barcode::testing::ShootCode(shot);
+    if (!frame.empty() && cv::imwrite((folder / "frame-000.png").string(), frame))
+        return true;
+    error = "cannot write " + (folder / "frame-000.png").string();
+    return false;
+}
+
+bool WriteCornerShots(const std::filesystem::path& folder, std::string& error)
+{
+    using barcode::testing::Corner;
+    const std::pair<Corner, const char*> corners[] = {{Corner::kTopLeft, "top-left"},
+                                                      {Corner::kTopRight, "top-right"},
+                                                      {Corner::kBottomRight, "bottom-right"},
+                                                      {Corner::kBottomLeft, "bottom-left"}};
+    int seed = 1;
+    for (const auto& [corner, name] : corners)
+    {
+        for (int turns = 0; turns < 4; ++turns)
+        {
+            const std::string shotName = std::string(name) + "-" + std::to_string(turns * 90);
+            if (!WriteCornerShot(folder / shotName, {.corner = corner, .quarterTurns = turns, .seed = seed++}, error))
+                return false;
+        }
+    }
+    return WriteCornerShot(folder / "qr", {.format = barcode::kFormatQrCode, .corner = Corner::kBottomRight, .seed = seed},
+                           error);
 }
 
 bool WriteFixture(const std::filesystem::path& folder, std::string& error)
@@ -160,7 +229,7 @@ bool WriteFixture(const std::filesystem::path& folder, std::string& error)
         error = "cannot write " + (folder / "truth.txt").string();
         return false;
     }
-    return WriteCodedPages(folder, background, k, error);
+    return WriteCodedPages(folder, background, k, error) && WriteCornerShots(folder / "corners", error);
 }
 }  // namespace
 

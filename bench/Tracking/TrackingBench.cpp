@@ -39,6 +39,7 @@ constexpr int kFramesPerPage = 30;
 constexpr int kShownPages = 4;
 constexpr int kCrowdedPage = 1;  // its texture sits in one corner
 constexpr int kSoftPageFrames = 300;
+constexpr int kHeldPageFrames = 120;
 
 std::vector<cv::Mat> Pages(int count)
 {
@@ -160,6 +161,29 @@ void KitSoftPage(benchmark::State& state)
     RunKit(state, {page}, frames, images);
 }
 
+// The page of the app's frame benchmark held by hand in front of the
+// camera, 640 x 480, alone in its data set: the kit's share of the AR frame
+// while it follows a page (a detection now and then to check it).
+void KitHeldPage(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    cv::Mat page = MakePage(11);
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(640, 480);
+    cv::Mat background = MakeBackground(5, {640, 480});
+    std::vector<SequenceFrame> frames;
+    std::vector<Image> images;
+    for (int i = 0; i < kHeldPageFrames; ++i)
+    {
+        SequenceFrame f;
+        f.bgr = RenderFrame(background, {{page, HeldByHand(i)}}, k, {.noiseSigma = 2}, i);
+        f.pageShown = true;
+        f.truth = TrueCorners(HeldByHand(i), k);
+        images.push_back(ToImage(f.bgr));
+        frames.push_back(std::move(f));
+    }
+    RunKit(state, {page}, frames, images);
+}
+
 // The plain loop: every frame, every target, no following.
 void PlainLoopTour(benchmark::State& state)
 {
@@ -229,6 +253,7 @@ const int kTourFrames = kShownPages * kFramesPerPage;
 BENCHMARK(KitTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoopTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitSoftPage)->Arg(8)->Arg(12)->Arg(15)->Iterations(kSoftPageFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(KitHeldPage)->Iterations(kHeldPageFrames)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tracking::testing
 

@@ -152,8 +152,9 @@ namespace KyvexAppTests
             Rect shown = CameraProjection.VisibleFrame(320, 240, camera.pixelWidth, camera.pixelHeight);
             report.That(background.enabled && frameTexture != null && frameTexture.width == 320 && frameTexture.height == 240,
                         "the frame on the video background");
-            report.That(uv.Length == 4 && uv[0] == new Vector2(shown.xMin, shown.yMin) &&
-                        uv[2] == new Vector2(shown.xMax, shown.yMax) && Math.Abs(shown.width * s * 320 - camera.pixelWidth) < 1e-3,
+            // The texture holds the frame's rows top first: the quad's bottom corners take its far rows.
+            report.That(uv.Length == 4 && uv[0] == new Vector2(shown.xMin, shown.yMax) &&
+                        uv[2] == new Vector2(shown.xMax, shown.yMin) && Math.Abs(shown.width * s * 320 - camera.pixelWidth) < 1e-3,
                         "the background shows the part of the frame the screen holds");
 
             device.SetFocusMode(FocusMode.Normal);

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Diagnostics;
 using System.IO;
 using System.Threading;
 using KyvexApp;
@@ -13,8 +14,10 @@ namespace KyvexAppTests
     // The scanner over the AR camera's frames of the coded page: a
     // DataMatrix in view gives one event about every second, decoded on a
     // worker thread and raised on the main thread; a QR code gives none; a
-    // camera that keeps refusing the frame format is set up again every
-    // 0.25 s. The code handler as a table (the selected entry's code, another
+    // code at 3 pixels a module in any corner of the view, at any right
+    // angle, is read by the first capture, within a second of frames; no
+    // frame waits for a decode, however long it takes; a camera that keeps
+    // refusing the frame format is set up again every 0.25 s. The code handler as a table (the selected entry's code, another
     // entry's, an unknown one, one while busy, one that would change the
     // query). The camera preview keeps one texture however many frames it
     // shows.
@@ -28,6 +31,8 @@ namespace KyvexAppTests
             {
                 Scanner(report);
                 QrCode(report);
+                Corners(report);
+                NoFrameWaitsForTheDecoder(report);
                 SetUpRetries(report);
                 Handler(report);
                 Preview(report);
@@ -35,22 +40,37 @@ namespace KyvexAppTests
             });
         }
 
-        // Records the threads of the decodes.
+        // Records the threads of the decodes and the symbologies they read
+        // ("none" for nothing), each decode taking at least `delay` ms.
         sealed class WatchedReader : BarcodeReader
         {
             public readonly List<int> Threads = new List<int>();
+            public readonly List<string> Read = new List<string>();
+            public int Delay;
 
             public override Result Decode(byte[] rawRGB, int width, int height, BitmapFormat format)
             {
                 lock (Threads)
                     Threads.Add(Thread.CurrentThread.ManagedThreadId);
-                return base.Decode(rawRGB, width, height, format);
+                Thread.Sleep(Delay);
+                Result result = base.Decode(rawRGB, width, height, format);
+                lock (Threads)
+                    Read.Add(result == null ? "none" : result.BarcodeFormat.ToString());
+                return result;
             }
+
+            public int Decodes { get { lock (Threads) return Threads.Count; } }
+            public int Finished { get { lock (Threads) return Read.Count; } }
         }
 
         static VuforiaBehaviour ArCamera(string sequence)
         {
-            TrackingNative.KyvexTrackingSetCameraFrames(Sequence(sequence));
+            return ArCameraOver(Sequence(sequence));
+        }
+
+        static VuforiaBehaviour ArCameraOver(string frames)
+        {
+            TrackingNative.KyvexTrackingSetCameraFrames(frames);
             var camera = new GameObject("ARCamera");
             camera.AddComponent<Camera>();
             return camera.AddComponent<VuforiaBehaviour>();
@@ -130,6 +150,87 @@ namespace KyvexAppTests
             Play(200);
             report.That(reader.Threads.Count >= 3, "the QR frames are decoded");
             report.Same(codes.Count, 0, "a QR code gives no event");
+            Remove(scanner, ar);
+        }
+
+        const int FramesASecond = 50;  // of the case tables' frames
+
+        // A shot of the fixture's corners/ (one camera frame, which stays the
+        // latest): the scanner's first capture comes within a second of
+        // frames and reads the DataMatrix; a QR code is read but not raised.
+        static void CornerShot(Report report, string shot, bool dataMatrix)
+        {
+            VuforiaBehaviour ar = ArCameraOver(Path.Combine(PageFixture.Folder, "corners", shot));
+            WatchedReader reader;
+            List<string> codes;
+            List<int> threads;
+            DataMatrixScanner scanner = MakeScanner(out reader, out codes, out threads);
+            int start = Time.frameCount, captured = -1, decoded = -1;
+            Stopwatch watch = Stopwatch.StartNew();
+            // Until the first decode's result has had two frames on the main thread.
+            while (codes.Count == 0 && (decoded < 0 || Time.frameCount - decoded < 2) && watch.Elapsed.TotalSeconds < 20)
+            {
+                Frames.Tick(1);
+                Thread.Sleep(1);
+                if (captured < 0 && reader.Decodes > 0)
+                    captured = Time.frameCount;
+                if (decoded < 0 && reader.Finished > 0 && !scanner.decoding)
+                    decoded = Time.frameCount;
+            }
+            report.That(captured > 0 && captured - start <= FramesASecond + 1,
+                        shot + ": captured within a second of frames (" + (captured - start) + ")");
+            if (dataMatrix)
+            {
+                report.That(codes.Count == 1 && codes[0].StartsWith("ITEM-0003@") && reader.Decodes == 1,
+                            shot + ": read by the first capture: " + string.Join(" ", codes) + ", " +
+                                string.Join(" ", reader.Read));
+            }
+            else
+            {
+                report.That(codes.Count == 0 && reader.Read.Count == 1 && reader.Read[0] == "QR_CODE",
+                            shot + ": read as a QR code, no event: " + string.Join(" ", reader.Read));
+            }
+            Remove(scanner, ar);
+        }
+
+        static void Corners(Report report)
+        {
+            foreach (string corner in new[] { "top-left", "top-right", "bottom-right", "bottom-left" })
+            {
+                foreach (int degrees in new[] { 0, 90, 180, 270 })
+                    CornerShot(report, corner + "-" + degrees, true);
+            }
+            CornerShot(report, "qr", false);
+        }
+
+        // A decode of 300 ms: the frames go on while it runs, none of them
+        // held for it, and its code comes when it ends.
+        static void NoFrameWaitsForTheDecoder(Report report)
+        {
+            const int decodeMs = 300;
+            VuforiaBehaviour ar = ArCameraOver(Path.Combine(PageFixture.Folder, "corners", "top-left-0"));
+            WatchedReader reader;
+            List<string> codes;
+            List<int> threads;
+            DataMatrixScanner scanner = MakeScanner(out reader, out codes, out threads);
+            reader.Delay = decodeMs;
+            for (int i = 0; i < 2 * FramesASecond && !scanner.decoding; i++)
+                Frames.Tick(1);
+            int during = 0;
+            double longest = 0;
+            Stopwatch watch = Stopwatch.StartNew();
+            while (scanner.decoding && watch.Elapsed.TotalSeconds < 20)
+            {
+                Stopwatch frame = Stopwatch.StartNew();
+                Frames.Tick(1);
+                longest = Math.Max(longest, frame.Elapsed.TotalMilliseconds);
+                during++;
+                Thread.Sleep(1);
+            }
+            Frames.Tick(2);
+            report.That(during >= 10, "frames run during the decode: " + during);
+            report.That(longest < decodeMs / 2, "no frame waits for it: the longest took " + longest + " ms");
+            report.Same(codes.Count, 1, "its code comes when it ends");
             Remove(scanner, ar);
         }
 

@@ -6,7 +6,10 @@ second display-link tick, so 240 ticks play the 120 frames) and checks that
   name, within 4 frames of 30 and of 90, where the page comes and goes;
 - presented frame 60 shows the cube's magenta inside the page's projected
   quad (the fixture's true corners, placed on the screen as the AR camera
-  fills it with the frame), and frames 20 and 100 show none there.
+  fills it with the frame), and frames 20 and 100 show none there;
+- presented frame 20 (the page not yet in view) shows the camera's frame
+  behind everything the right way up: its pixels are the camera's where the
+  screen holds them, and far from those of the frame turned upside down.
 
 Prints "tracked page: ok" when everything holds, else the failures."""
 import argparse
@@ -24,6 +27,9 @@ FOUND_FRAME, LOST_FRAME, TOLERANCE = 30, 90, 4
 QUAD_FRAME = 60
 MAGENTA_SHARE_SHOWN = 0.15  # of the quad's pixels, at least, while the page is found
 MAGENTA_SHARE_GONE = 0.01   # at most, while it is not
+BACKGROUND_FRAME = 20
+MAX_BACKGROUND_DIFFERENCE = 5  # grey levels, mean over the sampled pixels, upright
+MIN_FLIPPED_DIFFERENCE = 10     # grey levels, the same with the camera's frame upside down
 LOG_PREFIX = "kyvex-host: "  # of the engine's console lines when standard output is not a terminal
 
 
@@ -91,6 +97,24 @@ def magenta_share(path, quad):
     return magenta / total if total else 0.0
 
 
+# Mean grey-level difference between sampled pixels of the presented frame
+# and the camera frame's pixels beneath them (placed as on_screen places
+# them), with the camera's frame as it is or upside down.
+def background_difference(presented, camera_frame, upside_down):
+    sw, sh, shown = load_png(presented)
+    fw, fh, source = load_png(camera_frame)
+    s = max(sw / fw, sh / fh)
+    total = count = 0
+    for y in range(8, sh - 8, 12):
+        for x in range(8, sw - 8, 12):
+            fx, fy = int((x + 0.5 - sw / 2) / s + fw / 2), int((y + 0.5 - sh / 2) / s + fh / 2)
+            if upside_down:
+                fy = fh - 1 - fy
+            total += abs(sum(shown(x, y)) - sum(source(fx, fy))) / 3
+            count += 1
+    return total / count
+
+
 # The frames the page handler logged "page" found and then lost (None when
 # it did not), with the failures: each must lie within the tolerance of its
 # expected frame.
@@ -126,6 +150,15 @@ def main():
             failures.append(f"frame {frame}: {share:.3f} of the page's quad is magenta, expected {MAGENTA_SHARE_SHOWN}+")
         if not shown and share > MAGENTA_SHARE_GONE:
             failures.append(f"frame {frame}: {share:.3f} of the page's quad is magenta, expected none")
+
+    presented = os.path.join(present, f"frame-{BACKGROUND_FRAME:04d}.png")
+    camera_frame = os.path.join(args.fixture, "frames", f"frame-{BACKGROUND_FRAME:03d}.png")
+    upright, flipped = (background_difference(presented, camera_frame, turned) for turned in (False, True))
+    print(f"background: {upright:.1f} grey levels from the camera's frame, {flipped:.1f} from it upside down")
+    if upright > MAX_BACKGROUND_DIFFERENCE or flipped < MIN_FLIPPED_DIFFERENCE:
+        failures.append(f"frame {BACKGROUND_FRAME}: the background is {upright:.1f} grey levels from the camera's "
+                        f"frame (at most {MAX_BACKGROUND_DIFFERENCE}) and {flipped:.1f} from it upside down "
+                        f"(at least {MIN_FLIPPED_DIFFERENCE})")
 
     if failures:
         print("tracked page: failed\n" + "\n".join(failures))

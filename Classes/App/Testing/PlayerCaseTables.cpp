@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr double kFrameSeconds = 0.02;
+double g_FrameSeconds = 0.02;  // game time a frame of Frames.Tick
 double g_GameClock = 0.0;  // seconds: the time manager's host clock
 
 double GameClock() { return g_GameClock; }
@@ -45,17 +45,9 @@ int EngineFrameCount()
     return time ? time->GetFrameCount() : 0;
 }
 
-// Each frame of the engine: display-link ticks until the player loop ran
-// (the link calls the engine every frame interval's ticks).
 void Frames_Tick(int count)
 {
-    for (int i = 0; i < count; ++i)
-    {
-        g_GameClock += kFrameSeconds;
-        const int frame = EngineFrameCount();
-        for (int tick = 0; tick < 8 && EngineFrameCount() == frame; ++tick)
-            TickApplication();
-    }
+    TickCaseTableFrames(count);
 }
 
 ScriptingStringPtr EngineLog_Text()
@@ -96,16 +88,26 @@ void RunInChild(const PlayerCaseTables& tables, const char* table)
 }
 }
 
-std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string& table)
+// Each frame of the engine: display-link ticks until the player loop ran
+// (the link calls the engine every frame interval's ticks).
+void TickCaseTableFrames(int count)
 {
-    // Goes with the run, however it ends: test runs leave nothing in /tmp.
-    hostos_test::TempFolder home;
-    if (home.path().empty())
-        return "cannot make a home folder";
+    for (int i = 0; i < count; ++i)
+    {
+        g_GameClock += g_FrameSeconds;
+        const int frame = EngineFrameCount();
+        for (int tick = 0; tick < 8 && EngineFrameCount() == frame; ++tick)
+            TickApplication();
+    }
+}
+
+std::string StartPlayerCaseTables(const PlayerCaseTables& tables, const std::string& home)
+{
     HostOptions options;
     options.app = tables.bundle;
-    options.home = home.path();
+    options.home = home;
     options.frames = 0;
+    g_FrameSeconds = tables.frameSeconds;
     std::string error;
     SetGfxDeviceLevelOverride(tables.deviceLevel);
     if (!BootHostDevice(options, error))
@@ -127,17 +129,33 @@ std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string
     ScriptingAddInternalCall((tables.nameSpace + ".HostEvents::Run").c_str(), SCRIPTING_BINDING(HostEvents_Run));
     if (tables.addBindings)
         tables.addBindings();
+    return {};
+}
 
-    const std::string run = tables.nameSpace + "." + table + ".Run()";
+std::string CallCaseTable(const PlayerCaseTables& tables, const std::string& table, const std::string& method)
+{
+    const std::string call = tables.nameSpace + "." + table + "." + method + "()";
     ScriptingClassPtr klass = ScriptingFindClass(tables.assembly.c_str(), tables.nameSpace.c_str(), table.c_str());
-    ScriptingMethodPtr method = klass ? ScriptingFindMethod(klass, "Run", 0, 0) : nullptr;
-    if (method == nullptr)
-        return "no table " + run;
+    ScriptingMethodPtr found = klass ? ScriptingFindMethod(klass, method.c_str(), 0, 0) : nullptr;
+    if (found == nullptr)
+        return "no table " + call;
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr report = ScriptingMethodInvokeRaw(method, nullptr, nullptr, &exception);
+    ScriptingObjectPtr answer = ScriptingMethodInvokeRaw(found, nullptr, nullptr, &exception);
     if (exception != nullptr)
-        return run + " threw";
-    return ScriptingStringToUTF8(static_cast<ScriptingStringPtr>(report));
+        return call + " threw";
+    return ScriptingStringToUTF8(static_cast<ScriptingStringPtr>(answer));
+}
+
+std::string RunPlayerCaseTable(const PlayerCaseTables& tables, const std::string& table)
+{
+    // Goes with the run, however it ends: test runs leave nothing in /tmp.
+    hostos_test::TempFolder home;
+    if (home.path().empty())
+        return "cannot make a home folder";
+    const std::string started = StartPlayerCaseTables(tables, home.path());
+    if (!started.empty())
+        return started;
+    return CallCaseTable(tables, table, "Run");
 }
 
 void ExpectCaseTableHolds(const PlayerCaseTables& tables, const char* table)

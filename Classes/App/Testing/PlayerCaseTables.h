@@ -13,8 +13,9 @@
 // table).
 //
 // The engine starts once per process and never again: ExpectCaseTableHolds
-// runs each table in a child process of its own. Test code (GoogleTest);
-// main thread.
+// runs each table in a child process of its own. A benchmark may instead
+// start the engine itself and call the tables' methods between the frames it
+// times. Test and benchmark code; main thread.
 #include <string>
 
 struct PlayerCaseTables
@@ -24,7 +25,18 @@ struct PlayerCaseTables
     std::string nameSpace;  // the tables' namespace, "KyvexAppTests"
     void (*addBindings)() = nullptr;  // the tables' own internal calls, or none
     int deviceLevel = 0;  // 0: the host API's device; 3: OpenGL ES 3.1 (compute), a test hook
+    double frameSeconds = 0.02;  // game time a frame of Frames.Tick, > 0
 };
+
+// Boots the device on the home folder (which the caller keeps), launches the
+// application and binds the internal calls; empty when it did, else why not.
+std::string StartPlayerCaseTables(const PlayerCaseTables& tables, const std::string& home);
+// <namespace>.<table>.<method>(), a static method of the tables' assembly
+// without arguments that answers a string; what it answered, or why it
+// could not run (the method missing, an exception it threw).
+std::string CallCaseTable(const PlayerCaseTables& tables, const std::string& table, const std::string& method);
+// `count` frames of the engine, as Frames.Tick runs them.
+void TickCaseTableFrames(int count);
 
 // Boots, launches and runs the table; its report: empty when every case
 // held, else one line per failed case (or why it could not run).

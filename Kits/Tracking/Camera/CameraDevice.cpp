@@ -64,7 +64,8 @@ std::unique_ptr<Image> CameraDevice::GetCameraImage(int format) const
 
 bool CameraDevice::ReadOne()
 {
-    Image next;
+    // Read into the frame before the latest, whose storage is reused.
+    Image& next = m_Incoming;
     if (m_Ended || !m_Source->ReadFrame(&next))
     {
         m_Ended = true;
@@ -77,7 +78,7 @@ bool CameraDevice::ReadOne()
         m_Ended = true;
         return false;
     }
-    m_Frame = std::move(next);
+    std::swap(m_Frame, m_Incoming);
     m_Intrinsics = CameraIntrinsics::ForFrameSize(m_Frame.width, m_Frame.height);
     ++m_FramesRead;
     return true;

@@ -66,6 +66,7 @@ private:
     FramePacing m_Pacing;
     Clock m_Clock;
     Image m_Frame;
+    Image m_Incoming;  // the frame read before the latest: storage for the next one
     CameraIntrinsics m_Intrinsics;
     bool m_Ended = false;
     bool m_RgbEnabled = false;

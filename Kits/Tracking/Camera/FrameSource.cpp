@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
 #include "Kits/Media/AssetReader.h"
 #include "Kits/Media/ImageFolder.h"
 #include "Kits/Tracking/TrackingLog.h"
@@ -11,23 +13,16 @@ namespace tracking
 {
 namespace
 {
+// Into the frame's own storage, which a camera reuses from frame to frame.
 void ToRgbImage(const media::ImageBuffer& bgra, Image* frame)
 {
     frame->width = bgra.width;
     frame->height = bgra.height;
     frame->format = kPixelFormatRGB888;
     frame->pixels.resize(size_t(bgra.width) * bgra.height * 3);
-    for (int y = 0; y < bgra.height; ++y)
-    {
-        const uint8_t* in = bgra.bytes.data() + bgra.rowBytes * y;
-        uint8_t* out = frame->pixels.data() + size_t(bgra.width) * 3 * y;
-        for (int x = 0; x < bgra.width; ++x, in += 4, out += 3)
-        {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
-    }
+    const cv::Mat in(bgra.height, bgra.width, CV_8UC4, const_cast<uint8_t*>(bgra.bytes.data()), bgra.rowBytes);
+    cv::Mat out(bgra.height, bgra.width, CV_8UC3, frame->pixels.data());
+    cv::cvtColor(in, out, cv::COLOR_BGRA2RGB);
 }
 
 // Still images are decoded by the media kit (FFmpeg), the same reading its

@@ -51,10 +51,14 @@ namespace KyvexTracking
         [DllImport(Library)]
         internal static extern int KyvexTrackingCameraGetImage(int format, [In, Out] byte[] pixels, int capacity, out int width,
                                                                out int height);
-        // Pixel count of the latest frame (0: none); copies it, bottom row first, when capacity holds it.
+        // Pixel count of the latest frame (0: none); copies it as RGBA, top row
+        // first, to pixels (pinned by the caller) when capacity holds it.
         [DllImport(Library)]
-        internal static extern int KyvexTrackingCameraCopyFrameRgba([In, Out] Color32[] pixels, int capacity, out int width,
+        internal static extern int KyvexTrackingCameraCopyFrameRgba(IntPtr pixels, int capacity, out int width,
                                                                     out int height);
+        // 1 when the latest frame was written into the GL texture of that
+        // name, 0 when it was there already (or no camera runs), -1 without GL.
+        [DllImport(Library)] internal static extern int KyvexTrackingCameraWriteFrameToTexture(uint texture);
 
         [DllImport(Library)] internal static extern int KyvexTrackingDataSetExists(string path, int storageType);
         [DllImport(Library)] internal static extern int KyvexTrackingCreateDataSet();

@@ -1,3 +1,4 @@
+using System.Runtime.InteropServices;
 using KyvexEngine;
 
 namespace KyvexTracking
@@ -17,7 +18,9 @@ namespace KyvexTracking
         readonly Renderer m_Renderer;
         readonly Mesh m_Mesh;
         Texture2D m_Texture;
-        Color32[] m_Pixels = new Color32[0];
+        uint m_TextureName;  // the texture's GL name
+        Color32[] m_Pixels;  // for a device without GL textures: the frame copied, pinned for the kit
+        GCHandle m_PinnedPixels;
         Rect m_Shown;
 
         const string MissingParts = "The AR camera's video background needs a mesh filter and a material on ";
@@ -50,31 +53,49 @@ namespace KyvexTracking
 
         public Texture2D Texture { get { return m_Texture; } }
 
-        // Shows the camera's latest frame; false when it has none.
-        public bool ShowLatestFrame()
+        // Shows the camera's latest frame, of that size (pixels): the kit
+        // writes it into the texture's GL storage, rows as the camera gives
+        // them (top first), where the device has GL textures; elsewhere it
+        // is copied through the texture's pixels.
+        public void ShowLatestFrame(int width, int height)
         {
-            int width, height;
-            int count = TrackingNative.KyvexTrackingCameraCopyFrameRgba(null, 0, out width, out height);
-            if (count == 0)
-                return false;
             if (m_Texture == null || m_Texture.width != width || m_Texture.height != height)
-            {
-                if (m_Texture != null)
-                    Object.Destroy(m_Texture);
-                m_Texture = new Texture2D(width, height, TextureFormat.RGB24, false);
-                m_Texture.wrapMode = TextureWrapMode.Clamp;
-                m_Renderer.sharedMaterial.mainTexture = m_Texture;
-                m_Pixels = new Color32[count];
-            }
-            TrackingNative.KyvexTrackingCameraCopyFrameRgba(m_Pixels, m_Pixels.Length, out width, out height);
-            m_Texture.SetPixels32(m_Pixels);
-            m_Texture.Apply(false, false);
+                MakeTexture(width, height);
+            if (TrackingNative.KyvexTrackingCameraWriteFrameToTexture(m_TextureName) < 0)
+                CopyThroughPixels(width, height);
             Fit(width, height);
             m_Renderer.enabled = true;
-            return true;
         }
 
-        // The object between the planes, and the texture coordinates of the frame's shown part.
+        void MakeTexture(int width, int height)
+        {
+            Release();
+            m_Texture = new Texture2D(width, height, TextureFormat.RGB24, false);
+            m_Texture.wrapMode = TextureWrapMode.Clamp;
+            m_Texture.Apply(false, false);  // makes its storage, which the kit writes into
+#pragma warning disable 618
+            m_TextureName = (uint)m_Texture.GetNativeTextureID();
+#pragma warning restore 618
+            m_Renderer.sharedMaterial.mainTexture = m_Texture;
+        }
+
+        void CopyThroughPixels(int width, int height)
+        {
+            if (m_Pixels == null || m_Pixels.Length != width * height)
+            {
+                ReleasePixels();
+                m_Pixels = new Color32[width * height];
+                m_PinnedPixels = GCHandle.Alloc(m_Pixels, GCHandleType.Pinned);
+            }
+            int copiedWidth, copiedHeight;
+            TrackingNative.KyvexTrackingCameraCopyFrameRgba(m_PinnedPixels.AddrOfPinnedObject(), m_Pixels.Length,
+                                                            out copiedWidth, out copiedHeight);
+            m_Texture.SetPixels32(m_Pixels);
+            m_Texture.Apply(false, false);
+        }
+
+        // The object between the planes, and the texture coordinates of the
+        // frame's shown part (the texture's first row is the frame's top).
         void Fit(int frameWidth, int frameHeight)
         {
             m_Renderer.transform.localPosition =
@@ -85,14 +106,28 @@ namespace KyvexTracking
                 return;
             m_Shown = shown;
             m_Mesh.uv = new[] {
-                new Vector2(shown.xMin, shown.yMin), new Vector2(shown.xMax, shown.yMin),
-                new Vector2(shown.xMax, shown.yMax), new Vector2(shown.xMin, shown.yMax) };
+                new Vector2(shown.xMin, shown.yMax), new Vector2(shown.xMax, shown.yMax),
+                new Vector2(shown.xMax, shown.yMin), new Vector2(shown.xMin, shown.yMin) };
+        }
+
+        void ReleasePixels()
+        {
+            if (m_PinnedPixels.IsAllocated)
+                m_PinnedPixels.Free();
+            m_Pixels = null;
+        }
+
+        void Release()
+        {
+            ReleasePixels();
+            if (m_Texture != null)
+                Object.Destroy(m_Texture);
+            m_Texture = null;
         }
 
         public void Destroy()
         {
-            if (m_Texture != null)
-                Object.Destroy(m_Texture);
+            Release();
             Object.Destroy(m_Mesh);
         }
     }

@@ -81,14 +81,13 @@ namespace KyvexTracking
         {
             bool newFrame = TrackingNative.KyvexTrackingUpdate() != 0;
             TrackerManager.Instance.UpdateTrackables();
-            if (newFrame && m_Camera != null)
+            NativeCameraIntrinsics k;
+            if (newFrame && m_Camera != null && TrackingNative.KyvexTrackingCameraGetIntrinsics(out k) != 0)
             {
-                NativeCameraIntrinsics k;
-                if (TrackingNative.KyvexTrackingCameraGetIntrinsics(out k) != 0)
-                    m_Camera.projectionMatrix = CameraProjection.FromIntrinsics(
-                        k, m_Camera.pixelWidth, m_Camera.pixelHeight, m_Camera.nearClipPlane, m_Camera.farClipPlane);
+                m_Camera.projectionMatrix = CameraProjection.FromIntrinsics(
+                    k, m_Camera.pixelWidth, m_Camera.pixelHeight, m_Camera.nearClipPlane, m_Camera.farClipPlane);
                 if (m_Background != null)
-                    m_Background.ShowLatestFrame();
+                    m_Background.ShowLatestFrame(k.width, k.height);
             }
             foreach (Action callback in m_TrackablesUpdated.ToArray())
             {

@@ -204,7 +204,7 @@ TEST_F(ScriptEntryPoints, FramesReachTheBackgroundAlwaysAndCallersOnlyInAnEnable
     EXPECT_FLOAT_EQ(k.fx, float(kFrameSize.width));
     EXPECT_FLOAT_EQ(k.cx, kFrameSize.width / 2.0f);
 
-    // The background's copy: RGBA, bottom row first.
+    // The background's copy: RGBA, top row first.
     const int count = KyvexTrackingCameraCopyFrameRgba(nullptr, 0, &width, &height);
     ASSERT_EQ(count, kFrameSize.area());
     EXPECT_EQ(width, kFrameSize.width);
@@ -217,7 +217,7 @@ TEST_F(ScriptEntryPoints, FramesReachTheBackgroundAlwaysAndCallersOnlyInAnEnable
     for (cv::Point p : {cv::Point(0, 0), cv::Point(319, 0), cv::Point(5, 239), cv::Point(160, 120)})
     {
         const cv::Vec3b bgr = frame.at<cv::Vec3b>(p);
-        const uint8_t* out = &rgba[(size_t(kFrameSize.height - 1 - p.y) * kFrameSize.width + p.x) * 4];
+        const uint8_t* out = &rgba[(size_t(p.y) * kFrameSize.width + p.x) * 4];
         EXPECT_EQ(out[0], bgr[2]) << p;
         EXPECT_EQ(out[1], bgr[1]) << p;
         EXPECT_EQ(out[2], bgr[0]) << p;

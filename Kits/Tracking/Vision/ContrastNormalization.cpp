@@ -6,14 +6,13 @@ namespace tracking
 {
 namespace
 {
-constexpr int kWindow = 15;            // pixels, side of the neighbourhood
 constexpr double kMinSpread = 4.0;     // grey levels; flat areas are not blown up into noise
 constexpr double kOutputScale = 40.0;  // grey levels per spread unit in the result
 }  // namespace
 
 const cv::Mat& ContrastNormalizer::Apply(const cv::Mat& gray)
 {
-    const cv::Size window(kWindow, kWindow);
+    const cv::Size window(ContrastNormalizer::kWindow, ContrastNormalizer::kWindow);
     gray.convertTo(m_Value, CV_32F);
     cv::boxFilter(m_Value, m_Mean, CV_32F, window);
     cv::multiply(m_Value, m_Value, m_Square);

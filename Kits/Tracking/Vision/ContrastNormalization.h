@@ -14,6 +14,9 @@ namespace tracking
 class ContrastNormalizer
 {
 public:
+    static constexpr int kWindow = 15;           // pixels, side of the neighbourhood
+    static constexpr int kReach = kWindow / 2;   // pixels around a result pixel that it reads
+
     // The result stays valid until the next call.
     const cv::Mat& Apply(const cv::Mat& gray);
 

@@ -10,8 +10,12 @@ namespace tracking
 namespace
 {
 constexpr float kRatioTest = 0.8f;      // best match must beat the second best by this factor
-constexpr int kHashTables = 8;
+// Each table hashes on its own random choice of bits; a page with few
+// features (a soft photograph's small sharp subject) is found only when
+// enough tables keep its descriptors' neighbours in the query's buckets.
+constexpr int kHashTables = 16;
 constexpr int kHashProbeLevel = 1;  // buckets one bit away from the query's are searched as well
+constexpr uint64_t kHashSeed = 0x4b797665;  // the tables' bits are the same in every run
 
 // Key bits grow with the set so that buckets stay nearly empty: a few
 // descriptors per bucket keep lookups cheap without losing neighbours.
@@ -44,7 +48,13 @@ void DescriptorIndex::Build(const std::vector<const TargetModel*>& models)
     m_Matcher = cv::makePtr<cv::FlannBasedMatcher>(
         cv::makePtr<cv::flann::LshIndexParams>(kHashTables, HashKeyBits(all.rows), kHashProbeLevel));
     m_Matcher->add(std::vector<cv::Mat>{all});
+    // The index draws its bits from the thread's OpenCV random numbers: a
+    // fixed seed makes what it finds the same whatever ran before it, and the
+    // caller's sequence of random numbers goes on unchanged.
+    const uint64_t callersState = cv::theRNG().state;
+    cv::theRNG().state = kHashSeed;
     m_Matcher->train();
+    cv::theRNG().state = callersState;
 }
 
 std::vector<Correspondences> DescriptorIndex::Match(FrameContext& frame) const

@@ -1,6 +1,7 @@
 #include "Kits/Tracking/Vision/FrameContext.h"
 
 #include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
 
 namespace tracking
 {
@@ -14,12 +15,18 @@ FrameContext::FrameContext()
 {
 }
 
-void FrameContext::NewFrame(const cv::Mat& gray)
+void FrameContext::NewFrame(const cv::Mat& image)
 {
     std::swap(m_PreviousGray, m_Gray);
-    gray.copyTo(m_Gray);
+    std::swap(m_PreviousFlowPyramid, m_FlowPyramid);
+    m_HasPreviousFlowPyramid = m_HasFlowPyramid;
+    m_HasFlowPyramid = false;
+    if (image.channels() == 3)
+        cv::cvtColor(image, m_Gray, cv::COLOR_RGB2GRAY);
+    else
+        image.copyTo(m_Gray);
     m_LevelsBuilt = 1;
-    m_Normalized = nullptr;
+    m_NormalizedPart = {};
     m_HasFeatures = false;
 }
 
@@ -27,9 +34,26 @@ void FrameContext::Clear()
 {
     m_Gray.release();
     m_PreviousGray.release();
+    m_HasFlowPyramid = m_HasPreviousFlowPyramid = false;
     m_LevelsBuilt = 1;
-    m_Normalized = nullptr;
+    m_NormalizedPart = {};
     m_HasFeatures = false;
+}
+
+const std::vector<cv::Mat>& FrameContext::FlowPyramid()
+{
+    if (!m_HasFlowPyramid)
+        cv::buildOpticalFlowPyramid(m_Gray, m_FlowPyramid, kFlowWindow, kFlowLevels, true);
+    m_HasFlowPyramid = true;
+    return m_FlowPyramid;
+}
+
+const std::vector<cv::Mat>& FrameContext::PreviousFlowPyramid()
+{
+    if (!m_HasPreviousFlowPyramid)
+        cv::buildOpticalFlowPyramid(m_PreviousGray, m_PreviousFlowPyramid, kFlowWindow, kFlowLevels, true);
+    m_HasPreviousFlowPyramid = true;
+    return m_PreviousFlowPyramid;
 }
 
 const cv::Mat& FrameContext::GrayLevel(int level)
@@ -42,11 +66,23 @@ const cv::Mat& FrameContext::GrayLevel(int level)
     return m_Levels[size_t(level)];
 }
 
-const cv::Mat& FrameContext::Normalized()
+const cv::Mat& FrameContext::Normalized(const cv::Rect& needed)
 {
-    if (!m_Normalized)
-        m_Normalized = &m_Normalizer.Apply(m_Gray);
-    return *m_Normalized;
+    const cv::Rect frame(0, 0, m_Gray.cols, m_Gray.rows);
+    const cv::Rect wanted = needed & frame;
+    if ((wanted & m_NormalizedPart) == wanted)
+        return m_Normalized;
+    // The part asked for before stays made; the normaliser reads its window
+    // around each pixel, so the grey image is taken that much wider (the
+    // frame's own border is treated as the whole frame's normalisation does).
+    const cv::Rect part = m_NormalizedPart.empty() ? wanted : (wanted | m_NormalizedPart);
+    constexpr int kReach = ContrastNormalizer::kReach;
+    const cv::Rect read = cv::Rect(part.x - kReach, part.y - kReach, part.width + 2 * kReach, part.height + 2 * kReach) & frame;
+    const cv::Mat& normalized = m_Normalizer.Apply(m_Gray(read));
+    m_Normalized.create(m_Gray.size(), CV_8UC1);
+    normalized(part - read.tl()).copyTo(m_Normalized(part));
+    m_NormalizedPart = part;
+    return m_Normalized;
 }
 
 const std::vector<cv::Point2f>& FrameContext::Keypoints()

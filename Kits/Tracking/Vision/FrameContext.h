@@ -1,8 +1,11 @@
 #pragma once
 // One camera frame as the trackers see it: its grey image, the previous
-// frame's grey image for optical flow, and the frame's ORB features, computed
-// only when some target needs a detection in this frame and then shared by
-// all targets. Owned by the object tracker; main thread only.
+// frame's grey image for optical flow, and what is computed from them only
+// when some target asks, once a frame, then shared by all targets: the
+// frame's ORB features (for a detection), its grey pyramid, its
+// contrast-normalised image, and the pyramids optical flow follows points
+// with (the frame's is kept as the previous one for the next frame, so each
+// frame's is built once). Owned by the object tracker; main thread only.
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
@@ -12,14 +15,19 @@
 namespace tracking
 {
 constexpr int kFrameLevels = 4;  // levels of the frame's grey pyramid, the frame itself included
+// The optical flow that follows points from frame to frame: its window (pixels) and pyramid levels above the frame.
+const cv::Size kFlowWindow(21, 21);
+constexpr int kFlowLevels = 3;
 
 class FrameContext
 {
 public:
     FrameContext();
 
-    // Makes the current frame the previous one and takes the new frame.
-    void NewFrame(const cv::Mat& gray);
+    // Makes the current frame the previous one and takes the new frame: an
+    // 8-bit grey image, or an RGB one turned grey (into the storage of the
+    // frame before the previous).
+    void NewFrame(const cv::Mat& image);
     void Clear();
 
     const cv::Mat& Gray() const { return m_Gray; }
@@ -30,8 +38,17 @@ public:
     // kFrameLevels), built on first use in each frame.
     const cv::Mat& GrayLevel(int level);
 
-    // The current frame contrast-normalised (see ContrastNormalization.h).
-    const cv::Mat& Normalized();
+    // The current frame contrast-normalised (see ContrastNormalization.h),
+    // frame-sized but made only where asked: exact within `needed` (frame
+    // pixels) and any part asked for earlier in this frame, as the whole
+    // frame normalised would be there; undefined elsewhere.
+    const cv::Mat& Normalized(const cv::Rect& needed);
+
+    // The current and the previous frame as cv::buildOpticalFlowPyramid
+    // makes them for kFlowWindow and kFlowLevels (with derivatives), for
+    // calcOpticalFlowPyrLK. PreviousFlowPyramid needs HasPrevious().
+    const std::vector<cv::Mat>& FlowPyramid();
+    const std::vector<cv::Mat>& PreviousFlowPyramid();
 
     // ORB keypoint positions and descriptors of the current frame.
     const std::vector<cv::Point2f>& Keypoints();
@@ -43,10 +60,13 @@ private:
     cv::Ptr<cv::ORB> m_Orb;
     cv::Mat m_Gray;
     cv::Mat m_PreviousGray;
+    std::vector<cv::Mat> m_FlowPyramid, m_PreviousFlowPyramid;
+    bool m_HasFlowPyramid = false, m_HasPreviousFlowPyramid = false;  // built for the frames they belong to
     std::vector<cv::Mat> m_Levels;  // m_Levels[0] unused: level 0 is m_Gray
     int m_LevelsBuilt = 1;          // levels below this are of the current frame
     ContrastNormalizer m_Normalizer;
-    const cv::Mat* m_Normalized = nullptr;  // the normaliser's result for this frame
+    cv::Mat m_Normalized;
+    cv::Rect m_NormalizedPart;  // frame pixels of m_Normalized made for this frame; empty: none
     bool m_HasFeatures = false;
     std::vector<cv::Point2f> m_Keypoints;
     cv::Mat m_Descriptors;

@@ -15,6 +15,16 @@ constexpr double kRansacPixels = 2.0;
 constexpr float kMaxRoundTrip = 0.5f;  // pixels
 constexpr int kMargin = 8;             // pixels kept clear of the frame border
 constexpr int kLevels = 2;             // pyramid levels above the frame: aligns guesses up to ~20 px off
+const cv::Size kAlignWindow(11, 11);
+// Pixels of frame around the corners that the alignment reads: at the top
+// level the window, the ~20 pixels a guess may be off and the rows the
+// pyramid's smoothing takes from beyond them, each twice the size per level
+// down. Only this part of the frame is drawn and searched; what the corners'
+// search sees is the same as in the whole frame.
+constexpr int kReach = (11 / 2 + 2 + 3) * (1 << kLevels) + 24;
+// Pixels around a part of the frame that its optical-flow pyramid reads: the
+// window's border and the first reduction's kernel.
+constexpr int kPyramidBorder = 11 + 2;
 
 // Level of the model pyramid whose scale is closest to the page in the frame.
 int PyramidLevelFor(const TargetModel& model, const cv::Matx33d& homography)
@@ -37,21 +47,16 @@ cv::Matx33d LevelToModel(int level)
 
 }  // namespace
 
-bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, cv::Matx33d* homography,
+bool RefineHomography(const TargetModel& model, FrameContext& frame, cv::Matx33d* homography,
                       std::vector<cv::Point2f>* modelPoints, std::vector<cv::Point2f>* framePoints,
                       FitQuality* fit)
 {
     if (model.corners.size() < size_t(kMinAligned))
         return false;
-    int level = PyramidLevelFor(model, *homography);
-    cv::Matx33d fromLevel = *homography * LevelToModel(level);
-    cv::Mat drawn;
-    cv::warpPerspective(model.pyramid[level], drawn, cv::Mat(fromLevel), normalizedFrame.size(), cv::INTER_LINEAR,
-                        cv::BORDER_CONSTANT, cv::Scalar(128));
-
     std::vector<cv::Point2f> predicted, visible;
     cv::perspectiveTransform(model.corners, predicted, cv::Mat(*homography));
-    cv::Rect inside(kMargin, kMargin, normalizedFrame.cols - 2 * kMargin, normalizedFrame.rows - 2 * kMargin);
+    const cv::Size frameSize = frame.Gray().size();
+    cv::Rect inside(kMargin, kMargin, frameSize.width - 2 * kMargin, frameSize.height - 2 * kMargin);
     std::vector<cv::Point2f> starts;
     for (size_t i = 0; i < predicted.size(); ++i)
     {
@@ -64,14 +69,37 @@ bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, 
     if (starts.size() < size_t(kMinAligned))
         return false;
 
+    // The model drawn, and the frame searched, only around the corners;
+    // both as pyramids built once for the two directions.
+    // Its corner on the pyramid's grid, so that its levels sample the frame
+    // where the whole frame's would.
+    const cv::Rect box = cv::boundingRect(starts);
+    constexpr int kGrid = 1 << kLevels;
+    const int left = std::max(0, (box.x - kReach) / kGrid * kGrid), top = std::max(0, (box.y - kReach) / kGrid * kGrid);
+    const cv::Rect region = cv::Rect(left, top, box.br().x + kReach - left, box.br().y + kReach - top) &
+                            cv::Rect(0, 0, frameSize.width, frameSize.height);
+    const cv::Point2f offset(float(region.x), float(region.y));
+    int level = PyramidLevelFor(model, *homography);
+    cv::Matx33d fromLevel = cv::Matx33d(1, 0, -offset.x, 0, 1, -offset.y, 0, 0, 1) * *homography * LevelToModel(level);
+    cv::Mat drawn;
+    cv::warpPerspective(model.pyramid[level], drawn, cv::Mat(fromLevel), region.size(), cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar(128));
+    std::vector<cv::Mat> drawnPyramid, framePyramid;
+    cv::buildOpticalFlowPyramid(drawn, drawnPyramid, kAlignWindow, kLevels, true);
+    // The pyramid's borders read the frame around the region as well.
+    const cv::Rect read(region.x - kPyramidBorder, region.y - kPyramidBorder, region.width + 2 * kPyramidBorder,
+                        region.height + 2 * kPyramidBorder);
+    cv::buildOpticalFlowPyramid(frame.Normalized(read)(region), framePyramid, kAlignWindow, kLevels, true);
+
+    for (cv::Point2f& p : starts)
+        p -= offset;
     std::vector<cv::Point2f> aligned = starts, back = starts;
     std::vector<unsigned char> status, backStatus;
     std::vector<float> error;
-    const cv::Size window(11, 11);
     const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.01);
-    cv::calcOpticalFlowPyrLK(drawn, normalizedFrame, starts, aligned, status, error, window, kLevels, stop,
+    cv::calcOpticalFlowPyrLK(drawnPyramid, framePyramid, starts, aligned, status, error, kAlignWindow, kLevels, stop,
                              cv::OPTFLOW_USE_INITIAL_FLOW);
-    cv::calcOpticalFlowPyrLK(normalizedFrame, drawn, aligned, back, backStatus, error, window, kLevels, stop,
+    cv::calcOpticalFlowPyrLK(framePyramid, drawnPyramid, aligned, back, backStatus, error, kAlignWindow, kLevels, stop,
                              cv::OPTFLOW_USE_INITIAL_FLOW);
 
     std::vector<cv::Point2f> from, to;
@@ -80,7 +108,7 @@ bool RefineHomography(const TargetModel& model, const cv::Mat& normalizedFrame, 
         if (status[i] && backStatus[i] && cv::norm(back[i] - starts[i]) <= kMaxRoundTrip)
         {
             from.push_back(visible[i]);
-            to.push_back(aligned[i]);
+            to.push_back(aligned[i] + offset);
         }
     }
     if (from.size() < size_t(kMinAligned))

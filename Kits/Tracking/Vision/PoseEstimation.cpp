@@ -6,9 +6,22 @@ namespace tracking
 {
 namespace
 {
+constexpr size_t kMinRefinePoints = 6;  // fewer leave a rigid fit loose
+
 cv::Matx33d CameraMatrix(const CameraIntrinsics& k)
 {
     return cv::Matx33d(k.fx, 0, k.cx, 0, k.fy, k.cy, 0, 0, 1);
+}
+
+// Model coordinates (pixels of the model image, y down) in target space.
+std::vector<cv::Point3f> OnPage(const std::vector<cv::Point2f>& modelPoints, const TargetModel& model, float width,
+                                float height)
+{
+    std::vector<cv::Point3f> out;
+    const float sx = width / float(model.image.cols), sy = height / float(model.image.rows);
+    for (const cv::Point2f& p : modelPoints)
+        out.emplace_back(p.x * sx - width * 0.5f, height * 0.5f - p.y * sy, 0.0f);
+    return out;
 }
 }  // namespace
 
@@ -30,13 +43,17 @@ std::vector<cv::Point3f> PageCorners3D(float width, float height)
 }
 
 bool EstimatePose(const cv::Matx33d& homography, const TargetModel& model, float width, float height,
-                  const CameraIntrinsics& intrinsics, Pose* pose)
+                  const CameraIntrinsics& intrinsics, Pose* pose, const std::vector<cv::Point2f>& modelPoints,
+                  const std::vector<cv::Point2f>& framePoints)
 {
     std::vector<cv::Point2f> imageCorners;
     cv::perspectiveTransform(ModelCorners(model), imageCorners, cv::Mat(homography));
     cv::Vec3d rvec, tvec;
     cv::solvePnP(PageCorners3D(width, height), imageCorners, CameraMatrix(intrinsics), cv::noArray(), rvec, tvec,
                  false, cv::SOLVEPNP_IPPE);
+    if (modelPoints.size() >= kMinRefinePoints && modelPoints.size() == framePoints.size())
+        cv::solvePnPRefineLM(OnPage(modelPoints, model, width, height), framePoints, CameraMatrix(intrinsics),
+                             cv::noArray(), rvec, tvec);
     cv::Matx33d rotation;
     cv::Rodrigues(rvec, rotation);
     for (int i = 0; i < 9; ++i)

@@ -14,7 +14,7 @@ constexpr double kDetectRansacPixels = 4.0;
 constexpr int kMinFollowInliers = 12;      // fewer surviving points ends following
 constexpr double kFollowRansacPixels = 2.5;
 constexpr float kMaxFlowRoundTrip = 1.0f;  // pixels between a point and its backward-tracked self
-constexpr int kMaxFollowPoints = 200;
+constexpr int kMaxFollowPoints = 100;
 constexpr int kRedetectInterval = 15;      // frames
 constexpr int kAlignPasses = 2;
 constexpr float kSettledAlignedShare = 0.6f;  // an alignment reaching this share is not repeated
@@ -98,6 +98,15 @@ void Thin(std::vector<cv::Point2f>& a, std::vector<cv::Point2f>& b)
     b.swap(tb);
 }
 
+// The homography through the corners halfway between where the two put them.
+cv::Matx33d Halfway(const cv::Matx33d& a, const cv::Matx33d& b, const TargetModel& model)
+{
+    std::vector<cv::Point2f> byA = Transform(ModelCorners(model), a), byB = Transform(ModelCorners(model), b);
+    for (size_t i = 0; i < byA.size(); ++i)
+        byA[i] = (byA[i] + byB[i]) * 0.5f;
+    return cv::Matx33d(cv::getPerspectiveTransform(ModelCorners(model), byA));
+}
+
 // Fits the homography and keeps only its inliers in both lists.
 bool FitHomography(std::vector<cv::Point2f>& modelPoints, std::vector<cv::Point2f>& framePoints, double ransacPixels,
                    int minInliers, cv::Matx33d* homography)
@@ -170,14 +179,16 @@ TargetObservation TargetTracker::Follow(FrameContext& frame)
         return observation;
     if (!FollowPoints(frame, &observation.homography))
     {
-        // A page aligned whole in the last frame is looked for where it was:
-        // its few crowded points are easily lost to blur or a steep view.
+        // A page aligned whole in the last frame is looked for where its
+        // motion puts it, else where it was: its few crowded points are
+        // easily lost to blur or a steep view.
         if (!m_HasWholePagePlace)
         {
             Reset();
             return observation;
         }
-        observation.homography = m_WholePagePlace;
+        if (!m_Motion.Predict(&observation.homography))
+            observation.homography = m_WholePagePlace;
     }
     observation.found = true;
     observation.followed = true;
@@ -241,7 +252,7 @@ void TargetTracker::Align(FrameContext& frame, TargetObservation* observation)
     // better guess reaches the rest.
     for (int pass = 0; pass < kAlignPasses && fit.alignedShare < kSettledAlignedShare; ++pass)
     {
-        if (!RefineHomography(*m_Model, frame.Normalized(), &aligned, &points.model, &points.frame, &fit) ||
+        if (!RefineHomography(*m_Model, frame, &aligned, &points.model, &points.frame, &fit) ||
             !IsPlausiblePage(aligned, *m_Model, frame.Gray().size()))
         {
             pointsAligned = false;
@@ -270,6 +281,8 @@ void TargetTracker::Conclude(const cv::Matx33d& aligned, const Correspondences& 
         return;
     }
     observation->homography = aligned;
+    if (!m_Model->alignsWholePage)
+        observation->points = points;  // where the whole page fixed the pose, its crowded points would not
     Adopt(points);  // the aligned corners are the best points to follow
 }
 
@@ -306,8 +319,24 @@ void TargetTracker::AlignWholePage(FrameContext& frame, const cv::Matx33d* point
     Adopt(PointsInView(*m_Model, whole, frame.Gray().size()));
 }
 
+TargetObservation TargetTracker::Settle(TargetObservation observation)
+{
+    cv::Matx33d predicted;
+    if (observation.found && !observation.fit.good && observation.roughlyPlaced && m_Motion.Predict(&predicted))
+    {
+        if (LargestCornerGap(observation.homography, predicted, *m_Model) > kMaxPredictionGap)
+            observation.roughlyPlaced = false;
+        else
+            observation.homography = Halfway(observation.homography, predicted, *m_Model);
+    }
+    const bool placed = observation.found && (observation.fit.good || observation.roughlyPlaced);
+    m_Motion.Record(placed ? &observation.homography : nullptr);
+    return observation;
+}
+
 void TargetTracker::Reset()
 {
+    m_Motion.Reset();
     m_HasWholePagePlace = false;
     m_Following = false;
     m_RoughFrames = 0;
@@ -329,10 +358,20 @@ bool TargetTracker::FollowPoints(FrameContext& frame, cv::Matx33d* homography)
     std::vector<cv::Point2f> next, back;
     std::vector<unsigned char> status, backStatus;
     std::vector<float> error;
-    const cv::Size window(21, 21);
     const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(frame.PreviousGray(), frame.Gray(), m_Points.frame, next, status, error, window, 3, stop);
-    cv::calcOpticalFlowPyrLK(frame.Gray(), frame.PreviousGray(), next, back, backStatus, error, window, 3, stop);
+    // The points start where the page's recent motion puts them, when it is known.
+    cv::Matx33d predicted;
+    int flags = 0;
+    if (m_Motion.Predict(&predicted))
+    {
+        next = Transform(m_Points.model, predicted);
+        flags = cv::OPTFLOW_USE_INITIAL_FLOW;
+    }
+    const std::vector<cv::Mat>& previous = frame.PreviousFlowPyramid();
+    const std::vector<cv::Mat>& current = frame.FlowPyramid();
+    cv::calcOpticalFlowPyrLK(previous, current, m_Points.frame, next, status, error, kFlowWindow, kFlowLevels, stop,
+                             flags);
+    cv::calcOpticalFlowPyrLK(current, previous, next, back, backStatus, error, kFlowWindow, kFlowLevels, stop);
 
     Correspondences kept;
     for (size_t i = 0; i < next.size(); ++i)

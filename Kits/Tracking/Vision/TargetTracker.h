@@ -18,8 +18,11 @@
 // fixes the far parts its points cannot: the pose is the whole page's, and
 // its fit is that of the aligned points to it. Where the points do not
 // confirm the whole page (blur), the page is roughly placed, never good; a
-// frame whose points cannot be followed is looked for where the whole page
-// last was.
+// frame whose points cannot be followed is looked for where the page's
+// recent motion puts it (else where the whole page last was).
+// A rough placement is finally weighed against the page's recent motion
+// (Settle, MotionPrior): far from where that motion puts the page it is not
+// reported; near it, the two estimates are averaged.
 // Range at 640x480: a page is detected from about 130 pixels across in the
 // frame; once found it is followed down to about 80, a washed-out one too,
 // and up to about 60 degrees of tilt.
@@ -29,10 +32,18 @@
 
 #include "Kits/Tracking/TrackingTypes.h"
 #include "Kits/Tracking/Vision/FrameContext.h"
+#include "Kits/Tracking/Vision/MotionPrior.h"
 #include "Kits/Tracking/Vision/TargetModel.h"
 
 namespace tracking
 {
+// Matched points of one target in one frame: model coordinates and frame pixels, pairwise.
+struct Correspondences
+{
+    std::vector<cv::Point2f> model;
+    std::vector<cv::Point2f> frame;
+};
+
 struct TargetObservation
 {
     bool found = false;
@@ -43,13 +54,10 @@ struct TargetObservation
     // agrees with where following or detection put it, so the place is
     // roughly known even though the fit is not good.
     bool roughlyPlaced = false;
-};
-
-// Matched points of one target in one frame: model coordinates and frame pixels, pairwise.
-struct Correspondences
-{
-    std::vector<cv::Point2f> model;
-    std::vector<cv::Point2f> frame;
+    // With a good fit of a page aligned by its points (not whole): the
+    // aligned points the homography was fitted to (model coordinates and
+    // frame pixels), which fix the page's pose.
+    Correspondences points;
 };
 
 // A page found by detection: its homography and the RANSAC inliers it rests on.
@@ -77,6 +85,12 @@ public:
     TargetObservation Follow(FrameContext& frame);
     // Aligns a detection made in this frame and follows the page from here.
     TargetObservation AcceptDetection(FrameContext& frame, const Detection& detection);
+    // The frame's final observation of the page, once following and
+    // detection are done (once a frame, found or not): a rough placement
+    // more than kMaxPredictionGap from where the page's recent motion puts
+    // it is no longer roughly placed; a nearer one moves halfway to it. The
+    // result is what the motion is continued from.
+    TargetObservation Settle(TargetObservation observation);
     // Forgets the followed points, so the page must be detected again.
     void Reset();
 
@@ -100,7 +114,10 @@ private:
     Correspondences m_Points;  // model coordinates and positions in the previous frame of the followed points
     bool m_HasWholePagePlace = false;  // the page was aligned whole since it was last lost
     cv::Matx33d m_WholePagePlace;      // the latest such alignment
+    MotionPrior m_Motion;              // of the settled placements
 };
+
+constexpr double kMaxPredictionGap = 6.0;  // pixels between a rough placement's corners and the motion's
 
 // True when the homography maps the model onto a plausible page in the
 // frame: a convex, not mirrored quad of reasonable size.

@@ -5,7 +5,8 @@
 //   KX_VARYING    a value passed from the vertex to the fragment stage
 //   KX_TEXTURE, KX_TEXTURE_CUBE, KX_TEXTURE_BIAS(s, uv, bias),
 //   KX_TEXTURE_CUBE_BIAS(s, direction, bias)   texture reads (bias: fragment stage)
-//   kx_FragColor  the fragment stage's output colour
+//   kx_FragColor  the fragment stage's output colour (at low precision, or
+//                 high where the file defines KX_HIGHP_COLOR first: HDR targets)
 // Fragment stages take medium precision where a declaration gives none;
 // uniforms read by both stages are declared with their precision spelled
 // out, so that the two stages agree.
@@ -39,7 +40,11 @@
 #ifdef FRAGMENT
 precision mediump float;
 #if __VERSION__ >= 300
+#ifdef KX_HIGHP_COLOR
+out highp vec4 kx_FragColor;
+#else
 out lowp vec4 kx_FragColor;
+#endif
 #else
 #define kx_FragColor gl_FragColor
 #endif

@@ -2,57 +2,10 @@ Shader "Hidden/Accumulation Motion Blur" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} _AccumOrig ("New frame weight", Float) = 0.65 }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha ColorMask RGB
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp float _AccumOrig;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  _glesFragColor = vec4(texture(_MainTex, uv).rgb, _AccumOrig);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/AccumulationMotionBlur.glsl" PASS=0
  }
  Pass { ZTest Always Cull Off ZWrite Off Blend One Zero ColorMask A
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  _glesFragColor = texture(_MainTex, uv);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/AccumulationMotionBlur.glsl" PASS=1
  }
 }
 }

@@ -2,53 +2,7 @@ Shader "Hidden/Antialiasing Fast III Console" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-const highp vec3 kLuma = vec3(0.299, 0.587, 0.114);
-// The pixel blended towards its neighbours `radius` texels away by
-// `amount` where their luminance spans more than `threshold`; flat
-// regions come out exactly as they went in.
-highp vec4 soften(highp vec2 p, highp float threshold, highp float amount, highp float radius, bool diagonals) {
-  highp vec2 o = _MainTex_TexelSize.xy * radius;
-  highp vec4 c = texture(_MainTex, p);
-  highp vec4 n = texture(_MainTex, p + vec2(0.0, o.y));
-  highp vec4 s = texture(_MainTex, p - vec2(0.0, o.y));
-  highp vec4 e = texture(_MainTex, p + vec2(o.x, 0.0));
-  highp vec4 w = texture(_MainTex, p - vec2(o.x, 0.0));
-  highp float l = dot(c.rgb, kLuma);
-  highp vec4 ln = vec4(dot(n.rgb, kLuma), dot(s.rgb, kLuma), dot(e.rgb, kLuma), dot(w.rgb, kLuma));
-  highp float span = max(max(max(ln.x, ln.y), max(ln.z, ln.w)), l) - min(min(min(ln.x, ln.y), min(ln.z, ln.w)), l);
-  highp vec4 sum = c + n + s + e + w;
-  highp float count = 5.0;
-  if (diagonals) {
-    sum += texture(_MainTex, p + o) + texture(_MainTex, p - o) + texture(_MainTex, p + vec2(o.x, -o.y)) + texture(_MainTex, p - vec2(o.x, -o.y));
-    count = 9.0;
-  }
-  return span <= threshold ? c : mix(c, sum / count, amount);
-}
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  _glesFragColor = soften(uv, 1.0 / 8.0, 0.6, 1.0, false);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/AntialiasingFastIIIConsole.glsl"
  }
 }
 }

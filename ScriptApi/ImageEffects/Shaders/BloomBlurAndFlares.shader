@@ -2,188 +2,19 @@ Shader "Hidden/Bloom Blur And Flares" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _BlurOffsets;
-uniform highp vec4 _ThresholdVector;
-uniform highp vec4 _TintColor;
-uniform highp float _Saturation;
-uniform highp float _StretchWidth;
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  // pass 0: plain copy
-  _glesFragColor = texture(_MainTex, uv);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BloomBlurAndFlares.glsl" PASS=0
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _BlurOffsets;
-uniform highp vec4 _ThresholdVector;
-uniform highp vec4 _TintColor;
-uniform highp float _Saturation;
-uniform highp float _StretchWidth;
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  // pass 1: stretched along the offsets, the widest of seven taps
-  highp vec2 step = _BlurOffsets.xy * _StretchWidth;
-  lowp vec4 c = texture(_MainTex, uv);
-  for (int i = 1; i <= 3; ++i) {
-    c = max(c, texture(_MainTex, uv + step * float(i)));
-    c = max(c, texture(_MainTex, uv - step * float(i)));
-  }
-  _glesFragColor = c;
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BloomBlurAndFlares.glsl" PASS=1
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _BlurOffsets;
-uniform highp vec4 _ThresholdVector;
-uniform highp vec4 _TintColor;
-uniform highp float _Saturation;
-uniform highp float _StretchWidth;
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  // pass 2: the flares' threshold, desaturated and tinted
-  lowp vec4 c = texture(_MainTex, uv);
-  highp vec3 bright = max(c.rgb - _ThresholdVector.x, 0.0) * _ThresholdVector.y;
-  bright = mix(vec3(dot(bright, kLuma)), bright, _Saturation);
-  _glesFragColor = vec4(bright * _TintColor.rgb, 1.0);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BloomBlurAndFlares.glsl" PASS=2
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _BlurOffsets;
-uniform highp vec4 _ThresholdVector;
-uniform highp vec4 _TintColor;
-uniform highp float _Saturation;
-uniform highp float _StretchWidth;
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  // pass 3: four-tap downsample
-  highp vec2 o = _MainTex_TexelSize.xy * 0.5;
-  _glesFragColor = (texture(_MainTex, uv + o) + texture(_MainTex, uv - o) + texture(_MainTex, uv + vec2(o.x, -o.y)) + texture(_MainTex, uv - vec2(o.x, -o.y))) * 0.25;
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BloomBlurAndFlares.glsl" PASS=3
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _BlurOffsets;
-uniform highp vec4 _ThresholdVector;
-uniform highp vec4 _TintColor;
-uniform highp float _Saturation;
-uniform highp float _StretchWidth;
-const vec3 kLuma = vec3(0.299, 0.587, 0.114);
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  // pass 4: seven-tap blur along the offsets
-  const float weights[7] = float[7](0.0205, 0.0855, 0.232, 0.324, 0.232, 0.0855, 0.0205);
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 7; ++i)
-    sum += texture(_MainTex, uv + _BlurOffsets.xy * float(i - 3)) * weights[i];
-  _glesFragColor = sum;
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BloomBlurAndFlares.glsl" PASS=4
  }
 }
 }

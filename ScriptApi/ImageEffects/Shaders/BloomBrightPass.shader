@@ -2,64 +2,10 @@ Shader "Hidden/Bloom Bright Pass" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _ThresholdVector;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  // pass 0: one threshold
-  lowp vec4 c = texture(_MainTex, uv);
-  _glesFragColor = max(c - vec4(_ThresholdVector.x), vec4(0.0));
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BloomBrightPass.glsl" PASS=0
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _ThresholdVector;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  // pass 1: a threshold a channel
-  lowp vec4 c = texture(_MainTex, uv);
-  _glesFragColor = max(c - _ThresholdVector, vec4(0.0));
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BloomBrightPass.glsl" PASS=1
  }
 }
 }

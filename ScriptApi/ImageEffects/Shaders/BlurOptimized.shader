@@ -2,165 +2,19 @@ Shader "Hidden/Fast Blur" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} _Parameter ("Parameters", Vector) = (0, 0, 0, 0) }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _Parameter;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  highp vec2 o = _MainTex_TexelSize.xy * _Parameter.x * 0.5;
-  _glesFragColor = (texture(_MainTex, uv + o) + texture(_MainTex, uv - o) + texture(_MainTex, uv + vec2(o.x, -o.y)) + texture(_MainTex, uv - vec2(o.x, -o.y))) * 0.25;
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BlurOptimized.glsl" PASS=0
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _Parameter;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  const float weights[7] = float[7](0.0205, 0.0855, 0.232, 0.324, 0.232, 0.0855, 0.0205);
-  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 7; ++i)
-    sum += texture(_MainTex, uv + step * float(i - 3)) * weights[i];
-  _glesFragColor = sum;
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BlurOptimized.glsl" PASS=1
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _Parameter;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  const float weights[7] = float[7](0.0205, 0.0855, 0.232, 0.324, 0.232, 0.0855, 0.0205);
-  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 7; ++i)
-    sum += texture(_MainTex, uv + step * float(i - 3)) * weights[i];
-  _glesFragColor = sum;
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BlurOptimized.glsl" PASS=2
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _Parameter;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  const float weights[5] = float[5](0.0625, 0.25, 0.375, 0.25, 0.0625);
-  highp vec2 step = vec2(0.0, 1.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 5; ++i)
-    sum += texture(_MainTex, uv + step * float(i - 2)) * weights[i];
-  _glesFragColor = sum;
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BlurOptimized.glsl" PASS=3
  }
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp vec4 _Parameter;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  const float weights[5] = float[5](0.0625, 0.25, 0.375, 0.25, 0.0625);
-  highp vec2 step = vec2(1.0, 0.0) * _MainTex_TexelSize.xy * _Parameter.x;
-  lowp vec4 sum = vec4(0.0);
-  for (int i = 0; i < 5; ++i)
-    sum += texture(_MainTex, uv + step * float(i - 2)) * weights[i];
-  _glesFragColor = sum;
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/BlurOptimized.glsl" PASS=4
  }
 }
 }

@@ -2,34 +2,7 @@ Shader "Hidden/Color Correction Selective" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp vec4 selColor;
-uniform highp vec4 targetColor;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  lowp vec4 c = texture(_MainTex, uv);
-  highp float near = 1.0 - clamp(distance(c.rgb, selColor.rgb) * 4.0, 0.0, 1.0);
-  _glesFragColor = vec4(mix(c.rgb, targetColor.rgb, near), c.a);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/ColorCorrectionSelective.glsl"
  }
 }
 }

@@ -2,33 +2,7 @@ Shader "Hidden/Contrast Stretch Apply" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} _RangeTex ("Range", 2D) = "white" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform lowp sampler2D _RangeTex;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  highp vec2 range = texture(_RangeTex, vec2(0.5)).rg;
-  lowp vec4 c = texture(_MainTex, uv);
-  _glesFragColor = vec4(clamp((c.rgb - range.x) / max(range.y - range.x, 0.004), 0.0, 1.0), c.a);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/ContrastStretchApply.glsl"
  }
 }
 }

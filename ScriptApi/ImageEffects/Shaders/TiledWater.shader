@@ -6,140 +6,20 @@ Properties {
 }
  SubShader { Tags { "RenderType" = "Opaque" } LOD 501
  Pass { Cull Off
-  Program "vp" {
-   SubProgram "gles3" { Keywords { "WATER_FLAT" } Bind "vertex" Vertex "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp vec4 _BaseColor;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = vec4(_BaseColor.rgb * 1.0, 1.0); }
-#endif
-" }
-   SubProgram "gles3" { Keywords { "WATER_REFLECTIVE" } Bind "vertex" Vertex "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-out highp vec4 screenPosition;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screenPosition = gl_Position; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp vec4 _BaseColor;
-uniform lowp sampler2D _ReflectionTex;
-in highp vec4 screenPosition;
-out lowp vec4 _glesFragColor;
-void main() {
-  highp vec2 uv = screenPosition.xy / screenPosition.w * 0.5 + 0.5;
-  _glesFragColor = vec4(mix(_BaseColor.rgb * 1.0, texture(_ReflectionTex, uv).rgb, 0.5), 1.0);
-}
-#endif
-" }
-  }
-  Program "fp" {
-   SubProgram "gles3" { Keywords { "WATER_FLAT" } "!!GLES3" }
-   SubProgram "gles3" { Keywords { "WATER_REFLECTIVE" } "!!GLES3" }
-  }
+#programs "GLSL/TiledWater.glsl" WATER_SHADE=1.0
+#variants WATER_FLAT | WATER_REFLECTIVE
  }
 }
  SubShader { Tags { "RenderType" = "Opaque" } LOD 301
  Pass { Cull Off
-  Program "vp" {
-   SubProgram "gles3" { Keywords { "WATER_FLAT" } Bind "vertex" Vertex "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp vec4 _BaseColor;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = vec4(_BaseColor.rgb * 0.75, 1.0); }
-#endif
-" }
-   SubProgram "gles3" { Keywords { "WATER_REFLECTIVE" } Bind "vertex" Vertex "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-out highp vec4 screenPosition;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screenPosition = gl_Position; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp vec4 _BaseColor;
-uniform lowp sampler2D _ReflectionTex;
-in highp vec4 screenPosition;
-out lowp vec4 _glesFragColor;
-void main() {
-  highp vec2 uv = screenPosition.xy / screenPosition.w * 0.5 + 0.5;
-  _glesFragColor = vec4(mix(_BaseColor.rgb * 0.75, texture(_ReflectionTex, uv).rgb, 0.5), 1.0);
-}
-#endif
-" }
-  }
-  Program "fp" {
-   SubProgram "gles3" { Keywords { "WATER_FLAT" } "!!GLES3" }
-   SubProgram "gles3" { Keywords { "WATER_REFLECTIVE" } "!!GLES3" }
-  }
+#programs "GLSL/TiledWater.glsl" WATER_SHADE=0.75
+#variants WATER_FLAT | WATER_REFLECTIVE
  }
 }
  SubShader { Tags { "RenderType" = "Opaque" } LOD 201
  Pass { Cull Off
-  Program "vp" {
-   SubProgram "gles3" { Keywords { "WATER_FLAT" } Bind "vertex" Vertex "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp vec4 _BaseColor;
-out lowp vec4 _glesFragColor;
-void main() { _glesFragColor = vec4(_BaseColor.rgb * 0.5, 1.0); }
-#endif
-" }
-   SubProgram "gles3" { Keywords { "WATER_REFLECTIVE" } Bind "vertex" Vertex "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-out highp vec4 screenPosition;
-void main() { gl_Position = glstate_matrix_mvp * _glesVertex; screenPosition = gl_Position; }
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp vec4 _BaseColor;
-uniform lowp sampler2D _ReflectionTex;
-in highp vec4 screenPosition;
-out lowp vec4 _glesFragColor;
-void main() {
-  highp vec2 uv = screenPosition.xy / screenPosition.w * 0.5 + 0.5;
-  _glesFragColor = vec4(mix(_BaseColor.rgb * 0.5, texture(_ReflectionTex, uv).rgb, 0.5), 1.0);
-}
-#endif
-" }
-  }
-  Program "fp" {
-   SubProgram "gles3" { Keywords { "WATER_FLAT" } "!!GLES3" }
-   SubProgram "gles3" { Keywords { "WATER_REFLECTIVE" } "!!GLES3" }
-  }
+#programs "GLSL/TiledWater.glsl" WATER_SHADE=0.5
+#variants WATER_FLAT | WATER_REFLECTIVE
  }
 }
 }

@@ -2,36 +2,7 @@ Shader "Hidden/Twirl Effect" {
 Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
 SubShader {
  Pass { ZTest Always Cull Off ZWrite Off 
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-uniform highp mat4 _RotationMatrix;
-uniform highp vec4 _CenterRadius;
-uniform highp float _Angle;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  highp vec2 offset = uv - _CenterRadius.xy;
-  highp vec2 rotated = (_RotationMatrix * vec4(offset, 0.0, 0.0)).xy;
-  highp float t = min(1.0, length(offset / _CenterRadius.zw));
-  _glesFragColor = texture(_MainTex, mix(rotated, offset, t) + _CenterRadius.xy);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/Twirl.glsl"
  }
 }
 }

@@ -3,55 +3,10 @@ Properties { _MainTex ("Base (RGB)", 2D) = "white" {} }
 SubShader {
 Tags { "RenderType" = "Opaque" }
  Pass { Cull Off
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-uniform lowp sampler2D _MainTex;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  _glesFragColor = texture(_MainTex, uv);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/UnlitTextureWithDepth.glsl" PASS=0
  }
  Pass { Tags { "LightMode" = "ShadowCaster" } Cull Off
-  Program "vp" { SubProgram "gles3" { Bind "vertex" Vertex Bind "texcoord" TexCoord0 "!!GLES3
-#ifdef VERTEX
-#version 300 es
-uniform highp mat4 glstate_matrix_mvp;
-in highp vec4 _glesVertex;
-in highp vec4 _glesMultiTexCoord0;
-out highp vec2 uv;
-void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
-  uv = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-precision highp float;
-in highp vec2 uv;
-out lowp vec4 _glesFragColor;
-void main() {
-  _glesFragColor = vec4(0.0);
-}
-#endif
-" } }
-  Program "fp" { SubProgram "gles3" { "!!GLES3" } }
+#programs "GLSL/UnlitTextureWithDepth.glsl" PASS=1
  }
 }
 }

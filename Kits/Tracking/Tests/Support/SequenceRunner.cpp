@@ -155,7 +155,8 @@ std::vector<SequenceFrame> TourSequence(const std::vector<cv::Mat>& pages, int f
     return frames;
 }
 
-std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace)
+std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace,
+                                                 double reach)
 {
     CameraIntrinsics k = CameraIntrinsics::ForFrameSize(frameSize.width, frameSize.height);
     cv::Mat background = MakeBackground(13, frameSize);
@@ -173,6 +174,8 @@ std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv:
         // soon both ends of the tilt and of the scale are reached.
         double a = 2 * CV_PI * i * pace;
         Placement p = ModerateMotion(i);
+        p.x *= reach;
+        p.y *= reach;
         p.tiltX = 50 * std::sin(a / 100);
         p.tiltY = 10 * std::sin(a / 140 + 1.0);
         p.z = 0.6 + 0.3 * std::sin(a / 130 - 0.52);  // from 0.45 m, 0.3 to 0.9 m: scale 1.5 to 0.5

@@ -60,9 +60,11 @@ std::vector<SequenceFrame> TourSequence(const std::vector<cv::Mat>& pages, int f
 // every sixth frame but no hand. The last kSteepEmptyFrames frames show only
 // the background, for false reports. At pace 1 the tilt swings through its
 // range every 100 frames and the scale every 130; pace 2 moves twice as fast,
-// which a short sequence needs to reach both ends of each.
+// which a short sequence needs to reach both ends of each. Reach multiplies
+// the page's sideways drift: at 3 it leaves the view in part now and then.
 constexpr int kSteepEmptyFrames = 8;
-std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace = 1);
+std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace = 1,
+                                                 double reach = 1);
 
 // A sequence of n frames of page 0 under moderate motion with the effects.
 std::vector<SequenceFrame> MovingPageSequence(const cv::Mat& page, int n, cv::Size frameSize, const Effects& effects,

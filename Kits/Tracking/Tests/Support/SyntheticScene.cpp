@@ -60,6 +60,71 @@ cv::Mat MakeSoftPage(int seed, double sigma)
     return page;
 }
 
+namespace
+{
+// Noise summed over octaves from cells of `coarsest` pixels down to 2, each
+// octave half the amplitude of the one above it; 0..1, as a float image.
+cv::Mat OctaveNoise(cv::RNG& rng, cv::Size size, int coarsest)
+{
+    cv::Mat sum(size, CV_32F, cv::Scalar(0));
+    float amplitude = 1, total = 0;
+    for (int cell = coarsest; cell >= 2; cell /= 2, amplitude *= 0.5f)
+    {
+        cv::Mat grid(size.height / cell + 2, size.width / cell + 2, CV_32F), smooth;
+        rng.fill(grid, cv::RNG::UNIFORM, 0.0f, 1.0f);
+        cv::resize(grid, smooth, {grid.cols * cell, grid.rows * cell}, 0, 0, cv::INTER_CUBIC);
+        sum += smooth(cv::Rect({0, 0}, size)) * amplitude;
+        total += amplitude;
+    }
+    return sum / total;
+}
+}  // namespace
+
+cv::Mat MakePhotograph(int seed, double sigma)
+{
+    cv::RNG rng(uint64_t(seed) * 104729 + 17);
+    const cv::Size size(560, 420);
+    cv::Mat texture = OctaveNoise(rng, size, 64);
+    cv::Mat photo(size, CV_32F);
+    const int horizon = rng.uniform(120, 200);
+    // Two ridges, the far one lighter; fields below them.
+    std::vector<int> far(size_t(size.width)), near(size_t(size.width));
+    double phase = rng.uniform(0.0, 6.28), phase2 = rng.uniform(0.0, 6.28);
+    for (int x = 0; x < size.width; ++x)
+    {
+        far[size_t(x)] = horizon - int(40 * std::sin(x / 90.0 + phase) + 25 * std::sin(x / 31.0 + phase2) +
+                                       12 * texture.at<float>(0, x) * 4);
+        near[size_t(x)] = horizon + 30 - int(30 * std::sin(x / 140.0 + phase2) + 10 * std::sin(x / 17.0 + phase));
+    }
+    for (int y = 0; y < size.height; ++y)
+    {
+        for (int x = 0; x < size.width; ++x)
+        {
+            const float t = texture.at<float>(y, x);
+            float grey;
+            if (y < far[size_t(x)])
+                grey = 190 + 30 * float(y) / horizon + 50 * (t - 0.5f);  // sky and clouds
+            else if (y < near[size_t(x)])
+                grey = 120 + 90 * (t - 0.5f);  // the far ridge
+            else
+                grey = 85 + 130 * (t - 0.5f) + 20 * std::sin(y * 0.35f + 6 * t);  // fields in rows
+            photo.at<float>(y, x) = grey;
+        }
+    }
+    // A few trees and rocks standing on the fields.
+    for (int i = 0; i < 6; ++i)
+    {
+        const cv::Point at(rng.uniform(20, size.width - 20), rng.uniform(horizon + 40, size.height - 10));
+        cv::ellipse(photo, at, {rng.uniform(6, 22), rng.uniform(10, 34)}, rng.uniform(0, 30), 0, 360,
+                    cv::Scalar(rng.uniform(30, 70)), cv::FILLED, cv::LINE_AA);
+    }
+    if (sigma > 0)
+        cv::GaussianBlur(photo, photo, {0, 0}, sigma);
+    cv::Mat page;
+    photo.convertTo(page, CV_8U);
+    return page;
+}
+
 cv::Mat LowContrast(const cv::Mat& page, int low, int high)
 {
     cv::Mat out;
@@ -203,6 +268,19 @@ Placement ModerateMotion(int i, double scaleSwing)
     p.tiltX = 20 * std::sin(1.1 * t);
     p.tiltY = 15 * std::sin(0.8 * t + 1.0);
     p.roll = 12 * std::sin(0.7 * t);
+    return p;
+}
+
+Placement HeldByHand(int i)
+{
+    const double t = i / 30.0;
+    Placement p;
+    p.x = 0.012 * std::sin(1.4 * t);
+    p.y = 0.009 * std::sin(1.0 * t + 0.3);
+    p.z = 0.33 + 0.02 * std::sin(0.7 * t);
+    p.tiltX = 15 * std::sin(1.1 * t);
+    p.tiltY = 10 * std::sin(0.8 * t + 0.6);
+    p.roll = 6 * std::sin(0.5 * t);
     return p;
 }
 

@@ -31,6 +31,12 @@ cv::Mat MakeConcentratedPage(int seed);
 // typical) except a small sharp subject near its left edge and one thin sharp
 // stem reaching from it part way across the page.
 cv::Mat MakeSoftPage(int seed, double sigma);
+// A printed photograph of 560 x 420 pixels: a landscape of sky, clouds,
+// ridges and fields whose texture falls off with scale as a photograph's
+// does (noise summed over octaves, each half as strong as the one below),
+// in the middle greys of a print, softened all over by a Gaussian of sigma
+// pixels (0 for a sharp print, 2 to 4 for a soft one); the seed picks it.
+cv::Mat MakePhotograph(int seed, double sigma);
 // The page's grey levels squeezed into [low, high]: a washed-out print.
 cv::Mat LowContrast(const cv::Mat& page, int low, int high);
 // A cluttered colour background (BGR) of the given size.
@@ -66,6 +72,9 @@ cv::Mat RenderFrame(const cv::Mat& background, const std::vector<std::pair<cv::M
 
 // Moderate hand-held motion: frame i of a sequence.
 Placement ModerateMotion(int i, double scaleSwing = 0.1);
+// A page held by hand 33 cm from the camera in frame i (at 30 frames a
+// second): drifting a little, tilting up to 15 degrees, always in view.
+Placement HeldByHand(int i);
 
 Image ToImage(const cv::Mat& bgr);
 

@@ -31,6 +31,52 @@ TEST(PoseEstimation, APageSeenThroughTheCameraGivesItsPoseBack)
         EXPECT_NEAR(pose.rotation[i], expected.rotation[i], 1e-3);
 }
 
+TEST(PoseEstimation, APageMostlyOutOfViewIsPlacedByItsPointsInView)
+{
+    // An eighth of the page shows in the frame's corner; its points are
+    // found with a third of a pixel of noise. A homography fitted to them
+    // alone throws the far corners about more than the rigid page through
+    // the same points does, over twenty such views.
+    TargetModel model = BuildTargetModel(MakeTargetRecord("page", MakePage(1)).image);
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(640, 480);
+    cv::RNG rng(7);
+    double homographyErrors = 0, poseErrors = 0, worstPose = 0;
+    const int views = 20;
+    for (int view = 0; view < views; ++view)
+    {
+        Placement placement{.tiltX = rng.uniform(10.0, 35.0), .tiltY = rng.uniform(-15.0, 15.0),
+                            .roll = rng.uniform(-10.0, 10.0), .x = 0.16, .y = 0.12, .z = 0.45};
+        std::array<cv::Point2f, 4> truth = TrueCorners(placement, k);
+        cv::Matx33d exact = HomographyOnto(model, {truth.begin(), truth.end()});
+        std::vector<cv::Point2f> modelPoints, framePoints;
+        for (int i = 0; i < 60; ++i)
+        {
+            const cv::Point2f onPage(rng.uniform(0.0f, model.image.cols * 0.35f),
+                                     rng.uniform(0.0f, model.image.rows * 0.35f));
+            std::vector<cv::Point2f> seen;
+            cv::perspectiveTransform(std::vector<cv::Point2f>{onPage}, seen, cv::Mat(exact));
+            modelPoints.push_back(onPage);
+            framePoints.push_back(seen[0] + cv::Point2f(float(rng.gaussian(0.3)), float(rng.gaussian(0.3))));
+        }
+        cv::Matx33d fitted(cv::findHomography(modelPoints, framePoints, 0));
+        std::vector<cv::Point2f> extrapolated;
+        cv::perspectiveTransform(ModelCorners(model), extrapolated, cv::Mat(fitted));
+        double homographyError = 0;
+        for (size_t i = 0; i < 4; ++i)
+            homographyError = std::max(homographyError, double(cv::norm(extrapolated[i] - truth[i])));
+        Pose pose;
+        ASSERT_TRUE(EstimatePose(fitted, model, kPageWidth, kPageHeight, k, &pose, modelPoints, framePoints)) << view;
+        const double poseError = CornerError(ProjectPageCorners(pose, kPageWidth, kPageHeight, k), truth);
+        homographyErrors += homographyError;
+        poseErrors += poseError;
+        worstPose = std::max(worstPose, poseError);
+    }
+    std::printf("[ pose ] far corners off by %.2f px on average from the homography, %.2f from the rigid page\n",
+                homographyErrors / views, poseErrors / views);
+    EXPECT_LT(poseErrors, 0.75 * homographyErrors);
+    EXPECT_LT(worstPose, 5.0);
+}
+
 TEST(PoseEstimation, AQuadNoRigidPageCouldMakeIsRefused)
 {
     TargetModel model = BuildTargetModel(MakeTargetRecord("page", MakePage(1)).image);

@@ -79,6 +79,41 @@ TEST(TrackingPrecision, SoftPhotographIsPlacedByTheWholePageUnderSteepTiltAndSca
     EXPECT_EQ(score.falsePositives, 0);
 }
 
+TEST(TrackingPrecision, EveryPhotographIsHeldWithin5PixelsHandHeldAndPartlyOutOfView)
+{
+    // Printed photographs, sharp and soft, and shallow depth-of-field ones
+    // whose only detail is a small subject, each alone in its data set,
+    // filmed hand-held: steep tilt, scale change, a drift that takes the page
+    // partly out of the view, noise, lighting drift and motion blur on every
+    // sixth frame, then frames of the background alone. The frames with
+    // motion blur or most of the page out of view are where a pose goes
+    // wrong: a found page must still be within 5 px at every corner in 95%
+    // of the frames, and none may be reported where no page is.
+    struct Case
+    {
+        const char* name;
+        cv::Mat page;
+        double minFoundShare;  // of the frames showing the page; the rest are not reported
+    };
+    const Case cases[] = {
+        {"photograph", MakePhotograph(1, 0), 0.8},
+        {"soft photograph", MakePhotograph(2, 3), 0.8},
+        {"shallow focus, sigma 8", MakeSoftPage(3, 8), 0.9},
+        {"shallow focus, sigma 15", MakeSoftPage(5, 15), 0.7},
+        {"shallow focus, sigma 20", MakeSoftPage(5, 20), 0.6},
+        {"shallow focus, sigma 20, another", MakeSoftPage(4, 20), 0.9},
+    };
+    for (const Case& c : cases)
+    {
+        SequenceScore score = RunSequence({c.page}, SteepHandHeldSequence(c.page, 48, {640, 480}, 2.5, 2.5));
+        std::printf("[ precision ] %-32s %s, found in %.1f%% of frames\n", c.name, score.Summary().c_str(),
+                    score.FoundShare() * 100);
+        EXPECT_GE(score.PrecisionOfFound(), 0.95) << c.name << ": " << score.Summary();
+        EXPECT_GE(score.FoundShare(), c.minFoundShare) << c.name << ": " << score.Summary();
+        EXPECT_EQ(score.falsePositives, 0) << c.name;
+    }
+}
+
 // The page glides from one placement to the other over the first two thirds
 // of the frames and stays at the second for the rest.
 std::vector<SequenceFrame> Glide(const cv::Mat& page, int n, const Placement& from, const Placement& to)

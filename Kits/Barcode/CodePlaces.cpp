@@ -1,6 +1,7 @@
 #include "Kits/Barcode/CodePlaces.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
@@ -22,6 +23,7 @@ constexpr float kMaxAspect = 5;        // rectangular DataMatrix codes reach abo
 constexpr double kMinFill = 0.4;       // share of the bounding rotated rectangle the blob covers
 constexpr float kSamePlace = 0.1f;     // centres closer than this share of the side are one place
 constexpr float kSameSide = 0.2f;      // and sides closer than this share
+constexpr double kPlacesPerPixel = 48.0 / (640 * 480);
 
 // How one mask of module pixels becomes blobs: a closing that joins a
 // code's modules, then an opening that removes anything thinner than a code.
@@ -71,6 +73,11 @@ void AddBlobs(const cv::Mat& modules, BlobKernels kernels, float scale, float mi
 }
 }  // namespace
 
+int MaxCodePlaces(cv::Size frameSize)
+{
+    return std::max(1, int(std::lround(kPlacesPerPixel * frameSize.area())));
+}
+
 std::vector<CodePlace> FindCodePlaces(const cv::Mat& gray)
 {
     std::vector<CodePlace> places;
@@ -95,8 +102,9 @@ std::vector<CodePlace> FindCodePlaces(const cv::Mat& gray)
     }
     std::stable_sort(places.begin(), places.end(),
                      [](const CodePlace& a, const CodePlace& b) { return a.score > b.score; });
-    if (places.size() > size_t(kMaxCodePlaces))
-        places.resize(size_t(kMaxCodePlaces));
+    const size_t most = size_t(MaxCodePlaces(gray.size()));
+    if (places.size() > most)
+        places.resize(most);
     return places;
 }
 }  // namespace barcode

@@ -24,9 +24,13 @@ struct CodePlace
     float score = 0;     // 0..1: how square and how filled the blob is
 };
 
-constexpr int kMaxCodePlaces = 48;  // a busy frame's most likely places; bounds a decode's time
+// A busy frame's most likely places, which bounds a decode's time: 48 in a
+// 640 x 480 frame (a page of text there shows some 35), in proportion to the
+// area in others, so that a larger frame of the same page keeps its code
+// among them.
+int MaxCodePlaces(cv::Size frameSize);
 
 // The places in an 8-bit grey frame, most code-like first, at most
-// kMaxCodePlaces; none for a frame smaller than a code.
+// MaxCodePlaces; none for a frame smaller than a code.
 std::vector<CodePlace> FindCodePlaces(const cv::Mat& gray);
 }  // namespace barcode

@@ -54,11 +54,12 @@ ZXing::DecodeHints CropHints(ZXing::Binarizer binarizer)
         .setBinarizer(binarizer);
 }
 
-cv::Mat StretchedAndSharpened(const cv::Mat& crop)
+// sharpenSigma: pixels of the crop given, kSharpenSigma scaled with it.
+cv::Mat StretchedAndSharpened(const cv::Mat& crop, double sharpenSigma)
 {
     cv::Mat stretched, soft, sharp;
     cv::normalize(crop, stretched, 0, 255, cv::NORM_MINMAX);
-    cv::GaussianBlur(stretched, soft, {0, 0}, kSharpenSigma);
+    cv::GaussianBlur(stretched, soft, {0, 0}, sharpenSigma);
     cv::addWeighted(stretched, 1 + kSharpenAmount, soft, -kSharpenAmount, 0, sharp);
     return sharp;
 }
@@ -70,14 +71,18 @@ DecodedCode ReadCrop(const cv::Mat& crop, const CodePlace& place)
     DecodedCode code = Decoded(ZXing::ReadBarcode(ViewOf(crop), local));
     if (code.format == kFormatNone)
         code = Decoded(ZXing::ReadBarcode(ViewOf(crop), histogram));
-    if (code.format == kFormatNone && std::max(place.extent.width, place.extent.height) <= kMaxEnlargedSide)
+    const bool small = std::max(place.extent.width, place.extent.height) <= kMaxEnlargedSide;
+    cv::Mat enlarged;
+    if (code.format == kFormatNone && small)
     {
-        cv::Mat enlarged;
-        cv::resize(crop, enlarged, {}, 2, 2, cv::INTER_LINEAR);
+        cv::resize(crop, enlarged, {}, 2, 2, cv::INTER_CUBIC);
         code = Decoded(ZXing::ReadBarcode(ViewOf(enlarged), local));
     }
     if (code.format == kFormatNone)
-        code = Decoded(ZXing::ReadBarcode(ViewOf(StretchedAndSharpened(crop)), local));
+        code = Decoded(ZXing::ReadBarcode(ViewOf(StretchedAndSharpened(crop, kSharpenSigma)), local));
+    // Small modules out of focus: sharpened at the enlarged size.
+    if (code.format == kFormatNone && small)
+        code = Decoded(ZXing::ReadBarcode(ViewOf(StretchedAndSharpened(enlarged, 2 * kSharpenSigma)), local));
     return code;
 }
 }  // namespace

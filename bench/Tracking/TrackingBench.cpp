@@ -8,15 +8,17 @@
 // corner, one washed out) plus other pages up to 4, 16 or 64 targets.
 // One iteration is one frame, and one run is the whole tour, so items per
 // second is frames per second. Counters: the share of frames with the page
-// found, precision at 5 px of found frames (overall and for the crowded
-// page), median corner error on sharp frames, worst error of a frame
-// reported as a sure pose (detected or tracked; every plain-loop result
-// counts as sure), and pages reported that the frame does not show.
+// found, precision at 5 px of found frames (overall and page by page,
+// page1 being the crowded one), median corner error on sharp frames, worst
+// error of a frame reported as a sure pose (detected or tracked; every
+// plain-loop result counts as sure), and pages reported that the frame does
+// not show.
 // Both run on one thread, so CPU time is the time on one core; items per
 // second (frames per second) is counted on it too. The machine may be
 // shared: compare the kit with the plain loop of the same run (make bench
 // prints the ratio), not raw frame rates across runs.
-// KitSoftPage measures the kit alone on a soft photograph (see there).
+// KitSoftPage measures the kit alone on a soft photograph, and KitEachPage
+// on each kind of page the kit's tests use (see there).
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +39,6 @@ namespace
 {
 constexpr int kFramesPerPage = 30;
 constexpr int kShownPages = 4;
-constexpr int kCrowdedPage = 1;  // its texture sits in one corner
 constexpr int kSoftPageFrames = 300;
 constexpr int kHeldPageFrames = 120;
 
@@ -70,9 +71,12 @@ Fixture& Shared()
 
 struct Score
 {
-    int shown = 0, found = 0, within = 0, crowdedFound = 0, crowdedWithin = 0, falseReports = 0;
+    int shown = 0, found = 0, within = 0, falseReports = 0;
     double worstConfident = 0;
     std::vector<double> sharp;
+    std::vector<int> foundOfPage, withinOfPage;  // indexed by the shown page
+
+    explicit Score(size_t shownPages) : foundOfPage(shownPages), withinOfPage(shownPages) {}
 
     // reported: corners where the page was found (null when not), confident:
     // reported as a sure pose; others: pages reported that the frame does not show.
@@ -85,8 +89,8 @@ struct Score
         double error = CornerError(*reported, f.truth);
         ++found;
         within += error <= 5;
-        crowdedFound += f.target == kCrowdedPage;
-        crowdedWithin += f.target == kCrowdedPage && error <= 5;
+        ++foundOfPage[size_t(f.target)];
+        withinOfPage[size_t(f.target)] += error <= 5;
         if (confident)
             worstConfident = std::max(worstConfident, error);
         if (f.sharp)
@@ -98,7 +102,11 @@ struct Score
         std::nth_element(sharp.begin(), sharp.begin() + sharp.size() / 2, sharp.end());
         state.counters["found_share"] = double(found) / shown;
         state.counters["precision_5px"] = found ? double(within) / found : 0;
-        state.counters["crowded_precision_5px"] = crowdedFound ? double(crowdedWithin) / crowdedFound : 0;
+        for (size_t p = 0; p < foundOfPage.size() && foundOfPage.size() > 1; ++p)
+        {
+            if (foundOfPage[p])
+                state.counters["page" + std::to_string(p) + "_precision_5px"] = double(withinOfPage[p]) / foundOfPage[p];
+        }
         state.counters["median_sharp_px"] = sharp.empty() ? 0 : sharp[sharp.size() / 2];
         state.counters["worst_sure_px"] = worstConfident;
         state.counters["false_reports"] = falseReports;
@@ -113,7 +121,7 @@ void RunKit(benchmark::State& state, const std::vector<cv::Mat>& pages, const st
     DataSet* dataSet = LoadPages(tracker, pages);
 
     CameraIntrinsics k = CameraIntrinsics::ForFrameSize(640, 480);
-    Score score;
+    Score score(std::min(pages.size(), size_t(kShownPages)));
     size_t i = 0;
     for (auto _ : state)
     {
@@ -150,15 +158,51 @@ void KitTour(benchmark::State& state)
 // 50 degrees, scale 0.5 to 1.5, motion blur on every sixth frame, a few
 // frames without the page at the end. The kit only: the plain loop has no
 // means to place such a page.
-void KitSoftPage(benchmark::State& state)
+// Plays the steep hand-held sequence over the page, alone in its data set, through the kit.
+void RunSteep(benchmark::State& state, const cv::Mat& page, double reach)
 {
     cv::setNumThreads(1);
-    cv::Mat page = MakeSoftPage(3, double(state.range(0)));
-    std::vector<SequenceFrame> frames = SteepHandHeldSequence(page, kSoftPageFrames, {640, 480});
+    std::vector<SequenceFrame> frames = SteepHandHeldSequence(page, kSoftPageFrames, {640, 480}, 1, reach);
     std::vector<Image> images;
     for (const SequenceFrame& f : frames)
         images.push_back(ToImage(f.bgr));
     RunKit(state, {page}, frames, images);
+}
+
+void KitSoftPage(benchmark::State& state)
+{
+    RunSteep(state, MakeSoftPage(3, double(state.range(0))), 1);
+}
+
+// One page alone in its data set over the soft page's steep hand-held
+// sequence, drifting far enough to leave the view in part now and then: the
+// tour's pages, printed photographs sharp and soft, and shallow
+// depth-of-field photographs whose only detail is a small subject (blur
+// sigma 8 to 20 pixels), as the kit's precision tests make them, over a
+// longer sequence. The label names the page.
+struct PageKind
+{
+    const char* name;
+    cv::Mat (*make)();
+};
+const PageKind kPageKinds[] = {
+    {"printed", [] { return MakePage(1); }},
+    {"crowded", [] { return MakeConcentratedPage(2); }},
+    {"washed out", [] { return LowContrast(MakePage(3), 90, 170); }},
+    {"photograph", [] { return MakePhotograph(1, 0); }},
+    {"soft photograph", [] { return MakePhotograph(2, 3); }},
+    {"shallow focus, sigma 8", [] { return MakeSoftPage(3, 8); }},
+    {"shallow focus, sigma 15", [] { return MakeSoftPage(5, 15); }},
+    {"shallow focus, sigma 20", [] { return MakeSoftPage(5, 20); }},
+    {"shallow focus, sigma 20, another", [] { return MakeSoftPage(4, 20); }},
+};
+constexpr double kEachPageReach = 2.5;
+
+void KitEachPage(benchmark::State& state)
+{
+    const PageKind& kind = kPageKinds[state.range(0)];
+    state.SetLabel(kind.name);
+    RunSteep(state, kind.make(), kEachPageReach);
 }
 
 // The page of the app's frame benchmark held by hand in front of the
@@ -196,7 +240,7 @@ void PlainLoopTour(benchmark::State& state)
     for (size_t p = 0; p < pages.size(); ++p)
         orb->detectAndCompute(pages[p], cv::noArray(), pageKeypoints[p], pageDescriptors[p]);
 
-    Score score;
+    Score score(std::min(pages.size(), size_t(kShownPages)));
     size_t i = 0;
     for (auto _ : state)
     {
@@ -253,6 +297,7 @@ const int kTourFrames = kShownPages * kFramesPerPage;
 BENCHMARK(KitTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLoopTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitSoftPage)->Arg(8)->Arg(12)->Arg(15)->Iterations(kSoftPageFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(KitEachPage)->DenseRange(0, int(std::size(kPageKinds)) - 1)->Iterations(kSoftPageFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitHeldPage)->Iterations(kHeldPageFrames)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tracking::testing

@@ -18,7 +18,8 @@ std::string Describe(const CodeShot& shot)
 {
     return std::string(NameOf(shot.corner)) + ", turned " + std::to_string(shot.quarterTurns * 90) + " degrees, " +
            std::to_string(shot.modulePixels) + " px modules, tilted " + std::to_string(shot.tiltDegrees) +
-           " degrees, blur " + std::to_string(shot.blurSigma);
+           " degrees, blur " + std::to_string(shot.blurSigma) + ", " + std::to_string(shot.frameSize.width) + " x " +
+           std::to_string(shot.frameSize.height);
 }
 
 void ExpectRead(const CodeShot& shot)
@@ -35,9 +36,13 @@ TEST(FrameDecoder, ReadsADataMatrixInEveryCornerAtEveryRightAngle)
     struct Condition
     {
         double tiltDegrees, blurSigma;
+        cv::Size frameSize;
     };
-    // Sharp and facing the camera; then tilted and a little soft, as a hand holds it.
-    for (const Condition condition : {Condition{0, 0}, Condition{25, 0.7}})
+    // Sharp and facing the camera; then tilted and a little soft, as a hand
+    // holds it; then so in a larger frame, whose page shows more text than
+    // the places a 640 x 480 frame is searched at.
+    for (const Condition condition :
+         {Condition{0, 0, {640, 480}}, Condition{25, 0.7, {640, 480}}, Condition{25, 0.7, {1280, 720}}})
     {
         for (Corner corner : kCorners)
         {
@@ -48,6 +53,7 @@ TEST(FrameDecoder, ReadsADataMatrixInEveryCornerAtEveryRightAngle)
                             .modulePixels = 3,
                             .tiltDegrees = condition.tiltDegrees,
                             .blurSigma = condition.blurSigma,
+                            .frameSize = condition.frameSize,
                             .seed = turns * 4 + int(corner) + 1});
             }
         }
@@ -67,6 +73,33 @@ TEST(FrameDecoder, ReadsCodesOfEverySizeAndShape)
     };
     for (const CodeShot& shot : shots)
         ExpectRead(shot);
+}
+
+TEST(FrameDecoder, ReadsSmallCodesOutOfFocus)
+{
+    // Modules of 3 pixels under a blur of 1.2: shots each read only once
+    // the enlarged crop is sharpened too.
+    const CodeShot base{.modulePixels = 3, .tiltDegrees = 10, .blurSigma = 1.2};
+    struct Place
+    {
+        Corner corner;
+        int quarterTurns, seed;
+        const char* text;
+    };
+    const Place places[] = {
+        {Corner::kTopLeft, 2, 168, "CAT-12-ITEM-0042"},   {Corner::kTopRight, 1, 165, "CAT-12-ITEM-0042"},
+        {Corner::kTopRight, 1, 181, "ITEM-0107"},         {Corner::kBottomLeft, 1, 199, "CAT-12-ITEM-0042"},
+        {Corner::kBottomRight, 2, 234, "CAT-12-ITEM-0042"},
+    };
+    for (const Place& place : places)
+    {
+        CodeShot shot = base;
+        shot.text = place.text;
+        shot.corner = place.corner;
+        shot.quarterTurns = place.quarterTurns;
+        shot.seed = place.seed;
+        ExpectRead(shot);
+    }
 }
 
 TEST(FrameDecoder, ReadsAQrCodeAndAnAztecCodeAnywhere)
@@ -89,7 +122,7 @@ TEST(CodePlaces, FindTheCodeAmongTheTextAndBoundTheSearch)
 {
     const CodeShot shot{.corner = Corner::kBottomRight, .quarterTurns = 1, .modulePixels = 3, .tiltDegrees = 20};
     const std::vector<CodePlace> places = FindCodePlaces(ShootCode(shot));
-    ASSERT_LE(places.size(), size_t(kMaxCodePlaces));
+    ASSERT_LE(places.size(), size_t(MaxCodePlaces({640, 480})));
     // The code of 14 + 4 modules sits in the bottom right corner.
     const float side = 18 * 3;
     const cv::Point2f centre(640 - 6 - side / 2, 480 - 6 - side / 2);

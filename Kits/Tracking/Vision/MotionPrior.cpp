@@ -16,7 +16,7 @@ bool MotionPrior::Predict(cv::Matx33d* homography) const
     return true;
 }
 
-void MotionPrior::Record(const cv::Matx33d* placement)
+void MotionPrior::Record(const cv::Matx33d* placement, bool sure)
 {
     if (!placement)
     {
@@ -24,7 +24,9 @@ void MotionPrior::Record(const cv::Matx33d* placement)
         return;
     }
     m_BeforeLast = m_Last;
+    m_BeforeLastSure = m_LastSure;
     m_Last = *placement;
+    m_LastSure = sure;
     m_Placed = std::min(m_Placed + 1, 2);
 }
 }  // namespace tracking

@@ -23,6 +23,12 @@ constexpr int kMaxRoughFrames = 5;         // frames in a row with a poor fit be
 constexpr double kMinPageCorrelation = 0.8;  // of a page aligned whole with the frame
 constexpr double kMinPageArea = 400.0;     // pixels^2 in the frame
 constexpr double kMinSide = 8.0;           // pixels
+// How far a rough placement moves toward the page's predicted place: most
+// of the way when the prediction continues two sure placements (a rough
+// alignment of a smeared frame is off by some 4 px at the corners, such a
+// prediction by under 2), halfway when it continues rough ones.
+constexpr float kSurePredictionShare = 0.85f;
+constexpr float kRoughPredictionShare = 0.5f;
 
 double SignedArea(const std::vector<cv::Point2f>& quad)
 {
@@ -98,12 +104,13 @@ void Thin(std::vector<cv::Point2f>& a, std::vector<cv::Point2f>& b)
     b.swap(tb);
 }
 
-// The homography through the corners halfway between where the two put them.
-cv::Matx33d Halfway(const cv::Matx33d& a, const cv::Matx33d& b, const TargetModel& model)
+// The homography through the corners the share towardB of the way from
+// where a puts them to where b does.
+cv::Matx33d Between(const cv::Matx33d& a, const cv::Matx33d& b, float towardB, const TargetModel& model)
 {
     std::vector<cv::Point2f> byA = Transform(ModelCorners(model), a), byB = Transform(ModelCorners(model), b);
     for (size_t i = 0; i < byA.size(); ++i)
-        byA[i] = (byA[i] + byB[i]) * 0.5f;
+        byA[i] += (byB[i] - byA[i]) * towardB;
     return cv::Matx33d(cv::getPerspectiveTransform(ModelCorners(model), byA));
 }
 
@@ -327,10 +334,13 @@ TargetObservation TargetTracker::Settle(TargetObservation observation)
         if (LargestCornerGap(observation.homography, predicted, *m_Model) > kMaxPredictionGap)
             observation.roughlyPlaced = false;
         else
-            observation.homography = Halfway(observation.homography, predicted, *m_Model);
+        {
+            const float towardPrediction = m_Motion.IsSure() ? kSurePredictionShare : kRoughPredictionShare;
+            observation.homography = Between(observation.homography, predicted, towardPrediction, *m_Model);
+        }
     }
     const bool placed = observation.found && (observation.fit.good || observation.roughlyPlaced);
-    m_Motion.Record(placed ? &observation.homography : nullptr);
+    m_Motion.Record(placed ? &observation.homography : nullptr, observation.fit.good);
     return observation;
 }
 

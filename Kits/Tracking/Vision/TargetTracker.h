@@ -22,7 +22,8 @@
 // recent motion puts it (else where the whole page last was).
 // A rough placement is finally weighed against the page's recent motion
 // (Settle, MotionPrior): far from where that motion puts the page it is not
-// reported; near it, the two estimates are averaged.
+// reported; near it, the two estimates are averaged, weighted toward the
+// motion's when it continues sure placements.
 // Range at 640x480: a page is detected from about 130 pixels across in the
 // frame; once found it is followed down to about 80, a washed-out one too,
 // and up to about 60 degrees of tilt.
@@ -88,7 +89,8 @@ public:
     // The frame's final observation of the page, once following and
     // detection are done (once a frame, found or not): a rough placement
     // more than kMaxPredictionGap from where the page's recent motion puts
-    // it is no longer roughly placed; a nearer one moves halfway to it. The
+    // it is no longer roughly placed; a nearer one moves toward it (most of
+    // the way when the motion continues two good fits, else halfway). The
     // result is what the motion is continued from.
     TargetObservation Settle(TargetObservation observation);
     // Forgets the followed points, so the page must be detected again.

@@ -19,6 +19,12 @@ double SequenceScore::MedianSharpError() const
     return sorted[sorted.size() / 2];
 }
 
+double SequenceScore::PrecisionOfFound(int page) const
+{
+    const size_t i = size_t(page);
+    return i < foundOfPage.size() && foundOfPage[i] ? double(within5pxOfPage[i]) / foundOfPage[i] : 1;
+}
+
 std::string SequenceScore::Summary() const
 {
     std::ostringstream out;
@@ -56,6 +62,8 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
     camera.Start(std::make_unique<MemoryFrameSource>(std::move(images)), FramePacing::kOnePerTick);
 
     SequenceScore score;
+    score.foundOfPage.assign(pages.size(), 0);
+    score.within5pxOfPage.assign(pages.size(), 0);
     for (const SequenceFrame& f : frames)
     {
         camera.Update();
@@ -75,6 +83,8 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
         double error = CornerError(page->GetImageCorners(), f.truth);
         score.worstError = std::max(score.worstError, error);
         score.framesWithin5px += error <= 5.0;
+        ++score.foundOfPage[size_t(f.target)];
+        score.within5pxOfPage[size_t(f.target)] += error <= 5.0;
         if (f.sharp)
             score.sharpErrors.push_back(error);
         if (page->GetStatus() != kStatusExtendedTracked && error > score.worstTrackedError)

@@ -1,7 +1,8 @@
 #pragma once
 // Runs a synthetic sequence through the kit frame by frame and scores it:
-// precision at 5 px over the frames that show a page of the data set, and
-// the frames in which a page was reported where none of it was shown.
+// precision at 5 px over the frames that show a page of the data set (also
+// page by page), and the frames in which a page was reported where none of
+// it was shown.
 
 #include <functional>
 #include <string>
@@ -31,9 +32,13 @@ struct SequenceScore
     double worstTrackedError = 0;  // pixels, over frames reported detected or tracked
     double worstFitError = 0;      // pixels, the kit's own fit error of those frames
     std::vector<double> sharpErrors;  // pixels, of found frames without motion blur
+    // Indexed by target: frames that showed it and reported it found, and of those the ones within 5 px.
+    std::vector<int> foundOfPage, within5pxOfPage;
 
     double Precision() const { return framesWithPage ? double(framesWithin5px) / framesWithPage : 0; }
     double PrecisionOfFound() const { return framesFound ? double(framesWithin5px) / framesFound : 0; }
+    // Of the frames showing target page in which it was found; 1 when it never was.
+    double PrecisionOfFound(int page) const;
     double FoundShare() const { return framesWithPage ? double(framesFound) / framesWithPage : 0; }
     double MedianSharpError() const;
     std::string Summary() const;

@@ -303,6 +303,16 @@ double CornerError(const std::array<Point2, 4>& reported, const std::array<cv::P
     return worst;
 }
 
+double CornerError(const cv::Matx33d& homography, const TargetModel& model, const std::array<cv::Point2f, 4>& truth)
+{
+    std::vector<cv::Point2f> corners;
+    cv::perspectiveTransform(ModelCorners(model), corners, cv::Mat(homography));
+    std::array<Point2, 4> placed;
+    for (size_t i = 0; i < 4; ++i)
+        placed[i] = {corners[i].x, corners[i].y};
+    return CornerError(placed, truth);
+}
+
 std::string MakeTempFolder(const std::string& tag)
 {
     static std::mt19937_64 random(std::random_device{}());

@@ -15,6 +15,7 @@
 #include "Kits/Tracking/Camera/FrameSource.h"
 #include "Kits/Tracking/DataSets/DataSetFiles.h"
 #include "Kits/Tracking/TrackingTypes.h"
+#include "Kits/Tracking/Vision/TargetModel.h"
 
 namespace tracking::testing
 {
@@ -100,6 +101,8 @@ private:
 
 // Largest distance between the reported and the true corners, in pixels.
 double CornerError(const std::array<Point2, 4>& reported, const std::array<cv::Point2f, 4>& truth);
+// The same for the corners where a homography (model coordinates -> frame pixels) puts the model's.
+double CornerError(const cv::Matx33d& homography, const TargetModel& model, const std::array<cv::Point2f, 4>& truth);
 
 // A fresh empty folder under the system's temporary folder.
 std::string MakeTempFolder(const std::string& tag);

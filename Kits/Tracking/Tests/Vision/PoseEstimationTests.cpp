@@ -59,11 +59,7 @@ TEST(PoseEstimation, APageMostlyOutOfViewIsPlacedByItsPointsInView)
             framePoints.push_back(seen[0] + cv::Point2f(float(rng.gaussian(0.3)), float(rng.gaussian(0.3))));
         }
         cv::Matx33d fitted(cv::findHomography(modelPoints, framePoints, 0));
-        std::vector<cv::Point2f> extrapolated;
-        cv::perspectiveTransform(ModelCorners(model), extrapolated, cv::Mat(fitted));
-        double homographyError = 0;
-        for (size_t i = 0; i < 4; ++i)
-            homographyError = std::max(homographyError, double(cv::norm(extrapolated[i] - truth[i])));
+        const double homographyError = CornerError(fitted, model, truth);
         Pose pose;
         ASSERT_TRUE(EstimatePose(fitted, model, kPageWidth, kPageHeight, k, &pose, modelPoints, framePoints)) << view;
         const double poseError = CornerError(ProjectPageCorners(pose, kPageWidth, kPageHeight, k), truth);

@@ -47,7 +47,12 @@ TEST(TrackingPrecision, TourOfHardPagesIsPreciseWhereverAPageIsReported)
     SequenceScore score = RunSequence(pages, TourSequence(pages, 8, {640, 480}));
     std::printf("[ precision ] tour         %s, found in %.0f%% of frames\n", score.Summary().c_str(),
                 score.FoundShare() * 100);
-    EXPECT_GE(score.PrecisionOfFound(), 0.95) << score.Summary();
+    for (int page = 0; page < int(pages.size()); ++page)
+    {
+        std::printf("[ precision ] tour page %d  %d found, %.1f%% of them within 5 px\n", page,
+                    score.foundOfPage[size_t(page)], score.PrecisionOfFound(page) * 100);
+        EXPECT_GE(score.PrecisionOfFound(page), 0.95) << "page " << page << ": " << score.Summary();
+    }
     EXPECT_LE(score.MedianSharpError(), 1.0) << score.Summary();
     EXPECT_LE(score.worstTrackedError, 5.0) << score.Summary();
     EXPECT_GE(score.FoundShare(), 0.7) << score.Summary();

@@ -38,16 +38,6 @@ cv::Matx33d Through(const TargetModel& model, const std::array<cv::Point2f, 4>& 
     return cv::Matx33d(cv::getPerspectiveTransform(ModelCorners(model), std::vector<cv::Point2f>(quad.begin(), quad.end())));
 }
 
-double LargestError(const TargetModel& model, const cv::Matx33d& homography, const std::array<cv::Point2f, 4>& truth)
-{
-    std::vector<cv::Point2f> corners;
-    cv::perspectiveTransform(ModelCorners(model), corners, cv::Mat(homography));
-    double worst = 0;
-    for (size_t i = 0; i < 4; ++i)
-        worst = std::max(worst, double(cv::norm(corners[i] - truth[i])));
-    return worst;
-}
-
 TEST(WholePageAlignment, OnlyPagesWhoseAlignmentCornersCrowdAreAlignedWhole)
 {
     const std::pair<const char*, cv::Mat> pages[] = {
@@ -98,7 +88,7 @@ TEST(WholePageAlignment, AGuessOffByATenthOfThePageLandsOnThePageWhateverTheGues
             cv::Matx33d homography = Through(scene.model, guess);
             ASSERT_TRUE(AlignWholePage(scene.model, scene.frame, kMinCorrelation, &homography))
                 << "sigma " << c.sigma << ", push " << p;
-            EXPECT_LT(LargestError(scene.model, homography, scene.truth), c.bound)
+            EXPECT_LT(CornerError(homography, scene.model, scene.truth), c.bound)
                 << "sigma " << c.sigma << ", push " << p;
             results.push_back(homography);
         }
@@ -106,7 +96,7 @@ TEST(WholePageAlignment, AGuessOffByATenthOfThePageLandsOnThePageWhateverTheGues
         cv::perspectiveTransform(ModelCorners(scene.model), first, cv::Mat(results[0]));
         for (size_t p = 1; p < results.size(); ++p)
         {
-            EXPECT_LT(LargestError(scene.model, results[p], {first[0], first[1], first[2], first[3]}), 0.1)
+            EXPECT_LT(CornerError(results[p], scene.model, {first[0], first[1], first[2], first[3]}), 0.1)
                 << "sigma " << c.sigma << ": push " << p << " settled elsewhere";
         }
     }

@@ -203,13 +203,15 @@ void InstallEngineModules()
     // The VR device module: the null device keeps every path single-view.
     RegisterVRModule();
     // A quality level's anisotropy and texture limit go to the textures, its
-    // LOD bias and maximum LOD level to the engine's LOD group manager.
+    // LOD bias and maximum LOD level to the engine's LOD group manager; the
+    // level the user chose last time is read from the player preferences.
     QualityServices quality;
     Texture::FillQualityServices(quality);
     quality.setLODBiasAndMaximumLevel = [](float bias, int maximumLevel) {
         GetLODGroupManager().SetLODBias(bias);
         GetLODGroupManager().SetMaximumLODLevel(maximumLevel);
     };
+    quality.getIntPreference = [](const char* key, int defaultValue) { return PlayerPrefs::GetInt(key, defaultValue); };
     SetQualityServices(quality);
     SetGameControllerPoll(PollGameControllers);
     RegisterScriptingModule();

@@ -87,10 +87,12 @@ private:
   std::vector<DSPConnection*> inputs_;    // owned: a connection belongs to its output unit
   std::vector<DSPConnection*> outputs_;
   int voice_ = -1;                        // a channel's unit: the voice slot it renders
+  int sourceOfVoices_ = 0;                // voices playing this unit as their source, >= 0
   SampleBuffer block_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // output of the last block it ran
   SampleBuffer input_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // a read callback's input of that block
   uint64_t ranAtClock_ = UINT64_MAX;      // DSP clock of that block
   bool blockUnwritten_ = false;           // while that block is mixed: nothing written to it yet
+  bool blockFromRead_ = false;            // that block came out of a read callback (may hold -0; a sum never does)
 };
 
 }  // namespace ksound

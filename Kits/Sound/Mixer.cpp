@@ -90,6 +90,7 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
   }
   dsp->ranAtClock_ = clock;
   dsp->blockUnwritten_ = true;
+  dsp->blockFromRead_ = false;
   if (!dsp->active_)
   {
     writeSilence();
@@ -101,6 +102,10 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
     renderVoice(dsp->voice_, block, clock, 1.0f);
     return block;
   }
+  // The one unit feeding this one at full level with a sum that only this
+  // one reads (no other output, no channel playing it): a read callback can
+  // take that block as its input as it stands.
+  DSP* soleSumInput = nullptr;
   for (DSPConnection* connection : dsp->inputs_)
   {
     DSP* unit = connection->input_;
@@ -117,8 +122,15 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
     const bool overSilence = dsp->blockUnwritten_;
     if (overSilence)
       block.resize(samples);
-    addScaled(block.data(), input.data(), samples, connection->mix_, overSilence);
+    // A sum holds no -0, so 0 + x x 1 is x bit for bit: a plain copy.
+    if (overSilence && connection->mix_ == 1.0f && !unit->blockFromRead_)
+      std::memcpy(block.data(), input.data(), samples * sizeof(float));
+    else
+      addScaled(block.data(), input.data(), samples, connection->mix_, overSilence);
     dsp->blockUnwritten_ = false;
+    if (dsp->inputs_.size() == 1 && connection->mix_ == 1.0f && !unit->blockFromRead_ && unit->outputs_.size() == 1 &&
+        unit->sourceOfVoices_ == 0)
+      soleSumInput = unit;
   }
   writeSilence();
   if (dsp == sfxReverb_ && !dsp->bypass_)
@@ -136,6 +148,7 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
     for (int i = 0; i < SFXREVERB_PARAMETER_COUNT; ++i)
       dsp->description_.setparameter(&dsp->state_, i, parameters[i]);
     SampleBuffer input = block;
+    dsp->blockFromRead_ = true;
     dsp->description_.read(&dsp->state_, input.data(), block.data(), unsigned(frames), int(channels), int(channels));
     for (float& sample : block)
       sample *= strength;
@@ -144,11 +157,21 @@ const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
   if (dsp->bypass_ || !dsp->description_.read)
     return block;
   // The output starts as the input: a read that leaves it alone passes the
-  // sound through. The unit's own input buffer keeps its storage between
-  // blocks, so processing allocates nothing once running.
-  SampleBuffer& input = dsp->input_;
-  input.assign(block.begin(), block.end());
-  dsp->description_.read(&dsp->state_, input.data(), block.data(), unsigned(frames), int(channels), int(channels));
+  // sound through. The read's input is a copy it may write over: the unit's
+  // own input buffer, which keeps its storage between blocks (processing
+  // allocates nothing once running), or the block of its sole feeding sum,
+  // which equals that copy and which nothing else reads before the next
+  // block rewrites it.
+  float* input = nullptr;
+  if (soleSumInput)
+    input = soleSumInput->block_.data();
+  else
+  {
+    dsp->input_.assign(block.begin(), block.end());
+    input = dsp->input_.data();
+  }
+  dsp->blockFromRead_ = true;
+  dsp->description_.read(&dsp->state_, input, block.data(), unsigned(frames), int(channels), int(channels));
   return block;
 }
 

@@ -115,6 +115,7 @@ Result System::playDSP(ChannelIndex, DSP* dsp, bool paused, Channel* channel)
     return result;
   Voice& voice = voices_[size_t(slot)];
   voice.source = dsp;
+  ++dsp->sourceOfVoices_;
   voice.frequency = float(rate_);
   voice.paused = paused;
   voice.unit = newUnit(DSP_TYPE_UNKNOWN, "Channel");
@@ -152,6 +153,8 @@ void System::freeVoice(int slot)
     return;
   if (voice.unit)
     destroyUnit(voice.unit);
+  if (voice.source)
+    --voice.source->sourceOfVoices_;
   uint32_t generation = voice.generation + 1;
   voice = Voice{};
   voice.generation = generation;

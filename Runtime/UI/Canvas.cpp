@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
@@ -27,10 +28,32 @@ namespace UI
 {
 namespace
 {
+// The first canvas and the first canvas renderer among a game object's
+// components, found in one pass over its list (the element walk asks for
+// both at every game object).
+struct CanvasComponents
+{
+    Canvas* canvas = nullptr;
+    CanvasRenderer* renderer = nullptr;
+};
+
+CanvasComponents FindCanvasComponents(const Kyvex::GameObject& gameObject)
+{
+    CanvasComponents found;
+    for (const Kyvex::GameObject::ComponentPair& entry : gameObject.GetComponentContainer())
+    {
+        if (entry.classID == Canvas::kClassID && found.canvas == nullptr)
+            found.canvas = static_cast<Canvas*>(entry.component);
+        else if (entry.classID == CanvasRenderer::kClassID && found.renderer == nullptr)
+            found.renderer = static_cast<CanvasRenderer*>(entry.component);
+    }
+    return found;
+}
+
 // The whole renderer, which the element walk reads in several places.
 void PrefetchRendererOf(const Kyvex::GameObject* gameObject)
 {
-    const Kyvex::Component* renderer = gameObject ? gameObject->QueryComponentExact(CanvasRenderer::kClassID) : nullptr;
+    const CanvasRenderer* renderer = gameObject ? FindCanvasComponents(*gameObject).renderer : nullptr;
     if (renderer == nullptr)
         return;
     const auto* bytes = reinterpret_cast<const char*>(renderer);
@@ -337,8 +360,13 @@ void Canvas::OnCanvasHierarchyChanged(MessageData&)
 
 void Canvas::UpdateRootMatrix()
 {
-    if (Transform* root = GetRootCanvas().GetTransform())
-        m_RenderData.m_RootWorldToLocal = root->GetWorldToLocalMatrix();
+    Transform* root = GetRootCanvas().GetTransform();
+    if (root == nullptr)
+        return;
+    const Matrix4x4f matrix = root->GetWorldToLocalMatrix();
+    if (std::memcmp(&matrix, &m_RenderData.m_RootWorldToLocal, sizeof(matrix)) != 0)
+        m_RootMatrixChanged = true;
+    m_RenderData.m_RootWorldToLocal = matrix;
 }
 
 // ---- Inherited and own properties ------------------------------------------
@@ -665,6 +693,7 @@ void Canvas::WalkAndRebuildElements()
     const uint64_t hierarchyVersion = Kyvex::GetHierarchyStructureVersion();
     m_Walk.clear();
     m_WalkedSlots = 0;
+    m_Carried = CarriedElements();
     for (Canvas* nested : m_NestedCanvases)
         nested->m_HierarchyOrder = -1;
     int placedCount = 0;
@@ -690,15 +719,9 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
     Kyvex::GameObject* gameObject = transform.GetGameObject();
     // The nearest canvas component from here up, as a search upwards would
     // find it (the search stops at a transform without a game object).
-    Canvas* nearest = nullptr;
-    if (gameObject)
-    {
-        nearest = static_cast<Canvas*>(gameObject->QueryComponentExact(kClassID));
-        if (nearest == nullptr)
-            nearest = canvasAbove;
-    }
-    auto* renderer = gameObject ? static_cast<CanvasRenderer*>(gameObject->QueryComponentExact(CanvasRenderer::kClassID))
-                                : nullptr;
+    const CanvasComponents own = gameObject ? FindCanvasComponents(*gameObject) : CanvasComponents();
+    Canvas* nearest = own.canvas ? own.canvas : gameObject ? canvasAbove : nullptr;
+    CanvasRenderer* renderer = own.renderer;
     bool ownRenderer = false, active = false;
     if (renderer)
     {
@@ -720,7 +743,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
                 std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
             if (nested && canvas->m_HierarchyOrder == -1)
             {
-                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, true, false});
+                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, true, false, false, false});
                 canvas->m_HierarchyOrder = float(placedCount++);
             }
         }
@@ -761,7 +784,18 @@ void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active
     const bool inPlace = renderer.GetCanvas() == this && slot.renderData == &m_RenderData &&
                          slot.elementIndex == int32_t(m_Walk.size()) && slotCount < slots.size() &&
                          slots[slotCount] == &slot;
-    m_Walk.push_back(WalkedElement{&renderer, nullptr, pop, inPlace, active, !pop && renderer.GetDirtyFlags() != 0});
+    const bool current = renderer.ElementsCurrentIn(*this, active, !m_RootMatrixChanged) &&
+                         size_t(slot.elementIndex) < m_RenderData.m_Elements.size();
+    const bool stays = current && slot.elementIndex == int32_t(m_Walk.size());
+    if (current && !stays)
+        ++m_Carried.moving;
+    if (current && !pop)
+    {
+        m_Carried.vertices += renderer.GetCountedVertices();
+        m_Carried.indices += renderer.GetCountedIndices();
+    }
+    m_Walk.push_back(WalkedElement{&renderer, nullptr, pop, inPlace, active, !pop && renderer.GetDirtyFlags() != 0,
+                                   current, stays});
 }
 
 bool Canvas::ElementsMatchWalk() const
@@ -797,18 +831,44 @@ void Canvas::RefreshKeptElements()
 
 void Canvas::MakeElementsFromWalk()
 {
-    m_RenderData.Clear();
+    if (m_Carried.moving != 0)
+        TakeOutMovingElements();
+    std::vector<CanvasRenderElement>& elements = m_RenderData.m_Elements;
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (!ElementStays(i))
+            elements[i].ReleaseMesh();
+    elements.resize(m_Walk.size());
+    m_PreviousSlots.swap(m_RenderData.m_Slots);
+    m_RenderData.m_Slots.clear();
+    // The others count again from 0 as they sync.
+    m_RenderData.m_VertexTotal = m_Carried.vertices;
+    m_RenderData.m_IndexTotal = m_Carried.indices;
+    m_RenderData.NoteListChange();
     CanvasManager& manager = GetCanvasManager();
-    for (const WalkedElement& walked : m_Walk)
+    size_t moved = 0;
+    for (size_t i = 0; i < m_Walk.size(); ++i)
     {
+        const WalkedElement& walked = m_Walk[i];
+        CanvasRenderElement& element = elements[i];
+        const int32_t index = int32_t(i);
+        if (walked.current)
+        {
+            if (!walked.stays)
+            {
+                element = m_MovedElements[moved++];
+                element.elementIndex = index;
+            }
+            walked.renderer->MoveSlot(walked.pop, index);
+            continue;
+        }
+        element = CanvasRenderElement();
+        element.elementIndex = index;
         if (walked.nested)
         {
-            CanvasRenderElement& element = m_RenderData.AddElement();
-            element.elementIndex = int32_t(m_RenderData.m_Elements.size() - 1);
             FillNestedCanvasElement(*walked.nested, element);
             continue;
         }
-        walked.renderer->AttachToCanvas(this, walked.pop);
+        walked.renderer->AttachToCanvas(this, walked.pop, index);
         if (walked.pop)
             continue;
         // Synced once the walk is done, instead of by the pass over the dirty
@@ -816,6 +876,38 @@ void Canvas::MakeElementsFromWalk()
         manager.RemoveDirtyRenderer(this, *walked.renderer);
         m_RebuiltRenderers.push_back(walked.renderer);
     }
+    DetachLeftOverSlots();
+    // Every element now holds what the current root matrix gives.
+    m_RootMatrixChanged = false;
+}
+
+void Canvas::TakeOutMovingElements()
+{
+    std::vector<CanvasRenderElement>& elements = m_RenderData.m_Elements;
+    m_MovedElements.clear();
+    for (const WalkedElement& walked : m_Walk)
+    {
+        if (!walked.current || walked.stays)
+            continue;
+        const CanvasRendererSlot& slot = walked.pop ? walked.renderer->GetPopSlot() : walked.renderer->GetMainSlot();
+        CanvasRenderElement& element = elements[size_t(slot.elementIndex)];
+        // The mesh reference goes with the element.
+        m_MovedElements.push_back(element);
+        element.sharedMesh = nullptr;
+    }
+}
+
+void Canvas::DetachLeftOverSlots()
+{
+    const std::vector<CanvasRendererSlot*>& placed = m_RenderData.m_Slots;
+    for (CanvasRendererSlot* slot : m_PreviousSlots)
+    {
+        // A slot placed again has its new place in the new list.
+        if (slot && slot->renderData == &m_RenderData &&
+            (size_t(slot->slotIndex) >= placed.size() || placed[size_t(slot->slotIndex)] != slot))
+            slot->Detach();
+    }
+    m_PreviousSlots.clear();
 }
 
 namespace

@@ -141,7 +141,9 @@ public:
     // is kept: those are filled again, only renderers with dirty bits sync,
     // and the elements of inactive renderers go back to what attaching
     // leaves (as a list made afresh has them). Otherwise the list is made
-    // afresh and every renderer attached syncs in full. The renderers synced
+    // afresh: the elements of renderers with nothing to sync are carried to
+    // their new places as they are (what a full sync would write again), and
+    // every other renderer is attached again and syncs in full. The renderers synced
     // leave the canvas's dirty renderers and write their elements once the
     // walk is done (in blocks on the job workers, waited for here, when
     // there are many).
@@ -198,6 +200,18 @@ private:
         bool inPlace;
         bool active;               // the renderer's game object is
         bool dirty;                // a main element whose renderer has changes to sync
+        // A renderer's element that a list made afresh carries over as it
+        // is (CanvasRenderer::ElementsCurrentIn), instead of syncing again;
+        // `stays` when the list holds it at this place already.
+        bool current;
+        bool stays;
+    };
+    // What the last walk found of the elements a list made afresh carries over.
+    struct CarriedElements
+    {
+        size_t moving = 0;        // current elements not at their place
+        int32_t vertices = 0;     // what their renderers count
+        int32_t indices = 0;
     };
     // Appends what the walk finds under transform to m_Walk; canvasAbove:
     // the nearest canvas component above transform's game object.
@@ -225,8 +239,17 @@ private:
     // The list kept: nested canvases' elements filled again, renderers with
     // dirty bits queued for the sync, inactive renderers attached again in place.
     void RefreshKeptElements();
-    // The list made afresh from m_Walk, every renderer queued for the sync.
+    // The list made afresh from m_Walk: the elements of renderers whose
+    // elements are current carried to their new places, every other
+    // renderer attached again and queued for the sync.
     void MakeElementsFromWalk();
+    // Takes the current elements that change place out of the list into
+    // m_MovedElements (walk order).
+    void TakeOutMovingElements();
+    // Whether the list made afresh keeps the element at this index where it is.
+    bool ElementStays(size_t index) const { return index < m_Walk.size() && m_Walk[index].stays; }
+    // Detaches the slots of m_PreviousSlots still linked here that the new list left out.
+    void DetachLeftOverSlots();
     void FillNestedCanvasElement(Canvas& nested, CanvasRenderElement& element);
     // Syncs the renderers the walk attached (in blocks on the job workers
     // when there are many) and adds what they counted to the totals.
@@ -265,5 +288,12 @@ private:
     size_t m_WalkedSlots = 0;                         // renderer elements in m_Walk
     uint64_t m_WalkedHierarchyVersion = 0;            // the hierarchies' count the last walk saw
     uint32_t m_WalkedListVersion = 0;                 // the render data's count after it
+    // The root matrix changed since the list was last made afresh: elements
+    // kept since may hold the old one, so the next list made afresh syncs all.
+    bool m_RootMatrixChanged = true;
+    // Scratch of MakeElementsFromWalk, kept for its memory.
+    std::vector<CanvasRenderElement> m_MovedElements;
+    CarriedElements m_Carried;                        // of the last walk
+    std::vector<CanvasRendererSlot*> m_PreviousSlots;
 };
 }

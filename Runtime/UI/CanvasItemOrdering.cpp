@@ -5,6 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace UI
 {
@@ -22,19 +25,57 @@ size_t HashCell(int64_t key, size_t mask)
 
 // item max > entry min and item min < entry max on both axes, as one
 // comparison of the item's (maxX, maxY, -minX, -minY) with the entry's
-// (minX, minY, -maxX, -maxY).
-bool Overlaps(const float itemMaxNegMin[4], const float entryMinNegMax[4])
+// (minX, minY, -maxX, -maxY): four lanes at once where the CPU has them (an
+// ordered greater-than, false with NaN, as the scalar one).
+#if defined(__SSE2__)
+typedef __m128 ItemRect;
+ItemRect LoadItemRect(const float itemMaxNegMin[4]) { return _mm_loadu_ps(itemMaxNegMin); }
+bool Overlaps(ItemRect item, const float entryMinNegMax[4])
 {
-    return (itemMaxNegMin[0] > entryMinNegMax[0]) & (itemMaxNegMin[1] > entryMinNegMax[1]) &
-           (itemMaxNegMin[2] > entryMinNegMax[2]) & (itemMaxNegMin[3] > entryMinNegMax[3]);
+    return _mm_movemask_ps(_mm_cmpgt_ps(item, _mm_loadu_ps(entryMinNegMax))) == 0xF;
+}
+#else
+typedef const float* ItemRect;
+ItemRect LoadItemRect(const float itemMaxNegMin[4]) { return itemMaxNegMin; }
+bool Overlaps(ItemRect item, const float entryMinNegMax[4])
+{
+    return (item[0] > entryMinNegMax[0]) & (item[1] > entryMinNegMax[1]) & (item[2] > entryMinNegMax[2]) &
+           (item[3] > entryMinNegMax[3]);
+}
+#endif
+
+// Two doubles side by side: a lane's division is the scalar division.
+typedef double Doubles2 __attribute__((vector_size(16)));
+
+// std::floor of each low and std::ceil of each high (the same integers; a
+// zero's sign may differ). Where every value lies within 32 bits: by
+// truncation, exact there, stepped once the other way where it went the
+// wrong way, all lanes at once; else by the library.
+void FloorsAndCeils(Doubles2 lows, Doubles2 highs, Doubles2& floors, Doubles2& ceils)
+{
+#if defined(__SSE2__)
+    const __m128d limit = _mm_set1_pd(double(INT32_MAX)), sign = _mm_set1_pd(-0.0), one = _mm_set1_pd(1.0);
+    const __m128d l = __m128d(lows), h = __m128d(highs);
+    const __m128d small =
+        _mm_and_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, l), limit), _mm_cmplt_pd(_mm_andnot_pd(sign, h), limit));
+    if (_mm_movemask_pd(small) == 3)
+    {
+        const __m128d truncatedLows = _mm_cvtepi32_pd(_mm_cvttpd_epi32(l));
+        const __m128d truncatedHighs = _mm_cvtepi32_pd(_mm_cvttpd_epi32(h));
+        floors = Doubles2(_mm_sub_pd(truncatedLows, _mm_and_pd(_mm_cmpgt_pd(truncatedLows, l), one)));
+        ceils = Doubles2(_mm_add_pd(truncatedHighs, _mm_and_pd(_mm_cmplt_pd(truncatedHighs, h), one)));
+        return;
+    }
+#endif
+    floors = Doubles2{std::floor(lows[0]), std::floor(lows[1])};
+    ceils = Doubles2{std::ceil(highs[0]), std::ceil(highs[1])};
 }
 
-// The cells [first, last) an interval [low, high] covers, in double so that
-// no value overflows; false when they do not fit 32 bits.
-bool CellSpan(float low, float high, int64_t& first, int64_t& last)
+// The cells [first, last) an interval covers, from the floor of its low end
+// and the ceiling of its high end in cells (in double, so that no value
+// overflows); false when they do not fit 32 bits.
+bool CellSpan(double a, double b, int64_t& first, int64_t& last)
 {
-    const double a = std::floor(double(low) / CanvasDepthGrid::kCellSize);
-    const double b = std::ceil(double(high) / CanvasDepthGrid::kCellSize);
     if (!(a >= double(INT32_MIN) && b <= double(INT32_MAX)))
         return false;
     first = int64_t(a);
@@ -84,8 +125,13 @@ bool CanvasDepthGrid::GetCellRange(const CanvasRenderItem& item, CanvasCellRange
     const float maxX = -item.rectMinNegMax[2], maxY = -item.rectMinNegMax[3];
     if (!(std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY)))
         return false;
+    // Both axes' divisions at once.
+    const Doubles2 lows = Doubles2{double(minX), double(minY)} / double(kCellSize);
+    const Doubles2 highs = Doubles2{double(maxX), double(maxY)} / double(kCellSize);
+    Doubles2 floors, ceils;
+    FloorsAndCeils(lows, highs, floors, ceils);
     int64_t x0, x1, y0, y1;
-    if (!CellSpan(minX, maxX, x0, x1) || !CellSpan(minY, maxY, y0, y1))
+    if (!CellSpan(floors[0], ceils[0], x0, x1) || !CellSpan(floors[1], ceils[1], y0, y1))
         return false;
     const int64_t width = x1 - x0, height = y1 - y0;  // each below 2^33: checked before the product
     if (width != 0 && height != 0 && (width > kMaxCells || height > kMaxCells || width * height > kMaxCells))
@@ -321,6 +367,7 @@ void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int
         }
         keys[i] = CanvasItemKey{i, 0, item.materialID, item.textureID};
         const int32_t runStart = cells.runStarts[size_t(k)];
+        const ItemRect rect = LoadItemRect(item.rectMaxNegMin);
         for (int32_t p = m_PairStarts[size_t(i)]; p < m_PairStarts[size_t(i) + 1]; ++p)
         {
             const int32_t cell = m_PairCells[size_t(p)];
@@ -330,7 +377,7 @@ void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int
                 member = std::lower_bound(member, last, runStart,
                                           [](const Member& m, int32_t index) { return m.itemIndex < index; });
             for (; member != last && member->itemIndex < i; ++member)
-                if (Overlaps(item.rectMaxNegMin, member->rectMinNegMax))
+                if (Overlaps(rect, member->rectMinNegMax))
                     edges.push_back(Edge{member->itemIndex, ItemsMatch(*items[member->itemIndex], item) ? 0 : 1});
         }
         m_EdgeEnds[size_t(i)] = int32_t(edges.size());

@@ -65,18 +65,11 @@ void CanvasRenderElement::SetRect(const MinMaxAABB& box)
     std::copy(maxNegMin, maxNegMin + 4, rectMaxNegMin);
 }
 
-CanvasRenderElement& CanvasRenderData::AddElement()
+void CanvasRenderData::PlaceSlot(CanvasRendererSlot& slot, int32_t elementIndex)
 {
-    m_Elements.emplace_back();
-    return m_Elements.back();
-}
-
-void CanvasRenderData::AttachSlot(CanvasRendererSlot& slot)
-{
-    slot.elementIndex = int32_t(m_Elements.size());
+    slot.elementIndex = elementIndex;
     slot.slotIndex = int32_t(m_Slots.size());
     slot.renderData = this;
-    AddElement().elementIndex = slot.elementIndex;
     m_Slots.push_back(&slot);
     NoteListChange();
     SetDirty(kRebatchDirty | kHierarchyDirty);

@@ -109,8 +109,8 @@ struct CanvasRenderData
     bool IsDirty(uint16_t flags) const { return (m_DirtyFlags & flags) != 0; }
     void NoteListChange() { ++m_ListVersion; }
 
-    CanvasRenderElement& AddElement();
-    void AttachSlot(CanvasRendererSlot& slot);
+    // Links the slot to the element at elementIndex, appended to the slot list.
+    void PlaceSlot(CanvasRendererSlot& slot, int32_t elementIndex);
     // The element back to what attaching a slot leaves: no mesh, defaults, its index.
     void EmptyElement(int32_t index);
     // Releases the slot's element's mesh and detaches it; the element stays

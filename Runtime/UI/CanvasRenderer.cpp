@@ -265,17 +265,30 @@ bool CanvasRenderer::HasMoved() const
 
 // ---- Canvas-facing ---------------------------------------------------------------
 
-void CanvasRenderer::AttachToCanvas(Canvas* canvas, bool isPop)
+void CanvasRenderer::AttachToCanvas(Canvas* canvas, bool isPop, int32_t elementIndex)
 {
     if (canvas == nullptr)
         return;
     m_Canvas = canvas;
-    canvas->GetRenderData().AttachSlot(isPop ? m_PopSlot : m_MainSlot);
-    // The totals were reset by the canvas's clear; this renderer counts again from 0.
+    canvas->GetRenderData().PlaceSlot(isPop ? m_PopSlot : m_MainSlot, elementIndex);
+    // The list made afresh holds only the carried renderers' counts; this one counts again from 0.
     m_CountedVertices = 0;
     m_CountedIndices = 0;
     // Not queued: the element walk that attaches syncs it itself.
     m_DirtyFlags = uint16_t(m_DirtyFlags | kAttachBits);
+}
+
+bool CanvasRenderer::ElementsCurrentIn(Canvas& canvas, bool active, bool rootUnchanged) const
+{
+    const CanvasRenderData* data = &canvas.GetRenderData();
+    return rootUnchanged && active && m_DirtyFlags == 0 && m_Canvas == &canvas && m_MainSlot.renderData == data &&
+           (m_PopSlot.renderData == data) == m_HasPopInstruction && (m_HasPopInstruction || !m_PopSlot.IsAttached());
+}
+
+void CanvasRenderer::MoveSlot(bool isPop, int32_t elementIndex)
+{
+    CanvasRendererSlot& slot = isPop ? m_PopSlot : m_MainSlot;
+    slot.renderData->PlaceSlot(slot, elementIndex);
 }
 
 void CanvasRenderer::ReattachInPlace()

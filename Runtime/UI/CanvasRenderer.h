@@ -104,10 +104,21 @@ public:
     uint16_t GetDirtyFlags() const { return m_DirtyFlags; }
 
     // Canvas-facing.
-    // Links a slot to a new element of the canvas and marks everything for
-    // the sync, without scheduling one: the canvas's element walk, the only
-    // caller, syncs the renderers it attached and takes them out of any dirty list.
-    void AttachToCanvas(Canvas* canvas, bool isPop);
+    // Links a slot to the canvas's element at elementIndex (made afresh by
+    // the caller) and marks everything for the sync, without scheduling one:
+    // the canvas's element walk, the only caller, syncs the renderers it
+    // attached and takes them out of any dirty list.
+    void AttachToCanvas(Canvas* canvas, bool isPop, int32_t elementIndex);
+    // Whether the elements this renderer holds in `canvas`'s render data are
+    // what attaching and a full sync would write: attached there with exactly
+    // the slots its pop instruction asks for, its game object active
+    // (`active`), nothing marked, and the root matrix not changed since they
+    // were written (`rootUnchanged`). A list made afresh then moves them
+    // (MoveSlot) instead of syncing again.
+    bool ElementsCurrentIn(Canvas& canvas, bool active, bool rootUnchanged) const;
+    // The main or pop slot to elementIndex of its render data's list made
+    // afresh, its element carried there by the caller.
+    void MoveSlot(bool isPop, int32_t elementIndex);
     // What AttachToCanvas leaves, for a renderer whose elements stay where
     // they are: they are emptied, the totals lose what it counted, and it
     // counts again from 0 and is marked for a full sync. Not queued either.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Kits/HostOS/Graphics/EaglContext.h"
+#include "bench/GfxDevice/StraightGLES.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/Culling/CullResults.h"
@@ -122,14 +123,7 @@ void CreateDevice(RenderScene& scene)
 {
     // Rasterizing on the calling thread keeps other processes' load out of the timings.
     setenv("LP_NUM_THREADS", "0", 0);
-    scene.context = hostos::EaglContext::create(hostos::RenderingApi::GLES3);
-    hostos::EaglContext::setCurrentContext(scene.context.get());
-    scene.drawable.bounds.size = {double(kWidth), double(kHeight)};
-    GLuint renderbuffer = 0;
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    scene.context->renderbufferStorageFromDrawable(scene.drawable);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    scene.context = CreateStraightContext(scene.drawable, kWidth, kHeight);
     static std::shared_ptr<hostos::EaglContext>* held = &scene.context;
     GLESHostHooks hooks;
     hooks.acquireContext = [] { return hostos::EaglContext::setCurrentContext(held->get()); };
@@ -242,29 +236,11 @@ void BM_CameraRenderLitCubes(benchmark::State& state)
 }
 BENCHMARK(BM_CameraRenderLitCubes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-GLuint CompileProgram()
-{
-    auto compile = [](GLenum kind, const std::string& text) {
-        const GLuint shader = glCreateShader(kind);
-        const char* source = text.c_str();
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, kVertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragment));
-    glBindAttribLocation(program, 0, "_glesVertex");
-    glBindAttribLocation(program, 1, "_glesNormal");
-    glLinkProgram(program);
-    return program;
-}
-
 void BM_StraightToGLESLitCubes(benchmark::State& state)
 {
     RenderScene& scene = Scene();
     GetGfxDevice().InvalidateState();
-    const GLuint program = CompileProgram();
+    const GLuint program = CompileStraightProgram(kVertex.c_str(), kFragment.c_str(), {"_glesVertex", "_glesNormal"});
     const GLint mvp = glGetUniformLocation(program, "glstate_matrix_mvp");
     const GLint world = glGetUniformLocation(program, "_Object2World");
     const GLint lightPosition = glGetUniformLocation(program, "_WorldSpaceLightPos0");
@@ -297,19 +273,8 @@ void BM_StraightToGLESLitCubes(benchmark::State& state)
     glViewport(0, 0, kWidth, kHeight);
     // The camera's pass state, all of it set here: the device's reset before
     // this loop leaves depth writes off, and draws without them (and a
-    // depth clear that clears nothing) would not be the same work. Depth
-    // test less-or-equal with writes (the shader's defaults), back faces
-    // culled with the device's clockwise front faces (the projection is the
-    // camera's), no blending. llvmpipe's less-or-equal test costs more than
-    // a plain less, so a different function would not be the same draws.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // depth clear that clears nothing) would not be the same work.
+    SetOpaquePassState();
     for (auto _ : state)
     {
         // The camera's clear: colour, depth and stencil.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kits/HostOS/Graphics/EaglContext.h"
+#include "bench/GfxDevice/StraightGLES.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/GLES/HostGLES.h"
@@ -51,15 +52,7 @@ hostos::EaglContext& Context()
     // Rasterizing on the calling thread keeps other processes' load from
     // timing the rasterizer threads' hand-offs instead of the draws.
     setenv("LP_NUM_THREADS", "0", 0);
-    context = hostos::EaglContext::create(hostos::RenderingApi::GLES3);
-    hostos::EaglContext::setCurrentContext(context.get());
-    // A renderbuffer given the drawable's storage sizes the pbuffer with it.
-    drawable.bounds.size = {double(kTargetSize), double(kTargetSize)};
-    GLuint renderbuffer = 0;
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    context->renderbufferStorageFromDrawable(drawable);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    context = CreateStraightContext(drawable, kTargetSize, kTargetSize);
     // The context moves to a threaded client's worker thread through these.
     GLESHostHooks hooks;
     hooks.acquireContext = [] { return hostos::EaglContext::setCurrentContext(context.get()); };
@@ -151,27 +144,11 @@ void DrawFrames(benchmark::State& state, GfxDevice& device)
 void ThroughDevice(benchmark::State& state) { DrawFrames(state, Device()); }
 BENCHMARK(ThroughDevice)->Name("DrawSmallMesh/GfxDevice")->Unit(benchmark::kMicrosecond);
 
-GLuint CompileProgram()
-{
-  auto compile = [](GLenum kind, const char* text) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    return shader;
-  };
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, compile(GL_VERTEX_SHADER, kVertexText));
-  glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragmentText));
-  glBindAttribLocation(program, 0, "in_POSITION0");
-  glLinkProgram(program);
-  return program;
-}
-
 void StraightToGLES(benchmark::State& state)
 {
   GfxDeviceGLES& device = Device();
   device.InvalidateState();
-  const GLuint program = CompileProgram();
+  const GLuint program = CompileStraightProgram(kVertexText, kFragmentText, {"in_POSITION0"});
   const GLint mvp = glGetUniformLocation(program, "glstate_matrix_mvp");
   GLuint buffer = 0;
   glGenBuffers(1, &buffer);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/Terrain/TerrainBenchClasses.h"
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -38,14 +39,7 @@ struct TerrainScene
 {
     TerrainScene()
     {
-        Kyvex::GameObject::RegisterClass();
-        Transform::RegisterClass();
-        Texture::RegisterClass();
-        Texture2D::RegisterClass();
-        TerrainData::RegisterClass();
-        RegisterObjectModelClasses();
-        RegisterTransformClasses();
-        InitializeClassRegistry();
+        RegisterTerrainBenchClasses();
         data = static_cast<TerrainData*>(Object::CreateByClassID(TerrainData::kClassID, 0, kMemDefault));
         HeightmapRecipe recipe;
         recipe.shape = HeightmapShape::kFractal;
@@ -293,6 +287,22 @@ void PlainBilinear(benchmark::State& state)
 }
 BENCHMARK(PlainBilinear)->Name("TerrainHeight/PlainBilinear");
 } // namespace
+
+void RegisterTerrainBenchClasses()
+{
+    static const bool registered = [] {
+        Kyvex::GameObject::RegisterClass();
+        Transform::RegisterClass();
+        Texture::RegisterClass();
+        Texture2D::RegisterClass();
+        TerrainData::RegisterClass();
+        RegisterObjectModelClasses();
+        RegisterTransformClasses();
+        InitializeClassRegistry();
+        return true;
+    }();
+    (void)registered;
+}
 
 int main(int argc, char** argv)
 {

@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <chrono>
 #include <cstring>
@@ -22,6 +23,8 @@ struct Probe
   std::atomic<bool> releasedDuringRead{false};
   std::atomic<std::thread::id> readThread;
   bool outputHeldInput = true;
+  bool inputHeldNegativeZero = false;
+  float scribble = -1;   // >= 0: after reading, the read writes this value over its input
   int inChannels = 0, outChannels = 0;
   int sleepMs = 0;
   float fill = -1;   // >= 0: the read writes this value
@@ -48,9 +51,14 @@ DSPDescription probeDescription(const char* name)
     probe->inChannels = inchannels;
     probe->outChannels = outchannels;
     for (unsigned i = 0; i < length * unsigned(outchannels); ++i)
+    {
       probe->outputHeldInput = probe->outputHeldInput && out[i] == in[i];
+      probe->inputHeldNegativeZero = probe->inputHeldNegativeZero || (in[i] == 0.0f && std::signbit(in[i]));
+    }
     if (probe->fill >= 0)
       std::fill(out, out + length * unsigned(outchannels), probe->fill);
+    if (probe->scribble >= 0)
+      std::fill(in, in + length * unsigned(inchannels), probe->scribble);
     std::this_thread::sleep_for(std::chrono::milliseconds(probe->sleepMs));
     probe->inRead = false;
     return OK;
@@ -151,6 +159,54 @@ TEST_F(CustomDsp, InactiveUnitIsSilentAndPullsNothingBypassedUnitPassesThrough)
     EXPECT_EQ(below.reads, entry.belowReads);
     EXPECT_EQ(unit.reads, entry.unitReads);
   }
+}
+
+// A read's input is the sum of what feeds it: a -0 written by the unit
+// below arrives as 0, and what a read writes over its input reaches neither
+// its own output nor the next block.
+TEST_F(CustomDsp, AReadsInputIsTheSumOfWhatFeedsItWhateverTheReadsDoToTheirInputs)
+{
+  Probe& below = probes_.emplace_back();
+  Probe& above = probes_.emplace_back();
+  below.scribble = 9.0f;
+  above.scribble = 7.0f;
+  ASSERT_EQ(group_->addDSP(makeProbe(mixer_.system, &below, "below"), nullptr), OK);
+  ASSERT_EQ(mixer_.system->advanceClock(2), OK);
+  for (float sample : mixer_.output())
+    ASSERT_EQ(sample, 0.5f);
+
+  below.fill = -0.0f;
+  ASSERT_EQ(group_->addDSP(makeProbe(mixer_.system, &above, "above"), nullptr), OK);
+  ASSERT_EQ(mixer_.system->advanceClock(1), OK);
+  EXPECT_FALSE(below.inputHeldNegativeZero);
+  EXPECT_FALSE(above.inputHeldNegativeZero);
+  EXPECT_TRUE(above.outputHeldInput);
+  const std::vector<float> output = mixer_.output();
+  ASSERT_EQ(output.size(), 3 * 2 * kBlock);
+  for (size_t i = 2 * 2 * kBlock; i < output.size(); ++i)
+    ASSERT_EQ(output[i], 0.0f);
+}
+
+// A sum that a channel plays is not a read's scratch: the reader pulled
+// first writes over its input, and the channel still plays the sum.
+TEST_F(CustomDsp, AReadWritingOverItsInputLeavesASumThatAChannelPlays)
+{
+  Probe& oscillator = probes_.emplace_back();
+  Probe& sum = probes_.emplace_back();
+  Probe& reader = probes_.emplace_back();
+  oscillator.fill = 0.25f;
+  reader.scribble = 9.0f;
+  DSP* sumUnit = makeProbe(mixer_.system, &sum, "sum");
+  ASSERT_EQ(sumUnit->setBypass(true), OK);   // the sum of its inputs, no read
+  ASSERT_EQ(sumUnit->addInput(makeProbe(mixer_.system, &oscillator, "oscillator"), nullptr), OK);
+  DSP* readerUnit = makeProbe(mixer_.system, &reader, "reader");
+  ASSERT_EQ(readerUnit->addInput(sumUnit, nullptr), OK);
+  Channel readerChannel, sumChannel;
+  ASSERT_EQ(mixer_.system->playDSP(CHANNEL_FREE, readerUnit, false, &readerChannel), OK);
+  ASSERT_EQ(mixer_.system->playDSP(CHANNEL_FREE, sumUnit, false, &sumChannel), OK);
+  ASSERT_EQ(mixer_.system->advanceClock(1), OK);
+  for (float sample : mixer_.output())
+    ASSERT_EQ(sample, 0.5f + 0.25f + 0.25f);   // the DC channel, the reader's and the sum's
 }
 
 // Two units feeding each other: the unit pulled first (the group's, below

@@ -379,3 +379,84 @@ TEST_F(RebuiltHookTest, AFontMadeFromCodeHasItsOwnTextureAndMaterial)
     DestroyObjectByInstanceID(material->GetInstanceID());
 }
 }
+
+// A realistic glyph set packed through the CPU copy: every character's quad
+// and every texel of the atlas are fingerprinted, and the fingerprints were
+// taken from the packer as it first shipped, so that a faster packer places
+// and stores every glyph exactly where it did. The set is Latin, Greek and
+// Cyrillic at two sizes and two paddings: it grows the texture, rebuilds it,
+// turns the wide glyphs and fills several blocks.
+class AtlasFingerprintTest : public FontTextureTest
+{
+protected:
+    // 64-bit FNV-1a over bytes.
+    static void Mix(UInt64& hash, const void* data, size_t size)
+    {
+        for (const UInt8* at = static_cast<const UInt8*>(data); size > 0; --size, ++at)
+            hash = (hash ^ *at) * 0x100000001b3ull;
+    }
+
+    static std::vector<UInt16> Codes()
+    {
+        std::vector<UInt16> codes;
+        const std::pair<unsigned, unsigned> ranges[] = {{33, 126}, {161, 383}, {0x391, 0x3C9}, {0x400, 0x45F}};
+        for (const auto& [first, last] : ranges)
+            for (unsigned code = first; code <= last; ++code)
+                codes.push_back(UInt16(code));
+        return codes;
+    }
+
+    struct Fingerprint
+    {
+        UInt64 quads = 0xcbf29ce484222325ull, atlas = 0xcbf29ce484222325ull;
+        int width = 0, height = 0;
+    };
+
+    static Fingerprint Pack(int padding)
+    {
+        SetTextureUpdatesGoThroughCPUCopy(true);
+        Font* font = NewTexturedFont(ReadFileBytes(kLiberationSansPath), 32, padding);
+        const std::vector<UInt16> codes = Codes();
+        EXPECT_TRUE(font->RequestCharacters(codes.data(), int(codes.size()), 0, 0, {}));
+        EXPECT_TRUE(font->RequestCharacters(codes.data(), int(codes.size()), 13, 0, {}));
+        Fingerprint print;
+        for (int size : {0, 13})
+            for (UInt16 code : codes)
+            {
+                const Quad quad = QuadOf(*font, code, size);
+                Mix(print.quads, &quad.vert, sizeof quad.vert);
+                Mix(print.quads, &quad.uv, sizeof quad.uv);
+                Mix(print.quads, &quad.flipped, sizeof quad.flipped);
+            }
+        print.width = font->GetTextureWidth();
+        print.height = font->GetTextureHeight();
+        Texture2D* texture = static_cast<Texture2D*>(font->m_Texture.Resolve());
+        ImageRef image;
+        EXPECT_TRUE(texture->GetWritableImageRef(image, 0, 0));
+        for (int y = 0; y < image.GetHeight(); ++y)
+            Mix(print.atlas, image.GetRowPtr(y), size_t(image.GetWidth()));
+        DestroyTexturedFont(font);
+        return print;
+    }
+};
+
+TEST_F(AtlasFingerprintTest, EveryGlyphIsPlacedAndStoredAsTheFirstPackerDid)
+{
+    struct
+    {
+        int padding;
+        int width, height;
+        UInt64 quads, atlas;
+    } cases[] = {
+        {0, 512, 1024, 0xc11ba47f6fae956full, 0xbb6ce42566ed43a2ull},
+        {2, 512, 1024, 0xf50abf968e7c17cfull, 0x94e9c345da0bae86ull},
+    };
+    for (const auto& expected : cases)
+    {
+        const Fingerprint print = Pack(expected.padding);
+        EXPECT_EQ(print.width, expected.width) << "padding " << expected.padding;
+        EXPECT_EQ(print.height, expected.height) << "padding " << expected.padding;
+        EXPECT_EQ(print.quads, expected.quads) << std::hex << "padding " << expected.padding;
+        EXPECT_EQ(print.atlas, expected.atlas) << std::hex << "padding " << expected.padding;
+    }
+}

@@ -470,6 +470,19 @@ TEST_F(KeptElementListTest, EveryChangeGivesWhatAFreshListGives)
              m_Images[1]->SetPopMaterial(m_A, 0);
              m_Images[1]->SetHasPopInstruction(true);
          }},
+        {"pop instruction off", [this] {
+             m_Images[5]->SetPopMaterialCount(1);
+             m_Images[5]->SetPopMaterial(m_B, 0);
+             m_Images[5]->SetHasPopInstruction(true);
+             Build(*m_Canvas);
+             m_Images[5]->SetHasPopInstruction(false);
+         }},
+        // Every element after it changes place, its record carried along.
+        {"add first", [this] { TransformOf(Image(Root(), 70)).SetSiblingIndex(0, true); }},
+        {"move canvas and add", [this] {
+             TransformOf(*m_Canvas).SetLocalPosition(Vector3f(7, -3, 2));
+             Image(Root(), 100);
+         }},
     };
     for (const Change& change : changes)
         for (bool markHierarchy : {false, true})

@@ -139,6 +139,37 @@ TEST(CanvasItemOrdering, ItemsApartShareNoCell)
     EXPECT_TRUE(a.x1 <= b.x0 || b.x1 <= a.x0);
 }
 
+// An item covers the cells from floor(min / 120) to ceil(max / 120), on
+// either side of 0, on cell borders and near the 32-bit limit.
+TEST(CanvasItemOrdering, CellRangesRoundOutwardsToWholeCells)
+{
+    struct Case
+    {
+        const char* name;
+        CanvasRenderItem item;
+        UI::CanvasCellRange range;
+    };
+    const Case cases[] = {
+        {"inside one cell", Item(0, 0, 50, 50, M), {0, 1, 0, 1}},
+        {"on cell borders", Item(120, 0, 240, 120, M), {1, 2, 0, 1}},
+        {"across 0", Item(-0.5f, -120, 119.99f, -0.25f, M), {-1, 1, -1, 0}},
+        {"below 0", Item(-240, -361, -120, -359, M), {-2, -1, -4, -2}},
+        {"zero size on a border", Item(120, 120, 120, 120, M), {1, 1, 1, 1}},
+        {"near the limit", Item(2.5e11f, -2.5e11f, 2.5e11f, -2.5e11f, M),
+         {2083333324, 2083333325, -2083333325, -2083333324}},
+        {"at the limit", Item(-2147483648.0f * 120, 0, -2147483648.0f * 120, 50, M),
+         {INT32_MIN, INT32_MIN, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UI::CanvasCellRange range;
+        ASSERT_TRUE(UI::CanvasDepthGrid::GetCellRange(c.item, range));
+        EXPECT_EQ((std::vector<int32_t>{range.x0, range.x1, range.y0, range.y1}),
+                  (std::vector<int32_t>{c.range.x0, c.range.x1, c.range.y0, c.range.y1}));
+    }
+}
+
 // Rectangles that cannot be placed on the grid (not finite, beyond 32-bit
 // cells, more than 4096 cells) are barriers; the grid items around them then
 // sit apart. Between two matching images, a matching grid item keeps depth 0.

@@ -12,6 +12,14 @@ terrain shader's layers: see lit()):
   details grass (green, its shade varying from blade to blade) over most of
           the lower part of the frame, the layer's red beyond the detail
           distance near the top;
+  landscape  the clear colour over the top of the frame; below the hills'
+          skyline the rock layer (grey, shaded by the slopes) left of the
+          middle and the sand layer (yellow) right of it, the camera
+          standing over the border of their quarters; the skyline
+          anti-aliased, as the default quality level asks (most columns'
+          top ground pixel mixed with the clear colour);
+  landscape-good  the same at the quality level "Good", saved as the
+          player's preference: its skyline not anti-aliased (no mixed pixel);
   forest  the near mesh tree's bark brown right of the middle, the far
           mesh tree's billboard on the left in the green its imposter
           picture was drawn with above the tree's root (so upright; the
@@ -64,6 +72,42 @@ SAMPLES = {
                ((122, 120), SLATE), ((122, 220), SLATE), ((185, 150), BOARD), ((185, 180), BOARD),
                ((185, 138), CLEAR), ((185, 194), RED_LIT), ((168, 160), CLEAR)],
 }
+SAMPLES["landscape"] = [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 50)]
+# Scenes whose regions (x0, y0, x1, y1) must be all of one layer, each pixel
+# of the region's kind: the landscape's ground is shaded by its slopes, so
+# its layers are told apart by their hue.
+LAYERS = {"landscape": [((20, 250, 140, 470), "rock"), ((180, 250, 300, 470), "sand")]}
+
+
+SAMPLES["landscape-good"] = SAMPLES["landscape"]
+LAYERS["landscape-good"] = LAYERS["landscape"]
+# Scenes whose skyline must be anti-aliased (True) or not (False).
+SKYLINE_BLENDED = {"landscape": True, "landscape-good": False}
+
+
+def skyline_mixed_columns(width, height, pixel):
+    """Columns whose first pixel below the clear colour is a mix of it and
+    the ground (no layer's blue exceeds its green by this much)."""
+    mixed = 0
+    for x in range(width):
+        y = 0
+        while y < height and tuple(pixel(x, y)[:3]) == CLEAR:
+            y += 1
+        if y < height:
+            r, g, b = pixel(x, y)[:3]
+            mixed += b > g + 40
+    return mixed
+
+
+def layer_kind(rgb):
+    r, g, b = rgb[:3]
+    if abs(r - g) <= 3 and abs(g - b) <= 3 and 40 <= r <= 200:
+        return "rock"
+    if r > g + 10 and g > b + 20:
+        return "sand"
+    return "other"
+
+
 # Scenes whose region (x0, y0, x1, y1) must be mostly grass: at least this
 # share of its sampled pixels green with little red.
 GRASS = {"details": ((10, 220, 310, 460), 0.75)}
@@ -93,6 +137,16 @@ def main(scene, path):
         rgb = pixel(x, y)
         if not near(rgb[:3], colour):
             failures.append(f"({x}, {y}) should be {colour}, is {rgb}")
+    for (x0, y0, x1, y1), kind in LAYERS.get(scene, []):
+        wrong = [(x, y) for x in range(x0, x1, 8) for y in range(y0, y1, 8) if layer_kind(pixel(x, y)) != kind]
+        if wrong:
+            failures.append(f"{len(wrong)} pixels of {(x0, y0, x1, y1)} are not {kind}, first {wrong[0]}: {pixel(*wrong[0])}")
+    if scene in SKYLINE_BLENDED:
+        mixed = skyline_mixed_columns(width, height, pixel)
+        if SKYLINE_BLENDED[scene] and mixed < width // 4:
+            failures.append(f"the skyline is not anti-aliased: {mixed} of {width} columns mixed")
+        if not SKYLINE_BLENDED[scene] and mixed > 0:
+            failures.append(f"the skyline is anti-aliased: {mixed} of {width} columns mixed")
     if scene in GRASS:
         (x0, y0, x1, y1), share = GRASS[scene]
         points = [(x, y) for x in range(x0, x1, 8) for y in range(y0, y1, 8)]

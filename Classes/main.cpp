@@ -19,7 +19,8 @@
 // --frame-rate paces the ticks at most that many a second, as a display
 // would (by default they run as fast as the frames do). --camera-frames
 // names what the AR camera films: a folder of images (in name order) or a
-// video file, one frame per engine frame. Unknown
+// video file, one frame per engine frame, its last frame held when they run
+// out. Unknown
 // arguments starting with '-' and one dash are the engine's (-batchmode,
 // -automated, ...). --help prints the usage, an option per line.
 #include <unistd.h>
@@ -68,7 +69,8 @@ constexpr const char* kUsage =
     "  --frame-rate HZ       at most HZ display-link ticks a second (1 to 1000), as a display paces them;\n"
     "                        default: as fast as the frames run\n"
     "  --camera-frames PATH  what the AR camera films: a folder of images (played in name order) or a video\n"
-    "                        file, one frame per engine frame; without it the AR camera does not start\n"
+    "                        file, one frame per engine frame, the last one held when they run out;\n"
+    "                        without it the AR camera does not start\n"
     "  --help                print this and exit\n"
     "  -name                 one-dash arguments are the engine's (-batchmode, -automated, ...)\n";
 

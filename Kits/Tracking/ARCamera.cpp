@@ -36,7 +36,6 @@ bool ARCamera::Start(std::unique_ptr<FrameSource> source, FramePacing pacing, Ca
         return false;
     }
     m_Camera = std::make_unique<CameraDevice>(std::move(source), pacing, clock ? std::move(clock) : SteadySeconds);
-    m_LostAtEnd = false;
     return true;
 }
 
@@ -53,14 +52,7 @@ void ARCamera::Update()
     if (!m_Camera)
         return;
     if (m_Camera->AdvanceFrame())
-    {
         m_Tracker.ProcessFrame(m_Camera->CurrentFrame(), m_Camera->GetIntrinsics());
-    }
-    else if (m_Camera->HasEnded() && !m_LostAtEnd)
-    {
-        m_LostAtEnd = true;  // no more frames: nothing can stay in view
-        m_Tracker.LoseAll();
-    }
     m_Callbacks.Invoke();
 }
 

@@ -3,6 +3,8 @@
 // CameraDevice, and each Update takes the frame that is due, lets the object
 // tracker find the targets of the active data sets, calls the trackables'
 // status handlers on changes, then runs the trackables-updated callbacks.
+// When the source ends, its last frame goes on being tracked (a page in
+// view stays found); only Stop loses every target.
 // The managed layer's AR camera behaviour wraps one of these ("enabled"
 // there is IsEnabled() here).
 //
@@ -46,7 +48,6 @@ public:
 private:
     ObjectTracker& m_Tracker;
     std::unique_ptr<CameraDevice> m_Camera;
-    bool m_LostAtEnd = false;
     CallbackList<> m_Callbacks;
 };
 }  // namespace tracking

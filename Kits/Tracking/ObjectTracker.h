@@ -46,8 +46,9 @@ public:
     // Deactivates and destroys every data set (shut-down, tests).
     void Reset();
 
-    // Kit-internal, from ARCamera::Update: one new camera frame, or the end of
-    // the camera (every target is lost).
+    // Kit-internal, from ARCamera: the camera's frame that is due (a new one,
+    // or the last one again once the camera's source has ended), or the
+    // camera stopping (every target is lost).
     void ProcessFrame(const Image& frame, const CameraIntrinsics& intrinsics);
     void LoseAll();
 

@@ -74,7 +74,7 @@ bool CameraDevice::ReadOne()
     if (next.format != kPixelFormatRGB888 || next.width <= 0 || next.height <= 0 ||
         next.pixels.size() != size_t(next.width) * next.height * 3)
     {
-        Log(LogLevel::kError, "Camera source delivered a malformed frame; the camera stops");
+        Log(LogLevel::kError, "Camera source delivered a malformed frame; the camera holds its last frame");
         m_Ended = true;
         return false;
     }
@@ -87,7 +87,7 @@ bool CameraDevice::ReadOne()
 bool CameraDevice::AdvanceFrame()
 {
     if (m_Pacing == FramePacing::kOnePerTick)
-        return ReadOne();
+        return ReadOne() || HoldsLastFrame();
 
     double now = m_Clock();
     if (!m_Started)
@@ -100,6 +100,13 @@ bool CameraDevice::AdvanceFrame()
     bool arrived = false;
     while (m_FramesRead < due && ReadOne())
         arrived = true;
-    return arrived;
+    const bool heldFrameDue = HoldsLastFrame() && due > m_FramesDue;
+    m_FramesDue = due;
+    return arrived || heldFrameDue;
+}
+
+bool CameraDevice::HoldsLastFrame() const
+{
+    return m_Ended && !m_Frame.pixels.empty();
 }
 }  // namespace tracking

@@ -2,7 +2,9 @@
 // The device camera as the kit offers it: frames from a FrameSource, paced
 // in real time or one frame per update, with fixed intrinsics (see
 // CameraIntrinsics::ForFrameSize) and copies of the latest frame for callers
-// that enabled a frame format.
+// that enabled a frame format. When the source ends, the camera holds its
+// last frame and goes on offering it at the same pace, as a camera held
+// still would: what was in view stays in view.
 //
 // One camera exists while an ARCamera runs; Instance() is null before that.
 // Thread rule: main thread only; images it hands out are copies the caller
@@ -50,17 +52,21 @@ public:
 
     // Of the latest frame; zero-sized before the first one.
     CameraIntrinsics GetIntrinsics() const { return m_Intrinsics; }
+    // The source has no more frames (the last one, if any, is held).
     bool HasEnded() const { return m_Ended; }
-    // Frames read since the camera started.
+    // Frames read from the source since the camera started (a held frame
+    // offered again does not count: its picture did not change).
     long long GetFrameCount() const { return m_FramesRead; }
 
     // Kit-internal, from ARCamera::Update: reads the frame that is due, if
-    // any; true when a new frame arrived.
+    // any; true when a frame is due to be tracked: a new one, or the held
+    // last frame once the source has ended.
     bool AdvanceFrame();
     const Image& CurrentFrame() const { return m_Frame; }
 
 private:
     bool ReadOne();
+    bool HoldsLastFrame() const;
 
     std::unique_ptr<FrameSource> m_Source;
     FramePacing m_Pacing;
@@ -75,5 +81,6 @@ private:
     bool m_Started = false;
     double m_StartTime = 0;     // seconds, clock time of the first frame
     long long m_FramesRead = 0;
+    long long m_FramesDue = 0;  // real-time pacing: frames due at the last update
 };
 }  // namespace tracking

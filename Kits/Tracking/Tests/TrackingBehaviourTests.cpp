@@ -365,23 +365,60 @@ TEST_F(Tracking, PagePartlyOutOfViewIsExtendedTracked)
     EXPECT_EQ(statuses.back(), kStatusExtendedTracked);
 }
 
-TEST_F(Tracking, EndOfTheCameraOrStopLosesEveryPage)
+// A phone held still gives the same picture again and again, or nearly
+// (sensor noise): the page stays found, with no change after it is tracked.
+TEST_F(Tracking, APageHeldStillStaysTracked)
+{
+    struct Case
+    {
+        const char* name;
+        double noiseSigma;  // grey levels; 0: every frame the same picture
+    };
+    const Case cases[] = {{"identical frames", 0}, {"sensor noise", 2.0}};
+    cv::Mat background = MakeBackground(3, kFrameSize);
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(kFrameSize.width, kFrameSize.height);
+    Placement held = ModerateMotion(10);
+    for (const Case& c : cases)
+    {
+        m_Tracker.Reset();
+        DataSet* dataSet = ActiveDataSet(std::string("still-") + (c.noiseSigma > 0 ? "noisy" : "same"), {{"cover", 1}});
+        std::vector<Change>& changes = Watch(dataSet->GetTrackable(0));
+        std::vector<cv::Mat> frames;
+        for (int i = 0; i < 60; ++i)
+            frames.push_back(RenderFrame(background, {{MakePage(1), held}}, k, {.noiseSigma = c.noiseSigma},
+                                         c.noiseSigma > 0 ? i : 0));
+        StartCamera(frames);
+        const int first = m_Frame + 1;
+        for (int i = 0; i < 60; ++i)
+            Step();
+        EXPECT_EQ(changes, (std::vector<Change>{{first - 1, 0, 0}, {first, 0, 2}, {first + 1, 2, 3}})) << c.name;
+        EXPECT_EQ(dataSet->GetTrackable(0)->GetStatus(), kStatusTracked) << c.name;
+    }
+}
+
+// A camera whose film ended goes on showing its last frame, and the kit goes
+// on tracking it: the page in view stays found, a data set activated later
+// finds its page in it. Only stopping the camera loses every page.
+TEST_F(Tracking, AtTheEndOfItsFramesTheCameraKeepsTrackingTheLastAndOnlyStopLosesThePages)
 {
     DataSet* dataSet = ActiveDataSet("pages", {{"cover", 1}});
     std::vector<Change>& changes = Watch(dataSet->GetTrackable(0));
     cv::Mat background = MakeBackground(3, kFrameSize);
     StartCamera({Frame(0, 1, background), Frame(1, 1, background)});
-    Step();
-    Step();
-    Step();  // no third frame
-    EXPECT_EQ(changes.back(), (Change{2, 3, 0}));
+    for (int i = 0; i < 10; ++i)
+        Step();  // frames 2 to 9 are the second one, held
     EXPECT_TRUE(CameraDevice::Instance()->HasEnded());
+    EXPECT_EQ(changes, (std::vector<Change>{{-1, 0, 0}, {0, 0, 2}, {1, 2, 3}}));
 
-    StartCamera({Frame(0, 1, background)});
+    ASSERT_TRUE(m_Tracker.DeactivateDataSet(dataSet));
     Step();
-    EXPECT_EQ(changes.back(), (Change{3, 0, 2}));
+    EXPECT_EQ(changes.back(), (Change{10, 3, 0}));
+    ASSERT_TRUE(m_Tracker.ActivateDataSet(dataSet));
+    Step();
+    EXPECT_EQ(changes.back(), (Change{11, 0, 2}));
+
     m_Camera->Stop();
-    EXPECT_EQ(changes.back(), (Change{3, 2, 0}));
+    EXPECT_EQ(changes.back(), (Change{11, 2, 0}));
     EXPECT_FALSE(m_Camera->IsEnabled());
     EXPECT_EQ(CameraDevice::Instance(), nullptr);
 }

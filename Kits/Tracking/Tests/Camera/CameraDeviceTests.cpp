@@ -106,16 +106,28 @@ TEST(CameraDevice, IntrinsicsFollowTheFrameSize)
     EXPECT_FLOAT_EQ(CameraDevice::Instance()->GetIntrinsics().cx, 2);
 }
 
-TEST(CameraDevice, OnePerTickTakesEveryFrameInOrder)
+TEST(CameraDevice, OnePerTickTakesEveryFrameInOrderThenHoldsTheLast)
 {
     CameraDevice camera(std::make_unique<MemoryFrameSource>(NumberedFrames(3)), FramePacing::kOnePerTick,
                         [] { return 1000.0; });
     std::vector<int> seen;
-    while (camera.AdvanceFrame())
+    for (int update = 0; update < 5; ++update)
+    {
+        EXPECT_TRUE(camera.AdvanceFrame()) << "update " << update;
         seen.push_back(FrameNumber(camera));
-    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 2, 2}));
     EXPECT_TRUE(camera.HasEnded());
+    EXPECT_EQ(camera.GetFrameCount(), 3);  // the held frame is not read again
+}
+
+TEST(CameraDevice, EmptySourceHasNoFrameToHold)
+{
+    CameraDevice camera(std::make_unique<MemoryFrameSource>(NumberedFrames(0)), FramePacing::kOnePerTick, {});
     EXPECT_FALSE(camera.AdvanceFrame());
+    EXPECT_FALSE(camera.AdvanceFrame());
+    EXPECT_TRUE(camera.HasEnded());
+    EXPECT_EQ(FrameNumber(camera), -1);
 }
 
 TEST(CameraDevice, RealTimeShowsTheFrameThatIsDueAndSkipsLateOnes)
@@ -126,29 +138,33 @@ TEST(CameraDevice, RealTimeShowsTheFrameThatIsDueAndSkipsLateOnes)
     struct Step
     {
         double time;   // seconds after start
-        bool arrived;  // a new frame came
+        bool due;      // a frame is due to be tracked: a new one, or the held last one
         int frame;     // the frame shown
     };
-    const Step steps[] = {{0.0, true, 0}, {0.05, false, 0}, {0.1, true, 1}, {0.12, false, 1},
-                          {0.55, true, 5}, {0.95, true, 9}, {5.0, false, 9}};
+    // Past the source's end the last frame is held and due at the source's rate.
+    const Step steps[] = {{0.0, true, 0},   {0.05, false, 0}, {0.1, true, 1},   {0.12, false, 1},
+                          {0.55, true, 5},  {0.95, true, 9},  {1.02, true, 9},  {1.05, false, 9},
+                          {5.0, true, 9},   {5.01, false, 9}};
     for (const Step& s : steps)
     {
         now = 50.0 + s.time;
-        EXPECT_EQ(camera.AdvanceFrame(), s.arrived) << "at " << s.time;
+        EXPECT_EQ(camera.AdvanceFrame(), s.due) << "at " << s.time;
         EXPECT_EQ(FrameNumber(camera), s.frame) << "at " << s.time;
     }
     EXPECT_TRUE(camera.HasEnded());
+    EXPECT_EQ(camera.GetFrameCount(), 10);
 }
 
-TEST(CameraDevice, MalformedFrameFromASourceStopsTheCamera)
+TEST(CameraDevice, MalformedFrameFromASourceEndsItAndTheLastGoodFrameIsHeld)
 {
     std::vector<Image> frames = NumberedFrames(2);
     frames[1].pixels.resize(5);
     CameraDevice camera(std::make_unique<MemoryFrameSource>(frames), FramePacing::kOnePerTick, {});
     EXPECT_TRUE(camera.AdvanceFrame());
-    EXPECT_FALSE(camera.AdvanceFrame());
+    EXPECT_TRUE(camera.AdvanceFrame());
     EXPECT_TRUE(camera.HasEnded());
     EXPECT_EQ(FrameNumber(camera), 0);
+    EXPECT_EQ(camera.GetFrameCount(), 1);
 }
 }  // namespace
 }  // namespace tracking::testing

@@ -59,6 +59,11 @@ struct DescribedObject
     // without values refer to; empty for none or a script type by index.
     std::string scriptClass;
     std::vector<size_t> scriptFields; // indices of those fields
+    // Once its class is found: the class's full name and the fields the
+    // engine reads into an object of it (those of the MonoBehaviour itself
+    // aside), against which the object's other fields are checked.
+    std::string checkedScript;
+    std::vector<std::string> checkedScriptFields;
     int line = 0;                    // of the object line, for errors found when building
     bool managerDefault = false;     // written by the managers line: an object of its class described in the file replaces it
 };

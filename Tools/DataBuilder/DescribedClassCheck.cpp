@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -44,8 +45,20 @@ std::string DescribedTypeName(const char* stored)
 struct FieldCheck
 {
     const std::string& className;
+    const DescribedObject& object;
     std::string& error;
     std::string& field;  // the object's field at fault
+
+    // A field the engine's class does not list, on a script component: one
+    // of its script's unless the script's fields are unknown (a script named
+    // by index, or none).
+    bool ScriptReads(const std::string& name) const
+    {
+        if (object.checkedScript.empty())
+            return true;
+        const std::vector<std::string>& fields = object.checkedScriptFields;
+        return std::find(fields.begin(), fields.end(), name) != fields.end();
+    }
 
     // Compares the described node's children with the engine's; `current`:
     // the described record is at the engine's layout version, so every
@@ -61,6 +74,12 @@ struct FieldCheck
             if (path.empty())
                 field = child.Name();
             TypeTreeIterator match = EngineFieldNamed(engine, child.Name());
+            if (match.IsNull() && open && !ScriptReads(name))
+            {
+                error = "field '" + name + "' is no field of " + className + " nor of its script " +
+                        object.checkedScript + ": the engine would not read it";
+                return false;
+            }
             if (match.IsNull())
             {
                 if (!current || open)
@@ -114,7 +133,7 @@ bool CheckAgainstEngineClass(const DescribedObject& object, const TypeTree& desc
         return false;
     }
     std::string problem;
-    FieldCheck check{engine->name, problem, field};
+    FieldCheck check{engine->name, object, problem, field};
     if (check.Children(described.Root(), engine->layout.Root(), "", hasScript))
         return true;
     error = who + ": " + problem;

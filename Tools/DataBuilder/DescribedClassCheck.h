@@ -8,7 +8,8 @@
 // (and converts from no basic type), or, at the class's current layout
 // version, one the class has under no name, present or former. Fields of an
 // older layout version are the engine's to convert and are only checked for
-// their types; a script component's own fields are its script's.
+// their types; a script component's own fields are its script's: when its
+// script was named by class, each must be one its class serializes.
 #include "Tools/DataBuilder/DataDescription.h"
 
 // False with error ("object 12 (Camera): field 'm_ClearFlag' ...", without

@@ -149,12 +149,17 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
         error = "listing the classes of " + assembly.string() + " failed:\n" + output;
         return false;
     }
+    // "<namespace>\t<class>", then "\t<field>" for each of its fields.
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos)
-            classes.push_back({line.substr(0, tab), line.substr(tab + 1)});
+        std::vector<std::string> columns;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            columns.push_back(cell);
+        if (line.find('\t') == std::string::npos || columns.size() < 2)
+            continue;
+        classes.push_back({columns[0], columns[1], std::vector<std::string>(columns.begin() + 2, columns.end())});
     }
     return true;
 }
@@ -279,6 +284,8 @@ bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& c
         file.scriptTypeOfObject.push_back({object.localIdentifier, SInt16(type - file.scriptTypes.begin())});
         for (size_t index : object.scriptFields)
             object.fields[index].values = {std::to_string(fileIndex), std::to_string(script->localIdentifier)};
+        object.checkedScript = script->FullName();
+        object.checkedScriptFields = script->fields;
         object.scriptClass.clear();
     }
     return true;

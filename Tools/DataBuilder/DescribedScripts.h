@@ -11,7 +11,8 @@
 // the referenced engine assemblies bring (DescribedStartupMethods.h). Then
 // the objects that name their script by class get their script types, among
 // the classes of every line, or of the engine's assembly (KyvexEngine.UI.Text
-// by its full or bare name), which get MonoScripts of their own. Compiler
+// by its full or bare name), which get MonoScripts of their own; such an
+// object's fields are then checked against its class's. Compiler
 // messages come back as the error. The objects of a later file without
 // scripts lines may name the classes of an earlier file's, which they reach
 // through an external reference.
@@ -22,11 +23,14 @@
 #include <string>
 #include <vector>
 
-// A MonoScript the scripts lines of a file made: its class and its local ID.
+// A MonoScript the scripts lines of a file made: its class, the names of the
+// fields the engine reads into its objects (former names included) and its
+// local ID.
 struct ScriptClass
 {
     std::string nameSpace;
     std::string name;
+    std::vector<std::string> fields;
     SInt64 localIdentifier = 0;  // of its MonoScript
     std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
 };

@@ -12,9 +12,10 @@
 // "_ShadowOffsets0..3", on 2D maps); each sample compares the depth the
 // receiving surface has at its own place in the map, not the centre's, so
 // that a slope does not reach past its caster's bias into its own shadow
-// (where the device has screen-space derivatives). The result runs from 1 (lit) down to
-// "_LightShadowData".x, one minus the light's shadow strength, and fades
-// back to 1 towards the shadow distance (_LightShadowData.z and .w).
+// (where the device has screen-space derivatives). The result runs from 1
+// (lit) down to "_LightShadowData".x, one minus the light's shadow
+// strength, and fades back to 1 towards the shadow distance
+// (_LightShadowData.z and .w).
 #if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
 #define KX_SHADOW_MAP 1
 #endif

@@ -307,6 +307,7 @@ namespace KyvexApp
         // Scanned codes: the scanner's log line, the handler's dialog and
         // popup, the camera preview.
         public const string LogScanPrefix = "DataMatrix read: ";
+        public const string BackdropName = "Backdrop";  // the dialog's tap-taking backdrop
         public const string OtherEntryTitle = "Another publication";
         public const string OtherEntryText = "This code belongs to another publication. Switch to it?";
         public const string OtherEntryCancelCaption = "Stay";

@@ -9,7 +9,10 @@ namespace KyvexApp
     // set; it does not hide the dialog by itself (the actions do). A tap on
     // the first or second button calls ClickFirst or ClickSecond; the
     // captions' labels show FirstCaption and SecondCaption. Drawn over the
-    // popup. The buttons sit side by side under the message: on the
+    // popup, over a dimmed backdrop that takes the taps around the panel:
+    // while the dialog asks, nothing of the screen under it answers (a tap
+    // on a tile there would change the scene under a question about the
+    // old one). The buttons sit side by side under the message: on the
     // 320 x 480 point screen the second one's centre is (230, 310) points
     // from the top left.
     public class ConfirmDialog : MessagePopup
@@ -40,6 +43,7 @@ namespace KyvexApp
             SecondTarget = ButtonWithCaption(SecondButton, SecondCaptionHolder, 70, ClickSecond, out SecondCaptionLabel);
             FirstCaption = "";
             SecondCaption = "";
+            OverlayUI.Backdrop(Root);
             DebugConsole.Log(AppTexts.LogDialogCaption + FirstCaptionLabel.text);
         }
 

@@ -15,6 +15,7 @@ namespace KyvexApp
     {
         public const string BuiltinFont = "builtin/arial";
         static readonly Color PanelColour = new Color(0.1f, 0.1f, 0.12f, 0.9f);
+        static readonly Color BackdropColour = new Color(0f, 0f, 0f, 0.35f);
         static readonly Color ButtonColour = new Color(0.25f, 0.45f, 0.8f, 1f);
 
         // The overlay's root canvas, drawn in that order among the overlays.
@@ -41,6 +42,21 @@ namespace KyvexApp
             Image image = gameObject.AddComponent<Image>();
             image.color = PanelColour;
             return image;
+        }
+
+        // A dimmed image over the whole overlay, behind its other children,
+        // that stops taps reaching what lies under the overlay anywhere.
+        public static void Backdrop(GameObject root)
+        {
+            var backdrop = new GameObject(AppTexts.BackdropName, typeof(RectTransform));
+            backdrop.transform.SetParent(root.transform, false);
+            backdrop.transform.SetAsFirstSibling();
+            RectTransform rect = (RectTransform)backdrop.transform;
+            rect.anchorMin = Vector2.zero;
+            rect.anchorMax = Vector2.one;
+            rect.sizeDelta = Vector2.zero;
+            rect.anchoredPosition = Vector2.zero;
+            Backing(backdrop).color = BackdropColour;
         }
 
         // A white label, centred, of that size.

@@ -17,6 +17,29 @@
 
 namespace
 {
+// The full-screen movie's holder: a tap on the movie (its view hands its
+// touches here) leaves full screen through the movie player's own exit
+// notification, posted on the next turn of the main loop so that the view
+// is not removed inside its own touch handler; a movie gone by then is left.
+class FullScreenTapView : public hostos::View
+{
+public:
+    FullScreenTapView(const hostos::Rect& frame, const std::shared_ptr<media::MoviePlayer>& movie)
+        : hostos::View(frame), m_Movie(movie)
+    {
+    }
+    void touchesEnded(const hostos::TouchSet&, const hostos::Event&) override
+    {
+        hostos::RunLoop::main().post([movie = m_Movie] {
+            if (std::shared_ptr<media::MoviePlayer> player = movie.lock())
+                hostos::NotificationCenter::defaultCenter().post(media::kMovieDidExitFullscreen, player.get());
+        });
+    }
+
+private:
+    std::weak_ptr<media::MoviePlayer> m_Movie;
+};
+
 // The media clock: steady seconds, as the platform's media time.
 double SteadyMediaTime()
 {
@@ -91,6 +114,7 @@ void VideoPlayerHelper::resetData()
         m_MoviePlayer->stop();
         m_MoviePlayer->view->removeFromSuperview();
         m_MoviePlayer.reset();
+        removeFullScreenView();
     }
     m_MediaURL.clear();
     m_PlayAudio = false;
@@ -290,7 +314,14 @@ bool VideoPlayerHelper::play(bool fullscreen, float seekPosition)
         movie->prepareToPlay();
         hostos::Application* application = hostos::Application::shared();
         if (hostos::Window* window = application ? application->keyWindow() : nullptr)
-            window->addSubview(movie->view);
+        {
+            // The movie covers the screen, so it takes the screen's touches: the
+            // page's controls hidden under it must not answer taps on the movie.
+            m_FullScreenView = std::make_shared<FullScreenTapView>(window->bounds(), movie);
+            movie->view->setFrame(m_FullScreenView->bounds());
+            m_FullScreenView->addSubview(movie->view);
+            window->addSubview(m_FullScreenView);
+        }
         m_MediaState = kMediaPlayingFullscreen;
     }
     else
@@ -655,12 +686,20 @@ void VideoPlayerHelper::moviePlayerExitAtPosition()
     movie->stop();
     movie->setFullscreen(false);
     movie->view->removeFromSuperview();
+    removeFullScreenView();
     {
         std::lock_guard<std::mutex> guard(m_DataLock);
         m_PlayerCursorPosition = 0;
     }
     m_PlayerType = 0;
     m_MediaState = kMediaReady;
+}
+
+void VideoPlayerHelper::removeFullScreenView()
+{
+    if (m_FullScreenView)
+        m_FullScreenView->removeFromSuperview();
+    m_FullScreenView.reset();
 }
 
 void VideoPlayerHelper::onPause()

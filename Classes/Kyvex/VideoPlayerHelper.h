@@ -12,6 +12,8 @@
 // States (getStatus, updateVideoData): 0 reached end, 1 paused, 2 stopped,
 // 3 playing on texture, 4 ready, 5 not ready, 6 error, 7 playing full
 // screen. Media types: 0 on texture only, 1 full screen only, 2 both.
+// Full screen, the movie covers the window and takes its touches: a tap on
+// it leaves full screen, as the movie's end does.
 //
 // Threading: the main thread calls everything but `updateVideoData`, which
 // runs on the thread that owns the GL context (GL calls only there; in this
@@ -37,6 +39,10 @@ class MovieAudioPlayer;
 namespace media
 {
 class MoviePlayer;
+}
+namespace hostos
+{
+class View;
 }
 
 enum MediaState
@@ -135,11 +141,13 @@ private:
     void moviePlayerLoadStateChanged();
     void moviePlayerExitAtPosition();
     void removeMoviePlayerObservers();
+    void removeFullScreenView();
     bool hasVideoTrack() const { return m_Tracks.videoTracks > 0; }
 
     std::shared_ptr<MovieAudioPlayer> m_Player;  // the sound track; null without one
     double m_PlayerCursorStartPosition = 0;      // seconds; where reading and sound start
     std::shared_ptr<media::MoviePlayer> m_MoviePlayer;  // only while full screen
+    std::shared_ptr<hostos::View> m_FullScreenView;     // holds its view in the window, takes the taps
     uint64_t m_MovieObservers[3] = {};
     double m_MediaStartTime = 0;                 // media-clock origin, steady seconds
     double m_PlayerCursorPosition = 0;           // seconds

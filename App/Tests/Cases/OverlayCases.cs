@@ -8,7 +8,8 @@ namespace KyvexAppTests
     // The start scene's overlays: hidden at first; a timed popup hides only
     // if it was not shown again (ShowFor(3), then a second later ShowFor(3)
     // with other texts, hides 3 s after the second call); the dialog's
-    // actions, reached through its buttons' clicks too; the labels show the
+    // actions, reached through its buttons' clicks too; its backdrop takes
+    // the taps beside it; the labels show the
     // texts; missing child objects; the information popup, through its
     // button; a button's and a toggle's click sound; the device's back key
     // on a shown dialog presses its first button; the controller and its
@@ -139,7 +140,21 @@ namespace KyvexAppTests
             report.That(dialog.Root.GetComponent<Canvas>().sortingOrder >
                             AppController.Instance.Popup.Root.GetComponent<Canvas>().sortingOrder,
                         "the dialog draws over the popup");
+            Frames.Tick(1);
+            // Where home's tiles are (beside the panel) the backdrop takes the
+            // tap; on the second button (230, 310 points) the button does.
+            report.Same(TopGraphicAt(dialog, 80, 390), AppTexts.BackdropName, "a tap beside the dialog stays with it");
+            report.That(TopGraphicAt(dialog, 230, 310) != AppTexts.BackdropName, "its buttons still take their taps");
             dialog.Hide();
+        }
+
+        // The name of the dialog's topmost graphic at a point of the 320 x 480 point screen, from the top left.
+        static string TopGraphicAt(ConfirmDialog dialog, float x, float y)
+        {
+            var hits = new System.Collections.Generic.List<Graphic>();
+            Vector2 pixel = new Vector2(Screen.width * x / 320f, Screen.height * (1f - y / 480f));
+            GraphicRaycaster.Raycast(dialog.Root.GetComponent<Canvas>(), null, pixel, hits);
+            return hits.Count > 0 ? hits[0].gameObject.name : "";
         }
 
         static GameObject PopupWithoutTitle()

@@ -21,8 +21,12 @@
 #include "Kits/HostOS/Core/NotificationCenter.h"
 #include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Core/SystemLog.h"
+#include "Kits/HostOS/Device/Screen.h"
+#include "Kits/HostOS/Device/TestDriver.h"
 #include "Kits/HostOS/Graphics/EaglContext.h"
 #include "Kits/HostOS/Storage/Bundle.h"
+#include "Kits/HostOS/Tests/Support/TempFolder.h"
+#include "Kits/HostOS/Views/Window.h"
 #include "Kits/Media/MoviePlayer.h"
 #include "Kits/Media/Tests/Support/VideoFixture.h"
 #include "Kits/Sound/Tests/SoundFixtures.h"
@@ -582,6 +586,31 @@ TEST_F(VideoHelperFixture, FullScreenEndsReadyAtTheStart)
         EXPECT_EQ(VideoHelperGetCurrentPosition(handle), 0) << c.how;
         EXPECT_EQ(player().moviePlayer(), nullptr) << c.how;
     }
+}
+
+// Full screen, the movie is what a tap lands on wherever it is: the page's
+// Back button under it (top left) must not take the reader off the page;
+// the tap leaves full screen, back to the page.
+TEST_F(VideoHelperFixture, FullScreenTakesTheTapsMeantForTheControlsUnderIt)
+{
+    hostos_test::TempFolder home;
+    hostos::TestDriver driver(hostos::DeviceProfile{}, home.path());
+    driver.start(nullptr);
+    hostos::Window window(hostos::Screen::mainScreen()->bounds());
+    window.makeKeyAndVisible();
+    auto pageControl = std::make_shared<hostos::View>(hostos::makeRect(0, 0, 100, 50));
+    window.addSubview(pageControl);
+    ASSERT_EQ(Load(Silent()), kMediaReady);
+    ASSERT_TRUE(VideoHelperPlay(handle, true, 0));
+    media::MoviePlayer* movie = player().moviePlayer();
+    ASSERT_NE(movie, nullptr);
+    for (hostos::Point tap : {hostos::Point{49, 25}, hostos::Point{160, 240}, hostos::Point{300, 470}})
+        EXPECT_EQ(window.hitTest(tap), movie->view.get()) << tap.x << ", " << tap.y;
+    driver.touch(0, hostos::TouchPhase::Began, {49, 25});
+    driver.touch(0, hostos::TouchPhase::Ended, {49, 25});
+    EXPECT_TRUE(TurnUntil([this] { return player().moviePlayer() == nullptr; }, 1));
+    EXPECT_EQ(VideoHelperGetStatus(handle), kMediaReady);
+    EXPECT_EQ(window.hitTest({49, 25}), pageControl.get());
 }
 
 // Freed during full screen, the player stops hearing its movie player, so

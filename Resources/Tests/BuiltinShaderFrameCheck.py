@@ -8,6 +8,11 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     light's shadow of the cube on the ground is the ground
                     in the open as far from the light, times one minus the
                     shadow strength 0.5;
+  slope-shadow FRAME  (Scenes/SlopeShadowScene.txt.in) every pixel of the
+                    lit slope below and right of the cube's shadow is
+                    within 3 levels of the others (no pattern of the slope
+                    shadowing itself), and the cube's shadow on the slope
+                    is the lit slope times one minus the shadow strength;
   ambient FRAME     no light: the plane in the ambient sky colour (0.212,
                     0.227, 0.259) alone;
   lights FRAME      no sun: the spot light (at x = 2, along +z) and the point
@@ -48,6 +53,8 @@ CUBE = (160, 240)                              # the cube's face, 11.5 ahead
 SHADOW = (208, 240)                            # the cube's shadow on the plane
 SHADOW_STRENGTH = 0.5
 LOCAL_SHADOW, LOCAL_OPEN = (222, 240), (77, 94)  # the ground at (1.5, 0, 0) and (-2, 0, 3.5)
+SLOPE_LIT = [(0, 340, 320, 480), (220, 160, 320, 340)]  # the lit slope below and right of the cube's shadow: x, y from and to
+SLOPE_SHADOW = (96, 286)                                 # the middle of the cube's shadow on the slope
 AMBIENT_SKY = (0.212, 0.227, 0.259)
 PROBE_LIGHT = (0.5, 0.25, 0.125)
 SPOT_CENTRE, SPOT_OUT = (215, 240), (215, 150)  # where the spot faces, and 3.2 above it
@@ -111,6 +118,16 @@ def check(kind, arguments):
         lit, shade = pixel(*LOCAL_OPEN)[0], pixel(*LOCAL_SHADOW)[0]
         if lit < 60 or abs(shade - lit * (1.0 - SHADOW_STRENGTH)) > 3:
             failures.append(f"the shadow at {LOCAL_SHADOW} is {shade}, the open ground at {LOCAL_OPEN} {lit}")
+    elif kind == "slope-shadow":
+        slope = [pixel(x, y)[0] for x0, y0, x1, y1 in SLOPE_LIT for y in range(y0, y1) for x in range(x0, x1)]
+        low, high = min(slope), max(slope)
+        if low < 150 or high - low > 3:
+            speckled = [(x, y) for x0, y0, x1, y1 in SLOPE_LIT for y in range(y0, y1) for x in range(x0, x1)
+                        if pixel(x, y)[0] < high - 3][:4]
+            failures.append(f"the lit slope runs from {low} to {high} (darker at {speckled})")
+        shade = pixel(*SLOPE_SHADOW)[0]
+        if abs(shade - high * (1.0 - SHADOW_STRENGTH)) > 2:
+            failures.append(f"the shadow at {SLOPE_SHADOW} is {shade}, the lit slope {high}")
     elif kind == "ambient":
         want = tuple(255.0 * c for c in AMBIENT_SKY)
         for point in PLANE:

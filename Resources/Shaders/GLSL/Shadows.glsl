@@ -9,9 +9,13 @@
 // light) its cube map, where the OpenGL ES devices pack the distance into
 // 8-bit colour, at the direction from the light. With SHADOWS_SOFT four
 // samples around the point are averaged (half a texel apart,
-// "_ShadowOffsets0..3", on 2D maps). The result runs from 1 (lit) down to
-// "_LightShadowData".x, one minus the light's shadow strength, and fades
-// back to 1 towards the shadow distance (_LightShadowData.z and .w).
+// "_ShadowOffsets0..3", on 2D maps); each sample compares the depth the
+// receiving surface has at its own place in the map, not the centre's, so
+// that a slope does not reach past its caster's bias into its own shadow
+// (where the device has screen-space derivatives). The result runs from 1
+// (lit) down to "_LightShadowData".x, one minus the light's shadow
+// strength, and fades back to 1 towards the shadow distance
+// (_LightShadowData.z and .w).
 #if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
 #define KX_SHADOW_MAP 1
 #endif
@@ -45,6 +49,31 @@ uniform highp sampler2D _ShadowMapTexture;
 highp float ShadowMapLit(highp vec3 coord) { return step(coord.z, KX_TEXTURE(_ShadowMapTexture, coord.xy).r); }
 #endif
 
+#if defined(KX_SHADOW_MAP) && defined(SHADOWS_SOFT)
+#if __VERSION__ >= 300 || defined(GL_OES_standard_derivatives)
+// How the receiving surface's depth in the map changes per unit of map
+// position (x, y), from its plane across neighbouring pixels; none where the
+// plane is edge-on to the view or to the light.
+highp vec2 ReceiverDepthSlope(highp vec3 coord)
+{
+    highp vec3 acrossX = dFdx(coord), acrossY = dFdy(coord);
+    highp float determinant = acrossX.x * acrossY.y - acrossX.y * acrossY.x;
+    if (abs(determinant) < 1e-12)
+        return vec2(0.0);
+    return vec2(acrossY.y * acrossX.z - acrossX.y * acrossY.z, acrossX.x * acrossY.z - acrossY.x * acrossX.z) / determinant;
+}
+#else
+highp vec2 ReceiverDepthSlope(highp vec3 coord) { return vec2(0.0); }
+#endif
+// The map coordinates of a soft tap `offset` away, at the receiving
+// surface's depth there (limited to a hundredth of the map's depth range, so
+// that a near edge-on surface cannot swing a tap far).
+highp vec3 SoftTap(highp vec3 coord, highp vec2 depthSlope, highp vec2 offset)
+{
+    return coord + vec3(offset, clamp(dot(offset, depthSlope), -0.01, 0.01));
+}
+#endif
+
 #ifdef SHADOWS_CUBE
 uniform highp vec4 _LightPositionRange;
 uniform lowp samplerCube _ShadowMapTexture;
@@ -63,8 +92,11 @@ mediump float ShadowAttenuation(highp vec4 shadowCoord, highp vec3 worldPosition
 #ifdef KX_SHADOW_MAP
     highp vec3 coord = shadowCoord.xyz / shadowCoord.w;
 #ifdef SHADOWS_SOFT
-    lit = 0.25 * (ShadowMapLit(coord + vec3(_ShadowOffsets0.xy, 0.0)) + ShadowMapLit(coord + vec3(_ShadowOffsets1.xy, 0.0)) +
-                  ShadowMapLit(coord + vec3(_ShadowOffsets2.xy, 0.0)) + ShadowMapLit(coord + vec3(_ShadowOffsets3.xy, 0.0)));
+    highp vec2 depthSlope = ReceiverDepthSlope(coord);
+    lit = 0.25 * (ShadowMapLit(SoftTap(coord, depthSlope, _ShadowOffsets0.xy)) +
+                  ShadowMapLit(SoftTap(coord, depthSlope, _ShadowOffsets1.xy)) +
+                  ShadowMapLit(SoftTap(coord, depthSlope, _ShadowOffsets2.xy)) +
+                  ShadowMapLit(SoftTap(coord, depthSlope, _ShadowOffsets3.xy)));
 #else
     lit = ShadowMapLit(coord);
 #endif

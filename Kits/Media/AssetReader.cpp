@@ -23,6 +23,7 @@ struct AssetReader::Decoder
     AVFormatContext* format = nullptr;
     double openDeadline = 0;  // steady seconds; 0 once the file is open (reads are not timed)
     bool openTimedOut = false;
+    bool notRegular = false;  // the path names a folder, pipe or device
     AVCodecContext* codec = nullptr;
     SwsContext* scale = nullptr;
     AVPacket* packet = nullptr;
@@ -75,10 +76,17 @@ int InterruptAtDeadline(void* decoder)
     return 1;
 }
 
-// Opens and probes the file within the open time limit; false when FFmpeg
-// refuses it or the limit passes.
+// Opens and probes the file within the open time limit; false when it is
+// not a regular file (a named pipe would block the open past any limit),
+// FFmpeg refuses it or the limit passes.
 bool OpenInput(const std::string& path, AssetReader::Decoder& d)
 {
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    {
+        d.notRegular = true;
+        return false;
+    }
     d.format = avformat_alloc_context();
     if (!d.format)
         return false;
@@ -93,6 +101,13 @@ bool OpenInput(const std::string& path, AssetReader::Decoder& d)
     d.openDeadline = 0;
     return opened;
 }
+// Why OpenInput refused the file.
+const char* OpenFailure(const AssetReader::Decoder& d)
+{
+    if (d.notRegular)
+        return "is not a regular file";
+    return d.openTimedOut ? "took longer than the open time limit" : "cannot be opened";
+}
 }  // namespace
 
 void AssetReader::SetOpenTimeLimit(double seconds)
@@ -104,11 +119,8 @@ void AssetReader::SetOpenTimeLimit(double seconds)
 // what went wrong.
 const char* OpenDecoder(const std::string& path, bool allowStill, AssetReader::Decoder& d)
 {
-    struct stat status;
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return "is not a regular file";
     if (!OpenInput(path, d))
-        return d.openTimedOut ? "took longer than the open time limit" : "cannot be opened";
+        return OpenFailure(d);
     // FFmpeg reads a still image as a one-frame video: not a movie.
     std::string demuxer = d.format->iformat->name;
     if (!allowStill && (demuxer == "image2" || demuxer.find("_pipe") != std::string::npos))
@@ -174,10 +186,9 @@ MovieTracks AssetReader::Probe(const std::string& path)
 {
     MovieTracks tracks;
     Decoder d;
-    struct stat status;
-    if ((::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) || !OpenInput(path, d))
+    if (!OpenInput(path, d))
     {
-        LogReaderError(path, d.openTimedOut ? "took longer than the open time limit" : "cannot be opened");
+        LogReaderError(path, OpenFailure(d));
         return tracks;
     }
     tracks.opened = true;
@@ -227,7 +238,7 @@ std::shared_ptr<const AudioSamples> AssetReader::ReadAudioTrack(const std::strin
     Decoder d;
     if (!OpenInput(path, d))
     {
-        LogReaderError(path, "cannot be opened");
+        LogReaderError(path, OpenFailure(d));
         return nullptr;
     }
     const AVCodec* codec = nullptr;
@@ -418,16 +429,42 @@ bool AssetReader::decodeNextFrame(double* presentationTime)
                 av_strerror(read, text, sizeof(text));
                 m_Error = text;
             }
+            else if (endsShort())
+            {
+                m_Error = "the file ends before its stated duration (cut short)";
+                LogReaderError(m_Path, m_Error.c_str(), m_Still);
+            }
             d.flushed = true;
             avcodec_send_packet(d.codec, nullptr);
             continue;
         }
-        if (d.packet->stream_index == d.stream && avcodec_send_packet(d.codec, d.packet) < 0)
-            LogReaderError(m_Path, "frame cannot be decoded", m_Still);
+        if (d.packet->stream_index == d.stream)
+        {
+            notePacketEnd(*d.packet);
+            if (avcodec_send_packet(d.codec, d.packet) < 0)
+                LogReaderError(m_Path, "frame cannot be decoded", m_Still);
+        }
         av_packet_unref(d.packet);
     }
     m_Reading = false;
     return false;
+}
+
+void AssetReader::notePacketEnd(const AVPacket& packet)
+{
+    if (packet.pts == AV_NOPTS_VALUE)
+        return;
+    const double base = av_q2d(m_Decoder->format->streams[m_Decoder->stream]->time_base);
+    m_ReadUpTo = std::max(m_ReadUpTo, (packet.pts + std::max<int64_t>(packet.duration, 0)) * base);
+}
+
+bool AssetReader::endsShort() const
+{
+    // A second's slack, and two frames', for a sound track that outlasts the
+    // picture a little and containers that round their duration.
+    const double slack = 1 + 2 * m_FrameSeconds;
+    return !m_Still && m_ReadUpTo > 0 && m_Duration > 0 && m_SkipBefore < m_Duration - slack &&
+           m_ReadUpTo < m_Duration - slack;
 }
 
 double PlayerClock::currentTime() const

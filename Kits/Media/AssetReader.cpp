@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -65,6 +66,32 @@ constexpr const char* kLocalProtocols = "file,data";
 
 std::atomic<double> gOpenTimeLimit{2.0};
 
+// The largest picture read, in pixels: 8K UHD's. A file's header names its
+// picture's size, and a decoder sizes its buffers by it before it reads a
+// pixel, so a few hundred bytes could otherwise claim gigabytes.
+constexpr int64_t kMaxPicturePixels = 7680 * 4320;
+
+// Decoder options that bound the picture a decoder accepts.
+AVDictionary* BoundedDecoderOptions()
+{
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "max_pixels", kMaxPicturePixels, 0);
+    return options;
+}
+
+// Reads the streams' parameters, decoding a little of each (within the
+// picture bound); false when FFmpeg cannot.
+bool FindStreamInfo(AVFormatContext* format)
+{
+    std::vector<AVDictionary*> options(format->nb_streams);
+    for (AVDictionary*& streamOptions : options)
+        streamOptions = BoundedDecoderOptions();
+    const bool found = avformat_find_stream_info(format, options.data()) >= 0;
+    for (AVDictionary*& streamOptions : options)
+        av_dict_free(&streamOptions);
+    return found;
+}
+
 // FFmpeg asks this while it opens and probes the file: past the deadline the
 // open fails instead of running on.
 int InterruptAtDeadline(void* decoder)
@@ -95,8 +122,7 @@ bool OpenInput(const std::string& path, AssetReader::Decoder& d)
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", kLocalFormats, 0);
     av_dict_set(&options, "protocol_whitelist", kLocalProtocols, 0);
-    const bool opened = avformat_open_input(&d.format, path.c_str(), nullptr, &options) >= 0 &&
-                        avformat_find_stream_info(d.format, nullptr) >= 0;
+    const bool opened = avformat_open_input(&d.format, path.c_str(), nullptr, &options) >= 0 && FindStreamInfo(d.format);
     av_dict_free(&options);
     d.openDeadline = 0;
     return opened;
@@ -129,9 +155,14 @@ const char* OpenDecoder(const std::string& path, bool allowStill, AssetReader::D
     d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (d.stream < 0 || !codec)
         return "has no video track";
+    const AVCodecParameters* picture = d.format->streams[d.stream]->codecpar;
+    if (int64_t(picture->width) * picture->height > kMaxPicturePixels)
+        return "picture is larger than 7680 x 4320 pixels";
     d.codec = avcodec_alloc_context3(codec);
-    if (avcodec_parameters_to_context(d.codec, d.format->streams[d.stream]->codecpar) < 0 ||
-        avcodec_open2(d.codec, codec, nullptr) < 0)
+    AVDictionary* options = BoundedDecoderOptions();
+    const bool opened = avcodec_parameters_to_context(d.codec, picture) >= 0 && avcodec_open2(d.codec, codec, &options) >= 0;
+    av_dict_free(&options);
+    if (!opened)
         return "video track cannot be decoded";
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();

@@ -1,5 +1,6 @@
 // The FFmpeg asset reader on a movie the test encodes, and the player clock.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -409,6 +410,34 @@ TEST(AssetReader, DamagedMoviesEndReadingWithoutHarm)
             EXPECT_NE(log.find("Movie '" + path + "': the file ends before"), std::string::npos) << log;
         }
     }
+    std::filesystem::remove(path);
+}
+
+// Peak resident memory of this process, in megabytes.
+long PeakMegabytes()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A 69-byte image whose header claims 16000 x 16000 pixels: refused before
+// a decoder sizes its buffers by the claim (some 770 MB before the bound).
+TEST(AssetReader, APictureClaimingAHugeSizeIsRefusedBeforeItIsDecoded)
+{
+    const char* hex =
+        "89504e470d0a1a0a0000000d4948445200003e8000003e800802000000ce1c48890000000c49444154789c6360a00c0000004000"
+        "01b7347cef0000000049454e44ae426082";
+    std::string bytes;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        bytes += char(std::stoi(std::string(hex + i, 2), nullptr, 16));
+    const std::string path = (std::filesystem::temp_directory_path() / "kyvex-media-huge.png").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const long before = PeakMegabytes();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(media::AssetReader::ReadStillImage(path), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_LT(PeakMegabytes() - before, 200);
     std::filesystem::remove(path);
 }
 }  // namespace

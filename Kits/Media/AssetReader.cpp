@@ -469,12 +469,9 @@ bool AssetReader::decodeNextFrame(double* presentationTime)
             avcodec_send_packet(d.codec, nullptr);
             continue;
         }
-        if (d.packet->stream_index == d.stream)
-        {
-            notePacketEnd(*d.packet);
-            if (avcodec_send_packet(d.codec, d.packet) < 0)
-                LogReaderError(m_Path, "frame cannot be decoded", m_Still);
-        }
+        notePacketEnd(*d.packet);
+        if (d.packet->stream_index == d.stream && avcodec_send_packet(d.codec, d.packet) < 0)
+            LogReaderError(m_Path, "frame cannot be decoded", m_Still);
         av_packet_unref(d.packet);
     }
     m_Reading = false;
@@ -485,14 +482,14 @@ void AssetReader::notePacketEnd(const AVPacket& packet)
 {
     if (packet.pts == AV_NOPTS_VALUE)
         return;
-    const double base = av_q2d(m_Decoder->format->streams[m_Decoder->stream]->time_base);
+    const double base = av_q2d(m_Decoder->format->streams[packet.stream_index]->time_base);
     m_ReadUpTo = std::max(m_ReadUpTo, (packet.pts + std::max<int64_t>(packet.duration, 0)) * base);
 }
 
 bool AssetReader::endsShort() const
 {
-    // A second's slack, and two frames', for a sound track that outlasts the
-    // picture a little and containers that round their duration.
+    // A second's slack, and two frames', for containers that round their
+    // duration or leave a last packet's duration out.
     const double slack = 1 + 2 * m_FrameSeconds;
     return !m_Still && m_ReadUpTo > 0 && m_Duration > 0 && m_SkipBefore < m_Duration - slack &&
            m_ReadUpTo < m_Duration - slack;

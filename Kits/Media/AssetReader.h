@@ -98,7 +98,8 @@ private:
     bool decodeNextFrame(double* presentationTime);
     // Converts the decoded frame into `image`, sized for it, and releases it.
     void convertFrame(ImageBuffer& image);
-    // Records how far into the track the packets read reach.
+    // Records how far into the file the packets read, of any track, reach
+    // (a sound track may outlast the picture: the file is whole if it does).
     void notePacketEnd(const AVPacket& packet);
     // The track ended well before the duration the file states: the file
     // was cut short (a copy or download that stopped part way).
@@ -117,7 +118,7 @@ private:
     PixelLayout m_Layout = PixelLayout::kBGRA;
     size_t m_RowAlignment = 4;
     double m_SkipBefore = 0;  // seconds; frames ending at or before it are not returned
-    double m_ReadUpTo = 0;    // seconds; end of the last video packet read
+    double m_ReadUpTo = 0;    // seconds; furthest end of a packet read, of any track
     bool m_Reading = false;
     bool m_Rewound = true;  // nothing read since the file was opened or rewound
     bool m_Still = false;  // a still image read as one frame

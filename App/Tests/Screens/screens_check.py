@@ -228,10 +228,16 @@ def check_web_page(args, home, failures):
         return
     shown = next(int(m.group(1)) for m in (re.fullmatch(r"Screens: web view shown in frame (\d+), top inset \d+", line)
                                            for line in lines) if m)
-    for what, (x, y), colour in (("header", HEADER_PIXEL, HEADER_COLOUR), ("page", PAGE_PIXEL, PAGE_COLOUR)):
-        found = pixel_at(present, shown + 3, x, SCREEN_HEIGHT - y)
-        if not near(found, colour, 4):
-            failures.append(f"web page: the {what} at {(x, y)} shows {found}, expected {colour}")
+    header = pixel_at(present, shown + 3, HEADER_PIXEL[0], SCREEN_HEIGHT - HEADER_PIXEL[1])
+    if not near(header, HEADER_COLOUR, 4):
+        failures.append(f"web page: the header at {HEADER_PIXEL} shows {header}, expected {HEADER_COLOUR}")
+    # The web engine renders on its own thread in real time while frames run on game time, so on a
+    # busy machine the page's picture may arrive some frames after the view shows: it must be there
+    # by the last frame.
+    last = max(int(name[6:10]) for name in os.listdir(present) if re.fullmatch(r"frame-\d{4}\.png", name))
+    found = pixel_at(present, last, PAGE_PIXEL[0], SCREEN_HEIGHT - PAGE_PIXEL[1])
+    if not near(found, PAGE_COLOUR, 4):
+        failures.append(f"web page: the page at {PAGE_PIXEL} shows {found} in the last frame, expected {PAGE_COLOUR}")
 
 
 def main():

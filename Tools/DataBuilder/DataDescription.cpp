@@ -276,6 +276,51 @@ size_t ScriptClassLender(const std::vector<DescribedFile>& files)
                 return i;
     return files.size();
 }
+
+// The shared-assets file a scene load reads its preload list from: build
+// index i + 1, the level file "level<i>", goes with "sharedassets<i + 1>.assets";
+// empty for a file that is no level file.
+std::string SharedAssetsNameOfLevel(const std::string& levelName)
+{
+    const std::string prefix = "level";
+    if (levelName.size() <= prefix.size() || levelName.compare(0, prefix.size(), prefix) != 0 ||
+        !std::all_of(levelName.begin() + prefix.size(), levelName.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "";
+    return "sharedassets" + std::to_string(std::stoll(levelName.substr(prefix.size())) + 1) + ".assets";
+}
+
+// A level file's behaviours whose MonoScripts live in an earlier file need
+// those scripts read (with their classes) before the behaviours are: the
+// scene loader reads the level's preload list first. The list names the
+// scripts the level's objects use, through the level's own reference to
+// that file; a shared-assets file the description gives itself is kept.
+bool WriteLevelPreloadList(const DescribedFile& level, const std::vector<DescribedFile>& files,
+                           const std::string& folder, const DataBuildContext& context, std::string& error)
+{
+    const std::string name = SharedAssetsNameOfLevel(level.name);
+    if (name.empty() || level.scriptTypes.empty() ||
+        std::any_of(files.begin(), files.end(), [&](const DescribedFile& file) { return file.name == name; }))
+        return true;
+    std::ostringstream text;
+    text << "file " << name << "\n";
+    for (const FileIdentifier& external : level.externals)
+    {
+        text << "external \"";
+        for (char c : external.pathName)
+            text << (c == '"' || c == '\\' ? "\\" : "") << c;
+        text << "\"\n";
+    }
+    text << "object 1 150 PreloadData\n  PPtr<Object>[] m_Assets";
+    for (const SerializedScriptType& script : level.scriptTypes)
+        if (script.fileIndex > 0)  // the scripts of other files; the level's own load with it
+            text << " " << script.fileIndex << " " << script.localIdentifier;
+    text << "\nend\n";
+    DataDescription preload;
+    std::vector<UInt8> bytes;
+    return ParseDataDescription(text.str(), preload, error) &&
+           BuildDescribedFile(preload.files.front(), bytes, error, context) &&
+           WriteFileBytes(folder + "/" + name, bytes, error);
+}
 } // namespace
 
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
@@ -304,7 +349,8 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         else if (NamesScriptClasses(described) && !scriptsFile.empty())
         {
             withScripts = described;
-            if (!ResolveEarlierScriptClasses(withScripts, scriptsFile, scriptClasses, error))
+            if (!ResolveEarlierScriptClasses(withScripts, scriptsFile, scriptClasses, error) ||
+                !WriteLevelPreloadList(withScripts, description.files, folder, context, error))
                 return false;
         }
         const DescribedFile& file = withScripts.name.empty() ? described : withScripts;

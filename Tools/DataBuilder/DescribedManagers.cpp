@@ -166,7 +166,12 @@ bool ParseManagersLine(const std::vector<std::string>& arguments, DescribedFile&
         object.version = manager.version;
         object.managerDefault = true;
         if (manager.classID == 141)
+        {
             object.fields.push_back(DescribedField{"int[]", "m_GraphicsAPIs", {std::begin(kGraphicsAPIs), std::end(kGraphicsAPIs)}});
+            // The data's engine version: content older than focus messages
+            // (the engine's default version) never hears OnApplicationFocus.
+            object.fields.push_back(DescribedField{"string", "m_Version", {file.options.engineVersion}});
+        }
         file.objects.push_back(object);
     }
     return true;

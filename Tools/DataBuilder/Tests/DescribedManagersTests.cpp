@@ -165,10 +165,17 @@ TEST(DescribedManagers, SixManagersTakeConsecutiveLocalIDs)
             EXPECT_TRUE(objects[i].fields.empty());
         }
     }
-    // The build settings try OpenGL ES 3, then OpenGL ES 2.
-    ASSERT_EQ(objects[4].fields.size(), 1u);
+    // The build settings try OpenGL ES 3, then OpenGL ES 2, and carry the
+    // version the file is written as (content of the engine's default
+    // version never hears OnApplicationFocus).
+    ASSERT_EQ(objects[4].fields.size(), 2u);
     EXPECT_EQ(objects[4].fields[0].name, "m_GraphicsAPIs");
     EXPECT_EQ(objects[4].fields[0].values, (std::vector<std::string>{"11", "8"}));
+    EXPECT_EQ(objects[4].fields[1].name, "m_Version");
+    EXPECT_EQ(objects[4].fields[1].values, (std::vector<std::string>{kSerializedFileEngineVersion}));
+    DataDescription older;
+    ASSERT_TRUE(ParseDataDescription("file mainData engine-version \"4.6.9f1\"\nmanagers 1\n", older, error)) << error;
+    EXPECT_EQ(older.files[0].objects[4].fields[1].values, (std::vector<std::string>{"4.6.9f1"}));
     struct Case
     {
         std::string text;

@@ -112,6 +112,8 @@ void MPVideoContext::actuallyStartTheMovie(const std::string& url)
     m_Player = media::MoviePlayer::Create(url);
     if (!m_Player)
     {
+        // On the engine's console too: the reader's own reason goes to stderr only.
+        RefuseMovie(url, "the file is missing or is not a movie that can be played");
         finish();
         return;
     }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,6 +24,7 @@ struct AssetReader::Decoder
     AVFormatContext* format = nullptr;
     double openDeadline = 0;  // steady seconds; 0 once the file is open (reads are not timed)
     bool openTimedOut = false;
+    bool notRegular = false;  // the path names a folder, pipe or device
     AVCodecContext* codec = nullptr;
     SwsContext* scale = nullptr;
     AVPacket* packet = nullptr;
@@ -64,6 +66,32 @@ constexpr const char* kLocalProtocols = "file,data";
 
 std::atomic<double> gOpenTimeLimit{2.0};
 
+// The largest picture read, in pixels: 8K UHD's. A file's header names its
+// picture's size, and a decoder sizes its buffers by it before it reads a
+// pixel, so a few hundred bytes could otherwise claim gigabytes.
+constexpr int64_t kMaxPicturePixels = 7680 * 4320;
+
+// Decoder options that bound the picture a decoder accepts.
+AVDictionary* BoundedDecoderOptions()
+{
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "max_pixels", kMaxPicturePixels, 0);
+    return options;
+}
+
+// Reads the streams' parameters, decoding a little of each (within the
+// picture bound); false when FFmpeg cannot.
+bool FindStreamInfo(AVFormatContext* format)
+{
+    std::vector<AVDictionary*> options(format->nb_streams);
+    for (AVDictionary*& streamOptions : options)
+        streamOptions = BoundedDecoderOptions();
+    const bool found = avformat_find_stream_info(format, options.data()) >= 0;
+    for (AVDictionary*& streamOptions : options)
+        av_dict_free(&streamOptions);
+    return found;
+}
+
 // FFmpeg asks this while it opens and probes the file: past the deadline the
 // open fails instead of running on.
 int InterruptAtDeadline(void* decoder)
@@ -75,10 +103,17 @@ int InterruptAtDeadline(void* decoder)
     return 1;
 }
 
-// Opens and probes the file within the open time limit; false when FFmpeg
-// refuses it or the limit passes.
+// Opens and probes the file within the open time limit; false when it is
+// not a regular file (a named pipe would block the open past any limit),
+// FFmpeg refuses it or the limit passes.
 bool OpenInput(const std::string& path, AssetReader::Decoder& d)
 {
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    {
+        d.notRegular = true;
+        return false;
+    }
     d.format = avformat_alloc_context();
     if (!d.format)
         return false;
@@ -87,11 +122,17 @@ bool OpenInput(const std::string& path, AssetReader::Decoder& d)
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", kLocalFormats, 0);
     av_dict_set(&options, "protocol_whitelist", kLocalProtocols, 0);
-    const bool opened = avformat_open_input(&d.format, path.c_str(), nullptr, &options) >= 0 &&
-                        avformat_find_stream_info(d.format, nullptr) >= 0;
+    const bool opened = avformat_open_input(&d.format, path.c_str(), nullptr, &options) >= 0 && FindStreamInfo(d.format);
     av_dict_free(&options);
     d.openDeadline = 0;
     return opened;
+}
+// Why OpenInput refused the file.
+const char* OpenFailure(const AssetReader::Decoder& d)
+{
+    if (d.notRegular)
+        return "is not a regular file";
+    return d.openTimedOut ? "took longer than the open time limit" : "cannot be opened";
 }
 }  // namespace
 
@@ -104,11 +145,8 @@ void AssetReader::SetOpenTimeLimit(double seconds)
 // what went wrong.
 const char* OpenDecoder(const std::string& path, bool allowStill, AssetReader::Decoder& d)
 {
-    struct stat status;
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return "is not a regular file";
     if (!OpenInput(path, d))
-        return d.openTimedOut ? "took longer than the open time limit" : "cannot be opened";
+        return OpenFailure(d);
     // FFmpeg reads a still image as a one-frame video: not a movie.
     std::string demuxer = d.format->iformat->name;
     if (!allowStill && (demuxer == "image2" || demuxer.find("_pipe") != std::string::npos))
@@ -117,9 +155,14 @@ const char* OpenDecoder(const std::string& path, bool allowStill, AssetReader::D
     d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (d.stream < 0 || !codec)
         return "has no video track";
+    const AVCodecParameters* picture = d.format->streams[d.stream]->codecpar;
+    if (int64_t(picture->width) * picture->height > kMaxPicturePixels)
+        return "picture is larger than 7680 x 4320 pixels";
     d.codec = avcodec_alloc_context3(codec);
-    if (avcodec_parameters_to_context(d.codec, d.format->streams[d.stream]->codecpar) < 0 ||
-        avcodec_open2(d.codec, codec, nullptr) < 0)
+    AVDictionary* options = BoundedDecoderOptions();
+    const bool opened = avcodec_parameters_to_context(d.codec, picture) >= 0 && avcodec_open2(d.codec, codec, &options) >= 0;
+    av_dict_free(&options);
+    if (!opened)
         return "video track cannot be decoded";
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();
@@ -174,10 +217,9 @@ MovieTracks AssetReader::Probe(const std::string& path)
 {
     MovieTracks tracks;
     Decoder d;
-    struct stat status;
-    if ((::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) || !OpenInput(path, d))
+    if (!OpenInput(path, d))
     {
-        LogReaderError(path, d.openTimedOut ? "took longer than the open time limit" : "cannot be opened");
+        LogReaderError(path, OpenFailure(d));
         return tracks;
     }
     tracks.opened = true;
@@ -227,7 +269,7 @@ std::shared_ptr<const AudioSamples> AssetReader::ReadAudioTrack(const std::strin
     Decoder d;
     if (!OpenInput(path, d))
     {
-        LogReaderError(path, "cannot be opened");
+        LogReaderError(path, OpenFailure(d));
         return nullptr;
     }
     const AVCodec* codec = nullptr;
@@ -418,16 +460,39 @@ bool AssetReader::decodeNextFrame(double* presentationTime)
                 av_strerror(read, text, sizeof(text));
                 m_Error = text;
             }
+            else if (endsShort())
+            {
+                m_Error = "the file ends before its stated duration (cut short)";
+                LogReaderError(m_Path, m_Error.c_str(), m_Still);
+            }
             d.flushed = true;
             avcodec_send_packet(d.codec, nullptr);
             continue;
         }
+        notePacketEnd(*d.packet);
         if (d.packet->stream_index == d.stream && avcodec_send_packet(d.codec, d.packet) < 0)
             LogReaderError(m_Path, "frame cannot be decoded", m_Still);
         av_packet_unref(d.packet);
     }
     m_Reading = false;
     return false;
+}
+
+void AssetReader::notePacketEnd(const AVPacket& packet)
+{
+    if (packet.pts == AV_NOPTS_VALUE)
+        return;
+    const double base = av_q2d(m_Decoder->format->streams[packet.stream_index]->time_base);
+    m_ReadUpTo = std::max(m_ReadUpTo, (packet.pts + std::max<int64_t>(packet.duration, 0)) * base);
+}
+
+bool AssetReader::endsShort() const
+{
+    // A second's slack, and two frames', for containers that round their
+    // duration or leave a last packet's duration out.
+    const double slack = 1 + 2 * m_FrameSeconds;
+    return !m_Still && m_ReadUpTo > 0 && m_Duration > 0 && m_SkipBefore < m_Duration - slack &&
+           m_ReadUpTo < m_Duration - slack;
 }
 
 double PlayerClock::currentTime() const

@@ -14,6 +14,8 @@
 
 #include "Kits/Media/Capture.h"
 
+struct AVPacket;
+
 namespace media
 {
 // What a movie file holds, as its container tells it.
@@ -70,7 +72,8 @@ public:
     // false when the file cannot be sought.
     bool startReading(double startSeconds = 0);
     bool isReading() const { return m_Reading; }
-    // Reading stopped on a read error rather than at the end of the track.
+    // Reading stopped on a read error, or at the end of a file cut short,
+    // rather than at the end of the track.
     bool hasFailed() const { return !m_Error.empty(); }
     const std::string& errorDescription() const { return m_Error; }
     void cancelReading() { m_Reading = false; }
@@ -95,6 +98,12 @@ private:
     bool decodeNextFrame(double* presentationTime);
     // Converts the decoded frame into `image`, sized for it, and releases it.
     void convertFrame(ImageBuffer& image);
+    // Records how far into the file the packets read, of any track, reach
+    // (a sound track may outlast the picture: the file is whole if it does).
+    void notePacketEnd(const AVPacket& packet);
+    // The track ended well before the duration the file states: the file
+    // was cut short (a copy or download that stopped part way).
+    bool endsShort() const;
 
     static constexpr int kKeptFrames = 2;
     std::shared_ptr<ImageBuffer> m_Frames[kKeptFrames];
@@ -109,6 +118,7 @@ private:
     PixelLayout m_Layout = PixelLayout::kBGRA;
     size_t m_RowAlignment = 4;
     double m_SkipBefore = 0;  // seconds; frames ending at or before it are not returned
+    double m_ReadUpTo = 0;    // seconds; furthest end of a packet read, of any track
     bool m_Reading = false;
     bool m_Rewound = true;  // nothing read since the file was opened or rewound
     bool m_Still = false;  // a still image read as one frame

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Classes/Kyvex/FullScreenMovie.h"
 #include "Kits/HostOS/Storage/Bundle.h"
@@ -131,5 +132,40 @@ TEST_F(FullScreenMovieFixture, UnplayableOrRefusedMoviesLeaveTheEngineRunning)
     Play("../../etc/passwd", 0);
     EXPECT_EQ(gPauseCalls, 0);
     EXPECT_NE(console.Text().find("the path leaves the application bundle"), std::string::npos);
+}
+// Files that are no movie are refused with their name on the console, the engine
+// left running; a movie whose file is deleted while it plays shows its
+// frames to its end.
+TEST_F(FullScreenMovieFixture, DamagedMoviesAreRefusedAndADeletedOnePlaysOn)
+{
+    const std::filesystem::path raw = bundle / "Data/Raw";
+    std::ofstream(raw / "empty.mkv", std::ios::binary | std::ios::trunc);
+    std::ofstream(raw / "noise.mkv", std::ios::binary | std::ios::trunc) << std::string(4096, '\x5a');
+    for (const char* name : {"empty.mkv", "noise.mkv"})
+    {
+        ConsoleCapture console;
+        Play(name, 0);
+        EXPECT_EQ(CurrentMovieContext(), nullptr) << name;
+        EXPECT_FALSE(gPaused) << name;
+        EXPECT_NE(console.Text().find("Cannot play movie '" + (raw / name).string() + "': the file is missing"),
+                  std::string::npos)
+            << console.Text();
+    }
+
+    std::filesystem::copy_file(raw / "intro.mkv", raw / "doomed.mkv", std::filesystem::copy_options::overwrite_existing);
+    Play("doomed.mkv", 0);
+    ASSERT_NE(CurrentMovieContext(), nullptr);
+    std::filesystem::remove(raw / "doomed.mkv");
+    for (int frame = 0; frame < 14; ++frame)
+    {
+        Turn(0.25);
+        ASSERT_NE(CurrentMovieContext(), nullptr) << "frame " << frame + 1;
+        const hostos::Image& screen = CurrentMovieContext()->player()->renderFrame(64, 64);
+        // The test movie's frames are flat greys, each a step lighter.
+        EXPECT_EQ(media::TestMovieFrameIndex(screen.rgba[2]), frame + 1) << "frame " << frame + 1;
+    }
+    Turn(1);
+    EXPECT_EQ(CurrentMovieContext(), nullptr);
+    EXPECT_FALSE(gPaused);
 }
 }  // namespace

@@ -133,5 +133,34 @@ TEST(CodePlaces, FindTheCodeAmongTheTextAndBoundTheSearch)
     EXPECT_TRUE(std::any_of(places.begin(), places.end(), near)) << places.size() << " places";
     EXPECT_TRUE(FindCodePlaces(cv::Mat(20, 20, CV_8UC1, cv::Scalar(128))).empty()) << "a frame smaller than a code";
 }
+// Frames of any size and content read nothing, without a read outside the
+// frame: the smallest, a very wide and a very tall strip,
+// one larger than any camera's, and flat or noisy ones.
+TEST(FrameDecoder, ExtremeFramesWithoutACodeReadNothing)
+{
+    cv::Mat noise(480, 640, CV_8UC1);
+    cv::randu(noise, 0, 256);
+    struct Case
+    {
+        const char* what;
+        cv::Mat frame;
+    };
+    const Case cases[] = {
+        {"1 x 1", cv::Mat(1, 1, CV_8UC1, cv::Scalar(0))},
+        {"2 x 3", cv::Mat(3, 2, CV_8UC1, cv::Scalar(255))},
+        {"4096 x 1 strip", cv::Mat(1, 4096, CV_8UC1, cv::Scalar(128))},
+        {"1 x 4096 strip", cv::Mat(4096, 1, CV_8UC1, cv::Scalar(128))},
+        {"4096 x 8 strip", cv::Mat(8, 4096, CV_8UC1, cv::Scalar(0))},
+        {"all black", cv::Mat(480, 640, CV_8UC1, cv::Scalar(0))},
+        {"all white", cv::Mat(480, 640, CV_8UC1, cv::Scalar(255))},
+        {"noise", noise},
+        {"4096 x 4096 white", cv::Mat(4096, 4096, CV_8UC1, cv::Scalar(255))},
+    };
+    for (const Case& c : cases)
+    {
+        const DecodedCode code = DecodeFrame(c.frame);
+        EXPECT_EQ(code.format, kFormatNone) << c.what;
+    }
+}
 }  // namespace
 }  // namespace barcode::testing

@@ -1,5 +1,6 @@
 // The FFmpeg asset reader on a movie the test encodes, and the player clock.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,12 @@ TEST(AssetReader, PlaylistsPipesAndSlowOpensAreRefusedWithinTheTimeLimit)
         EXPECT_NE(log.find("Movie '" + c.path + "': " + c.logged), std::string::npos) << c.what << ": " << log;
     }
     media::AssetReader::SetOpenTimeLimit(2);
+    // The other readers of a movie file refuse the pipe the same way.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(media::AssetReader::ReadAudioTrack(pipe, 44100, 2), nullptr);
+    EXPECT_FALSE(media::AssetReader::Probe(pipe).opened);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Movie '" + pipe + "': is not a regular file"),
+              std::string::npos);
     EXPECT_NE(media::AssetReader::Open(FixturePath()), nullptr);
     std::filesystem::remove_all(folder);
 }
@@ -348,5 +355,89 @@ TEST(PlayerClock, AdvancesAtRateAndStaysWithinDuration)
     gNow += 5;
     EXPECT_DOUBLE_EQ(clock.currentTime(), 4);
     media::PlayerClock::SetTimeSource(nullptr);
+}
+
+// Damaged copies of a good movie: whatever part of it survives is read,
+// reading ends, and nothing reads outside the file's bytes or loops. A file
+// cut short fails at its end, named on the log, instead of passing for a
+// movie played to its end.
+TEST(AssetReader, DamagedMoviesEndReadingWithoutHarm)
+{
+    media::TestMovie sounding;
+    sounding.audio = true;
+    const std::string good = VariantPath("kyvex-media-damage-source.mkv", sounding);
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string scrambled = bytes;
+    for (size_t i = scrambled.size() / 3; i < scrambled.size(); i += 37)
+        scrambled[i] = char(scrambled[i] * 31 + 7);
+    std::string noise(bytes.size(), '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool cutShort;
+    };
+    const Case cases[] = {
+        {"zero-length file", "", false},
+        {"header only", bytes.substr(0, 200), false},
+        {"cut in half", bytes.substr(0, bytes.size() / 2), true},
+        {"last byte gone", bytes.substr(0, bytes.size() - 1), false},
+        {"scrambled after its header", scrambled, false},
+        {"noise", noise, false},
+    };
+    const std::string path = (std::filesystem::temp_directory_path() / "kyvex-media-damaged.mkv").string();
+    for (const Case& c : cases)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        media::AssetReader::Probe(path);
+        media::AssetReader::ReadAudioTrack(path, 44100, 2);
+        std::unique_ptr<media::AssetReader> reader = media::AssetReader::Open(path);
+        if (!reader)
+            continue;
+        ASSERT_TRUE(reader->startReading()) << c.what;
+        double time = 0;
+        int frames = 0;
+        testing::internal::CaptureStderr();
+        while (reader->copyNextFrame(&time))
+            ASSERT_LE(++frames, 16) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(reader->hasFailed(), c.cutShort) << c.what << ": " << reader->errorDescription();
+        if (c.cutShort)
+        {
+            EXPECT_NE(log.find("Movie '" + path + "': the file ends before"), std::string::npos) << log;
+        }
+    }
+    std::filesystem::remove(path);
+}
+
+// Peak resident memory of this process, in megabytes.
+long PeakMegabytes()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A 69-byte image whose header claims 16000 x 16000 pixels: refused before
+// a decoder sizes its buffers by the claim (some 770 MB before the bound).
+TEST(AssetReader, APictureClaimingAHugeSizeIsRefusedBeforeItIsDecoded)
+{
+    const char* hex =
+        "89504e470d0a1a0a0000000d4948445200003e8000003e800802000000ce1c48890000000c49444154789c6360a00c0000004000"
+        "01b7347cef0000000049454e44ae426082";
+    std::string bytes;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        bytes += char(std::stoi(std::string(hex + i, 2), nullptr, 16));
+    const std::string path = (std::filesystem::temp_directory_path() / "kyvex-media-huge.png").string();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const long before = PeakMegabytes();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(media::AssetReader::ReadStillImage(path), nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_LT(PeakMegabytes() - before, 200);
+    std::filesystem::remove(path);
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Kits/Tracking/Camera/FrameSource.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -32,28 +33,44 @@ class ImageFolderSource : public FrameSource
 public:
     ImageFolderSource(std::vector<std::string> files, double fps) : m_Files(std::move(files)), m_Fps(fps) {}
 
+    // An image that cannot be read, or whose size is not the camera's (its
+    // first image's), is skipped, named on the log: a camera's frames keep
+    // one size, the texture they are written into has it, and the images
+    // after a bad one still play.
     bool ReadFrame(Image* frame) override
     {
-        if (m_Next >= m_Files.size())
-            return false;
-        const std::string& file = m_Files[m_Next++];
-        std::shared_ptr<const media::ImageBuffer> bgra = media::AssetReader::ReadStillImage(file);
-        if (!bgra)
+        while (m_Next < m_Files.size())
         {
-            Log(LogLevel::kError, "Camera frame '" + file + "' cannot be read");
-            m_Next = m_Files.size();
-            return false;
+            const std::string& file = m_Files[m_Next++];
+            std::shared_ptr<const media::ImageBuffer> bgra = media::AssetReader::ReadStillImage(file);
+            if (!bgra)
+            {
+                Log(LogLevel::kError, "Camera frame '" + file + "' cannot be read; it is skipped");
+                continue;
+            }
+            if (m_Width > 0 && (bgra->width != m_Width || bgra->height != m_Height))
+            {
+                Log(LogLevel::kError, "Camera frame '" + file + "' is " + SizeText(bgra->width, bgra->height) +
+                                          ", not the camera's " + SizeText(m_Width, m_Height) + "; it is skipped");
+                continue;
+            }
+            m_Width = bgra->width;
+            m_Height = bgra->height;
+            ToRgbImage(*bgra, frame);
+            return true;
         }
-        ToRgbImage(*bgra, frame);
-        return true;
+        return false;
     }
 
     double GetFramesPerSecond() const override { return m_Fps; }
 
 private:
+    static std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
     std::vector<std::string> m_Files;
     double m_Fps;
     size_t m_Next = 0;
+    int m_Width = 0, m_Height = 0;  // pixels of the first frame read; 0 before it
 };
 
 // Video files are read by the media kit's asset reader (FFmpeg), the same

@@ -43,10 +43,14 @@ private:
 
 bool WriteFrameToTexture(const Image& frame, unsigned texture)
 {
+    // GL would read width x height x 3 bytes whatever the frame holds.
+    if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() != size_t(frame.width) * frame.height * 3)
+        return false;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (!version)
         return false;  // no context: a Metal device, or none yet
     GLint bound = 0, pixelBuffer = 0;
+    bool written = false;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, texture);
     {
@@ -63,10 +67,12 @@ bool WriteFrameToTexture(const Image& frame, unsigned texture)
         }
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGB, GL_UNSIGNED_BYTE,
                         frame.pixels.data());
+        // A texture smaller than the frame, or not RGB8, refuses the write.
+        written = glGetError() == GL_NO_ERROR;
     }
     if (pixelBuffer)
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(pixelBuffer));
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    return true;
+    return written;
 }
 }  // namespace tracking

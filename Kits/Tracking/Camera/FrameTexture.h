@@ -14,6 +14,9 @@ namespace tracking
 {
 // texture: a 2D texture whose storage is RGB8 (the engine's RGB24) of the
 // frame's size.
-// False, nothing done, when no GL context is current on this thread.
+// False, nothing done, when no GL context is current on this thread, the
+// frame's pixels are not its size's, or the context refuses the write (a
+// texture smaller than the frame or of another format; an error the
+// context held from before is taken for such a refusal).
 bool WriteFrameToTexture(const Image& frame, unsigned texture);
 }  // namespace tracking

@@ -78,6 +78,32 @@ TEST_F(FrameSources, MissingEmptyOrBrokenInputIsReported)
     EXPECT_NE(m_Log.back().find("a.png"), std::string::npos);
 }
 
+// A damaged image or one of another size among the frames is skipped and
+// named; the frames around it still play.
+TEST_F(FrameSources, ImageFolderSkipsDamagedAndDifferentlySizedImages)
+{
+    cv::imwrite(m_Folder + "/a.png", Solid(10));
+    std::ofstream(m_Folder + "/b.png") << "\x89PNG cut short";
+    cv::imwrite(m_Folder + "/c.png", cv::Mat(25, 33, CV_8UC3, cv::Scalar(50, 51, 52)));
+    cv::imwrite(m_Folder + "/d.png", Solid(20));
+
+    std::unique_ptr<FrameSource> source = OpenImageFolder(m_Folder, 30);
+    ASSERT_NE(source, nullptr);
+    Image frame;
+    std::vector<int> reds;
+    while (source->ReadFrame(&frame))
+    {
+        ASSERT_EQ(frame.width, 32);
+        ASSERT_EQ(frame.height, 24);
+        reds.push_back(frame.pixels[0]);
+    }
+    EXPECT_EQ(reds, (std::vector<int>{12, 22}));
+    ASSERT_EQ(m_Log.size(), 2u);
+    EXPECT_NE(m_Log[0].find("'" + m_Folder + "/b.png' cannot be read"), std::string::npos) << m_Log[0];
+    EXPECT_NE(m_Log[1].find("'" + m_Folder + "/c.png' is 33 x 25, not the camera's 32 x 24"), std::string::npos)
+        << m_Log[1];
+}
+
 TEST_F(FrameSources, VideoFileIsDecodedAndItsPageTracked)
 {
     const std::string path = m_Folder + "/page.avi";

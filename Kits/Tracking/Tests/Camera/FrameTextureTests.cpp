@@ -117,6 +117,23 @@ TEST(FrameTexture, TheTextureShowsTheFrameAndTheContextKeepsItsState)
                     << "pixel " << x << ", " << y << " channel " << c;
 }
 
+// A write the texture cannot take fails instead of passing for one shown.
+TEST(FrameTexture, AFrameTheTextureCannotTakeIsNotWritten)
+{
+    GLContext context;
+    ASSERT_TRUE(context.Current()) << "no OpenGL ES 3 context";
+    Image frame;
+    frame.width = 64;
+    frame.height = 48;
+    frame.pixels.assign(size_t(frame.width) * frame.height * 3, 200);
+    const GLuint small = RgbTexture(32, 24);
+    EXPECT_FALSE(WriteFrameToTexture(frame, small)) << "a texture smaller than the frame";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    Image shortRows = frame;
+    shortRows.pixels.resize(shortRows.pixels.size() / 2);
+    EXPECT_FALSE(WriteFrameToTexture(shortRows, RgbTexture(64, 48))) << "pixels for half the frame";
+}
+
 TEST(FrameTexture, TheCameraWritesEachFrameOnceAndNothingWithoutAContext)
 {
     const std::string folder = MakeTempFolder("frame-texture");

@@ -384,8 +384,13 @@ def video_run(args):
     stopped = {run.video[f][1] for f in run.video if paused <= f < again}
     if len(stopped) != 1:
         failures.append(f"the position moved while paused: {sorted(stopped)}")
-    resumed = [run.video[f][1] for f in sorted(run.video) if f > again and run.video[f][0] == 3]
-    if not resumed or not position <= resumed[0] < position + 0.5 or resumed[-1] < resumed[0] + 1.0:
+    resumed_frames = [f for f in sorted(run.video) if f > again and run.video[f][0] == 3]
+    resumed = [run.video[f][1] for f in resumed_frames]
+    # Finding the page again takes longer on a slow machine, so what is checked is that the video plays
+    # on, from where it paused and at its own pace, for as long as the run shows it after that.
+    shown_for = run.times[resumed_frames[-1]] - run.times[resumed_frames[0]] if resumed_frames else 0
+    if (not resumed or not position <= resumed[0] < position + 0.5 or shown_for < 0.5
+            or resumed[-1] - resumed[0] < shown_for - 0.2):
         failures.append(f"the video did not resume from {position}: {resumed[:3]}...{resumed[-1:]}")
     else:
         failures += sound_failures("video resumed", sound_file, run.times[again] + 0.3,

@@ -57,9 +57,9 @@ def page_events():
     return lines
 
 
-def failed_events():
-    """Five seconds (the failure's popup gone), then a tap on the back button."""
-    return ["frames 300", "touch 0 began %d %d" % BACK, "frames 2", "touch 0 ended %d %d" % BACK, "frames 60"]
+def failed_events(ticks=300):
+    """Five seconds by default (the failure's popup gone), then a tap on the back button."""
+    return ["frames %d" % ticks, "touch 0 began %d %d" % BACK, "frames 2", "touch 0 ended %d %d" % BACK, "frames 60"]
 
 
 def run_player(args, name, events, web_page):
@@ -173,8 +173,8 @@ def check_page(args, failures):
         failures.append(f"page: the tap on the link did not show the second page (said in frame {second})")
 
 
-def check_failure(args, failures, name, web_page, error):
-    status, lines, present = run_player(args, name, failed_events(), web_page)
+def check_failure(args, failures, name, web_page, error, ticks=300):
+    status, lines, present = run_player(args, name, failed_events(ticks), web_page)
     if status != 0:
         failures.append(f"{name}: the player ended with status {status}")
     errors = [m.group(1) for m in logged(lines, FAILED_LOAD)]
@@ -212,7 +212,9 @@ def main():
     failures = []
     checks = [(check_page, ()),
               (check_failure, ("unreachable", unreachable_url(), "Could not connect to the server.")),
-              (check_failure, ("never ending", "endless.html", "resource exceeds maximum size"))]
+              # The endless page fails once 16 MiB have arrived, which takes the web engine longer on a
+              # busy machine than the others' failures: fifteen seconds before the tap.
+              (check_failure, ("never ending", "endless.html", "resource exceeds maximum size", 900))]
     with concurrent.futures.ThreadPoolExecutor(len(checks)) as pool:
         runs = [pool.submit(check, args, failures, *more) for check, more in checks]
         for run in runs:

@@ -3,18 +3,7 @@
 #include "Effect.glsl"
 #include "BlitVertex.glsl"
 #ifdef FRAGMENT
-KX_VARYING highp vec2 uv;
-uniform highp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp sampler2D _CameraDepthTexture;
-uniform highp vec4 _DepthParams;
-uniform highp vec4 _CurveParams;
-highp float Luminance(highp vec3 c) { return dot(c, vec3(0.22, 0.707, 0.071)); }
-// The pixel's depth from the near plane over the clip range (0 near, 1 far).
-highp float DepthFromNear() {
-  highp float z01 = 1.0 / (_DepthParams.x * KX_TEXTURE(_CameraDepthTexture, uv).r + _DepthParams.y);
-  return (z01 * _DepthParams.z - _DepthParams.w) / (_DepthParams.z - _DepthParams.w);
-}
+#include "DepthOfField.glsl"
 uniform highp float _ForegroundBlurExtrude;
 uniform highp vec4 _InvRenderTargetSize;
 uniform highp vec4 _ThresholdVector;
@@ -22,7 +11,6 @@ uniform highp sampler2D _TapLowBackground;
 uniform highp sampler2D _TapMedium;
 uniform highp sampler2D _TapLow;
 uniform highp sampler2D _TapLowForeground;
-highp vec4 Own() { return KX_TEXEL(_MainTex, ivec2(gl_FragCoord.xy), _MainTex_TexelSize.xy); }
 // Before the sharp zone around the focus the near curve, after it the far one.
 highp float BackgroundAmount(highp float d) {
   return clamp((d - _CurveParams.w - _CurveParams.z) * _CurveParams.y, 0.0, 1.0);

@@ -3,18 +3,7 @@
 #include "Effect.glsl"
 #include "BlitVertex.glsl"
 #ifdef FRAGMENT
-KX_VARYING highp vec2 uv;
-uniform highp sampler2D _MainTex;
-uniform highp vec4 _MainTex_TexelSize;
-uniform highp sampler2D _CameraDepthTexture;
-uniform highp vec4 _DepthParams;
-uniform highp vec4 _CurveParams;
-highp float Luminance(highp vec3 c) { return dot(c, vec3(0.22, 0.707, 0.071)); }
-// The pixel's depth from the near plane over the clip range (0 near, 1 far).
-highp float DepthFromNear() {
-  highp float z01 = 1.0 / (_DepthParams.x * KX_TEXTURE(_CameraDepthTexture, uv).r + _DepthParams.y);
-  return (z01 * _DepthParams.z - _DepthParams.w) / (_DepthParams.z - _DepthParams.w);
-}
+#include "DepthOfField.glsl"
 uniform highp vec4 _BlurOffsets;
 uniform highp sampler2D _LowRez;
 uniform highp sampler2D _FgOverlap;
@@ -23,9 +12,6 @@ uniform highp sampler2D _FgOverlap;
 highp float BlurAmount(highp float d) {
   return clamp(_CurveParams.z * abs(d - _CurveParams.w) / (d + 1e-5) - _CurveParams.y, 0.0, 1.0);
 }
-// The source's own texel, unfiltered (source and target have one size):
-// what stays exact in focus.
-highp vec4 Own() { return KX_TEXEL(_MainTex, ivec2(gl_FragCoord.xy), _MainTex_TexelSize.xy); }
 // Seven taps along the offsets (texels), weighted by the taps' blur
 // amounts when weighted (so sharp texels do not bleed into the blur).
 highp vec4 Separable(bool weighted) {

@@ -27,7 +27,8 @@ void FrameContext::NewFrame(const cv::Mat& image)
         image.copyTo(m_Gray);
     m_LevelsBuilt = 1;
     m_NormalizedPart = {};
-    m_HasFeatures = false;
+    for (Features& features : m_Features)
+        features.made = false;
 }
 
 void FrameContext::Clear()
@@ -37,7 +38,8 @@ void FrameContext::Clear()
     m_HasFlowPyramid = m_HasPreviousFlowPyramid = false;
     m_LevelsBuilt = 1;
     m_NormalizedPart = {};
-    m_HasFeatures = false;
+    for (Features& features : m_Features)
+        features.made = false;
 }
 
 const std::vector<cv::Mat>& FrameContext::FlowPyramid()
@@ -85,27 +87,28 @@ const cv::Mat& FrameContext::Normalized(const cv::Rect& needed)
     return m_Normalized;
 }
 
-const std::vector<cv::Point2f>& FrameContext::Keypoints()
+const std::vector<cv::Point2f>& FrameContext::Keypoints(FeatureImage image)
 {
-    ComputeFeatures();
-    return m_Keypoints;
+    return ComputeFeatures(image).keypoints;
 }
 
-const cv::Mat& FrameContext::Descriptors()
+const cv::Mat& FrameContext::Descriptors(FeatureImage image)
 {
-    ComputeFeatures();
-    return m_Descriptors;
+    return ComputeFeatures(image).descriptors;
 }
 
-void FrameContext::ComputeFeatures()
+FrameContext::Features& FrameContext::ComputeFeatures(FeatureImage image)
 {
-    if (m_HasFeatures)
-        return;
+    Features& features = m_Features[int(image)];
+    if (features.made)
+        return features;
+    const cv::Mat& source = image == FeatureImage::kStretched ? m_Stretcher.Apply(m_Gray) : m_Gray;
     std::vector<cv::KeyPoint> keypoints;
-    m_Orb->detectAndCompute(m_Gray, cv::noArray(), keypoints, m_Descriptors);
-    m_Keypoints.clear();
+    m_Orb->detectAndCompute(source, cv::noArray(), keypoints, features.descriptors);
+    features.keypoints.clear();
     for (const cv::KeyPoint& k : keypoints)
-        m_Keypoints.push_back(k.pt);
-    m_HasFeatures = true;
+        features.keypoints.push_back(k.pt);
+    features.made = true;
+    return features;
 }
 }  // namespace tracking

@@ -71,10 +71,18 @@ TargetModel BuildTargetModel(const TargetImage& image)
         model.image = source.clone();
 
     // More features than a frame gets, so that the page is found at small
-    // scales too; the pyramid covers the page seen from near and far.
-    cv::Ptr<cv::ORB> orb = cv::ORB::create(1500, 1.2f, 12, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+    // scales too; the pyramid covers the page seen from near and far. A page
+    // with too little contrast for the detector's threshold is described
+    // from its contrast-stretched image instead.
+    cv::Ptr<cv::ORB> orb = cv::ORB::create(kModelFeatures, 1.2f, 12, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
     std::vector<cv::KeyPoint> keypoints;
     orb->detectAndCompute(model.image, cv::noArray(), keypoints, model.descriptors);
+    if (keypoints.size() < size_t(kMinGreyFeatures))
+    {
+        ContrastStretcher stretcher;
+        orb->detectAndCompute(stretcher.Apply(model.image), cv::noArray(), keypoints, model.descriptors);
+        model.featureImage = FeatureImage::kStretched;
+    }
     for (const cv::KeyPoint& k : keypoints)
         model.keypoints.push_back(k.pt);
 

@@ -60,7 +60,7 @@ class ContrastStretcher
 public:
     static constexpr int kWindow = 47;              // pixels: about the detector's patch and a half
     static constexpr double kTargetSpread = 24.0;   // grey levels a stretched part is brought up to
-    static constexpr double kMinSpread = 6.0;       // grey levels; flat parts gain at most 4x, so
+    static constexpr double kMinSpread = 4.0;       // grey levels; flat parts gain at most 6x, so
                                                     // a camera's noise on them stays below the detail
 
     // The result stays valid until the next call.

@@ -10,6 +10,12 @@ namespace tracking
 namespace
 {
 constexpr double kMinCornerStrength = 0.002;  // of the page's strongest corner; weaker is print noise
+// Smallest eigenvalue (cornerMinEigenVal of the 8-bit image, 3 x 3) below
+// which a camera's noise moves a corner more than the alignment allows: on
+// a page with little contrast such corners would be most of them, and the
+// few that can be aligned would then be too small a share for a good fit.
+// Sharp pages' weakest corners are well above it.
+constexpr double kMinAbsoluteCornerStrength = 1e-5;
 constexpr double kCellQuality = 0.05;         // of the cell's strongest corner
 constexpr double kMinCornerDistance = 6;      // pixels
 
@@ -36,7 +42,7 @@ std::vector<cv::Point2f> SpreadCorners(const cv::Mat& image, float* coverage)
             for (const cv::Point2f& p : found)
             {
                 cv::Point2f at = p + cv::Point2f(cell.tl());
-                if (strength.at<float>(cv::Point(at)) >= kMinCornerStrength * strongest)
+                if (strength.at<float>(cv::Point(at)) >= std::max(kMinCornerStrength * strongest, kMinAbsoluteCornerStrength))
                     corners.push_back(at);
             }
             covered += corners.size() > before;

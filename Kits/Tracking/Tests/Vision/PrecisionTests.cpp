@@ -134,27 +134,31 @@ cv::Mat Sheet(bool printed)
 
 TEST(TrackingPrecision, LowContrastPhotographsAreFoundHeldSteadily)
 {
-    // Printed photographs with little contrast (foggy, dim, flat: their grey
-    // levels squeezed into 40 to 70 levels), all in one data set, each held
-    // steadily by hand under a camera's noise and gently drifting light; then
-    // blank paper and a page of print held the same way, which are no page
-    // of the data set.
+    // Printed photographs with little contrast (foggy, dim, flat, pastel on
+    // matt paper: their grey levels squeezed into 40 to 80 levels, the matt
+    // ones softened too), all in one data set, each held steadily by hand
+    // under a camera's noise and gently drifting light, two of them under
+    // dull light; then blank paper and a page of print held the same way,
+    // which are no page of the data set.
     struct Case
     {
         const char* name;
         cv::Mat page;
+        double gain;  // of the light on the page, about which it drifts
     };
     const Case cases[] = {
-        {"foggy", LowContrast(MakePhotograph(3, 0), 140, 200)},
-        {"dim", LowContrast(MakePhotograph(4, 0), 30, 90)},
-        {"flat", LowContrast(MakePhotograph(6, 0), 100, 140)},
-        {"flat, another", LowContrast(MakePhotograph(3, 0), 110, 180)},
+        {"foggy", LowContrast(MakePhotograph(3, 0), 140, 200), 0.9},
+        {"dim", LowContrast(MakePhotograph(4, 0), 30, 90), 0.9},
+        {"flat", LowContrast(MakePhotograph(6, 0), 100, 140), 0.9},
+        {"flat, dull light", LowContrast(MakePhotograph(9, 0), 110, 180), 0.6},
+        {"matt", LowContrast(MakePhotograph(8, 2), 90, 170), 0.6},
+        {"pastel, matt", LowContrast(MakePhotograph(5, 2), 120, 170), 0.9},
     };
     std::vector<cv::Mat> pages;
     std::vector<SequenceFrame> frames;
     for (const Case& c : cases)
     {
-        std::vector<SequenceFrame> held = SteadyHandHeldSequence(c.page, int(pages.size()), 30, {640, 480});
+        std::vector<SequenceFrame> held = SteadyHandHeldSequence(c.page, int(pages.size()), 30, {640, 480}, c.gain);
         std::move(held.begin(), held.end(), std::back_inserter(frames));
         pages.push_back(c.page);
     }
@@ -170,7 +174,7 @@ TEST(TrackingPrecision, LowContrastPhotographsAreFoundHeldSteadily)
     for (size_t page = 0; page < pages.size(); ++page)
     {
         const double found = score.foundOfPage[page] / 30.0;
-        std::printf("[ precision ] low contrast, %-14s found in %.0f%% of frames, %.1f%% of them within 5 px\n",
+        std::printf("[ precision ] low contrast, %-16s found in %.0f%% of frames, %.1f%% of them within 5 px\n",
                     cases[page].name, found * 100, score.PrecisionOfFound(int(page)) * 100);
         EXPECT_GE(found, 0.8) << cases[page].name << ": " << score.Summary();
         EXPECT_GE(score.PrecisionOfFound(int(page)), 0.95) << cases[page].name << ": " << score.Summary();

@@ -10,16 +10,16 @@ namespace tracking
 namespace
 {
 constexpr double kMinCornerStrength = 0.002;  // of the page's strongest corner; weaker is print noise
-// Smallest eigenvalue (cornerMinEigenVal of the 8-bit image, 3 x 3) below
-// which a camera's noise moves a corner more than the alignment allows: on
-// a page with little contrast such corners would be most of them, and the
-// few that can be aligned would then be too small a share for a good fit.
-// Sharp pages' weakest corners are well above it.
-constexpr double kMinAbsoluteCornerStrength = 1e-5;
+// Smallest eigenvalue (cornerMinEigenVal of the 8-bit image, 3 x 3) of a
+// low-contrast page's corners: a camera's noise moves weaker ones more than
+// the alignment allows, and on such a page they would be most of them, so
+// the few that align would be too small a share for a good fit.
+constexpr double kMinLowContrastCornerStrength = 1e-5;
 constexpr double kCellQuality = 0.05;         // of the cell's strongest corner
 constexpr double kMinCornerDistance = 6;      // pixels
 
-std::vector<cv::Point2f> SpreadCorners(const cv::Mat& image, float* coverage)
+// minStrength: an eigenvalue below which no corner is kept, whatever the page's strongest.
+std::vector<cv::Point2f> SpreadCorners(const cv::Mat& image, double minStrength, float* coverage)
 {
     cv::Mat strength;
     cv::cornerMinEigenVal(image, strength, 3, 3);
@@ -42,7 +42,7 @@ std::vector<cv::Point2f> SpreadCorners(const cv::Mat& image, float* coverage)
             for (const cv::Point2f& p : found)
             {
                 cv::Point2f at = p + cv::Point2f(cell.tl());
-                if (strength.at<float>(cv::Point(at)) >= std::max(kMinCornerStrength * strongest, kMinAbsoluteCornerStrength))
+                if (strength.at<float>(cv::Point(at)) >= std::max(kMinCornerStrength * strongest, minStrength))
                     corners.push_back(at);
             }
             covered += corners.size() > before;
@@ -96,7 +96,8 @@ TargetModel BuildTargetModel(const TargetImage& image)
     ContrastNormalizer normalizer;
     for (cv::Mat& level : model.pyramid)
         level = normalizer.Apply(level).clone();
-    model.corners = SpreadCorners(model.image, &model.coverage);
+    const bool lowContrast = model.featureImage == FeatureImage::kStretched;
+    model.corners = SpreadCorners(model.image, lowContrast ? kMinLowContrastCornerStrength : 0.0, &model.coverage);
     model.alignsWholePage = HullShare(model.corners, model.image.size()) < kMinCornerSpread;
     if (model.alignsWholePage)
         cv::buildPyramid(model.image, model.grayPyramid, kModelPyramidLevels - 1);

@@ -138,8 +138,8 @@ TEST(TrackingPrecision, LowContrastPhotographsAreFoundHeldSteadily)
     // matt paper: their grey levels squeezed into 40 to 80 levels, the matt
     // ones softened too), all in one data set, each held steadily by hand
     // under a camera's noise and gently drifting light, two of them under
-    // dull light; then blank paper and a page of print held the same way,
-    // which are no page of the data set.
+    // dull light; then blank paper, a page of print and a photograph of
+    // ordinary contrast held the same way, which are no page of the data set.
     struct Case
     {
         const char* name;
@@ -162,9 +162,9 @@ TEST(TrackingPrecision, LowContrastPhotographsAreFoundHeldSteadily)
         std::move(held.begin(), held.end(), std::back_inserter(frames));
         pages.push_back(c.page);
     }
-    for (bool printed : {false, true})
+    for (const cv::Mat& other : {Sheet(false), Sheet(true), MakePhotograph(1, 0)})
     {
-        for (SequenceFrame& f : SteadyHandHeldSequence(Sheet(printed), 0, 15, {640, 480}))
+        for (SequenceFrame& f : SteadyHandHeldSequence(other, 0, 15, {640, 480}))
         {
             f.pageShown = false;
             frames.push_back(std::move(f));

@@ -3,7 +3,8 @@
   calm FRAME LATER   in FRAME each tree's face towards the camera shows its
                      tint exactly (the sun gives it 1 of its light) up to
                      the height its scale gives it, the sky above and the
-                     ground beside it (the far tree's billboard in its
+                     ground beside it (the fern's leaves cut where their
+                     texture is clear: sky there; the far tree's billboard in its
                      tint too: its picture was drawn lit white, by the
                      bark's billboard shader); nothing is magenta (no shader
                      failed); LATER is the same picture (no wind: the trees
@@ -19,7 +20,7 @@ from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 SKY = (102, 153, 230)
 GROUND = (100, 100, 100)  # the stone layer under the Standard terrain shader
-GREEN, BLUE, WHITE, ORANGE = (60, 200, 60), (60, 60, 220), (255, 255, 255), (220, 120, 40)
+GREEN, BLUE, WHITE, ORANGE, YELLOW = (60, 200, 60), (60, 60, 220), (255, 255, 255), (220, 120, 40), (230, 230, 60)
 MAGENTA = (255, 0, 255)
 # (x, y) and the colour expected there in a calm frame: inside each tree's
 # face, and just beyond it where its mesh's own size (a unit cube) or
@@ -28,6 +29,7 @@ CALM = [((55, 135), GREEN), ((30, 200), GREEN), ((80, 200), GREEN), ((55, 235), 
         ((20, 200), GROUND),
         ((160, 110), BLUE), ((160, 220), BLUE), ((148, 150), SKY), ((172, 150), SKY), ((160, 96), SKY),
         ((266, 200), WHITE), ((250, 230), WHITE), ((266, 265), WHITE), ((266, 186), GROUND), ((305, 230), GROUND),
+        ((228, 180), YELLOW), ((238, 175), YELLOW), ((252, 180), SKY), ((232, 160), SKY),
         ((119, 150), ORANGE), ((119, 175), ORANGE), ((100, 165), SKY), ((138, 165), SKY), ((119, 138), SKY),
         ((160, 400), GROUND), ((160, 40), SKY)]
 # The region (x0, y0, x1, y1) the trees stand in.

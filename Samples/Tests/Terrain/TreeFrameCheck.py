@@ -10,7 +10,12 @@
                      failed); LATER is the same picture (no wind: the trees
                      stand still);
   windy FRAME LATER  the trees' pictures differ between the two frames (the
-                     wind sways them), and nothing is magenta.
+                     wind sways them), and nothing is magenta;
+  shaded FRAME LATER the sun from the left casts the trees' shadows on the
+                     ground to their right, as long as they are high (the
+                     green tree's six), the ground there at half its light
+                     (the shadow strength 0.5); nothing is magenta and the
+                     trees stand still.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import os
 import sys
@@ -32,6 +37,11 @@ CALM = [((55, 135), GREEN), ((30, 200), GREEN), ((80, 200), GREEN), ((55, 235), 
         ((228, 180), YELLOW), ((238, 175), YELLOW), ((252, 180), SKY), ((232, 160), SKY),
         ((119, 150), ORANGE), ((119, 175), ORANGE), ((100, 165), SKY), ((138, 165), SKY), ((119, 138), SKY),
         ((160, 400), GROUND), ((160, 40), SKY)]
+SHADOW = (50, 50, 50)
+# (x, y) and the colour expected there in the shaded frame: in the green
+# and the white trees' shadows, and on open ground beyond them.
+SHADED = [((110, 242), SHADOW), ((150, 242), SHADOW), ((195, 242), SHADOW), ((215, 242), GROUND),
+          ((150, 233), GROUND), ((150, 252), GROUND), ((306, 268), SHADOW), ((150, 300), GROUND)]
 # The region (x0, y0, x1, y1) the trees stand in.
 TREES = (0, 60, 320, 300)
 
@@ -60,8 +70,8 @@ def check(kind, first_path, later_path):
         if magenta:
             failures.append(f"{os.path.basename(frame)} is magenta at {len(magenta)} places, first {magenta[0]}")
     moved = differing_pixels(first, later, TREES)
-    if kind == "calm":
-        for (x, y), colour in CALM:
+    if kind in ("calm", "shaded"):
+        for (x, y), colour in CALM if kind == "calm" else SHADED:
             if not near(first(x, y)[:3], colour):
                 failures.append(f"({x}, {y}) should be {colour}, is {first(x, y)}")
         if moved:

@@ -37,19 +37,12 @@
 KX_ATTRIBUTE mediump vec3 _glesNormal;
 KX_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
 KX_ATTRIBUTE mediump vec4 _glesTANGENT;
-#ifdef TREE
 #include "TreeVertex.glsl"
-#endif
 
 void main()
 {
-#ifdef TREE
-    highp vec4 vertex = TreeVertex(_glesVertex);
-    mediump vec3 objectNormal = TreeNormal(_glesNormal);
-#else
-    highp vec4 vertex = _glesVertex;
-    mediump vec3 objectNormal = _glesNormal;
-#endif
+    highp vec4 vertex = KX_OBJECT_VERTEX;
+    mediump vec3 objectNormal = KX_OBJECT_NORMAL;
     highp vec4 world = _Object2World * vertex;
     gl_Position = glstate_matrix_mvp * vertex;
     v_uv = _glesMultiTexCoord0.xy;

@@ -20,19 +20,12 @@ KX_VARYING highp vec2 v_uv;
 uniform highp vec4 _LightPositionRange;
 KX_VARYING highp vec3 v_fromLight;
 #endif
-#ifdef TREE
 #include "TreeVertex.glsl"
-#endif
 
 void main()
 {
-#ifdef TREE
-    highp vec4 vertex = TreeVertex(_glesVertex);
-    mediump vec3 objectNormal = TreeNormal(_glesNormal);
-#else
-    highp vec4 vertex = _glesVertex;
-    mediump vec3 objectNormal = _glesNormal;
-#endif
+    highp vec4 vertex = KX_OBJECT_VERTEX;
+    mediump vec3 objectNormal = KX_OBJECT_NORMAL;
     highp vec4 world = _Object2World * vertex;
     v_uv = KX_TRANSFORM_TEX(_glesMultiTexCoord0.xy, _MainTex_ST);
 #ifdef SHADOWS_CUBE

@@ -22,10 +22,10 @@ KX_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
 
 void main()
 {
-    highp vec4 vertex = TreeVertex(_glesVertex);
+    highp vec4 vertex = KX_OBJECT_VERTEX;
     gl_Position = glstate_matrix_mvp * vertex;
     v_uv = _glesMultiTexCoord0.xy;
-    v_normal = normalize((vec4(TreeNormal(_glesNormal), 0.0) * _World2Object).xyz);
+    v_normal = normalize((vec4(KX_OBJECT_NORMAL, 0.0) * _World2Object).xyz);
 }
 #endif
 

@@ -16,6 +16,10 @@
 // the imposter's picture) keeps its mesh: its properties default to scale 1
 // and no squash, and a bend matrix that was never set (all zero) stands for
 // no bend.
+// A vertex stage takes its object-space vertex and normal as
+// KX_OBJECT_VERTEX and KX_OBJECT_NORMAL: the tree's with TREE, else the
+// mesh's own.
+#ifdef TREE
 uniform highp mat4 _TerrainEngineBendTree;
 uniform highp vec4 _TreeInstanceScale;
 uniform highp vec4 _SquashPlaneNormal;
@@ -40,3 +44,10 @@ mediump vec3 TreeNormal(mediump vec3 normal)
 {
     return (TreeBend() * vec4(normal / max(abs(_TreeInstanceScale.xyz), vec3(0.0001)), 0.0)).xyz;
 }
+
+#define KX_OBJECT_VERTEX TreeVertex(_glesVertex)
+#define KX_OBJECT_NORMAL TreeNormal(_glesNormal)
+#else
+#define KX_OBJECT_VERTEX _glesVertex
+#define KX_OBJECT_NORMAL _glesNormal
+#endif

@@ -3,8 +3,9 @@
   calm FRAME LATER   in FRAME each tree's face towards the camera shows its
                      tint exactly (the sun gives it 1 of its light) up to
                      the height its scale gives it, the sky above and the
-                     ground beside it (the fern's leaves cut where their
-                     texture is clear: sky there; the far tree's billboard in its
+                     ground beside it (the ferns' leaves cut where their
+                     texture is clear: sky there, the far fern's billboard
+                     cut as its leaves are; the far tree's billboard in its
                      tint too: its picture was drawn lit white, by the
                      bark's billboard shader); nothing is magenta (no shader
                      failed); LATER is the same picture (no wind: the trees
@@ -35,6 +36,7 @@ CALM = [((55, 135), GREEN), ((30, 200), GREEN), ((80, 200), GREEN), ((55, 235), 
         ((160, 110), BLUE), ((160, 220), BLUE), ((148, 150), SKY), ((172, 150), SKY), ((160, 96), SKY),
         ((266, 200), WHITE), ((250, 230), WHITE), ((266, 265), WHITE), ((266, 186), GROUND), ((305, 230), GROUND),
         ((228, 180), YELLOW), ((238, 175), YELLOW), ((252, 180), SKY), ((232, 160), SKY),
+        ((238, 150), YELLOW), ((247, 150), SKY), ((238, 137), SKY),
         ((119, 150), ORANGE), ((119, 175), ORANGE), ((100, 165), SKY), ((138, 165), SKY), ((119, 138), SKY),
         ((160, 400), GROUND), ((160, 40), SKY)]
 SHADOW = (50, 50, 50)

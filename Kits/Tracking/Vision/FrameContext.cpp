@@ -8,10 +8,18 @@ namespace tracking
 namespace
 {
 constexpr int kFrameFeatures = 1000;  // per frame at any size; enough for several pages in view
-}
+// On the stretched frame the flat parts of the background gain detail (and
+// noise) as well and take their share of the features; twice as many keep
+// a low-contrast page's, where it is small in the frame too.
+constexpr int kStretchedFrameFeatures = 2000;
 
-FrameContext::FrameContext()
-    : m_Orb(cv::ORB::create(kFrameFeatures, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12))
+cv::Ptr<cv::ORB> MakeDetector(int features)
+{
+    return cv::ORB::create(features, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+}
+}  // namespace
+
+FrameContext::FrameContext() : m_Orb(MakeDetector(kFrameFeatures)), m_StretchedOrb(MakeDetector(kStretchedFrameFeatures))
 {
 }
 
@@ -102,9 +110,11 @@ FrameContext::Features& FrameContext::ComputeFeatures(FeatureImage image)
     Features& features = m_Features[int(image)];
     if (features.made)
         return features;
-    const cv::Mat& source = image == FeatureImage::kStretched ? m_Stretcher.Apply(m_Gray) : m_Gray;
+    const bool stretched = image == FeatureImage::kStretched;
     std::vector<cv::KeyPoint> keypoints;
-    m_Orb->detectAndCompute(source, cv::noArray(), keypoints, features.descriptors);
+    (stretched ? m_StretchedOrb : m_Orb)
+        ->detectAndCompute(stretched ? m_Stretcher.Apply(m_Gray) : m_Gray, cv::noArray(), keypoints,
+                           features.descriptors);
     features.keypoints.clear();
     for (const cv::KeyPoint& k : keypoints)
         features.keypoints.push_back(k.pt);

@@ -64,7 +64,7 @@ private:
     };
     Features& ComputeFeatures(FeatureImage image);
 
-    cv::Ptr<cv::ORB> m_Orb;
+    cv::Ptr<cv::ORB> m_Orb, m_StretchedOrb;  // for the grey and the stretched frame
     cv::Mat m_Gray;
     cv::Mat m_PreviousGray;
     std::vector<cv::Mat> m_FlowPyramid, m_PreviousFlowPyramid;

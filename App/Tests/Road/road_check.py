@@ -12,7 +12,9 @@ frames, the sound file and the files on disk.
   sound, data-set description and data in that order, the sound's MD5 the
   catalog's Checksum), the tracked page's scene opens, the page is found and
   then leaves the camera's view. Two seconds after the page was found no
-  popup covers the screen and the speaker stands on the page; the sound file
+  popup covers the screen and the speaker stands on the page, with the
+  item's long title shown on the page below it and clear of it (no title
+  ink runs under the speaker box's front edge); the sound file
   holds the item's 440 Hz tone while the page is in view and silence once it
   is lost.
 - video: the item's files are on the device; the video page opens. Two
@@ -66,6 +68,7 @@ WINDOW = 0.25              # seconds a sound measure
 PAUSE_DELAY = 2.0          # seconds out of view before the video pauses
 ITEM_FILES = ["/files/items/3/narration.wav", "/files/items/3/page.xml", "/files/items/3/page.dat"]
 VIDEO_PLANE = (0.1, 0.1, 0.9, 0.9)  # the video page's plane on the page: 16 x 12 cm in the middle of 20 x 15
+LONG_TITLE = "The pressed fern of the northern valley, narrated by the curator herself"
 
 
 # --- the runs -------------------------------------------------------------
@@ -228,6 +231,36 @@ def speaker_share(args, path):
     return tinted / len(samples)
 
 
+def title_ink(rgb):
+    """The title's blue ink (41, 77, 140), not the ring's lighter blue nor the page's greys."""
+    r, g, b = rgb
+    return b >= r + 40 and g < 110 and r < 90 and g - r < 45
+
+
+def speaker_box(rgb):
+    r, g, b = rgb
+    return max(rgb) < 60 and 5 <= b - r <= 15 and abs(g - r) <= 5
+
+
+def title_under_speaker(path, gap=6, tall=100):
+    """(title ink pixels in the frame, columns where title ink touches the
+    speaker box's lower edge): in each column where the box shows as a tall
+    run, the GAP pixels below it must be free of the title, which else runs
+    on under the box."""
+    width, height, pixel = load_png(path)
+    touching = 0
+    for x in range(width):
+        run, bottom = 0, None
+        for y in range(height):
+            run = run + 1 if speaker_box(pixel(x, y)) else 0
+            if run >= tall:
+                bottom = y
+        if bottom is not None and any(title_ink(pixel(x, y)) for y in range(bottom + 1, min(height, bottom + 1 + gap))):
+            touching += 1
+    ink = sum(1 for y in range(0, height, 2) for x in range(0, width, 2) if title_ink(pixel(x, y)))
+    return ink, touching
+
+
 def house_shown(path):
     """The bundle's scene: its sky above, its ground below, the red roof and cream walls between."""
     width, height, pixel = load_png(path)
@@ -305,12 +338,13 @@ def settled_failures(run, shown_frame, content_check):
 def audio_run(args, home):
     sound = os.path.join(args.work, "narration.wav")
     write_tone(sound, 440, 12)
-    run = Run(args, "audio", home, ["--page-media", sound], [(190, True), (70, False)], taps=True)
+    run = Run(args, "audio", home, ["--page-media", sound, "--item-title", "3=" + LONG_TITLE],
+              [(190, True), (70, False)], taps=True)
     failures = run_failures(run, "TrackedPage")
     missing = missing_in_order(run.lines, [
-        r"^DataMatrix read: ITEM-0003$", r"^Not on the device; offering the download: Item 3$",
+        r"^DataMatrix read: ITEM-0003$", r"^Not on the device; offering the download: " + LONG_TITLE + "$",
         r"^Road: offered Download in frame \d+$", r"^Downloading the item from http://.*/files/items/3/narration\.wav$",
-        r"^The item's new files are in place: .*/3$", r"^Opening the tracked page Item 3$",
+        r"^The item's new files are in place: .*/3$", r"^Opening the tracked page " + LONG_TITLE + "$",
         r"^Going to scene TrackedPage$", r"^Data set loaded: .*/3/page\.xml$", r"^Trackable page found$"])
     if missing:
         failures.append(f"missing, in order: {missing}")
@@ -336,7 +370,13 @@ def audio_run(args, home):
 
     def speaker(frame, path):
         share = speaker_share(args, path)
-        return [] if share > 0.08 else [f"frame {frame}: the speaker covers {share:.3f} of the page"]
+        failures = [] if share > 0.08 else [f"frame {frame}: the speaker covers {share:.3f} of the page"]
+        for later in range(frame, frame + 30, 5):
+            ink, touching = title_under_speaker(run.png(later)) if run.png(later) else (0, 0)
+            if ink < 200 or touching:
+                failures.append(f"frame {later}: the title shows {ink} ink pixels, running under the speaker box in "
+                                f"{touching} columns")
+        return failures
     failures += settled_failures(run, found, speaker)
     before = run.png(loading[-1]) if loading else None
     if before and speaker_share(args, before) > 0.01:

@@ -158,9 +158,17 @@ def upright_failures(frame, path, quad, plane):
     return failures
 
 
-# The failures of the bar's places in successive frames (None where it does
-# not show): each step a small move to higher u, but where it starts again.
-def rightward_failures(places):
+# The failures of the bar's places in successive presented frames, given as
+# (movie frame shown or None, bar place or None): each step a small move to
+# higher u, but where it starts again. The movie keeps to its own clock, so
+# on a busy machine a picture can stay on screen for several presented
+# frames until the player has a newer one; its bar has not moved then, and
+# only the page's own motion shifts the measure a little, either way. So
+# only a presented frame showing another movie frame than the one before
+# is a step.
+def rightward_failures(samples):
+    places = [bar for i, (shown, bar) in enumerate(samples)
+              if i == 0 or shown is None or shown != samples[i - 1][0]]
     steps = [b - a for a, b in zip(places, places[1:]) if a is not None and b is not None]
     moves = [d for d in steps if 0.005 < abs(d) < 0.3]
     rightwards = sum(1 for d in moves if d > 0)
@@ -182,15 +190,21 @@ def cyclic_distance(a, b, cycle=19):
 
 # The grey levels of the movie's background below its band (the bar's red
 # left out), and how many other pixels there were.
-def plane_greys(path, quad):
+def plane_greys(path, quad, plane=PLANE):
     greys, coloured = [], 0
-    for u, v, (r, g, b) in plane_samples(path, quad, PLANE):
+    for u, v, (r, g, b) in plane_samples(path, quad, plane):
         if 0.3 <= u <= 0.7 and 0.3 <= v <= 0.95 and not red((r, g, b)):
             if max(abs(r - g), abs(g - b)) > 10:
                 coloured += 1
             else:
                 greys.append(g)
     return greys, coloured
+
+
+# The movie frame (modulo 19) the plane shows, or None where it shows no grey.
+def shown_movie_frame(path, quad, plane=PLANE):
+    greys, _ = plane_greys(path, quad, plane)
+    return movie_frame(statistics.median(greys)) if greys else None
 
 
 def main():
@@ -236,7 +250,7 @@ def main():
         path = os.path.join(present, f"frame-{frame:04d}.png")
         if os.path.exists(path):
             frame_quad = on_screen(true_quad(args.fixture, frame), (frame_width, frame_height), (screen_width, screen_height))
-            places.append(movie_on_plane(path, frame_quad, PLANE)[4])
+            places.append((shown_movie_frame(path, frame_quad), movie_on_plane(path, frame_quad, PLANE)[4]))
     failures += rightward_failures(places)
 
     playing = sorted(f for f, (s, p) in states.items() if s == 3 and p is not None)

@@ -188,12 +188,15 @@ def cyclic_distance(a, b, cycle=19):
     return min(d, cycle - d)
 
 
-# The grey levels of the movie's background below its band (the bar's red
-# left out), and how many other pixels there were.
+# The grey levels of the movie's background below its band, above and
+# below the rows the bar runs along (43 % to 81 % of the picture's height):
+# where the bar stands in a given frame depends on the movie's clock, the
+# wall clock, and its blended edges are neither grey nor red. And how many
+# other pixels there were.
 def plane_greys(path, quad, plane=PLANE):
     greys, coloured = [], 0
     for u, v, (r, g, b) in plane_samples(path, quad, plane):
-        if 0.3 <= u <= 0.7 and 0.3 <= v <= 0.95 and not red((r, g, b)):
+        if 0.3 <= u <= 0.7 and (0.28 <= v <= 0.4 or 0.84 <= v <= 0.97) and not red((r, g, b)):
             if max(abs(r - g), abs(g - b)) > 10:
                 coloured += 1
             else:

@@ -134,7 +134,11 @@ def movie_on_plane(path, quad, plane):
     top = [rgb for u, v, rgb in samples if v <= 0.2]
     bottom = [rgb for u, v, rgb in samples if v >= 0.8]
     rows = [v for u, v, rgb in samples if blue(rgb)]
-    band = [(u, rgb) for u, v, rgb in samples if rows and min(rows) <= v <= max(rows) and 0.05 <= u <= 0.95]
+    # The band's rows but its edges, where the movie's grey blends in, near
+    # white in some frames (which one shows follows the movie's wall clock).
+    inset = (max(rows) - min(rows)) * 0.15 if rows else 0
+    band = [(u, rgb) for u, v, rgb in samples
+            if rows and min(rows) + inset <= v <= max(rows) - inset and 0.05 <= u <= 0.95]
     bar = [u for u, v, rgb in samples if red(rgb)]
 
     def share(rgbs, test):

@@ -45,15 +45,18 @@ FAILED_LOAD = r"^The web page did not load: (.*)$"
 
 
 def page_events():
-    """From tick 200 (the page long shown): a drag up by 300 points, a drag
-    down by 370, a tap on the link; 120 ticks after each (the app draws a
-    frame every other tick)."""
-    lines = ["frames 200", "touch 0 began 160 400"]
+    """From tick 360 (the page long shown, some 70 ticks in when the machine
+    is idle): a drag up by 300 points, a drag down by 370, a tap on the
+    link; 180 ticks after each (the app draws a frame every other tick).
+    The web engine loads, scrolls and answers in real time on its own
+    thread; the waits leave it room on a busy machine, and the run is still
+    no longer than the never-ending page's beside it."""
+    lines = ["frames 360", "touch 0 began 160 400"]
     lines += ["frames 2\ntouch 0 moved 160 %d" % y for y in range(370, 99, -30)]
-    lines += ["touch 0 ended 160 100", "frames 120", "touch 0 began 160 100"]
+    lines += ["touch 0 ended 160 100", "frames 180", "touch 0 began 160 100"]
     lines += ["frames 2\ntouch 0 moved 160 %d" % y for y in range(137, 471, 37)]
-    lines += ["touch 0 ended 160 470", "frames 120", "touch 0 began 40 75", "frames 2", "touch 0 ended 40 75",
-              "frames 120"]
+    lines += ["touch 0 ended 160 470", "frames 180", "touch 0 began 40 75", "frames 2", "touch 0 ended 40 75",
+              "frames 180"]
     return lines
 
 

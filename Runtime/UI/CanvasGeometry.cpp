@@ -117,30 +117,38 @@ NormalColumns NormalMatrix(const Matrix4x4f& m)
     return {{LoadFloats4(m.m_Data) * scale, LoadFloats4(m.m_Data + 4) * scale, LoadFloats4(m.m_Data + 8) * scale}};
 }
 
-// out[r] = n[0][r] * in[0] + n[1][r] * in[1] + n[2][r] * in[2], three floats.
+// Lane r: n[0][r] * in[0] + n[1][r] * in[1] + n[2][r] * in[2] (lane 3 unused).
+[[gnu::always_inline]] inline Floats4 Rotated(const NormalColumns& n, const float in[3])
+{
+    return n.columns[0] * in[0] + n.columns[1] * in[1] + n.columns[2] * in[2];
+}
+
+// The three floats of Rotated.
 [[gnu::always_inline]] inline void Rotate(const NormalColumns& n, const float in[3], float out[3])
 {
-    const Floats4 rotated = n.columns[0] * in[0] + n.columns[1] * in[1] + n.columns[2] * in[2];
+    const Floats4 rotated = Rotated(n, in);
     std::memcpy(out, &rotated, 3 * sizeof(float));
 }
 
 } // namespace
 
-bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& element, uint8_t canvasAlpha,
-                       bool linear, CanvasVertex* vertices, uint16_t* indices)
+bool WriteItemGeometry(const CanvasRenderElement& element, int subMeshIndex, uint8_t canvasAlpha, bool linear,
+                       uint16_t indexBase, CanvasVertex* vertices, uint16_t* indices)
 {
-    const SharedMeshData& mesh = *item.sharedMesh;
+    const SharedMeshData& mesh = *element.sharedMesh;
+    const CanvasItemSubMesh& subMesh = element.subMeshes[subMeshIndex];
     const VertexData& data = mesh.m_VertexData;
-    const uint32_t first = item.subMesh.firstVertex, count = item.subMesh.vertexCount;
-    const uint64_t indexEnd = uint64_t(item.subMesh.firstIndexByte) + 2 * uint64_t(item.subMesh.indexCount);
+    const uint32_t first = subMesh.firstVertex, count = subMesh.vertexCount;
+    const uint64_t indexEnd = uint64_t(subMesh.firstIndexByte) + 2 * uint64_t(subMesh.indexCount);
     if (uint64_t(first) + count > data.GetVertexCount() || indexEnd > mesh.m_IndexBuffer.size())
         return false;
-    const uint8_t* source = mesh.m_IndexBuffer.data() + item.subMesh.firstIndexByte;
-    for (uint32_t i = 0; i < item.subMesh.indexCount; ++i)
+    const uint8_t* source = mesh.m_IndexBuffer.data() + subMesh.firstIndexByte;
+    const uint16_t shift = uint16_t(indexBase - first);  // mod 2^16, as the indices are
+    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
     {
         uint16_t index;
         std::memcpy(&index, source + 2 * size_t(i), sizeof(index));
-        indices[i] = uint16_t(index - first);
+        indices[i] = uint16_t(index + shift);
     }
     const ChannelView positions = ViewChannel(data, kShaderChannelVertex, kChannelFormatFloat, 3, first);
     const ChannelView normals = ViewChannel(data, kShaderChannelNormal, kChannelFormatFloat, 3, first);
@@ -158,9 +166,11 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
     static const float kDefaultNormal[3] = {0, 0, -1};
     static const float kDefaultTangent[4] = {1, 0, 0, -1};
     static const uint8_t kWhite[4] = {255, 255, 255, 255};
-    float normal[3], tangent[4] = {0, 0, 0, kDefaultTangent[3]};
-    Rotate(n, kDefaultNormal, normal);
-    Rotate(n, kDefaultTangent, tangent);
+    // Kept in registers: written to memory in parts and read back whole,
+    // they would wait for the parts on every item.
+    const Floats4 normal = Rotated(n, kDefaultNormal);
+    Floats4 tangent = Rotated(n, kDefaultTangent);
+    tangent[3] = kDefaultTangent[3];
     const float* unitOfByte = linear ? LinearTable().data() : GammaTable().data();
     const float* alphaOfByte = GammaTable().data();
     // The loop for every vertex; `full` false is the usual canvas mesh
@@ -168,6 +178,7 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
     auto writeVertices = [&](auto full) {
         for (uint32_t i = 0; i < count; ++i)
         {
+            // Field after field, as they lie: the buffer may be write-combined memory.
             CanvasVertex& out = vertices[i];
             if (!full || positions.pointer)
             {
@@ -181,15 +192,10 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
             if (full && normals.pointer)
                 Rotate(n, normals.At<float>(i), out.normal);
             else
-                std::memcpy(out.normal, normal, sizeof(normal));
-            if (full && tangents.pointer)
-            {
-                const float* source = tangents.At<float>(i);
-                Rotate(n, source, out.tangent);
-                out.tangent[3] = source[3];
-            }
-            else
-                std::memcpy(out.tangent, tangent, sizeof(tangent));
+                std::memcpy(out.normal, &normal, sizeof(out.normal));
+            const uint8_t* c = !full || colors.pointer ? colors.At<uint8_t>(i) : kWhite;
+            const Floats4 units = {unitOfByte[c[0]], unitOfByte[c[1]], unitOfByte[c[2]], alphaOfByte[c[3]]};
+            StoreColorBytes(units * tint, out.color);
             if (!full || uv0.pointer)
                 std::memcpy(out.uv0, uv0.At<float>(i), sizeof(out.uv0));
             else
@@ -198,9 +204,14 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
                 std::memcpy(out.uv1, uv1.At<float>(i), sizeof(out.uv1));
             else
                 out.uv1[0] = out.uv1[1] = 0;
-            const uint8_t* c = !full || colors.pointer ? colors.At<uint8_t>(i) : kWhite;
-            const Floats4 units = {unitOfByte[c[0]], unitOfByte[c[1]], unitOfByte[c[2]], alphaOfByte[c[3]]};
-            StoreColorBytes(units * tint, out.color);
+            if (full && tangents.pointer)
+            {
+                const float* source = tangents.At<float>(i);
+                Rotate(n, source, out.tangent);
+                out.tangent[3] = source[3];
+            }
+            else
+                std::memcpy(out.tangent, &tangent, sizeof(out.tangent));
         }
     };
     if (positions.pointer && colors.pointer && uv0.pointer && !normals.pointer && !tangents.pointer && !uv1.pointer)
@@ -213,6 +224,38 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
 
 float LinearFromGammaByte(uint8_t c) { return LinearTable()[c]; }
 
+
+namespace
+{
+// The geometry of a part's places comes from elements and meshes all over
+// memory, in draw order: each place fetches the merge item of a place far
+// ahead, the element and mesh records of one nearer, and the vertex and
+// index data of one nearer still, each from what the step before fetched.
+void PrefetchPlaceData(const CanvasBatchJobData& data, int32_t place, int32_t end)
+{
+    constexpr int32_t kMergeItemAhead = 12, kRecordsAhead = 6, kDataAhead = 3;
+    auto itemAt = [&](int32_t at) -> const CanvasMergeItem& { return data.mergeItems[data.drawOrder[at]]; };
+    if (place + kMergeItemAhead < end)
+        __builtin_prefetch(&itemAt(place + kMergeItemAhead));
+    if (place + kRecordsAhead < end && itemAt(place + kRecordsAhead).element)
+    {
+        const CanvasMergeItem& item = itemAt(place + kRecordsAhead);
+        const auto* element = reinterpret_cast<const char*>(item.element);
+        for (size_t line = 0; line < sizeof(CanvasRenderElement); line += 64)
+            __builtin_prefetch(element + line);
+        const auto* mesh = reinterpret_cast<const char*>(item.sharedMesh);
+        const auto* meshEnd = reinterpret_cast<const char*>(&item.sharedMesh->m_IndexBuffer + 1);
+        for (const char* line = mesh; line < meshEnd; line += 64)
+            __builtin_prefetch(line);
+    }
+    if (place + kDataAhead < end && itemAt(place + kDataAhead).element)
+    {
+        const SharedMeshData& mesh = *itemAt(place + kDataAhead).sharedMesh;
+        __builtin_prefetch(mesh.m_VertexData.GetDataPtr());
+        __builtin_prefetch(mesh.m_IndexBuffer.data());
+    }
+}
+} // namespace
 
 void WriteGeometryPart(void* job, uint32_t part)
 {
@@ -238,6 +281,7 @@ void WriteGeometryPart(void* job, uint32_t part)
     uint64_t v = uint64_t(data->partStarts[part].vertex), x = uint64_t(data->partStarts[part].index);
     for (int32_t place = first; place < end; ++place)
     {
+        PrefetchPlaceData(*data, place, end);
         while (run != runsEnd && place >= run->firstPlace + run->placeCount)
             ++run;
         if (run == runsEnd)
@@ -254,13 +298,8 @@ void WriteGeometryPart(void* job, uint32_t part)
         // An item without its geometry (outside its mesh) keeps its place with
         // degenerate geometry, so that the later ones stay where their ranges say.
         const uint16_t offset = uint16_t(int64_t(at) - run->firstVertex);
-        if (item.vertices)
-        {
-            std::memcpy(static_cast<void*>(vertices + at), item.vertices, sizeof(CanvasVertex) * size_t(vertexCount));
-            for (int32_t k = 0; k < indexCount; ++k)
-                indices[indexAt + uint64_t(k)] = uint16_t(item.indices[k] + offset);
-        }
-        else
+        if (!WriteItemGeometry(*item.element, item.subMeshIndex, data->canvasAlpha, data->linearColorSpace, offset,
+                               vertices + at, indices + indexAt))
         {
             std::memset(static_cast<void*>(vertices + at), 0, sizeof(CanvasVertex) * size_t(vertexCount));
             std::fill(indices + indexAt, indices + indexAt + indexCount, offset);

@@ -51,7 +51,7 @@ typedef double Doubles2 __attribute__((vector_size(16)));
 // zero's sign may differ). Where every value lies within 32 bits: by
 // truncation, exact there, stepped once the other way where it went the
 // wrong way, all lanes at once; else by the library.
-void FloorsAndCeils(Doubles2 lows, Doubles2 highs, Doubles2& floors, Doubles2& ceils)
+[[gnu::always_inline]] inline void FloorsAndCeils(Doubles2 lows, Doubles2 highs, Doubles2& floors, Doubles2& ceils)
 {
 #if defined(__SSE2__)
     const __m128d limit = _mm_set1_pd(double(INT32_MAX)), sign = _mm_set1_pd(-0.0), one = _mm_set1_pd(1.0);
@@ -83,9 +83,10 @@ bool CellSpan(double a, double b, int64_t& first, int64_t& last)
     return true;
 }
 
-// The cells of the item's rectangle (see GetCellRange), inlined where it is
-// called: the range then stays in registers instead of going through
-// memory in four stores that the caller's one wide load cannot take from.
+// The cells of the item's rectangle (see GetCellRange). This and the
+// helpers it calls are inlined where they are used: the values then stay in
+// registers instead of going through memory in parts that the caller's
+// wide loads cannot take from, which stalled every item.
 [[gnu::always_inline]] inline bool CellRangeOf(const CanvasRenderItem& item, CanvasCellRange& range)
 {
     const float minX = item.rectMinNegMax[0], minY = item.rectMinNegMax[1];
@@ -109,7 +110,7 @@ bool CellSpan(double a, double b, int64_t& first, int64_t& last)
     return true;
 }
 
-bool IsGridItem(const CanvasRenderItem& item, CanvasCellRange& range)
+[[gnu::always_inline]] inline bool IsGridItem(const CanvasRenderItem& item, CanvasCellRange& range)
 {
     return item.isFlat && !item.isNestedCanvas && CellRangeOf(item, range);
 }

@@ -783,7 +783,7 @@ void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active
     const std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
     const bool inPlace = renderer.GetCanvas() == this && slot.renderData == &m_RenderData &&
                          slot.elementIndex == int32_t(m_Walk.size()) && slotCount < slots.size() &&
-                         slots[slotCount] == &slot;
+                         slots[slotCount] == &slot && slot.slotIndex == int32_t(slotCount);
     const bool current = renderer.ElementsCurrentIn(*this, active, !m_RootMatrixChanged) &&
                          size_t(slot.elementIndex) < m_RenderData.m_Elements.size();
     const bool stays = current && slot.elementIndex == int32_t(m_Walk.size());
@@ -858,7 +858,10 @@ void Canvas::MakeElementsFromWalk()
                 element = m_MovedElements[moved++];
                 element.elementIndex = index;
             }
-            walked.renderer->MoveSlot(walked.pop, index);
+            if (walked.inPlace)
+                KeepSlotInPlace();
+            else
+                walked.renderer->MoveSlot(walked.pop, index);
             continue;
         }
         element = CanvasRenderElement();
@@ -879,6 +882,17 @@ void Canvas::MakeElementsFromWalk()
     DetachLeftOverSlots();
     // Every element now holds what the current root matrix gives.
     m_RootMatrixChanged = false;
+}
+
+void Canvas::KeepSlotInPlace()
+{
+    // Placed again it would get the element, slot index and render data it
+    // has: the list takes it back without reading or writing its renderer,
+    // and the pass over the left-over slots need not look at it either.
+    std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
+    CanvasRendererSlot*& previous = m_PreviousSlots[slots.size()];
+    slots.push_back(previous);
+    previous = nullptr;
 }
 
 void Canvas::TakeOutMovingElements()
@@ -902,7 +916,8 @@ void Canvas::DetachLeftOverSlots()
     const std::vector<CanvasRendererSlot*>& placed = m_RenderData.m_Slots;
     for (CanvasRendererSlot* slot : m_PreviousSlots)
     {
-        // A slot placed again has its new place in the new list.
+        // A slot placed again has its new place in the new list (one kept
+        // in place is no longer listed here).
         if (slot && slot->renderData == &m_RenderData &&
             (size_t(slot->slotIndex) >= placed.size() || placed[size_t(slot->slotIndex)] != slot))
             slot->Detach();

@@ -99,6 +99,7 @@ struct DescribedTexture
     std::string path;                // as written: relative to the description's folder
     int filterMode = 1;              // 0 point, 1 bilinear, 2 trilinear
     int wrapMode = 0;                // 0 repeat, 1 clamp
+    bool wrapGiven = false;          // the line says wrap; if not, a texture a sprite is cut from clamps
     bool mipmaps = true;
     int line = 0;
 };

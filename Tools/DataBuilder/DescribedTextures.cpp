@@ -45,10 +45,26 @@ bool ParseSamplingOption(const std::string& line, const std::string& option, con
     if (option == "filter")
         texture.filterMode = index;
     else if (option == "wrap")
+    {
         texture.wrapMode = index;
+        texture.wrapGiven = true;
+    }
     else
         texture.mipmaps = index == 1;
     return true;
+}
+
+// The texture as written: one a sprite of the file is cut from and whose line
+// gives no wrap clamps, as a sprite texture does in a serious engine, so a
+// bilinear UI image or sprite does not blend its edges with the opposite ones.
+DescribedTexture AsWritten(DescribedTexture texture, const DescribedFile& file)
+{
+    const auto cutFrom = [&](const DescribedSprite& sprite) {
+        return sprite.textureIdentifier == texture.localIdentifier;
+    };
+    if (!texture.wrapGiven && std::any_of(file.sprites.begin(), file.sprites.end(), cutFrom))
+        texture.wrapMode = 1;
+    return texture;
 }
 } // namespace
 
@@ -210,8 +226,8 @@ bool WriteDescribedTextures(FileBuild& build, std::string& error)
 {
     return WriteAssets(build.file.textures, "texture", build.context.writeTexture != nullptr, "reads images",
                        [&](const DescribedTexture& texture, std::string& problem) {
-                           return build.context.writeTexture(texture, DescribedPath(build, texture.path), build.writer,
-                                                             problem);
+                           return build.context.writeTexture(AsWritten(texture, build.file),
+                                                             DescribedPath(build, texture.path), build.writer, problem);
                        },
                        error);
 }
@@ -220,7 +236,9 @@ bool WriteDescribedPixels(FileBuild& build, std::string& error)
 {
     return WriteAssets(build.file.pixels, "pixels", build.context.writePixels != nullptr, "writes textures",
                        [&](const DescribedPixels& pixels, std::string& problem) {
-                           return build.context.writePixels(pixels, build.writer, problem);
+                           DescribedPixels written = pixels;
+                           written.texture = AsWritten(pixels.texture, build.file);
+                           return build.context.writePixels(written, build.writer, problem);
                        },
                        error);
 }

@@ -144,6 +144,29 @@ TEST(DescribedSprite, RectangleBorderPaddingScaleAndTexture)
     EXPECT_EQ(plain.object->GetRenderData().settingsRaw, 0u);
 }
 
+// A texture a sprite is cut from clamps unless its line says otherwise, so a
+// bilinear image does not blend its edges with the opposite ones; any other
+// texture keeps the usual repeat.
+TEST(DescribedSprite, ItsTextureClampsUnlessItsLineGivesAWrap)
+{
+    struct Case
+    {
+        std::string lines;
+        int wrap;
+    } cases[] = {
+        {"pixels " + kID + " T solid 8 8\nsprite 99 S " + kID + " 0 0 8 8", 1},
+        {"sprite 99 S " + kID + " 0 0 8 8\npixels " + kID + " T solid 8 8", 1},
+        {"pixels " + kID + " T solid 8 8 wrap repeat\nsprite 99 S " + kID + " 0 0 8 8", 0},
+        {"pixels " + kID + " T solid 8 8", 0},
+        {"pixels " + kID + " T solid 8 8\npixels 98 U solid 8 8\nsprite 99 S 98 0 0 8 8", 0},
+    };
+    for (const Case& c : cases)
+    {
+        ReadBack<Texture2D> read(c.lines);
+        EXPECT_EQ(read.object->GetWrapMode(), c.wrap) << c.lines;
+    }
+}
+
 TEST(DescribedPixels, BadLinesNameTheLine)
 {
     struct Case

@@ -240,9 +240,12 @@ void PrefetchPlaceData(const CanvasBatchJobData& data, int32_t place, int32_t en
     if (place + kRecordsAhead < end && itemAt(place + kRecordsAhead).element)
     {
         const CanvasMergeItem& item = itemAt(place + kRecordsAhead);
-        const auto* element = reinterpret_cast<const char*>(item.element);
-        for (size_t line = 0; line < sizeof(CanvasRenderElement); line += 64)
-            __builtin_prefetch(element + line);
+        // The element from its sub-meshes to its group alpha.
+        const auto* element = reinterpret_cast<const char*>(item.element->subMeshes);
+        const auto* elementEnd = reinterpret_cast<const char*>(&item.element->groupAlpha + 1);
+        for (const char* line = element; line < elementEnd; line += 64)
+            __builtin_prefetch(line);
+        __builtin_prefetch(elementEnd - 1);
         const auto* mesh = reinterpret_cast<const char*>(item.sharedMesh);
         const auto* meshEnd = reinterpret_cast<const char*>(&item.sharedMesh->m_IndexBuffer + 1);
         for (const char* line = mesh; line < meshEnd; line += 64)

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasRenderItems.h"
 #include "Runtime/UI/Tests/CanvasBatchTestSupport.h"
@@ -650,36 +650,15 @@ uint64_t Fingerprint(uint64_t hash, const void* bytes, size_t size)
     return hash;
 }
 
-// The player in linear colour space while alive.
-struct ScopedLinearColorSpace
-{
-    ScopedLinearColorSpace() : saved(GetActiveColorSpaceHooks())
-    {
-        ActiveColorSpaceHooks hooks;
-        hooks.getPlayerSettingsColorSpace = [](int& space) {
-            space = kLinearColorSpace;
-            return true;
-        };
-        hooks.deviceSupportsSRGB = [] { return true; };
-        SetActiveColorSpaceHooks(hooks);
-    }
-    ~ScopedLinearColorSpace() { SetActiveColorSpaceHooks(saved); }
-    ActiveColorSpaceHooks saved;
-};
-
 class CanvasOutputTest : public CanvasBatchBuildTest
 {
 protected:
     CanvasRenderer& Renderer(Kyvex::GameObject& parent, const std::vector<MeshPart>& parts,
                              const std::vector<Kyvex::Material*>& materials, bool allChannels = false)
     {
-        CanvasRenderer& renderer = NewRenderer("graphic", parent);
         AABB bounds;
-        renderer.SetSharedMesh(NewMeshOfParts(parts, allChannels, bounds), bounds);
-        renderer.SetMaterialCount(int(materials.size()));
-        for (size_t i = 0; i < materials.size(); ++i)
-            renderer.SetMaterial(materials[i], int(i));
-        return renderer;
+        SharedMeshData* mesh = NewMeshOfParts(parts, allChannels, bounds);
+        return NewMeshRenderer(parent, mesh, bounds, materials);
     }
     static Transform& Place(Kyvex::Component& component, Vector3f position, Vector3f eulerDegrees = {},
                             Vector3f scale = {1, 1, 1})
@@ -764,9 +743,9 @@ TEST_F(CanvasOutputTest, BuildsGiveTheFingerprintsTheyGaveBefore)
     std::vector<uint64_t> fingerprints;
     for (const bool linear : {false, true})
     {
-        std::unique_ptr<ScopedLinearColorSpace> space;
+        std::unique_ptr<MaterialTesting::LinearColorSpace> space;
         if (linear)
-            space = std::make_unique<ScopedLinearColorSpace>();
+            space = std::make_unique<MaterialTesting::LinearColorSpace>();
         for (int workers : {-1, 4})
         {
             std::unique_ptr<ScopedJobScheduler> scheduler;

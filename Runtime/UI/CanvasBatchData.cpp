@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -28,6 +29,16 @@ constexpr uint32_t kDynamicBufferUsage = 1;
 uint8_t AlphaByte(float alpha)
 {
     return uint8_t(std::floor(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+}
+
+// Blocks of at least kMinElementsPerBlock elements, two per worker: the
+// workers take every stage in two even rounds. The main thread is not
+// counted: in a frame it goes on with other work while they build.
+int32_t BuildBlockCount(int32_t elementCount)
+{
+    const int32_t byElements =
+        CalculateJobCountWithMinIndicesPerJob(elementCount, CanvasBatchJobData::kMinElementsPerBlock);
+    return std::max(1, std::min(byElements, 2 * GetJobWorkerThreadCount()));
 }
 
 // The chain on the calling thread, for processes without a job scheduler.
@@ -101,8 +112,8 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     if (!buildScratch)
         buildScratch = std::make_unique<CanvasBuildScratch>();
     data->scratch = buildScratch.get();
-    data->blockCount =
-        ConfigureJobBlockRanges(data->blocks, uint64_t(elementCount), CanvasBatchJobData::kMinElementsPerBlock);
+    data->blockCount = ConfigureJobBlockRangesWithJobCount(data->blocks, uint64_t(elementCount),
+                                                           BuildBlockCount(elementCount));
     if (data->blockCount > 1)
         data->turn = buildScratch->lastTurn = (buildScratch->lastTurn + 1) % CanvasBuildScratch::kTurns;
     // No job of an earlier build uses the turn's grid any more.

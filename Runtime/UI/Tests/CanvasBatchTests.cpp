@@ -135,13 +135,13 @@ TEST_F(CanvasBatchBuildTest, TheBoundsUniteTheMergedItems)
 }
 
 // The same elements give the same batches and bytes however many workers
-// run the jobs (and without a scheduler): 3,000 images over three blocks,
-// overlapping, with two materials, some culled, some without material, and
-// a nested canvas in the third block (an item of its own, no geometry). On
-// each worker count the element list is built twice: made afresh (every
-// renderer syncing, in blocks), then kept (the half of the renderers that
-// lie under a panel moved away and back before each build syncing, in
-// blocks, their world matrices to compute).
+// run the jobs (and without a scheduler): 3,000 images over three blocks
+// (two on one worker), overlapping, with two materials, some culled, some
+// without material, and a nested canvas in the last block (an item of its
+// own, no geometry). On each worker count the element list is built twice:
+// made afresh (every renderer syncing, in blocks), then kept (the half of
+// the renderers that lie under a panel moved away and back before each build
+// syncing, in blocks, their world matrices to compute).
 TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
 {
     Kyvex::GameObject* panel = nullptr;  // after the first half, so that the hierarchy order stays

@@ -129,17 +129,16 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     // From here on the jobs own `data`: without a geometry job the merging frees it.
     if (IsJobSchedulerCreated())
     {
-        // The items with their geometry and cells, then the cell lists, then
-        // the overlaps, each in slices; then the draw order and the batches.
-        JobFence extraction, members, ordering;
+        // The items and their cells, then the cell lists, then the overlaps,
+        // each in slices; then the draw order and the batches, run by the
+        // thread that finishes the last slice (no hand-off to another job).
+        JobFence extraction, members;
         const uint32_t blocks = data->blockCount;
         ScheduleJobForEach(extraction, ExtractRenderItems, data, blocks, CombineRenderItems);
         ScheduleJobForEachDepends(members, PlaceItemCells, data, blocks, extraction);
-        ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, blocks, members);
-        ScheduleJobDepends(batchFence, SortAndBuildBatchesJob, data, ordering);
+        ScheduleJobForEachDepends(batchFence, FindItemOverlaps, data, blocks, members, SortAndBuildBatchesJob);
         ClearJobFence(extraction);
         ClearJobFence(members);
-        ClearJobFence(ordering);
     }
     else
         RunBuildHere(*data);

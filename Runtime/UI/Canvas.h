@@ -246,6 +246,8 @@ private:
     // Takes the current elements that change place out of the list into
     // m_MovedElements (walk order).
     void TakeOutMovingElements();
+    // A new record at the end of m_Walk, all null and false, for the caller to fill.
+    WalkedElement& AppendWalkedElement();
     // Places the next slot of the list made afresh, which m_PreviousSlots
     // holds at the same place and which is in place for its element.
     void KeepSlotInPlace();

@@ -110,7 +110,8 @@ bool ParsePixelsStatement(const Tokens& tokens, int line, DescribedFile& file, s
         !ParseValue(tokens[4], pixels.width) || !ParseValue(tokens[5], pixels.height) || pixels.width < 1 ||
         pixels.height < 1 || pixels.width > kMaxPatternSize || pixels.height > kMaxPatternSize)
     {
-        error = "pixels needs: local ID, name, a pattern (solid, frame, stripes, ramp), width and height (1..4096), "
+        error = "pixels needs: local ID, name, a pattern (solid, frame, stripes, ramp, spot, faces), width and height "
+                "(1..4096), "
                 "then optionally filter, wrap, mipmaps, format <rgba32|alpha8>, readable <on|off>, "
                 "colour <r g b a> (again for each further colour) and border <texels>";
         return false;
@@ -162,6 +163,12 @@ bool ParsePixelsStatement(const Tokens& tokens, int line, DescribedFile& file, s
             return false;
         }
         i += 2;
+    }
+    const int side = pixels.width;
+    if (pixels.pattern == "faces" && (pixels.height != side || (side & (side - 1)) != 0))
+    {
+        error = "pixels faces makes a cube map: its faces square, a power of two a side";
+        return false;
     }
     pixels.texture.line = line;
     if (!ClaimLocalID(pixels.texture.localIdentifier, file, error))

@@ -10,10 +10,13 @@
 // style; an entry with advance 0 counts as absent) and a sorted table of
 // everything else, ordered by (index, size, style).
 //
-// Threading: main thread only. The font owns its faces (FaceCache).
+// Threading: main thread only. The font owns its faces (FaceCache); while a
+// request fills the texture, a job worker may render its glyphs
+// (GlyphRenderQueue).
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Text/CharacterInfo.h"
 #include "Runtime/Text/FaceCache.h"
+#include "Runtime/Text/GlyphRenderQueue.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TexelOccupancy.h"
 
@@ -141,7 +145,23 @@ private:
         bool operator<(const Corner& other) const { return Order() < other.Order(); }
     };
     struct CharactersToKeep;
+    // A character of one pass over a request, with the size (resolved, not
+    // 0) and style the markup or the kept list gives it.
+    struct RequestedCharacter
+    {
+        UInt16 code = 0;
+        int size = 0;
+        int style = 0;
+    };
 
+    // The characters of a pass in order, markup skipped.
+    void ResolveRequest(const UInt16* list, int count, const TextFormat& bottom,
+                        const std::vector<TextFormatChange>& formatChanges, const CharactersToKeep& kept,
+                        std::vector<RequestedCharacter>& characters) const;
+    // Hands the glyphs the pass will render to the render queue, when that pays.
+    void QueueGlyphsToRender(const std::vector<RequestedCharacter>& characters);
+    // The character's glyph in stored form, from the render queue or rendered here.
+    UprightGlyph TakeOrRenderGlyph(unsigned code, int size, int style);
     bool PackGlyph(unsigned code, int size, int style);
     // Places a cell of the size; false when no block has room for it.
     bool PlaceCell(int width, int height, TextureCell& placed);
@@ -180,6 +200,11 @@ private:
     std::vector<Corner> m_FreeCorners;            // sorted, no point twice
     size_t m_SearchCursor = 0;                    // index into m_FreeCorners; its size = the end
     std::vector<UInt8> m_GlyphScratch;  // a turned or tightened glyph bitmap
+    std::vector<RequestedCharacter> m_RequestedCharacters;  // the current pass's
+    // Made on first use (its hand-over fields sit on cache lines of their
+    // own, an alignment the object heap does not give); open only within
+    // RequestCharacters.
+    std::unique_ptr<GlyphRenderQueue> m_RenderQueue;
 };
 
 // Clears the texture of every loaded dynamic font, then notifies the text users.

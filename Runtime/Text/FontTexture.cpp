@@ -20,6 +20,7 @@
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/UprightGlyph.h"
 
 namespace
 {
@@ -112,42 +113,24 @@ bool Font::RequestCharacters(const UInt16* codes, int count, int size, int style
     bottom.size = size;
     for (;;)
     {
-        TextFormatStack stack(bottom);
-        size_t nextChange = 0;
+        ResolveRequest(list, listCount, bottom, formatChanges, kept, m_RequestedCharacters);
+        QueueGlyphsToRender(m_RequestedCharacters);
         bool full = false;
-        for (int e = 0; e < listCount;)
+        for (const RequestedCharacter& character : m_RequestedCharacters)
         {
-            // Markup is skipped; what follows it takes its style and size.
-            while (nextChange < formatChanges.size() && e >= formatChanges[nextChange].start)
+            largest = std::max(largest, character.size);
+            if (IsPrintableCharacter(character.code) &&
+                !MarkCharacterUsed(character.code, character.size, character.style))
             {
-                stack.Apply(formatChanges[nextChange]);
-                e += formatChanges[nextChange].length;
-                ++nextChange;
-            }
-            if (e >= listCount)
-                break;
-            int charSize = stack.Top().size;
-            int charStyle = stack.Top().style;
-            if (size_t(e) < kept.sizes.size() && kept.sizes[e] != kKeepMarkup)
-            {
-                charSize = kept.sizes[e];
-                charStyle = kept.styles[e];
-            }
-            if (charSize == 0)
-                charSize = m_FontSize;
-            charSize = std::min(charSize, kMaxFontSize);
-            largest = std::max(largest, charSize);
-            if (IsPrintableCharacter(list[e]) && !MarkCharacterUsed(list[e], charSize, charStyle))
-            {
-                if (!PackGlyph(list[e], charSize, charStyle))
+                if (!PackGlyph(character.code, character.size, character.style))
                 {
                     full = true;
                     break;
                 }
                 glyphAdded = true;
             }
-            ++e;
         }
+        m_RenderQueue->Close(true);
         if (!full)
             break;
         if (!rebuilt)
@@ -179,6 +162,51 @@ bool Font::RequestCharacters(const UInt16* codes, int count, int size, int style
     return true;
 }
 
+void Font::ResolveRequest(const UInt16* list, int count, const TextFormat& bottom,
+                          const std::vector<TextFormatChange>& formatChanges, const CharactersToKeep& kept,
+                          std::vector<RequestedCharacter>& characters) const
+{
+    characters.clear();
+    TextFormatStack stack(bottom);
+    size_t nextChange = 0;
+    for (int e = 0; e < count; ++e)
+    {
+        // Markup is skipped; what follows it takes its style and size.
+        while (nextChange < formatChanges.size() && e >= formatChanges[nextChange].start)
+        {
+            stack.Apply(formatChanges[nextChange]);
+            e += formatChanges[nextChange].length;
+            ++nextChange;
+        }
+        if (e >= count)
+            break;
+        RequestedCharacter character{list[e], stack.Top().size, stack.Top().style};
+        if (size_t(e) < kept.sizes.size() && kept.sizes[e] != kKeepMarkup)
+        {
+            character.size = kept.sizes[e];
+            character.style = kept.styles[e];
+        }
+        if (character.size == 0)
+            character.size = m_FontSize;
+        character.size = std::min(character.size, kMaxFontSize);
+        characters.push_back(character);
+    }
+}
+
+void Font::QueueGlyphsToRender(const std::vector<RequestedCharacter>& characters)
+{
+    if (!m_RenderQueue)
+        m_RenderQueue = std::make_unique<GlyphRenderQueue>();
+    m_RenderQueue->Begin();
+    if (!GlyphRenderQueue::CanRenderAhead(*this))
+        return;
+    for (const RequestedCharacter& character : characters)
+        if (IsPrintableCharacter(character.code) && !FindCharacter(character.code, character.size, character.style, true))
+            m_RenderQueue->Add(character.code, character.size, character.style,
+                              int(unsigned(character.style) | m_DefaultStyle));
+    m_RenderQueue->Start(*this);
+}
+
 void Font::CollectCharactersUsedThisFrame(const UInt16* codes, int count, CharactersToKeep& kept) const
 {
     kept.codes.assign(codes, codes + count);
@@ -200,41 +228,27 @@ void Font::CollectCharactersUsedThisFrame(const UInt16* codes, int count, Charac
         keep(info, info.index);
 }
 
-bool Font::PackGlyph(unsigned code, int size, int style)
+UprightGlyph Font::TakeOrRenderGlyph(unsigned code, int size, int style)
 {
+    UprightGlyph upright;
+    if (m_RenderQueue->Take(code, size, style, upright))
+        return upright;
+    m_RenderQueue->Close(false);
     GlyphBitmap glyph;
     RenderGlyph(*this, code, size, int(unsigned(style) | m_DefaultStyle), glyph);
+    if (IsStoredAsRendered(glyph))
+        return DescribeAsRendered(glyph);
+    m_GlyphScratch.resize(UprightByteCount(glyph));
+    return CopyUpright(glyph, m_GlyphScratch.data());
+}
 
+bool Font::PackGlyph(unsigned code, int size, int style)
+{
     // Every stored glyph is at least as tall as wide: wide ones are turned.
+    const UprightGlyph glyph = TakeOrRenderGlyph(code, size, style);
     const UInt8* pixels = glyph.pixels;
-    int width = int(glyph.width);
-    int rows = int(glyph.rows);
-    bool flipped = false;
-    if (glyph.width > glyph.rows)
-    {
-        flipped = true;
-        std::swap(width, rows);
-        if (pixels)
-        {
-            // Turned row r holds source column width - 1 - r, bottom row first.
-            m_GlyphScratch.resize(size_t(glyph.width) * glyph.rows);
-            UInt8* turned = m_GlyphScratch.data();
-            for (unsigned r = 0; r < glyph.width; ++r)
-            {
-                const UInt8* source = glyph.pixels + size_t(glyph.rows - 1) * glyph.pitch + (glyph.width - 1 - r);
-                for (unsigned c = 0; c < glyph.rows; ++c, source -= glyph.pitch)
-                    *turned++ = *source;
-            }
-            pixels = m_GlyphScratch.data();
-        }
-    }
-    else if (pixels && glyph.pitch > glyph.width)
-    {
-        m_GlyphScratch.resize(size_t(glyph.width) * glyph.rows);
-        for (unsigned y = 0; y < glyph.rows; ++y)
-            std::copy_n(glyph.pixels + y * glyph.pitch, glyph.width, m_GlyphScratch.data() + y * glyph.width);
-        pixels = m_GlyphScratch.data();
-    }
+    const int width = glyph.width;
+    const int rows = glyph.rows;
 
     const int padding = m_CharacterPadding;
     Rectf vert(glyph.vertX - float(padding), glyph.vertY + float(padding), glyph.vertWidth + 2.0f * float(padding),
@@ -254,7 +268,7 @@ bool Font::PackGlyph(unsigned code, int size, int style)
     const float textureHeight = float(m_TextureHeight);
     const Rectf uv(float(tx) / textureWidth, float(ty + rows + 2 * padding) / textureHeight,
                    float(width + 2 * padding) / textureWidth, -float(rows + 2 * padding) / textureHeight);
-    AddCharacterInfo(code, uv, vert, flipped, size, style, glyph.advance);
+    AddCharacterInfo(code, uv, vert, glyph.flipped, size, style, glyph.advance);
     return true;
 }
 

@@ -51,7 +51,7 @@ bool GlyphRenderQueue::CanRenderAhead(const Font& font)
 void GlyphRenderQueue::Begin()
 {
     Close(true);
-    m_Entries.clear();
+    m_Requests.clear();
     m_NextToTake = 0;
     m_AddedCount = 0;
     std::fill(m_AddedKeys.begin(), m_AddedKeys.end(), 0);
@@ -92,27 +92,25 @@ void GlyphRenderQueue::Add(unsigned code, int size, int style, int renderStyle)
         std::uint64_t(code & 0xFFFF) << 48 | (std::uint64_t(std::uint32_t(size)) & 0xFFFF) << 32 | std::uint32_t(style);
     if (IsAddedAlready(key))
         return;
-    Entry entry;
-    entry.code = code;
-    entry.size = size;
-    entry.style = style;
-    entry.renderStyle = renderStyle;
-    m_Entries.push_back(entry);
+    m_Requests.push_back({code, size, style, renderStyle});
 }
 
 bool GlyphRenderQueue::Start(Font& font)
 {
-    if (m_Entries.size() < kFewestGlyphsForAJob)
+    if (m_Requests.size() < kFewestGlyphsForAJob)
     {
-        m_Entries.clear();
+        m_Requests.clear();
         return false;
     }
     m_Faces = &font.GetFaceCache();
     m_FontNames = font.m_FontNames;
     m_PrimaryFaces.clear();
     m_Settings = GetGlyphRasterSettings(font);
-    m_RenderEntries = m_Entries.data();
-    m_RenderCount = m_Entries.size();
+    if (m_Results.size() < m_Requests.size())
+        m_Results.resize(m_Requests.size());
+    m_RenderRequests = m_Requests.data();
+    m_RenderResults = m_Results.data();
+    m_RenderCount = m_Requests.size();
     m_NextToRender = 0;
     m_Block = 0;
     m_BlockUsed = 0;
@@ -127,9 +125,9 @@ bool GlyphRenderQueue::Start(Font& font)
 
 bool GlyphRenderQueue::Take(unsigned code, int size, int style, UprightGlyph& glyph)
 {
-    if (m_NextToTake >= m_Entries.size())
+    if (m_NextToTake >= m_Requests.size())
         return false;
-    const Entry& next = m_Entries[m_NextToTake];
+    const Request& next = m_Requests[m_NextToTake];
     if (next.code != code || next.size != size || next.style != style)
         return false;
     int polls = 0;
@@ -148,10 +146,10 @@ bool GlyphRenderQueue::Take(unsigned code, int size, int style, UprightGlyph& gl
         else
             Backoff(polls);
     }
-    ++m_NextToTake;
-    if (next.leftToCaller)
+    const Result& result = m_Results[m_NextToTake++];
+    if (result.leftToCaller)
         return false;
-    glyph = next.glyph;
+    glyph = result.glyph;
     return true;
 }
 
@@ -189,16 +187,17 @@ void GlyphRenderQueue::RenderJob(void* data)
 
 void GlyphRenderQueue::RenderNext()
 {
-    Entry& entry = m_RenderEntries[m_NextToRender];
+    const Request& request = m_RenderRequests[m_NextToRender];
+    Result& result = m_RenderResults[m_NextToRender];
     FT_UInt glyphIndex = 0;
-    if (FT_Face face = FindGlyphFace(entry.code, entry.renderStyle, glyphIndex))
+    FT_Face face = FindGlyphFace(request.code, request.renderStyle, glyphIndex);
+    result.leftToCaller = !face;
+    if (face)
     {
         GlyphBitmap bitmap;
-        RasteriseGlyph(m_Settings, face, glyphIndex, entry.size, entry.renderStyle, bitmap);
-        entry.glyph = CopyUpright(bitmap, Reserve(UprightByteCount(bitmap)));
+        RasteriseGlyph(m_Settings, face, glyphIndex, request.size, request.renderStyle, bitmap);
+        result.glyph = CopyUpright(bitmap, Reserve(UprightByteCount(bitmap)));
     }
-    else
-        entry.leftToCaller = true;
     ++m_NextToRender;
     m_Rendered.store(m_NextToRender, std::memory_order_release);
 }

@@ -69,16 +69,21 @@ public:
     bool IsOpen() const { return m_Open; }
 
 private:
-    // A line of its own: the caller reads one entry while the renderer
-    // writes the next.
-    struct alignas(64) Entry
+    // What the caller asks for, written before the renderer starts.
+    struct Request
     {
         unsigned code = 0;
         int size = 0;         // pixels, > 0
         int style = 0;        // as requested
         int renderStyle = 0;  // with the font's default style
-        bool leftToCaller = false;
+    };
+    // What the renderer makes of it, on a line of its own: the caller reads
+    // one while the renderer writes the next. Written whole for every
+    // request, so the caller never writes one.
+    struct alignas(64) Result
+    {
         UprightGlyph glyph;
+        bool leftToCaller = false;
     };
     enum Renderer : int
     {
@@ -89,7 +94,7 @@ private:
     };
 
     static void RenderJob(void* queue);
-    // Renders entry m_NextToRender; the caller holds the renderer role.
+    // Renders request m_NextToRender; the caller holds the renderer role.
     void RenderNext();
     // The face FindFaceForCharacter finds for the character among the
     // font's names; null when none has it.
@@ -100,7 +105,8 @@ private:
     bool IsAddedAlready(std::uint64_t key);
 
     // The caller's side, and what both read and neither writes while open.
-    std::vector<Entry> m_Entries;  // in request order; fixed while open
+    std::vector<Request> m_Requests;  // in request order; fixed while open
+    std::vector<Result> m_Results;    // at least as many; [0, m_Rendered) hold this pass's
     size_t m_NextToTake = 0;
     bool m_Open = false;
     JobFence m_Fence;
@@ -120,8 +126,9 @@ private:
     // never move while open (m_Blocks itself grows, but only its owner
     // reads it).
     alignas(64) size_t m_NextToRender = 0;
-    Entry* m_RenderEntries = nullptr;  // m_Entries.data()
-    size_t m_RenderCount = 0;          // m_Entries.size()
+    const Request* m_RenderRequests = nullptr;  // m_Requests.data()
+    Result* m_RenderResults = nullptr;          // m_Results.data()
+    size_t m_RenderCount = 0;                   // m_Requests.size()
     FaceCache* m_Faces = nullptr;
     std::vector<std::string> m_FontNames;
     std::vector<std::pair<int, FT_Face>> m_PrimaryFaces;  // (style, face), this pass's

@@ -28,6 +28,7 @@
 #include "Runtime/Text/GlyphRenderQueue.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TexelOccupancy.h"
+#include "Runtime/Text/UprightGlyph.h"
 
 class Texture;
 class Texture2D;

@@ -230,12 +230,12 @@ void Font::CollectCharactersUsedThisFrame(const UInt16* codes, int count, Charac
 
 UprightGlyph Font::TakeOrRenderGlyph(unsigned code, int size, int style)
 {
-    UprightGlyph upright;
-    if (m_RenderQueue->Take(code, size, style, upright))
-        return upright;
-    m_RenderQueue->Close(false);
     GlyphBitmap glyph;
-    RenderGlyph(*this, code, size, int(unsigned(style) | m_DefaultStyle), glyph);
+    if (!m_RenderQueue->Take(code, size, style, glyph))
+    {
+        m_RenderQueue->Close(false);
+        RenderGlyph(*this, code, size, int(unsigned(style) | m_DefaultStyle), glyph);
+    }
     if (IsStoredAsRendered(glyph))
         return DescribeAsRendered(glyph);
     m_GlyphScratch.resize(UprightByteCount(glyph));

@@ -123,7 +123,7 @@ bool GlyphRenderQueue::Start(Font& font)
     return true;
 }
 
-bool GlyphRenderQueue::Take(unsigned code, int size, int style, UprightGlyph& glyph)
+bool GlyphRenderQueue::Take(unsigned code, int size, int style, GlyphBitmap& glyph)
 {
     if (m_NextToTake >= m_Requests.size())
         return false;
@@ -194,9 +194,8 @@ void GlyphRenderQueue::RenderNext()
     result.leftToCaller = !face;
     if (face)
     {
-        GlyphBitmap bitmap;
-        RasteriseGlyph(m_Settings, face, glyphIndex, request.size, request.renderStyle, bitmap);
-        result.glyph = CopyUpright(bitmap, Reserve(UprightByteCount(bitmap)));
+        RasteriseGlyph(m_Settings, face, glyphIndex, request.size, request.renderStyle, result.glyph);
+        KeepPixels(result.glyph);
     }
     ++m_NextToRender;
     m_Rendered.store(m_NextToRender, std::memory_order_release);
@@ -224,6 +223,20 @@ FT_Face GlyphRenderQueue::PrimaryFace(int style, const FontReferences& fallbackF
     FT_Face face = FindFace(*m_Faces, {m_FontNames.front(), style}, fallbackFonts);
     m_PrimaryFaces.emplace_back(style, face);
     return face;
+}
+
+void GlyphRenderQueue::KeepPixels(GlyphBitmap& glyph)
+{
+    if (!glyph.pixels)
+        return;
+    UInt8* kept = Reserve(size_t(glyph.width) * glyph.rows);
+    if (glyph.pitch == glyph.width)
+        std::copy_n(glyph.pixels, size_t(glyph.width) * glyph.rows, kept);
+    else
+        for (unsigned row = 0; row < glyph.rows; ++row)
+            std::copy_n(glyph.pixels + size_t(row) * glyph.pitch, glyph.width, kept + size_t(row) * glyph.width);
+    glyph.pixels = kept;
+    glyph.pitch = glyph.width;
 }
 
 UInt8* GlyphRenderQueue::Reserve(size_t bytes)

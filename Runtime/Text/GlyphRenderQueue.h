@@ -2,15 +2,18 @@
 // The glyphs one pass of a dynamic font's request will need, rendered in
 // request order on one job worker while the calling thread places and
 // stores the ones before: the caller takes them in the same order, so the
-// texture and every quad are what rendering them one at a time gives.
+// texture and every quad are what rendering them one at a time gives. The
+// worker only renders and copies each bitmap out of FreeType's slot; turning
+// wide glyphs is left to the caller, which has time to spare.
 //
 // A FreeType face is not safe for two threads at once, so exactly one
 // thread renders at any time. That is the worker once it has started; until
 // then the caller, when it has nothing to place, renders the next glyph
-// itself (a worker that arrives meanwhile takes over after that glyph). A glyph none of the font's faces has is left to the caller (the
-// built-in default font stands in for it, and objects are the main
-// thread's), as is a glyph asked for out of the expected order; the caller
-// renders those only after Close, when the worker has let go of the faces.
+// itself (a worker that arrives meanwhile takes over after that glyph). A
+// glyph none of the font's faces has is left to the caller (the built-in
+// default font stands in for it, and objects are the main thread's), as is
+// a glyph asked for out of the expected order; the caller renders those
+// only after Close, when the worker has let go of the faces.
 //
 // Threading: Begin, Add, Start, Take and Close on the thread that owns the
 // font; while the queue is open that thread touches no face, no font engine
@@ -27,7 +30,7 @@
 #include <vector>
 
 #include "Runtime/Foundation/Jobs/JobTypes.h"
-#include "Runtime/Text/UprightGlyph.h"
+#include "Runtime/Text/FontEngine.h"
 
 class Font;
 
@@ -60,7 +63,8 @@ public:
     // it is not the next one of the pass, is left to the caller, or the
     // queue is closed before reaching it. The caller then calls Close
     // before rendering the glyph itself.
-    bool Take(unsigned code, int size, int style, UprightGlyph& glyph);
+    // The bitmap's rows are tight (pitch == width).
+    bool Take(unsigned code, int size, int style, GlyphBitmap& glyph);
     // Ends the worker's part and waits until it has let go of the faces: a
     // worker that has started drops the glyphs it has not rendered yet when
     // `dropRest`, else renders them first (Take still hands out what was
@@ -82,7 +86,7 @@ private:
     // request, so the caller never writes one.
     struct alignas(64) Result
     {
-        UprightGlyph glyph;
+        GlyphBitmap glyph;  // pixels in the queue's blocks
         bool leftToCaller = false;
     };
     enum Renderer : int
@@ -101,6 +105,9 @@ private:
     FT_Face FindGlyphFace(unsigned code, int style, FT_UInt& glyphIndex);
     // FindFace of the first name in the style, remembered for the pass.
     FT_Face PrimaryFace(int style, const FontReferences& fallbackFonts);
+    // Moves the bitmap's pixels out of FreeType's slot into the queue's
+    // blocks, in tight rows.
+    void KeepPixels(GlyphBitmap& glyph);
     UInt8* Reserve(size_t bytes);
     bool IsAddedAlready(std::uint64_t key);
 

@@ -15,18 +15,20 @@ namespace
 // No face maps this code (a noncharacter).
 const unsigned kUnmapped = 0xFFFF;
 
-// A taken glyph with its pixels copied out of the queue.
+// A taken glyph with its pixels copied out of the queue, in tight rows.
 struct Taken
 {
-    UprightGlyph glyph;
+    GlyphBitmap glyph;
     std::vector<UInt8> pixels;
 };
 
-Taken Copy(const UprightGlyph& glyph)
+Taken Copy(const GlyphBitmap& glyph)
 {
     Taken taken{glyph, {}};
     if (glyph.pixels)
-        taken.pixels.assign(glyph.pixels, glyph.pixels + size_t(glyph.width) * size_t(glyph.rows));
+        for (unsigned row = 0; row < glyph.rows; ++row)
+            taken.pixels.insert(taken.pixels.end(), glyph.pixels + size_t(row) * glyph.pitch,
+                                glyph.pixels + size_t(row) * glyph.pitch + glyph.width);
     return taken;
 }
 
@@ -35,15 +37,14 @@ Taken RenderHere(Font& font, unsigned code, int size)
 {
     GlyphBitmap bitmap;
     RenderGlyph(font, code, size, 0, bitmap);
-    std::vector<UInt8> scratch(UprightByteCount(bitmap));
-    return Copy(CopyUpright(bitmap, scratch.data()));
+    return Copy(bitmap);
 }
 
 void ExpectSame(const Taken& taken, const Taken& expected, unsigned code)
 {
     EXPECT_EQ(taken.glyph.width, expected.glyph.width) << code;
     EXPECT_EQ(taken.glyph.rows, expected.glyph.rows) << code;
-    EXPECT_EQ(taken.glyph.flipped, expected.glyph.flipped) << code;
+    EXPECT_EQ(taken.glyph.pitch, taken.glyph.width) << code;
     EXPECT_EQ(taken.glyph.vertX, expected.glyph.vertX) << code;
     EXPECT_EQ(taken.glyph.vertY, expected.glyph.vertY) << code;
     EXPECT_EQ(taken.glyph.vertWidth, expected.glyph.vertWidth) << code;
@@ -91,7 +92,7 @@ std::vector<unsigned> Letters()
     std::vector<unsigned> codes;
     for (unsigned code = 'A'; code <= 'Z'; ++code)
         codes.push_back(code);
-    codes.push_back('-');  // wide: turned
+    codes.push_back('-');
     codes.push_back('.');
     return codes;
 }
@@ -104,14 +105,13 @@ TEST_F(GlyphRenderQueueTest, HandsOutEachGlyphAsRenderingItHereWould)
     std::vector<Taken> taken;
     for (unsigned code : codes)
     {
-        UprightGlyph glyph;
+        GlyphBitmap glyph;
         ASSERT_TRUE(m_Queue.Take(code, 32, 0, glyph)) << code;
         taken.push_back(Copy(glyph));
     }
     m_Queue.Close(true);
     for (size_t i = 0; i < codes.size(); ++i)
         ExpectSame(taken[i], RenderHere(*m_Font, codes[i], 32), codes[i]);
-    EXPECT_TRUE(taken[codes.size() - 2].glyph.flipped);
 }
 
 TEST_F(GlyphRenderQueueTest, LeavesToTheCallerWhatItCannotRenderOrWasNotAskedInOrder)
@@ -121,7 +121,7 @@ TEST_F(GlyphRenderQueueTest, LeavesToTheCallerWhatItCannotRenderOrWasNotAskedInO
     codes.insert(codes.begin() + 5, 'A');  // added already: one entry
     AddAll(codes);
     ASSERT_TRUE(m_Queue.Start(*m_Font));
-    UprightGlyph glyph;
+    GlyphBitmap glyph;
     EXPECT_TRUE(m_Queue.Take('A', 32, 0, glyph));
     EXPECT_FALSE(m_Queue.Take('C', 32, 0, glyph)) << "out of order";
     EXPECT_FALSE(m_Queue.Take('B', 16, 0, glyph)) << "another size";
@@ -142,7 +142,7 @@ TEST_F(GlyphRenderQueueTest, AFewGlyphsAreLeftToTheCaller)
 {
     AddAll({'A', 'B', 'C'});
     EXPECT_FALSE(m_Queue.Start(*m_Font));
-    UprightGlyph glyph;
+    GlyphBitmap glyph;
     EXPECT_FALSE(m_Queue.Take('A', 32, 0, glyph));
 }
 }  // namespace

@@ -146,21 +146,10 @@ private:
         bool operator<(const Corner& other) const { return Order() < other.Order(); }
     };
     struct CharactersToKeep;
-    // A character of one pass over a request, with the size (resolved, not
-    // 0) and style the markup or the kept list gives it.
-    struct RequestedCharacter
-    {
-        UInt16 code = 0;
-        int size = 0;
-        int style = 0;
-    };
-
-    // The characters of a pass in order, markup skipped.
-    void ResolveRequest(const UInt16* list, int count, const TextFormat& bottom,
-                        const std::vector<TextFormatChange>& formatChanges, const CharactersToKeep& kept,
-                        std::vector<RequestedCharacter>& characters) const;
-    // Hands the glyphs the pass will render to the render queue, when that pays.
-    void QueueGlyphsToRender(const std::vector<RequestedCharacter>& characters);
+    // Hands the glyphs the pass over the list will render to the render
+    // queue, when that pays.
+    void QueueGlyphsToRender(const UInt16* list, int count, const TextFormat& bottom,
+                             const std::vector<TextFormatChange>& formatChanges, const CharactersToKeep& kept);
     // The character's glyph in stored form, from the render queue or rendered here.
     UprightGlyph TakeOrRenderGlyph(unsigned code, int size, int style);
     bool PackGlyph(unsigned code, int size, int style);
@@ -201,7 +190,6 @@ private:
     std::vector<Corner> m_FreeCorners;            // sorted, no point twice
     size_t m_SearchCursor = 0;                    // index into m_FreeCorners; its size = the end
     std::vector<UInt8> m_GlyphScratch;  // a turned or tightened glyph bitmap
-    std::vector<RequestedCharacter> m_RequestedCharacters;  // the current pass's
     // Made on first use (its hand-over fields sit on cache lines of their
     // own, an alignment the object heap does not give); open only within
     // RequestCharacters.

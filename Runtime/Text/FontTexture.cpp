@@ -63,6 +63,65 @@ void UploadAlpha8(Texture2D& texture, const UInt8* pixels, int x, int y, int wid
     device->UploadTextureSubData2D(texture.GetTextureID(), pixels, size_t(width) * size_t(rows), 0, x, y, width, rows,
                                    kTexFormatAlpha8, texture.GetActiveTextureColorSpace());
 }
+
+// A character of one pass over a request, with the size (resolved, not 0)
+// and style the markup or the kept list gives it.
+struct WalkedCharacter
+{
+    UInt16 code = 0;
+    int size = 0;
+    int style = 0;
+};
+
+// The characters of one pass over a request in order, markup skipped.
+class CharacterWalk
+{
+public:
+    // keptSizes / keptStyles: kKeepMarkup, or a kept character's recorded
+    // size and style, by position (shorter than the list or empty).
+    CharacterWalk(const UInt16* list, int count, const TextFormat& bottom,
+                  const std::vector<TextFormatChange>& formatChanges, const std::vector<int>& keptSizes,
+                  const std::vector<int>& keptStyles, int fontSize)
+        : m_List(list), m_Count(count), m_Changes(formatChanges), m_KeptSizes(keptSizes), m_KeptStyles(keptStyles),
+          m_FontSize(fontSize), m_Stack(bottom)
+    {
+    }
+
+    bool Next(WalkedCharacter& character)
+    {
+        // Markup is skipped; what follows it takes its style and size.
+        while (m_NextChange < m_Changes.size() && m_Position >= m_Changes[m_NextChange].start)
+        {
+            m_Stack.Apply(m_Changes[m_NextChange]);
+            m_Position += m_Changes[m_NextChange].length;
+            ++m_NextChange;
+        }
+        if (m_Position >= m_Count)
+            return false;
+        character = {m_List[m_Position], m_Stack.Top().size, m_Stack.Top().style};
+        if (size_t(m_Position) < m_KeptSizes.size() && m_KeptSizes[m_Position] != kKeepMarkup)
+        {
+            character.size = m_KeptSizes[m_Position];
+            character.style = m_KeptStyles[m_Position];
+        }
+        if (character.size == 0)
+            character.size = m_FontSize;
+        character.size = std::min(character.size, int(Font::kMaxFontSize));
+        ++m_Position;
+        return true;
+    }
+
+private:
+    const UInt16* m_List;
+    int m_Count;
+    const std::vector<TextFormatChange>& m_Changes;
+    const std::vector<int>& m_KeptSizes;
+    const std::vector<int>& m_KeptStyles;
+    int m_FontSize;
+    TextFormatStack m_Stack;
+    size_t m_NextChange = 0;
+    int m_Position = 0;
+};
 }
 
 // The characters a rebuild packs again: the request's own (size and style
@@ -113,10 +172,10 @@ bool Font::RequestCharacters(const UInt16* codes, int count, int size, int style
     bottom.size = size;
     for (;;)
     {
-        ResolveRequest(list, listCount, bottom, formatChanges, kept, m_RequestedCharacters);
-        QueueGlyphsToRender(m_RequestedCharacters);
+        QueueGlyphsToRender(list, listCount, bottom, formatChanges, kept);
         bool full = false;
-        for (const RequestedCharacter& character : m_RequestedCharacters)
+        CharacterWalk walk(list, listCount, bottom, formatChanges, kept.sizes, kept.styles, m_FontSize);
+        for (WalkedCharacter character; walk.Next(character);)
         {
             largest = std::max(largest, character.size);
             if (IsPrintableCharacter(character.code) &&
@@ -162,48 +221,19 @@ bool Font::RequestCharacters(const UInt16* codes, int count, int size, int style
     return true;
 }
 
-void Font::ResolveRequest(const UInt16* list, int count, const TextFormat& bottom,
-                          const std::vector<TextFormatChange>& formatChanges, const CharactersToKeep& kept,
-                          std::vector<RequestedCharacter>& characters) const
-{
-    characters.clear();
-    TextFormatStack stack(bottom);
-    size_t nextChange = 0;
-    for (int e = 0; e < count; ++e)
-    {
-        // Markup is skipped; what follows it takes its style and size.
-        while (nextChange < formatChanges.size() && e >= formatChanges[nextChange].start)
-        {
-            stack.Apply(formatChanges[nextChange]);
-            e += formatChanges[nextChange].length;
-            ++nextChange;
-        }
-        if (e >= count)
-            break;
-        RequestedCharacter character{list[e], stack.Top().size, stack.Top().style};
-        if (size_t(e) < kept.sizes.size() && kept.sizes[e] != kKeepMarkup)
-        {
-            character.size = kept.sizes[e];
-            character.style = kept.styles[e];
-        }
-        if (character.size == 0)
-            character.size = m_FontSize;
-        character.size = std::min(character.size, kMaxFontSize);
-        characters.push_back(character);
-    }
-}
-
-void Font::QueueGlyphsToRender(const std::vector<RequestedCharacter>& characters)
+void Font::QueueGlyphsToRender(const UInt16* list, int count, const TextFormat& bottom,
+                               const std::vector<TextFormatChange>& formatChanges, const CharactersToKeep& kept)
 {
     if (!m_RenderQueue)
         m_RenderQueue = std::make_unique<GlyphRenderQueue>();
     m_RenderQueue->Begin();
     if (!GlyphRenderQueue::CanRenderAhead(*this))
         return;
-    for (const RequestedCharacter& character : characters)
+    CharacterWalk walk(list, count, bottom, formatChanges, kept.sizes, kept.styles, m_FontSize);
+    for (WalkedCharacter character; walk.Next(character);)
         if (IsPrintableCharacter(character.code) && !FindCharacter(character.code, character.size, character.style, true))
             m_RenderQueue->Add(character.code, character.size, character.style,
-                              int(unsigned(character.style) | m_DefaultStyle));
+                               int(unsigned(character.style) | m_DefaultStyle));
     m_RenderQueue->Start(*this);
 }
 

@@ -59,11 +59,10 @@ public:
     // Schedules the rendering of what was added; false (and nothing
     // scheduled) when the pass adds too few glyphs to pay for a job.
     bool Start(Font& font);
-    // The rendered glyph of the next character, waiting for it; false when
-    // it is not the next one of the pass, is left to the caller, or the
-    // queue is closed before reaching it. The caller then calls Close
-    // before rendering the glyph itself.
-    // The bitmap's rows are tight (pitch == width).
+    // The rendered glyph of the next character (in tight rows: pitch ==
+    // width), waiting for it; false when it is not the next one of the
+    // pass, is left to the caller, or the queue is closed before reaching
+    // it. The caller then calls Close before rendering the glyph itself.
     bool Take(unsigned code, int size, int style, GlyphBitmap& glyph);
     // Ends the worker's part and waits until it has let go of the faces: a
     // worker that has started drops the glyphs it has not rendered yet when
@@ -122,7 +121,7 @@ private:
 
     // The hand-over, each on a cache line of its own: the caller polls them
     // while the renderer writes its own side.
-    alignas(64) std::atomic<size_t> m_Rendered{0};  // entries [0, m_Rendered) are done
+    alignas(64) std::atomic<size_t> m_Rendered{0};  // results [0, m_Rendered) are done
     alignas(64) std::atomic<int> m_Renderer{kClosed};
     std::atomic<bool> m_DropRest{false};
     std::atomic<bool> m_WorkerArrived{false};  // from then on only the worker renders

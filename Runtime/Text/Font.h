@@ -189,7 +189,7 @@ private:
     TexelOccupancy m_Occupancy;                   // the placed cells with an area
     std::vector<Corner> m_FreeCorners;            // sorted, no point twice
     size_t m_SearchCursor = 0;                    // index into m_FreeCorners; its size = the end
-    std::vector<UInt8> m_GlyphScratch;  // a turned or tightened glyph bitmap
+    std::vector<UInt8> m_GlyphScratch;  // a glyph turned or tightened into stored form
     // Made on first use (its hand-over fields sit on cache lines of their
     // own, an alignment the object heap does not give); open only within
     // RequestCharacters.

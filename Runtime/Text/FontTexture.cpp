@@ -266,15 +266,12 @@ UprightGlyph Font::TakeOrRenderGlyph(unsigned code, int size, int style)
         m_RenderQueue->Close(false);
         RenderGlyph(*this, code, size, int(unsigned(style) | m_DefaultStyle), glyph);
     }
-    if (IsStoredAsRendered(glyph))
-        return DescribeAsRendered(glyph);
-    m_GlyphScratch.resize(UprightByteCount(glyph));
-    return CopyUpright(glyph, m_GlyphScratch.data());
+    // Every stored glyph is at least as tall as wide: wide ones are turned.
+    return ToStoredForm(glyph, m_GlyphScratch);
 }
 
 bool Font::PackGlyph(unsigned code, int size, int style)
 {
-    // Every stored glyph is at least as tall as wide: wide ones are turned.
     const UprightGlyph glyph = TakeOrRenderGlyph(code, size, style);
     const UInt8* pixels = glyph.pixels;
     const int width = glyph.width;

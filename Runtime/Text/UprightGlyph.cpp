@@ -20,24 +20,18 @@ UprightGlyph Describe(const GlyphBitmap& glyph, const UInt8* pixels)
 }
 }
 
-bool IsStoredAsRendered(const GlyphBitmap& glyph)
-{
-    return !glyph.pixels || (glyph.width <= glyph.rows && glyph.pitch == glyph.width);
-}
-
-size_t UprightByteCount(const GlyphBitmap& glyph)
-{
-    return glyph.pixels ? size_t(glyph.width) * glyph.rows : 0;
-}
-
-UprightGlyph CopyUpright(const GlyphBitmap& glyph, UInt8* destination)
+UprightGlyph ToStoredForm(const GlyphBitmap& glyph, std::vector<UInt8>& scratch)
 {
     if (!glyph.pixels)
         return Describe(glyph, nullptr);
+    if (glyph.width <= glyph.rows && glyph.pitch == glyph.width)
+        return Describe(glyph, glyph.pixels);
+    scratch.resize(size_t(glyph.width) * glyph.rows);
+    UInt8* stored = scratch.data();
     if (glyph.width > glyph.rows)
     {
         // Turned row r holds source column width - 1 - r, bottom row first.
-        UInt8* turned = destination;
+        UInt8* turned = stored;
         for (unsigned r = 0; r < glyph.width; ++r)
         {
             const UInt8* source = glyph.pixels + size_t(glyph.rows - 1) * glyph.pitch + (glyph.width - 1 - r);
@@ -47,11 +41,6 @@ UprightGlyph CopyUpright(const GlyphBitmap& glyph, UInt8* destination)
     }
     else
         for (unsigned y = 0; y < glyph.rows; ++y)
-            std::copy_n(glyph.pixels + size_t(y) * glyph.pitch, glyph.width, destination + size_t(y) * glyph.width);
-    return Describe(glyph, destination);
-}
-
-UprightGlyph DescribeAsRendered(const GlyphBitmap& glyph)
-{
-    return Describe(glyph, glyph.pixels);
+            std::copy_n(glyph.pixels + size_t(y) * glyph.pitch, glyph.width, stored + size_t(y) * glyph.width);
+    return Describe(glyph, stored);
 }

@@ -3,9 +3,9 @@
 // rows of coverage bytes, never wider than tall (a wide glyph is turned a
 // quarter, its bottom row first), with the quad and advance from the pen.
 //
-// Threading: plain data; the helpers touch only what they are given.
+// Threading: plain data; ToStoredForm touches only what it is given.
 
-#include <cstddef>
+#include <vector>
 
 #include "Runtime/Serialize/SerializeTypes.h"
 #include "Runtime/Text/FontEngine.h"
@@ -20,13 +20,7 @@ struct UprightGlyph
     float advance = 0;              // whole pixels
 };
 
-// Whether the bitmap already is in the stored form (so its own pixels can
-// be stored as they are).
-bool IsStoredAsRendered(const GlyphBitmap& glyph);
-// The bytes of the stored form's pixels (0 when the glyph has none).
-size_t UprightByteCount(const GlyphBitmap& glyph);
-// Writes the bitmap's pixels in the stored form to `destination`
-// (UprightByteCount bytes) and describes the result over them.
-UprightGlyph CopyUpright(const GlyphBitmap& glyph, UInt8* destination);
-// Describes the bitmap over its own pixels; IsStoredAsRendered must hold.
-UprightGlyph DescribeAsRendered(const GlyphBitmap& glyph);
+// The glyph in stored form: over its own pixels when they already are in
+// it (tight rows, not wider than tall), else turned or tightened into
+// `scratch` (valid until scratch is next written).
+UprightGlyph ToStoredForm(const GlyphBitmap& glyph, std::vector<UInt8>& scratch);

@@ -194,13 +194,19 @@ mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
     mediump float d = nh * nh * (a2 - 1.0) + 1.0;
     mediump float distribution = a2 / (kPi * d * d + 0.0000001);
     mediump float k = roughness * 0.5;
-    mediump float visibility = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
+    // The visibility term times nl, its two halves divided one at a time:
+    // at the smoothest (k = 0.001) the bare term reaches 250000 at grazing
+    // angles, past the medium-precision (half-float) range, and the infinity
+    // times an nl or a light colour of 0 is NaN, which an HDR target keeps.
+    // With nl folded in, each half stays under 1 / k and no divisor under k.
+    mediump float lightHalf = 0.25 * nl / (nl * (1.0 - k) + k);
+    mediump float visibility = lightHalf / (nv * (1.0 - k) + k);
     mediump vec3 specularColor = SpecularColor(surface);
     mediump float edge = pow(1.0 - lh, 5.0);
     mediump vec3 fresnel = specularColor + (1.0 - specularColor) * edge;
     mediump vec3 specular = max(distribution * visibility * kPi, 0.0) * fresnel;
     mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic);
-    return (diffuse + specular) * light.color * nl;
+    return (diffuse * nl + specular) * light.color;
 #else
     mediump float highlight = pow(max(nh, 0.0001), max(_Shininess * 128.0, 0.0001)) * surface.gloss;
     return (surface.albedo * nl + _SpecColor.rgb * highlight) * light.color;

@@ -17,6 +17,7 @@ SubShader {
   Blend [_SrcBlend] [_DstBlend] ZWrite [_ZWrite]
 #programs "GLSL/Lit.glsl" FORWARD_BASE SPLAT STANDARD
 #include "Include/ForwardBaseVariants.inc"
+#variants _ | _BLACK_REFLECTIONS
  }
  Pass {
   Name "FORWARD_DELTA"

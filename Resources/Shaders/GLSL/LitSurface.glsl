@@ -202,11 +202,18 @@ mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
 }
 
 // The ambient, probe and lightmap light the surface sends back, and with
-// STANDARD its reflection of the surroundings.
+// STANDARD its reflection of the surroundings. _BLACK_REFLECTIONS: every
+// cube the object can be given is black (no probe has a picture, and there
+// is no sky or custom reflection), so the reflection adds nothing and its
+// cube read, the costliest work of the pass on a software rasteriser, is
+// left out; the light is the same to the bit.
 mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irradiance)
 {
 #ifdef STANDARD
     mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic) * irradiance;
+#ifdef _BLACK_REFLECTIONS
+    return diffuse * surface.occlusion;
+#else
     mediump float roughness = Roughness(surface);
     mediump vec3 reflected = reflect(-view, surface.normal);
     mediump vec4 probe = KX_TEXTURE_CUBE_BIAS(kyvex_SpecCube0, reflected, roughness * 6.0);
@@ -216,6 +223,7 @@ mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irra
     mediump float edge = pow(1.0 - clamp(dot(surface.normal, view), 0.0, 1.0), 4.0);
     mediump vec3 specular = environment * mix(specularColor, vec3(grazing), edge) / (roughness * roughness + 1.0);
     return (diffuse + specular) * surface.occlusion;
+#endif
 #else
     return surface.albedo * irradiance;
 #endif

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/Textures/BuiltinTextures.h"
@@ -327,7 +328,8 @@ TEST_F(TerrainScene, EachMaterialTypeFindsItsShaderSetThroughTheMainShadersDepen
 // While every reflection is the black cube the Standard splat pass is drawn
 // without its probe read ("_BLACK_REFLECTIONS" on its materials), and the
 // picture is the same to the bit as with a black cube of the scene's own,
-// which the pass then reads; a grey cube shows, so that read is live. Hilly
+// which the pass then reads; a grey cube shows, so that read is live. A
+// probe without a picture is black too, one with a picture is not. Hilly
 // ground under a low sun, one layer half metallic and both smooth, so the
 // reflection's terms vary over the picture.
 TEST_F(TerrainScene, BlackReflectionsLeaveTheProbeReadOutAndTheSamePixels)
@@ -401,6 +403,15 @@ TEST_F(TerrainScene, BlackReflectionsLeaveTheProbeReadOutAndTheSamePixels)
     RenderFrame();
     EXPECT_TRUE(skipsTheRead());
     EXPECT_EQ(differing(skipped), 0);
+
+    // A probe reflects black until it has a picture; then the pass reads it.
+    ReflectionProbe& probe = Get<ReflectionProbe>(NewGameObject("Probe", "ReflectionProbe"));
+    GetReflectionProbes().RebuildProbeData();
+    RenderFrame();
+    EXPECT_TRUE(skipsTheRead());
+    GetReflectionProbes().UpdateProbeTexture(probe, &cube(128));
+    RenderFrame();
+    EXPECT_FALSE(skipsTheRead());
     context.SetManager(kRenderSettingsSlot, savedSettings);
     DeleteSingleObject(settings);
 }

@@ -256,6 +256,7 @@ namespace KyvexApp
         public const string LogDataSetMissing = "No data set at ";
         public const string LogDataSetFailed = "The data set did not load: ";
         public const string LogDataSetsCleared = "Data sets cleared: ";
+        public const string LogDataSetReleased = "Data set released as its page closed: ";
         public const string LogNoDataSet = "The open item has no data set.";
         public const string LogTargetMissing = "The data set holds no target named ";
         public const string NoDataSetText = "This content comes without its page's data, so the page cannot be recognised.";

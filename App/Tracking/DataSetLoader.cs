@@ -15,7 +15,11 @@ namespace KyvexApp
     // from being recognised is logged and told in the popup for
     // MessageSeconds: no data set, one that cannot be read (missing or
     // damaged files), or one without the target of an image target in the
-    // scene. Acts once per scene start. Main thread only.
+    // scene. Acts once per scene start. The data set it activated belongs to
+    // its scene: when the scene goes (the user leaves the page), it is
+    // deactivated and destroyed, so the AR camera of the next scene (home,
+    // which only scans codes) tracks no page nobody sees; opening the page
+    // again loads it again. Main thread only.
     public class DataSetLoader : MonoBehaviour
     {
         public const float MessageSeconds = 8.0f;
@@ -25,6 +29,8 @@ namespace KyvexApp
         // Whether the last load activated a data set.
         public bool Loaded { get; private set; }
         public bool Done { get; private set; }
+
+        DataSet m_Active;  // the data set this loader activated; null before the load and after a refusal
 
         void Start()
         {
@@ -74,11 +80,24 @@ namespace KyvexApp
                 return Refuse(AppTexts.LogDataSetFailed + dataSetPath, AppTexts.DataSetFailedText);
             }
             tracker.ActivateDataSet(loaded);
+            m_Active = loaded;
             DebugConsole.Log(AppTexts.LogDataSetLoaded + dataSetPath);
             foreach (TrackableBehaviour target in FindObjectsOfType<TrackableBehaviour>())
                 if (!target.IsInActiveDataSet)
                     Refuse(AppTexts.LogTargetMissing + target.TrackableName, AppTexts.TargetMissingText);
             return true;
+        }
+
+        void OnDestroy()
+        {
+            if (m_Active == null)
+                return;
+            // A later loader may have destroyed it already; the tracker then refuses both.
+            ObjectTracker tracker = TrackerManager.Instance.GetObjectTracker();
+            tracker.DeactivateDataSet(m_Active);
+            if (tracker.DestroyDataSet(m_Active))
+                DebugConsole.Log(AppTexts.LogDataSetReleased + dataSetPath);
+            m_Active = null;
         }
 
         static bool Refuse(string logLine, string message)

@@ -36,6 +36,13 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     probes' light (0.5, 0.25, 0.125): linear, converted for
                     the frame, or in gamma space the engine's gamma
                     polynomial of it;
+  point-cookie FRAME  (Scenes/CookieScene.txt.in) the point light 2 in
+                    front of the plane lights it through its cube cookie's
+                    one opaque face: around its foot, where the direction
+                    from it is mostly +z, and nowhere beyond (black);
+  directional-cookie FRAME  the directional light lights the mid-grey plane
+                    straight on (0.5 of white) in the bars where its cookie
+                    is opaque and nowhere else (black);
   sprite FRAME      the sprite (Scenes/SpriteScene.txt) shows its texture
                     tinted, (40, 100, 120), across its 53 pixels in the
                     middle, the black clear colour beyond.
@@ -62,6 +69,12 @@ SPOT_HALF, SPOT_HALF_RATIO = (240, 240), 0.558  # half-way to the cone's edge
 POINT_CENTRE, POINT_OUT = (77, 185), (77, 130)  # where the point light faces, and 2 above it
 DARK = [(300, 460), (10, 20)]                   # beyond both lights' ranges
 FOG_COLOUR = (0.2, 0.4, 0.6)
+# The cookie scenes: the plane (27.7 pixels a unit about (160, 240)) lit and
+# dark through the cookies.
+POINT_COOKIE_LIT = [(160, 240), (202, 240), (160, 198), (125, 270)]  # (0, 0), (1.5, 0), (0, 1.5), (-1.25, -1.1)
+POINT_COOKIE_DARK = [(243, 240), (77, 240), (160, 157), (160, 323)]  # 3 from the foot along x and y
+BARS_LIT = [(132, 240), (243, 100), (146, 400)]  # x = -1, 3, -0.5
+BARS_DARK = [(188, 240), (77, 100), (174, 400)]  # x = 1, -3, 0.5
 
 
 def gamma_to_linear(value):
@@ -182,6 +195,20 @@ def check(kind, arguments):
         for point in PLANE + [CUBE]:
             if not near(pixel(*point), (200, 120, 40), 1):
                 failures.append(f"{point} is {pixel(*point)}, not the lightmap's (200, 120, 40)")
+    elif kind == "point-cookie":
+        for point in POINT_COOKIE_LIT:
+            if pixel(*point)[0] < 20:
+                failures.append(f"{point} inside the cookie's open face is {pixel(*point)}, not lit")
+        for point in POINT_COOKIE_DARK:
+            if pixel(*point)[:3] != (0, 0, 0):
+                failures.append(f"{point} behind the cookie's closed faces is {pixel(*point)}, not black")
+    elif kind == "directional-cookie":
+        for point in BARS_LIT:
+            if not near(pixel(*point), (127.5, 127.5, 127.5), 1.5):
+                failures.append(f"{point} in the cookie's open bar is {pixel(*point)}, not half of white")
+        for point in BARS_DARK:
+            if pixel(*point)[:3] != (0, 0, 0):
+                failures.append(f"{point} in the cookie's closed bar is {pixel(*point)}, not black")
     elif kind == "sprite":
         for point in [(160, 240), (140, 220), (180, 260)]:
             if not near(pixel(*point), (40, 100, 120), 1):

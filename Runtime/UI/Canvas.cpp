@@ -50,15 +50,21 @@ CanvasComponents FindCanvasComponents(const Kyvex::GameObject& gameObject)
     return found;
 }
 
-// The whole renderer, which the element walk reads in several places.
+// Every line of an object the element walk reads in several places (a game
+// object's component list and cached active state lie lines apart).
+template<class T>
+void PrefetchWhole(const T* object)
+{
+    if (object == nullptr)
+        return;
+    const auto* bytes = reinterpret_cast<const char*>(object);
+    for (size_t line = 0; line < sizeof(T); line += 64)
+        __builtin_prefetch(bytes + line);
+}
+
 void PrefetchRendererOf(const Kyvex::GameObject* gameObject)
 {
-    const CanvasRenderer* renderer = gameObject ? FindCanvasComponents(*gameObject).renderer : nullptr;
-    if (renderer == nullptr)
-        return;
-    const auto* bytes = reinterpret_cast<const char*>(renderer);
-    for (size_t line = 0; line < sizeof(CanvasRenderer); line += 64)
-        __builtin_prefetch(bytes + line);
+    PrefetchWhole(gameObject ? FindCanvasComponents(*gameObject).renderer : nullptr);
 }
 
 constexpr UInt32 kHiddenInInspectorFlag = 0x800;
@@ -743,7 +749,9 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
                 std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
             if (nested && canvas->m_HierarchyOrder == -1)
             {
-                m_Walk.push_back(WalkedElement{nullptr, canvas, false, false, true, false, false, false});
+                WalkedElement& walked = AppendWalkedElement();
+                walked.nested = canvas;
+                walked.active = true;
                 canvas->m_HierarchyOrder = float(placedCount++);
             }
         }
@@ -758,14 +766,14 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
     // Children lie apart in memory: each child's transform is fetched a few
     // children ahead, its game object closer ahead and its component list
     // closer still.
-    constexpr size_t kTransformAhead = 12, kObjectAhead = 8, kComponentsAhead = 4, kRendererAhead = 2;
+    constexpr size_t kTransformAhead = 16, kObjectAhead = 12, kComponentsAhead = 8, kRendererAhead = 4;
     const Transform::TransformList& children = transform.GetChildren();
     for (size_t i = 0; i < children.size(); ++i)
     {
         if (i + kTransformAhead < children.size())
             __builtin_prefetch(children[i + kTransformAhead]);
         if (i + kObjectAhead < children.size())
-            __builtin_prefetch(children[i + kObjectAhead]->GetGameObject());
+            PrefetchWhole(children[i + kObjectAhead]->GetGameObject());
         if (i + kComponentsAhead < children.size())
             if (const Kyvex::GameObject* ahead = children[i + kComponentsAhead]->GetGameObject())
                 __builtin_prefetch(ahead->GetComponentContainer().data());
@@ -783,7 +791,7 @@ void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active
     const std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
     const bool inPlace = renderer.GetCanvas() == this && slot.renderData == &m_RenderData &&
                          slot.elementIndex == int32_t(m_Walk.size()) && slotCount < slots.size() &&
-                         slots[slotCount] == &slot;
+                         slots[slotCount] == &slot && slot.slotIndex == int32_t(slotCount);
     const bool current = renderer.ElementsCurrentIn(*this, active, !m_RootMatrixChanged) &&
                          size_t(slot.elementIndex) < m_RenderData.m_Elements.size();
     const bool stays = current && slot.elementIndex == int32_t(m_Walk.size());
@@ -794,8 +802,22 @@ void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active
         m_Carried.vertices += renderer.GetCountedVertices();
         m_Carried.indices += renderer.GetCountedIndices();
     }
-    m_Walk.push_back(WalkedElement{&renderer, nullptr, pop, inPlace, active, !pop && renderer.GetDirtyFlags() != 0,
-                                   current, stays});
+    WalkedElement& walked = AppendWalkedElement();
+    walked.renderer = &renderer;
+    walked.pop = pop;
+    walked.inPlace = inPlace;
+    walked.active = active;
+    walked.dirty = !pop && renderer.GetDirtyFlags() != 0;
+    walked.current = current;
+    walked.stays = stays;
+}
+
+Canvas::WalkedElement& Canvas::AppendWalkedElement()
+{
+    // Zeroed here and filled in place by the caller: a record made on the
+    // stack and copied in is read back whole right after its fields were
+    // written one by one, which waited for the writes on every element.
+    return m_Walk.emplace_back();
 }
 
 bool Canvas::ElementsMatchWalk() const
@@ -858,7 +880,10 @@ void Canvas::MakeElementsFromWalk()
                 element = m_MovedElements[moved++];
                 element.elementIndex = index;
             }
-            walked.renderer->MoveSlot(walked.pop, index);
+            if (walked.inPlace)
+                KeepSlotInPlace();
+            else
+                walked.renderer->MoveSlot(walked.pop, index);
             continue;
         }
         element = CanvasRenderElement();
@@ -879,6 +904,17 @@ void Canvas::MakeElementsFromWalk()
     DetachLeftOverSlots();
     // Every element now holds what the current root matrix gives.
     m_RootMatrixChanged = false;
+}
+
+void Canvas::KeepSlotInPlace()
+{
+    // Placed again it would get the element, slot index and render data it
+    // has: the list takes it back without reading or writing its renderer,
+    // and the pass over the left-over slots need not look at it either.
+    std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
+    CanvasRendererSlot*& previous = m_PreviousSlots[slots.size()];
+    slots.push_back(previous);
+    previous = nullptr;
 }
 
 void Canvas::TakeOutMovingElements()
@@ -902,7 +938,8 @@ void Canvas::DetachLeftOverSlots()
     const std::vector<CanvasRendererSlot*>& placed = m_RenderData.m_Slots;
     for (CanvasRendererSlot* slot : m_PreviousSlots)
     {
-        // A slot placed again has its new place in the new list.
+        // A slot placed again has its new place in the new list (one kept
+        // in place is no longer listed here).
         if (slot && slot->renderData == &m_RenderData &&
             (size_t(slot->slotIndex) >= placed.size() || placed[size_t(slot->slotIndex)] != slot))
             slot->Detach();

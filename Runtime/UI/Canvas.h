@@ -196,7 +196,7 @@ private:
         Canvas* nested;            // that nested canvas, else null
         bool pop;
         // A renderer's element that the list holds at this place, with the
-        // slot at the same place among the slots.
+        // slot at the same place among the slots (and its index saying so).
         bool inPlace;
         bool active;               // the renderer's game object is
         bool dirty;                // a main element whose renderer has changes to sync
@@ -246,6 +246,11 @@ private:
     // Takes the current elements that change place out of the list into
     // m_MovedElements (walk order).
     void TakeOutMovingElements();
+    // A new record at the end of m_Walk, all null and false, for the caller to fill.
+    WalkedElement& AppendWalkedElement();
+    // Places the next slot of the list made afresh, which m_PreviousSlots
+    // holds at the same place and which is in place for its element.
+    void KeepSlotInPlace();
     // Whether the list made afresh keeps the element at this index where it is.
     bool ElementStays(size_t index) const { return index < m_Walk.size() && m_Walk[index].stays; }
     // Detaches the slots of m_PreviousSlots still linked here that the new list left out.

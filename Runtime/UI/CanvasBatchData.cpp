@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -28,6 +29,16 @@ constexpr uint32_t kDynamicBufferUsage = 1;
 uint8_t AlphaByte(float alpha)
 {
     return uint8_t(std::floor(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f));
+}
+
+// Blocks of at least kMinElementsPerBlock elements, two per worker: the
+// workers take every stage in two even rounds. The main thread is not
+// counted: in a frame it goes on with other work while they build.
+int32_t BuildBlockCount(int32_t elementCount)
+{
+    const int32_t byElements =
+        CalculateJobCountWithMinIndicesPerJob(elementCount, CanvasBatchJobData::kMinElementsPerBlock);
+    return std::max(1, std::min(byElements, 2 * GetJobWorkerThreadCount()));
 }
 
 // The chain on the calling thread, for processes without a job scheduler.
@@ -101,8 +112,8 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     if (!buildScratch)
         buildScratch = std::make_unique<CanvasBuildScratch>();
     data->scratch = buildScratch.get();
-    data->blockCount =
-        ConfigureJobBlockRanges(data->blocks, uint64_t(elementCount), CanvasBatchJobData::kMinElementsPerBlock);
+    data->blockCount = ConfigureJobBlockRangesWithJobCount(data->blocks, uint64_t(elementCount),
+                                                           BuildBlockCount(elementCount));
     if (data->blockCount > 1)
         data->turn = buildScratch->lastTurn = (buildScratch->lastTurn + 1) % CanvasBuildScratch::kTurns;
     // No job of an earlier build uses the turn's grid any more.
@@ -118,17 +129,16 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     // From here on the jobs own `data`: without a geometry job the merging frees it.
     if (IsJobSchedulerCreated())
     {
-        // The items with their geometry and cells, then the cell lists, then
-        // the overlaps, each in slices; then the draw order and the batches.
-        JobFence extraction, members, ordering;
+        // The items and their cells, then the cell lists, then the overlaps,
+        // each in slices; then the draw order and the batches, run by the
+        // thread that finishes the last slice (no hand-off to another job).
+        JobFence extraction, members;
         const uint32_t blocks = data->blockCount;
         ScheduleJobForEach(extraction, ExtractRenderItems, data, blocks, CombineRenderItems);
         ScheduleJobForEachDepends(members, PlaceItemCells, data, blocks, extraction);
-        ScheduleJobForEachDepends(ordering, FindItemOverlaps, data, blocks, members);
-        ScheduleJobDepends(batchFence, SortAndBuildBatchesJob, data, ordering);
+        ScheduleJobForEachDepends(batchFence, FindItemOverlaps, data, blocks, members, SortAndBuildBatchesJob);
         ClearJobFence(extraction);
         ClearJobFence(members);
-        ClearJobFence(ordering);
     }
     else
         RunBuildHere(*data);

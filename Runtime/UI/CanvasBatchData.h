@@ -7,13 +7,13 @@
 // build's pending work.
 //
 // A build (ScheduleBuild) runs as a chain of jobs: the extraction of render
-// items from the elements in up to 16 blocks side by side, each writing
-// its items' vertices and indices, then their ordering, then
-// the merging into batches (the batch fence), then one geometry job through
-// the graphics device that places the vertices and indices in the canvas
-// buffers (the geometry fence). The geometry job depends on the batch fence, so no job of the
-// chain ever waits inside a worker. Without a job scheduler the chain runs
-// at once on the calling thread.
+// items from the elements in up to 16 blocks side by side (two per worker),
+// then their ordering, then the merging into batches (the batch fence), then
+// one geometry job through the graphics device that computes the items'
+// vertices and indices into the canvas buffers, in parts side by side (the
+// geometry fence). The geometry job depends on the batch fence, so no job of
+// the chain ever waits inside a worker. Without a job scheduler the chain
+// runs at once on the calling thread.
 //
 // Threading: main thread. While a build is pending its jobs read the
 // elements and write this record; nothing else may touch either until

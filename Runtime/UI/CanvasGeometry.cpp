@@ -86,20 +86,24 @@ typedef float Floats4 __attribute__((vector_size(16)));
     return lanes;
 }
 
-// The four bytes ColorByteFromUnit gives for each lane, in lane order. The
-// instruction sets' maximum and minimum are (a > b ? a : b) and
-// (a < b ? a : b) exactly, NaN included, which is the clamp it does.
-[[gnu::always_inline]] inline void StoreColorBytes(Floats4 units, uint8_t out[4])
+// The four bytes ColorByteFromUnit gives for each lane, in lane order, as
+// they lie in memory. The instruction sets' maximum and minimum are
+// (a > b ? a : b) and (a < b ? a : b) exactly, NaN included, which is the
+// clamp it does.
+[[gnu::always_inline]] inline uint32_t ColorBytes(Floats4 units)
 {
 #if defined(__SSE2__)
     const __m128 clamped = _mm_min_ps(_mm_max_ps(__m128(units), _mm_setzero_ps()), _mm_set1_ps(1.0f));
     const __m128i words = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
-    const int32_t packed = _mm_cvtsi128_si32(bytes);
-    std::memcpy(out, &packed, sizeof(packed));
+    return uint32_t(_mm_cvtsi128_si32(bytes));
 #else
+    uint8_t out[4];
     for (int k = 0; k < 4; ++k)
         out[k] = ColorByteFromUnit(units[k]);
+    uint32_t packed;
+    std::memcpy(&packed, out, sizeof(packed));
+    return packed;
 #endif
 }
 
@@ -117,31 +121,54 @@ NormalColumns NormalMatrix(const Matrix4x4f& m)
     return {{LoadFloats4(m.m_Data) * scale, LoadFloats4(m.m_Data + 4) * scale, LoadFloats4(m.m_Data + 8) * scale}};
 }
 
-// out[r] = n[0][r] * in[0] + n[1][r] * in[1] + n[2][r] * in[2], three floats.
+// Lane r: n[0][r] * in[0] + n[1][r] * in[1] + n[2][r] * in[2] (lane 3 unused).
+[[gnu::always_inline]] inline Floats4 Rotated(const NormalColumns& n, const float in[3])
+{
+    return n.columns[0] * in[0] + n.columns[1] * in[1] + n.columns[2] * in[2];
+}
+
+// The three floats of Rotated.
 [[gnu::always_inline]] inline void Rotate(const NormalColumns& n, const float in[3], float out[3])
 {
-    const Floats4 rotated = n.columns[0] * in[0] + n.columns[1] * in[1] + n.columns[2] * in[2];
+    const Floats4 rotated = Rotated(n, in);
     std::memcpy(out, &rotated, 3 * sizeof(float));
 }
 
-} // namespace
-
-bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& element, uint8_t canvasAlpha,
-                       bool linear, CanvasVertex* vertices, uint16_t* indices)
+// out[i] = source[i] + shift (mod 2^16) for count 16-bit indices, four at
+// a time where the CPU has the lanes (a quad's six in two steps).
+void ShiftIndices(const uint8_t* source, uint32_t count, uint16_t shift, uint16_t* out)
 {
-    const SharedMeshData& mesh = *item.sharedMesh;
-    const VertexData& data = mesh.m_VertexData;
-    const uint32_t first = item.subMesh.firstVertex, count = item.subMesh.vertexCount;
-    const uint64_t indexEnd = uint64_t(item.subMesh.firstIndexByte) + 2 * uint64_t(item.subMesh.indexCount);
-    if (uint64_t(first) + count > data.GetVertexCount() || indexEnd > mesh.m_IndexBuffer.size())
-        return false;
-    const uint8_t* source = mesh.m_IndexBuffer.data() + item.subMesh.firstIndexByte;
-    for (uint32_t i = 0; i < item.subMesh.indexCount; ++i)
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lanes = _mm_set1_epi16(int16_t(shift));
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 2 * size_t(i)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(four, lanes));
+    }
+#endif
+    for (; i < count; ++i)
     {
         uint16_t index;
         std::memcpy(&index, source + 2 * size_t(i), sizeof(index));
-        indices[i] = uint16_t(index - first);
+        out[i] = uint16_t(index + shift);
     }
+}
+} // namespace
+
+bool WriteItemGeometry(const CanvasRenderElement& element, int subMeshIndex, uint8_t canvasAlpha, bool linear,
+                       uint16_t indexBase, CanvasVertex* vertices, uint16_t* indices)
+{
+    const SharedMeshData& mesh = *element.sharedMesh;
+    const CanvasItemSubMesh& subMesh = element.subMeshes[subMeshIndex];
+    const VertexData& data = mesh.m_VertexData;
+    const uint32_t first = subMesh.firstVertex, count = subMesh.vertexCount;
+    const uint64_t indexEnd = uint64_t(subMesh.firstIndexByte) + 2 * uint64_t(subMesh.indexCount);
+    if (uint64_t(first) + count > data.GetVertexCount() || indexEnd > mesh.m_IndexBuffer.size())
+        return false;
+    const uint8_t* source = mesh.m_IndexBuffer.data() + subMesh.firstIndexByte;
+    const uint16_t shift = uint16_t(indexBase - first);  // mod 2^16, as the indices are
+    ShiftIndices(source, subMesh.indexCount, shift, indices);
     const ChannelView positions = ViewChannel(data, kShaderChannelVertex, kChannelFormatFloat, 3, first);
     const ChannelView normals = ViewChannel(data, kShaderChannelNormal, kChannelFormatFloat, 3, first);
     const ChannelView colors = ViewChannel(data, kShaderChannelColor, kChannelFormatColor, 4, first);
@@ -158,22 +185,70 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
     static const float kDefaultNormal[3] = {0, 0, -1};
     static const float kDefaultTangent[4] = {1, 0, 0, -1};
     static const uint8_t kWhite[4] = {255, 255, 255, 255};
-    float normal[3], tangent[4] = {0, 0, 0, kDefaultTangent[3]};
-    Rotate(n, kDefaultNormal, normal);
-    Rotate(n, kDefaultTangent, tangent);
+    // Kept in registers: written to memory in parts and read back whole,
+    // they would wait for the parts on every item.
+    const Floats4 normal = Rotated(n, kDefaultNormal);
+    Floats4 tangent = Rotated(n, kDefaultTangent);
+    tangent[3] = kDefaultTangent[3];
     const float* unitOfByte = linear ? LinearTable().data() : GammaTable().data();
     const float* alphaOfByte = GammaTable().data();
+    // A vertex of the same colour bytes as the one before it (all four of
+    // an image's quad, mostly) takes the bytes worked out for that one.
+    uint32_t lastSource = 0, lastColor = 0;
+    bool haveLast = false;
+    auto colorOf = [&](const uint8_t* c) {
+        uint32_t source;
+        std::memcpy(&source, c, sizeof(source));
+        if (!haveLast || source != lastSource)
+        {
+            const Floats4 units = {unitOfByte[c[0]], unitOfByte[c[1]], unitOfByte[c[2]], alphaOfByte[c[3]]};
+            lastColor = ColorBytes(units * tint);
+            lastSource = source;
+            haveLast = true;
+        }
+        return lastColor;
+    };
+    // Through the matrix, as m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] per row r (lane 3 unused).
+    auto positionOf = [&](const float* p) { return column0 * p[0] + column1 * p[1] + column2 * p[2] + column3; };
+    const bool usual =
+        positions.pointer && colors.pointer && uv0.pointer && !normals.pointer && !tangents.pointer && !uv1.pointer;
+#if defined(__SSE2__)
+    if (usual)
+    {
+        // The usual canvas mesh (positions, colours and first UVs, nothing
+        // else): each vertex in four stores in the order of its bytes, from
+        // its position, colour and UVs and the item's normal and tangent:
+        // (position, normal x), (normal y z, colour, u), (v, 0, 0, tangent x),
+        // (tangent y z w).
+        const __m128 normalX = _mm_shuffle_ps(__m128(normal), __m128(normal), _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 normalYZ = _mm_shuffle_ps(__m128(normal), __m128(normal), _MM_SHUFFLE(2, 1, 2, 1));
+        const __m128 zeroTangentX = _mm_unpacklo_ps(_mm_setzero_ps(), __m128(tangent));  // (0, t x, 0, t y)
+        const __m128 tangentYZW = _mm_shuffle_ps(__m128(tangent), __m128(tangent), _MM_SHUFFLE(3, 3, 2, 1));
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            auto* out = reinterpret_cast<float*>(vertices + i);
+            const __m128 position = __m128(positionOf(positions.At<float>(i)));
+            const __m128 uv = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv0.At<float>(i))));
+            const __m128 colorLane = _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(colorOf(colors.At<uint8_t>(i)))));
+            _mm_storeu_ps(out, _mm_movelh_ps(position, _mm_unpackhi_ps(position, normalX)));
+            _mm_storeu_ps(out + 4, _mm_movelh_ps(normalYZ, _mm_unpacklo_ps(colorLane, uv)));
+            _mm_storeu_ps(out + 8, _mm_shuffle_ps(uv, zeroTangentX, _MM_SHUFFLE(1, 0, 2, 1)));
+            _mm_storel_pi(reinterpret_cast<__m64*>(out + 12), tangentYZW);
+            _mm_store_ss(out + 14, _mm_movehl_ps(tangentYZW, tangentYZW));
+        }
+        return true;
+    }
+#endif
     // The loop for every vertex; `full` false is the usual canvas mesh
     // (positions, colours and first UVs, nothing else), without the tests.
     auto writeVertices = [&](auto full) {
         for (uint32_t i = 0; i < count; ++i)
         {
+            // Field after field, as they lie: the buffer may be write-combined memory.
             CanvasVertex& out = vertices[i];
             if (!full || positions.pointer)
             {
-                // Through the matrix, as m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] per row r.
-                const float* p = positions.At<float>(i);
-                const Floats4 position = column0 * p[0] + column1 * p[1] + column2 * p[2] + column3;
+                const Floats4 position = positionOf(positions.At<float>(i));
                 std::memcpy(out.position, &position, sizeof(out.position));
             }
             else
@@ -181,15 +256,9 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
             if (full && normals.pointer)
                 Rotate(n, normals.At<float>(i), out.normal);
             else
-                std::memcpy(out.normal, normal, sizeof(normal));
-            if (full && tangents.pointer)
-            {
-                const float* source = tangents.At<float>(i);
-                Rotate(n, source, out.tangent);
-                out.tangent[3] = source[3];
-            }
-            else
-                std::memcpy(out.tangent, tangent, sizeof(tangent));
+                std::memcpy(out.normal, &normal, sizeof(out.normal));
+            const uint32_t bytes = colorOf(!full || colors.pointer ? colors.At<uint8_t>(i) : kWhite);
+            std::memcpy(out.color, &bytes, sizeof(out.color));
             if (!full || uv0.pointer)
                 std::memcpy(out.uv0, uv0.At<float>(i), sizeof(out.uv0));
             else
@@ -198,12 +267,17 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
                 std::memcpy(out.uv1, uv1.At<float>(i), sizeof(out.uv1));
             else
                 out.uv1[0] = out.uv1[1] = 0;
-            const uint8_t* c = !full || colors.pointer ? colors.At<uint8_t>(i) : kWhite;
-            const Floats4 units = {unitOfByte[c[0]], unitOfByte[c[1]], unitOfByte[c[2]], alphaOfByte[c[3]]};
-            StoreColorBytes(units * tint, out.color);
+            if (full && tangents.pointer)
+            {
+                const float* source = tangents.At<float>(i);
+                Rotate(n, source, out.tangent);
+                out.tangent[3] = source[3];
+            }
+            else
+                std::memcpy(out.tangent, &tangent, sizeof(out.tangent));
         }
     };
-    if (positions.pointer && colors.pointer && uv0.pointer && !normals.pointer && !tangents.pointer && !uv1.pointer)
+    if (usual)
         writeVertices(std::false_type());
     else
         writeVertices(std::true_type());
@@ -213,6 +287,41 @@ bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& 
 
 float LinearFromGammaByte(uint8_t c) { return LinearTable()[c]; }
 
+
+namespace
+{
+// The geometry of a part's places comes from elements and meshes all over
+// memory, in draw order: each place fetches the merge item of a place far
+// ahead, the element and mesh records of one nearer, and the vertex and
+// index data of one nearer still, each from what the step before fetched.
+void PrefetchPlaceData(const CanvasBatchJobData& data, int32_t place, int32_t end)
+{
+    constexpr int32_t kMergeItemAhead = 12, kRecordsAhead = 6, kDataAhead = 3;
+    auto itemAt = [&](int32_t at) -> const CanvasMergeItem& { return data.mergeItems[data.drawOrder[at]]; };
+    if (place + kMergeItemAhead < end)
+        __builtin_prefetch(&itemAt(place + kMergeItemAhead));
+    if (place + kRecordsAhead < end && itemAt(place + kRecordsAhead).element)
+    {
+        const CanvasMergeItem& item = itemAt(place + kRecordsAhead);
+        // The element from its sub-meshes to its group alpha.
+        const auto* element = reinterpret_cast<const char*>(item.element->subMeshes);
+        const auto* elementEnd = reinterpret_cast<const char*>(&item.element->groupAlpha + 1);
+        for (const char* line = element; line < elementEnd; line += 64)
+            __builtin_prefetch(line);
+        __builtin_prefetch(elementEnd - 1);
+        const auto* mesh = reinterpret_cast<const char*>(item.sharedMesh);
+        const auto* meshEnd = reinterpret_cast<const char*>(&item.sharedMesh->m_IndexBuffer + 1);
+        for (const char* line = mesh; line < meshEnd; line += 64)
+            __builtin_prefetch(line);
+    }
+    if (place + kDataAhead < end && itemAt(place + kDataAhead).element)
+    {
+        const SharedMeshData& mesh = *itemAt(place + kDataAhead).sharedMesh;
+        __builtin_prefetch(mesh.m_VertexData.GetDataPtr());
+        __builtin_prefetch(mesh.m_IndexBuffer.data());
+    }
+}
+} // namespace
 
 void WriteGeometryPart(void* job, uint32_t part)
 {
@@ -238,6 +347,7 @@ void WriteGeometryPart(void* job, uint32_t part)
     uint64_t v = uint64_t(data->partStarts[part].vertex), x = uint64_t(data->partStarts[part].index);
     for (int32_t place = first; place < end; ++place)
     {
+        PrefetchPlaceData(*data, place, end);
         while (run != runsEnd && place >= run->firstPlace + run->placeCount)
             ++run;
         if (run == runsEnd)
@@ -254,13 +364,8 @@ void WriteGeometryPart(void* job, uint32_t part)
         // An item without its geometry (outside its mesh) keeps its place with
         // degenerate geometry, so that the later ones stay where their ranges say.
         const uint16_t offset = uint16_t(int64_t(at) - run->firstVertex);
-        if (item.vertices)
-        {
-            std::memcpy(static_cast<void*>(vertices + at), item.vertices, sizeof(CanvasVertex) * size_t(vertexCount));
-            for (int32_t k = 0; k < indexCount; ++k)
-                indices[indexAt + uint64_t(k)] = uint16_t(item.indices[k] + offset);
-        }
-        else
+        if (!WriteItemGeometry(*item.element, item.subMeshIndex, data->canvasAlpha, data->linearColorSpace, offset,
+                               vertices + at, indices + indexAt))
         {
             std::memset(static_cast<void*>(vertices + at), 0, sizeof(CanvasVertex) * size_t(vertexCount));
             std::fill(indices + indexAt, indices + indexAt + indexCount, offset);

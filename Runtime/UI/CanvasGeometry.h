@@ -1,22 +1,22 @@
 #pragma once
-// The geometry of a canvas's batch build, in root canvas space. Each visible
-// item's vertices and indices are computed by the extraction block that made the item
-// (so this work runs side by side on the workers): positions through the
-// item's matrix, normals and tangents through its 3x3 part divided by the
-// length of its first column (so they stay unit length under uniform
-// scale), colours the mesh colour (white without one), converted to linear
-// space when the player renders in linear space, times the item's colour
-// and alphas. The last job of the build, the geometry job, places them in
-// draw order in the canvas's vertex buffer, which the device mapped for it,
-// and its indices, 16-bit, relative to the base vertex of their sub-batch.
+// The geometry of a canvas's batch build, in root canvas space. The last
+// job of the build, the geometry job, computes each drawn item's vertices
+// and indices in draw order straight into the canvas's buffers, which the
+// device mapped for it, in parts side by side (so this work runs on the
+// workers): positions through the element's matrix, normals and tangents
+// through its 3x3 part divided by the length of its first column (so they
+// stay unit length under uniform scale), colours the mesh colour (white
+// without one), converted to linear space when the player renders in linear
+// space, times the element's colour and alphas; indices 16-bit, relative to
+// the base vertex of their sub-batch.
 //
-// Threading: the vertices are written by extraction jobs into the build's
-// job memory; the geometry job runs on a job worker (or at once without a
+// Threading: the geometry job runs on a job worker (or at once without a
 // scheduler) after the merging of its build, through its dependency on the
-// batch fence; it never waits. Ownership: the geometry job frees the build's
-// job data with the vertices and its own job record, whatever the device
-// handed it. Its parts run side by side, each over draw places of its own
-// and their own ranges of the buffers.
+// batch fence; it never waits. It reads the elements and their meshes, which
+// stay as they are until the build is waited for. Ownership: the geometry
+// job frees the build's job data and its own job record, whatever the
+// device handed it. Its parts run side by side, each over draw places of
+// its own and their own ranges of the buffers.
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GeometryJobs.h"
@@ -26,7 +26,6 @@ namespace UI
 {
 struct CanvasBatchJobData;
 struct CanvasRenderElement;
-struct CanvasRenderItem;
 
 // One vertex of the canvas buffers (the layout of kCanvasVertexChannels).
 struct CanvasVertex
@@ -55,13 +54,13 @@ struct CanvasGeometryJob
 void WriteGeometryPart(void* job, uint32_t part);
 void FinishGeometryJob(void* job);
 
-// Writes the item's sub-mesh vertices (vertexCount of them) through the
-// matrix and colours of its element, with the canvas's alpha byte, in
-// linear colour space when asked, and its indices (indexCount) relative to
-// its first vertex; false, writing nothing, when the sub-mesh reaches
-// outside its mesh data.
-bool WriteItemGeometry(const CanvasRenderItem& item, const CanvasRenderElement& element, uint8_t canvasAlpha,
-                       bool linear, CanvasVertex* vertices, uint16_t* indices);
+// Writes the vertices of the element's sub-mesh subMeshIndex (vertexCount
+// of them) through the element's matrix and colours, with the canvas's
+// alpha byte, in linear colour space when asked, and its indices
+// (indexCount) relative to its first vertex, plus indexBase; false, writing
+// nothing, when the sub-mesh reaches outside its mesh data.
+bool WriteItemGeometry(const CanvasRenderElement& element, int subMeshIndex, uint8_t canvasAlpha, bool linear,
+                       uint16_t indexBase, CanvasVertex* vertices, uint16_t* indices);
 
 // Colour byte c through the sRGB-to-linear curve, as 0..1.
 float LinearFromGammaByte(uint8_t c);

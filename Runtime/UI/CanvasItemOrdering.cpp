@@ -51,7 +51,7 @@ typedef double Doubles2 __attribute__((vector_size(16)));
 // zero's sign may differ). Where every value lies within 32 bits: by
 // truncation, exact there, stepped once the other way where it went the
 // wrong way, all lanes at once; else by the library.
-void FloorsAndCeils(Doubles2 lows, Doubles2 highs, Doubles2& floors, Doubles2& ceils)
+[[gnu::always_inline]] inline void FloorsAndCeils(Doubles2 lows, Doubles2 highs, Doubles2& floors, Doubles2& ceils)
 {
 #if defined(__SSE2__)
     const __m128d limit = _mm_set1_pd(double(INT32_MAX)), sign = _mm_set1_pd(-0.0), one = _mm_set1_pd(1.0);
@@ -83,9 +83,36 @@ bool CellSpan(double a, double b, int64_t& first, int64_t& last)
     return true;
 }
 
-bool IsGridItem(const CanvasRenderItem& item, CanvasCellRange& range)
+// The cells of the item's rectangle (see GetCellRange). This and the
+// helpers it calls are inlined where they are used: the values then stay in
+// registers instead of going through memory in parts that the caller's
+// wide loads cannot take from, which stalled every item.
+[[gnu::always_inline]] inline bool CellRangeOf(const CanvasRenderItem& item, CanvasCellRange& range)
 {
-    return item.isFlat && !item.isNestedCanvas && CanvasDepthGrid::GetCellRange(item, range);
+    const float minX = item.rectMinNegMax[0], minY = item.rectMinNegMax[1];
+    const float maxX = -item.rectMinNegMax[2], maxY = -item.rectMinNegMax[3];
+    if (!(std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY)))
+        return false;
+    // Both axes' divisions at once.
+    constexpr double kCellSize = CanvasDepthGrid::kCellSize;
+    const Doubles2 lows = Doubles2{double(minX), double(minY)} / kCellSize;
+    const Doubles2 highs = Doubles2{double(maxX), double(maxY)} / kCellSize;
+    Doubles2 floors, ceils;
+    FloorsAndCeils(lows, highs, floors, ceils);
+    int64_t x0, x1, y0, y1;
+    if (!CellSpan(floors[0], ceils[0], x0, x1) || !CellSpan(floors[1], ceils[1], y0, y1))
+        return false;
+    const int64_t width = x1 - x0, height = y1 - y0;  // each below 2^33: checked before the product
+    constexpr int64_t kMaxCells = CanvasDepthGrid::kMaxCells;
+    if (width != 0 && height != 0 && (width > kMaxCells || height > kMaxCells || width * height > kMaxCells))
+        return false;
+    range = CanvasCellRange{int32_t(x0), int32_t(x1), int32_t(y0), int32_t(y1)};
+    return true;
+}
+
+[[gnu::always_inline]] inline bool IsGridItem(const CanvasRenderItem& item, CanvasCellRange& range)
+{
+    return item.isFlat && !item.isNestedCanvas && CellRangeOf(item, range);
 }
 
 // The grid place the item was given, or worked out now.
@@ -121,23 +148,7 @@ bool operator<(const CanvasItemKey& a, const CanvasItemKey& b)
 
 bool CanvasDepthGrid::GetCellRange(const CanvasRenderItem& item, CanvasCellRange& range)
 {
-    const float minX = item.rectMinNegMax[0], minY = item.rectMinNegMax[1];
-    const float maxX = -item.rectMinNegMax[2], maxY = -item.rectMinNegMax[3];
-    if (!(std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY)))
-        return false;
-    // Both axes' divisions at once.
-    const Doubles2 lows = Doubles2{double(minX), double(minY)} / double(kCellSize);
-    const Doubles2 highs = Doubles2{double(maxX), double(maxY)} / double(kCellSize);
-    Doubles2 floors, ceils;
-    FloorsAndCeils(lows, highs, floors, ceils);
-    int64_t x0, x1, y0, y1;
-    if (!CellSpan(floors[0], ceils[0], x0, x1) || !CellSpan(floors[1], ceils[1], y0, y1))
-        return false;
-    const int64_t width = x1 - x0, height = y1 - y0;  // each below 2^33: checked before the product
-    if (width != 0 && height != 0 && (width > kMaxCells || height > kMaxCells || width * height > kMaxCells))
-        return false;
-    range = CanvasCellRange{int32_t(x0), int32_t(x1), int32_t(y0), int32_t(y1)};
-    return true;
+    return CellRangeOf(item, range);
 }
 
 void CanvasDepthGrid::CellTable::Clear()

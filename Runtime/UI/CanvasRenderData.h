@@ -65,13 +65,14 @@ struct CanvasRenderElement
     uint32_t textureID = 0;      // graphics texture ID; 0 = none
     SharedMeshData* sharedMesh = nullptr;  // one counted reference, or none
     int32_t elementIndex = 0;
+    // What the geometry job reads besides the mesh and its sub-mesh, beside them.
     Matrix4x4f localToCanvas;    // element space to root canvas space
+    ColorRGBAf color{1, 1, 1, 1};
+    float groupAlpha = 1.0f;     // 0..1
     MinMaxAABB localBounds;      // element space
     MinMaxAABB canvasBounds;     // localBounds through localToCanvas
     float rectMinNegMax[4] = {}; // (minX, minY, -maxX, -maxY) in root canvas space
     float rectMaxNegMin[4] = {}; // (maxX, maxY, -minX, -minY)
-    ColorRGBAf color{1, 1, 1, 1};
-    float groupAlpha = 1.0f;     // 0..1
     Rectf clipRect;              // root canvas space
     uint8_t alphaTexture = 0;
     uint8_t rectClipping = 0;

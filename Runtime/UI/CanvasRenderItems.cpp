@@ -46,44 +46,6 @@ bool HasArea(const CanvasRenderItem& item)
     return !(minX >= maxX && minY >= maxY);
 }
 
-// Meshes lie apart from their elements and from each other: the
-// extraction, which writes each visible item's geometry from its mesh,
-// fetches the mesh records (up to the index list: the channel and stream
-// records and the data pointers) a few elements ahead, and their vertex and
-// index data closer ahead.
-void PrefetchMeshData(const CanvasRenderElement* element, const CanvasRenderElement* end)
-{
-    constexpr int kMeshAhead = 8, kVerticesAhead = 4;
-    if (element + kMeshAhead < end && element[kMeshAhead].sharedMesh)
-    {
-        const SharedMeshData* mesh = element[kMeshAhead].sharedMesh;
-        const auto* recordEnd = reinterpret_cast<const char*>(&mesh->m_IndexBuffer + 1);
-        for (const char* line = reinterpret_cast<const char*>(mesh); line < recordEnd; line += 64)
-            __builtin_prefetch(line);
-    }
-    if (element + kVerticesAhead < end && element[kVerticesAhead].sharedMesh)
-    {
-        const SharedMeshData& mesh = *element[kVerticesAhead].sharedMesh;
-        __builtin_prefetch(mesh.m_VertexData.GetDataPtr());
-        __builtin_prefetch(mesh.m_IndexBuffer.data());
-    }
-}
-
-// The item's vertices and indices into the block's next room, while its
-// element and mesh are at hand; the room moves on by the sub-mesh's counts
-// whether or not they could be written.
-void WriteGeometryOf(CanvasRenderItem& item, const CanvasRenderElement& element, const CanvasBatchJobData& data,
-                     CanvasVertex*& vertexOut, uint16_t*& indexOut)
-{
-    if (WriteItemGeometry(item, element, data.canvasAlpha, data.linearColorSpace, vertexOut, indexOut))
-    {
-        item.vertices = vertexOut;
-        item.indices = indexOut;
-    }
-    vertexOut += item.subMesh.vertexCount;
-    indexOut += item.subMesh.indexCount;
-}
-
 // The merging's running state.
 struct MergeState
 {
@@ -239,8 +201,6 @@ void CanvasScratchArray<T>::Free()
 
 template class CanvasScratchArray<CanvasRenderItem>;
 template class CanvasScratchArray<CanvasRenderItem*>;
-template class CanvasScratchArray<CanvasVertex>;
-template class CanvasScratchArray<uint16_t>;
 template class CanvasScratchArray<CanvasDrawRun>;
 template class CanvasScratchArray<CanvasItemKey>;
 template class CanvasScratchArray<CanvasMergeItem>;
@@ -290,8 +250,8 @@ void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache
     item.cull = element.cull;
     item.visible = 1;
     item.gridPlace = kGridPlaceUnknown;
-    item.vertices = nullptr;
-    item.indices = nullptr;
+    item.subMeshIndex = uint8_t(k);
+    item.element = &element;
     if (item.isNestedCanvas)
     {
         item.sharedMesh = nullptr;
@@ -313,33 +273,14 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     const JobBlockRange& range = data.blocks[block];
     const CanvasRenderElement* first = data.elements + range.startIndex;
     const CanvasRenderElement* end = first + range.indexCount;
-    // Room for every item, and for the vertices and indices of every item
-    // that may turn out visible, which the block's geometry writing fills.
-    size_t room = 0, vertexRoom = 0, indexRoom = 0;
+    size_t room = 0;
     for (const CanvasRenderElement* element = first; element != end; ++element)
-    {
         room += size_t(std::clamp(element->materialCount, 1, kMaxElementSubMeshes));
-        if (element->isNestedCanvas)
-            continue;
-        for (int k = 0; k < std::min(element->materialCount, kMaxElementSubMeshes); ++k)
-        {
-            vertexRoom += element->subMeshes[k].vertexCount;
-            indexRoom += element->subMeshes[k].indexCount;
-        }
-    }
-    CanvasBuildScratch& scratch = *data.scratch;
-    CanvasRenderItem* out = data.blockItemArrays[block] = scratch.blockItems[data.turn][block].Reserve(room);
-    const bool geometry = data.geometryFollows && vertexRoom != 0;
-    data.blockVertexArrays[block] = geometry ? scratch.blockVertices[data.turn][block].Reserve(vertexRoom) : nullptr;
-    data.blockIndexArrays[block] = geometry ? scratch.blockIndices[data.turn][block].Reserve(indexRoom) : nullptr;
-    CanvasVertex* vertexOut = data.blockVertexArrays[block];
-    uint16_t* indexOut = data.blockIndexArrays[block];
+    CanvasRenderItem* out = data.blockItemArrays[block] = data.scratch->blockItems[data.turn][block].Reserve(room);
     LoadedObjectCache materials;
     int32_t count = 0, vertices = 0, indices = 0;
     for (const CanvasRenderElement* element = first; element != end; ++element)
     {
-        if (geometry)
-            PrefetchMeshData(element, end);
         const int items = std::clamp(element->materialCount, 1, kMaxElementSubMeshes);
         for (int k = 0; k < items; ++k)
         {
@@ -350,8 +291,6 @@ void ExtractRenderItems(void* jobData, uint32_t block)
                 continue;
             item.itemIndex = count;
             ResolveGridPlace(item);
-            if (geometry && !item.isNestedCanvas)
-                WriteGeometryOf(item, *element, data, vertexOut, indexOut);
             vertices += int32_t(item.subMesh.vertexCount);
             indices += int32_t(item.subMesh.indexCount);
             ++count;
@@ -412,10 +351,18 @@ void PlaceItemCells(void* jobData, uint32_t)
     {
         const CanvasRenderItem& item = data.blockItemArrays[slice][i];
         data.items[first + i] = &data.blockItemArrays[slice][i];
-        data.mergeItems[first + i] =
-            CanvasMergeItem{item.materialID,   item.textureID,    item.subMesh.vertexCount, item.subMesh.indexCount,
-                            item.alphaTexture, item.rectClipping, item.isNestedCanvas,      item.canvasBounds,
-                            item.vertices,     item.indices};
+        const bool placeholder = item.isNestedCanvas;
+        data.mergeItems[first + i] = CanvasMergeItem{item.materialID,
+                                                     item.textureID,
+                                                     item.subMesh.vertexCount,
+                                                     item.subMesh.indexCount,
+                                                     item.alphaTexture,
+                                                     item.rectClipping,
+                                                     item.isNestedCanvas,
+                                                     item.subMeshIndex,
+                                                     item.canvasBounds,
+                                                     placeholder ? nullptr : item.element,
+                                                     item.sharedMesh};
     }
     data.DepthGrid().PlaceSliceMembers(data.items, int32_t(slice));
 }

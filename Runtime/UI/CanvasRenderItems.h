@@ -1,23 +1,22 @@
 #pragma once
 // The records a canvas's batch build passes from job to job, and the jobs.
 // The extraction turns every element into one render item per material
-// (sub-mesh k with material k) and computes each visible item's vertices
-// and indices while its element and mesh are at hand, and lists its items
-// by cell for the ordering, as one of its slices; then the ordering places
-// the cell lists in slices, its slices find the overlaps and one pass puts
-// the items into draw order; the merging walks them into batches
-// and sub-batches, noting each sub-batch's run of draw places, from which
-// the geometry job places the vertices and indices in the canvas buffers,
-// in parts side by side.
+// (sub-mesh k with material k) and lists its items by cell for the
+// ordering, as one of its slices; then the ordering places the cell lists
+// in slices, its slices find the overlaps and one pass puts the items into
+// draw order; the merging walks them into batches and sub-batches, noting
+// each sub-batch's run of draw places, from which the geometry job computes
+// the items' vertices and indices straight into the canvas buffers, in
+// parts side by side.
 //
 // Threading: a build's records belong to its jobs, which run one stage
 // after another (the extraction blocks side by side, each in arrays of its
 // own; the ordering's slices side by side, each writing records of its own,
 // each job taking its slice by an atomic claim in the job data).
 // Ownership: the arrays belong to the canvas's build scratch, which outlives
-// the build. Items point at their elements' mesh data without references of
-// their own: the elements hold one each and stay as they are until the
-// build is waited for, and only the extraction reads the meshes.
+// the build. Items point at their elements and their mesh data without
+// references of their own: the elements hold one each and stay as they are
+// until the build is waited for, and only the geometry job reads the meshes.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -35,13 +34,12 @@ namespace UI
 {
 struct CanvasRenderElement;
 struct CanvasBatchData;
-struct CanvasVertex;
 struct CanvasItemKey;
 class CanvasDepthGrid;
 
 // The fields are grouped by the stages that read them, so that the later
 // stages touch as few cache lines of each item as they can. The geometry's
-// matrix and colours stay in the element, which the extraction reads.
+// matrix and colours stay in the element, which the geometry job reads.
 struct CanvasRenderItem
 {
     // Read by every stage.
@@ -57,10 +55,10 @@ struct CanvasRenderItem
     uint8_t cull;
     uint8_t visible;
     uint8_t gridPlace;             // CanvasGridPlace (CanvasItemOrdering.h); unknown until worked out
+    uint8_t subMeshIndex;          // k: its element's sub-mesh and material
     Rectf clipRect;                // root canvas space
     MinMaxAABB canvasBounds;
-    const CanvasVertex* vertices;  // its sub-mesh's, written by the extraction; null when not written
-    const uint16_t* indices;       // its sub-mesh's, relative to its first vertex; with the vertices
+    const CanvasRenderElement* element;  // the one it was made of
     // Read by the ordering besides.
     float rectMinNegMax[4];        // (minX, minY, -maxX, -maxY), root canvas space
     float rectMaxNegMin[4];        // (maxX, maxY, -minX, -minY)
@@ -68,10 +66,10 @@ struct CanvasRenderItem
 };
 static_assert(std::is_trivially_copyable_v<CanvasRenderItem>, "items are copied as bytes between the jobs");
 
-// What the merging reads of an item, in one cache line of its own, so that
-// the merging's one thread reads a line per item from the lines other
-// threads wrote instead of two. The clip rectangle it reads from the item
-// itself, only when clipping is on.
+// What the merging and the geometry job read of an item, in one cache line
+// of its own, so that the merging's one thread reads a line per item from
+// the lines other threads wrote instead of two. The clip rectangle it reads
+// from the item itself, only when clipping is on.
 struct alignas(64) CanvasMergeItem
 {
     int32_t materialID;
@@ -81,9 +79,10 @@ struct alignas(64) CanvasMergeItem
     uint8_t alphaTexture;
     uint8_t rectClipping;
     uint8_t isNestedCanvas;
+    uint8_t subMeshIndex;          // of the element's sub-meshes
     MinMaxAABB canvasBounds;
-    const CanvasVertex* vertices;  // as in the item
-    const uint16_t* indices;
+    const CanvasRenderElement* element;  // null for a nested-canvas placeholder
+    const SharedMeshData* sharedMesh;    // the element's; null for a placeholder
 };
 static_assert(sizeof(CanvasMergeItem) == 64, "a merge item is one cache line");
 
@@ -156,8 +155,6 @@ struct CanvasBuildScratch
     // of the memory stays in the caches).
     static constexpr int kTurns = 4;
     CanvasScratchArray<CanvasRenderItem> blockItems[kTurns][kMaxCanvasBatchBlocks];
-    CanvasScratchArray<CanvasVertex> blockVertices[kTurns][kMaxCanvasBatchBlocks];
-    CanvasScratchArray<uint16_t> blockIndices[kTurns][kMaxCanvasBatchBlocks];
     CanvasScratchArray<CanvasRenderItem*> items[kTurns];
     CanvasScratchArray<CanvasItemKey> keys[kTurns];
     CanvasScratchArray<CanvasMergeItem> mergeItems[kTurns];
@@ -200,21 +197,17 @@ struct CanvasBatchJobData
     uint8_t canvasAlpha = 255;
     bool linearColorSpace = false;
     uint32_t untexturedTextureID = 0;
-    // False: nothing follows the merging, which then frees the build (and
-    // the extraction computes no vertices).
+    // False: nothing follows the merging, which then frees the build.
     bool geometryFollows = false;
     CanvasBatchData* batchData = nullptr;
     CanvasBuildScratch* scratch = nullptr;
     int32_t turn = 0;  // of the scratch's arrays in turns
     CanvasDepthGrid& DepthGrid() const { return *scratch->depthGrids[turn]; }
 
-    // The extraction blocks: their items, counts and sums, and their items'
-    // vertices and indices.
+    // The extraction blocks: their items, counts and sums.
     JobBlockRange blocks[kMaxBlocks] = {};
     uint32_t blockCount = 0;
     CanvasRenderItem* blockItemArrays[kMaxBlocks] = {};
-    CanvasVertex* blockVertexArrays[kMaxBlocks] = {};  // null: the block writes no geometry
-    uint16_t* blockIndexArrays[kMaxBlocks] = {};
     int32_t blockItems[kMaxBlocks] = {};
     int32_t blockVertices[kMaxBlocks] = {};
     int32_t blockIndices[kMaxBlocks] = {};
@@ -253,9 +246,8 @@ private:
 void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.
-// Block b's items, with their geometry when a geometry job follows, listed
-// by cell as ordering slice b (the job data's depth grid begun with as many
-// slices as blocks).
+// Block b's items, listed by cell as ordering slice b (the job data's depth
+// grid begun with as many slices as blocks).
 void ExtractRenderItems(void* jobData, uint32_t block);
 // The blocks' totals, and the cells numbered over all slices. Then
 // PlaceItemCells once per slice (which also points the combined list at the

@@ -99,6 +99,7 @@ struct DescribedTexture
     std::string path;                // as written: relative to the description's folder
     int filterMode = 1;              // 0 point, 1 bilinear, 2 trilinear
     int wrapMode = 0;                // 0 repeat, 1 clamp
+    bool wrapGiven = false;          // the line says wrap; if not, a texture a sprite is cut from clamps
     bool mipmaps = true;
     int line = 0;
 };
@@ -207,7 +208,9 @@ struct DescribedTree
 {
     int prototype = 0;
     float x = 0.0f, z = 0.0f;  // 0..1 of the terrain's width and length
-    float widthScale = 1.0f;   // 0 or more; the height scale is 1
+    float widthScale = 1.0f;   // 0 or more
+    float heightScale = 1.0f;  // 0 or more
+    std::array<UInt8, 4> colour = {255, 255, 255, 255}; // tint r, g, b, a
 };
 
 // `terrain <localID> <name> <shape> <size> [height H] [scale X Y Z]

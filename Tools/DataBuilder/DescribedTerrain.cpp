@@ -7,6 +7,7 @@
 // terrain <local ID> <name> flat|ramp|bump|fractal <size> [height <h>] [scale <x> <y> <z>] [bump <samples>]
 //         [seed <n>] [layer <texture> <tile x> <tile z>]... [alphamap <texture>]... [alphamap-resolution <n>]
 //         [basemap-resolution <n>] [grass ...]... [trees <prefab> <n>]... [tree ...]... [broken <kind>]
+// where tree is: tree <prototype> <x> <z> <width scale> [<height scale> [<r> <g> <b> <a>]]
 bool ParseTerrainStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
 {
     DescribedTerrain terrain;
@@ -18,7 +19,7 @@ bool ParseTerrainStatement(const Tokens& tokens, int line, DescribedFile& file, 
                 "then optionally height <0..1>, scale <x y z>, bump <samples>, seed <n>, broken <kind>, "
                 "layer <texture> <tile x> <tile z>, alphamap <texture>, alphamap-resolution <n>, "
                 "basemap-resolution <n>, grass <texture> <render mode> <patches> <samples> <objects> and "
-                "trees <prefab> <n> and tree <prototype> <x> <z> <width scale>";
+                "trees <prefab> <n> and tree <prototype> <x> <z> <width scale> [<height scale> [<r g b a>]]";
         return false;
     }
     terrain.name = tokens[2];
@@ -83,8 +84,22 @@ bool ParseTerrainStatement(const Tokens& tokens, int line, DescribedFile& file, 
             ok = i + 4 < tokens.size() && ParseValue(value, tree.prototype) && ParseValue(tokens[i + 2], tree.x) &&
                  ParseValue(tokens[i + 3], tree.z) && ParseValue(tokens[i + 4], tree.widthScale) &&
                  tree.widthScale >= 0.0f;
-            terrain.singleTrees.push_back(tree);
             used = 5;
+            // Optionally its height scale, then its tint: numbers where an option's name would be.
+            float number = 0.0f;
+            if (ok && i + 5 < tokens.size() && ParseValue(tokens[i + 5], number))
+            {
+                tree.heightScale = number;
+                ok = number >= 0.0f;
+                used = 6;
+                if (ok && i + 6 < tokens.size() && ParseValue(tokens[i + 6], number))
+                {
+                    for (size_t c = 0; c < 4 && ok; ++c)
+                        ok = i + 6 + c < tokens.size() && ParseValue(tokens[i + 6 + c], tree.colour[c]);
+                    used = 10;
+                }
+            }
+            terrain.singleTrees.push_back(tree);
         }
         else if (option == "alphamap-resolution")
             ok = ParseValue(value, terrain.alphamapResolution) && terrain.alphamapResolution > 0 &&

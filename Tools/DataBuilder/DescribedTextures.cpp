@@ -45,10 +45,26 @@ bool ParseSamplingOption(const std::string& line, const std::string& option, con
     if (option == "filter")
         texture.filterMode = index;
     else if (option == "wrap")
+    {
         texture.wrapMode = index;
+        texture.wrapGiven = true;
+    }
     else
         texture.mipmaps = index == 1;
     return true;
+}
+
+// The texture as written: one a sprite of the file is cut from and whose line
+// gives no wrap clamps, as a sprite texture does in a serious engine, so a
+// bilinear UI image or sprite does not blend its edges with the opposite ones.
+DescribedTexture AsWritten(DescribedTexture texture, const DescribedFile& file)
+{
+    const auto cutFrom = [&](const DescribedSprite& sprite) {
+        return sprite.textureIdentifier == texture.localIdentifier;
+    };
+    if (!texture.wrapGiven && std::any_of(file.sprites.begin(), file.sprites.end(), cutFrom))
+        texture.wrapMode = 1;
+    return texture;
 }
 } // namespace
 
@@ -94,7 +110,8 @@ bool ParsePixelsStatement(const Tokens& tokens, int line, DescribedFile& file, s
         !ParseValue(tokens[4], pixels.width) || !ParseValue(tokens[5], pixels.height) || pixels.width < 1 ||
         pixels.height < 1 || pixels.width > kMaxPatternSize || pixels.height > kMaxPatternSize)
     {
-        error = "pixels needs: local ID, name, a pattern (solid, frame, stripes, ramp), width and height (1..4096), "
+        error = "pixels needs: local ID, name, a pattern (solid, frame, stripes, ramp, spot, faces), width and height "
+                "(1..4096), "
                 "then optionally filter, wrap, mipmaps, format <rgba32|alpha8>, readable <on|off>, "
                 "colour <r g b a> (again for each further colour) and border <texels>";
         return false;
@@ -146,6 +163,12 @@ bool ParsePixelsStatement(const Tokens& tokens, int line, DescribedFile& file, s
             return false;
         }
         i += 2;
+    }
+    const int side = pixels.width;
+    if (pixels.pattern == "faces" && (pixels.height != side || (side & (side - 1)) != 0))
+    {
+        error = "pixels faces makes a cube map: its faces square, a power of two a side";
+        return false;
     }
     pixels.texture.line = line;
     if (!ClaimLocalID(pixels.texture.localIdentifier, file, error))
@@ -210,8 +233,8 @@ bool WriteDescribedTextures(FileBuild& build, std::string& error)
 {
     return WriteAssets(build.file.textures, "texture", build.context.writeTexture != nullptr, "reads images",
                        [&](const DescribedTexture& texture, std::string& problem) {
-                           return build.context.writeTexture(texture, DescribedPath(build, texture.path), build.writer,
-                                                             problem);
+                           return build.context.writeTexture(AsWritten(texture, build.file),
+                                                             DescribedPath(build, texture.path), build.writer, problem);
                        },
                        error);
 }
@@ -220,7 +243,9 @@ bool WriteDescribedPixels(FileBuild& build, std::string& error)
 {
     return WriteAssets(build.file.pixels, "pixels", build.context.writePixels != nullptr, "writes textures",
                        [&](const DescribedPixels& pixels, std::string& problem) {
-                           return build.context.writePixels(pixels, build.writer, problem);
+                           DescribedPixels written = pixels;
+                           written.texture = AsWritten(pixels.texture, build.file);
+                           return build.context.writePixels(written, build.writer, problem);
                        },
                        error);
 }

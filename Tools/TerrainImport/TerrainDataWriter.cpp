@@ -86,14 +86,17 @@ void FillDescribedGrass(const std::vector<DescribedGrassLayer>& layers, DetailDa
     }
 }
 
-TreeInstance WhiteTree(float x, float z, float widthScale, SInt32 prototype)
+// A tree of the description (the grids' trees are the default one, white
+// and of full size), unlit by any lightmap.
+TreeInstance PlacedTree(const DescribedTree& tree)
 {
     TreeInstance instance;
-    instance.position = Vector3f(x, 0.0f, z);
-    instance.widthScale = widthScale;
-    instance.heightScale = 1.0f;
-    instance.color = instance.lightmapColor = ColorRGBA32(255, 255, 255, 255);
-    instance.index = prototype;
+    instance.position = Vector3f(tree.x, 0.0f, tree.z);
+    instance.widthScale = tree.widthScale;
+    instance.heightScale = tree.heightScale;
+    instance.color = ColorRGBA32(tree.colour[0], tree.colour[1], tree.colour[2], tree.colour[3]);
+    instance.lightmapColor = ColorRGBA32(255, 255, 255, 255);
+    instance.index = tree.prototype;
     return instance;
 }
 
@@ -109,10 +112,16 @@ void FillDescribedTrees(const std::vector<DescribedTreeGrid>& grids, const std::
         trees.prototypes.push_back(prototype);
         for (int x = 0; x < grid.count; ++x)
             for (int z = 0; z < grid.count; ++z)
-                trees.instances.push_back(WhiteTree((x + 0.5f) / grid.count, (z + 0.5f) / grid.count, 1.0f, index));
+            {
+                DescribedTree tree;
+                tree.prototype = index;
+                tree.x = (x + 0.5f) / grid.count;
+                tree.z = (z + 0.5f) / grid.count;
+                trees.instances.push_back(PlacedTree(tree));
+            }
     }
     for (const DescribedTree& tree : singles)
-        trees.instances.push_back(WhiteTree(tree.x, tree.z, tree.widthScale, SInt32(tree.prototype)));
+        trees.instances.push_back(PlacedTree(tree));
 }
 } // namespace
 

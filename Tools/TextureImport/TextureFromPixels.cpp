@@ -6,6 +6,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Tools/DataBuilder/Pixels/PixelPatterns.h"
@@ -36,30 +37,54 @@ Vector2f CentreOffset(const DescribedSprite& described)
     const float* p = described.padding;
     return Vector2f(0.5f * (p[2] - p[0]), 0.5f * (p[3] - p[1]));
 }
+
+// A new Texture2D, or for the faces pattern a Cubemap, of the described size.
+std::unique_ptr<Texture2D, ObjectDeleter> NewPixelsTexture(const DescribedPixels& described, int format)
+{
+    const std::pair<int, void (*)()> texture2D[] = {{Texture::kClassID, &Texture::RegisterClass},
+                                                     {Texture2D::kClassID, &Texture2D::RegisterClass}};
+    if (PatternImageCount(described) == 1)
+        return NewRegistered<Texture2D>({texture2D[0], texture2D[1]});
+    auto cubemap = NewRegistered<Cubemap>({texture2D[0], texture2D[1], {Cubemap::kClassID, &Cubemap::RegisterClass}});
+    const bool mipmaps = described.texture.mipmaps;
+    if (!cubemap->InitTexture(described.width, described.height, format, mipmaps ? kTextureInitMipMaps : 0,
+                              Cubemap::kFaceCount, mipmaps ? CalculateMipMapCount(described.width, described.height, 1) : 1))
+        return nullptr;
+    return std::unique_ptr<Texture2D, ObjectDeleter>(cubemap.release());
 }
+} // namespace
 
 bool WriteTextureFromPixels(const DescribedPixels& described, SerializedFileWriter& writer, std::string& error)
 {
-    auto texture = NewRegistered<Texture2D>({{Texture::kClassID, &Texture::RegisterClass},
-                                             {Texture2D::kClassID, &Texture2D::RegisterClass}});
-    texture->SetName(described.texture.name.c_str());
     const int format = described.alpha8 ? kTexFormatAlpha8 : kTexFormatRGBA32;
+    auto texture = NewPixelsTexture(described, format);
+    const int images = PatternImageCount(described);
     ImageRef level;
-    if (!InitTextureWithOwnLevels(*texture, described.width, described.height, format, described.texture.mipmaps) ||
-        !texture->GetWritableImageRef(level, 0, 0))
+    if (texture == nullptr ||
+        (images == 1 && !InitTextureWithOwnLevels(*texture, described.width, described.height, format,
+                                                  described.texture.mipmaps)))
     {
         error = "the texture cannot hold " + std::to_string(described.width) + " x " + std::to_string(described.height) +
                 " texels";
         return false;
     }
-    std::vector<UInt8> texels = MakePatternPixels(described);
-    level.BlitImage(ImageRef(described.width, described.height, described.width * 4, kTexFormatRGBA32, texels.data()));
+    texture->SetName(described.texture.name.c_str());
+    for (int image = 0; image < images; ++image)
+    {
+        std::vector<UInt8> texels = MakePatternPixels(described, image);
+        if (!texture->GetWritableImageRef(level, image, 0))
+        {
+            error = "the texture has no image " + std::to_string(image);
+            return false;
+        }
+        level.BlitImage(ImageRef(described.width, described.height, described.width * 4, kTexFormatRGBA32, texels.data()));
+    }
     texture->RebuildMipMap();
     texture->SetFilterMode(described.texture.filterMode);
     texture->SetWrapMode(described.texture.wrapMode);
     texture->SetIsReadable(described.readable);
     ObjectTransferTarget target(*texture);
-    writer.AddObject(described.texture.localIdentifier, Texture2D::kClassID, target);
+    writer.AddObject(described.texture.localIdentifier, texture->GetClassID(), target);
     return true;
 }
 

@@ -34,6 +34,7 @@
 // Exit status 0 when everything was written.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -233,11 +234,21 @@ bool WriteFixture(const std::filesystem::path& folder, std::string& error)
 }
 }  // namespace
 
+// The one argument is the output folder; "--help" prints the usage, and
+// any other argument that begins with "-" is refused before anything is made.
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const char* usage = "usage: kyvex-page-fixture <output folder>\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
     {
-        std::fprintf(stderr, "usage: kyvex-page-fixture <output folder>\n");
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0')
+    {
+        if (argc == 2)
+            std::fprintf(stderr, "kyvex-page-fixture: unknown option: %s\n", argv[1]);
+        std::fputs(usage, stderr);
         return 2;
     }
     std::error_code made;

@@ -10,21 +10,43 @@
 
 #include "Kits/Media/Tests/Support/VideoFixture.h"
 
+namespace
+{
+void PrintUsage(std::FILE* to, const char* program)
+{
+    std::fprintf(to, "usage: %s OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures]"
+                 " [--directional]\n",
+                 program);
+}
+}  // namespace
+
+// Every argument that begins with "-" is an option, wherever it stands; the
+// one other argument is the movie's path. Nothing is written unless all of
+// them parse.
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures]"
-                     " [--directional]\n",
-                     argv[0]);
-        return 2;
-    }
     media::TestMovie movie;
-    for (int i = 2; i < argc; ++i)
+    const char* output = nullptr;
+    for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (option == "--frames" && value)
+        if (option == "--help" || option == "-h")
+        {
+            PrintUsage(stdout, argv[0]);
+            return 0;
+        }
+        if (option.empty() || option[0] != '-')
+        {
+            if (output)
+            {
+                std::fprintf(stderr, "%s: more than one output path: %s\n", argv[0], option.c_str());
+                PrintUsage(stderr, argv[0]);
+                return 2;
+            }
+            output = argv[i];
+        }
+        else if (option == "--frames" && value)
             movie.frames = std::atoi(argv[++i]);
         else if (option == "--fps" && value)
             movie.fps = std::atoi(argv[++i]);
@@ -39,8 +61,14 @@ int main(int argc, char** argv)
         else
         {
             std::fprintf(stderr, "%s: unknown option or missing value: %s\n", argv[0], option.c_str());
+            PrintUsage(stderr, argv[0]);
             return 2;
         }
+    }
+    if (!output)
+    {
+        PrintUsage(stderr, argv[0]);
+        return 2;
     }
     if (movie.frames < 1 || movie.fps < 1 || movie.width < 2 || movie.height < 2 || movie.width % 2 ||
         movie.height % 2)
@@ -48,9 +76,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: frames and fps must be at least 1, sizes even and at least 2\n", argv[0]);
         return 2;
     }
-    if (!media::EncodeTestMovie(argv[1], movie))
+    if (!media::EncodeTestMovie(output, movie))
     {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], output);
         return 1;
     }
     return 0;

@@ -17,8 +17,9 @@
 // second (frames per second) is counted on it too. The machine may be
 // shared: compare the kit with the plain loop of the same run (make bench
 // prints the ratio), not raw frame rates across runs.
-// KitSoftPage measures the kit alone on a soft photograph, and KitEachPage
-// on each kind of page the kit's tests use (see there).
+// KitSoftPage measures the kit alone on a soft photograph, KitEachPage on
+// each kind of page the kit's tests use (see there), and
+// KitSteadyLowContrastPage on low-contrast photographs held steadily.
 
 #include <benchmark/benchmark.h>
 
@@ -195,7 +196,13 @@ const PageKind kPageKinds[] = {
     {"shallow focus, sigma 15", [] { return MakeSoftPage(5, 15); }},
     {"shallow focus, sigma 20", [] { return MakeSoftPage(5, 20); }},
     {"shallow focus, sigma 20, another", [] { return MakeSoftPage(4, 20); }},
+    {"low contrast, foggy", [] { return LowContrast(MakePhotograph(3, 0), 140, 200); }},
+    {"low contrast, dim", [] { return LowContrast(MakePhotograph(4, 0), 30, 90); }},
+    {"low contrast, flat", [] { return LowContrast(MakePhotograph(6, 0), 100, 140); }},
+    {"low contrast, matt", [] { return LowContrast(MakePhotograph(8, 2), 90, 170); }},
+    {"low contrast, pastel, matt", [] { return LowContrast(MakePhotograph(5, 2), 120, 170); }},
 };
+constexpr int kLowContrastKinds = 5;  // the last kinds above
 constexpr double kEachPageReach = 2.5;
 
 void KitEachPage(benchmark::State& state)
@@ -203,6 +210,23 @@ void KitEachPage(benchmark::State& state)
     const PageKind& kind = kPageKinds[state.range(0)];
     state.SetLabel(kind.name);
     RunSteep(state, kind.make(), kEachPageReach);
+}
+
+// Each low-contrast photograph of kPageKinds alone in its data set, held
+// steadily by hand (SteadyHandHeldSequence) for 300 frames, in good light
+// (range 1 = 0) or dull light (1: the light's gain 0.6 instead of 0.9).
+void KitSteadyLowContrastPage(benchmark::State& state)
+{
+    const PageKind& kind = kPageKinds[std::size(kPageKinds) - kLowContrastKinds + size_t(state.range(0))];
+    const bool dull = state.range(1) != 0;
+    state.SetLabel(std::string(kind.name) + (dull ? ", dull light" : ""));
+    cv::setNumThreads(1);
+    const cv::Mat page = kind.make();
+    std::vector<SequenceFrame> frames = SteadyHandHeldSequence(page, 0, kSoftPageFrames, {640, 480}, dull ? 0.6 : 0.9);
+    std::vector<Image> images;
+    for (const SequenceFrame& f : frames)
+        images.push_back(ToImage(f.bgr));
+    RunKit(state, {page}, frames, images);
 }
 
 // The page of the app's frame benchmark held by hand in front of the
@@ -298,6 +322,7 @@ BENCHMARK(KitTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benc
 BENCHMARK(PlainLoopTour)->Arg(4)->Arg(16)->Arg(64)->Iterations(kTourFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitSoftPage)->Arg(8)->Arg(12)->Arg(15)->Iterations(kSoftPageFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitEachPage)->DenseRange(0, int(std::size(kPageKinds)) - 1)->Iterations(kSoftPageFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(KitSteadyLowContrastPage)->ArgsProduct({benchmark::CreateDenseRange(0, kLowContrastKinds - 1, 1), {0, 1}})->Iterations(kSoftPageFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(KitHeldPage)->Iterations(kHeldPageFrames)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tracking::testing

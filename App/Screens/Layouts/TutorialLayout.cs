@@ -63,24 +63,31 @@ namespace KyvexApp
                                     new Vector2(0, y), new Vector2(280, 24));
         }
 
+        const float HeadingHeight = 0.814f;  // the heading's middle, as a share of the page's height from its bottom
+        const float BodyHeight = 0.61f;      // the body's middle, likewise
+
         static GameObject Page(GameObject prefabs)
         {
             GameObject page = ScreenParts.Rect("Page", prefabs, Vector2.zero, new Vector2(0, 1), ScreenParts.Left, Vector2.zero,
                                                Vector2.zero);
             ScreenParts.Paint(page, new Color(1, 1, 1, 0));
             TutorialPage tutorialPage = page.AddComponent<TutorialPage>();
-            GameObject heading = ScreenParts.Rect("Heading", page, new Vector2(0, 1), Vector2.one, new Vector2(0.5f, 1),
-                                                  new Vector2(0, -60), new Vector2(-40, 40));
+            // Heading and body stand at shares of the page's height, so that
+            // they keep apart on a landscape screen (a page 270 high) as on a
+            // portrait one (430), where they stand 80 and 169 below the top;
+            // the finish button stays clear of the page label below it.
+            GameObject heading = ScreenParts.Rect("Heading", page, new Vector2(0, HeadingHeight), new Vector2(1, HeadingHeight),
+                                                  ScreenParts.Centre, Vector2.zero, new Vector2(-40, 40));
             tutorialPage.HeadingText = ScreenParts.Label(heading, 24, ScreenParts.Accent, TextAnchor.MiddleCenter);
-            GameObject body = ScreenParts.Rect("Body", page, ScreenParts.Left, new Vector2(1, 0.5f), ScreenParts.Centre,
-                                               new Vector2(0, 40), new Vector2(-40, 120));
+            GameObject body = ScreenParts.Rect("Body", page, new Vector2(0, BodyHeight), new Vector2(1, BodyHeight),
+                                               ScreenParts.Centre, Vector2.zero, new Vector2(-40, 120));
             tutorialPage.BodyText = ScreenParts.Label(body, 16, ScreenParts.Ink, TextAnchor.MiddleCenter);
             GameObject picture = ScreenParts.Rect("Picture", page, ScreenParts.Centre, ScreenParts.Centre, ScreenParts.Centre,
                                                   new Vector2(0, -60), Vector2.zero);
             picture.AddComponent<CanvasRenderer>();
             tutorialPage.PictureImage = picture.AddComponent<RawImage>();
             GameObject finish = ScreenParts.Rect("Finish", page, new Vector2(0.5f, 0), new Vector2(0.5f, 0), new Vector2(0.5f, 0),
-                                                 new Vector2(0, 100), new Vector2(200, 50));
+                                                 new Vector2(0, 90), new Vector2(200, 50));
             ScreenParts.CaptionedButton(finish, AppTexts.TutorialFinishCaption, ScreenParts.Accent);
             UISounds.AddClick(finish);
             tutorialPage.FinishButton = ShowWhenEnabled.AddHidden(finish);

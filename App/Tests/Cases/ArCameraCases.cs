@@ -255,6 +255,15 @@ namespace KyvexAppTests
             report.That(frames >= 50, "loaded once the kit is ready and a second has passed: " + frames + " frames");
             report.That(!popup.Visible && target.IsInActiveDataSet, "the scene's target is in it: nothing to say");
 
+            // Leaving the page (its scene, the loader with it, goes) stops its
+            // tracking; opening it again tracks it again.
+            DestroyNow(loader.gameObject);
+            report.That(!tracker.GetDataSets().Any() && !target.IsInActiveDataSet,
+                        "the page's scene gone, no data set is left to track");
+            loader = LoadFor(WithDataSet(51, "page.xml"), out frames);
+            report.That(loader.Loaded && tracker.GetActiveDataSets().Count() == 1 && target.IsInActiveDataSet,
+                        "the page opened again, its data set is active again");
+
             // Whatever keeps the page from being recognised is said in the popup.
             target.trackableName = "cover";
             loader = LoadFor(WithDataSet(51, "page.xml"), out frames);

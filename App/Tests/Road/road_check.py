@@ -12,7 +12,9 @@ frames, the sound file and the files on disk.
   sound, data-set description and data in that order, the sound's MD5 the
   catalog's Checksum), the tracked page's scene opens, the page is found and
   then leaves the camera's view. Two seconds after the page was found no
-  popup covers the screen and the speaker stands on the page; the sound file
+  popup covers the screen and the speaker stands on the page, with the
+  item's long title shown on the page below it and clear of it (no title
+  ink runs under the speaker box's front edge); the sound file
   holds the item's 440 Hz tone while the page is in view and silence once it
   is lost.
 - video: the item's files are on the device; the video page opens. Two
@@ -53,11 +55,17 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
 from ToneWav import float_wav, write as write_tone, zero_crossing_hertz  # noqa: E402
 from tracked_page_check import on_screen, true_quad  # noqa: E402
-from video_page_check import movie_on_plane, page_point, plane_samples, rightward_failures, upright_failures  # noqa: E402
+from video_page_check import (movie_frame, movie_on_plane, page_point, plane_samples, rightward_failures,  # noqa: E402
+                              shown_movie_frame, upright_failures)
 
 LOG_PREFIX = "kyvex-host: "
-TAPS = os.path.join(HERE, "download-taps.txt")
-TAP_TICKS = 300            # display-link ticks the tap script takes
+TAP_TICKS = 600            # display-link ticks the tap script takes
+# Presented frames the app may take, on a busy machine, before its page's
+# scene starts the camera: its start-up sync, the scan and the download
+# keep to the wall clock, and the camera's frames count from its start.
+# The runs last that much beyond their camera frames, the camera holding
+# its last frame meanwhile, so that a late start leaves every stretch whole.
+START_FRAMES = 150
 QUAD_FRAME = 30            # of the coded sequence: the page barely moves, so its quad stands for every frame
 SETTLE = 2.0               # seconds after the content shows, by when no popup may cover it
 SOUND_LEVEL = 0.1          # RMS a quarter second at least while the item's sound plays (a full tone is 0.35)
@@ -66,6 +74,7 @@ WINDOW = 0.25              # seconds a sound measure
 PAUSE_DELAY = 2.0          # seconds out of view before the video pauses
 ITEM_FILES = ["/files/items/3/narration.wav", "/files/items/3/page.xml", "/files/items/3/page.dat"]
 VIDEO_PLANE = (0.1, 0.1, 0.9, 0.9)  # the video page's plane on the page: 16 x 12 cm in the middle of 20 x 15
+LONG_TITLE = "The pressed fern of the northern valley, narrated by the curator herself"
 
 
 # --- the runs -------------------------------------------------------------
@@ -119,6 +128,19 @@ def camera_frames(args, folder, stretches):
     return folder
 
 
+def download_taps(folder):
+    """The road's user: a tap on the download (or update) dialog's Download
+    button (its second button, centred at 230, 310 points on the 320 x 480
+    screen) every ten display-link ticks for TAP_TICKS, so whenever the
+    dialog shows, the next tap presses it. Elsewhere the spot holds nothing
+    to tap: the home scene has no buttons, the popup's panel takes the tap
+    and the tracked page's mode button is below it."""
+    path = os.path.join(folder, "download-taps.txt")
+    with open(path, "w") as script:
+        script.write("touch 0 began 230 310\nframes 2\ntouch 0 ended 230 310\nframes 8\n" * (TAP_TICKS // 10))
+    return path
+
+
 def new_home(folder):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(os.path.join(folder, "Library", "Preferences"))
@@ -143,11 +165,11 @@ class Run:
                 os.makedirs(os.path.join(home, "Documents", "3"), exist_ok=True)
                 shutil.copy(os.path.join(served, "items", "3", name_), os.path.join(home, "Documents", "3", name_))
         camera = camera_frames(args, os.path.join(folder, "camera"), stretches)
-        # A frame for each camera frame (two display-link ticks each), counted
-        # after the event script's ticks where there is one: the download
-        # taps, or EVENTS (its path and ticks).
-        events = (TAPS, TAP_TICKS) if taps else events
-        frames = max(10, sum(count for count, _ in stretches) + 10 - (events[1] // 2 if events else 0))
+        # A frame for each camera frame (two display-link ticks each) and
+        # the app's start, counted after the event script's ticks where
+        # there is one: the download taps, or EVENTS (its path and ticks).
+        events = (download_taps(folder), TAP_TICKS) if taps else events
+        frames = max(10, sum(count for count, _ in stretches) + START_FRAMES - (events[1] // 2 if events else 0))
         self.status, self.lines = run_logged(
             [args.player, "--data", args.data, "--home", home, "--camera-frames", camera, "--frames", str(frames),
              "--present-dir", self.present, "--audio-wav", self.wav] + (["--events", events[0]] if events else []),
@@ -228,6 +250,36 @@ def speaker_share(args, path):
     return tinted / len(samples)
 
 
+def title_ink(rgb):
+    """The title's blue ink (41, 77, 140), not the ring's lighter blue nor the page's greys."""
+    r, g, b = rgb
+    return b >= r + 40 and g < 110 and r < 90 and g - r < 45
+
+
+def speaker_box(rgb):
+    r, g, b = rgb
+    return max(rgb) < 60 and 5 <= b - r <= 15 and abs(g - r) <= 5
+
+
+def title_under_speaker(path, gap=6, tall=100):
+    """(title ink pixels in the frame, columns where title ink touches the
+    speaker box's lower edge): in each column where the box shows as a tall
+    run, the GAP pixels below it must be free of the title, which else runs
+    on under the box."""
+    width, height, pixel = load_png(path)
+    touching = 0
+    for x in range(width):
+        run, bottom = 0, None
+        for y in range(height):
+            run = run + 1 if speaker_box(pixel(x, y)) else 0
+            if run >= tall:
+                bottom = y
+        if bottom is not None and any(title_ink(pixel(x, y)) for y in range(bottom + 1, min(height, bottom + 1 + gap))):
+            touching += 1
+    ink = sum(1 for y in range(0, height, 2) for x in range(0, width, 2) if title_ink(pixel(x, y)))
+    return ink, touching
+
+
 def house_shown(path):
     """The bundle's scene: its sky above, its ground below, the red roof and cream walls between."""
     width, height, pixel = load_png(path)
@@ -305,12 +357,13 @@ def settled_failures(run, shown_frame, content_check):
 def audio_run(args, home):
     sound = os.path.join(args.work, "narration.wav")
     write_tone(sound, 440, 12)
-    run = Run(args, "audio", home, ["--page-media", sound], [(190, True), (70, False)], taps=True)
+    run = Run(args, "audio", home, ["--page-media", sound, "--item-title", "3=" + LONG_TITLE],
+              [(190, True), (70, False)], taps=True)
     failures = run_failures(run, "TrackedPage")
     missing = missing_in_order(run.lines, [
-        r"^DataMatrix read: ITEM-0003$", r"^Not on the device; offering the download: Item 3$",
+        r"^DataMatrix read: ITEM-0003$", r"^Not on the device; offering the download: " + LONG_TITLE + "$",
         r"^Road: offered Download in frame \d+$", r"^Downloading the item from http://.*/files/items/3/narration\.wav$",
-        r"^The item's new files are in place: .*/3$", r"^Opening the tracked page Item 3$",
+        r"^The item's new files are in place: .*/3$", r"^Opening the tracked page " + LONG_TITLE + "$",
         r"^Going to scene TrackedPage$", r"^Data set loaded: .*/3/page\.xml$", r"^Trackable page found$"])
     if missing:
         failures.append(f"missing, in order: {missing}")
@@ -336,7 +389,13 @@ def audio_run(args, home):
 
     def speaker(frame, path):
         share = speaker_share(args, path)
-        return [] if share > 0.08 else [f"frame {frame}: the speaker covers {share:.3f} of the page"]
+        failures = [] if share > 0.08 else [f"frame {frame}: the speaker covers {share:.3f} of the page"]
+        for later in range(frame, frame + 30, 5):
+            ink, touching = title_under_speaker(run.png(later)) if run.png(later) else (0, 0)
+            if ink < 200 or touching:
+                failures.append(f"frame {later}: the title shows {ink} ink pixels, running under the speaker box in "
+                                f"{touching} columns")
+        return failures
     failures += settled_failures(run, found, speaker)
     before = run.png(loading[-1]) if loading else None
     if before and speaker_share(args, before) > 0.01:
@@ -370,7 +429,8 @@ def video_run(args):
     failures += settled_failures(run, first_shown,
                                  lambda frame, path: upright_failures(frame, path, page_quad(args, path), VIDEO_PLANE))
     # The bar's place in successive frames while the video plays.
-    failures += rightward_failures([movie_on_plane(run.png(f), page_quad(args, run.png(f)), VIDEO_PLANE)[4]
+    failures += rightward_failures([(shown_movie_frame(run.png(f), page_quad(args, run.png(f)), VIDEO_PLANE),
+                                     movie_on_plane(run.png(f), page_quad(args, run.png(f)), VIDEO_PLANE)[4])
                                     for f in playing if run.png(f)])
 
     sound_file = Sound(run.wav)
@@ -398,21 +458,23 @@ def video_run(args):
     return failures
 
 
-FULL_SCREEN_TAP_TICKS = 240  # when the page's video has played for a while
+FULL_SCREEN_TAP_TICKS = 480  # when the page's video has played for a while, a late start (START_FRAMES) too
 
 
 def full_screen_movie(path):
     """The 160 x 120 movie fitted to the 320 x 480 screen over black (320 x
     240 from row 120), upright: black above and below, the blue band on top;
-    the red bar's mean column as a share of the width (None without it)."""
+    the movie frame its grey below the bar tells (modulo 19) and the red
+    bar's mean column as a share of the width (None without it)."""
     width, height, pixel = load_png(path)
     if max(pixel(160, 60)) > 10 or max(pixel(160, 420)) > 10:
-        return False, None
+        return False, None, None
     r, g, b = pixel(240, 140)
     if not (b > 200 and r < 60 and g < 60):
-        return False, None
+        return False, None, None
     bar = [x for x in range(0, width, 2) if (lambda r, g, b: r > 200 and g < 60 and b < 60)(*pixel(x, 270))]
-    return True, (sum(bar) / len(bar) / width if bar else None)
+    greys = sorted(pixel(x, 340)[1] for x in range(20, 300, 10))
+    return True, movie_frame(greys[len(greys) // 2]), (sum(bar) / len(bar) / width if bar else None)
 
 
 def video_tap_run(args):
@@ -435,10 +497,10 @@ def video_tap_run(args):
     if not full:
         return failures + [f"the tap at {x:.0f}, {y:.0f} did not play the movie full screen"]
     shown = [(f, full_screen_movie(run.png(f))) for f in full[5:] if run.png(f)]
-    covered = [f for f, (movie_shown, _) in shown if not movie_shown]
+    covered = [f for f, (movie_shown, _, _) in shown if not movie_shown]
     if not shown or covered:
         failures.append(f"frames {covered or 'none'} of the full-screen movie do not show it fitted and upright")
-    failures += rightward_failures([bar for _, (_, bar) in shown])
+    failures += rightward_failures([(index, bar) for _, (_, index, bar) in shown])
     return failures
 
 

@@ -8,6 +8,10 @@ the 320 x 480 point screen at 60 ticks a second of game time. It checks that
   on that page only) ends at home with TutorialSeen 1;
 - home shows two tiles, and a presented frame shows each entry's thumbnail
   colour at its tile's centre;
+- a first run turned to landscape on the tutorial's first page, swiped and
+  turned back: each page fills the turned screen (its heading centred on
+  it, no neighbour showing at its side), the swipe leads to page 2, which
+  stays in view, centred, through the turn back to portrait;
 - a later run's scripted tap on the Atlas tile opens the content list of
   entry 1, whose panels show number, title and size;
 - a notification dropped in the home's documents shows in the popup a
@@ -125,6 +129,47 @@ def pixel_at(present, frame, x, y_up):
 
 def near(colour, expected, tolerance=8):
     return colour is not None and all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+HEADING_ROWS = (92, 128)  # points from the top: the tutorial pages' headings, below the navigation bar
+ACCENT = (41, 77, 140)   # the headings' ink (and the bar's)
+
+
+def heading_centre(present, frame):
+    """(frame width, mean column of the heading ink in the headings' rows,
+    share of that ink beyond a quarter of the width from the centre)."""
+    path = os.path.join(present, "frame-%04d.png" % frame) if frame is not None else ""
+    if not os.path.exists(path):
+        return None, None, None
+    width, _, pixel = load_png(path)
+    ink = [x for y in range(*HEADING_ROWS, 2) for x in range(width) if near(pixel(x, y), ACCENT, 30)]
+    if not ink:
+        return width, None, None
+    centre = sum(ink) / len(ink)
+    return width, centre, sum(1 for x in ink if abs(x - width / 2) > width / 4) / len(ink)
+
+
+def turned_events():
+    """Tick 150 the screen turns to landscape, tick 210 a swipe across it,
+    tick 320 it turns back to portrait; 90 ticks on."""
+    return ["frames 150", "rotate 3", "frames 60"] + swipe(SWIPE_Y, 400, 80) + ["frames 96", "rotate 1", "frames 90"]
+
+
+def check_turned_tutorial(args, failures):
+    home = os.path.join(args.work, "home-turned")
+    os.makedirs(home)
+    status, lines, present = run_player(args, "turned", home, 30, turned_events())
+    if status != 0:
+        failures.append(f"turned: the player ended with status {status}")
+    if missing_in_order(lines, [r"^Screens: scene Tutorial in frame", r"^Screens: tutorial page 2 of 3$"]):
+        failures.append("turned: the swipe across the turned tutorial did not lead to page 2")
+    # (seconds of game time, screen width, what shows)
+    for seconds, width, what in ((3.4, 480, "page 1 turned to landscape"), (5.0, 480, "page 2 in landscape"),
+                                 (6.9, 320, "page 2 turned back to portrait")):
+        shown_width, centre, aside = heading_centre(present, frame_at_time(lines, seconds))
+        if shown_width != width or centre is None or abs(centre - width / 2) > 12 or aside > 0.02:
+            failures.append(f"turned: {what}: a frame {shown_width} wide shows the heading's ink centred at {centre} "
+                            f"({aside} of it at the sides), expected one page centred on {width}")
 
 
 def check_first_run(args, home, failures):
@@ -252,8 +297,8 @@ def main():
     check_first_run(args, first_home, failures)
     # The later runs start from copies of the first run's home, side by side.
     checks = {"atlas": check_atlas_tap, "push": check_push, "web": check_web_page}
-    with concurrent.futures.ThreadPoolExecutor(len(checks)) as pool:
-        runs = []
+    with concurrent.futures.ThreadPoolExecutor(len(checks) + 1) as pool:
+        runs = [pool.submit(check_turned_tutorial, args, failures)]
         for name, check in checks.items():
             home = os.path.join(args.work, "home-" + name)
             shutil.copytree(first_home, home)

@@ -4,7 +4,7 @@
     catalog_service.py --folder WORK [--version 5|6|7] [--fault SUFFIX=KIND]...
                        [--port PORT] [--limit SECONDS] [--page DIR] [--web-page PAGE]
                        [--page-kind TYPE] [--page-media FILE] [--page-update FILE]
-                       [--entry-name ID=NAME]...
+                       [--entry-name ID=NAME]... [--item-title ID=TITLE]...
 
 At start it writes the content it serves under WORK/files (WORK is made
 if missing; Python's sqlite3 and zlib, nothing else):
@@ -24,7 +24,8 @@ if missing; Python's sqlite3 and zlib, nothing else):
   misc/empty.bin, misc/a.bin, misc/a b.bin, misc/big.bin
                                0, 100, 100 and 1 MiB + 7 bytes, for downloads
 An --entry-name gives the catalog entry of that Id another name (its slug
-is the name in lower case). The databases' URLs name this server's port; the web page item's (21) is
+is the name in lower case), an --item-title the item of that Id another
+title than "Item <Id>". The databases' URLs name this server's port; the web page item's (21) is
 the page of the web view's test site --web-page names (page.html when not
 given), or --web-page itself when it is a whole URL. Then it listens on --port (an
 ephemeral port when not given), written to WORK/port once it listens, and logs each request
@@ -114,7 +115,7 @@ def page_media(files, path, folder):
     return "/files/" + name.replace(os.sep, "/"), hashlib.md5(data).hexdigest(), float(len(data))
 
 
-def write_content(files, base, page, web_page, page_kind=None, page_file=None, update=None, names=None):
+def write_content(files, base, page, web_page, page_kind=None, page_file=None, update=None, names=None, titles=None):
     for entry_id in range(1, 5):
         write_file(os.path.join(files, "thumbs", "entry-%d.png" % entry_id), png((40 * entry_id, 200, 90)))
     write_file(os.path.join(files, "misc", "empty.bin"), b"")
@@ -137,7 +138,7 @@ def write_content(files, base, page, web_page, page_kind=None, page_file=None, u
     if update:
         pages[7] = (page_kind,) + page_media(files, update, "v7")
     for version, name in ((5, "catalog-5.db"), (6, "catalog-6.db"), (7, os.path.join("v7", "catalog-6.db"))):
-        write_catalog(os.path.join(files, name), version, base, checksums, web_page, pages.get(version), names)
+        write_catalog(os.path.join(files, name), version, base, checksums, web_page, pages.get(version), names, titles)
 
 
 def write_file(path, data):
@@ -146,7 +147,7 @@ def write_file(path, data):
         f.write(data)
 
 
-def write_catalog(path, version, base, checksums, web_page, page=None, names=None):
+def write_catalog(path, version, base, checksums, web_page, page=None, names=None, titles=None):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     if os.path.exists(path):
         os.remove(path)
@@ -166,7 +167,8 @@ def write_catalog(path, version, base, checksums, web_page, page=None, names=Non
         data_set = ["%s/files/items/%d/page.%s" % (base, item_id, kind) if item_id in DATA_SET_ITEMS else ""
                     for kind in ("xml", "dat")]
         db.execute("INSERT INTO ContentItem VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   (item_id, entry_id, number, code, data_set[0], data_set[1], type_text, "Item %d" % item_id, "",
+                   (item_id, entry_id, number, code, data_set[0], data_set[1], type_text,
+                    (titles or {}).get(item_id, "Item %d" % item_id), "",
                     media_url, "",
                     0.0, size, float(version), "2024-01-01 00:00:00", checksum, "2024-01-02 00:00:00"))
     db.commit()
@@ -186,6 +188,7 @@ def main():
     parser.add_argument("--page-media", help="the file item 3 serves as its main file")
     parser.add_argument("--page-update", help="the file item 3 serves as its main file in catalog version 7")
     parser.add_argument("--entry-name", action="append", default=[], help="ID=NAME: the entry's name")
+    parser.add_argument("--item-title", action="append", default=[], help="ID=TITLE: the item's title")
     options = parser.parse_args()
     faults = [tuple(f.split("=", 1)) for f in options.fault]
     folder = os.path.abspath(options.folder)
@@ -283,9 +286,10 @@ def main():
     server.daemon_threads = True
     base = "http://127.0.0.1:%d" % server.server_address[1]
     web_page = options.web_page if "://" in options.web_page else "%s/site/%s" % (base, options.web_page)
-    names = {int(i): name for i, name in (n.split("=", 1) for n in options.entry_name)}
+    names, titles = ({int(i): text for i, text in (n.split("=", 1) for n in given)}
+                     for given in (options.entry_name, options.item_title))
     write_content(files, base, options.page, web_page, options.page_kind, options.page_media, options.page_update,
-                  names)
+                  names, titles)
 
     def end():
         stop.set()

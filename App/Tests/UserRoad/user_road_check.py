@@ -16,10 +16,11 @@ at 60 ticks a second. Three runs:
   names on them; a tap on Atlas opens its content list (its bar with the
   entry's name); Download on item 3's panel gives it Open; a tap on the panel
   opens the tracked page, with its navigation bar over the camera's view;
-  the bar's back control returns to the content list, whose back control
-  returns home, where Atlas is now marked as the selected entry and the next
-  code the camera sees (ITEM-0003, the camera's frames show the printed page
-  first and its code after) is read and opens the page again; the device's
+  the bar's back control returns to the content list (the page's data set
+  released: home tracks no page), whose back control returns home, where
+  Atlas is now marked as the selected entry and the next code the camera
+  sees (ITEM-0003, the camera's frames show the printed page first and its
+  code after) is read and opens the page again; the device's
   back key returns to the content list; rotating to landscape and back keeps
   drawing (frames of both shapes, none black). The tap on the tile clicks:
   its sound is in the run's sound, which is silent before;
@@ -61,9 +62,11 @@ ATLAS_TAP, DOWNLOAD_TAP, PANEL_TAP, BACK_TAP = (220, 396), (265, 446), (100, 430
 CLICK_WINDOW, QUIET_WINDOW = (1.9, 2.6), (0.3, 1.6)  # seconds of game time: the tile's tap is at 2 s
 ROAD_LINES = [r"^Going to scene Home$", r"^Going to scene ContentList$",
               r"^Downloading the item from http://.*/files/items/3/main\.bin$", r"^Opening the tracked page Item 3$",
-              r"^Going to scene ContentList$", r"^Going to scene Home$", r"^DataMatrix read: ITEM-0003$",
-              r"^Handheld: the device vibrates$", r"^Opening the tracked page Item 3$", r"^The device's back key$",
-              r"^Going to scene ContentList$"]
+              r"^Data set loaded: .*/3/page\.xml$", r"^Going to scene ContentList$",
+              r"^Data set released as its page closed: .*/3/page\.xml$", r"^Going to scene Home$",
+              r"^DataMatrix read: ITEM-0003$", r"^Handheld: the device vibrates$", r"^Opening the tracked page Item 3$",
+              r"^Data set loaded: .*/3/page\.xml$", r"^The device's back key$", r"^Going to scene ContentList$",
+              r"^Data set released as its page closed: .*/3/page\.xml$"]
 
 
 def tap(x, y):

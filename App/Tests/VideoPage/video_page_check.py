@@ -134,7 +134,11 @@ def movie_on_plane(path, quad, plane):
     top = [rgb for u, v, rgb in samples if v <= 0.2]
     bottom = [rgb for u, v, rgb in samples if v >= 0.8]
     rows = [v for u, v, rgb in samples if blue(rgb)]
-    band = [(u, rgb) for u, v, rgb in samples if rows and min(rows) <= v <= max(rows) and 0.05 <= u <= 0.95]
+    # The band's rows but its edges, where the movie's grey blends in, near
+    # white in some frames (which one shows follows the movie's wall clock).
+    inset = (max(rows) - min(rows)) * 0.15 if rows else 0
+    band = [(u, rgb) for u, v, rgb in samples
+            if rows and min(rows) + inset <= v <= max(rows) - inset and 0.05 <= u <= 0.95]
     bar = [u for u, v, rgb in samples if red(rgb)]
 
     def share(rgbs, test):
@@ -158,9 +162,17 @@ def upright_failures(frame, path, quad, plane):
     return failures
 
 
-# The failures of the bar's places in successive frames (None where it does
-# not show): each step a small move to higher u, but where it starts again.
-def rightward_failures(places):
+# The failures of the bar's places in successive presented frames, given as
+# (movie frame shown or None, bar place or None): each step a small move to
+# higher u, but where it starts again. The movie keeps to its own clock, so
+# on a busy machine a picture can stay on screen for several presented
+# frames until the player has a newer one; its bar has not moved then, and
+# only the page's own motion shifts the measure a little, either way. So
+# only a presented frame showing another movie frame than the one before
+# is a step.
+def rightward_failures(samples):
+    places = [bar for i, (shown, bar) in enumerate(samples)
+              if i == 0 or shown is None or shown != samples[i - 1][0]]
     steps = [b - a for a, b in zip(places, places[1:]) if a is not None and b is not None]
     moves = [d for d in steps if 0.005 < abs(d) < 0.3]
     rightwards = sum(1 for d in moves if d > 0)
@@ -180,17 +192,26 @@ def cyclic_distance(a, b, cycle=19):
     return min(d, cycle - d)
 
 
-# The grey levels of the movie's background below its band (the bar's red
-# left out), and how many other pixels there were.
-def plane_greys(path, quad):
+# The grey levels of the movie's background below its band, above and
+# below the rows the bar runs along (43 % to 81 % of the picture's height):
+# where the bar stands in a given frame depends on the movie's clock, the
+# wall clock, and its blended edges are neither grey nor red. And how many
+# other pixels there were.
+def plane_greys(path, quad, plane=PLANE):
     greys, coloured = [], 0
-    for u, v, (r, g, b) in plane_samples(path, quad, PLANE):
-        if 0.3 <= u <= 0.7 and 0.3 <= v <= 0.95 and not red((r, g, b)):
+    for u, v, (r, g, b) in plane_samples(path, quad, plane):
+        if 0.3 <= u <= 0.7 and (0.28 <= v <= 0.4 or 0.84 <= v <= 0.97) and not red((r, g, b)):
             if max(abs(r - g), abs(g - b)) > 10:
                 coloured += 1
             else:
                 greys.append(g)
     return greys, coloured
+
+
+# The movie frame (modulo 19) the plane shows, or None where it shows no grey.
+def shown_movie_frame(path, quad, plane=PLANE):
+    greys, _ = plane_greys(path, quad, plane)
+    return movie_frame(statistics.median(greys)) if greys else None
 
 
 def main():
@@ -236,7 +257,7 @@ def main():
         path = os.path.join(present, f"frame-{frame:04d}.png")
         if os.path.exists(path):
             frame_quad = on_screen(true_quad(args.fixture, frame), (frame_width, frame_height), (screen_width, screen_height))
-            places.append(movie_on_plane(path, frame_quad, PLANE)[4])
+            places.append((shown_movie_frame(path, frame_quad), movie_on_plane(path, frame_quad, PLANE)[4]))
     failures += rightward_failures(places)
 
     playing = sorted(f for f, (s, p) in states.items() if s == 3 and p is not None)

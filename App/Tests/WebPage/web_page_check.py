@@ -45,15 +45,18 @@ FAILED_LOAD = r"^The web page did not load: (.*)$"
 
 
 def page_events():
-    """From tick 200 (the page long shown): a drag up by 300 points, a drag
-    down by 370, a tap on the link; 120 ticks after each (the app draws a
-    frame every other tick)."""
-    lines = ["frames 200", "touch 0 began 160 400"]
+    """From tick 360 (the page long shown, some 70 ticks in when the machine
+    is idle): a drag up by 300 points, a drag down by 370, a tap on the
+    link; 180 ticks after each (the app draws a frame every other tick).
+    The web engine loads, scrolls and answers in real time on its own
+    thread; the waits leave it room on a busy machine, and the run is still
+    no longer than the never-ending page's beside it."""
+    lines = ["frames 360", "touch 0 began 160 400"]
     lines += ["frames 2\ntouch 0 moved 160 %d" % y for y in range(370, 99, -30)]
-    lines += ["touch 0 ended 160 100", "frames 120", "touch 0 began 160 100"]
+    lines += ["touch 0 ended 160 100", "frames 180", "touch 0 began 160 100"]
     lines += ["frames 2\ntouch 0 moved 160 %d" % y for y in range(137, 471, 37)]
-    lines += ["touch 0 ended 160 470", "frames 120", "touch 0 began 40 75", "frames 2", "touch 0 ended 40 75",
-              "frames 120"]
+    lines += ["touch 0 ended 160 470", "frames 180", "touch 0 began 40 75", "frames 2", "touch 0 ended 40 75",
+              "frames 180"]
     return lines
 
 
@@ -114,6 +117,16 @@ class Frames:
         _, _, pixel = load_png(os.path.join(self.present, "frame-%04d.png" % frame))
         return lambda x, y: pixel(int(x * SCALE), int((self.inset + y) * SCALE))
 
+    def last(self):
+        return max((int(n[6:10]) for n in os.listdir(self.present) if n.startswith("frame-")), default=0)
+
+    def any_shows(self, first, last, test):
+        """Whether a frame from `first` to `last` shows what `test` (of a
+        page reader) looks for. The web engine draws on its own thread in
+        real time, so on a busy machine the picture of what the page said
+        can come some frames after it said it."""
+        return any(self.page(f) and test(self.page(f)) for f in range(first, last + 1))
+
     def size(self, frame):
         width, height, _ = load_png(os.path.join(self.present, "frame-%04d.png" % frame))
         return width, height
@@ -156,20 +169,20 @@ def check_page(args, failures):
     if moved is None:
         failures.append("page: the page never said it scrolled")
         return
-    if not any(frames.page(f) and shows_first_page(frames.page(f)) for f in range(int(shown.group(1)), moved)):
+    if not frames.any_shows(int(shown.group(1)), moved - 1, shows_first_page):
         failures.append("page: no frame before the drag shows the page in the web view")
 
     scrolled = first_answer(lines, lambda title, y: title == "First page" and y >= 250)
-    at = frames.page(scrolled + 2) if scrolled else None
-    if at is None or not (near(at(50, 10), test_site.BODY_COLOUR) and near(at(300, 10), test_site.BODY_COLOUR)):
-        failures.append(f"page: the drag did not scroll the body to the view's top (said in frame {scrolled})")
     back = first_answer(lines, lambda title, y: title == "First page" and y < 50, scrolled or 0)
+    body_on_top = (lambda at: near(at(50, 10), test_site.BODY_COLOUR) and near(at(300, 10), test_site.BODY_COLOUR))
+    if scrolled is None or not frames.any_shows(scrolled, back or scrolled + 60, body_on_top):
+        failures.append(f"page: the drag did not scroll the body to the view's top (said in frame {scrolled})")
     if back is None:
         failures.append("page: the drag down did not bring the page's top (its link) back")
 
     second = first_answer(lines, lambda title, y: title == "Second page", back or 0)
-    at = frames.page(second + 2) if second else None
-    if at is None or not near(at(160, 300), test_site.SECOND_COLOUR):
+    second_shown = (lambda at: near(at(160, 300), test_site.SECOND_COLOUR))
+    if second is None or not frames.any_shows(second, frames.last(), second_shown):
         failures.append(f"page: the tap on the link did not show the second page (said in frame {second})")
 
 
@@ -187,7 +200,7 @@ def check_failure(args, failures, name, web_page, error, ticks=300):
         failures.append(f"{name}: the back button did not lead to the content list after the failure")
         return
     listed = int(logged(lines, r"WebPage: scene ContentList in frame (\d+)")[-1].group(1))
-    last = max((int(n[6:10]) for n in os.listdir(present) if n.startswith("frame-")), default=0)
+    last = Frames(present, 0).last()
     if last < listed + 10:
         failures.append(f"{name}: the frames stopped at {last}, with the content list in frame {listed}")
     insets = logged(lines, r"Web view top inset \(points\): (\d+)")

@@ -28,46 +28,60 @@ int HashKeyBits(int rows)
 void DescriptorIndex::Build(const std::vector<const TargetModel*>& models)
 {
     m_Models = models;
-    m_RowModel.clear();
-    m_RowKeypoint.clear();
+    Build(m_Tables[int(FeatureImage::kGrey)], FeatureImage::kGrey);
+    Build(m_Tables[int(FeatureImage::kStretched)], FeatureImage::kStretched);
+}
+
+void DescriptorIndex::Build(Table& table, FeatureImage image)
+{
+    table.rowModel.clear();
+    table.rowKeypoint.clear();
     cv::Mat all;
-    for (size_t m = 0; m < models.size(); ++m)
+    for (size_t m = 0; m < m_Models.size(); ++m)
     {
-        if (models[m]->descriptors.empty())
+        if (m_Models[m]->featureImage != image || m_Models[m]->descriptors.empty())
             continue;
-        all.push_back(models[m]->descriptors);
-        for (int k = 0; k < models[m]->descriptors.rows; ++k)
+        all.push_back(m_Models[m]->descriptors);
+        for (int k = 0; k < m_Models[m]->descriptors.rows; ++k)
         {
-            m_RowModel.push_back(int(m));
-            m_RowKeypoint.push_back(k);
+            table.rowModel.push_back(int(m));
+            table.rowKeypoint.push_back(k);
         }
     }
-    m_Matcher.release();
+    table.matcher.release();
     if (all.empty())
         return;
-    m_Matcher = cv::makePtr<cv::FlannBasedMatcher>(
+    table.matcher = cv::makePtr<cv::FlannBasedMatcher>(
         cv::makePtr<cv::flann::LshIndexParams>(kHashTables, HashKeyBits(all.rows), kHashProbeLevel));
-    m_Matcher->add(std::vector<cv::Mat>{all});
+    table.matcher->add(std::vector<cv::Mat>{all});
     // The index draws its bits from the thread's OpenCV random numbers: a
     // fixed seed makes what it finds the same whatever ran before it, and the
     // caller's sequence of random numbers goes on unchanged.
     const uint64_t callersState = cv::theRNG().state;
     cv::theRNG().state = kHashSeed;
-    m_Matcher->train();
+    table.matcher->train();
     cv::theRNG().state = callersState;
 }
 
 std::vector<Correspondences> DescriptorIndex::Match(FrameContext& frame) const
 {
     std::vector<Correspondences> out(m_Models.size());
-    if (m_RowModel.empty() || frame.Descriptors().rows < 2)
-        return out;
+    Match(m_Tables[int(FeatureImage::kGrey)], FeatureImage::kGrey, frame, out);
+    Match(m_Tables[int(FeatureImage::kStretched)], FeatureImage::kStretched, frame, out);
+    return out;
+}
+
+void DescriptorIndex::Match(const Table& table, FeatureImage image, FrameContext& frame,
+                            std::vector<Correspondences>& out) const
+{
+    if (table.rowModel.empty() || frame.Descriptors(image).rows < 2)
+        return;
     std::vector<std::vector<cv::DMatch>> matches;
-    m_Matcher->knnMatch(frame.Descriptors(), matches, 2);
+    table.matcher->knnMatch(frame.Descriptors(image), matches, 2);
 
     // Ratio test, then at most one frame feature per index row (the closest).
-    std::vector<int> bestFrameFeature(m_RowModel.size(), -1);
-    std::vector<float> bestDistance(m_RowModel.size(), 0);
+    std::vector<int> bestFrameFeature(table.rowModel.size(), -1);
+    std::vector<float> bestDistance(table.rowModel.size(), 0);
     for (const std::vector<cv::DMatch>& m : matches)
     {
         if (m.size() < 2 || m[0].distance >= kRatioTest * m[1].distance)
@@ -79,14 +93,13 @@ std::vector<Correspondences> DescriptorIndex::Match(FrameContext& frame) const
             bestDistance[row] = m[0].distance;
         }
     }
-    for (size_t row = 0; row < m_RowModel.size(); ++row)
+    for (size_t row = 0; row < table.rowModel.size(); ++row)
     {
         if (bestFrameFeature[row] < 0)
             continue;
-        Correspondences& c = out[size_t(m_RowModel[row])];
-        c.model.push_back(m_Models[size_t(m_RowModel[row])]->keypoints[size_t(m_RowKeypoint[row])]);
-        c.frame.push_back(frame.Keypoints()[size_t(bestFrameFeature[row])]);
+        const size_t model = size_t(table.rowModel[row]);
+        out[model].model.push_back(m_Models[model]->keypoints[size_t(table.rowKeypoint[row])]);
+        out[model].frame.push_back(frame.Keypoints(image)[size_t(bestFrameFeature[row])]);
     }
-    return out;
 }
 }  // namespace tracking

@@ -5,6 +5,10 @@
 // hash tables keyed on bits of the binary descriptors, buckets one bit away
 // searched too), so a search costs about the same for one target as for
 // dozens, where a brute-force search grows with every target's features.
+// Pages described on their grey image and low-contrast pages described on
+// their contrast-stretched one (TargetModel::featureImage) sit in separate
+// tables, each matched with the frame's features on the same image; the
+// frame's stretched features are made only while such a page is indexed.
 // Built by the object tracker when the active data sets change; main thread
 // only; reads the models, never owns them.
 
@@ -29,14 +33,23 @@ public:
 
     // Candidate matches of the frame's features for each model, in Build's
     // order: each frame feature goes to the model holding its nearest
-    // descriptor when that beats the second nearest clearly (ratio test);
+    // descriptor among those described on the same image, when that beats
+    // the second nearest clearly (ratio test);
     // each model feature keeps at most its closest frame feature.
     std::vector<Correspondences> Match(FrameContext& frame) const;
 
 private:
+    // The descriptors of the models described on one feature image.
+    struct Table
+    {
+        std::vector<int> rowModel;     // per row: which model
+        std::vector<int> rowKeypoint;  // per row: which of its keypoints
+        cv::Ptr<cv::DescriptorMatcher> matcher;  // null while empty
+    };
+    void Build(Table& table, FeatureImage image);
+    void Match(const Table& table, FeatureImage image, FrameContext& frame, std::vector<Correspondences>& out) const;
+
     std::vector<const TargetModel*> m_Models;
-    std::vector<int> m_RowModel;     // per index row: which model
-    std::vector<int> m_RowKeypoint;  // per index row: which of its keypoints
-    cv::Ptr<cv::DescriptorMatcher> m_Matcher;  // null while empty
+    Table m_Tables[kFeatureImages];  // indexed by FeatureImage
 };
 }  // namespace tracking

@@ -8,10 +8,18 @@ namespace tracking
 namespace
 {
 constexpr int kFrameFeatures = 1000;  // per frame at any size; enough for several pages in view
-}
+// On the stretched frame the flat parts of the background gain detail (and
+// noise) as well and take their share of the features; twice as many keep
+// a low-contrast page's, where it is small in the frame too.
+constexpr int kStretchedFrameFeatures = 2000;
 
-FrameContext::FrameContext()
-    : m_Orb(cv::ORB::create(kFrameFeatures, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12))
+cv::Ptr<cv::ORB> MakeDetector(int features)
+{
+    return cv::ORB::create(features, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+}
+}  // namespace
+
+FrameContext::FrameContext() : m_Orb(MakeDetector(kFrameFeatures)), m_StretchedOrb(MakeDetector(kStretchedFrameFeatures))
 {
 }
 
@@ -27,7 +35,8 @@ void FrameContext::NewFrame(const cv::Mat& image)
         image.copyTo(m_Gray);
     m_LevelsBuilt = 1;
     m_NormalizedPart = {};
-    m_HasFeatures = false;
+    for (Features& features : m_Features)
+        features.made = false;
 }
 
 void FrameContext::Clear()
@@ -37,7 +46,8 @@ void FrameContext::Clear()
     m_HasFlowPyramid = m_HasPreviousFlowPyramid = false;
     m_LevelsBuilt = 1;
     m_NormalizedPart = {};
-    m_HasFeatures = false;
+    for (Features& features : m_Features)
+        features.made = false;
 }
 
 const std::vector<cv::Mat>& FrameContext::FlowPyramid()
@@ -85,27 +95,30 @@ const cv::Mat& FrameContext::Normalized(const cv::Rect& needed)
     return m_Normalized;
 }
 
-const std::vector<cv::Point2f>& FrameContext::Keypoints()
+const std::vector<cv::Point2f>& FrameContext::Keypoints(FeatureImage image)
 {
-    ComputeFeatures();
-    return m_Keypoints;
+    return ComputeFeatures(image).keypoints;
 }
 
-const cv::Mat& FrameContext::Descriptors()
+const cv::Mat& FrameContext::Descriptors(FeatureImage image)
 {
-    ComputeFeatures();
-    return m_Descriptors;
+    return ComputeFeatures(image).descriptors;
 }
 
-void FrameContext::ComputeFeatures()
+FrameContext::Features& FrameContext::ComputeFeatures(FeatureImage image)
 {
-    if (m_HasFeatures)
-        return;
+    Features& features = m_Features[int(image)];
+    if (features.made)
+        return features;
+    const bool stretched = image == FeatureImage::kStretched;
     std::vector<cv::KeyPoint> keypoints;
-    m_Orb->detectAndCompute(m_Gray, cv::noArray(), keypoints, m_Descriptors);
-    m_Keypoints.clear();
+    (stretched ? m_StretchedOrb : m_Orb)
+        ->detectAndCompute(stretched ? m_Stretcher.Apply(m_Gray) : m_Gray, cv::noArray(), keypoints,
+                           features.descriptors);
+    features.keypoints.clear();
     for (const cv::KeyPoint& k : keypoints)
-        m_Keypoints.push_back(k.pt);
-    m_HasFeatures = true;
+        features.keypoints.push_back(k.pt);
+    features.made = true;
+    return features;
 }
 }  // namespace tracking

@@ -2,7 +2,8 @@
 // One camera frame as the trackers see it: its grey image, the previous
 // frame's grey image for optical flow, and what is computed from them only
 // when some target asks, once a frame, then shared by all targets: the
-// frame's ORB features (for a detection), its grey pyramid, its
+// frame's ORB features (for a detection; on its grey image, and on its
+// contrast-stretched image when a low-contrast page is searched for), its grey pyramid, its
 // contrast-normalised image, and the pyramids optical flow follows points
 // with (the frame's is kept as the previous one for the next frame, so each
 // frame's is built once). Owned by the object tracker; main thread only.
@@ -50,14 +51,20 @@ public:
     const std::vector<cv::Mat>& FlowPyramid();
     const std::vector<cv::Mat>& PreviousFlowPyramid();
 
-    // ORB keypoint positions and descriptors of the current frame.
-    const std::vector<cv::Point2f>& Keypoints();
-    const cv::Mat& Descriptors();
+    // ORB keypoint positions and descriptors of the current frame, detected on the given image of it.
+    const std::vector<cv::Point2f>& Keypoints(FeatureImage image = FeatureImage::kGrey);
+    const cv::Mat& Descriptors(FeatureImage image = FeatureImage::kGrey);
 
 private:
-    void ComputeFeatures();
+    struct Features
+    {
+        bool made = false;  // for the current frame
+        std::vector<cv::Point2f> keypoints;
+        cv::Mat descriptors;
+    };
+    Features& ComputeFeatures(FeatureImage image);
 
-    cv::Ptr<cv::ORB> m_Orb;
+    cv::Ptr<cv::ORB> m_Orb, m_StretchedOrb;  // for the grey and the stretched frame
     cv::Mat m_Gray;
     cv::Mat m_PreviousGray;
     std::vector<cv::Mat> m_FlowPyramid, m_PreviousFlowPyramid;
@@ -67,8 +74,7 @@ private:
     ContrastNormalizer m_Normalizer;
     cv::Mat m_Normalized;
     cv::Rect m_NormalizedPart;  // frame pixels of m_Normalized made for this frame; empty: none
-    bool m_HasFeatures = false;
-    std::vector<cv::Point2f> m_Keypoints;
-    cv::Mat m_Descriptors;
+    ContrastStretcher m_Stretcher;
+    Features m_Features[kFeatureImages];  // indexed by FeatureImage
 };
 }  // namespace tracking

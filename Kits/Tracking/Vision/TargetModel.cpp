@@ -10,10 +10,16 @@ namespace tracking
 namespace
 {
 constexpr double kMinCornerStrength = 0.002;  // of the page's strongest corner; weaker is print noise
+// Smallest eigenvalue (cornerMinEigenVal of the 8-bit image, 3 x 3) of a
+// low-contrast page's corners: a camera's noise moves weaker ones more than
+// the alignment allows, and on such a page they would be most of them, so
+// the few that align would be too small a share for a good fit.
+constexpr double kMinLowContrastCornerStrength = 1e-5;
 constexpr double kCellQuality = 0.05;         // of the cell's strongest corner
 constexpr double kMinCornerDistance = 6;      // pixels
 
-std::vector<cv::Point2f> SpreadCorners(const cv::Mat& image, float* coverage)
+// minStrength: an eigenvalue below which no corner is kept, whatever the page's strongest.
+std::vector<cv::Point2f> SpreadCorners(const cv::Mat& image, double minStrength, float* coverage)
 {
     cv::Mat strength;
     cv::cornerMinEigenVal(image, strength, 3, 3);
@@ -36,7 +42,7 @@ std::vector<cv::Point2f> SpreadCorners(const cv::Mat& image, float* coverage)
             for (const cv::Point2f& p : found)
             {
                 cv::Point2f at = p + cv::Point2f(cell.tl());
-                if (strength.at<float>(cv::Point(at)) >= kMinCornerStrength * strongest)
+                if (strength.at<float>(cv::Point(at)) >= std::max(kMinCornerStrength * strongest, minStrength))
                     corners.push_back(at);
             }
             covered += corners.size() > before;
@@ -71,10 +77,18 @@ TargetModel BuildTargetModel(const TargetImage& image)
         model.image = source.clone();
 
     // More features than a frame gets, so that the page is found at small
-    // scales too; the pyramid covers the page seen from near and far.
-    cv::Ptr<cv::ORB> orb = cv::ORB::create(1500, 1.2f, 12, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
+    // scales too; the pyramid covers the page seen from near and far. A page
+    // with too little contrast for the detector's threshold is described
+    // from its contrast-stretched image instead.
+    cv::Ptr<cv::ORB> orb = cv::ORB::create(kModelFeatures, 1.2f, 12, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
     std::vector<cv::KeyPoint> keypoints;
     orb->detectAndCompute(model.image, cv::noArray(), keypoints, model.descriptors);
+    if (keypoints.size() < size_t(kMinGreyFeatures))
+    {
+        ContrastStretcher stretcher;
+        orb->detectAndCompute(stretcher.Apply(model.image), cv::noArray(), keypoints, model.descriptors);
+        model.featureImage = FeatureImage::kStretched;
+    }
     for (const cv::KeyPoint& k : keypoints)
         model.keypoints.push_back(k.pt);
 
@@ -82,7 +96,8 @@ TargetModel BuildTargetModel(const TargetImage& image)
     ContrastNormalizer normalizer;
     for (cv::Mat& level : model.pyramid)
         level = normalizer.Apply(level).clone();
-    model.corners = SpreadCorners(model.image, &model.coverage);
+    const bool lowContrast = model.featureImage == FeatureImage::kStretched;
+    model.corners = SpreadCorners(model.image, lowContrast ? kMinLowContrastCornerStrength : 0.0, &model.coverage);
     model.alignsWholePage = HullShare(model.corners, model.image.size()) < kMinCornerSpread;
     if (model.alignsWholePage)
         cv::buildPyramid(model.image, model.grayPyramid, kModelPyramidLevels - 1);

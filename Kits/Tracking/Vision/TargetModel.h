@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Kits/Tracking/DataSets/DataSetData.h"
+#include "Kits/Tracking/Vision/ContrastNormalization.h"
 
 namespace tracking
 {
@@ -18,6 +19,10 @@ struct TargetModel
                                          // that would take the shorter below kMinImageSide
     std::vector<cv::Point2f> keypoints;  // model coordinates of the features
     cv::Mat descriptors;                 // one ORB descriptor (32 bytes) per keypoint row
+    // What the features were detected on: the grey image, or for a
+    // low-contrast page (fewer than kMinGreyFeatures there) the image
+    // contrast-stretched; a frame is searched for the page on the same.
+    FeatureImage featureImage = FeatureImage::kGrey;
     std::vector<cv::Mat> pyramid;        // contrast-normalised image, halved per level
     std::vector<cv::Point2f> corners;    // corners for sub-pixel alignment, model coordinates, spread over the page
     float coverage = 0;                  // 0..1, share of the page's grid cells holding alignment corners
@@ -32,6 +37,8 @@ struct TargetModel
 
 constexpr int kModelMaxSide = 640;  // pixels; larger target images are scaled down
 constexpr int kModelPyramidLevels = 4;
+constexpr int kModelFeatures = 1500;   // asked of the detector: more than a frame gets
+constexpr int kMinGreyFeatures = 150;  // fewer on the grey image marks a low-contrast page
 constexpr int kModelAlignmentCorners = 200;
 // Alignment corners are picked cell by cell on a grid over the page, each
 // cell's against its own strongest, so that a page whose texture crowds into

@@ -26,7 +26,9 @@
 // motion's when it continues sure placements.
 // Range at 640x480: a page is detected from about 130 pixels across in the
 // frame; once found it is followed down to about 80, a washed-out one too,
-// and up to about 60 degrees of tilt.
+// and up to about 60 degrees of tilt. A low-contrast photograph (grey levels
+// within some 40 to 80 levels; see TargetModel::featureImage) is detected
+// from about 220 pixels across and is lost in a frame smeared by motion.
 // One tracker per target; main thread only; reads the model, never owns it.
 
 #include <opencv2/core.hpp>

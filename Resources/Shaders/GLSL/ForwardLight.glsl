@@ -4,15 +4,22 @@
 // the active colour space). A point or spot light fades with the squared
 // distance over its range as the engine's light falloff does,
 // 1 / (1 + 25 x) for x = d^2 / range^2, eased to 0 between x = 0.64 and 1
-// ("_LightMatrix0" takes world positions to light space, range 1); a spot
-// light (SPOT) shines through its cookie ("_LightTexture0": its own, or the
-// render settings' soft spot cookie), whose alpha spans the cone: light
-// space x and y over w reach 0.5 at its edge.
+// ("_LightMatrix0" takes world positions to light space, range 1). A light
+// with a cookie ("_LightTexture0") shines through its alpha: a spot light
+// (SPOT) through its own or the render settings' soft spot cookie, whose
+// alpha spans the cone (light space x and y over w reach 0.5 at its edge);
+// a point light with a cube cookie (POINT_COOKIE) in the direction from the
+// light, in the light's own axes; a directional light with a cookie
+// (DIRECTIONAL_COOKIE) at light space x and y, where one cookie size along
+// the light's own x and y axes spans the texture once (repeating as the
+// texture's wrap mode says).
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 _LightColor0;
 uniform highp mat4 _LightMatrix0;
-#ifdef SPOT
+#if defined(SPOT) || defined(DIRECTIONAL_COOKIE)
 uniform lowp sampler2D _LightTexture0;
+#elif defined(POINT_COOKIE)
+uniform lowp samplerCube _LightTexture0;
 #endif
 
 struct SurfaceLight
@@ -34,6 +41,9 @@ SurfaceLight ForwardLight(highp vec3 worldPosition)
     {
         light.direction = normalize(_WorldSpaceLightPos0.xyz);
         light.color = _LightColor0.rgb;
+#ifdef DIRECTIONAL_COOKIE
+        light.color *= KX_TEXTURE(_LightTexture0, (_LightMatrix0 * vec4(worldPosition, 1.0)).xy).a;
+#endif
         return light;
     }
     light.direction = normalize(_WorldSpaceLightPos0.xyz - worldPosition);
@@ -45,6 +55,8 @@ SurfaceLight ForwardLight(highp vec3 worldPosition)
     highp vec2 cookieUV = clamp(lightSpace.xy / max(lightSpace.w, 0.00001) + 0.5, 0.0, 1.0);
     lowp float cookie = KX_TEXTURE(_LightTexture0, cookieUV).a;
     attenuation *= lightSpace.w > 0.0 ? cookie : 0.0;
+#elif defined(POINT_COOKIE)
+    attenuation *= KX_TEXTURE_CUBE(_LightTexture0, lightSpace.xyz).a;
 #endif
     light.color = _LightColor0.rgb * attenuation;
     return light;

@@ -19,6 +19,8 @@
 //             scaled by _BumpScale; _OcclusionMap's green by
 //             _OcclusionStrength; _EmissionColor x _EmissionMap; reflections
 //             from the object's reflection probe (kyvex_SpecCube0).
+// TREE draws a terrain's mesh tree (TreeVertex.glsl: its scale, sway and
+// squash) in the legacy model, its albedo tinted by "_TreeInstanceColor".
 
 #include "Core.glsl"
 #include "Fog.glsl"
@@ -35,14 +37,17 @@
 KX_ATTRIBUTE mediump vec3 _glesNormal;
 KX_ATTRIBUTE highp vec4 _glesMultiTexCoord0;
 KX_ATTRIBUTE mediump vec4 _glesTANGENT;
+#include "TreeVertex.glsl"
 
 void main()
 {
-    highp vec4 world = _Object2World * _glesVertex;
-    gl_Position = glstate_matrix_mvp * _glesVertex;
+    highp vec4 vertex = KX_OBJECT_VERTEX;
+    mediump vec3 objectNormal = KX_OBJECT_NORMAL;
+    highp vec4 world = _Object2World * vertex;
+    gl_Position = glstate_matrix_mvp * vertex;
     v_uv = _glesMultiTexCoord0.xy;
     v_worldPosition = world.xyz;
-    mediump vec3 normal = normalize((vec4(_glesNormal, 0.0) * _World2Object).xyz);
+    mediump vec3 normal = normalize((vec4(objectNormal, 0.0) * _World2Object).xyz);
     v_normal = normal;
     v_tangent = vec4((_Object2World * vec4(_glesTANGENT.xyz, 0.0)).xyz, _glesTANGENT.w);
 #ifdef FORWARD_BASE
@@ -59,7 +64,7 @@ void main()
 #ifdef KX_SHADOW_MAP
     v_shadowCoord = KX_SHADOW_COORD(world);
 #endif
-    KX_TRANSFER_FOG(glstate_matrix_modelview0 * _glesVertex);
+    KX_TRANSFER_FOG(glstate_matrix_modelview0 * vertex);
 }
 #endif
 

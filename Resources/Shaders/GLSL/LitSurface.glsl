@@ -48,6 +48,9 @@ uniform mediump vec4 kyvex_ColorSpaceDielectricSpec;
 uniform mediump vec4 _SpecColor;
 uniform mediump float _Shininess;
 #endif
+#ifdef TREE
+uniform mediump vec4 _TreeInstanceColor; // a terrain tree's tint, times its albedo
+#endif
 #if !defined(STANDARD) && !defined(SPLAT)
 uniform lowp sampler2D _Illum;
 uniform highp vec4 _Illum_ST;
@@ -130,6 +133,9 @@ Surface SurfaceAt(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent)
     highp vec2 mainUV = KX_TRANSFORM_TEX(uv, _MainTex_ST);
     lowp vec4 texel = KX_TEXTURE(_MainTex, mainUV);
     mediump vec4 albedo = texel * _Color;
+#ifdef TREE
+    albedo.rgb *= _TreeInstanceColor.rgb;
+#endif
 #ifdef STANDARD
     if (_Mode > 0.5 && _Mode < 1.5 && albedo.a < _Cutoff)
         discard;

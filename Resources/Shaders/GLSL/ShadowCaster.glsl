@@ -5,7 +5,8 @@
 // "kyvex_LightShadowBias": along its normal by z times the sine of the
 // angle to the light, and in depth by x over w. Cut-out materials cut the
 // shadow where the albedo's alpha is below _Cutoff (0, nothing, when the
-// shader has none; with STANDARD only in its cut-out mode, _Mode 1).
+// shader has none; with STANDARD only in its cut-out mode, _Mode 1). TREE
+// casts a terrain's mesh tree as it is drawn (TreeVertex.glsl).
 #include "Core.glsl"
 
 #ifdef VERTEX
@@ -19,20 +20,23 @@ KX_VARYING highp vec2 v_uv;
 uniform highp vec4 _LightPositionRange;
 KX_VARYING highp vec3 v_fromLight;
 #endif
+#include "TreeVertex.glsl"
 
 void main()
 {
-    highp vec4 world = _Object2World * _glesVertex;
+    highp vec4 vertex = KX_OBJECT_VERTEX;
+    mediump vec3 objectNormal = KX_OBJECT_NORMAL;
+    highp vec4 world = _Object2World * vertex;
     v_uv = KX_TRANSFORM_TEX(_glesMultiTexCoord0.xy, _MainTex_ST);
 #ifdef SHADOWS_CUBE
     v_fromLight = world.xyz - _LightPositionRange.xyz;
-    gl_Position = glstate_matrix_mvp * _glesVertex;
+    gl_Position = glstate_matrix_mvp * vertex;
 #else
-    mediump vec3 normal = normalize((vec4(_glesNormal, 0.0) * _World2Object).xyz);
+    mediump vec3 normal = normalize((vec4(objectNormal, 0.0) * _World2Object).xyz);
     highp vec3 toLight = _WorldSpaceLightPos0.w == 0.0 ? _WorldSpaceLightPos0.xyz : _WorldSpaceLightPos0.xyz - world.xyz;
     highp float cosine = dot(normal, normalize(toLight));
     highp vec3 push = normal * (kyvex_LightShadowBias.z * sqrt(max(1.0 - cosine * cosine, 0.0)));
-    gl_Position = glstate_matrix_mvp * (_glesVertex - _World2Object * vec4(push, 0.0));
+    gl_Position = glstate_matrix_mvp * (vertex - _World2Object * vec4(push, 0.0));
     gl_Position.z += clamp(kyvex_LightShadowBias.x / gl_Position.w, 0.0, 1.0);
     gl_Position.z = max(gl_Position.z, -gl_Position.w);
 #endif

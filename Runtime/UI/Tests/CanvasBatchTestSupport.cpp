@@ -86,9 +86,16 @@ Kyvex::Material& CanvasBatchTest::NewMaterial()
 UI::CanvasRenderer& CanvasBatchTest::NewImage(Kyvex::GameObject& parent, const std::vector<QuadSpec>& quads,
                                               const std::vector<Kyvex::Material*>& materials, bool withNormals)
 {
-    UI::CanvasRenderer& renderer = NewRenderer("image", parent);
     AABB bounds;
-    renderer.SetSharedMesh(NewQuadMeshData(quads, withNormals, bounds), bounds);
+    SharedMeshData* mesh = NewQuadMeshData(quads, withNormals, bounds);
+    return NewMeshRenderer(parent, mesh, bounds, materials);
+}
+
+UI::CanvasRenderer& CanvasBatchTest::NewMeshRenderer(Kyvex::GameObject& parent, SharedMeshData* mesh,
+                                                     const AABB& bounds, const std::vector<Kyvex::Material*>& materials)
+{
+    UI::CanvasRenderer& renderer = NewRenderer("image", parent);
+    renderer.SetSharedMesh(mesh, bounds);
     renderer.SetMaterialCount(int(materials.size()));
     for (size_t i = 0; i < materials.size(); ++i)
         renderer.SetMaterial(materials[i], int(i));

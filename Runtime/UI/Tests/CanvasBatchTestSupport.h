@@ -69,6 +69,10 @@ protected:
     // the materials, at the parent's origin.
     UI::CanvasRenderer& NewImage(Kyvex::GameObject& parent, const std::vector<QuadSpec>& quads,
                                  const std::vector<Kyvex::Material*>& materials, bool withNormals = false);
+    // A renderer under `parent` drawing the mesh data (its reference handed
+    // on to the renderer) with the materials, at the parent's origin.
+    UI::CanvasRenderer& NewMeshRenderer(Kyvex::GameObject& parent, SharedMeshData* mesh, const AABB& bounds,
+                                        const std::vector<Kyvex::Material*>& materials);
     // Rebuilds and waits.
     static void Build(UI::Canvas& canvas);
 

@@ -1,13 +1,19 @@
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Shaders/Tests/MaterialTestSupport.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasRenderItems.h"
 #include "Runtime/UI/Tests/CanvasBatchTestSupport.h"
 
@@ -129,13 +135,13 @@ TEST_F(CanvasBatchBuildTest, TheBoundsUniteTheMergedItems)
 }
 
 // The same elements give the same batches and bytes however many workers
-// run the jobs (and without a scheduler): 3,000 images over three blocks,
-// overlapping, with two materials, some culled, some without material, and
-// a nested canvas in the third block (an item of its own, no geometry). On
-// each worker count the element list is built twice: made afresh (every
-// renderer syncing, in blocks), then kept (the half of the renderers that
-// lie under a panel moved away and back before each build syncing, in
-// blocks, their world matrices to compute).
+// run the jobs (and without a scheduler): 3,000 images over three blocks
+// (two on one worker), overlapping, with two materials, some culled, some
+// without material, and a nested canvas in the last block (an item of its
+// own, no geometry). On each worker count the element list is built twice:
+// made afresh (every renderer syncing, in blocks), then kept (the half of
+// the renderers that lie under a panel moved away and back before each build
+// syncing, in blocks, their world matrices to compute).
 TEST_F(CanvasBatchBuildTest, ResultsDoNotDependOnTheWorkerCount)
 {
     Kyvex::GameObject* panel = nullptr;  // after the first half, so that the hierarchy order stays
@@ -513,4 +519,253 @@ TEST_F(KeptElementListTest, AnUnchangedHierarchyKeepsItsRecords)
     for (const UI::CanvasVertex& vertex : kept.vertices)
         EXPECT_EQ(vertex.color[0] | vertex.color[1] | vertex.color[2], 0);
     ExpectSameBuild(BuildFromScratch(), before);
+}
+
+namespace
+{
+// A vertex of a hand-made mesh; its first UVs are its position.
+struct MeshVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+};
+
+struct MeshPart
+{
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> triangles;  // relative to the part's first vertex
+};
+
+// Mesh data of one sub-mesh per part; with `allChannels` also normals,
+// tangents and second UVs (the vertex loop that reads every channel).
+SharedMeshData* NewMeshOfParts(const std::vector<MeshPart>& parts, bool allChannels, AABB& bounds)
+{
+    constexpr UInt32 kBasic = 1u << kShaderChannelVertex | 1u << kShaderChannelColor | 1u << kShaderChannelTexCoord0;
+    constexpr UInt32 kMore = 1u << kShaderChannelNormal | 1u << kShaderChannelTangent | 1u << kShaderChannelTexCoord1;
+    UInt32 vertexCount = 0;
+    for (const MeshPart& part : parts)
+        vertexCount += UInt32(part.vertices.size());
+    auto* data = KYVEX_NEW(SharedMeshData, kMemDefault)(kMemDefault);
+    VertexData& vertices = data->m_VertexData;
+    vertices.Resize(vertexCount, kBasic | (allChannels ? kMore : 0), 0, SingleStreamLayout(), DefaultChannelFormats());
+    auto channel = [&](int c, UInt32 v) {
+        return reinterpret_cast<float*>(vertices.GetChannelPointer(c) + size_t(v) * vertices.GetChannelStride(c));
+    };
+    MinMaxAABB box;
+    UInt32 first = 0;
+    for (const MeshPart& part : parts)
+    {
+        for (UInt32 k = 0; k < part.vertices.size(); ++k)
+        {
+            const MeshVertex& in = part.vertices[k];
+            const UInt32 v = first + k;
+            const float position[3] = {in.x, in.y, in.z}, uv[2] = {in.x, in.y};
+            std::memcpy(channel(kShaderChannelVertex, v), position, sizeof(position));
+            std::memcpy(channel(kShaderChannelColor, v), &in.color, 4);
+            std::memcpy(channel(kShaderChannelTexCoord0, v), uv, sizeof(uv));
+            if (allChannels)
+            {
+                const float normal[3] = {0.6f, 0, -0.8f}, tangent[4] = {0, 1, 0, float(k % 2) * 2 - 1};
+                const float uv1[2] = {in.y * 0.5f, float(k)};
+                std::memcpy(channel(kShaderChannelNormal, v), normal, sizeof(normal));
+                std::memcpy(channel(kShaderChannelTangent, v), tangent, sizeof(tangent));
+                std::memcpy(channel(kShaderChannelTexCoord1, v), uv1, sizeof(uv1));
+            }
+            box.Encapsulate(Vector3f(in.x, in.y, in.z));
+        }
+        SubMesh subMesh;
+        subMesh.firstByte = UInt32(data->m_IndexBuffer.size());
+        subMesh.indexCount = UInt32(part.triangles.size());
+        subMesh.firstVertex = first;
+        subMesh.vertexCount = UInt32(part.vertices.size());
+        for (uint16_t index : part.triangles)
+        {
+            const uint16_t absolute = uint16_t(index + first);
+            const auto* bytes = reinterpret_cast<const UInt8*>(&absolute);
+            data->m_IndexBuffer.insert(data->m_IndexBuffer.end(), bytes, bytes + 2);
+        }
+        data->m_SubMeshes.push_back(subMesh);
+        first += UInt32(part.vertices.size());
+    }
+    bounds = box.ToAABB();
+    return data;
+}
+
+// A grid of columns x rows vertices at the given x and y lines, quads between
+// them: a nine-sliced image with 4 x 4 lines.
+MeshPart GridPart(const std::vector<float>& xs, const std::vector<float>& ys, ColorRGBA32 color)
+{
+    MeshPart part;
+    for (float y : ys)
+        for (float x : xs)
+            part.vertices.push_back({x, y, 0, color});
+    const uint16_t columns = uint16_t(xs.size());
+    for (size_t r = 0; r + 1 < ys.size(); ++r)
+        for (uint16_t c = 0; c + 1 < columns; ++c)
+        {
+            const uint16_t a = uint16_t(r * columns + c), b = uint16_t(a + columns);
+            part.triangles.insert(part.triangles.end(), {a, b, uint16_t(b + 1), uint16_t(b + 1), uint16_t(a + 1), a});
+        }
+    return part;
+}
+
+// Separate quads side by side, each of its own colour: tiles, or the glyphs of a line of text.
+MeshPart QuadsPart(int count, float width, float height, float gap, uint8_t shade)
+{
+    MeshPart part;
+    for (int q = 0; q < count; ++q)
+    {
+        const float x = float(q) * (width + gap);
+        const ColorRGBA32 color{uint8_t(shade + q * 9), uint8_t(255 - q * 7), uint8_t(q * 31), uint8_t(200 + q)};
+        for (const auto& [dx, dy] : {std::pair{0.0f, 0.0f}, {0.0f, height}, {width, height}, {width, 0.0f}})
+            part.vertices.push_back({x + dx, dy, 0, color});
+        const uint16_t f = uint16_t(4 * q);
+        part.triangles.insert(part.triangles.end(), {f, uint16_t(f + 1), uint16_t(f + 2), uint16_t(f + 2),
+                                                     uint16_t(f + 3), f});
+    }
+    return part;
+}
+
+// A radially filled image: a fan around its centre over the filled part of the circle.
+MeshPart FanPart(int segments, float radius, float filled, ColorRGBA32 color)
+{
+    MeshPart part;
+    part.vertices.push_back({0, 0, 0, color});
+    for (int s = 0; s <= segments; ++s)
+    {
+        const float angle = filled * 6.2831853f * float(s) / float(segments);
+        part.vertices.push_back({radius * std::cos(angle), radius * std::sin(angle), 0, color});
+    }
+    for (uint16_t s = 1; s <= segments; ++s)
+        part.triangles.insert(part.triangles.end(), {0, s, uint16_t(s + 1)});
+    return part;
+}
+
+// FNV-1a over the bytes.
+uint64_t Fingerprint(uint64_t hash, const void* bytes, size_t size)
+{
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 0x100000001B3ull;
+    return hash;
+}
+
+class CanvasOutputTest : public CanvasBatchBuildTest
+{
+protected:
+    CanvasRenderer& Renderer(Kyvex::GameObject& parent, const std::vector<MeshPart>& parts,
+                             const std::vector<Kyvex::Material*>& materials, bool allChannels = false)
+    {
+        AABB bounds;
+        SharedMeshData* mesh = NewMeshOfParts(parts, allChannels, bounds);
+        return NewMeshRenderer(parent, mesh, bounds, materials);
+    }
+    static Transform& Place(Kyvex::Component& component, Vector3f position, Vector3f eulerDegrees = {},
+                            Vector3f scale = {1, 1, 1})
+    {
+        auto& transform = *static_cast<Transform*>(ObjectOf(component).QueryTransform());
+        transform.SetLocalPosition(position);
+        transform.SetLocalRotation(EulerToQuaternion(eulerDegrees * (3.14159265f / 180.0f)));
+        transform.SetLocalScale(scale);
+        return transform;
+    }
+    // The canvas's batches and the bytes of its buffers, after `hash`.
+    uint64_t BuiltFingerprint(UI::Canvas& canvas, uint64_t hash = 0xCBF29CE484222325ull)
+    {
+        canvas.WaitForBatchJobs();
+        const UI::CanvasRenderData& data = canvas.GetRenderData();
+        const BatchSummary batches = SummariseBatches(canvas);
+        const std::vector<UI::CanvasVertex> vertices = Vertices(canvas, size_t(data.m_VertexTotal));
+        const std::vector<uint16_t> indices = Indices(canvas, size_t(data.m_IndexTotal));
+        for (std::vector<SubBatchSummary> batch : batches)
+        {
+            // Instance IDs depend on what was made before: A and B as 0 and 1.
+            for (SubBatchSummary& subBatch : batch)
+                subBatch.material = subBatch.material == A() ? 0 : subBatch.material == B() ? 1 : subBatch.material;
+            hash = Fingerprint(hash, batch.data(), batch.size() * sizeof(SubBatchSummary));
+            hash = Fingerprint(hash, "|", 1);
+        }
+        hash = Fingerprint(hash, vertices.data(), vertices.size() * sizeof(UI::CanvasVertex));
+        return Fingerprint(hash, indices.data(), indices.size() * sizeof(uint16_t));
+    }
+};
+} // namespace
+
+// The bytes a canvas of the shapes the UI draws gives, against the
+// fingerprints the build gave before its vertex writing and ordering were
+// reworked: sliced, tiled and radially filled images, a line of text, rotated
+// and scaled elements, a mesh with every channel turned out of the canvas
+// plane, an element of two sub-meshes with a pop instruction, overlaps across
+// materials and textures, clip rectangles inside a nested canvas under a
+// faded group (drawn by the nested canvas's own buffers), in gamma and in linear colour space, with and without workers,
+// built afresh and kept.
+TEST_F(CanvasOutputTest, BuildsGiveTheFingerprintsTheyGaveBefore)
+{
+    std::vector<Texture2D*> textures;
+    for (int i = 0; i < 2; ++i)
+        textures.push_back(static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemDefault)));
+    const ColorRGBA32 grey{128, 128, 128, 255}, blue{20, 60, 230, 180};
+    CanvasRenderer& sliced = Renderer(Root(), {GridPart({0, 6, 44, 50}, {0, 8, 22, 30}, grey)}, {m_A});
+    Place(sliced, {10, 20, 0}, {0, 0, 30}, {2, 0.5f, 1});
+    sliced.SetColor(ColorRGBAf(1, 0.5f, 0.25f, 0.75f));
+    sliced.SetTexture(textures[0]);
+    CanvasRenderer& tiled = Renderer(Root(), {QuadsPart(6, 16, 16, 0, 40)}, {m_A});
+    Place(tiled, {30, 25, 0});
+    tiled.SetTexture(textures[0]);
+    tiled.EnableRectClipping(Rectf(35, 20, 60, 30));
+    CanvasRenderer& filled = Renderer(Root(), {FanPart(9, 24, 0.7f, blue)}, {m_B});
+    Place(filled, {60, 40, 0}, {0, 0, -75}, {1.5f, 1.5f, 1});
+    CanvasRenderer& turned = Renderer(Root(), {GridPart({0, 10, 20}, {0, 10}, blue)}, {m_B}, true);
+    Place(turned, {120, 10, 5}, {35, -20, 10}, {3, 1, 2});
+    CanvasRenderer& twoParts = Renderer(Root(), {QuadsPart(2, 12, 12, 3, 90), FanPart(5, 8, 0.25f, grey)}, {m_A, m_B});
+    Place(twoParts, {20, 60, 0});
+    twoParts.SetPopMaterialCount(1);
+    twoParts.SetPopMaterial(m_B, 0);
+    twoParts.SetHasPopInstruction(true);
+    Kyvex::GameObject& panel = NewUIObject("panel", &Root());
+    AddGroup(panel, 0.5f);
+    Place(*static_cast<Transform*>(panel.QueryTransform()), {200, 100, 0}, {0, 0, 12}, {0.8f, 1.25f, 1});
+    UI::Canvas& nested = NewCanvas("nested", UI::kRenderModeWorld, &panel);
+    CanvasRenderer& text = Renderer(ObjectOf(nested), {QuadsPart(20, 7, 11, 1.5f, 10)}, {m_A});
+    text.SetTexture(textures[1]);
+    text.EnableRectClipping(Rectf(0, 0, 90, 40));
+    CanvasRenderer& masked = Renderer(ObjectOf(nested), {GridPart({-5, 0, 30, 35}, {-5, 0, 20, 25}, grey)}, {m_A});
+    masked.EnableRectClipping(Rectf(2, 2, 20, 15));
+    Place(masked, {5, 5, 0}, {0, 0, 45});
+    for (int i = 0; i < 40; ++i)  // overlapping neighbours, two materials and textures
+    {
+        CanvasRenderer& image = NewImage(Root(), {{0, 0, 14, 14, {uint8_t(i * 6), 90, uint8_t(255 - i), 255}}},
+                                         {i % 3 ? m_A : m_B});
+        Place(image, {float(i % 10) * 11, 150 + float(i / 10) * 11, 0});
+        image.SetTexture(textures[size_t(i % 4 == 0)]);
+    }
+
+    std::vector<uint64_t> fingerprints;
+    for (const bool linear : {false, true})
+    {
+        std::unique_ptr<MaterialTesting::LinearColorSpace> space;
+        if (linear)
+            space = std::make_unique<MaterialTesting::LinearColorSpace>();
+        for (int workers : {-1, 4})
+        {
+            std::unique_ptr<ScopedJobScheduler> scheduler;
+            if (workers >= 0)
+                scheduler = std::make_unique<ScopedJobScheduler>(workers);
+            for (const bool afresh : {true, false})
+            {
+                SCOPED_TRACE(testing::Message() << linear << " " << workers << " " << afresh);
+                if (afresh)
+                    m_Canvas->GetRenderData().Clear();
+                m_Canvas->SetDirty(UI::kHierarchyDirty | UI::kRebatchDirty);
+                Build(*m_Canvas);
+                fingerprints.push_back(BuiltFingerprint(nested, BuiltFingerprint(*m_Canvas)));
+            }
+        }
+    }
+    const uint64_t gamma = fingerprints[0], linear = fingerprints[4];
+    EXPECT_EQ(fingerprints, (std::vector<uint64_t>{gamma, gamma, gamma, gamma, linear, linear, linear, linear}));
+    EXPECT_EQ(gamma, 13113338703343453365ull);
+    EXPECT_EQ(linear, 9411166562579798476ull);
+    for (Texture2D* texture : textures)
+        DeleteSingleObject(texture);
 }

@@ -12,9 +12,11 @@ std::array<UInt8, 4> Colour(const DescribedPixels& pixels, size_t index)
     return index < pixels.colours.size() ? pixels.colours[index] : kWhite;
 }
 
-std::array<UInt8, 4> Texel(const DescribedPixels& pixels, int x, int y)
+std::array<UInt8, 4> Texel(const DescribedPixels& pixels, int image, int x, int y)
 {
     const int w = pixels.width, h = pixels.height;
+    if (pixels.pattern == "faces")
+        return Colour(pixels, size_t(image));
     if (pixels.pattern == "frame")
     {
         const int fromEdge = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
@@ -45,18 +47,20 @@ std::array<UInt8, 4> Texel(const DescribedPixels& pixels, int x, int y)
 
 const std::vector<std::string>& PixelPatterns()
 {
-    static const std::vector<std::string> patterns = {"solid", "frame", "stripes", "ramp", "spot"};
+    static const std::vector<std::string> patterns = {"solid", "frame", "stripes", "ramp", "spot", "faces"};
     return patterns;
 }
 
-std::vector<UInt8> MakePatternPixels(const DescribedPixels& pixels)
+int PatternImageCount(const DescribedPixels& pixels) { return pixels.pattern == "faces" ? 6 : 1; }
+
+std::vector<UInt8> MakePatternPixels(const DescribedPixels& pixels, int image)
 {
     std::vector<UInt8> bytes;
     bytes.reserve(size_t(pixels.width) * size_t(pixels.height) * 4);
     for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x)
         {
-            const std::array<UInt8, 4> texel = Texel(pixels, x, y);
+            const std::array<UInt8, 4> texel = Texel(pixels, image, x, y);
             bytes.insert(bytes.end(), texel.begin(), texel.end());
         }
     return bytes;

@@ -11,7 +11,10 @@
 //   spot     the first colour with its alpha falling smoothly from the centre
 //            to 0 at the inscribed circle and beyond (255 (1 - d^2)^2, d the
 //            texel centre's distance from the picture's centre over half
-//            the shorter side, rounded): a soft round light.
+//            the shorter side, rounded): a soft round light;
+//   faces    a cube map (six square faces, a power of two a side, in the
+//            device's face order +x, -x, +y, -y, +z, -z), face i all in
+//            colour i.
 // Colours not given are opaque white. Pure functions.
 #include "Tools/DataBuilder/DataDescription.h"
 
@@ -24,6 +27,9 @@ constexpr int kMaxPatternSize = 4096;
 // The pattern names, as the description writes them.
 const std::vector<std::string>& PixelPatterns();
 
-// width x height RGBA texels, 4 bytes each, the bottom row first (as
-// textures store their rows).
-std::vector<UInt8> MakePatternPixels(const DescribedPixels& pixels);
+// How many images the pattern makes: 6 for a cube map's faces, else 1.
+int PatternImageCount(const DescribedPixels& pixels);
+
+// width x height RGBA texels of image `image`, 4 bytes each, the bottom row
+// first (as textures store their rows).
+std::vector<UInt8> MakePatternPixels(const DescribedPixels& pixels, int image = 0);

@@ -195,24 +195,37 @@ TEST(DataDescription, FuzzSeedsAreValidFiles)
 }
 
 // Trees placed one by one keep their prototype index as given (even outside
-// the prototypes) and a width scale of 0; a negative width or a short
-// option is the line's error.
+// the prototypes), a width scale of 0, and the height scale and tint that
+// may follow (else 1 and white); a negative scale or a short option is the
+// line's error.
 TEST(DataDescription, TerrainTreesOneByOne)
 {
     const std::string terrain = "file a\nterrain 1 T flat 33 trees 5 0 trees 5 2 ";
     DataDescription description;
     std::string error;
-    ASSERT_TRUE(ParseDataDescription(terrain + "tree -1 0.25 0.5 1 tree 3 0.5 0.75 0\n", description, error)) << error;
+    ASSERT_TRUE(ParseDataDescription(terrain + "tree -1 0.25 0.5 1 tree 3 0.5 0.75 0 tree 0 0.1 0.2 2 3 "
+                                                "tree 0 0.3 0.4 1 0.5 10 20 30 40 seed 7\n",
+                                     description, error))
+        << error;
     const DescribedTerrain& parsed = description.files[0].terrains[0];
     ASSERT_EQ(parsed.trees.size(), 2u);
     EXPECT_EQ(parsed.trees[0].count, 0);
-    ASSERT_EQ(parsed.singleTrees.size(), 2u);
+    ASSERT_EQ(parsed.singleTrees.size(), 4u);
     EXPECT_EQ(parsed.singleTrees[0].prototype, -1);
     EXPECT_FLOAT_EQ(parsed.singleTrees[0].x, 0.25f);
     EXPECT_FLOAT_EQ(parsed.singleTrees[0].z, 0.5f);
     EXPECT_EQ(parsed.singleTrees[1].prototype, 3);
     EXPECT_EQ(parsed.singleTrees[1].widthScale, 0.0f);
-    for (const char* bad : {"tree 0 0.5 0.5 -1\n", "tree 0 0.5 0.5\n"})
+    EXPECT_EQ(parsed.singleTrees[1].heightScale, 1.0f);
+    EXPECT_EQ(parsed.singleTrees[1].colour, (std::array<UInt8, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(parsed.singleTrees[2].widthScale, 2.0f);
+    EXPECT_EQ(parsed.singleTrees[2].heightScale, 3.0f);
+    EXPECT_EQ(parsed.singleTrees[2].colour, (std::array<UInt8, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(parsed.singleTrees[3].heightScale, 0.5f);
+    EXPECT_EQ(parsed.singleTrees[3].colour, (std::array<UInt8, 4>{10, 20, 30, 40}));
+    EXPECT_EQ(parsed.seed, 7);
+    for (const char* bad : {"tree 0 0.5 0.5 -1\n", "tree 0 0.5 0.5\n", "tree 0 0.5 0.5 1 -2\n",
+                            "tree 0 0.5 0.5 1 2 10 20 30\n", "tree 0 0.5 0.5 1 2 10 20 30 256\n"})
     {
         DataDescription refused;
         EXPECT_FALSE(ParseDataDescription(terrain + bad, refused, error)) << bad;

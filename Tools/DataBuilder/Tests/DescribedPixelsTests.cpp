@@ -4,6 +4,7 @@
 // file), written through the engine's own transfers and read back as the
 // engine reads them, and their errors with line numbers.
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
 #include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
 #include "Runtime/Sprites/Sprite.h"
 #include "Tools/TextureImport/TextureFromPixels.h"
@@ -117,6 +118,29 @@ TEST(DescribedPixels, ASpotFadesFromItsCentre)
     EXPECT_EQ(texels[0].a, 0);
 }
 
+// A cube map's faces, in the device's order, each all in its own colour
+// (white where no colour is given), stored as a Cubemap.
+TEST(DescribedPixels, FacesMakeACubeMapOneColourAFace)
+{
+    if (FindClassInfo(Cubemap::kClassID) == nullptr)
+        Cubemap::RegisterClass();
+    ReadBack<Cubemap> read("pixels " + kID + " Window faces 2 2 filter point colour 10 0 0 255 colour 20 0 0 255 "
+                           "colour 30 0 0 255 colour 40 0 0 255 colour 50 0 0 0");
+    const Cubemap& cube = *read.object;
+    EXPECT_EQ(cube.GetDimension(), kTexDimCube);
+    EXPECT_EQ(cube.GetDataWidth(), 2);
+    EXPECT_EQ(cube.GetFilterMode(), 0);
+    const ColorRGBA32 faces[] = {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255},
+                                 {40, 0, 0, 255}, {50, 0, 0, 0},   {255, 255, 255, 255}};
+    for (int face = 0; face < Cubemap::kFaceCount; ++face)
+    {
+        ColorRGBA32 texels[4];
+        ASSERT_TRUE(cube.GetPixels32Rect(0, 0, 2, 2, 0, texels, face)) << face;
+        for (const ColorRGBA32& texel : texels)
+            EXPECT_EQ(texel, faces[face]) << "face " << face;
+    }
+}
+
 TEST(DescribedSprite, RectangleBorderPaddingScaleAndTexture)
 {
     ReadBack<Sprite> read("sprite " + kID + " Padded 20 0 0 100 50 border 4 3 2 1 padding 10 0 10 0 "
@@ -144,6 +168,29 @@ TEST(DescribedSprite, RectangleBorderPaddingScaleAndTexture)
     EXPECT_EQ(plain.object->GetRenderData().settingsRaw, 0u);
 }
 
+// A texture a sprite is cut from clamps unless its line says otherwise, so a
+// bilinear image does not blend its edges with the opposite ones; any other
+// texture keeps the usual repeat.
+TEST(DescribedSprite, ItsTextureClampsUnlessItsLineGivesAWrap)
+{
+    struct Case
+    {
+        std::string lines;
+        int wrap;
+    } cases[] = {
+        {"pixels " + kID + " T solid 8 8\nsprite 99 S " + kID + " 0 0 8 8", 1},
+        {"sprite 99 S " + kID + " 0 0 8 8\npixels " + kID + " T solid 8 8", 1},
+        {"pixels " + kID + " T solid 8 8 wrap repeat\nsprite 99 S " + kID + " 0 0 8 8", 0},
+        {"pixels " + kID + " T solid 8 8", 0},
+        {"pixels " + kID + " T solid 8 8\npixels 98 U solid 8 8\nsprite 99 S 98 0 0 8 8", 0},
+    };
+    for (const Case& c : cases)
+    {
+        ReadBack<Texture2D> read(c.lines);
+        EXPECT_EQ(read.object->GetWrapMode(), c.wrap) << c.lines;
+    }
+}
+
 TEST(DescribedPixels, BadLinesNameTheLine)
 {
     struct Case
@@ -151,7 +198,10 @@ TEST(DescribedPixels, BadLinesNameTheLine)
         std::string line;
         std::string error;
     } cases[] = {
-        {"pixels 5 P swirl 4 4", "line 4: pixels needs: local ID, name, a pattern (solid, frame, stripes, ramp)"},
+        {"pixels 5 P swirl 4 4",
+         "line 4: pixels needs: local ID, name, a pattern (solid, frame, stripes, ramp, spot, faces)"},
+        {"pixels 5 P faces 4 2", "line 4: pixels faces makes a cube map: its faces square, a power of two a side"},
+        {"pixels 5 P faces 3 3", "line 4: pixels faces makes a cube map"},
         {"pixels 5 P solid 0 4", "line 4: pixels needs:"},
         {"pixels 5 P solid 4097 4", "line 4: pixels needs:"},
         {"pixels 5 P solid 4 4 format rgb", "line 4: pixels option format takes rgba32|alpha8, not 'rgb'"},

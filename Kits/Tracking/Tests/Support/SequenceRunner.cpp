@@ -193,4 +193,18 @@ std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv:
     }
     return frames;
 }
+
+std::vector<SequenceFrame> SteadyHandHeldSequence(const cv::Mat& page, int target, int n, cv::Size frameSize,
+                                                  double gain)
+{
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(frameSize.width, frameSize.height);
+    cv::Mat background = MakeBackground(17, frameSize);
+    std::vector<SequenceFrame> frames;
+    for (int i = 0; i < n; ++i)
+    {
+        const Effects e{.noiseSigma = 4, .gain = gain + 0.1 * std::sin(i * 0.21), .offset = 5 * std::sin(i * 0.13)};
+        frames.push_back(ShowPage(background, page, target, HeldByHand(i), e, k, i));
+    }
+    return frames;
+}
 }  // namespace tracking::testing

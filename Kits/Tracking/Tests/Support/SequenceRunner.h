@@ -71,6 +71,12 @@ constexpr int kSteepEmptyFrames = 8;
 std::vector<SequenceFrame> SteepHandHeldSequence(const cv::Mat& page, int n, cv::Size frameSize, double pace = 1,
                                                  double reach = 1);
 
+// A page held steadily by hand (HeldByHand) for n frames at the given frame
+// size, with a camera's noise and a gentle lighting drift about the given
+// gain (below 1 for dull light); no motion blur.
+std::vector<SequenceFrame> SteadyHandHeldSequence(const cv::Mat& page, int target, int n, cv::Size frameSize,
+                                                  double gain = 0.9);
+
 // A sequence of n frames of page 0 under moderate motion with the effects.
 std::vector<SequenceFrame> MovingPageSequence(const cv::Mat& page, int n, cv::Size frameSize, const Effects& effects,
                                               double scaleSwing = 0.1);

@@ -41,5 +41,44 @@ TEST(DescriptorIndex, MatchesGoToThePageInViewAmongOneOrMany)
         }
     }
 }
+
+TEST(DescriptorIndex, ALowContrastPageIsMatchedOnStretchedFeaturesBesideOrdinaryPages)
+{
+    // Two ordinary pages and a dim photograph whose grey levels span 60 of
+    // 256: it is described on its contrast-stretched image, and found on the
+    // frame's; the ordinary pages are still found on the frame's grey image.
+    const cv::Mat pages[] = {MakePage(1), MakePage(2), LowContrast(MakePhotograph(4, 0), 30, 90)};
+    std::vector<TargetModel> models;
+    for (const cv::Mat& page : pages)
+        models.push_back(BuildTargetModel(MakeTargetRecord("page", page).image));
+    EXPECT_EQ(models[0].featureImage, FeatureImage::kGrey);
+    EXPECT_EQ(models[1].featureImage, FeatureImage::kGrey);
+    ASSERT_EQ(models[2].featureImage, FeatureImage::kStretched);
+    DescriptorIndex index;
+    index.Build({&models[0], &models[1], &models[2]});
+
+    CameraIntrinsics k = CameraIntrinsics::ForFrameSize(640, 480);
+    for (size_t shown : {size_t(0), size_t(2)})
+    {
+        cv::Mat frame = RenderFrame(MakeBackground(3, {640, 480}), {{pages[shown], Placement{.tiltX = 15}}}, k,
+                                    {.noiseSigma = 4}, 0);
+        cv::Mat gray;
+        cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
+        FrameContext context;
+        context.NewFrame(gray);
+        std::vector<Correspondences> matches = index.Match(context);
+        ASSERT_EQ(matches.size(), models.size());
+        Detection detection;
+        EXPECT_TRUE(FitDetection(models[shown], gray.size(), matches[shown], &detection)) << "page " << shown;
+        for (size_t m = 0; m < models.size(); ++m)
+        {
+            if (m != shown)
+            {
+                EXPECT_FALSE(FitDetection(models[m], gray.size(), matches[m], &detection))
+                    << "page " << m << " with page " << shown << " shown";
+            }
+        }
+    }
+}
 }  // namespace
 }  // namespace tracking::testing

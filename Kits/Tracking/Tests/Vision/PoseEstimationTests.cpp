@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "Kits/Tracking/Tests/Support/SyntheticScene.h"

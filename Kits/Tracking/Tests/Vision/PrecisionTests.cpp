@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+
+#include <opencv2/imgproc.hpp>
 
 #include "Kits/Tracking/Tests/Support/SequenceRunner.h"
 
@@ -117,6 +120,66 @@ TEST(TrackingPrecision, EveryPhotographIsHeldWithin5PixelsHandHeldAndPartlyOutOf
         EXPECT_GE(score.FoundShare(), c.minFoundShare) << c.name << ": " << score.Summary();
         EXPECT_EQ(score.falsePositives, 0) << c.name;
     }
+}
+
+// A sheet that is no page of the data set: blank paper, or lines of print.
+cv::Mat Sheet(bool printed)
+{
+    cv::Mat sheet(420, 560, CV_8UC1, cv::Scalar(228));
+    for (int line = 0; printed && line < 14; ++line)
+        cv::putText(sheet, "Lorem ipsum dolor sit amet, " + std::to_string(line * 7919 % 10007), {24, 30 + 28 * line},
+                    cv::FONT_HERSHEY_SIMPLEX, 0.7, cv::Scalar(40), 2);
+    return sheet;
+}
+
+TEST(TrackingPrecision, LowContrastPhotographsAreFoundHeldSteadily)
+{
+    // Printed photographs with little contrast (foggy, dim, flat, pastel on
+    // matt paper: their grey levels squeezed into 40 to 80 levels, the matt
+    // ones softened too), all in one data set, each held steadily by hand
+    // under a camera's noise and gently drifting light, two of them under
+    // dull light; then blank paper, a page of print and a photograph of
+    // ordinary contrast held the same way, which are no page of the data set.
+    struct Case
+    {
+        const char* name;
+        cv::Mat page;
+        double gain;  // of the light on the page, about which it drifts
+    };
+    const Case cases[] = {
+        {"foggy", LowContrast(MakePhotograph(3, 0), 140, 200), 0.9},
+        {"dim", LowContrast(MakePhotograph(4, 0), 30, 90), 0.9},
+        {"flat", LowContrast(MakePhotograph(6, 0), 100, 140), 0.9},
+        {"flat, dull light", LowContrast(MakePhotograph(9, 0), 110, 180), 0.6},
+        {"matt", LowContrast(MakePhotograph(8, 2), 90, 170), 0.6},
+        {"pastel, matt", LowContrast(MakePhotograph(5, 2), 120, 170), 0.9},
+    };
+    std::vector<cv::Mat> pages;
+    std::vector<SequenceFrame> frames;
+    for (const Case& c : cases)
+    {
+        std::vector<SequenceFrame> held = SteadyHandHeldSequence(c.page, int(pages.size()), 30, {640, 480}, c.gain);
+        std::move(held.begin(), held.end(), std::back_inserter(frames));
+        pages.push_back(c.page);
+    }
+    for (const cv::Mat& other : {Sheet(false), Sheet(true), MakePhotograph(1, 0)})
+    {
+        for (SequenceFrame& f : SteadyHandHeldSequence(other, 0, 15, {640, 480}))
+        {
+            f.pageShown = false;
+            frames.push_back(std::move(f));
+        }
+    }
+    SequenceScore score = RunSequence(pages, frames);
+    for (size_t page = 0; page < pages.size(); ++page)
+    {
+        const double found = score.foundOfPage[page] / 30.0;
+        std::printf("[ precision ] low contrast, %-16s found in %.0f%% of frames, %.1f%% of them within 5 px\n",
+                    cases[page].name, found * 100, score.PrecisionOfFound(int(page)) * 100);
+        EXPECT_GE(found, 0.8) << cases[page].name << ": " << score.Summary();
+        EXPECT_GE(score.PrecisionOfFound(int(page)), 0.95) << cases[page].name << ": " << score.Summary();
+    }
+    EXPECT_EQ(score.falsePositives, 0) << score.Summary();
 }
 
 // The page glides from one placement to the other over the first two thirds

@@ -192,12 +192,20 @@ mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
     // Clamped to 1 as well: 1 - lh weighs the Fresnel edge.
     mediump float lh = clamp(dot(light.direction, h), 0.0, 1.0);
     // The microfacet distribution a2 / (pi d^2) times the visibility
-    // 0.25 / (...) times pi, over one division; the Fresnel edge (1 - lh)^5
-    // multiplied out (a power is two transcendental calls a lane on a
-    // software rasteriser).
+    // 0.25 / (...) times pi and nl, over three divisions: at the smoothest
+    // (a2 = 4e-6, k = 0.001) one division's divisor falls to 1e-13 and the
+    // bare visibility reaches 250000 at grazing angles, past the
+    // medium-precision (half-float) range, and the infinity times an nl or a
+    // light colour of 0 is NaN, which an HDR target keeps. Divided one at a
+    // time, with nl folded into the visibility, no divisor falls under 1e-7
+    // and the lobe stays under about 31000. The Fresnel edge (1 - lh)^5 is multiplied
+    // out (a power is two transcendental calls a lane on a software
+    // rasteriser).
     mediump float d = nh * nh * (a2 - 1.0) + 1.0;
+    mediump float distribution = a2 / (kPi * d * d + 0.0000001);
     mediump float k = roughness * 0.5;
-    mediump float highlight = a2 * 0.25 * kPi / ((kPi * d * d + 0.0000001) * ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k)));
+    mediump float lightHalf = 0.25 * nl / (nl * (1.0 - k) + k);
+    mediump float highlight = distribution * kPi * lightHalf / (nv * (1.0 - k) + k);
     mediump vec3 specularColor = SpecularColor(surface);
     mediump float away = 1.0 - lh;
     mediump float away2 = away * away;
@@ -205,7 +213,7 @@ mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
     mediump vec3 fresnel = specularColor + (1.0 - specularColor) * edge;
     mediump vec3 specular = max(highlight, 0.0) * fresnel;
     mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic);
-    return (diffuse + specular) * light.color * nl;
+    return (diffuse * nl + specular) * light.color;
 #else
     mediump float highlight = pow(max(nh, 0.0001), max(_Shininess * 128.0, 0.0001)) * surface.gloss;
     return (surface.albedo * nl + _SpecColor.rgb * highlight) * light.color;

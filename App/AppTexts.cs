@@ -294,6 +294,7 @@ namespace KyvexApp
         public const string LogOpenSceneB = "Opening the video page ";
         public const string LogOpenBundle = "Opening the bundle ";
         public const string LogOfferDownload = "Not on the device; offering the download: ";
+        public const string LogAlreadyDownloading = "Being downloaded already; nothing more to open: ";
         public const string LogOfferUpdate = "The main file is not the catalog's; offering the update: ";
         public const string LogDamagedDownload = "The downloaded main file is not the catalog's: ";
         public const string LogNoChecksum = "No checksum, so the main file is not checked: item ";

@@ -27,6 +27,13 @@ namespace KyvexApp
                 s_Instance = null;
         }
 
+        // Whether a download into <data folder>/<subFolder> is running now.
+        public static bool IsDownloadingInto(string subFolder)
+        {
+            return s_Instance != null &&
+                   System.Array.Exists(s_Instance.GetComponentsInChildren<SocketDownload>(), d => d.Running && d.SubFolder == subFolder);
+        }
+
         // Downloads the URL's file into the data folder.
         public static SocketDownload Download(string url, ProgressCallback onProgress, DoneCallback onDone,
                                               ErrorCallback onError)

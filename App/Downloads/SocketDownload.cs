@@ -72,6 +72,9 @@ namespace KyvexApp
         readonly object m_SocketLock = new object();  // Socket, m_Abandoned: the worker and the main thread
         bool m_Abandoned;
 
+        // Until it ends: from its end on (its OnDone or OnError runs then) it is no longer running.
+        public bool Running { get { return m_Stage != Stage.Ended; } }
+
         // The full path of the file the download writes (known from the start message on).
         public string TargetPath { get { return m_TargetPath; } }
 

@@ -87,7 +87,7 @@ namespace KyvexApp
                                          ErrorCallback onError)
         {
             DebugConsole.Log(AppTexts.LogItemDownload + item.MediaUrl);
-            string staging = item.Id.ToString(CultureInfo.InvariantCulture) + AppTexts.StagingFolderSuffix;
+            string staging = StagingFolder(item);
             string stagingPath = AppPrefs.DataFilePath(staging);
             RemoveFolder(stagingPath);  // what an interrupted download left
             ErrorCallback failed = error =>
@@ -105,6 +105,19 @@ namespace KyvexApp
                 if (!DigestMatches(item, path))
                     throw new DamagedDownloadException(AppTexts.LogDamagedDownload + item.MediaUrl);
             };
+        }
+
+        // Whether the item's files are being downloaded now (in this scene:
+        // a scene change ends its downloads). A second download of the same
+        // item would clear the first one's folder under it.
+        public static bool IsDownloading(ContentItem item)
+        {
+            return DownloadManager.IsDownloadingInto(StagingFolder(item));
+        }
+
+        static string StagingFolder(ContentItem item)
+        {
+            return item.Id.ToString(CultureInfo.InvariantCulture) + AppTexts.StagingFolderSuffix;
         }
 
         static void FetchDataSet(ContentItem item, string folder, DoneCallback onDone, ErrorCallback onError)

@@ -11,7 +11,9 @@ namespace KyvexApp
     // catalog's, a dialog offers to download them again; complete, the
     // loading popup shows and the item's scene loads (a bundle is loaded
     // first, then its scene). Item is set where the item opens (for a web
-    // page, before the network is asked).
+    // page, before the network is asked). An item whose files are being
+    // downloaded now opens nothing: its download opens it, or its panel
+    // shows it downloaded, when it ends.
     //
     // No road ends in a dead end: a download whose main file is still not
     // the catalog's is refused (the error popup, never the update dialog
@@ -37,6 +39,12 @@ namespace KyvexApp
             if (kind == ContentKind.WebPage)
             {
                 OpenWebPage(item);
+                return;
+            }
+            if (ContentOpener.IsDownloading(item))
+            {
+                DebugConsole.Log(AppTexts.LogAlreadyDownloading + item.Title);
+                BarcodeContentHandler.MakeReady();
                 return;
             }
             if (!ContentOpener.IsDownloaded(item))

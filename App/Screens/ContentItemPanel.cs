@@ -78,8 +78,12 @@ namespace KyvexApp
             UpdateSize();
         }
 
+        // A tap while the item's files are already coming (from this panel
+        // or the download dialog) starts nothing more.
         public void Download()
         {
+            if (ContentOpener.IsDownloading(Item))
+                return;
             State = Downloading;
             UpdateGroups();
             ContentOpener.StartDownload(Item, percent => SizeLabel.text = ProgressText(Item, percent), Refresh, error =>

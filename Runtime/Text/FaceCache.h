@@ -4,7 +4,8 @@
 // cache owns its faces and closes them when it is destroyed, unless the
 // FreeType library they came from has been shut down meanwhile (which freed
 // them already).
-// Threading: main thread only, like the font that owns it.
+// Threading: main thread only, like the font that owns it (while a request
+// renders its glyphs ahead, the one thread doing so; see GlyphRenderQueue).
 
 #include <map>
 #include <string>

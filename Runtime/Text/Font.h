@@ -10,10 +10,13 @@
 // style; an entry with advance 0 counts as absent) and a sorted table of
 // everything else, ordered by (index, size, style).
 //
-// Threading: main thread only. The font owns its faces (FaceCache).
+// Threading: main thread only. The font owns its faces (FaceCache); while a
+// request fills the texture, a job worker may render its glyphs
+// (GlyphRenderQueue).
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +25,10 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Text/CharacterInfo.h"
 #include "Runtime/Text/FaceCache.h"
+#include "Runtime/Text/GlyphRenderQueue.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TexelOccupancy.h"
+#include "Runtime/Text/UprightGlyph.h"
 
 class Texture;
 class Texture2D;
@@ -141,7 +146,12 @@ private:
         bool operator<(const Corner& other) const { return Order() < other.Order(); }
     };
     struct CharactersToKeep;
-
+    // Hands the glyphs the pass over the list will render to the render
+    // queue, when that pays.
+    void QueueGlyphsToRender(const UInt16* list, int count, const TextFormat& bottom,
+                             const std::vector<TextFormatChange>& formatChanges, const CharactersToKeep& kept);
+    // The character's glyph in stored form, from the render queue or rendered here.
+    UprightGlyph TakeOrRenderGlyph(unsigned code, int size, int style);
     bool PackGlyph(unsigned code, int size, int style);
     // Places a cell of the size; false when no block has room for it.
     bool PlaceCell(int width, int height, TextureCell& placed);
@@ -179,7 +189,11 @@ private:
     TexelOccupancy m_Occupancy;                   // the placed cells with an area
     std::vector<Corner> m_FreeCorners;            // sorted, no point twice
     size_t m_SearchCursor = 0;                    // index into m_FreeCorners; its size = the end
-    std::vector<UInt8> m_GlyphScratch;  // a turned or tightened glyph bitmap
+    std::vector<UInt8> m_GlyphScratch;  // a glyph turned or tightened into stored form
+    // Made on first use (its hand-over fields sit on cache lines of their
+    // own, an alignment the object heap does not give); open only within
+    // RequestCharacters.
+    std::unique_ptr<GlyphRenderQueue> m_RenderQueue;
 };
 
 // Clears the texture of every loaded dynamic font, then notifies the text users.

@@ -1,6 +1,7 @@
 #include "Runtime/Text/FontEngine.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -165,18 +166,45 @@ FaceLocation ResolveOSLocation(const FaceKey& key)
     return FaceLocation();
 }
 
-// The character height (26.6) last set on a face through the engine, kept in
-// the face's client field (0: unknown): setting the same size again would
-// only redo FreeType's size set-up (and, for hinted modes, its size program)
-// for every glyph.
+// What the engine last set on a face, kept in its client field: the
+// character height (26.6; 0: unknown) in the low 32 bits, the synthetic
+// style's transform (TransformCode; 0: unknown) above. Setting the same size
+// again would only redo FreeType's size set-up (and, for hinted modes, its
+// size program) for every glyph, and the same transform its stores.
+std::uintptr_t FaceMemo(FT_Face face)
+{
+    return reinterpret_cast<std::uintptr_t>(face->generic.data);
+}
+
+void SetFaceMemo(FT_Face face, std::uintptr_t memo)
+{
+    face->generic.data = reinterpret_cast<void*>(memo);
+}
+
 FT_F26Dot6 LastCharHeight(FT_Face face)
 {
-    return FT_F26Dot6(reinterpret_cast<intptr_t>(face->generic.data));
+    return FT_F26Dot6(std::int32_t(std::uint32_t(FaceMemo(face))));
 }
 
 void RememberCharHeight(FT_Face face, FT_F26Dot6 height)
 {
-    face->generic.data = reinterpret_cast<void*>(intptr_t(height));
+    SetFaceMemo(face, (FaceMemo(face) & ~std::uintptr_t(0xFFFFFFFFu)) | std::uint32_t(height));
+}
+
+// 1 + emboldening + 2 x slanting.
+int TransformCode(bool emboldening, bool slanting)
+{
+    return 1 + (emboldening ? 1 : 0) + (slanting ? 2 : 0);
+}
+
+int LastTransformCode(FT_Face face)
+{
+    return int(FaceMemo(face) >> 32);
+}
+
+void RememberTransformCode(FT_Face face, int code)
+{
+    SetFaceMemo(face, (FaceMemo(face) & 0xFFFFFFFFu) | std::uintptr_t(code) << 32);
 }
 
 // The character's glyph in the face; 0 when there is no face or no glyph.
@@ -187,9 +215,13 @@ FT_UInt CharacterGlyph(FT_Face face, unsigned character)
 
 void SetSyntheticStyle(FT_Face face, int style)
 {
-    FT_Matrix matrix;
     const bool emboldening = (style & kFontStyleBold) && !(face->style_flags & FT_STYLE_FLAG_BOLD);
     const bool slanting = (style & kFontStyleItalic) && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+    const int code = TransformCode(emboldening, slanting);
+    if (LastTransformCode(face) == code)
+        return;
+    RememberTransformCode(face, code);
+    FT_Matrix matrix;
     matrix.xx = emboldening ? 0x14000 : 0x10000;
     matrix.xy = slanting ? 0x4000 : 0;
     matrix.yx = 0;
@@ -227,12 +259,11 @@ const FT_Bitmap* CoverageBitmap(FT_GlyphSlot slot)
     return &converted;
 }
 
-FT_Face FindFaceInFontFor(Font& font, int style, unsigned character, FT_UInt& glyphIndex)
+FT_Face FindFaceInFont(Font& font, int style, unsigned character, FT_UInt& glyphIndex)
 {
     return FindFaceForCharacter(font.GetFaceCache(), font.m_FontNames, font.m_FallbackFonts, style, character,
                                 &glyphIndex);
 }
-
 }
 
 FontHost SetFontHost(const FontHost& host)
@@ -436,23 +467,34 @@ int GetLoadFlagsForRenderingMode(int mode)
 bool RenderGlyph(Font& font, unsigned character, int size, int style, GlyphBitmap& glyph)
 {
     glyph = GlyphBitmap();
-    if (size == 0)
-        size = font.m_FontSize;
     FT_UInt glyphIndex = 0;
-    FT_Face face = FindFaceInFontFor(font, style, character, glyphIndex);
+    FT_Face face = FindFaceInFont(font, style, character, glyphIndex);
     if (!face)
         if (Font* fallback = GetBuiltinDefaultFont(); fallback && fallback != &font)
-            face = FindFaceInFontFor(*fallback, style, character, glyphIndex);
+            face = FindFaceInFont(*fallback, style, character, glyphIndex);
     if (!face)
         return false;
+    return RasteriseGlyph(GetGlyphRasterSettings(font), face, glyphIndex, size, style, glyph);
+}
 
+GlyphRasterSettings GetGlyphRasterSettings(const Font& font)
+{
+    return {font.m_FontSize, font.m_Ascent, font.m_FontRenderingMode};
+}
+
+bool RasteriseGlyph(const GlyphRasterSettings& settings, FT_Face face, FT_UInt glyphIndex, int size, int style,
+                    GlyphBitmap& glyph)
+{
+    glyph = GlyphBitmap();
+    if (size == 0)
+        size = settings.fontSize;
     SetSyntheticStyle(face, style);
     const FT_F26Dot6 height = FT_F26Dot6(float(size) * 64.0f);
     if (LastCharHeight(face) != height)
         RememberCharHeight(face, FT_Set_Char_Size(face, 0, height, 72, 72) == 0 ? height : 0);
     // Loaded and rendered in one call, in the render mode of the flags'
     // target (a bitmap glyph is left as it is).
-    const int flags = GetLoadFlagsForRenderingMode(font.m_FontRenderingMode);
+    const int flags = GetLoadFlagsForRenderingMode(settings.renderingMode);
     if (FT_Load_Glyph(face, glyphIndex, flags | FT_LOAD_RENDER) != 0)
         return false;
     FT_GlyphSlot slot = face->glyph;
@@ -464,7 +506,7 @@ bool RenderGlyph(Font& font, unsigned character, int size, int style, GlyphBitma
     glyph.rows = bitmap->rows;
     glyph.pitch = unsigned(std::abs(bitmap->pitch));
     glyph.vertX = float(slot->bitmap_left);
-    glyph.vertY = float(slot->bitmap_top) - font.m_Ascent;
+    glyph.vertY = float(slot->bitmap_top) - settings.ascent;
     glyph.vertWidth = float(bitmap->width);
     glyph.vertHeight = -float(bitmap->rows);
     glyph.advance = float(std::floor(double(slot->metrics.horiAdvance) / 64.0 + 0.5));

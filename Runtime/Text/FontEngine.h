@@ -10,7 +10,10 @@
 // (file, face index). Every font file is scanned once and every key resolves
 // once per process: failed lookups stay as negative entries until clean-up.
 //
-// Threading: main thread only; nothing here takes a lock.
+// Threading: main thread only; nothing here takes a lock. One exception: a
+// font's glyphs may be found and rasterised on one other thread while the
+// main thread touches no face, no font engine state and no object those
+// calls reach (see GlyphRenderQueue).
 
 #include <string>
 #include <vector>
@@ -89,8 +92,23 @@ FT_Face LoadOSFace(FaceCache& faceCache, const FaceKey& key);
 const FaceLocation* FindOSFontEntry(const FaceKey& key);
 
 // Rasterises a UTF-16 code unit; size 0 means the font's own size. False when
-// no face draws the character or FreeType fails.
+// no face draws the character or FreeType fails. The built-in default font
+// stands in for a character none of the font's faces has.
 bool RenderGlyph(Font& font, unsigned character, int size, int style, GlyphBitmap& glyph);
+// What rasterising takes from a font: a copy, so that another thread can
+// rasterise for it without reading the font (see GlyphRenderQueue).
+struct GlyphRasterSettings
+{
+    int fontSize = 0;       // pixels; used for size 0
+    float ascent = 0;       // pixels, subtracted from the glyph's top
+    int renderingMode = 0;  // 0 to 3, see GetLoadFlagsForRenderingMode
+};
+GlyphRasterSettings GetGlyphRasterSettings(const Font& font);
+// The second half of RenderGlyph, once the face is found: the glyph of the
+// face rasterised at the size (0: the settings' size); false when FreeType
+// fails.
+bool RasteriseGlyph(const GlyphRasterSettings& settings, FT_Face face, FT_UInt glyphIndex, int size, int style,
+                    GlyphBitmap& glyph);
 int GetLoadFlagsForRenderingMode(int mode);
 
 // Ascent and baseline distance of the first name that resolves, in pixels at

@@ -20,6 +20,7 @@
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextGeneratorCache.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/Text/UprightGlyph.h"
 
 namespace
 {
@@ -62,6 +63,65 @@ void UploadAlpha8(Texture2D& texture, const UInt8* pixels, int x, int y, int wid
     device->UploadTextureSubData2D(texture.GetTextureID(), pixels, size_t(width) * size_t(rows), 0, x, y, width, rows,
                                    kTexFormatAlpha8, texture.GetActiveTextureColorSpace());
 }
+
+// A character of one pass over a request, with the size (resolved, not 0)
+// and style the markup or the kept list gives it.
+struct WalkedCharacter
+{
+    UInt16 code = 0;
+    int size = 0;
+    int style = 0;
+};
+
+// The characters of one pass over a request in order, markup skipped.
+class CharacterWalk
+{
+public:
+    // keptSizes / keptStyles: kKeepMarkup, or a kept character's recorded
+    // size and style, by position (shorter than the list or empty).
+    CharacterWalk(const UInt16* list, int count, const TextFormat& bottom,
+                  const std::vector<TextFormatChange>& formatChanges, const std::vector<int>& keptSizes,
+                  const std::vector<int>& keptStyles, int fontSize)
+        : m_List(list), m_Count(count), m_Changes(formatChanges), m_KeptSizes(keptSizes), m_KeptStyles(keptStyles),
+          m_FontSize(fontSize), m_Stack(bottom)
+    {
+    }
+
+    bool Next(WalkedCharacter& character)
+    {
+        // Markup is skipped; what follows it takes its style and size.
+        while (m_NextChange < m_Changes.size() && m_Position >= m_Changes[m_NextChange].start)
+        {
+            m_Stack.Apply(m_Changes[m_NextChange]);
+            m_Position += m_Changes[m_NextChange].length;
+            ++m_NextChange;
+        }
+        if (m_Position >= m_Count)
+            return false;
+        character = {m_List[m_Position], m_Stack.Top().size, m_Stack.Top().style};
+        if (size_t(m_Position) < m_KeptSizes.size() && m_KeptSizes[m_Position] != kKeepMarkup)
+        {
+            character.size = m_KeptSizes[m_Position];
+            character.style = m_KeptStyles[m_Position];
+        }
+        if (character.size == 0)
+            character.size = m_FontSize;
+        character.size = std::min(character.size, int(Font::kMaxFontSize));
+        ++m_Position;
+        return true;
+    }
+
+private:
+    const UInt16* m_List;
+    int m_Count;
+    const std::vector<TextFormatChange>& m_Changes;
+    const std::vector<int>& m_KeptSizes;
+    const std::vector<int>& m_KeptStyles;
+    int m_FontSize;
+    TextFormatStack m_Stack;
+    size_t m_NextChange = 0;
+    int m_Position = 0;
+};
 }
 
 // The characters a rebuild packs again: the request's own (size and style
@@ -112,42 +172,24 @@ bool Font::RequestCharacters(const UInt16* codes, int count, int size, int style
     bottom.size = size;
     for (;;)
     {
-        TextFormatStack stack(bottom);
-        size_t nextChange = 0;
+        QueueGlyphsToRender(list, listCount, bottom, formatChanges, kept);
         bool full = false;
-        for (int e = 0; e < listCount;)
+        CharacterWalk walk(list, listCount, bottom, formatChanges, kept.sizes, kept.styles, m_FontSize);
+        for (WalkedCharacter character; walk.Next(character);)
         {
-            // Markup is skipped; what follows it takes its style and size.
-            while (nextChange < formatChanges.size() && e >= formatChanges[nextChange].start)
+            largest = std::max(largest, character.size);
+            if (IsPrintableCharacter(character.code) &&
+                !MarkCharacterUsed(character.code, character.size, character.style))
             {
-                stack.Apply(formatChanges[nextChange]);
-                e += formatChanges[nextChange].length;
-                ++nextChange;
-            }
-            if (e >= listCount)
-                break;
-            int charSize = stack.Top().size;
-            int charStyle = stack.Top().style;
-            if (size_t(e) < kept.sizes.size() && kept.sizes[e] != kKeepMarkup)
-            {
-                charSize = kept.sizes[e];
-                charStyle = kept.styles[e];
-            }
-            if (charSize == 0)
-                charSize = m_FontSize;
-            charSize = std::min(charSize, kMaxFontSize);
-            largest = std::max(largest, charSize);
-            if (IsPrintableCharacter(list[e]) && !MarkCharacterUsed(list[e], charSize, charStyle))
-            {
-                if (!PackGlyph(list[e], charSize, charStyle))
+                if (!PackGlyph(character.code, character.size, character.style))
                 {
                     full = true;
                     break;
                 }
                 glyphAdded = true;
             }
-            ++e;
         }
+        m_RenderQueue->Close(true);
         if (!full)
             break;
         if (!rebuilt)
@@ -179,6 +221,22 @@ bool Font::RequestCharacters(const UInt16* codes, int count, int size, int style
     return true;
 }
 
+void Font::QueueGlyphsToRender(const UInt16* list, int count, const TextFormat& bottom,
+                               const std::vector<TextFormatChange>& formatChanges, const CharactersToKeep& kept)
+{
+    if (!m_RenderQueue)
+        m_RenderQueue = std::make_unique<GlyphRenderQueue>();
+    m_RenderQueue->Begin();
+    if (!GlyphRenderQueue::CanRenderAhead(*this))
+        return;
+    CharacterWalk walk(list, count, bottom, formatChanges, kept.sizes, kept.styles, m_FontSize);
+    for (WalkedCharacter character; walk.Next(character);)
+        if (IsPrintableCharacter(character.code) && !FindCharacter(character.code, character.size, character.style, true))
+            m_RenderQueue->Add(character.code, character.size, character.style,
+                               int(unsigned(character.style) | m_DefaultStyle));
+    m_RenderQueue->Start(*this);
+}
+
 void Font::CollectCharactersUsedThisFrame(const UInt16* codes, int count, CharactersToKeep& kept) const
 {
     kept.codes.assign(codes, codes + count);
@@ -200,41 +258,24 @@ void Font::CollectCharactersUsedThisFrame(const UInt16* codes, int count, Charac
         keep(info, info.index);
 }
 
-bool Font::PackGlyph(unsigned code, int size, int style)
+UprightGlyph Font::TakeOrRenderGlyph(unsigned code, int size, int style)
 {
     GlyphBitmap glyph;
-    RenderGlyph(*this, code, size, int(unsigned(style) | m_DefaultStyle), glyph);
-
+    if (!m_RenderQueue->Take(code, size, style, glyph))
+    {
+        m_RenderQueue->Close(false);
+        RenderGlyph(*this, code, size, int(unsigned(style) | m_DefaultStyle), glyph);
+    }
     // Every stored glyph is at least as tall as wide: wide ones are turned.
+    return ToStoredForm(glyph, m_GlyphScratch);
+}
+
+bool Font::PackGlyph(unsigned code, int size, int style)
+{
+    const UprightGlyph glyph = TakeOrRenderGlyph(code, size, style);
     const UInt8* pixels = glyph.pixels;
-    int width = int(glyph.width);
-    int rows = int(glyph.rows);
-    bool flipped = false;
-    if (glyph.width > glyph.rows)
-    {
-        flipped = true;
-        std::swap(width, rows);
-        if (pixels)
-        {
-            // Turned row r holds source column width - 1 - r, bottom row first.
-            m_GlyphScratch.resize(size_t(glyph.width) * glyph.rows);
-            UInt8* turned = m_GlyphScratch.data();
-            for (unsigned r = 0; r < glyph.width; ++r)
-            {
-                const UInt8* source = glyph.pixels + size_t(glyph.rows - 1) * glyph.pitch + (glyph.width - 1 - r);
-                for (unsigned c = 0; c < glyph.rows; ++c, source -= glyph.pitch)
-                    *turned++ = *source;
-            }
-            pixels = m_GlyphScratch.data();
-        }
-    }
-    else if (pixels && glyph.pitch > glyph.width)
-    {
-        m_GlyphScratch.resize(size_t(glyph.width) * glyph.rows);
-        for (unsigned y = 0; y < glyph.rows; ++y)
-            std::copy_n(glyph.pixels + y * glyph.pitch, glyph.width, m_GlyphScratch.data() + y * glyph.width);
-        pixels = m_GlyphScratch.data();
-    }
+    const int width = glyph.width;
+    const int rows = glyph.rows;
 
     const int padding = m_CharacterPadding;
     Rectf vert(glyph.vertX - float(padding), glyph.vertY + float(padding), glyph.vertWidth + 2.0f * float(padding),
@@ -254,7 +295,7 @@ bool Font::PackGlyph(unsigned code, int size, int style)
     const float textureHeight = float(m_TextureHeight);
     const Rectf uv(float(tx) / textureWidth, float(ty + rows + 2 * padding) / textureHeight,
                    float(width + 2 * padding) / textureWidth, -float(rows + 2 * padding) / textureHeight);
-    AddCharacterInfo(code, uv, vert, flipped, size, style, glyph.advance);
+    AddCharacterInfo(code, uv, vert, glyph.flipped, size, style, glyph.advance);
     return true;
 }
 

@@ -3,7 +3,9 @@
 // uploads each into its atlas (on a device that takes the uploads without
 // drawing; the atlas has already grown to its size, so the timed part is the
 // packing of a cleared atlas), and rendered by FreeType alone (FT_Load_Char
-// with rendering) from a face of the same file.
+// with rendering) from a face of the same file. The font renders its glyphs
+// on a job worker while it packs the ones before when the process may use
+// more than one processor, so both sides are timed by the wall clock.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -13,8 +15,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Platform/ProcessorCount.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -91,7 +95,7 @@ void BM_FillFontAtlas(benchmark::State& state)
     DestroyObjectByInstanceID(font->GetInstanceID());
     DestroyObjectByInstanceID(texture->GetInstanceID());
 }
-BENCHMARK(BM_FillFontAtlas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillFontAtlas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FreeTypeLoadAndRender(benchmark::State& state)
 {
@@ -106,12 +110,15 @@ void BM_FreeTypeLoadAndRender(benchmark::State& state)
     state.counters["glyphs/s"] =
         benchmark::Counter(double(codes.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FreeTypeLoadAndRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeTypeLoadAndRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv)
 {
     StartTestRuntime();
+    // One worker fewer than the processors the run may use (as the player
+    // sizes it on a device with that many).
+    CreateJobScheduler(JobWorkerCountForProcessors(GetProcessorCountOfThisThread()));
     RegisterObjectModelClasses();
     RegisterTextureClasses();
     RegisterTextRenderingClasses();
@@ -125,6 +132,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     SetGfxDevice(nullptr);
     CallClassCleanupCallbacks();
+    DestroyJobScheduler();
     StopTestRuntime();
     return 0;
 }

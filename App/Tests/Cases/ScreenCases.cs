@@ -354,6 +354,14 @@ namespace KyvexAppTests
             var seen = new HashSet<string>();
             fetched.NotDownloadedGroup.GetComponent<Button>().onClick.Invoke();
             report.Same(Groups(fetched), "G", "a download shows the downloading group");
+            // More taps while it runs: on Download, and on the panel (whose
+            // tap opens the item) start no second download into its folder
+            // and ask nothing.
+            fetched.Download();
+            fetched.Open();
+            report.Same(DownloadManager.Instance.GetComponentsInChildren<SocketDownload>().Length +
+                        (AppController.Instance.Dialog.Visible ? " asked" : ""), "1",
+                        "taps during a download: one download, no dialog");
             report.That(Frames.Until(() =>
             {
                 seen.Add(fetched.SizeLabel.text);

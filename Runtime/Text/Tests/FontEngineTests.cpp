@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -95,6 +96,41 @@ INSTANTIATE_TEST_SUITE_P(
         FaceCase{"DejaVu Math TeX Gyre", kFontStyleBold, "DejaVu Math TeX Gyre", 0, 0x14000, 0},
         FaceCase{"DejaVu Math TeX Gyre", kFontStyleItalic, "DejaVu Math TeX Gyre", 0, 0x10000, 0x4000},
         FaceCase{"DejaVu Math TeX Gyre", kFontStyleBoldAndItalic, "DejaVu Math TeX Gyre", 0, 0x14000, 0x4000}));
+
+// One face renders every style in turn (a regular-only family): each glyph
+// gets its own style's transform, and pixels, whatever came before it.
+TEST_F(FontEngineTest, StylesInTurnOnOneFaceEachGetTheirOwnTransform)
+{
+    Font* font = NewDynamicFont({"DejaVu Math TeX Gyre"}, 32);
+    FT_Face face = FindFaceForCharacter(font->GetFaceCache(), font->m_FontNames, font->m_FallbackFonts, 0, 'H');
+    ASSERT_NE(face, nullptr);
+    struct
+    {
+        int style;
+        FT_Fixed xx, xy;
+    } turns[] = {{0, 0x10000, 0},
+                 {kFontStyleItalic, 0x10000, 0x4000},
+                 {kFontStyleBold, 0x14000, 0},
+                 {kFontStyleBold, 0x14000, 0},
+                 {kFontStyleBoldAndItalic, 0x14000, 0x4000},
+                 {kFontStyleItalic, 0x10000, 0x4000},
+                 {0, 0x10000, 0}};
+    std::vector<std::vector<unsigned char>> pixelsByStyle(4);
+    for (const auto& turn : turns)
+    {
+        GlyphBitmap glyph;
+        ASSERT_TRUE(RenderGlyph(*font, 'H', 0, turn.style, glyph)) << turn.style;
+        EXPECT_EQ(TransformOf(face).xx, turn.xx) << turn.style;
+        EXPECT_EQ(TransformOf(face).xy, turn.xy) << turn.style;
+        std::vector<unsigned char> pixels(glyph.pixels, glyph.pixels + size_t(glyph.rows) * glyph.pitch);
+        if (pixelsByStyle[turn.style].empty())
+            pixelsByStyle[turn.style] = pixels;
+        else
+            EXPECT_EQ(pixels, pixelsByStyle[turn.style]) << turn.style;
+    }
+    EXPECT_NE(pixelsByStyle[0], pixelsByStyle[kFontStyleBold]);
+    DestroyFont(font);
+}
 
 TEST_F(FontEngineTest, SyntheticBoldKeepsTheAdvance)
 {

@@ -4,9 +4,11 @@
 #include <set>
 #include <tuple>
 
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/TextureUpdateCaps.h"
 #include "Runtime/Image/Image.h"
+#include "Runtime/Platform/ProcessorCount.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
@@ -459,4 +461,25 @@ TEST_F(AtlasFingerprintTest, EveryGlyphIsPlacedAndStoredAsTheFirstPackerDid)
         EXPECT_EQ(print.quads, expected.quads) << std::hex << "padding " << expected.padding;
         EXPECT_EQ(print.atlas, expected.atlas) << std::hex << "padding " << expected.padding;
     }
+}
+
+// The same set with its glyphs rendered ahead on a job worker while the
+// font packs the ones before: the same atlas and the same quads.
+TEST_F(AtlasFingerprintTest, RenderingAheadOnAWorkerPlacesAndStoresTheSame)
+{
+    if (GetProcessorCountOfThisThread() < 2)
+        GTEST_SKIP() << "rendering ahead needs a second processor";
+    CreateJobScheduler(1);
+    const Fingerprint sequential[] = {{0xc11ba47f6fae956full, 0xbb6ce42566ed43a2ull, 512, 1024},
+                                      {0xf50abf968e7c17cfull, 0x94e9c345da0bae86ull, 512, 1024}};
+    for (int padding : {0, 2})
+    {
+        const Fingerprint print = Pack(padding);
+        const Fingerprint& expected = sequential[padding / 2];
+        EXPECT_EQ(print.width, expected.width) << "padding " << padding;
+        EXPECT_EQ(print.height, expected.height) << "padding " << padding;
+        EXPECT_EQ(print.quads, expected.quads) << std::hex << "padding " << padding;
+        EXPECT_EQ(print.atlas, expected.atlas) << std::hex << "padding " << padding;
+    }
+    DestroyJobScheduler();
 }

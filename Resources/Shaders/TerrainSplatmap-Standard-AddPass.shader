@@ -2,7 +2,9 @@
 // added to the terrain's picture (each layer's metallic, and smoothness
 // times the layer's alpha). "Nature/Terrain/Standard" borrows these passes
 // for the first four layers: its materials draw over what is there and
-// fog towards the fog colour.
+// fog towards the fog colour. The terrain sets _BLACK_REFLECTIONS on its
+// materials while every reflection in the scene is black, which leaves the
+// pass's reflection-probe read out (GLSL/LitSurface.glsl).
 Shader "Hidden/TerrainEngine/Splatmap/Standard-AddPass" {
 Properties {
 #include "Include/SplatProperties.inc"
@@ -17,6 +19,7 @@ SubShader {
   Blend [_SrcBlend] [_DstBlend] ZWrite [_ZWrite]
 #programs "GLSL/Lit.glsl" FORWARD_BASE SPLAT STANDARD
 #include "Include/ForwardBaseVariants.inc"
+#variants _ | _BLACK_REFLECTIONS
  }
  Pass {
   Name "FORWARD_DELTA"

@@ -192,7 +192,13 @@ void WriteForwardBaseLights(GfxDevice& device, ShaderKeywordSet& keywords, const
         ApplyColorAndTexture(device, main, 1.0f);
     }
     else
+    {
+        // No main light: black, from a valid direction (w = 0), so that the
+        // shaders neither normalize a zero vector nor take the position a
+        // previous additive light left for a point light's.
+        SetBuiltinVectorValue(values, b.worldSpaceLightPos, 0, 0, 1, 0);
         SetBuiltinVectorValue(values, b.lightColor0, 0, 0, 0, 0);
+    }
 }
 
 void WriteVertexLights(GfxDevice& device, ShaderKeywordSet& keywords, int count, const CulledLight* const* lights)

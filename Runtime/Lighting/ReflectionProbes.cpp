@@ -163,6 +163,14 @@ HDRDecodeValues ReflectionProbes::GetDefaultHDRDecodeValues() const
     return GetTextureHDRDecodeValues(ResolveProbeTexture(m_DefaultTexture), m_DefaultIntensity);
 }
 
+bool ReflectionProbes::AllReflectionsBlack() const
+{
+    const TextureID black = BlackCubeID();
+    const auto isBlack = [black](const ReflectionProbeCubeEntry& entry) { return entry.texture == black; };
+    return black != 0 && m_DefaultRecord.slots[0].texture == black &&
+           std::all_of(m_CubeEntries.begin(), m_CubeEntries.end(), isBlack);
+}
+
 void ReflectionProbes::RebuildProbeData()
 {
     m_Boxes.clear();

@@ -177,6 +177,12 @@ public:
     // The default texture's decode values scaled by the default intensity.
     HDRDecodeValues GetDefaultHDRDecodeValues() const;
     const ReflectionProbeBlendRecord& GetDefaultBlendRecord() const { return m_DefaultRecord; }
+    // True when every cube a renderer can be given is the built-in black
+    // cube: the default reflection (no sky, no custom cube) and each cube
+    // probe's picture (none rendered or assigned yet). Shaders then leave
+    // their reflection out, as it adds nothing. False before the first
+    // rebuild of the snapshot.
+    bool AllReflectionsBlack() const;
 
     // --- The per-frame snapshot ----------------------------------------------
     // Rebuilds the default record and every listed probe's entry; probes

@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/SplatMaterials.h"
 
 #include "Runtime/Foundation/Logging/Log.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -12,6 +13,10 @@
 namespace
 {
 constexpr unsigned kSplatMaterialHideFlags = 61;
+// Set on the pass materials while every reflection the terrain can be given
+// is black: the Standard terrain pass then skips its reflection-probe read,
+// which adds nothing to such a picture.
+const char* const kBlackReflectionsKeyword = "_BLACK_REFLECTIONS";
 
 // The interned property names the terrain materials are filled through.
 struct SplatPropertyNames
@@ -294,12 +299,27 @@ void SplatMaterials::Update()
             DestroyMaterial(m_PassMaterials[slot]);
     }
     UpdateBaseMapMaterial(data, materialTemplate, templateChanged);
+    UpdateReflectionKeyword();
     if (data != nullptr)
     {
         const SplatPropertyNames& n = Names();
         data->GetSplatDatabase().SetMaterialRequiresSmoothness(AnyHasProperty(m_PassMaterials, n.smoothness[0]));
         data->GetSplatDatabase().SetMaterialRequiresMetallic(AnyHasProperty(m_PassMaterials, n.metallic[0]));
     }
+}
+
+void SplatMaterials::UpdateReflectionKeyword()
+{
+    const ReflectionProbes* probes = GetReflectionProbesPtr();
+    const bool black = probes != nullptr && probes->AllReflectionsBlack();
+    for (const PPtr<Kyvex::Material>& slot : m_PassMaterials)
+        if (Kyvex::Material* material = slot.Resolve())
+        {
+            if (black)
+                material->EnableKeyword(kBlackReflectionsKeyword);
+            else
+                material->DisableKeyword(kBlackReflectionsKeyword);
+        }
 }
 
 Kyvex::Material* SplatMaterials::GetBaseMapMaterial() const { return m_BaseMapMaterial.Resolve(); }

@@ -5,7 +5,8 @@
 // base-map material showing the pre-blended base map. It finds the terrain
 // shaders (main, add-pass, base map) from the material template or by the
 // names of the terrain's material type, and keeps the materials' textures,
-// tilings and colours up to date with the asset (Update, once a frame).
+// tilings and colours up to date with the asset (Update, once a frame),
+// and its pass materials' keywords with the scene's reflections.
 //
 // Threading: main thread. Ownership: owned by a joined Terrain; owns its
 // materials (hide flags 61), destroyed with it or when no longer needed;
@@ -60,6 +61,9 @@ private:
     void UpdatePassMaterial(int slot, TerrainData* data, Kyvex::Material* materialTemplate, bool templateChanged);
     void UpdateBaseMapMaterial(TerrainData* data, Kyvex::Material* materialTemplate, bool templateChanged);
     void SetLegacyProperties(Kyvex::Material& material) const;
+    // The pass materials' "_BLACK_REFLECTIONS" keyword: on while every
+    // reflection in the scene is the black cube (ReflectionProbes).
+    void UpdateReflectionKeyword();
 
     PPtr<TerrainData> m_TerrainData;
     PPtr<Kyvex::Material> m_Template;

@@ -298,14 +298,14 @@ void CanvasDepthGrid::NumberCells()
         cells.firstPair = int32_t(pairs);
         pairs += cells.pairCells.size();
         cells.cellIds.resize(cells.cellKeys.size());
-        cells.cellRanks.resize(cells.cellKeys.size());
+        cells.cellSlots.resize(cells.cellKeys.size());
         for (size_t c = 0; c < cells.cellKeys.size(); ++c)
         {
             const int32_t id = m_CellIds.IdOf(cells.cellKeys[c]);
             if (size_t(id) == m_CellStarts.size())
                 m_CellStarts.push_back(0);
             cells.cellIds[c] = id;
-            cells.cellRanks[c] = m_CellStarts[size_t(id)];
+            cells.cellSlots[c] = m_CellStarts[size_t(id)];  // the pairs of earlier slices, until made a member
             m_CellStarts[size_t(id)] += cells.cellCounts[c];
         }
     }
@@ -313,12 +313,16 @@ void CanvasDepthGrid::NumberCells()
     m_PairStarts.resize(size_t(items) + 1);
     m_GridDepths.resize(size_t(items));
     m_EdgeEnds.resize(size_t(items));
-    m_PairCells.resize(pairs);
+    m_PairMembers.resize(pairs);
     // The counts into starts, one past the last cell included.
     int32_t at = 0;
     for (int32_t& start : m_CellStarts)
         at += std::exchange(start, at);
     m_CellStarts.push_back(at);
+    // Each slice cell's first member, once per slice cell rather than per pair.
+    for (SliceCells& cells : m_Slices)
+        for (size_t c = 0; c < cells.cellKeys.size(); ++c)
+            cells.cellSlots[c] += m_CellStarts[size_t(cells.cellIds[c])];
     m_Members.resize(pairs);
     // The runs that go on across slice borders.
     int32_t runStart = 0;
@@ -349,10 +353,9 @@ void CanvasDepthGrid::PlaceSliceMembers(const CanvasRenderItem* const* items, in
         {
             const size_t own = size_t(p - cells.firstPair);
             const size_t cell = size_t(cells.pairCells[own]);
-            const int32_t id = cells.cellIds[cell];
-            m_PairCells[size_t(p)] = id;
-            Member& member =
-                m_Members[size_t(m_CellStarts[size_t(id)] + cells.cellRanks[cell] + cells.pairRanks[own])];
+            const int32_t slot = cells.cellSlots[cell] + cells.pairRanks[own];
+            m_PairMembers[size_t(p)] = PairMembers{m_CellStarts[size_t(cells.cellIds[cell])], slot};
+            Member& member = m_Members[size_t(slot)];
             std::memcpy(member.rectMinNegMax, items[i]->rectMinNegMax, sizeof(member.rectMinNegMax));
             member.itemIndex = i;
         }
@@ -362,8 +365,11 @@ void CanvasDepthGrid::PlaceSliceMembers(const CanvasRenderItem* const* items, in
 void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int32_t slice, CanvasItemKey* keys)
 {
     const SliceCells& cells = m_Slices[size_t(slice)];
+    // The list is only grown, never cleared: its length is room (made once
+    // per cell for all its candidates, not checked per edge), the used part
+    // ends at edgeCount.
     std::vector<Edge>& edges = m_SliceEdges[size_t(slice)].edges;
-    edges.clear();
+    int32_t edgeCount = 0;
     const int32_t begin = cells.firstItem, count = int32_t(cells.barriers.size());
     for (int32_t k = 0; k < count; ++k)
     {
@@ -373,25 +379,32 @@ void CanvasDepthGrid::FindPredecessors(const CanvasRenderItem* const* items, int
         {
             // Nothing shares a barrier's depth, so nothing compares with its material and texture.
             keys[i] = CanvasItemKey{i, 0, 0, 0};
-            m_EdgeEnds[size_t(i)] = int32_t(edges.size());
+            m_EdgeEnds[size_t(i)] = edgeCount;
             continue;
         }
         keys[i] = CanvasItemKey{i, 0, item.materialID, item.textureID};
         const int32_t runStart = cells.runStarts[size_t(k)];
         const ItemRect rect = LoadItemRect(item.rectMaxNegMin);
+        const int32_t firstEdge = edgeCount;
         for (int32_t p = m_PairStarts[size_t(i)]; p < m_PairStarts[size_t(i) + 1]; ++p)
         {
-            const int32_t cell = m_PairCells[size_t(p)];
-            const Member* member = m_Members.data() + m_CellStarts[size_t(cell)];
-            const Member* const last = m_Members.data() + m_CellStarts[size_t(cell) + 1];
+            // The cell's members before the item's own are its earlier items there.
+            const PairMembers pair = m_PairMembers[size_t(p)];
+            const Member* member = m_Members.data() + pair.cellFirst;
+            const Member* const own = m_Members.data() + pair.own;
             if (runStart > 0)
-                member = std::lower_bound(member, last, runStart,
+                member = std::lower_bound(member, own, runStart,
                                           [](const Member& m, int32_t index) { return m.itemIndex < index; });
-            for (; member != last && member->itemIndex < i; ++member)
+            if (size_t(edgeCount + (own - member)) > edges.size())
+                edges.resize(std::max(2 * edges.size(), size_t(edgeCount + (own - member))));
+            Edge* const out = edges.data();
+            for (; member != own; ++member)
                 if (Overlaps(rect, member->rectMinNegMax))
-                    edges.push_back(Edge{member->itemIndex, ItemsMatch(*items[member->itemIndex], item) ? 0 : 1});
+                    out[edgeCount++] = Edge{member->itemIndex, 1};
         }
-        m_EdgeEnds[size_t(i)] = int32_t(edges.size());
+        for (Edge* edge = edges.data() + firstEdge; edge != edges.data() + edgeCount; ++edge)
+            edge->step = ItemsMatch(*items[edge->itemIndex], item) ? 0 : 1;
+        m_EdgeEnds[size_t(i)] = edgeCount;
     }
 }
 

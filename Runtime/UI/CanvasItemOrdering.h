@@ -119,7 +119,14 @@ private:
     int32_t m_Count = 0;
     int32_t m_SliceCount = 1;
     std::vector<int32_t> m_PairStarts;     // per item (and one past): its first (item, cell) pair
-    std::vector<int32_t> m_PairCells;      // the cell id of each pair
+    // Per pair: its cell's first member, and its own member, which the
+    // members before it in the cell (the earlier items) end at.
+    struct PairMembers
+    {
+        int32_t cellFirst;
+        int32_t own;
+    };
+    std::vector<PairMembers> m_PairMembers;
     // A slice lists its pairs by cells of its own, so that the numbering
     // that follows (on one thread) goes over the slices' cells, not over
     // every pair.
@@ -142,7 +149,7 @@ private:
         std::vector<int32_t> pairCells;    // per pair of the slice, in item order: its slice cell
         std::vector<int32_t> pairRanks;    // per pair: its place among the slice's pairs of its cell
         std::vector<int32_t> cellIds;      // per slice cell: its id among all (NumberCells)
-        std::vector<int32_t> cellRanks;    // per slice cell: its cell's pairs in earlier slices (NumberCells)
+        std::vector<int32_t> cellSlots;    // per slice cell: the member of its first pair (NumberCells)
         int64_t lastKey = kNoCell;         // the last pair's cell: items side by side often share one
         int32_t lastCell = -1;
         int32_t lastRunStart = -1;  // one past the slice's last barrier, among its items; -1 without one
@@ -155,7 +162,7 @@ private:
     std::vector<Member> m_Members;         // by cell, ascending item index within each
     struct alignas(64) SliceEdges  // a cache line of its own: the slices grow theirs at once
     {
-        std::vector<Edge> edges;   // the slice's items' edges, in item order
+        std::vector<Edge> edges;   // the slice's items' edges, in item order, then room (FindPredecessors)
     };
     std::vector<SliceEdges> m_SliceEdges;  // per slice
     std::vector<int32_t> m_EdgeEnds;       // per item: the end of its edges in its slice's list

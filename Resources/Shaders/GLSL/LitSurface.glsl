@@ -189,18 +189,31 @@ mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
     mediump float roughness = Roughness(surface);
     mediump float a2 = roughness * roughness;
     mediump float nv = abs(dot(n, view)) + 0.00001;
-    // Clamped to 1 as well: the powers below of a negative base are undefined.
+    // Clamped to 1 as well: 1 - lh weighs the Fresnel edge.
     mediump float lh = clamp(dot(light.direction, h), 0.0, 1.0);
+    // The microfacet distribution a2 / (pi d^2) times the visibility
+    // 0.25 / (...) times pi and nl, over three divisions: at the smoothest
+    // (a2 = 4e-6, k = 0.001) one division's divisor falls to 1e-13 and the
+    // bare visibility reaches 250000 at grazing angles, past the
+    // medium-precision (half-float) range, and the infinity times an nl or a
+    // light colour of 0 is NaN, which an HDR target keeps. Divided one at a
+    // time, with nl folded into the visibility, no divisor falls under 1e-7
+    // and the lobe stays under about 31000. The Fresnel edge (1 - lh)^5 is multiplied
+    // out (a power is two transcendental calls a lane on a software
+    // rasteriser).
     mediump float d = nh * nh * (a2 - 1.0) + 1.0;
     mediump float distribution = a2 / (kPi * d * d + 0.0000001);
     mediump float k = roughness * 0.5;
-    mediump float visibility = 0.25 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k));
+    mediump float lightHalf = 0.25 * nl / (nl * (1.0 - k) + k);
+    mediump float highlight = distribution * kPi * lightHalf / (nv * (1.0 - k) + k);
     mediump vec3 specularColor = SpecularColor(surface);
-    mediump float edge = pow(1.0 - lh, 5.0);
+    mediump float away = 1.0 - lh;
+    mediump float away2 = away * away;
+    mediump float edge = away2 * away2 * away;
     mediump vec3 fresnel = specularColor + (1.0 - specularColor) * edge;
-    mediump vec3 specular = max(distribution * visibility * kPi, 0.0) * fresnel;
+    mediump vec3 specular = max(highlight, 0.0) * fresnel;
     mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic);
-    return (diffuse + specular) * light.color * nl;
+    return (diffuse * nl + specular) * light.color;
 #else
     mediump float highlight = pow(max(nh, 0.0001), max(_Shininess * 128.0, 0.0001)) * surface.gloss;
     return (surface.albedo * nl + _SpecColor.rgb * highlight) * light.color;
@@ -208,11 +221,18 @@ mediump vec3 DirectLight(Surface surface, mediump vec3 view, SurfaceLight light)
 }
 
 // The ambient, probe and lightmap light the surface sends back, and with
-// STANDARD its reflection of the surroundings.
+// STANDARD its reflection of the surroundings. _BLACK_REFLECTIONS: every
+// cube the object can be given is black (no probe has a picture, and there
+// is no sky or custom reflection), so the reflection adds nothing and its
+// cube read, the costliest work of the pass on a software rasteriser, is
+// left out; the light is the same to the bit.
 mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irradiance)
 {
 #ifdef STANDARD
     mediump vec3 diffuse = surface.albedo * OneMinusReflectivity(surface.metallic) * irradiance;
+#ifdef _BLACK_REFLECTIONS
+    return diffuse * surface.occlusion;
+#else
     mediump float roughness = Roughness(surface);
     mediump vec3 reflected = reflect(-view, surface.normal);
     mediump vec4 probe = KX_TEXTURE_CUBE_BIAS(kyvex_SpecCube0, reflected, roughness * 6.0);
@@ -222,6 +242,7 @@ mediump vec3 IndirectLight(Surface surface, mediump vec3 view, mediump vec3 irra
     mediump float edge = pow(1.0 - clamp(dot(surface.normal, view), 0.0, 1.0), 4.0);
     mediump vec3 specular = environment * mix(specularColor, vec3(grazing), edge) / (roughness * roughness + 1.0);
     return (diffuse + specular) * surface.occlusion;
+#endif
 #else
     return surface.albedo * irradiance;
 #endif

@@ -55,8 +55,15 @@ TEST_F(LightSetupTest, ForwardBaseVertexLightsFillFourSlots)
     EXPECT_FLOAT_EQ(Vector("_LightColor0").x, 0.0f); // no main light
 
     culled.clear();
+    // A previous additive point light leaves its position; with no main light
+    // the base pass gets a unit direction instead (w = 0), never a zero vector.
+    WriteForwardAddLight(device, keywords, NewLight(kLightPoint, Vector3f(1, 2, 3)), 1.0f);
     WriteForwardBaseLights(device, keywords, VertexLights(0, 1.0f, 1.0f));
     EXPECT_FALSE(keywords.IsEnabled(GetOrCreateShaderKeyword("VERTEXLIGHT_ON")));
+    const BuiltinVector direction = Vector("_WorldSpaceLightPos0");
+    EXPECT_FLOAT_EQ(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(direction.w, 0.0f);
+    EXPECT_FLOAT_EQ(Vector("_LightColor0").x, 0.0f);
 }
 
 TEST_F(LightSetupTest, AdditiveLightAndAttenuation)

@@ -20,6 +20,12 @@ terrain shader's layers: see lit()):
           top ground pixel mixed with the clear colour);
   landscape-good  the same at the quality level "Good", saved as the
           player's preference: its skyline not anti-aliased (no mixed pixel);
+  landscape-unchanged, landscape-good-unchanged  the landscape's frame at
+          each of those levels is the one the terrain shaders drew before
+          their per-pixel work was cut down (Reference/Landscape.png and
+          LandscapeGood.png): identical on the processor it was recorded on;
+          elsewhere llvmpipe may round differently, so at most 0.5% of the
+          pixels may differ by more than 2 levels in a channel;
   forest  the near mesh tree's bark brown right of the middle, the far
           mesh tree's billboard on the left in the green its imposter
           picture was drawn with above the tree's root (so upright; the
@@ -81,6 +87,21 @@ LAYERS = {"landscape": [((20, 250, 140, 470), "rock"), ((180, 250, 300, 470), "s
 
 SAMPLES["landscape-good"] = SAMPLES["landscape"]
 LAYERS["landscape-good"] = LAYERS["landscape"]
+# Scenes whose frame must be the recorded one.
+REFERENCES = {"landscape-unchanged": "Landscape.png", "landscape-good-unchanged": "LandscapeGood.png"}
+for scene in REFERENCES:
+    SAMPLES[scene] = []
+
+
+def differing_pixels(width, height, pixel, reference):
+    """Pixels with a channel more than 2 levels from the reference frame's."""
+    ref_width, ref_height, ref_pixel = load_png(os.path.join(os.path.dirname(__file__), "Reference", reference))
+    if (ref_width, ref_height) != (width, height):
+        return width * height
+    return sum(1 for y in range(height) for x in range(width)
+               if any(abs(a - b) > 2 for a, b in zip(pixel(x, y)[:3], ref_pixel(x, y)[:3])))
+
+
 # Scenes whose skyline must be anti-aliased (True) or not (False).
 SKYLINE_BLENDED = {"landscape": True, "landscape-good": False}
 
@@ -147,6 +168,10 @@ def main(scene, path):
             failures.append(f"the skyline is not anti-aliased: {mixed} of {width} columns mixed")
         if not SKYLINE_BLENDED[scene] and mixed > 0:
             failures.append(f"the skyline is anti-aliased: {mixed} of {width} columns mixed")
+    if scene in REFERENCES:
+        differing = differing_pixels(width, height, pixel, REFERENCES[scene])
+        if differing > width * height // 200:
+            failures.append(f"{differing} pixels differ from the recorded frame")
     if scene in GRASS:
         (x0, y0, x1, y1), share = GRASS[scene]
         points = [(x, y) for x in range(x0, x1, 8) for y in range(y0, y1, 8)]

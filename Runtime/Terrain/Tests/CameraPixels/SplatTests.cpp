@@ -3,6 +3,12 @@
 #include <thread>
 
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Lighting/ReflectionProbe.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+#include "Runtime/Shaders/Textures/SharedTextureData.h"
 #include "Runtime/Terrain/Tests/CameraPixels/TerrainSceneFixture.h"
 
 namespace
@@ -317,4 +323,95 @@ TEST_F(TerrainScene, EachMaterialTypeFindsItsShaderSetThroughTheMainShadersDepen
         EXPECT_STREQ(materials.GetBaseMapShader()->GetName(), c.baseMap) << c.type;
         EXPECT_EQ(log.Count("Unable to find shaders"), 0u) << c.type;
     }
+}
+
+// While every reflection is the black cube the Standard splat pass is drawn
+// without its probe read ("_BLACK_REFLECTIONS" on its materials), and the
+// picture is the same to the bit as with a black cube of the scene's own,
+// which the pass then reads; a grey cube shows, so that read is live. A
+// probe without a picture is black too, one with a picture is not. Hilly
+// ground under a low sun, one layer half metallic and both smooth, so the
+// reflection's terms vary over the picture.
+TEST_F(TerrainScene, BlackReflectionsLeaveTheProbeReadOutAndTheSamePixels)
+{
+    InitializeBuiltinTextures(); // the black cube
+    GetReflectionProbes().SetDefaultReflection(0, 1.0f); // no sky: the black cube
+    // Ambient light from sky, horizon and ground, which the pass adds beside the reflection.
+    ManagerContext& context = GetManagerContext();
+    Object* savedSettings = context.GetManager(kRenderSettingsSlot);
+    auto* settings = static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::kClassID, 0, kMemDefault));
+    settings->ResetToDefaults();
+    settings->SetAmbientMode(kAmbientTrilight);
+    settings->SetAmbientColors(ColorRGBAf(0.3f, 0.35f, 0.4f, 1), ColorRGBAf(0.2f, 0.2f, 0.2f, 1),
+                               ColorRGBAf(0.1f, 0.08f, 0.05f, 1));
+    settings->UpdateAmbientProbe();
+    context.SetManager(kRenderSettingsSlot, settings);
+    AddTerrainShaders();
+    NewLight(1, Vector3f(0, 10, 0), Quaternionf(0.5f, 0, 0, 0.866025f), ColorRGBAf(1, 1, 1, 1));
+    HeightmapRecipe hills;
+    hills.shape = HeightmapShape::kFractal;
+    hills.size = 129;
+    hills.height = 0.5f;
+    hills.scale = Vector3f(1, 40, 1);
+    TerrainData& data = NewData(hills);
+    AddSplitLayers(data, ColorRGBA32(200, 60, 40, 255), ColorRGBA32(60, 90, 200, 255), 16);
+    data.GetSplatDatabase().splats[1].specularMetallic = Vector4f(0, 0, 0, 0.5f);
+    Terrain& terrain = NewTerrain(&data);
+    NewTopDownCamera(Vector3f(64, 80, 64), 64);
+    const auto cube = [this](UInt8 level) -> Cubemap& {
+        auto* cubemap = static_cast<Cubemap*>(Object::CreateByClassID(Cubemap::kClassID, 0, kMemBaseObject));
+        Keep(*cubemap);
+        cubemap->InitTexture(4, 4, kTexFormatRGBA32, 0, 6);
+        for (int face = 0; face < 6; ++face)
+        {
+            UInt8* texel = cubemap->GetImageData()->GetLevelData(face, 0);
+            for (int i = 0; i < 16; ++i, texel += 4)
+                texel[0] = texel[1] = texel[2] = texel[3] = level;
+        }
+        cubemap->UploadWithoutMipRebuild();
+        return *cubemap;
+    };
+    const int keyword = GetOrCreateShaderKeyword("_BLACK_REFLECTIONS");
+    const auto skipsTheRead = [&] {
+        std::vector<Kyvex::Material*> passes;
+        terrain.GetSplatMaterials()->GetPassMaterials(passes);
+        return !passes.empty() && passes[0]->GetShaderKeywordSet().IsEnabled(keyword);
+    };
+    const auto differing = [this](const std::vector<uint32_t>& other) {
+        int count = 0;
+        for (size_t i = 0; i < m_Pixels.size(); ++i)
+            count += m_Pixels[i] != other[i];
+        return count;
+    };
+
+    RenderFrame();
+    EXPECT_TRUE(skipsTheRead());
+    const std::vector<uint32_t> skipped = m_Pixels;
+    EXPECT_EQ(std::count(skipped.begin(), skipped.end(), Rgba(255, 0, 255)), 0); // ground everywhere
+
+    GetReflectionProbes().SetDefaultReflection(cube(0).GetInstanceID(), 1.0f);
+    RenderFrame();
+    EXPECT_FALSE(skipsTheRead());
+    EXPECT_EQ(differing(skipped), 0);
+
+    GetReflectionProbes().SetDefaultReflection(cube(128).GetInstanceID(), 1.0f);
+    RenderFrame();
+    EXPECT_FALSE(skipsTheRead());
+    EXPECT_GT(differing(skipped), int(m_Pixels.size()) / 2);
+
+    GetReflectionProbes().SetDefaultReflection(0, 1.0f);
+    RenderFrame();
+    EXPECT_TRUE(skipsTheRead());
+    EXPECT_EQ(differing(skipped), 0);
+
+    // A probe reflects black until it has a picture; then the pass reads it.
+    ReflectionProbe& probe = Get<ReflectionProbe>(NewGameObject("Probe", "ReflectionProbe"));
+    GetReflectionProbes().RebuildProbeData();
+    RenderFrame();
+    EXPECT_TRUE(skipsTheRead());
+    GetReflectionProbes().UpdateProbeTexture(probe, &cube(128));
+    RenderFrame();
+    EXPECT_FALSE(skipsTheRead());
+    context.SetManager(kRenderSettingsSlot, savedSettings);
+    DeleteSingleObject(settings);
 }

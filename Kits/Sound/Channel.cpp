@@ -40,7 +40,7 @@ Result Channel::getChannelGroup(ChannelGroup** group)
 
 Result Channel::setPaused(bool paused)
 {
-  KSOUND_CHANGE_VOICE("setPaused", voice->paused = paused; return OK;)
+  KSOUND_CHANGE_VOICE("setPaused", system_->setVoicePaused(*voice, paused); return OK;)
 }
 
 Result Channel::getPaused(bool* paused)

@@ -1,6 +1,7 @@
 // The mixer: one block at a time, the soundcard unit pulls the graph; every
 // unit runs once per block; channel units render their voice with a linear
-// interpolator, gains and sample-exact start, end and pause delays.
+// interpolator, gains and sample-exact start, end and pause delays; a pause
+// or resume of a voice being heard ramps its level (kFadeSeconds).
 #include "Kits/Sound/EffectUnits.h"
 #include "Kits/Sound/System.h"
 
@@ -277,10 +278,15 @@ template <size_t SourceChannels>
 void System::renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix)
 {
   Voice& voice = voices_[size_t(slot)];
-  if (!voice.inUse || voice.ended || voice.paused)
+  if (!voice.inUse || voice.ended)
     return;
+  if (voice.paused)
+  {
+    if (voice.fadingOut)
+      mixPauseTail(voice, out, clock, mix, 0);
+    return;
+  }
   size_t frames = blockLength_;
-  size_t outChannels = size_t(outputChannels_.load());
   size_t begin = 0, end = frames;
   if (voice.startClock > clock)
   {
@@ -294,6 +300,77 @@ void System::renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix)
   bool pausesHere = voice.pauseClock != 0 && voice.pauseClock >= clock && voice.pauseClock < clock + frames;
   if (pausesHere)
     end = std::min(end, std::max(begin, size_t(voice.pauseClock - clock)));
+
+  if (begin < end)
+    voice.heard = true;
+  size_t rampedTo = voice.fade < 1.0f ? mixVoiceRamp(voice, out, clock, mix, begin, end, +1) : begin;
+  if (!voice.ended)
+    mixVoiceSpan(voice, out, clock, mix, rampedTo, end);
+  if (pausesHere)
+  {
+    voice.paused = true;
+    voice.pauseClock = 0;
+    beginPauseTail(voice);
+    if (voice.fadingOut && !endsHere && !voice.ended)
+      mixPauseTail(voice, out, clock, mix, end);
+  }
+  if (endsHere)
+    voice.ended = true;
+}
+
+size_t System::mixVoiceRamp(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin, size_t end,
+                            int direction)
+{
+  const double step = 1.0 / std::max(1.0, double(rate_) * kFadeSeconds);
+  const double left = direction > 0 ? 1.0 - voice.fade : voice.fade;
+  const size_t rampFrames = size_t(std::ceil(left / step - 1e-6));
+  const size_t stop = std::min(end, begin + rampFrames);
+  if (stop <= begin)
+  {
+    voice.fade = direction > 0 ? 1.0f : 0.0f;
+    return begin;
+  }
+  // The voice mixes at full level into a cleared block, which then adds in
+  // frame by frame under the ramp. A unit the voice plays runs first: a
+  // voice ramping inside it would reuse the block.
+  if (voice.source)
+    processUnit(voice.source, clock);
+  rampBlock_.assign(out.size(), 0.0f);
+  mixVoiceSpan(voice, rampBlock_, clock, mix, begin, stop);
+  const size_t channels = out.size() / blockLength_;
+  double level = voice.fade;
+  for (size_t frame = begin; frame < stop; ++frame)
+  {
+    level = std::clamp(level + direction * step, 0.0, 1.0);
+    for (size_t channel = 0; channel < channels; ++channel)
+      out[frame * channels + channel] += rampBlock_[frame * channels + channel] * float(level);
+  }
+  voice.fade = stop - begin == rampFrames ? (direction > 0 ? 1.0f : 0.0f) : float(level);
+  return stop;
+}
+
+void System::mixPauseTail(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin)
+{
+  const bool keepsPosition = !voice.sound || !voice.sound->isStream();
+  const double pausedAt = voice.position;
+  if (keepsPosition)
+    voice.position = voice.tailPosition;
+  mixVoiceRamp(voice, out, clock, mix, begin, blockLength_, -1);
+  // A sound running out within its tail stays paused, as it would be
+  // without the tail.
+  voice.ended = false;
+  if (keepsPosition)
+  {
+    voice.tailPosition = voice.position;
+    voice.position = pausedAt;
+  }
+  if (voice.fade <= 0.0f)
+    voice.fadingOut = false;
+}
+
+void System::mixVoiceSpan(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin, size_t end)
+{
+  size_t outChannels = size_t(outputChannels_.load());
 
   bool silent = voice.mute || voice.isVirtual || groupMuted(voice.group);
   float gain = silent ? 0.0f : mix * voice.volume * groupVolume(voice.group) * distanceGain(voice);
@@ -371,13 +448,6 @@ void System::renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix)
     }
     voice.position = position;
   }
-  if (pausesHere)
-  {
-    voice.paused = true;
-    voice.pauseClock = 0;
-  }
-  if (endsHere)
-    voice.ended = true;
 }
 
 }  // namespace ksound

@@ -50,6 +50,11 @@ Result Debug_SetLevel(unsigned level);  // diagnostics are not kept; accepted fo
 // the file to write.
 constexpr const char* kWavWriterEnvironment = "KYVEX_SOUND_WAV";
 
+// How long a pause or a resume ramps a voice being heard: 2.5 ms (120
+// frames at 48 kHz) sounds immediate, yet moves the level by under 1% a
+// frame, well below the step of any audible tone.
+constexpr double kFadeSeconds = 0.0025;
+
 class System
 {
 public:
@@ -147,6 +152,12 @@ private:
     ChannelCallback callback = nullptr;
     std::deque<float> streamWindow; // stream frames fetched but not yet passed
     uint64_t streamWindowStart = 0; // source frame of the window's first frame
+    // A pause or resume of a voice being heard ramps its level over
+    // kFadeSeconds instead of cutting the waveform mid-cycle (a click).
+    float fade = 1;                 // level of the voice's next frame, 0..1
+    bool heard = false;             // has mixed a frame since it was played
+    bool fadingOut = false;         // paused, its tail still ramping to silence
+    double tailPosition = 0;        // source frames: where that tail plays on
   };
 
   System() = default;
@@ -156,6 +167,8 @@ private:
   const char* wavWriterFile() const;          // null: the writer is no driver
   bool isDriver(int id);
   void journal(const char* call);             // under lock_
+  void setVoicePaused(Voice& voice, bool paused);   // under lock_; ramps as in Voice::fade
+  void beginPauseTail(Voice& voice);
   Result allocateVoice(int* slot);
   void endVoice(int slot, bool callNow);      // stop: END now or in update()
   void freeVoice(int slot);
@@ -188,6 +201,15 @@ private:
   const SampleBuffer& processUnit(DSP* dsp, uint64_t clock);
   // Adds the voice's frames of this block, times mix, into out.
   void renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix);
+  // Adds the voice's frames [begin, end) of this block at full ramp level.
+  void mixVoiceSpan(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin, size_t end);
+  // Mixes frames from `begin` while the voice's fade moves towards 1
+  // (direction +1) or 0 (-1), at most up to `end`; returns where it stopped.
+  size_t mixVoiceRamp(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin, size_t end, int direction);
+  // A paused voice's fading tail from frame `begin` of this block; a sample
+  // keeps its paused position (a resume starts there), a stream, whose
+  // frames once passed are gone, moves on through the tail.
+  void mixPauseTail(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin);
   bool fetchStreamFrame(Voice& voice, uint64_t frame, float* left, float* right, bool* ended);
   void update3D(int slot);
   void assignVirtualVoices();
@@ -232,6 +254,7 @@ private:
   std::vector<std::unique_ptr<Reverb>> reverbs_;
   std::vector<std::unique_ptr<Sound>> sounds_;
   std::vector<Voice> voices_;
+  SampleBuffer rampBlock_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // a ramping voice's frames before the ramp
 
   std::atomic<bool> running_{false};
   std::thread mixerThread_, streamThread_, loaderThread_;

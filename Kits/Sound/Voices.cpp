@@ -66,6 +66,25 @@ void System::attachToGroup(int slot, ChannelGroup* group)
   connect(group->mixTarget_, voice.unit);
 }
 
+void System::setVoicePaused(Voice& voice, bool paused)
+{
+  if (paused == voice.paused)
+    return;
+  voice.paused = paused;
+  // A resume ramps up from the level the tail reached (0 once it is over);
+  // a voice never heard, as one played paused, starts at its full level.
+  if (paused)
+    beginPauseTail(voice);
+  else
+    voice.fadingOut = false;
+}
+
+void System::beginPauseTail(Voice& voice)
+{
+  voice.fadingOut = voice.heard && voice.fade > 0.0f;
+  voice.tailPosition = voice.position;
+}
+
 Result System::playSound(ChannelIndex, Sound* sound, bool paused, Channel* channel)
 {
   KSOUND_ANSWER_INJECTED_FAILURE("System::playSound");

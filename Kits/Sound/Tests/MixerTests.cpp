@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ksound::test {
@@ -318,6 +319,82 @@ TEST_F(Mixer, SampleVoicesMixEveryFrameAsTheInterpolatorDefinesIt)
     for (size_t i = 0; i < actual.size(); ++i)
       ASSERT_EQ(std::memcmp(&actual[i], &expected[i], sizeof(float)), 0)
           << "case " << number - 1 << ", sample " << i << ": " << actual[i] << " against " << expected[i];
+  }
+}
+
+// The largest change between consecutive samples of one channel.
+float largestStep(const std::vector<float>& samples, size_t from = 0)
+{
+  float largest = 0;
+  for (size_t i = from + 1; i < samples.size(); ++i)
+    largest = std::max(largest, std::fabs(samples[i] - samples[i - 1]));
+  return largest;
+}
+
+TEST_F(Mixer, PauseAndResumeRampInsteadOfCuttingTheWave)
+{
+  // A pause lands where the tone is near its peak: cut there, the wave
+  // jumps by about its amplitude, far beyond the tone's own step.
+  struct Case
+  {
+    const char* name;
+    Mode mode;
+    uint64_t pauseClock;   // 0: setPaused(true) after two blocks
+  };
+  const Case cases[] = {
+      {"sample, paused between blocks", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 0},
+      {"sample, paused at a clock inside a block", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 2 * kBlock + 500},
+      {"stream, paused between blocks", MODE_CREATESTREAM, 0},
+  };
+  const std::vector<float> tone = sine(523.0, kOutputRate, 2 * kOutputRate, 0.366f);
+  const float toneStep = largestStep(tone);
+  int number = 0;
+  for (const Case& c : cases)
+  {
+    ManualSystem mixer(std::string("PauseRamp-") + std::to_string(number++));
+    const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "tone.wav").string();
+    writeSignal(path, kFloatWav, kOutputRate, tone);
+    Sound* sound = nullptr;
+    ASSERT_EQ(mixer.system->createSound(path.c_str(), c.mode, nullptr, &sound), OK);
+    Channel channel;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
+    if (c.pauseClock)
+    {
+      ASSERT_EQ(channel.setDelay(DELAYTYPE_DSPCLOCK_PAUSE, 0, unsigned(c.pauseClock)), OK);
+      ASSERT_EQ(mixer.system->advanceClock(3), OK);
+    }
+    else
+    {
+      ASSERT_EQ(mixer.system->advanceClock(2), OK);
+      ASSERT_EQ(channel.setPaused(true), OK);
+    }
+    bool paused = false;
+    ASSERT_EQ(channel.getPaused(&paused), OK);
+    EXPECT_TRUE(paused) << c.name;
+    unsigned pausedAt = 0;
+    ASSERT_EQ(channel.getPosition(&pausedAt, TIMEUNIT_PCM), OK);
+    ASSERT_EQ(mixer.system->advanceClock(2), OK);
+    unsigned stillAt = 0;
+    ASSERT_EQ(channel.getPosition(&stillAt, TIMEUNIT_PCM), OK);
+    const uint64_t pausePoint = c.pauseClock ? c.pauseClock : 2 * kBlock;
+    if (c.mode & MODE_CREATESAMPLE)
+    {
+      // A sample's paused position is the pause point, through its tail.
+      EXPECT_EQ(pausedAt, pausePoint) << c.name;
+      EXPECT_EQ(stillAt, pausedAt) << c.name;
+    }
+    ASSERT_EQ(channel.setPaused(false), OK);
+    ASSERT_EQ(mixer.system->advanceClock(2), OK);
+
+    const std::vector<float> left = channelOf(mixer.output(), 0);
+    EXPECT_LE(largestStep(left), 2 * toneStep) << c.name;
+    // The tail is short: silence well before the resume, the tone back
+    // at its own level after it.
+    const size_t resume = c.pauseClock ? 5 * kBlock : 4 * kBlock;
+    const std::vector<float> gap(left.begin() + long(pausePoint + 256), left.begin() + long(resume));
+    EXPECT_EQ(rms(gap), 0.0) << c.name;
+    const std::vector<float> after(left.begin() + long(resume + 256), left.end());
+    EXPECT_NEAR(rms(after), 0.366 / std::sqrt(2.0), 0.01) << c.name;
   }
 }
 

@@ -2,6 +2,8 @@
 // mixer runs blocks of 960 frames, so that seconds are whole blocks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Kits/Sound/System.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -121,7 +123,9 @@ TEST_F(AudioSchedulingTest, APausedSpanIsSilent)
         const std::vector<float> left = Output(0);
         const uint64_t block = kScheduleBlock;
         EXPECT_GT(Rms(left, start, start + 10 * block), 0.4) << c.name;
-        EXPECT_EQ(Rms(left, start + 10 * block, start + 20 * block), 0.0) << c.name;
+        // Silent once the pause's short fade-out (which spares a click) is over.
+        const uint64_t tail = uint64_t(std::ceil(ksound::kFadeSeconds * kTestRate));
+        EXPECT_EQ(Rms(left, start + 10 * block + tail, start + 20 * block), 0.0) << c.name;
         EXPECT_GT(Rms(left, start + 20 * block, start + 30 * block), 0.4) << c.name;
         source.Stop(true);
     }

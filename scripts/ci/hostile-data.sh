@@ -12,6 +12,8 @@
 # row marked "refused" must exit non-zero with a message; "either" rows may
 # do both, but a non-zero exit still needs a message.
 #   scripts/ci/hostile-data.sh [build folder]
+# CI lane: hostile-data (its own: its many single-threaded player runs are the
+# longest of the extra checks and overlap the other lanes' builds and runs)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -310,15 +310,20 @@ void SplatMaterials::Update()
 
 void SplatMaterials::UpdateReflectionKeyword()
 {
+    // Runs every frame: the keyword is looked up once, and a material whose
+    // set does not change is left as it is.
+    static const int keyword = GetOrCreateShaderKeyword(kBlackReflectionsKeyword);
     const ReflectionProbes* probes = GetReflectionProbesPtr();
     const bool black = probes != nullptr && probes->AllReflectionsBlack();
     for (const PPtr<Kyvex::Material>& slot : m_PassMaterials)
         if (Kyvex::Material* material = slot.Resolve())
         {
+            ShaderKeywordSet keywords = material->GetShaderKeywordSet();
             if (black)
-                material->EnableKeyword(kBlackReflectionsKeyword);
+                keywords.Enable(keyword);
             else
-                material->DisableKeyword(kBlackReflectionsKeyword);
+                keywords.Disable(keyword);
+            material->SetShaderKeywordSet(keywords);
         }
 }
 

@@ -23,10 +23,12 @@ import filecmp
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Classes", "Tests"))
+from ReservedPort import reserved_port  # noqa: E402
 
 POST = r'^POST /service/catalog-version \{"jsonrpc":"2\.0","id":"1","method":"getCatalogVersion"\}$'
 DATABASE_6 = r"^GET http://127\.0\.0\.1:\d+/files/catalog-6\.db$"
@@ -155,14 +157,12 @@ class Case:
 
     def start_service(self, service):
         if service is None:
-            with socket.socket() as probe:  # a port where nothing listens once it is closed
-                probe.bind(("127.0.0.1", 0))
-                return None, "127.0.0.1:%d" % probe.getsockname()[1]
+            return None, "127.0.0.1:%d" % reserved_port()
         version, faults = service[:2]
         folder = os.path.join(self.folder, "service")
         os.makedirs(folder)
         command = [sys.executable, self.options.service, "--folder", folder, "--version", str(version), "--limit", "90",
-                   "--port", str(self.port if len(service) > 2 else 0)]
+                   "--port", str(self.port)]
         for fault in faults:
             command += ["--fault", fault]
         server = subprocess.Popen(command)
@@ -277,7 +277,7 @@ def main():
     if unknown:
         print("unknown cases: %s" % unknown)
         return 2
-    first = Case("first-run", options).run(None)
+    first = Case("first-run", options, reserved_port()).run(None)
     if first.failures:
         print(first.report())
         print("start-up road: failed: first-run (the synced home of the other cases)")

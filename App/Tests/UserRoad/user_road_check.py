@@ -33,12 +33,12 @@ import argparse
 import concurrent.futures
 import os
 import shutil
-import socket
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
+from ReservedPort import reserved_port  # noqa: E402
 from RotationFrameCheck import lit_share  # noqa: E402
 from ToneWav import float_wav  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "Road"))
@@ -330,9 +330,7 @@ def main():
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    with socket.socket() as probe:  # a port where nothing listens once it is closed
-        probe.bind(("127.0.0.1", 0))
-        args.closed_port = probe.getsockname()[1]
+    args.closed_port = reserved_port()
     args.device = os.path.join(args.work, "back-button.profile")  # a device with a hardware back key
     with open(args.device, "w") as profile:
         profile.write("backButton = yes\n")

@@ -25,7 +25,6 @@ import concurrent.futures
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 
@@ -33,6 +32,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Cl
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "Road"))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Kits", "WebView", "Tests", "Support"))
 from LitSceneFrameCheck import load_png  # noqa: E402
+from ReservedPort import reserved_port  # noqa: E402
 from road_check import missing_in_order, start_service  # noqa: E402
 import test_site  # noqa: E402
 
@@ -210,10 +210,8 @@ def check_failure(args, failures, name, web_page, error, ticks=300):
 
 
 def unreachable_url():
-    """A loopback address where nothing listens (a port free a moment ago)."""
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return "http://127.0.0.1:%d/page.html" % probe.getsockname()[1]
+    """A loopback address that refuses connections."""
+    return "http://127.0.0.1:%d/page.html" % reserved_port()
 
 
 def main():

@@ -36,6 +36,9 @@ import sys
 import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+from ReservedPort import reserved_port  # noqa: E402
+
 PROJECT = "analytics-check"
 CONFIG_PATH = "/config/%s.json" % PROJECT
 ENTITY_TAG = '"cfg-1"'
@@ -203,9 +206,7 @@ def case_upload(args, work):
 
 
 def case_offline(args, work):
-    probe = Recorder()
-    port = probe.port
-    probe.stop()  # nothing listens there during the first run
+    port = reserved_port()  # connections are refused there during the first run
     data = build_data(args, work, port, (True, True))
     home = os.path.join(work, "home")
     run_player(args, work, data, home, "offline-run")

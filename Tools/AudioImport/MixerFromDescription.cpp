@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <memory>
 
 #include "Kits/Sound/EffectUnits.h"
@@ -56,6 +57,14 @@ std::vector<EffectParameter> ParametersOf(SInt32 type)
             parameters.push_back({NormaliseName(p.name), p.minimum, p.maximum, p.defaultValue});
         }
     return parameters;
+}
+
+// A value as a message shows it: 9000, 0.5, -80.
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
 }
 
 std::string Names(const std::vector<EffectParameter>& parameters)
@@ -168,8 +177,8 @@ private:
             if (p.name != wanted)
                 continue;
             if (value < p.minimum || value > p.maximum)
-                return Fail(line, kind + " parameter " + p.name + " " + std::to_string(value) + " is outside " +
-                                      std::to_string(p.minimum) + ".." + std::to_string(p.maximum));
+                return Fail(line, kind + " parameter " + p.name + " " + Number(value) + " is outside " +
+                                      Number(p.minimum) + ".." + Number(p.maximum));
             values[effect.firstParameter + j] = value;
             return true;
         }

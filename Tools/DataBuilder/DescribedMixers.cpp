@@ -236,11 +236,6 @@ bool ParseMixerGroupStatement(const Tokens& tokens, int line, DescribedFile& fil
         }
         i += 2;
     }
-    if (mixer->groups.empty() && group.parent != 0)
-    {
-        error = "mixergroup: the first group of a mixer is its master group and has no parent";
-        return false;
-    }
     if (!mixer->groups.empty() && group.parent == 0)
         group.parent = mixer->groups.front().localIdentifier;
     if (std::count_if(group.effects.begin(), group.effects.end(),

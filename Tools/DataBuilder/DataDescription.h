@@ -629,8 +629,8 @@ struct BuiltinResourceEntry
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
 // (ListScriptClasses.exe, run with mono), the texture, pixels, sprite, font,
-// skin and audio writers. Texture, pixels, sprite, font, guiskin, audio and
-// scripts lines are refused without them. With the engine's classes
+// skin, audio and mixer writers. Texture, pixels, sprite, font, guiskin,
+// audio, mixer and scripts lines are refused without them. With the engine's classes
 // (findEngineClass), every object written by hand is checked against its
 // class (Tools/DataBuilder/DescribedClassCheck.h); without, any class ID and
 // field is written as described.

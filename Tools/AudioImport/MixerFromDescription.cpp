@@ -333,6 +333,8 @@ bool WriteAudioMixer(const DescribedMixer& described, SerializedFileWriter& writ
         mixer->m_Snapshots.push_back(Reference<AudioMixerSnapshot>(snapshot.localIdentifier));
     mixer->m_StartSnapshot = Reference<AudioMixerSnapshot>(
         described.startSnapshot != 0 ? described.startSnapshot : described.snapshots.front().localIdentifier);
+    if (described.outputGroup != 0)
+        mixer->m_OutputGroup = Reference<AudioMixerGroup>(described.outputGroup);
     mixer->m_EnableSuspend = described.enableSuspend;
     mixer->m_SuspendThreshold = described.suspendThreshold;
     AddObject(writer, described.localIdentifier, *mixer);

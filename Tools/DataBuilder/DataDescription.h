@@ -240,16 +240,17 @@ struct DescribedMixerSnapshot
     int line = 0;
 };
 
-// `mixer <local ID> <name> [start <snapshot local ID>] [suspend on|off]
-// [suspend-threshold <dB>]`, with the groups and snapshots of the lines
-// that name it: an AudioMixer (class 240) whose compiled graph the mixer
-// writer (Tools/AudioImport) makes from them, written through the mixer's
-// own transfer with its groups (273) and snapshots (272).
+// `mixer <local ID> <name> [start <snapshot local ID>] [output <group local ID>]
+// [suspend on|off] [suspend-threshold <dB>]`, with the groups and snapshots
+// of the lines that name it: an AudioMixer (class 240) whose compiled graph
+// the mixer writer (Tools/AudioImport) makes from them, written through the
+// mixer's own transfer with its groups (273) and snapshots (272).
 struct DescribedMixer
 {
     SInt64 localIdentifier = 0;
     std::string name;
     SInt64 startSnapshot = 0;         // 0: the first snapshot
+    SInt64 outputGroup = 0;           // a group of another mixer of the file; 0: the audio manager's output
     bool enableSuspend = true;
     float suspendThreshold = -80.0f;  // dB
     std::vector<DescribedMixerGroup> groups;       // the master first

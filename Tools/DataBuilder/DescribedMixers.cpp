@@ -147,7 +147,8 @@ bool MixerEffectType(const std::string& kind, SInt32& type, bool& hasWet)
     return false;
 }
 
-// mixer <local ID> <name> [start <snapshot local ID>] [suspend on|off] [suspend-threshold <dB>]
+// mixer <local ID> <name> [start <snapshot local ID>] [output <group local ID>] [suspend on|off]
+//       [suspend-threshold <dB>]
 bool ParseMixerStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
 {
     DescribedMixer mixer;
@@ -158,6 +159,8 @@ bool ParseMixerStatement(const Tokens& tokens, int line, DescribedFile& file, st
         const std::string& value = tokens[i + 1];
         if (option == "start")
             ok = ParseValue(value, mixer.startSnapshot) && mixer.startSnapshot != 0;
+        else if (option == "output")
+            ok = ParseValue(value, mixer.outputGroup) && mixer.outputGroup != 0;
         else if (option == "suspend")
             ok = ParseOnOff(value, mixer.enableSuspend);
         else if (option == "suspend-threshold")
@@ -167,8 +170,8 @@ bool ParseMixerStatement(const Tokens& tokens, int line, DescribedFile& file, st
     }
     if (!ok)
     {
-        error = "mixer needs: local ID, name, then optionally start <snapshot local ID>, suspend <on|off> and "
-                "suspend-threshold <dB, -80..0>";
+        error = "mixer needs: local ID, name, then optionally start <snapshot local ID>, output <group local ID>, "
+                "suspend <on|off> and suspend-threshold <dB, -80..0>";
         return false;
     }
     mixer.name = tokens[2];
@@ -370,11 +373,50 @@ bool CheckMixerIsWhole(const DescribedMixer& mixer, std::string& error)
 }
 } // namespace
 
+namespace
+{
+// The mixer of the file that holds the group, or null.
+const DescribedMixer* MixerOfGroup(const std::vector<DescribedMixer>& mixers, SInt64 group)
+{
+    for (const DescribedMixer& mixer : mixers)
+        if (FindGroup(mixer.groups, group) != nullptr)
+            return &mixer;
+    return nullptr;
+}
+
+// A mixer's output goes into a group of another mixer of the file, and
+// following the outputs from there never comes back to it (the sound
+// would go round for ever).
+bool CheckMixerOutput(const DescribedMixer& mixer, const std::vector<DescribedMixer>& mixers, std::string& error)
+{
+    if (mixer.outputGroup == 0)
+        return true;
+    const std::string problem = "line " + std::to_string(mixer.line) + ": mixer '" + mixer.name + "': output " +
+                                std::to_string(mixer.outputGroup);
+    const DescribedMixer* next = MixerOfGroup(mixers, mixer.outputGroup);
+    if (next == nullptr)
+    {
+        error = problem + " is no group of a mixer of this file";
+        return false;
+    }
+    for (size_t steps = 0; next != nullptr; ++steps)
+    {
+        if (next == &mixer || steps > mixers.size())
+        {
+            error = problem + (next == &mixer ? " leads back into this mixer" : " leads into a loop of mixers");
+            return false;
+        }
+        next = next->outputGroup != 0 ? MixerOfGroup(mixers, next->outputGroup) : nullptr;
+    }
+    return true;
+}
+} // namespace
+
 bool WriteDescribedMixers(FileBuild& build, std::string& error)
 {
     for (const DescribedMixer& mixer : build.file.mixers)
     {
-        if (!CheckMixerIsWhole(mixer, error))
+        if (!CheckMixerIsWhole(mixer, error) || !CheckMixerOutput(mixer, build.file.mixers, error))
             return false;
         if (build.context.writeMixer == nullptr)
         {

@@ -41,7 +41,8 @@ struct ReadObject
 // Master (group 0, at -3 dB) with "Music" (a low-pass cut at 800 Hz, then
 // a send to "Voice"'s duck) and "Voice" (pitch 0.5, a duck at threshold
 // -30) under it; snapshots "Loud" and "Soft" (the start: Music at -20 dB,
-// the low-pass at 400 Hz, the send at -6 dB).
+// the low-pass at 400 Hz, the send at -6 dB). A second mixer plays into
+// "Voice".
 const char kMixer[] =
     "file sharedassets0.assets\n"
     "mixer 7 Mixer start 13 suspend off suspend-threshold -60\n"
@@ -49,7 +50,10 @@ const char kMixer[] =
     "mixergroup 9 Music 7 effect lowpass cutoff-freq 800 effect send to 10 0 wet -12\n"
     "mixergroup 10 Voice 7 parent 8 pitch 0.5 effect duck threshold -30\n"
     "mixersnapshot 12 Loud 7\n"
-    "mixersnapshot 13 Soft 7 volume 9 -20 parameter 9 0 \"Cutoff freq\" 400 wet 9 1 -6\n";
+    "mixersnapshot 13 Soft 7 volume 9 -20 parameter 9 0 \"Cutoff freq\" 400 wet 9 1 -6\n"
+    "mixer 20 Radio output 10\n"
+    "mixergroup 21 Speaker 20\n"
+    "mixersnapshot 22 Snapshot 20\n";
 } // namespace
 
 TEST(DescribedMixer, LinesCompileIntoTheGraphThePlayerReads)
@@ -122,6 +126,9 @@ TEST(DescribedMixer, LinesCompileIntoTheGraphThePlayerReads)
     EXPECT_EQ(FindGroupIndexByGUID(c, master->m_GroupID), 0);
     ASSERT_EQ(master->m_Children.size(), 2u);
     EXPECT_EQ(master->m_Children[1].GetInstanceID(), 10);
+    ReadObject<AudioMixer> radio(bytes, 20);
+    EXPECT_EQ(radio->m_OutputGroup.GetInstanceID(), 10);
+    EXPECT_TRUE(mixer->m_OutputGroup.IsNull());
     ReadObject<AudioMixerSnapshot> soft(bytes, 13);
     EXPECT_EQ(std::string(soft->GetName()), "Soft");
     EXPECT_EQ(soft->m_AudioMixer.GetInstanceID(), 7);
@@ -156,6 +163,11 @@ TEST(DescribedMixer, BadLinesAreRefusedWithTheirLine)
          "line 2: mixer 'M': start 9 is no snapshot of this mixer"},
         {mixer + "mixergroup 7 A 5 effect send to 6 0\nmixersnapshot 8 S 5\n",
          "line 4: mixergroup: the send, effect 0 (send) of group 'A', goes to 6 0, which is no receive or duck"},
+        {"file a\nmixer 5 M output 9\nmixergroup 6 Master 5\nmixersnapshot 8 S 5\n",
+         "line 2: mixer 'M': output 9 is no group of a mixer of this file"},
+        {"file a\nmixer 5 M output 11\nmixergroup 6 Master 5\nmixersnapshot 8 S 5\n"
+         "mixer 10 N output 6\nmixergroup 11 Master 10\nmixersnapshot 12 S 10\n",
+         "line 2: mixer 'M': output 11 leads back into this mixer"},
         {mixer + "mixergroup 7 A 5 effect lowpass cutof 300\nmixersnapshot 8 S 5\n",
          "line 4: mixer 'M': lowpass has no parameter 'cutof' (its parameters: cutoff-freq, resonance)"},
         {mixer + "mixergroup 7 A 5 effect echo\nmixersnapshot 8 S 5 parameter 7 0 delay 9000\n",

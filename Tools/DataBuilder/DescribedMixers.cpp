@@ -190,7 +190,7 @@ bool ParseMixerGroupStatement(const Tokens& tokens, int line, DescribedFile& fil
     if (tokens.size() < 4 || !ParseValue(tokens[1], group.localIdentifier))
     {
         error = "mixergroup needs: local ID, name, mixer local ID, then optionally parent <group local ID>, "
-                "volume <dB>, pitch <ratio>, mute, solo and bypass-effects <on|off>, and effect <kind> lines";
+                "volume <dB>, pitch <ratio>, mute, solo and bypass-effects <on|off>, and effect <kind> options";
         return false;
     }
     DescribedMixer* mixer = MixerOfLine(tokens[3], file, "mixergroup", error);

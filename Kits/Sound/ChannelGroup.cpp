@@ -164,7 +164,7 @@ Result ChannelGroup::release()
   for (ChannelGroup* child : std::vector<ChannelGroup*>(children_))
     master->addGroup(child);
   for (size_t slot = 0; slot < system->voices_.size(); ++slot)
-    if (system->voices_[slot].inUse && system->voices_[slot].group == this)
+    if (System::holdsVoice(system->voices_[slot]) && system->voices_[slot].group == this)
       system->attachToGroup(int(slot), master);
   if (parent_)
   {

@@ -3,7 +3,11 @@
 // BLEND mixes _TexA and _TexB by _value, COPY copies _MainTex, BLUR takes a
 // Gaussian average of _MainTex over a 7 x 7 grid _Radius texels (_Texel x
 // _Scale) wide. GLSL ES 1.00 reads levels through GL_EXT_shader_texture_lod
-// where the device has it, else level 0.
+// where the device has it. Without it the level comes from a bias on the
+// implicit one: every filter draws a whole face of level _DrawLevel of a cube
+// as large as the one it reads, so the implicit level of the read is exactly
+// _DrawLevel, and a bias of _Level - _DrawLevel reads level _Level (a plain
+// read would sample the level being drawn, not yet filtered).
 #if defined(FRAGMENT) && __VERSION__ < 300
 #extension GL_EXT_shader_texture_lod : enable
 #endif
@@ -26,7 +30,8 @@ void main()
 #ifdef GL_EXT_shader_texture_lod
 #define KX_CUBE_LOD(s, d, level) textureCubeLodEXT(s, d, level)
 #else
-#define KX_CUBE_LOD(s, d, level) textureCube(s, d)
+uniform highp float _DrawLevel;
+#define KX_CUBE_LOD(s, d, level) textureCube(s, d, (level) - _DrawLevel)
 #endif
 #endif
 uniform highp float _Level;

@@ -49,6 +49,9 @@ int32_t Name(const char* name) { return FastPropertyName::GetOrCreateIndex(name)
 
 void DrawCubeFace(Kyvex::Material& material, RenderTexture& target, int mip, int face, float depth)
 {
+    // The filter shaders on devices without explicit-LOD reads offset the
+    // implicit level, which is the level drawn, to reach the level they read.
+    material.SetFloat(Name("_DrawLevel"), float(mip));
     RenderTexture::SetActive(&target, mip, face, 0);
     GfxDevice& device = GetGfxDevice();
     LoadFullScreenOrthoMatrix(false, device, -1.0f, 100.0f);

@@ -28,7 +28,8 @@ int FilterCubemap(RenderTexture* source, RenderTexture* work, int options, int f
                   bool final);
 
 // Draws one face quad of level `mip` of `target` at depth `depth` with the
-// pass currently applied (`material`'s pass 0 is applied first).
+// pass currently applied (`material`'s pass 0 is applied first, with
+// "_DrawLevel" = `mip`).
 void DrawCubeFace(Kyvex::Material& material, RenderTexture& target, int mip, int face, float depth);
 
 // Engine clean-up.

@@ -1,9 +1,10 @@
 """Checks a presented frame of the unlit room seen through an HDR
 reflection probe (Samples/Tests/Probe/DarkRoomScene.txt, 320 x 480): the
-matte sphere on the right shows its ambient red, not black, and the mirror
-sphere on the left has no black texels inside its rim (everything it mirrors,
-walls and the probe's clear colour, is lit or coloured). With --no-speckle-check
-only the matte sphere's colour is checked.
+matte sphere on the right shows its ambient red, not black, with the room's
+blurred reflection on top at its centre; the mirror sphere on the left shows
+the red, green and blue walls and has no black texels inside its rim
+(everything it mirrors, walls and the probe's clear colour, is lit or
+coloured, and its seams and rim read the cube's blurred levels).
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import os
 import sys
@@ -12,7 +13,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Cl
 from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 MATTE_CENTRE = (250, 240)
+# The ambient alone gives the matte sphere (255, 42, 42); the rough reflection
+# of the room adds about 18 to its green at the centre.
+MATTE_REFLECTED_GREEN = 52
 MIRROR_CENTRE, MIRROR_RADIUS = (55, 240), 76  # pixels, inside its rim
+# Where the mirror shows each wall, and the channel (0 red, 1 green, 2 blue)
+# that wall's colour is.
+MIRRORED_WALLS = (("red", (1, 220), 0), ("green", (40, 240), 1), ("blue", (115, 240), 2))
 
 
 def black_in_mirror(width, height, pixel):
@@ -25,7 +32,17 @@ def black_in_mirror(width, height, pixel):
     return found
 
 
-def main(path, speckles=True):
+def wall_colour_failures(pixel):
+    failures = []
+    for name, point, channel in MIRRORED_WALLS:
+        colour = pixel(*point)
+        others = [c for i, c in enumerate(colour) if i != channel]
+        if not (colour[channel] > 200 and max(others) < 60):
+            failures.append(f"the mirror at {point} should show the {name} wall, is {colour}")
+    return failures
+
+
+def main(path):
     width, height, pixel = load_png(path)
     if (width, height) != (320, 480):
         return report("dark room frame", [f"size {width} x {height}"])
@@ -33,12 +50,14 @@ def main(path, speckles=True):
     r, g, b = pixel(*MATTE_CENTRE)
     if not (r > 200 and g < 120 and b < 120):
         failures.append(f"the matte sphere at {MATTE_CENTRE} should be red, is {(r, g, b)}")
-    if speckles:
-        black = black_in_mirror(width, height, pixel)
-        if black:
-            failures.append(f"{len(black)} black pixels on the mirror, the first at {black[0]}")
+    elif g < MATTE_REFLECTED_GREEN:
+        failures.append(f"the matte sphere at {MATTE_CENTRE} shows no reflection of the room, is {(r, g, b)}")
+    failures += wall_colour_failures(pixel)
+    black = black_in_mirror(width, height, pixel)
+    if black:
+        failures.append(f"{len(black)} black pixels on the mirror, the first at {black[0]}")
     return report("dark room frame", failures)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], "--no-speckle-check" not in sys.argv[2:]))
+    sys.exit(main(sys.argv[1]))

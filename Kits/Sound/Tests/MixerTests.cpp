@@ -327,6 +327,16 @@ TEST_F(Mixer, SampleVoicesMixEveryFrameAsTheInterpolatorDefinesIt)
   }
 }
 
+// A tone written next to the system's output and opened there.
+Sound* loadTone(ManualSystem& mixer, const std::vector<float>& tone, Mode mode)
+{
+  const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "tone.wav").string();
+  writeSignal(path, kFloatWav, kOutputRate, tone);
+  Sound* sound = nullptr;
+  EXPECT_EQ(mixer.system->createSound(path.c_str(), mode, nullptr, &sound), OK);
+  return sound;
+}
+
 // The largest change between consecutive samples of one channel.
 float largestStep(const std::vector<float>& samples, size_t from = 0)
 {
@@ -357,10 +367,8 @@ TEST_F(Mixer, PauseAndResumeRampInsteadOfCuttingTheWave)
   for (const Case& c : cases)
   {
     ManualSystem mixer(std::string("PauseRamp-") + std::to_string(number++));
-    const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "tone.wav").string();
-    writeSignal(path, kFloatWav, kOutputRate, tone);
-    Sound* sound = nullptr;
-    ASSERT_EQ(mixer.system->createSound(path.c_str(), c.mode, nullptr, &sound), OK);
+    Sound* sound = loadTone(mixer, tone, c.mode);
+    ASSERT_NE(sound, nullptr);
     Channel channel;
     ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
     if (c.pauseClock)
@@ -433,10 +441,8 @@ TEST_F(Mixer, StopFadesTheWaveOutInsteadOfCuttingIt)
   for (const Case& c : cases)
   {
     ManualSystem mixer(std::string("StopFade-") + std::to_string(number++));
-    const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "tone.wav").string();
-    writeSignal(path, kFloatWav, kOutputRate, tone);
-    Sound* sound = nullptr;
-    ASSERT_EQ(mixer.system->createSound(path.c_str(), c.mode, nullptr, &sound), OK);
+    Sound* sound = loadTone(mixer, tone, c.mode);
+    ASSERT_NE(sound, nullptr);
     Channel channel;
     ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
     ASSERT_EQ(channel.setCallback(countEnd), OK);
@@ -487,18 +493,13 @@ TEST_F(Mixer, StopFadesTheWaveOutInsteadOfCuttingIt)
 TEST_F(Mixer, AStopsFadeGivesWayToAPlayAndToARelease)
 {
   const std::vector<float> tone = sine(523.0, kOutputRate, kOutputRate, 0.366f);
-  auto loadInto = [&](ManualSystem& mixer) {
-    const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "tone.wav").string();
-    writeSignal(path, kFloatWav, kOutputRate, tone);
-    Sound* sound = nullptr;
-    EXPECT_EQ(mixer.system->createSound(path.c_str(), MODE_CREATESAMPLE | MODE_LOOP_NORMAL, nullptr, &sound), OK);
-    return sound;
-  };
+  const Mode looping = MODE_CREATESAMPLE | MODE_LOOP_NORMAL;
   {
     // One voice: a play right after a stop gets it, the fading tail cut
     // for it; the block holds the new play's tone alone.
     ManualSystem mixer("StopFade-FullPool", 1, 1);
-    Sound* sound = loadInto(mixer);
+    Sound* sound = loadTone(mixer, tone, looping);
+    ASSERT_NE(sound, nullptr);
     Channel first, second;
     ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &first), OK);
     ASSERT_EQ(mixer.system->advanceClock(2), OK);
@@ -518,7 +519,8 @@ TEST_F(Mixer, AStopsFadeGivesWayToAPlayAndToARelease)
     // The sound released while its stopped voice fades: the tail ends
     // there and never reads the released frames.
     ManualSystem mixer("StopFade-Release");
-    Sound* sound = loadInto(mixer);
+    Sound* sound = loadTone(mixer, tone, looping);
+    ASSERT_NE(sound, nullptr);
     Channel channel;
     ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
     ASSERT_EQ(mixer.system->advanceClock(2), OK);

@@ -429,11 +429,15 @@ TEST_F(Mixer, StopFadesTheWaveOutInsteadOfCuttingIt)
     const char* name;
     Mode mode;
     uint64_t endClock;   // 0: stop() after two blocks
+    // Played in a group under one at half volume; the group is released
+    // right after the stop, as a source torn down does with its own.
+    bool releasesItsGroup;
   };
   const Case cases[] = {
-      {"sample, stopped between blocks", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 0},
-      {"sample, ended at a clock inside a block", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 2 * kBlock + 500},
-      {"stream, stopped between blocks", MODE_CREATESTREAM, 0},
+      {"sample, stopped between blocks", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 0, false},
+      {"sample, ended at a clock inside a block", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 2 * kBlock + 500, false},
+      {"stream, stopped between blocks", MODE_CREATESTREAM, 0, false},
+      {"sample, stopped, its group released", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 0, true},
   };
   const std::vector<float> tone = sine(523.0, kOutputRate, 2 * kOutputRate, 0.366f);
   const float toneStep = largestStep(tone);
@@ -446,6 +450,17 @@ TEST_F(Mixer, StopFadesTheWaveOutInsteadOfCuttingIt)
     Channel channel;
     ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
     ASSERT_EQ(channel.setCallback(countEnd), OK);
+    ChannelGroup* own = nullptr;
+    if (c.releasesItsGroup)
+    {
+      ChannelGroup* quieter = nullptr;
+      ASSERT_EQ(mixer.system->createChannelGroup("quieter", &quieter), OK);
+      ASSERT_EQ(quieter->setVolume(0.5f), OK);
+      ASSERT_EQ(mixer.system->createChannelGroup("own", &own), OK);
+      ASSERT_EQ(quieter->addGroup(own), OK);
+      ASSERT_EQ(channel.setChannelGroup(own), OK);
+    }
+    const double level = c.releasesItsGroup ? 0.5 : 1.0;
     endCallbacks = 0;
     bool playing = true;
     if (c.endClock)
@@ -466,6 +481,10 @@ TEST_F(Mixer, StopFadesTheWaveOutInsteadOfCuttingIt)
       ASSERT_EQ(mixer.system->advanceClock(2), OK);
       ASSERT_EQ(channel.stop(), OK);
     }
+    if (own)
+    {
+      ASSERT_EQ(own->release(), OK);
+    }
     EXPECT_EQ(endCallbacks, 1) << c.name;
     EXPECT_EQ(channel.isPlaying(&playing), ERR_INVALID_HANDLE) << c.name;
     EXPECT_EQ(channel.stop(), ERR_INVALID_HANDLE) << c.name;
@@ -484,7 +503,7 @@ TEST_F(Mixer, StopFadesTheWaveOutInsteadOfCuttingIt)
     EXPECT_LE(largestStep(left), 2 * toneStep) << c.name;
     const size_t stopPoint = c.endClock ? c.endClock : 2 * kBlock;
     const std::vector<float> heard(left.begin() + long(stopPoint - 512), left.begin() + long(stopPoint));
-    EXPECT_NEAR(rms(heard), 0.366 / std::sqrt(2.0), 0.02) << c.name;
+    EXPECT_NEAR(rms(heard), level * 0.366 / std::sqrt(2.0), 0.02) << c.name;
     const std::vector<float> after(left.begin() + long(stopPoint + 256), left.end());
     EXPECT_EQ(rms(after), 0.0) << c.name;
   }

@@ -229,18 +229,21 @@ void SetSyntheticStyle(FT_Face face, int style)
     FT_Set_Transform(face, &matrix, nullptr);
 }
 
-// The slot's bitmap as 8-bit coverage; null on a conversion failure.
-const FT_Bitmap* CoverageBitmap(FT_GlyphSlot slot, ConversionBitmap& conversion)
-{
-    return slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? &slot->bitmap : conversion.Convert(slot->bitmap);
-}
-
 ConversionBitmap& MainThreadConversionBitmap()
 {
     ConversionBitmap*& conversion = State().conversion;
     if (!conversion)
         conversion = new ConversionBitmap;
     return *conversion;
+}
+
+// The slot's bitmap as 8-bit coverage; null on a conversion failure.
+// conversion: null for the main thread's.
+const FT_Bitmap* CoverageBitmap(FT_GlyphSlot slot, ConversionBitmap* conversion)
+{
+    if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+        return &slot->bitmap;
+    return (conversion ? *conversion : MainThreadConversionBitmap()).Convert(slot->bitmap);
 }
 
 FT_Face FindFaceInFont(Font& font, int style, unsigned character, FT_UInt& glyphIndex)
@@ -512,7 +515,7 @@ bool RasteriseGlyph(const GlyphRasterSettings& settings, FT_Face face, FT_UInt g
     if (FT_Load_Glyph(face, glyphIndex, flags | FT_LOAD_RENDER) != 0)
         return false;
     FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap* bitmap = CoverageBitmap(slot, conversion ? *conversion : MainThreadConversionBitmap());
+    const FT_Bitmap* bitmap = CoverageBitmap(slot, conversion);
     if (!bitmap)
         return false;
 

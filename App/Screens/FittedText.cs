@@ -17,9 +17,19 @@ namespace KyvexApp
         // Trailing characters dropped before the ellipsis.
         static readonly char[] s_Trailing = { ' ', ',', ';', ':', '.', '-', '\u2013', '\u2014', '&' };
 
+        // The label keeps the whole text (on its FittedLabel) and fits it
+        // again whenever its rectangle changes size, as when the screen turns.
         public static void Show(Text label, string text)
         {
-            text = text ?? "";
+            FittedLabel kept = label.GetComponent<FittedLabel>();
+            if (kept == null)
+                kept = label.gameObject.AddComponent<FittedLabel>();
+            kept.WholeText = text ?? "";
+            Fit(label, kept.WholeText);
+        }
+
+        public static void Fit(Text label, string text)
+        {
             label.text = Fits(label, text) ? text : Shortened(label, text);
         }
 

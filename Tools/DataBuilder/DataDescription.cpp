@@ -6,6 +6,7 @@
 #include "Tools/DataBuilder/DescribedFonts.h"
 #include "Tools/DataBuilder/DescribedManagers.h"
 #include "Tools/DataBuilder/DescribedMeshes.h"
+#include "Tools/DataBuilder/DescribedMixers.h"
 #include "Tools/DataBuilder/DescribedNavigation.h"
 #include "Tools/DataBuilder/DescribedObjects.h"
 #include "Tools/DataBuilder/DescribedOcclusion.h"
@@ -42,6 +43,8 @@ const FileStatement kFileStatements[] = {
     {"occlusion", ParseOcclusionStatement, false}, {"font", ParseFontStatement, false},
     {"guiskin", ParseSkinStatement, false},       {"managers", ParseManagersStatement, false},
     {"scripts", ParseScriptsStatement, false},
+    {"mixer", ParseMixerStatement, false},        {"mixergroup", ParseMixerGroupStatement, false},
+    {"mixersnapshot", ParseMixerSnapshotStatement, false},
 };
 
 // The file statement of a keyword, or null.
@@ -57,7 +60,7 @@ const FileStatement* FindFileStatement(const std::string& keyword)
 const AssetWriter kAssetWriters[] = {
     WriteDescribedMeshes,    WriteDescribedShaders,     WriteDescribedTextures, WriteDescribedTerrains,
     WriteDescribedNavMeshes, WriteDescribedAnimation,   WriteDescribedPixels,   WriteDescribedSprites,
-    WriteDescribedFonts,     WriteDescribedSkins,       WriteDescribedAudio,
+    WriteDescribedFonts,     WriteDescribedSkins,       WriteDescribedAudio,    WriteDescribedMixers,
 };
 } // namespace
 

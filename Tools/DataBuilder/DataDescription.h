@@ -178,6 +178,86 @@ struct DescribedAudio
     int line = 0;
 };
 
+// One effect on a described mixer group, in chain order. `kind` is the
+// builder's name of the effect ("lowpass", "echo", "send", "duck", ...,
+// MixerEffectKinds()); its parameters are named as the effect's own
+// definition names them and resolved by the mixer writer.
+struct DescribedMixerEffect
+{
+    std::string kind;
+    SInt32 type = 0;                  // the stored effect type (MixerEffectType)
+    bool hasWet = false;              // the effect has a wet-mix (or send) level
+    float wet = 0.0f;                 // dB: the wet-mix level (a send's: its send level)
+    bool bypass = false;
+    SInt64 sendGroup = 0;             // a send's target: a group of the same mixer...
+    int sendEffect = -1;              // ...and its effect number there (a receive or a duck)
+    std::vector<std::pair<std::string, float>> parameters; // (name as written, value), in order
+    int line = 0;
+};
+
+// `mixergroup <local ID> <name> <mixer local ID> [parent <group local ID>] [volume <dB>]
+// [pitch <ratio>] [mute on|off] [solo on|off] [bypass-effects on|off] [effect <kind> ...]...`:
+// an AudioMixerGroup of the mixer. The mixer's first group is its master
+// group; the others hang under their parent (the master when not given).
+struct DescribedMixerGroup
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    SInt64 parent = 0;                // 0: the master group
+    float volume = 0.0f;              // dB, -80 (silent) .. 20
+    float pitch = 1.0f;               // ratio, > 0
+    bool mute = false, solo = false, bypassEffects = false;
+    std::vector<DescribedMixerEffect> effects;
+    int line = 0;
+};
+
+// One value a snapshot sets: a group's volume or pitch, an effect's wet
+// level or one of its parameters (by name).
+struct DescribedSnapshotValue
+{
+    enum Kind
+    {
+        kVolume,
+        kPitch,
+        kWet,
+        kParameter,
+    } kind = kVolume;
+    SInt64 group = 0;
+    int effect = -1;                  // kWet, kParameter: the effect number on the group
+    std::string parameter;            // kParameter
+    float value = 0.0f;
+};
+
+// `mixersnapshot <local ID> <name> <mixer local ID> [volume <group> <dB>]...
+// [pitch <group> <ratio>]... [wet <group> <effect> <dB>]... [parameter <group>
+// <effect> <name> <value>]...`: an AudioMixerSnapshot of the mixer, whose
+// values are the groups' lines' with the ones it sets in their place.
+struct DescribedMixerSnapshot
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    std::vector<DescribedSnapshotValue> values;
+    int line = 0;
+};
+
+// `mixer <local ID> <name> [start <snapshot local ID>] [output <group local ID>]
+// [suspend on|off] [suspend-threshold <dB>]`, with the groups and snapshots
+// of the lines that name it: an AudioMixer (class 240) whose compiled graph
+// the mixer writer (Tools/AudioImport) makes from them, written through the
+// mixer's own transfer with its groups (273) and snapshots (272).
+struct DescribedMixer
+{
+    SInt64 localIdentifier = 0;
+    std::string name;
+    SInt64 startSnapshot = 0;         // 0: the first snapshot
+    SInt64 outputGroup = 0;           // a group of another mixer of the file; 0: the audio manager's output
+    bool enableSuspend = true;
+    float suspendThreshold = -80.0f;  // dB
+    std::vector<DescribedMixerGroup> groups;       // the master first
+    std::vector<DescribedMixerSnapshot> snapshots; // at least one
+    int line = 0;
+};
+
 // One splat layer of a described terrain: a texture of the file and the
 // world size of one tile of it.
 struct DescribedSplatLayer
@@ -459,6 +539,7 @@ struct DescribedFile
     std::vector<DescribedFont> fonts;       // written after the sprites
     std::vector<DescribedSkin> skins;       // written after the fonts
     std::vector<DescribedAudio> audio;      // written after the skins
+    std::vector<DescribedMixer> mixers;     // written after the audio
     std::vector<DescribedOcclusion> occlusion; // written after the objects, at most one
     std::vector<DescribedTerrain> terrains; // written after the audio
     std::vector<DescribedNavMesh> navMeshes; // written after the terrains
@@ -530,6 +611,12 @@ typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::str
                                      const std::string& resourceName, std::vector<UInt8>& resource,
                                      SerializedFileWriter& writer, std::string& error);
 
+// Adds a described mixer with its groups and snapshots to writer; false
+// with error when it cannot be made (an effect parameter its effect does
+// not have, a value out of its range): the error names the line of the
+// statement at fault ("line <n>: ...").
+typedef bool (*DescribedMixerWriter)(const DescribedMixer& mixer, SerializedFileWriter& writer, std::string& error);
+
 // A fixed object of the built-in resource file, as the engine's table of
 // built-in resources lists it.
 struct BuiltinResourceEntry
@@ -543,8 +630,8 @@ struct BuiltinResourceEntry
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
 // (ListScriptClasses.exe, run with mono), the texture, pixels, sprite, font,
-// skin and audio writers. Texture, pixels, sprite, font, guiskin, audio and
-// scripts lines are refused without them. With the engine's classes
+// skin, audio and mixer writers. Texture, pixels, sprite, font, guiskin,
+// audio, mixer and scripts lines are refused without them. With the engine's classes
 // (findEngineClass), every object written by hand is checked against its
 // class (Tools/DataBuilder/DescribedClassCheck.h); without, any class ID and
 // field is written as described.
@@ -571,6 +658,7 @@ struct DataBuildContext
     DescribedClipWriter writeClip = nullptr;
     DescribedAvatarWriter writeAvatar = nullptr;
     DescribedControllerWriter writeController = nullptr;
+    DescribedMixerWriter writeMixer = nullptr;
 };
 
 // Writes one described file's bytes (fields were checked when parsed), and

@@ -2,6 +2,7 @@
 
 #include "Tools/AnimationImport/AnimationAssetWriter.h"
 #include "Tools/AudioImport/AudioClipFromFile.h"
+#include "Tools/AudioImport/MixerFromDescription.h"
 #include "Tools/EngineClasses/EngineClasses.h"
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/NavMeshImport/NavMeshDataWriter.h"
@@ -18,6 +19,7 @@ void SetCommandWriters(DataBuildContext& context)
     context.writeFont = WriteFontFromFile;
     context.writeSkin = WriteDefaultGUISkin;
     context.writeAudio = WriteAudioClipFromFile;
+    context.writeMixer = WriteAudioMixer;
     context.writeTerrain = WriteTerrainData;
     context.writeNavMesh = WriteNavMeshData;
     context.writeClip = WriteAnimationClip;

@@ -59,12 +59,21 @@ namespace KyvexApp
             return header;
         }
 
-        // A left-aligned line of text, half as high again as its font (smaller
-        // down to `smallest` when it would not fit).
+        // A left-aligned line of text `width` pixels wide, half as high again
+        // as its font (smaller down to `smallest` when it would not fit).
         static Text Text(GameObject panel, string name, float x, float y, float width, int size, int smallest)
         {
             GameObject holder = ScreenParts.Rect(name, panel, ScreenParts.Left, ScreenParts.Left, ScreenParts.Left,
                                                  new Vector2(x, y), new Vector2(width, size * 1.5f));
+            return ScreenParts.FittingLabel(holder, size, smallest, ScreenParts.Ink, TextAnchor.MiddleLeft);
+        }
+
+        // The same line from `x` to `rightMargin` pixels before the panel's
+        // right end, so that it widens with the panel when the screen turns.
+        static Text StretchedText(GameObject panel, string name, float x, float y, float rightMargin, int size, int smallest)
+        {
+            GameObject holder = ScreenParts.Rect(name, panel, ScreenParts.Left, new Vector2(1, 0.5f), ScreenParts.Left,
+                                                 new Vector2(x, y), new Vector2(-(x + rightMargin), size * 1.5f));
             return ScreenParts.FittingLabel(holder, size, smallest, ScreenParts.Ink, TextAnchor.MiddleLeft);
         }
 
@@ -90,7 +99,8 @@ namespace KyvexApp
             UISounds.AddClick(panel);
             ContentItemPanel itemPanel = panel.AddComponent<ContentItemPanel>();
             itemPanel.NumberText = Text(panel, "Number", 10, 0, 40, 24, 12);
-            itemPanel.TitleText = Text(panel, "Title", 56, 12, 120, 16, 10);
+            // Clear of the widest right group (Open and Delete, 136 pixels): 120 pixels on a 320-pixel panel.
+            itemPanel.TitleText = StretchedText(panel, "Title", 56, 12, 144, 16, 10);
             itemPanel.SizeLabel = Text(panel, "Size", 56, -14, 110, 13, 10);
 
             float second = GroupMargin + ButtonWidth + 6;  // the right end of the second button from the right

@@ -25,8 +25,10 @@ at 60 ticks a second. Three runs:
   drawing (frames of both shapes, none black). The tap on the tile clicks:
   its sound is in the run's sound, which is silent before;
 - "titles" (the service up, its two entries named in Japanese, "日本の味"
-  and "味噌汁"): home's tiles show the names, each its own, and a tap on the
-  second opens its content list, whose bar shows it.
+  and "味噌汁", and a long title on the list's first item): home's tiles
+  show the names, each its own, and a tap on the second opens its content
+  list, whose bar shows it; turned to landscape, the long title, cut in
+  portrait, runs on into the wider panel.
 
 Prints "user road: ok" when everything holds, else the failures."""
 import argparse
@@ -56,6 +58,8 @@ CAPTIONS = {"Botanica": (25, 437, 135, 458), "Atlas": (165, 437, 275, 458)}  # t
 TILE_CENTRES = {"Botanica": (80, 380), "Atlas": (220, 380)}
 ATLAS_MARK, BOTANICA_EDGE = (162, 400), (22, 400)  # the tiles' left edges
 LIST_TITLE = (100, 12, 220, 38)  # the content list's bar title
+LONG_TITLE = "Reading the stars with the naked eye on a clear night"  # item 12's, on the list's first panel
+WIDE_TITLE = (200, 122, 360, 142)  # landscape: the first panel's title line beyond its portrait width
 CONSOLE_LINES, CONSOLE_EMPTY, CONSOLE_BELOW = (20, 12, 300, 40), (160, 200), (160, 400)  # the console's box: 10 to 230
 OPEN_BUTTON = (200, 446)        # item 3's panel: Open once its files are there (white before)
 ATLAS_TAP, DOWNLOAD_TAP, PANEL_TAP, BACK_TAP = (220, 396), (265, 446), (100, 430), (49, 25)
@@ -91,6 +95,12 @@ def light_pixels(pixel, box):
     """The places of text-light pixels (each channel above 200) in the box."""
     x0, y0, x1, y1 = box
     return {(x, y) for y in range(y0, y1) for x in range(x0, x1) if min(pixel(x, y)) > 200}
+
+
+def dark_pixels(pixel, box):
+    """The places of ink-dark pixels (each channel below 100) in the box."""
+    x0, y0, x1, y1 = box
+    return {(x, y) for y in range(y0, y1) for x in range(x0, x1) if max(pixel(x, y)) < 100}
 
 
 def text_lines(points):
@@ -288,8 +298,10 @@ def check_titles(args, failures):
     with open(os.path.join(home, "Library", "Preferences", "defaults"), "w") as prefs:
         prefs.write("kyvex-defaults 1\ni tutorialSeen 1\n")
     names = {"Botanica": "日本の味", "Atlas": "味噌汁"}  # entries 2 and 1
-    options = ["--version", "5", "--entry-name", "2=" + names["Botanica"], "--entry-name", "1=" + names["Atlas"]]
-    status, _, frames, _ = run_player(args, "titles", home, ["frames 120"] + tap(*ATLAS_TAP) + ["frames 60"], options)
+    options = ["--version", "5", "--entry-name", "2=" + names["Botanica"], "--entry-name", "1=" + names["Atlas"],
+               "--item-title", "12=" + LONG_TITLE]
+    status, _, frames, _ = run_player(args, "titles", home, ["frames 120"] + tap(*ATLAS_TAP) +
+                                      ["frames 60", "rotate 3", "frames 30"], options)
     if status != 0:
         failures.append(f"titles: the player ended with status {status}")
     shown = dict(reversed(screens_in_order(frames)))
@@ -305,6 +317,10 @@ def check_titles(args, failures):
     _, _, pixel = load_png(shown["list"])
     if len(light_pixels(pixel, LIST_TITLE)) < 30:
         failures.append(f"titles: the content list's bar does not show {names['Atlas']}")
+    width, _, pixel = load_png(frames[-1])
+    if width != 480 or len(dark_pixels(pixel, WIDE_TITLE)) < 30:
+        failures.append(f"titles: turned to landscape, the first panel's long title does not widen with it "
+                        f"(frame {width} wide)")
 
 
 def check_road(args, failures):

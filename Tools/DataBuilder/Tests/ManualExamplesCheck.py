@@ -19,7 +19,7 @@ import tempfile
 
 STATEMENTS = {"file", "managers", "external", "script", "scripts", "struct", "object", "mesh", "shader",
               "texture", "pixels", "sprite", "font", "guiskin", "audio", "terrain", "occlusion", "navmesh",
-              "clip", "avatar", "controller", "package"}
+              "clip", "avatar", "controller", "package", "mixer", "mixergroup", "mixersnapshot"}
 
 
 def indented_blocks(text):

@@ -117,8 +117,9 @@ inline std::vector<UInt8> WriteObjectFixture(Object& object, bool bigEndian = fa
   return writer.Write();
 }
 
-// Reads the fixture's object into `object`; false when the file does not open.
-inline bool ReadFixture(const std::vector<UInt8>& bytes, Object& object)
+// Reads the fixture's object (or the file's object of another local ID)
+// into `object`; false when the file does not open.
+inline bool ReadFixture(const std::vector<UInt8>& bytes, Object& object, SInt64 localIdentifier = kFixtureLocalID)
 {
   SerializedFile* file = new SerializedFile();
   if (file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0) != kSerializedFileOpened)
@@ -129,7 +130,7 @@ inline bool ReadFixture(const std::vector<UInt8>& bytes, Object& object)
   ObjectTransferTarget target(object);
   const TypeTree* stored = nullptr;
   bool safeRead = true;
-  file->ReadObjectData(kFixtureLocalID, 0, true, &stored, &safeRead, target);
+  file->ReadObjectData(localIdentifier, 0, true, &stored, &safeRead, target);
   file->Release();
   return true;
 }

@@ -116,8 +116,6 @@ bool GlyphRenderQueue::Start(Font& font)
     m_Settings = GetGlyphRasterSettings(font);
     m_CallerRenderer.pixels.Rewind();
     m_WorkerRenderer.pixels.Rewind();
-    m_WorkerRenderer.withTwins = true;
-    m_WorkerRenderer.conversion = &m_WorkerConversion;
     m_NextToClaim.store(0, std::memory_order_relaxed);
     m_DropRest.store(false, std::memory_order_relaxed);
     m_Open = true;

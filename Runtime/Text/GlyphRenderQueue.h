@@ -154,6 +154,6 @@ private:
     size_t m_RenderCount = 0;                   // m_Requests.size()
     GlyphRasterSettings m_Settings;
 
-    Renderer m_WorkerRenderer;
     ConversionBitmap m_WorkerConversion;
+    Renderer m_WorkerRenderer{true, {}, &m_WorkerConversion};
 };

@@ -320,11 +320,12 @@ void Font::LoadFontData()
             if (m_FontNames.empty() || m_FontNames.front() != family)
                 m_FontNames.insert(m_FontNames.begin(), family);
             const int style = FontStyleFromFreeTypeStyleFlags(face->style_flags);
-            m_FaceCache.Enter({family, style}, face);
+            const FaceSource source{{}, bytes, FT_Long(m_FontData.size()), 0};
+            m_FaceCache.Enter({family, style}, face, source);
             // A request for the regular style finds the font's own face too.
             FT_Face regular = nullptr;
             if (style != 0 && FT_New_Memory_Face(library, bytes, FT_Long(m_FontData.size()), 0, &regular) == 0)
-                m_FaceCache.Enter({family, 0}, regular);
+                m_FaceCache.Enter({family, 0}, regular, source);
         }
     }
     if (m_Ascent == 0 &&

@@ -11,8 +11,8 @@
 // everything else, ordered by (index, size, style).
 //
 // Threading: main thread only. The font owns its faces (FaceCache); while a
-// request fills the texture, a job worker may render its glyphs
-// (GlyphRenderQueue).
+// request fills the texture, a job worker may render its glyphs with twins
+// of those faces (GlyphRenderQueue).
 
 #include <cstdint>
 #include <map>
@@ -192,7 +192,8 @@ private:
     std::vector<UInt8> m_GlyphScratch;  // a glyph turned or tightened into stored form
     // Made on first use (its hand-over fields sit on cache lines of their
     // own, an alignment the object heap does not give); open only within
-    // RequestCharacters.
+    // RequestCharacters. Declared after the face cache, so that it has let
+    // go of the faces' twins before they close.
     std::unique_ptr<GlyphRenderQueue> m_RenderQueue;
 };
 

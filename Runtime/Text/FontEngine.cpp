@@ -28,7 +28,7 @@ struct FontEngineState
     std::unique_ptr<std::map<FaceKey, FaceLocation>> osFontTable;
     std::unique_ptr<std::set<std::string>> scannedFontFiles;
     std::vector<std::string> fallbackNames;
-    FT_Bitmap* conversionBitmap = nullptr;
+    ConversionBitmap* conversion = nullptr;  // the main thread's, made on first use
     FontHost host;
 };
 
@@ -229,34 +229,21 @@ void SetSyntheticStyle(FT_Face face, int style)
     FT_Set_Transform(face, &matrix, nullptr);
 }
 
+ConversionBitmap& MainThreadConversionBitmap()
+{
+    ConversionBitmap*& conversion = State().conversion;
+    if (!conversion)
+        conversion = new ConversionBitmap;
+    return *conversion;
+}
+
 // The slot's bitmap as 8-bit coverage; null on a conversion failure.
-const FT_Bitmap* CoverageBitmap(FT_GlyphSlot slot)
+// conversion: null for the main thread's.
+const FT_Bitmap* CoverageBitmap(FT_GlyphSlot slot, ConversionBitmap* conversion)
 {
     if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
         return &slot->bitmap;
-    FontEngineState& state = State();
-    if (!state.conversionBitmap)
-    {
-        state.conversionBitmap = new FT_Bitmap;
-        FT_Bitmap_New(state.conversionBitmap);
-    }
-    FT_Bitmap& converted = *state.conversionBitmap;
-    if (FT_Bitmap_Convert(state.library, &slot->bitmap, &converted, 4) != 0)
-        return nullptr;
-    // The conversion pads each row to 4 bytes and leaves the padding unset
-    // (its buffer is reused and reallocated, not cleared): clear it, so that a
-    // glyph bitmap never carries undefined bytes.
-    const unsigned pitch = unsigned(std::abs(converted.pitch));
-    for (unsigned row = 0; row < converted.rows; ++row)
-        std::memset(converted.buffer + size_t(row) * pitch + converted.width, 0, pitch - converted.width);
-    if (converted.num_grays != 256 && converted.num_grays > 1)
-    {
-        const float scale = (1.0f / float(converted.num_grays - 1)) * 255.0f;
-        const size_t byteCount = size_t(converted.rows) * size_t(std::abs(converted.pitch));
-        for (size_t i = 0; i < byteCount; ++i)
-            converted.buffer[i] = (unsigned char)(scale * float(converted.buffer[i]));
-    }
-    return &converted;
+    return (conversion ? *conversion : MainThreadConversionBitmap()).Convert(slot->bitmap);
 }
 
 FT_Face FindFaceInFont(Font& font, int style, unsigned character, FT_UInt& glyphIndex)
@@ -344,12 +331,8 @@ void InitializeFontEngineWithMemory(const FT_MemoryRec_& memory)
 void CleanupFontEngine()
 {
     FontEngineState& state = State();
-    if (state.conversionBitmap)
-    {
-        FT_Bitmap_Done(state.library, state.conversionBitmap);
-        delete state.conversionBitmap;
-        state.conversionBitmap = nullptr;
-    }
+    delete state.conversion;
+    state.conversion = nullptr;
     if (state.libraryInitialized)
     {
         DestroyFreeTypeLibrary(state.library);
@@ -389,7 +372,7 @@ FT_Face LoadOSFace(FaceCache& faceCache, const FaceKey& key)
     FT_Face face = nullptr;
     if (!State().library || FT_New_Face(State().library, location.path.c_str(), location.faceIndex, &face) != 0)
         face = nullptr;
-    faceCache.Enter(key, face);
+    faceCache.Enter(key, face, {location.path, nullptr, 0, location.faceIndex});
     return face;
 }
 
@@ -482,8 +465,42 @@ GlyphRasterSettings GetGlyphRasterSettings(const Font& font)
     return {font.m_FontSize, font.m_Ascent, font.m_FontRenderingMode};
 }
 
+const FT_Bitmap* ConversionBitmap::Convert(const FT_Bitmap& source)
+{
+    if (m_Generation != GetFreeTypeLibraryGeneration())
+    {
+        // A buffer from a library shut down meanwhile, or none yet.
+        FT_Bitmap_New(&m_Bitmap);
+        m_Generation = GetFreeTypeLibraryGeneration();
+    }
+    if (FT_Bitmap_Convert(GetFreeTypeLibrary(), &source, &m_Bitmap, 4) != 0)
+        return nullptr;
+    // The conversion pads each row to 4 bytes and leaves the padding unset
+    // (its buffer is reused and reallocated, not cleared): clear it, so that a
+    // glyph bitmap never carries undefined bytes.
+    const unsigned pitch = unsigned(std::abs(m_Bitmap.pitch));
+    for (unsigned row = 0; row < m_Bitmap.rows; ++row)
+        std::memset(m_Bitmap.buffer + size_t(row) * pitch + m_Bitmap.width, 0, pitch - m_Bitmap.width);
+    if (m_Bitmap.num_grays != 256 && m_Bitmap.num_grays > 1)
+    {
+        const float scale = (1.0f / float(m_Bitmap.num_grays - 1)) * 255.0f;
+        const size_t byteCount = size_t(m_Bitmap.rows) * pitch;
+        for (size_t i = 0; i < byteCount; ++i)
+            m_Bitmap.buffer[i] = (unsigned char)(scale * float(m_Bitmap.buffer[i]));
+    }
+    return &m_Bitmap;
+}
+
+void ConversionBitmap::Release()
+{
+    if (m_Generation != 0 && m_Generation == GetFreeTypeLibraryGeneration())
+        FT_Bitmap_Done(GetFreeTypeLibrary(), &m_Bitmap);
+    FT_Bitmap_New(&m_Bitmap);
+    m_Generation = 0;
+}
+
 bool RasteriseGlyph(const GlyphRasterSettings& settings, FT_Face face, FT_UInt glyphIndex, int size, int style,
-                    GlyphBitmap& glyph)
+                    GlyphBitmap& glyph, ConversionBitmap* conversion)
 {
     glyph = GlyphBitmap();
     if (size == 0)
@@ -498,7 +515,7 @@ bool RasteriseGlyph(const GlyphRasterSettings& settings, FT_Face face, FT_UInt g
     if (FT_Load_Glyph(face, glyphIndex, flags | FT_LOAD_RENDER) != 0)
         return false;
     FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap* bitmap = CoverageBitmap(slot);
+    const FT_Bitmap* bitmap = CoverageBitmap(slot, conversion);
     if (!bitmap)
         return false;
 

@@ -11,15 +11,17 @@
 // once per process: failed lookups stay as negative entries until clean-up.
 //
 // Threading: main thread only; nothing here takes a lock. One exception: a
-// font's glyphs may be found and rasterised on one other thread while the
-// main thread touches no face, no font engine state and no object those
-// calls reach (see GlyphRenderQueue).
+// font's glyphs may be rasterised on one other thread, with twins of the
+// font's faces and a conversion bitmap of its own, while the main thread
+// rasterises with the faces themselves and opens no face (see
+// GlyphRenderQueue).
 
 #include <string>
 #include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
 
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Platform/Fonts/SystemFonts.h"
@@ -104,11 +106,36 @@ struct GlyphRasterSettings
     int renderingMode = 0;  // 0 to 3, see GetLoadFlagsForRenderingMode
 };
 GlyphRasterSettings GetGlyphRasterSettings(const Font& font);
+
+// Where a glyph bitmap that is not 8-bit coverage (a monochrome one) is
+// converted to it, one per thread that rasterises: its buffer is reused from
+// glyph to glyph and holds the last converted glyph. The buffer comes from
+// the library's memory and goes back to it; one left from a library shut
+// down meanwhile is dropped (its memory went with the library's records).
+class ConversionBitmap
+{
+public:
+    ConversionBitmap() { FT_Bitmap_New(&m_Bitmap); }
+    ~ConversionBitmap() { Release(); }
+    ConversionBitmap(const ConversionBitmap&) = delete;
+    ConversionBitmap& operator=(const ConversionBitmap&) = delete;
+
+    // The slot's bitmap as 8-bit coverage, rows padded to 4 bytes with the
+    // padding cleared; null on a conversion failure.
+    const FT_Bitmap* Convert(const FT_Bitmap& source);
+    void Release();
+
+private:
+    FT_Bitmap m_Bitmap;
+    unsigned m_Generation = 0;  // of the library the buffer came from; 0 while there is none
+};
+
 // The second half of RenderGlyph, once the face is found: the glyph of the
 // face rasterised at the size (0: the settings' size); false when FreeType
-// fails.
+// fails. conversion: where a monochrome glyph is converted (null: the
+// engine's own, the main thread's).
 bool RasteriseGlyph(const GlyphRasterSettings& settings, FT_Face face, FT_UInt glyphIndex, int size, int style,
-                    GlyphBitmap& glyph);
+                    GlyphBitmap& glyph, ConversionBitmap* conversion = nullptr);
 int GetLoadFlagsForRenderingMode(int mode);
 
 // Ascent and baseline distance of the first name that resolves, in pixels at

@@ -97,27 +97,27 @@ void GlyphRenderQueue::Add(unsigned code, int size, int style, int renderStyle)
 
 bool GlyphRenderQueue::Start(Font& font)
 {
-    if (m_Requests.size() < kFewestGlyphsForAJob)
+    if (m_Requests.size() < kFewestGlyphsForAJob || !FindFaces(font.GetFaceCache(), font.m_FontNames))
     {
         m_Requests.clear();
         return false;
     }
-    m_Faces = &font.GetFaceCache();
-    m_FontNames = font.m_FontNames;
-    m_PrimaryFaces.clear();
-    m_Settings = GetGlyphRasterSettings(font);
-    if (m_Results.size() < m_Requests.size())
-        m_Results.resize(m_Requests.size());
+    const size_t count = m_Requests.size();
+    if (m_ResultCapacity < count)
+    {
+        m_Results = std::make_unique<Result[]>(count);
+        m_ResultCapacity = count;
+    }
+    for (size_t i = 0; i < count; ++i)
+        m_Results[i].rendered.store(false, std::memory_order_relaxed);
     m_RenderRequests = m_Requests.data();
-    m_RenderResults = m_Results.data();
-    m_RenderCount = m_Requests.size();
-    m_NextToRender = 0;
-    m_Block = 0;
-    m_BlockUsed = 0;
-    m_Rendered.store(0, std::memory_order_relaxed);
+    m_RenderResults = m_Results.get();
+    m_RenderCount = count;
+    m_Settings = GetGlyphRasterSettings(font);
+    m_CallerRenderer.pixels.Rewind();
+    m_WorkerRenderer.pixels.Rewind();
+    m_NextToClaim.store(0, std::memory_order_relaxed);
     m_DropRest.store(false, std::memory_order_relaxed);
-    m_WorkerArrived.store(false, std::memory_order_relaxed);
-    m_Renderer.store(kNobody, std::memory_order_release);
     m_Open = true;
     ScheduleJob(m_Fence, &GlyphRenderQueue::RenderJob, this, JobScheduleDirect | JobScheduleNoDefaultDependency);
     return true;
@@ -130,23 +130,18 @@ bool GlyphRenderQueue::Take(unsigned code, int size, int style, GlyphBitmap& gly
     const Request& next = m_Requests[m_NextToTake];
     if (next.code != code || next.size != size || next.style != style)
         return false;
+    const Result& result = m_Results[m_NextToTake];
     int polls = 0;
-    while (m_Rendered.load(std::memory_order_acquire) <= m_NextToTake)
+    while (!result.rendered.load(std::memory_order_acquire))
     {
+        // Closed: every claimed glyph is rendered, so this one was dropped.
         if (!m_Open)
             return false;
-        // Until the worker has started, the caller renders what it waits for.
-        int free = kNobody;
-        if (!m_WorkerArrived.load(std::memory_order_relaxed) && m_Renderer.load(std::memory_order_relaxed) == kNobody &&
-            m_Renderer.compare_exchange_strong(free, kCaller, std::memory_order_acquire))
-        {
-            RenderNext();
-            m_Renderer.store(kNobody, std::memory_order_release);
-        }
-        else
+        // Rather than wait for the worker, render the next glyph nobody has.
+        if (!RenderNextUnclaimed(m_CallerRenderer))
             Backoff(polls);
     }
-    const Result& result = m_Results[m_NextToTake++];
+    ++m_NextToTake;
     if (result.leftToCaller)
         return false;
     glyph = result.glyph;
@@ -159,11 +154,12 @@ void GlyphRenderQueue::Close(bool dropRest)
         return;
     if (dropRest)
         m_DropRest.store(true, std::memory_order_relaxed);
-    // The worker lets go when it has rendered what it renders; a worker
-    // that has not started finds the queue closed.
-    int polls = 0;
-    for (int free = kNobody; !m_Renderer.compare_exchange_weak(free, kClosed, std::memory_order_acquire); free = kNobody)
-        Backoff(polls);
+    else
+        while (RenderNextUnclaimed(m_CallerRenderer))
+        {
+        }
+    // The worker lets go when it has rendered what it claimed; a worker
+    // that starts only now finds nothing left to claim.
     SyncJobFence(m_Fence);
     m_Open = false;
 }
@@ -171,61 +167,72 @@ void GlyphRenderQueue::Close(bool dropRest)
 void GlyphRenderQueue::RenderJob(void* data)
 {
     GlyphRenderQueue& queue = *static_cast<GlyphRenderQueue*>(data);
-    queue.m_WorkerArrived.store(true, std::memory_order_relaxed);
-    int polls = 0;
-    for (int free = kNobody; !queue.m_Renderer.compare_exchange_weak(free, kWorker, std::memory_order_acquire);
-         free = kNobody)
+    while (!queue.m_DropRest.load(std::memory_order_relaxed) && queue.RenderNextUnclaimed(queue.m_WorkerRenderer))
     {
-        if (free == kClosed)
-            return;
-        Backoff(polls);
     }
-    while (queue.m_NextToRender < queue.m_RenderCount && !queue.m_DropRest.load(std::memory_order_relaxed))
-        queue.RenderNext();
-    queue.m_Renderer.store(kNobody, std::memory_order_release);
 }
 
-void GlyphRenderQueue::RenderNext()
+bool GlyphRenderQueue::RenderNextUnclaimed(Renderer& renderer)
 {
-    const Request& request = m_RenderRequests[m_NextToRender];
-    Result& result = m_RenderResults[m_NextToRender];
-    FT_UInt glyphIndex = 0;
-    FT_Face face = FindGlyphFace(request.code, request.renderStyle, glyphIndex);
-    result.leftToCaller = !face;
-    if (face)
+    if (m_NextToClaim.load(std::memory_order_relaxed) >= m_RenderCount)
+        return false;
+    const size_t index = m_NextToClaim.fetch_add(1, std::memory_order_relaxed);
+    if (index >= m_RenderCount)
+        return false;
+    const Request& request = m_RenderRequests[index];
+    Result& result = m_RenderResults[index];
+    result.leftToCaller = !request.face;
+    result.glyph = GlyphBitmap();
+    if (request.face)
     {
-        RasteriseGlyph(m_Settings, face, glyphIndex, request.size, request.renderStyle, result.glyph);
-        KeepPixels(result.glyph);
+        RasteriseGlyph(m_Settings, renderer.withTwins ? request.twin : request.face, request.glyphIndex, request.size,
+                       request.renderStyle, result.glyph, renderer.conversion);
+        renderer.pixels.Keep(result.glyph);
     }
-    ++m_NextToRender;
-    m_Rendered.store(m_NextToRender, std::memory_order_release);
+    result.rendered.store(true, std::memory_order_release);
+    return true;
 }
 
-FT_Face GlyphRenderQueue::FindGlyphFace(unsigned code, int style, FT_UInt& glyphIndex)
+bool GlyphRenderQueue::FindFaces(FaceCache& faces, const std::vector<std::string>& names)
+{
+    m_PrimaryFaces.clear();
+    m_Twins.clear();
+    for (Request& request : m_Requests)
+    {
+        request.face = FindGlyphFace(faces, names, request.code, request.renderStyle, request.glyphIndex);
+        if (!request.face)
+            continue;
+        auto known = std::find_if(m_Twins.begin(), m_Twins.end(),
+                                  [&request](const auto& pair) { return pair.first == request.face; });
+        if (known == m_Twins.end())
+            known = m_Twins.insert(m_Twins.end(), {request.face, faces.Twin(request.face)});
+        request.twin = known->second;
+        if (!request.twin)
+            return false;
+    }
+    return true;
+}
+
+FT_Face GlyphRenderQueue::FindGlyphFace(FaceCache& faces, const std::vector<std::string>& names, unsigned code,
+                                        int style, FT_UInt& glyphIndex)
 {
     // The font has no fallback fonts (CanRenderAhead).
     static const FontReferences kNoFallbackFonts;
     // Most glyphs come from the first name's face, which the full search
     // tries first; it stays the same for the whole pass once found.
-    if (FT_Face primary = PrimaryFace(style, kNoFallbackFonts))
-        if ((glyphIndex = FT_Get_Char_Index(primary, code)) != 0)
-            return primary;
-    return FindFaceForCharacter(*m_Faces, m_FontNames, kNoFallbackFonts, style, code, &glyphIndex);
-}
-
-FT_Face GlyphRenderQueue::PrimaryFace(int style, const FontReferences& fallbackFonts)
-{
-    if (m_FontNames.empty())
+    if (names.empty())
         return nullptr;
-    for (const auto& [known, face] : m_PrimaryFaces)
-        if (known == style)
-            return face;
-    FT_Face face = FindFace(*m_Faces, {m_FontNames.front(), style}, fallbackFonts);
-    m_PrimaryFaces.emplace_back(style, face);
-    return face;
+    auto primary = std::find_if(m_PrimaryFaces.begin(), m_PrimaryFaces.end(),
+                                [style](const auto& pair) { return pair.first == style; });
+    if (primary == m_PrimaryFaces.end())
+        primary = m_PrimaryFaces.insert(m_PrimaryFaces.end(),
+                                        {style, FindFace(faces, {names.front(), style}, kNoFallbackFonts)});
+    if (primary->second && (glyphIndex = FT_Get_Char_Index(primary->second, code)) != 0)
+        return primary->second;
+    return FindFaceForCharacter(faces, names, kNoFallbackFonts, style, code, &glyphIndex);
 }
 
-void GlyphRenderQueue::KeepPixels(GlyphBitmap& glyph)
+void GlyphRenderQueue::PixelBlocks::Keep(GlyphBitmap& glyph)
 {
     if (!glyph.pixels)
         return;
@@ -239,25 +246,25 @@ void GlyphRenderQueue::KeepPixels(GlyphBitmap& glyph)
     glyph.pitch = glyph.width;
 }
 
-UInt8* GlyphRenderQueue::Reserve(size_t bytes)
+UInt8* GlyphRenderQueue::PixelBlocks::Reserve(size_t bytes)
 {
-    if (m_Block < m_Blocks.size() && m_BlockUsed + bytes > m_BlockSizes[m_Block])
+    if (m_Block < m_Blocks.size() && m_Used + bytes > m_Sizes[m_Block])
     {
         ++m_Block;
-        m_BlockUsed = 0;
+        m_Used = 0;
     }
     if (m_Block == m_Blocks.size())
     {
         m_Blocks.emplace_back();
-        m_BlockSizes.push_back(0);
+        m_Sizes.push_back(0);
     }
-    if (m_BlockSizes[m_Block] < bytes)
+    if (m_Sizes[m_Block] < bytes)
     {
         // A block not used in this pass yet, or a new one.
-        m_BlockSizes[m_Block] = std::max(bytes, kPixelBlockBytes);
-        m_Blocks[m_Block].reset(new UInt8[m_BlockSizes[m_Block]]);
+        m_Sizes[m_Block] = std::max(bytes, kPixelBlockBytes);
+        m_Blocks[m_Block].reset(new UInt8[m_Sizes[m_Block]]);
     }
-    UInt8* at = m_Blocks[m_Block].get() + m_BlockUsed;
-    m_BlockUsed += bytes;
+    UInt8* at = m_Blocks[m_Block].get() + m_Used;
+    m_Used += bytes;
     return at;
 }

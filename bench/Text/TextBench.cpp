@@ -3,9 +3,10 @@
 // uploads each into its atlas (on a device that takes the uploads without
 // drawing; the atlas has already grown to its size, so the timed part is the
 // packing of a cleared atlas), and rendered by FreeType alone (FT_Load_Char
-// with rendering) from a face of the same file. The font renders its glyphs
-// on a job worker while it packs the ones before when the process may use
-// more than one processor, so both sides are timed by the wall clock.
+// with rendering) from a face of the same file. When the process may use
+// more than one processor the font renders its glyphs on a job worker and on
+// the calling thread at once while it packs them, so both sides are timed by
+// the wall clock.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

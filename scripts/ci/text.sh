@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the font tests whose glyphs are rendered ahead on a job worker under
-# ThreadSanitizer, so that a race between the worker rendering a request's
-# glyphs and the caller packing the earlier ones fails CI: the render queue's
-# hand-over of the faces and the atlas fills with a worker.
+# ThreadSanitizer, so that a race between the worker and the caller rendering
+# a request's glyphs at once (each with faces of its own) while the caller
+# packs them fails CI: the render queue's claims and hand-overs and the atlas
+# fills with a worker.
 # CI lane: thread-sanitizer (one build folder, build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -151,6 +151,64 @@ TEST_F(FontEngineTest, OSLookupsResolveOnceAndRememberFailures)
     EXPECT_EQ(cache.Find({"DejaVu Sans", 0}), face);
 }
 
+// A twin is a second face of the same file or bytes: each glyph rasterises
+// on it exactly as on its face, smooth, hinted and monochrome (through a
+// conversion bitmap of its own), with synthetic styles.
+TEST_F(FontEngineTest, ATwinRastersEveryGlyphAsItsFaceDoes)
+{
+    FaceCache deviceFaces;
+    FT_Face deviceFace = LoadOSFace(deviceFaces, {"Liberation Sans", 0});
+    Font* font = NewDynamicFont({}, 16, ReadFileBytes(kDejaVuSansPath));
+    const struct
+    {
+        const char* what;
+        FaceCache& cache;
+        FT_Face face;
+    } sources[] = {{"a device file", deviceFaces, deviceFace},
+                   {"the font's own bytes", font->GetFaceCache(), font->GetFaceCache().Find({"DejaVu Sans", 0})}};
+    for (const auto& source : sources)
+    {
+        ASSERT_NE(source.face, nullptr) << source.what;
+        FT_Face twin = source.cache.Twin(source.face);
+        ASSERT_NE(twin, nullptr) << source.what;
+        EXPECT_NE(twin, source.face) << source.what;
+        EXPECT_EQ(source.cache.Twin(source.face), twin) << source.what << ": opened once";
+        ConversionBitmap twinConversion;
+        for (int mode : {0, 1, 2})
+            for (int style : {0, kFontStyleBold | kFontStyleItalic})
+                for (unsigned code : {unsigned('g'), unsigned('W'), 0x416u})
+                {
+                    const GlyphRasterSettings settings{16, 12, mode};
+                    const FT_UInt glyph = FT_Get_Char_Index(source.face, code);
+                    GlyphBitmap onFace, onTwin;
+                    ASSERT_TRUE(RasteriseGlyph(settings, source.face, glyph, 24, style, onFace));
+                    const CopiedGlyph expected = CopyGlyph(onFace);
+                    ASSERT_TRUE(RasteriseGlyph(settings, twin, glyph, 24, style, onTwin, &twinConversion));
+                    ExpectSameGlyph(CopyGlyph(onTwin), expected,
+                                    std::string(source.what) + ", mode " + std::to_string(mode) + ", style " +
+                                        std::to_string(style) + ", code " + std::to_string(code));
+                }
+    }
+    DestroyFont(font);
+}
+
+TEST_F(FontEngineTest, OnlyAFaceEnteredWithItsSourceHasATwin)
+{
+    FT_Library library = GetFreeTypeLibrary();
+    FT_Face withoutSource = nullptr, withSource = nullptr, stranger = nullptr;
+    ASSERT_EQ(FT_New_Face(library, kLiberationSansPath, 0, &withoutSource), 0);
+    ASSERT_EQ(FT_New_Face(library, kLiberationSansPath, 0, &withSource), 0);
+    ASSERT_EQ(FT_New_Face(library, kLiberationSansPath, 0, &stranger), 0);
+    FaceCache cache;
+    cache.Enter({"Liberation Sans", 0}, withoutSource);
+    EXPECT_EQ(cache.Twin(withoutSource), nullptr);
+    EXPECT_EQ(cache.Twin(stranger), nullptr) << "not the cache's";
+    // Replacing the entry closes the old face; the new one has a twin.
+    cache.Enter({"Liberation Sans", 0}, withSource, {kLiberationSansPath, nullptr, 0, 0});
+    EXPECT_NE(cache.Twin(withSource), nullptr);
+    FT_Done_Face(stranger);
+}
+
 // A staged device: every request answers one file under a family name of the test's choosing.
 struct StagedAnswer
 {

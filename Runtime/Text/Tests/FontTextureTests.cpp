@@ -463,7 +463,8 @@ TEST_F(AtlasFingerprintTest, EveryGlyphIsPlacedAndStoredAsTheFirstPackerDid)
     }
 }
 
-// The same set with its glyphs rendered ahead on a job worker while the
+// The same set with its glyphs rendered ahead by a job worker (with twin
+// faces) and by the caller whenever its next glyph is not ready, while the
 // font packs the ones before: the same atlas and the same quads.
 TEST_F(AtlasFingerprintTest, RenderingAheadOnAWorkerPlacesAndStoresTheSame)
 {

@@ -1,12 +1,13 @@
-// Glyphs rendered ahead on a job worker: what Take hands out is what
-// rendering on the calling thread gives, in the order the glyphs were added,
-// and whatever the worker cannot render, or is asked out of order, is left
-// to the caller.
+// Glyphs rendered ahead by a job worker and the caller at once: what Take
+// hands out is what rendering on the calling thread gives, in the order the
+// glyphs were added, and whatever the queue cannot render, or is asked out
+// of order, is left to the caller.
 #include <string>
 #include <vector>
 
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Platform/ProcessorCount.h"
+#include "Runtime/Text/FontStyle.h"
 #include "Runtime/Text/GlyphRenderQueue.h"
 #include "Runtime/Text/Tests/TextTestSupport.h"
 
@@ -15,42 +16,18 @@ namespace
 // No face maps this code (a noncharacter).
 const unsigned kUnmapped = 0xFFFF;
 
-// A taken glyph with its pixels copied out of the queue, in tight rows.
-struct Taken
-{
-    GlyphBitmap glyph;
-    std::vector<UInt8> pixels;
-};
-
-Taken Copy(const GlyphBitmap& glyph)
-{
-    Taken taken{glyph, {}};
-    if (glyph.pixels)
-        for (unsigned row = 0; row < glyph.rows; ++row)
-            taken.pixels.insert(taken.pixels.end(), glyph.pixels + size_t(row) * glyph.pitch,
-                                glyph.pixels + size_t(row) * glyph.pitch + glyph.width);
-    return taken;
-}
-
 // The same glyph rendered on this thread.
-Taken RenderHere(Font& font, unsigned code, int size)
+CopiedGlyph RenderHere(Font& font, unsigned code, int size, int style)
 {
     GlyphBitmap bitmap;
-    RenderGlyph(font, code, size, 0, bitmap);
-    return Copy(bitmap);
+    RenderGlyph(font, code, size, style, bitmap);
+    return CopyGlyph(bitmap);
 }
 
-void ExpectSame(const Taken& taken, const Taken& expected, unsigned code)
+void ExpectSame(const CopiedGlyph& taken, const CopiedGlyph& expected, unsigned code)
 {
-    EXPECT_EQ(taken.glyph.width, expected.glyph.width) << code;
-    EXPECT_EQ(taken.glyph.rows, expected.glyph.rows) << code;
     EXPECT_EQ(taken.glyph.pitch, taken.glyph.width) << code;
-    EXPECT_EQ(taken.glyph.vertX, expected.glyph.vertX) << code;
-    EXPECT_EQ(taken.glyph.vertY, expected.glyph.vertY) << code;
-    EXPECT_EQ(taken.glyph.vertWidth, expected.glyph.vertWidth) << code;
-    EXPECT_EQ(taken.glyph.vertHeight, expected.glyph.vertHeight) << code;
-    EXPECT_EQ(taken.glyph.advance, expected.glyph.advance) << code;
-    EXPECT_EQ(taken.pixels, expected.pixels) << code;
+    ExpectSameGlyph(taken, expected, "code " + std::to_string(code));
 }
 
 class GlyphRenderQueueTest : public FontEngineTest
@@ -76,11 +53,11 @@ protected:
     }
 
     // Begins a pass and adds the codes at the font's size.
-    void AddAll(const std::vector<unsigned>& codes)
+    void AddAll(const std::vector<unsigned>& codes, int style = 0)
     {
         m_Queue.Begin();
         for (unsigned code : codes)
-            m_Queue.Add(code, 32, 0, 0);
+            m_Queue.Add(code, 32, style, style);
     }
 
     Font* m_Font = nullptr;
@@ -97,21 +74,35 @@ std::vector<unsigned> Letters()
     return codes;
 }
 
+// Whichever thread renders a glyph (the worker with its twin faces and
+// conversion bitmap, or the caller instead of waiting), it is the glyph
+// rendering it here gives: smooth, hinted and monochrome (converted), with
+// synthetic styles.
 TEST_F(GlyphRenderQueueTest, HandsOutEachGlyphAsRenderingItHereWould)
 {
-    const std::vector<unsigned> codes = Letters();
-    AddAll(codes);
-    ASSERT_TRUE(m_Queue.Start(*m_Font));
-    std::vector<Taken> taken;
-    for (unsigned code : codes)
+    const struct
     {
-        GlyphBitmap glyph;
-        ASSERT_TRUE(m_Queue.Take(code, 32, 0, glyph)) << code;
-        taken.push_back(Copy(glyph));
+        int renderingMode;
+        int style;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {0, kFontStyleBold | kFontStyleItalic}, {2, kFontStyleItalic}};
+    const std::vector<unsigned> codes = Letters();
+    for (const auto& c : cases)
+    {
+        m_Font->m_FontRenderingMode = c.renderingMode;
+        AddAll(codes, c.style);
+        ASSERT_TRUE(m_Queue.Start(*m_Font));
+        std::vector<CopiedGlyph> taken;
+        for (unsigned code : codes)
+        {
+            GlyphBitmap glyph;
+            ASSERT_TRUE(m_Queue.Take(code, 32, c.style, glyph)) << code;
+            taken.push_back(CopyGlyph(glyph));
+        }
+        m_Queue.Close(true);
+        SCOPED_TRACE("rendering mode " + std::to_string(c.renderingMode) + ", style " + std::to_string(c.style));
+        for (size_t i = 0; i < codes.size(); ++i)
+            ExpectSame(taken[i], RenderHere(*m_Font, codes[i], 32, c.style), codes[i]);
     }
-    m_Queue.Close(true);
-    for (size_t i = 0; i < codes.size(); ++i)
-        ExpectSame(taken[i], RenderHere(*m_Font, codes[i], 32), codes[i]);
 }
 
 TEST_F(GlyphRenderQueueTest, LeavesToTheCallerWhatItCannotRenderOrWasNotAskedInOrder)
@@ -128,23 +119,33 @@ TEST_F(GlyphRenderQueueTest, LeavesToTheCallerWhatItCannotRenderOrWasNotAskedInO
     EXPECT_TRUE(m_Queue.Take('B', 32, 0, glyph));
     EXPECT_TRUE(m_Queue.Take('C', 32, 0, glyph));
     EXPECT_FALSE(m_Queue.Take(kUnmapped, 32, 0, glyph)) << "no face has it";
-    // The caller renders that one itself once the worker has let go; what
-    // the worker rendered meanwhile is still handed out, in order. A worker
-    // that had not started by then (a busy machine) rendered nothing more,
-    // and the caller renders 'D' itself too.
+    // The caller renders that one itself once the worker has let go; the
+    // queue renders every glyph still missing first, so the rest is still
+    // handed out, in order, however far the worker had come.
     m_Queue.Close(false);
     EXPECT_FALSE(m_Queue.IsOpen());
-    if (m_Queue.Take('D', 32, 0, glyph))
-    {
-        const Taken d = Copy(glyph);
-        EXPECT_FALSE(m_Queue.Take('A', 32, 0, glyph)) << "the second 'A' is no entry of its own";
-        ExpectSame(d, RenderHere(*m_Font, 'D', 32), 'D');
-    }
+    ASSERT_TRUE(m_Queue.Take('D', 32, 0, glyph));
+    ExpectSame(CopyGlyph(glyph), RenderHere(*m_Font, 'D', 32, 0), 'D');
+    EXPECT_FALSE(m_Queue.Take('A', 32, 0, glyph)) << "the second 'A' is no entry of its own";
+    for (unsigned code = 'E'; code <= 'Z'; ++code)
+        EXPECT_TRUE(m_Queue.Take(code, 32, 0, glyph)) << code;
 }
 
 TEST_F(GlyphRenderQueueTest, AFewGlyphsAreLeftToTheCaller)
 {
     AddAll({'A', 'B', 'C'});
+    EXPECT_FALSE(m_Queue.Start(*m_Font));
+    GlyphBitmap glyph;
+    EXPECT_FALSE(m_Queue.Take('A', 32, 0, glyph));
+}
+// A face the worker has no twin of (one entered without its source) leaves
+// the whole pass to the caller.
+TEST_F(GlyphRenderQueueTest, AFaceWithoutATwinLeavesThePassToTheCaller)
+{
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(GetFreeTypeLibrary(), kLiberationSansPath, 0, &face), 0);
+    m_Font->GetFaceCache().Enter({"Liberation Sans", 0}, face);
+    AddAll(Letters());
     EXPECT_FALSE(m_Queue.Start(*m_Font));
     GlyphBitmap glyph;
     EXPECT_FALSE(m_Queue.Take('A', 32, 0, glyph));

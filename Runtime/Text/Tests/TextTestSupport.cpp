@@ -24,6 +24,28 @@
 const char* const kLiberationSansPath = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 const char* const kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+CopiedGlyph CopyGlyph(const GlyphBitmap& glyph)
+{
+    CopiedGlyph copied{glyph, {}};
+    if (glyph.pixels)
+        for (unsigned row = 0; row < glyph.rows; ++row)
+            copied.pixels.insert(copied.pixels.end(), glyph.pixels + size_t(row) * glyph.pitch,
+                                 glyph.pixels + size_t(row) * glyph.pitch + glyph.width);
+    return copied;
+}
+
+void ExpectSameGlyph(const CopiedGlyph& actual, const CopiedGlyph& expected, const std::string& what)
+{
+    EXPECT_EQ(actual.glyph.width, expected.glyph.width) << what;
+    EXPECT_EQ(actual.glyph.rows, expected.glyph.rows) << what;
+    EXPECT_EQ(actual.glyph.vertX, expected.glyph.vertX) << what;
+    EXPECT_EQ(actual.glyph.vertY, expected.glyph.vertY) << what;
+    EXPECT_EQ(actual.glyph.vertWidth, expected.glyph.vertWidth) << what;
+    EXPECT_EQ(actual.glyph.vertHeight, expected.glyph.vertHeight) << what;
+    EXPECT_EQ(actual.glyph.advance, expected.glyph.advance) << what;
+    EXPECT_EQ(actual.pixels, expected.pixels) << what;
+}
+
 namespace
 {
 class TextEnvironment : public ::testing::Environment

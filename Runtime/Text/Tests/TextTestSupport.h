@@ -39,6 +39,17 @@ Font* NewTexturedFont(const std::vector<char>& data, int size, int padding = 0);
 // Destroys the font and its texture.
 void DestroyTexturedFont(Font* font);
 
+// A rendered glyph with its pixels copied out (they belong to FreeType or a
+// queue until the next render), in tight rows.
+struct CopiedGlyph
+{
+    GlyphBitmap glyph;
+    std::vector<UInt8> pixels;
+};
+CopiedGlyph CopyGlyph(const GlyphBitmap& glyph);
+// Expects the same size, quad, advance and pixels; `what` names the glyph.
+void ExpectSameGlyph(const CopiedGlyph& actual, const CopiedGlyph& expected, const std::string& what);
+
 // Each test starts from a fresh engine: no device-face table, the real lookup.
 class FontEngineTest : public ::testing::Test
 {

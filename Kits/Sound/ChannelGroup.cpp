@@ -163,9 +163,16 @@ Result ChannelGroup::release()
   ChannelGroup* master = system->master_;
   for (ChannelGroup* child : std::vector<ChannelGroup*>(children_))
     master->addGroup(child);
+  // A stopped voice's fading tail goes to the group above instead, keeping
+  // the gains of its path while it fades (a source torn down releases its
+  // own groups right after its stop).
+  ChannelGroup* tailTarget = parent_ ? parent_ : master;
   for (size_t slot = 0; slot < system->voices_.size(); ++slot)
-    if (system->voices_[slot].inUse && system->voices_[slot].group == this)
-      system->attachToGroup(int(slot), master);
+  {
+    const System::Voice& voice = system->voices_[slot];
+    if (System::holdsVoice(voice) && voice.group == this)
+      system->attachToGroup(int(slot), voice.inUse ? master : tailTarget);
+  }
   if (parent_)
   {
     auto& siblings = parent_->children_;

@@ -279,8 +279,8 @@ Result DSP::release()
   if (voice_ >= 0 || system->isStructuralUnit(this))
     return ERR_INVALID_PARAM;   // channel and group units go with their owner
   for (size_t slot = 0; slot < system->voices_.size(); ++slot)
-    if (system->voices_[slot].inUse && system->voices_[slot].source == this)
-      system->endVoice(int(slot), true);
+    if (System::holdsVoice(system->voices_[slot]) && system->voices_[slot].source == this)
+      system->endVoice(int(slot), false);   // a stopped voice's tail is cut: it reads this unit
   remove();   // a unit inside a group's chain leaves the chain joined
   system->destroyUnit(this);
   return OK;

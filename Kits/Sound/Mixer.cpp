@@ -1,7 +1,7 @@
 // The mixer: one block at a time, the soundcard unit pulls the graph; every
 // unit runs once per block; channel units render their voice with a linear
-// interpolator, gains and sample-exact start, end and pause delays; a pause
-// or resume of a voice being heard ramps its level (kFadeSeconds).
+// interpolator, gains and sample-exact start, end and pause delays; a pause,
+// resume, stop or end of a voice being heard ramps its level (kFadeSeconds).
 #include "Kits/Sound/EffectUnits.h"
 #include "Kits/Sound/System.h"
 
@@ -67,6 +67,7 @@ void System::mixOneBlock()
   const SampleBuffer& block = processUnit(soundcard_, clock);
   output_->write(block.data(), blockLength_);
   dspClock_ = clock + blockLength_;
+  freeFinishedTails();
 }
 
 const SampleBuffer& System::processUnit(DSP* dsp, uint64_t clock)
@@ -278,12 +279,12 @@ template <size_t SourceChannels>
 void System::renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix)
 {
   Voice& voice = voices_[size_t(slot)];
-  if (!voice.inUse || voice.ended)
+  if (!voice.stopping && (!voice.inUse || voice.ended))
     return;
-  if (voice.paused)
+  if (voice.stopping || voice.paused)
   {
     if (voice.fadingOut)
-      mixPauseTail(voice, out, clock, mix, 0);
+      mixTail(voice, out, clock, mix, 0);
     return;
   }
   size_t frames = blockLength_;
@@ -310,10 +311,12 @@ void System::renderVoice(int slot, SampleBuffer& out, uint64_t clock, float mix)
   {
     voice.paused = true;
     voice.pauseClock = 0;
-    beginPauseTail(voice);
-    if (voice.fadingOut && !endsHere && !voice.ended)
-      mixPauseTail(voice, out, clock, mix, end);
+    beginTail(voice);
   }
+  if (endsHere && !voice.ended)
+    beginStopTail(voice, clock + end);
+  if (voice.fadingOut && (pausesHere || endsHere) && !voice.ended)
+    mixTail(voice, out, clock, mix, end);
   if (endsHere)
     voice.ended = true;
 }
@@ -325,11 +328,10 @@ size_t System::mixVoiceRamp(Voice& voice, SampleBuffer& out, uint64_t clock, flo
   const double left = direction > 0 ? 1.0 - voice.fade : voice.fade;
   const size_t rampFrames = size_t(std::ceil(left / step - 1e-6));
   const size_t stop = std::min(end, begin + rampFrames);
-  if (stop <= begin)
-  {
+  if (rampFrames == 0)
     voice.fade = direction > 0 ? 1.0f : 0.0f;
-    return begin;
-  }
+  if (stop <= begin)
+    return begin;   // done, or starting at the block's end: it goes on in the next
   // The voice mixes at full level into a cleared block, which then adds in
   // frame by frame under the ramp. A unit the voice plays runs first: a
   // voice ramping inside it would reuse the block.
@@ -349,20 +351,21 @@ size_t System::mixVoiceRamp(Voice& voice, SampleBuffer& out, uint64_t clock, flo
   return stop;
 }
 
-void System::mixPauseTail(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin)
+void System::mixTail(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin)
 {
   const bool keepsPosition = !voice.sound || !voice.sound->isStream();
-  const double pausedAt = voice.position;
+  const double heldAt = voice.position;
+  const bool ended = voice.ended;
   if (keepsPosition)
     voice.position = voice.tailPosition;
   mixVoiceRamp(voice, out, clock, mix, begin, blockLength_, -1);
-  // A sound running out within its tail stays paused, as it would be
-  // without the tail.
-  voice.ended = false;
+  // A sound running out within its tail stays as it would be without the
+  // tail: paused, or ended at its stop.
+  voice.ended = ended;
   if (keepsPosition)
   {
     voice.tailPosition = voice.position;
-    voice.position = pausedAt;
+    voice.position = heldAt;
   }
   if (voice.fade <= 0.0f)
     voice.fadingOut = false;

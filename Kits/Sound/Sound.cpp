@@ -137,9 +137,9 @@ Result Sound::release()
   for (size_t slot = 0; slot < system->voices_.size(); ++slot)
   {
     System::Voice& voice = system->voices_[slot];
-    bool playsThis = voice.inUse && voice.sound && (voice.sound == this || voice.sound->parent_ == this);
+    bool playsThis = System::holdsVoice(voice) && voice.sound && (voice.sound == this || voice.sound->parent_ == this);
     if (playsThis)
-      system->endVoice(int(slot), true);
+      system->endVoice(int(slot), false);   // a stopped voice's tail is cut: it reads this sound
   }
   {
     // Out of the loader's and the stream thread's hands before it goes.

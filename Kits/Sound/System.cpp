@@ -669,8 +669,7 @@ Result System::close()
   stopThreads();
   std::lock_guard<std::recursive_mutex> guard(lock_);
   for (size_t slot = 0; slot < voices_.size(); ++slot)
-    if (voices_[slot].inUse)
-      freeVoice(int(slot));
+    freeVoice(int(slot));
   output_.reset();
   outputType_ = requestedOutput_;
   initialised_ = false;

@@ -50,9 +50,9 @@ Result Debug_SetLevel(unsigned level);  // diagnostics are not kept; accepted fo
 // the file to write.
 constexpr const char* kWavWriterEnvironment = "KYVEX_SOUND_WAV";
 
-// How long a pause or a resume ramps a voice being heard: 2.5 ms (120
-// frames at 48 kHz) sounds immediate, yet moves the level by under 1% a
-// frame, well below the step of any audible tone.
+// How long a pause, a resume or a stop ramps a voice being heard: 2.5 ms
+// (120 frames at 48 kHz) sounds immediate, yet moves the level by under 1%
+// a frame, well below the step of any audible tone.
 constexpr double kFadeSeconds = 0.0025;
 
 class System
@@ -156,8 +156,15 @@ private:
     // kFadeSeconds instead of cutting the waveform mid-cycle (a click).
     float fade = 1;                 // level of the voice's next frame, 0..1
     bool heard = false;             // has mixed a frame since it was played
-    bool fadingOut = false;         // paused, its tail still ramping to silence
+    bool fadingOut = false;         // paused or stopping, its tail still ramping to silence
     double tailPosition = 0;        // source frames: where that tail plays on
+    // A stop (or an end at its DSP clock) fades the same way, through the
+    // voice's own unit, group and effects. Its handle goes stale at the
+    // stop: the slot then only lingers for the tail (inUse false), is freed
+    // by the mixer once the tail is over, and is cut where its slot, sound
+    // or source unit is needed sooner.
+    bool stopping = false;          // only its fading tail still plays
+    uint64_t tailEndClock = 0;      // DSP clock by which that tail is over
   };
 
   System() = default;
@@ -168,10 +175,19 @@ private:
   bool isDriver(int id);
   void journal(const char* call);             // under lock_
   void setVoicePaused(Voice& voice, bool paused);   // under lock_; ramps as in Voice::fade
-  void beginPauseTail(Voice& voice);
+  void beginTail(Voice& voice);
+  // The voice's stop tail from DSP clock `clock` (none when it is silent).
+  void beginStopTail(Voice& voice, uint64_t clock);
+  // A slot still holding a voice: a live one, or a stopped one's tail.
+  static bool holdsVoice(const Voice& voice) { return voice.inUse || voice.stopping; }
+  // Takes a free slot; when every slot holds a voice, the stopped tail
+  // nearest its end is cut for it.
   Result allocateVoice(int* slot);
-  void endVoice(int slot, bool callNow);      // stop: END now or in update()
+  // A stop: the END callback now, then the voice fades out (fadeOut) or
+  // is cut; a stopped voice's tail already fading is cut, or left to fade.
+  void endVoice(int slot, bool fadeOut);
   void freeVoice(int slot);
+  void freeFinishedTails();                   // after a block: slots whose stop tail is over
   // callbackName: the name as the caller gave it, for user file callbacks
   // (then `name` is empty); null otherwise.
   Result openSound(const std::string& name, const char* callbackName, Mode mode, const CreateSoundExInfo* exinfo,
@@ -206,10 +222,11 @@ private:
   // Mixes frames from `begin` while the voice's fade moves towards 1
   // (direction +1) or 0 (-1), at most up to `end`; returns where it stopped.
   size_t mixVoiceRamp(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin, size_t end, int direction);
-  // A paused voice's fading tail from frame `begin` of this block; a sample
-  // keeps its paused position (a resume starts there), a stream, whose
-  // frames once passed are gone, moves on through the tail.
-  void mixPauseTail(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin);
+  // A paused or stopping voice's fading tail from frame `begin` of this
+  // block; a sample keeps its paused or end position (a resume starts
+  // there), a stream, whose frames once passed are gone, moves on through
+  // the tail.
+  void mixTail(Voice& voice, SampleBuffer& out, uint64_t clock, float mix, size_t begin);
   bool fetchStreamFrame(Voice& voice, uint64_t frame, float* left, float* right, bool* ended);
   void update3D(int slot);
   void assignVirtualVoices();
@@ -254,6 +271,7 @@ private:
   std::vector<std::unique_ptr<Reverb>> reverbs_;
   std::vector<std::unique_ptr<Sound>> sounds_;
   std::vector<Voice> voices_;
+  int lingeringVoices_ = 0;                   // stopped voices whose tail still holds a slot; under lock_
   SampleBuffer rampBlock_{KitAllocator<float>(MEMORY_DSP_BUFFER)};   // a ramping voice's frames before the ramp
 
   std::atomic<bool> running_{false};

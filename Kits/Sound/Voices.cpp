@@ -41,19 +41,28 @@ void System::setCallJournal(std::vector<std::string>* journal)
 
 Result System::allocateVoice(int* slot)
 {
+  int chosen = -1;
   for (size_t i = 0; i < voices_.size(); ++i)
   {
-    if (!voices_[i].inUse)
+    const Voice& voice = voices_[i];
+    if (!holdsVoice(voice))
     {
-      uint32_t generation = voices_[i].generation;
-      voices_[i] = Voice{};
-      voices_[i].generation = generation;
-      voices_[i].inUse = true;
-      *slot = int(i);
-      return OK;
+      chosen = int(i);
+      break;
     }
+    if (!voice.inUse && (chosen < 0 || voice.tailEndClock < voices_[size_t(chosen)].tailEndClock))
+      chosen = int(i);
   }
-  return ERR_CHANNEL_ALLOC;
+  if (chosen < 0)
+    return ERR_CHANNEL_ALLOC;
+  freeVoice(chosen);   // cuts the tail of a stopped voice
+  Voice& voice = voices_[size_t(chosen)];
+  uint32_t generation = voice.generation;
+  voice = Voice{};
+  voice.generation = generation;
+  voice.inUse = true;
+  *slot = chosen;
+  return OK;
 }
 
 void System::attachToGroup(int slot, ChannelGroup* group)
@@ -71,18 +80,29 @@ void System::setVoicePaused(Voice& voice, bool paused)
   if (paused == voice.paused)
     return;
   voice.paused = paused;
+  if (voice.stopping)
+    return;   // ended at its end clock: its stop tail plays on as it is
   // A resume ramps up from the level the tail reached (0 once it is over);
   // a voice never heard, as one played paused, starts at its full level.
   if (paused)
-    beginPauseTail(voice);
+    beginTail(voice);
   else
     voice.fadingOut = false;
 }
 
-void System::beginPauseTail(Voice& voice)
+void System::beginTail(Voice& voice)
 {
   voice.fadingOut = voice.heard && voice.fade > 0.0f;
   voice.tailPosition = voice.position;
+}
+
+void System::beginStopTail(Voice& voice, uint64_t clock)
+{
+  // A paused voice fades on through its pause tail, if it still has one.
+  if (!voice.paused)
+    beginTail(voice);
+  voice.stopping = voice.fadingOut;
+  voice.tailEndClock = clock + uint64_t(std::ceil(double(rate_) * kFadeSeconds));
 }
 
 Result System::playSound(ChannelIndex, Sound* sound, bool paused, Channel* channel)
@@ -95,6 +115,12 @@ Result System::playSound(ChannelIndex, Sound* sound, bool paused, Channel* chann
     return ERR_NOTREADY;
   if (sound->openState_ != OPENSTATE_READY)
     return ERR_NOTREADY;
+  // A stream has one read position: a stopped voice's tail still reading
+  // it would take the new play's frames.
+  if (sound->isStream())
+    for (size_t i = 0; i < voices_.size(); ++i)
+      if (!voices_[i].inUse && voices_[i].sound == sound)
+        freeVoice(int(i));
   int slot = -1;
   Result result = allocateVoice(&slot);
   if (result != OK)
@@ -152,24 +178,45 @@ Result System::getChannelsPlaying(int* count)
   return OK;
 }
 
-void System::endVoice(int slot, bool callNow)
+void System::endVoice(int slot, bool fadeOut)
 {
   Voice& voice = voices_[size_t(slot)];
+  if (!voice.inUse)
+  {
+    if (!fadeOut)
+      freeVoice(slot);
+    return;
+  }
+  // Ended already: at its end clock (its tail began there) or run out.
+  const bool sounding = !voice.ended;
+  const uint32_t generation = voice.generation;
   voice.ended = true;
-  if (callNow && voice.callback)
+  if (voice.callback)
   {
     Channel handle(this, slot, voice.generation);
     voice.callback(&handle, CHANNEL_CALLBACKTYPE_END, nullptr, nullptr);
+    if (!voice.inUse || voice.generation != generation)
+      return;   // the callback stopped it itself
   }
-  if (callNow)
-    freeVoice(slot);
+  if (fadeOut && sounding)
+    beginStopTail(voice, dspClock_);
+  if (fadeOut && voice.stopping && voice.fadingOut)
+  {
+    voice.inUse = false;
+    ++voice.generation;
+    ++lingeringVoices_;
+    return;
+  }
+  freeVoice(slot);
 }
 
 void System::freeVoice(int slot)
 {
   Voice& voice = voices_[size_t(slot)];
-  if (!voice.inUse)
+  if (!holdsVoice(voice))
     return;
+  if (!voice.inUse)
+    --lingeringVoices_;
   if (voice.unit)
     destroyUnit(voice.unit);
   if (voice.source)
@@ -177,6 +224,19 @@ void System::freeVoice(int slot)
   uint32_t generation = voice.generation + 1;
   voice = Voice{};
   voice.generation = generation;
+}
+
+void System::freeFinishedTails()
+{
+  if (lingeringVoices_ == 0)
+    return;
+  const uint64_t clock = dspClock_;
+  for (size_t slot = 0; slot < voices_.size(); ++slot)
+  {
+    const Voice& voice = voices_[slot];
+    if (!voice.inUse && voice.stopping && (!voice.fadingOut || voice.tailEndClock <= clock))
+      freeVoice(int(slot));
+  }
 }
 
 float System::groupVolume(const ChannelGroup* group) const

@@ -72,7 +72,7 @@ TEST_F(Mixer, StartDelayPutsAnImpulseOnItsOutputIndex)
   }
 }
 
-TEST_F(Mixer, EndDelayCutsOnItsSample)
+TEST_F(Mixer, EndDelayStopsOnItsSample)
 {
   Sound* dc = load("dc.wav", constant(1.0f, 4800), MODE_CREATESAMPLE | MODE_LOOP_NORMAL);
   Channel channel = play(dc);
@@ -84,7 +84,12 @@ TEST_F(Mixer, EndDelayCutsOnItsSample)
   ASSERT_EQ(mixer_.system->advanceClock(2), OK);
   std::vector<float> left = channelOf(mixer_.output(), 0);
   EXPECT_EQ(left[end - 1], 1.0f);
-  EXPECT_EQ(left[end], 0.0f);
+  // From its end sample the level falls to silence over the stop's fade.
+  const size_t fadeFrames = size_t(std::ceil(kOutputRate * kFadeSeconds));
+  for (size_t i = end; i < end + fadeFrames; ++i)
+    EXPECT_LT(left[i], left[i - 1]) << "frame " << i;
+  EXPECT_NEAR(left[end + fadeFrames - 1], 0.0f, 1e-6f);
+  EXPECT_EQ(left[end + fadeFrames], 0.0f);
   EXPECT_EQ(left[left.size() - 1], 0.0f);
   bool playing = true;
   ASSERT_EQ(channel.isPlaying(&playing), OK);
@@ -322,6 +327,16 @@ TEST_F(Mixer, SampleVoicesMixEveryFrameAsTheInterpolatorDefinesIt)
   }
 }
 
+// A tone written next to the system's output and opened there.
+Sound* loadTone(ManualSystem& mixer, const std::vector<float>& tone, Mode mode)
+{
+  const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "tone.wav").string();
+  writeSignal(path, kFloatWav, kOutputRate, tone);
+  Sound* sound = nullptr;
+  EXPECT_EQ(mixer.system->createSound(path.c_str(), mode, nullptr, &sound), OK);
+  return sound;
+}
+
 // The largest change between consecutive samples of one channel.
 float largestStep(const std::vector<float>& samples, size_t from = 0)
 {
@@ -352,10 +367,8 @@ TEST_F(Mixer, PauseAndResumeRampInsteadOfCuttingTheWave)
   for (const Case& c : cases)
   {
     ManualSystem mixer(std::string("PauseRamp-") + std::to_string(number++));
-    const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "tone.wav").string();
-    writeSignal(path, kFloatWav, kOutputRate, tone);
-    Sound* sound = nullptr;
-    ASSERT_EQ(mixer.system->createSound(path.c_str(), c.mode, nullptr, &sound), OK);
+    Sound* sound = loadTone(mixer, tone, c.mode);
+    ASSERT_NE(sound, nullptr);
     Channel channel;
     ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
     if (c.pauseClock)
@@ -395,6 +408,147 @@ TEST_F(Mixer, PauseAndResumeRampInsteadOfCuttingTheWave)
     EXPECT_EQ(rms(gap), 0.0) << c.name;
     const std::vector<float> after(left.begin() + long(resume + 256), left.end());
     EXPECT_NEAR(rms(after), 0.366 / std::sqrt(2.0), 0.01) << c.name;
+  }
+}
+
+int endCallbacks = 0;
+Result countEnd(Channel*, ChannelCallbackType type, void*, void*)
+{
+  if (type == CHANNEL_CALLBACKTYPE_END)
+    ++endCallbacks;
+  return OK;
+}
+
+TEST_F(Mixer, StopFadesTheWaveOutInsteadOfCuttingIt)
+{
+  // A stop lands mid-cycle: cut there, the wave jumps by up to its
+  // amplitude. Faded, it goes on for a moment while everything a caller
+  // reads says it has stopped.
+  struct Case
+  {
+    const char* name;
+    Mode mode;
+    uint64_t endClock;   // 0: stop() after two blocks
+    // Played in a group under one at half volume; the group is released
+    // right after the stop, as a source torn down does with its own.
+    bool releasesItsGroup;
+  };
+  const Case cases[] = {
+      {"sample, stopped between blocks", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 0, false},
+      {"sample, ended at a clock inside a block", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 2 * kBlock + 500, false},
+      {"stream, stopped between blocks", MODE_CREATESTREAM, 0, false},
+      {"sample, stopped, its group released", MODE_CREATESAMPLE | MODE_LOOP_NORMAL, 0, true},
+  };
+  const std::vector<float> tone = sine(523.0, kOutputRate, 2 * kOutputRate, 0.366f);
+  const float toneStep = largestStep(tone);
+  int number = 0;
+  for (const Case& c : cases)
+  {
+    ManualSystem mixer(std::string("StopFade-") + std::to_string(number++));
+    Sound* sound = loadTone(mixer, tone, c.mode);
+    ASSERT_NE(sound, nullptr);
+    Channel channel;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
+    ASSERT_EQ(channel.setCallback(countEnd), OK);
+    ChannelGroup* own = nullptr;
+    if (c.releasesItsGroup)
+    {
+      ChannelGroup* quieter = nullptr;
+      ASSERT_EQ(mixer.system->createChannelGroup("quieter", &quieter), OK);
+      ASSERT_EQ(quieter->setVolume(0.5f), OK);
+      ASSERT_EQ(mixer.system->createChannelGroup("own", &own), OK);
+      ASSERT_EQ(quieter->addGroup(own), OK);
+      ASSERT_EQ(channel.setChannelGroup(own), OK);
+    }
+    const double level = c.releasesItsGroup ? 0.5 : 1.0;
+    endCallbacks = 0;
+    bool playing = true;
+    if (c.endClock)
+    {
+      ASSERT_EQ(channel.setDelay(DELAYTYPE_DSPCLOCK_END, 0, unsigned(c.endClock)), OK);
+      ASSERT_EQ(mixer.system->advanceClock(3), OK);
+      // Ended, not yet delivered: the handle answers as an ended channel,
+      // its position where it ended.
+      ASSERT_EQ(channel.isPlaying(&playing), OK);
+      EXPECT_FALSE(playing) << c.name;
+      unsigned position = 0;
+      ASSERT_EQ(channel.getPosition(&position, TIMEUNIT_PCM), OK);
+      EXPECT_EQ(position, c.endClock) << c.name;
+      ASSERT_EQ(mixer.system->update(), OK);
+    }
+    else
+    {
+      ASSERT_EQ(mixer.system->advanceClock(2), OK);
+      ASSERT_EQ(channel.stop(), OK);
+    }
+    if (own)
+    {
+      ASSERT_EQ(own->release(), OK);
+    }
+    EXPECT_EQ(endCallbacks, 1) << c.name;
+    EXPECT_EQ(channel.isPlaying(&playing), ERR_INVALID_HANDLE) << c.name;
+    EXPECT_EQ(channel.stop(), ERR_INVALID_HANDLE) << c.name;
+    int count = -1;
+    ASSERT_EQ(mixer.system->getChannelsPlaying(&count), OK);
+    EXPECT_EQ(count, 0) << c.name;
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(mixer.system->getMasterChannelGroup(&master), OK);
+    ASSERT_EQ(master->getNumChannels(&count), OK);
+    EXPECT_EQ(count, 0) << c.name;
+    ASSERT_EQ(mixer.system->advanceClock(2), OK);
+    ASSERT_EQ(mixer.system->update(), OK);
+    EXPECT_EQ(endCallbacks, 1) << c.name;
+
+    const std::vector<float> left = channelOf(mixer.output(), 0);
+    EXPECT_LE(largestStep(left), 2 * toneStep) << c.name;
+    const size_t stopPoint = c.endClock ? c.endClock : 2 * kBlock;
+    const std::vector<float> heard(left.begin() + long(stopPoint - 512), left.begin() + long(stopPoint));
+    EXPECT_NEAR(rms(heard), level * 0.366 / std::sqrt(2.0), 0.02) << c.name;
+    const std::vector<float> after(left.begin() + long(stopPoint + 256), left.end());
+    EXPECT_EQ(rms(after), 0.0) << c.name;
+  }
+}
+
+TEST_F(Mixer, AStopsFadeGivesWayToAPlayAndToARelease)
+{
+  const std::vector<float> tone = sine(523.0, kOutputRate, kOutputRate, 0.366f);
+  const Mode looping = MODE_CREATESAMPLE | MODE_LOOP_NORMAL;
+  {
+    // One voice: a play right after a stop gets it, the fading tail cut
+    // for it; the block holds the new play's tone alone.
+    ManualSystem mixer("StopFade-FullPool", 1, 1);
+    Sound* sound = loadTone(mixer, tone, looping);
+    ASSERT_NE(sound, nullptr);
+    Channel first, second;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &first), OK);
+    ASSERT_EQ(mixer.system->advanceClock(2), OK);
+    ASSERT_EQ(first.stop(), OK);
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &second), OK);
+    bool playing = false;
+    EXPECT_EQ(first.isPlaying(&playing), ERR_INVALID_HANDLE);
+    ASSERT_EQ(second.isPlaying(&playing), OK);
+    EXPECT_TRUE(playing);
+    ASSERT_EQ(mixer.system->advanceClock(1), OK);
+    const std::vector<float> left = channelOf(mixer.output(), 0);
+    ASSERT_EQ(left.size(), 3 * kBlock);
+    for (size_t i = 0; i < kBlock; ++i)
+      ASSERT_EQ(left[2 * kBlock + i], tone[i]) << "frame " << i << " of the new play";
+  }
+  {
+    // The sound released while its stopped voice fades: the tail ends
+    // there and never reads the released frames.
+    ManualSystem mixer("StopFade-Release");
+    Sound* sound = loadTone(mixer, tone, looping);
+    ASSERT_NE(sound, nullptr);
+    Channel channel;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
+    ASSERT_EQ(mixer.system->advanceClock(2), OK);
+    ASSERT_EQ(channel.stop(), OK);
+    ASSERT_EQ(sound->release(), OK);
+    ASSERT_EQ(mixer.system->advanceClock(1), OK);
+    const std::vector<float> left = channelOf(mixer.output(), 0);
+    ASSERT_EQ(left.size(), 3 * kBlock);
+    EXPECT_EQ(rms(std::vector<float>(left.begin() + 2 * kBlock, left.end())), 0.0);
   }
 }
 

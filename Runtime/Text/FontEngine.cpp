@@ -470,7 +470,11 @@ const FT_Bitmap* ConversionBitmap::Convert(const FT_Bitmap& source)
     if (m_Generation != GetFreeTypeLibraryGeneration())
     {
         // A buffer from a library shut down meanwhile, or none yet.
-        FT_Bitmap_New(&m_Bitmap);
+        Release();
+        const auto record = LibraryMemoryRecords().find(GetFreeTypeLibrary());
+        if (record == LibraryMemoryRecords().end())
+            return nullptr;
+        m_Memory = *record->second;
         m_Generation = GetFreeTypeLibraryGeneration();
     }
     if (FT_Bitmap_Convert(GetFreeTypeLibrary(), &source, &m_Bitmap, 4) != 0)
@@ -493,8 +497,8 @@ const FT_Bitmap* ConversionBitmap::Convert(const FT_Bitmap& source)
 
 void ConversionBitmap::Release()
 {
-    if (m_Generation != 0 && m_Generation == GetFreeTypeLibraryGeneration())
-        FT_Bitmap_Done(GetFreeTypeLibrary(), &m_Bitmap);
+    if (m_Generation != 0 && m_Bitmap.buffer)
+        m_Memory.free(&m_Memory, m_Bitmap.buffer);
     FT_Bitmap_New(&m_Bitmap);
     m_Generation = 0;
 }

@@ -110,8 +110,9 @@ GlyphRasterSettings GetGlyphRasterSettings(const Font& font);
 // Where a glyph bitmap that is not 8-bit coverage (a monochrome one) is
 // converted to it, one per thread that rasterises: its buffer is reused from
 // glyph to glyph and holds the last converted glyph. The buffer comes from
-// the library's memory and goes back to it; one left from a library shut
-// down meanwhile is dropped (its memory went with the library's records).
+// the library's memory functions and goes back to them, through a copy of
+// them kept here, also when the library was shut down meanwhile (a worker's
+// bitmap may outlive it: its font goes after the font engine).
 class ConversionBitmap
 {
 public:
@@ -128,6 +129,7 @@ public:
 private:
     FT_Bitmap m_Bitmap;
     unsigned m_Generation = 0;  // of the library the buffer came from; 0 while there is none
+    FT_MemoryRec_ m_Memory{};   // that library's memory functions
 };
 
 // The second half of RenderGlyph, once the face is found: the glyph of the

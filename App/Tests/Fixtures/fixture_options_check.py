@@ -9,6 +9,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Classes", "Tests"))
+from LitSceneFrameCheck import report  # noqa: E402
+
 # (tool, arguments, exit status, stream with the usage)
 CASES = [
     ("page", ["--help"], 0, "stdout"),
@@ -45,11 +48,7 @@ def main():
         left = os.listdir(folder)
         if left:
             failures.append(f"{name}: wrote {left}")
-    if failures:
-        print("fixture options: failed\n" + "\n".join(failures))
-        return 1
-    print("fixture options: ok")
-    return 0
+    return report("fixture options", failures)
 
 
 if __name__ == "__main__":

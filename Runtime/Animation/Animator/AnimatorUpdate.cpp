@@ -1281,8 +1281,9 @@ void Animator::FireAnimationEvents()
             state.normalizedTime = event.time;
             state.speed = event.speed;
             AnimatorClipInfo clip{event.clipInstanceID, event.weight};
-            const_cast<AnimationClip*>(event.clip)->FireAnimationEvents(*this, &state, &clip, event.previousTime, event.time,
-                                                                     event.speed < 0.0f);
+            const_cast<AnimationClip*>(event.clip)->FireAnimationEvents(*this, &state, &clip,
+                                                                     event.ClipSeconds(event.previousTime),
+                                                                     event.ClipSeconds(event.time), event.speed < 0.0f);
         }
     m_AnimationEvents.clear();
 }

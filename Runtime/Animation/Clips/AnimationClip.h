@@ -108,7 +108,7 @@ public:
     std::pair<float, float> GetRange();
 
     // Fires the events one Animator time step crosses on the component's
-    // scripts: forward (previous, current], or when wrapped first those
+    // scripts, the times in the clip's seconds as its events are: forward (previous, current], or when wrapped first those
     // after previous, then those before current; reverse [current,
     // previous), or when wrapped first those before previous, then those
     // after current (descending). A handler may change or destroy the clip:

@@ -400,6 +400,8 @@ void AnimationClipPlayable::AppendEvents(std::vector<AnimationClipEventInfo>& ev
     info.clipInstanceID = m_Parameters.clip->GetInstanceID();
     info.weight = weight;
     info.speed = m_Parameters.speed * (m_Parameters.speedMultiplier != 0.0f ? m_Parameters.speedMultiplier : 1.0f);
+    info.startTime = constant ? constant->m_StartTime : 0.0f;
+    info.length = length;
     info.time = MapNormalizedTime(constant, m_Parameters.clipTime / length);
     info.previousTime = MapNormalizedTime(constant, m_Parameters.previousClipTime / length);
     if (m_EventFlags != kEventFlagsUnset && (m_EventFlags & kEventFlagEnds) != 0)

@@ -66,6 +66,10 @@ struct AnimationClipEventInfo
     float speed = 1.0f;
     float time = 0.0f;          // normalised, mapped into the clip
     float previousTime = 0.0f;  // normalised, mapped into the clip
+    float startTime = 0.0f;     // seconds: where the clip's normalised time 0 is
+    float length = 1.0f;        // seconds from start to stop, > 0
+    // The clip's events are timed in seconds: a normalised time there.
+    float ClipSeconds(float normalised) const { return startTime + normalised * length; }
 };
 
 // What one walk before an evaluation does at every node it reaches (every

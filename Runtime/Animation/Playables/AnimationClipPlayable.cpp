@@ -413,6 +413,13 @@ void AnimationClipPlayable::AppendEvents(std::vector<AnimationClipEventInfo>& ev
         else if (info.time == 1.0f || info.previousTime == 1.0f)
             info.previousTime = 1.000001f;
     }
+    else if (info.previousTime == 0.0f && info.time > 0.0f)
+    {
+        // Leaving the clip's first frame (a state starting, a loop that
+        // landed on it): its events are crossed too, else an event at 0
+        // of a clip that does not loop would never fire.
+        info.previousTime = -1e-6f;
+    }
     events.push_back(info);
 }
 

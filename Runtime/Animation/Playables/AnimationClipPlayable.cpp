@@ -396,7 +396,12 @@ void AnimationClipPlayable::AppendEvents(std::vector<AnimationClipEventInfo>& ev
     AnimationClipEventInfo info;
     info.clip = m_Parameters.clip;
     info.stateNameHash = m_Parameters.stateNameHash;
+    info.statePathHash = m_Parameters.statePathHash;
     info.stateFullPathHash = m_Parameters.stateFullPathHash;
+    info.stateTagHash = m_Parameters.stateTagHash;
+    info.stateDuration = m_Parameters.stateDuration;
+    info.speedMultiplier = m_Parameters.speedMultiplier;
+    info.stateLoops = m_Parameters.loop;
     info.clipInstanceID = m_Parameters.clip->GetInstanceID();
     info.weight = weight;
     info.speed = m_Parameters.speed * (m_Parameters.speedMultiplier != 0.0f ? m_Parameters.speedMultiplier : 1.0f);

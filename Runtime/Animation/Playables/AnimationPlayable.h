@@ -60,7 +60,12 @@ struct AnimationClipEventInfo
 {
     const AnimationClip* clip = nullptr;
     UInt32 stateNameHash = 0;
+    UInt32 statePathHash = 0;
     UInt32 stateFullPathHash = 0;
+    UInt32 stateTagHash = 0;
+    float stateDuration = 0.0f;   // seconds at the state's present speed
+    float speedMultiplier = 0.0f; // the state's speed parameter's value
+    bool stateLoops = false;
     SInt32 clipInstanceID = 0;
     float weight = 0.0f;
     float speed = 1.0f;

@@ -1,16 +1,23 @@
 using KyvexEngine;
 
 // On the Animator's object: logs each animation event it receives with
-// the game time of the frame that fired it, for the player test.
+// the game time of the frame that fired it and the length of the state
+// that played it, for the player test.
 public class EventTimes : MonoBehaviour
 {
-    void OnIdleEvent(float value)
+    void OnIdleEvent(AnimationEvent e)
     {
-        Debug.Log("event OnIdleEvent " + value + " at " + Time.time.ToString("F3"));
+        Log(e);
     }
 
-    void OnMoveEvent(float value)
+    void OnMoveEvent(AnimationEvent e)
     {
-        Debug.Log("event OnMoveEvent " + value + " at " + Time.time.ToString("F3"));
+        Log(e);
+    }
+
+    static void Log(AnimationEvent e)
+    {
+        Debug.Log("event " + e.functionName + " " + e.floatParameter + " at " + Time.time.ToString("F3") +
+                  " state length " + e.animatorStateInfo.length.ToString("F3"));
     }
 }

@@ -123,6 +123,52 @@ TEST_F(PhysicsEventTest, TheSurvivorOfARemovedActorHearsTheTouchLostWithNoOtherC
     EXPECT_EQ((std::vector<std::string>{"OnCollisionEnter Ball", "OnCollisionExit none"}), floorLog.lines);
 }
 
+TEST_F(PhysicsEventTest, AStaticTriggerOnStaticGroundHearsNothingOfItButABodyTouchingBoth)
+{
+    // The zone reaches 1 m into the ground; a kinematic cube sits in both.
+    MessageRecorder& zone = RecorderOn(Zone());
+    MessageRecorder& ground = RecorderOn(Ground(), Kyvex::kHasCollisionEnterExit);
+    Cube(0.5f);
+    Step(3);
+    EXPECT_EQ(std::vector<std::string>{"OnTriggerEnter Cube"}, zone.lines);
+    EXPECT_TRUE(ground.lines.empty());
+}
+
+// The velocity at which each side meets the other, as seen from the side that
+// receives the message: other minus own, so the ball sees the ground come up.
+Vector3f RelativeVelocityHeardBy(const CollisionRecord& record)
+{
+    return record.side == 0 ? -record.relativeVelocity : record.relativeVelocity;
+}
+
+TEST_F(PhysicsEventTest, ACollisionCarriesTheSpeedOfImpactNotTheSpeedAfterIt)
+{
+    // Dropped with its bottom 5 m above the ground, the ball meets it at
+    // about sqrt(2 g h) = 9.9 m/s, and stops there; the same on a kinematic
+    // platform, which the impact does not move.
+    for (const bool kinematicGround : {false, true})
+    {
+        SCOPED_TRACE(kinematicGround ? "kinematic platform" : "static ground");
+        Kyvex::GameObject& ground = Ground();
+        if (kinematicGround)
+            Add<Rigidbody>(ground).SetIsKinematic(true);
+        Rigidbody& ball = Ball("Ball", Vector3f(0, 5.5f, 0));
+        MessageRecorder& ballLog = RecorderOn(*ball.GetGameObject(), Kyvex::kHasCollisionStay);
+        Step(70);
+        ASSERT_FALSE(ballLog.collisions.empty());
+        const CollisionRecord& hit = ballLog.collisions.front();
+        EXPECT_EQ(physics3d::kPairNotifyTouchFound, hit.events & physics3d::kPairNotifyTouchFound);
+        const Vector3f impact = RelativeVelocityHeardBy(hit);
+        EXPECT_NEAR(9.9f, impact.y, 0.5f);
+        EXPECT_NEAR(0.0f, impact.x, 1e-3f);
+        // Resting, it meets the ground each step only at what one step of
+        // gravity adds (9.81 * 0.02).
+        EXPECT_NEAR(0.2f, RelativeVelocityHeardBy(ballLog.collisions.back()).y, 0.05f);
+        DestroyGameObjectHierarchy(ground);
+        DestroyGameObjectHierarchy(*ball.GetGameObject());
+    }
+}
+
 TEST_F(PhysicsEventTest, ACompoundChildsCollisionsGoToItsBodysGameObject)
 {
     Ground();

@@ -22,19 +22,12 @@ constexpr int kTouchLost = physics3d::kPairNotifyTouchLost;
 constexpr uint16_t kRemovedShapes = physics3d::kContactRemovedShape0 | physics3d::kContactRemovedShape1;
 constexpr uint8_t kRemovedTriggerShapes = physics3d::kTriggerRemovedShapeTrigger | physics3d::kTriggerRemovedShapeOther;
 
-// The actor's velocity before the contact pushed it: its velocity after
-// the step less the pair's impulse on it (`impulse` is the push on it) over
-// its mass. A static actor counts as at rest; a kinematic one, or one of
-// infinite mass, is not pushed. After the step alone, a body that hit and
-// stopped would report the hit with no speed at all.
-Vector3f VelocityBeforeContact(const physics3d::RigidActor* actor, const Vector3f& impulse)
+// The velocity a side met the other at: its body's as the step began (a
+// side without a body, static, counts as at rest). After the step a body
+// that hit and stopped would report the hit with no speed at all.
+Vector3f VelocityAtStepStart(const Rigidbody* body)
 {
-    if (!actor || actor->getType() != physics3d::kActorTypeDynamic)
-        return Vector3f::zero;
-    const auto* dynamic = static_cast<const physics3d::RigidDynamic*>(actor);
-    const Vector3f after = FromKit(dynamic->getLinearVelocity());
-    const bool pushed = !(dynamic->filterObjectKind() & physics3d::kFilterObjectKinematic) && dynamic->getMass() > 0.0f;
-    return pushed ? after - impulse / dynamic->getMass() : after;
+    return body ? body->GetVelocityAtStepStart() : Vector3f::zero;
 }
 
 Kyvex::GameObject* GameObjectOf(const Kyvex::Component* component)
@@ -143,10 +136,7 @@ void PhysicsManager::onContact(const physics3d::ContactPairHeader& header, const
             if (impulses)
                 record.totalImpulse += FromKit(point.impulse);
         }
-        // The points' impulses push object 0 along their normals, object 1
-        // the other way.
-        record.relativeVelocity = VelocityBeforeContact(removed[0] ? nullptr : header.actors[0], record.totalImpulse) -
-                                  VelocityBeforeContact(removed[1] ? nullptr : header.actors[1], -record.totalImpulse);
+        record.relativeVelocity = VelocityAtStepStart(record.rigidbody0) - VelocityAtStepStart(record.rigidbody1);
     }
 }
 

@@ -143,16 +143,19 @@ Vector3f RelativeVelocityHeardBy(const CollisionRecord& record)
 
 TEST_F(PhysicsEventTest, ACollisionCarriesTheSpeedOfImpactNotTheSpeedAfterIt)
 {
-    // Dropped with its bottom 5 m above the ground, the ball meets it at
-    // about sqrt(2 g h) = 9.9 m/s, and stops there; the same on a kinematic
-    // platform, which the impact does not move.
-    for (const bool kinematicGround : {false, true})
+    // Dropped with its bottom 5 m above what it lands on, the ball meets it
+    // at about sqrt(2 g h) = 9.9 m/s, and stops there: on static ground, on
+    // a kinematic platform the impact does not move, and on a ball resting
+    // on the ground, which the ground holds up.
+    enum Below { kStaticGround, kKinematicPlatform, kRestingBall };
+    for (const Below below : {kStaticGround, kKinematicPlatform, kRestingBall})
     {
-        SCOPED_TRACE(kinematicGround ? "kinematic platform" : "static ground");
+        SCOPED_TRACE(below);
         Kyvex::GameObject& ground = Ground();
-        if (kinematicGround)
+        if (below == kKinematicPlatform)
             Add<Rigidbody>(ground).SetIsKinematic(true);
-        Rigidbody& ball = Ball("Ball", Vector3f(0, 5.5f, 0));
+        Kyvex::GameObject* resting = below == kRestingBall ? Ball("Resting", Vector3f(0, 0.5f, 0)).GetGameObject() : nullptr;
+        Rigidbody& ball = Ball("Ball", Vector3f(0, resting ? 6.5f : 5.5f, 0));
         MessageRecorder& ballLog = RecorderOn(*ball.GetGameObject(), Kyvex::kHasCollisionStay);
         Step(70);
         ASSERT_FALSE(ballLog.collisions.empty());
@@ -161,11 +164,12 @@ TEST_F(PhysicsEventTest, ACollisionCarriesTheSpeedOfImpactNotTheSpeedAfterIt)
         const Vector3f impact = RelativeVelocityHeardBy(hit);
         EXPECT_NEAR(9.9f, impact.y, 0.5f);
         EXPECT_NEAR(0.0f, impact.x, 1e-3f);
-        // Resting, it meets the ground each step only at what one step of
-        // gravity adds (9.81 * 0.02).
-        EXPECT_NEAR(0.2f, RelativeVelocityHeardBy(ballLog.collisions.back()).y, 0.05f);
+        // At rest, it meets what holds it at no speed.
+        EXPECT_NEAR(0.0f, RelativeVelocityHeardBy(ballLog.collisions.back()).y, 0.05f);
         DestroyGameObjectHierarchy(ground);
         DestroyGameObjectHierarchy(*ball.GetGameObject());
+        if (resting)
+            DestroyGameObjectHierarchy(*resting);
     }
 }
 

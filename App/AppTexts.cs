@@ -285,6 +285,8 @@ namespace KyvexApp
         public const string ProgressSeparator = " / ";
         public const string DamagedDownloadText = "The downloaded content is damaged. Please try again later.";
         public const string UpdateFailedText = "The update could not be downloaded. The content on your device is unchanged.";
+        public const string DiskFullText =
+            "There is not enough space on this device for the download. Free some space, then try again.";
         public const string StagingFolderSuffix = ".download";
         public const string RetiredFolderSuffix = ".replaced";
         public const string LogItemReplaced = "The item's new files are in place: ";

@@ -97,6 +97,7 @@ namespace KyvexApp
         public const string LogThumbnailDone = "Thumbnail downloaded.";
         public const string LogFinish = "Start-up done.";
         public const string LogDownloadFailed = "Download failed: ";
+        public const string LogPreferenceNotStored = "A preference was kept for this run only: ";
 
         // Downloads: the request and the reply's header.
         public const string DownloadManagerObjectName = "DownloadManager";

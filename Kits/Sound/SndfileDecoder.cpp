@@ -88,10 +88,17 @@ private:
     }
     return target;
   }
+  // libsndfile keeps the whole samples of a short read and drops the bytes
+  // of a sample it cuts, so a read of a file that is still arriving goes
+  // back to the source unless it came whole: the next one starts where it
+  // did, on a sample.
   static sf_count_t read(void* buffer, sf_count_t count, void* user)
   {
+    FileSource& source = *self(user)->source_;
     size_t got = 0;
-    Result result = self(user)->source_->read(buffer, size_t(count), &got);
+    Result result = source.read(buffer, size_t(count), &got);
+    if (result == ERR_NOTREADY && got > 0 && source.seek(source.tell() - got) == OK)
+      got = 0;
     if (result != OK)
       self(user)->lastRead_ = result;
     return sf_count_t(got);

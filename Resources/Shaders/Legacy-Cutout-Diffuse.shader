@@ -10,4 +10,6 @@ SubShader {
  Tags { "Queue" = "AlphaTest" "IgnoreProjector" = "True" "RenderType" = "TransparentCutout" }
 #include "Include/LegacyLitPasses.inc"
 }
+// Where no pass above fits a path (the vertex-lit one), its vertex-lit family draws.
+Fallback "Legacy Shaders/Transparent/Cutout/VertexLit"
 }

@@ -14,4 +14,6 @@ SubShader {
  UsePass "Hidden/Legacy Shaders/Lit/FORWARD_DELTA"
  UsePass "Hidden/Legacy Shaders/Lit/META"
 }
+// Where no pass above fits a path (the vertex-lit one), its vertex-lit family draws.
+Fallback "Legacy Shaders/Transparent/VertexLit"
 }

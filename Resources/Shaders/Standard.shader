@@ -52,4 +52,6 @@ SubShader {
 #programs "GLSL/Meta.glsl" STANDARD
  }
 }
+// Where no pass above fits a path (the vertex-lit one), its vertex-lit family draws.
+Fallback "Legacy Shaders/VertexLit"
 }

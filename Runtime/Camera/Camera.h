@@ -404,6 +404,7 @@ public:
     bool IsStereoEnabled() const;
     Kyvex::Material* GetSkyboxMaterial() const;
     bool HasImageEffectTarget();
+    int ImageEffectTargetAntiAliasing();
     bool NeedsIntermediateTarget(bool imageEffects);
     // The pixel rect, or the whole intermediate texture drawn into.
     Rectf GetRenderRectangle() const;

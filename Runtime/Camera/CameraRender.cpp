@@ -232,6 +232,19 @@ bool Camera::HasImageEffectTarget()
     return m_RenderLoop->GetImageFilters().HasFilters();
 }
 
+// The samples of the image filters' targets: those of the camera's own
+// target texture on the forward and vertex-lit paths, else one. The
+// deferred paths' buffers are single-sampled, and a multisampled depth
+// beside them would leave their framebuffers incomplete (nothing drawn).
+int Camera::ImageEffectTargetAntiAliasing()
+{
+    RenderTexture* target = GetTargetTexture();
+    const int path = CalculateRenderingPath();
+    if (target == nullptr || !GetGpuCaps().hasMultiSample || path == 2 || path == 3)
+        return 1;
+    return std::max(1, target->GetAntiAliasing());
+}
+
 bool Camera::NeedsIntermediateTarget(bool imageEffects)
 {
     if (imageEffects || GetTargetTexture() != nullptr || m_TargetColorBuffers[0] != nullptr)
@@ -393,7 +406,7 @@ void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& m
     m_CurrentTarget = NeedsIntermediateTarget(imageEffects) ? nullptr : GetTargetTexture();
     ImageFilters& filters = m_RenderLoop->GetImageFilters();
     if ((flags & kRenderFlagPrepareImageFilters) != 0)
-        filters.Prepare(imageEffects, m_UsingHDR, std::max(1, QualityAntiAliasing()));
+        filters.Prepare(imageEffects, m_UsingHDR, ImageEffectTargetAntiAliasing());
     // With image filters the scene is drawn into the chain's first target.
     if (imageEffects && filters.GetFirstTarget() != nullptr)
         m_CurrentTarget = filters.GetFirstTarget();

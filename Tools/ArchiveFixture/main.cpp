@@ -1,16 +1,22 @@
-// kyvex-archive-fixture: writes a streamed bundle archive for the player
-// checks.
+// kyvex-archive-fixture: writes a streamed bundle archive from a data
+// description.
 //   kyvex-archive-fixture <description> <archive>
 // The described serialized files become the archive's files, in order,
-// under their names, in one LZMA-compressed payload.
+// under their names, in one LZMA-compressed payload; a file whose audio
+// lines fill a resource file is followed by that file. Every line builds as
+// the data builder command builds it (images, sounds and fonts read from
+// paths relative to the description's folder, hand-written objects checked
+// against the engine's classes), so a bundle can carry what a scene can
+// but scripts, which only a data folder compiles.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "Runtime/Archives/Tests/ArchiveBuilder.h"
+#include "Runtime/Bundles/AssetBundleManager.h"
 #include "Tools/DataBuilder/DataDescription.h"
-#include "Tools/TerrainImport/TerrainDataWriter.h"
-#include "Tools/TextureImport/TextureFromPixels.h"
+#include "Tools/EngineClasses/CommandWriters.h"
 
 int main(int argc, char** argv)
 {
@@ -29,20 +35,34 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kyvex-archive-fixture: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    // Generated textures and terrains may go into a bundle.
     DataBuildContext context;
-    context.writePixels = WriteTextureFromPixels;
-    context.writeTerrain = WriteTerrainData;
+    SetCommandWriters(context);
+    const std::filesystem::path folder = std::filesystem::path(argv[1]).parent_path();
+    context.descriptionFolder = folder.empty() ? std::filesystem::path(".") : folder;
+    // The clips' samples are read from the archive the bundle loads from.
+    if (!description.files.empty())
+        context.resourceFolder = GetArchivePathPrefix(description.files.front().name);
     ArchiveBuilder builder;
     for (const DescribedFile& file : description.files)
     {
-        std::vector<UInt8> bytes;
-        if (!BuildDescribedFile(file, bytes, error, context))
+        // Only a data folder compiles scripts; here the line would be dropped.
+        if (!file.scripts.empty())
         {
-            std::fprintf(stderr, "kyvex-archive-fixture: %s\n", error.c_str());
+            std::fprintf(stderr,
+                         "kyvex-archive-fixture: %s: line %d: scripts: a bundle carries no assemblies; compile the "
+                         "scripts into the data folder with kyvex-databuilder\n",
+                         argv[1], file.scripts.front().line);
+            return 1;
+        }
+        std::vector<UInt8> bytes, resource;
+        if (!BuildDescribedFile(file, bytes, error, context, &resource))
+        {
+            std::fprintf(stderr, "kyvex-archive-fixture: %s: %s\n", argv[1], error.c_str());
             return 1;
         }
         builder.files.push_back({file.name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+        if (!resource.empty())
+            builder.files.push_back({ResourceFileName(file.name), std::vector<uint8_t>(resource.begin(), resource.end())});
     }
     const std::vector<uint8_t> archive = builder.Build();
     std::ofstream out(argv[2], std::ios::binary);

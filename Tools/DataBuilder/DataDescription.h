@@ -645,6 +645,10 @@ struct DataBuildContext
     std::string builtinResourcesFile;
     std::vector<BuiltinResourceEntry> builtinResourceTable;
     std::string descriptionFolder = ".";
+    // Where the player opens a file's resource file (its audio clips'
+    // samples): empty for the data folder, a bundle's archive folder
+    // ("archive:/CAB-name/") for files that go into a bundle.
+    std::string resourceFolder;
     std::string engineManagedFolder;
     std::string scriptClassLister;
     DescribedTextureWriter writeTexture = nullptr;

@@ -51,7 +51,8 @@ bool WriteDescribedAudio(FileBuild& build, std::string& error)
     return WriteAssets(build.file.audio, "audio", build.context.writeAudio != nullptr, "reads sound files",
                        [&](const DescribedAudio& audio, std::string& problem) {
                            return build.context.writeAudio(audio, DescribedPath(build, audio.path),
-                                                           ResourceFileName(build.file.name), build.resource,
+                                                           build.context.resourceFolder + ResourceFileName(build.file.name),
+                                                           build.resource,
                                                            build.writer, problem);
                        },
                        error);

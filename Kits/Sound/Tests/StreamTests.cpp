@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstring>
 
@@ -123,6 +124,26 @@ TEST_P(UserFileStreams, NotReadyStarvesThenPlayResumes)
   ASSERT_EQ(mixer_.system->advanceClock(8), OK);
   EXPECT_FALSE(starving(sound));
   EXPECT_GT(rms(outputSpan(33 * kBlock, 40 * kBlock)), 0.2);
+}
+
+// Bytes arrive in chunks of any size: a read cut inside a sample gives the
+// rest of that sample later, and what plays is the tone, never louder than
+// it, before the cut and after the rest has come.
+TEST_P(UserFileStreams, AStreamCutInsideASampleResumesOnIt)
+{
+  std::vector<float> tone = sine(1000.0, 48000, 2 * 48000);
+  Sound* sound = openStream(tone, GetParam().starvingTenths);
+  file_.available = file_.available | 1;
+  Channel channel;
+  ASSERT_EQ(mixer_.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
+  ASSERT_EQ(mixer_.system->advanceClock(32), OK);
+  EXPECT_TRUE(starving(sound));
+  file_.available = file_.bytes.size();
+  ASSERT_EQ(mixer_.system->advanceClock(16), OK);
+  std::vector<float> heard = outputSpan(0, 48 * kBlock);
+  EXPECT_LE(*std::max_element(heard.begin(), heard.end()), 0.51f);
+  EXPECT_GE(*std::min_element(heard.begin(), heard.end()), -0.51f);
+  EXPECT_NEAR(rms(outputSpan(40 * kBlock, 48 * kBlock)), 0.5 / std::sqrt(2.0), 0.01);
 }
 
 TEST_P(UserFileStreams, EndOfFileEndsTheStream)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -413,6 +414,7 @@ TEST(CanvasBuildBlocksTest, AJobTakesItsOwnThreadsBlocksFirstAndEachBlockOnce)
 {
     constexpr uint32_t kBlocks = 8;
     constexpr uint8_t kOther = 3, kThisThread = 0;  // no scheduler: every job runs as thread 0
+    ASSERT_FALSE(IsJobSchedulerCreated());
     UI::CanvasBuildRunners runners;
     for (uint32_t b = 0; b < kBlocks; ++b)
         runners.thread[b] = b == 2 || b == 5 ? kThisThread : kOther;

@@ -137,8 +137,9 @@ private:
 constexpr int kMaxCanvasBatchBlocks = 16;
 
 // Which job thread ran each block of a build stage, a scheduler thread
-// index per block (written by the thread that takes the block, read by the
-// other takers of the stage: relaxed, as only a preference hangs on it).
+// index per block, modulo 256 (written by the thread that takes the block,
+// read by the other takers of the stage: relaxed, as only a preference
+// hangs on it).
 struct CanvasBuildRunners
 {
     std::atomic<uint8_t> thread[kMaxCanvasBatchBlocks] = {};

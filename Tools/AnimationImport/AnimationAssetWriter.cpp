@@ -375,7 +375,9 @@ bool WriteAnimatorController(const DescribedController& described, SerializedFil
         compiled.destination = StateIndex(described, transition.to);
         for (const DescribedCondition& condition : transition.conditions)
             compiled.conditions.push_back({condition.mode, condition.parameter, condition.threshold});
+        // A description gives the blend in seconds, whatever the source state's length.
         compiled.duration = transition.duration;
+        compiled.fixedDuration = true;
         compiled.exitTime = transition.exitTime;
         compiled.hasExitTime = transition.hasExitTime;
         machine.states[StateIndex(described, transition.from)].transitions.push_back(compiled);

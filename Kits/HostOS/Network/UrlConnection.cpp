@@ -8,7 +8,10 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 #include "Kits/HostOS/Network/ServerTrustChain.h"
 #include "Kits/HostOS/Core/SystemLog.h"
@@ -22,6 +25,18 @@ UrlError makeError(int code, std::string description) {
   error.code = code;
   error.localizedDescription = std::move(description);
   return error;
+}
+
+// Whether a file URL names a folder: curl reads one as an empty file, where
+// the platform fails the load.
+bool namesFolder(CURL* easy, const Url& url) {
+  int length = 0;
+  char* path = curl_easy_unescape(easy, url.path().data(), static_cast<int>(url.path().size()), &length);
+  struct stat info;
+  const bool folder = path != nullptr && stat(std::string(path, static_cast<size_t>(length)).c_str(), &info) == 0 &&
+                      S_ISDIR(info.st_mode);
+  curl_free(path);
+  return folder;
 }
 
 UrlError errorForCurl(CURLcode code, const char* detail) {
@@ -359,11 +374,17 @@ void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
 
   const std::string& scheme = t.url.scheme();
   const bool supported = isHttpScheme(scheme) || scheme == "file";
-  if (!supported || !isHttpToken(request.httpMethod)) {
+  std::optional<UrlError> refusal;
+  if (!supported)
+    refusal = urlErrorWithCode(UrlError::UnsupportedURL);
+  else if (!isHttpToken(request.httpMethod))
+    refusal = makeError(UrlError::BadURL, "the request method is not an HTTP token");
+  else if (t.url.isFileURL() && namesFolder(t.easy, t.url))
+    refusal = urlErrorWithCode(UrlError::FileIsDirectory);
+  if (refusal) {
     t.done = true;
     Transfer::Event failed(Transfer::Event::Failed);
-    failed.error = supported ? makeError(UrlError::BadURL, "the request method is not an HTTP token")
-                             : urlErrorWithCode(UrlError::UnsupportedURL);
+    failed.error = std::move(*refusal);
     t.events.push_back(std::move(failed));
     return;
   }

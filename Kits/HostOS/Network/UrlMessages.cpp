@@ -55,6 +55,7 @@ UrlError urlErrorWithCode(int code, const std::string& detail) {
       {-1007, "too many HTTP redirects"},
       {UrlError::UserCancelledAuthentication, "cancelled"},
       {UrlError::FileDoesNotExist, "The requested URL was not found on this server."},
+      {UrlError::FileIsDirectory, "file is directory"},
       {UrlError::DataLengthExceedsMaximum, "resource exceeds maximum size"},
       {UrlError::SecureConnectionFailed,
        "An SSL error has occurred and a secure connection to the server cannot be made."},

@@ -66,6 +66,7 @@ struct UrlError {
     Unknown = -1, Cancelled = -999, BadURL = -1000, TimedOut = -1001, UnsupportedURL = -1002,
     CannotFindHost = -1003, CannotConnectToHost = -1004, NetworkConnectionLost = -1005,
     UserCancelledAuthentication = -1012, ResourceUnavailable = -1008, FileDoesNotExist = -1100,
+    FileIsDirectory = -1101,
     ServerCertificateUntrusted = -1202, SecureConnectionFailed = -1200, BadServerResponse = -1011,
     DataLengthExceedsMaximum = -1103
   };

@@ -1277,12 +1277,18 @@ void Animator::FireAnimationEvents()
             const AnimationClipEventInfo event = m_AnimationEvents[i]; // a handler may clear the array
             AnimatorStateInfo state;
             state.shortName = SInt32(event.stateNameHash);
+            state.name = SInt32(event.statePathHash);
             state.fullPath = SInt32(event.stateFullPathHash);
             state.normalizedTime = event.time;
+            state.length = event.stateDuration;
             state.speed = event.speed;
+            state.speedMultiplier = event.speedMultiplier;
+            state.tag = SInt32(event.stateTagHash);
+            state.loop = event.stateLoops ? 1 : 0;
             AnimatorClipInfo clip{event.clipInstanceID, event.weight};
-            const_cast<AnimationClip*>(event.clip)->FireAnimationEvents(*this, &state, &clip, event.previousTime, event.time,
-                                                                     event.speed < 0.0f);
+            const_cast<AnimationClip*>(event.clip)->FireAnimationEvents(*this, &state, &clip,
+                                                                     event.ClipSeconds(event.previousTime),
+                                                                     event.ClipSeconds(event.time), event.speed < 0.0f);
         }
     m_AnimationEvents.clear();
 }

@@ -108,10 +108,11 @@ public:
     std::pair<float, float> GetRange();
 
     // Fires the events one Animator time step crosses on the component's
-    // scripts: forward (previous, current], or when wrapped first those
-    // after previous, then those before current; reverse [current,
-    // previous), or when wrapped first those before previous, then those
-    // after current (descending). A handler may change or destroy the clip:
+    // scripts, the times in the clip's seconds as its events are: forward
+    // (previous, current], or when wrapped first those after previous,
+    // then those before current; reverse [current, previous), or when
+    // wrapped first those before previous, then those after current
+    // (descending). A handler may change or destroy the clip:
     // the clip and its events are looked up again after each delivery.
     void FireAnimationEvents(Kyvex::Component& component, const AnimatorStateInfo* stateInfo,
                              const AnimatorClipInfo* clipInfo, float previousTime, float currentTime, bool reverse);

@@ -396,10 +396,17 @@ void AnimationClipPlayable::AppendEvents(std::vector<AnimationClipEventInfo>& ev
     AnimationClipEventInfo info;
     info.clip = m_Parameters.clip;
     info.stateNameHash = m_Parameters.stateNameHash;
+    info.statePathHash = m_Parameters.statePathHash;
     info.stateFullPathHash = m_Parameters.stateFullPathHash;
+    info.stateTagHash = m_Parameters.stateTagHash;
+    info.stateDuration = m_Parameters.stateDuration;
+    info.speedMultiplier = m_Parameters.speedMultiplier;
+    info.stateLoops = m_Parameters.loop;
     info.clipInstanceID = m_Parameters.clip->GetInstanceID();
     info.weight = weight;
     info.speed = m_Parameters.speed * (m_Parameters.speedMultiplier != 0.0f ? m_Parameters.speedMultiplier : 1.0f);
+    info.startTime = constant ? constant->m_StartTime : 0.0f;
+    info.length = length;
     info.time = MapNormalizedTime(constant, m_Parameters.clipTime / length);
     info.previousTime = MapNormalizedTime(constant, m_Parameters.previousClipTime / length);
     if (m_EventFlags != kEventFlagsUnset && (m_EventFlags & kEventFlagEnds) != 0)
@@ -410,6 +417,13 @@ void AnimationClipPlayable::AppendEvents(std::vector<AnimationClipEventInfo>& ev
             info.previousTime = -1e-6f;
         else if (info.time == 1.0f || info.previousTime == 1.0f)
             info.previousTime = 1.000001f;
+    }
+    else if (info.previousTime == 0.0f && info.time > 0.0f)
+    {
+        // Leaving the clip's first frame (a state starting, a loop that
+        // landed on it): its events are crossed too, else an event at 0
+        // of a clip that does not loop would never fire.
+        info.previousTime = -1e-6f;
     }
     events.push_back(info);
 }

@@ -60,12 +60,21 @@ struct AnimationClipEventInfo
 {
     const AnimationClip* clip = nullptr;
     UInt32 stateNameHash = 0;
+    UInt32 statePathHash = 0;
     UInt32 stateFullPathHash = 0;
+    UInt32 stateTagHash = 0;
+    float stateDuration = 0.0f;   // seconds at the state's present speed
+    float speedMultiplier = 0.0f; // the state's speed parameter's value
+    bool stateLoops = false;
     SInt32 clipInstanceID = 0;
     float weight = 0.0f;
     float speed = 1.0f;
     float time = 0.0f;          // normalised, mapped into the clip
     float previousTime = 0.0f;  // normalised, mapped into the clip
+    float startTime = 0.0f;     // seconds: where the clip's normalised time 0 is
+    float length = 1.0f;        // seconds from start to stop, > 0
+    // The clip's events are timed in seconds: a normalised time there.
+    float ClipSeconds(float normalised) const { return startTime + normalised * length; }
 };
 
 // What one walk before an evaluation does at every node it reaches (every

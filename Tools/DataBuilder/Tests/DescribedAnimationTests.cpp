@@ -251,6 +251,9 @@ TEST_P(DescribedAnimationTest, ControllerHoldsItsStatesTransitionsAndClips)
     ASSERT_EQ(move.m_TransitionConstantArray.size(), 1u);
     const torvane::TransitionConstant& back = *move.m_TransitionConstantArray[0];
     EXPECT_FALSE(back.m_HasExitTime);
+    // The description's duration is seconds of blending, not a fraction of Move's length.
+    EXPECT_FLOAT_EQ(back.m_TransitionDuration, 0.25f);
+    EXPECT_TRUE(back.m_HasFixedDuration);
     ASSERT_EQ(back.m_ConditionConstantArray.size(), 1u);
     EXPECT_EQ(back.m_ConditionConstantArray[0]->m_ConditionMode, 1u);
     // Idle's leaf plays its clip at its own pace (its clip's length is the state's).

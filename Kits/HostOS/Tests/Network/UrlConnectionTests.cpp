@@ -244,6 +244,10 @@ TEST_F(UrlConnectionTest, OnlyHttpHttpsAndFileSchemesLoad) {
   }
   auto missing = get("file://" + folder.file("none.txt"));
   EXPECT_EQ(missing->trace, (std::vector<std::string>{"fail -1100"}));
+  folder.write("sub folder/inside.txt", "below");
+  auto directory = get("file://" + folder.file("sub%20folder"));
+  EXPECT_EQ(directory->trace, (std::vector<std::string>{"fail -1101"})) << "a folder is not read as an empty file";
+  EXPECT_EQ(directory->error.localizedDescription, "file is directory");
 
   LoopbackServer server([&](const HttpRequest&) {
     return httpResponse(302, "", "Location: file://" + folder.file("local.txt") + "\r\n");

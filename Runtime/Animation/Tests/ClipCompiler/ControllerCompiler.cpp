@@ -67,6 +67,7 @@ public:
             transition.m_TransitionDuration = sources[i].duration;
             transition.m_ExitTime = sources[i].exitTime;
             transition.m_HasExitTime = sources[i].hasExitTime;
+            transition.m_HasFixedDuration = sources[i].fixedDuration;
         }
     }
 

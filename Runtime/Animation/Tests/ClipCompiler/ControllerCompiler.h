@@ -36,9 +36,10 @@ struct TransitionSource
 {
     UInt32 destination = torvane::kNoDestination; // a state index, or 30000 + a selector
     std::vector<ConditionSource> conditions;
-    float duration = 0.25f;
+    float duration = 0.25f; // of blending: the source state's normalized time, or seconds when fixedDuration
     float exitTime = 0.9f;
     bool hasExitTime = false;
+    bool fixedDuration = false;
 };
 
 // A state's motion: one clip, or a blend tree over clips.

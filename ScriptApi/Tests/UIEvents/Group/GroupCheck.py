@@ -2,13 +2,13 @@
 the forbidding group was clicked or takes input, and in the last frame both
 show the disabled tint (white at 0.784 and half alpha over black, 100).
 Usage: GroupCheck.py OUT_FOLDER (with out.txt and the frames); exit status 0
-when all hold, else what differs is printed."""
+when all hold, else what differs is printed and "ui group: wrong"."""
 import glob
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import load_png  # noqa: E402
+from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 BUTTONS = {"Described": (60, 35), "Moved": (200, 35)}  # a point inside each, from the top left
 DISABLED = 100
@@ -27,11 +27,7 @@ def main(folder):
         for name, (x, y) in BUTTONS.items():
             if any(abs(c - DISABLED) > 3 for c in pixel(x, y)):
                 problems.append(f"{name} is drawn {pixel(x, y)}, not the disabled tint")
-    if problems:
-        print("ui group: " + "; ".join(problems))
-        return 1
-    print("ui group: ok")
-    return 0
+    return report("ui group", problems)
 
 
 if __name__ == "__main__":

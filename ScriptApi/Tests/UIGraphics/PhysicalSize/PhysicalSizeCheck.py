@@ -2,12 +2,12 @@
 (PhysicalSizeScene.txt): the red square at the top left corner is 80 pixels
 a side (60 points at the fallback 96 dots per inch), black beyond it.
 Usage: PhysicalSizeCheck.py OUT_FOLDER; exit status 0 when it holds, else
-what differs is printed."""
+what differs is printed and "ui physical size: wrong"."""
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "..", "Classes", "Tests"))
-from LitSceneFrameCheck import load_png  # noqa: E402
+from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 SIDE = 80  # pixels
 
@@ -25,11 +25,7 @@ def main(folder):
         problems.append(f"the square is {across} x {down} pixels, not {SIDE} x {SIDE}")
     if not red(pixel(0, 0)) or not red(pixel(SIDE - 1, SIDE - 1)) or red(pixel(SIDE, SIDE)):
         problems.append("the square does not fill the top left corner to its side")
-    if problems:
-        print("ui physical size: " + "; ".join(problems))
-        return 1
-    print("ui physical size: ok")
-    return 0
+    return report("ui physical size", problems)
 
 
 if __name__ == "__main__":

@@ -243,6 +243,18 @@ template <size_t SourceChannels>
     }
     if (frame == frames)
       break;
+    // Moving backwards a loop wraps from its start to its end; a sound that
+    // does not loop runs out below its first frame.
+    if (step < 0.0 && position < (looping ? double(loopStart) : 0.0))
+    {
+      if (!looping)
+      {
+        voicePosition = 0.0;
+        return false;
+      }
+      while (position < double(loopStart))
+        position += loopLength;
+    }
     uint64_t index = uint64_t(position);
     if (index >= length)
     {

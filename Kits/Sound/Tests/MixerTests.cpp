@@ -552,6 +552,54 @@ TEST_F(Mixer, AStopsFadeGivesWayToAPlayAndToARelease)
   }
 }
 
+// A negative frequency plays a decoded sample backwards, frame by frame: a
+// looping one wraps from its first frame to its last, one that does not loop
+// ends at its first frame. A stream cannot and holds still.
+TEST_F(Mixer, NegativeFrequencyPlaysASampleBackwards)
+{
+  std::vector<float> ramp(1000);
+  for (size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = float(i) / 1000.0f;
+  const struct
+  {
+    bool looping;
+    unsigned start;   // source frame the voice starts on
+  } cases[] = {{true, 0}, {false, 500}};
+  for (const auto& c : cases)
+  {
+    ManualSystem mixer(std::string("Backwards-") + (c.looping ? "looping" : "once"));
+    const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "ramp.wav").string();
+    writeSignal(path, kFloatWav, kOutputRate, ramp);
+    Sound* sound = nullptr;
+    ASSERT_EQ(mixer.system->createSound(path.c_str(), MODE_CREATESAMPLE | (c.looping ? MODE_LOOP_NORMAL : MODE_LOOP_OFF),
+                                        nullptr, &sound), OK);
+    Channel channel;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, true, &channel), OK);
+    ASSERT_EQ(channel.setFrequency(-float(kOutputRate)), OK);
+    ASSERT_EQ(channel.setPosition(c.start, TIMEUNIT_PCM), OK);
+    ASSERT_EQ(channel.setPaused(false), OK);
+    ASSERT_EQ(mixer.system->advanceClock(4), OK);
+    const std::vector<float> left = channelOf(mixer.output(), 0);
+    for (size_t frame = 0; frame < left.size(); ++frame)
+    {
+      const size_t played = c.start + ramp.size() * 10 - frame;   // counts down from the start
+      const float expected = c.looping ? ramp[played % ramp.size()] : frame <= c.start ? ramp[c.start - frame] : 0.0f;
+      ASSERT_EQ(left[frame], expected) << (c.looping ? "looping" : "once") << ", frame " << frame;
+    }
+    // One that ran out is freed by the update: its handle goes stale.
+    ASSERT_EQ(mixer.system->update(), OK);
+    bool playing = false;
+    EXPECT_EQ(channel.isPlaying(&playing), c.looping ? OK : ERR_INVALID_HANDLE);
+    EXPECT_EQ(playing, c.looping);
+  }
+  Sound* stream = load("stream.wav", ramp, MODE_CREATESTREAM);
+  Channel streamed = play(stream);
+  ASSERT_EQ(streamed.setFrequency(-float(kOutputRate)), OK);
+  float frequency = 1;
+  ASSERT_EQ(streamed.getFrequency(&frequency), OK);
+  EXPECT_EQ(frequency, 0.0f);
+}
+
 TEST_F(Mixer, LoopPointsStayInsideTheSound)
 {
   Sound* sound = load("loop.wav", constant(0.5f, 1000));

@@ -85,7 +85,9 @@ bool ConstraintRows::drive(ConstraintRow& row, btScalar error, btScalar goalSpee
     // Implicit spring over one step h: J v + cfm * impulse = target. Bullet
     // leaves cfm out of a row's effective mass, which makes a soft row
     // diverge; the row is solved hard instead, towards the speed the
-    // spring would reach on its own.
+    // spring would reach on its own. The speed it starts from is the one
+    // Bullet solves the row against: with the step's forces (gravity)
+    // already added, else the spring would hold its load with no stretch.
     const btScalar h = 1 / m_Timing.fps;
     const btScalar k = std::max<btScalar>(stiffness, 0), d = std::max<btScalar>(damping, 0);
     const btScalar denominator = k * h + d;
@@ -93,7 +95,7 @@ bool ConstraintRows::drive(ConstraintRow& row, btScalar error, btScalar goalSpee
         return false;
     const btScalar cfm = 1 / (h * denominator);
     const btScalar softTarget = (-k * error + d * goalSpeed) / denominator;
-    const btScalar mass = inverseMass(row), now = speed(row);
+    const btScalar mass = inverseMass(row), now = speedWithForces(row, h);
     row.target = mass > 0 ? now + mass * (softTarget - now) / (mass + cfm) : softTarget;
     const btScalar limit = forceLimit * h;
     row.lower = -limit;
@@ -189,6 +191,15 @@ btScalar ConstraintRows::speed(const ConstraintRow& row) const
     const btRigidBody &body0 = *m_Bodies[0], &body1 = *m_Bodies[1];
     return row.linear0.dot(body0.getLinearVelocity()) + row.angular0.dot(body0.getAngularVelocity()) +
            row.linear1.dot(body1.getLinearVelocity()) + row.angular1.dot(body1.getAngularVelocity());
+}
+
+btScalar ConstraintRows::speedWithForces(const ConstraintRow& row, btScalar h) const
+{
+    const auto pushed = [h](const btRigidBody& body, const btVector3& linear, const btVector3& angular) {
+        return linear.dot(body.getTotalForce() * body.getInvMass() * h) +
+               angular.dot(body.getInvInertiaTensorWorld() * body.getTotalTorque() * h);
+    };
+    return speed(row) + pushed(*m_Bodies[0], row.linear0, row.angular0) + pushed(*m_Bodies[1], row.linear1, row.angular1);
 }
 
 btScalar ConstraintRows::reach(const btVector3& axis) const

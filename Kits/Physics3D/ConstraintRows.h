@@ -96,6 +96,9 @@ private:
     // (a row with itself: its effective inverse mass).
     btScalar massProduct(const ConstraintRow& a, const ConstraintRow& b) const;
     btScalar speed(const ConstraintRow& row) const;
+    // The row's speed once the bodies' forces (gravity included) act over
+    // one step of h seconds, as Bullet's solver sees it.
+    btScalar speedWithForces(const ConstraintRow& row, btScalar h) const;
 
     RowTiming m_Timing;
     const btRigidBody* m_Bodies[2];

@@ -39,6 +39,6 @@ struct CollisionRecord
     Collider* collider0 = nullptr;
     Collider* collider1 = nullptr;
     Vector3f totalImpulse;      // N s, the sum of the points' normal impulses
-    Vector3f relativeVelocity;  // object 0's velocity minus object 1's, after the step
+    Vector3f relativeVelocity;  // m/s, object 0's velocity minus object 1's as the step began
     std::vector<ContactPointRecord> points;  // in the kit's order
 };

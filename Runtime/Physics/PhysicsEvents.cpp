@@ -22,11 +22,12 @@ constexpr int kTouchLost = physics3d::kPairNotifyTouchLost;
 constexpr uint16_t kRemovedShapes = physics3d::kContactRemovedShape0 | physics3d::kContactRemovedShape1;
 constexpr uint8_t kRemovedTriggerShapes = physics3d::kTriggerRemovedShapeTrigger | physics3d::kTriggerRemovedShapeOther;
 
-Vector3f LinearVelocity(const physics3d::RigidActor* actor)
+// The velocity a side met the other at: its body's as the step began (a
+// side without a body, static, counts as at rest). After the step a body
+// that hit and stopped would report the hit with no speed at all.
+Vector3f VelocityAtStepStart(const Rigidbody* body)
 {
-    if (!actor || actor->getType() != physics3d::kActorTypeDynamic)
-        return Vector3f::zero;
-    return FromKit(static_cast<const physics3d::RigidDynamic*>(actor)->getLinearVelocity());
+    return body ? body->GetVelocityAtStepStart() : Vector3f::zero;
 }
 
 Kyvex::GameObject* GameObjectOf(const Kyvex::Component* component)
@@ -135,8 +136,7 @@ void PhysicsManager::onContact(const physics3d::ContactPairHeader& header, const
             if (impulses)
                 record.totalImpulse += FromKit(point.impulse);
         }
-        record.relativeVelocity = LinearVelocity(removed[0] ? nullptr : header.actors[0]) -
-                                  LinearVelocity(removed[1] ? nullptr : header.actors[1]);
+        record.relativeVelocity = VelocityAtStepStart(record.rigidbody0) - VelocityAtStepStart(record.rigidbody1);
     }
 }
 

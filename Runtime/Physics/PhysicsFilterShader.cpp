@@ -14,6 +14,13 @@ bool IsIgnored(const PhysicsFilterContext& context, const FilterData& data0, con
     return context.isPairIgnored && context.isPairIgnored(data0, data1);
 }
 
+// Two shapes of static actors never move against each other: a static
+// trigger lying on static ground has nothing to enter or leave.
+bool BothStatic(const FilterData& data0, const FilterData& data1)
+{
+    return (data0.word2 & data1.word2 & ShapeFilterData::kStaticActor) != 0;
+}
+
 bool NeedsContinuousDetection(uint32_t a, uint32_t b)
 {
     return (((a >> 2) & b) | ((b >> 2) & a)) & 0x3FF3;
@@ -26,7 +33,7 @@ uint16_t PhysicsFilterShader(uint32_t attributes0, const FilterData& data0, uint
     const PhysicsFilterContext empty;
     const PhysicsFilterContext& context = constantBlock ? *static_cast<const PhysicsFilterContext*>(constantBlock) : empty;
     if ((data0.word2 & ShapeFilterData::kCollisionsOff) || (data1.word2 & ShapeFilterData::kCollisionsOff) ||
-        IsIgnored(context, data0, data1))
+        BothStatic(data0, data1) || IsIgnored(context, data0, data1))
         return physics3d::kFilterSuppress;
     const uint16_t requested = uint16_t((data0.word0 | data1.word0) >> ShapeFilterData::kRequestedPairFlagsShift);
     const bool trigger = ((attributes0 | attributes1) & physics3d::kFilterObjectTrigger) != 0;

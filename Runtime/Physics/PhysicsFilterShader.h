@@ -1,11 +1,11 @@
 #pragma once
 // The physics scene's pair filter, called by the kit once when two shapes
-// first meet. Suppresses pairs whose layers ignore each other (in either
-// direction of the matrix), pairs the colliders' ignore lists name and
-// shapes whose collisions are off; gives trigger pairs found and lost
-// reports only, ordinary pairs contact solving, and continuous detection
-// where one side is continuous against a static shape or continuous
-// dynamic against a dynamic one.
+// first meet. Suppresses pairs of two static shapes, pairs whose layers
+// ignore each other (in either direction of the matrix), pairs the
+// colliders' ignore lists name and shapes whose collisions are off; gives
+// trigger pairs found and lost reports only, ordinary pairs contact
+// solving, and continuous detection where one side is continuous against a
+// static shape or continuous dynamic against a dynamic one.
 // Threading: runs inside the step; reads the matrix and the ignore query,
 // which nobody changes while a step runs.
 #include <cstdint>

@@ -236,6 +236,9 @@ private:
     void SetSolverIterationCount(int count);
     void PrintDeferredColliderMessages();
     void SaveInterpolationPoses();
+    // Each body keeps the velocity it enters the step with, for its
+    // collisions' relative velocity.
+    void SaveStepStartVelocities();
     // Only while the colliders' transform messages are silenced.
     void WriteBackPoses();
     // Drops the null entries of a depth list, keeping the order.

@@ -104,6 +104,14 @@ void PhysicsManager::SaveInterpolationPoses()
     }
 }
 
+void PhysicsManager::SaveStepStartVelocities()
+{
+    for (const std::vector<DepthEntry>& list : m_DepthLists)
+        for (const DepthEntry& entry : list)
+            if (entry.body && entry.body->GetActor())
+                entry.body->SetVelocityAtStepStart(FromKit(entry.body->GetActor()->getLinearVelocity()));
+}
+
 void PhysicsManager::FixedUpdate()
 {
     const float dt = FixedDeltaTime();
@@ -111,6 +119,7 @@ void PhysicsManager::FixedUpdate()
     if (!GetPhysicsSDK())
         return;
     SaveInterpolationPoses();
+    SaveStepStartVelocities();
     UpdateVehicles();
     // A refused step (a time step that is not finite and above 0, a kit
     // error) has nothing to fetch, write back or report.

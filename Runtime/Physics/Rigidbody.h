@@ -118,6 +118,10 @@ public:
     // 0 none, 1 interpolate, other values extrapolate.
     void SetInterpolation(UInt8 interpolation);
     UInt8 GetInterpolation() const { return m_Interpolate; }
+    // The linear velocity the body had as the current (or last) fixed step
+    // began: what its collisions of that step report, the speed they met at.
+    const Vector3f& GetVelocityAtStepStart() const { return m_VelocityAtStepStart; }
+    void SetVelocityAtStepStart(const Vector3f& velocity) { m_VelocityAtStepStart = velocity; }
 
     // Manual mass properties: each setter stops the automatic ones.
     void SetCenterOfMass(const Vector3f& position);  // in the body's frame
@@ -249,6 +253,7 @@ private:
     bool m_DetectCollisions = true;  // not stored
     bool m_AppliedDetectCollisions = true;
     UInt8 m_Interpolate = 0;
+    Vector3f m_VelocityAtStepStart{0.0f, 0.0f, 0.0f};  // m/s, world; not stored
     RigidbodyInterpolationRecord* m_InterpolationRecord = nullptr;
     int m_VehicleIndex = -1;
     physics3d::VehicleNoDrive* m_Vehicle = nullptr;

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks the log of a physics scene run on the player.
 
-Drop: exactly one "enter at fixed step N with Ground" line with N within 60
-to 80, stay messages after it, no exit, and the height at quit 1.00 +- 0.02.
+Drop: exactly one "enter at fixed step N with Ground at S m/s" line with N
+within 60 to 80 and S the speed of a 9 m fall, 13.3 +- 0.7 (not the speed
+after the impact, which is near 0), stay messages after it, no exit, and
+the height at quit 1.00 +- 0.02.
 Tap: "no hit" and then "hit target", nothing else hit. Joint: one
 "OnJointBreak" with a force above 10, the joint there at start and gone at
 frame 20. All: exit status 0.
@@ -16,9 +18,11 @@ def check_drop(lines):
     enters = [line for line in lines if line.startswith("enter at fixed step")]
     if len(enters) != 1:
         return "expected one enter line, got %d" % len(enters)
-    found = re.fullmatch(r"enter at fixed step (\d+) with (\S+)", enters[0])
+    found = re.fullmatch(r"enter at fixed step (\d+) with (\S+) at (\S+) m/s", enters[0])
     if not found or found.group(2) != "Ground" or not 60 <= int(found.group(1)) <= 80:
         return "unexpected enter line: " + enters[0]
+    if abs(float(found.group(3)) - 13.3) > 0.7:
+        return "the ball met the ground at %s m/s, not at the 13.3 m/s of its fall" % found.group(3)
     if any(line.startswith("exit at") for line in lines):
         return "the ball left the ground"
     quits = [re.fullmatch(r"quit at frame \d+ height (\S+) stays (\d+)", line) for line in lines]

@@ -245,6 +245,26 @@ TEST_F(JointTest, DistanceJointKeepsAHangingBoxAtItsMaximum)
     }
 }
 
+TEST_F(JointTest, ASpringHangingFromItsAnchorSagsByItsLoadOverItsStiffness)
+{
+    // A 1 kg box on a spring of rest length 0, released at the anchor and
+    // damped critically: it settles m g / k below it, however soft.
+    for (const float stiffness : {10.0f, 100.0f, 1000.0f})
+    {
+        const float x = stiffness / 10.0f;
+        RigidDynamic* box = Box(At(x, 5, 0));
+        DistanceJoint* joint = Keep(DistanceJointCreate(*physics, nullptr, At(x, 5, 0), box, Pose()));
+        joint->setMaxDistance(0.0f);
+        joint->setStiffness(stiffness);
+        joint->setDamping(2.0f * std::sqrt(stiffness));
+        joint->setDistanceJointFlag(kDistanceMaxEnabled, true);
+        joint->setDistanceJointFlag(kDistanceSpringEnabled, true);
+        Step(300);
+        const float sag = 9.81f / stiffness;
+        EXPECT_NEAR(5.0f - sag, box->getGlobalPose().p.y, 0.05f * sag) << stiffness;
+    }
+}
+
 TEST_F(JointTest, SixAxisDefaultsLockEveryAxis)
 {
     RigidDynamic* box = Box(At(0, 2, 0));

@@ -123,6 +123,56 @@ TEST_F(PhysicsEventTest, TheSurvivorOfARemovedActorHearsTheTouchLostWithNoOtherC
     EXPECT_EQ((std::vector<std::string>{"OnCollisionEnter Ball", "OnCollisionExit none"}), floorLog.lines);
 }
 
+TEST_F(PhysicsEventTest, AStaticTriggerOnStaticGroundHearsNothingOfItButABodyTouchingBoth)
+{
+    // The zone reaches 1 m into the ground; a kinematic cube sits in both.
+    MessageRecorder& zone = RecorderOn(Zone());
+    MessageRecorder& ground = RecorderOn(Ground(), Kyvex::kHasCollisionEnterExit);
+    Cube(0.5f);
+    Step(3);
+    EXPECT_EQ(std::vector<std::string>{"OnTriggerEnter Cube"}, zone.lines);
+    EXPECT_TRUE(ground.lines.empty());
+}
+
+// The velocity at which each side meets the other, as seen from the side that
+// receives the message: other minus own, so the ball sees the ground come up.
+Vector3f RelativeVelocityHeardBy(const CollisionRecord& record)
+{
+    return record.side == 0 ? -record.relativeVelocity : record.relativeVelocity;
+}
+
+TEST_F(PhysicsEventTest, ACollisionCarriesTheSpeedOfImpactNotTheSpeedAfterIt)
+{
+    // Dropped with its bottom 5 m above what it lands on, the ball meets it
+    // at about sqrt(2 g h) = 9.9 m/s, and stops there: on static ground, on
+    // a kinematic platform the impact does not move, and on a ball resting
+    // on the ground, which the ground holds up.
+    enum Below { kStaticGround, kKinematicPlatform, kRestingBall };
+    for (const Below below : {kStaticGround, kKinematicPlatform, kRestingBall})
+    {
+        SCOPED_TRACE(below);
+        Kyvex::GameObject& ground = Ground();
+        if (below == kKinematicPlatform)
+            Add<Rigidbody>(ground).SetIsKinematic(true);
+        Kyvex::GameObject* resting = below == kRestingBall ? Ball("Resting", Vector3f(0, 0.5f, 0)).GetGameObject() : nullptr;
+        Rigidbody& ball = Ball("Ball", Vector3f(0, resting ? 6.5f : 5.5f, 0));
+        MessageRecorder& ballLog = RecorderOn(*ball.GetGameObject(), Kyvex::kHasCollisionStay);
+        Step(70);
+        ASSERT_FALSE(ballLog.collisions.empty());
+        const CollisionRecord& hit = ballLog.collisions.front();
+        EXPECT_EQ(physics3d::kPairNotifyTouchFound, hit.events & physics3d::kPairNotifyTouchFound);
+        const Vector3f impact = RelativeVelocityHeardBy(hit);
+        EXPECT_NEAR(9.9f, impact.y, 0.5f);
+        EXPECT_NEAR(0.0f, impact.x, 1e-3f);
+        // At rest, it meets what holds it at no speed.
+        EXPECT_NEAR(0.0f, RelativeVelocityHeardBy(ballLog.collisions.back()).y, 0.05f);
+        DestroyGameObjectHierarchy(ground);
+        DestroyGameObjectHierarchy(*ball.GetGameObject());
+        if (resting)
+            DestroyGameObjectHierarchy(*resting);
+    }
+}
+
 TEST_F(PhysicsEventTest, ACompoundChildsCollisionsGoToItsBodysGameObject)
 {
     Ground();

@@ -52,6 +52,8 @@ TEST(PhysicsFilterShader, PairTable)
         {"collisions off second", 0, Words(0, kDynamic), 0, Words(0, kStatic | ShapeFilterData::kCollisionsOff), 2, 0},
         {"trigger", kTrigger, Words(0x21400, kStatic), 0, Words(0, kDynamic), 0, 0x214 | 0x14},
         {"trigger requesting nothing", 0, Words(0, kStatic), kTrigger, Words(0, kDynamic), 0, 0x14},
+        {"static trigger on static ground", kTrigger, Words(0x21400, kStatic), 0, Words(0, kStatic), 2, 0},
+        {"two static colliders", 0, Words(0x21C00, kStatic), 0, Words(0x21C00, kStatic), 2, 0},
         {"continuous against static", 0, Words(0, kCcd), 0, Words(0, kStatic), 0, 0x401 | 0x801},
         {"continuous against dynamic", 0, Words(0, kCcd), 0, Words(0, kDynamic), 0, 0x401},
         {"continuous dynamic against dynamic", 0, Words(0, kDynamic), 0, Words(0, kCcdDynamic), 0, 0x401 | 0x801},

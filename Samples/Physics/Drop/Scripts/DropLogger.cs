@@ -1,7 +1,8 @@
 using KyvexEngine;
 
 // Logs what the dropped ball meets: one line per collision entered (the
-// fixed step it came in and the other game object), every fifty frames
+// fixed step it came in, the other game object and the speed they met
+// at), every fifty frames
 // and when the player quits the ball's height with the number of stay
 // messages so far.
 public class DropLogger : MonoBehaviour
@@ -16,7 +17,8 @@ public class DropLogger : MonoBehaviour
 
     void OnCollisionEnter(Collision collision)
     {
-        Debug.Log("enter at fixed step " + m_FixedSteps + " with " + collision.gameObject.name);
+        Debug.Log("enter at fixed step " + m_FixedSteps + " with " + collision.gameObject.name + " at " +
+                  collision.relativeVelocity.magnitude.ToString("F2") + " m/s");
     }
 
     void OnCollisionStay(Collision collision)

@@ -93,10 +93,10 @@ bool ConstraintRows::drive(ConstraintRow& row, btScalar error, btScalar goalSpee
     const btScalar denominator = k * h + d;
     if (!(denominator > 0))
         return false;
-    const btScalar cfm = 1 / (h * denominator);
-    const btScalar softTarget = (-k * error + d * goalSpeed) / denominator;
-    const btScalar mass = inverseMass(row), now = speedWithForces(row, h);
-    row.target = mass > 0 ? now + mass * (softTarget - now) / (mass + cfm) : softTarget;
+    row.driven = true;
+    row.softness = 1 / (h * denominator);
+    row.softTarget = (-k * error + d * goalSpeed) / denominator;
+    row.target = row.softTarget;
     const btScalar limit = forceLimit * h;
     row.lower = -limit;
     row.upper = limit;
@@ -120,13 +120,21 @@ btScalar ConstraintRows::massProduct(const ConstraintRow& a, const ConstraintRow
 
 void ConstraintRows::orthogonalizeLocks()
 {
+    std::vector<ConstraintRow*> locks;
+    for (ConstraintRow& row : m_Rows)
+        if (row.locked)
+            locks.push_back(&row);
+    orthogonalize(locks);
+}
+
+void ConstraintRows::orthogonalize(const std::vector<ConstraintRow*>& locks) const
+{
     // Gram-Schmidt under the mass product, error and target carried along:
     // a combination of locked rows holds exactly when the rows do.
     std::vector<const ConstraintRow*> done;
-    for (ConstraintRow& row : m_Rows)
+    for (ConstraintRow* lock : locks)
     {
-        if (!row.locked)
-            continue;
+        ConstraintRow& row = *lock;
         const btScalar before = massProduct(row, row);
         for (const ConstraintRow* other : done)
         {
@@ -145,6 +153,58 @@ void ConstraintRows::orthogonalizeLocks()
             continue;
         }
         done.push_back(&row);
+    }
+}
+
+void ConstraintRows::settleDrives()
+{
+    // Each drive row is made independent of the locks under the bodies'
+    // masses, as the locks are of each other (orthogonalizeLocks), so the
+    // solver meets it in the same single pass: what remains of the row
+    // moves only what the locks leave free, and its effective inverse
+    // mass is that motion's (about a hinge: the body's own inertia plus
+    // its mass on the lever arm). The speed it starts from is the one the
+    // locks leave once they meet their targets, the load they pass on
+    // included; the row is then solved hard towards the speed the
+    // implicit spring reaches from there (see drive).
+    std::vector<ConstraintRow> locks;
+    for (const ConstraintRow& row : m_Rows)
+        if (row.locked)
+            locks.push_back(row);
+    std::vector<ConstraintRow*> basis;
+    for (ConstraintRow& lock : locks)
+        basis.push_back(&lock);
+    orthogonalize(basis);
+    const btScalar h = 1 / m_Timing.fps;
+    for (ConstraintRow& row : m_Rows)
+    {
+        if (!row.driven)
+            continue;
+        const btScalar free = inverseMass(row);
+        btScalar unheld = speedWithForces(row, h);  // the row's speed once the locks hold
+        btScalar held = 0;  // what the locks' targets add to the row's speed
+        for (const ConstraintRow& lock : locks)
+        {
+            const btScalar lockMass = massProduct(lock, lock);
+            if (!(lockMass > 0))
+                continue;
+            const btScalar share = massProduct(row, lock) / lockMass;
+            unheld += share * (lock.target - speedWithForces(lock, h));
+            held += share * lock.target;
+            row.linear0 -= share * lock.linear0;
+            row.angular0 -= share * lock.angular0;
+            row.linear1 -= share * lock.linear1;
+            row.angular1 -= share * lock.angular1;
+        }
+        const btScalar mass = inverseMass(row);
+        if (!(mass > free * btScalar(1e-6)))
+        {
+            // The locks leave this drive nothing to move.
+            row.linear0 = row.angular0 = row.linear1 = row.angular1 = btVector3(0, 0, 0);
+            row.target = 0;
+            continue;
+        }
+        row.target = unheld - held + mass * (row.softTarget - unheld) / (mass + row.softness);
     }
 }
 

@@ -57,6 +57,7 @@ public:
     {
         ConstraintRows rows({m_Fps, info->erp}, getRigidBodyA(), getRigidBodyB());
         buildRows(rows);
+        rows.settleDrives();
         if (m_Preprocessing)
             rows.orthogonalizeLocks();
         rows.write(*info);

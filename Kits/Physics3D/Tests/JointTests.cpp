@@ -269,20 +269,23 @@ TEST_F(JointTest, AHingeSpringHoldsAnArmAtTheAngleWhereItsTorqueMeetsTheLoad)
 {
     // A small 1 kg bob on a massless arm of length L, hinged to the world
     // about z and released with the arm level, on a twist spring k towards
-    // a target angle with a damper of 0.3 of critical for the bob turning
-    // about the hinge. It settles where k (target - angle) = m g L
-    // cos(angle): the spring and the damper act on the bob about the
-    // hinge, lever arm included, not about the bob's own centre.
+    // a target angle (or a soft limit there) with a damper of 0.3 of
+    // critical for the bob turning about the hinge. It settles where
+    // k (target - angle) = m g L cos(angle): the spring and the damper act
+    // on the bob about the hinge, lever arm included, not about the bob's
+    // own centre.
     struct Case
     {
         float stiffness;  // N m / rad
         float arm;        // metres
         float target;     // radians
+        bool limit;       // the spring is a soft twist limit at the target (the arm free above it)
     };
     const float mass = 1.0f, ownInertia = 0.016f, g = 9.81f;
     const Quat hingeAlongZ = AxisAngle({0, 1, 0}, -90.0f * kDegree);
     float z = 0;
-    for (const Case& c : {Case{20, 2, 0}, Case{100, 2, 0}, Case{1000, 2, 0}, Case{100, 0.5f, 0}, Case{100, 2, 0.5f}})
+    for (const Case& c : {Case{20, 2, 0, false}, Case{100, 2, 0, false}, Case{1000, 2, 0, false}, Case{100, 0.5f, 0, false},
+                          Case{100, 2, 0.5f, false}, Case{100, 2, 0, true}})
     {
         z += 5;
         RigidDynamic* bob = Box(At(c.arm, 5, z), 0.1f);
@@ -290,12 +293,26 @@ TEST_F(JointTest, AHingeSpringHoldsAnArmAtTheAngleWhereItsTorqueMeetsTheLoad)
         bob->setMassSpaceInertiaTensor({ownInertia, ownInertia, ownInertia});
         D6Joint* hinge = Keep(D6JointCreate(*physics, nullptr, PoseWith({0, 5, z}, hingeAlongZ), bob,
                                             PoseWith({-c.arm, 0, 0}, hingeAlongZ)));
-        hinge->setMotion(kD6Twist, kD6Free);
-        D6JointDrive drive;
-        drive.stiffness = c.stiffness;
-        drive.damping = 2.0f * 0.3f * std::sqrt(c.stiffness * (ownInertia + mass * c.arm * c.arm));
-        hinge->setDrive(kD6DriveTwist, drive);
-        hinge->setDrivePosition(PoseWith({0, 0, 0}, AxisAngle({1, 0, 0}, c.target)));
+        const float damping = 2.0f * 0.3f * std::sqrt(c.stiffness * (ownInertia + mass * c.arm * c.arm));
+        if (c.limit)
+        {
+            hinge->setMotion(kD6Twist, kD6Limited);
+            JointAngularLimitPair limit;
+            limit.lower = c.target;
+            limit.upper = c.target + 1.0f;
+            limit.stiffness = c.stiffness;
+            limit.damping = damping;
+            hinge->setTwistLimit(limit);
+        }
+        else
+        {
+            hinge->setMotion(kD6Twist, kD6Free);
+            D6JointDrive drive;
+            drive.stiffness = c.stiffness;
+            drive.damping = damping;
+            hinge->setDrive(kD6DriveTwist, drive);
+            hinge->setDrivePosition(PoseWith({0, 0, 0}, AxisAngle({1, 0, 0}, c.target)));
+        }
 
         float settled = c.target;  // Newton on k (target - a) - m g L cos(a) = 0
         for (int i = 0; i < 50; ++i)
@@ -310,7 +327,7 @@ TEST_F(JointTest, AHingeSpringHoldsAnArmAtTheAngleWhereItsTorqueMeetsTheLoad)
         const float sag = std::fabs(settled - c.target), released = settled;
         const float inertia = ownInertia + mass * c.arm * c.arm;
         const float stiffness = c.stiffness - mass * g * c.arm * std::sin(settled);
-        const float ratio = drive.damping / (2.0f * std::sqrt(stiffness * inertia));
+        const float ratio = damping / (2.0f * std::sqrt(stiffness * inertia));
         const float overshoot = std::exp(-3.1415927f * ratio / std::sqrt(1.0f - ratio * ratio));
         float farthest = 0, lastSwing = 0;
         for (int i = 0; i < 500; ++i)
@@ -321,10 +338,11 @@ TEST_F(JointTest, AHingeSpringHoldsAnArmAtTheAngleWhereItsTorqueMeetsTheLoad)
             if (i >= 450)
                 lastSwing = std::fmax(lastSwing, std::fabs(past));
         }
-        EXPECT_NEAR(settled, hinge->getTwist(), 0.03f * sag) << c.stiffness << " at " << c.arm;
-        EXPECT_GT(farthest, 0.4f * overshoot) << c.stiffness << " at " << c.arm;
-        EXPECT_LT(farthest, 1.1f * overshoot) << c.stiffness << " at " << c.arm;
-        EXPECT_LT(lastSwing, 0.02f) << c.stiffness << " at " << c.arm;
+        SCOPED_TRACE(::testing::Message() << c.stiffness << (c.limit ? " limit" : " drive") << " at " << c.arm);
+        EXPECT_NEAR(settled, hinge->getTwist(), 0.03f * sag);
+        EXPECT_GT(farthest, 0.4f * overshoot);
+        EXPECT_LT(farthest, 1.1f * overshoot);
+        EXPECT_LT(lastSwing, 0.02f);
         EXPECT_NEAR(c.arm, Separation(bob->getGlobalPose().p, {0, 5, z}), 0.01f);
     }
 }

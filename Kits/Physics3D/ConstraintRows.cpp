@@ -204,7 +204,12 @@ void ConstraintRows::settleDrives()
             row.target = 0;
             continue;
         }
-        row.target = unheld - held + mass * (row.softTarget - unheld) / (mass + row.softness);
+        const btScalar impulse = (row.softTarget - unheld) / (mass + row.softness);
+        row.target = unheld - held + mass * impulse;
+        // The spring gives that impulse and no more: a hard row (a limit,
+        // a contact) that stops the motion holds against it.
+        row.lower = std::max(row.lower, std::min<btScalar>(impulse, 0));
+        row.upper = std::min(row.upper, std::max<btScalar>(impulse, 0));
     }
 }
 

@@ -89,8 +89,10 @@ public:
     // implicit spring's for the motion the locked rows leave free: the
     // mass it moves and the speed it starts from are those of the bodies
     // held by the locks (a hinge spring turns the body about the hinge,
-    // its lever arm included, and feels the load the locks pass on).
-    // Call after the last row is added and before write.
+    // its lever arm included, and feels the load the locks pass on). The
+    // row gives the spring's impulse and no more, so that a hard row that
+    // stops the motion (a limit) holds against it. Call after the last row
+    // is added and before write.
     void settleDrives();
     // Moves the bodies (their mass frames) so that every locked row's error
     // vanishes to first order, each row's share at most maxLinear metres or

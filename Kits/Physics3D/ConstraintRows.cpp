@@ -156,17 +156,19 @@ void ConstraintRows::orthogonalize(const std::vector<ConstraintRow*>& locks) con
     }
 }
 
-void ConstraintRows::settleDrives()
+void ConstraintRows::settleAgainstLocks()
 {
-    // Each drive row is made independent of the locks under the bodies'
-    // masses, as the locks are of each other (orthogonalizeLocks), so the
-    // solver meets it in the same single pass: what remains of the row
-    // moves only what the locks leave free, and its effective inverse
-    // mass is that motion's (about a hinge: the body's own inertia plus
-    // its mass on the lever arm). The speed it starts from is the one the
-    // locks leave once they meet their targets, the load they pass on
-    // included; the row is then solved hard towards the speed the
-    // implicit spring reaches from there (see drive).
+    // Every other row (a limit, a drive, a motor) is made independent of
+    // the locks under the bodies' masses, as the locks are of each other
+    // (orthogonalizeLocks), so the solver meets it in the same single
+    // pass: what remains of the row moves only what the locks leave free,
+    // and its effective inverse mass is that motion's (about a hinge: the
+    // body's own inertia plus its mass on the lever arm). Its target, a
+    // speed once the locks hold, loses what the locks' own targets give
+    // it. A drive's speed to start from is the one the locks leave once
+    // they meet their targets, the load they pass on included; the row is
+    // then solved hard towards the speed the implicit spring reaches from
+    // there (see drive).
     std::vector<ConstraintRow> locks;
     for (const ConstraintRow& row : m_Rows)
         if (row.locked)
@@ -178,7 +180,7 @@ void ConstraintRows::settleDrives()
     const btScalar h = 1 / m_Timing.fps;
     for (ConstraintRow& row : m_Rows)
     {
-        if (!row.driven)
+        if (row.locked)
             continue;
         const btScalar free = inverseMass(row);
         btScalar unheld = speedWithForces(row, h);  // the row's speed once the locks hold
@@ -199,9 +201,14 @@ void ConstraintRows::settleDrives()
         const btScalar mass = inverseMass(row);
         if (!(mass > free * btScalar(1e-6)))
         {
-            // The locks leave this drive nothing to move.
+            // The locks leave this row nothing to move.
             row.linear0 = row.angular0 = row.linear1 = row.angular1 = btVector3(0, 0, 0);
             row.target = 0;
+            continue;
+        }
+        if (!row.driven)
+        {
+            row.target -= held;
             continue;
         }
         const btScalar impulse = (row.softTarget - unheld) / (mass + row.softness);

@@ -25,7 +25,7 @@ struct ConstraintRow
     btScalar error = 0;
     // A drive row is a spring solved as a hard row: softTarget is the
     // speed the spring asks for and softness its compliance (cfm). Its
-    // target is settled once every row is known (settleDrives).
+    // target is settled once every row is known (settleAgainstLocks).
     bool driven = false;
     btScalar softTarget = 0, softness = 0;
 };
@@ -69,7 +69,7 @@ public:
     void upperLimit(ConstraintRow& row, btScalar error, btScalar stiffness, btScalar damping) const;
     // Spring towards error 0 and relative speed goalSpeed, at most
     // forceLimit; false when the drive has neither stiffness nor damping.
-    // The row's target waits for settleDrives.
+    // The row's target waits for settleAgainstLocks.
     bool drive(ConstraintRow& row, btScalar error, btScalar goalSpeed, btScalar stiffness, btScalar damping,
                btScalar forceLimit) const;
 
@@ -85,15 +85,16 @@ public:
     // against its lever arms. The rows span the same motions as before;
     // a row that depends on the others is emptied.
     void orthogonalizeLocks();
-    // Gives every drive row the target that makes its impulse the
-    // implicit spring's for the motion the locked rows leave free: the
-    // mass it moves and the speed it starts from are those of the bodies
-    // held by the locks (a hinge spring turns the body about the hinge,
-    // its lever arm included, and feels the load the locks pass on). The
-    // row gives the spring's impulse and no more, so that a hard row that
-    // stops the motion (a limit) holds against it. Call after the last row
-    // is added and before write.
-    void settleDrives();
+    // Makes every row that is not locked (limits, drives, motors)
+    // independent of the locked rows under the bodies' masses, so that it
+    // acts on the motion the locks leave free: a hinge's limit or spring
+    // turns the body about the hinge, its lever arm included. A drive row
+    // gets the target that makes its impulse the implicit spring's for
+    // that motion, from the speed the locks leave (the load they pass on
+    // included), and gives that impulse and no more, so that a hard row
+    // that stops the motion (a limit) holds against it. Call after the
+    // last row is added and before write.
+    void settleAgainstLocks();
     // Moves the bodies (their mass frames) so that every locked row's error
     // vanishes to first order, each row's share at most maxLinear metres or
     // maxAngular radians; the rows must be orthogonal. Velocities stay.

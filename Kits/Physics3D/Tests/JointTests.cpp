@@ -349,27 +349,32 @@ TEST_F(JointTest, AHingeSpringHoldsAnArmAtTheAngleWhereItsTorqueMeetsTheLoad)
 
 TEST_F(JointTest, AHardLimitHoldsAgainstASpringPullingPastIt)
 {
-    // A box turning about its centre, its twist limited to +-0.3 rad, on
-    // springs of every strength towards 1 rad: it rests at the bound.
-    float x = 0;
-    for (const float stiffness : {10.0f, 1000.0f, 100000.0f})
-    {
-        RigidDynamic* box = Box(At(x += 3, 3, 0));
-        D6Joint* joint = Keep(D6JointCreate(*physics, nullptr, At(x, 3, 0), box, Pose()));
-        joint->setMotion(kD6Twist, kD6Limited);
-        JointAngularLimitPair limit;
-        limit.lower = -0.3f;
-        limit.upper = 0.3f;
-        limit.contactDistance = 0.05f;
-        joint->setTwistLimit(limit);
-        D6JointDrive drive;
-        drive.stiffness = stiffness;
-        drive.damping = 0.1f * stiffness;
-        joint->setDrive(kD6DriveTwist, drive);
-        joint->setDrivePosition(PoseWith({0, 0, 0}, AxisAngle({1, 0, 0}, 1.0f)));
-        Step(100);
-        EXPECT_NEAR(0.3f, joint->getTwist(), 0.5f * kDegree) << stiffness;
-    }
+    // A small box hinged about the vertical (so that gravity does not load
+    // it), at its centre or at the end of a 2 m arm, its twist limited to +-0.3 rad, on springs of every
+    // strength towards 1 rad: it rests at the bound.
+    const Quat hingeUpright = AxisAngle({0, 0, 1}, 90.0f * kDegree);
+    float z = 0;
+    for (const float arm : {0.0f, 2.0f})
+        for (const float stiffness : {10.0f, 1000.0f, 100000.0f})
+        {
+            RigidDynamic* box = Box(At(arm, 3, z += 3), 0.1f);
+            box->setMassSpaceInertiaTensor({0.016f, 0.016f, 0.016f});
+            D6Joint* joint = Keep(D6JointCreate(*physics, nullptr, PoseWith({0, 3, z}, hingeUpright), box,
+                                                PoseWith({-arm, 0, 0}, hingeUpright)));
+            joint->setMotion(kD6Twist, kD6Limited);
+            JointAngularLimitPair limit;
+            limit.lower = -0.3f;
+            limit.upper = 0.3f;
+            limit.contactDistance = 0.05f;
+            joint->setTwistLimit(limit);
+            D6JointDrive drive;
+            drive.stiffness = stiffness;
+            drive.damping = 0.1f * stiffness;
+            joint->setDrive(kD6DriveTwist, drive);
+            joint->setDrivePosition(PoseWith({0, 0, 0}, AxisAngle({1, 0, 0}, 1.0f)));
+            Step(100);
+            EXPECT_NEAR(0.3f, joint->getTwist(), 0.5f * kDegree) << stiffness << " at " << arm;
+        }
 }
 
 TEST_F(JointTest, SixAxisDefaultsLockEveryAxis)

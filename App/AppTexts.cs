@@ -97,6 +97,7 @@ namespace KyvexApp
         public const string LogThumbnailDone = "Thumbnail downloaded.";
         public const string LogFinish = "Start-up done.";
         public const string LogDownloadFailed = "Download failed: ";
+        public const string LogPreferenceNotStored = "A preference was kept for this run only: ";
 
         // Downloads: the request and the reply's header.
         public const string DownloadManagerObjectName = "DownloadManager";
@@ -285,6 +286,8 @@ namespace KyvexApp
         public const string ProgressSeparator = " / ";
         public const string DamagedDownloadText = "The downloaded content is damaged. Please try again later.";
         public const string UpdateFailedText = "The update could not be downloaded. The content on your device is unchanged.";
+        public const string DiskFullText =
+            "There is not enough space on this device for the download. Free some space, then try again.";
         public const string StagingFolderSuffix = ".download";
         public const string RetiredFolderSuffix = ".replaced";
         public const string LogItemReplaced = "The item's new files are in place: ";

@@ -165,7 +165,7 @@ namespace KyvexApp
                 if (error is DamagedDownloadException)
                     ShowError(AppTexts.DamagedDownloadText);
                 else
-                    ShowError(update ? AppTexts.UpdateFailedText : AppTexts.ErrorText);
+                    ShowError(DiskFull.TextFor(error, update ? AppTexts.UpdateFailedText : AppTexts.ErrorText));
             });
         }
 

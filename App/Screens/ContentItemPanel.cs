@@ -89,7 +89,7 @@ namespace KyvexApp
             ContentOpener.StartDownload(Item, percent => SizeLabel.text = ProgressText(Item, percent), Refresh, error =>
             {
                 DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
-                AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.ErrorText, 3.0f);
+                AppController.Instance.ShowFor(AppTexts.ErrorTitle, DiskFull.TextFor(error, AppTexts.ErrorText), 3.0f);
                 Refresh();
             });
         }

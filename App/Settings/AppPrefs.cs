@@ -15,23 +15,39 @@ namespace KyvexApp
     public static class AppPrefs
     {
         public static int GetCatalogVersion() { return PlayerPrefs.GetInt(AppTexts.CatalogVersionKey, 0); }
-        public static void SetCatalogVersion(int version) { PlayerPrefs.SetInt(AppTexts.CatalogVersionKey, version); }
+        public static void SetCatalogVersion(int version) { Store(() => PlayerPrefs.SetInt(AppTexts.CatalogVersionKey, version)); }
 
         public static string GetDatabaseFileName() { return PlayerPrefs.GetString(AppTexts.DatabaseFileKey, ""); }
-        public static void SetDatabaseFileName(string name) { PlayerPrefs.SetString(AppTexts.DatabaseFileKey, name); }
+        public static void SetDatabaseFileName(string name) { Store(() => PlayerPrefs.SetString(AppTexts.DatabaseFileKey, name)); }
 
         public static int GetTutorialSeen() { return PlayerPrefs.GetInt(AppTexts.TutorialSeenKey, 0); }
-        public static void SetTutorialSeen(int seen) { PlayerPrefs.SetInt(AppTexts.TutorialSeenKey, seen); }
+        public static void SetTutorialSeen(int seen) { Store(() => PlayerPrefs.SetInt(AppTexts.TutorialSeenKey, seen)); }
 
         // True only for a stored 1.
         public static bool GetReturnToList() { return PlayerPrefs.GetInt(AppTexts.ReturnToListKey, 0) == 1; }
-        public static void SetReturnToList(bool value) { PlayerPrefs.SetInt(AppTexts.ReturnToListKey, value ? 1 : 0); }
+        public static void SetReturnToList(bool value) { Store(() => PlayerPrefs.SetInt(AppTexts.ReturnToListKey, value ? 1 : 0)); }
 
         public static int GetSelectedEntry() { return PlayerPrefs.GetInt(AppTexts.SelectedEntryKey, 0); }
-        public static void SetSelectedEntry(int entryId) { PlayerPrefs.SetInt(AppTexts.SelectedEntryKey, entryId); }
+        public static void SetSelectedEntry(int entryId) { Store(() => PlayerPrefs.SetInt(AppTexts.SelectedEntryKey, entryId)); }
 
         public static string GetLabelText() { return PlayerPrefs.GetString(AppTexts.LabelTextKey, ""); }
-        public static void SetLabelText(string text) { PlayerPrefs.SetString(AppTexts.LabelTextKey, text); }
+        public static void SetLabelText(string text) { Store(() => PlayerPrefs.SetString(AppTexts.LabelTextKey, text)); }
+
+        // A value the store could not write to disk (a full device) still
+        // holds for this run, and the next write stores it with the rest: the
+        // failure is logged, and what the reader did (a tap on a tile, the
+        // tutorial's end, a catalog's install) goes on.
+        static void Store(Action store)
+        {
+            try
+            {
+                store();
+            }
+            catch (PlayerPrefsException e)
+            {
+                DebugConsole.LogError(AppTexts.LogPreferenceNotStored + e.Message);
+            }
+        }
 
         public static string DataFolder { get { return Application.persistentDataPath; } }
 

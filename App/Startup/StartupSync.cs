@@ -19,6 +19,10 @@ namespace KyvexApp
     // the road goes on where it can: with an installed catalog, or past a
     // thumbnail; nothing leaves the start-up waiting for ever. The probe and
     // the request run on worker threads with time-outs, so frames go on.
+    // Where there is no way on (no catalog installed), the status asks the
+    // reader to open the app again: on a device that mostly means coming
+    // back to it from the background, not a new launch, so a return to the
+    // app then runs the sequence again from the probe.
     //
     // Each status is shown by the start screen's label (Status, set by the
     // screen as it wakes) and logged with its frame.
@@ -34,12 +38,27 @@ namespace KyvexApp
 
         int m_Installed;  // the installed catalog's version; 0: none
         bool m_Finished;
+        bool m_Stuck;     // the sequence ended on the start screen with no catalog to go on with
 
         // The status shown last.
         public string StatusText { get; private set; }
 
         void Start()
         {
+            Begin();
+        }
+
+        // A return to the app (the engine's resume) after the sequence
+        // stopped with no way on: the reader may have connected meanwhile.
+        void OnApplicationPause(bool paused)
+        {
+            if (!paused && m_Stuck)
+                Begin();
+        }
+
+        void Begin()
+        {
+            m_Stuck = false;
             SetStatus(AppTexts.StatusChecking);
             m_Installed = ContentDatabase.InstalledVersion();
             ThreadRunner runner = ThreadRunner.Instance;
@@ -81,6 +100,8 @@ namespace KyvexApp
                 SetStatus(AppTexts.StatusOffline);
                 if (m_Installed != 0)
                     Finish();
+                else
+                    m_Stuck = true;
                 return;
             }
             DebugConsole.Log(AppTexts.LogOnline);
@@ -115,11 +136,13 @@ namespace KyvexApp
         }
 
         // Without an installed catalog there is nothing to go on with: the
-        // start screen keeps the failure's status.
+        // start screen keeps the failure's status until the app is resumed.
         void GoOnWithInstalledCatalog()
         {
             if (m_Installed != 0)
                 DownloadThumbnails();
+            else
+                m_Stuck = true;
         }
 
         // The new file replaces the installed one only once it is complete

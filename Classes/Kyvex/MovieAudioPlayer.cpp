@@ -107,10 +107,29 @@ void MovieAudioPlayer::prepare()
                     samples ? "" : "The sound track of " + m_Path + " cannot be decoded");
 }
 
+// A voice that played the track to its end is gone (its handle answers no
+// more), so a replay from the start needs a new one on the same sound.
 bool MovieAudioPlayer::startChannel()
 {
-    if (m_Channel)
+    bool playing = false;
+    if (m_Channel && m_Channel->isPlaying(&playing) == ksound::OK)
         return true;
+    delete m_Channel;
+    m_Channel = nullptr;
+    if (!m_Sound && !createSound())
+        return false;
+    m_Channel = new ksound::Channel();
+    if (m_System->playSound(ksound::CHANNEL_FREE, m_Sound, true, m_Channel) != ksound::OK)
+    {
+        delete m_Channel;
+        m_Channel = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool MovieAudioPlayer::createSound()
+{
     MovieSoundSystemSource source = gSoundSystemSource.load();
     m_System = source ? source() : nullptr;
     if (!m_System || !m_Samples || m_Samples->samples.empty())
@@ -132,13 +151,6 @@ bool MovieAudioPlayer::startChannel()
     {
         hostos::systemLog("Movie sound cannot be played: the sound system refused the track of %s", m_Path.c_str());
         m_Sound = nullptr;
-        return false;
-    }
-    m_Channel = new ksound::Channel();
-    if (m_System->playSound(ksound::CHANNEL_FREE, m_Sound, true, m_Channel) != ksound::OK)
-    {
-        delete m_Channel;
-        m_Channel = nullptr;
         return false;
     }
     return true;

@@ -67,6 +67,7 @@ public:
 private:
     void prepare();
     bool startChannel();  // under m_Lock
+    bool createSound();   // under m_Lock; the track as a sound of the system
     void playLocked();
     void pauseLocked();
     double mixedSeconds() const;  // the system's DSP clock; under m_Lock

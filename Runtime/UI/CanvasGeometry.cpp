@@ -323,10 +323,13 @@ void PrefetchPlaceData(const CanvasBatchJobData& data, int32_t place, int32_t en
 }
 } // namespace
 
-void WriteGeometryPart(void* job, uint32_t part)
+void WriteGeometryPart(void* job, uint32_t)
 {
     auto* record = static_cast<CanvasGeometryJob*>(job);
     CanvasBatchJobData* data = record->data;
+    const uint32_t part = TakeBuildBlock(data->scratch->partRunners, record->parts, data->writtenParts, true);
+    if (part == record->parts)
+        return;
     auto* vertices = static_cast<CanvasVertex*>(record->output.vertices);
     auto* indices = static_cast<uint16_t*>(record->output.indices);
     const int32_t first = data->FirstPlaceOfPart(part), end = data->FirstPlaceOfPart(part + 1);

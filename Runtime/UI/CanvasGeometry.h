@@ -48,9 +48,10 @@ struct CanvasGeometryJob
     uint32_t parts = 1;  // the job data's geometry parts, placed side by side
 };
 
-// The job's parts: `job` is the CanvasGeometryJob (its output). The call
-// for part p places the geometry of the part's draw places where the
-// merging's runs put it in the buffers; the finish frees the build and the job record after all.
+// The job's parts: `job` is the CanvasGeometryJob (its output). Each call
+// takes a part (TakeBuildBlock, whatever its part index) and places the
+// geometry of the part's draw places where the merging's runs put it in the
+// buffers; the finish frees the build and the job record after all.
 void WriteGeometryPart(void* job, uint32_t part);
 void FinishGeometryJob(void* job);
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Object.h"
@@ -267,9 +268,12 @@ CanvasBatchJobData* NewCanvasBatchJobData() { return KYVEX_NEW(CanvasBatchJobDat
 
 void FreeCanvasBatchJobData(CanvasBatchJobData* data) { KYVEX_DELETE(data, kMemTempJobAlloc); }
 
-void ExtractRenderItems(void* jobData, uint32_t block)
+void ExtractRenderItems(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
+    const uint32_t block = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.extractedBlocks, true);
+    if (block == data.blockCount)
+        return;
     const JobBlockRange& range = data.blocks[block];
     const CanvasRenderElement* first = data.elements + range.startIndex;
     const CanvasRenderElement* end = first + range.indexCount;
@@ -299,7 +303,6 @@ void ExtractRenderItems(void* jobData, uint32_t block)
     data.blockItems[block] = count;
     data.blockVertices[block] = vertices;
     data.blockIndices[block] = indices;
-    data.blockThreads[block] = Thread::GetCurrentThreadID();
     // The block is the ordering's slice of its items, listed while they are at hand.
     data.DepthGrid().ListSliceCells(int32_t(block), out, count);
 }
@@ -323,25 +326,39 @@ void CombineRenderItems(void* jobData)
     data.DepthGrid().NumberCells();
 }
 
-uint32_t TakeOrderingSlice(const CanvasBatchJobData& data, std::atomic<uint32_t>& taken)
+namespace
 {
-    const ThreadId thread = Thread::GetCurrentThreadID();
+uint8_t CurrentJobThread()
+{
+    return uint8_t(IsJobSchedulerCreated() ? GetJobScheduler().CurrentThreadIndex() : 0);
+}
+} // namespace
+
+uint32_t TakeBuildBlock(CanvasBuildRunners& runners, uint32_t count, std::atomic<uint32_t>& taken,
+                        bool recordRunner)
+{
+    const uint8_t thread = CurrentJobThread();
     for (const bool ownOnly : {true, false})
-        for (uint32_t slice = 0; slice < data.blockCount; ++slice)
+        for (uint32_t block = 0; block < count; ++block)
         {
-            const uint32_t bit = 1u << slice;
-            if ((ownOnly && data.blockThreads[slice] != thread) || (taken.load(std::memory_order_relaxed) & bit))
+            const uint32_t bit = 1u << block;
+            if ((ownOnly && runners.thread[block].load(std::memory_order_relaxed) != thread) ||
+                (taken.load(std::memory_order_relaxed) & bit))
                 continue;
             if (!(taken.fetch_or(bit, std::memory_order_relaxed) & bit))
-                return slice;
+            {
+                if (recordRunner)
+                    runners.thread[block].store(thread, std::memory_order_relaxed);
+                return block;
+            }
         }
-    return data.blockCount;  // more jobs than slices: none left
+    return count;
 }
 
 void PlaceItemCells(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    const uint32_t slice = TakeOrderingSlice(data, data.placedSlices);
+    const uint32_t slice = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.placedSlices, false);
     if (slice == data.blockCount)
         return;
     int32_t first = 0;
@@ -370,7 +387,7 @@ void PlaceItemCells(void* jobData, uint32_t)
 void FindItemOverlaps(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
-    const uint32_t slice = TakeOrderingSlice(data, data.searchedSlices);
+    const uint32_t slice = TakeBuildBlock(data.scratch->blockRunners, data.blockCount, data.searchedSlices, false);
     if (slice == data.blockCount)
         return;
     data.DepthGrid().FindPredecessors(data.items, int32_t(slice), data.keys);

@@ -25,7 +25,6 @@
 #include "Runtime/Foundation/Geometry/AABB.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
 #include "Runtime/Foundation/Math/Rect.h"
-#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/UI/CanvasRenderData.h"
 
 class SharedMeshData;
@@ -137,6 +136,15 @@ private:
 
 constexpr int kMaxCanvasBatchBlocks = 16;
 
+// Which job thread ran each block of a build stage, a scheduler thread
+// index per block, modulo 256 (written by the thread that takes the block,
+// read by the other takers of the stage: relaxed, as only a preference
+// hangs on it).
+struct CanvasBuildRunners
+{
+    std::atomic<uint8_t> thread[kMaxCanvasBatchBlocks] = {};
+};
+
 // The memory a canvas's builds reuse, owned by its batch data. While a build
 // runs its jobs own it, each array touched by one job at a time.
 struct CanvasBuildScratch
@@ -162,6 +170,13 @@ struct CanvasBuildScratch
     CanvasScratchArray<CanvasDrawRun> drawRuns[kTurns];
     std::unique_ptr<CanvasDepthGrid> depthGrids[kTurns];  // the ordering's cell lists and overlaps
     int32_t lastTurn = 0;  // main thread: the turn of the last build of several blocks
+    // The job thread (its scheduler index) that last ran each extraction
+    // block and each geometry part, kept from one build to the next: a job
+    // of those stages takes, while one is left, a block or part its own
+    // thread ran last time, whose inputs (the elements, their meshes) and
+    // outputs may still be in that core's caches, else the first one left.
+    CanvasBuildRunners blockRunners;
+    CanvasBuildRunners partRunners;
 };
 
 // One build: what the jobs share. Made by the batch data's ScheduleBuild,
@@ -211,18 +226,24 @@ struct CanvasBatchJobData
     int32_t blockItems[kMaxBlocks] = {};
     int32_t blockVertices[kMaxBlocks] = {};
     int32_t blockIndices[kMaxBlocks] = {};
-    // The thread that extracted each block, and the ordering slices (one per
-    // block) the jobs of each slice stage have taken, a bit per slice: a job
-    // of a slice stage takes a slice its own thread extracted while one is
-    // left, whose items are still in that thread's cache, else any.
-    ThreadId blockThreads[kMaxBlocks] = {};
+    // The blocks (or ordering slices, one per block, or geometry parts) the
+    // jobs of each stage have taken, a bit per block: a job takes one its
+    // own thread ran before while one is left (the slice stages: the
+    // block's extraction), else any (see TakeBuildBlock).
+    std::atomic<uint32_t> extractedBlocks{0};
     std::atomic<uint32_t> placedSlices{0};
     std::atomic<uint32_t> searchedSlices{0};
+    std::atomic<uint32_t> writtenParts{0};
 };
 
-// The slice a job of a slice stage takes (see CanvasBatchJobData): as many
-// jobs as slices, each taking one.
-uint32_t TakeOrderingSlice(const CanvasBatchJobData& data, std::atomic<uint32_t>& taken);
+// The block of a stage of `count` blocks that the calling job takes: the
+// first one left that `runners` gives to the calling thread, else the
+// first one left; `count` when none is (more jobs than blocks). With
+// `recordRunner` the block's runner becomes the calling thread. As many
+// jobs as blocks, each taking one, so every block runs exactly once, on
+// whichever thread.
+uint32_t TakeBuildBlock(CanvasBuildRunners& runners, uint32_t count, std::atomic<uint32_t>& taken,
+                        bool recordRunner);
 
 // Job data in temporary job memory.
 CanvasBatchJobData* NewCanvasBatchJobData();
@@ -246,14 +267,15 @@ private:
 void MakeRenderItem(const CanvasRenderElement& element, int k, LoadedObjectCache& materials, CanvasRenderItem& item);
 
 // The stages of a build, each a job function over the job data.
-// Block b's items, listed by cell as ordering slice b (the job data's depth
-// grid begun with as many slices as blocks).
-void ExtractRenderItems(void* jobData, uint32_t block);
+// The items of the block the job takes (TakeBuildBlock, whatever its job
+// index), listed by cell as the ordering slice of the same number (the job
+// data's depth grid begun with as many slices as blocks).
+void ExtractRenderItems(void* jobData, uint32_t);
 // The blocks' totals, and the cells numbered over all slices. Then
 // PlaceItemCells once per slice (which also points the combined list at the
 // slice's items and writes their merge items), then FindItemOverlaps once
-// per slice, then SortAndBuildBatchesJob; the slice jobs take their slices
-// with TakeOrderingSlice, whatever their job index.
+// per slice, then SortAndBuildBatchesJob; the jobs of these stages take
+// their blocks with TakeBuildBlock, whatever their job index.
 void CombineRenderItems(void* jobData);
 void PlaceItemCells(void* jobData, uint32_t slice);
 void FindItemOverlaps(void* jobData, uint32_t slice);

@@ -41,6 +41,7 @@ namespace KyvexAppTests
                 Handlers(report);
                 FileNames(report);
                 Texts(report);
+                FullDisks(report);
             });
         }
 
@@ -228,6 +229,36 @@ namespace KyvexAppTests
             Frames.Tick(2);
             report.That(fetcher == null, "the fetcher's object is gone after it is done");
             report.That(TextFetcher.Instance != fetcher, "the next use makes a new one");
+        }
+
+        // A write the device's full storage refuses (the system's full
+        // device, /dev/full), told from the other failures.
+        static void FullDisks(Report report)
+        {
+            Exception full = null;
+            try
+            {
+                using (var device = new FileStream("/dev/full", FileMode.Open, FileAccess.Write, FileShare.ReadWrite, 8192))
+                {
+                    device.Write(new byte[16], 0, 16);
+                    device.Flush();
+                }
+            }
+            catch (Exception e)
+            {
+                full = e;
+            }
+            report.That(full is IOException, "a write to a full device fails: " + full);
+            var cases = new[]
+            {
+                new { Error = full, Text = AppTexts.DiskFullText, What = "a full disk asks for space" },
+                new { Error = (Exception)new FileNotFoundException("gone"), Text = AppTexts.ErrorText,
+                      What = "another I/O failure keeps the given text" },
+                new { Error = (Exception)new DownloadException(AppTexts.MissingLength), Text = AppTexts.ErrorText,
+                      What = "a refused download keeps the given text" },
+            };
+            foreach (var c in cases)
+                report.Same(DiskFull.TextFor(c.Error, AppTexts.ErrorText), c.Text, c.What);
         }
     }
 }

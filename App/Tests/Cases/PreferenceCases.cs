@@ -20,6 +20,7 @@ namespace KyvexAppTests
             {
                 Defaults(report);
                 ReturnToList(report);
+                UnwritableStore(report);
                 FileNames(report);
                 Paths(report);
                 foreach (string culture in new[] { "", "de-DE" })
@@ -65,6 +66,32 @@ namespace KyvexAppTests
             report.Same(AppPrefs.GetReturnToList(), false, "stored 2 reads false");
             AppPrefs.SetReturnToList(false);
             report.Same(PlayerPrefs.GetInt(AppTexts.ReturnToListKey, -1), 0, "false stores 0");
+        }
+
+        // The store's file cannot be replaced (as on a full device): a
+        // setter neither raises nor loses the value for this run, and the
+        // file keeps what it had.
+        static void UnwritableStore(Report report)
+        {
+            AppPrefs.SetSelectedEntry(1);
+            string store = Path.Combine(Path.GetDirectoryName(Application.persistentDataPath),
+                                        "Library", "Preferences", "defaults");
+            string kept = store + ".kept";
+            File.Move(store, kept);
+            Directory.CreateDirectory(store);  // the atomic write's rename onto it fails
+            try
+            {
+                AppPrefs.SetSelectedEntry(2);
+                report.Same(AppPrefs.GetSelectedEntry(), 2, "an unstored selection holds for the run");
+                report.That(EngineLog.Text().Contains(AppTexts.LogPreferenceNotStored), "the failure is logged");
+            }
+            finally
+            {
+                Directory.Delete(store);
+                File.Move(kept, store);
+            }
+            report.That(File.ReadAllText(store).Contains("selectedEntry 1"), "the file keeps what it had");
+            AppPrefs.SetSelectedEntry(0);
         }
 
         static void FileNames(Report report)

@@ -1,8 +1,8 @@
 """The app as a user meets it, checked in its presented frames: the player
 runs the app's own data folder (nothing added, hidden or moved) with
-scripted touches, the device's back key, rotations and recorded camera
-frames, against the loopback catalog service, on the 320 x 480 point screen
-at 60 ticks a second. Three runs:
+scripted touches, the device's back key, rotations, a return from the
+background and recorded camera frames, against the loopback catalog
+service, on the 320 x 480 point screen at 60 ticks a second. The runs:
 
 - "down" (no service listens): the start screen shows the app's name and,
   for the whole run, a status of several lines (why, and what to do); the
@@ -11,6 +11,9 @@ at 60 ticks a second. Three runs:
   status, another text than the offline one;
 - "console" (no service, the on-screen console switched on): the console's
   box with its lines covers the top half of the start screen;
+- "reconnected" (no service at the first start; it comes up while the app
+  is in the background): back in the app, the start-up runs again and the
+  tutorial shows;
 - "road" (the service up, a home whose tutorial was seen): the start screen
   shows the status while it syncs; home shows the catalog's tiles with their
   names on them; a tap on Atlas opens its content list (its bar with the
@@ -34,9 +37,12 @@ Prints "user road: ok" when everything holds, else the failures."""
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
+import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
@@ -47,6 +53,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "Road"))
 from road_check import missing_in_order, start_service  # noqa: E402
 
 LOG_PREFIX = "kyvex-host: "
+OFFLINE_LINE = r"^Status at frame \d+: No connection\. "
 ACCENT = (41, 77, 140)          # the start screen and the solid navigation bar
 BACKDROP = (237, 237, 242)      # the content list's backdrop
 THUMBNAILS = {"Botanica": (80, 200, 90), "Atlas": (40, 200, 90)}  # the service's thumbnail colours
@@ -131,12 +138,20 @@ def screen_of(pixel):
     return None
 
 
-def run_player(args, name, home, events, service_options, ticks=1, device=None, camera=None, environment=None):
+def run_player(args, name, home, events, service_options, ticks=1, device=None, camera=None, environment=None,
+               service_after=None):
+    """SERVICE_AFTER: a pattern of the player's output; the service starts
+    once the player printed a line matching it, on a port that refused
+    connections until then."""
     folder = os.path.join(args.work, name)
     os.makedirs(folder, exist_ok=True)
-    if service_options is None:
+    server = None
+    if service_after:
+        port = reserved_port()
+        address = "127.0.0.1:%d" % port
+        service_options = service_options + ["--port", str(port)]
+    elif service_options is None:
         address = "127.0.0.1:%d" % args.closed_port
-        server = None
     else:
         server, address = start_service(args.service, os.path.join(folder, "service"), service_options)
     present = os.path.join(folder, "frames")
@@ -149,17 +164,31 @@ def run_player(args, name, home, events, service_options, ticks=1, device=None, 
         command += ["--device", device]
     if camera:
         command += ["--camera-frames", camera]
+    output = []
     try:
-        run = subprocess.run(command, env=dict(os.environ, KYVEX_APP_SERVER=address, **(environment or {})),
-                             stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, text=True, timeout=280)
+        run = subprocess.Popen(command, env=dict(os.environ, KYVEX_APP_SERVER=address, **(environment or {})),
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        reader = threading.Thread(target=lambda: output.extend(run.stdout))
+        reader.start()
+        if service_after:
+            deadline = time.time() + 60
+            while run.poll() is None and time.time() < deadline and \
+                    not any(re.search(service_after, line.removeprefix(LOG_PREFIX)) for line in list(output)):
+                time.sleep(0.02)
+            server, _ = start_service(args.service, os.path.join(folder, "service"), service_options)
+        try:
+            run.wait(timeout=280)
+        except subprocess.TimeoutExpired:
+            run.kill()
+            raise
+        reader.join()
     finally:
         if server:
             server.terminate()
             server.wait()
     with open(os.path.join(folder, "out.txt"), "w") as out:
-        out.write(run.stdout)
-    lines = [line.removeprefix(LOG_PREFIX) for line in run.stdout.splitlines()]
+        out.write("".join(output))
+    lines = [line.rstrip("\n").removeprefix(LOG_PREFIX) for line in output]
     frames = sorted(os.path.join(present, n) for n in os.listdir(present)) if os.path.isdir(present) else []
     return run.returncode, lines, frames, folder
 
@@ -210,6 +239,25 @@ def check_start_runs(args, failures):
     box, below = pixel(*CONSOLE_EMPTY), pixel(*CONSOLE_BELOW)
     if near(box, ACCENT) or not near(below, ACCENT) or len(light_pixels(pixel, CONSOLE_LINES)) < 50:
         failures.append(f"console: no console box with lines over the start screen: {box}, {below}")
+
+
+def check_reconnected(args, failures):
+    """The first start offline; the reader connects while the app is in the
+    background, and back in it the start-up runs again, on to the tutorial."""
+    home = os.path.join(args.work, "reconnected", "home")
+    os.makedirs(home)
+    # The service listens once the offline status is out; 4 s in the background leave it time to start.
+    events = ["frames 60", "resign", "background", "frames 240", "foreground", "frames 240"]
+    status, lines, frames, _ = run_player(args, "reconnected", home, events, [], service_after=OFFLINE_LINE)
+    if status != 0:
+        failures.append(f"reconnected: the player ended with status {status}")
+    missing = missing_in_order(lines, [OFFLINE_LINE, r"^Status at frame \d+: Checking the connection\.\.\.$",
+                                       r"^Catalog installed, version 6$", r"^Going to scene Tutorial$"])
+    if missing:
+        failures.append(f"reconnected: missing, in order: {missing}")
+    shown = [screen for screen, _ in screens_in_order(frames)]
+    if not frames or shown[:1] != ["start"] or screen_of(load_png(frames[-1])[2]) == "start":
+        failures.append(f"reconnected: the screens were {shown}, expected the start screen, then the tutorial")
 
 
 def camera_frames(args):
@@ -352,7 +400,8 @@ def main():
         profile.write("backButton = yes\n")
     failures = []
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
-        for run in [pool.submit(check, args, failures) for check in (check_start_runs, check_road, check_titles)]:
+        for run in [pool.submit(check, args, failures)
+                    for check in (check_start_runs, check_road, check_titles, check_reconnected)]:
             run.result()
     if failures:
         print("user road: failed\n" + "\n".join(failures))

@@ -526,6 +526,36 @@ TEST_F(VideoHelperFixture, ASoundOnlyMoviePlaysItsSound)
     SetMovieSoundSystemSource(nullptr);
 }
 
+// A page found again after its movie ended plays it from the start, its
+// sound too: the voice that played the track to its end is gone, and the
+// replay must not keep talking to it.
+TEST_F(VideoHelperFixture, AReplayAfterTheEndIsHeardAgain)
+{
+    static ksound::test::ManualSystem* sound = nullptr;
+    ksound::test::ManualSystem system("video-helper-replay");
+    sound = &system;
+    SetMovieSoundSystemSource([] { return sound->system; });
+    ASSERT_EQ(Load(WithSound()), kMediaReady);
+    ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
+    ASSERT_EQ(NextUpload(), 1);  // the frame timer has started the sound
+    ASSERT_TRUE(TurnUntil([this] { return VideoHelperUpdateVideoData(handle) == kMediaReachedEnd; }, 4));
+    ASSERT_EQ(system.system->advanceClockTo(2.5), ksound::OK);  // past the 1.8 s track
+    ASSERT_EQ(system.system->update(), ksound::OK);             // the ended voice's END
+    EXPECT_FALSE(player().audioPlayer()->audible());
+    const size_t heardBefore = system.output().size();
+
+    ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
+    ASSERT_EQ(NextUpload(), 1);
+    EXPECT_TRUE(player().audioPlayer()->audible());
+    ASSERT_EQ(system.system->advanceClockTo(3.0), ksound::OK);
+    std::vector<float> replay = system.output();
+    replay.erase(replay.begin(), replay.begin() + heardBefore);
+    ASSERT_GT(replay.size(), 2 * 15000u);
+    EXPECT_GT(ksound::test::rms(replay, 2, 0), 0.2);
+    VideoHelperUnload(handle);
+    SetMovieSoundSystemSource(nullptr);
+}
+
 // Without a sound system the sound track is muted and said to be, and the
 // movie plays on.
 TEST_F(VideoHelperFixture, WithoutASoundSystemTheSoundIsMutedAndLogged)

@@ -1,12 +1,15 @@
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Foundation/Memory/BaseAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
@@ -403,6 +406,67 @@ void ExpectSameBuild(const BuiltCanvas& built, const BuiltCanvas& expected)
     EXPECT_EQ(built.indices, expected.indices);
 }
 } // namespace
+
+// A job takes the blocks its own thread ran last time first, in order,
+// then the others left in order, each once; the takers it records are
+// what the next build prefers.
+TEST(CanvasBuildBlocksTest, AJobTakesItsOwnThreadsBlocksFirstAndEachBlockOnce)
+{
+    constexpr uint32_t kBlocks = 8;
+    constexpr uint8_t kOther = 3, kThisThread = 0;  // no scheduler: every job runs as thread 0
+    ASSERT_FALSE(IsJobSchedulerCreated());
+    UI::CanvasBuildRunners runners;
+    for (uint32_t b = 0; b < kBlocks; ++b)
+        runners.thread[b] = b == 2 || b == 5 ? kThisThread : kOther;
+    std::atomic<uint32_t> taken{1u << 0};  // another job of the stage holds block 0
+    std::vector<uint32_t> order;
+    for (uint32_t job = 1; job <= kBlocks; ++job)
+        order.push_back(UI::TakeBuildBlock(runners, kBlocks, taken, true));
+    EXPECT_EQ(order, (std::vector<uint32_t>{2, 5, 1, 3, 4, 6, 7, kBlocks}));
+    EXPECT_EQ(taken.load(), (1u << kBlocks) - 1);
+    for (uint32_t b = 1; b < kBlocks; ++b)
+        EXPECT_EQ(runners.thread[b].load(), kThisThread) << b;
+    EXPECT_EQ(runners.thread[0].load(), kOther);  // taken by the other job, which records its own
+}
+
+// Builds whose block count changes from one to the next (a panel of most
+// images shown, hidden, shown) leave blocks and geometry parts to threads
+// that ran other ones, or none, the build before: each build still gives
+// what the same build gives without a scheduler.
+TEST_F(CanvasBatchBuildTest, BuildsOfChangingBlockCountsDoNotDependOnTheWorkerCount)
+{
+    Kyvex::GameObject& panel = ObjectOf(NewImage(Root(), {{0, 0, 5, 5}}, {m_A}));
+    for (int i = 0; i < 6000; ++i)
+    {
+        const float x = float(i % 80) * 20, y = float(i / 80) * 20;
+        const float size = i % 5 == 0 ? 35 : 15;  // some overlap their neighbours
+        NewImage(i < 1500 ? Root() : panel, {{x, y, x + size, y + size, {uint8_t(i), uint8_t(i / 256), 9, 255}}},
+                 {i % 3 == 0 ? m_B : m_A});
+    }
+    const bool panelShown[] = {true, false, true, true, false, true};
+    std::vector<BuiltCanvas> expected;
+    for (int workers : {-1, 0, 2, 5})
+    {
+        std::unique_ptr<ScopedJobScheduler> scheduler;
+        if (workers >= 0)
+            scheduler = std::make_unique<ScopedJobScheduler>(workers);
+        for (size_t build = 0; build < std::size(panelShown); ++build)
+        {
+            SCOPED_TRACE(testing::Message() << workers << " workers, build " << build);
+            panel.SetActive(panelShown[build]);
+            m_Canvas->SetDirty(UI::kHierarchyDirty | UI::kRebatchDirty);
+            Build(*m_Canvas);
+            const UI::CanvasRenderData& data = m_Canvas->GetRenderData();
+            BuiltCanvas built{SummariseBatches(*m_Canvas), Vertices(*m_Canvas, size_t(data.m_VertexTotal)),
+                              Indices(*m_Canvas, size_t(data.m_IndexTotal))};
+            ASSERT_EQ(built.vertices.size(), size_t(panelShown[build] ? 6001 : 1500) * 4);
+            if (workers < 0)
+                expected.push_back(std::move(built));
+            else
+                ExpectSameBuild(built, expected[build]);
+        }
+    }
+}
 
 // Each change between two rebuilds, whether or not the element list is
 // also marked for a rebuild, gives what a list made afresh gives.

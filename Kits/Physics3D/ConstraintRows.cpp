@@ -13,6 +13,22 @@ btQuaternion ShortWay(const btQuaternion& q)
 {
     return q.w() < 0 ? btQuaternion(-q.x(), -q.y(), -q.z(), -q.w()) : q;
 }
+
+// Takes share times other's Jacobian off the row's.
+void SubtractJacobian(ConstraintRow& row, const ConstraintRow& other, btScalar share)
+{
+    row.linear0 -= share * other.linear0;
+    row.angular0 -= share * other.angular0;
+    row.linear1 -= share * other.linear1;
+    row.angular1 -= share * other.angular1;
+}
+
+// A row that can move nothing: no Jacobian, no target.
+void Empty(ConstraintRow& row)
+{
+    row.linear0 = row.angular0 = row.linear1 = row.angular1 = btVector3(0, 0, 0);
+    row.target = 0;
+}
 } // namespace
 
 btVector3 RotationVector(const btQuaternion& rotation)
@@ -139,17 +155,14 @@ void ConstraintRows::orthogonalize(const std::vector<ConstraintRow*>& locks) con
         for (const ConstraintRow* other : done)
         {
             const btScalar c = massProduct(row, *other) / massProduct(*other, *other);
-            row.linear0 -= c * other->linear0;
-            row.angular0 -= c * other->angular0;
-            row.linear1 -= c * other->linear1;
-            row.angular1 -= c * other->angular1;
+            SubtractJacobian(row, *other, c);
             row.target -= c * other->target;
             row.error -= c * other->error;
         }
         if (!(massProduct(row, row) > before * btScalar(1e-6)))
         {
-            row.linear0 = row.angular0 = row.linear1 = row.angular1 = btVector3(0, 0, 0);
-            row.target = row.error = 0;
+            Empty(row);
+            row.error = 0;
             continue;
         }
         done.push_back(&row);
@@ -158,17 +171,8 @@ void ConstraintRows::orthogonalize(const std::vector<ConstraintRow*>& locks) con
 
 void ConstraintRows::settleAgainstLocks()
 {
-    // Every other row (a limit, a drive, a motor) is made independent of
-    // the locks under the bodies' masses, as the locks are of each other
-    // (orthogonalizeLocks), so the solver meets it in the same single
-    // pass: what remains of the row moves only what the locks leave free,
-    // and its effective inverse mass is that motion's (about a hinge: the
-    // body's own inertia plus its mass on the lever arm). Its target, a
-    // speed once the locks hold, loses what the locks' own targets give
-    // it. A drive's speed to start from is the one the locks leave once
-    // they meet their targets, the load they pass on included; the row is
-    // then solved hard towards the speed the implicit spring reaches from
-    // there (see drive).
+    // The locks' mutually independent form: the rows below are projected
+    // off each of them in turn.
     std::vector<ConstraintRow> locks;
     for (const ConstraintRow& row : m_Rows)
         if (row.locked)
@@ -177,47 +181,49 @@ void ConstraintRows::settleAgainstLocks()
     for (ConstraintRow& lock : locks)
         basis.push_back(&lock);
     orthogonalize(basis);
-    const btScalar h = 1 / m_Timing.fps;
     for (ConstraintRow& row : m_Rows)
+        if (!row.locked)
+            settleAgainst(row, locks);
+}
+
+void ConstraintRows::settleAgainst(ConstraintRow& row, const std::vector<ConstraintRow>& locks) const
+{
+    // What remains of the row once it is projected off the locks moves
+    // only what they leave free, and its effective inverse mass is that
+    // motion's (about a hinge: the body's own inertia plus its mass on the
+    // lever arm). Its target, a speed once the locks hold, loses what the
+    // locks' own targets give it. A drive starts from the speed the locks
+    // leave once they meet their targets, the load they pass on included,
+    // and is solved hard towards the speed the implicit spring reaches
+    // from there (see drive).
+    const btScalar h = 1 / m_Timing.fps;
+    const btScalar free = inverseMass(row);
+    btScalar unheld = speedWithForces(row, h);  // the row's speed once the locks hold
+    btScalar held = 0;                          // what the locks' targets add to the row's speed
+    for (const ConstraintRow& lock : locks)
     {
-        if (row.locked)
+        const btScalar lockMass = massProduct(lock, lock);
+        if (!(lockMass > 0))
             continue;
-        const btScalar free = inverseMass(row);
-        btScalar unheld = speedWithForces(row, h);  // the row's speed once the locks hold
-        btScalar held = 0;  // what the locks' targets add to the row's speed
-        for (const ConstraintRow& lock : locks)
-        {
-            const btScalar lockMass = massProduct(lock, lock);
-            if (!(lockMass > 0))
-                continue;
-            const btScalar share = massProduct(row, lock) / lockMass;
-            unheld += share * (lock.target - speedWithForces(lock, h));
-            held += share * lock.target;
-            row.linear0 -= share * lock.linear0;
-            row.angular0 -= share * lock.angular0;
-            row.linear1 -= share * lock.linear1;
-            row.angular1 -= share * lock.angular1;
-        }
-        const btScalar mass = inverseMass(row);
-        if (!(mass > free * btScalar(1e-6)))
-        {
-            // The locks leave this row nothing to move.
-            row.linear0 = row.angular0 = row.linear1 = row.angular1 = btVector3(0, 0, 0);
-            row.target = 0;
-            continue;
-        }
-        if (!row.driven)
-        {
-            row.target -= held;
-            continue;
-        }
-        const btScalar impulse = (row.softTarget - unheld) / (mass + row.softness);
-        row.target = unheld - held + mass * impulse;
-        // The spring gives that impulse and no more: a hard row (a limit,
-        // a contact) that stops the motion holds against it.
-        row.lower = std::max(row.lower, std::min<btScalar>(impulse, 0));
-        row.upper = std::min(row.upper, std::max<btScalar>(impulse, 0));
+        const btScalar share = massProduct(row, lock) / lockMass;
+        unheld += share * (lock.target - speedWithForces(lock, h));
+        held += share * lock.target;
+        SubtractJacobian(row, lock, share);
     }
+    const btScalar mass = inverseMass(row);
+    if (!(mass > free * btScalar(1e-6)))
+        return Empty(row);  // the locks leave this row nothing to move
+    if (!row.driven)
+    {
+        row.target -= held;
+        return;
+    }
+    const btScalar impulse = (row.softTarget - unheld) / (mass + row.softness);
+    row.target = unheld - held + mass * impulse;
+    // The spring gives that impulse and no more: a hard row (a limit, a
+    // contact) that stops the motion holds against it.
+    row.lower = std::max(row.lower, std::min<btScalar>(impulse, 0));
+    row.upper = std::min(row.upper, std::max<btScalar>(impulse, 0));
 }
 
 btScalar ConstraintRows::largestLockError() const

@@ -114,6 +114,8 @@ private:
     // Gram-Schmidt of locked rows under the mass product (see
     // orthogonalizeLocks); a row that depends on earlier ones is emptied.
     void orthogonalize(const std::vector<ConstraintRow*>& locks) const;
+    // One row of settleAgainstLocks, against the locks made orthogonal.
+    void settleAgainst(ConstraintRow& row, const std::vector<ConstraintRow>& locks) const;
     btScalar speed(const ConstraintRow& row) const;
     // The row's speed once the bodies' forces (gravity included) act over
     // one step of h seconds, as Bullet's solver sees it.

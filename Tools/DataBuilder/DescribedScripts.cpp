@@ -376,6 +376,49 @@ bool BuildScriptsLine(DescribedFile& file, const DescribedScripts& scripts, cons
     error = "line " + std::to_string(scripts.line) + ": scripts: " + problem;
     return false;
 }
+// The classes of `offered` (those of the engine assembly `assembly`) that
+// the file's objects name and no class of `classes` answers to: a MonoScript
+// of each in that assembly, added to the file and to classes.
+bool AddNamedClasses(DescribedFile& file, const std::vector<ScriptClass>& offered, const std::string& assembly,
+                     const std::vector<std::string>& named, std::vector<ScriptClass>& classes, std::string& error)
+{
+    std::vector<ScriptClass> used;
+    for (const std::string& name : named)
+    {
+        const ScriptClass* script = FindClass(offered, name);
+        const auto same = [&](const ScriptClass& taken) { return script && taken.FullName() == script->FullName(); };
+        if (script && FindClass(classes, name) == nullptr && std::none_of(used.begin(), used.end(), same))
+            used.push_back(*script);
+    }
+    if (!AddScriptObjects(file, used, assembly, {}, error))
+        return false;
+    classes.insert(classes.end(), used.begin(), used.end());
+    return true;
+}
+
+// The named classes of the engine assemblies the scripts lines reference
+// (an image effect of KyvexEngine.ImageEffects on a camera), each assembly
+// listed only when a name is still unanswered.
+bool AddReferencedClasses(DescribedFile& file, const std::vector<DescribedScripts>& lines,
+                          const DataBuildContext& context, const std::vector<std::string>& named,
+                          std::vector<ScriptClass>& classes, std::string& error)
+{
+    std::set<std::string> references;
+    for (const DescribedScripts& line : lines)
+        for (const std::string& reference : line.references)
+            references.insert(reference + ".dll");
+    for (const std::string& assembly : references)
+    {
+        const auto unanswered = [&](const std::string& name) { return FindClass(classes, name) == nullptr; };
+        if (std::none_of(named.begin(), named.end(), unanswered))
+            return true;
+        std::vector<ScriptClass> offered;
+        if (!ListClasses(context.scriptClassLister, fs::path(context.engineManagedFolder) / assembly, offered, error) ||
+            !AddNamedClasses(file, offered, assembly, named, classes, error))
+            return false;
+    }
+    return true;
+}
 }
 
 bool BuildDescribedScripts(DescribedFile& file, const std::vector<std::string>& named, const std::string& dataFolder,
@@ -388,7 +431,6 @@ bool BuildDescribedScripts(DescribedFile& file, const std::vector<std::string>& 
     for (const DescribedScripts& scripts : lines)
         if (!BuildScriptsLine(file, scripts, dataFolder, context, earlier, classes, error))
             return false;
-    std::vector<ScriptClass> engineUsed;
     std::string problem;
     if (!context.engineManagedFolder.empty() || !lines.empty())
     {
@@ -398,19 +440,12 @@ bool BuildDescribedScripts(DescribedFile& file, const std::vector<std::string>& 
             error = "file '" + file.name + "': " + problem;
             return false;
         }
-        for (const std::string& name : named)
-        {
-            const ScriptClass* script = FindClass(engine.classes, name);
-            const auto same = [&](const ScriptClass& used) { return script && used.FullName() == script->FullName(); };
-            if (script && FindClass(classes, name) == nullptr && std::none_of(engineUsed.begin(), engineUsed.end(), same))
-                engineUsed.push_back(*script);
-        }
-        if (!AddScriptObjects(file, engineUsed, kEngineAssembly, {}, problem))
+        if (!AddNamedClasses(file, engine.classes, kEngineAssembly, named, classes, problem) ||
+            !AddReferencedClasses(file, lines, context, named, classes, problem))
         {
             error = "file '" + file.name + "': " + problem;
             return false;
         }
-        classes.insert(classes.end(), engineUsed.begin(), engineUsed.end());
     }
     return ResolveScriptClasses(file, classes, 0, file.name, error);
 }

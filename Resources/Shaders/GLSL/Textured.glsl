@@ -86,7 +86,10 @@ void main()
     v_canvasPosition = _glesVertex.xy;
 #endif
 #ifdef SHEET_BLEND
-    v_nextTile = _glesTANGENT.xyz;
+    // A particle quad carries its next tile in the tangent, with w 0; a mesh
+    // particle's tangent is its mesh's own (w is the handedness, +-1), which
+    // names no tile: such a vertex shows its own tile unblended.
+    v_nextTile = vec3(_glesTANGENT.xy, _glesTANGENT.w == 0.0 ? _glesTANGENT.z : 0.0);
 #endif
     KX_TRANSFER_FOG(glstate_matrix_modelview0 * _glesVertex);
 }

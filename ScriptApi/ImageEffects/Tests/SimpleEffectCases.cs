@@ -36,14 +36,17 @@ namespace KyvexImageEffectsTests
                 RenderTexture gradient = Fixture.Gradient(64, 64);
                 RenderTexture destination = Fixture.Target(64, 64);
 
-                // Grayscale on a colour gradient: R = G = B everywhere, and the
-                // image is not flat.
+                // Grayscale on a colour gradient, through a ramp of its own and
+                // through none: R = G = B everywhere, and the image keeps its
+                // luminance (it is not flat, as a white default ramp made it).
+                foreach (Texture2D ramp in new[] { IdentityRamp(), null })
                 {
+                    string name = ramp ? "identity ramp" : "no ramp";
                     GameObject host = Fixture.CameraObject("grayscale");
                     GrayscaleEffect effect = host.AddComponent<GrayscaleEffect>();
                     effect.shader = Fixture.Find("Hidden/Grayscale Effect");
-                    effect.rampTexture = IdentityRamp();
-                    t.Same(Fixture.Frame(effect, gradient, destination), "blit src -> dst all\n", "grayscale's sequence");
+                    effect.rampTexture = ramp;
+                    t.Same(Fixture.Frame(effect, gradient, destination), "blit src -> dst all\n", "grayscale's sequence, " + name);
                     Color32[] pixels = Fixture.Read(destination);
                     int spread = 0;
                     bool grey = true;
@@ -52,8 +55,8 @@ namespace KyvexImageEffectsTests
                         grey &= Math.Abs(c.r - c.g) <= 1 && Math.Abs(c.g - c.b) <= 1;
                         spread = Math.Max(spread, c.r - pixels[0].r);
                     }
-                    t.That(grey, "grayscale gives R = G = B: " + Fixture.Text(pixels[pixels.Length - 1]));
-                    t.That(spread > 100, "grayscale keeps the gradient's luminance: spread " + spread);
+                    t.That(grey, "grayscale gives R = G = B, " + name + ": " + Fixture.Text(pixels[pixels.Length - 1]));
+                    t.That(spread > 100, "grayscale keeps the gradient's luminance, " + name + ": spread " + spread);
                     Object.DestroyImmediate(host);
                 }
 

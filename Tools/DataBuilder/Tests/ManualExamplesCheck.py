@@ -3,9 +3,10 @@ data builder command: each indented block that starts with a statement (and
 is not the grammar, whose lines hold <placeholders>), after the records the
 page declares for its examples (those of its first two record blocks, less
 any the example declares itself) and, when it names no file, in a file
-"mainData". The files the examples read (Crate.png, Unlit.shader,
-tone.wav, the Scripts folder with Rotator.cs) are made or copied into the
-folder each example is built from.
+"mainData". The files the examples read (Crate.png, Glow.png,
+Unlit.shader, tone.wav, the Scripts folder with Rotator.cs, and the
+checkout's ScriptApi and Resources folders for the image effects' shaders)
+are made, copied or linked into the folder each example is built from.
 Usage: ManualExamplesCheck.py <kyvex-databuilder> <Managed folder> <built-in resources> <source root>
 Prints "manual examples: ok" when every example builds; the failing ones
 with the builder's message otherwise."""
@@ -16,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 STATEMENTS = {"file", "managers", "external", "script", "scripts", "struct", "object", "mesh", "shader",
               "texture", "pixels", "sprite", "font", "guiskin", "audio", "terrain", "occlusion", "navmesh",
@@ -60,8 +62,28 @@ def write_tone(path):
             out.write(struct.pack("<h", 6000 if frame % 50 < 25 else -6000))
 
 
+def write_glow(path, size=32):
+    """A white glow on black, an RGB PNG."""
+    rows = b""
+    for y in range(size):
+        rows += b"\0"
+        for x in range(size):
+            d = min(1.0, ((x - size / 2 + 0.5) ** 2 + (y - size / 2 + 0.5) ** 2) ** 0.5 / (size / 2))
+            rows += bytes([int(255 * (1 - d) ** 2)] * 3)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
 def make_inputs(folder, root):
     shutil.copy(os.path.join(root, "Samples", "Example", "Crate.png"), folder)
+    write_glow(os.path.join(folder, "Glow.png"))
+    for shared in ("ScriptApi", "Resources"):
+        os.symlink(os.path.abspath(os.path.join(root, shared)), os.path.join(folder, shared))
     shutil.copy(os.path.join(root, "Samples", "Tests", "Newcomer", "Unlit.shader"), folder)
     shutil.copytree(os.path.join(root, "Samples", "Example", "Scripts"), os.path.join(folder, "Scripts"))
     write_tone(os.path.join(folder, "tone.wav"))

@@ -96,14 +96,24 @@ struct TouchView : View {
   void touchesCancelled(const TouchSet& t, const Event&) override { record("cancelled", t); }
 };
 
-TEST(TouchTest, InjectedTouchesGoToTheViewTheyBeganInAndFollowTheFinger) {
+// A booted default device whose key window shows `controller`'s view.
+struct TouchDevice {
   hostos_test::TempFolder home;
-  TestDriver driver(DeviceProfile{}, home.path());
-  driver.start(nullptr);
-  auto controller = std::make_shared<ViewController>();
-  Window window(Screen::mainScreen()->bounds());
-  window.setRootViewController(controller);
-  window.makeKeyAndVisible();
+  TestDriver driver{DeviceProfile{}, home.path()};
+  std::shared_ptr<ViewController> controller = std::make_shared<ViewController>();
+  std::unique_ptr<Window> window;
+  TouchDevice() {
+    driver.start(nullptr);
+    window = std::make_unique<Window>(Screen::mainScreen()->bounds());
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+  }
+};
+
+TEST(TouchTest, InjectedTouchesGoToTheViewTheyBeganInAndFollowTheFinger) {
+  TouchDevice device;
+  TestDriver& driver = device.driver;
+  ViewController* controller = device.controller.get();
   auto left = std::make_shared<TouchView>(makeRect(0, 0, 160, 480));
   auto right = std::make_shared<TouchView>(makeRect(160, 0, 160, 480));
   auto hiddenCover = std::make_shared<TouchView>(makeRect(0, 0, 320, 480));
@@ -134,15 +144,10 @@ struct TapCountView : View {
 TEST(TouchTest, QuickTapsAtOnePlaceCountUpAndOthersStartAgain) {
   auto clock = std::make_shared<ManualClock>();
   RunLoop::setMainClock(clock);
-  hostos_test::TempFolder home;
-  TestDriver driver(DeviceProfile{}, home.path());
-  driver.start(nullptr);
-  auto controller = std::make_shared<ViewController>();
-  Window window(Screen::mainScreen()->bounds());
-  window.setRootViewController(controller);
-  window.makeKeyAndVisible();
+  TouchDevice device;
+  TestDriver& driver = device.driver;
   auto view = std::make_shared<TapCountView>(makeRect(0, 0, 320, 480));
-  controller->view().addSubview(view);
+  device.controller->view().addSubview(view);
 
   struct Tap {
     double wait;  // seconds since the last tap ended

@@ -1,5 +1,7 @@
 """Writes a test tone, or checks the tone a player run wrote with --audio-wav.
-Usage: ToneWav.py write FILE HERTZ SECONDS   (16-bit mono, 48000 Hz, amplitude 0.5)
+Usage: ToneWav.py write FILE HERTZ SECONDS [RIGHT-HERTZ]
+                         (16-bit, 48000 Hz, amplitude 0.5; mono, or stereo with
+                         the second tone on the right channel)
        ToneWav.py check FILE HERTZ [DECIBELS] (32-bit float, any rate and channels)
        ToneWav.py pitches FILE FROM-TO:HERTZ...
 `check` measures the first channel from a tenth of a second on: its zero
@@ -16,15 +18,16 @@ import sys
 import wave
 
 
-def write(path, hertz, seconds):
+def write(path, hertz, seconds, right_hertz=None):
     rate = 48000
+    tones = [hertz] if right_hertz is None else [hertz, right_hertz]
     with wave.open(path, "wb") as out:
-        out.setnchannels(1)
+        out.setnchannels(len(tones))
         out.setsampwidth(2)
         out.setframerate(rate)
         frames = int(rate * seconds)
-        out.writeframes(b"".join(struct.pack("<h", int(16383 * math.sin(2 * math.pi * hertz * i / rate)))
-                                 for i in range(frames)))
+        out.writeframes(b"".join(struct.pack("<h", int(16383 * math.sin(2 * math.pi * tone * i / rate)))
+                                 for i in range(frames) for tone in tones))
 
 
 def float_wav(path):
@@ -88,7 +91,7 @@ def pitches(path, windows):
 
 if __name__ == "__main__":
     if sys.argv[1] == "write":
-        write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]))
+        write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]) if len(sys.argv) > 5 else None)
     elif sys.argv[1] == "pitches":
         pitches(sys.argv[2], sys.argv[3:])
     else:

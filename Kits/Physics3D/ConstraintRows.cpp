@@ -13,6 +13,22 @@ btQuaternion ShortWay(const btQuaternion& q)
 {
     return q.w() < 0 ? btQuaternion(-q.x(), -q.y(), -q.z(), -q.w()) : q;
 }
+
+// Takes share times other's Jacobian off the row's.
+void SubtractJacobian(ConstraintRow& row, const ConstraintRow& other, btScalar share)
+{
+    row.linear0 -= share * other.linear0;
+    row.angular0 -= share * other.angular0;
+    row.linear1 -= share * other.linear1;
+    row.angular1 -= share * other.angular1;
+}
+
+// A row that can move nothing: no Jacobian, no target.
+void Empty(ConstraintRow& row)
+{
+    row.linear0 = row.angular0 = row.linear1 = row.angular1 = btVector3(0, 0, 0);
+    row.target = 0;
+}
 } // namespace
 
 btVector3 RotationVector(const btQuaternion& rotation)
@@ -93,10 +109,10 @@ bool ConstraintRows::drive(ConstraintRow& row, btScalar error, btScalar goalSpee
     const btScalar denominator = k * h + d;
     if (!(denominator > 0))
         return false;
-    const btScalar cfm = 1 / (h * denominator);
-    const btScalar softTarget = (-k * error + d * goalSpeed) / denominator;
-    const btScalar mass = inverseMass(row), now = speedWithForces(row, h);
-    row.target = mass > 0 ? now + mass * (softTarget - now) / (mass + cfm) : softTarget;
+    row.driven = true;
+    row.softness = 1 / (h * denominator);
+    row.softTarget = (-k * error + d * goalSpeed) / denominator;
+    row.target = row.softTarget;
     const btScalar limit = forceLimit * h;
     row.lower = -limit;
     row.upper = limit;
@@ -120,32 +136,94 @@ btScalar ConstraintRows::massProduct(const ConstraintRow& a, const ConstraintRow
 
 void ConstraintRows::orthogonalizeLocks()
 {
+    std::vector<ConstraintRow*> locks;
+    for (ConstraintRow& row : m_Rows)
+        if (row.locked)
+            locks.push_back(&row);
+    orthogonalize(locks);
+}
+
+void ConstraintRows::orthogonalize(const std::vector<ConstraintRow*>& locks) const
+{
     // Gram-Schmidt under the mass product, error and target carried along:
     // a combination of locked rows holds exactly when the rows do.
     std::vector<const ConstraintRow*> done;
-    for (ConstraintRow& row : m_Rows)
+    for (ConstraintRow* lock : locks)
     {
-        if (!row.locked)
-            continue;
+        ConstraintRow& row = *lock;
         const btScalar before = massProduct(row, row);
         for (const ConstraintRow* other : done)
         {
             const btScalar c = massProduct(row, *other) / massProduct(*other, *other);
-            row.linear0 -= c * other->linear0;
-            row.angular0 -= c * other->angular0;
-            row.linear1 -= c * other->linear1;
-            row.angular1 -= c * other->angular1;
+            SubtractJacobian(row, *other, c);
             row.target -= c * other->target;
             row.error -= c * other->error;
         }
         if (!(massProduct(row, row) > before * btScalar(1e-6)))
         {
-            row.linear0 = row.angular0 = row.linear1 = row.angular1 = btVector3(0, 0, 0);
-            row.target = row.error = 0;
+            Empty(row);
+            row.error = 0;
             continue;
         }
         done.push_back(&row);
     }
+}
+
+void ConstraintRows::settleAgainstLocks()
+{
+    // The locks' mutually independent form: the rows below are projected
+    // off each of them in turn.
+    std::vector<ConstraintRow> locks;
+    for (const ConstraintRow& row : m_Rows)
+        if (row.locked)
+            locks.push_back(row);
+    std::vector<ConstraintRow*> basis;
+    for (ConstraintRow& lock : locks)
+        basis.push_back(&lock);
+    orthogonalize(basis);
+    for (ConstraintRow& row : m_Rows)
+        if (!row.locked)
+            settleAgainst(row, locks);
+}
+
+void ConstraintRows::settleAgainst(ConstraintRow& row, const std::vector<ConstraintRow>& locks) const
+{
+    // What remains of the row once it is projected off the locks moves
+    // only what they leave free, and its effective inverse mass is that
+    // motion's (about a hinge: the body's own inertia plus its mass on the
+    // lever arm). Its target, a speed once the locks hold, loses what the
+    // locks' own targets give it. A drive starts from the speed the locks
+    // leave once they meet their targets, the load they pass on included,
+    // and is solved hard towards the speed the implicit spring reaches
+    // from there (see drive).
+    const btScalar h = 1 / m_Timing.fps;
+    const btScalar free = inverseMass(row);
+    btScalar unheld = speedWithForces(row, h);  // the row's speed once the locks hold
+    btScalar held = 0;                          // what the locks' targets add to the row's speed
+    for (const ConstraintRow& lock : locks)
+    {
+        const btScalar lockMass = massProduct(lock, lock);
+        if (!(lockMass > 0))
+            continue;
+        const btScalar share = massProduct(row, lock) / lockMass;
+        unheld += share * (lock.target - speedWithForces(lock, h));
+        held += share * lock.target;
+        SubtractJacobian(row, lock, share);
+    }
+    const btScalar mass = inverseMass(row);
+    if (!(mass > free * btScalar(1e-6)))
+        return Empty(row);  // the locks leave this row nothing to move
+    if (!row.driven)
+    {
+        row.target -= held;
+        return;
+    }
+    const btScalar impulse = (row.softTarget - unheld) / (mass + row.softness);
+    row.target = unheld - held + mass * impulse;
+    // The spring gives that impulse and no more: a hard row (a limit, a
+    // contact) that stops the motion holds against it.
+    row.lower = std::max(row.lower, std::min<btScalar>(impulse, 0));
+    row.upper = std::min(row.upper, std::max<btScalar>(impulse, 0));
 }
 
 btScalar ConstraintRows::largestLockError() const

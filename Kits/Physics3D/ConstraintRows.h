@@ -23,6 +23,11 @@ struct ConstraintRow
     // error is how far the value is from the goal now (metres or radians).
     bool locked = false;
     btScalar error = 0;
+    // A drive row is a spring solved as a hard row: softTarget is the
+    // speed the spring asks for and softness its compliance (cfm). Its
+    // target is settled once every row is known (settleAgainstLocks).
+    bool driven = false;
+    btScalar softTarget = 0, softness = 0;
 };
 
 // Angle times axis of a rotation (the short way round).
@@ -64,6 +69,7 @@ public:
     void upperLimit(ConstraintRow& row, btScalar error, btScalar stiffness, btScalar damping) const;
     // Spring towards error 0 and relative speed goalSpeed, at most
     // forceLimit; false when the drive has neither stiffness nor damping.
+    // The row's target waits for settleAgainstLocks.
     bool drive(ConstraintRow& row, btScalar error, btScalar goalSpeed, btScalar stiffness, btScalar damping,
                btScalar forceLimit) const;
 
@@ -79,6 +85,16 @@ public:
     // against its lever arms. The rows span the same motions as before;
     // a row that depends on the others is emptied.
     void orthogonalizeLocks();
+    // Makes every row that is not locked (limits, drives, motors)
+    // independent of the locked rows under the bodies' masses, so that it
+    // acts on the motion the locks leave free: a hinge's limit or spring
+    // turns the body about the hinge, its lever arm included. A drive row
+    // gets the target that makes its impulse the implicit spring's for
+    // that motion, from the speed the locks leave (the load they pass on
+    // included), and gives that impulse and no more, so that a hard row
+    // that stops the motion (a limit) holds against it. Call after the
+    // last row is added and before write.
+    void settleAgainstLocks();
     // Moves the bodies (their mass frames) so that every locked row's error
     // vanishes to first order, each row's share at most maxLinear metres or
     // maxAngular radians; the rows must be orthogonal. Velocities stay.
@@ -95,6 +111,11 @@ private:
     // Two rows' product under the bodies' inverse masses and inertias
     // (a row with itself: its effective inverse mass).
     btScalar massProduct(const ConstraintRow& a, const ConstraintRow& b) const;
+    // Gram-Schmidt of locked rows under the mass product (see
+    // orthogonalizeLocks); a row that depends on earlier ones is emptied.
+    void orthogonalize(const std::vector<ConstraintRow*>& locks) const;
+    // One row of settleAgainstLocks, against the locks made orthogonal.
+    void settleAgainst(ConstraintRow& row, const std::vector<ConstraintRow>& locks) const;
     btScalar speed(const ConstraintRow& row) const;
     // The row's speed once the bodies' forces (gravity included) act over
     // one step of h seconds, as Bullet's solver sees it.

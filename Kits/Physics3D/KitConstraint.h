@@ -57,6 +57,7 @@ public:
     {
         ConstraintRows rows({m_Fps, info->erp}, getRigidBodyA(), getRigidBodyB());
         buildRows(rows);
+        rows.settleAgainstLocks();
         if (m_Preprocessing)
             rows.orthogonalizeLocks();
         rows.write(*info);

@@ -60,7 +60,12 @@ Result Channel::getVolume(float* volume)
 
 Result Channel::setFrequency(float frequency)
 {
-  KSOUND_CHANGE_VOICE("setFrequency", voice->frequency = frequency < 0 ? 0 : frequency; return OK;)
+  // A decoded sample plays backwards at a negative frequency; a stream (its
+  // frames are dropped once played) and a unit's output cannot: they hold.
+  KSOUND_CHANGE_VOICE("setFrequency",
+    const bool reversible = voice->sound && !voice->sound->isStream();
+    voice->frequency = frequency < 0 && !reversible ? 0 : frequency;
+    return OK;)
 }
 
 Result Channel::getFrequency(float* frequency)

@@ -28,7 +28,7 @@ public:
   Result getPaused(bool* paused);
   Result setVolume(float volume);          // linear, >= 0
   Result getVolume(float* volume);
-  Result setFrequency(float frequency);    // Hz of the source
+  Result setFrequency(float frequency);    // Hz of the source; < 0 plays a decoded sample backwards
   Result getFrequency(float* frequency);
   Result setPan(float pan);                // -1 left .. 1 right
   Result setMute(bool mute);

@@ -243,6 +243,18 @@ template <size_t SourceChannels>
     }
     if (frame == frames)
       break;
+    // Moving backwards a loop wraps from its start to its end; a sound that
+    // does not loop runs out below its first frame.
+    if (step < 0.0 && position < (looping ? double(loopStart) : 0.0))
+    {
+      if (!looping)
+      {
+        voicePosition = 0.0;
+        return false;
+      }
+      while (position < double(loopStart))
+        position += loopLength;
+    }
     uint64_t index = uint64_t(position);
     if (index >= length)
     {
@@ -382,7 +394,18 @@ void System::mixVoiceSpan(Voice& voice, SampleBuffer& out, uint64_t clock, float
     pan = voice.pan * (1 - voice.panLevel) + voice.pan3D * voice.panLevel;
   float leftGain = gain * std::min(1.0f, 1.0f - pan);
   float rightGain = gain * std::min(1.0f, 1.0f + pan);
+  // A sound placed in 3D is heard from its point: its two channels fold
+  // together as its spread narrows (wholly at 0 degrees, not at 180), so a
+  // source off to one side does not lose the other side's channel.
+  const float fold = (voice.mode & MODE_3D) ? voice.panLevel * std::clamp(1.0f - voice.spread / 180.0f, 0.0f, 1.0f)
+                                            : 0.0f;
   auto put = [&](size_t frame, float left, float right) {
+    if (fold > 0.0f)
+    {
+      const float middle = 0.5f * (left + right);
+      left += (middle - left) * fold;
+      right += (middle - right) * fold;
+    }
     float* at = &out[frame * outChannels];
     if (outChannels == 1)
     {
@@ -411,15 +434,17 @@ void System::mixVoiceSpan(Voice& voice, SampleBuffer& out, uint64_t clock, float
     double position = voice.position;
     if (!sound.isStream())
     {
-      // Samples mix in stereo; other layouts fold a stereo scratch block.
+      // Samples mix in stereo; other layouts, and two channels that fold,
+      // go through a stereo scratch block.
       std::vector<float> scratch;
       float* target = out.data() + begin * 2;
-      if (outChannels != 2)
+      const bool direct = outChannels == 2 && (channels == 1 || fold == 0.0f);
+      if (!direct)
       {
         scratch.assign((end - begin) * 2, 0.0f);
         target = scratch.data();
       }
-      float left = outChannels == 2 ? leftGain : 1.0f, right = outChannels == 2 ? rightGain : 1.0f;
+      float left = direct ? leftGain : 1.0f, right = direct ? rightGain : 1.0f;
       bool more = channels == 1
         ? mixSample<1>(sound.samples_.data(), length, looping, loopStart, loopEnd, position, step, left, right, target, end - begin)
         : mixSample<2>(sound.samples_.data(), length, looping, loopStart, loopEnd, position, step, left, right, target, end - begin);

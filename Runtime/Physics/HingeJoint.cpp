@@ -176,7 +176,11 @@ void HingeJoint::ApplySpring()
     drive.damping = m_Spring.damper;
     drive.forceLimit = FLT_MAX;
     d6->setDrive(physics3d::kD6DriveTwist, drive);
-    const float t = JointRadians(m_Spring.targetPosition);
+    // The drive's pose is the connected side's frame relative to the
+    // body's, the inverse of the hinge angle: the limits are negated for
+    // the same reason, and the motor turns the body the same way. Unnegated
+    // a target turned the body the other way, out of limits around it.
+    const float t = -JointRadians(m_Spring.targetPosition);
     physics3d::Pose target;
     target.q = {std::sin(t / 2.0f), 0.0f, 0.0f, std::cos(t / 2.0f)};
     d6->setDrivePosition(target);

@@ -265,6 +265,118 @@ TEST_F(JointTest, ASpringHangingFromItsAnchorSagsByItsLoadOverItsStiffness)
     }
 }
 
+TEST_F(JointTest, AHingeSpringHoldsAnArmAtTheAngleWhereItsTorqueMeetsTheLoad)
+{
+    // A small 1 kg bob on a massless arm of length L, hinged to the world
+    // about z and released with the arm level, on a twist spring k towards
+    // a target angle (or a soft limit there) with a damper of 0.3 of
+    // critical for the bob turning about the hinge. It settles where
+    // k (target - angle) = m g L cos(angle): the spring and the damper act
+    // on the bob about the hinge, lever arm included, not about the bob's
+    // own centre.
+    struct Case
+    {
+        float stiffness;  // N m / rad
+        float arm;        // metres
+        float target;     // radians
+        bool limit;       // the spring is a soft twist limit at the target (the arm free above it)
+    };
+    const float mass = 1.0f, ownInertia = 0.016f, g = 9.81f;
+    const Quat hingeAlongZ = AxisAngle({0, 1, 0}, -90.0f * kDegree);
+    float z = 0;
+    for (const Case& c : {Case{20, 2, 0, false}, Case{100, 2, 0, false}, Case{1000, 2, 0, false}, Case{100, 0.5f, 0, false},
+                          Case{100, 2, 0.5f, false}, Case{100, 2, 0, true}})
+    {
+        z += 5;
+        RigidDynamic* bob = Box(At(c.arm, 5, z), 0.1f);
+        bob->setMass(mass);
+        bob->setMassSpaceInertiaTensor({ownInertia, ownInertia, ownInertia});
+        D6Joint* hinge = Keep(D6JointCreate(*physics, nullptr, PoseWith({0, 5, z}, hingeAlongZ), bob,
+                                            PoseWith({-c.arm, 0, 0}, hingeAlongZ)));
+        const float damping = 2.0f * 0.3f * std::sqrt(c.stiffness * (ownInertia + mass * c.arm * c.arm));
+        if (c.limit)
+        {
+            hinge->setMotion(kD6Twist, kD6Limited);
+            JointAngularLimitPair limit;
+            limit.lower = c.target;
+            limit.upper = c.target + 1.0f;
+            limit.stiffness = c.stiffness;
+            limit.damping = damping;
+            hinge->setTwistLimit(limit);
+        }
+        else
+        {
+            hinge->setMotion(kD6Twist, kD6Free);
+            D6JointDrive drive;
+            drive.stiffness = c.stiffness;
+            drive.damping = damping;
+            hinge->setDrive(kD6DriveTwist, drive);
+            hinge->setDrivePosition(PoseWith({0, 0, 0}, AxisAngle({1, 0, 0}, c.target)));
+        }
+
+        float settled = c.target;  // Newton on k (target - a) - m g L cos(a) = 0
+        for (int i = 0; i < 50; ++i)
+            settled -= (c.stiffness * (c.target - settled) - mass * g * c.arm * std::cos(settled)) /
+                       (-c.stiffness + mass * g * c.arm * std::sin(settled));
+        // Released level, it swings past the settled angle by about
+        // exp(-pi z / sqrt(1 - z^2)) of its release offset for the damping
+        // ratio z about the settled angle (where the load stiffens or
+        // softens the spring by -m g L sin(angle)); the step's implicit
+        // spring damps somewhat more, the stiffer the more. After nine
+        // seconds the swing is gone.
+        const float sag = std::fabs(settled - c.target), released = settled;
+        const float inertia = ownInertia + mass * c.arm * c.arm;
+        const float stiffness = c.stiffness - mass * g * c.arm * std::sin(settled);
+        const float ratio = damping / (2.0f * std::sqrt(stiffness * inertia));
+        const float overshoot = std::exp(-3.1415927f * ratio / std::sqrt(1.0f - ratio * ratio));
+        float farthest = 0, lastSwing = 0;
+        for (int i = 0; i < 500; ++i)
+        {
+            Step(1);
+            const float past = (hinge->getTwist() - settled) / released;  // > 0 beyond the settled angle
+            farthest = std::fmax(farthest, past);
+            if (i >= 450)
+                lastSwing = std::fmax(lastSwing, std::fabs(past));
+        }
+        SCOPED_TRACE(::testing::Message() << c.stiffness << (c.limit ? " limit" : " drive") << " at " << c.arm);
+        EXPECT_NEAR(settled, hinge->getTwist(), 0.03f * sag);
+        EXPECT_GT(farthest, 0.4f * overshoot);
+        EXPECT_LT(farthest, 1.1f * overshoot);
+        EXPECT_LT(lastSwing, 0.02f);
+        EXPECT_NEAR(c.arm, Separation(bob->getGlobalPose().p, {0, 5, z}), 0.01f);
+    }
+}
+
+TEST_F(JointTest, AHardLimitHoldsAgainstASpringPullingPastIt)
+{
+    // A small box hinged about the vertical (so that gravity does not load
+    // it), at its centre or at the end of a 2 m arm, its twist limited to +-0.3 rad, on springs of every
+    // strength towards 1 rad: it rests at the bound.
+    const Quat hingeUpright = AxisAngle({0, 0, 1}, 90.0f * kDegree);
+    float z = 0;
+    for (const float arm : {0.0f, 2.0f})
+        for (const float stiffness : {10.0f, 1000.0f, 100000.0f})
+        {
+            RigidDynamic* box = Box(At(arm, 3, z += 3), 0.1f);
+            box->setMassSpaceInertiaTensor({0.016f, 0.016f, 0.016f});
+            D6Joint* joint = Keep(D6JointCreate(*physics, nullptr, PoseWith({0, 3, z}, hingeUpright), box,
+                                                PoseWith({-arm, 0, 0}, hingeUpright)));
+            joint->setMotion(kD6Twist, kD6Limited);
+            JointAngularLimitPair limit;
+            limit.lower = -0.3f;
+            limit.upper = 0.3f;
+            limit.contactDistance = 0.05f;
+            joint->setTwistLimit(limit);
+            D6JointDrive drive;
+            drive.stiffness = stiffness;
+            drive.damping = 0.1f * stiffness;
+            joint->setDrive(kD6DriveTwist, drive);
+            joint->setDrivePosition(PoseWith({0, 0, 0}, AxisAngle({1, 0, 0}, 1.0f)));
+            Step(100);
+            EXPECT_NEAR(0.3f, joint->getTwist(), 0.5f * kDegree) << stiffness << " at " << arm;
+        }
+}
+
 TEST_F(JointTest, SixAxisDefaultsLockEveryAxis)
 {
     RigidDynamic* box = Box(At(0, 2, 0));

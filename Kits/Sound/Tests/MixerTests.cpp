@@ -552,6 +552,110 @@ TEST_F(Mixer, AStopsFadeGivesWayToAPlayAndToARelease)
   }
 }
 
+// A two-channel sound placed in 3D (its left channel at 0.6, its right at
+// 0.2) is heard from its point: its channels fold together as its spread
+// narrows, so at the listener's right both are heard on the right. A spread
+// of 180 degrees keeps them apart; a 2D sound panned right keeps its balance.
+TEST_F(Mixer, AStereoSoundIn3DIsHeardFromItsPoint)
+{
+  struct Case
+  {
+    const char* name;
+    bool placed;       // a 3D voice at `at`, else 2D panned hard right
+    Vector at;         // the listener is at the origin, facing +z (+x is its right)
+    float spread;      // degrees
+    float left, right; // what each ear hears
+  } const cases[] = {
+      {"at the right", true, {1, 0, 0}, 0, 0.0f, 0.4f},
+      {"ahead", true, {0, 0, 1}, 0, 0.4f, 0.4f},
+      {"at the right, spread 90", true, {1, 0, 0}, 90, 0.25f, 0.3f},
+      {"at the right, spread 180", true, {1, 0, 0}, 180, 0.6f, 0.2f},
+      {"2D, panned right", false, {}, 0, 0.0f, 0.2f},
+  };
+  std::vector<float> frames;
+  for (size_t frame = 0; frame < 4800; ++frame)
+    frames.insert(frames.end(), {0.6f, 0.2f});
+  const std::string path = (std::filesystem::path(mixer_.wavPath).parent_path() / "stereo.wav").string();
+  writeSignal(path, kFloatWav, kOutputRate, frames, 2);
+  for (const Case& c : cases)
+  {
+    ManualSystem mixer(std::string("Stereo3D-") + c.name);
+    Sound* sound = nullptr;
+    const Mode mode = MODE_CREATESAMPLE | MODE_LOOP_NORMAL | (c.placed ? MODE_3D : MODE_2D);
+    ASSERT_EQ(mixer.system->createSound(path.c_str(), mode, nullptr, &sound), OK);
+    Channel channel;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, true, &channel), OK);
+    if (c.placed)
+    {
+      const Vector still{0, 0, 0}, origin{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+      ASSERT_EQ(channel.set3DAttributes(&c.at, &still), OK);
+      ASSERT_EQ(channel.set3DSpread(c.spread), OK);
+      ASSERT_EQ(mixer.system->set3DListenerAttributes(0, &origin, &still, &forward, &up), OK);
+    }
+    else
+    {
+      ASSERT_EQ(channel.setPan(1.0f), OK);
+    }
+    ASSERT_EQ(channel.setPaused(false), OK);
+    ASSERT_EQ(mixer.system->update(), OK);
+    ASSERT_EQ(mixer.system->advanceClock(2), OK);
+    const std::vector<float> out = mixer.output();
+    for (size_t frame = 0; frame < out.size() / 2; ++frame)
+    {
+      ASSERT_NEAR(out[frame * 2], c.left, 1e-6f) << c.name << ", frame " << frame;
+      ASSERT_NEAR(out[frame * 2 + 1], c.right, 1e-6f) << c.name << ", frame " << frame;
+    }
+  }
+}
+
+// A negative frequency plays a decoded sample backwards, frame by frame: a
+// looping one wraps from its first frame to its last, one that does not loop
+// ends at its first frame. A stream cannot and holds still.
+TEST_F(Mixer, NegativeFrequencyPlaysASampleBackwards)
+{
+  std::vector<float> ramp(1000);
+  for (size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = float(i) / 1000.0f;
+  const struct
+  {
+    bool looping;
+    unsigned start;   // source frame the voice starts on
+  } cases[] = {{true, 0}, {false, 500}};
+  for (const auto& c : cases)
+  {
+    ManualSystem mixer(std::string("Backwards-") + (c.looping ? "looping" : "once"));
+    const std::string path = (std::filesystem::path(mixer.wavPath).parent_path() / "ramp.wav").string();
+    writeSignal(path, kFloatWav, kOutputRate, ramp);
+    Sound* sound = nullptr;
+    ASSERT_EQ(mixer.system->createSound(path.c_str(), MODE_CREATESAMPLE | (c.looping ? MODE_LOOP_NORMAL : MODE_LOOP_OFF),
+                                        nullptr, &sound), OK);
+    Channel channel;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, true, &channel), OK);
+    ASSERT_EQ(channel.setFrequency(-float(kOutputRate)), OK);
+    ASSERT_EQ(channel.setPosition(c.start, TIMEUNIT_PCM), OK);
+    ASSERT_EQ(channel.setPaused(false), OK);
+    ASSERT_EQ(mixer.system->advanceClock(4), OK);
+    const std::vector<float> left = channelOf(mixer.output(), 0);
+    for (size_t frame = 0; frame < left.size(); ++frame)
+    {
+      const size_t played = c.start + ramp.size() * 10 - frame;   // counts down from the start
+      const float expected = c.looping ? ramp[played % ramp.size()] : frame <= c.start ? ramp[c.start - frame] : 0.0f;
+      ASSERT_EQ(left[frame], expected) << (c.looping ? "looping" : "once") << ", frame " << frame;
+    }
+    // One that ran out is freed by the update: its handle goes stale.
+    ASSERT_EQ(mixer.system->update(), OK);
+    bool playing = false;
+    EXPECT_EQ(channel.isPlaying(&playing), c.looping ? OK : ERR_INVALID_HANDLE);
+    EXPECT_EQ(playing, c.looping);
+  }
+  Sound* stream = load("stream.wav", ramp, MODE_CREATESTREAM);
+  Channel streamed = play(stream);
+  ASSERT_EQ(streamed.setFrequency(-float(kOutputRate)), OK);
+  float frequency = 1;
+  ASSERT_EQ(streamed.getFrequency(&frequency), OK);
+  EXPECT_EQ(frequency, 0.0f);
+}
+
 TEST_F(Mixer, LoopPointsStayInsideTheSound)
 {
   Sound* sound = load("loop.wav", constant(0.5f, 1000));

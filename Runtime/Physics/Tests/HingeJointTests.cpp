@@ -176,4 +176,37 @@ TEST_F(HingeJointTest, LimitsHoldUnderLoad)
     EXPECT_LT(least, -Rad(59.0f));  // both limits were reached
     EXPECT_GT(most, Rad(29.0f));
 }
+
+TEST_F(HingeJointTest, ASpringTurnsTheBodyToItsTargetInTheSenseOfTheLimitsAndTheMotor)
+{
+    // A box hinged at its centre (no load), on a spring towards 40
+    // degrees: with limits of 20 to 60 around the target it settles inside
+    // them, and free it turns the way a motor of +90 degrees a second
+    // turns. The kit's twist is the hinge angle negated, as the limits
+    // above read.
+    const auto spring = [](bool limited) {
+        return [limited](Kyvex::HingeJoint& h) {
+            h.m_UseSpring = true;
+            h.m_Spring.spring = 50.0f;
+            h.m_Spring.damper = 5.0f;
+            h.m_Spring.targetPosition = 40.0f;
+            h.m_UseLimits = limited;
+            h.m_Limits.min = 20.0f;
+            h.m_Limits.max = 60.0f;
+        };
+    };
+    auto& limited = static_cast<physics3d::D6Joint&>(*Hinge(spring(true), 0.0f).GetKitJoint());
+    auto& free = static_cast<physics3d::D6Joint&>(*Hinge(spring(false), 3.0f).GetKitJoint());
+    const auto motorOf90 = [](Kyvex::HingeJoint& h) {
+        h.m_UseMotor = true;
+        h.m_Motor.targetVelocity = 90.0f;
+        h.m_Motor.force = 100.0f;
+    };
+    auto& motor = static_cast<physics3d::RevoluteJoint&>(*Hinge(motorOf90, 6.0f).GetKitJoint());
+    Step(10);
+    EXPECT_LT(motor.getAngle(), -Rad(5.0f));
+    Step(190);
+    EXPECT_NEAR(-Rad(40.0f), limited.getTwist(), Rad(1.0f));
+    EXPECT_NEAR(-Rad(40.0f), free.getTwist(), Rad(1.0f));
+}
 } // namespace

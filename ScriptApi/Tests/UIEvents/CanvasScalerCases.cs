@@ -67,6 +67,11 @@ namespace KyvexUIEventTests
                 ScreenDensity.Set(0);
                 Frames.Tick(1);
                 t.Near(canvas.scaleFactor, 96f / 72, 1e-5f, "a screen reporting 0 dpi: the fallback 96");
+                ScreenDensity.Set(326);
+                Frames.Tick(1);
+                ScreenDensity.Set(-1);
+                Frames.Tick(1);
+                t.Near(canvas.scaleFactor, 96f / 72, 1e-5f, "a device of an unknown model, reporting -1 dpi: the fallback 96 too");
                 scaler.physicalUnit = CanvasScaler.Unit.Millimeters;
                 Frames.Tick(1);
                 t.Near(canvas.scaleFactor, 96f / 25.4f, 1e-5f, "in millimetres");

@@ -109,6 +109,15 @@ namespace KyvexUIEventTests
                 t.That(shielded.IsInteractable(), "below a group that ignores its parents, a forbidding group above does not count");
                 t.That(!exposed.IsInteractable(), "directly below the forbidding group: not interactable");
                 UIScene.Destroy(shielded.gameObject, exposed.gameObject);
+                // Moved under a forbidding group, and back out, with no group changing meanwhile.
+                Button moved = Control<Button>("Moved", 20);
+                moved.transform.SetParent(GameObject.Find("GroupOff").transform, false);
+                Frames.Tick(4);
+                t.That(!moved.IsInteractable(), "moved under the forbidding group: not interactable");
+                t.Same(Tint(moved), C(moved.colors.disabledColor), "and drawn in the disabled colour");
+                moved.transform.SetParent(UIScene.canvas.transform, false);
+                t.That(moved.IsInteractable(), "moved out again: interactable");
+                UIScene.Destroy(moved.gameObject);
 
                 // Sprite swaps and animator triggers.
                 Button swapper = Control<Button>("Swapper", 40, -120, 200);

@@ -155,6 +155,14 @@ namespace KyvexEngine.UI
             }
         }
 
+        // A control moved to another parent walks its new groups: no group
+        // changed, so none tells it, and it would keep the old answer.
+        protected override void OnTransformParentChanged()
+        {
+            base.OnTransformParentChanged();
+            OnCanvasGroupChanged();
+        }
+
         public virtual bool IsInteractable() { return m_GroupsAllowInteraction && m_Interactable; }
 
         protected override void OnDidApplyAnimationProperties() { OnPropertyChanged(); }

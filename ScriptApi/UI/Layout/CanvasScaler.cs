@@ -153,8 +153,10 @@ namespace KyvexEngine.UI
 
         protected virtual void HandleConstantPhysicalSize()
         {
+            // A screen that does not know its density answers 0, or -1 on a
+            // device of an unknown model: neither is a density to scale by.
             float dpi = Screen.dpi;
-            if (dpi == 0)
+            if (!(dpi > 0))
                 dpi = m_FallbackScreenDPI;
             float target = UnitsPerInch(m_PhysicalUnit);
             SetScaleFactor(dpi / target);

@@ -95,7 +95,7 @@ highp vec3 ReceiverPlaneNormal(highp vec3 worldPosition) { return vec3(0.0); }
 // direction meets the receiving surface's plane, so that a surface the light
 // grazes does not see its own nearer part in a neighbouring direction. The
 // receiver's own distance where the plane is unknown or edge-on to the tap,
-// and never more than a quarter from it either way.
+// and within a factor of 1.25 of it either way.
 highp float SoftCubeTapDistance(highp vec3 fromLight, highp vec3 planeNormal, highp vec3 tap)
 {
     highp float distanceHere = length(fromLight);

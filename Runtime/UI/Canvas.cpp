@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Foundation/Jobs/JobBlockRanges.h"
@@ -591,8 +592,14 @@ void Canvas::UpdateBatches(bool place)
         UpdateCanvasRectTransform(true);
     const float alpha = GetInheritedAlpha();
     CanvasManager& manager = GetCanvasManager();
+    // A hierarchy walk runs on this thread alone for a while (some 150
+    // microseconds for 10,000 elements) right before the build hands out
+    // its jobs: workers still polling from earlier work poll on through it,
+    // instead of falling asleep and each being woken, late, by the build.
+    std::optional<JobWorkersPollingScope> pollingThroughWalk;
     if (m_RenderData.IsDirty(kHierarchyDirty) || manager.HasDirtyRenderers(*this))
     {
+        pollingThroughWalk.emplace();
         WaitForBatchJobs();
         RebuildElements();
     }
@@ -606,6 +613,7 @@ void Canvas::UpdateBatches(bool place)
         m_RenderData.ClearDirty(kRebatchDirty);
         MarkBoundsDirtyUpwards();
     }
+    pollingThroughWalk.reset();
     for (Canvas* nested : std::vector<Canvas*>(m_NestedCanvases))
         nested->UpdateBatches(place);
 }

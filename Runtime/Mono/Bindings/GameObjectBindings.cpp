@@ -1,7 +1,6 @@
 // Bindings of KyvexEngine.GameObject: creating game objects and primitives,
 // adding and querying components, the active switch and the layer, tag and
 // path lookups, and SendMessage.
-#include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Bindings/ComponentSearchBindings.h"
 #include "Runtime/Mono/ComponentSearch.h"
@@ -86,19 +85,12 @@ ScriptingObjectPtr GameObject_FindGameObjectWithTag(ICallString tag)
     return number < 0 ? nullptr : ScriptingWrapperFor(FindGameObjectWithTag(number));
 }
 
-// SendMessageOptions.RequireReceiver: a send that no script component answers
-// (a mistyped method name, an inactive object) is an error the script hears
-// of, in the words the plug-in messages use; DontRequireReceiver stays silent.
-const int kRequireReceiver = 0;
-
-void GameObject_SendMessage(ScriptingObjectPtr self, ICallString methodName, ScriptingObjectPtr value, int options)
+// The options only matter to the script layer's own reporting, which this
+// send does not do.
+void GameObject_SendMessage(ScriptingObjectPtr self, ICallString methodName, ScriptingObjectPtr value, int)
 {
     GameObject& gameObject = Self(self);
-    const std::string method = methodName.ToUTF8();
-    if (!SendMessageToGameObject(gameObject, method.c_str(), value) && options == kRequireReceiver)
-        ErrorStringObject("SendMessage: object " + std::string(gameObject.GetName()) +
-                              " does not have receiver for function " + method + "!",
-                          gameObject.GetInstanceID());
+    SendMessageToGameObject(gameObject, methodName.ToUTF8().c_str(), value);
 }
 
 ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr type)

@@ -8,6 +8,11 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     light's shadow of the cube on the ground is the ground
                     in the open as far from the light, times one minus the
                     shadow strength 0.5;
+  clean-local-shadow FRAME  the same, and nowhere outside the cube and its
+                    shadow is a pixel more than 2 levels darker than both
+                    its neighbours across or both up and down (no pattern
+                    of the ground shadowing itself where the light grazes
+                    it);
   slope-shadow FRAME  (Scenes/SlopeShadowScene.txt.in) every pixel of the
                     lit slope below and right of the cube's shadow is
                     within 3 levels of the others (no pattern of the slope
@@ -60,6 +65,7 @@ CUBE = (160, 240)                              # the cube's face, 11.5 ahead
 SHADOW = (208, 240)                            # the cube's shadow on the plane
 SHADOW_STRENGTH = 0.5
 LOCAL_SHADOW, LOCAL_OPEN = (222, 240), (77, 94)  # the ground at (1.5, 0, 0) and (-2, 0, 3.5)
+LOCAL_CASTER = (140, 180, 300, 300)  # the cube and its shadow: x, y from and to
 SLOPE_LIT = [(0, 340, 320, 480), (220, 160, 320, 340)]  # the lit slope below and right of the cube's shadow: x, y from and to
 SLOPE_SHADOW = (96, 286)                                 # the middle of the cube's shadow on the slope
 AMBIENT_SKY = (0.212, 0.227, 0.259)
@@ -115,6 +121,20 @@ def check_lit(pixel, failures):
     return sum(lit) / len(lit)
 
 
+def speckles(pixel, width, height, excluded):
+    """The pixels outside the rectangle `excluded` (x, y from and to) more
+    than 2 levels darker than both neighbours across or both up and down."""
+    x0, y0, x1, y1 = excluded
+
+    def pit(x, y):
+        c = pixel(x, y)[0]
+        return (pixel(x - 1, y)[0] - c > 2 and pixel(x + 1, y)[0] - c > 2) or \
+               (pixel(x, y - 1)[0] - c > 2 and pixel(x, y + 1)[0] - c > 2)
+
+    return [(x, y) for y in range(1, height - 1) for x in range(1, width - 1)
+            if not (x0 <= x <= x1 and y0 <= y <= y1) and pit(x, y)]
+
+
 def check(kind, arguments):
     failures = []
     width, height, pixel = load_png(arguments[0])
@@ -127,10 +147,14 @@ def check(kind, arguments):
             failures.append(f"the shadow at {SHADOW} is {shade}, the lit plane {lit:.0f}")
         if abs(pixel(*CUBE)[0] - lit) > 3:
             failures.append(f"the cube's face at {CUBE} is {pixel(*CUBE)}, the plane {lit:.0f}")
-    elif kind == "local-shadow":
+    elif kind in ("local-shadow", "clean-local-shadow"):
         lit, shade = pixel(*LOCAL_OPEN)[0], pixel(*LOCAL_SHADOW)[0]
         if lit < 60 or abs(shade - lit * (1.0 - SHADOW_STRENGTH)) > 3:
             failures.append(f"the shadow at {LOCAL_SHADOW} is {shade}, the open ground at {LOCAL_OPEN} {lit}")
+        if kind == "clean-local-shadow":
+            pits = speckles(pixel, width, height, LOCAL_CASTER)
+            if pits:
+                failures.append(f"{len(pits)} pixels of the open ground are darker than their neighbours, at {pits[:4]}")
     elif kind == "slope-shadow":
         slope = [pixel(x, y)[0] for x0, y0, x1, y1 in SLOPE_LIT for y in range(y0, y1) for x in range(x0, x1)]
         low, high = min(slope), max(slope)

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Serialization/PendingScriptReferences.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
@@ -86,6 +87,7 @@ MonoBehaviour::~MonoBehaviour()
     // their pending calls only run clean-ups once this object is gone.
     while (!m_Coroutines.empty())
         Coroutine::Stop(m_Coroutines.front()->GetData());
+    ForgetReferencesHeldFor(GetInstanceID());  // it never got a script instance to fill them with
 }
 
 ScriptingClassPtr MonoBehaviour::GetClass() const

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/Serialization/PendingScriptReferences.h"
 #include "Runtime/Mono/Serialization/TransferScriptFields.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/ComponentLookupVersion.h"
@@ -147,6 +148,7 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
     if (existing)
     {
         ConnectScriptingWrapperToObject(existing, this);
+        ResolveReferencesHeldFor(*this);
         return;
     }
     ScriptingObjectPtr instance = ScriptingObjectNewOrNull(m_ScriptCache->scriptClass);
@@ -159,6 +161,7 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
     }
     // Connected first, so that the constructor already sees a live engine object.
     ConnectScriptingWrapperToObject(instance, this);
+    ResolveReferencesHeldFor(*this);  // fields of behaviours read before this one that refer to it
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectInvokeDefaultConstructorWithException(instance, &exception);
     if (exception)

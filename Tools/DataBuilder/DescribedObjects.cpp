@@ -151,60 +151,6 @@ bool CheckObject(const DescribedObject& object, SInt16 scriptType, EngineClassFi
     error = "line " + std::to_string(line) + ": " + problem;
     return false;
 }
-
-const UInt16 kScriptComponentClassID = 114;  // MonoBehaviour
-
-bool IsScriptComponent(const DescribedFile& file, SInt64 localIdentifier)
-{
-    return std::any_of(file.objects.begin(), file.objects.end(), [&](const DescribedObject& object) {
-        return object.localIdentifier == localIdentifier && object.classID == kScriptComponentClassID;
-    });
-}
-
-// The first reference among `fields` (records' and arrays' included) to a
-// script component of the same file stored after `object`; sets `field`
-// and `target`.
-bool FindLaterScriptReference(const DescribedFile& file, const DescribedObject& object,
-                              const std::vector<DescribedField>& fields, const DescribedField*& field,
-                              SInt64& target)
-{
-    for (const DescribedField& described : fields)
-    {
-        if (described.type.rfind("PPtr<", 0) == 0 && described.name != "m_GameObject")
-            for (size_t i = 0; i + 1 < described.values.size(); i += 2)
-            {
-                SInt64 fileID = -1, pathID = 0;
-                if (ParseValue(described.values[i], fileID) && fileID == 0 &&
-                    ParseValue(described.values[i + 1], pathID) && pathID > object.localIdentifier &&
-                    IsScriptComponent(file, pathID))
-                {
-                    field = &described;
-                    target = pathID;
-                    return true;
-                }
-            }
-        if (FindLaterScriptReference(file, object, described.fields, field, target))
-            return true;
-    }
-    return false;
-}
-
-// A script component's reference to another script component is read while
-// the file loads, in local ID order: one to a component stored later has no
-// script instance to point at yet and comes out null. The description's
-// error, so that the referenced component is given the lower local ID.
-bool CheckScriptReferenceOrder(const DescribedFile& file, const DescribedObject& object, std::string& error)
-{
-    const DescribedField* field = nullptr;
-    SInt64 target = 0;
-    if (object.classID != kScriptComponentClassID || !FindLaterScriptReference(file, object, object.fields, field, target))
-        return true;
-    error = "line " + std::to_string(field->line != 0 ? field->line : object.line) + ": object " +
-            std::to_string(object.localIdentifier) + " (MonoBehaviour): field '" + field->name +
-            "' refers to script component " + std::to_string(target) +
-            ", which loads after it: the engine would read null (give the referenced component the lower local ID)";
-    return false;
-}
 } // namespace
 
 bool WriteDescribedObjects(const DescribedFile& file, const DataBuildContext& context, SerializedFileWriter& writer,
@@ -249,8 +195,6 @@ bool WriteDescribedObjects(const DescribedFile& file, const DataBuildContext& co
         const SInt16 scriptType = ScriptTypeOf(file, object);
         if (context.findEngineClass != nullptr && i < byHandCount &&
             !CheckObject(object, scriptType, context.findEngineClass, error))
-            return false;
-        if (i < byHandCount && !CheckScriptReferenceOrder(file, object, error))
             return false;
         AddDescribedObject(writer, object, scriptType);
     }

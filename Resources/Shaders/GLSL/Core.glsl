@@ -39,7 +39,7 @@
 #endif
 // Soft shadows tilt their taps' depths along the receiving surface, which
 // takes screen-space derivatives (where the device has them).
-#if defined(FRAGMENT) && __VERSION__ < 300 && defined(SHADOWS_SOFT) && (defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH))
+#if defined(FRAGMENT) && __VERSION__ < 300 && defined(SHADOWS_SOFT) && (defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE))
 #extension GL_OES_standard_derivatives : enable
 #endif
 #ifdef FRAGMENT

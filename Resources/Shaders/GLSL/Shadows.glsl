@@ -83,6 +83,32 @@ highp float ShadowCubeLit(highp vec3 fromLight, highp float lightDistance)
 {
     return step(lightDistance, UnpackDistance(KX_TEXTURE_CUBE(_ShadowMapTexture, fromLight)));
 }
+#ifdef SHADOWS_SOFT
+#if __VERSION__ >= 300 || defined(GL_OES_standard_derivatives)
+// The receiving surface's plane normal (not unit length), from its position
+// across neighbouring pixels.
+highp vec3 ReceiverPlaneNormal(highp vec3 worldPosition) { return cross(dFdx(worldPosition), dFdy(worldPosition)); }
+#else
+highp vec3 ReceiverPlaneNormal(highp vec3 worldPosition) { return vec3(0.0); }
+#endif
+// A soft tap's distance from the light (world units): where the tap's
+// direction meets the receiving surface's plane, so that a surface the light
+// grazes does not see its own nearer part in a neighbouring direction. The
+// receiver's own distance where the plane is unknown or edge-on to the tap,
+// and within a factor of 1.25 of it either way.
+highp float SoftCubeTapDistance(highp vec3 fromLight, highp vec3 planeNormal, highp vec3 tap)
+{
+    highp float distanceHere = length(fromLight);
+    highp float along = dot(normalize(tap), planeNormal);
+    if (abs(along) <= 1e-6 * length(planeNormal))
+        return distanceHere;
+    return clamp(dot(fromLight, planeNormal) / along, 0.8 * distanceHere, 1.25 * distanceHere);
+}
+highp float SoftCubeTapLit(highp vec3 fromLight, highp vec3 planeNormal, highp vec3 tap)
+{
+    return ShadowCubeLit(tap, SoftCubeTapDistance(fromLight, planeNormal, tap) * _LightPositionRange.w * 0.97);
+}
+#endif
 #endif
 
 // How lit a point is by the light, its shadow taken into account.
@@ -104,15 +130,15 @@ mediump float ShadowAttenuation(highp vec4 shadowCoord, highp vec3 worldPosition
     // Point lights: the packed distance, a little short of the surface's so
     // that a surface does not shadow itself.
     highp vec3 fromLight = worldPosition - _LightPositionRange.xyz;
-    highp float lightDistance = length(fromLight) * _LightPositionRange.w * 0.97;
 #ifdef SHADOWS_SOFT
     highp float spread = 0.0078125 * length(fromLight);
-    lit = 0.25 * (ShadowCubeLit(fromLight + vec3(spread, spread, spread), lightDistance) +
-                  ShadowCubeLit(fromLight + vec3(-spread, -spread, spread), lightDistance) +
-                  ShadowCubeLit(fromLight + vec3(-spread, spread, -spread), lightDistance) +
-                  ShadowCubeLit(fromLight + vec3(spread, -spread, -spread), lightDistance));
+    highp vec3 planeNormal = ReceiverPlaneNormal(worldPosition);
+    lit = 0.25 * (SoftCubeTapLit(fromLight, planeNormal, fromLight + vec3(spread, spread, spread)) +
+                  SoftCubeTapLit(fromLight, planeNormal, fromLight + vec3(-spread, -spread, spread)) +
+                  SoftCubeTapLit(fromLight, planeNormal, fromLight + vec3(-spread, spread, -spread)) +
+                  SoftCubeTapLit(fromLight, planeNormal, fromLight + vec3(spread, -spread, -spread)));
 #else
-    lit = ShadowCubeLit(fromLight, lightDistance);
+    lit = ShadowCubeLit(fromLight, length(fromLight) * _LightPositionRange.w * 0.97);
 #endif
 #endif
     highp float fade = clamp(distance(worldPosition, _WorldSpaceCameraPos.xyz) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);

@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Serialization/PendingScriptReferences.h"
 #include "Runtime/Mono/Serialization/SafeReadStoredValues.h"
 #include "Runtime/Mono/Serialization/ScriptFieldConversions.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRuntime.h"
@@ -121,7 +122,7 @@ void ReadThroughTemporary(const SerializationCommand& command, SerializationExec
     if constexpr (kKind == kScriptFieldString)
         ScriptingStoreReference(slot, ConvertNativeStringToManaged(value.data(), value.size()));
     else if constexpr (kKind == kScriptFieldObjectReference)
-        ScriptingStoreReference(slot, InstanceIDToScriptingObject(value.instanceID, transfer.GetFlags(), descriptor.fieldClass));
+        StoreScriptFieldReference(context.owner, slot, value.instanceID, transfer.GetFlags(), descriptor.fieldClass);
     else
         StoreWrapperValue(slot, descriptor.fieldClass, value);
 }
@@ -155,7 +156,8 @@ void StoreElements(ScriptingArrayRef& ref, ScriptingClassPtr elementClass, std::
             if constexpr (kKind == kScriptFieldString)
                 ScriptingArraySetObject(ref.array, i, ConvertNativeStringToManaged(values[i].data(), values[i].size()));
             else if constexpr (kKind == kScriptFieldObjectReference)
-                ScriptingArraySetObject(ref.array, i, InstanceIDToScriptingObject(values[i].instanceID, transferFlags, elementClass));
+                StoreScriptFieldReference(ref.array, ScriptingArrayElementAddress(ref.array, i, sizeof(ScriptingObjectPtr)),
+                                          values[i].instanceID, transferFlags, elementClass);
             else
             {
                 ScriptingObjectPtr wrapper = ScriptingArrayGetObject(ref.array, i);

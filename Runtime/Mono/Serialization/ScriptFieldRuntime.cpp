@@ -24,14 +24,14 @@ char* HolderAddress(void* holder, bool isObject, int offset)
 
 bool IsListField(const ScriptFieldDescriptor& descriptor) { return descriptor.typeCode != kScriptingTypeSZArray; }
 
-ScriptingObjectPtr WrapperOf(Object* object, ScriptingClassPtr expectedClass)
+}
+
+ScriptingObjectPtr ScriptingWrapperOfClass(Object* object, ScriptingClassPtr expectedClass)
 {
     ScriptingObjectPtr wrapper = ScriptingWrapperFor(object);
     if (wrapper == nullptr || expectedClass == nullptr || ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), expectedClass))
         return wrapper;
     return nullptr;
-}
-
 }
 
 void ScriptingStoreReference(void* slot, ScriptingObjectPtr value)
@@ -119,9 +119,11 @@ SerializationExecutionContext GetNestedObjectContext(const SerializationCommand&
     {
         nested.isObject = false;
         nested.instance = context.FieldAddress(descriptor);
+        return nested;  // a struct lives in its holder's memory
     }
     else
         nested.instance = GetOrCreateFieldObject(descriptor.field, ScriptingFieldOwner{context.isObject, context.instance}, true).object;
+    nested.owner = static_cast<ScriptingObjectPtr>(nested.instance);
     return nested;
 }
 
@@ -135,6 +137,7 @@ SerializationExecutionContext GetClassArrayElementContext(const ScriptingArrayRe
     {
         element.isObject = false;
         element.instance = ScriptingArrayElementAddress(ref.array, index, ScriptingClassValueSizeInArray(elementClass));
+        element.owner = ref.array;
         return element;
     }
     ScriptingObjectPtr object = ScriptingArrayGetObject(ref.array, index);
@@ -145,6 +148,7 @@ SerializationExecutionContext GetClassArrayElementContext(const ScriptingArrayRe
     }
     element.isObject = true;
     element.instance = object;
+    element.owner = object;
     return element;
 }
 
@@ -186,25 +190,30 @@ void CallInternalOnAfterDeserialize(ScriptingObjectPtr guiStyle)
     InvokeDiscardingException(invocation);
 }
 
-ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID, uint32_t transferFlags, ScriptingClassPtr expectedClass)
+Object* StoredReferenceObject(int instanceID, uint32_t transferFlags)
 {
     if (instanceID == 0)
         return nullptr;
     if ((transferFlags & kLoadedByPersistentManager) == 0)
-        return WrapperOf(InstanceIDToObject(instanceID), expectedClass);
+        return InstanceIDToObject(instanceID);
     {
         InstanceIDMapLock lock;
         if (Object* loaded = FindLoadedObject(instanceID))
-            return WrapperOf(loaded, expectedClass);
+            return loaded;
     }
     // An object this load has read already is taken as it is: loading it
     // here would integrate it on the loading thread, running its awake there
     // (a sprite's, which loads its texture, whose upload needs the main
     // thread's graphics context). The main thread integrates it later.
     if (Object* read = InstanceIDToObjectThreadSafe(instanceID, kInstanceIDThreadSafeLookup))
-        return WrapperOf(read, expectedClass);
+        return read;
     // One it has not read yet (stored later in the same file, or in another
     // file) is produced now, as a native reference's is, and read by the
     // same load: loading it from inside this read is refused as recursive.
-    return WrapperOf(ResolveInstanceIDForRead(instanceID, true), expectedClass);
+    return ResolveInstanceIDForRead(instanceID, true);
+}
+
+ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID, uint32_t transferFlags, ScriptingClassPtr expectedClass)
+{
+    return ScriptingWrapperOfClass(StoredReferenceObject(instanceID, transferFlags), expectedClass);
 }

@@ -9,6 +9,8 @@
 // references are stored through the collector's write barrier.
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 
+class Object;
+
 // Stores a managed reference into managed memory (a field or array slot).
 void ScriptingStoreReference(void* slot, ScriptingObjectPtr value);
 
@@ -68,6 +70,11 @@ void CallInternalOnAfterDeserialize(ScriptingObjectPtr guiStyle);
 // happen under the instance-ID map lock; an object the load has read but
 // not integrated is taken as it is; only one not read yet is loaded.
 ScriptingObjectPtr InstanceIDToScriptingObject(int instanceID, uint32_t transferFlags, ScriptingClassPtr expectedClass);
+// The engine object of a stored reference, found, taken or produced as
+// above (null for 0 and for one that cannot be found or loaded).
+Object* StoredReferenceObject(int instanceID, uint32_t transferFlags);
+// The object's wrapper, or null when it has none or is not of `expectedClass`.
+ScriptingObjectPtr ScriptingWrapperOfClass(Object* object, ScriptingClassPtr expectedClass);
 
 // The native value a wrapper's first field points at (null for null).
 template<class Native>

@@ -145,6 +145,7 @@ struct SerializationExecutionContext
 {
     bool isObject = true;                 // false: instance is raw value-type data (offsets 16 lower)
     void* instance = nullptr;             // null while a type tree is built
+    ScriptingObjectPtr owner = nullptr;   // the managed object (holder, nested object, array) whose memory instance is in
     ScriptingClassPtr klass = nullptr;
     const SerializationCommand* current = nullptr;  // already past the running command
     const SerializationCommand* end = nullptr;

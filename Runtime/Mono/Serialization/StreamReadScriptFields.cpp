@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Curves/Gradient.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/Serialization/PendingScriptReferences.h"
 #include "Runtime/Mono/Serialization/ScriptFieldConversions.h"
 #include "Runtime/Mono/Serialization/ScriptFieldRuntime.h"
 #include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
@@ -68,11 +69,11 @@ ScriptingStringPtr ReadString(StreamReadTransferT<kSwap>& transfer)
 }
 
 template<bool kSwap>
-ScriptingObjectPtr ReadReference(StreamReadTransferT<kSwap>& transfer, ScriptingClassPtr expectedClass)
+void ReadReference(StreamReadTransferT<kSwap>& transfer, ScriptingObjectPtr owner, void* slot, ScriptingClassPtr expectedClass)
 {
     SInt32 instanceID = 0;
     transfer.TransferPPtrData(instanceID);
-    return InstanceIDToScriptingObject(instanceID, transfer.GetFlags(), expectedClass);
+    StoreScriptFieldReference(owner, slot, instanceID, transfer.GetFlags(), expectedClass);
 }
 
 // Each stored unit of `unit` bytes of the read values back in this machine's order.
@@ -163,7 +164,7 @@ void ReadStringField(const SerializationCommand& command, SerializationExecution
 template<bool kSwap>
 void ReadReferenceField(const SerializationCommand& command, SerializationExecutionContext& context)
 {
-    ScriptingStoreReference(ReferenceSlot(command, context), ReadReference(Transfer<kSwap>(context), command.descriptor.fieldClass));
+    ReadReference(Transfer<kSwap>(context), context.owner, ReferenceSlot(command, context), command.descriptor.fieldClass);
 }
 
 template<bool kSwap, class Native>
@@ -209,6 +210,18 @@ void ReadObjectArray(const SerializationCommand& command, SerializationExecution
     ResizeScriptingArrayRef(ref, command.descriptor.classifiedClass, count);
     for (int i = 0; i < count; ++i)
         ScriptingArraySetObject(ref.array, i, ReadElement(transfer, command.descriptor.classifiedClass));
+}
+
+template<bool kSwap>
+void ReadReferenceArray(const SerializationCommand& command, SerializationExecutionContext& context)
+{
+    StreamReadTransferT<kSwap>& transfer = Transfer<kSwap>(context);
+    const int count = ReadStoredCount<kSwap>(transfer.GetReader(), 4);  // half a reference
+    ScriptingArrayRef& ref = *context.arrayRef;
+    ResizeScriptingArrayRef(ref, command.descriptor.classifiedClass, count);
+    for (int i = 0; i < count; ++i)
+        ReadReference(transfer, ref.array, ScriptingArrayElementAddress(ref.array, i, sizeof(ScriptingObjectPtr)),
+                      command.descriptor.classifiedClass);
 }
 
 template<bool kSwap>
@@ -288,7 +301,7 @@ SerializationKindPlugins MakeStreamReadPlugins()
     plugins.fieldRoutines[kScriptFieldString] = &ReadStringField<kSwap>;
     plugins.arrayRoutines[kScriptFieldString] = &ReadObjectArray<kSwap, &ReadStringElement<kSwap>>;
     plugins.fieldRoutines[kScriptFieldObjectReference] = &ReadReferenceField<kSwap>;
-    plugins.arrayRoutines[kScriptFieldObjectReference] = &ReadObjectArray<kSwap, &ReadReference<kSwap>>;
+    plugins.arrayRoutines[kScriptFieldObjectReference] = &ReadReferenceArray<kSwap>;
     plugins.fieldRoutines[kScriptFieldAnimationCurve] = &ReadWrapperField<kSwap, AnimationCurve>;
     plugins.arrayRoutines[kScriptFieldAnimationCurve] = &ReadWrapperArray<kSwap, AnimationCurve>;
     plugins.fieldRoutines[kScriptFieldGradient] = &ReadWrapperField<kSwap, GradientNEW>;

@@ -79,6 +79,7 @@ void TransferScriptFields(SerializationTransferKey key, void* transfer, Scriptin
     SerializationExecutionContext start;
     start.isObject = true;
     start.instance = instance;
+    start.owner = instance;
     start.klass = klass;
     if (const SerializationCommandList* cached = GetCachedSerializationCommands(cache, key))
     {

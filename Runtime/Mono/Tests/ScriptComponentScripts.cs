@@ -107,3 +107,20 @@ namespace KyvexTests
         void OnAudioFilterRead(float[] data, int channels) {}
     }
 }
+
+namespace KyvexTests
+{
+    [Serializable]
+    public struct BehaviourSlot
+    {
+        public MonoBehaviour behaviour;
+    }
+
+    // Holds references to script components: a field, an array and a field of a struct.
+    public class BehaviourReferenceHolder
+    {
+        public MainProbe one;
+        public MonoBehaviour[] many;
+        public BehaviourSlot slot;
+    }
+}

@@ -20,6 +20,7 @@
 #include "Runtime/Mono/ScriptingLog.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingObjects.h"
+#include "Runtime/Mono/ScriptingThreads.h"
 #include "Runtime/Mono/Serialization/Tests/SafeRead/SafeReadFixtures.h"
 #include "Runtime/Mono/Serialization/TransferScriptFields.h"
 #include "Runtime/Mono/Tests/ScriptingManagerTestSupport.h"
@@ -37,6 +38,7 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
+#include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
 #include "Tools/DataBuilder/SerializedFileWriter.h"
 
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
@@ -659,4 +661,63 @@ TEST_F(MonoBehaviourTest, SceneOfTheCurrentScriptLayoutStreamsAndAnOlderOneIsRea
         ASSERT_NE(loaded->GetInstance(), nullptr);
         EXPECT_EQ(speed(*loaded), c.speed);
     }
+}
+
+// A load produces a script component it has not read yet for a reference
+// stored before it; the reference reads as null until that component gets
+// its script instance, and then holds it (a field, array elements, a
+// struct's field). A reference to one of the wrong class stays null, and
+// one to a component destroyed before it got an instance is dropped.
+TEST_F(MonoBehaviourTest, StoredReferencesToABehaviourWithoutItsInstanceHoldItOnceItHasOne)
+{
+    auto bareBehaviour = [this] {
+        auto* behaviour = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+        m_Made.push_back(behaviour->GetInstanceID());
+        return behaviour;
+    };
+    MonoBehaviour* later = bareBehaviour();
+    MonoBehaviour* other = bareBehaviour();
+    MonoBehaviour* gone = bareBehaviour();
+    auto read = [](std::initializer_list<int> words) {
+        std::vector<UInt8> stored;
+        for (int word : words)
+            stored.insert(stored.end(), reinterpret_cast<const UInt8*>(&word), reinterpret_cast<const UInt8*>(&word) + 4);
+        ScriptingObjectPtr holder = ScriptingObjectNew(TestClass("BehaviourReferenceHolder"));
+        MemoryCacheReader reader(stored);
+        StreamReadTransfer transfer(0);
+        transfer.GetReader().InitRead(reader, 0, stored.size());
+        TransferScriptFields(transfer, holder, ScriptingObjectGetClass(holder), nullptr);
+        transfer.GetReader().EndRead();
+        return ScriptingGCHandleNew(holder);  // the holder outlives the read only through a handle
+    };
+    auto field = [](ScriptingGCHandle holder, const char* name) {
+        ScriptingObjectPtr object = ScriptingGCHandleGetTarget(holder);
+        ScriptingClassPtr klass = ScriptingObjectGetClass(object);
+        return reinterpret_cast<char*>(object) + ScriptingFieldGetOffset(ScriptingClassGetFieldFromName(klass, name));
+    };
+    auto reference = [&](ScriptingGCHandle holder, const char* name) { return *reinterpret_cast<ScriptingObjectPtr*>(field(holder, name)); };
+    auto element = [&](ScriptingGCHandle holder, size_t i) { return ScriptingArrayGetObject(reference(holder, "many"), i); };
+    // The struct's only field lies where the struct lies in its holder.
+    auto slot = [&](ScriptingGCHandle holder) { return *reinterpret_cast<ScriptingObjectPtr*>(field(holder, "slot")); };
+
+    const int l = later->GetInstanceID(), o = other->GetInstanceID(), g = gone->GetInstanceID();
+    const ScriptingGCHandle first = read({l, 0, 0, 2, l, 0, 0, o, 0, 0, o, 0, 0});
+    const ScriptingGCHandle second = read({o, 0, 0, 1, g, 0, 0, g, 0, 0});
+    EXPECT_EQ(reference(first, "one"), nullptr);
+    EXPECT_EQ(element(first, 1), nullptr);
+
+    DestroyObjectWithChecks(gone);
+    later->SetClass(TestClass("MainProbe"));
+    other->SetClass(TestClass("StoredValueProbe"));
+    ASSERT_NE(later->GetInstance(), nullptr);
+    ASSERT_NE(other->GetInstance(), nullptr);
+    EXPECT_EQ(reference(first, "one"), later->GetInstance());
+    EXPECT_EQ(element(first, 0), later->GetInstance());
+    EXPECT_EQ(element(first, 1), other->GetInstance());
+    EXPECT_EQ(slot(first), other->GetInstance());
+    EXPECT_EQ(reference(second, "one"), nullptr);  // a StoredValueProbe is no MainProbe
+    EXPECT_EQ(element(second, 0), nullptr);
+    EXPECT_EQ(slot(second), nullptr);
+    ScriptingGCHandleFree(first);
+    ScriptingGCHandleFree(second);
 }

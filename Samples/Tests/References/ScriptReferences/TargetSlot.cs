@@ -1,0 +1,8 @@
+using System;
+
+// A serialized record that holds a script component reference.
+[Serializable]
+public struct TargetSlot
+{
+    public ReferenceTarget target;
+}

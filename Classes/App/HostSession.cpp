@@ -87,13 +87,18 @@ bool ParseTouchPhase(const std::string& text, hostos::TouchPhase& phase)
 
 double Number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-// The on-screen keyboard's done or cancel button, as a user taps it; nothing
-// while no keyboard was ever opened.
+// The on-screen keyboard's done or cancel button, as a user taps it. The
+// buttons exist only while the keyboard is up: a press after the edit ended
+// would otherwise turn a finished edit into a cancelled one and drop its text.
 void PressKeyboardButton(bool done)
 {
     KeyboardDelegate* keyboard = KeyboardDelegate::Existing();
-    if (keyboard == nullptr)
+    if (keyboard == nullptr || !keyboard->active())
+    {
+        std::fprintf(stderr, "The on-screen keyboard is not shown: its %s button is not there to press\n",
+                     done ? "done" : "cancel");
         return;
+    }
     if (done)
         keyboard->textInputDone();
     else

@@ -1,6 +1,7 @@
 #include "Kits/HostOS/Device/TestDriver.h"
 
 #include "Kits/HostOS/Core/NotificationCenter.h"
+#include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Core/SystemLog.h"
 #include "Kits/HostOS/Views/TextInput.h"
 #include "Kits/HostOS/Views/View.h"
@@ -60,7 +61,11 @@ void TestDriver::touches(const std::vector<TouchInput>& inputs) {
       touch->location_ = input.location;
     }
     touch->phase_ = input.phase;
-    touch->tapCount_ = input.tapCount;
+    if (input.phase == TouchPhase::Began) touch->tapCount_ = tapCountAt(input.location);
+    if (input.phase == TouchPhase::Ended)
+      lastTap_ = {input.location, RunLoop::main().now(), touch->tapCount_};
+    else if (input.phase == TouchPhase::Cancelled)
+      lastTap_.tapCount = 0;
     touch->timestamp_ = eventTime_;
     if (View* view = touch->view()) add(input.phase, view, touch);
   }
@@ -78,6 +83,12 @@ void TestDriver::touches(const std::vector<TouchInput>& inputs) {
   }
   for (const TouchInput& input : inputs)
     if (input.phase == TouchPhase::Ended || input.phase == TouchPhase::Cancelled) fingers_.erase(input.finger);
+}
+
+int TestDriver::tapCountAt(Point location) const {
+  if (lastTap_.tapCount == 0 || RunLoop::main().now() - lastTap_.endTime > kMultiTapInterval) return 1;
+  const double dx = location.x - lastTap_.location.x, dy = location.y - lastTap_.location.y;
+  return dx * dx + dy * dy <= kMultiTapRadius * kMultiTapRadius ? lastTap_.tapCount + 1 : 1;
 }
 
 bool TestDriver::rotate(InterfaceOrientation o) {

@@ -25,8 +25,13 @@ struct TouchInput {
   int finger = 0;               // identifies the touch across injections
   TouchPhase phase = TouchPhase::Began;
   Point location;               // key-window coordinates, points
-  int tapCount = 1;
 };
+
+// Multi-tap recognition, as the system does it: a touch that begins at most
+// this long after the last tap ended, and this close to where it ended,
+// counts one tap more (a double tap's second touch has tap count 2).
+inline constexpr double kMultiTapInterval = 0.35;  // seconds, on the main run loop's clock
+inline constexpr double kMultiTapRadius = 45;      // points
 
 class TestDriver {
  public:
@@ -50,7 +55,7 @@ class TestDriver {
   // One event carrying these touches; each view gets the touches that began
   // in it, grouped by phase. Touches of fingers that never began are dropped.
   void touches(const std::vector<TouchInput>& inputs);
-  void touch(int finger, TouchPhase phase, Point location) { touches({TouchInput{finger, phase, location, 1}}); }
+  void touch(int finger, TouchPhase phase, Point location) { touches({TouchInput{finger, phase, location}}); }
   // The device loses a finger without ending it: later events no longer list it.
   void forgetTouch(int finger) { fingers_.erase(finger); }
 
@@ -75,8 +80,18 @@ class TestDriver {
 
  private:
   std::unique_ptr<Application> app_;
+  // The tap count a touch beginning now at `location` has.
+  int tapCountAt(Point location) const;
+
+  struct LastTap {
+    Point location;           // key-window coordinates, points
+    double endTime = 0;       // seconds, main run loop clock
+    int tapCount = 0;         // 0: no tap to continue
+  };
+
   std::map<int, std::shared_ptr<Touch>> fingers_;
   double eventTime_ = 0;
+  LastTap lastTap_;
 };
 
 }  // namespace hostos

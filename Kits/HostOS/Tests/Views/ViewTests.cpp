@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "Kits/HostOS/Core/RunLoop.h"
 #include "Kits/HostOS/Device/TestDriver.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Kits/HostOS/Views/ViewController.h"
@@ -95,14 +96,24 @@ struct TouchView : View {
   void touchesCancelled(const TouchSet& t, const Event&) override { record("cancelled", t); }
 };
 
-TEST(TouchTest, InjectedTouchesGoToTheViewTheyBeganInAndFollowTheFinger) {
+// A booted default device whose key window shows `controller`'s view.
+struct TouchDevice {
   hostos_test::TempFolder home;
-  TestDriver driver(DeviceProfile{}, home.path());
-  driver.start(nullptr);
-  auto controller = std::make_shared<ViewController>();
-  Window window(Screen::mainScreen()->bounds());
-  window.setRootViewController(controller);
-  window.makeKeyAndVisible();
+  TestDriver driver{DeviceProfile{}, home.path()};
+  std::shared_ptr<ViewController> controller = std::make_shared<ViewController>();
+  std::unique_ptr<Window> window;
+  TouchDevice() {
+    driver.start(nullptr);
+    window = std::make_unique<Window>(Screen::mainScreen()->bounds());
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+  }
+};
+
+TEST(TouchTest, InjectedTouchesGoToTheViewTheyBeganInAndFollowTheFinger) {
+  TouchDevice device;
+  TestDriver& driver = device.driver;
+  ViewController* controller = device.controller.get();
   auto left = std::make_shared<TouchView>(makeRect(0, 0, 160, 480));
   auto right = std::make_shared<TouchView>(makeRect(160, 0, 160, 480));
   auto hiddenCover = std::make_shared<TouchView>(makeRect(0, 0, 320, 480));
@@ -119,6 +130,43 @@ TEST(TouchTest, InjectedTouchesGoToTheViewTheyBeganInAndFollowTheFinger) {
   EXPECT_EQ(left->trace, (std::vector<std::string>{"began 10,10", "moved 200,20", "ended 210,30"}));
   EXPECT_EQ(right->trace, (std::vector<std::string>{"began 10,10", "cancelled 10,10"}));
   EXPECT_TRUE(hiddenCover->trace.empty());
+}
+
+// Records the tap count of every touch that begins in it.
+struct TapCountView : View {
+  using View::View;
+  std::vector<int> began;
+  void touchesBegan(const TouchSet& t, const Event&) override {
+    for (Touch* touch : t) began.push_back(touch->tapCount());
+  }
+};
+
+TEST(TouchTest, QuickTapsAtOnePlaceCountUpAndOthersStartAgain) {
+  auto clock = std::make_shared<ManualClock>();
+  RunLoop::setMainClock(clock);
+  TouchDevice device;
+  TestDriver& driver = device.driver;
+  auto view = std::make_shared<TapCountView>(makeRect(0, 0, 320, 480));
+  device.controller->view().addSubview(view);
+
+  struct Tap {
+    double wait;  // seconds since the last tap ended
+    Point at;
+  };
+  // A double tap, a third tap, one too late, one too far, and one after a cancelled touch.
+  const Tap taps[] = {{1, {100, 100}}, {0.2, {110, 105}}, {0.3, {100, 100}}, {0.5, {100, 100}},
+                      {0.1, {200, 100}}, {0.1, {200, 100}}};
+  for (const Tap& tap : taps) {
+    clock->advance(tap.wait);
+    driver.touch(0, TouchPhase::Began, tap.at);
+    driver.touch(0, TouchPhase::Ended, tap.at);
+  }
+  driver.touch(0, TouchPhase::Began, {200, 100});
+  driver.touch(0, TouchPhase::Cancelled, {200, 100});
+  clock->advance(0.1);
+  driver.touch(0, TouchPhase::Began, {200, 100});
+  EXPECT_EQ(view->began, (std::vector<int>{1, 2, 3, 1, 1, 2, 3, 1}));
+  RunLoop::setMainClock(std::make_shared<SteadyClock>());
 }
 
 TEST(ViewControllerTest, PresentingAndDismissingCallTheAppearanceCallbacks) {

@@ -2,6 +2,7 @@
 // touches, the mean position, and the GUI events of the first two fingers.
 #include <limits>
 
+#include "Kits/HostOS/Core/RunLoop.h"
 #include "Runtime/PlatformEngine/Input/MouseEmulation.h"
 #include "Runtime/PlatformEngine/Tests/Input/TouchTestSupport.h"
 
@@ -86,8 +87,15 @@ TEST_F(TouchTest, TwoFingersDragWithButtonOneAndAThirdHoldsMouseTwo)
 
 TEST_F(TouchTest, ASecondTapCarriesItsTapCount)
 {
-    driver.touches({{5, Finger::Began, {20, 20}, 2}});
+    // On a clock that stands still the second tap follows at once.
+    hostos::RunLoop::setMainClock(std::make_shared<hostos::ManualClock>());
+    driver.touch(5, Finger::Began, {20, 20});
     UpdateTouchesForFrame();
+    LiftAll({5});
+    GetGUIEventManager().Clear();
+    driver.touch(5, Finger::Began, {22, 21});
+    UpdateTouchesForFrame();
+    hostos::RunLoop::setMainClock(std::make_shared<hostos::SteadyClock>());
     const GUIEventManager& queue = GetGUIEventManager();
     ASSERT_GT(queue.GetEventCount(), 0u);
     EXPECT_EQ(queue.GetEventAt(queue.GetEventCount() - 1).type, InputEvent::kMouseDown);

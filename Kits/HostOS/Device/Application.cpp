@@ -122,16 +122,40 @@ void Application::failedToRegisterForRemoteNotifications(const std::string& erro
   delegate_->didFailToRegisterForRemoteNotifications(*this, error);
 }
 
+unsigned Application::allowedOrientations(Window& window, ViewController& top) {
+  return top.supportedInterfaceOrientations() & delegate_->supportedInterfaceOrientationsForWindow(*this, &window);
+}
+
 bool Application::rotateInterface(InterfaceOrientation to) {
   Window* window = keyWindow_;
   ViewController* root = window ? window->rootViewController() : nullptr;
   if (!root) return false;
   ViewController* top = root->topController();
-  const InterfaceOrientation from = root->interfaceOrientation();
-  const unsigned allowed = top->supportedInterfaceOrientations() &
-                           delegate_->supportedInterfaceOrientationsForWindow(*this, window);
-  if (to == from || !top->shouldAutorotate() || !(allowed & orientationMask(to))) return false;
+  if (to == root->interfaceOrientation() || !top->shouldAutorotate() ||
+      !(allowedOrientations(*window, *top) & orientationMask(to)))
+    return false;
+  turnInterface(window, root, to);
+  return true;
+}
 
+void Application::turnToAllowedOrientation() {
+  Window* window = keyWindow_;
+  ViewController* root = window ? window->rootViewController() : nullptr;
+  if (!root) return;
+  root->setInterfaceOrientation(statusBarOrientation_);
+  const unsigned allowed = allowedOrientations(*window, *root->topController());
+  if (allowed & orientationMask(statusBarOrientation_)) return;
+  for (InterfaceOrientation to : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft,
+                                  InterfaceOrientation::LandscapeRight, InterfaceOrientation::PortraitUpsideDown}) {
+    if (allowed & orientationMask(to)) {
+      turnInterface(window, root, to);
+      return;
+    }
+  }
+}
+
+void Application::turnInterface(Window* window, ViewController* root, InterfaceOrientation to) {
+  const InterfaceOrientation from = root->interfaceOrientation();
   const double duration = 0.3;  // seconds, reported to the callbacks only
   const bool swap = isLandscape(from) != isLandscape(to);
   const std::vector<ViewController*> chain = [root] {
@@ -155,7 +179,7 @@ bool Application::rotateInterface(InterfaceOrientation to) {
     coordinator.runAnimations();
     window->layoutIfNeeded();
     coordinator.runCompletions();
-    return true;
+    return;
   }
 
   // Before system version 8 the window stays portrait; the root view turns.
@@ -174,7 +198,6 @@ bool Application::rotateInterface(InterfaceOrientation to) {
   for (ViewController* c : chain) c->willAnimateRotationToInterfaceOrientation(to, duration);
   window->layoutIfNeeded();
   for (ViewController* c : chain) c->sendDidRotate(from);
-  return true;
 }
 
 int ApplicationMain(int argc, const char* const* argv, const std::string& delegateClassName) {

@@ -25,6 +25,7 @@ namespace hostos {
 
 class Application;
 class Window;
+class ViewController;
 class Url;
 
 using Dictionary = std::map<std::string, std::any>;
@@ -101,9 +102,20 @@ class Application {
   // Turns the interface to `o` when the key window's top controller and the
   // delegate allow it; calls the rotation callbacks of the system version.
   bool rotateInterface(InterfaceOrientation o);
+  // After the key window took a new root controller: when the top controller
+  // does not allow the interface's orientation, the interface turns to the
+  // first one it and the delegate allow (portrait, landscape left, landscape
+  // right, upside down), whatever its autorotation says, as the system
+  // turns to a controller that fixes its orientation.
+  void turnToAllowedOrientation();
 
  private:
   bool refuse(const char* step) const;
+  // The orientations the key window's top controller and the delegate both allow.
+  unsigned allowedOrientations(Window& window, ViewController& top);
+  // Turns the interface from the root's orientation to `to`, with the
+  // callbacks (both non-null: the key window and its root controller).
+  void turnInterface(Window* window, ViewController* root, InterfaceOrientation to);
   void post(const char* name) const;
 
   std::shared_ptr<ApplicationDelegate> delegate_;

@@ -22,6 +22,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
     auto view = rootViewController_->viewPointer();
     view->setFrame(bounds());
     addSubview(view);
+    if (isKeyWindow()) Application::shared()->turnToAllowedOrientation();
   }
 }
 

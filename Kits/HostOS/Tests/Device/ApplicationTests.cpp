@@ -168,6 +168,29 @@ TEST_F(ApplicationTest, RotationIsRefusedWhenTheControllerOrTheDelegateDoesNotAl
   EXPECT_EQ(Screen::mainScreen()->bounds(), makeRect(0, 0, 375, 667));
 }
 
+// A root controller that fixes an orientation the interface is not in turns
+// the interface to it (even without autorotation); one that allows the
+// current orientation leaves it.
+TEST_F(ApplicationTest, ANewRootControllerTurnsTheInterfaceToAnOrientationItAllows) {
+  driver.launch();
+  Window window(Screen::mainScreen()->bounds());
+  auto portrait = showController(window);
+  auto landscape = std::make_shared<RotatingController>();
+  landscape->supported = orientationMask(InterfaceOrientation::LandscapeRight);
+  window.setRootViewController(landscape);
+  EXPECT_EQ(driver.application().statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(landscape->interfaceOrientation(), InterfaceOrientation::LandscapeRight);
+  EXPECT_EQ(Screen::mainScreen()->bounds(), makeRect(0, 0, 667, 375));
+  EXPECT_EQ(landscape->view().bounds().size, (Size{667, 375}));
+  EXPECT_EQ(landscape->trace, (std::vector<std::string>{"transition 667x375", "animate", "complete"}));
+
+  auto any = std::make_shared<RotatingController>();
+  window.setRootViewController(any);
+  EXPECT_EQ(any->interfaceOrientation(), InterfaceOrientation::LandscapeRight) << "it takes the interface's";
+  EXPECT_TRUE(any->trace.empty());
+  EXPECT_EQ(Screen::mainScreen()->bounds(), makeRect(0, 0, 667, 375));
+}
+
 TEST(ApplicationRotationTest, BeforeVersion8TheRootViewTurnsInsideAPortraitWindow) {
   hostos_test::TempFolder home;
   DeviceProfile profile;

@@ -160,6 +160,11 @@ void KyvexAppController::showGameUI()
     _window->addSubview(_rootView);
     _window->setRootViewController(_rootController);
     _window->bringSubviewToFront(_rootView.get());
+    // A view joining the window is laid out before it draws: that layout
+    // reports the content orientation the root controller settled on, so the
+    // engine knows it (portrait, say) from the first frame, not only after
+    // the first rotation.
+    _rootView->layoutIfNeeded();
     HostRenderingState& host = GetHostRenderingState();
     host.engineReady = true;
     host.skipPresent = true;

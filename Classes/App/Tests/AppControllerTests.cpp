@@ -165,6 +165,27 @@ TEST_F(AppControllerTest, RootControllerFollowsTheRequestedOrientation)
     EXPECT_EQ(Controller().rootViewController(), landscape) << "the locked controller is kept and reused";
 }
 
+TEST_F(AppControllerTest, ShownGameViewReportsItsOrientationToTheScreen)
+{
+    // The headless phone starts upright, whether the content autorotates (5)
+    // or is locked to portrait (1).
+    for (const int requested : {5, 1})
+    {
+        ResetHost();
+        auto controller = std::make_shared<KyvexAppController>();
+        m_Driver->start(controller);
+        controller->selectRenderingAPIFrom({3});
+        controller->createWindowAndMainDisplay();
+        ScreenManagerIPhone screen;
+        screen.RequestOrientation(requested);
+        controller->createUI();
+        controller->showGameUI();
+        EXPECT_EQ(screen.GetScreenOrientation(), 1) << "requested " << requested;
+        EXPECT_EQ(screen.GetWidth(), 320);
+        EXPECT_EQ(screen.GetHeight(), 480);
+    }
+}
+
 TEST_F(AppControllerTest, OpenURLWithoutASourcePostsOnlyTheURLAndTheAnnotation)
 {
     hostos::Dictionary received;

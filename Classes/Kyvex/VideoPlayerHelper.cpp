@@ -328,14 +328,16 @@ bool VideoPlayerHelper::play(bool fullscreen, float seekPosition)
     {
         if (!m_LocalFile)
             return false;
+        // A timer that ended at the end of the movie wrote the cursor and the
+        // state last: it is joined before they are written again.
+        if (m_AssetReader && m_FrameTimerThread.joinable())
+            m_FrameTimerThread.join();
         m_SeekRequested = true;
         if (seekPosition >= 0)
             updatePlayerCursorPosition(seekPosition);
         m_MediaState = kMediaPlaying;
         if (m_AssetReader)
         {
-            if (m_FrameTimerThread.joinable())
-                m_FrameTimerThread.join();  // a timer that ended at the end of the movie
             m_FrameTimerRunning = true;
             m_FrameTimerThread = std::thread([this] { createFrameTimer(); });
         }

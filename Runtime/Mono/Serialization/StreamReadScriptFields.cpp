@@ -201,7 +201,10 @@ void ReadArray(const SerializationCommand& command, SerializationExecutionContex
         reader.Align();
 }
 
-template<bool kSwap, ScriptingObjectPtr (*ReadElement)(StreamReadTransferT<kSwap>&, ScriptingClassPtr)>
+// An array of managed objects: each element is read into its place by
+// `ReadElement` (a reference may be held there until its target has its
+// script instance, so the element routine stores it itself).
+template<bool kSwap, void (*ReadElement)(StreamReadTransferT<kSwap>&, ScriptingArrayPtr, int, ScriptingClassPtr)>
 void ReadObjectArray(const SerializationCommand& command, SerializationExecutionContext& context)
 {
     StreamReadTransferT<kSwap>& transfer = Transfer<kSwap>(context);
@@ -209,23 +212,22 @@ void ReadObjectArray(const SerializationCommand& command, SerializationExecution
     ScriptingArrayRef& ref = *context.arrayRef;
     ResizeScriptingArrayRef(ref, command.descriptor.classifiedClass, count);
     for (int i = 0; i < count; ++i)
-        ScriptingArraySetObject(ref.array, i, ReadElement(transfer, command.descriptor.classifiedClass));
+        ReadElement(transfer, ref.array, i, command.descriptor.classifiedClass);
 }
 
 template<bool kSwap>
-void ReadReferenceArray(const SerializationCommand& command, SerializationExecutionContext& context)
+void ReadReferenceElement(StreamReadTransferT<kSwap>& transfer, ScriptingArrayPtr array, int index,
+                          ScriptingClassPtr elementClass)
 {
-    StreamReadTransferT<kSwap>& transfer = Transfer<kSwap>(context);
-    const int count = ReadStoredCount<kSwap>(transfer.GetReader(), 4);  // half a reference
-    ScriptingArrayRef& ref = *context.arrayRef;
-    ResizeScriptingArrayRef(ref, command.descriptor.classifiedClass, count);
-    for (int i = 0; i < count; ++i)
-        ReadReference(transfer, ref.array, ScriptingArrayElementAddress(ref.array, i, sizeof(ScriptingObjectPtr)),
-                      command.descriptor.classifiedClass);
+    ReadReference(transfer, array, ScriptingArrayElementAddress(array, size_t(index), sizeof(ScriptingObjectPtr)),
+                  elementClass);
 }
 
 template<bool kSwap>
-ScriptingObjectPtr ReadStringElement(StreamReadTransferT<kSwap>& transfer, ScriptingClassPtr) { return ReadString(transfer); }
+void ReadStringElement(StreamReadTransferT<kSwap>& transfer, ScriptingArrayPtr array, int index, ScriptingClassPtr)
+{
+    ScriptingArraySetObject(array, size_t(index), ReadString(transfer));
+}
 
 // The least number of stream bytes one stored record takes.
 template<class Native> constexpr size_t kMinimumStoredSize = 0;
@@ -301,7 +303,7 @@ SerializationKindPlugins MakeStreamReadPlugins()
     plugins.fieldRoutines[kScriptFieldString] = &ReadStringField<kSwap>;
     plugins.arrayRoutines[kScriptFieldString] = &ReadObjectArray<kSwap, &ReadStringElement<kSwap>>;
     plugins.fieldRoutines[kScriptFieldObjectReference] = &ReadReferenceField<kSwap>;
-    plugins.arrayRoutines[kScriptFieldObjectReference] = &ReadReferenceArray<kSwap>;
+    plugins.arrayRoutines[kScriptFieldObjectReference] = &ReadObjectArray<kSwap, &ReadReferenceElement<kSwap>>;
     plugins.fieldRoutines[kScriptFieldAnimationCurve] = &ReadWrapperField<kSwap, AnimationCurve>;
     plugins.arrayRoutines[kScriptFieldAnimationCurve] = &ReadWrapperArray<kSwap, AnimationCurve>;
     plugins.fieldRoutines[kScriptFieldGradient] = &ReadWrapperField<kSwap, GradientNEW>;

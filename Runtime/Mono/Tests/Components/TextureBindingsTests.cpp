@@ -53,7 +53,7 @@ TEST_F(TextureBindingsTest, SizesAndSamplerSettingsOfARealTexture)
 TEST_F(TextureBindingsTest, ScriptTexturesAreMadeOrRefusedLeavingNothing)
 {
     EXPECT_EQ(CallStaticForString("TextureCalls", "Make"),
-              "4x2 format 4 then KyvexException 'Failed to create texture because of invalid parameters.'");
+              "4x2 format 4 then 0x0 then KyvexException 'Failed to create texture because of invalid parameters.'");
 }
 } // namespace
 

@@ -66,12 +66,15 @@ TEST_F(ShaderAssetTest, ParsedShaderAnswersFromItsOwnRuntimeShader)
   EXPECT_EQ(shader.GetActiveSubShaderIndex(), 0);
   EXPECT_STREQ(shader.GetName(), "Test/Queries");
   EXPECT_EQ(shader.GetScriptName(), "Test/Queries");
-  // Sub-shader 0 has no shadow caster; sub-shader 1's is found with the
-  // light-mode name's case ignored.
-  int passIndex = -1;
-  EXPECT_EQ(shader.GetShadowCasterPass(0, passIndex), nullptr);
-  EXPECT_EQ(shader.GetShadowCasterPass(1, passIndex), shader.GetRuntimeShader()->GetSubShader(1).passes[1]);
-  EXPECT_EQ(passIndex, 1);
+  // Sub-shader 1's shadow caster is found with the light-mode name's case
+  // ignored; sub-shader 0 has none of its own and casts with that one.
+  Quillform::Pass* caster = shader.GetRuntimeShader()->GetSubShader(1).passes[1];
+  for (int subShader : {0, 1})
+  {
+    int passIndex = -1;
+    EXPECT_EQ(shader.GetShadowCasterPass(subShader, passIndex), caster) << subShader;
+    EXPECT_EQ(passIndex, 1) << subShader;
+  }
   EXPECT_EQ(shader.GetSubShaderWithTagValue(Quillform::GetShaderTagID("RenderType"),
                                             Quillform::GetShaderTagID("Opaque")),
             0);
@@ -89,6 +92,27 @@ TEST_F(ShaderAssetTest, ParsedShaderAnswersFromItsOwnRuntimeShader)
 
   Shader& unbatched = NewShader("unbatched", {"Test/Unbatched", true, {{{{"ALWAYS"}}, 100, {{"DisableBatching", "True"}}}}, {}, ""});
   EXPECT_TRUE(unbatched.IsBatchingDisabled(0.0f));
+}
+
+// A sub-shader that refuses to cast shadows has no caster, whatever other
+// sub-shaders hold; a shader with no caster pass anywhere has none either.
+TEST_F(ShaderAssetTest, ShadowCastersComeFromTheSubShaderOrTheShadersFirstCaster)
+{
+  Shader& refusing = NewShader("refusing", {"Test/Refusing",
+                                            true,
+                                            {{{{"ALWAYS"}}, 300, {{"ForceNoShadowCasting", "True"}}},
+                                             {{{"ShadowCaster"}}, 200, {}}},
+                                            {},
+                                            ""});
+  int passIndex = -1;
+  EXPECT_EQ(refusing.GetShadowCasterPass(0, passIndex), nullptr);
+  EXPECT_EQ(passIndex, 0);
+  EXPECT_EQ(refusing.GetShadowCasterPass(1, passIndex), refusing.GetRuntimeShader()->GetSubShader(1).passes[0]);
+
+  Shader& none = NewShader("no caster", {"Test/NoCaster", true, {{{{"ALWAYS"}}, 100, {}}}, {}, ""});
+  passIndex = -1;
+  EXPECT_EQ(none.GetShadowCasterPass(0, passIndex), nullptr);
+  EXPECT_EQ(passIndex, 0);
 }
 
 TEST_F(ShaderAssetTest, QueuedShadersAreCheckedThenReset)

@@ -23,6 +23,24 @@ namespace KyvexTests
             return target;
         }
 
+        // Asks a texture for its buffers, then a destroyed one.
+        public static string Buffers(RenderTexture target)
+        {
+            RenderBuffer color = target.colorBuffer, depth = target.depthBuffer;
+            RenderTexture dead = new RenderTexture(8, 8, 0);
+            KyvexEngine.Object.DestroyImmediate(dead);
+            try
+            {
+                color = dead.colorBuffer;
+                depth = dead.depthBuffer;
+                return "dead gives buffers";
+            }
+            catch (System.Exception e)
+            {
+                return "dead raises " + e.GetType().Name;
+            }
+        }
+
         public static RenderTexture Temporary(int depth, int antiAliasing)
         {
             return RenderTexture.GetTemporary(32, 32, depth, RenderTextureFormat.Default, RenderTextureReadWrite.Default, antiAliasing);

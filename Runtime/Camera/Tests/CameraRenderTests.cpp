@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -289,6 +290,37 @@ TEST_F(CameraRender, SetupWritesTheCameraValuesOfAKnownCamera)
     EXPECT_EQ(std::vector<float>(s, s + 4), (std::vector<float>{256.0f, 256.0f, 1.0f + 1.0f / 256, 1.0f + 1.0f / 256}));
     const float* position = Vector("_WorldSpaceCameraPos");
     EXPECT_EQ(position[2], -5.0f);
+}
+
+// Shaders' _Time counts from the level's load, as scripts' time since level
+// load does, not from the start of play.
+TEST_F(CameraRender, SetupWritesTheTimeSinceTheLevelLoaded)
+{
+    static double now = 0.0;
+    TimeManager::SetHostClock([] { return now; });
+    TimeManager time(kMemBaseObject, 0);
+    time.ResetToDefaults();
+    time.ResetTime(true);
+    GetManagerContext().SetManager(kTimeManagerSlot, &time);
+    time.Update(); // the first update keeps the clock at 0
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        now += 0.02;
+        time.Update();
+    }
+    time.DidLoadLevel();
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        now += 0.02;
+        time.Update();
+    }
+    camera->SetupRenderWithFlags(GetGlobalShaderState(), 0);
+    const float* t = Vector("_Time");
+    GetManagerContext().SetManager(kTimeManagerSlot, nullptr);
+    TimeManager::SetHostClock(nullptr);
+    ASSERT_GT(time.GetCurTime(), 0.9);
+    EXPECT_FLOAT_EQ(t[1], float(time.GetTimeSinceLevelLoad()));
+    EXPECT_LT(t[1], 0.2f);
 }
 
 TEST_F(CameraRender, AnOrthographicCameraWithNearAtOrBehindZeroWritesFiniteValues)

@@ -57,6 +57,14 @@ void RenderManager::InitializeClass()
         rect = camera->GetPixelRect();
         return true;
     };
+    // Grab passes copy what the current camera has drawn into its target.
+    GetRenderTextureCameraHooks().currentCameraRenderRect = [](Rectf& rect) {
+        Camera* camera = gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        rect = camera->GetRenderRectangle();
+        return true;
+    };
     // Temporary textures of "camera size" take the current camera's pixel viewport.
     GetRenderTextureCameraHooks().currentCameraViewportSize = [](int& width, int& height) {
         Camera* camera = gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr;
@@ -75,6 +83,7 @@ void RenderManager::CleanupClass()
     GetRenderTextureCameraHooks().surfaceReleased = nullptr;
     GetRenderTextureCameraHooks().currentCameraViewportSize = nullptr;
     GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;
+    GetRenderTextureCameraHooks().currentCameraRenderRect = nullptr;
     ImageFilters::ForgetBlitCopyMaterial();
     ForgetCubemapFilterMaterials();
     DestroyHaloManager();

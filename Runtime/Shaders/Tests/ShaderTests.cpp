@@ -2,7 +2,12 @@
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/GfxDevice/ResourceReload.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
@@ -138,6 +143,26 @@ TEST_F(ShaderAssetTest, QueuedShadersAreCheckedThenReset)
   EXPECT_FALSE(emptied.IsSupported()); // nothing survived: reset too
   Shader::ProcessQueuedShaders();      // the queues were emptied
   EXPECT_TRUE(checked.IsSupported());
+}
+
+// The player loop's end of frame processes the queues too, for shaders
+// that failed after the last camera rendered.
+TEST_F(ShaderAssetTest, TheEndOfTheFrameProcessesTheQueues)
+{
+  const PlayerLoopServices savedLoop = GetPlayerLoopServices();
+  const PlayerStartupServices savedStartup = GetPlayerStartupServices();
+  const GfxResourceReloadHooks savedReload = GetGfxResourceReloadHooks();
+  RegisterShaderAssetModule();
+  GetModuleLifecycleCallbacks().registerClasses.Unregister(RegisterShaderAssetClasses);
+  Shader& failed = NewShader("failed late", {"Test/FailedLate", true, {{{{"ALWAYS"}}}}, {}, ""});
+  ASSERT_TRUE(failed.IsSupported());
+  Shader::QueueForDefaultShader(&failed);
+  ASSERT_NE(GetPlayerLoopServices().shaderEndOfFrame, nullptr);
+  GetPlayerLoopServices().shaderEndOfFrame();
+  EXPECT_FALSE(failed.IsSupported());
+  GetPlayerLoopServices() = savedLoop;
+  GetPlayerStartupServices() = savedStartup;
+  SetGfxResourceReloadHooks(savedReload);
 }
 
 TEST_F(ShaderAssetTest, ReloadKeepsTheErrorShaderAndReparsesEveryOtherShader)

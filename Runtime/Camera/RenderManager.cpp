@@ -65,6 +65,11 @@ void RenderManager::InitializeClass()
         rect = camera->GetRenderRectangle();
         return true;
     };
+    // Grab passes of an HDR camera take HDR textures.
+    GetRenderTextureCameraHooks().currentCameraHDR = [] {
+        Camera* camera = gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr;
+        return camera != nullptr && camera->GetUsingHDR();
+    };
     // Temporary textures of "camera size" take the current camera's pixel viewport.
     GetRenderTextureCameraHooks().currentCameraViewportSize = [](int& width, int& height) {
         Camera* camera = gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr;
@@ -84,6 +89,7 @@ void RenderManager::CleanupClass()
     GetRenderTextureCameraHooks().currentCameraViewportSize = nullptr;
     GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;
     GetRenderTextureCameraHooks().currentCameraRenderRect = nullptr;
+    GetRenderTextureCameraHooks().currentCameraHDR = nullptr;
     ImageFilters::ForgetBlitCopyMaterial();
     ForgetCubemapFilterMaterials();
     DestroyHaloManager();

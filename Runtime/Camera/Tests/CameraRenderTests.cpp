@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {
@@ -321,6 +322,26 @@ TEST_F(CameraRender, SetupWritesTheTimeSinceTheLevelLoaded)
     ASSERT_GT(time.GetCurTime(), 0.9);
     EXPECT_FLOAT_EQ(t[1], float(time.GetTimeSinceLevelLoad()));
     EXPECT_LT(t[1], 0.2f);
+}
+
+// Grab passes ask whether the camera being rendered uses HDR, to grab into
+// an HDR texture.
+TEST_F(CameraRender, TheCurrentCameraTellsGrabPassesWhetherItRendersInHDR)
+{
+    GpuCaps& caps = GetGpuCaps();
+    bool& hdrSupported = caps.supportsRenderTextureFormat[device.GetDefaultHDRRenderTextureFormat()];
+    const bool savedSupport = hdrSupported;
+    hdrSupported = true;
+    const auto& usesHDR = GetRenderTextureCameraHooks().currentCameraHDR;
+    ASSERT_TRUE(usesHDR);
+    EXPECT_FALSE(usesHDR()); // no current camera
+    GetRenderManager().SetCurrentCamera(camera);
+    camera->SetHDR(true);
+    EXPECT_TRUE(usesHDR());
+    camera->SetHDR(false);
+    EXPECT_FALSE(usesHDR());
+    GetRenderManager().SetCurrentCamera(nullptr);
+    hdrSupported = savedSupport;
 }
 
 TEST_F(CameraRender, AnOrthographicCameraWithNearAtOrBehindZeroWritesFiniteValues)

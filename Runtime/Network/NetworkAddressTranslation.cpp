@@ -59,6 +59,16 @@ void NetworkManager::SetFacilitatorAddress(const net::SystemAddress& address)
         ObjectLogError("Internal problem connecting to new facilitator address");
 }
 
+// A server keeps its facilitator: a lost link is made again at once.
+void NetworkManager::ReconnectToFacilitator()
+{
+    if (m_Peer->Connect(IPv4Text(m_FacilitatorAddress).c_str(), m_FacilitatorAddress.port, "",
+                        network_nat::kConnectAttempts, network_nat::kConnectIntervalMs))
+        ObjectLog(kObjectLogPlain, "Connection lost to NAT facilitator, reconnecting.\n");
+    else
+        LogError(nullptr, "Failed to reconnect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+}
+
 int NetworkManager::ConnectThroughFacilitator(net::NetGuid target, const std::string& password)
 {
     if (!ResolveFacilitatorAddress())

@@ -158,6 +158,60 @@ TEST_F(NetworkNatTest, AClientThroughTheProxyNamesTheServerButNeverItsPassword)
         EXPECT_EQ(std::string(data.begin(), data.end()).find("secret"), std::string::npos);
 }
 
+TEST_F(NetworkNatTest, AProxyThatRefusesOurPasswordIsNamedAsTheProxy)
+{
+    RawPeer proxy;
+    proxy.peer.SetIncomingPassword("relay-only");
+    NetworkManager& client = NewManager("client");
+    client.m_UseProxy = true;
+    client.m_ProxyAddress = proxy.Address();
+    client.m_ProxyPassword = "wrong";
+    ASSERT_EQ(0, client.ConnectToAddress("127.0.0.1", 9999, ""));
+    ASSERT_TRUE(Pump({&client}, [&] { return MessageSent("client OnFailedToConnect 23"); }, {&proxy}));
+    EXPECT_TRUE(Logged("The proxy server is using a password and has refused our connection because we did not set "
+                       "it correctly."));
+    EXPECT_FALSE(Logged("The remote system is using a password and has refused our connection because we did not "
+                        "set the correct password."));
+}
+
+TEST_F(NetworkNatTest, LosingTheProxyEndsAClientsConnection)
+{
+    RawPeer proxy;
+    NetworkManager& client = NewManager("client");
+    client.m_DebugLevel = 2;
+    client.m_UseProxy = true;
+    client.m_ProxyAddress = proxy.Address();
+    ASSERT_EQ(0, client.ConnectToAddress("127.0.0.1", 9999, ""));
+    ASSERT_TRUE(Pump({&client}, [&] { return proxy.Got(NetworkManager::kProxyClientInit); }, {&proxy}));
+    // The server's initialisation, relayed by the proxy, makes the peer a client of the server behind it.
+    net::BitStream init;
+    init.Write(static_cast<uint8_t>(NetworkManager::kClientInit));
+    for (int32_t value : {1, 0, 1, 50, 0})
+        init.Write(value);
+    proxy.Send(init, LoopbackAddress(client.GetLocalPort()));
+    ASSERT_TRUE(Pump({&client}, [&] { return client.IsClient(); }, {&proxy}));
+    EXPECT_TRUE(MessageSent("client OnConnectedToServer"));
+    EXPECT_EQ(proxy.Address(), client.GetServerAddress());
+    proxy.peer.CloseConnection(LoopbackAddress(client.GetLocalPort()), true);
+    ASSERT_TRUE(Pump({&client}, [&] { return MessageSent("client OnDisconnectedFromServer 19"); }, {&proxy}));
+    EXPECT_TRUE(Logged("Lost connection to proxy server at " + proxy.Address().ToString()));
+    EXPECT_FALSE(Logged("The server has disconnected from the client. Most likely the server has shut down."));
+    EXPECT_EQ(NetworkManager::kDisconnected, client.GetPeerType());
+}
+
+TEST_F(NetworkNatTest, AServerReconnectsToAFacilitatorThatDroppedIt)
+{
+    RawPeer facilitator;
+    NetworkManager& server = NewServer();
+    server.m_FacilitatorAddress = facilitator.Address();
+    ASSERT_TRUE(server.GetPeer().Connect("127.0.0.1", facilitator.Port(), ""));
+    ASSERT_TRUE(Pump({&server}, [&] { return facilitator.Count(net::kIdNewIncomingConnection) == 1; }, {&facilitator}));
+    facilitator.peer.CloseConnection(LoopbackAddress(server.GetLocalPort()), true);
+    ASSERT_TRUE(Pump({&server}, [&] { return facilitator.Count(net::kIdNewIncomingConnection) == 2; }, {&facilitator}));
+    EXPECT_TRUE(Logged("Connection lost to NAT facilitator, reconnecting.\n"));
+    EXPECT_FALSE(LoggedPrefix("A client has disconnected from this server."));
+}
+
 TEST_F(NetworkNatTest, ProxyConnectFailsWithoutAProxyHost)
 {
     NetworkManager& client = NewManager("client");

@@ -608,6 +608,8 @@ void NetworkManager::RegisterPlayer(const net::SystemAddress& address, const std
     record.address = address;
     record.guidText = guidText;
     record.relayed = relayed;
+    if (relayed)
+        LogInfo(nullptr, "Registering new proxied client %s", sender.c_str());
     m_Players.push_back(record);
 
     const int size = m_ViewIDAllocator.GetBatchSize();

@@ -33,6 +33,19 @@ protected:
         return server;
     }
 
+    // A client asking `proxy` for the server at 127.0.0.1:9999.
+    NetworkManager& ClientUsing(RawPeer& proxy, const std::string& serverPassword = "",
+                                const std::string& proxyPassword = "")
+    {
+        NetworkManager& client = NewManager("client");
+        client.m_DebugLevel = 2;
+        client.m_UseProxy = true;
+        client.m_ProxyAddress = proxy.Address();
+        client.m_ProxyPassword = proxyPassword;
+        EXPECT_EQ(0, client.ConnectToAddress("127.0.0.1", 9999, serverPassword));
+        return client;
+    }
+
     static net::BitStream ProxyReply(uint16_t relayPort)
     {
         net::BitStream reply;
@@ -131,11 +144,7 @@ TEST_F(NetworkNatTest, OnlyTheConfiguredProxyMayAnswerTheServersInitialisation)
 TEST_F(NetworkNatTest, AClientThroughTheProxyNamesTheServerButNeverItsPassword)
 {
     RawPeer proxy;
-    NetworkManager& client = NewManager("client");
-    client.m_DebugLevel = 1;
-    client.m_UseProxy = true;
-    client.m_ProxyAddress = proxy.Address();
-    ASSERT_EQ(0, client.ConnectToAddress("127.0.0.1", 9999, "secret"));
+    NetworkManager& client = ClientUsing(proxy, "secret");
     EXPECT_TRUE(Logged("Sent connect request to proxy at " + proxy.Address().ToString() + "\n"));
     ASSERT_TRUE(Pump({&client}, [&] { return proxy.Got(NetworkManager::kProxyClientInit); }, {&proxy}));
     EXPECT_TRUE(Logged("Sending init req. to 127.0.0.1:9999, relayed through proxy"));
@@ -162,11 +171,7 @@ TEST_F(NetworkNatTest, AProxyThatRefusesOurPasswordIsNamedAsTheProxy)
 {
     RawPeer proxy;
     proxy.peer.SetIncomingPassword("relay-only");
-    NetworkManager& client = NewManager("client");
-    client.m_UseProxy = true;
-    client.m_ProxyAddress = proxy.Address();
-    client.m_ProxyPassword = "wrong";
-    ASSERT_EQ(0, client.ConnectToAddress("127.0.0.1", 9999, ""));
+    NetworkManager& client = ClientUsing(proxy, "", "wrong");
     ASSERT_TRUE(Pump({&client}, [&] { return MessageSent("client OnFailedToConnect 23"); }, {&proxy}));
     EXPECT_TRUE(Logged("The proxy server is using a password and has refused our connection because we did not set "
                        "it correctly."));
@@ -177,11 +182,7 @@ TEST_F(NetworkNatTest, AProxyThatRefusesOurPasswordIsNamedAsTheProxy)
 TEST_F(NetworkNatTest, LosingTheProxyEndsAClientsConnection)
 {
     RawPeer proxy;
-    NetworkManager& client = NewManager("client");
-    client.m_DebugLevel = 2;
-    client.m_UseProxy = true;
-    client.m_ProxyAddress = proxy.Address();
-    ASSERT_EQ(0, client.ConnectToAddress("127.0.0.1", 9999, ""));
+    NetworkManager& client = ClientUsing(proxy);
     ASSERT_TRUE(Pump({&client}, [&] { return proxy.Got(NetworkManager::kProxyClientInit); }, {&proxy}));
     // The server's initialisation, relayed by the proxy, makes the peer a client of the server behind it.
     net::BitStream init;

@@ -14,7 +14,8 @@ namespace network_nat
 {
 constexpr int kConnectAttempts = 12;
 constexpr int kConnectIntervalMs = 500;
-constexpr double kInternalConnectSeconds = 5.0;
+// An internal connect fails once more than this many whole seconds passed.
+constexpr int kInternalConnectSeconds = 5;
 
 // Resolves `host` into `address` (keeping its port) while its IPv4 part is 0.
 bool ResolveService(net::SystemAddress& address, const std::string& host)
@@ -253,7 +254,7 @@ int NetworkManager::TestConnection(int phase)
 void NetworkManager::UpdateAddressTranslation()
 {
     if (m_InternalConnectPending &&
-        NetworkRealTime() - m_InternalConnectStartedAt > network_nat::kInternalConnectSeconds)
+        static_cast<int>(NetworkRealTime() - m_InternalConnectStartedAt) > network_nat::kInternalConnectSeconds)
     {
         m_InternalConnectPending = false;
         m_PingedAddresses.clear();

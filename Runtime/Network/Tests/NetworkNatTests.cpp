@@ -290,10 +290,12 @@ TEST_F(NetworkNatTest, AnInternalConnectNobodyAnswersFailsAfterFiveSeconds)
     UseClock(1.0);
     NetworkManager& client = NewManager("client");
     ASSERT_TRUE(client.ConnectInternally({LoopbackAddress(9)}, ""));
-    SetClock(6.0);
+    // Counted in whole seconds: 5.9 of them are not more than 5.
+    SetClock(6.9);
     Frame(client);
     EXPECT_TRUE(client.IsInternalConnectPending());
-    SetClock(6.5);
+    EXPECT_FALSE(MessageSent("client OnFailedToConnect -5"));
+    SetClock(7.0);
     Frame(client);
     EXPECT_FALSE(client.IsInternalConnectPending());
     EXPECT_TRUE(Logged("Unable to connect internally to NAT target(s), no response."));

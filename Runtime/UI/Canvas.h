@@ -89,7 +89,7 @@ public:
     void SetCamera(Camera* camera);
 
     float GetScaleFactor() const { return GetRootCanvas().m_ScaleFactor; }
-    // Non-finite and non-positive values are ignored; others below the minimum become it.
+    // NaN and +infinity are ignored; values below the minimum (0, negative) become it.
     void SetScaleFactor(float value);
     float GetReferencePixelsPerUnit() const { return GetRootCanvas().m_ReferencePixelsPerUnit; }
     void SetReferencePixelsPerUnit(float value);

@@ -4,8 +4,8 @@
 // manual renders, the per-layer cull distances, the oblique projection and
 // the picking raycasts of the mouse-event dispatcher. A rendering path set from script is clamped to
 // -1..3 like a loaded one, so a camera never ends up on a path no loop draws.
-// A replacement shader is not yet passed on by a manual render: the render
-// loop has no replacement pass, so RenderWithShader draws like Render.
+// RenderWithShader hands its shader and tag to the manual render, which
+// draws every object with the replacement's matching sub-shader.
 #include <cmath>
 #include <string>
 #include <vector>

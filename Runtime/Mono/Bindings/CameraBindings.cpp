@@ -158,8 +158,9 @@ int Camera_GetAllCameras(ScriptingArrayPtr cameras)
     const int total = manager != nullptr ? manager->GetAllCameras(found.data(), static_cast<int>(length), &error) : 0;
     if (!error.empty())
         ScriptingRaiseArgumentException("%s", error.c_str());
-    for (int i = 0; i < total; ++i)
-        ScriptingArraySetObject(cameras, static_cast<size_t>(i), ScriptingWrapperFor(found[static_cast<size_t>(i)]));
+    // Elements past the cameras become null: a reused array keeps no stale cameras.
+    for (size_t i = 0; i < length; ++i)
+        ScriptingArraySetObject(cameras, i, ScriptingWrapperFor(found[i]));
     return total;
 }
 

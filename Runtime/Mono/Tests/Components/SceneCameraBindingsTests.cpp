@@ -146,7 +146,7 @@ TEST_F(SceneCameraBindingsTest, CopyFromNothingOnADestroyedCameraOnlyLogs)
 TEST_F(SceneCameraBindingsTest, SettingsCamerasAndRaisedTexts)
 {
     EXPECT_EQ(CallStaticForString("CameraCalls", "Settings"),
-              "45,2,1000 rect 0.5 path 3,-1 copy 45 count 2 filled 2 AB short ArgumentException 'Passed in array to "
+              "45,2,1000 rect 0.5 path 3,-1 copy 45 count 2 filled 2 AB longer 2 AB-- short ArgumentException 'Passed in array to "
               "fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the "
               "needed size.' null NullReferenceException '(null)' current none main none on plane 0,0,0");
 }

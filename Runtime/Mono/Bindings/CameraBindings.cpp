@@ -14,7 +14,6 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Math/Rect.h"
-#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -94,16 +93,8 @@ void Camera_set_worldToCameraMatrix(ScriptingObjectPtr self, const Matrix4x4f* v
 void Camera_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetProjectionMatrix(); }
 void Camera_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f* value) { Self(self).SetProjectionMatrix(*value); }
 
-// High dynamic range takes effect when the camera asks for it, its path is
-// not vertex-lit (which draws straight to the target) and the device can
-// render into half-float colour targets.
-uint8_t Camera_get_hdr(ScriptingObjectPtr self)
-{
-    constexpr int kVertexLitPath = 0, kHalfFloatColorFormat = 2;
-    const Camera& camera = Self(self);
-    return camera.GetHDR() && camera.GetRenderingPath() != kVertexLitPath &&
-           GetGpuCaps().supportsRenderTextureFormat[kHalfFloatColorFormat];
-}
+// The value the camera renders with, not only whether it asks for it.
+uint8_t Camera_get_hdr(ScriptingObjectPtr self) { return Self(self).GetUsingHDR() ? 1 : 0; }
 
 void Camera_set_hdr(ScriptingObjectPtr self, uint8_t hdr) { Self(self).SetHDR(hdr != 0); }
 

@@ -96,6 +96,25 @@ namespace KyvexTests
     
         static string V(KyvexEngine.Vector3 v) { return v.x + "," + v.y + "," + v.z; }
 
+        // Camera.hdr on the forward and the vertex-lit path, asked for or not.
+        public static string Hdr()
+        {
+            Camera c = Make("H");
+            try
+            {
+                string text = "off " + c.hdr;
+                c.hdr = true;
+                c.renderingPath = RenderingPath.Forward;
+                text += " forward " + c.hdr;
+                c.renderingPath = RenderingPath.VertexLit;
+                return text + " vertex-lit " + c.hdr;
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(c.gameObject);
+            }
+        }
+
         // The main camera's pixel rectangle and the conversions through it.
         public static string Pixels()
         {

@@ -6,7 +6,6 @@
 // -1..3 like a loaded one, so a camera never ends up on a path no loop draws.
 // RenderWithShader hands its shader and tag to the manual render, which
 // draws every object with the replacement's matching sub-shader.
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -98,21 +97,10 @@ uint8_t Camera_get_hdr(ScriptingObjectPtr self) { return Self(self).GetUsingHDR(
 
 void Camera_set_hdr(ScriptingObjectPtr self, uint8_t hdr) { Self(self).SetHDR(hdr != 0); }
 
-int RoundToPixel(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
-
-// Width and height of the pixel rectangle as rounded far edges minus the
-// rounded origin, so neighbouring viewports share their edge pixels.
-int Camera_get_pixelWidth(ScriptingObjectPtr self)
-{
-    const Rectf rect = Self(self).GetPixelRect();
-    return RoundToPixel(rect.x + rect.width) - RoundToPixel(rect.x);
-}
-
-int Camera_get_pixelHeight(ScriptingObjectPtr self)
-{
-    const Rectf rect = Self(self).GetPixelRect();
-    return RoundToPixel(rect.y + rect.height) - RoundToPixel(rect.y);
-}
+// The size of the camera's rounded screen viewport: rounded far edges minus
+// the rounded origin, so neighbouring viewports share their edge pixels.
+int Camera_get_pixelWidth(ScriptingObjectPtr self) { return Self(self).GetScreenViewportRect().width; }
+int Camera_get_pixelHeight(ScriptingObjectPtr self) { return Self(self).GetScreenViewportRect().height; }
 
 ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
 {

@@ -292,8 +292,9 @@ namespace KyvexEngine
         // The spheres and how many of them (from the start) are in use.
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBoundingSpheres(BoundingSphere[] array);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBoundingSphereCount(int count);
-        // Ascending band distances (at most 127); band i of a sphere counts
-        // the distances its nearest point lies beyond.
+        // Ascending band distances (at most 127); a sphere's band counts the
+        // distances its tangent from the reference point is longer than
+        // (squared: distance to its centre squared minus its radius squared).
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBoundingDistances(float[] distances);
         public void SetDistanceReferencePoint(Vector3 point) { INTERNAL_CALL_SetDistanceReferencePoint(this, ref point); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetDistanceReferenceTransform(Transform transform);

@@ -56,6 +56,16 @@ namespace KyvexEngineTests
                 t.Same(new ParameterDefaultAttribute("true").GetHashCode(), new ParameterDefaultAttribute("true").GetHashCode(), "equal texts hash alike");
                 t.Same(new ParameterDefaultAttribute("true").GetHashCode(), "true".GetHashCode(), "hash is the text's");
 
+                var documented = new[] {
+                    // the long form, the default texts of its parameters
+                    Tuple.Create(PhysicsCases.Defaults(typeof(AudioSource), "Play", typeof(ulong)), "0"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(AudioSource), "PlayOneShot", typeof(AudioClip), typeof(float)), ",1.0F"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(WebCamTexture), "GetPixels32", typeof(Color32[])), "null"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Animator), "Play", typeof(string), typeof(int), typeof(float)), ",-1,float.NegativeInfinity"),
+                };
+                foreach (var row in documented)
+                    t.Same(string.Join(",", row.Item1), row.Item2, "documented defaults " + row.Item2);
+
                 t.Same(new ResultTypeRuleAttribute(ResultTypeRule.FromTypeParameter).ToString(), "FromTypeParameter", "rule from its number");
                 t.Same(new ResultTypeRuleAttribute("custom").ToString(), "custom", "rule text");
 

@@ -70,6 +70,15 @@ namespace KyvexEngineTests
                 var menu = new ComponentMenuAttribute("UI/Button", 30);
                 t.Same(menu.menuPath + "/" + menu.menuOrder, "UI/Button/30", "menu entry");
                 t.Same(new ComponentMenuAttribute("Image Effects/Other/Antialiasing").menuOrder, 0, "menu order default");
+                var entries = new[] {
+                    Tuple.Create(typeof(KyvexEngine.UI.Button), "UI/Button/30"),
+                    Tuple.Create(typeof(KyvexEngine.UI.Selectable), "UI/Selectable/70"),
+                };
+                foreach (var row in entries)
+                {
+                    var entry = (ComponentMenuAttribute)Attribute.GetCustomAttribute(row.Item1, typeof(ComponentMenuAttribute), false);
+                    t.Same(entry.menuPath + "/" + entry.menuOrder, row.Item2, row.Item1.Name + "'s menu entry");
+                }
                 t.Same(new NumericTagAttribute().tagValue, 1, "numeric tag default");
             });
         }

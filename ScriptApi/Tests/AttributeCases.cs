@@ -79,6 +79,12 @@ namespace KyvexEngineTests
                     var entry = (ComponentMenuAttribute)Attribute.GetCustomAttribute(row.Item1, typeof(ComponentMenuAttribute), false);
                     t.Same(entry.menuPath + "/" + entry.menuOrder, row.Item2, row.Item1.Name + "'s menu entry");
                 }
+                // The selectable and scroll-view components: marked, one per game object, also in edit mode.
+                foreach (Type component in new[] { typeof(KyvexEngine.UI.Selectable), typeof(KyvexEngine.UI.ScrollRect) })
+                    t.That(Attribute.IsDefined(component, typeof(ComponentMarkerAttribute), false), component.Name + " is marked");
+                t.Same(SingleInstanceOf(typeof(KyvexEngine.UI.Button)), typeof(KyvexEngine.UI.Selectable), "one selectable per game object");
+                t.Same(SingleInstanceOf(typeof(KyvexEngine.UI.ScrollRect)), typeof(KyvexEngine.UI.ScrollRect), "one scroll view per game object");
+                t.That(IsEditorScript(typeof(KyvexEngine.UI.Button)), "a button runs in edit mode");
                 t.Same(new NumericTagAttribute().tagValue, 1, "numeric tag default");
             });
         }

@@ -85,6 +85,9 @@ namespace KyvexEngineTests
                 t.Same(SingleInstanceOf(typeof(KyvexEngine.UI.Button)), typeof(KyvexEngine.UI.Selectable), "one selectable per game object");
                 t.Same(SingleInstanceOf(typeof(KyvexEngine.UI.ScrollRect)), typeof(KyvexEngine.UI.ScrollRect), "one scroll view per game object");
                 t.That(IsEditorScript(typeof(KyvexEngine.UI.Button)), "a button runs in edit mode");
+                var textArea = (MultiLineTextAttribute)Attribute.GetCustomAttribute(
+                    typeof(KyvexEngine.UI.Text).GetField("m_Text", BindingFlags.Instance | BindingFlags.NonPublic), typeof(MultiLineTextAttribute));
+                t.That(textArea != null && textArea.minLines == 3 && textArea.maxLines == 10, "a UI text is edited in 3 to 10 lines");
                 t.Same(new NumericTagAttribute().tagValue, 1, "numeric tag default");
             });
         }

@@ -179,7 +179,8 @@ namespace KyvexEngine
         // Calls the named method on every script component; an inactive
         // object receives nothing.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+        public extern void SendMessage(string methodName, [ParameterDefault("null")] object value,
+                                       [ParameterDefault("SendMessageOptions.RequireReceiver")] SendMessageOptions options);
 
         // Null when the component cannot be added; the engine logs why.
         [MethodImpl(MethodImplOptions.InternalCall)]

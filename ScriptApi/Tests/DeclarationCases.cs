@@ -80,6 +80,11 @@ namespace KyvexEngineTests
                     Tuple.Create(PhysicsCases.Defaults(typeof(Material), "GetTag", typeof(string), typeof(bool), typeof(string)), ",,\"\""),
                     Tuple.Create(PhysicsCases.Defaults(typeof(Font), "RequestCharactersInTexture", typeof(string), typeof(int), typeof(FontStyle)), ",0,FontStyle.Normal"),
                     Tuple.Create(PhysicsCases.Defaults(typeof(WWW), "UnEscapeURL", typeof(string), typeof(System.Text.Encoding)), ",System.Text.Encoding.UTF8"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Quaternion), "LookRotation", typeof(Vector3), typeof(Vector3)), ",Vector3.up"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Mathf), "CriticallyDampedStep", typeof(float), typeof(float), typeof(float).MakeByRefType(),
+                                                       typeof(float), typeof(float), typeof(float)), ",,,,Mathf.Infinity,Time.deltaTime"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(GameObject), "SendMessage", typeof(string), typeof(object), typeof(SendMessageOptions)),
+                                 ",null,SendMessageOptions.RequireReceiver"),
                 };
                 foreach (var row in documented)
                     t.Same(string.Join(",", row.Item1), row.Item2, "documented defaults " + row.Item2);

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 
@@ -89,14 +89,7 @@ TEST(LightRecord, OldRecordsGainTheCookieSizeAndDoubleTheIntensity)
 // In a linear project the doubled intensity of an old record is taken to gamma space.
 TEST(LightRecord, OldIntensitiesInALinearProjectAreDoubledThenTakenToGamma)
 {
-    ActiveColorSpaceHooks hooks;
-    hooks.getPlayerSettingsColorSpace = [](int& space) {
-        space = kLinearColorSpace;
-        return true;
-    };
-    hooks.deviceSupportsSRGB = [] { return true; };
-    const ActiveColorSpaceHooks previous = GetActiveColorSpaceHooks();
-    SetActiveColorSpaceHooks(hooks);
+    ScopedColorSpace linear(kLinearColorSpace);
     for (const auto& [stored, expected] : {std::pair{0.5f, 1.0f}, std::pair{0.25f, 0.7354f}})
     {
         OldLightRecord old;
@@ -105,6 +98,5 @@ TEST(LightRecord, OldIntensitiesInALinearProjectAreDoubledThenTakenToGamma)
         SafeReadStored(old, light);
         EXPECT_NEAR(light.GetIntensity(), expected, 1e-4f) << stored;
     }
-    SetActiveColorSpaceHooks(previous);
 }
 } // namespace

@@ -298,7 +298,6 @@ TEST_F(LightEffectsTest, TheDefaultSpotCookieComesWithTheNextUpdateWhileActive)
 }
 } // namespace
 
-#include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
@@ -350,35 +349,15 @@ TEST_F(LightTest, ConsistencyDropsCookiesOfTheWrongKindAndNonSquareSpotCookies)
     }
 }
 
-int g_SettingsColorSpace = kGammaColorSpace;
-
-// Runs the body with the player settings asking for `colorSpace` on a device with sRGB.
-template<class Body>
-void InColorSpace(int colorSpace, Body body)
-{
-    const ActiveColorSpaceHooks previous = GetActiveColorSpaceHooks();
-    g_SettingsColorSpace = colorSpace;
-    ActiveColorSpaceHooks hooks;
-    hooks.getPlayerSettingsColorSpace = [](int& space) {
-        space = g_SettingsColorSpace;
-        return true;
-    };
-    hooks.deviceSupportsSRGB = [] { return true; };
-    SetActiveColorSpaceHooks(hooks);
-    body();
-    SetActiveColorSpaceHooks(previous);
-}
-
 TEST_F(LightTest, InLinearSpaceTheFinalColourIsLinearisedAndItsFourthValueIsNot)
 {
-    InColorSpace(kLinearColorSpace, [&] {
-        Light& light = NewLight(kLightPoint, Vector3f(0, 0, 0));
-        light.SetColor(ColorRGBAf(0.5f, 0.5f, 0.25f, 1.0f));
-        light.SetIntensity(2.0f);
-        EXPECT_FLOAT_EQ(light.GetFinalColor().r, 1.0f);
-        EXPECT_FLOAT_EQ(light.GetFinalColor().b, GammaToLinear(0.5f));
-        EXPECT_FLOAT_EQ(light.GetFinalColor().a, 2.0f);
-    });
+    ScopedColorSpace linear(kLinearColorSpace);
+    Light& light = NewLight(kLightPoint, Vector3f(0, 0, 0));
+    light.SetColor(ColorRGBAf(0.5f, 0.5f, 0.25f, 1.0f));
+    light.SetIntensity(2.0f);
+    EXPECT_FLOAT_EQ(light.GetFinalColor().r, 1.0f);
+    EXPECT_FLOAT_EQ(light.GetFinalColor().b, GammaToLinear(0.5f));
+    EXPECT_FLOAT_EQ(light.GetFinalColor().a, 2.0f);
 }
 
 TEST_F(LightTest, ShadowResolutionFollowsTheQualityLevelOnlyWhenUnset)

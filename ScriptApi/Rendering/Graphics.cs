@@ -45,7 +45,7 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Blit(Texture source, RenderTexture dest);
         // Pass -1: every pass of the material.
         public static void Blit(Texture source, RenderTexture dest, Material mat) { Internal_BlitMaterial(source, dest, mat, -1, true); }
-        public static void Blit(Texture source, RenderTexture dest, Material mat, int pass) { Internal_BlitMaterial(source, dest, mat, pass, true); }
+        public static void Blit(Texture source, RenderTexture dest, Material mat, [ParameterDefault("-1")] int pass) { Internal_BlitMaterial(source, dest, mat, pass, true); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_BlitMaterial(Texture source, RenderTexture dest, Material mat, int pass, bool setRT);
 
@@ -134,7 +134,7 @@ namespace KyvexEngine
 
         public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor) { Clear(clearDepth, clearColor, backgroundColor, 1.0f); }
 
-        public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor, float depth)
+        public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor, [ParameterDefault("1.0f")] float depth)
         {
             INTERNAL_CALL_Internal_Clear(clearDepth, clearColor, ref backgroundColor, depth);
         }

@@ -117,6 +117,8 @@ TEST_F(PhysicsManagerTest, RoundTripsInEveryTransferKind)
     EXPECT_EQ(2, tree.Root().GetNode().m_Version);
     EXPECT_EQ("PPtr<PhysicMaterial>", FindRunningField(safe, "m_DefaultMaterial").type);
     EXPECT_EQ("unsigned int", FindRunningField(safe, "m_LayerCollisionMatrix.Array.data").type);
+    EXPECT_EQ(0x200800u, FindRunningField(safe, "m_Gravity").metaFlags);
+    EXPECT_EQ(0x1u, FindRunningField(safe, "m_LayerCollisionMatrix").metaFlags & 0x1u);
 }
 
 TEST_F(PhysicsManagerTest, ChangedGravityWakesSleepingBodiesAnEqualOneDoesNot)

@@ -440,9 +440,11 @@ unsigned CharacterController::Move(const Vector3f& displacement)
 
 void CharacterController::AnimatorMoveBuiltin(AnimatorMoveData& record)
 {
-    // Without a kit controller nothing would move: the Animator moves the
-    // Transform itself.
-    if (!GetEnabled() || !m_Controller)
+    // A disabled controller leaves the motion to the Animator. An enabled one
+    // takes it even without a kit controller (its settings were refused and
+    // logged): the fall speed still builds up, the rotation is applied and
+    // the move changes nothing.
+    if (!GetEnabled())
         return;
     const TimeManager* time = GetTimeManagerPtr();
     const float dt = time ? time->GetDeltaTime() : 0.0f;

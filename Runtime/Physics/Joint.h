@@ -141,10 +141,6 @@ protected:
     int m_OwnIndex = 0;
 };
 
-// The type-tree mark of the joints' vector and rotation nodes (anchors,
-// axes, targets).
-constexpr UInt32 kJointVectorNodeFlag = 0x200000;
-
 // Transfer groups shared by the subclasses; 0x800 marks a setting.
 template<class TransferFunction>
 inline void Joint::TransferConnectedBody(TransferFunction& transfer)
@@ -155,12 +151,12 @@ inline void Joint::TransferConnectedBody(TransferFunction& transfer)
 template<class TransferFunction>
 inline void Joint::TransferAnchors(TransferFunction& transfer, bool withAxis)
 {
-    transfer.Transfer(m_Anchor, "m_Anchor", 0x800 | kJointVectorNodeFlag);
+    transfer.Transfer(m_Anchor, "m_Anchor", 0x800 | kVectorNodeFlag);
     if (withAxis)
-        transfer.Transfer(m_Axis, "m_Axis", 0x800 | kJointVectorNodeFlag);
+        transfer.Transfer(m_Axis, "m_Axis", 0x800 | kVectorNodeFlag);
     transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor", 0x800);
     transfer.Align();
-    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", 0x800 | kJointVectorNodeFlag);
+    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", 0x800 | kVectorNodeFlag);
 }
 
 template<class TransferFunction>

@@ -21,7 +21,6 @@
 namespace
 {
 constexpr UInt32 kSettingMetaFlag = 0x800;
-constexpr UInt32 kVectorMetaFlag = 0x200000;  // the gravity node's vector mark
 constexpr UInt32 kMatrixMetaFlag = 0x1;
 } // namespace
 
@@ -61,7 +60,7 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
 {
     GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(2);
-    transfer.Transfer(m_Gravity, "m_Gravity", kSettingMetaFlag | kVectorMetaFlag);
+    transfer.Transfer(m_Gravity, "m_Gravity", kSettingMetaFlag | kVectorNodeFlag);
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", kSettingMetaFlag);
     if (transfer.IsRemapPPtrTransfer())
         return;

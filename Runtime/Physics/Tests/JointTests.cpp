@@ -100,7 +100,7 @@ TEST_F(JointTest, VectorAndRotationFieldsAreMarkedInTheTypeTree)
         {0, "m_Anchor", 0x200800},          {0, "m_Axis", 0x200800},          {0, "m_ConnectedAnchor", 0x200800},
         {1, "m_Anchor", 0x200800},          {1, "m_ConnectedAnchor", 0x200800}, {2, "m_SwingAxis", 0x200000},
         {3, "m_SecondaryAxis", 0x200000},   {3, "m_TargetPosition", 0x200000}, {3, "m_TargetVelocity", 0x200000},
-        {3, "m_TargetRotation", 0x200000},  {3, "m_TargetAngularVelocity", 0},
+        {3, "m_TargetRotation", 0x200000},  {3, "m_TargetAngularVelocity", 0x200000},
     };
     for (const Case& c : cases)
     {

@@ -6,13 +6,15 @@
 // Threading: any thread (the engine log is thread-safe).
 
 #include <source_location>
+#include <string>
 
 // The kit's published text for a result; "Unknown error." above 95.
 const char* GetSoundKitErrorString(int result);
 
-// The source file of a report, as a path within the checkout (the build's
-// "../" prefixes left out).
-const char* SourceFileOf(const std::source_location& where);
+// The source file of a report: its path within the checkout without the
+// extension (the build's "../" prefixes left out), a file split out of a
+// component named as that component's ("Runtime/Audio/AudioManager").
+std::string SourceFileOf(const std::source_location& where);
 
 // Logs the failure of `callText` as an error reported at that file and line.
 void ReportSoundKitError(int result, const char* file, int line, const char* callText);

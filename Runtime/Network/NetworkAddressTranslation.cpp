@@ -14,7 +14,8 @@ namespace network_nat
 {
 constexpr int kConnectAttempts = 12;
 constexpr int kConnectIntervalMs = 500;
-constexpr double kInternalConnectSeconds = 5.0;
+// An internal connect fails once more than this many whole seconds passed.
+constexpr int kInternalConnectSeconds = 5;
 
 // Resolves `host` into `address` (keeping its port) while its IPv4 part is 0.
 bool ResolveService(net::SystemAddress& address, const std::string& host)
@@ -57,6 +58,16 @@ void NetworkManager::SetFacilitatorAddress(const net::SystemAddress& address)
         !m_Peer->Connect(IPv4Text(address).c_str(), address.port, "", network_nat::kConnectAttempts,
                          network_nat::kConnectIntervalMs))
         ObjectLogError("Internal problem connecting to new facilitator address");
+}
+
+// A server keeps its facilitator: a lost link is made again at once.
+void NetworkManager::ReconnectToFacilitator()
+{
+    if (m_Peer->Connect(IPv4Text(m_FacilitatorAddress).c_str(), m_FacilitatorAddress.port, "",
+                        network_nat::kConnectAttempts, network_nat::kConnectIntervalMs))
+        ObjectLog(kObjectLogPlain, "Connection lost to NAT facilitator, reconnecting.\n");
+    else
+        LogError(nullptr, "Failed to reconnect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
 }
 
 int NetworkManager::ConnectThroughFacilitator(net::NetGuid target, const std::string& password)
@@ -243,7 +254,7 @@ int NetworkManager::TestConnection(int phase)
 void NetworkManager::UpdateAddressTranslation()
 {
     if (m_InternalConnectPending &&
-        NetworkRealTime() - m_InternalConnectStartedAt > network_nat::kInternalConnectSeconds)
+        static_cast<int>(NetworkRealTime() - m_InternalConnectStartedAt) > network_nat::kInternalConnectSeconds)
     {
         m_InternalConnectPending = false;
         m_PingedAddresses.clear();

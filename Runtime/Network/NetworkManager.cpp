@@ -511,8 +511,11 @@ void NetworkManager::OnConnectionFailed(net::Packet& packet, int identifier)
         PlainError("We are banned from the system we attempted to connect to.");
         break;
     default:
-        PlainError("The remote system is using a password and has refused our connection because we did not set "
-                   "the correct password.");
+        PlainError(packet.systemAddress == m_ProxyAddress
+                       ? "The proxy server is using a password and has refused our connection because we did not "
+                         "set it correctly."
+                       : "The remote system is using a password and has refused our connection because we did not "
+                         "set the correct password.");
         break;
     }
     SendNetworkMessage(kOnFailedToConnect, identifier);
@@ -537,6 +540,24 @@ void NetworkManager::OnNewIncomingConnection(net::Packet& packet)
 
 void NetworkManager::OnDisconnection(net::Packet& packet, int identifier)
 {
+    const net::SystemAddress& from = packet.systemAddress;
+    // Services this peer has moved away from (a master server or facilitator
+    // it was redirected from, the connection tester) end their links quietly.
+    if ((IsServer() && (from == m_PreviousMasterServerAddress || from == m_PreviousFacilitatorAddress)) ||
+        from == m_ConnectionTesterAddress)
+        return;
+    if (IsServer() && from == m_FacilitatorAddress)
+    {
+        ReconnectToFacilitator();
+        return;
+    }
+    if (from == m_ProxyAddress)
+    {
+        LogDetail(nullptr, "Lost connection to proxy server at %s", from.ToString().c_str());
+        if (IsClient())
+            LoseServer(identifier);
+        return;
+    }
     if (IsServer())
     {
         LogInfo(nullptr, "A client has disconnected from this server. Player ID %d, IP %s",
@@ -545,6 +566,13 @@ void NetworkManager::OnDisconnection(net::Packet& packet, int identifier)
         return;
     }
     PlainLog("The server has disconnected from the client. Most likely the server has shut down.");
+    LoseServer(identifier);
+}
+
+// A client whose way to the server is gone (the server itself or the proxy
+// relaying it) is told so and is no longer a client.
+void NetworkManager::LoseServer(int identifier)
+{
     SendNetworkMessage(kOnDisconnectedFromServer, identifier);
     m_PeerType = kDisconnected;
     m_Players.clear();
@@ -580,6 +608,8 @@ void NetworkManager::RegisterPlayer(const net::SystemAddress& address, const std
     record.address = address;
     record.guidText = guidText;
     record.relayed = relayed;
+    if (relayed)
+        LogInfo(nullptr, "Registering new proxied client %s", sender.c_str());
     m_Players.push_back(record);
 
     const int size = m_ViewIDAllocator.GetBatchSize();
@@ -605,7 +635,9 @@ void NetworkManager::RegisterPlayer(const net::SystemAddress& address, const std
 void NetworkManager::OnClientInit(net::Packet& packet)
 {
     const std::string sender = packet.systemAddress.ToString();
-    if (packet.systemAddress != m_ServerAddress || m_PeerType != kDisconnected)
+    // Through the proxy the server's messages come from the proxy.
+    const net::SystemAddress& joined = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+    if (packet.systemAddress != joined || m_PeerType != kDisconnected)
     {
         LogError(nullptr, "Ignoring a client initialisation from %s, which is not the server being joined",
                  sender.c_str());
@@ -643,6 +675,8 @@ void NetworkManager::OnClientInit(net::Packet& packet)
     m_Players.push_back(server);
     m_PeerType = kClient;
     m_SendGroupMask = ~0u;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     SendNetworkMessageNoArgument(kOnConnectedToServer);
     LogInfo(nullptr, "Set player ID to %d\n", m_PlayerID);
 }

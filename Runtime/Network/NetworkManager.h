@@ -274,6 +274,7 @@ private:
     void OnConnectionFailed(net::Packet& packet, int identifier);
     void OnNewIncomingConnection(net::Packet& packet);
     void OnDisconnection(net::Packet& packet, int identifier);
+    void LoseServer(int identifier);
     void OnClientInitRequest(net::Packet& packet);
     // Makes a player of the connection at `address` (once) and sends it its
     // number and view-ID batches.
@@ -306,6 +307,7 @@ private:
     // Address translation and the proxy.
     void OnNatResult(net::Packet& packet, int identifier);
     void OnPong(net::Packet& packet);
+    void ReconnectToFacilitator();
     void OnProxyServerInit(net::Packet& packet);
     // Only the configured proxy, while it is used, speaks for other addresses.
     bool IsFromProxy(const net::Packet& packet, const char* what) const;

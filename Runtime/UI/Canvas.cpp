@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "Runtime/Camera/Camera.h"
@@ -111,11 +112,13 @@ double ViewHeightAtPlane(Camera& camera, float planeDistance)
     return 2.0 * planeDistance * std::tan(double(camera.GetFov()) * 0.5 / 360.0 * 2.0 * 3.1415927);
 }
 
-// Scale factors and pixels per unit: only finite, positive values are taken,
-// raised to the canvas's floor.
+// Scale factors and pixels per unit from a setter: anything below the floor,
+// zero and negative values included, is raised to it. NaN and +infinity are
+// refused: either would turn the canvas's transforms and every element's
+// geometry into NaN.
 bool SanitiseScale(float& value)
 {
-    if (!std::isfinite(value) || value <= 0.0f)
+    if (std::isnan(value) || value == std::numeric_limits<float>::infinity())
         return false;
     value = std::max(value, Canvas::kMinimumScale);
     return true;
@@ -197,9 +200,10 @@ void Canvas::AwakeAfterLoad(int mode)
 void Canvas::CheckConsistency()
 {
     Behaviour::CheckConsistency();
-    // Loaded data may hold anything; the same floor as the setters.
-    if (!SanitiseScale(m_ScaleFactor))
-        m_ScaleFactor = kMinimumScale;
+    // Loaded data may hold anything. A loaded scale factor has a higher floor
+    // than the setter's; a non-finite one takes that floor too.
+    if (!(m_ScaleFactor >= kMinimumLoadedScale) || !std::isfinite(m_ScaleFactor))
+        m_ScaleFactor = kMinimumLoadedScale;
     if (!SanitiseScale(m_ReferencePixelsPerUnit))
         m_ReferencePixelsPerUnit = kMinimumScale;
     if (m_ParentCanvas != nullptr)

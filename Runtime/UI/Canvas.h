@@ -52,8 +52,10 @@ class Canvas : public Behaviour
 {
 public:
     static constexpr int kClassID = kClassID_Canvas;
-    // The smallest scale factor and reference pixels per unit the canvas keeps.
+    // The smallest scale factor and reference pixels per unit the setters keep.
     static constexpr float kMinimumScale = 0.0001f;
+    // The smallest scale factor a loaded canvas keeps.
+    static constexpr float kMinimumLoadedScale = 0.001f;
 
     Canvas(MemLabelIdentifier label, int mode) : Behaviour(label, mode) {}
     ~Canvas() override;
@@ -87,7 +89,7 @@ public:
     void SetCamera(Camera* camera);
 
     float GetScaleFactor() const { return GetRootCanvas().m_ScaleFactor; }
-    // Non-finite and non-positive values are ignored; others below the minimum become it.
+    // NaN and +infinity are ignored; values below the minimum (0, negative) become it.
     void SetScaleFactor(float value);
     float GetReferencePixelsPerUnit() const { return GetRootCanvas().m_ReferencePixelsPerUnit; }
     void SetReferencePixelsPerUnit(float value);
@@ -275,7 +277,7 @@ private:
     CanvasBatchData m_BatchData;
     Canvas* m_ParentCanvas = nullptr;        // nearest active canvas above
     float m_HierarchyOrder = 0;              // place among the parent's nested canvases; -1 not placed
-    float m_ScaleFactor = 1.0f;              // root only; >= kMinimumScale
+    float m_ScaleFactor = 1.0f;              // root only; >= kMinimumScale, finite
     float m_ReferencePixelsPerUnit = 100.0f; // root only; >= kMinimumScale
     bool m_PixelPerfect = false;
     bool m_OverridePixelPerfect = false;

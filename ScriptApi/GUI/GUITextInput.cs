@@ -40,7 +40,7 @@ namespace KyvexEngine
                 throw new NullReferenceException();
             var editor = (TextEditState)GUIUtility.GetControlState(typeof(TextEditState), controlId);
             editor.content.text = content.text;
-            editor.StoreUndoState();
+            editor.SaveForUndo();
             editor.position = position;
             editor.style = style;
             editor.isMultiline = multiline;

@@ -102,7 +102,7 @@ namespace KyvexEngine
         // ---- The members the text control calls before it edits.
 
         // Keeps the text (the same string), cursor and selection for undo.
-        public void StoreUndoState()
+        public void SaveForUndo()
         {
             if (content == null)
                 throw new NullReferenceException();
@@ -113,7 +113,7 @@ namespace KyvexEngine
 
         // The text on one line: each line break becomes one space, so the
         // length is kept.
-        public static string ReplaceLineBreaks(string text)
+        public static string FlattenLineBreaks(string text)
         {
             if (text == null)
                 throw new NullReferenceException();
@@ -122,7 +122,7 @@ namespace KyvexEngine
 
         // Binds a key description (Event.ParseKeyboardEvent) to a command; a
         // later binding of an equal event wins.
-        public static void BindKeyAction(string key, int command)
+        public static void BindKey(string key, int command)
         {
             Event e = Event.ParseKeyboardEvent(key);
             if (keyActions == null)
@@ -187,7 +187,7 @@ namespace KyvexEngine
         static void Bind(object[] table)
         {
             for (int i = 0; i < table.Length; i += 2)
-                BindKeyAction((string)table[i], (int)table[i + 1]);
+                BindKey((string)table[i], (int)table[i + 1]);
         }
 
         // "#" shift, "^" control, "&" alt, "%" command.
@@ -435,7 +435,7 @@ namespace KyvexEngine
                     if (string.IsNullOrEmpty(pasted))
                         return false;
                     if (!isMultiline)
-                        pasted = ReplaceLineBreaks(pasted);
+                        pasted = FlattenLineBreaks(pasted);
                     ReplaceSelection(pasted);
                     return true;
                 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+
 #include "Kits/Sound/Dsp.h"
 #include "Kits/Sound/System.h"
+#include "Kits/Sound/TestHooks.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
@@ -106,6 +110,22 @@ TEST_F(AudioSource3DTest, TheCurvesSetBlendSpreadPanAndTheReverbSend)
         source.GetMainChannel()->GetFMODChannel().getReverbProperties(&properties);
         EXPECT_EQ(properties.Room, c.room) << c.mix;
     }
+}
+
+TEST_F(AudioSource3DTest, AFailedPlacementIsReportedFromTheSourcesFileAndSkipped)
+{
+    AudioSource& source = AddSource(NewGameObject("Placed"), dc);
+    source.Play();
+    Frame();
+    log.Clear();
+    ksound::InjectFailure("Channel::set3DPanLevel", ksound::ERR_INVALID_HANDLE);
+    source.UpdateAllChannels3D();
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& text) {
+        return std::regex_match(text, std::regex(R"(Runtime/Audio/AudioSource\(\d+\) : Error executing )"
+                                                 R"(channel->set3DPanLevel \(spatialBlendLevel\) \(.*\))"));
+    })) << ::testing::PrintToString(texts);
+    EXPECT_EQ(Sent(source).pan, 0.0f);   // the pan after it was still sent
 }
 
 TEST_F(AudioSource3DTest, ALowPassFilterFollowsTheDistance)

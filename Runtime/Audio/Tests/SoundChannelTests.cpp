@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "Kits/Sound/ChannelGroup.h"
 #include "Kits/Sound/Sound.h"
 #include "Kits/Sound/System.h"
@@ -102,6 +104,20 @@ TEST_F(SoundChannelTest, AStartedChannelPassesTheKitValuesItTakes)
     EXPECT_EQ(log.Texts(), std::vector<std::string>());
 }
 
+TEST_F(SoundChannelTest, AFailedKitCallIsReportedFromTheChannelsSourceFile)
+{
+    SoundHandle handle = Open(ToneResource(), ksound::MODE_CREATESAMPLE | ksound::MODE_3D);
+    SoundChannel channel = handle.CreateChannel(true);
+    ASSERT_TRUE(channel->HasFMODChannel());
+    ksound::InjectFailure("Channel::setVolume", ksound::ERR_INVALID_HANDLE);
+    channel->UpdateVolume();
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_TRUE(std::regex_match(log.Texts()[0],
+                                 std::regex(R"(Runtime/Audio/sound/SoundChannel\(\d+\) : Error executing )"
+                                            R"(m_FMODChannel->setVolume\(mixVolume\) \(An invalid object handle was used\.\))")))
+        << log.Texts()[0];
+}
+
 TEST_F(SoundChannelTest, APCMPositionTheKitIsNotReadyForIsRetriedEachFrameSilently)
 {
     SoundHandle handle = Open(ToneResource());
@@ -191,7 +207,7 @@ TEST(SoundKitErrors, AFailedCallIsLoggedWithItsCallTextAndTheKitsText)
         log.Clear();
         const int line = __LINE__ + 1;
         EXPECT_FALSE(CheckSoundKitCall(c.result, "m_FMODChannel->stop()"));
-        EXPECT_EQ(log.Texts(), std::vector<std::string>{"Runtime/Audio/Tests/SoundChannelTests.cpp(" +
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{"Runtime/Audio/Tests/SoundChannelTests(" +
                                                         std::to_string(line) + ") : Error executing " +
                                                         "m_FMODChannel->stop() (" + c.text + ")"});
     }

@@ -328,7 +328,7 @@ TEST_F(SoundGuardDeathTest, ALoopPastItsWatchdogEndsTheProcess)
             SetConsolePrintfHook(nullptr);
             CheckLoopTimeout(StartLoopWatch() - 16.0);
         },
-        ::testing::ExitedWithCode(1), "Stuck in loop at Runtime/Audio/Tests/SoundHandleTests.cpp line [0-9]+");
+        ::testing::ExitedWithCode(1), "Stuck in loop at Runtime/Audio/Tests/SoundHandleTests line [0-9]+");
 }
 
 TEST_F(SoundGuardDeathTest, ASoundOperationOffTheMainThreadStopsTheProcess)

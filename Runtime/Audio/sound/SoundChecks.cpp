@@ -25,7 +25,8 @@ void CheckLoopTimeout(double start, std::source_location where)
 {
     if (GetTimeSinceStartup() - start <= kSoundLoopTimeout)
         return;
-    const std::string message = FormatString("Stuck in loop at %s line %d", SourceFileOf(where), int(where.line()));
+    const std::string message =
+        FormatString("Stuck in loop at %s line %d", SourceFileOf(where).c_str(), int(where.line()));
     ConsolePrintf("%s\n", message.c_str());
     ErrorString(message);
     // Other threads (the kit's) still run: leave without static destructors.

@@ -109,10 +109,9 @@ void WWWRestClient::ParseHeaderText(const std::string& text, const char* error)
         const size_t separator = line.find(": ");
         if (separator == std::string::npos)
             continue;
-        std::string value = line.substr(separator + 2);
-        if (!value.empty() && value.back() == '\r')
-            value.pop_back();
-        m_ResponseHeaders[ToUpper(line.substr(0, separator))] = std::move(value);
+        // The value runs to the line's end: the platform's header text has
+        // bare "\n" line ends, so a "\r" there came from the server itself.
+        m_ResponseHeaders[ToUpper(line.substr(0, separator))] = line.substr(separator + 2);
         storedHeader = true;
     }
     if (error)

@@ -194,7 +194,7 @@ namespace KyvexTests
                 var content = new GUIContent(s_First);
                 var editor = (TextEditState)GUIUtility.GetControlState(typeof(TextEditState), s_FirstId);
                 editor.content.text = content.text;
-                editor.StoreUndoState();
+                editor.SaveForUndo();
                 editor.position = position;
                 editor.style = GUI.ActiveSkin.textAreaStyle;
                 editor.isMultiline = false;
@@ -382,18 +382,18 @@ namespace KyvexTests
         {
             return CaseTable.Run(t =>
             {
-                string flat = TextEditState.ReplaceLineBreaks("a\nb\r\nc\u2028d");
+                string flat = TextEditState.FlattenLineBreaks("a\nb\r\nc\u2028d");
                 t.Same(flat, "a b  c d", "each line break becomes one space");
                 t.That(flat.IndexOfAny(new[] { '\n', '\r', '\u2028' }) < 0, "none is left");
-                t.Same(TextEditState.ReplaceLineBreaks("plain"), "plain", "a text without them comes back equal");
-                t.Raises<NullReferenceException>(() => TextEditState.ReplaceLineBreaks(null), "a null text");
+                t.Same(TextEditState.FlattenLineBreaks("plain"), "plain", "a text without them comes back equal");
+                t.Raises<NullReferenceException>(() => TextEditState.FlattenLineBreaks(null), "a null text");
 
                 TextEditState e = Editor("some text", 5, 2);
-                e.StoreUndoState();
+                e.SaveForUndo();
                 t.Same(e.undoCursorIndex + "|" + e.undoSelectionIndex, "5|2", "the undo copy keeps cursor and selection");
                 t.That((object)e.undoText == (object)e.content.text, "and the same string object");
                 e.content = null;
-                t.Raises<NullReferenceException>(() => e.StoreUndoState(), "a null content");
+                t.Raises<NullReferenceException>(() => e.SaveForUndo(), "a null content");
 
                 GUIUtility.systemCopyBuffer = "x\ny";
                 e = Editor("ab", 1, 1);
@@ -436,8 +436,8 @@ namespace KyvexTests
             return CaseTable.Run(t =>
             {
                 TextEditState.BuildKeyTable();
-                TextEditState.BindKeyAction("^q", 10);
-                TextEditState.BindKeyAction("^q", 12);
+                TextEditState.BindKey("^q", 10);
+                TextEditState.BindKey("^q", 12);
                 var table = (IDictionary)In.GetStatic("TextEditState", "keyActions");
                 t.Same((int)table[Event.ParseKeyboardEvent("^q")], 12, "the later binding wins");
 

@@ -33,6 +33,19 @@ protected:
         return server;
     }
 
+    // A client asking `proxy` for the server at 127.0.0.1:9999.
+    NetworkManager& ClientUsing(RawPeer& proxy, const std::string& serverPassword = "",
+                                const std::string& proxyPassword = "")
+    {
+        NetworkManager& client = NewManager("client");
+        client.m_DebugLevel = 2;
+        client.m_UseProxy = true;
+        client.m_ProxyAddress = proxy.Address();
+        client.m_ProxyPassword = proxyPassword;
+        EXPECT_EQ(0, client.ConnectToAddress("127.0.0.1", 9999, serverPassword));
+        return client;
+    }
+
     static net::BitStream ProxyReply(uint16_t relayPort)
     {
         net::BitStream reply;
@@ -131,11 +144,7 @@ TEST_F(NetworkNatTest, OnlyTheConfiguredProxyMayAnswerTheServersInitialisation)
 TEST_F(NetworkNatTest, AClientThroughTheProxyNamesTheServerButNeverItsPassword)
 {
     RawPeer proxy;
-    NetworkManager& client = NewManager("client");
-    client.m_DebugLevel = 1;
-    client.m_UseProxy = true;
-    client.m_ProxyAddress = proxy.Address();
-    ASSERT_EQ(0, client.ConnectToAddress("127.0.0.1", 9999, "secret"));
+    NetworkManager& client = ClientUsing(proxy, "secret");
     EXPECT_TRUE(Logged("Sent connect request to proxy at " + proxy.Address().ToString() + "\n"));
     ASSERT_TRUE(Pump({&client}, [&] { return proxy.Got(NetworkManager::kProxyClientInit); }, {&proxy}));
     EXPECT_TRUE(Logged("Sending init req. to 127.0.0.1:9999, relayed through proxy"));
@@ -156,6 +165,52 @@ TEST_F(NetworkNatTest, AClientThroughTheProxyNamesTheServerButNeverItsPassword)
     EXPECT_EQ(1, last);
     for (const auto& data : proxy.received)
         EXPECT_EQ(std::string(data.begin(), data.end()).find("secret"), std::string::npos);
+}
+
+TEST_F(NetworkNatTest, AProxyThatRefusesOurPasswordIsNamedAsTheProxy)
+{
+    RawPeer proxy;
+    proxy.peer.SetIncomingPassword("relay-only");
+    NetworkManager& client = ClientUsing(proxy, "", "wrong");
+    ASSERT_TRUE(Pump({&client}, [&] { return MessageSent("client OnFailedToConnect 23"); }, {&proxy}));
+    EXPECT_TRUE(Logged("The proxy server is using a password and has refused our connection because we did not set "
+                       "it correctly."));
+    EXPECT_FALSE(Logged("The remote system is using a password and has refused our connection because we did not "
+                        "set the correct password."));
+}
+
+TEST_F(NetworkNatTest, LosingTheProxyEndsAClientsConnection)
+{
+    RawPeer proxy;
+    NetworkManager& client = ClientUsing(proxy);
+    ASSERT_TRUE(Pump({&client}, [&] { return proxy.Got(NetworkManager::kProxyClientInit); }, {&proxy}));
+    // The server's initialisation, relayed by the proxy, makes the peer a client of the server behind it.
+    net::BitStream init;
+    init.Write(static_cast<uint8_t>(NetworkManager::kClientInit));
+    for (int32_t value : {1, 0, 1, 50, 0})
+        init.Write(value);
+    proxy.Send(init, LoopbackAddress(client.GetLocalPort()));
+    ASSERT_TRUE(Pump({&client}, [&] { return client.IsClient(); }, {&proxy}));
+    EXPECT_TRUE(MessageSent("client OnConnectedToServer"));
+    EXPECT_EQ(proxy.Address(), client.GetServerAddress());
+    proxy.peer.CloseConnection(LoopbackAddress(client.GetLocalPort()), true);
+    ASSERT_TRUE(Pump({&client}, [&] { return MessageSent("client OnDisconnectedFromServer 19"); }, {&proxy}));
+    EXPECT_TRUE(Logged("Lost connection to proxy server at " + proxy.Address().ToString()));
+    EXPECT_FALSE(Logged("The server has disconnected from the client. Most likely the server has shut down."));
+    EXPECT_EQ(NetworkManager::kDisconnected, client.GetPeerType());
+}
+
+TEST_F(NetworkNatTest, AServerReconnectsToAFacilitatorThatDroppedIt)
+{
+    RawPeer facilitator;
+    NetworkManager& server = NewServer();
+    server.m_FacilitatorAddress = facilitator.Address();
+    ASSERT_TRUE(server.GetPeer().Connect("127.0.0.1", facilitator.Port(), ""));
+    ASSERT_TRUE(Pump({&server}, [&] { return facilitator.Count(net::kIdNewIncomingConnection) == 1; }, {&facilitator}));
+    facilitator.peer.CloseConnection(LoopbackAddress(server.GetLocalPort()), true);
+    ASSERT_TRUE(Pump({&server}, [&] { return facilitator.Count(net::kIdNewIncomingConnection) == 2; }, {&facilitator}));
+    EXPECT_TRUE(Logged("Connection lost to NAT facilitator, reconnecting.\n"));
+    EXPECT_FALSE(LoggedPrefix("A client has disconnected from this server."));
 }
 
 TEST_F(NetworkNatTest, ProxyConnectFailsWithoutAProxyHost)
@@ -235,10 +290,12 @@ TEST_F(NetworkNatTest, AnInternalConnectNobodyAnswersFailsAfterFiveSeconds)
     UseClock(1.0);
     NetworkManager& client = NewManager("client");
     ASSERT_TRUE(client.ConnectInternally({LoopbackAddress(9)}, ""));
-    SetClock(6.0);
+    // Counted in whole seconds: 5.9 of them are not more than 5.
+    SetClock(6.9);
     Frame(client);
     EXPECT_TRUE(client.IsInternalConnectPending());
-    SetClock(6.5);
+    EXPECT_FALSE(MessageSent("client OnFailedToConnect -5"));
+    SetClock(7.0);
     Frame(client);
     EXPECT_FALSE(client.IsInternalConnectPending());
     EXPECT_TRUE(Logged("Unable to connect internally to NAT target(s), no response."));

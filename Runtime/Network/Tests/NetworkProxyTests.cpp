@@ -118,9 +118,11 @@ TEST_F(NetworkProxyTest, ARelayedClientIsInitialisedAndGetsItsCallsThroughThePro
     // A call buffered before the client comes.
     server.BufferCall("Hit", 0, NetworkViewID::Allocated(1), 0, Payload(5));
 
+    server.m_DebugLevel = 1;
     const NetworkPlayerRecord* player = Register(server, proxy, kHiddenClient);
     ASSERT_NE(nullptr, player);
     EXPECT_TRUE(player->relayed);
+    EXPECT_TRUE(Logged("Registering new proxied client " + kHiddenClient.ToString()));
     EXPECT_EQ(1, player->playerNumber);
     ASSERT_TRUE(Pump({&server}, [&] { return RelayedCalls(proxy, kHiddenClient, "Hit").size() == 1; }, {&proxy}));
     const std::vector<std::vector<uint8_t>> messages = RelayedTo(proxy, kHiddenClient);

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Geometry/Plane.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
+#include "Runtime/Physics2D/EdgeCollider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -45,6 +46,47 @@ TEST_F(Physics2DQueriesTest, RaysStartingInsideFollowTheStartSetting)
         }
         manager->RaycastAll(Vector2f(0, 0), Vector2f(0, 0), 10, -1, -INFINITY, INFINITY, hits);
         EXPECT_EQ(startInColliders ? 1u : 0u, hits.size());
+    }
+}
+
+TEST_F(Physics2DQueriesTest, RaysReportEachColliderOnceAndInfiniteOnesMeasureUnits)
+{
+    // A zig-zag edge crossed three times by the ray along y = 0, a trigger box
+    // beyond it, both on the ground body.
+    Kyvex::GameObject& zigzag = NewGameObject("Zigzag");
+    static_cast<Transform*>(zigzag.QueryTransform())->SetPosition(Vector3f(3, 0, 0));
+    EdgeCollider2D& edge = Add<EdgeCollider2D>(zigzag);
+    const Vector2f points[] = {{0, -1}, {0.5f, 1}, {1, -1}, {1.5f, 1}};
+    ASSERT_TRUE(edge.SetPoints(points, 4));
+    Kyvex::GameObject& trigger = NewGameObject("Trigger");
+    BoxCollider2D& sensor = PlaceBox(trigger, Vector3f(8, 0, 0));
+    sensor.m_IsTrigger = true;
+    sensor.Recreate(false, nullptr);
+    struct Case
+    {
+        const char* name;
+        float distance;
+        bool hitTriggers;
+        std::vector<const Collider2D*> expected;
+        float firstFraction;
+    } const cases[] = {
+        {"a finite ray: fractions of its length", 10, true, {&edge, &sensor}, 3.25f / 10},
+        {"an infinite ray: fractions in units along it", INFINITY, true, {&edge, &sensor}, 3.25f},
+        {"triggers left out of queries", 10, false, {&edge}, 3.25f / 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        settings->m_QueriesHitTriggers = c.hitTriggers;
+        std::vector<RaycastHit2D> hits;
+        manager->RaycastAll(Vector2f(0, 0), Vector2f(2, 0), c.distance, -1, -INFINITY, INFINITY, hits);
+        ASSERT_EQ(c.expected.size(), hits.size());
+        for (size_t i = 0; i < hits.size(); ++i)
+            EXPECT_EQ(c.expected[i], hits[i].collider) << i;
+        EXPECT_NEAR(c.firstFraction, hits[0].fraction, 1e-4f);
+        EXPECT_NEAR(3.25f, hits[0].distance, 1e-4f);
+        std::vector<Collider2D*> found;
+        EXPECT_EQ(c.hitTriggers ? 1 : 0, manager->OverlapPointAll(Vector2f(8, 0), -1, -INFINITY, INFINITY, found));
     }
 }
 

@@ -273,7 +273,10 @@ TEST_F(CanvasTest, ACameraCanvasCoversTheViewOfTheProjectionItsCameraDrawsWith)
     }
 }
 
-TEST_F(CanvasTest, ScaleSettersIgnoreNonFiniteAndNonPositiveValues)
+// Values below the floor, zero and negative ones included, are raised to it;
+// NaN and +infinity leave the old value (either would make the canvas's
+// transforms NaN).
+TEST_F(CanvasTest, ScaleSettersRaiseSmallValuesAndRefuseNaNAndInfinity)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -282,7 +285,8 @@ TEST_F(CanvasTest, ScaleSettersIgnoreNonFiniteAndNonPositiveValues)
         float value;
         float expected;
     };
-    const Case cases[] = {{0.0f, 3.0f}, {-1.0f, 3.0f}, {nan, 3.0f}, {inf, 3.0f}, {-inf, 3.0f},
+    const Case cases[] = {{0.0f, Canvas::kMinimumScale},      {-1.0f, Canvas::kMinimumScale}, {nan, 3.0f},
+                          {inf, 3.0f},                        {-inf, Canvas::kMinimumScale},
                           {0.00001f, Canvas::kMinimumScale}, {2.5f, 2.5f}};
     Canvas& root = NewCanvas("root", UI::kRenderModeOverlay);
     Canvas& nested = NewCanvas("nested", UI::kRenderModeOverlay, &ObjectOf(root));
@@ -297,4 +301,15 @@ TEST_F(CanvasTest, ScaleSettersIgnoreNonFiniteAndNonPositiveValues)
         EXPECT_EQ(root.GetReferencePixelsPerUnit(), c.expected);
         EXPECT_TRUE(std::isfinite(RectOf(ObjectOf(root)).GetSizeDelta().x));
     }
+}
+
+TEST_F(CanvasTest, TheConsistencyCheckRaisesTheScaleFactorToItsLoadedFloor)
+{
+    Canvas& root = NewCanvas("root", UI::kRenderModeOverlay);
+    root.SetScaleFactor(0.0005f);
+    root.CheckConsistency();
+    EXPECT_EQ(root.GetScaleFactor(), Canvas::kMinimumLoadedScale);
+    root.SetScaleFactor(0.5f);
+    root.CheckConsistency();
+    EXPECT_EQ(root.GetScaleFactor(), 0.5f);
 }

@@ -9,6 +9,17 @@ namespace KyvexUIEventTests
     // over frames of 0.02 s of unscaled time: bounds, the movement rules,
     // rubber banding, springing back, coasting, normalised positions, the
     // wheel, scrollbar visibility and view expansion, and frames of no time.
+    // A scroll rect whose script moves it through the setters its
+    // scrollbars' listeners call.
+    public class ScriptedScrollRect : ScrollRect
+    {
+        public void ScrollTo(float x, float y)
+        {
+            SetHorizontalNormalizedPosition(x);
+            SetVerticalNormalizedPosition(y);
+        }
+    }
+
     public static class ScrollRectCases
     {
         // A 200 x 400 scroll rect at the canvas centre whose content, of that
@@ -237,6 +248,18 @@ namespace KyvexUIEventTests
                 t.Same(horizontalBar.gameObject.activeSelf + " " + verticalBar.gameObject.activeSelf + " " + horizontalRect.sizeDelta.x,
                        "True True -20", "both are shown, and the horizontal one leaves room for the vertical one");
                 UIScene.Destroy(root);
+
+                // The listeners' setters, reached from a subclass.
+                GameObject scriptedView = UIScene.Make("Scripted", 200, 400);
+                RectTransform big = (RectTransform)UIScene.Make("Scripted Content", 400, 1000, scriptedView.transform).transform;
+                big.anchorMin = big.anchorMax = big.pivot = new Vector2(0, 1);
+                big.anchoredPosition = Vector2.zero;
+                ScriptedScrollRect scripted = scriptedView.AddComponent<ScriptedScrollRect>();
+                scripted.content = big;
+                Frames.Tick(1);
+                scripted.ScrollTo(1, 0.5f);
+                t.Same(big.anchoredPosition, new Vector2(-200, 300), "the horizontal and vertical setters place the content by the normalised position");
+                UIScene.Destroy(scriptedView);
 
                 ScrollRect empty = UIScene.Make("Empty", 100, 100).AddComponent<ScrollRect>();
                 t.That(!empty.IsActive(), "without content a scroll rect is not active");

@@ -73,8 +73,8 @@ namespace KyvexEngine.UI
 
         protected ScrollRect()
         {
-            m_SetHorizontal = value => { if (!m_RefreshingScrollbars) SetNormalizedPosition(value, 0); };
-            m_SetVertical = value => { if (!m_RefreshingScrollbars) SetNormalizedPosition(value, 1); };
+            m_SetHorizontal = value => { if (!m_RefreshingScrollbars) SetHorizontalNormalizedPosition(value); };
+            m_SetVertical = value => { if (!m_RefreshingScrollbars) SetVerticalNormalizedPosition(value); };
         }
 
         public RectTransform content { get { return m_Content; } set { m_Content = value; } }
@@ -92,7 +92,7 @@ namespace KyvexEngine.UI
             set
             {
                 m_Viewport = value;
-                SetDirtyCaching();
+                MarkLayoutAndCacheDirty();
             }
         }
 
@@ -104,7 +104,7 @@ namespace KyvexEngine.UI
                 Unhook(m_HorizontalScrollbar, m_SetHorizontal);
                 m_HorizontalScrollbar = value;
                 Hook(m_HorizontalScrollbar, m_SetHorizontal);
-                SetDirtyCaching();
+                MarkLayoutAndCacheDirty();
             }
         }
 
@@ -116,24 +116,24 @@ namespace KyvexEngine.UI
                 Unhook(m_VerticalScrollbar, m_SetVertical);
                 m_VerticalScrollbar = value;
                 Hook(m_VerticalScrollbar, m_SetVertical);
-                SetDirtyCaching();
+                MarkLayoutAndCacheDirty();
             }
         }
 
         public ScrollbarVisibility horizontalScrollbarVisibility
         {
             get { return m_HorizontalScrollbarVisibility; }
-            set { m_HorizontalScrollbarVisibility = value; SetDirtyCaching(); }
+            set { m_HorizontalScrollbarVisibility = value; MarkLayoutAndCacheDirty(); }
         }
 
         public ScrollbarVisibility verticalScrollbarVisibility
         {
             get { return m_VerticalScrollbarVisibility; }
-            set { m_VerticalScrollbarVisibility = value; SetDirtyCaching(); }
+            set { m_VerticalScrollbarVisibility = value; MarkLayoutAndCacheDirty(); }
         }
 
-        public float horizontalScrollbarSpacing { get { return m_HorizontalScrollbarSpacing; } set { m_HorizontalScrollbarSpacing = value; SetDirty(); } }
-        public float verticalScrollbarSpacing { get { return m_VerticalScrollbarSpacing; } set { m_VerticalScrollbarSpacing = value; SetDirty(); } }
+        public float horizontalScrollbarSpacing { get { return m_HorizontalScrollbarSpacing; } set { m_HorizontalScrollbarSpacing = value; MarkLayoutDirty(); } }
+        public float verticalScrollbarSpacing { get { return m_VerticalScrollbarSpacing; } set { m_VerticalScrollbarSpacing = value; MarkLayoutDirty(); } }
 
         public ScrollRectEvent onValueChanged { get { return m_OnValueChanged; } set { m_OnValueChanged = value; } }
 
@@ -176,17 +176,17 @@ namespace KyvexEngine.UI
         public virtual void Rebuild(CanvasUpdate executing)
         {
             if (executing == CanvasUpdate.PreLayout)
-                UpdateCachedData();
+                CacheScrollbarData();
             if (executing == CanvasUpdate.PostLayout)
             {
                 UpdateBounds();
-                UpdateScrollbars(Vector2.zero);
-                UpdatePrevData();
+                RefreshScrollbars(Vector2.zero);
+                StorePreviousState();
                 m_HasRebuiltLayout = true;
             }
         }
 
-        void UpdateCachedData()
+        void CacheScrollbarData()
         {
             Transform own = transform;
             m_HorizontalScrollbarRect = m_HorizontalScrollbar == null ? null : m_HorizontalScrollbar.transform as RectTransform;
@@ -224,7 +224,7 @@ namespace KyvexEngine.UI
 
         public override bool IsActive() { return base.IsActive() && m_Content != null; }
 
-        void EnsureLayoutHasRebuilt()
+        void EnsureLayoutBuilt()
         {
             if (!m_HasRebuiltLayout && !CanvasUpdateRegistry.IsRebuildingLayout())
                 Canvas.ForceUpdateCanvases();
@@ -236,7 +236,7 @@ namespace KyvexEngine.UI
         {
             if (!IsActive())
                 return;
-            EnsureLayoutHasRebuilt();
+            EnsureLayoutBuilt();
             UpdateBounds();
 
             Vector2 delta = data.scrollDelta;
@@ -258,7 +258,7 @@ namespace KyvexEngine.UI
             Vector2 position = m_Content.anchoredPosition;
             position += delta * m_ScrollSensitivity;
             if (m_MovementType == MovementType.Clamped)
-                position += CalculateOffset(position - m_Content.anchoredPosition);
+                position += ComputeOffset(position - m_Content.anchoredPosition);
             SetContentAnchoredPosition(position);
             UpdateBounds();
         }
@@ -302,14 +302,14 @@ namespace KyvexEngine.UI
 
             Vector2 pointerDelta = localCursor - m_PointerStartLocalCursor;
             Vector2 position = m_ContentStartPosition + pointerDelta;
-            Vector2 offset = CalculateOffset(position - m_Content.anchoredPosition);
+            Vector2 offset = ComputeOffset(position - m_Content.anchoredPosition);
             position += offset;
             if (m_MovementType == MovementType.Elastic)
             {
                 if (offset.x != 0)
-                    position.x = position.x - RubberDelta(offset.x, m_ViewBounds.size.x);
+                    position.x = position.x - RubberBandDelta(offset.x, m_ViewBounds.size.x);
                 if (offset.y != 0)
-                    position.y = position.y - RubberDelta(offset.y, m_ViewBounds.size.y);
+                    position.y = position.y - RubberBandDelta(offset.y, m_ViewBounds.size.y);
             }
             SetContentAnchoredPosition(position);
         }
@@ -331,11 +331,11 @@ namespace KyvexEngine.UI
         {
             if (!m_Content)
                 return;
-            EnsureLayoutHasRebuilt();
-            UpdateScrollbarVisibility();
+            EnsureLayoutBuilt();
+            RefreshScrollbarVisibility();
             UpdateBounds();
             float deltaTime = Time.unscaledDeltaTime;
-            Vector2 offset = CalculateOffset(Vector2.zero);
+            Vector2 offset = ComputeOffset(Vector2.zero);
             if (!m_Dragging && (offset != Vector2.zero || m_Velocity != Vector2.zero))
             {
                 Vector2 position = m_Content.anchoredPosition;
@@ -366,7 +366,7 @@ namespace KyvexEngine.UI
                 {
                     if (m_MovementType == MovementType.Clamped)
                     {
-                        offset = CalculateOffset(position - m_Content.anchoredPosition);
+                        offset = ComputeOffset(position - m_Content.anchoredPosition);
                         position += offset;
                     }
                     SetContentAnchoredPosition(position);
@@ -383,13 +383,13 @@ namespace KyvexEngine.UI
             if (m_ViewBounds != m_PrevViewBounds || m_ContentBounds != m_PrevContentBounds ||
                 m_Content.anchoredPosition != m_PrevPosition)
             {
-                UpdateScrollbars(offset);
+                RefreshScrollbars(offset);
                 m_OnValueChanged.Invoke(normalizedPosition);
-                UpdatePrevData();
+                StorePreviousState();
             }
         }
 
-        protected void UpdatePrevData()
+        protected void StorePreviousState()
         {
             m_PrevPosition = m_Content == null ? Vector2.zero : m_Content.anchoredPosition;
             m_PrevViewBounds = m_ViewBounds;
@@ -397,12 +397,12 @@ namespace KyvexEngine.UI
         }
 
         // The scrollbars' other listeners still hear the change.
-        void UpdateScrollbars(Vector2 offset)
+        void RefreshScrollbars(Vector2 offset)
         {
             m_RefreshingScrollbars = true;
             try
             {
-                UpdateScrollbarValues(offset);
+                WriteScrollbarValues(offset);
             }
             finally
             {
@@ -410,7 +410,7 @@ namespace KyvexEngine.UI
             }
         }
 
-        void UpdateScrollbarValues(Vector2 offset)
+        void WriteScrollbarValues(Vector2 offset)
         {
             if (m_HorizontalScrollbar)
             {
@@ -456,9 +456,13 @@ namespace KyvexEngine.UI
             return (m_ViewBounds.min[axis] - m_ContentBounds.min[axis]) / (m_ContentBounds.size[axis] - m_ViewBounds.size[axis]);
         }
 
+        // The scrollbars' listeners.
+        protected void SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition(value, 0); }
+        protected void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition(value, 1); }
+
         protected virtual void SetNormalizedPosition(float value, int axis)
         {
-            EnsureLayoutHasRebuilt();
+            EnsureLayoutBuilt();
             UpdateBounds();
             float hiddenLength = m_ContentBounds.size[axis] - m_ViewBounds.size[axis];
             float contentBoundsMinPosition = m_ViewBounds.min[axis] - value * hiddenLength;
@@ -476,14 +480,14 @@ namespace KyvexEngine.UI
         // How far past the edge the content shows when pulled overStretching
         // past it in a view of viewSize; it never reaches viewSize. A view of
         // no size shows none.
-        static float RubberDelta(float overStretching, float viewSize)
+        static float RubberBandDelta(float overStretching, float viewSize)
         {
             if (viewSize == 0)
                 return 0;
             return (1 - (1 / ((Mathf.Abs(overStretching) * 0.55f / viewSize) + 1))) * viewSize * Mathf.Sign(overStretching);
         }
 
-        protected override void OnRectTransformDimensionsChange() { SetDirty(); }
+        protected override void OnRectTransformDimensionsChange() { MarkLayoutDirty(); }
 
         bool hScrollingNeeded { get { return m_ContentBounds.size.x > m_ViewBounds.size.x + 0.01f; } }
         bool vScrollingNeeded { get { return m_ContentBounds.size.y > m_ViewBounds.size.y + 0.01f; } }
@@ -531,22 +535,22 @@ namespace KyvexEngine.UI
         void RefreshViewAndContentBounds()
         {
             m_ViewBounds = new Bounds(viewRect.rect.center, viewRect.rect.size);
-            m_ContentBounds = GetBounds();
+            m_ContentBounds = ComputeContentBounds();
         }
 
         public virtual void SetLayoutVertical()
         {
-            UpdateScrollbarLayout();
+            LayoutScrollbars();
             RefreshViewAndContentBounds();
         }
 
-        void UpdateScrollbarVisibility()
+        void RefreshScrollbarVisibility()
         {
-            UpdateOneScrollbarVisibility(vScrollingNeeded, m_VerticalScrollbarVisibility, m_VerticalScrollbar);
-            UpdateOneScrollbarVisibility(hScrollingNeeded, m_HorizontalScrollbarVisibility, m_HorizontalScrollbar);
+            RefreshOneScrollbarVisibility(vScrollingNeeded, m_VerticalScrollbarVisibility, m_VerticalScrollbar);
+            RefreshOneScrollbarVisibility(hScrollingNeeded, m_HorizontalScrollbarVisibility, m_HorizontalScrollbar);
         }
 
-        static void UpdateOneScrollbarVisibility(bool needed, ScrollbarVisibility visibility, Scrollbar scrollbar)
+        static void RefreshOneScrollbarVisibility(bool needed, ScrollbarVisibility visibility, Scrollbar scrollbar)
         {
             if (!scrollbar || visibility == ScrollbarVisibility.Permanent)
                 return;
@@ -554,7 +558,7 @@ namespace KyvexEngine.UI
                 scrollbar.gameObject.SetActive(needed);
         }
 
-        void UpdateScrollbarLayout()
+        void LayoutScrollbars()
         {
             if (m_VSliderExpand && m_HorizontalScrollbar)
             {
@@ -579,7 +583,7 @@ namespace KyvexEngine.UI
         protected void UpdateBounds()
         {
             m_ViewBounds = new Bounds(viewRect.rect.center, viewRect.rect.size);
-            m_ContentBounds = GetBounds();
+            m_ContentBounds = ComputeContentBounds();
             if (m_Content == null)
                 return;
             // Content smaller than the view is padded to it, growing away from its pivot.
@@ -600,7 +604,7 @@ namespace KyvexEngine.UI
             m_ContentBounds.center = contentPos;
         }
 
-        Bounds GetBounds()
+        Bounds ComputeContentBounds()
         {
             if (m_Content == null)
                 return new Bounds();
@@ -620,7 +624,7 @@ namespace KyvexEngine.UI
         }
 
         // The correction that would put the content moved by delta back inside the view.
-        Vector2 CalculateOffset(Vector2 delta)
+        Vector2 ComputeOffset(Vector2 delta)
         {
             Vector2 offset = Vector2.zero;
             if (m_MovementType == MovementType.Unrestricted)
@@ -648,14 +652,14 @@ namespace KyvexEngine.UI
             return offset;
         }
 
-        protected void SetDirty()
+        protected void MarkLayoutDirty()
         {
             if (!IsActive())
                 return;
             LayoutRebuilder.MarkLayoutForRebuild(rectTransform);
         }
 
-        protected void SetDirtyCaching()
+        protected void MarkLayoutAndCacheDirty()
         {
             if (!IsActive())
                 return;

@@ -268,7 +268,7 @@ TEST_F(CloudDownloadTest, EntityTagsTellWhetherTheFileChanged)
         {"same tag", "abc", "Status: HTTP/1.1 200 OK\nETag: abc\n", "", false, "abc", 200, "body"},
         {"other tag", "abc", "Status: HTTP/1.1 200 OK\nETag: xyz\n", "", true, "xyz", 200, "body"},
         {"no tag", "abc", "Status: HTTP/1.1 200 OK\n", "", true, "", 200, "body"},
-        {"tag without asking", nullptr, "Status: HTTP/1.1 200 OK\nEtag: abc\r\n", "", true, "abc", 200, "body"},
+        {"tag without asking", nullptr, "Status: HTTP/1.1 200 OK\nEtag: abc\n", "", true, "abc", 200, "body"},
         {"not modified", "abc", "ETag: abc\n", "304 Not Modified", false, "abc", 304, ""},
     };
     int round = 0;

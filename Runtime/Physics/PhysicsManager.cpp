@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Kits/Physics3D/ClothScene.h"
 #include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Scene.h"
@@ -150,6 +151,8 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     if (physics3d::Scene* scene = GetPhysicsScene())
         scene->setGravity(ToKit(m_Gravity));
     WakeUpAllBodies();
+    if (physics3d::ClothScene* clothScene = GetClothScene())
+        clothScene->setGravity(ToKit(m_Gravity));
 }
 
 void PhysicsManager::WakeUpAllBodies()

@@ -122,6 +122,7 @@ void InstallEngineModules()
     // Objects the guarded destroy releases are freed on the deleting thread.
     SetBatchDeleter(DeleteReleasedObjects);
     assets.updatePreloading = [] { GetPreloadManager().IntegrateQueuedOperations(); };
+    assets.stopPreloadThread = StopPreloadThread;
     assets.destroyPreloadManager = DestroyPreloadManager;
     SetPlayerAssetServices(assets);
     // Streamed bundle archives advance each frame, right before the preload step.

@@ -256,7 +256,9 @@ void KyvexCameraCaptureReadToMemory(CameraCaptureController* controller, void* d
         return;
     if (uint64_t(width) != controller->_width || uint64_t(height) != controller->_height)
     {
-        LogError("Camera frame read refused: the size asked for is not the last frame's");
+        // A caller's programming error: reported with the failed condition,
+        // and the destination is left alone rather than overrun.
+        LogError("w == controller->_width && h == controller->_height");
         return;
     }
     // A copy first: the phone's buffer is only readable while locked.

@@ -65,7 +65,8 @@ void InstallHostDisplayHooks()
         if (ScreenManager* screen = GetScreenManagerPtr())
         {
             LowerResBlitTexture& texture = screen->GetLowerResBlitTexture();
-            texture.SetSize(blit.width, blit.height);
+            // The record's texel height carries the sign of the API's row order.
+            texture.SetSize(blit.width, blit.height, blit.texelSizeY < 0.0f);
             texture.BindNativeTexture(blit.nativeTexture);
         }
     };

@@ -35,6 +35,12 @@ PreloadManager& GetPreloadManager()
     return *s_PreloadManager;
 }
 
+void StopPreloadThread()
+{
+    if (s_PreloadManager)
+        s_PreloadManager->Stop();
+}
+
 void DestroyPreloadManager()
 {
     delete s_PreloadManager;

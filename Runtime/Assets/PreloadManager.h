@@ -108,5 +108,7 @@ private:
 
 // The process-wide manager, created on first use.
 PreloadManager& GetPreloadManager();
+// Stops its thread, when the manager exists (the application quits).
+void StopPreloadThread();
 // Stops and deletes it (player clean-up).
 void DestroyPreloadManager();

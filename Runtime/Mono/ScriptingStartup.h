@@ -14,8 +14,8 @@
 // `configDirectory`, then registers every binding. False, before anything
 // starts, when the folder holds no class library (mono/4.5/mscorlib.dll),
 // and when the runtime does not start; `whyNot` (when given) then says
-// which, and the host prints it beside "QORNIX intialization failed" and
-// exits 1.
+// which, and the host prints it on the line before "QORNIX intialization
+// failed" and exits 1.
 bool InitializeScriptingRuntime(const std::string& dataDirectory, const std::string& configDirectory, int argc,
                                 char** argv, std::string* whyNot = nullptr);
 // Removes the log hook and shuts the runtime down (after the engine's clean-up).

@@ -83,7 +83,12 @@ void KyvexInitEngineNoGraphics(const char* bundlePath)
     char* runtimeArguments[] = {emptyArgument};
     std::string whyNot;
     if (!InitializeScriptingRuntime(managed, managed, 1, runtimeArguments, &whyNot))
-        ExitWithStartupFailure(("QORNIX intialization failed: " + whyNot).c_str());
+    {
+        // The reason comes first, like the player's own line of the other
+        // steps, so the host's line stays the one every failure prints.
+        ConsolePrintf("%s\n", whyNot.c_str());
+        ExitWithStartupFailure("QORNIX intialization failed");
+    }
     if (GetHostEntryServices().installEngineModules)
         GetHostEntryServices().installEngineModules();
     MountAssetCatalogFileSystem(AppendPathComponent(bundle, "DataAssets"));

@@ -10,6 +10,7 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Startup/PlayerAssetServices.h"
 
 namespace
 {
@@ -116,6 +117,7 @@ bool NotifyApplicationQuit(bool)
             manager->CloseConnectionsOnQuit();
     }
     ResetScreenCursor();
+    CallService(GetPlayerAssetServices().stopPreloadThread);
     return true;
 }
 

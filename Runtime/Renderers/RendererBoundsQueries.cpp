@@ -18,3 +18,23 @@ bool GetRendererBoundsInLocalSpace(const Kyvex::GameObject& gameObject, AABB& ou
     const TransformInfo& info = renderer->GetTransformInfo();
     return RendererBoundsInLocalSpace(info.localAABB, info.worldMatrix, transform->GetWorldToLocalMatrix(), out);
 }
+
+bool GetRendererWorldAABB(const Kyvex::GameObject& gameObject, AABB& out)
+{
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    if (renderer == nullptr)
+    {
+        out = AABB::zero;
+        return false;
+    }
+    AABB bounds;
+    renderer->GetWorldAABB(bounds);
+    return RendererWorldAABBResult(bounds, out);
+}
+
+AABB GetRendererWorldAABB(const Kyvex::GameObject& gameObject)
+{
+    AABB bounds;
+    GetRendererWorldAABB(gameObject, bounds);
+    return bounds;
+}

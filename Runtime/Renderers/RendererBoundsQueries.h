@@ -10,3 +10,8 @@ namespace Kyvex { class GameObject; }
 // The first renderer's bounds in the game object's local space; false with
 // the zero box when there is no renderer or its bounds have zero extents.
 bool GetRendererBoundsInLocalSpace(const Kyvex::GameObject& gameObject, AABB& out);
+// The first renderer's world-space bounds (the script's Renderer.bounds);
+// false with the zero box when there is no renderer or its bounds have zero
+// extents. The second form answers the box alone.
+bool GetRendererWorldAABB(const Kyvex::GameObject& gameObject, AABB& out);
+AABB GetRendererWorldAABB(const Kyvex::GameObject& gameObject);

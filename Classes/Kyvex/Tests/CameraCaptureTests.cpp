@@ -147,7 +147,7 @@ TEST(CameraCapture, EntryFunctionsListOpenDeliverAndReadBottomRowFirst)
     std::vector<uint8_t> small(320 * 240 * 4, 0xee);
     KyvexCameraCaptureReadToMemory(controller, small.data(), 320, 240);
     EXPECT_EQ(small[2], 0xee);
-    EXPECT_NE(console.Text().find("Camera frame read refused"), std::string::npos);
+    EXPECT_NE(console.Text().find("w == controller->_width && h == controller->_height"), std::string::npos);
 
     KyvexPauseCameraCapture(controller);
     EXPECT_FALSE(controller->captureSession->DeliverFrame());

@@ -33,6 +33,12 @@ namespace
         struct stat info;
         return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
+
+    // The asset name of a path: what follows the root and any '/' after it.
+    const char* AssetName(const char* path, const std::string& root)
+    {
+        return SkipPathPrefix(path, root.c_str(), root.size(), true);
+    }
 }
 
 AssetCatalogFileSystemHandler::AssetCatalogFileSystemHandler(const char* root, const std::string& assetsFolder)
@@ -43,7 +49,7 @@ AssetCatalogFileSystemHandler::AssetCatalogFileSystemHandler(const char* root, c
 
 std::string AssetCatalogFileSystemHandler::AssetFile(const char* path) const
 {
-    const char* name = SkipPathPrefix(path, m_Root.c_str(), m_Root.size(), true);
+    const char* name = AssetName(path, m_Root);
     if (*name == '\0' || m_AssetsFolder.empty())
         return std::string();
     for (const std::string& component : SplitNonEmpty(name, std::char_traits<char>::length(name), '/'))
@@ -57,59 +63,59 @@ bool AssetCatalogFileSystemHandler::Open(FileEntry& entry, FileOpenMode mode, in
     entry.file = nullptr;
     if (mode != kFileModeRead)
         return false;
-    struct stat folder;
-    if (m_AssetsFolder.empty() || ::stat(m_AssetsFolder.c_str(), &folder) != 0)
-    {
-        ConsolePrintf("Asset catalog file system is since iOS9 (path: \"%s\")\n", entry.GetPath());
+    const std::string file = FindAsset(entry.GetPath());
+    if (file.empty())
         return false;
-    }
-    const std::string file = AssetFile(entry.GetPath());
-    if (!IsRegularFile(file))
-    {
-        entry.error = kFileErrorNotFound;
-        return false;
-    }
     std::ifstream stream(file, std::ios::binary);
     if (!stream)
-    {
-        entry.error = kFileErrorOther;
         return false;
-    }
     OpenAsset* asset = new OpenAsset();
     asset->bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     entry.file = asset;
-    entry.error = kFileErrorNone;
     return true;
+}
+
+std::string AssetCatalogFileSystemHandler::FindAsset(const char* path) const
+{
+    struct stat folder;
+    if (m_AssetsFolder.empty() || ::stat(m_AssetsFolder.c_str(), &folder) != 0)
+    {
+        ConsolePrintf("Asset catalog file system is since iOS9 (path: \"%s\")\n", AssetName(path, m_Root));
+        return std::string();
+    }
+    const std::string file = AssetFile(path);
+    return IsRegularFile(file) ? file : std::string();
 }
 
 bool AssetCatalogFileSystemHandler::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* read)
 {
     OpenAsset* asset = Asset(entry);
-    if (!asset || position > asset->bytes.size())
+    if (!asset)
         return false;
-    asset->position = position;
-    return Read(entry, size, buffer, read);
+    const uint64_t length = asset->bytes.size();
+    const uint64_t count = position > length ? 0 : std::min(size, length - position);
+    if (count != 0)
+        std::memcpy(buffer, asset->bytes.data() + position, count);
+    asset->position = position + count;
+    if (read)
+        *read = count;
+    return true;
 }
 
 bool AssetCatalogFileSystemHandler::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* read)
 {
     OpenAsset* asset = Asset(entry);
-    if (!asset)
-        return false;
-    const uint64_t available = asset->bytes.size() - asset->position;
-    const uint64_t count = std::min(size, available);
-    if (count != 0)
-        std::memcpy(buffer, asset->bytes.data() + asset->position, count);
-    asset->position += count;
-    if (read)
-        *read = count;
-    return count > 0 || size == 0;
+    return asset && ReadAt(entry, asset->position, size, buffer, read);
 }
 
 bool AssetCatalogFileSystemHandler::Close(FileEntry& entry)
 {
-    delete Asset(entry);
+    OpenAsset* asset = Asset(entry);
+    if (!asset)
+        return false;
+    delete asset;
     entry.file = nullptr;
+    entry.error = kFileErrorNone;
     return true;
 }
 
@@ -144,8 +150,8 @@ uint64_t AssetCatalogFileSystemHandler::Size(FileEntry& entry)
     if (OpenAsset* asset = Asset(entry))
         return asset->bytes.size();
     struct stat info;
-    const std::string file = AssetFile(entry.GetPath());
-    return IsRegularFile(file) && ::stat(file.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
+    const std::string file = FindAsset(entry.GetPath());
+    return !file.empty() && ::stat(file.c_str(), &info) == 0 ? uint64_t(info.st_size) : 0;
 }
 
 bool AssetCatalogFileSystemHandler::HandlesPath(const char* path)
@@ -166,7 +172,7 @@ void AssetCatalogFileSystemHandler::BindEntry(FileEntry& entry)
 
 bool AssetCatalogFileSystemHandler::Exists(FileEntry& entry)
 {
-    return IsRegularFile(AssetFile(entry.GetPath()));
+    return !FindAsset(entry.GetPath()).empty();
 }
 
 void MountAssetCatalogFileSystem(const std::string& assetsFolder)

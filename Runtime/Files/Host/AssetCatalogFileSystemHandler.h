@@ -4,7 +4,13 @@
 // an opened asset is held in memory and reads copy from it.
 //
 // Asset names are confined to the assets folder: a name that climbs out of
-// it ("..") or is absolute is not an asset.
+// it ("..") or is absolute is not an asset. A missing assets folder stands
+// for a system without data assets: every lookup then prints its console
+// line and finds nothing.
+//
+// Reads never fail on an open asset: past the end they copy 0 bytes. A
+// failed lookup leaves the entry's error code alone; Close clears it, and
+// answers false when nothing is open.
 //
 // Threading: no shared state beyond the immutable folder; an open entry is
 // used by its owner only.
@@ -46,6 +52,9 @@ public:
 private:
     // The asset's file on disk; empty when the name is not a valid asset name.
     std::string AssetFile(const char* path) const;
+    // The file of a present asset, or empty (with the console line when the
+    // assets folder is missing).
+    std::string FindAsset(const char* path) const;
 
     std::string m_Root;
     std::string m_AssetsFolder;

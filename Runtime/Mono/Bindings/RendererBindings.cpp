@@ -9,6 +9,7 @@
 #include "Runtime/Lighting/OcclusionPortal.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererBoundsQueries.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -75,15 +76,8 @@ void Renderer_set_sharedMaterials(ScriptingObjectPtr self, ScriptingArrayPtr mat
 // none or an empty box.
 void Renderer_get_bounds(ScriptingObjectPtr self, AABB* out)
 {
-    *out = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
-    Kyvex::GameObject* gameObject = Self(self).GetGameObject();
-    auto* first = gameObject != nullptr ? static_cast<Renderer*>(gameObject->QueryComponentOfClass(Renderer::kClassID)) : nullptr;
-    if (first == nullptr)
-        return;
-    AABB bounds;
-    first->GetWorldAABB(bounds);
-    if (bounds.m_Extent.x != 0 || bounds.m_Extent.y != 0 || bounds.m_Extent.z != 0)
-        *out = bounds;
+    const Kyvex::GameObject* gameObject = Self(self).GetGameObject();
+    *out = gameObject != nullptr ? GetRendererWorldAABB(*gameObject) : AABB::zero;
 }
 
 int Renderer_get_sortingLayerID(ScriptingObjectPtr self) { return Self(self).GetSortingLayerID(); }

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistration.h"
+#include "Runtime/Objects/CursorState.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/ObjectLog.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 
 namespace
 {
@@ -27,6 +30,34 @@ void InitializePlayerSettingsClass()
     hooks.getPlayerSettingsColorSpace = LoadedPlayerSettingsColorSpace;
     SetActiveColorSpaceHooks(hooks);
 }
+
+void PostInitializePlayerSettingsClass()
+{
+    if (const PlayerSettings* settings = GetPlayerSettingsPtr())
+        settings->HandOverDefaultCursor();
+}
+
+void CleanupPlayerSettingsClass() {}
+
+bool GraphicsDeviceExists()
+{
+    bool (*exists)() = GetPlayerStartupServices().deviceExists;
+    return exists != nullptr && exists();
+}
+}
+
+void PlayerSettings::AwakeAfterLoad(int mode)
+{
+    GlobalGameManager::AwakeAfterLoad(mode);
+    if ((mode == 1 || mode == 2) && GraphicsDeviceExists())
+        HandOverDefaultCursor();
+}
+
+void PlayerSettings::HandOverDefaultCursor() const
+{
+    const Object* texture = InstanceIDToObject(defaultCursor.instanceID);
+    if (texture != nullptr && texture->IsDerivedFromClassID(kClassID_Texture2D))
+        SetDefaultCursor(texture, cursorHotspot.x, cursorHotspot.y);
 }
 
 void PlayerSettings::ResetToDefaults()
@@ -188,7 +219,8 @@ void PlayerSettings::RegisterClass()
 
 void PlayerSettings::RegisterClassCallbacksForPlayer()
 {
-    RegisterClassCallbacks(kClassID, RegisterClass, InitializePlayerSettingsClass, nullptr, nullptr);
+    RegisterClassCallbacks(kClassID, RegisterClass, InitializePlayerSettingsClass, PostInitializePlayerSettingsClass,
+                           CleanupPlayerSettingsClass);
 }
 
 PlayerSettings* GetPlayerSettingsPtr()

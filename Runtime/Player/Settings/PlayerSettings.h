@@ -159,9 +159,15 @@ public:
 
     PlayerSettings(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
     int GetClassID() const override { return kClassID; }
+    // Awake modes 1 and 2 with a graphics device hand the default cursor over.
+    void AwakeAfterLoad(int mode) override;
     void ResetToDefaults() override;
     void CheckConsistency() override;
     KYVEX_DECLARE_OBJECT_TRANSFERS
+
+    // Gives the engine's cursor state the default cursor texture and its hot
+    // spot; a reference that resolves to no texture changes nothing.
+    void HandOverDefaultCursor() const;
 
     // Orientation 0 portrait, 1 portrait upside down, 2 landscape right,
     // 3 landscape left; any other logs "orientation out of range" and is false.
@@ -173,7 +179,9 @@ public:
     bool GetSubmitAnalytics() const { return submitAnalytics; }
 
     static void RegisterClass();
-    // Registration with the class callbacks (the colour-space query is hooked up at init).
+    // Registration with the class callbacks: the colour-space query is hooked
+    // up at init, and at post-init (graphics start-up) the loaded settings
+    // hand their default cursor over.
     static void RegisterClassCallbacksForPlayer();
 
     // Set by construction only; ResetToDefaults keeps them.

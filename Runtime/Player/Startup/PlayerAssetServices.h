@@ -15,6 +15,9 @@ struct PlayerAssetServices
     void (*stopBatchDelete)() = nullptr;
     // Once per frame: the preload manager integrates finished loads.
     void (*updatePreloading)() = nullptr;
+    // NotifyApplicationQuit: the preload thread finishes what it holds and
+    // ends (a manager that was never made is left unmade).
+    void (*stopPreloadThread)() = nullptr;
     // PlayerCleanup: stops the preload thread and frees the manager.
     void (*destroyPreloadManager)() = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/CursorState.h"
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/Managers/DelayedCallManager.h"
 #include "Runtime/Objects/GameObject.h"
@@ -318,6 +319,7 @@ void CleanupEngine()
     DestroyJobScheduler();
     CleanupMessageHandler();
     CleanupClassRegistry();
+    ReleaseCursorState();
     CallStartupService(&PlayerStartupServices::destroyScreenManager);
     CleanupLogging();
 }

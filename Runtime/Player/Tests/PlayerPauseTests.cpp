@@ -12,6 +12,7 @@
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Startup/PlayerAssetServices.h"
 #include "Runtime/Player/Tests/GameObjects/GameObjectsTestSupport.h"
 
 namespace
@@ -156,8 +157,12 @@ TEST_F(PlayerPauseTest, OldContentNeverGetsFocusMessagesButTheHookRuns)
     }
 }
 
-TEST_F(PlayerPauseTest, QuitSetsTheFlagTellsScriptsAndStopsAudio)
+TEST_F(PlayerPauseTest, QuitSetsTheFlagTellsScriptsAndStopsAudioAndPreloading)
 {
+    const PlayerAssetServices savedAssets = GetPlayerAssetServices();
+    PlayerAssetServices assets;
+    assets.stopPreloadThread = [] { gCalls.push_back("preload thread stopped"); };
+    SetPlayerAssetServices(assets);
     Listener();
     EXPECT_TRUE(NotifyApplicationQuit(true));
     EXPECT_TRUE(gCalls.empty());  // no player settings yet
@@ -168,7 +173,8 @@ TEST_F(PlayerPauseTest, QuitSetsTheFlagTellsScriptsAndStopsAudio)
     EXPECT_TRUE(NotifyApplicationQuit(true));
     EXPECT_TRUE(input.quitRequested);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"OnApplicationQuit", "video textures stopped", "cursor out",
-                                                "cursor hidden"}));
+                                                "cursor hidden", "preload thread stopped"}));
+    SetPlayerAssetServices(savedAssets);
 }
 
 TEST_F(PlayerPauseTest, RunInBackgroundResumesThePlayer)

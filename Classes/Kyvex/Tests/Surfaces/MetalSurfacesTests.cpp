@@ -6,6 +6,8 @@
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Metal/HostSurfacesMetal.h"
+#include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
+#include "Runtime/Shaders/Textures/Screen/LowerResBlitTexture.h"
 
 namespace {
 const char kMetalFramework[] = "/System/Library/Frameworks/Metal.framework";
@@ -140,6 +142,8 @@ TEST_F(MetalSurfaces, MultisamplingResolvesIntoTheDrawable)
 
 TEST_F(MetalSurfaces, AnOffScreenTargetIsBlittedOntoTheDrawable)
 {
+    RegisterScreenManagerIPhone();
+    InitScreenManager();
     Main().recreateSurface({0, 160, 90, 0, 0, 0});
     const std::vector<mtl::RecordedCommand> commands = Frame();
     ASSERT_NE(frameDrawable, nullptr);
@@ -150,6 +154,11 @@ TEST_F(MetalSurfaces, AnOffScreenTargetIsBlittedOntoTheDrawable)
     EXPECT_EQ(commands[0].object, frameDrawable->texture().get());
     EXPECT_EQ(commands[1].kind, "present");
     EXPECT_EQ(GetDisplayBlitTexture().texelSizeY, -1.0f / 90) << "Metal's blit flips the rows";
+    const LowerResBlitTexture& engineTexture = GetScreenManager().GetLowerResBlitTexture();
+    EXPECT_FLOAT_EQ(engineTexture.GetTexelSizeX(), 1.0f / 160);
+    EXPECT_FLOAT_EQ(engineTexture.GetTexelSizeY(), -1.0f / 90) << "the engine's texture flips them too";
+    ReleaseScreenManager();
+    SetScreenManagerFactory(nullptr);
 }
 
 TEST_F(MetalSurfaces, WithoutADrawableNothingIsPresented)

@@ -59,10 +59,56 @@ namespace
         EXPECT_FALSE(file.Seek(-1, kFileOriginBegin));
         EXPECT_FALSE(file.Seek(11, kFileOriginEnd));
         EXPECT_FALSE(file.Seek(100, kFileOriginCurrent));
-        EXPECT_FALSE(file.ReadAt(11, 1, buffer, &read));
         EXPECT_TRUE(file.Seek(5, FileOrigin(0)));
         EXPECT_TRUE(file.Read(2, buffer, &read));
         EXPECT_EQ(std::string(buffer, read), "01"); // an unknown origin starts over
+    }
+
+    TEST_F(AssetCatalogTest, ReadsPastTheEndCopyNothingAndSucceed)
+    {
+        ASSERT_TRUE(CreateDirectoryRecursive(Temp("assets/sub/dir")));
+        WriteText(Temp("assets/sub/dir/file.bytes"), std::string(120, 'x'));
+        for (const char* path : {"res:sub/dir/file.bytes", "res:/sub/dir/file.bytes", "res://sub/dir/file.bytes"})
+            EXPECT_EQ(GetFileLength(path), 120u) << path;
+
+        FileEntry entry("res:sub/dir/file.bytes");
+        ASSERT_TRUE(catalog->Open(entry, kFileModeRead, 0));
+        char buffer[100];
+        uint64_t read = 7;
+        EXPECT_TRUE(catalog->ReadAt(entry, 90, 100, buffer, &read));
+        EXPECT_EQ(read, 30u);
+        EXPECT_EQ(catalog->Position(entry), 120u);
+        EXPECT_TRUE(catalog->Read(entry, 100, buffer, &read));
+        EXPECT_EQ(read, 0u);
+        EXPECT_TRUE(catalog->ReadAt(entry, 500, 10, buffer, &read));
+        EXPECT_EQ(read, 0u);
+        EXPECT_EQ(catalog->Position(entry), 500u);
+        EXPECT_TRUE(catalog->Read(entry, 10, buffer, &read));
+        EXPECT_EQ(read, 0u);
+
+        entry.error = kFileErrorOther;
+        EXPECT_TRUE(catalog->Close(entry));
+        EXPECT_EQ(entry.error, kFileErrorNone);
+        EXPECT_FALSE(catalog->Close(entry));  // nothing open any more
+    }
+
+    TEST_F(AssetCatalogTest, OnlyPathsBeginningWithTheExactRootAreServed)
+    {
+        for (const char* path : {"Res:logo", "reslogo", "xres:logo"})
+            EXPECT_FALSE(catalog->HandlesPath(path)) << path;
+        EXPECT_TRUE(catalog->HandlesPath("res:logo"));
+    }
+
+    TEST_F(AssetCatalogTest, AFailedLookupSetsNoErrorCode)
+    {
+        FileEntry entry("res:missing");
+        entry.error = kFileErrorNone;
+        EXPECT_FALSE(catalog->Open(entry, kFileModeRead, 0));
+        EXPECT_FALSE(catalog->Open(entry, kFileModeWrite, 0));
+        EXPECT_EQ(entry.error, kFileErrorNone);
+        EXPECT_EQ(catalog->Size(entry), 0u);
+        EXPECT_FALSE(catalog->Exists(entry));
+        EXPECT_TRUE(Printed().empty());
     }
 
     TEST_F(AssetCatalogTest, TheHostMountsAndUnmountsTheProcessCatalog)
@@ -73,10 +119,11 @@ namespace
         UnmountAssetCatalogFileSystem();
         EXPECT_STREQ(FileEntry("res:logo").handler->GetName(), "Local");
 
+        // Without data assets every lookup prints its line with the asset's name.
         MountAssetCatalogFileSystem(Temp("no-such-folder"));
-        std::string text;
-        EXPECT_FALSE(ReadStringFromFile(&text, "res:logo"));
-        EXPECT_EQ(Printed(), std::vector<std::string>{"Asset catalog file system is since iOS9 (path: \"res:logo\")\n"});
+        EXPECT_FALSE(FileOrDirectoryExists("res:logo"));
+        EXPECT_EQ(GetFileLength("res://logo"), 0u);
+        EXPECT_EQ(Printed(), std::vector<std::string>(2, "Asset catalog file system is since iOS9 (path: \"logo\")\n"));
         UnmountAssetCatalogFileSystem();
     }
 }

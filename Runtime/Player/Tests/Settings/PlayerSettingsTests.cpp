@@ -1,16 +1,19 @@
 // The player settings: defaults and their stored layout byte for byte and
 // node for node, the targetResolution conversion in every transfer kind,
-// references in files and in memory copies, renamed fields, and the
-// consistency and orientation checks.
+// references in files and in memory copies, renamed fields, the
+// consistency and orientation checks, and the default cursor's hand-off.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/CursorState.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
 #include "Runtime/Serialize/Transfer/PPtrRemapTransfer.h"
 
@@ -464,4 +467,41 @@ TEST_F(PlayerSettingsTest, DesiredColorSpaceNeedsSRGBSupport)
     SetActiveColorSpaceHooks(hooks);
     EXPECT_EQ(settings.GetDesiredColorSpace(), 1);
     SetActiveColorSpaceHooks(saved);
+}
+
+TEST_F(PlayerSettingsTest, TheDefaultCursorGoesToTheCursorStateOnlyAsATexture)
+{
+    const PlayerStartupServices savedStartup = GetPlayerStartupServices();
+    ReleaseCursorState();
+    Object* texture = Object::CreateByClassID(kClassID_Texture2D, 0, kMemBaseObject);
+    ASSERT_NE(texture, nullptr);
+    PlayerSettings& settings = Make();
+    settings.cursorHotspot = Vector2f(3, 4);
+
+    // A reference to something that is not a texture, or to nothing, hands nothing over.
+    for (int reference : {0, Make().GetInstanceID()})
+    {
+        settings.defaultCursor.instanceID = reference;
+        settings.HandOverDefaultCursor();
+        EXPECT_EQ(GetCursorState(), nullptr) << reference;
+    }
+
+    // Awake modes 1 and 2 hand it over once a graphics device exists.
+    settings.defaultCursor.instanceID = texture->GetInstanceID();
+    settings.AwakeAfterLoad(1);
+    EXPECT_EQ(GetCursorState(), nullptr) << "no graphics device yet";
+    GetPlayerStartupServices().deviceExists = [] { return true; };
+    settings.AwakeAfterLoad(0);
+    EXPECT_EQ(GetCursorState(), nullptr) << "made from code";
+    settings.AwakeAfterLoad(2);
+    const CursorState* cursor = GetCursorState();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->defaultTexture, texture->GetInstanceID());
+    EXPECT_EQ(cursor->currentTexture, texture->GetInstanceID());
+    EXPECT_EQ(cursor->defaultHotSpot, Vector2f(3, 4));
+    EXPECT_TRUE(cursor->changed);
+
+    ReleaseCursorState();
+    GetPlayerStartupServices() = savedStartup;
+    DestroyObjectByInstanceID(texture->GetInstanceID());
 }

@@ -18,12 +18,12 @@ void LowerResBlitTexture::CleanupBeforeDestroy()
   Texture::CleanupBeforeDestroy();
 }
 
-void LowerResBlitTexture::SetSize(int width, int height)
+void LowerResBlitTexture::SetSize(int width, int height, bool rowsFlipped)
 {
   m_Width = width;
   m_Height = height;
   if (width > 0 && height > 0)
-    SetTexelSize(1.0f / float(width), 1.0f / float(height));
+    SetTexelSize(1.0f / float(width), (rowsFlipped ? -1.0f : 1.0f) / float(height));
 }
 
 void LowerResBlitTexture::BindNativeTexture(intptr_t nativeTexture)

@@ -26,7 +26,9 @@ public:
   void UploadToGfxDevice() override {}
 
   // The host's lower-resolution target: its size (pixels) and native texture.
-  void SetSize(int width, int height);
+  // Its texel size is (1/width, 1/height), the height's negated when the
+  // target's rows run the other way (Metal's).
+  void SetSize(int width, int height, bool rowsFlipped = false);
   void BindNativeTexture(intptr_t nativeTexture);
 
   // The shader property the host's blit samples this texture under.

@@ -192,6 +192,10 @@ TEST_F(LowerResBlitTextureTest, MadeOnceHiddenAndUnboundWhenTheScreenGoes)
     EXPECT_EQ(texture.GetDataWidth(), 320);
     EXPECT_EQ(texture.GetDataHeight(), 240);
     EXPECT_FLOAT_EQ(texture.GetTexelSizeY(), 1.0f / 240);
+    texture.SetSize(750, 1334, true);  // rows in the other order, as on Metal
+    EXPECT_FLOAT_EQ(texture.GetTexelSizeX(), 1.0f / 750);
+    EXPECT_FLOAT_EQ(texture.GetTexelSizeY(), -1.0f / 1334);
+    texture.SetSize(320, 240);
     const TextureID id = texture.GetTextureID();
     ASSERT_NE(id, 0u);
     texture.BindNativeTexture(77);

@@ -23,7 +23,8 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Play(int stateNameHash, int layer, float normalizedTime);
 
-        public void Play(string stateName, int layer, float normalizedTime)
+        public void Play(string stateName, [ParameterDefault("-1")] int layer,
+                         [ParameterDefault("float.NegativeInfinity")] float normalizedTime)
         {
             Play(StringToHash(stateName), layer, normalizedTime);
         }

@@ -48,7 +48,7 @@ namespace KyvexEngine
 
         // Starts playing; a delay (samples at 44100 Hz) is deprecated.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void Play(ulong delay);
+        public extern void Play([ParameterDefault("0")] ulong delay);
 
         public void Play()
         {
@@ -80,7 +80,7 @@ namespace KyvexEngine
         // Plays the clip once over what the source plays, its volume scaled;
         // a null or destroyed clip plays nothing.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void PlayOneShot(AudioClip clip, float volumeScale);
+        public extern void PlayOneShot(AudioClip clip, [ParameterDefault("1.0F")] float volumeScale);
 
         public void PlayOneShot(AudioClip clip)
         {

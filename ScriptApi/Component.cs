@@ -49,7 +49,7 @@ namespace KyvexEngine
         public Component GetComponentInParent(Type t) { return gameObject.GetComponentInParent(t); }
         public T GetComponentInParent<T>() { return (T)(object)GetComponentInParent(typeof(T)); }
 
-        public T[] GetComponentsInChildren<T>(bool includeInactive) { return gameObject.GetComponentsInChildren<T>(includeInactive); }
+        public T[] GetComponentsInChildren<T>([ParameterDefault("false")] bool includeInactive) { return gameObject.GetComponentsInChildren<T>(includeInactive); }
         public void GetComponentsInChildren<T>(bool includeInactive, List<T> result) { gameObject.GetComponentsInChildren<T>(includeInactive, result); }
         public T[] GetComponentsInChildren<T>() { return GetComponentsInChildren<T>(false); }
         public void GetComponentsInChildren<T>(List<T> results) { GetComponentsInChildren<T>(false, results); }

@@ -20,11 +20,11 @@ namespace KyvexEngine
     // native buffer; Release, Dispose or collection free it once.
     public sealed class ComputeBuffer : IDisposable
     {
-        internal IntPtr m_Ptr;
+        internal IntPtr bufferPtr;
 
         public ComputeBuffer(int count, int stride, ComputeBufferType type)
         {
-            m_Ptr = IntPtr.Zero;
+            bufferPtr = IntPtr.Zero;
             InitBuffer(this, count, stride, type);
         }
 
@@ -43,7 +43,7 @@ namespace KyvexEngine
         void Dispose(bool disposing)
         {
             DestroyBuffer(this);
-            m_Ptr = IntPtr.Zero;
+            bufferPtr = IntPtr.Zero;
         }
 
         // Copies whole elements, at most what the buffer holds.

@@ -10,8 +10,8 @@ namespace KyvexEngine
     public sealed class WaitForSeconds : YieldInstruction
     {
         // Read by the engine as the object's first field.
-        internal float m_Seconds;
-        public WaitForSeconds(float seconds) { m_Seconds = seconds; }
+        internal float seconds;
+        public WaitForSeconds(float seconds) { this.seconds = seconds; }
     }
     public sealed class WaitForFixedUpdate : YieldInstruction {}
     public sealed class WaitForEndOfFrame : YieldInstruction {}
@@ -19,7 +19,7 @@ namespace KyvexEngine
     // of when the handle is collected.
     public sealed class Coroutine : YieldInstruction
     {
-        internal IntPtr m_Ptr;
+        internal IntPtr coroutinePtr;
 
         ~Coroutine() { ReleaseCoroutine(); }
 

@@ -151,7 +151,7 @@ namespace KyvexEngine
 
         public T[] GetComponents<T>() { return (T[])GetComponentsInternal(typeof(T), true, false, true, false, null); }
         public void GetComponents<T>(List<T> results) { GetComponentsInternal(typeof(T), false, false, true, false, results); }
-        public T[] GetComponentsInChildren<T>(bool includeInactive) { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false, null); }
+        public T[] GetComponentsInChildren<T>([ParameterDefault("false")] bool includeInactive) { return (T[])GetComponentsInternal(typeof(T), true, true, includeInactive, false, null); }
         public void GetComponentsInChildren<T>(bool includeInactive, List<T> results) { GetComponentsInternal(typeof(T), true, true, includeInactive, false, results); }
         public T[] GetComponentsInChildren<T>() { return GetComponentsInChildren<T>(false); }
         public void GetComponentsInParent<T>(bool includeInactive, List<T> results) { GetComponentsInternal(typeof(T), true, true, includeInactive, true, results); }
@@ -179,7 +179,8 @@ namespace KyvexEngine
         // Calls the named method on every script component; an inactive
         // object receives nothing.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
+        public extern void SendMessage(string methodName, [ParameterDefault("null")] object value,
+                                       [ParameterDefault("SendMessageOptions.RequireReceiver")] SendMessageOptions options);
 
         // Null when the component cannot be added; the engine logs why.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -220,7 +220,7 @@ namespace KyvexEngine
 
         // The default unless the key holds text.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern string GetString(string key, string defaultValue);
+        public static extern string GetString(string key, [ParameterDefault("\"\"")] string defaultValue);
 
         public static string GetString(string key) { return GetString(key, ""); }
     }

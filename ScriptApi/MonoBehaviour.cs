@@ -14,7 +14,7 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Coroutine StartCoroutine_Auto(IEnumerator routine);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Coroutine StartCoroutine(string methodName, object value);
+        public extern Coroutine StartCoroutine(string methodName, [ParameterDefault("null")] object value);
         public Coroutine StartCoroutine(string methodName) { return StartCoroutine(methodName, null); }
         public void StopCoroutine(IEnumerator routine) { StopCoroutineViaEnumerator_Auto(routine); }
         public void StopCoroutine(Coroutine routine) { StopCoroutine_Auto(routine); }

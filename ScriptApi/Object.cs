@@ -147,7 +147,7 @@ namespace KyvexEngine
 
         // t: delay in seconds; 0 or less destroys at the next processing of delayed calls.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void Destroy(Object obj, float t);
+        public static extern void Destroy(Object obj, [ParameterDefault("0.0F")] float t);
 
         public static void Destroy(Object obj)
         {
@@ -155,7 +155,7 @@ namespace KyvexEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
+        public static extern void DestroyImmediate(Object obj, [ParameterDefault("false")] bool allowDestroyingAssets);
 
         public static void DestroyImmediate(Object obj)
         {

@@ -59,7 +59,8 @@ namespace KyvexEngine
         public extern void Destroy();
 
         public static TouchScreenKeyboard Open(string text, [ParameterDefault("TouchScreenKeyboardType.Default")] TouchScreenKeyboardType keyboardType,
-                                               bool autocorrection, bool multiline, bool secure, bool alert, string textPlaceholder)
+                                               bool autocorrection, bool multiline, [ParameterDefault("false")] bool secure,
+                                               [ParameterDefault("false")] bool alert, [ParameterDefault("\"\"")] string textPlaceholder)
         {
             return new TouchScreenKeyboard(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder);
         }

@@ -91,14 +91,14 @@ namespace KyvexEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SetParent(Transform parent, bool worldPositionStays);
+        public extern void SetParent(Transform parent, [ParameterDefault("true")] bool worldPositionStays);
 
         public void Translate(Vector3 translation)
         {
             Translate(translation, Space.Self);
         }
 
-        public void Translate(Vector3 translation, Space relativeTo)
+        public void Translate(Vector3 translation, [ParameterDefault("Space.Self")] Space relativeTo)
         {
             Vector3 start = position;
             if (relativeTo != Space.World)

@@ -92,12 +92,12 @@ namespace KyvexEngine
 
         public AudioClip GetAudioClip(bool threeD) { return GetAudioClipInternal(threeD, false, false, AudioType.Unknown); }
         public AudioClip GetAudioClip(bool threeD, bool stream) { return GetAudioClipInternal(threeD, stream, false, AudioType.Unknown); }
-        public AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType) { return GetAudioClipInternal(threeD, stream, false, audioType); }
+        public AudioClip GetAudioClip(bool threeD, [ParameterDefault("false")] bool stream, [ParameterDefault("AudioType.Unknown")] AudioType audioType) { return GetAudioClipInternal(threeD, stream, false, audioType); }
 
         public static string UnEscapeURL(string s) { return UnEscapeURL(s, Encoding.UTF8); }
 
         // Text without '%' or '+' comes back as the same instance.
-        public static string UnEscapeURL(string s, Encoding e)
+        public static string UnEscapeURL(string s, [ParameterDefault("System.Text.Encoding.UTF8")] Encoding e)
         {
             if (s == null)
                 return null;

@@ -10,7 +10,9 @@ namespace KyvexApp
     // Main thread only: the settings apply inside the kit's update.
     public class CameraSettings : MonoBehaviour
     {
+        [FieldTooltip("Set flashlight on start?")]
         public bool torchOn;
+        [FieldTooltip("What kind focus mode?")]
         public int focusMode = (int)FocusMode.ContinuousAuto;
         public int frameFormat;
         public bool applied;

@@ -160,7 +160,8 @@ int Camera::CalculateRenderingPath()
 
 bool Camera::GetUsingHDR()
 {
-    if (!m_HDR)
+    // Without a device nothing is rendered, in HDR or otherwise.
+    if (!m_HDR || !IsGfxDevice())
         return false;
     GfxDevice& device = GetGfxDevice();
     const int format = device.GetDefaultHDRRenderTextureFormat();

@@ -365,7 +365,12 @@ void FindProbeCell(const ProbeSetTetrahedralization& cells, const dynamic_array<
         previous = cell;
         cell = cells.tetrahedra[cell].neighbors[face];
         if (++out.steps >= count)
+        {
+            // Out of steps: the weights must be those of the cell the walk
+            // ends on, which the caller sums.
+            ComputeCellWeights(cells, positions, p, cell, out);
             return;
+        }
     }
 }
 

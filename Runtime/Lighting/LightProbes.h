@@ -172,7 +172,8 @@ private:
 // The cell search: walks from `cell` (reset to 0 when outside the cells)
 // towards the point, across the face of the smallest weight, until all
 // weights are at least 0, the walk bounces between two cells, or it has
-// taken as many steps as there are cells.
+// taken as many steps as there are cells; `out` then holds the weights of
+// the cell it ends on.
 void FindProbeCell(const ProbeSetTetrahedralization& cells, const dynamic_array<Vector3f>& positions,
                    const Vector3f& p, int& cell, ProbeCellWeights& out);
 // The weights of an outer cell: (0, 0, 0, -1) on the inner side of its hull

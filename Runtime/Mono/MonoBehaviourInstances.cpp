@@ -47,12 +47,9 @@ MonoBehaviour& AsBehaviour(Object& object)
 
 void MonoBehaviour::CheckScriptMissing() const
 {
+    // The entry's context (the behaviour's instance ID) says which behaviour.
     if ((!m_ScriptCache || !m_ScriptCache->scriptClass) && IsInPlayMode())
-    {
-        // The game object's name beside the message, so that a log says which behaviour.
-        const std::string where = GetGameObject() ? std::string(" (game object '") + GetName() + "')" : "";
-        WarningStringObject("The referenced script on this Behaviour is missing!" + where, GetInstanceID());
-    }
+        WarningStringObject("The referenced script on this Behaviour is missing!", GetInstanceID());
 }
 
 void MonoBehaviour::SetScript(PPtr<MonoScript> script, ScriptingObjectPtr existing, bool threaded)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "Runtime/Foundation/Hash/CRC32.h"
@@ -70,14 +69,12 @@ bool FaceCameraPosition()
     return settings != nullptr && settings->GetCurrentIndex() >= 0 && settings->GetCurrentIndex() < settings->GetLevelCount() && settings->GetCurrent().billboardsFaceCameraPosition;
 }
 
-// Each asset with too many images is reported once.
+// Said at every placement attempt: the asset is never drawn while it has too many.
 void ReportTooManyImages(int32_t asset)
 {
-    static std::set<int32_t> reported;
-    if (reported.insert(asset).second)
-        ErrorStringObject(FormatString("Tree has too many billboard images (max %d).",
-                                       int(BillboardBatchManager::kMaxImagesPerBatch)),
-                          asset);
+    ErrorStringObject(FormatString("Tree has too many billboard images (max %d).",
+                                   int(BillboardBatchManager::kMaxImagesPerBatch)),
+                      asset);
 }
 
 template<class T>

@@ -213,4 +213,7 @@ void MeshFilter::AssignMeshToRenderer()
     auto* renderer = static_cast<MeshRenderer*>(gameObject->QueryComponentExact(MeshRenderer::kClassID));
     if (renderer != nullptr && renderer->GetSharedMeshID() != m_Mesh.GetInstanceID())
         renderer->SetSharedMeshID(m_Mesh.GetInstanceID());
+    // The mesh emitter's store is plain, so passing an equal mesh changes nothing.
+    if (gSharedMeshListener != nullptr)
+        gSharedMeshListener(*gameObject, m_Mesh.GetInstanceID());
 }

@@ -75,7 +75,8 @@ public:
     void AssignMeshToRenderer();
 
     // Called with the game object and the mesh whenever SetSharedMesh gives
-    // the filter a mesh: the legacy particles' mesh emitter takes it too.
+    // the filter a mesh, and when the filter wakes or a component joins its
+    // game object: the legacy particles' mesh emitter takes it too.
     // Null (the default) calls nothing.
     using SharedMeshListener = void (*)(Kyvex::GameObject& gameObject, int meshInstanceID);
     static void SetSharedMeshListener(SharedMeshListener listener);

@@ -29,7 +29,7 @@ void InstallPrimitiveGraphics()
     hooks.getBuiltinResource = BuiltinResourceInstanceID;
     hooks.setSharedMesh = [](Kyvex::Component& filter, int mesh) { static_cast<MeshFilter&>(filter).SetSharedMesh(mesh); };
     hooks.getDefaultStandardMaterial = StandardMaterialInstanceID;
-    // A renderer added from code starts with no material slot: the slot is made.
+    // Slots up to the one asked for are made when the renderer has fewer.
     hooks.setMaterialUnchecked = [](Kyvex::Component& component, int slot, int material) {
         Renderer& renderer = static_cast<Renderer&>(component);
         renderer.SetMaterialCount(std::max(renderer.GetMaterialCount(), slot + 1));

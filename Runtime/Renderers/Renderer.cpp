@@ -128,6 +128,12 @@ void Renderer::CheckConsistency()
     SyncSubsetIndices();
 }
 
+void Renderer::ResetUsingContext()
+{
+    Kyvex::Component::ResetUsingContext();
+    SetMaterialCount(1);
+}
+
 void Renderer::CleanupBeforeDestroy()
 {
     if (m_LODGroup != nullptr)

@@ -40,6 +40,9 @@ public:
     // Object-model operations.
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
+    // A renderer added to a game object starts with one empty material slot,
+    // which draws with the default material.
+    void ResetUsingContext() override;
     void CleanupBeforeDestroy() override;
     void SupportedMessagesDidChange(unsigned mask) override;
     void Deactivate(int mode) override;

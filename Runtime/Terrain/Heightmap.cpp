@@ -269,7 +269,7 @@ void* Heightmap::GetPhysicsHeightfield()
     return m_PhysicsHeightfield;
 }
 
-void Heightmap::UpdatePhysics()
+void Heightmap::RebuildPhysics()
 {
     CreatePhysicsHeightfield();
     // A collider re-created here links itself in again: walk a copy.

@@ -125,7 +125,7 @@ public:
     void* GetPhysicsHeightfield();
     // CreatePhysicsHeightfield, then every collider of the list re-creates
     // its shape ("ForceRecreateCollider").
-    void UpdatePhysics();
+    void RebuildPhysics();
     // The terrain colliders built on this heightmap: each links its own
     // node (owned by the collider) in at the head; the heightmap unlinks
     // them all when it goes.

@@ -66,7 +66,7 @@ void TerrainData::AwakeAfterLoad(int mode)
     m_DetailDatabase.AwakeAfterLoad();
     m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainChangedFlushEverything);
-    m_Heightmap.UpdatePhysics();
+    m_Heightmap.RebuildPhysics();
 }
 
 void TerrainData::AwakeAfterLoadThreaded()

@@ -287,10 +287,10 @@ TerrainPatchRenderer::NodeRef TerrainPatchRenderer::FindNodeAcrossNeighbours(int
 void TerrainPatchRenderer::Render(const TerrainRenderParams& params)
 {
     if (!m_Nodes.empty())
-        RenderNode(Root(), params);
+        UpdateNode(Root(), params);
 }
 
-void TerrainPatchRenderer::RenderNode(QuadTreeNode& node, const TerrainRenderParams& params)
+void TerrainPatchRenderer::UpdateNode(QuadTreeNode& node, const TerrainRenderParams& params)
 {
     switch (node.state)
     {
@@ -317,7 +317,7 @@ void TerrainPatchRenderer::RenderNode(QuadTreeNode& node, const TerrainRenderPar
             if (node.previousState == kQuadTreeNodeDrawn)
                 ReleaseNodeBuffers(node);
             for (int i = 0; i < 4; ++i)
-                RenderNode(GetChild(node, i), params);
+                UpdateNode(GetChild(node, i), params);
             break;
         default:
             if (node.previousState == kQuadTreeNodeDrawn)

@@ -227,7 +227,7 @@ private:
     void HideDescendants(const QuadTreeNode& node);
     void EnforceNode(QuadTreeNode& node);
     void ForceSplit(QuadTreeNode& node);
-    void RenderNode(QuadTreeNode& node, const TerrainRenderParams& params);
+    void UpdateNode(QuadTreeNode& node, const TerrainRenderParams& params);
     void SubmitNode(QuadTreeNode& node, const Kyvex::Material* material, const TerrainRenderParams& params);
     void ReleaseNodeBuffers(QuadTreeNode& node);
     void ReleaseSubtree(QuadTreeNode& node);

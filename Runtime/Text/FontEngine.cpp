@@ -27,6 +27,7 @@ struct FontEngineState
     unsigned librariesMade = 0;
     std::unique_ptr<std::map<FaceKey, FaceLocation>> osFontTable;
     std::unique_ptr<std::set<std::string>> scannedFontFiles;
+    bool hostFontsListed = false;  // the host's installed fonts were entered in the table
     std::vector<std::string> fallbackNames;
     ConversionBitmap* conversion = nullptr;  // the main thread's, made on first use
     FontHost host;
@@ -58,6 +59,7 @@ void DestroyOSFontTables()
 {
     State().osFontTable.reset();
     State().scannedFontFiles.reset();
+    State().hostFontsListed = false;
 }
 
 int StyleOf(bool bold, bool italic)
@@ -555,10 +557,14 @@ bool ComputeAscentAndLineSpacing(FaceCache& faceCache, const std::vector<std::st
 
 void ListOSFontNames(std::vector<std::string>& names)
 {
+    // The host's fonts are entered once, also when face lookups made the
+    // table first: the table then holds only the files scanned so far. Keys
+    // whose lookup failed name no installed font and are not listed.
     FontEngineState& state = State();
-    if (!state.osFontTable)
+    CreateOSFontTables();
+    if (!state.hostFontsListed)
     {
-        CreateOSFontTables();
+        state.hostFontsListed = true;
         for (const SystemFontInfo& record : state.host.listFonts())
             if (!record.familyName.empty())
                 RegisterOSFace({record.familyName, StyleOf(record.bold, record.italic)}, {record.path, -1});
@@ -566,6 +572,8 @@ void ListOSFontNames(std::vector<std::string>& names)
     static const char* const kSuffixes[] = {"", " Bold", " Italic", " Bold Italic"};
     for (const auto& entry : *state.osFontTable)
     {
+        if (entry.second.path.empty())
+            continue;
         const int style = entry.first.style;
         names.push_back(entry.first.name + (style >= 0 && style <= 3 ? kSuffixes[style] : ""));
     }

@@ -146,7 +146,9 @@ bool ComputeAscentAndLineSpacing(FaceCache& faceCache, const std::vector<std::st
                                  const FontReferences& fallbackFonts, float& ascent, float& lineSpacing);
 
 // Appends the device's font names, one per family and style, with the
-// suffixes " Bold", " Italic" and " Bold Italic".
+// suffixes " Bold", " Italic" and " Bold Italic", in key order: the host's
+// installed fonts and the families of the files scanned by face lookups
+// (with the names they stand in for); names whose lookup failed are left out.
 void ListOSFontNames(std::vector<std::string>& names);
 const std::vector<std::string>& GetDefaultFallbackFontNames();
 inline bool IsPrintableCharacter(unsigned character)

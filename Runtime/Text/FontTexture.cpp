@@ -503,7 +503,10 @@ bool Font::ResetDynamicTexture()
 
 int Font::GetCharacterIndexAtWidth(const UInt16* text, int length, int size, int style, float width)
 {
-    RequestCharacters(text, length, 0, 0, {});
+    // The glyphs are made at the size and style they are measured at: made
+    // at the font's own size only, text of any other size would have no
+    // advances and always answer -1.
+    RequestCharacters(text, length, size, style, {});
     float sum = 0;
     for (int i = 0; i < length; ++i)
     {

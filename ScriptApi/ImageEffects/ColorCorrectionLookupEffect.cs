@@ -53,9 +53,12 @@ namespace KyvexEngine.ImageEffects
             sourceName = "";
         }
 
+        // The height is the square root of the width, exactly: a row must be
+        // height slices of height x height, or the table would come out
+        // skewed and of the wrong size.
         public bool HasValidLayout(Texture2D texture)
         {
-            return texture && texture.height == Mathf.FloorToInt(Mathf.Sqrt(texture.width));
+            return texture && texture.width == texture.height * texture.height;
         }
 
         public void ConvertFrom2D(Texture2D texture, string name)

@@ -31,17 +31,17 @@ namespace KyvexEngine.ImageEffects
     [ComponentMenu("Image Effects/Rendering/Global Fog")]
     public class GlobalFogEffect : PostEffectBase
     {
-        // Apply distance-based fog?
+        [FieldTooltip("Apply distance-based fog?")]
         public bool applyDistanceFog = true;
-        // Distance fog is based on radial distance from camera when checked.
+        [FieldTooltip("Distance fog is based on radial distance from camera when checked")]
         public bool radialDistance = false;
-        // Apply height-based fog?
+        [FieldTooltip("Apply height-based fog?")]
         public bool applyHeightFog = true;
-        // Fog top Y coordinate.
+        [FieldTooltip("Fog top Y coordinate")]
         public float fogHeight = 1.0f;
-        // 0.001 to 10.
+        [FieldRange(0.001f, 10.0f)]
         public float heightFogDensity = 2.0f;
-        // Push fog away from the camera by this amount.
+        [FieldTooltip("Push fog away from the camera by this amount")]
         public float fogStartOffset = 0.0f;
         public Shader globalFogShader;
         Material globalFogMaterial;

@@ -41,7 +41,7 @@ namespace KyvexEngine.ImageEffects
         readonly Dictionary<Camera, Camera> m_RefractionCameras = new Dictionary<Camera, Camera>();
         RenderTexture m_ReflectionTexture;
         RenderTexture m_RefractionTexture;
-        int m_HardwareMode = (int)PlanarWaterMode.ReflectRefract;
+        int hardwareMode = (int)PlanarWaterMode.ReflectRefract;
         int m_ReflectionTextureSize;
         int m_RefractionTextureSize;
 
@@ -62,7 +62,7 @@ namespace KyvexEngine.ImageEffects
             int oldPixelLightCount = QualitySettings.pixelLightCount;
             try
             {
-                m_HardwareMode = DetectHardwareWaterMode();
+                hardwareMode = DetectHardwareWaterMode();
                 int mode = EffectiveWaterMode();
                 Camera reflectionCamera, refractionCamera;
                 EnsureWaterObjects(cam, out reflectionCamera, out refractionCamera);
@@ -208,7 +208,7 @@ namespace KyvexEngine.ImageEffects
 
         public int EffectiveWaterMode()
         {
-            return Math.Min(m_HardwareMode, (int)requestedMode);
+            return Math.Min(hardwareMode, (int)requestedMode);
         }
 
         public void EnsureWaterObjects(Camera currentCamera, out Camera reflectionCamera, out Camera refractionCamera)

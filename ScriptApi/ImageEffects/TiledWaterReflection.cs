@@ -23,7 +23,7 @@ namespace KyvexEngine.ImageEffects
         Camera m_ReflectionCamera;
         Material m_TileMaterial;
         // Scene cameras already reflected this frame; cleared in LateUpdate.
-        Dictionary<Camera, bool> m_RenderedCameras;
+        Dictionary<Camera, bool> renderedCameras;
 
         protected virtual void Start()
         {
@@ -45,8 +45,8 @@ namespace KyvexEngine.ImageEffects
 
         protected virtual void LateUpdate()
         {
-            if (m_RenderedCameras != null)
-                m_RenderedCameras.Clear();
+            if (renderedCameras != null)
+                renderedCameras.Clear();
         }
 
         public void OnTileRendered(Transform tile, Camera camera)
@@ -60,17 +60,17 @@ namespace KyvexEngine.ImageEffects
         {
             if (!camera)
                 return;  // no camera is rendering: nothing to reflect
-            if (m_RenderedCameras == null)
-                m_RenderedCameras = new Dictionary<Camera, bool>();
+            if (renderedCameras == null)
+                renderedCameras = new Dictionary<Camera, bool>();
             bool rendered;
-            if (!m_RenderedCameras.TryGetValue(camera, out rendered))
-                m_RenderedCameras[camera] = false;
+            if (!renderedCameras.TryGetValue(camera, out rendered))
+                renderedCameras[camera] = false;
             if (rendered)
                 return;
             if (!m_ReflectionCamera)
                 m_ReflectionCamera = MakeReflectionCamera(camera);
             RenderMirrorView(camera, m_ReflectionCamera);
-            m_RenderedCameras[camera] = true;
+            renderedCameras[camera] = true;
         }
 
         public Camera MakeReflectionCamera(Camera camera)

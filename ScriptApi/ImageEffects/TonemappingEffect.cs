@@ -12,9 +12,16 @@ namespace KyvexEngine.ImageEffects
     [ComponentMenu("Image Effects/Color Adjustments/Tonemapping")]
     public class TonemappingEffect : PostEffectBase
     {
-        // 0 exposure A, 1 user curve, 2 exposure B, 3 exposure C, 4 exposure
-        // at half strength, 5 adaptive A, 6 adaptive B.
-        public int tonemapType = 3;
+        // The operators tonemapType selects.
+        public const int ExposureA = 0;
+        public const int UserCurve = 1;
+        public const int ExposureB = 2;
+        public const int ExposureC = 3;
+        public const int ExposureHalf = 4;   // exposure at half strength
+        public const int AdaptiveA = 5;
+        public const int AdaptiveB = 6;
+
+        public int tonemapType = ExposureC;
         // Side of the square the adaptive operators measure: a power of two, at least 2.
         public int measureSize = 256;
         public AnimationCurve mappingCurve = new AnimationCurve();
@@ -35,7 +42,7 @@ namespace KyvexEngine.ImageEffects
         {
             VerifySupport(false, true);
             operatorMaterial = PrepareMaterial(operatorShader, operatorMaterial);
-            if (!curveTexture && tonemapType == 1)
+            if (!curveTexture && tonemapType == UserCurve)
             {
                 curveTexture = new Texture2D(256, 1, TextureFormat.ARGB32, false, true);
                 curveTexture.filterMode = FilterMode.Bilinear;
@@ -101,16 +108,16 @@ namespace KyvexEngine.ImageEffects
             exposure = Mathf.Max(exposure, kMinimum);
             switch (tonemapType)
             {
-                case 1:
+                case UserCurve:
                     operatorMaterial.SetFloat(EffectParameters.RangeScale, BakeCurve());
                     operatorMaterial.SetTexture(EffectParameters.CurveTexture, curveTexture);
                     Graphics.Blit(source, destination, operatorMaterial, 4);
                     return;
-                case 0:
-                case 2:
-                case 3:
-                case 4:
-                    operatorMaterial.SetFloat(EffectParameters.ExposureAdjustment, tonemapType == 4 ? exposure * 0.5f : exposure);
+                case ExposureA:
+                case ExposureB:
+                case ExposureC:
+                case ExposureHalf:
+                    operatorMaterial.SetFloat(EffectParameters.ExposureAdjustment, tonemapType == ExposureHalf ? exposure * 0.5f : exposure);
                     Graphics.Blit(source, destination, operatorMaterial, FixedPass(tonemapType));
                     return;
             }
@@ -121,9 +128,9 @@ namespace KyvexEngine.ImageEffects
         {
             switch (type)
             {
-                case 0: return 6;
-                case 2: return 5;
-                case 3: return 8;
+                case ExposureA: return 6;
+                case ExposureB: return 5;
+                case ExposureC: return 8;
                 default: return 7;
             }
         }
@@ -144,7 +151,7 @@ namespace KyvexEngine.ImageEffects
             Graphics.Blit(square, chain[0], operatorMaterial, 1);
             for (int k = 0; k + 1 < count; ++k)
             {
-                if (tonemapType == 6)
+                if (tonemapType == AdaptiveB)
                     Graphics.Blit(chain[k], chain[k + 1], operatorMaterial, 9);
                 else
                     Graphics.Blit(chain[k], chain[k + 1]);
@@ -156,9 +163,9 @@ namespace KyvexEngine.ImageEffects
             greyPoint = Mathf.Max(greyPoint, kMinimum);
             operatorMaterial.SetVector(EffectParameters.HdrParameters, new Vector4(greyPoint, greyPoint, greyPoint, whiteLevel * whiteLevel));
             operatorMaterial.SetTexture(EffectParameters.SmallLuminance, adaptedLuminance);
-            if (tonemapType == 5)
+            if (tonemapType == AdaptiveA)
                 Graphics.Blit(source, destination, operatorMaterial, 0);
-            else if (tonemapType == 6)
+            else if (tonemapType == AdaptiveB)
                 Graphics.Blit(source, destination, operatorMaterial, 10);
             else
             {

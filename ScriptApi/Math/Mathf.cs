@@ -170,7 +170,8 @@ namespace KyvexEngine
         // (the smoothing of SmoothDamp), never overshooting the target.
         // currentVelocity is in units per second and is updated in place.
         public static float CriticallyDampedStep(float current, float target, ref float currentVelocity,
-                                                 float smoothTime, float maxSpeed, float deltaTime)
+                                                 float smoothTime, [ParameterDefault("Mathf.Infinity")] float maxSpeed,
+                                                 [ParameterDefault("Time.deltaTime")] float deltaTime)
         {
             smoothTime = Max(0.0001f, smoothTime);
             float omega = 2.0f / smoothTime;

@@ -86,7 +86,7 @@ namespace KyvexEngine
             angle *= 57.29578f;
         }
 
-        public static Quaternion LookRotation(Vector3 forward, Vector3 upwards)
+        public static Quaternion LookRotation(Vector3 forward, [ParameterDefault("Vector3.up")] Vector3 upwards)
         {
             return INTERNAL_CALL_LookRotation(ref forward, ref upwards);
         }

@@ -45,7 +45,7 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Blit(Texture source, RenderTexture dest);
         // Pass -1: every pass of the material.
         public static void Blit(Texture source, RenderTexture dest, Material mat) { Internal_BlitMaterial(source, dest, mat, -1, true); }
-        public static void Blit(Texture source, RenderTexture dest, Material mat, int pass) { Internal_BlitMaterial(source, dest, mat, pass, true); }
+        public static void Blit(Texture source, RenderTexture dest, Material mat, [ParameterDefault("-1")] int pass) { Internal_BlitMaterial(source, dest, mat, pass, true); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_BlitMaterial(Texture source, RenderTexture dest, Material mat, int pass, bool setRT);
 
@@ -134,7 +134,7 @@ namespace KyvexEngine
 
         public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor) { Clear(clearDepth, clearColor, backgroundColor, 1.0f); }
 
-        public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor, float depth)
+        public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor, [ParameterDefault("1.0f")] float depth)
         {
             INTERNAL_CALL_Internal_Clear(clearDepth, clearColor, ref backgroundColor, depth);
         }
@@ -292,8 +292,9 @@ namespace KyvexEngine
         // The spheres and how many of them (from the start) are in use.
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBoundingSpheres(BoundingSphere[] array);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBoundingSphereCount(int count);
-        // Ascending band distances (at most 127); band i of a sphere counts
-        // the distances its nearest point lies beyond.
+        // Ascending band distances (at most 127); a sphere's band counts the
+        // distances its tangent from the reference point is longer than
+        // (squared: distance to its centre squared minus its radius squared).
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetBoundingDistances(float[] distances);
         public void SetDistanceReferencePoint(Vector3 point) { INTERNAL_CALL_SetDistanceReferencePoint(this, ref point); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetDistanceReferenceTransform(Transform transform);

@@ -82,7 +82,7 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool HasProperty(int nameID);
 
         // The tag's value in the shader, defaultValue when it has none.
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern string GetTag(string tag, bool searchFallbacks, string defaultValue);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern string GetTag(string tag, bool searchFallbacks, [ParameterDefault("\"\"")] string defaultValue);
         public string GetTag(string tag, bool searchFallbacks) { return GetTag(tag, searchFallbacks, ""); }
 
         // Passes of the shader's first subshader.

@@ -16,7 +16,7 @@ namespace KyvexEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Create(Mesh mono);
 
         // keepVertexLayout: keep the channels, drop the data.
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Clear(bool keepVertexLayout);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Clear([ParameterDefault("true")] bool keepVertexLayout);
         public void Clear() { Clear(true); }
 
         public extern Vector3[] vertices { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

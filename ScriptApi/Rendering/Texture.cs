@@ -133,25 +133,26 @@ namespace KyvexEngine
         int MipHeight(int miplevel) { return Math.Max(1, height >> miplevel); }
 
         public void SetPixels(Color[] colors) { SetPixels(colors, 0); }
-        public void SetPixels(Color[] colors, int miplevel) { SetPixels(0, 0, MipWidth(miplevel), MipHeight(miplevel), colors, miplevel); }
+        public void SetPixels(Color[] colors, [ParameterDefault("0")] int miplevel) { SetPixels(0, 0, MipWidth(miplevel), MipHeight(miplevel), colors, miplevel); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetPixels(int x, int y, int blockWidth, int blockHeight, Color[] colors, int miplevel);
 
         public void SetPixels32(Color32[] colors) { SetAllPixels32(colors, 0); }
-        public void SetPixels32(Color32[] colors, int miplevel) { SetAllPixels32(colors, miplevel); }
+        public void SetPixels32(Color32[] colors, [ParameterDefault("0")] int miplevel) { SetAllPixels32(colors, miplevel); }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void SetAllPixels32(Color32[] colors, int miplevel);
 
         public Color[] GetPixels() { return GetPixels(0); }
-        public Color[] GetPixels(int miplevel) { return GetPixels(0, 0, MipWidth(miplevel), MipHeight(miplevel), miplevel); }
+        public Color[] GetPixels([ParameterDefault("0")] int miplevel) { return GetPixels(0, 0, MipWidth(miplevel), MipHeight(miplevel), miplevel); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight, int miplevel);
 
         public Color32[] GetPixels32() { return GetPixels32(0); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color32[] GetPixels32(int miplevel);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color32[] GetPixels32([ParameterDefault("0")] int miplevel);
 
         // Uploads, rebuilds the mipmaps and stays readable.
         public void Apply() { Apply(true, false); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Apply([ParameterDefault("true")] bool updateMipmaps,
+                                                                             [ParameterDefault("false")] bool makeNoLongerReadable);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool Resize(int width, int height, TextureFormat format, bool hasMipMap);
 
@@ -177,10 +178,10 @@ namespace KyvexEngine
         static extern void Internal_Create(Texture3D mono, int width, int height, int depth, TextureFormat format, bool mipmap);
 
         public void SetPixels(Color[] colors) { SetPixels(colors, 0); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetPixels(Color[] colors, int miplevel);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetPixels(Color[] colors, [ParameterDefault("0")] int miplevel);
 
         public void Apply() { Apply(true); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Apply(bool updateMipmaps);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Apply([ParameterDefault("true")] bool updateMipmaps);
     }
 
     // A render target. Its GPU surfaces are made on first use; size, format,
@@ -204,8 +205,10 @@ namespace KyvexEngine
 
         // depthBuffer: 0 none, 1 to 16 a 16-bit buffer, more a buffer with stencil.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format,
-                                                        RenderTextureReadWrite readWrite, int antiAliasing);
+        public static extern RenderTexture GetTemporary(int width, int height, [ParameterDefault("0")] int depthBuffer,
+                                                        [ParameterDefault("RenderTextureFormat.Default")] RenderTextureFormat format,
+                                                        [ParameterDefault("RenderTextureReadWrite.Default")] RenderTextureReadWrite readWrite,
+                                                        [ParameterDefault("1")] int antiAliasing);
 
         public static RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format)
         {

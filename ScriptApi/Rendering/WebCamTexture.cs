@@ -73,7 +73,7 @@ namespace KyvexEngine
         // The current frame into `colors` (a new array when null), which is
         // returned; null when its length is not width * height.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Color32[] GetPixels32(Color32[] colors);
+        public extern Color32[] GetPixels32([ParameterDefault("null")] Color32[] colors);
 
         // Degrees the picture is turned.
         public extern int videoRotationAngle { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -70,6 +70,24 @@ namespace KyvexEngineTests
                 var menu = new ComponentMenuAttribute("UI/Button", 30);
                 t.Same(menu.menuPath + "/" + menu.menuOrder, "UI/Button/30", "menu entry");
                 t.Same(new ComponentMenuAttribute("Image Effects/Other/Antialiasing").menuOrder, 0, "menu order default");
+                var entries = new[] {
+                    Tuple.Create(typeof(KyvexEngine.UI.Button), "UI/Button/30"),
+                    Tuple.Create(typeof(KyvexEngine.UI.Selectable), "UI/Selectable/70"),
+                };
+                foreach (var row in entries)
+                {
+                    var entry = (ComponentMenuAttribute)Attribute.GetCustomAttribute(row.Item1, typeof(ComponentMenuAttribute), false);
+                    t.Same(entry.menuPath + "/" + entry.menuOrder, row.Item2, row.Item1.Name + "'s menu entry");
+                }
+                // The selectable and scroll-view components: marked, one per game object, also in edit mode.
+                foreach (Type component in new[] { typeof(KyvexEngine.UI.Selectable), typeof(KyvexEngine.UI.ScrollRect) })
+                    t.That(Attribute.IsDefined(component, typeof(ComponentMarkerAttribute), false), component.Name + " is marked");
+                t.Same(SingleInstanceOf(typeof(KyvexEngine.UI.Button)), typeof(KyvexEngine.UI.Selectable), "one selectable per game object");
+                t.Same(SingleInstanceOf(typeof(KyvexEngine.UI.ScrollRect)), typeof(KyvexEngine.UI.ScrollRect), "one scroll view per game object");
+                t.That(IsEditorScript(typeof(KyvexEngine.UI.Button)), "a button runs in edit mode");
+                var textArea = (MultiLineTextAttribute)Attribute.GetCustomAttribute(
+                    typeof(KyvexEngine.UI.Text).GetField("m_Text", BindingFlags.Instance | BindingFlags.NonPublic), typeof(MultiLineTextAttribute));
+                t.That(textArea != null && textArea.minLines == 3 && textArea.maxLines == 10, "a UI text is edited in 3 to 10 lines");
                 t.Same(new NumericTagAttribute().tagValue, 1, "numeric tag default");
             });
         }

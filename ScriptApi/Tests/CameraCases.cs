@@ -94,7 +94,10 @@ namespace KyvexEngineTests
 
                 // Release, Dispose and the finaliser free the buffer once.
                 ComputeBuffer released = new ComputeBuffer(4, 16, ComputeBufferType.Default);
+                FieldInfo handle = typeof(ComputeBuffer).GetField("bufferPtr", BindingFlags.Instance | BindingFlags.NonPublic);
+                t.That((IntPtr)handle.GetValue(released) != IntPtr.Zero, "a new buffer holds its native buffer");
                 released.Release();
+                t.That((IntPtr)handle.GetValue(released) == IntPtr.Zero, "a released buffer holds none");
                 released.Dispose();
                 RenderingFixture.RunFinalizer(released);
                 t.Same(CallLog.Take(), "FreeBuffer\n", "released, disposed and finalised");

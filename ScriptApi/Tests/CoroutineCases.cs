@@ -20,8 +20,9 @@ namespace KyvexEngineTests
             return CaseTable.Run(t =>
             {
                 var wait = new WaitForSeconds(0.5f);
-                FieldInfo first = typeof(WaitForSeconds).GetFields(BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Public)[0];
-                t.Bits((float)first.GetValue(wait), 0.5f, "the wait holds its seconds in its one field");
+                FieldInfo[] fields = typeof(WaitForSeconds).GetFields(BindingFlags.Instance | BindingFlags.NonPublic | BindingFlags.Public);
+                t.Same(fields.Length == 1 ? fields[0].Name : "", "seconds", "the wait's one field");
+                t.Bits((float)fields[0].GetValue(wait), 0.5f, "the wait holds its seconds");
 
                 var target = new InvokeTarget();
                 EngineSide.Call("SetupCoroutine", "InvokeMember", target, "NoArguments", null);

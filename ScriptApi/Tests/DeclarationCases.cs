@@ -56,6 +56,42 @@ namespace KyvexEngineTests
                 t.Same(new ParameterDefaultAttribute("true").GetHashCode(), new ParameterDefaultAttribute("true").GetHashCode(), "equal texts hash alike");
                 t.Same(new ParameterDefaultAttribute("true").GetHashCode(), "true".GetHashCode(), "hash is the text's");
 
+                var documented = new[] {
+                    // the long form, the default texts of its parameters
+                    Tuple.Create(PhysicsCases.Defaults(typeof(AudioSource), "Play", typeof(ulong)), "0"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(AudioSource), "PlayOneShot", typeof(AudioClip), typeof(float)), ",1.0F"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(WebCamTexture), "GetPixels32", typeof(Color32[])), "null"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Animator), "Play", typeof(string), typeof(int), typeof(float)), ",-1,float.NegativeInfinity"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(KyvexEngine.Object), "Destroy", typeof(KyvexEngine.Object), typeof(float)), ",0.0F"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(KyvexEngine.Object), "DestroyImmediate", typeof(KyvexEngine.Object), typeof(bool)), ",false"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(MonoBehaviour), "StartCoroutine", typeof(string), typeof(object)), ",null"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Transform), "Translate", typeof(Vector3), typeof(Space)), ",Space.Self"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Transform), "SetParent", typeof(Transform), typeof(bool)), ",true"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(PlayerPrefs), "GetString", typeof(string), typeof(string)), ",\"\""),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Texture2D), "Apply", typeof(bool), typeof(bool)), "true,false"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Texture2D), "GetPixels", typeof(int)), "0"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Texture3D), "Apply", typeof(bool)), "true"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(RenderTexture), "GetTemporary", typeof(int), typeof(int), typeof(int),
+                                                       typeof(RenderTextureFormat), typeof(RenderTextureReadWrite), typeof(int)),
+                                 ",,0,RenderTextureFormat.Default,RenderTextureReadWrite.Default,1"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Mesh), "Clear", typeof(bool)), "true"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(GL), "Clear", typeof(bool), typeof(bool), typeof(Color), typeof(float)), ",,,1.0f"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Graphics), "Blit", typeof(Texture), typeof(RenderTexture), typeof(Material), typeof(int)), ",,,-1"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Material), "GetTag", typeof(string), typeof(bool), typeof(string)), ",,\"\""),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Font), "RequestCharactersInTexture", typeof(string), typeof(int), typeof(FontStyle)), ",0,FontStyle.Normal"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(WWW), "UnEscapeURL", typeof(string), typeof(System.Text.Encoding)), ",System.Text.Encoding.UTF8"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Quaternion), "LookRotation", typeof(Vector3), typeof(Vector3)), ",Vector3.up"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(TouchScreenKeyboard), "Open", typeof(string), typeof(TouchScreenKeyboardType), typeof(bool),
+                                                       typeof(bool), typeof(bool), typeof(bool), typeof(string)),
+                                 ",TouchScreenKeyboardType.Default,,,false,false,\"\""),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(Mathf), "CriticallyDampedStep", typeof(float), typeof(float), typeof(float).MakeByRefType(),
+                                                       typeof(float), typeof(float), typeof(float)), ",,,,Mathf.Infinity,Time.deltaTime"),
+                    Tuple.Create(PhysicsCases.Defaults(typeof(GameObject), "SendMessage", typeof(string), typeof(object), typeof(SendMessageOptions)),
+                                 ",null,SendMessageOptions.RequireReceiver"),
+                };
+                foreach (var row in documented)
+                    t.Same(string.Join(",", row.Item1), row.Item2, "documented defaults " + row.Item2);
+
                 t.Same(new ResultTypeRuleAttribute(ResultTypeRule.FromTypeParameter).ToString(), "FromTypeParameter", "rule from its number");
                 t.Same(new ResultTypeRuleAttribute("custom").ToString(), "custom", "rule text");
 

@@ -26,7 +26,8 @@ namespace KyvexEngineTests
             return HierarchyFixture.Add<ParticleSystem>(HierarchyFixture.Make(name, parent));
         }
 
-        static string[] Defaults(Type type, string method, params Type[] parameters)
+        // The documented default text of each parameter of the method ("" where it has none).
+        internal static string[] Defaults(Type type, string method, params Type[] parameters)
         {
             ParameterInfo[] infos = type.GetMethod(method, parameters).GetParameters();
             string[] texts = new string[infos.Length];

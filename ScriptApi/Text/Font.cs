@@ -92,7 +92,8 @@ namespace KyvexEngine
 
         // May rebuild the texture (textureRebuilt is raised then).
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void RequestCharactersInTexture(string characters, int size, FontStyle style);
+        public extern void RequestCharactersInTexture(string characters, [ParameterDefault("0")] int size,
+                                                      [ParameterDefault("FontStyle.Normal")] FontStyle style);
 
         public void RequestCharactersInTexture(string characters, int size)
         {
@@ -107,7 +108,8 @@ namespace KyvexEngine
         // True, with the record, when the character is in the texture at that
         // size and style; false leaves info as it was.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern bool GetCharacterInfo(char ch, out CharacterInfo info, int size, FontStyle style);
+        public extern bool GetCharacterInfo(char ch, out CharacterInfo info, [ParameterDefault("0")] int size,
+                                            [ParameterDefault("FontStyle.Normal")] FontStyle style);
 
         public bool GetCharacterInfo(char ch, out CharacterInfo info, int size)
         {

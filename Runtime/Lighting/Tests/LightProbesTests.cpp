@@ -392,6 +392,30 @@ TEST_F(ProbeInterpolation, EdgeCases)
     }
 }
 
+// A walk that runs out of steps ends on a cell with that cell's own weights.
+TEST(ProbeWalk, AWalkOutOfStepsEndsWithTheWeightsOfItsLastCell)
+{
+    // Three cells whose smallest weight is always weight 0, leading round
+    // 0 -> 1 -> 2 -> 0; cell i has weight 0 = -(i + 1) at (1, 0, 0).
+    ProbeSetTetrahedralization cells;
+    for (int i = 0; i < 3; ++i)
+    {
+        Tetrahedron cell;
+        cell.neighbors[0] = (i + 1) % 3;
+        cell.matrix.Get(0, 0) = -float(i + 1);
+        cells.tetrahedra.push_back(cell);
+    }
+    dynamic_array<Vector3f> positions;
+    positions.push_back(Vector3f(0, 0, 0));
+    int cell = 0;
+    ProbeCellWeights weights;
+    FindProbeCell(cells, positions, Vector3f(1, 0, 0), cell, weights);
+    EXPECT_EQ(weights.steps, 3);
+    EXPECT_EQ(cell, 0);
+    EXPECT_EQ(weights.weights[0], -1.0f);
+    EXPECT_EQ(weights.weights[3], 2.0f);
+}
+
 TEST(ProbeOuterCells, QuadraticWithoutTermsUsesTheHullTriangle)
 {
     // a = b = 0 (rows 0 and 1 zero): t = 0, the triangle's own barycentric weights.

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 
@@ -83,5 +84,19 @@ TEST(LightRecord, OldRecordsGainTheCookieSizeAndDoubleTheIntensity)
     EXPECT_FLOAT_EQ(light.GetCookieSize(), 90.0f);
     EXPECT_FLOAT_EQ(light.GetIntensity(), 1.0f); // gamma space: doubled only
     EXPECT_FLOAT_EQ(light.GetBounceIntensity(), 0.5f); // read under its old name
+}
+
+// In a linear project the doubled intensity of an old record is taken to gamma space.
+TEST(LightRecord, OldIntensitiesInALinearProjectAreDoubledThenTakenToGamma)
+{
+    ScopedColorSpace linear(kLinearColorSpace);
+    for (const auto& [stored, expected] : {std::pair{0.5f, 1.0f}, std::pair{0.25f, 0.7354f}})
+    {
+        OldLightRecord old;
+        old.intensity = stored;
+        Light light(kMemBaseObject, 0);
+        SafeReadStored(old, light);
+        EXPECT_NEAR(light.GetIntensity(), expected, 1e-4f) << stored;
+    }
 }
 } // namespace

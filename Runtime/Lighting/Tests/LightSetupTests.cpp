@@ -190,3 +190,27 @@ TEST_F(LightSetupTest, VertexLightCacheByType)
     }
 }
 } // namespace
+
+namespace
+{
+// One vertex light behind an unfaded pixel light is the last vertex light: it takes that fade.
+TEST_F(LightSetupTest, ASingleVertexLightTakesTheLastVertexFade)
+{
+    WriteForwardBaseLights(device, keywords, VertexLights(1, 1.0f, 0.4f));
+    EXPECT_FLOAT_EQ(Vector("kyvex_LightColor0").x, 0.4f);
+    EXPECT_FLOAT_EQ(Vector("kyvex_LightColor0", 1).x, 0.0f);
+}
+
+// A directional light without cookie has no light matrix: the previous one stays.
+TEST_F(LightSetupTest, ASunWithoutCookieLeavesTheLightMatrixAndSetsOnlyDirectional)
+{
+    Matrix4x4f& lightMatrix = device.GetBuiltinParamValues().Matrix(BuiltinMatrixIndexOf("_LightMatrix0"));
+    WriteForwardAddLight(device, keywords, NewLight(kLightPoint, Vector3f(1, 2, 3)), 1.0f);
+    const Matrix4x4f pointMatrix = lightMatrix;
+    EXPECT_FLOAT_EQ(pointMatrix.Get(0, 0), 0.1f); // 1 / range 10
+    WriteForwardAddLight(device, keywords, NewLight(kLightDirectional, Vector3f(0, 0, 0)), 1.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(lightMatrix.m_Data[i], pointMatrix.m_Data[i]) << i;
+    EXPECT_EQ(ShaderKeywordSetToString(keywords), "DIRECTIONAL");
+}
+} // namespace

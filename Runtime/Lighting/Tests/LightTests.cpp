@@ -297,3 +297,92 @@ TEST_F(LightEffectsTest, TheDefaultSpotCookieComesWithTheNextUpdateWhileActive)
     DeleteSingleObject(settings);
 }
 } // namespace
+
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
+
+namespace
+{
+// A texture of the class and size given, destroyed with the holder.
+struct CookieTexture
+{
+    CookieTexture(int classID, int width, int height)
+    {
+        texture = static_cast<Texture2D*>(Object::CreateByClassID(classID, 0, kMemDefault));
+        texture->InitTexture(width, height, kTexFormatRGBA32, 0, classID == Cubemap::kClassID ? 6 : 1);
+    }
+    ~CookieTexture() { DeleteSingleObject(texture); }
+    Texture2D* texture = nullptr;
+};
+
+TEST_F(LightTest, ConsistencyDropsCookiesOfTheWrongKindAndNonSquareSpotCookies)
+{
+    struct Case
+    {
+        int type, cookieClass, width, height;
+        bool kept, logged;
+    };
+    const Case cases[] = {
+        {kLightPoint, Texture2D::kClassID, 64, 64, false, false},
+        {kLightPoint, Cubemap::kClassID, 64, 64, true, false},
+        {kLightSpot, Cubemap::kClassID, 64, 64, false, false},
+        {kLightSpot, Texture2D::kClassID, 128, 64, false, true},
+        {kLightSpot, Texture2D::kClassID, 64, 64, true, false},
+        {kLightDirectional, Texture2D::kClassID, 128, 64, true, false},
+        {kLightDirectional, Cubemap::kClassID, 64, 64, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Light& light = NewLight(c.type, Vector3f(0, 0, 0));
+        CookieTexture cookie(c.cookieClass, c.width, c.height);
+        light.SetCookie(cookie.texture);
+        ConsoleCapture console;
+        light.CheckConsistency();
+        EXPECT_EQ(light.GetCookie() != nullptr, c.kept) << c.type << " " << c.cookieClass << " " << c.width;
+        EXPECT_EQ(console.Text().find("Spotlight cookies must be square (width and height must be equal)") !=
+                      std::string::npos,
+                  c.logged)
+            << console.Text();
+        light.SetCookie(nullptr);
+    }
+}
+
+TEST_F(LightTest, InLinearSpaceTheFinalColourIsLinearisedAndItsFourthValueIsNot)
+{
+    ScopedColorSpace linear(kLinearColorSpace);
+    Light& light = NewLight(kLightPoint, Vector3f(0, 0, 0));
+    light.SetColor(ColorRGBAf(0.5f, 0.5f, 0.25f, 1.0f));
+    light.SetIntensity(2.0f);
+    EXPECT_FLOAT_EQ(light.GetFinalColor().r, 1.0f);
+    EXPECT_FLOAT_EQ(light.GetFinalColor().b, GammaToLinear(0.5f));
+    EXPECT_FLOAT_EQ(light.GetFinalColor().a, 2.0f);
+}
+
+TEST_F(LightTest, ShadowResolutionFollowsTheQualityLevelOnlyWhenUnset)
+{
+    auto* quality = static_cast<QualitySettings*>(Object::CreateByClassID(QualitySettings::kClassID, 0, kMemDefault));
+    ASSERT_NE(quality, nullptr);
+    quality->ResetToDefaults();
+    std::vector<QualitySetting> levels = quality->GetLevels();
+    ASSERT_FALSE(levels.empty());
+    levels[0].shadowResolution = 2;
+    quality->SetLevels(levels, 0);
+    Object* previous = GetManagerContext().GetManager(kQualitySettingsSlot);
+    GetManagerContext().SetManager(kQualitySettingsSlot, quality);
+
+    Light& light = NewLight(kLightSpot, Vector3f(0, 0, 0));
+    EXPECT_EQ(light.ResolveShadowResolution(), 2);
+    ShadowSettings shadows;
+    shadows.resolution = 0;
+    light.SetShadows(shadows);
+    EXPECT_EQ(light.ResolveShadowResolution(), 0);
+    shadows.resolution = 3;
+    light.SetShadows(shadows);
+    EXPECT_EQ(light.ResolveShadowResolution(), 3);
+
+    GetManagerContext().SetManager(kQualitySettingsSlot, previous);
+    DeleteSingleObject(quality);
+}
+} // namespace

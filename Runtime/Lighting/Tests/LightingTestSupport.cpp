@@ -9,6 +9,7 @@
 #include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Textures/Cubemap.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 
@@ -24,6 +25,7 @@ public:
         Kyvex::Material::RegisterClass();
         Texture::RegisterClass();
         Texture2D::RegisterClass();
+        Cubemap::RegisterClass();
         RenderTexture::RegisterClass();
         RegisterLightingClasses();
         RegisterOcclusionCullingClasses();

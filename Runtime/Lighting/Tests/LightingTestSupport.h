@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Color/ColorSpace.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Lighting/BaseRenderer.h"
 #include "Runtime/Lighting/Light.h"
@@ -93,4 +94,33 @@ public:
 
 private:
     int m_Layer;
+};
+
+// While alive, the player settings ask for `colorSpace` on a device with
+// sRGB; the hooks installed before come back afterwards.
+class ScopedColorSpace
+{
+public:
+    explicit ScopedColorSpace(int colorSpace) : m_Previous(GetActiveColorSpaceHooks())
+    {
+        Requested() = colorSpace;
+        ActiveColorSpaceHooks hooks;
+        hooks.getPlayerSettingsColorSpace = [](int& space) {
+            space = Requested();
+            return true;
+        };
+        hooks.deviceSupportsSRGB = [] { return true; };
+        SetActiveColorSpaceHooks(hooks);
+    }
+    ~ScopedColorSpace() { SetActiveColorSpaceHooks(m_Previous); }
+    ScopedColorSpace(const ScopedColorSpace&) = delete;
+    ScopedColorSpace& operator=(const ScopedColorSpace&) = delete;
+
+private:
+    static int& Requested()
+    {
+        static int space = kGammaColorSpace;
+        return space;
+    }
+    ActiveColorSpaceHooks m_Previous;
 };

@@ -4,9 +4,8 @@
 // manual renders, the per-layer cull distances, the oblique projection and
 // the picking raycasts of the mouse-event dispatcher. A rendering path set from script is clamped to
 // -1..3 like a loaded one, so a camera never ends up on a path no loop draws.
-// A replacement shader is not yet passed on by a manual render: the render
-// loop has no replacement pass, so RenderWithShader draws like Render.
-#include <cmath>
+// RenderWithShader hands its shader and tag to the manual render, which
+// draws every object with the replacement's matching sub-shader.
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Math/Rect.h"
-#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -94,34 +92,15 @@ void Camera_set_worldToCameraMatrix(ScriptingObjectPtr self, const Matrix4x4f* v
 void Camera_get_projectionMatrix(ScriptingObjectPtr self, Matrix4x4f* out) { *out = Self(self).GetProjectionMatrix(); }
 void Camera_set_projectionMatrix(ScriptingObjectPtr self, const Matrix4x4f* value) { Self(self).SetProjectionMatrix(*value); }
 
-// High dynamic range takes effect when the camera asks for it, its path is
-// not vertex-lit (which draws straight to the target) and the device can
-// render into half-float colour targets.
-uint8_t Camera_get_hdr(ScriptingObjectPtr self)
-{
-    constexpr int kVertexLitPath = 0, kHalfFloatColorFormat = 2;
-    const Camera& camera = Self(self);
-    return camera.GetHDR() && camera.GetRenderingPath() != kVertexLitPath &&
-           GetGpuCaps().supportsRenderTextureFormat[kHalfFloatColorFormat];
-}
+// The value the camera renders with, not only whether it asks for it.
+uint8_t Camera_get_hdr(ScriptingObjectPtr self) { return Self(self).GetUsingHDR() ? 1 : 0; }
 
 void Camera_set_hdr(ScriptingObjectPtr self, uint8_t hdr) { Self(self).SetHDR(hdr != 0); }
 
-int RoundToPixel(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
-
-// Width and height of the pixel rectangle as rounded far edges minus the
-// rounded origin, so neighbouring viewports share their edge pixels.
-int Camera_get_pixelWidth(ScriptingObjectPtr self)
-{
-    const Rectf rect = Self(self).GetPixelRect();
-    return RoundToPixel(rect.x + rect.width) - RoundToPixel(rect.x);
-}
-
-int Camera_get_pixelHeight(ScriptingObjectPtr self)
-{
-    const Rectf rect = Self(self).GetPixelRect();
-    return RoundToPixel(rect.y + rect.height) - RoundToPixel(rect.y);
-}
+// The size of the camera's rounded screen viewport: rounded far edges minus
+// the rounded origin, so neighbouring viewports share their edge pixels.
+int Camera_get_pixelWidth(ScriptingObjectPtr self) { return Self(self).GetScreenViewportRect().width; }
+int Camera_get_pixelHeight(ScriptingObjectPtr self) { return Self(self).GetScreenViewportRect().height; }
 
 ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
 {
@@ -158,8 +137,9 @@ int Camera_GetAllCameras(ScriptingArrayPtr cameras)
     const int total = manager != nullptr ? manager->GetAllCameras(found.data(), static_cast<int>(length), &error) : 0;
     if (!error.empty())
         ScriptingRaiseArgumentException("%s", error.c_str());
-    for (int i = 0; i < total; ++i)
-        ScriptingArraySetObject(cameras, static_cast<size_t>(i), ScriptingWrapperFor(found[static_cast<size_t>(i)]));
+    // Elements past the cameras become null: a reused array keeps no stale cameras.
+    for (size_t i = 0; i < length; ++i)
+        ScriptingArraySetObject(cameras, i, ScriptingWrapperFor(found[i]));
     return total;
 }
 

@@ -31,6 +31,9 @@ namespace KyvexTests
                 text += " copy " + b.fieldOfView + " count " + Camera.allCamerasCount;
                 Camera[] exact = new Camera[2];
                 text += " filled " + Camera.GetAllCameras(exact) + " " + exact[0].name + exact[1].name;
+                Camera[] longer = { b, b, b, a };
+                text += " longer " + Camera.GetAllCameras(longer) + " " + longer[0].name + longer[1].name +
+                        (longer[2] == null ? "-" : longer[2].name) + (longer[3] == null ? "-" : longer[3].name);
                 text += " short " + SceneCalls.Try(() => Camera.GetAllCameras(new Camera[1]));
                 text += " null " + SceneCalls.Try(() => Camera.GetAllCameras(null));
                 text += " current " + (Camera.current == null ? "none" : Camera.current.name);
@@ -92,6 +95,25 @@ namespace KyvexTests
         }
     
         static string V(KyvexEngine.Vector3 v) { return v.x + "," + v.y + "," + v.z; }
+
+        // Camera.hdr on the forward and the vertex-lit path, asked for or not.
+        public static string Hdr()
+        {
+            Camera c = Make("H");
+            try
+            {
+                string text = "off " + c.hdr;
+                c.hdr = true;
+                c.renderingPath = RenderingPath.Forward;
+                text += " forward " + c.hdr;
+                c.renderingPath = RenderingPath.VertexLit;
+                return text + " vertex-lit " + c.hdr;
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(c.gameObject);
+            }
+        }
 
         // The main camera's pixel rectangle and the conversions through it.
         public static string Pixels()

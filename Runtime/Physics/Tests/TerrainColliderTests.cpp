@@ -272,7 +272,7 @@ TEST_F(TerrainColliderTest, TheTerrainModuleBuildsRebuildsAndDropsColliders)
     // A height edit rebuilds the heightfield and every collider on it.
     const physics3d::HeightField* before = collider->GetShape()->getGeometry().heightField;
     data.GetHeightmap().Heights()[0] = 12345;
-    data.GetHeightmap().UpdatePhysics();
+    data.GetHeightmap().RebuildPhysics();
     const physics3d::HeightField* after = collider->GetShape()->getGeometry().heightField;
     EXPECT_NE(before, after);
     EXPECT_EQ(after, second.GetShape()->getGeometry().heightField);

@@ -86,6 +86,17 @@ void LODGroup::ResetToDefaults()
     m_LODs.clear();
 }
 
+void LODGroup::ResetUsingContext()
+{
+    Kyvex::Component::ResetUsingContext();
+    for (float height : {0.6f, 0.3f, 0.1f})
+    {
+        LOD level;
+        level.screenRelativeHeight = height;
+        m_LODs.push_back(level);
+    }
+}
+
 void LODGroup::Deactivate(int mode)
 {
     Kyvex::Component::Deactivate(mode);

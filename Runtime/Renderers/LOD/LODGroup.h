@@ -79,6 +79,9 @@ public:
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;
+    // A group added to a game object starts with three empty levels that end
+    // at 60 %, 30 % and 10 % of the screen height.
+    void ResetUsingContext() override;
     void Deactivate(int mode) override;
     // A group destroyed while registered leaves the manager and its renderers.
     void CleanupBeforeDestroy() override;

@@ -155,19 +155,26 @@ TEST_F(BillboardTest, BatchMaterialCarriesEachMembersImagesAndLeavesTheAssetMate
     manager->ReleaseBillboard(second);
 }
 
-TEST_F(BillboardTest, TooManyImagesAreReportedOncePerAssetAndNeverPlaced)
+TEST_F(BillboardTest, TooManyImagesAreReportedAtEachPlacementAndNeverPlaced)
 {
     ConsoleCapture console;
     BillboardAsset& big = NewAsset(33);
     const int entry = manager->AddBillboard(big.GetInstanceID());
+    const std::string message = "Tree has too many billboard images (max 32).";
+    auto count = [&] {
+        const std::string text = console.Text();
+        int found = 0;
+        for (size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1))
+            ++found;
+        return found;
+    };
+    const int first = count();
+    ASSERT_GE(first, 1);
     NextCamera(); // tries again
     NextCamera();
     EXPECT_EQ(manager->GetEntry(entry)->batch, -1);
     EXPECT_EQ(manager->GetRendererMaterial(entry), nullptr);
-    const std::string text = console.Text();
-    const std::string message = "Tree has too many billboard images (max 32).";
-    ASSERT_NE(text.find(message), std::string::npos);
-    EXPECT_EQ(text.find(message, text.find(message) + 1), std::string::npos);
+    EXPECT_EQ(count(), first + 2) << "one error for each placement tried";
     manager->ReleaseBillboard(entry);
 }
 

@@ -10,6 +10,19 @@
 namespace
 {
 
+// A renderer added to a game object has one empty material slot, so it draws
+// with the default material instead of nothing.
+TEST_F(RendererTest, ARendererAddedToAGameObjectHasOneEmptyMaterialSlot)
+{
+    for (const char* className : {"MeshRenderer", "SkinnedMeshRenderer", "LineRenderer", "TrailRenderer"})
+    {
+        Kyvex::GameObject& gameObject = NewGameObject(className);
+        const Renderer& renderer = Get<Renderer>(gameObject);
+        ASSERT_EQ(renderer.GetMaterialCount(), 1) << className;
+        EXPECT_EQ(renderer.GetMaterial(0), 0) << className;
+    }
+}
+
 TEST_F(RendererTest, EnablingWaitsForTheUpdateAndDisablingRemovesAtOnce)
 {
     Kyvex::GameObject& gameObject = NewGameObject("MeshRenderer", "VisibilityProbe");

@@ -123,7 +123,7 @@ TEST(Heightmap, ThePhysicsHeightfieldPacksSamplesAndTheDescription)
     ScopedPhysics scoped;
     TerrainDataPtr data = NewTerrainData();
     SetSamples(data->GetHeightmap(), 2, 3, {-1, 0, 1, 2, 3, 32766}, Vector3f(1, 1, 1));
-    data->GetHeightmap().UpdatePhysics();
+    data->GetHeightmap().RebuildPhysics();
     RecordingPhysics& physics = scoped.physics;
     ASSERT_EQ(physics.created, 1);
     EXPECT_EQ(physics.last.rows, 2u);
@@ -135,12 +135,12 @@ TEST(Heightmap, ThePhysicsHeightfieldPacksSamplesAndTheDescription)
     EXPECT_EQ(physics.samples[0], 0x0080FFFFu);
     EXPECT_EQ(physics.samples[5], 0x00807FFEu);
     EXPECT_NE(data->GetHeightmap().GetPhysicsHeightfield(), nullptr);
-    data->GetHeightmap().UpdatePhysics();
+    data->GetHeightmap().RebuildPhysics();
     EXPECT_EQ(physics.released, 1);
 
     LogRecorder log;
     Heightmap::SetSampleBufferAllocator(FailingAllocator);
-    data->GetHeightmap().UpdatePhysics();
+    data->GetHeightmap().RebuildPhysics();
     Heightmap::SetSampleBufferAllocator(nullptr);
     ASSERT_EQ(log.Count("Insufficient memory for allocating terrain physics data of 24 bytes"), 1u);
     EXPECT_EQ(log.entries[0].instanceID, data->GetInstanceID());
@@ -165,11 +165,11 @@ TEST(Heightmap, AMapBelowTwoSamplesASideBuildsNoHeightfield)
         ScopedPhysics scoped;
         TerrainDataPtr data = NewTerrainData();
         SetSamples(data->GetHeightmap(), 2, 2, {1, 2, 3, 4}, Vector3f(1, 1, 1));
-        data->GetHeightmap().UpdatePhysics();
+        data->GetHeightmap().RebuildPhysics();
         ASSERT_EQ(scoped.physics.created, 1);
         SetSamples(data->GetHeightmap(), c.width, c.height, c.samples, Vector3f(1, 1, 1));
         LogRecorder log;
-        data->GetHeightmap().UpdatePhysics();
+        data->GetHeightmap().RebuildPhysics();
         EXPECT_EQ(scoped.physics.created, 1);
         EXPECT_EQ(scoped.physics.released, 1);
         EXPECT_EQ(data->GetHeightmap().GetPhysicsHeightfield(), nullptr);

@@ -281,6 +281,28 @@ TEST_F(FontEngineTest, OSFontNamesOncePerStyleInKeyOrder)
     EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Alpha Italic", "Alpha Bold Italic", "Alphabet", "Beta Bold"}));
 }
 
+// Text drawn before the listing has looked faces up: the listing still holds
+// every installed font, and not the names that no installed font answered.
+TEST_F(FontEngineTest, OSFontNamesAfterFaceLookupsListTheInstalledFontsOnly)
+{
+    StagedAnswer::path = kLiberationSansPath;
+    StagedAnswer::family = "Not The File's Family";
+    FontHost host;
+    host.findFont = StagedAnswer::Find;
+    host.listFonts = StagedListing;
+    SetFontHost(host);
+    FaceCache cache;
+    EXPECT_EQ(LoadOSFace(cache, {"Helvetica", 0}), nullptr);
+
+    std::vector<std::string> names;
+    ListOSFontNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Alpha Italic", "Alpha Bold Italic", "Alphabet", "Beta Bold",
+                                               "Liberation Sans"}));
+    std::vector<std::string> again;
+    ListOSFontNames(again);
+    EXPECT_EQ(again, names);
+}
+
 TEST_F(FontEngineTest, DefaultFallbackNamesEndWithTheHostsAndLastResort)
 {
     const std::vector<std::string>& names = GetDefaultFallbackFontNames();

@@ -308,6 +308,13 @@ TEST_F(FontTextureTest, TheIndexAtAWidthCountsAdvances)
     EXPECT_EQ(font->GetCharacterIndexAtWidth(text.data(), 3, 0, 0, 100), 3);
     const std::vector<UInt16> unknown = {UInt16(kTall), 0xFFFF};  // no face draws U+FFFF: no advance
     EXPECT_EQ(font->GetCharacterIndexAtWidth(unknown.data(), 2, 0, 0, 100), -1);
+    // Another size and style are measured with glyphs of that size and style.
+    const float bigT = font->GetCharacterAdvance('T', 32, kFontStyleBold);
+    EXPECT_EQ(bigT, 0.0f);  // not made yet
+    EXPECT_EQ(font->GetCharacterIndexAtWidth(text.data(), 3, 32, kFontStyleBold, 1000), 3);
+    const float madeT = font->GetCharacterAdvance('T', 32, kFontStyleBold);
+    EXPECT_GT(madeT, 0.0f);
+    EXPECT_EQ(font->GetCharacterIndexAtWidth(text.data(), 3, 32, kFontStyleBold, madeT + 1), 1);
     DestroyTexturedFont(font);
 }
 }

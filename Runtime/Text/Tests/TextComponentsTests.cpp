@@ -276,10 +276,8 @@ TEST_F(TextComponentTest, AMeshRendererAddedLaterGetsTheMeshAndTheFontsMaterial)
     auto* renderer = static_cast<MeshRenderer*>(AddComponentWithChecks(gameObject, MeshRenderer::kClassID, nullptr, &error));
     ASSERT_NE(renderer, nullptr) << error;
     EXPECT_EQ(renderer->GetCachedMesh(), &text.GetMesh());
-    EXPECT_EQ(renderer->GetMaterialCount(), 0);  // no slot to fill
-
-    // A slot without a material gets the font's.
-    renderer->SetMaterialCount(1);
+    // An added renderer has one empty slot; a slot without a material gets the font's.
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
     text.SetupMeshRenderer();
     EXPECT_EQ(renderer->GetMaterial(0), material->GetInstanceID());
 }

@@ -190,7 +190,7 @@ namespace KyvexImageEffectsTests
                         ComputeBuffer arguments = (ComputeBuffer)Fixture.Get(effect, "drawArgumentsBuffer");
                         effect.enabled = false;
                         t.That(Fixture.Get(effect, "pointsBuffer") == null && Fixture.Get(effect, "drawArgumentsBuffer") == null &&
-                               (IntPtr)Fixture.Get(points, "m_Ptr") == IntPtr.Zero && (IntPtr)Fixture.Get(arguments, "m_Ptr") == IntPtr.Zero,
+                               (IntPtr)Fixture.Get(points, "bufferPtr") == IntPtr.Zero && (IntPtr)Fixture.Get(arguments, "bufferPtr") == IntPtr.Zero,
                                "disabling releases both compute buffers");
                         Object.DestroyImmediate(effect.gameObject);
                     }

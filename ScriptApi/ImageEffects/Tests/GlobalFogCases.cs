@@ -27,6 +27,25 @@ namespace KyvexImageEffectsTests
             SceneFog.current = () => new SceneFog { mode = mode, density = density, start = start, end = end };
         }
 
+        // The tooltips and the range that authoring tools show with the fields.
+        static void PresentationAttributes(CaseTable t)
+        {
+            var tooltips = new[] {
+                Tuple.Create("applyDistanceFog", "Apply distance-based fog?"),
+                Tuple.Create("radialDistance", "Distance fog is based on radial distance from camera when checked"),
+                Tuple.Create("applyHeightFog", "Apply height-based fog?"),
+                Tuple.Create("fogHeight", "Fog top Y coordinate"),
+                Tuple.Create("fogStartOffset", "Push fog away from the camera by this amount"),
+            };
+            foreach (var row in tooltips)
+            {
+                var tooltip = (FieldTooltipAttribute)Attribute.GetCustomAttribute(typeof(GlobalFogEffect).GetField(row.Item1), typeof(FieldTooltipAttribute));
+                t.Same(tooltip != null ? tooltip.tooltip : null, row.Item2, row.Item1 + " tooltip");
+            }
+            var range = (FieldRangeAttribute)Attribute.GetCustomAttribute(typeof(GlobalFogEffect).GetField("heightFogDensity"), typeof(FieldRangeAttribute));
+            t.That(range != null && range.min == 0.001f && range.max == 10.0f, "heightFogDensity ranges over 0.001 to 10");
+        }
+
         public static string Run()
         {
             return CaseTable.Run(t =>
@@ -36,6 +55,7 @@ namespace KyvexImageEffectsTests
                 try
                 {
                     Fixture.ExpectCopiesWithoutShadersOrDepth<GlobalFogEffect>(t, Make, gradient, destination);
+                    PresentationAttributes(t);
 
                     {
                         GlobalFogEffect effect = Make("parameters");

@@ -136,6 +136,13 @@ namespace KyvexImageEffectsTests
                     effect.ConvertFrom2D(Strip(256, 15), "fifteen");
                     t.That(effect.lookupTexture == table && effect.sourceName == "", "a 256 x 15 strip is refused and the table stays");
                     t.That(EngineLog.Text().Contains("cannot be a 3D colour lookup"), "the refusal warns: " + EngineLog.Text());
+                    // 260 wide: its height is still the whole root, but its rows
+                    // are not 16 slices of 16, so it would give a skewed table
+                    // of the wrong size.
+                    EngineLog.Clear();
+                    effect.ConvertFrom2D(Strip(260, 16), "skewed");
+                    t.That(effect.lookupTexture == table && effect.sourceName == "", "a 260 x 16 strip is refused and the table stays");
+                    t.That(EngineLog.Text().Contains("cannot be a 3D colour lookup"), "that refusal warns too: " + EngineLog.Text());
 
                     EffectDevice.supports3DTextures = () => false;
                     t.Same(Fixture.Frame(effect, gradient, destination), "copy src -> dst\n", "no 3D textures: a copy");

@@ -101,7 +101,8 @@ namespace KyvexImageEffectsTests
                     string lines = Fixture.Frame(effect, gradient, destination);
                     t.That(lines.Contains("get t2 16x16 depth 0 format 7\nblit src -> t1 pass 3\nrelease t2\n"), "the skybox image at the source size, format 7: " + lines);
                     t.That((camera.depthTextureMode & DepthTextureMode.Depth) == 0, "the skybox path asks for no depth texture");
-                    camera.renderingPath = RenderingPath.Forward;
+                    // The light pre-pass path renders in HDR whatever the quality level's anti-aliasing.
+                    camera.renderingPath = RenderingPath.DeferredLighting;
                     camera.hdr = true;
                     t.That(camera.hdr || !SystemInfo.SupportsRenderTextureFormat(RenderTextureFormat.ARGBHalf), "the camera renders in HDR");
                     if (camera.hdr)

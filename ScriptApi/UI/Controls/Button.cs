@@ -7,7 +7,7 @@ namespace KyvexEngine.UI
     // submit. A submit also shows the pressed look for the colour block's
     // fade duration of unscaled time, then the state the button holds by
     // then. Listener exceptions are the event's affair. Main thread only.
-    [ComponentMenu("UI/Button")]
+    [ComponentMenu("UI/Button", 30)]
     public class Button : Selectable, IPointerClickHandler, ISubmitHandler
     {
         [Serializable]

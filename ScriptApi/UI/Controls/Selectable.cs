@@ -11,6 +11,9 @@ namespace KyvexEngine.UI
     // enabled selectables, and folds the interactable flags of the canvas
     // groups above it into its own. Main thread only.
     [ComponentMenu("UI/Selectable", 70)]
+    [EditModeScript]
+    [ComponentMarker]
+    [SingleInstance]
     public class Selectable : UIBehaviour, IMoveHandler, IPointerDownHandler, IPointerUpHandler, IPointerEnterHandler,
                               IPointerExitHandler, ISelectHandler, IDeselectHandler
     {

@@ -11,6 +11,9 @@ namespace KyvexEngine.UI
     // (almost) no time measures no speed, so a paused clock cannot send the
     // content away. Main thread only.
     [ComponentMenu("UI/Scroll Rect", 37)]
+    [ComponentMarker]
+    [EditModeScript]
+    [SingleInstance]
     [RequiredComponent(typeof(RectTransform))]
     public class ScrollRect : UIBehaviour, IPotentialDragHandler, IBeginDragHandler, IDragHandler, IEndDragHandler, IScrollHandler,
                               ICanvasElement, ILayoutElement, ILayoutController

@@ -14,7 +14,7 @@ namespace KyvexEngine.UI
     public class Text : MaskableGraphic, ILayoutElement
     {
         [SerializeField] FontData m_FontData = FontData.defaultFontData;
-        [SerializeField] protected string m_Text = String.Empty;
+        [SerializeField] [MultiLineText(3, 10)] protected string m_Text = String.Empty;
 
         TextGenerator m_TextCache;
         TextGenerator m_TextCacheForLayout;

@@ -143,7 +143,7 @@ TEST_F(LegacyBinderTest, AMaterialSlotPastTheRenderersMaterialsIsNotWritten)
 {
     auto* renderer = static_cast<Renderer*>(AddComponentByName(*m_Hand, "MeshRenderer", nullptr));
     ASSERT_NE(renderer, nullptr);
-    ASSERT_EQ(renderer->GetMaterialCount(), 0);
+    renderer->SetMaterialCount(0);
     CurveTarget target;
     target.targetObject = renderer;
     target.target = 0;

@@ -404,6 +404,21 @@ TEST_F(MonoBehaviourTest, AbstractClassIsWarnedAboutWithItsFullName)
     EXPECT_EQ(warnings[0].instanceID, abstract.GetInstanceID());
 }
 
+// A behaviour on a game object that is given no class warns with the text
+// alone; the entry's context (its instance ID) says which behaviour.
+TEST_F(MonoBehaviourTest, MissingScriptWarningIsTheTextItself)
+{
+    auto& behaviour = *static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+    behaviour.ResetToDefaults();
+    NewGameObject(true).AddComponentInternal(&behaviour);
+    LogCapture log;
+    behaviour.SetClass(nullptr);
+    auto warnings = log.WithMode(kScriptingLogWarning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text.substr(0, warnings[0].text.find('\n')), "The referenced script on this Behaviour is missing!");
+    EXPECT_EQ(warnings[0].instanceID, behaviour.GetInstanceID());
+}
+
 TEST_F(MonoBehaviourTest, CloneWithoutScriptAssetKeepsTheClass)
 {
     Kyvex::GameObject& gameObject = NewGameObject(true);

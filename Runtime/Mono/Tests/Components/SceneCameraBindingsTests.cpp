@@ -7,6 +7,11 @@
 
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/GUILayer/GUIElement.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Mono/Bindings/CoreBindingRegistration.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
@@ -40,6 +45,40 @@ TEST_F(SceneCameraBindingsTest, RegistersEveryCameraMember)
 {
     // The managed class's members plus the rendering-path getter it reads.
     EXPECT_EQ(ScriptingInternalCallCount("KyvexEngine.Camera::"), 55u);
+}
+
+// Camera.hdr is the value the camera renders with: the quality level's
+// anti-aliasing turns it off on the forward path, a device without the
+// HDR render-texture format turns it off everywhere.
+TEST_F(SceneCameraBindingsTest, HdrReadsWhatTheCameraRendersWith)
+{
+    TestGfxDevice device;
+    SetGfxDevice(&device);
+    GpuCaps& caps = GetGpuCaps();
+    const int format = device.GetDefaultHDRRenderTextureFormat();
+    const bool savedFormat = caps.supportsRenderTextureFormat[format];
+    QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
+    Object* savedQuality = GetManagerContext().GetManager(kQualitySettingsSlot);
+    GetManagerContext().SetManager(kQualitySettingsSlot, &quality);
+    struct Case
+    {
+        bool formatSupported;
+        int antiAliasing;
+        const char* expected;
+    };
+    for (const Case& c : {Case{true, 0, "off False forward True vertex-lit True"},
+                          Case{true, 4, "off False forward False vertex-lit False"},
+                          Case{false, 0, "off False forward False vertex-lit False"}})
+    {
+        caps.supportsRenderTextureFormat[format] = c.formatSupported;
+        QualitySetting level;
+        level.antiAliasing = c.antiAliasing;
+        quality.SetLevels({level}, 0);
+        EXPECT_EQ(CallStaticForString("CameraCalls", "Hdr"), c.expected) << c.antiAliasing << c.formatSupported;
+    }
+    GetManagerContext().SetManager(kQualitySettingsSlot, savedQuality);
+    caps.supportsRenderTextureFormat[format] = savedFormat;
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(SceneCameraBindingsTest, PixelRectAndViewportFollowTheTargetSize)
@@ -146,7 +185,7 @@ TEST_F(SceneCameraBindingsTest, CopyFromNothingOnADestroyedCameraOnlyLogs)
 TEST_F(SceneCameraBindingsTest, SettingsCamerasAndRaisedTexts)
 {
     EXPECT_EQ(CallStaticForString("CameraCalls", "Settings"),
-              "45,2,1000 rect 0.5 path 3,-1 copy 45 count 2 filled 2 AB short ArgumentException 'Passed in array to "
+              "45,2,1000 rect 0.5 path 3,-1 copy 45 count 2 filled 2 AB longer 2 AB-- short ArgumentException 'Passed in array to "
               "fill with cameras is to small to hold the number of cameras. Use Camera.allCamerasCount to get the "
               "needed size.' null NullReferenceException '(null)' current none main none on plane 0,0,0");
 }

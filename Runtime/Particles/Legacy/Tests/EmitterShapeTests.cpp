@@ -3,6 +3,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/Legacy/Tests/LegacyParticleTestSupport.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 
 namespace
@@ -164,6 +165,26 @@ TEST_F(EmitterShapeTest, AMeshFilterGivesItsNewMeshToTheEmitter)
     Kyvex::GameObject& gameObject = NewGameObject("MeshFilter", "MeshParticleEmitter");
     Get<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
     EXPECT_EQ(Get<MeshParticleEmitter>(gameObject).GetMesh(), mesh.GetInstanceID());
+}
+
+// An emitter added after the filter got its mesh, or loaded without one,
+// takes the filter's mesh: from the added-component message and from the
+// filter's awake.
+TEST_F(EmitterShapeTest, AnEmitterBesideAMeshFilterTakesItsMeshWhenAddedOrWoken)
+{
+    Mesh& mesh = NewMesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2}, kPrimitiveTriangles);
+    Kyvex::GameObject& gameObject = NewGameObject("MeshFilter");
+    auto& filter = Get<MeshFilter>(gameObject);
+    filter.SetSharedMesh(mesh.GetInstanceID());
+    std::string error;
+    auto* emitter = static_cast<MeshParticleEmitter*>(
+        AddComponent(gameObject, MeshParticleEmitter::kClassID, nullptr, 0, &error));
+    ASSERT_NE(emitter, nullptr) << error;
+    EXPECT_EQ(emitter->GetMesh(), mesh.GetInstanceID()) << "added after the filter";
+
+    emitter->SetMesh(0);
+    filter.AwakeAfterLoad(kDidLoadFromCode);
+    EXPECT_EQ(emitter->GetMesh(), mesh.GetInstanceID()) << "the filter's awake";
 }
 
 // Meshes from files may be malformed; none of these may read past the data

@@ -37,6 +37,7 @@ public:
         GetManagerContext().InitializeClassIDs();
         CreateMessageHandler();
         CallClassInitCallbacks();
+        MeshFilter::InitializeClass();
         CallClassPostInitCallbacks();
         RegisterMessageCallback(
             CollisionProbe::kClassID, kOnParticleCollision,

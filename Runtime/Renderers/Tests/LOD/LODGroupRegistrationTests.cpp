@@ -37,6 +37,21 @@ protected:
     const SceneNode& NodeOf(const Renderer& renderer) { return GetRendererScene().GetNode(renderer.GetSceneHandle()); }
 };
 
+// A group added to a game object starts with three levels ending at 60 %,
+// 30 % and 10 % of the screen height, without renderers or cross-fades.
+TEST_F(LODGroupRegistrationTest, AnAddedGroupStartsWithThreeEmptyLevels)
+{
+    const LODGroup& group = Get<LODGroup>(NewGameObject("LODGroup"));
+    ASSERT_EQ(group.GetLODCount(), 3);
+    const float heights[3] = {0.6f, 0.3f, 0.1f};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(group.GetLOD(i).screenRelativeHeight, heights[i]) << i;
+        EXPECT_EQ(group.GetLOD(i).fadeTransitionWidth, 0.0f) << i;
+        EXPECT_TRUE(group.GetLOD(i).renderers.empty()) << i;
+    }
+}
+
 TEST_F(LODGroupRegistrationTest, RendererInSeveralLODsGetsTheirBits)
 {
     MeshRenderer& renderer = NewRenderer();

@@ -101,16 +101,22 @@ void RenderTexture_MarkRestoreExpected(ScriptingObjectPtr self)
     device.SurfaceHint(texture.GetResolveSurface());
 }
 
-void RenderTexture_GetColorBuffer(ScriptingObjectPtr self, RenderBuffer* out)
+// The buffer scripts select as a render target. A texture without a native
+// object gives an empty buffer instead of raising; otherwise the texture's
+// surfaces are made first (a texture never used yet has none), so that the
+// buffer names a surface, or none when creation failed.
+template <RenderSurfaceHandle (RenderTexture::*Surface)()>
+void RenderTexture_GetBuffer(ScriptingObjectPtr self, RenderBuffer* out)
 {
-    RenderTexture& texture = Self(self);
-    *out = RenderBuffer{texture.GetInstanceID(), texture.GetColorSurface()};
-}
-
-void RenderTexture_GetDepthBuffer(ScriptingObjectPtr self, RenderBuffer* out)
-{
-    RenderTexture& texture = Self(self);
-    *out = RenderBuffer{texture.GetInstanceID(), texture.GetDepthSurface()};
+    RenderTexture* texture = ScriptingGetNativeObject<RenderTexture>(self);
+    if (texture == nullptr)
+    {
+        *out = RenderBuffer{0, nullptr};
+        return;
+    }
+    out->renderTextureInstanceID = texture->GetInstanceID();
+    texture->Create();
+    out->buffer = (texture->*Surface)();
 }
 
 // Null or a destroyed texture: the back buffer.
@@ -141,8 +147,8 @@ void RegisterRenderTextureBindings()
         {"set_format", SCRIPTING_BINDING(RenderTexture_set_format)},
         {"INTERNAL_CALL_DiscardContents", SCRIPTING_BINDING(RenderTexture_DiscardContents)},
         {"INTERNAL_CALL_MarkRestoreExpected", SCRIPTING_BINDING(RenderTexture_MarkRestoreExpected)},
-        {"GetColorBuffer", SCRIPTING_BINDING(RenderTexture_GetColorBuffer)},
-        {"GetDepthBuffer", SCRIPTING_BINDING(RenderTexture_GetDepthBuffer)},
+        {"GetColorBuffer", SCRIPTING_BINDING(RenderTexture_GetBuffer<&RenderTexture::GetColorSurface>)},
+        {"GetDepthBuffer", SCRIPTING_BINDING(RenderTexture_GetBuffer<&RenderTexture::GetDepthSurface>)},
         {"set_active", SCRIPTING_BINDING(RenderTexture_set_active)},
     };
     for (const auto& binding : bindings)

@@ -1,3 +1,4 @@
+using System.Reflection;
 using KyvexEngine;
 
 namespace KyvexTests
@@ -29,6 +30,20 @@ namespace KyvexTests
         }
 
         public static void Release(RenderTexture texture) { RenderTexture.ReleaseTemporary(texture); }
+
+        // The colour and depth buffers as "instance ID, surface or none".
+        public static string Buffers(RenderTexture texture)
+        {
+            return BufferText(texture.colorBuffer) + " " + BufferText(texture.depthBuffer);
+        }
+
+        static string BufferText(RenderBuffer buffer)
+        {
+            const BindingFlags kField = BindingFlags.NonPublic | BindingFlags.Instance;
+            object id = typeof(RenderBuffer).GetField("m_RenderTextureInstanceID", kField).GetValue(buffer);
+            System.IntPtr surface = (System.IntPtr)typeof(RenderBuffer).GetField("m_BufferPtr", kField).GetValue(buffer);
+            return id + (surface != System.IntPtr.Zero ? " surface" : " none");
+        }
 
         // A texture of a given size and format, then one of no size.
         public static string Make()

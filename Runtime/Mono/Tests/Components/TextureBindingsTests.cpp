@@ -73,6 +73,55 @@ TEST_F(TextureBindingsTest, ScriptRenderTexturesKeepTheirSettingsUntilCreated)
     DeleteSingleObject(target);
 }
 
+// A device that hands out render surfaces.
+class SurfaceDevice : public TestGfxDevice
+{
+public:
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
+    {
+        return AllocRenderSurface(true);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
+    {
+        return AllocRenderSurface(false);
+    }
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override
+    {
+        DeallocRenderSurface(surface);
+        surface = nullptr;
+    }
+};
+
+// Selecting a render texture's buffer makes its surfaces; a destroyed
+// texture gives empty buffers rather than an exception.
+TEST_F(TextureBindingsTest, BuffersOfARenderTextureMakeItsSurfacesFirst)
+{
+    constexpr int kARGBHalf = 2;
+    SurfaceDevice device;
+    SetGfxDevice(&device);
+    GpuCaps& caps = GetGpuCaps();
+    const bool savedRenderToTexture = caps.hasRenderToTexture, savedFormat = caps.supportsRenderTextureFormat[kARGBHalf];
+    const int savedMaxSize = caps.maxRenderTextureSize, savedNpot = caps.npotRenderTextureSupport;
+    caps.hasRenderToTexture = true;
+    caps.maxRenderTextureSize = 4096;
+    caps.npotRenderTextureSupport = 2;
+    caps.supportsRenderTextureFormat[kARGBHalf] = true;
+    ScriptingObjectPtr managed = CallStatic("TextureCalls", "MakeTarget");
+    auto* target = ScriptingGetNativeObject<RenderTexture>(managed);
+    ASSERT_NE(target, nullptr);
+    ASSERT_FALSE(target->IsCreated());
+    const std::string id = std::to_string(target->GetInstanceID());
+    EXPECT_EQ(CallStaticForString("TextureCalls", "Buffers", {managed}), id + " surface " + id + " surface");
+    EXPECT_TRUE(target->IsCreated());
+    DeleteSingleObject(target);
+    EXPECT_EQ(CallStaticForString("TextureCalls", "Buffers", {managed}), "0 none 0 none");
+    caps.hasRenderToTexture = savedRenderToTexture;
+    caps.supportsRenderTextureFormat[kARGBHalf] = savedFormat;
+    caps.maxRenderTextureSize = savedMaxSize;
+    caps.npotRenderTextureSupport = savedNpot;
+    SetGfxDevice(nullptr);
+}
+
 TEST_F(TextureBindingsTest, TemporaryTexturesAskThePoolForTheDepthOfTheirBits)
 {
     TestGfxDevice device;

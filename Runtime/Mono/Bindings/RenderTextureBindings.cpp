@@ -101,12 +101,9 @@ void RenderTexture_MarkRestoreExpected(ScriptingObjectPtr self)
     device.SurfaceHint(texture.GetResolveSurface());
 }
 
-// The buffer scripts select as a render target. A texture without a native
-// object gives an empty buffer instead of raising; otherwise the texture's
-// surfaces are made first (a texture never used yet has none), so that the
-// buffer names a surface, or none when creation failed.
-template <RenderSurfaceHandle (RenderTexture::*Surface)()>
-void RenderTexture_GetBuffer(ScriptingObjectPtr self, RenderBuffer* out)
+// A texture's buffer makes its surfaces first (a null surface when that
+// fails); a destroyed texture gives (0, null) rather than raising.
+void WriteRenderBuffer(ScriptingObjectPtr self, RenderBuffer* out, RenderSurfaceHandle (RenderTexture::*surface)())
 {
     RenderTexture* texture = ScriptingGetNativeObject<RenderTexture>(self);
     if (texture == nullptr)
@@ -114,9 +111,18 @@ void RenderTexture_GetBuffer(ScriptingObjectPtr self, RenderBuffer* out)
         *out = RenderBuffer{0, nullptr};
         return;
     }
-    out->renderTextureInstanceID = texture->GetInstanceID();
     texture->Create();
-    out->buffer = (texture->*Surface)();
+    *out = RenderBuffer{texture->GetInstanceID(), (texture->*surface)()};
+}
+
+void RenderTexture_GetColorBuffer(ScriptingObjectPtr self, RenderBuffer* out)
+{
+    WriteRenderBuffer(self, out, &RenderTexture::GetColorSurface);
+}
+
+void RenderTexture_GetDepthBuffer(ScriptingObjectPtr self, RenderBuffer* out)
+{
+    WriteRenderBuffer(self, out, &RenderTexture::GetDepthSurface);
 }
 
 // Null or a destroyed texture: the back buffer.
@@ -147,8 +153,8 @@ void RegisterRenderTextureBindings()
         {"set_format", SCRIPTING_BINDING(RenderTexture_set_format)},
         {"INTERNAL_CALL_DiscardContents", SCRIPTING_BINDING(RenderTexture_DiscardContents)},
         {"INTERNAL_CALL_MarkRestoreExpected", SCRIPTING_BINDING(RenderTexture_MarkRestoreExpected)},
-        {"GetColorBuffer", SCRIPTING_BINDING(RenderTexture_GetBuffer<&RenderTexture::GetColorSurface>)},
-        {"GetDepthBuffer", SCRIPTING_BINDING(RenderTexture_GetBuffer<&RenderTexture::GetDepthSurface>)},
+        {"GetColorBuffer", SCRIPTING_BINDING(RenderTexture_GetColorBuffer)},
+        {"GetDepthBuffer", SCRIPTING_BINDING(RenderTexture_GetDepthBuffer)},
         {"set_active", SCRIPTING_BINDING(RenderTexture_set_active)},
     };
     for (const auto& binding : bindings)

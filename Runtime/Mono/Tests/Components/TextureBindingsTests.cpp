@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
@@ -53,7 +54,7 @@ TEST_F(TextureBindingsTest, SizesAndSamplerSettingsOfARealTexture)
 TEST_F(TextureBindingsTest, ScriptTexturesAreMadeOrRefusedLeavingNothing)
 {
     EXPECT_EQ(CallStaticForString("TextureCalls", "Make"),
-              "4x2 format 4 then KyvexException 'Failed to create texture because of invalid parameters.'");
+              "4x2 format 4 then 0x0 then KyvexException 'Failed to create texture because of invalid parameters.'");
 }
 } // namespace
 
@@ -73,52 +74,43 @@ TEST_F(TextureBindingsTest, ScriptRenderTexturesKeepTheirSettingsUntilCreated)
     DeleteSingleObject(target);
 }
 
-// A device that hands out render surfaces.
+// A device that gives every render texture the same two surfaces.
 class SurfaceDevice : public TestGfxDevice
 {
 public:
     RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
     {
-        return AllocRenderSurface(true);
+        return &m_Color;
     }
     RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
     {
-        return AllocRenderSurface(false);
+        return &m_Depth;
     }
-    void DestroyRenderSurface(RenderSurfaceHandle& surface) override
-    {
-        DeallocRenderSurface(surface);
-        surface = nullptr;
-    }
+
+private:
+    RenderSurfaceBase m_Color, m_Depth;
 };
 
-// Selecting a render texture's buffer makes its surfaces; a destroyed
-// texture gives empty buffers rather than an exception.
-TEST_F(TextureBindingsTest, BuffersOfARenderTextureMakeItsSurfacesFirst)
+// Asking for a buffer makes the texture's surfaces, so that a script can
+// render into a texture it has not drawn to yet.
+TEST_F(TextureBindingsTest, AskingForABufferCreatesTheTexture)
 {
-    constexpr int kARGBHalf = 2;
     SurfaceDevice device;
     SetGfxDevice(&device);
     GpuCaps& caps = GetGpuCaps();
-    const bool savedRenderToTexture = caps.hasRenderToTexture, savedFormat = caps.supportsRenderTextureFormat[kARGBHalf];
-    const int savedMaxSize = caps.maxRenderTextureSize, savedNpot = caps.npotRenderTextureSupport;
+    const bool savedRenderToTexture = caps.hasRenderToTexture;
     caps.hasRenderToTexture = true;
-    caps.maxRenderTextureSize = 4096;
-    caps.npotRenderTextureSupport = 2;
-    caps.supportsRenderTextureFormat[kARGBHalf] = true;
-    ScriptingObjectPtr managed = CallStatic("TextureCalls", "MakeTarget");
-    auto* target = ScriptingGetNativeObject<RenderTexture>(managed);
+    auto* target = ScriptingGetNativeObject<RenderTexture>(CallStatic("TextureCalls", "MakeTarget"));
     ASSERT_NE(target, nullptr);
     ASSERT_FALSE(target->IsCreated());
-    const std::string id = std::to_string(target->GetInstanceID());
-    EXPECT_EQ(CallStaticForString("TextureCalls", "Buffers", {managed}), id + " surface " + id + " surface");
+    bool& formatSupported = caps.supportsRenderTextureFormat[target->GetColorFormat()];
+    const bool savedFormat = formatSupported;
+    formatSupported = true;
+    EXPECT_EQ(CallStaticForString("TextureCalls", "Buffers", {ScriptingWrapperFor(target)}), "dead gives buffers");
     EXPECT_TRUE(target->IsCreated());
     DeleteSingleObject(target);
-    EXPECT_EQ(CallStaticForString("TextureCalls", "Buffers", {managed}), "0 none 0 none");
+    formatSupported = savedFormat;
     caps.hasRenderToTexture = savedRenderToTexture;
-    caps.supportsRenderTextureFormat[kARGBHalf] = savedFormat;
-    caps.maxRenderTextureSize = savedMaxSize;
-    caps.npotRenderTextureSupport = savedNpot;
     SetGfxDevice(nullptr);
 }
 

@@ -47,9 +47,13 @@ struct PreloadProceduralHooks
 {
     bool (*isProcessing)() = nullptr;
     void (*update)(int skipAnimation) = nullptr;
+    void (*waitForCompletion)() = nullptr;  // blocks until nothing is pending
 };
 void SetPreloadProceduralHooks(const PreloadProceduralHooks& hooks);
 bool IsProceduralProcessing();
+// Blocks until the procedural-texture system has generated everything asked
+// of it, so that a material handed to a caller has its textures. Main thread.
+void WaitForProceduralCompletion();
 
 class PreloadManager
 {

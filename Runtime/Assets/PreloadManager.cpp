@@ -23,6 +23,12 @@ bool IsProceduralProcessing()
     return s_ProceduralHooks.isProcessing != nullptr && s_ProceduralHooks.isProcessing();
 }
 
+void WaitForProceduralCompletion()
+{
+    if (s_ProceduralHooks.waitForCompletion != nullptr)
+        s_ProceduralHooks.waitForCompletion();
+}
+
 void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks)
 {
     s_ScriptingHooks = hooks;

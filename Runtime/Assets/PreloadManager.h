@@ -42,14 +42,18 @@ void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks);
 // What loading needs of the procedural-texture system, installed by its
 // module: a load is done only once the materials it loaded have generated
 // their textures, and the integration step keeps the system going meanwhile.
+// A load by path (Resources.Load) instead waits on the spot until the system
+// has no pending work, so that what it returns is generated.
 // Without hooks there is nothing to wait for.
 struct PreloadProceduralHooks
 {
     bool (*isProcessing)() = nullptr;
     void (*update)(int skipAnimation) = nullptr;
+    void (*waitForCompletion)() = nullptr;
 };
 void SetPreloadProceduralHooks(const PreloadProceduralHooks& hooks);
 bool IsProceduralProcessing();
+void WaitForProceduralCompletion();
 
 class PreloadManager
 {

@@ -31,25 +31,35 @@ ScriptingObjectPtr MatchOfType(Object& object, ScriptingObjectPtr type, Scriptin
     return FindComponentsOfManagedType(search);
 }
 
-ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr type)
+// The first entry of the path that matches the type, or null.
+ScriptingObjectPtr FindResourceOfType(const ResourceManager& resources, const std::string& path, ScriptingObjectPtr type)
 {
-    if (type == nullptr)
-        ScriptingRaiseNullException("(null)");
     ScriptingClassPtr requested = ScriptingClassFromSystemType(type);
-    const ResourceManager* resources = GetResourceManagerPtr();
-    if (resources == nullptr)
-        return nullptr;
-    const ResourceManager::Range range = resources->GetPathRange(path.ToUTF8());
+    const ResourceManager::Range range = resources.GetPathRange(path);
     for (auto entry = range.first; entry != range.second; ++entry)
     {
         Object* object = entry->second;  // loaded when needed
         if (object == nullptr)
             continue;
-        resources->PreloadDependencies(object->GetInstanceID());
+        resources.PreloadDependencies(object->GetInstanceID());
         if (ScriptingObjectPtr match = MatchOfType(*object, type, requested))
             return match;
     }
     return nullptr;
+}
+
+// Procedural materials the load brought in have generated their textures
+// when it returns.
+ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr type)
+{
+    if (type == nullptr)
+        ScriptingRaiseNullException("(null)");
+    const ResourceManager* resources = GetResourceManagerPtr();
+    if (resources == nullptr)
+        return nullptr;
+    ScriptingObjectPtr found = FindResourceOfType(*resources, path.ToUTF8(), type);
+    WaitForProceduralCompletion();
+    return found;
 }
 
 ScriptingObjectPtr Resources_UnloadUnusedAssets()

@@ -4,6 +4,7 @@
 // complete by the next frame unless started asynchronously.
 #include <gmock/gmock.h>
 
+#include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/Resources/ResourceManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
@@ -49,6 +50,31 @@ TEST_F(ResourcesAndLevelsTest, TheRequestedTypeDecidesBetweenAssetsOfOnePath)
                  {"mixed", partType, part.GetInstance()}};
     for (const Case& c : cases)
         EXPECT_EQ(Load(c.path, c.type), c.expected) << c.path;
+    GetManagerContext().SetManager(kResourceManagerSlot, nullptr);
+}
+
+// A load by path waits for the procedural materials it may have brought in,
+// whether or not it found anything.
+int gProceduralWaits = 0;
+
+TEST_F(ResourcesAndLevelsTest, ALoadByPathWaitsUntilProceduralGenerationIsOver)
+{
+    Kyvex::GameObject& plain = NewPlacedGameObject("Plain");
+    ResourceManager resources(kMemBaseObject, 0);
+    resources.AddResource("textures/marble", &plain);
+    GetManagerContext().SetManager(kResourceManagerSlot, &resources);
+    PreloadProceduralHooks hooks;
+    hooks.waitForCompletion = [] { ++gProceduralWaits; };
+    SetPreloadProceduralHooks(hooks);
+    gProceduralWaits = 0;
+
+    ScriptingObjectPtr objectType = ScriptingClassGetSystemType(ScriptingFindClassInEngineImage("Object", 0));
+    EXPECT_EQ(Load("textures/marble", objectType), ScriptingWrapperFor(&plain));
+    EXPECT_EQ(gProceduralWaits, 1);
+    EXPECT_EQ(Load("textures/missing", objectType), nullptr);
+    EXPECT_EQ(gProceduralWaits, 2);
+
+    SetPreloadProceduralHooks({});
     GetManagerContext().SetManager(kResourceManagerSlot, nullptr);
 }
 

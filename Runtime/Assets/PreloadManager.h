@@ -55,6 +55,13 @@ void SetPreloadProceduralHooks(const PreloadProceduralHooks& hooks);
 bool IsProceduralProcessing();
 void WaitForProceduralCompletion();
 
+// The texture library's upload of the textures whose data the loading thread
+// has read, installed by that library: run before each integration step and
+// when a load operation finishes, so that textures reach the device while the
+// rest is still being read. Without it textures upload when they are woken.
+void SetPreloadTextureUpload(void (*uploadPendingTextures)());
+void UploadTexturesReadByLoading();
+
 class PreloadManager
 {
 public:

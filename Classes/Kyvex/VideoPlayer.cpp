@@ -34,14 +34,17 @@ bool VideoPlayer::loadVideo(const std::string& url)
 {
     if (url.empty())
         return false;
+    std::unique_ptr<media::AssetReader> asset = media::AssetReader::Open(OpenablePath(url));
+    if (!asset)
+    {
+        // The asset was asked for and never becomes ready; an item loaded
+        // before stays current and playable.
+        ReportError("Item cannot be played", "prepareAsset");
+        return true;
+    }
     _url = url;
     _reader = nullptr;
-    _asset = media::AssetReader::Open(OpenablePath(url));
-    if (!_asset)
-    {
-        ReportError("Item cannot be played", "prepareAsset");
-        return true;  // the asset was asked for; it never becomes ready
-    }
+    _asset = std::move(asset);
     // A new item: a new clock at its start (or the old one rewound).
     if (!_player)
         _player = std::make_shared<media::PlayerClock>();

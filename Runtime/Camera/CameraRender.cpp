@@ -448,8 +448,8 @@ void Camera::ActivateTarget()
 void Camera::SetCameraShaderProps(const CameraRenderMatrices& matrices)
 {
     GfxDevice& device = GetGfxDevice();
-    const TimeManager* time = GetTimeManagerPtr();
-    SetBuiltinTimeAndColorValues(time != nullptr ? float(time->GetCurTime()) : -1.0f);
+    // No explicit time: shaders' _Time is the time since the level loaded.
+    SetBuiltinTimeAndColorValues(-1.0f);
     const Vector3f& p = matrices.position;
     SetVector("_WorldSpaceCameraPos", p.x, p.y, p.z, 0.0f);
     Matrix4x4f flipZ;

@@ -31,6 +31,19 @@ bool IsDisplayActive(uint32_t display)
     const RenderManagerHooks& hooks = GetRenderManagerHooks();
     return hooks.isDisplayActive != nullptr ? hooks.isDisplayActive(display) : display == 0;
 }
+
+// The camera being rendered, or none.
+Camera* CameraBeingRendered() { return gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr; }
+
+// One of the current camera's rectangles; false without a current camera.
+bool CurrentCameraRect(Rectf& rect, Rectf (Camera::*which)() const)
+{
+    const Camera* camera = CameraBeingRendered();
+    if (camera == nullptr)
+        return false;
+    rect = (camera->*which)();
+    return true;
+}
 } // namespace
 
 RenderManagerHooks& GetRenderManagerHooks()
@@ -51,15 +64,20 @@ void RenderManager::InitializeClass()
     };
     // The back buffer's viewport is the current camera's pixel rectangle.
     GetRenderTextureCameraHooks().currentCameraPixelRect = [](Rectf& rect) {
-        Camera* camera = gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr;
-        if (camera == nullptr)
-            return false;
-        rect = camera->GetPixelRect();
-        return true;
+        return CurrentCameraRect(rect, &Camera::GetPixelRect);
+    };
+    // Grab passes copy what the current camera has drawn into its target.
+    GetRenderTextureCameraHooks().currentCameraRenderRect = [](Rectf& rect) {
+        return CurrentCameraRect(rect, &Camera::GetRenderRectangle);
+    };
+    // Grab passes of an HDR camera take HDR textures.
+    GetRenderTextureCameraHooks().currentCameraHDR = [] {
+        Camera* camera = CameraBeingRendered();
+        return camera != nullptr && camera->GetUsingHDR();
     };
     // Temporary textures of "camera size" take the current camera's pixel viewport.
     GetRenderTextureCameraHooks().currentCameraViewportSize = [](int& width, int& height) {
-        Camera* camera = gRenderManager != nullptr ? gRenderManager->GetCurrentCamera() : nullptr;
+        Camera* camera = CameraBeingRendered();
         if (camera == nullptr)
             return false;
         const RectInt viewport = camera->GetScreenViewportRect();
@@ -75,6 +93,8 @@ void RenderManager::CleanupClass()
     GetRenderTextureCameraHooks().surfaceReleased = nullptr;
     GetRenderTextureCameraHooks().currentCameraViewportSize = nullptr;
     GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;
+    GetRenderTextureCameraHooks().currentCameraRenderRect = nullptr;
+    GetRenderTextureCameraHooks().currentCameraHDR = nullptr;
     ImageFilters::ForgetBlitCopyMaterial();
     ForgetCubemapFilterMaterials();
     DestroyHaloManager();

@@ -73,8 +73,11 @@ BuiltinTimeAndColorVectors ComputeBuiltinTimeAndColorVectors(float t, float delt
     v.colorSpaceDielectricSpec = Splat(specular, 1.0f - specular);
     v.colorSpaceLuminance = linear ? BuiltinVector{0.039681915f, 0.45802179f, 0.0060965396f, 1.0f}
                                    : BuiltinVector{0.22f, 0.707f, 0.071f, 0.0f};
-    v.lightGammaCorrectionConsts = linear ? BuiltinVector{0.7853982f, 0.15915494f, 8.0f, 0.7978845f}
-                                          : BuiltinVector{0.5793732f, 0.021774162f, 97.005867f, 0.6002479f};
+    // The light correction takes its gamma constants only in a gamma project
+    // proper: before the colour space is known it has the linear ones.
+    v.lightGammaCorrectionConsts = colorSpace == kGammaColorSpace
+                                       ? BuiltinVector{0.5793732f, 0.021774162f, 97.005867f, 0.6002479f}
+                                       : BuiltinVector{0.7853982f, 0.15915494f, 8.0f, 0.7978845f};
     return v;
 }
 

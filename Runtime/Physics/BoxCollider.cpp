@@ -46,8 +46,8 @@ void BoxCollider::Transfer(TransferFunction& transfer)
     transfer.SetVersion(2);
     transfer.Align();
     if (!ReadExtents(transfer, m_Size))
-        transfer.Transfer(m_Size, "m_Size", kSettingMetaFlag);
-    transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Size, "m_Size", kSettingMetaFlag | kVectorNodeFlag);
+    transfer.Transfer(m_Center, "m_Center", kVectorNodeFlag);
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(BoxCollider)
 

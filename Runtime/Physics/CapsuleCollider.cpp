@@ -42,7 +42,7 @@ void CapsuleCollider::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Radius, "m_Radius", kSettingMetaFlag);
     transfer.Transfer(m_Height, "m_Height", kSettingMetaFlag);
     transfer.Transfer(m_Direction, "m_Direction");
-    transfer.Transfer(m_Center, "m_Center");
+    transfer.Transfer(m_Center, "m_Center", kVectorNodeFlag);
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(CapsuleCollider)
 

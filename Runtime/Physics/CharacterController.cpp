@@ -26,7 +26,6 @@ namespace
 namespace character_controller
 {
 constexpr UInt32 kControllerSettingFlag = 0x800;
-constexpr UInt32 kControllerVectorFlag = 0x200000;
 constexpr float kSmallestControllerSize = 0.00001f;  // metres
 constexpr unsigned kQueryFlags = physics3d::kQueryStatic | physics3d::kQueryDynamic | physics3d::kQueryPrefilter;
 constexpr int kControllerLogWarning = 0x200;
@@ -185,7 +184,7 @@ void CharacterController::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_StepOffset, "m_StepOffset", kControllerSettingFlag);
     transfer.Transfer(m_SkinWidth, "m_SkinWidth", kControllerSettingFlag);
     transfer.Transfer(m_MinMoveDistance, "m_MinMoveDistance");
-    transfer.Transfer(m_Center, "m_Center", kControllerVectorFlag);
+    transfer.Transfer(m_Center, "m_Center", kVectorNodeFlag);
     if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
     {
         // Older data allowed steeper limits than the controller walks.
@@ -440,9 +439,11 @@ unsigned CharacterController::Move(const Vector3f& displacement)
 
 void CharacterController::AnimatorMoveBuiltin(AnimatorMoveData& record)
 {
-    // Without a kit controller nothing would move: the Animator moves the
-    // Transform itself.
-    if (!GetEnabled() || !m_Controller)
+    // A disabled controller leaves the motion to the Animator. An enabled one
+    // takes it even without a kit controller (its settings were refused and
+    // logged): the fall speed still builds up, the rotation is applied and
+    // the move changes nothing.
+    if (!GetEnabled())
         return;
     const TimeManager* time = GetTimeManagerPtr();
     const float dt = time ? time->GetDeltaTime() : 0.0f;

@@ -101,9 +101,10 @@ public:
     // Moves by a world displacement; answers the collision flags (0 without
     // a kit controller, which changes nothing).
     unsigned Move(const Vector3f& displacement);
-    // Handler of "OnAnimatorMoveBuiltin". A disabled controller, or one
-    // without a kit controller, leaves the record unhandled (the Animator
-    // then moves the Transform itself).
+    // Handler of "OnAnimatorMoveBuiltin". A disabled controller leaves the
+    // record unhandled (the Animator then moves the Transform itself); an
+    // enabled one handles it, also without a kit controller (nothing moves,
+    // the rotation is applied).
     void AnimatorMoveBuiltin(AnimatorMoveData& record);
     // Log why the kit controller could not be made; false when a reason was found.
     bool ValidateSettings();

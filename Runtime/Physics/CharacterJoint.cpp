@@ -51,7 +51,7 @@ void CharacterJoint::Transfer(TransferFunction& transfer)
     Component::Transfer(transfer);
     TransferConnectedBody(transfer);
     TransferAnchors(transfer, true);
-    transfer.Transfer(m_SwingAxis, "m_SwingAxis");
+    transfer.Transfer(m_SwingAxis, "m_SwingAxis", kVectorNodeFlag);
     TransferLimits(transfer);
     transfer.Transfer(m_EnableProjection, "m_EnableProjection");
     transfer.Align();

@@ -22,7 +22,6 @@
 namespace clothcomponent
 {
 constexpr float kUnconstrained = FLT_MAX;
-constexpr uint32_t kVectorMetaFlag = 0x200000;  // the two acceleration vectors' type-tree nodes
 
 Vector3f ReadVector(const unsigned char* base, size_t index, size_t stride)
 {
@@ -88,8 +87,8 @@ void Cloth::Transfer(TransferFunction& transfer)
     transfer.Transfer(s.useGravity, "m_UseGravity");
     transfer.Align();
     transfer.Transfer(s.damping, "m_Damping");
-    transfer.Transfer(s.externalAcceleration, "m_ExternalAcceleration", clothcomponent::kVectorMetaFlag);
-    transfer.Transfer(s.randomAcceleration, "m_RandomAcceleration", clothcomponent::kVectorMetaFlag);
+    transfer.Transfer(s.externalAcceleration, "m_ExternalAcceleration", kVectorNodeFlag);
+    transfer.Transfer(s.randomAcceleration, "m_RandomAcceleration", kVectorNodeFlag);
     transfer.Transfer(s.worldVelocityScale, "m_WorldVelocityScale");
     transfer.Transfer(s.worldAccelerationScale, "m_WorldAccelerationScale");
     transfer.Transfer(s.friction, "m_Friction");

@@ -112,7 +112,7 @@ void ConfigurableJoint::Transfer(TransferFunction& transfer)
     Component::Transfer(transfer);
     TransferConnectedBody(transfer);
     TransferAnchors(transfer, true);
-    transfer.Transfer(m_SecondaryAxis, "m_SecondaryAxis");
+    transfer.Transfer(m_SecondaryAxis, "m_SecondaryAxis", kVectorNodeFlag);
     transfer.Transfer(m_XMotion, "m_XMotion");
     transfer.Transfer(m_YMotion, "m_YMotion");
     transfer.Transfer(m_ZMotion, "m_ZMotion");
@@ -120,13 +120,13 @@ void ConfigurableJoint::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_AngularYMotion, "m_AngularYMotion");
     transfer.Transfer(m_AngularZMotion, "m_AngularZMotion");
     TransferLimits(transfer);
-    transfer.Transfer(m_TargetPosition, "m_TargetPosition");
-    transfer.Transfer(m_TargetVelocity, "m_TargetVelocity");
+    transfer.Transfer(m_TargetPosition, "m_TargetPosition", kVectorNodeFlag);
+    transfer.Transfer(m_TargetVelocity, "m_TargetVelocity", kVectorNodeFlag);
     transfer.Transfer(m_XDrive, "m_XDrive");
     transfer.Transfer(m_YDrive, "m_YDrive");
     transfer.Transfer(m_ZDrive, "m_ZDrive");
-    transfer.Transfer(m_TargetRotation, "m_TargetRotation");
-    transfer.Transfer(m_TargetAngularVelocity, "m_TargetAngularVelocity");
+    transfer.Transfer(m_TargetRotation, "m_TargetRotation", kVectorNodeFlag);
+    transfer.Transfer(m_TargetAngularVelocity, "m_TargetAngularVelocity", kVectorNodeFlag);
     transfer.Transfer(m_RotationDriveMode, "m_RotationDriveMode");
     transfer.Transfer(m_AngularXDrive, "m_AngularXDrive");
     transfer.Transfer(m_AngularYZDrive, "m_AngularYZDrive");

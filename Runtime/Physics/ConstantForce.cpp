@@ -14,10 +14,10 @@ template<class TransferFunction>
 void ConstantForce::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
-    transfer.Transfer(m_Force, "m_Force");
-    transfer.Transfer(m_RelativeForce, "m_RelativeForce");
-    transfer.Transfer(m_Torque, "m_Torque");
-    transfer.Transfer(m_RelativeTorque, "m_RelativeTorque");
+    transfer.Transfer(m_Force, "m_Force", kVectorNodeFlag);
+    transfer.Transfer(m_RelativeForce, "m_RelativeForce", kVectorNodeFlag);
+    transfer.Transfer(m_Torque, "m_Torque", kVectorNodeFlag);
+    transfer.Transfer(m_RelativeTorque, "m_RelativeTorque", kVectorNodeFlag);
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(ConstantForce)
 

@@ -151,12 +151,12 @@ inline void Joint::TransferConnectedBody(TransferFunction& transfer)
 template<class TransferFunction>
 inline void Joint::TransferAnchors(TransferFunction& transfer, bool withAxis)
 {
-    transfer.Transfer(m_Anchor, "m_Anchor", 0x800);
+    transfer.Transfer(m_Anchor, "m_Anchor", 0x800 | kVectorNodeFlag);
     if (withAxis)
-        transfer.Transfer(m_Axis, "m_Axis", 0x800);
+        transfer.Transfer(m_Axis, "m_Axis", 0x800 | kVectorNodeFlag);
     transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor", 0x800);
     transfer.Align();
-    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", 0x800);
+    transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", 0x800 | kVectorNodeFlag);
 }
 
 template<class TransferFunction>

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Kits/Physics3D/ClothScene.h"
 #include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Scene.h"
@@ -21,6 +22,7 @@
 namespace
 {
 constexpr UInt32 kSettingMetaFlag = 0x800;
+constexpr UInt32 kMatrixMetaFlag = 0x1;
 } // namespace
 
 PhysicsManager::PhysicsManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode)
@@ -59,7 +61,7 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
 {
     GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(2);
-    transfer.Transfer(m_Gravity, "m_Gravity", kSettingMetaFlag);
+    transfer.Transfer(m_Gravity, "m_Gravity", kSettingMetaFlag | kVectorNodeFlag);
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", kSettingMetaFlag);
     if (transfer.IsRemapPPtrTransfer())
         return;
@@ -77,7 +79,7 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_EnableAdaptiveForce, "m_EnableAdaptiveForce");
     transfer.Align();
     std::vector<UInt32> rows = m_LayerCollisionMatrix.GetRows();
-    transfer.Transfer(rows, "m_LayerCollisionMatrix");
+    transfer.Transfer(rows, "m_LayerCollisionMatrix", kMatrixMetaFlag);
     if (!transfer.IsReading())
         return;
     // Every lookup reads 32 rows: stored matrices of another size are
@@ -149,6 +151,8 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
     if (physics3d::Scene* scene = GetPhysicsScene())
         scene->setGravity(ToKit(m_Gravity));
     WakeUpAllBodies();
+    if (physics3d::ClothScene* clothScene = GetClothScene())
+        clothScene->setGravity(ToKit(m_Gravity));
 }
 
 void PhysicsManager::WakeUpAllBodies()

@@ -146,7 +146,9 @@ public:
     void SetTransformMessagesEnabled(bool enabled);
     // The colliders' message-table classes (every concrete collider class).
     const std::vector<int>& GetColliderClassIDs() const { return m_ColliderClassIDs; }
-    void LinkDeferredColliderMessage(DeferredColliderMessage& entry) { m_DeferredColliderMessages.push_back(entry.node); }
+    // Links the entry at the front (moving it there when it is linked): the
+    // next step logs the newest message first.
+    void LinkDeferredColliderMessage(DeferredColliderMessage& entry) { m_DeferredColliderMessages.push_front(entry.node); }
 
     // Kit callbacks inside the step's fetch: they only buffer.
     void onConstraintBreak(physics3d::ConstraintInfo* constraints, uint32_t count) override;

@@ -81,10 +81,13 @@ void PhysicsManager::PrintDeferredColliderMessages()
     while (ListNode<DeferredColliderMessage>* node = m_DeferredColliderMessages.front())
     {
         const DeferredColliderMessage& entry = *node->GetData();
-        const std::string context = entry.collider ? FormatSceneHierarchyPath(*entry.collider) : std::string();
+        // The collider's hierarchy path, then the mesh's description after
+        // ", "; each separator only between parts that are not empty.
+        std::string context = entry.collider ? FormatSceneHierarchyPath(*entry.collider) : std::string();
+        if (!entry.detail.empty())
+            context += (context.empty() ? "" : ", ") + entry.detail;
         const std::string separator = !entry.message.empty() && !context.empty() ? " " : "";
-        const std::string detail = entry.detail.empty() ? "" : " " + entry.detail;
-        ObjectLogError(entry.message + separator + context + detail, entry.collider ? entry.collider->GetInstanceID() : 0);
+        ObjectLogError(entry.message + separator + context, entry.collider ? entry.collider->GetInstanceID() : 0);
         node->RemoveFromList();
     }
 }

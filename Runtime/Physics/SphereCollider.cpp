@@ -27,7 +27,7 @@ void SphereCollider::Transfer(TransferFunction& transfer)
     transfer.SetVersion(2);
     transfer.Align();
     transfer.Transfer(m_Radius, "m_Radius", kSettingMetaFlag);
-    transfer.Transfer(m_Center, "m_Center");
+    transfer.Transfer(m_Center, "m_Center", kVectorNodeFlag);
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(SphereCollider)
 

@@ -21,7 +21,6 @@
 namespace wheelcollider
 {
 constexpr UInt32 kSettingMetaFlag = 0x800;
-constexpr UInt32 kCenterMetaFlag = 0x200000;
 constexpr UInt32 kEnabledMetaFlags = 0x101;
 constexpr float kSubStepThresholdSpeed = 5.0f;  // m/s
 constexpr uint32_t kLowSpeedSubSteps = 5, kHighSpeedSubSteps = 1;
@@ -122,7 +121,7 @@ template<class TransferFunction>
 void WheelCollider::Transfer(TransferFunction& transfer)
 {
     Kyvex::Component::Transfer(transfer);
-    transfer.Transfer(m_Center, "m_Center", wheelcollider::kCenterMetaFlag);
+    transfer.Transfer(m_Center, "m_Center", kVectorNodeFlag);
     transfer.Transfer(m_Radius, "m_Radius", wheelcollider::kSettingMetaFlag);
     transfer.Transfer(m_SuspensionSpring, "m_SuspensionSpring", wheelcollider::kSettingMetaFlag);
     transfer.Transfer(m_SuspensionDistance, "m_SuspensionDistance", wheelcollider::kSettingMetaFlag);

@@ -39,5 +39,6 @@ enum TransferMetaFlags : UInt32
     kIgnoreWithIndexMask = 0x1000,    // unnumbered under option 0x20
     kAlignBytesFlag = 0x4000,         // the stream is aligned after this field
     kAnyChildUsesAlignBytesFlag = 0x8000,
+    kVectorNodeFlag = 0x200000,       // the node of a vector or quaternion value
     kNeverBindableFlag = 0x800000,    // animation curves must not bind this field
 };

@@ -105,10 +105,17 @@ KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Shader)
 
 void Shader::ReleaseRuntimeShader()
 {
+  ClearShadowCasterCache();
   if (m_RuntimeShader == gDefaultRuntimeShader)
     return;
   delete m_RuntimeShader;
   m_RuntimeShader = nullptr;
+}
+
+void Shader::ClearShadowCasterCache()
+{
+  m_ShadowCasterPass = nullptr;
+  m_ShadowCasterPassIndex = 0;
 }
 
 void Shader::ForgetScriptSetPass() const
@@ -128,6 +135,7 @@ void Shader::AwakeAfterLoadThreaded()
   if (m_RuntimeShader != gDefaultRuntimeShader)
     return;
   m_RuntimeShader = nullptr;
+  ClearShadowCasterCache();
   m_ParsePending = true;
 }
 
@@ -163,6 +171,7 @@ void Shader::Parse(const char* text, size_t length)
       services.parseShader ? services.parseShader(text, length, m_Dependencies, m_ShaderIsBaked, errors, renderer, this)
                            : BuildFromText(text, length, m_Dependencies, m_ShaderIsBaked, errors, renderer, this);
   m_UnderConstruction = false;
+  ClearShadowCasterCache();
   m_ParsedName = Quillform::CurrentShaderName();
   if (parsed == nullptr)
   {
@@ -187,8 +196,19 @@ void Shader::Parse(const char* text, size_t length)
 
 void Shader::PostParseSetup()
 {
-  if (m_RuntimeShader != nullptr)
-    m_RuntimeShader->UpdateActiveSubShader();
+  ClearShadowCasterCache();
+  if (m_RuntimeShader == nullptr)
+    return;
+  m_RuntimeShader->UpdateActiveSubShader();
+  for (int i = 0; i < m_RuntimeShader->GetSubShaderCount() && m_ShadowCasterPass == nullptr; ++i)
+  {
+    const Quillform::SubShader& subShader = m_RuntimeShader->GetSubShader(i);
+    const int pass = subShader.FindShadowCasterPass();
+    if (pass < 0)
+      continue;
+    m_ShadowCasterPass = subShader.passes[pass];
+    m_ShadowCasterPassIndex = pass;
+  }
 }
 
 void Shader::EnsureParsed(Shader& shader)
@@ -211,8 +231,13 @@ Quillform::Pass* Shader::GetShadowCasterPass(int subShaderIndex, int& passIndex)
   if (m_RuntimeShader == nullptr || subShaderIndex < 0 || subShaderIndex >= m_RuntimeShader->GetSubShaderCount())
     return nullptr;
   const Quillform::SubShader& subShader = m_RuntimeShader->GetSubShader(subShaderIndex);
-  if (!subShader.castShadows || subShader.shadowCasterPass < 0)
+  if (!subShader.castShadows)
     return nullptr;
+  if (subShader.shadowCasterPass < 0)
+  {
+    passIndex = m_ShadowCasterPassIndex;
+    return m_ShadowCasterPass;
+  }
   passIndex = subShader.shadowCasterPass;
   return subShader.passes[passIndex];
 }
@@ -340,7 +365,10 @@ void Shader::CleanupShaders()
   Object::FindObjectsOfType(kClassID, shaders, false);
   for (Object* object : shaders)
     if (static_cast<Shader*>(object)->m_RuntimeShader == gDefaultRuntimeShader)
+    {
       static_cast<Shader*>(object)->m_RuntimeShader = nullptr;
+      static_cast<Shader*>(object)->ClearShadowCasterCache();
+    }
   delete gDefaultRuntimeShader;
   gDefaultRuntimeShader = nullptr;
   Quillform::CleanupGraphics();

@@ -56,7 +56,9 @@ public:
   bool IsSupported() const;
   int GetActiveSubShaderIndex() const;
   // The shadow-caster pass of sub-shader `subShader` and its index in
-  // `passIndex`; null when it has none or does not cast shadows.
+  // `passIndex`; null when the sub-shader does not cast shadows. A
+  // sub-shader without a caster pass of its own casts with the shader's
+  // first one (a fallback's, typically), index within its own sub-shader.
   Quillform::Pass* GetShadowCasterPass(int subShader, int& passIndex) const;
   bool IsBatchingDisabled(float lodFade) const;
   // The first sub-shader whose tags map `tag` to `value`, or -1.
@@ -78,7 +80,8 @@ public:
   bool IsUnderConstruction() const { return m_UnderConstruction; }
 
   // Builds the runtime shader from `text` (falling back as the header says),
-  // then PostParseSetup chooses the active sub-shader.
+  // then PostParseSetup chooses the active sub-shader and finds the first
+  // shadow-caster pass of all sub-shaders.
   void Parse(const char* text, size_t length);
   void PostParseSetup();
   // Parses a shader whose parse is pending (a dependency needed before its
@@ -109,8 +112,14 @@ public:
 private:
   void ReleaseRuntimeShader();
   void ForgetScriptSetPass() const;
+  void ClearShadowCasterCache();
 
   Quillform::RuntimeShader* m_RuntimeShader = nullptr;
+  // The first pass tagged LightMode ShadowCaster over all sub-shaders, in
+  // order, and its index within its sub-shader; a pass of m_RuntimeShader,
+  // not owned: cleared whenever the runtime shader changes.
+  Quillform::Pass* m_ShadowCasterPass = nullptr;
+  int m_ShadowCasterPassIndex = 0;
   bool m_UnderConstruction = false; // its text is being built: references to it are not found
   std::string m_ParsedName;
   std::vector<PPtr<Shader>> m_Dependencies;

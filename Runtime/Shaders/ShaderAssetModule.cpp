@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/ResourceReload.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/CGProgram.h"
@@ -26,6 +27,9 @@ void RegisterShaderAssetModule()
   PlayerStartupServices& startup = GetPlayerStartupServices();
   startup.loadErrorShader = Shader::LoadDefaultShaders;
   startup.unloadShaders = Shader::CleanupShaders;
+  // Shaders whose programs failed while drawing after the last camera (UI,
+  // GUI) are pruned or reset once the frame is done.
+  GetPlayerLoopServices().shaderEndOfFrame = Shader::ProcessQueuedShaders;
   GfxResourceReloadHooks reload = GetGfxResourceReloadHooks();
   reload.reloadAllShaders = Shader::ReloadAllShaders;
   SetGfxResourceReloadHooks(reload);

@@ -169,6 +169,20 @@ TEST_F(VideoPlayerFixture, UnloadableMovieIsNeverReady)
     EXPECT_NE(console.Text().find("[prepareAsset]Error: Item cannot be played"), std::string::npos);
 }
 
+// A movie that cannot be loaded into a player that holds one leaves the
+// loaded movie current: it still plays to a texture.
+TEST_F(VideoPlayerFixture, AnUnloadableSecondMovieKeepsTheFirst)
+{
+    LoadAndPlay();
+    ConsoleCapture console;
+    EXPECT_TRUE(player.loadVideo("/nonexistent/movie.mkv"));
+    EXPECT_NE(console.Text().find("[prepareAsset]Error: Item cannot be played"), std::string::npos);
+    ASSERT_TRUE(player.readyToPlay());
+    ASSERT_TRUE(player.playToTexture());
+    gNow += 0.3;
+    EXPECT_EQ(FrameShown(player.curFrameTexture()), 2);
+}
+
 // Playing to a view hands the view the player's clock and reads no frames.
 TEST_F(VideoPlayerFixture, PlayToViewGivesTheViewThePlayingPlayer)
 {

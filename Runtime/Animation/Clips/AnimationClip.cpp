@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Serialize/Transfer/FieldRenames.h"
@@ -114,7 +115,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", 1);
     transfer.Transfer(m_SampleRate, "m_SampleRate");
     transfer.Transfer(m_WrapMode, "m_WrapMode");
-    transfer.Transfer(m_Bounds, "m_Bounds");
+    StoredBounds bounds{&m_Bounds};
+    transfer.Transfer(bounds, "m_Bounds");
     if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
     {
         if (transfer.IsVersionSmallerOrEqual(4) && !HasHumanoidCurves())

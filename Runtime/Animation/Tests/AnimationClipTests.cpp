@@ -371,6 +371,28 @@ TEST_F(AnimationClipTest, TheStoredTreeCarriesVersionsAndFlags)
     EXPECT_EQ(tree.GetNode(FindNode(tree, "m_RotationCurves")).m_MetaFlag & 1u, 1u);
     EXPECT_EQ(tree.GetNode(FindNode(tree, "m_Events")).m_MetaFlag & 1u, 1u);
     EXPECT_GE(FindNode(tree, "m_CompressedRotationCurves"), 0);
+    // Every vector and rotation node is marked, the keys of every curve are "Keyframe".
+    for (const char* name : {"m_Center", "m_Extent", "value", "inSlope", "outSlope"})
+    {
+        bool any = false;
+        for (int i = 0; i < tree.NodeCount(); ++i)
+        {
+            const TypeTreeNode& node = tree.GetNode(i);
+            const std::string type = tree.ResolveString(node.m_TypeStrOffset);
+            if (std::string(tree.ResolveString(node.m_NameStrOffset)) != name || (type != "Vector3f" && type != "Quaternionf"))
+                continue;
+            any = true;
+            EXPECT_EQ(node.m_MetaFlag & 0x200000u, 0x200000u) << name << " " << type;
+        }
+        EXPECT_TRUE(any) << name;
+    }
+    for (int i = 0; i < tree.NodeCount(); ++i)
+        if (std::string(tree.ResolveString(tree.GetNode(i).m_NameStrOffset)) == "data" &&
+            std::string(tree.ResolveString(tree.GetNode(i).m_TypeStrOffset)).find("Keyframe") != std::string::npos)
+        {
+            const std::string type = tree.ResolveString(tree.GetNode(i).m_TypeStrOffset);
+            EXPECT_TRUE(type == "Keyframe" || type == "PPtrKeyframe") << type;
+        }
 
     // A compressed clip walked for unused assets describes no packed curves.
     clip->m_Compressed = true;

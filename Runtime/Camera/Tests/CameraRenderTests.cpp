@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Managers/TimeManager.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Textures/RenderTexture.h"
 
 namespace
 {
@@ -289,6 +291,57 @@ TEST_F(CameraRender, SetupWritesTheCameraValuesOfAKnownCamera)
     EXPECT_EQ(std::vector<float>(s, s + 4), (std::vector<float>{256.0f, 256.0f, 1.0f + 1.0f / 256, 1.0f + 1.0f / 256}));
     const float* position = Vector("_WorldSpaceCameraPos");
     EXPECT_EQ(position[2], -5.0f);
+}
+
+// Shaders' _Time counts from the level's load, as scripts' time since level
+// load does, not from the start of play.
+TEST_F(CameraRender, SetupWritesTheTimeSinceTheLevelLoaded)
+{
+    static double now = 0.0;
+    TimeManager::SetHostClock([] { return now; });
+    TimeManager time(kMemBaseObject, 0);
+    time.ResetToDefaults();
+    time.ResetTime(true);
+    GetManagerContext().SetManager(kTimeManagerSlot, &time);
+    time.Update(); // the first update keeps the clock at 0
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        now += 0.02;
+        time.Update();
+    }
+    time.DidLoadLevel();
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        now += 0.02;
+        time.Update();
+    }
+    camera->SetupRenderWithFlags(GetGlobalShaderState(), 0);
+    const float* t = Vector("_Time");
+    GetManagerContext().SetManager(kTimeManagerSlot, nullptr);
+    TimeManager::SetHostClock(nullptr);
+    ASSERT_GT(time.GetCurTime(), 0.9);
+    EXPECT_FLOAT_EQ(t[1], float(time.GetTimeSinceLevelLoad()));
+    EXPECT_LT(t[1], 0.2f);
+}
+
+// Grab passes ask whether the camera being rendered uses HDR, to grab into
+// an HDR texture.
+TEST_F(CameraRender, TheCurrentCameraTellsGrabPassesWhetherItRendersInHDR)
+{
+    GpuCaps& caps = GetGpuCaps();
+    bool& hdrSupported = caps.supportsRenderTextureFormat[device.GetDefaultHDRRenderTextureFormat()];
+    const bool savedSupport = hdrSupported;
+    hdrSupported = true;
+    const auto& usesHDR = GetRenderTextureCameraHooks().currentCameraHDR;
+    ASSERT_TRUE(usesHDR);
+    EXPECT_FALSE(usesHDR()); // no current camera
+    GetRenderManager().SetCurrentCamera(camera);
+    camera->SetHDR(true);
+    EXPECT_TRUE(usesHDR());
+    camera->SetHDR(false);
+    EXPECT_FALSE(usesHDR());
+    GetRenderManager().SetCurrentCamera(nullptr);
+    hdrSupported = savedSupport;
 }
 
 TEST_F(CameraRender, AnOrthographicCameraWithNearAtOrBehindZeroWritesFiniteValues)

@@ -12,6 +12,7 @@
 // per curve. Every change of keys invalidates both caches.
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -35,22 +36,23 @@ struct KeyframeTpl
     {
     }
 
-    static const char* GetTypeString();
-    // Serialized form: "time", "value", "inSlope", "outSlope".
+    // "Keyframe" for every value type: stored clips name their float,
+    // vector and rotation keys alike.
+    static const char* GetTypeString() { return "Keyframe"; }
+    // Serialized form: "time", "value", "inSlope", "outSlope"; vector and
+    // rotation values carry the vector node mark 0x200000.
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        constexpr uint32_t kValueMetaFlag = std::is_same_v<T, float> ? 0u : 0x200000u;
         transfer.Transfer(time, "time");
-        transfer.Transfer(value, "value");
-        transfer.Transfer(inSlope, "inSlope");
-        transfer.Transfer(outSlope, "outSlope");
+        transfer.Transfer(value, "value", kValueMetaFlag);
+        transfer.Transfer(inSlope, "inSlope", kValueMetaFlag);
+        transfer.Transfer(outSlope, "outSlope", kValueMetaFlag);
     }
 };
 
 typedef KeyframeTpl<float> Keyframe;
-template <> inline const char* KeyframeTpl<float>::GetTypeString() { return "Keyframe"; }
-template <> inline const char* KeyframeTpl<Vector3f>::GetTypeString() { return "Keyframe"; }
-template <> inline const char* KeyframeTpl<Quaternionf>::GetTypeString() { return "QuaternionKeyframe"; }
 static_assert(sizeof(Keyframe) == 16, "Keyframe is stored as 16 bytes");
 static_assert(sizeof(KeyframeTpl<Vector3f>) == 40, "Vector3 keys are 40 bytes");
 static_assert(sizeof(KeyframeTpl<Quaternionf>) == 52, "quaternion keys are 52 bytes");

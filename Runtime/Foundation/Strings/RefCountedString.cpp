@@ -34,18 +34,20 @@ void RefCountedString::InitEmpty()
 
 void RefCountedString::Set(const char* text, MemLabelIdentifier label)
 {
-  Release();
-  if (const char* common = FindCommonString(GetCommonStringTable(), text))
+  // The new text is found or copied before the old one is released: the text
+  // may be this string's own (a name set to itself).
+  const char* replacement = FindCommonString(GetCommonStringTable(), text);
+  if (replacement == nullptr)
   {
-    m_Text = common;
-    return;
+    const size_t length = std::strlen(text);
+    char* block = static_cast<char*>(AllocateMemory(length + 5, 16, label, 0, __FILE__, __LINE__));
+    const uint32_t word = 1u | (static_cast<uint32_t>(label) << 16);
+    std::memcpy(block, &word, kWordSize);
+    std::memcpy(block + kWordSize, text, length + 1);
+    replacement = block + kWordSize;
   }
-  const size_t length = std::strlen(text);
-  char* block = static_cast<char*>(AllocateMemory(length + 5, 16, label, 0, __FILE__, __LINE__));
-  const uint32_t word = 1u | (static_cast<uint32_t>(label) << 16);
-  std::memcpy(block, &word, kWordSize);
-  std::memcpy(block + kWordSize, text, length + 1);
-  m_Text = block + kWordSize;
+  Release();
+  m_Text = replacement;
 }
 
 void RefCountedString::Assign(const RefCountedString& other)

@@ -25,6 +25,7 @@ constexpr int kSlotDraw = 0;
 constexpr int kSlotRead = 1;
 constexpr int kReadBufferUnchanged = 1;
 constexpr int kBlitMaskColor = 0;
+constexpr int kBarrierFramebuffer = 9;  // framebuffer reads see earlier writes
 
 bool IsFloatFormat(GLenum f)
 {
@@ -194,11 +195,26 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, i
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-  const GpuCaps& caps = GetGpuCaps();
-  if (!caps.hasMultiSample || caps.hasMultiSampleAutoResolve || !source || !destination)
+  // Only a multisampled colour renderbuffer resolves, and only into a colour
+  // surface that has a GL texture: anything else is a caller's mistake.
+  if ((source && !source->colorSurface) || (destination && !destination->colorSurface))
+  {
+    WarningString("RenderTexture: Resolving non-color surfaces.");
     return;
+  }
+  TextureRecordGLES* record =
+      destination && destination->textureID ? FindTextureRecordGLES(destination->textureID) : nullptr;
+  if (!record || !record->name || !source || !static_cast<RenderSurfaceGLES*>(source)->renderbuffer)
+  {
+    WarningString("RenderTexture: Resolving NULL buffers.");
+    return;
+  }
+  IssueMemoryBarrier(record->writeCounter, kBarrierFramebuffer);
   FramebufferCacheGLES& framebuffers = GetFramebufferCache();
   framebuffers.ApplyTargets();
+  const GpuCaps& caps = GetGpuCaps();
+  if (!caps.hasMultiSample || caps.hasMultiSampleAutoResolve)
+    return;
   const GLuint from = framebuffers.GetFramebufferForColor(source);
   const GLuint to = framebuffers.GetFramebufferForColor(destination);
   m_Api.ResolveFramebuffer(from, kReadBufferUnchanged, to, destination->width, destination->height);

@@ -1,6 +1,7 @@
 // The built-in time and colour-space vectors: the delta clamps, time zero,
-// the two colour-space tables (the unset colour space takes gamma
-// throughout), and the values landing on the device under their names.
+// the two colour-space tables (the unset colour space takes gamma but for
+// the linear light correction), and the values landing on the device under
+// their names.
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -63,11 +64,13 @@ TEST(BuiltinTimeAndColorValues, TimeZeroGivesZeroSinesAndUnitCosines)
     EXPECT_FLOAT_EQ(at2.piTime.y, 4.0f - 3.1415927f);
 }
 
-TEST(BuiltinTimeAndColorValues, ColorSpaceTablesAndTheUnsetSpaceTakesGammaEverywhere)
+TEST(BuiltinTimeAndColorValues, ColorSpaceTablesAndTheUnsetSpaceTakesGammaButForTheLightCorrection)
 {
     EXPECT_EQ(ColorVectors(ComputeBuiltinTimeAndColorVectors(0, 0, 0, kLinearColorSpace)), kLinear);
     EXPECT_EQ(ColorVectors(ComputeBuiltinTimeAndColorVectors(0, 0, 0, kGammaColorSpace)), kGamma);
-    EXPECT_EQ(ColorVectors(ComputeBuiltinTimeAndColorVectors(0, 0, 0, kUninitializedColorSpace)), kGamma);
+    std::vector<std::vector<float>> unset = kGamma;
+    unset[3] = kLinear[3];
+    EXPECT_EQ(ColorVectors(ComputeBuiltinTimeAndColorVectors(0, 0, 0, kUninitializedColorSpace)), unset);
 }
 
 TEST(BuiltinTimeAndColorValues, TheDeviceGetsTheVectorsUnderTheirNames)
@@ -84,7 +87,8 @@ TEST(BuiltinTimeAndColorValues, TheDeviceGetsTheVectorsUnderTheirNames)
     };
     EXPECT_EQ(vectorNamed("_CosTime"), (std::vector<float>{1, 1, 1, 1}));
     EXPECT_EQ(vectorNamed("kyvex_DeltaTime"), (std::vector<float>{0.005f, 200.0f, 0.005f, 200.0f}));
-    // No player settings in this process: the gamma set.
-    EXPECT_EQ(vectorNamed("kyvex_LightGammaCorrectionConsts"), kGamma[3]);
+    // No player settings in this process: the gamma set, but the linear
+    // light correction.
+    EXPECT_EQ(vectorNamed("kyvex_LightGammaCorrectionConsts"), kLinear[3]);
     EXPECT_EQ(vectorNamed("kyvex_ColorSpaceDielectricSpec"), kGamma[4]);
 }

@@ -152,4 +152,5 @@ void RegisterMaterialBindings()
     };
     for (const auto& binding : bindings)
         ScriptingAddInternalCall((std::string("KyvexEngine.Material::") + binding.name).c_str(), binding.function);
+    InstallScriptPassStateServices();
 }

@@ -101,16 +101,28 @@ void RenderTexture_MarkRestoreExpected(ScriptingObjectPtr self)
     device.SurfaceHint(texture.GetResolveSurface());
 }
 
+// A texture's buffer makes its surfaces first (a null surface when that
+// fails); a destroyed texture gives (0, null) rather than raising.
+void WriteRenderBuffer(ScriptingObjectPtr self, RenderBuffer* out, RenderSurfaceHandle (RenderTexture::*surface)())
+{
+    RenderTexture* texture = ScriptingGetNativeObject<RenderTexture>(self);
+    if (texture == nullptr)
+    {
+        *out = RenderBuffer{0, nullptr};
+        return;
+    }
+    texture->Create();
+    *out = RenderBuffer{texture->GetInstanceID(), (texture->*surface)()};
+}
+
 void RenderTexture_GetColorBuffer(ScriptingObjectPtr self, RenderBuffer* out)
 {
-    RenderTexture& texture = Self(self);
-    *out = RenderBuffer{texture.GetInstanceID(), texture.GetColorSurface()};
+    WriteRenderBuffer(self, out, &RenderTexture::GetColorSurface);
 }
 
 void RenderTexture_GetDepthBuffer(ScriptingObjectPtr self, RenderBuffer* out)
 {
-    RenderTexture& texture = Self(self);
-    *out = RenderBuffer{texture.GetInstanceID(), texture.GetDepthSurface()};
+    WriteRenderBuffer(self, out, &RenderTexture::GetDepthSurface);
 }
 
 // Null or a destroyed texture: the back buffer.

@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderAssetServices.h"
 
 ScriptPassState& GetScriptPassState()
 {
@@ -23,4 +24,17 @@ const VertexChannelBindings* GetScriptPassChannels()
     if (shader == nullptr || shader->GetRuntimeShader() != state.parsed)
         return nullptr;
     return state.channels;
+}
+
+void InstallScriptPassStateServices()
+{
+    ShaderAssetServices services = GetShaderAssetServices();
+    services.forgetScriptSetPass = [](int shader) {
+        ScriptPassState& state = GetScriptPassState();
+        if (state.shader != shader)
+            return;
+        state.channels = nullptr;
+        state.parsed = nullptr;
+    };
+    SetShaderAssetServices(services);
 }

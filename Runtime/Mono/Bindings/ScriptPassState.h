@@ -32,3 +32,6 @@ Shader* GetScriptPassShader();
 // The bindings of the last pass; null when none was applied or its shader
 // is gone or was parsed again.
 const VertexChannelBindings* GetScriptPassChannels();
+// Lets a shader that is parsed again or destroyed drop the bindings of the
+// last pass when they are its own (they point into its old parsed form).
+void InstallScriptPassStateServices();

@@ -23,6 +23,24 @@ namespace KyvexTests
             return target;
         }
 
+        // Asks a texture for its buffers, then a destroyed one.
+        public static string Buffers(RenderTexture target)
+        {
+            RenderBuffer color = target.colorBuffer, depth = target.depthBuffer;
+            RenderTexture dead = new RenderTexture(8, 8, 0);
+            KyvexEngine.Object.DestroyImmediate(dead);
+            try
+            {
+                color = dead.colorBuffer;
+                depth = dead.depthBuffer;
+                return "dead gives buffers";
+            }
+            catch (System.Exception e)
+            {
+                return "dead raises " + e.GetType().Name;
+            }
+        }
+
         public static RenderTexture Temporary(int depth, int antiAliasing)
         {
             return RenderTexture.GetTemporary(32, 32, depth, RenderTextureFormat.Default, RenderTextureReadWrite.Default, antiAliasing);
@@ -30,15 +48,19 @@ namespace KyvexTests
 
         public static void Release(RenderTexture texture) { RenderTexture.ReleaseTemporary(texture); }
 
-        // A texture of a given size and format, then one of no size.
+        // A texture of a given size and format, one of no size (to load a
+        // picture into), then one too wide to make.
         public static string Make()
         {
             Texture2D made = new Texture2D(4, 2, TextureFormat.RGBA32, false);
             string text = made.width + "x" + made.height + " format " + (int)made.format;
             KyvexEngine.Object.DestroyImmediate(made);
+            Texture2D empty = new Texture2D(0, 0);
+            text += " then " + empty.width + "x" + empty.height;
+            KyvexEngine.Object.DestroyImmediate(empty);
             try
             {
-                new Texture2D(0, 0);
+                new Texture2D(16385, 1);
                 return text + " then made";
             }
             catch (System.Exception e)

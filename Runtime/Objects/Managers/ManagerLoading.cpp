@@ -190,14 +190,17 @@ void CollectLevelManagers(ObjectAwakeQueue& awakeQueue)
     }
 }
 
-void CollectLevelManagerIDs(std::vector<int>& outIDs)
+void CollectLevelManagerIDs(std::vector<int>& outIDs, bool onlyWithContent)
 {
     ManagerContext& context = GetManagerContext();
     for (int slot = 0; slot < ManagerContext::kSlotCount; ++slot)
     {
         Object* manager = context.GetManager(slot);
-        if (manager && manager->IsDerivedFromClassID(LevelGameManager::kClassID))
-            outIDs.push_back(manager->GetInstanceID());
+        if (!manager || !manager->IsDerivedFromClassID(LevelGameManager::kClassID))
+            continue;
+        if (onlyWithContent && !static_cast<GameManager*>(manager)->HasContent())
+            continue;
+        outIDs.push_back(manager->GetInstanceID());
     }
 }
 

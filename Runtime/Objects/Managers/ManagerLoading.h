@@ -43,8 +43,9 @@ std::string ValidateManagers(int slotMask);
 // Wakes the managers of the queue's bucket 0 (read with a scene) and refills
 // all 25 slots, creating missing managers from code.
 void CollectLevelManagers(ObjectAwakeQueue& awakeQueue);
-// Instance IDs of the level managers now in the context, in slot order.
-void CollectLevelManagerIDs(std::vector<int>& outIDs);
+// Instance IDs of the level managers now in the context, in slot order;
+// with onlyWithContent, only those whose HasContent answers true.
+void CollectLevelManagerIDs(std::vector<int>& outIDs, bool onlyWithContent = false);
 void DestroyLevelManagers();
 // The first object of the queue's bucket 0, in the order of adding, that is
 // or derives from NavMeshSettings; null when none.

@@ -365,7 +365,7 @@ TEST_F(CharacterControllerTest, ControllersMeetUnlessTheirLayersAreExcluded)
     }
 }
 
-TEST_F(CharacterControllerTest, WithoutAKitControllerTheAnimatorMovesTheObject)
+TEST_F(CharacterControllerTest, WithoutAKitControllerTheMotionIsTakenAndGoesNowhere)
 {
     CharacterController& controller = Controller(Vector3f(0, 5, 0));
     controller.SetSkinWidth(0);
@@ -375,8 +375,21 @@ TEST_F(CharacterControllerTest, WithoutAKitControllerTheAnimatorMovesTheObject)
     }
     ASSERT_EQ(nullptr, controller.GetKitController());
     EXPECT_EQ(0u, controller.Move(Vector3f(1, 0, 0)));
-    EXPECT_FALSE(RootMotion(controller, Vector3f(1, 0, 0)));
+    // Handled, so the Animator does not move the object either; the
+    // rotation is applied and the fall speed builds up.
+    const Quaternionf turned = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.5f);
+    AnimatorMoveData record;
+    record.deltaPosition = Vector3f(1, 0, 0);
+    record.rotation = turned;
+    record.gravityWeight = 1.0f;
+    MessageData data;
+    data.type = kMessageParameterAnimatorMove;
+    data.data.record = &record;
+    controller.GetGameObject()->SendMessage(kOnAnimatorMoveBuiltin, data);
+    EXPECT_TRUE(record.handled);
     EXPECT_EQ(Vector3f(0, 5, 0), PositionOf(controller));
+    EXPECT_NEAR(1.0f, std::fabs(Dot(turned, TransformOf(*controller.GetGameObject()).GetRotation())), 1e-6f);
+    EXPECT_LT(controller.GetFallSpeed(), 0.0f);
     // A disabled one as well.
     CharacterController& disabled = Controller(Vector3f(0, 5, 0), "Disabled");
     disabled.SetEnabled(false);

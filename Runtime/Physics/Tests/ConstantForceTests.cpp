@@ -129,6 +129,8 @@ TEST_F(ConstantForceTest, StoredFormKeepsTheFourVectorsInOrder)
                                         "m_Force Vector3f", "m_RelativeForce Vector3f", "m_Torque Vector3f",
                                         "m_RelativeTorque Vector3f"}),
               top);
+    for (const char* field : {"m_Force", "m_RelativeForce", "m_Torque", "m_RelativeTorque"})
+        EXPECT_EQ(0x200000u, FindRunningField(stored, field).metaFlags) << field;
     const std::vector<UInt8> bytes = WriteStream(stored);
     ConstantForce& native = New<ConstantForce>();
     ReadStream(bytes, native);

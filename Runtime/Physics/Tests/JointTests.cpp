@@ -10,8 +10,12 @@
 #include "Kits/Physics3D/Joint.h"
 #include "Runtime/Foundation/Math/Rotations.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/CharacterJoint.h"
+#include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Physics/FixedJoint.h"
+#include "Runtime/Physics/HingeJoint.h"
 #include "Runtime/Physics/KitConversions.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SpringJoint.h"
@@ -80,6 +84,30 @@ TEST_F(JointTest, ADefaultJointHoldsItsAnchorAgainstTheWorld)
     const Vector3f moved = TransformOf(*body.GetGameObject()).TransformPoint(Vector3f(0, 0, 2));
     EXPECT_NEAR(0.0f, Magnitude(moved - joint.m_ConnectedAnchor), 1e-5f);
     ExpectNear(moved, joint.GetKitJoint()->getLocalPose(1).p);
+}
+
+TEST_F(JointTest, VectorAndRotationFieldsAreMarkedInTheTypeTree)
+{
+    Rigidbody& body = Body("Body", Vector3f::zero);
+    Object* joints[] = {&JointOn<Kyvex::HingeJoint>(body), &JointOn<Kyvex::SpringJoint>(body),
+                        &JointOn<Kyvex::CharacterJoint>(body), &JointOn<Kyvex::ConfigurableJoint>(body)};
+    struct Case
+    {
+        int joint;
+        const char* field;
+        UInt32 metaFlags;
+    } const cases[] = {
+        {0, "m_Anchor", 0x200800},          {0, "m_Axis", 0x200800},          {0, "m_ConnectedAnchor", 0x200800},
+        {1, "m_Anchor", 0x200800},          {1, "m_ConnectedAnchor", 0x200800}, {2, "m_SwingAxis", 0x200000},
+        {3, "m_SecondaryAxis", 0x200000},   {3, "m_TargetPosition", 0x200000}, {3, "m_TargetVelocity", 0x200000},
+        {3, "m_TargetRotation", 0x200000},  {3, "m_TargetAngularVelocity", 0x200000},
+    };
+    for (const Case& c : cases)
+    {
+        const RunningField field = FindRunningField(*joints[c.joint], c.field);
+        ASSERT_TRUE(field.found) << joints[c.joint]->GetClassName() << "." << c.field;
+        EXPECT_EQ(c.metaFlags, field.metaFlags) << joints[c.joint]->GetClassName() << "." << c.field;
+    }
 }
 
 TEST_F(JointTest, AnAnchorOnTheAxisFallsBackToTheUpNormal)

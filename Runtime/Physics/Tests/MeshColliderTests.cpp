@@ -275,10 +275,10 @@ TEST_F(MeshColliderTest, ConcaveCollidersNeedAKinematicBody)
     LogCapture log;
     Step();
     ASSERT_EQ(1u, log.messages.size());
-    EXPECT_EQ(0u, log.messages[0].find("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported in "
-                                       "Kyvex 5.\nIf you want to use a non-convex mesh either make the Rigidbody "
-                                       "kinematic or remove the Rigidbody component."));
-    EXPECT_NE(std::string::npos, log.messages[0].find("Mesh asset path \"\" Mesh name \"\""));
+    EXPECT_EQ("Non-convex MeshCollider with non-kinematic Rigidbody is no longer supported in Kyvex 5.\nIf you want to "
+              "use a non-convex mesh either make the Rigidbody kinematic or remove the Rigidbody component. Scene "
+              "hierarchy path \"Concave\", Mesh asset path \"\" Mesh name \"\"",
+              log.messages[0]);
     EXPECT_EQ(collider.GetInstanceID(), log.instanceIDs[0]);
     Step();
     EXPECT_EQ(1u, log.messages.size());

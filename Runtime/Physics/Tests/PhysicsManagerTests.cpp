@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Kits/Physics3D/ClothScene.h"
 #include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/Physics.h"
 #include "Kits/Physics3D/RigidActor.h"
@@ -117,6 +118,8 @@ TEST_F(PhysicsManagerTest, RoundTripsInEveryTransferKind)
     EXPECT_EQ(2, tree.Root().GetNode().m_Version);
     EXPECT_EQ("PPtr<PhysicMaterial>", FindRunningField(safe, "m_DefaultMaterial").type);
     EXPECT_EQ("unsigned int", FindRunningField(safe, "m_LayerCollisionMatrix.Array.data").type);
+    EXPECT_EQ(0x200800u, FindRunningField(safe, "m_Gravity").metaFlags);
+    EXPECT_EQ(0x1u, FindRunningField(safe, "m_LayerCollisionMatrix").metaFlags & 0x1u);
 }
 
 TEST_F(PhysicsManagerTest, ChangedGravityWakesSleepingBodiesAnEqualOneDoesNot)
@@ -153,5 +156,12 @@ TEST_F(PhysicsManagerTest, SettingsReachTheScene)
     // Without a default material, kit material 0 gets (0.6, 0.6, 0).
     EXPECT_EQ(0.6f, GetDefaultKitMaterial()->getDynamicFriction());
     EXPECT_EQ(0.0f, GetDefaultKitMaterial()->getRestitution());
+    // The cloth scene, made with the gravity of its time, follows later changes.
+    physics3d::ClothScene* clothScene = CreateClothScene();
+    ASSERT_NE(nullptr, clothScene);
+    EXPECT_EQ(-1.0f, clothScene->getGravity().y);
+    manager.SetGravity(Vector3f(0, -2, 0));
+    EXPECT_EQ(-2.0f, clothScene->getGravity().y);
+    ReleaseClothScene();
 }
 } // namespace

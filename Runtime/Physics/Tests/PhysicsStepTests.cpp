@@ -279,11 +279,12 @@ TEST_F(PhysicsStepTest, DeferredColliderMessagesArePrintedOncePerEntry)
         GetPhysicsManager().LinkDeferredColliderMessage(*entry);
     LogCapture log;
     Step();
+    // Each entry is linked at the front: the newest is logged first.
     ASSERT_EQ(3u, log.messages.size());
-    EXPECT_EQ("Concave collider on a moving body. Scene hierarchy path \"Rig/Arm\"", log.messages[0]);
-    EXPECT_EQ(log.messages[0], log.messages[1]);
-    EXPECT_EQ(collider.GetInstanceID(), log.instanceIDs[0]);
-    EXPECT_EQ("No context.", log.messages[2]);
+    EXPECT_EQ("No context.", log.messages[0]);
+    EXPECT_EQ("Concave collider on a moving body. Scene hierarchy path \"Rig/Arm\"", log.messages[1]);
+    EXPECT_EQ(log.messages[1], log.messages[2]);
+    EXPECT_EQ(collider.GetInstanceID(), log.instanceIDs[1]);
     EXPECT_FALSE(first.node.IsInList());
     Step();
     EXPECT_EQ(3u, log.messages.size());

@@ -261,6 +261,11 @@ TEST_F(PrimitiveColliderTest, StoredFormsRoundTripInEveryTransferKind)
         EXPECT_EQ(c.tree, top) << c.classID;
         EXPECT_EQ(2048u, FindRunningField(stored, "m_Material").metaFlags & 0xFFF) << c.classID;
         EXPECT_EQ(257u, FindRunningField(stored, "m_Enabled").metaFlags & 0xFFF) << c.classID;
+        EXPECT_EQ(0x200000u, FindRunningField(stored, "m_Center").metaFlags) << c.classID;
+        if (c.classID == BoxCollider::kClassID)
+        {
+            EXPECT_EQ(0x200800u, FindRunningField(stored, "m_Size").metaFlags);
+        }
         EXPECT_EQ(c.classID == CapsuleCollider::kClassID ? 1 : 2, tree.Root().GetNode().m_Version) << c.classID;
 
         const std::vector<UInt8> bytes = WriteStream(stored);

@@ -125,7 +125,7 @@ TEST(CurveTransfer, CurveTypeTreeNamesAndTypes)
     const Case cases[] = {{"m_Curve", "vector"},
                           {"m_Curve.Array", "Array"},
                           {"m_Curve.Array.size", "int"},
-                          {"m_Curve.Array.data", "QuaternionKeyframe"},
+                          {"m_Curve.Array.data", "Keyframe"},
                           {"m_Curve.Array.data.time", "float"},
                           {"m_Curve.Array.data.value", "Quaternionf"},
                           {"m_Curve.Array.data.value.w", "float"},
@@ -140,11 +140,15 @@ TEST(CurveTransfer, CurveTypeTreeNamesAndTypes)
         EXPECT_STREQ(node.Type(), c.type) << c.path;
     }
     EXPECT_EQ(Child(tree, "m_Curve.Array").GetNode().m_IsArray, 1);
+    // Rotation values and slopes are marked as vector nodes; float keys are not.
+    for (const char* path : {"m_Curve.Array.data.value", "m_Curve.Array.data.inSlope", "m_Curve.Array.data.outSlope"})
+        EXPECT_EQ(0x200000u, Child(tree, path).GetNode().m_MetaFlag & 0x200000u) << path;
 
     AnimationCurve scalar;
     BuildTypeTreeOf(scalar, "AnimationCurve", tree, 0);
     EXPECT_STREQ(Child(tree, "m_Curve.Array.data").Type(), "Keyframe");
     EXPECT_STREQ(Child(tree, "m_Curve.Array.data.value").Type(), "float");
+    EXPECT_EQ(0u, Child(tree, "m_Curve.Array.data.value").GetNode().m_MetaFlag & 0x200000u);
 }
 
 TEST(CurveTransfer, GradientTypeTreeNamesAndTypes)

@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/GfxDevice/CameraUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
@@ -74,13 +75,15 @@ RenderTexture* TakeGrabTexture(int width, int height)
   return texture;
 }
 
-void Grab(RenderTexture& texture, const Rectf& rect)
+// Copies what the camera has drawn so far: its area of the current target
+// (the whole intermediate texture when it renders into one).
+void Grab(RenderTexture& texture, const Rectf& pixelRect)
 {
-  const int x = static_cast<int>(std::floor(rect.x + 0.5f));
-  const int y = static_cast<int>(std::floor(rect.y + 0.5f));
-  const int width = static_cast<int>(std::floor(rect.x + rect.width + 0.5f)) - x;
-  const int height = static_cast<int>(std::floor(rect.y + rect.height + 0.5f)) - y;
-  texture.GrabPixels(x, y, width, height);
+  Rectf rect = pixelRect;
+  if (const auto& renderRect = GetRenderTextureCameraHooks().currentCameraRenderRect)
+    renderRect(rect);
+  const RectInt area = AdjustScreenRectForDevice(GetGfxDevice(), RoundRectToInt(rect));
+  texture.GrabPixels(area.x, area.y, area.width, area.height);
   texture.SetVerticalTexelSizeSign(false);
 }
 

@@ -2,7 +2,12 @@
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
+#include "Runtime/GfxDevice/ResourceReload.h"
+#include "Runtime/Player/PlayerLoopServices.h"
+#include "Runtime/Player/Startup/ModuleLifecycle.h"
+#include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderAssetServices.h"
 #include "Runtime/Shaders/Tests/ShaderAssetTestSupport.h"
@@ -66,12 +71,15 @@ TEST_F(ShaderAssetTest, ParsedShaderAnswersFromItsOwnRuntimeShader)
   EXPECT_EQ(shader.GetActiveSubShaderIndex(), 0);
   EXPECT_STREQ(shader.GetName(), "Test/Queries");
   EXPECT_EQ(shader.GetScriptName(), "Test/Queries");
-  // Sub-shader 0 has no shadow caster; sub-shader 1's is found with the
-  // light-mode name's case ignored.
-  int passIndex = -1;
-  EXPECT_EQ(shader.GetShadowCasterPass(0, passIndex), nullptr);
-  EXPECT_EQ(shader.GetShadowCasterPass(1, passIndex), shader.GetRuntimeShader()->GetSubShader(1).passes[1]);
-  EXPECT_EQ(passIndex, 1);
+  // Sub-shader 1's shadow caster is found with the light-mode name's case
+  // ignored; sub-shader 0 has none of its own and casts with that one.
+  Quillform::Pass* caster = shader.GetRuntimeShader()->GetSubShader(1).passes[1];
+  for (int subShader : {0, 1})
+  {
+    int passIndex = -1;
+    EXPECT_EQ(shader.GetShadowCasterPass(subShader, passIndex), caster) << subShader;
+    EXPECT_EQ(passIndex, 1) << subShader;
+  }
   EXPECT_EQ(shader.GetSubShaderWithTagValue(Quillform::GetShaderTagID("RenderType"),
                                             Quillform::GetShaderTagID("Opaque")),
             0);
@@ -89,6 +97,27 @@ TEST_F(ShaderAssetTest, ParsedShaderAnswersFromItsOwnRuntimeShader)
 
   Shader& unbatched = NewShader("unbatched", {"Test/Unbatched", true, {{{{"ALWAYS"}}, 100, {{"DisableBatching", "True"}}}}, {}, ""});
   EXPECT_TRUE(unbatched.IsBatchingDisabled(0.0f));
+}
+
+// A sub-shader that refuses to cast shadows has no caster, whatever other
+// sub-shaders hold; a shader with no caster pass anywhere has none either.
+TEST_F(ShaderAssetTest, ShadowCastersComeFromTheSubShaderOrTheShadersFirstCaster)
+{
+  Shader& refusing = NewShader("refusing", {"Test/Refusing",
+                                            true,
+                                            {{{{"ALWAYS"}}, 300, {{"ForceNoShadowCasting", "True"}}},
+                                             {{{"ShadowCaster"}}, 200, {}}},
+                                            {},
+                                            ""});
+  int passIndex = -1;
+  EXPECT_EQ(refusing.GetShadowCasterPass(0, passIndex), nullptr);
+  EXPECT_EQ(passIndex, 0);
+  EXPECT_EQ(refusing.GetShadowCasterPass(1, passIndex), refusing.GetRuntimeShader()->GetSubShader(1).passes[0]);
+
+  Shader& none = NewShader("no caster", {"Test/NoCaster", true, {{{{"ALWAYS"}}, 100, {}}}, {}, ""});
+  passIndex = -1;
+  EXPECT_EQ(none.GetShadowCasterPass(0, passIndex), nullptr);
+  EXPECT_EQ(passIndex, 0);
 }
 
 TEST_F(ShaderAssetTest, QueuedShadersAreCheckedThenReset)
@@ -114,6 +143,26 @@ TEST_F(ShaderAssetTest, QueuedShadersAreCheckedThenReset)
   EXPECT_FALSE(emptied.IsSupported()); // nothing survived: reset too
   Shader::ProcessQueuedShaders();      // the queues were emptied
   EXPECT_TRUE(checked.IsSupported());
+}
+
+// The player loop's end of frame processes the queues too, for shaders
+// that failed after the last camera rendered.
+TEST_F(ShaderAssetTest, TheEndOfTheFrameProcessesTheQueues)
+{
+  const PlayerLoopServices savedLoop = GetPlayerLoopServices();
+  const PlayerStartupServices savedStartup = GetPlayerStartupServices();
+  const GfxResourceReloadHooks savedReload = GetGfxResourceReloadHooks();
+  RegisterShaderAssetModule();
+  GetModuleLifecycleCallbacks().registerClasses.Unregister(RegisterShaderAssetClasses);
+  Shader& failed = NewShader("failed late", {"Test/FailedLate", true, {{{{"ALWAYS"}}}}, {}, ""});
+  ASSERT_TRUE(failed.IsSupported());
+  Shader::QueueForDefaultShader(&failed);
+  ASSERT_NE(GetPlayerLoopServices().shaderEndOfFrame, nullptr);
+  GetPlayerLoopServices().shaderEndOfFrame();
+  EXPECT_FALSE(failed.IsSupported());
+  GetPlayerLoopServices() = savedLoop;
+  GetPlayerStartupServices() = savedStartup;
+  SetGfxResourceReloadHooks(savedReload);
 }
 
 TEST_F(ShaderAssetTest, ReloadKeepsTheErrorShaderAndReparsesEveryOtherShader)

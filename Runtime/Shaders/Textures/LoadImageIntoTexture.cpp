@@ -74,26 +74,39 @@ bool LoadPlaceholder(Texture2D& texture)
         }
     return true;
 }
-}  // namespace
 
-bool LoadImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable)
+enum class LoadedPicture
+{
+    kNone,        // not even the placeholder could be made
+    kPlaceholder, // the data did not decode
+    kDecoded,
+};
+
+LoadedPicture LoadPicture(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable)
 {
     texture.MakeImageDataUnique();
-    bool decoded = Decode(texture, static_cast<const uint8_t*>(bytes), size);
-    if (!decoded)
-        LoadPlaceholder(texture);
+    LoadedPicture loaded = LoadedPicture::kDecoded;
+    if (!Decode(texture, static_cast<const uint8_t*>(bytes), size))
+        loaded = LoadPlaceholder(texture) ? LoadedPicture::kPlaceholder : LoadedPicture::kNone;
     if (makeNonReadable)
     {
         texture.SetIsReadable(false);
         texture.SetIsUnreloadable(true);
     }
-    return decoded;
+    return loaded;
+}
+}  // namespace
+
+bool LoadImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable)
+{
+    return LoadPicture(texture, bytes, size, makeNonReadable) == LoadedPicture::kDecoded;
 }
 
 bool LoadImageIntoTextureAndUpload(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable)
 {
-    if (!LoadImageIntoTexture(texture, bytes, size, makeNonReadable))
-        return false;
-    texture.RebuildMipsAndUpload();
-    return true;
+    const LoadedPicture loaded = LoadPicture(texture, bytes, size, makeNonReadable);
+    // The placeholder is uploaded too: it is what a failed picture shows.
+    if (loaded != LoadedPicture::kNone)
+        texture.RebuildMipsAndUpload();
+    return loaded == LoadedPicture::kDecoded;
 }

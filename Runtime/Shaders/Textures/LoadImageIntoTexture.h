@@ -12,5 +12,6 @@
 class Texture2D;
 
 bool LoadImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable);
-// LoadImageIntoTexture, then on success the mips are rebuilt and uploaded.
+// LoadImageIntoTexture, then the mips of the picture, or of the placeholder
+// that shows in its place, are rebuilt and uploaded.
 bool LoadImageIntoTextureAndUpload(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable);

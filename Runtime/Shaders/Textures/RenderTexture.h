@@ -28,6 +28,10 @@ struct RenderTextureCameraHooks
   // The current camera's pixel rectangle; false when there is no current
   // camera or it does not ask for its rectangle to be used.
   std::function<bool(Rectf&)> currentCameraPixelRect;
+  // Where the current camera draws in its current target: the whole
+  // intermediate texture when it renders into one, else its pixel
+  // rectangle; false without a current camera.
+  std::function<bool(Rectf&)> currentCameraRenderRect;
   // The current camera's pixel viewport size; false without a current camera.
   std::function<bool(int& width, int& height)> currentCameraViewportSize;
   // Whether the current camera renders in HDR (grab passes then take HDR

@@ -90,6 +90,14 @@ TEST(RefCountedString, HeapCopiesAreCountedUnderTheirLabel)
   EXPECT_FALSE(gameObjects->Contains(block));
 }
 
+TEST(RefCountedString, SettingAStringToItsOwnTextKeepsTheText)
+{
+  RefCountedString name("Gadget42", kMemBaseObject);
+  name.Set(name.c_str(), kMemBaseObject);
+  EXPECT_STREQ(name.c_str(), "Gadget42");
+  EXPECT_EQ(name.GetHeapWord(), 0x002B0001u);
+}
+
 TEST(RefCountedString, ReferencesNeverRunIntoTheLabelBits)
 {
   RefCountedString name("SharedPrefabChild", kMemBaseObject);

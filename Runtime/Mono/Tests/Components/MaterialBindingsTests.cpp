@@ -46,6 +46,11 @@ TEST_F(MaterialBindingsTest, SetPassRecordsTheShaderAndBindingsAndRefusesPassesO
     EXPECT_EQ(GetScriptPassState().shader, lit.GetInstanceID());
     EXPECT_NE(GetScriptPassState().channels, nullptr);
     EXPECT_THAT(Device().appliedPrograms, ::testing::Contains("plain"));
+    // Parsed again, the shader's old passes (and their bindings) are gone.
+    InstallScriptPassStateServices();
+    lit.SetScript(lit.GetScript(), false);
+    EXPECT_EQ(GetScriptPassState().channels, nullptr);
+    EXPECT_EQ(GetScriptPassState().parsed, nullptr);
 }
 
 TEST_F(MaterialBindingsTest, MaterialsFromAMaterialAShaderOrSource)

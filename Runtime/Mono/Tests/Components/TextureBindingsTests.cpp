@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
@@ -53,7 +54,7 @@ TEST_F(TextureBindingsTest, SizesAndSamplerSettingsOfARealTexture)
 TEST_F(TextureBindingsTest, ScriptTexturesAreMadeOrRefusedLeavingNothing)
 {
     EXPECT_EQ(CallStaticForString("TextureCalls", "Make"),
-              "4x2 format 4 then KyvexException 'Failed to create texture because of invalid parameters.'");
+              "4x2 format 4 then 0x0 then KyvexException 'Failed to create texture because of invalid parameters.'");
 }
 } // namespace
 
@@ -71,6 +72,46 @@ TEST_F(TextureBindingsTest, ScriptRenderTexturesKeepTheirSettingsUntilCreated)
     EXPECT_EQ(target->GetDepthFormat(), 1);  // 16 bits
     EXPECT_FALSE(target->IsCreated());
     DeleteSingleObject(target);
+}
+
+// A device that gives every render texture the same two surfaces.
+class SurfaceDevice : public TestGfxDevice
+{
+public:
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override
+    {
+        return &m_Color;
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override
+    {
+        return &m_Depth;
+    }
+
+private:
+    RenderSurfaceBase m_Color, m_Depth;
+};
+
+// Asking for a buffer makes the texture's surfaces, so that a script can
+// render into a texture it has not drawn to yet.
+TEST_F(TextureBindingsTest, AskingForABufferCreatesTheTexture)
+{
+    SurfaceDevice device;
+    SetGfxDevice(&device);
+    GpuCaps& caps = GetGpuCaps();
+    const bool savedRenderToTexture = caps.hasRenderToTexture;
+    caps.hasRenderToTexture = true;
+    auto* target = ScriptingGetNativeObject<RenderTexture>(CallStatic("TextureCalls", "MakeTarget"));
+    ASSERT_NE(target, nullptr);
+    ASSERT_FALSE(target->IsCreated());
+    bool& formatSupported = caps.supportsRenderTextureFormat[target->GetColorFormat()];
+    const bool savedFormat = formatSupported;
+    formatSupported = true;
+    EXPECT_EQ(CallStaticForString("TextureCalls", "Buffers", {ScriptingWrapperFor(target)}), "dead gives buffers");
+    EXPECT_TRUE(target->IsCreated());
+    DeleteSingleObject(target);
+    formatSupported = savedFormat;
+    caps.hasRenderToTexture = savedRenderToTexture;
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(TextureBindingsTest, TemporaryTexturesAskThePoolForTheDepthOfTheirBits)

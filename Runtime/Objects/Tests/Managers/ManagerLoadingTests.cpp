@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/Objects/ClassRegistry.h"
@@ -17,6 +19,9 @@ public:
     StandInManager(MemLabelIdentifier label, int mode, int classID) : Base(label, mode), m_ClassID(classID) {}
     int GetClassID() const override { return m_ClassID; }
     void AwakeAfterLoad(int mode) override { Journal().push_back(std::string("Awake:") + this->GetName() + ":" + std::to_string(mode)); }
+    bool HasContent() const override { return hasContent; }
+
+    bool hasContent = true;
 
 private:
     int m_ClassID;
@@ -173,6 +178,24 @@ TEST_F(ManagerLoadingTest, CollectingLevelManagersWakesTheSceneManagersAndRefill
     DestroyLevelManagers();
     EXPECT_EQ(FindLoadedObject(ids[0]), nullptr);
     EXPECT_EQ(Slot(kRenderSettingsSlot), nullptr);
+}
+
+TEST_F(ManagerLoadingTest, OnlyTheFilteredCollectionAsksLevelManagersForContent)
+{
+    auto& render = static_cast<StandInManager<LevelGameManager>&>(Stored("RenderSettings", false));
+    auto& lightmaps = static_cast<StandInManager<LevelGameManager>&>(Stored("LightmapSettings", false));
+    lightmaps.hasContent = false;
+    GetManagerContext().SetManager(kRenderSettingsSlot, &render);
+    GetManagerContext().SetManager(kLightmapSettingsSlot, &lightmaps);
+    GetManagerContext().SetManager(kInputManagerSlot, &Stored("InputManager", false));
+
+    std::vector<int> all;
+    CollectLevelManagerIDs(all);
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_NE(std::find(all.begin(), all.end(), lightmaps.GetInstanceID()), all.end());
+    std::vector<int> withContent;
+    CollectLevelManagerIDs(withContent, true);
+    EXPECT_EQ(withContent, std::vector<int>{render.GetInstanceID()});
 }
 
 TEST_F(ManagerLoadingTest, DestroyingAManagerEmptiesItsSlot)

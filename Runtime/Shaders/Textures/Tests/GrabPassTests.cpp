@@ -101,6 +101,37 @@ TEST_F(GrabPassTest, ForgottenGrabTexturesGoBackToThePool)
   EXPECT_EQ(Quillform::GetGrabPassTexture(-1), nullptr);
 }
 
+// A camera drawing into an intermediate texture grabs from that texture's
+// corner, not from where its pixel rectangle lies on the screen; the
+// texture still takes the pixel rectangle's size.
+TEST_F(GrabPassTest, TheGrabCopiesWhereTheCameraDrawsInItsTarget)
+{
+  GetRenderTextureCameraHooks().currentCameraPixelRect = [](Rectf& rect) {
+    rect = Rectf(16, 8, 32, 16);
+    return true;
+  };
+  const struct
+  {
+    bool intermediate;
+    int x, y;
+  } cases[] = {{false, 16, 8}, {true, 0, 0}};
+  for (const auto& c : cases)
+  {
+    GetRenderTextureCameraHooks().currentCameraRenderRect = [&c](Rectf& rect) {
+      rect = c.intermediate ? Rectf(0, 0, 32, 16) : Rectf(16, 8, 32, 16);
+      return true;
+    };
+    rtDevice.grabs.clear();
+    Apply(GrabPass(nullptr));
+    ASSERT_EQ(rtDevice.grabs.size(), 1u) << c.intermediate;
+    EXPECT_EQ(rtDevice.grabs[0].x, c.x) << c.intermediate;
+    EXPECT_EQ(rtDevice.grabs[0].y, c.y) << c.intermediate;
+    EXPECT_EQ(rtDevice.grabs[0].width, 32) << c.intermediate;
+    EXPECT_EQ(rtDevice.grabs[0].height, 16) << c.intermediate;
+  }
+  GetRenderTextureCameraHooks().currentCameraRenderRect = nullptr;
+}
+
 TEST_F(GrabPassTest, WithoutACameraNothingIsGrabbed)
 {
   GetRenderTextureCameraHooks().currentCameraPixelRect = nullptr;

@@ -98,15 +98,19 @@ TEST_F(TextureTest, LoadingCanMakeTheTextureUnreadable)
   EXPECT_TRUE(texture.IsUnreloadable());
 }
 
-TEST_F(TextureTest, LoadAndUploadUploadsOnlyADecodedImage)
+// A picture that does not decode still shows: its placeholder is uploaded,
+// and the result tells the caller it is not the picture.
+TEST_F(TextureTest, LoadAndUploadUploadsThePictureOrItsPlaceholder)
 {
   Texture2D& texture = New<Texture2D>();
   const std::vector<uint8_t> gif = {'G', 'I', 'F'};
   EXPECT_FALSE(LoadImageIntoTextureAndUpload(texture, gif.data(), uint32_t(gif.size()), false));
-  EXPECT_TRUE(device.uploads.empty());
+  ASSERT_EQ(device.uploads.size(), 1u);
+  EXPECT_EQ(device.uploads[0].format, kTexFormatRGB24);
+  EXPECT_EQ(device.uploads[0].width, 8);
   const std::vector<uint8_t> png = fixtures::MakeGradientPng(4, 4);
   EXPECT_TRUE(LoadImageIntoTextureAndUpload(texture, png.data(), uint32_t(png.size()), false));
-  ASSERT_EQ(device.uploads.size(), 1u);
-  EXPECT_EQ(device.uploads[0].format, kTexFormatARGB32);
+  ASSERT_EQ(device.uploads.size(), 2u);
+  EXPECT_EQ(device.uploads[1].format, kTexFormatARGB32);
 }
 }  // namespace

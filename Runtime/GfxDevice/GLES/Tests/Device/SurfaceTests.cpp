@@ -113,6 +113,33 @@ TEST(DeviceSurfaces, AMultisampledSurfaceResolvesIntoATexture)
   Device().SetRenderTargets(BackBufferSetup());
 }
 
+// A resolve needs a colour renderbuffer source and a colour texture
+// destination; anything else warns and touches nothing.
+TEST(DeviceSurfaces, ResolvingWhatCannotBeResolvedWarns)
+{
+  Surface texture(4, kRTFormatARGB32);
+  Surface renderbuffer(4, kRTFormatARGB32, 1, false);
+  RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(0, 4, 4, 1, 2, 2, 0);
+  const struct
+  {
+    RenderSurfaceHandle source, destination;
+    const char* warning;
+  } cases[] = {
+      {depth, texture.handle, "RenderTexture: Resolving non-color surfaces."},
+      {renderbuffer.handle, depth, "RenderTexture: Resolving non-color surfaces."},
+      {texture.handle, texture.handle, "RenderTexture: Resolving NULL buffers."},
+      {renderbuffer.handle, renderbuffer.handle, "RenderTexture: Resolving NULL buffers."},
+      {nullptr, texture.handle, "RenderTexture: Resolving NULL buffers."},
+  };
+  for (const auto& c : cases)
+  {
+    ConsoleCapture console;
+    Device().ResolveColorSurface(c.source, c.destination);
+    EXPECT_NE(console.Text().find(c.warning), std::string::npos) << c.warning << ": " << console.Text();
+  }
+  Device().DestroyRenderSurface(depth);
+}
+
 TEST(DeviceSurfaces, AShadowMapDepthTextureComparesLessOrEqual)
 {
   if (GetDeviceTestContext().level == kGfxLevelES2)

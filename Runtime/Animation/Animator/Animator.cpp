@@ -23,7 +23,6 @@
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
-#include "Runtime/Serialize/Transfer/FieldRenames.h"
 
 namespace animatorcomponent
 {
@@ -104,8 +103,8 @@ void Animator::InitializeClass()
 {
     torvane::RegisterAvatarConstantRenames();
     torvane::RegisterControllerConstantRenames();
-    RegisterFieldRename("StateConstant", "m_ID", "m_PathID");
     torvane::InitializeAnimatorAttributeTable();
+    torvane::RegisterStateConstantRename();
     for (const MessageIdentifier* message : {&kOnDidModifyAnimatorController, &kOnDidModifyMotion, &kOnDidDeleteMotion, &kOnDidModifyAvatar})
         RegisterMessageCallback(kClassID, *message, animatorcomponent::HandleClearRuntime, 0);
     RegisterMessageCallback(kClassID, kOnDidAddComponent, animatorcomponent::HandleDidAddComponent, Kyvex::Component::kClassID);

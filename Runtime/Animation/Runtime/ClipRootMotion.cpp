@@ -104,14 +104,14 @@ int CycleCount(float difference)
 } // namespace rootmotion
 
 ClipMotionTime ComputeClipMotionTime(const ClipMuscleConstant& muscleConstant, const ClipEvaluationInput& input,
-                                     float normalizedTime, bool wrapNegative)
+                                     float normalizedTime, std::optional<bool> raise)
 {
     ClipMotionTime time;
     const float fraction = std::modf(normalizedTime + muscleConstant.m_CycleOffset + input.cycleOffset, &time.whole);
     if (!muscleConstant.m_LoopTime)
         time.normalized = std::clamp(normalizedTime, 0.0f, 1.0f);
     else
-        time.normalized = wrapNegative && std::signbit(fraction) ? fraction + 1.0f : fraction;
+        time.normalized = raise.value_or(std::signbit(fraction)) ? fraction + 1.0f : fraction;
     if (std::signbit(input.speed))
         time.normalized = 1.0f - time.normalized;
     time.clipTime =

@@ -19,6 +19,8 @@
 // Threading: on the evaluation thread of one playable, with its own
 // sampling state and motion output; the clip constant is shared, read-only.
 // Nothing allocates.
+#include <optional>
+
 #include "Runtime/Animation/Runtime/ClipSampling.h"
 #include "Runtime/Animation/Runtime/PlayableMotionOutput.h"
 
@@ -42,21 +44,21 @@ constexpr int kMaxMotionCycles = 1 << 24;
 // One normalised time as the clip plays it.
 struct ClipMotionTime
 {
-    float normalized = 0.0f;  // u, in [0, 1] for finite times (a previous time may lie just below 0)
+    float normalized = 0.0f;  // u, in [0, 1] for finite times (a previous time may lie just outside)
     float whole = 0.0f;       // the cycle number w: the integral part of time + cycle offset
     float clipTime = 0.0f;    // seconds
 };
 // The clip time of a normalised time (ComputeClipTime's rules): looping, the
-// fraction of time + cycle offset, raised by 1 when it is negative and
-// `wrapNegative`; not looping, the time clamped to [0, 1]; 1 - u for a
-// speed with its sign bit set.
+// fraction of time + cycle offset, raised by 1 when `raise` says so (by
+// default, when that fraction is negative); not looping, the time clamped
+// to [0, 1]; 1 - u for a speed with its sign bit set.
 ClipMotionTime ComputeClipMotionTime(const ClipMuscleConstant& muscleConstant, const ClipEvaluationInput& input,
-                                     float normalizedTime, bool wrapNegative = true);
-// The previous and the current time of an evaluation. The current time
-// wraps when its fraction is negative; the previous time only when its own
-// fraction and the current one's both are, so that a step across time 0
-// (-0.05 to 0.05) stays one step within the cycle, sampled just before the
-// start, instead of a jump from the end.
+                                     float normalizedTime, std::optional<bool> raise = std::nullopt);
+// The previous and the current time of an evaluation. Both wrap when the
+// current time's fraction is negative, so that the two stay one step apart
+// in the same frame of cycles: a step across time 0 (-0.05 to 0.05) is
+// sampled just before the start, and one back across it (0.1 to -0.25)
+// from just past the end (1.1 to 0.75), never as a jump through the cycle.
 struct ClipMotionTimes
 {
     ClipMotionTime previous, current;

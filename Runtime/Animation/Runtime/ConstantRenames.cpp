@@ -15,4 +15,9 @@ void RegisterControllerConstantRenames()
     RegisterFieldRename("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
     RegisterFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
 }
+
+void RegisterStateConstantRename()
+{
+    RegisterFieldRename("StateConstant", "m_ID", "m_PathID");
+}
 } // namespace torvane

@@ -4,9 +4,10 @@
 // reader: "AvatarConstant": "m_Skeleton" is now "m_AvatarSkeleton",
 // "m_SkeletonPose" is now "m_AvatarSkeletonPose"; "ControllerConstant":
 // "m_HumanLayerCount" is now "m_LayerCount", "m_HumanLayerArray" is now
-// "m_LayerArray".
+// "m_LayerArray"; "StateConstant": "m_ID" is now "m_PathID".
 namespace torvane
 {
 void RegisterAvatarConstantRenames();
 void RegisterControllerConstantRenames();
+void RegisterStateConstantRename();
 } // namespace torvane

@@ -77,6 +77,12 @@ float4 QuatToEuler(const float4& q)
                   std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)), 0.0f};
 }
 
+// A lane's sign reads only the sign bit of m_Sgn: -0 mirrors the lane too.
+bool LaneMirrored(const Axes& axes, int i)
+{
+    return std::signbit(Lane(axes.m_Sgn, i));
+}
+
 float SafeW(float w)
 {
     return w == 0.0f ? kSmallW : w;
@@ -103,7 +109,7 @@ float4 AxesMusclesToRotation(const Axes& axes, const float4& muscles)
     {
         float t[3];
         for (int i = 0; i < 3; ++i)
-            t[i] = muscle_space::Lane(axes.m_Sgn, i) < 0.0f
+            t[i] = muscle_space::LaneMirrored(axes, i)
                        ? -muscle_space::HalfAngleTangent(muscle_space::Lane(angles, i))
                        : muscle_space::HalfAngleTangent(muscle_space::Lane(angles, i));
         if (axes.m_Type == kAxesSwingTwist)
@@ -141,7 +147,7 @@ float4 AxesRotationToMuscles(const Axes& axes, const float4& rotation)
             t[2] = (u[2] - u[0] * u[1]) / twist;
         }
         for (int i = 0; i < 3; ++i)
-            muscle_space::Lane(angles, i) = 2.0f * atanf(muscle_space::Lane(axes.m_Sgn, i) < 0.0f ? -t[i] : t[i]);
+            muscle_space::Lane(angles, i) = 2.0f * atanf(muscle_space::LaneMirrored(axes, i) ? -t[i] : t[i]);
     }
     float4 muscles;
     for (int i = 0; i < 3; ++i)

@@ -70,7 +70,8 @@ TEST_F(ClipRootMotionTest, TimesWrapAndTheStepAcrossZeroStaysInItsCycle)
     };
     for (const Case& c : {Case{true, 0.9f, 1.2f, 1, 0.9f, 0.2f, 0, 1}, Case{false, 1.7f, -0.3f, 1, 1, 0, 1, -0.0f},
                           Case{false, 0.25f, 0.25f, -1, 0.75f, 0.75f, 0, 0},
-                          Case{true, 0.1f, -0.25f, 1, 0.1f, 0.75f, 0, -0.0f},
+                          Case{true, 0.1f, -0.25f, 1, 1.1f, 0.75f, 0, -0.0f},
+                          Case{true, 0.05f, -0.05f, 1, 1.05f, 0.95f, 0, -0.0f},
                           Case{true, -0.05f, 0.05f, 1, -0.05f, 0.05f, -0.0f, 0},
                           Case{true, -0.05f, -0.02f, 1, 0.95f, 0.98f, -0.0f, -0.0f}})
     {

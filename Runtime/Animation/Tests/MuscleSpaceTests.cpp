@@ -54,6 +54,20 @@ TEST(MuscleSpaceTest, AMuscleValueTurnsItsLaneByItsLimit)
     }
 }
 
+TEST(MuscleSpaceTest, ANegativeSignMirrorsItsLaneWhateverItsMagnitude)
+{
+    // Only the sign bit of m_Sgn counts: -0 mirrors like -1, +0 keeps like 1.
+    for (float sign : {-1.0f, -0.0f, -2.5f, 0.0f, 1.0f})
+    {
+        SCOPED_TRACE(sign);
+        Axes axes = ZAxes(-1, 1);
+        axes.m_Sgn = {1, 1, sign, 1};
+        const float expected = std::signbit(sign) ? -0.5f : 0.5f;
+        EXPECT_NEAR(AngleAboutZ(AxesMusclesToRotation(axes, float4{0, 0, 0.5f, 0})), expected, kAngleTolerance);
+        EXPECT_NEAR(AxesRotationToMuscles(axes, AxisAngle({0, 0, 1, 0}, expected)).z, 0.5f, kAngleTolerance);
+    }
+}
+
 TEST(MuscleSpaceTest, ZeroMusclesGiveTheReferenceRotationAndNothingClamps)
 {
     Axes axes = ZAxes(-1, 1);

@@ -120,7 +120,9 @@ private:
     // True when audio is enabled and the runtime exists; else logs "Mixer is not initialized".
     bool NeedRuntime();
     bool SetOverride(const char* name, float value);
-    void SetGroupMuted(int group, bool muted);
+    // Stores the group's mute; its plug-ins are marked muted with it unless
+    // `markPlugIns` is false (the group carries a soloed signal).
+    void SetGroupMuted(int group, bool muted, bool markPlugIns);
     // True when following the output groups from this mixer comes back to it.
     bool OutputChainLoops() const;
 

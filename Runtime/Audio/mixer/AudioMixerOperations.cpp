@@ -24,31 +24,37 @@ bool AudioDisabled()
     return !manager || manager->m_DisableAudio;
 }
 
-// With any solo, a group plays when it, an ancestor or a descendant is
-// soloed (the soloed signal passes through its ancestors); without, it is
-// muted when it or an ancestor is muted.
-std::vector<bool> EffectiveMutes(const AudioMixerConstant& constant)
+// Each group's effective mute, which silences the sources routed to it.
+// With any solo, a group plays when it or an ancestor is soloed, so the
+// ancestors of a soloed group (the master among them) are muted too: a
+// source played straight into them is not heard. Without any solo, a group
+// is muted when it or an ancestor is muted.
+struct GroupMutes
+{
+    std::vector<bool> muted;
+    // Groups the soloed signal runs through on its way out: their effects
+    // still carry it, so their plug-ins are not told they are muted.
+    std::vector<bool> carriesSolo;
+};
+
+GroupMutes EffectiveMutes(const AudioMixerConstant& constant)
 {
     const UInt32 count = constant.groups.size();
     bool anySolo = false;
     for (const GroupConstant& group : constant.groups)
         anySolo = anySolo || group.solo;
-    std::vector<bool> muted(count, false);
-    std::vector<bool> onSoloPath(count, false);
+    GroupMutes mutes{std::vector<bool>(count, false), std::vector<bool>(count, false)};
     for (UInt32 g = 0; g < count; ++g)
     {
         bool found = false;
         for (SInt32 at = SInt32(g); at >= 0 && !found; at = constant.groups[UInt32(at)].parentConstantIndex)
             found = anySolo ? constant.groups[UInt32(at)].solo : constant.groups[UInt32(at)].mute;
-        muted[g] = anySolo ? !found : found;
+        mutes.muted[g] = anySolo ? !found : found;
         if (anySolo && constant.groups[g].solo)
             for (SInt32 at = constant.groups[g].parentConstantIndex; at >= 0; at = constant.groups[UInt32(at)].parentConstantIndex)
-                onSoloPath[UInt32(at)] = true;
+                mutes.carriesSolo[UInt32(at)] = true;
     }
-    for (UInt32 g = 0; g < count; ++g)
-        if (onSoloPath[g])
-            muted[g] = false;
-    return muted;
+    return mutes;
 }
 } // namespace
 
@@ -179,9 +185,10 @@ void AudioMixer::ResetToStartSnapshot()
     SetCurrentSnapshot(m_StartSnapshot.Resolve());
 }
 
-void AudioMixer::SetGroupMuted(int group, bool muted)
+void AudioMixer::SetGroupMuted(int group, bool muted, bool markPlugIns)
 {
     m_Runtime->groupMuteFlags[group] = muted;
+    muted = muted && markPlugIns;
     for (UInt32 k = 0; k < m_MixerConstant->effects.size(); ++k)
     {
         const EffectConstant& effect = m_MixerConstant->effects[k];
@@ -200,9 +207,9 @@ void AudioMixer::ApplyMuteSolo()
 {
     if (m_Runtime && m_MixerConstant)
     {
-        const std::vector<bool> muted = EffectiveMutes(*m_MixerConstant);
-        for (size_t g = 0; g < muted.size(); ++g)
-            SetGroupMuted(int(g), muted[g]);
+        const GroupMutes mutes = EffectiveMutes(*m_MixerConstant);
+        for (size_t g = 0; g < mutes.muted.size(); ++g)
+            SetGroupMuted(int(g), mutes.muted[g], !mutes.carriesSolo[g]);
     }
     if (!AudioDisabled())
         GetAudioManager().RerouteAllSources();

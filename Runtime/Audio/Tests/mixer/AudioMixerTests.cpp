@@ -181,10 +181,11 @@ TEST_F(AudioMixerTest, MuteAndSoloGiveEachGroupItsEffectiveMute)
         {"nothing", {}, {0, 0, 0, 0, 0, 0}},
         {"muted parent", {{1, 'm'}}, {0, 1, 0, 1, 1, 1}},
         {"muted master", {{0, 'm'}}, {1, 1, 1, 1, 1, 1}},
-        // A soloed group mutes its siblings, not its descendants nor its
-        // ancestors, and every mute flag is ignored.
-        {"solo", {{3, 's'}, {3, 'm'}, {5, 'm'}}, {0, 0, 1, 0, 1, 0}},
-        {"two solos", {{2, 's'}, {4, 's'}}, {0, 0, 0, 1, 0, 1}},
+        // A soloed group mutes every group but itself and its descendants
+        // (its ancestors and the master included), and every mute flag is
+        // ignored.
+        {"solo", {{3, 's'}, {3, 'm'}, {5, 'm'}}, {1, 1, 1, 0, 1, 0}},
+        {"two solos", {{2, 's'}, {4, 's'}}, {1, 1, 0, 1, 0, 1}},
     };
     for (const auto& test : cases)
     {
@@ -326,6 +327,24 @@ TEST_F(AudioMixerTest, ASourceRoutedToAMutedGroupIsSilent)
     ASSERT_GT(left.size(), 3000u);
     EXPECT_EQ(Rms(left, 0, left.size()), 0.0);
     EXPECT_EQ(mixer.GetGroupChannelGroup(MixerGroupGUID(5, 5)), nullptr);   // unknown: the source falls back
+}
+
+// With A soloed, a source played straight into the master is not heard; the
+// soloed A still is, through the master's chain.
+TEST_F(AudioMixerTest, ASoloLeavesOnlyTheSoloedGroupHeard)
+{
+    MixerDescription d = ThreeGroupMixer();
+    d.groups[1].solo = true;
+    AudioMixer& mixer = NewMixer(d);
+    AudioClip& clip = NewWavClip("dc.wav", kTestRate, Constant(0.25f, kTestRate));
+    SourceInto(NewGroup(mixer, 0), clip, "IntoMaster").Play();
+    SourceInto(NewGroup(mixer, 1), clip, "IntoSoloed").Play();
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_EQ(mixer.GetGroupChannelGroup(MixerGroupGUID(0, 0)), mixer.GetRuntime()->muteGroup);
+    const std::vector<float> left = Left();
+    ASSERT_GT(left.size(), 3000u);
+    EXPECT_NEAR(left[3000], 0.25f, 1e-3);   // one source's level, not two
 }
 
 TEST_F(AudioMixerTest, EveryGroupLevelIsHeardOnceAtItsOwnDecibels)

@@ -11,6 +11,18 @@ namespace
 PreloadManager* s_PreloadManager = nullptr;
 PreloadScriptingHooks s_ScriptingHooks;
 PreloadProceduralHooks s_ProceduralHooks;
+void (*s_UploadPendingTextures)() = nullptr;
+}
+
+void SetPreloadTextureUpload(void (*uploadPendingTextures)())
+{
+    s_UploadPendingTextures = uploadPendingTextures;
+}
+
+void UploadTexturesReadByLoading()
+{
+    if (s_UploadPendingTextures != nullptr)
+        s_UploadPendingTextures();
 }
 
 void SetPreloadProceduralHooks(const PreloadProceduralHooks& hooks)
@@ -164,6 +176,7 @@ bool PreloadManager::IntegrateOneOperation(int flags, int budgetMs)
 {
     if (!(flags & kStopping))
         StartThreadIfNeeded();
+    UploadTexturesReadByLoading();
     // Procedural materials loaded by earlier operations generate meanwhile
     // (without animating "$time" while everything is waited for).
     if (IsProceduralProcessing() && s_ProceduralHooks.update)

@@ -2,7 +2,8 @@
 // device over Mesa: the variant the global keywords select, the error
 // shader after forced compile failures, a partial clear through the
 // built-in clear shader's eight passes and a material's colour through its
-// pass, checked by reading pixels back.
+// pass, checked by reading pixels back; and the shadow-caster state hash a
+// material derives from what its caster program reads.
 #include <gtest/gtest.h>
 
 #include <string>

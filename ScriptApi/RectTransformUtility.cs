@@ -7,6 +7,10 @@ namespace KyvexEngine
     // camera means a screen-space overlay canvas. Main thread only.
     public sealed class RectTransformUtility
     {
+        // Scratch space for the four corners of a rectangle, kept for layout
+        // code outside this class; made once with the class.
+        internal static Vector3[] s_Corners = new Vector3[4];
+
         RectTransformUtility() { }
 
         public static bool RectangleContainsScreenPoint(RectTransform rect, Vector2 screenPoint, Camera cam)

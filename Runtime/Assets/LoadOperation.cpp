@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Loading/PersistentManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
@@ -75,5 +76,6 @@ bool LoadOperation::IntegrateTimeSliced(int budgetMs)
 
 void LoadOperation::IntegrateMainThread()
 {
+    UploadTexturesReadByLoading();
     m_IntegrationQueue.Clear();
 }

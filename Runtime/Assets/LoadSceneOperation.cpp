@@ -4,6 +4,7 @@
 
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/SceneBundleHooks.h"
+#include "Runtime/Assets/SceneHostHooks.h"
 #include "Runtime/Assets/UnloadCurrentScene.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -236,6 +237,8 @@ void LoadSceneOperation::IntegrateMainThread()
         {
         case kSceneLoadReplace:
         {
+            if (GetSceneHostHooks().hideOnScreenKeyboard)
+                GetSceneHostHooks().hideOnScreenKeyboard();
             const std::vector<int> marked = MarkKeepAliveObjects();
             UnloadCurrentScene();
             ClearKeepAliveMarks(marked);

@@ -11,6 +11,18 @@ namespace
 PreloadManager* s_PreloadManager = nullptr;
 PreloadScriptingHooks s_ScriptingHooks;
 PreloadProceduralHooks s_ProceduralHooks;
+void (*s_UploadPendingTextures)() = nullptr;
+}
+
+void SetPreloadTextureUpload(void (*uploadPendingTextures)())
+{
+    s_UploadPendingTextures = uploadPendingTextures;
+}
+
+void UploadTexturesReadByLoading()
+{
+    if (s_UploadPendingTextures != nullptr)
+        s_UploadPendingTextures();
 }
 
 void SetPreloadProceduralHooks(const PreloadProceduralHooks& hooks)
@@ -21,6 +33,12 @@ void SetPreloadProceduralHooks(const PreloadProceduralHooks& hooks)
 bool IsProceduralProcessing()
 {
     return s_ProceduralHooks.isProcessing != nullptr && s_ProceduralHooks.isProcessing();
+}
+
+void WaitForProceduralCompletion()
+{
+    if (s_ProceduralHooks.waitForCompletion != nullptr)
+        s_ProceduralHooks.waitForCompletion();
 }
 
 void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks)
@@ -158,6 +176,7 @@ bool PreloadManager::IntegrateOneOperation(int flags, int budgetMs)
 {
     if (!(flags & kStopping))
         StartThreadIfNeeded();
+    UploadTexturesReadByLoading();
     // Procedural materials loaded by earlier operations generate meanwhile
     // (without animating "$time" while everything is waited for).
     if (IsProceduralProcessing() && s_ProceduralHooks.update)

@@ -42,14 +42,27 @@ void SetPreloadScriptingHooks(const PreloadScriptingHooks& hooks);
 // What loading needs of the procedural-texture system, installed by its
 // module: a load is done only once the materials it loaded have generated
 // their textures, and the integration step keeps the system going meanwhile.
+// A load by path (Resources.Load) instead waits on the spot until the system
+// has no pending work, so that what it returns is generated.
 // Without hooks there is nothing to wait for.
 struct PreloadProceduralHooks
 {
     bool (*isProcessing)() = nullptr;
     void (*update)(int skipAnimation) = nullptr;
+    void (*waitForCompletion)() = nullptr;  // blocks until nothing is pending
 };
 void SetPreloadProceduralHooks(const PreloadProceduralHooks& hooks);
 bool IsProceduralProcessing();
+// Blocks until the procedural-texture system has generated everything asked
+// of it, so that a material handed to a caller has its textures. Main thread.
+void WaitForProceduralCompletion();
+
+// The texture library's upload of the textures whose data the loading thread
+// has read, installed by that library: run before each integration step and
+// when a load operation finishes, so that textures reach the device while the
+// rest is still being read. Without it textures upload when they are woken.
+void SetPreloadTextureUpload(void (*uploadPendingTextures)());
+void UploadTexturesReadByLoading();
 
 class PreloadManager
 {

@@ -283,6 +283,8 @@ public:
 
     // User lists: the nodes belong to the users.
     void AddObjectUser(ListNode<Object>& node) { m_ObjectUsers.push_back(node); }
+    // Links the node first, so that its user hears the mesh's messages before the others.
+    void AddObjectUserFirst(ListNode<Object>& node) { m_ObjectUsers.push_front(node); }
     void AddIntermediateUser(ListNode<MeshIntermediateUser>& node) { m_IntermediateUsers.push_back(node); }
     bool HasObjectUsers() const { return !m_ObjectUsers.empty(); }
 

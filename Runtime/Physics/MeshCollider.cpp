@@ -201,8 +201,7 @@ void MeshCollider::Create(const Rigidbody* ignored)
     physics3d::SharedKitMesh* kitMesh = GetKitMesh(scale);
     if (!kitMesh)
         return;
-    m_MeshUserNode.RemoveFromList();
-    m_Mesh->AddObjectUser(m_MeshUserNode);
+    m_Mesh->AddObjectUserFirst(m_MeshUserNode);
     m_DeferredMessage.node.RemoveFromList();
     if (m_Convex)
         FinalizeCreate(MakeGeometry(*kitMesh, scale), ignored);

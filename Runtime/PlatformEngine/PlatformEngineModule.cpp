@@ -1,8 +1,10 @@
 #include "Runtime/PlatformEngine/PlatformEngineModule.h"
 
+#include "Runtime/Assets/SceneHostHooks.h"
 #include "Runtime/PlatformEngine/Downloads/iPhoneWWW.h"
 #include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
 #include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/PlatformEngine/Survey/HardwareSurvey.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -52,4 +54,8 @@ void RegisterPlatformEngineModule()
     loop.inputFocusLost = InputFocusLostHook;
     loop.inputUnpause = InputUnpauseHook;
     loop.processHostEvents = ProcessHostEvents;
+
+    SceneHostHooks scene;
+    scene.hideOnScreenKeyboard = HideKeyboard;
+    SetSceneHostHooks(scene);
 }

@@ -30,5 +30,9 @@ void RegisterProceduralModule()
     if (SubstanceSystem* system = GetSubstanceSystem())
       system->Update(skipAnimation);
   };
+  preload.waitForCompletion = [] {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+      system->WaitForCompletion(nullptr);
+  };
   SetPreloadProceduralHooks(preload);
 }

@@ -114,7 +114,8 @@ void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_BlendShapeWeights, "m_BlendShapeWeights");
     transfer.Transfer(m_RootBone, "m_RootBone");
-    transfer.Transfer(m_AABB, "m_AABB");
+    StoredBounds bounds{&m_AABB};
+    transfer.Transfer(bounds, "m_AABB");
     transfer.Transfer(m_DirtyAABB, "m_DirtyAABB", 1);
     transfer.Align();
 }

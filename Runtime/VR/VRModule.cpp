@@ -38,12 +38,6 @@ void WarnNotSupported()
                                        "Supported in Player Settings.");
 }
 
-// Only the null device can be made in this build: its kind is the one a switch can reach.
-bool CanCreateDeviceOfKind(int kind)
-{
-    return kind == 0;
-}
-
 void InstallDevice(VRDevice* device)
 {
     gDevice = device;
@@ -185,10 +179,10 @@ void OnSceneLoadStep(int mode)
     case 2:
     case 4:
     {
-        // A configured kind that cannot be made would re-create the same
-        // device on every load (and wait for the graphics device each time).
+        // A configured kind other than the device's asks for a switch, which
+        // the next frame applies (in this build by making the null device again).
         const int configured = ConfiguredVRDeviceIndex();
-        if (configured != device->GetDeviceKind() && vrm::CanCreateDeviceOfKind(configured))
+        if (configured != device->GetDeviceKind())
         {
             SetVREnabled(*device, false);
             vrm::gSwitchPending = true;

@@ -3,9 +3,9 @@
 // switches it when a different kind is requested (applied early in the next
 // frame, never while the host has paused the player), forwards graphics
 // start-up and shut-down to it, and destroys it at module clean-up. Only
-// the null device exists in this build, so scene loads never ask for a
-// switch to a kind that cannot be made; a switch a caller requests still
-// goes through the pending switch.
+// the null device exists in this build: a switch to any kind makes a new
+// null device, so a project set up for a headset (whose configured kind is
+// never the null device's) switches at every first-level load.
 //
 // Device kinds: 0 "none", 1 "stereo", 2 "split", 3 "oculus", 4 "morpheus".
 // Threading: main thread.

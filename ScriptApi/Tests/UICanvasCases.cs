@@ -42,6 +42,9 @@ namespace KyvexEngineTests
                 Canvas.willRenderCanvases -= Fail;
                 Canvas.willRenderCanvases -= Count;
 
+                var corners = (Vector3[])typeof(RectTransformUtility).GetField("s_Corners", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic).GetValue(null);
+                t.Same(corners.Length, 4, "the utility's corner scratch array");
+
                 Ray ray = RectTransformUtility.ScreenPointToRay(null, new Vector2(10, 20));
                 t.Bits(ray.origin, new Vector3(10, 20, -100), "ray without a camera: origin");
                 t.Bits(ray.direction, new Vector3(0, 0, 1), "ray without a camera: direction");

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdarg>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "Runtime/Assets/LoadSceneOperation.h"
 #include "Runtime/Assets/PreloadData.h"
 #include "Runtime/Assets/PreloadManager.h"
+#include "Runtime/Assets/SceneHostHooks.h"
 #include "Runtime/Assets/SceneLoadServices.h"
 #include "Runtime/Assets/UnloadCurrentScene.h"
 #include "Runtime/Player/ModuleInterfaces.h"
@@ -549,6 +551,32 @@ TEST_F(SceneLoadTest, UnloadingTheSceneKeepsAMarkedRootButDestroysItsUnmarkedChi
     EXPECT_EQ(s_ListsRun, (std::vector<std::string>{"video textures paused before", "2:" + std::to_string(handle),
                                                      "3"}));
     EXPECT_TRUE(ConsoleHas("UnloadTime: "));
+}
+
+TEST_F(SceneLoadTest, OnlyAReplacingLoadPutsTheKeyboardAwayAndDoesSoBeforeTheOldSceneGoes)
+{
+    ListRecorder lists;
+    // The host's keyboard records when it is put away, and whether the old
+    // scene still stood.
+    SceneHostHooks keyboard;
+    keyboard.hideOnScreenKeyboard = [] {
+        s_ListsRun.push_back(std::string("keyboard hidden") + (Find("Intro") ? " before" : " after"));
+    };
+    SetSceneHostHooks(keyboard);
+    StartFirstScene();
+    LoadByNameOverFrames("CAVE", true, false);
+    const auto hidden = [] { return std::count_if(s_ListsRun.begin(), s_ListsRun.end(), [](const std::string& entry) {
+                                 return entry.rfind("keyboard hidden", 0) == 0;
+                             }); };
+    EXPECT_EQ(hidden(), 0) << "neither the first level nor an additive load";
+
+    s_ListsRun.clear();
+    LoadByNameOverFrames("forest", false, false);
+    SetSceneHostHooks(SceneHostHooks());
+
+    EXPECT_EQ(hidden(), 1);
+    ASSERT_FALSE(s_ListsRun.empty());
+    EXPECT_EQ(s_ListsRun.front(), "keyboard hidden before");
 }
 
 TEST_F(SceneLoadTest, AnAdditiveLoadDestroysNothingAndKeepsTheLevel)

@@ -141,6 +141,27 @@ TEST_F(PreloadTest, MainThreadDereferencesRunConcurrentlyWithAPreloadThreadLoad)
 
 namespace
 {
+// Textures the loading thread has read reach the device before each
+// integration step (also one that finds nothing to integrate) and when a
+// load operation finishes.
+int gTextureUploadPasses = 0;
+
+TEST_F(PreloadTest, TexturesReadByTheLoadingThreadUploadBeforeEachStepAndWhenALoadFinishes)
+{
+    SetPreloadTextureUpload([] { ++gTextureUploadPasses; });
+    gTextureUploadPasses = 0;
+    PreloadManager preload;
+    preload.IntegrateQueuedOperations();
+    EXPECT_EQ(gTextureUploadPasses, 1);
+
+    gTextureUploadPasses = 0;
+    auto* operation = new LoadOperation(std::vector<SInt32>());
+    operation->IntegrateMainThread();
+    EXPECT_EQ(gTextureUploadPasses, 1);
+    operation->Release();
+    SetPreloadTextureUpload(nullptr);
+}
+
 // While procedural materials generate, each integration step runs their
 // system (without animation when everything is waited for) and loads are
 // not done yet.

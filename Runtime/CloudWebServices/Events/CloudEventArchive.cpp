@@ -33,7 +33,9 @@ bool WriteArchiveFile(const std::string& path, const std::string& content)
 }
 
 // Reads "e" piece by piece into the block's events; false when the file is
-// missing or empty or a read stops early.
+// missing or empty or a read stops early. Every line written ends with a
+// line end, so a last line without one is the torn end of an interrupted
+// write: it is dropped rather than uploaded as a cut-off event.
 bool ReadEvents(CloudEventBlock& block, const std::string& path, char* buffer, size_t bufferSize)
 {
     FileAccessor file;
@@ -64,7 +66,6 @@ bool ReadEvents(CloudEventBlock& block, const std::string& path, char* buffer, s
         }
         partial.append(piece);
     }
-    ParseEventLine(partial, block);
     return true;
 }
 }

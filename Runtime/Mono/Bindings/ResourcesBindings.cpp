@@ -1,6 +1,8 @@
 // Bindings of KyvexEngine.Resources: loading by path from the resource
 // table (letter case of the path does not matter) and starting an
 // unused-asset collection. Main thread only.
+#include <string>
+
 #include "Runtime/Assets/AsyncOperation.h"
 #include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/Resources/ResourceManager.h"
@@ -31,15 +33,13 @@ ScriptingObjectPtr MatchOfType(Object& object, ScriptingObjectPtr type, Scriptin
     return FindComponentsOfManagedType(search);
 }
 
-ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr type)
+ScriptingObjectPtr FindResource(const std::string& path, ScriptingObjectPtr type)
 {
-    if (type == nullptr)
-        ScriptingRaiseNullException("(null)");
     ScriptingClassPtr requested = ScriptingClassFromSystemType(type);
     const ResourceManager* resources = GetResourceManagerPtr();
     if (resources == nullptr)
         return nullptr;
-    const ResourceManager::Range range = resources->GetPathRange(path.ToUTF8());
+    const ResourceManager::Range range = resources->GetPathRange(path);
     for (auto entry = range.first; entry != range.second; ++entry)
     {
         Object* object = entry->second;  // loaded when needed
@@ -50,6 +50,17 @@ ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr type)
             return match;
     }
     return nullptr;
+}
+
+// Procedural materials the load brought in generate their textures before
+// the script gets hold of them, found or not.
+ScriptingObjectPtr Resources_Load(ICallString path, ScriptingObjectPtr type)
+{
+    if (type == nullptr)
+        ScriptingRaiseNullException("(null)");
+    ScriptingObjectPtr result = FindResource(path.ToUTF8(), type);
+    WaitForProceduralCompletion();
+    return result;
 }
 
 ScriptingObjectPtr Resources_UnloadUnusedAssets()

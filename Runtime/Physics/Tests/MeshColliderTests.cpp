@@ -352,6 +352,18 @@ TEST_F(MeshColliderTest, DeletingTheMeshTakesTheShape)
     DeleteSingleObject(&mesh);
     EXPECT_EQ(nullptr, collider.GetShape());
 }
+
+TEST_F(MeshColliderTest, TheColliderHearsItsMeshBeforeEarlierUsers)
+{
+    Mesh& mesh = NewBox();
+    ListNode<Object> earlierUser(&mesh);
+    mesh.AddObjectUser(earlierUser);
+    Kyvex::GameObject& gameObject = NewGameObject();
+    MeshCollider& collider = AddMeshCollider(gameObject, mesh);
+    ASSERT_NE(nullptr, collider.GetShape());
+    ASSERT_NE(nullptr, earlierUser.GetPrev());
+    EXPECT_EQ(&collider, earlierUser.GetPrev()->GetData());
+}
 } // namespace
 
 namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Assets/SceneHostHooks.h"
+#include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
 #include "Runtime/PlatformEngine/PlatformEngineModule.h"
 #include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -31,6 +33,18 @@ TEST(PlatformEngineModuleTest, TheScreenManagerIsStartUpsAndTheFrameLoopsScreen)
     EXPECT_EQ(ComputeFrameRateLimit(2), 30.0f);  // 60 Hz is assumed without a screen
     SetScreenManagerFactory(nullptr);
     ResetScreenState();
+    SetPlayerStartupServices(savedStartup);
+    SetPlayerLoopServices(savedLoop);
+}
+
+// A replacing scene load puts the host's keyboard away through the module.
+TEST(PlatformEngineModuleTest, SceneLoadsHideTheOnScreenKeyboard)
+{
+    const PlayerStartupServices savedStartup = GetPlayerStartupServices();
+    const PlayerLoopServices savedLoop = GetPlayerLoopServices();
+    RegisterPlatformEngineModule();
+    EXPECT_EQ(GetSceneHostHooks().hideOnScreenKeyboard, &HideKeyboard);
+    SetSceneHostHooks(SceneHostHooks());
     SetPlayerStartupServices(savedStartup);
     SetPlayerLoopServices(savedLoop);
 }

@@ -153,6 +153,16 @@ TEST_F(SkinnedMeshTest, RecordRoundTripsAndKeepsTheFormerFieldNames)
     auto& safe = Get<SkinnedMeshRenderer>(NewGameObject("SkinnedMeshRenderer"));
     TypeTree tree;
     stored.BuildTypeTree(tree, 0);
+    int vectors = 0;
+    for (int i = 0; i < tree.NodeCount(); ++i)
+    {
+        if (std::string(TypeTreeIterator(&tree, i).Type()) == "Vector3f")
+        {
+            ++vectors;
+            EXPECT_TRUE(tree.GetNode(i).m_MetaFlag & kVector3fMetaFlag) << TypeTreeIterator(&tree, i).Name();
+        }
+    }
+    EXPECT_EQ(vectors, 2); // the root-relative box
     SafeReadObject(tree, WriteStream(stored), safe);
     check(safe);
     const auto* lodMesh = FindFormerFieldNames(GetFieldRenames(), "SkinnedMeshRenderer", "m_Mesh");

@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Textures/TextureClasses.h"
 
+#include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
@@ -7,6 +8,7 @@
 #include "Runtime/Shaders/Textures/Cubemap.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Shaders/Textures/Texture3D.h"
 
 void RegisterTextureClasses()
@@ -25,5 +27,6 @@ void RegisterTextureModule()
 {
   GetModuleLifecycleCallbacks().registerClasses.Register(RegisterTextureClasses);
   InstallRenderTexturePoolServices();
+  SetPreloadTextureUpload(Texture2D::UploadPendingTextures);
   GlobalCallbacks::Get().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(InitializeBuiltinTextures);
 }

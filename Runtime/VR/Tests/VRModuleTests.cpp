@@ -1,6 +1,6 @@
 // The VR module with the null device: the configured kind from the project's
-// settings and the stereo preference, the refusals without VR support, scene
-// loads that never ask for a kind only a real device could be, a requested
+// settings and the stereo preference, the refusals without VR support, first
+// level loads that switch to the configured kind, a requested
 // switch applied by the player-loop hook (not while the host has paused the
 // player), and the device's destruction behind a graphics fence.
 #include <gtest/gtest.h>
@@ -127,23 +127,44 @@ TEST_F(VRModuleTest, WithoutSupportVRCannotBeTurnedOnNorAKindRequested)
     EXPECT_FALSE(IsVRDeviceSwitchPending());
 }
 
-TEST_F(VRModuleTest, LevelLoadsWithOnlyTheNullNeverSwitchOrWait)
+TEST_F(VRModuleTest, FirstLevelLoadsSwitchToTheConfiguredKindOnlyWithVRSupport)
 {
     GfxDeviceClient& client = UseGraphicsClient();
-    const int nextFence = client.GetNextCPUFence();
-    for (bool supported : {false, true})
-        for (int mode : {0, 1, 2, 3, 4, 5})
+    struct Case
+    {
+        bool supported;
+        int mode;
+        bool switches;
+    };
+    const Case cases[] = {
+        {false, 0, false}, {false, 1, false}, {false, 2, false}, {false, 3, false}, {false, 4, false},
+        {false, 5, false}, {true, 0, false},  {true, 1, false},  {true, 2, true},   {true, 3, false},
+        {true, 4, true},   {true, 5, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "supported " << c.supported << ", mode " << c.mode);
+        m_Settings.virtualRealitySupported = c.supported;
+        IVRDevice* before = GetIVRDevice();
+        OnSceneLoadStep(c.mode);
+        EXPECT_EQ(c.switches, IsVRDeviceSwitchPending());
+        // Asking for the headset turns the current device off first.
+        EXPECT_EQ(!c.switches, Device().GetEnabledFlag());
+        if (c.switches)
         {
-            SCOPED_TRACE(testing::Message() << supported << " mode " << mode);
-            m_Settings.virtualRealitySupported = supported;
-            IVRDevice* before = GetIVRDevice();
-            OnSceneLoadStep(mode);
-            RunHook37();
-            EXPECT_FALSE(IsVRDeviceSwitchPending());
-            EXPECT_EQ(before, GetIVRDevice());
-            EXPECT_TRUE(Device().GetEnabledFlag());
+            EXPECT_EQ(3, GetPendingVRDeviceKind());
         }
-    EXPECT_EQ(nextFence, client.GetNextCPUFence());
+        EXPECT_EQ(before, GetIVRDevice());
+
+        const int nextFence = client.GetNextCPUFence();
+        RunHook37();
+        EXPECT_FALSE(IsVRDeviceSwitchPending());
+        ASSERT_NE(nullptr, GetIVRDevice());
+        EXPECT_EQ(0, Device().GetDeviceKind());  // only the null device can be made
+        EXPECT_TRUE(Device().GetEnabledFlag());
+        // Re-creating the device waits for the graphics worker once.
+        EXPECT_EQ(nextFence + (c.switches ? 1 : 0), client.GetNextCPUFence());
+    }
     EXPECT_TRUE(m_Log.messages.empty());
 }
 

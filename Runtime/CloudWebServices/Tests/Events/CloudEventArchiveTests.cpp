@@ -31,7 +31,7 @@ TEST_F(CloudEventArchiveTest, LoadBlockReadsEveryLineThroughTheBuffer)
         {"a prefix alone gives an empty text", "(5)\n", "{}", true, {{"", 5}}},
         {"plain and flagged lines", "{\"a\":1}\n(1){\"b\":2}\n", "{}", true, {{"{\"a\":1}", 0}, {"{\"b\":2}", 1}}},
         {"a line split across two reads", first + "\n" + across + "\n", "{}", true, {{first, 0}, {across, 0}}},
-        {"a last line without a line end", "{\"a\":1}\n{\"b\":2}", "{}", true, {{"{\"a\":1}", 0}, {"{\"b\":2}", 0}}},
+        {"a torn last line without a line end is dropped", "{\"a\":1}\n{\"b\":", "{}", true, {{"{\"a\":1}", 0}}},
         {"empty lines give no event", "\n\n{\"a\":1}\n", "{}", true, {{"{\"a\":1}", 0}}},
         {"events without a session", "{\"a\":1}\n", "", true, {{"{\"a\":1}", 0}}},
         {"a session without events", "", "{}", true, {}},

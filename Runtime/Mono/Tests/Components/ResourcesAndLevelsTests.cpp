@@ -4,6 +4,7 @@
 // complete by the next frame unless started asynchronously.
 #include <gmock/gmock.h>
 
+#include "Runtime/Assets/PreloadManager.h"
 #include "Runtime/Assets/Resources/ResourceManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Tests/Components/MonoBehaviourTestSupport.h"
@@ -49,6 +50,30 @@ TEST_F(ResourcesAndLevelsTest, TheRequestedTypeDecidesBetweenAssetsOfOnePath)
                  {"mixed", partType, part.GetInstance()}};
     for (const Case& c : cases)
         EXPECT_EQ(Load(c.path, c.type), c.expected) << c.path;
+    GetManagerContext().SetManager(kResourceManagerSlot, nullptr);
+}
+
+int gProceduralWaits = 0;
+
+// A procedural material found by a load has its textures before the script
+// holds it: the load waits for the generation, also when nothing matched.
+TEST_F(ResourcesAndLevelsTest, LoadsWaitForProceduralGeneration)
+{
+    Kyvex::GameObject& plain = NewPlacedGameObject("Plain");
+    ResourceManager resources(kMemBaseObject, 0);
+    resources.AddResource("things/one", &plain);
+    GetManagerContext().SetManager(kResourceManagerSlot, &resources);
+    PreloadProceduralHooks hooks;
+    hooks.waitForCompletion = [] { ++gProceduralWaits; };
+    SetPreloadProceduralHooks(hooks);
+    gProceduralWaits = 0;
+
+    ScriptingObjectPtr gameObjectType = ScriptingClassGetSystemType(ScriptingFindClassInEngineImage("GameObject", 0));
+    EXPECT_EQ(Load("things/one", gameObjectType), ScriptingWrapperFor(&plain));
+    EXPECT_EQ(gProceduralWaits, 1);
+    EXPECT_EQ(Load("things/none", gameObjectType), nullptr);
+    EXPECT_EQ(gProceduralWaits, 2);
+    SetPreloadProceduralHooks({});
     GetManagerContext().SetManager(kResourceManagerSlot, nullptr);
 }
 

@@ -163,6 +163,41 @@ TEST(CrossThreadStreamBuffer, FullRingWriterSleepsUntilTheReaderReleases)
   EXPECT_GE(ring.GetWriterWaitTime(), 0.0);
 }
 
+// The reader's poll callback restarts its spins while it answers true; once
+// it answers false the reader registers and sleeps. A commit made after the
+// registration but before the sleep (here from the reader's own wait
+// callback, so the order is fixed) makes that sleep return at once.
+CrossThreadStreamBuffer* g_PolledRing = nullptr;
+int g_Polls = 0;
+int g_ReaderSleeps = 0;
+int g_ReaderWakes = 0;
+
+TEST(CrossThreadStreamBuffer, ReaderPollsThenSleepsAndACommitBeforeTheSleepReturnsIt)
+{
+  CrossThreadStreamBuffer ring(CrossThreadStreamBuffer::kModeThreadedRing, 256);
+  g_PolledRing = &ring;
+  g_Polls = g_ReaderSleeps = g_ReaderWakes = 0;
+  ring.SetSpinCount(0);
+  ring.SetReaderPollCallback([] { return ++g_Polls <= 3; });
+  ring.SetWaitCallbacks(
+    [](int sleeping) {
+      if (!sleeping)
+      {
+        ++g_ReaderWakes;
+        return;
+      }
+      ++g_ReaderSleeps;
+      g_PolledRing->CommitWrite(); // lands between registration and sleep
+    },
+    nullptr);
+  ring.WriteValue<uint32_t>(42); // written, not yet visible
+  EXPECT_EQ(42u, ring.ReadValue<uint32_t>());
+  EXPECT_EQ(4, g_Polls); // three restarts, then the answer that let it sleep
+  EXPECT_EQ(1, g_ReaderSleeps);
+  EXPECT_EQ(1, g_ReaderWakes);
+  EXPECT_GE(ring.GetReaderWaitTime(), 0.0);
+}
+
 TEST(CrossThreadStreamBuffer, GrowableBufferGrowsByStepOrItemSize)
 {
   CrossThreadStreamBuffer recording(CrossThreadStreamBuffer::kModeGrowable, 0);

@@ -711,6 +711,26 @@ void GfxDeviceMetal::DeleteVertexBuffer(VertexBuffer* buffer)
   delete static_cast<VertexBufferMetal*>(buffer);
 }
 
+namespace {
+void LabelBufferMetal(const mtl::BufferRef& buffer, const char* name)
+{
+  if (buffer && name)
+    buffer->label = name;
+}
+}  // namespace
+
+void GfxDeviceMetal::SetIndexBufferName(IndexBuffer* buffer, const char* name)
+{
+  if (buffer)
+    LabelBufferMetal(static_cast<IndexBufferMetal*>(buffer)->Current(), name);
+}
+
+void GfxDeviceMetal::SetVertexBufferName(VertexBuffer* buffer, const char* name)
+{
+  if (buffer)
+    LabelBufferMetal(static_cast<VertexBufferMetal*>(buffer)->Current(), name);
+}
+
 VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const ChannelInfo channels[kVertexChannelCount])
 {
   return m_Declarations.GetVertexDecl(*reinterpret_cast<const ChannelInfo(*)[kVertexChannelCount]>(channels));

@@ -444,6 +444,24 @@ TEST_F(MetalDeviceTest, DynamicBuffersKeepThreeCopiesAndAdvanceOncePerFrame)
   device->DeleteVertexBuffer(buffer);
 }
 
+TEST_F(MetalDeviceTest, DebugNamesLabelTheMetalObjects)
+{
+  VertexBuffer* vertices = device->CreateVertexBuffer();
+  IndexBuffer* indices = device->CreateIndexBuffer();
+  const uint8_t data[16] = {};
+  device->UpdateVertexBuffer(vertices, 1, 0, sizeof(data), data, 0);
+  device->UpdateIndexBuffer(indices, 0, 0, sizeof(data), data, 0);
+  device->SetVertexBufferName(vertices, "Particles");
+  device->SetIndexBufferName(indices, "Terrain");
+  EXPECT_EQ(static_cast<VertexBufferMetal*>(vertices)->Current()->label, "Particles");
+  EXPECT_EQ(static_cast<IndexBufferMetal*>(indices)->Current()->label, "Terrain");
+  RenderSurfaceHandle color = Color(4, 4);
+  device->SetRenderSurfaceName(color, "Reflection");
+  EXPECT_EQ(static_cast<RenderSurfaceMetal*>(color)->texture->label, "Reflection");
+  device->DeleteVertexBuffer(vertices);
+  device->DeleteIndexBuffer(indices);
+}
+
 TEST_F(MetalDeviceTest, TextureUploadsConvertTrimAndRecreate)
 {
   const TextureID rgb = device->CreateTextureID();

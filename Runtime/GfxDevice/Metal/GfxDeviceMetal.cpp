@@ -677,21 +677,27 @@ void GfxDeviceMetal::UpdateIndexBuffer(IndexBuffer* buffer, uint32_t usage, uint
                                        const void* data, uint32_t)
 {
   static_cast<IndexBufferMetal*>(buffer)->Update(*m_Device, usage, mode, data, size);
+  if (data)
+    m_Stats.CountIndexBufferUpload(uint32_t(size));
 }
 
 void GfxDeviceMetal::UpdateVertexBuffer(VertexBuffer* buffer, uint32_t usage, uint32_t mode, size_t size,
                                         const void* data, uint32_t)
 {
   static_cast<VertexBufferMetal*>(buffer)->Update(*m_Device, usage, mode, data, size);
+  if (data)
+    m_Stats.CountVertexBufferUpload(uint32_t(size));
 }
 
 void* GfxDeviceMetal::BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t)
 {
+  m_Stats.CountIndexBufferUpload(uint32_t(buffer->size));
   return static_cast<IndexBufferMetal*>(buffer)->BeginWrite(offset, m_FrameCounter);
 }
 
 void* GfxDeviceMetal::BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t)
 {
+  m_Stats.CountVertexBufferUpload(uint32_t(buffer->size));
   return static_cast<VertexBufferMetal*>(buffer)->BeginWrite(offset, m_FrameCounter);
 }
 

@@ -444,6 +444,25 @@ TEST_F(MetalDeviceTest, DynamicBuffersKeepThreeCopiesAndAdvanceOncePerFrame)
   device->DeleteVertexBuffer(buffer);
 }
 
+TEST_F(MetalDeviceTest, UpdatesWithDataAndWritesCountAsBufferUploads)
+{
+  VertexBuffer* vertices = device->CreateVertexBuffer();
+  IndexBuffer* indices = device->CreateIndexBuffer();
+  const uint8_t data[48] = {};
+  const GfxDeviceStats& stats = device->GetFrameStats();
+  device->UpdateIndexBuffer(indices, 1, 0, 24, nullptr, 0);
+  EXPECT_EQ(stats.GetIndexBufferUploads(), 0u) << "storage without data is no upload";
+  device->UpdateVertexBuffer(vertices, 1, 0, sizeof(data), data, 0);
+  device->BeginVertexBufferWrite(vertices, 16, 8);
+  device->BeginIndexBufferWrite(indices, 0, 4);
+  EXPECT_EQ(stats.GetVertexBufferUploads(), 2u);
+  EXPECT_EQ(stats.GetVertexBufferUploadBytes(), 96u) << "a write counts the buffer's whole size";
+  EXPECT_EQ(stats.GetIndexBufferUploads(), 1u);
+  EXPECT_EQ(stats.GetIndexBufferUploadBytes(), 24u);
+  device->DeleteVertexBuffer(vertices);
+  device->DeleteIndexBuffer(indices);
+}
+
 TEST_F(MetalDeviceTest, DebugNamesLabelTheMetalObjects)
 {
   VertexBuffer* vertices = device->CreateVertexBuffer();

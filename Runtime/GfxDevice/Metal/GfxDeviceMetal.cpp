@@ -570,6 +570,9 @@ mtl::DepthStencilStateRef GfxDeviceMetal::GetDepthStencilState()
           face(s.stencilFuncFront, s.stencilPassOpFront, s.stencilFailOpFront, s.stencilZFailOpFront);
     if (s.stencilFuncBack)
       descriptor.backFaceStencil = face(s.stencilFuncBack, s.stencilPassOpBack, s.stencilFailOpBack, s.stencilZFailOpBack);
+    const auto versionAtLeast = HostHooks().systemVersionAtLeast;
+    if (m_InvertProjectionMatrix && versionAtLeast && !versionAtLeast("8.1"))
+      std::swap(descriptor.frontFaceStencil, descriptor.backFaceStencil);
   }
   descriptor.depthCompareFunction = kCompareFunctions[std::min<int>(m_Depth->sourceState.depthFunc, 8)];
   descriptor.depthWriteEnabled = m_Depth->sourceState.depthWrite;

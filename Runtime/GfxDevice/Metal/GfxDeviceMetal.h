@@ -296,6 +296,10 @@ struct MetalHostHooks
   void (*initializeRendering)() = nullptr;
   void (*getScreenSize)(unsigned& width, unsigned& height) = nullptr;
   void (*startFrameRendering)() = nullptr;
+  // The host's operating-system version test; null = a current system.
+  // Systems before 8.1 take the stencil faces the other way round while
+  // rendering into a texture, so the device exchanges them there.
+  bool (*systemVersionAtLeast)(const char* version) = nullptr;
 };
 void SetMetalHostHooks(const MetalHostHooks& hooks);
 // The Metal column of the capability record.

@@ -676,6 +676,46 @@ TEST_F(MetalDeviceTest, StencilFacesAndDepthStateLabels)
   EXPECT_EQ(Log("setStencilReferenceValue")[0], "setStencilReferenceValue 3");
 }
 
+TEST_F(MetalDeviceTest, SystemsBefore8Point1TakeExchangedStencilFacesIntoTextures)
+{
+  static const char* systemVersion = nullptr;
+  MetalHostHooks hooks;
+  hooks.device = metal;
+  hooks.queue = queue;
+  hooks.systemVersionAtLeast = [](const char* version) { return std::strcmp(systemVersion, version) >= 0; };
+  SetMetalHostHooks(hooks);
+  struct Case
+  {
+    const char* version;
+    bool invert;
+    bool exchanged;
+  };
+  const Case cases[] = {{"8.0", true, true}, {"8.0", false, false}, {"8.1", true, false}};
+  for (size_t i = 0; i < std::size(cases); ++i)
+  {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.version) + (c.invert ? " inverted" : ""));
+    systemVersion = c.version;
+    Bind(Color(8, 8));
+    GfxStencilState stencil;
+    stencil.stencilFuncFront = 3;
+    stencil.stencilFuncBack = 8;
+    stencil.readMask = uint8_t(i);  // a state of its own, so no cached object is reused
+    device->SetStencilState(device->CreateStencilState(stencil), 1);
+    device->SetInvertProjectionMatrix(c.invert);
+    Draw();
+    const mtl::DepthStencilState* state = nullptr;
+    for (const mtl::CommandBufferRef& buffer : queue->history())
+      for (const auto& command : buffer->commands())
+        if (command.kind == "setDepthStencilState")
+          state = static_cast<const mtl::DepthStencilState*>(command.object);
+    ASSERT_TRUE(state && state->descriptor.frontFaceStencil && state->descriptor.backFaceStencil);
+    EXPECT_EQ(state->descriptor.frontFaceStencil->stencilCompareFunction, c.exchanged ? 7u : 2u);
+    EXPECT_EQ(state->descriptor.backFaceStencil->stencilCompareFunction, c.exchanged ? 2u : 7u);
+  }
+  SetMetalHostHooks(MetalHostHooks{});
+}
+
 TEST_F(MetalDeviceTest, AutoMipmappedTargetsGenerateMipsWhenTheirPassEnds)
 {
   struct Case { uint32_t flags; size_t blits; };

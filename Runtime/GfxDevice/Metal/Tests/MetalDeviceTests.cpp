@@ -203,6 +203,26 @@ TEST_F(MetalDeviceTest, ClearAtPassStartBecomesLoadActionsAndLaterClearIsAQuad)
   SetClearWithQuadHookMetal(nullptr);
 }
 
+TEST_F(MetalDeviceTest, CubeFaceTargetsThatFaceOfColourDepthAndStencil)
+{
+  surfaces.push_back(device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 4, kRenderFormatRGBA32, 0));
+  RenderSurfaceHandle color = surfaces.back();
+  surfaces.push_back(device->CreateRenderDepthSurface(0, 8, 8, 1, 4, 2, 0));
+  RenderSurfaceHandle depth = surfaces.back();
+  RenderTargetSetup setup;
+  setup.color[0] = color;
+  setup.depth = depth;
+  setup.colorCount = 1;
+  setup.cubemapFace = 3;
+  device->SetRenderTargets(setup);
+  Draw();
+  ASSERT_TRUE(device->GetCurrentEncoder());
+  const mtl::RenderPassDescriptor& pass = device->GetCurrentEncoder()->pass();
+  EXPECT_EQ(pass.colorAttachments[0].slice, 3);
+  EXPECT_EQ(pass.depthAttachment.slice, 3) << "each face keeps its own depth";
+  EXPECT_EQ(pass.stencilAttachment.slice, 3);
+}
+
 TEST_F(MetalDeviceTest, DiscardMakesTheNextPassLoadDontCareOnce)
 {
   RenderSurfaceHandle color = Color(8, 8), other = Color(8, 8);

@@ -26,6 +26,7 @@
 #include "Runtime/Camera/CameraModule.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/CloudWebServices/CloudWebServicesModule.h"
+#include "Runtime/DownloadCache/CachingManager.h"
 #include "Runtime/Lighting/LightingModule.h"
 #include "Runtime/Lighting/UmbraModule.h"
 #include "Classes/Kyvex/DisplayManager.h"
@@ -169,6 +170,7 @@ void InstallEngineModules()
     startup.pauseForQuit = StorePlayerPausedForQuit;
     startup.loadBuiltinResources = LoadBuiltinResources;
     startup.unloadBuiltinResources = UnloadBuiltinResources;
+    startup.stopDownloadCacheThread = StopDownloadCacheThread;
     RegisterShaderAssetModule();
     RegisterMeshRendererModule();
     RegisterCameraModule();

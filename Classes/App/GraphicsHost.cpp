@@ -67,7 +67,12 @@ void InstallGraphicsHost()
     HostEntryServices& entries = GetHostEntryServices();
     entries.gfxInited = NotifyGfxInitedToHost;
 
-    GetPlayerStartupServices().checkGPUSupport = [] { return GetGpuCaps().CheckGpuSupport(); };
+    PlayerStartupServices& startup = GetPlayerStartupServices();
+    startup.checkGPUSupport = [] { return GetGpuCaps().CheckGpuSupport(); };
+    startup.deviceExists = [] { return Device() != nullptr; };
+    startup.deviceFinishRendering = [] { if (Device()) Device()->FinishRendering(); };
+    // A level load may have touched GL behind the device's back (plug-ins, uploads).
+    startup.deviceInvalidateState = [] { if (Device()) Device()->InvalidateState(); };
 
     PlayerLoopServices& loop = GetPlayerLoopServices();
     loop.deviceIsValidState = [] { return !Device() || Device()->IsValidState(); };
@@ -81,6 +86,7 @@ void InstallGraphicsHost()
     loop.deviceGetSRGBWrite = [] { return Device() && Device()->GetSRGBWrite(); };
     loop.deviceSetSRGBWrite = [](bool enabled) { if (Device()) Device()->SetSRGBWrite(enabled); };
     loop.deviceResetFrameStats = [] { if (Device()) Device()->ResetFrameStats(); };
+    loop.deviceIsCollectingFrameStats = [] { return Device() && Device()->GetFrameStats().IsCollecting(); };
     loop.deviceDynamicVBOFrameHook = [] { if (Device()) Device()->DynamicVBOFrameHook(); };
 
     HostRenderingState& host = GetHostRenderingState();

@@ -11,7 +11,6 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Shadows/RealtimeShadowMaps.h"
-#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Lighting/LightEffects.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -178,6 +177,11 @@ void RegisterCameraModule()
             manager->RenderCameras();
     };
     loop.updateAllRenderers = RenderManager::UpdateAllRenderers;
+    // A host that renders itself still drops the frame's one-frame renderers.
+    loop.prepareCameras = [] {
+        if (RenderManager* manager = GetRenderManagerPtr())
+            manager->UpdateWithoutRendering();
+    };
     GetRenderManagerHooks().renderCamera = [](Camera& camera, CullResults& results, int flags) {
         camera.Render(results, GetGlobalShaderState(), flags);
     };
@@ -190,9 +194,9 @@ void RegisterCameraModule()
         const RenderSettings* settings = GetRenderSettings();
         return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
     };
-    // The shader time and colour-space vectors exist from graphics start.
-    GlobalCallbacks::Get().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(
-        [] { SetBuiltinTimeAndColorValues(-1.0f); });
+    // The shader time and colour-space vectors exist from graphics start,
+    // once the global managers (the player settings' colour space) are loaded.
+    GetPlayerStartupServices().updateShaderTimeValues = [] { SetBuiltinTimeAndColorValues(-1.0f); };
     // Immediate mesh draws see through the camera being rendered.
     SetCurrentCameraViewMatrixHook([](Matrix4x4f& view) {
         RenderManager* manager = GetRenderManagerPtr();

@@ -44,3 +44,9 @@ CachingManager& GetCachingManager()
     }
     return *g_Manager;
 }
+
+void StopDownloadCacheThread()
+{
+    if (g_Manager && g_Manager->GetCurrentCache())
+        g_Manager->GetCurrentCache()->StopIndexThread();
+}

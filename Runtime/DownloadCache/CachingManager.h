@@ -32,3 +32,6 @@ private:
 
 // The manager, created and initialised on first use.
 CachingManager& GetCachingManager();
+// Stops and joins the cache's index thread at shutdown; nothing when no
+// manager or no cache was made (it is not made for this).
+void StopDownloadCacheThread();

@@ -83,6 +83,11 @@ DownloadCache::DownloadCache(const std::string& root, const std::string& name, u
 
 DownloadCache::~DownloadCache()
 {
+    StopIndexThread();
+}
+
+void DownloadCache::StopIndexThread()
+{
     m_IndexReady.store(true, std::memory_order_release);
     m_IndexThread.WaitForExit(true);
 }

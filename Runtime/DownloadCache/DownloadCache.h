@@ -56,6 +56,9 @@ public:
     void CleanTempFolder() const;
     // Blocks until the index thread has finished (tests, shutdown).
     void WaitForIndex();
+    // Asks the index thread to quit and joins it (the player's shutdown);
+    // the index keeps the items read so far and counts as ready.
+    void StopIndexThread();
 
     static size_t WriteFolderInfo(const std::string& folder, const std::vector<std::string>& names, int64_t time);
     static bool ReadFolderInfo(const std::string& folder, int64_t* time, std::vector<std::string>* names);

@@ -35,6 +35,10 @@ public:
   VertexChannelBindings* channelBindings = nullptr; // owned until taken
   int32_t gatherValue = 0;  // passed on to the device's parameter gathering
   std::string shaderName;   // for messages
+  // The pass's set of the property names its programs read, not owned, or
+  // null: reflection adds the material properties it finds, so that a change
+  // of one of them is known to alter what the pass draws.
+  GpuProgramParamNames* passProperties = nullptr;
 };
 
 // Frees the parameters and channel bindings the output still holds.

@@ -5,6 +5,7 @@
 #include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/PlatformEngine/Keyboard/OnScreenKeyboard.h"
+#include "Runtime/PlatformEngine/Prefs/PlayerPrefs.h"
 #include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 #include "Runtime/PlatformEngine/Survey/HardwareSurvey.h"
 #include "Runtime/Player/PlayerLoopServices.h"
@@ -35,6 +36,8 @@ void RegisterPlatformEngineModule()
     startup.shutdownInputLayer = ShutdownInputLayer;
     startup.startHardwareSurvey = SendHardwareSurvey;
     startup.releaseHardwareSurvey = ReleaseHardwareSurvey;
+    // Quit writes what the host's own keys hold in memory only.
+    startup.writeUserDefaults = PlayerPrefs::Sync;
     RegisterIPhoneWWW();
 
     PlayerLoopServices& loop = GetPlayerLoopServices();
@@ -50,6 +53,11 @@ void RegisterPlatformEngineModule()
     loop.hideScreenCursor = [] {
         if (ScreenManager* screen = GetScreenManagerPtr())
             screen->SetShowCursor(false);
+    };
+    // A resolution a script asked for takes effect at the end of the frame.
+    loop.takeResolutionChanged = [] {
+        ScreenManager* screen = GetScreenManagerPtr();
+        return screen && screen->ApplyPendingResolution();
     };
     loop.inputFocusLost = InputFocusLostHook;
     loop.inputUnpause = InputUnpauseHook;

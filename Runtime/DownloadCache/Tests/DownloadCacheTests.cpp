@@ -207,3 +207,19 @@ TEST_F(DownloadCacheTest, NoCachesFolderLeavesTheCacheOff)
     ASSERT_NE(manager.GetCurrentCache(), nullptr);
     EXPECT_EQ(manager.GetCurrentCache()->GetFolder("", false), Temp("KyvexCache/Shared"));
 }
+
+// Shutdown stops the index thread while the cache stays open: the index
+// counts as ready and the cache keeps taking entries.
+TEST_F(DownloadCacheTest, StoppingTheIndexThreadLeavesAWorkingCache)
+{
+    for (int i = 0; i < 20; ++i)
+        MakeItem("item" + std::to_string(i), kDay);
+    DownloadCache cache(Root(), "Shared", DownloadCache::kUnlimited);
+    cache.StopIndexThread();
+    EXPECT_TRUE(cache.IsIndexReady());
+    const uint64_t used = cache.GetUsed();
+    const std::string added = MakeItem("added", std::nullopt, 100);
+    cache.AddEntry(added, 100);
+    EXPECT_EQ(cache.GetUsed(), used + 100);
+    cache.StopIndexThread();  // a second stop (then the destructor's) is harmless
+}

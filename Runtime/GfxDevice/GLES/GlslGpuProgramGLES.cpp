@@ -218,7 +218,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(GfxDeviceGLES& device, const std::string&
   m_Device.ActivateProgram(*this);
   GpuProgramParameters& params = output.GetOrCreateParams();
   params.SetBuffersIndexedByBinding(true);
-  ReadParameters(params);
+  ReadParameters(params, output.passProperties);
   for (const GpuProgramParameters::ConstantBuffer& buffer : params.GetConstantBuffers())
     m_Device.RegisterConstantBuffer(buffer.name, buffer.size);
   params.MakeReady();
@@ -338,7 +338,7 @@ void GlslGpuProgramGLES::BindAttributeLocations(const std::string& text, VertexC
   }
 }
 
-void GlslGpuProgramGLES::ReadParameters(GpuProgramParameters& params)
+void GlslGpuProgramGLES::ReadParameters(GpuProgramParameters& params, GpuProgramParamNames* names)
 {
   ApiLayerGLES& layer = *GetCurrentApiLayerGLES();
   const GpuCaps& caps = GetGpuCaps();
@@ -435,15 +435,15 @@ void GlslGpuProgramGLES::ReadParameters(GpuProgramParameters& params)
     {
       if (!isArray)
       {
-        params.AddVectorParam(registered.c_str(), location, valueType, columns, block, nullptr);
+        params.AddVectorParam(registered.c_str(), location, valueType, columns, block, names);
         continue;
       }
-      params.AddVectorParam(registered.c_str(), location, valueType, 0, block, nullptr);
+      params.AddVectorParam(registered.c_str(), location, valueType, 0, block, names);
       for (int e = 0; e < size; ++e)
       {
         std::string elementName;
         const int elementLocation = element(e, elementName);
-        params.AddVectorParam(elementName.c_str(), elementLocation, valueType, columns, block, nullptr);
+        params.AddVectorParam(elementName.c_str(), elementLocation, valueType, columns, block, names);
       }
     }
     else if (type == GL_FLOAT_MAT3 || type == GL_FLOAT_MAT4)
@@ -451,20 +451,20 @@ void GlslGpuProgramGLES::ReadParameters(GpuProgramParameters& params)
       const int rows = type == GL_FLOAT_MAT3 ? 3 : 4;
       if (!isArray)
       {
-        params.AddMatrixParam(registered.c_str(), location, 0, rows, rows, block, nullptr);
+        params.AddMatrixParam(registered.c_str(), location, 0, rows, rows, block, names);
         continue;
       }
       for (int e = 0; e < size; ++e)
       {
         std::string elementName;
         const int elementLocation = element(e, elementName);
-        params.AddMatrixParam(elementName.c_str(), elementLocation, 0, rows, rows, block, nullptr);
+        params.AddMatrixParam(elementName.c_str(), elementLocation, 0, rows, rows, block, names);
       }
     }
     else if (const int dimension = SamplerDimension(type))
     {
       GLES_CALL(layer, glUniform1i)(location, textureUnit);
-      params.AddTextureParam(registered.c_str(), textureUnit, -1, dimension, nullptr);
+      params.AddTextureParam(registered.c_str(), textureUnit, -1, dimension, names);
       ++textureUnit;
     }
     else if (IsImageType(type))
@@ -485,11 +485,12 @@ void GlslGpuProgramGLES::ReadParameters(GpuProgramParameters& params)
     }
   }
   if (caps.hasComputeShaders)
-    ReadStorageBlocks(params, counters);
+    ReadStorageBlocks(params, counters, names);
 }
 
 void GlslGpuProgramGLES::ReadStorageBlocks(GpuProgramParameters& params,
-                                           const std::vector<std::pair<std::string, GLint>>& counters)
+                                           const std::vector<std::pair<std::string, GLint>>& counters,
+                                           GpuProgramParamNames* names)
 {
   ApiLayerGLES& layer = *GetCurrentApiLayerGLES();
   GLint blocks = 0;
@@ -509,7 +510,7 @@ void GlslGpuProgramGLES::ReadStorageBlocks(GpuProgramParameters& params,
     for (const auto& [counterName, counterBufferBinding] : counters)
       if (counterName == blockName)
         counterBinding = counterBufferBinding;
-    params.AddBufferParam(binding, blockName.c_str(), counterBinding, nullptr);
+    params.AddBufferParam(binding, blockName.c_str(), counterBinding, names);
   }
 }
 

@@ -51,10 +51,11 @@ private:
   void SendValue(const GpuProgramParameters::ValueParameter& param, int bufferIndex, const float data[16]);
   bool CompileAndLink(const std::string texts[kShaderStageCount], VertexChannelBindings& bindings);
   void BindAttributeLocations(const std::string& vertexText, VertexChannelBindings& bindings);
-  void ReadParameters(GpuProgramParameters& params);
+  void ReadParameters(GpuProgramParameters& params, GpuProgramParamNames* names);
   // Shader-storage blocks, each with the binding of the atomic counter of
   // its name (-1 without one).
-  void ReadStorageBlocks(GpuProgramParameters& params, const std::vector<std::pair<std::string, GLint>>& counters);
+  void ReadStorageBlocks(GpuProgramParameters& params, const std::vector<std::pair<std::string, GLint>>& counters,
+                         GpuProgramParamNames* names);
 
   GfxDeviceGLES& m_Device;
   GLUniformCache m_UniformCache;

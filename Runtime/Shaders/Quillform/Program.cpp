@@ -49,6 +49,7 @@ void SubProgram::EnsureCompiled()
   GfxDevice& device = GetGfxDevice();
   CreateGpuProgramOutput output;
   output.shaderName = shaderName;
+  output.passProperties = propertySet;
   gpuProgram = device.CreateGpuProgram(text.c_str(), output);
   if (gpuProgram != nullptr)
     device.SetGpuProgramName(gpuProgram, shaderName.c_str());

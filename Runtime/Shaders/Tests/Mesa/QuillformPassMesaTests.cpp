@@ -2,7 +2,8 @@
 // device over Mesa: the variant the global keywords select, the error
 // shader after forced compile failures, a partial clear through the
 // built-in clear shader's eight passes and a material's colour through its
-// pass, checked by reading pixels back.
+// pass, checked by reading pixels back; and the shadow-caster state hash a
+// material derives from what its caster program reads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -186,5 +187,35 @@ TEST_F(QuillformPassMesaTest, AMaterialsPassDrawsItsColourExactly)
   quad.Draw(*bindings);
   EXPECT_EQ(ReadPixel(8, 8), Rgba(51, 102, 153));
   DestroyObjectByInstanceID(material->GetInstanceID());
+}
+
+// A shadow caster whose program reads a material property: materials that
+// differ only in it must not share a caster state (the shadow pass would
+// draw the second with the first one's cutoff), and setting it marks the
+// material's state hashes for renewal.
+TEST_F(QuillformPassMesaTest, ShadowCasterHashFollowsThePropertiesItsProgramReads)
+{
+  const std::string cutout = "!!GLES3\n#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\n"
+                             "in highp vec4 _glesVertex;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                             "#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform lowp float _Cutoff;\nout lowp vec4 c;\n"
+                             "void main() { if (_Cutoff > 0.5) discard; c = vec4(0.0); }\n#endif\n";
+  std::string pass = Pass({{"", cutout}});
+  pass.insert(pass.find('{') + 1, " Tags { \"LightMode\" = \"ShadowCaster\" }");
+  Shader& shader = NewShader("Shader \"Cutout\" { Properties { _Cutoff (\"c\", Float) = 0.5 } SubShader { " + pass +
+                             " } }");
+  ASSERT_TRUE(shader.IsSupported());
+  int passIndex = -1;
+  ASSERT_NE(shader.GetShadowCasterPass(shader.GetActiveSubShaderIndex(), passIndex), nullptr);
+  const int cutoff = FastPropertyName::GetOrCreateIndex("_Cutoff");
+  Kyvex::Material* low = Kyvex::Material::CreateMaterial(shader, 0);
+  Kyvex::Material* high = Kyvex::Material::CreateMaterial(shader, 0);
+  low->SetFloat(cutoff, 0.2f);
+  high->SetFloat(cutoff, 0.7f);
+  EXPECT_TRUE(high->AreStateHashesDirty());
+  low->UpdateStateHashes();
+  high->UpdateStateHashes();
+  EXPECT_NE(low->GetShadowCasterHash(), high->GetShadowCasterHash());
+  DestroyObjectByInstanceID(high->GetInstanceID());
+  DestroyObjectByInstanceID(low->GetInstanceID());
 }
 } // namespace

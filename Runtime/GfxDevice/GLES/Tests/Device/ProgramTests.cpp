@@ -1,5 +1,7 @@
 // GLSL programs as the device builds them: reflection of uniforms and
 // samplers, attribute binding, and the uniform value cache.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
@@ -63,6 +65,32 @@ TEST(DeviceProgram, UniformArraysRegisterTheirBaseNameAndEachElement)
     EXPECT_NE(element->index, -1);
   }
   EXPECT_EQ(params.FindValueParam(Sheet().Name("_Colors12"), buffer), nullptr);
+}
+
+// The pass's property set learns the material properties a program reads
+// (not the engine's built-in ones), so a material knows which of its
+// properties change what the pass draws.
+TEST(DeviceProgram, ReflectionAddsTheMaterialPropertiesItReadsToThePassSet)
+{
+  GpuProgramParamNames passProperties;
+  CreateGpuProgramOutput output;
+  output.passProperties = &passProperties;
+  GpuProgram* program = Device().CreateGpuProgram(
+      Snippet(PositionVertex("uniform highp vec4 _Time;\n", " + _Time"),
+              "uniform mediump float _Cutoff;\nuniform sampler2D _MainTex;\n"
+              "void main() { gl_FragColor = texture2D(_MainTex, vec2(_Cutoff)); }\n")
+          .c_str(),
+      output);
+  ASSERT_NE(program, nullptr);
+  ASSERT_TRUE(program->IsSupported());
+  const std::vector<int32_t>& names = passProperties.names;
+  auto has = [&](const char* name) { return std::find(names.begin(), names.end(), Sheet().Name(name)) != names.end(); };
+  EXPECT_TRUE(has("_Cutoff"));
+  EXPECT_TRUE(has("_MainTex"));
+  EXPECT_FALSE(has("_Time")) << "a built-in value is not a material property";
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_EQ(passProperties.valuesSize, 16 + 12);
+  Device().DestroyGpuProgram(program);
 }
 
 TEST(DeviceProgram, ShadowCompareSamplersRegisterUnderTheRestOfTheirName)

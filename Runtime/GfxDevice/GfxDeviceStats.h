@@ -61,6 +61,17 @@ public:
   void AddDynamicBatchingTime(uint64_t ticks) { m_DynamicBatchingTime += ticks; }
   void CountSetPassCall() { ++m_SetPassCalls; }
   void CountRenderTargetChange() { ++m_RenderTargetChanges; }
+  // One upload of `bytes` bytes into a vertex or index buffer.
+  void CountVertexBufferUpload(uint32_t bytes)
+  {
+    ++m_VertexBufferUploads;
+    m_VertexBufferUploadBytes += bytes;
+  }
+  void CountIndexBufferUpload(uint32_t bytes)
+  {
+    ++m_IndexBufferUploads;
+    m_IndexBufferUploadBytes += bytes;
+  }
   // One mesh of `vertices` vertices skinned by the device.
   void AddSkinnedMesh(uint32_t vertices)
   {
@@ -83,6 +94,10 @@ public:
   uint32_t GetStaticBatchedPrimitives() const { return m_StaticBatchedPrimitives; }
   uint32_t GetSetPassCalls() const { return m_SetPassCalls; }
   uint32_t GetRenderTargetChanges() const { return m_RenderTargetChanges; }
+  uint32_t GetVertexBufferUploads() const { return m_VertexBufferUploads; }
+  uint32_t GetVertexBufferUploadBytes() const { return m_VertexBufferUploadBytes; }
+  uint32_t GetIndexBufferUploads() const { return m_IndexBufferUploads; }
+  uint32_t GetIndexBufferUploadBytes() const { return m_IndexBufferUploadBytes; }
   uint32_t GetSkinnedMeshes() const { return m_SkinnedMeshes; }
   uint32_t GetSkinnedVertices() const { return m_SkinnedVertices; }
   uint32_t GetShadowCasters() const { return m_ShadowCasters; }

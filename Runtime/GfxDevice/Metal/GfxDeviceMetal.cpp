@@ -570,6 +570,9 @@ mtl::DepthStencilStateRef GfxDeviceMetal::GetDepthStencilState()
           face(s.stencilFuncFront, s.stencilPassOpFront, s.stencilFailOpFront, s.stencilZFailOpFront);
     if (s.stencilFuncBack)
       descriptor.backFaceStencil = face(s.stencilFuncBack, s.stencilPassOpBack, s.stencilFailOpBack, s.stencilZFailOpBack);
+    const auto versionAtLeast = HostHooks().systemVersionAtLeast;
+    if (m_InvertProjectionMatrix && versionAtLeast && !versionAtLeast("8.1"))
+      std::swap(descriptor.frontFaceStencil, descriptor.backFaceStencil);
   }
   descriptor.depthCompareFunction = kCompareFunctions[std::min<int>(m_Depth->sourceState.depthFunc, 8)];
   descriptor.depthWriteEnabled = m_Depth->sourceState.depthWrite;
@@ -677,21 +680,27 @@ void GfxDeviceMetal::UpdateIndexBuffer(IndexBuffer* buffer, uint32_t usage, uint
                                        const void* data, uint32_t)
 {
   static_cast<IndexBufferMetal*>(buffer)->Update(*m_Device, usage, mode, data, size);
+  if (data)
+    m_Stats.CountIndexBufferUpload(uint32_t(size));
 }
 
 void GfxDeviceMetal::UpdateVertexBuffer(VertexBuffer* buffer, uint32_t usage, uint32_t mode, size_t size,
                                         const void* data, uint32_t)
 {
   static_cast<VertexBufferMetal*>(buffer)->Update(*m_Device, usage, mode, data, size);
+  if (data)
+    m_Stats.CountVertexBufferUpload(uint32_t(size));
 }
 
 void* GfxDeviceMetal::BeginIndexBufferWrite(IndexBuffer* buffer, size_t offset, size_t)
 {
+  m_Stats.CountIndexBufferUpload(uint32_t(buffer->size));
   return static_cast<IndexBufferMetal*>(buffer)->BeginWrite(offset, m_FrameCounter);
 }
 
 void* GfxDeviceMetal::BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t)
 {
+  m_Stats.CountVertexBufferUpload(uint32_t(buffer->size));
   return static_cast<VertexBufferMetal*>(buffer)->BeginWrite(offset, m_FrameCounter);
 }
 
@@ -709,6 +718,26 @@ void GfxDeviceMetal::DeleteVertexBuffer(VertexBuffer* buffer)
     return;
   UnlinkVertexBuffer(buffer);
   delete static_cast<VertexBufferMetal*>(buffer);
+}
+
+namespace {
+void LabelBufferMetal(const mtl::BufferRef& buffer, const char* name)
+{
+  if (buffer && name)
+    buffer->label = name;
+}
+}  // namespace
+
+void GfxDeviceMetal::SetIndexBufferName(IndexBuffer* buffer, const char* name)
+{
+  if (buffer)
+    LabelBufferMetal(static_cast<IndexBufferMetal*>(buffer)->Current(), name);
+}
+
+void GfxDeviceMetal::SetVertexBufferName(VertexBuffer* buffer, const char* name)
+{
+  if (buffer)
+    LabelBufferMetal(static_cast<VertexBufferMetal*>(buffer)->Current(), name);
 }
 
 VertexDeclaration* GfxDeviceMetal::GetVertexDeclaration(const ChannelInfo channels[kVertexChannelCount])

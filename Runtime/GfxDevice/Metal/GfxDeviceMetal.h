@@ -140,6 +140,10 @@ public:
                           uint32_t flags) override;
   void* BeginVertexBufferWrite(VertexBuffer* buffer, size_t offset, size_t size) override;
   void DeleteVertexBuffer(VertexBuffer* buffer) override;
+  // Debug names label the buffer's current MTLBuffer (a dynamic buffer's
+  // other copies keep theirs).
+  void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
+  void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
   VertexDeclaration* GetVertexDeclaration(const ChannelInfo channels[kVertexChannelCount]) override;
   void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                    const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
@@ -292,6 +296,10 @@ struct MetalHostHooks
   void (*initializeRendering)() = nullptr;
   void (*getScreenSize)(unsigned& width, unsigned& height) = nullptr;
   void (*startFrameRendering)() = nullptr;
+  // The host's operating-system version test; null = a current system.
+  // Systems before 8.1 take the stencil faces the other way round while
+  // rendering into a texture, so the device exchanges them there.
+  bool (*systemVersionAtLeast)(const char* version) = nullptr;
 };
 void SetMetalHostHooks(const MetalHostHooks& hooks);
 // The Metal column of the capability record.

@@ -67,7 +67,7 @@ void GfxDeviceMetal::BeginRenderPass(uint32_t flags, const float color[4], int s
   RenderSurfaceMetal* depthSurface = DepthTarget();
   const bool multisampled = ColorTarget0() && ColorTarget0()->samples >= 2;
   auto depthActions = [&](mtl::RenderPassAttachmentDescriptor& a, uint32_t clearBit) {
-    a.slice = 0;
+    a.slice = a.texture->textureType() == mtl::TextureTypeCube ? slice : 0;
     a.loadAction = (flags & clearBit) ? mtl::LoadActionClear
                    : m_Setup.depthLoadAction == 2 ? mtl::LoadActionDontCare : mtl::LoadActionLoad;
     a.storeAction = m_Setup.depthStoreAction == 1 || multisampled ? mtl::StoreActionDontCare : mtl::StoreActionStore;
@@ -186,8 +186,13 @@ void GfxDeviceMetal::CreateSurfaceTexture(RenderSurfaceMetal& surface, int dimen
     RegisterTextureMetal(surface.textureID, surface.texture);
   if (!second)
     return;
-  descriptor.sampleCount = 1;
-  descriptor.textureType = mtl::TextureType2D;
+  // A colour surface's resolve texture is single-sampled 2D; a depth
+  // surface's stencil texture matches its depth texture (type, samples).
+  if (surface.colorSurface)
+  {
+    descriptor.sampleCount = 1;
+    descriptor.textureType = mtl::TextureType2D;
+  }
   descriptor.pixelFormat = secondFormat;
   (surface.colorSurface ? surface.resolveTexture : surface.stencilTexture) = m_Device->newTexture(descriptor);
 }

@@ -203,6 +203,26 @@ TEST_F(MetalDeviceTest, ClearAtPassStartBecomesLoadActionsAndLaterClearIsAQuad)
   SetClearWithQuadHookMetal(nullptr);
 }
 
+TEST_F(MetalDeviceTest, CubeFaceTargetsThatFaceOfColourDepthAndStencil)
+{
+  surfaces.push_back(device->CreateRenderColorSurface(device->CreateTextureID(), 8, 8, 1, 0, 4, kRenderFormatRGBA32, 0));
+  RenderSurfaceHandle color = surfaces.back();
+  surfaces.push_back(device->CreateRenderDepthSurface(0, 8, 8, 1, 4, 2, 0));
+  RenderSurfaceHandle depth = surfaces.back();
+  RenderTargetSetup setup;
+  setup.color[0] = color;
+  setup.depth = depth;
+  setup.colorCount = 1;
+  setup.cubemapFace = 3;
+  device->SetRenderTargets(setup);
+  Draw();
+  ASSERT_TRUE(device->GetCurrentEncoder());
+  const mtl::RenderPassDescriptor& pass = device->GetCurrentEncoder()->pass();
+  EXPECT_EQ(pass.colorAttachments[0].slice, 3);
+  EXPECT_EQ(pass.depthAttachment.slice, 3) << "each face keeps its own depth";
+  EXPECT_EQ(pass.stencilAttachment.slice, 3);
+}
+
 TEST_F(MetalDeviceTest, DiscardMakesTheNextPassLoadDontCareOnce)
 {
   RenderSurfaceHandle color = Color(8, 8), other = Color(8, 8);
@@ -444,6 +464,43 @@ TEST_F(MetalDeviceTest, DynamicBuffersKeepThreeCopiesAndAdvanceOncePerFrame)
   device->DeleteVertexBuffer(buffer);
 }
 
+TEST_F(MetalDeviceTest, UpdatesWithDataAndWritesCountAsBufferUploads)
+{
+  VertexBuffer* vertices = device->CreateVertexBuffer();
+  IndexBuffer* indices = device->CreateIndexBuffer();
+  const uint8_t data[48] = {};
+  const GfxDeviceStats& stats = device->GetFrameStats();
+  device->UpdateIndexBuffer(indices, 1, 0, 24, nullptr, 0);
+  EXPECT_EQ(stats.GetIndexBufferUploads(), 0u) << "storage without data is no upload";
+  device->UpdateVertexBuffer(vertices, 1, 0, sizeof(data), data, 0);
+  device->BeginVertexBufferWrite(vertices, 16, 8);
+  device->BeginIndexBufferWrite(indices, 0, 4);
+  EXPECT_EQ(stats.GetVertexBufferUploads(), 2u);
+  EXPECT_EQ(stats.GetVertexBufferUploadBytes(), 96u) << "a write counts the buffer's whole size";
+  EXPECT_EQ(stats.GetIndexBufferUploads(), 1u);
+  EXPECT_EQ(stats.GetIndexBufferUploadBytes(), 24u);
+  device->DeleteVertexBuffer(vertices);
+  device->DeleteIndexBuffer(indices);
+}
+
+TEST_F(MetalDeviceTest, DebugNamesLabelTheMetalObjects)
+{
+  VertexBuffer* vertices = device->CreateVertexBuffer();
+  IndexBuffer* indices = device->CreateIndexBuffer();
+  const uint8_t data[16] = {};
+  device->UpdateVertexBuffer(vertices, 1, 0, sizeof(data), data, 0);
+  device->UpdateIndexBuffer(indices, 0, 0, sizeof(data), data, 0);
+  device->SetVertexBufferName(vertices, "Particles");
+  device->SetIndexBufferName(indices, "Terrain");
+  EXPECT_EQ(static_cast<VertexBufferMetal*>(vertices)->Current()->label, "Particles");
+  EXPECT_EQ(static_cast<IndexBufferMetal*>(indices)->Current()->label, "Terrain");
+  RenderSurfaceHandle color = Color(4, 4);
+  device->SetRenderSurfaceName(color, "Reflection");
+  EXPECT_EQ(static_cast<RenderSurfaceMetal*>(color)->texture->label, "Reflection");
+  device->DeleteVertexBuffer(vertices);
+  device->DeleteIndexBuffer(indices);
+}
+
 TEST_F(MetalDeviceTest, TextureUploadsConvertTrimAndRecreate)
 {
   const TextureID rgb = device->CreateTextureID();
@@ -637,6 +694,46 @@ TEST_F(MetalDeviceTest, StencilFacesAndDepthStateLabels)
   EXPECT_EQ(states[1]->descriptor.label, "DepthState_#1");
   EXPECT_EQ(states[1]->descriptor.depthCompareFunction, 1u);
   EXPECT_EQ(Log("setStencilReferenceValue")[0], "setStencilReferenceValue 3");
+}
+
+TEST_F(MetalDeviceTest, SystemsBefore8Point1TakeExchangedStencilFacesIntoTextures)
+{
+  static const char* systemVersion = nullptr;
+  MetalHostHooks hooks;
+  hooks.device = metal;
+  hooks.queue = queue;
+  hooks.systemVersionAtLeast = [](const char* version) { return std::strcmp(systemVersion, version) >= 0; };
+  SetMetalHostHooks(hooks);
+  struct Case
+  {
+    const char* version;
+    bool invert;
+    bool exchanged;
+  };
+  const Case cases[] = {{"8.0", true, true}, {"8.0", false, false}, {"8.1", true, false}};
+  for (size_t i = 0; i < std::size(cases); ++i)
+  {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.version) + (c.invert ? " inverted" : ""));
+    systemVersion = c.version;
+    Bind(Color(8, 8));
+    GfxStencilState stencil;
+    stencil.stencilFuncFront = 3;
+    stencil.stencilFuncBack = 8;
+    stencil.readMask = uint8_t(i);  // a state of its own, so no cached object is reused
+    device->SetStencilState(device->CreateStencilState(stencil), 1);
+    device->SetInvertProjectionMatrix(c.invert);
+    Draw();
+    const mtl::DepthStencilState* state = nullptr;
+    for (const mtl::CommandBufferRef& buffer : queue->history())
+      for (const auto& command : buffer->commands())
+        if (command.kind == "setDepthStencilState")
+          state = static_cast<const mtl::DepthStencilState*>(command.object);
+    ASSERT_TRUE(state && state->descriptor.frontFaceStencil && state->descriptor.backFaceStencil);
+    EXPECT_EQ(state->descriptor.frontFaceStencil->stencilCompareFunction, c.exchanged ? 7u : 2u);
+    EXPECT_EQ(state->descriptor.backFaceStencil->stencilCompareFunction, c.exchanged ? 2u : 7u);
+  }
+  SetMetalHostHooks(MetalHostHooks{});
 }
 
 TEST_F(MetalDeviceTest, AutoMipmappedTargetsGenerateMipsWhenTheirPassEnds)

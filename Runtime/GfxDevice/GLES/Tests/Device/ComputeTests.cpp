@@ -227,6 +227,46 @@ TEST(DeviceCompute, KernelResourcesBindBuffersReadAndWritten)
   device.DestroyComputeProgram(program);
 }
 
+// The first dispatch's own flush issues a storage barrier for the buffer it
+// reads; that barrier precedes the dispatch's writes, so the second dispatch,
+// which reads what the first wrote, still needs one of its own.
+TEST(DeviceCompute, AKernelReadingWhatTheLastKernelWroteGetsABarrierAfterThatWrite)
+{
+  if (GetDeviceTestContext().level < kGfxLevelES31)
+    GTEST_SKIP() << "no compute at this level";
+  GfxDeviceGLES& device = Device();
+  ComputeProgramHandle program = Build(
+      "#version 310 es\nlayout(local_size_x = 4) in;\n"
+      "layout(std430, binding = 1) readonly buffer In { uint a[]; };\n"
+      "layout(std430, binding = 2) buffer Out { uint b[]; };\n"
+      "void main() { uint i = gl_GlobalInvocationID.x; b[i] = a[i] + 1u; }\n");
+  ASSERT_NE(program, nullptr);
+  const ComputeBufferID first = device.CreateComputeBufferID(), second = device.CreateComputeBufferID(),
+                        third = device.CreateComputeBufferID();
+  for (ComputeBufferID id : {first, second, third})
+    device.CreateComputeBuffer(id, 4, 4, 0);
+  const uint32_t values[4] = {1, 2, 3, 4};
+  device.SetComputeBufferData(first, values, sizeof(values));
+  const int inBinding = 1;
+  const uint32_t outBinding = 2;
+  const TextureID noTexture = 0;
+  device.UpdateComputeResources(0, nullptr, nullptr, nullptr, nullptr, 1, &first, &inBinding, nullptr, 1, &second,
+                                &noTexture, &outBinding, nullptr);
+  device.DispatchComputeProgram(program, 1, 1, 1);
+  GLCallTrace trace;
+  device.UpdateComputeResources(0, nullptr, nullptr, nullptr, nullptr, 1, &second, &inBinding, nullptr, 1, &third,
+                                &noTexture, &outBinding, nullptr);
+  device.DispatchComputeProgram(program, 1, 1, 1);
+  EXPECT_EQ(trace.Count("glMemoryBarrier 0x2000"), 1);
+  uint32_t result[4] = {};
+  device.GetComputeBufferData(third, result, sizeof(result));
+  EXPECT_EQ(result[0], 3u);
+  EXPECT_EQ(result[3], 6u);
+  for (ComputeBufferID id : {first, second, third})
+    device.DestroyComputeBuffer(id);
+  device.DestroyComputeProgram(program);
+}
+
 TEST(DeviceCompute, NewDataForABufferTheGPUJustUsedTakesAFreshBufferWithoutABarrier)
 {
   if (GetDeviceTestContext().level < kGfxLevelES31)

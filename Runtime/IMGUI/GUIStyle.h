@@ -35,6 +35,20 @@ struct StoredReference
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { transfer.TransferPPtrData(instanceID); }
 };
+
+// The style's name: a string whose characters are aligned inside the field
+// as well as after it, as script-visible styles describe their names.
+struct StoredName
+{
+    std::string& text;
+    static const char* GetTypeString() { return "string"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(text, 1);  // hidden characters
+        transfer.Align();
+    }
+};
 }
 
 struct RectOffset
@@ -136,7 +150,9 @@ struct GUIStyle
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        transfer.Transfer(name, "m_Name");
+        guistyle_detail::StoredName storedName{name};
+        transfer.Transfer(storedName, "m_Name");
+        transfer.Align();
         for (int i = 0; i < kStateCount; ++i)
             transfer.Transfer(states[i], kStateNames[i]);
         for (int i = 0; i < kOffsetCount; ++i)

@@ -497,15 +497,13 @@ NavStatus dtNavMeshQuery::copySearchPath(dtPolygonRef* outPath, int& outCount, i
         if (!m_Search.firstPathNode)
             finishPathSearch(length);
         status |= m_Search.status & NAV_STATUS_DETAIL_MASK;
-        for (const dtSearchNode* node = m_Search.firstPathNode; node; node = parentOf(*node, m_MainPool))
-        {
-            if (outCount >= max)
-            {
-                status |= NAV_BUFFER_TOO_SMALL;
-                break;
-            }
+        // A buffer that the path fills to the last entry counts as too small,
+        // as for every other path output of the query.
+        for (const dtSearchNode* node = m_Search.firstPathNode; node && outCount < max;
+             node = parentOf(*node, m_MainPool))
             outPath[outCount++] = node->reference;
-        }
+        if (outCount >= max)
+            status |= NAV_BUFFER_TOO_SMALL;
     }
     m_Search = SearchState();
     return status;
@@ -788,8 +786,8 @@ NavStatus dtNavMeshQuery::slideAlongSurface(dtPolygonRef start, const float* sta
     int length = 0;
     for (const dtSearchNode* node = bestNode; node; node = parentOf(*node, m_SmallPool))
         ++length;
-    int skip = std::max(length - max, 0);
-    if (skip > 0)
+    const int skip = std::max(length - max, 0);
+    if (length >= max)
         status |= NAV_BUFFER_TOO_SMALL;
     outCount = length - skip;
     int at = length - 1;

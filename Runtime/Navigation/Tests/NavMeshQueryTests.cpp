@@ -125,6 +125,10 @@ TEST_F(UCorridor, AFullNodePoolReportsOutOfNodes)
     const NavStatus cut = query.findPath(P(2), P(6), start, goal, filter, path.data(), count, 5);
     EXPECT_EQ(cut, NAV_SUCCESS | NAV_BUFFER_TOO_SMALL);
     EXPECT_EQ(count, 5);
+    // A buffer the seven-polygon path fills exactly is reported as full too.
+    EXPECT_EQ(query.findPath(P(2), P(6), start, goal, filter, path.data(), count, 7),
+              NAV_SUCCESS | NAV_BUFFER_TOO_SMALL);
+    EXPECT_EQ(count, 7);
 }
 
 TEST_F(UCorridor, AreaCostsAndIncludeMasks)
@@ -204,6 +208,10 @@ TEST_F(UCorridor, SlidingStopsOnTheNearestWall)
               NAV_SUCCESS | NAV_BUFFER_TOO_SMALL);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(visited[0], P(0));
+    // Two visited polygons in a buffer of two fill it.
+    ASSERT_EQ(query.slideAlongSurface(P(0), from, within, filter, result, visited, count, 2),
+              NAV_SUCCESS | NAV_BUFFER_TOO_SMALL);
+    EXPECT_EQ(count, 2);
 }
 
 TEST_F(UCorridor, PointsAndHeightsOnPolygons)

@@ -276,6 +276,7 @@ TEST_F(ScriptFieldTest, SafeReadOfStylesAndOffsetsByMember)
 {
     StoredStyleHolder styleHolder;
     styleHolder.style.style.fontSize = 14;
+    styleHolder.style.style.name = "Title";
     styleHolder.style.style.states[1].textColor = ColorRGBAf(1, 1, 1, 1);  // not stored
     ScriptingObjectPtr holder = New("StyleHolder");
     ScriptingObjectPtr style = NewDefaultConstructedObject(GetCommonScriptingClasses().guiStyle);
@@ -290,6 +291,7 @@ TEST_F(ScriptFieldTest, SafeReadOfStylesAndOffsetsByMember)
     EXPECT_EQ(Field<ScriptingObjectPtr>(style, "m_Normal"), nullptr);
     const GUIStyle& read = *WrapperNativeValue<GUIStyle>(Field<ScriptingObjectPtr>(holder, "style"));
     EXPECT_EQ(read.fontSize, 14);
+    EXPECT_EQ(read.name, "Title");
     EXPECT_TRUE(read.richText);
     EXPECT_TRUE(read.stretchWidth);
     EXPECT_EQ(read.states[1].textColor, ColorRGBAf(0, 0, 0, 1));

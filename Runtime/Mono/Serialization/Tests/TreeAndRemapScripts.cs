@@ -24,6 +24,7 @@ namespace KyvexTests
     public class TreeBytes { public byte[] bytes; public int after; }
     public class TreeInner { public Game.Inner inner; public List<Game.Inner> inners; }
     public class TreeEnemy { public Enemy enemy; }
+    public class TreeStyle { public GUIStyle style; public int after; }
     public class TreeInts
     {
         public int[] values;

@@ -92,3 +92,15 @@ TEST_F(ScriptFieldTest, TypeTreeFillsNullNestedFieldsAndRunsNoCallback)
     EXPECT_NE(Field<ScriptingObjectPtr>(object, "inner"), nullptr);
     EXPECT_EQ(CallStaticForString("CallbackOuter", "TakeLog"), "");
 }
+
+// A style's name is aligned inside (after its characters) and after the name.
+TEST_F(ScriptFieldTest, TypeTreeOfAStyleAlignsItsNameInsideAndAfter)
+{
+    const std::vector<std::string> nodes = TreeOf(New("TreeStyle"));
+    ASSERT_GE(nodes.size(), 6u);
+    const std::vector<std::string> head(nodes.begin(), nodes.begin() + 6);
+    EXPECT_EQ(head, (std::vector<std::string>{"style:GUIStyle [-1] {0x8800}", "  m_Name:string [-1] {0xc800}",
+                                              "    Array:Array [-1] {0x4801}", "      size:int [4] {0x801}",
+                                              "      data:char [1] {0x801}", "  m_Normal:GUIStyleState [28] {0x800}"}));
+    EXPECT_EQ(nodes.back(), "after:int [4] {0x800}");
+}

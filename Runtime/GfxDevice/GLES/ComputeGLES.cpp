@@ -124,7 +124,7 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int binding, bool writ
   MarkPending(buffer.writeCounter, kBarrierShaderStorage);
   if (written)
   {
-    buffer.writeCounter = m_Barriers.counter;
+    buffer.writeCounter = m_Barriers.counter + 1;
     buffer.contents->MarkUpdated();
   }
 }
@@ -141,8 +141,7 @@ void GfxDeviceGLES::BindImageTexture(TextureID texture, int unit)
     return;
   }
   MarkPending(record->writeCounter, kBarrierShaderImage);
-  // Writes of this epoch are ordered for later reads by the next barrier.
-  record->writeCounter = m_Barriers.counter;
+  record->writeCounter = m_Barriers.counter + 1;
   GLES_CALL(m_Api, glBindImageTexture)(unit, record->name, 0, GL_TRUE, 0, GL_WRITE_ONLY,
                                        m_Api.tables->GetRenderTextureInternalFormat(format));
 }
@@ -163,10 +162,17 @@ void GfxDeviceGLES::IssueMemoryBarrier(uint64_t writeCounter, int kind)
   m_Barriers.pending &= ~bit;
 }
 
+// The kernel or draw that follows a flush writes its random-write targets,
+// which were stamped with the counter's next value when they were bound: the
+// counter always advances here so only barriers issued after that work count
+// as ordering it, while the barriers this flush issues do not.
 void GfxDeviceGLES::FlushMemoryBarriers()
 {
   if (!m_Barriers.pending)
+  {
+    ++m_Barriers.counter;
     return;
+  }
   const uint32_t issue = m_Barriers.pending & m_Barriers.needed;
   if (issue)
     GLES_CALL(m_Api, glMemoryBarrier)(issue);

@@ -21,6 +21,23 @@ ComputeProgramHandle Build(const char* source)
   return Device().CreateComputeProgram(reinterpret_cast<const uint8_t*>(source), std::strlen(source));
 }
 ComputeProgramHandle BuildFillKernel() { return Build(kFillKernel); }
+
+// Doubles the buffer at binding 1 into the buffer at binding 2.
+const char kDoubleKernel[] =
+    "#version 310 es\nlayout(local_size_x = 4) in;\n"
+    "layout(std430, binding = 1) readonly buffer In { uint a[]; };\n"
+    "layout(std430, binding = 2) buffer Out { uint b[]; };\n"
+    "void main() { uint i = gl_GlobalInvocationID.x; b[i] = a[i] * 2u; }\n";
+
+void DispatchDoubling(ComputeProgramHandle program, ComputeBufferID in, ComputeBufferID out)
+{
+  const int inBinding = 1;
+  const uint32_t outBinding = 2;
+  const TextureID noTexture = 0;
+  Device().UpdateComputeResources(0, nullptr, nullptr, nullptr, nullptr, 1, &in, &inBinding, nullptr, 1, &out,
+                                  &noTexture, &outBinding, nullptr);
+  Device().DispatchComputeProgram(program, 1, 1, 1);
+}
 }  // namespace
 
 TEST(DeviceCompute, AKernelWritesABufferThatReadsBack)
@@ -200,30 +217,49 @@ TEST(DeviceCompute, KernelResourcesBindBuffersReadAndWritten)
   EXPECT_NE(handles[0], nullptr);
   device.DestroyComputeConstantBuffers(2, handles);
   EXPECT_EQ(handles[1], nullptr);
-  const char kernel[] =
-      "#version 310 es\nlayout(local_size_x = 4) in;\n"
-      "layout(std430, binding = 1) readonly buffer In { uint a[]; };\n"
-      "layout(std430, binding = 2) buffer Out { uint b[]; };\n"
-      "void main() { uint i = gl_GlobalInvocationID.x; b[i] = a[i] * 2u; }\n";
-  ComputeProgramHandle program = Build(kernel);
+  ComputeProgramHandle program = Build(kDoubleKernel);
   ASSERT_NE(program, nullptr);
   const ComputeBufferID in = device.CreateComputeBufferID(), out = device.CreateComputeBufferID();
   device.CreateComputeBuffer(in, 4, 4, 0);
   device.CreateComputeBuffer(out, 4, 4, 0);
   const uint32_t values[4] = {1, 2, 3, 40};
   device.SetComputeBufferData(in, values, sizeof(values));
-  const int inBinding = 1;
-  const uint32_t outBinding = 2;
-  const TextureID noTexture = 0;
-  device.UpdateComputeResources(0, nullptr, nullptr, nullptr, nullptr, 1, &in, &inBinding, nullptr, 1, &out,
-                                &noTexture, &outBinding, nullptr);
-  device.DispatchComputeProgram(program, 1, 1, 1);
+  DispatchDoubling(program, in, out);
   uint32_t doubled[4] = {};
   device.GetComputeBufferData(out, doubled, sizeof(doubled));
   EXPECT_EQ(doubled[0], 2u);
   EXPECT_EQ(doubled[3], 80u);
   device.DestroyComputeBuffer(in);
   device.DestroyComputeBuffer(out);
+  device.DestroyComputeProgram(program);
+}
+
+// The first dispatch's own flush issues a storage barrier for the buffer it
+// reads; that barrier precedes the dispatch's writes, so the second dispatch,
+// which reads what the first wrote, still needs one of its own.
+TEST(DeviceCompute, AKernelReadingWhatTheLastKernelWroteGetsABarrierAfterThatWrite)
+{
+  if (GetDeviceTestContext().level < kGfxLevelES31)
+    GTEST_SKIP() << "no compute at this level";
+  GfxDeviceGLES& device = Device();
+  ComputeProgramHandle program = Build(kDoubleKernel);
+  ASSERT_NE(program, nullptr);
+  const ComputeBufferID first = device.CreateComputeBufferID(), second = device.CreateComputeBufferID(),
+                        third = device.CreateComputeBufferID();
+  for (ComputeBufferID id : {first, second, third})
+    device.CreateComputeBuffer(id, 4, 4, 0);
+  const uint32_t values[4] = {1, 2, 3, 4};
+  device.SetComputeBufferData(first, values, sizeof(values));
+  DispatchDoubling(program, first, second);
+  GLCallTrace trace;
+  DispatchDoubling(program, second, third);
+  EXPECT_EQ(trace.Count("glMemoryBarrier 0x2000"), 1);
+  uint32_t result[4] = {};
+  device.GetComputeBufferData(third, result, sizeof(result));
+  EXPECT_EQ(result[0], 4u);
+  EXPECT_EQ(result[3], 16u);
+  for (ComputeBufferID id : {first, second, third})
+    device.DestroyComputeBuffer(id);
   device.DestroyComputeProgram(program);
 }
 

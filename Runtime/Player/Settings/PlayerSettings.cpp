@@ -37,8 +37,6 @@ void PostInitializePlayerSettingsClass()
         settings->HandOverDefaultCursor();
 }
 
-void CleanupPlayerSettingsClass() {}
-
 bool GraphicsDeviceExists()
 {
     bool (*exists)() = GetPlayerStartupServices().deviceExists;
@@ -220,7 +218,7 @@ void PlayerSettings::RegisterClass()
 void PlayerSettings::RegisterClassCallbacksForPlayer()
 {
     RegisterClassCallbacks(kClassID, RegisterClass, InitializePlayerSettingsClass, PostInitializePlayerSettingsClass,
-                           CleanupPlayerSettingsClass);
+                           nullptr);
 }
 
 PlayerSettings* GetPlayerSettingsPtr()

@@ -61,9 +61,10 @@ uint8_t ScaleTypeOf(const Vector3f& s)
     return s.x * s.y * s.z < 0.0f ? int(kOddNegativeScaleTransform) : int(kNonUniformScaleTransform);
 }
 
+// A scale of magnitude 1e-5 or less flattens its axis: it maps back to 0.
 float ReciprocalOrZero(float value)
 {
-    return std::fabs(value) < kMinimumScale ? 0.0f : 1.0f / value;
+    return std::fabs(value) <= kMinimumScale ? 0.0f : 1.0f / value;
 }
 
 Vector3f ReciprocalScale(const Vector3f& scale)
@@ -521,7 +522,9 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
     Vector3f point = worldPoint;
     for (auto t = chain.rbegin(); t != chain.rend(); ++t)
     {
-        point = RotateVectorByQuat(Inverse((*t)->Pose().localRotation), point - (*t)->Pose().localPosition);
+        // The conjugate, as the world-to-local matrix takes it, so that the
+        // two agree for a local rotation stored without normalising.
+        point = RotateVectorByQuat(Conjugate((*t)->Pose().localRotation), point - (*t)->Pose().localPosition);
         if ((*t)->Pose().scaleType != kNoScaleTransform)
             point = Scale(ReciprocalScale((*t)->m_LocalScale), point);
     }

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Runtime/Foundation/Curves/Gradient.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLog.h"
@@ -148,6 +149,20 @@ struct StoredOffsetHolder
     static const char* GetTypeString() { return "Stored"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { transfer.Transfer(offset, "offset"); }
+};
+
+// A nested class element stored with a text after its value.
+struct LabelledNested
+{
+    int value = 0;
+    std::string label;
+    static const char* GetTypeString() { return "Nested"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "value");
+        transfer.Transfer(label, "label");
+    }
 };
 
 // A reference stored under a script's reference type name.
@@ -336,5 +351,29 @@ TEST_F(ScriptFieldTest, SafeReadRejectsCountsBeyondTheStoredBytes)
     SafeRead(stored, arrays);
     EXPECT_EQ(Field<ScriptingArrayPtr>(arrays, "ints"), nullptr);
     EXPECT_EQ(Field<int>(arrays, "after"), 5);
+    EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u);
+}
+
+
+// Once the data is found damaged inside a class array, the elements after
+// that point are no longer read, but each still holds an object.
+TEST_F(ScriptFieldTest, SafeReadGivesEveryClassArrayElementAnObjectPastDamagedData)
+{
+    StoredValues<LabelledNested> items{"items", {{4, "a"}, {5, "b"}, {6, "c"}}};
+    StoredObject stored = Store(items);
+    const SInt32 huge = 0x7fffffff;
+    std::memcpy(stored.data.data() + 8, &huge, 4);  // the first element's text length
+    LogCapture capture;
+    ScriptingObjectPtr holder = New("NestedArrayHolder");
+    SafeRead(stored, holder);
+    ScriptingArrayPtr read = Field<ScriptingArrayPtr>(holder, "items");
+    ASSERT_EQ(ScriptingArrayLength(read), 3u);
+    EXPECT_EQ(Field<int>(ScriptingArrayGetObject(read, 0), "value"), 4);
+    for (int i = 1; i < 3; ++i)
+    {
+        ScriptingObjectPtr element = ScriptingArrayGetObject(read, i);
+        ASSERT_NE(element, nullptr) << i;
+        EXPECT_EQ(Field<int>(element, "value"), 0) << i;
+    }
     EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u);
 }

@@ -377,3 +377,32 @@ TEST_F(ScriptFieldTest, SafeReadGivesEveryClassArrayElementAnObjectPastDamagedDa
     }
     EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u);
 }
+
+// Every kind as a field, an array and a list, stored with the class's own
+// layout in either byte order: the safe read gives what the streamed read does.
+TEST_F(ScriptFieldTest, SafeReadOfTheClassesOwnLayoutRestoresEveryKind)
+{
+    ScriptingObjectPtr probe = ScriptingWrapperFor(MakeProbe());
+    ScriptingObjectPtr source = CallStatic("AllKinds", "Make", {probe});
+    ASSERT_NE(source, nullptr);
+    *WrapperNativeValue<RectOffset>(Field<ScriptingObjectPtr>(source, "offset")) = RectOffset{1, 2, 3, 4};
+    GUIStyle& style = *WrapperNativeValue<GUIStyle>(Field<ScriptingObjectPtr>(source, "style"));
+    style.name = "button";
+    style.states[3].textColor = ColorRGBAf(1, 0, 0, 1);
+    style.wordWrap = true;
+    style.stretchHeight = true;
+    WrapperNativeValue<GradientNEW>(Field<ScriptingObjectPtr>(source, "gradient"))->m_NumColorKeys = 3;
+    StoredObject stored;
+    BuildTree(source, *stored.tree);
+    stored.data = Write(source);
+    StoredObject swapped = stored;
+    swapped.data = SwapStoredUnits(*stored.tree, stored.data);
+    for (UInt32 flags : {0u, UInt32(kSwapEndianess)})
+    {
+        SCOPED_TRACE(flags);
+        ScriptingObjectPtr target = ScriptingObjectNew(TestClass("AllKinds"));
+        SafeRead(flags ? swapped : stored, target, flags);
+        EXPECT_EQ(CallStaticForString("AllKinds", "Difference", {source, target}), "");
+        EXPECT_EQ(Write(target), stored.data);  // the native values too
+    }
+}

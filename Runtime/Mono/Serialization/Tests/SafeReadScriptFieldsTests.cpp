@@ -406,3 +406,18 @@ TEST_F(ScriptFieldTest, SafeReadOfTheClassesOwnLayoutRestoresEveryKind)
         EXPECT_EQ(Write(target), stored.data);  // the native values too
     }
 }
+
+// Elements whose class stores nothing but its callbacks take no bytes: the
+// stored count alone gives the array its length, even at the end of the data.
+TEST_F(ScriptFieldTest, SafeReadOfElementsThatStoreNoBytesKeepsTheirCount)
+{
+    ScriptingObjectPtr source = New("CallbackOnlyArray");
+    StoredObject stored;
+    BuildTree(source, *stored.tree);
+    stored.data = Write(source);
+    LogCapture capture;
+    ScriptingObjectPtr target = ScriptingObjectNew(TestClass("CallbackOnlyArray"));
+    SafeRead(stored, target);
+    EXPECT_EQ(ScriptingArrayLength(Field<ScriptingArrayPtr>(target, "items")), 3u);
+    EXPECT_TRUE(capture.WithMode(kScriptingLogError).empty());
+}

@@ -337,3 +337,24 @@ TEST_F(ScriptFieldTest, OversizedLengthsAndCountsAreRefused)
         EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u) << c.className;
     }
 }
+
+// Elements whose class stores nothing but its callbacks take no bytes, so
+// the array's count is all that is stored: it reads back whole even at the
+// end of the data. A count no memory could hold is still refused.
+TEST_F(ScriptFieldTest, ArraysOfElementsThatStoreNoBytesReadBackWhole)
+{
+    const std::vector<UInt8> bytes = Write(New("CallbackOnlyArray"));
+    ASSERT_EQ(bytes, Words({3}));
+    LogCapture capture;
+    ScriptingObjectPtr target = ScriptingObjectNew(TestClass("CallbackOnlyArray"));
+    Read(bytes, target);
+    ScriptingArrayPtr items = Field<ScriptingArrayPtr>(target, "items");
+    ASSERT_EQ(ScriptingArrayLength(items), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(ScriptingArrayGetObject(items, i), nullptr) << i;
+    EXPECT_TRUE(capture.WithMode(kScriptingLogError).empty());
+
+    Read(Words({0x7fffffff}), target);
+    EXPECT_EQ(ScriptingArrayLength(Field<ScriptingArrayPtr>(target, "items")), 0u);
+    EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u);
+}

@@ -1349,7 +1349,8 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const Quillform::
   const uint32_t size = m_CurrentStream->GetWriteStreamPosition();
   std::vector<uint8_t> bytes(m_CurrentStream->GetBuffer(), m_CurrentStream->GetBuffer() + size);
   auto* recorded = new ThreadedDisplayList(std::move(bytes), context.shadersSet, context.stageActive,
-                                           static_cast<int32_t>(context.stencilRefBits), std::move(context.patches));
+                                           static_cast<int32_t>(context.stencilRefBits), std::move(context.patches),
+                                           this);
   context.patches = GpuProgramPatchRecord();
   const bool valid = !context.invalid;
   context.invalid = context.shadersSet = false;
@@ -1403,6 +1404,12 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const Quillform
   if (list.SetsShaders())
     SetActiveStageFlags(list.GetStageFlags());
   SetDeviceValue2(list.GetDeviceValue());
+}
+
+void ThreadedDisplayList::Call(const Quillform::PropertySheet* properties)
+{
+  if (m_Client != nullptr)
+    m_Client->CallDisplayList(*this, properties);
 }
 
 void GfxDeviceClient::SetActiveStageFlags(const std::array<bool, kShaderStageCount>& flags)

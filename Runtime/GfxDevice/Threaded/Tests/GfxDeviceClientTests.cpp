@@ -1025,6 +1025,34 @@ TEST(GfxDeviceClientOnDevice, WaitingCallsDuringARecordingDoNotWaitForTheList)
   }
 }
 
+// A list is called through the display-list interface alone, without
+// naming the client: it runs on the client that recorded it, queued when
+// threaded and at once when direct.
+TEST(GfxDeviceClientOnDevice, AListRunsWhenCalledThroughItsOwnInterface)
+{
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest device(flags);
+    ASSERT_NE(device.client, nullptr);
+    GfxDeviceClient& client = *device.client;
+    RenderTargetSetup backBuffer;
+    InitRenderTargetSetup(backBuffer, client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface());
+    client.SetRenderTargets(backBuffer);
+    ASSERT_TRUE(client.BeginRecording());
+    client.Clear(kClearColor, kGreen, 1, 0);
+    ThreadedDisplayList* recorded = nullptr;
+    ASSERT_TRUE(client.EndRecording(&recorded, nullptr));
+    client.Clear(kClearAll, kBlue, 1, 0);
+    GfxDisplayList& list = *recorded;
+    list.Call(nullptr);
+    Image pixels(kPixels);
+    ASSERT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                         reinterpret_cast<uint8_t*>(pixels.data())));
+    EXPECT_EQ(pixels[0], Rgba(0, 255, 0)) << "the list's clear ran after the blue one " << flags;
+    list.Release();
+  }
+}
+
 TEST(GfxDeviceClientOnDevice, AFailedChunkOnTheWorkerStillConsumesItsBytes)
 {
   DeviceUnderTest threaded(kClientDeviceThreaded);

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
 
 namespace
 {
@@ -457,12 +458,13 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderSta
   std::vector<uint8_t> blocks[kShaderStageCount];
   GpuProgramPatchRecord patches[kShaderStageCount];
   const bool recordingList = m_Serialize && m_IsRecordingDisplayList;
+  const GlobalShaderState* global = GetServicesGlobalShaderState();
   for (int stage = 0; stage < kShaderStageCount; ++stage)
     if (programs[stage] != nullptr && params[stage] != nullptr)
     {
       patches[stage].everyValue = true;
       const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(
-          properties, nullptr, blocks[stage], 0, recordingList ? &patches[stage] : nullptr, nullptr);
+          properties, global, blocks[stage], 0, recordingList ? &patches[stage] : nullptr, nullptr);
     }
   if (!m_Serialize)
   {

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Image/Image.h"
@@ -445,6 +446,60 @@ TEST(GfxDeviceClient, DisplayListValuesAreComputedAtEachCall)
     EXPECT_EQ(reader.stream.ReadValue<uint32_t>(), first ? 42u : 43u) << "the buffer";
   }
   EXPECT_EQ(reader.stream.GetReadStreamPosition(), Written(*client));
+  for (int queued = 0; queued < 2; ++queued)
+    list->Release();
+  list->Release();
+}
+
+// The pass code hands the client only the material's sheet; a value set
+// globally (here one that the lookups find only when they are given the
+// engine's global state) must still reach the draw and every list call.
+const GlobalShaderState* const kEngineGlobals = reinterpret_cast<const GlobalShaderState*>(&kEngineGlobals);
+ShaderServiceHooks g_SheetOnlyHooks;
+
+TEST(GfxDeviceClient, GlobalPropertiesReachTheValuesAndEveryListCall)
+{
+  FakeShaderSheet& sheet = Sheet();
+  g_SheetOnlyHooks = GetShaderServiceHooks();
+  ShaderServiceHooks hooks = g_SheetOnlyHooks;
+  hooks.globalShaderState = [] { return kEngineGlobals; };
+  hooks.lookupVectorProperty = [](const Quillform::PropertySheet* given, const GlobalShaderState* state, int32_t name,
+                                  PropertySource& source) -> const float* {
+    source = {};
+    return state == kEngineGlobals ? g_SheetOnlyHooks.lookupVectorProperty(given, state, name, source) : nullptr;
+  };
+  SetShaderServiceHooks(hooks);
+  GpuProgramParameters params;
+  params.AddVectorParam("_GlobalTint", 0, kGpuParamFloat, 4, -1, nullptr);
+  sheet.global.vectors.push_back({sheet.Name("_GlobalTint"), {1, 2, 3, 4}});
+
+  auto client = StreamClient();
+  BothStagesProgram program;
+  GpuProgram* programs[kShaderStageCount] = {nullptr, &program};
+  const GpuProgramParameters* stageParams[kShaderStageCount] = {nullptr, &params};
+  client->SetShadersMainThread(programs, stageParams, sheet.Sheet());
+  ASSERT_TRUE(client->BeginRecording());
+  client->SetShadersMainThread(programs, stageParams, sheet.Sheet());
+  ThreadedDisplayList* list = nullptr;
+  ASSERT_TRUE(client->EndRecording(&list, sheet.Sheet()));
+  sheet.global.vectors.back().second = {5, 6, 7, 8};
+  list->Call(sheet.Sheet());
+  sheet.global.vectors.pop_back();
+  SetShaderServiceHooks(g_SheetOnlyHooks);
+
+  StreamReader reader(*client);
+  auto [shaders] = reader.Next<kGfxCmd_SetShadersMainThread>();
+  ASSERT_EQ(shaders.dataSizes[1], 16);
+  float drawn[4];
+  std::memcpy(drawn, ReadGfxArray<uint8_t>(reader.stream, 16), sizeof(drawn));
+  EXPECT_EQ(drawn[2], 3.0f) << "the global value in the draw's block";
+  for (float expected : {3.0f, 7.0f})
+  {
+    reader.Next<kGfxCmd_CallDisplayList>();
+    float called[4];
+    std::memcpy(called, reader.stream.GetReadPointer(sizeof(called), 4), sizeof(called));
+    EXPECT_EQ(called[2], expected) << "the global value at each call of the list";
+  }
   for (int queued = 0; queued < 2; ++queued)
     list->Release();
   list->Release();

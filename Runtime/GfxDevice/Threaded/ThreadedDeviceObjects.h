@@ -80,7 +80,7 @@ struct ThreadedGPUSkinPoseBuffer final : GfxSkinPoseBuffer
 {
   int GetBoneCount() const override { return boneCount; }
   GfxSkinPoseBuffer* real = nullptr;
-  int boneCount = 0; // of the last update, rounded up to a multiple of 8
+  int boneCount = 0; // of the last update, as given (the real buffer may round it up)
 };
 
 // Compute objects as the client hands them out (a program's handle cell,

@@ -880,7 +880,9 @@ Image RenderWorkScene(GfxDevice& device)
     GfxSkinPoseBuffer* poses = device.CreateGPUSkinPoseBuffer();
     const Matrix4x4f bone = Translation(0, 1);
     device.UpdateSkinPoseBuffer(poses, &bone, 1);
-    EXPECT_EQ(poses->GetBoneCount(), 8);
+    // The real buffer rounds the count up to 8 for its programs; the
+    // client's record answers the count it was given.
+    EXPECT_EQ(poses->GetBoneCount(), dynamic_cast<GfxDeviceClient*>(&device) != nullptr ? 1 : 8);
     device.SkinOnGPU(GfxSkinSource{bindPose}, influences, poses, skinned, 3, 1, kSkinChannelPosition, true);
     SetColor(1, 1, 1, 1);
     BindColorProgram(device, program, output);

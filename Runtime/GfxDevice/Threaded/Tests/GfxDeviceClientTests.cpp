@@ -608,6 +608,13 @@ void BindColorProgram(GfxDevice& device, GpuProgram* program, CreateGpuProgramOu
     device.SetShadersMainThread(programs, params, Sheet().Sheet());
 }
 
+void TargetBackBuffer(GfxDevice& device)
+{
+  RenderTargetSetup backBuffer;
+  InitRenderTargetSetup(backBuffer, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+  device.SetRenderTargets(backBuffer);
+}
+
 // Clears, a scissored clear, a buffer draw, a dynamic-buffer draw and an
 // immediate-mode draw into the back buffer, then a render texture cleared,
 // drawn into and read back; the back buffer's pixels, then the texture's.
@@ -992,9 +999,7 @@ TEST(GfxDeviceClientOnDevice, AListCalledTwiceRunsWithTheValuesOfEachCall)
   DeviceUnderTest threaded(kClientDeviceThreaded);
   ASSERT_NE(threaded.client, nullptr);
   GfxDeviceClient& client = *threaded.client;
-  RenderTargetSetup backBuffer;
-  InitRenderTargetSetup(backBuffer, client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface());
-  client.SetRenderTargets(backBuffer);
+  TargetBackBuffer(client);
   client.Clear(kClearAll, kBlue, 1, 0);
   const Matrix4x4f identity = Translation(0, 0);
   client.SetWorldMatrix(identity);
@@ -1092,9 +1097,7 @@ TEST(GfxDeviceClientOnDevice, AListRunsWhenCalledThroughItsOwnInterface)
     DeviceUnderTest device(flags);
     ASSERT_NE(device.client, nullptr);
     GfxDeviceClient& client = *device.client;
-    RenderTargetSetup backBuffer;
-    InitRenderTargetSetup(backBuffer, client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface());
-    client.SetRenderTargets(backBuffer);
+    TargetBackBuffer(client);
     ASSERT_TRUE(client.BeginRecording());
     client.Clear(kClearColor, kGreen, 1, 0);
     ThreadedDisplayList* recorded = nullptr;

@@ -1048,9 +1048,13 @@ void GfxDeviceClient::BeginFrame()
   if (m_Serialize)
   {
     // At most one frame in flight: wait for the worker's last present,
-    // unless the VR device paces frames itself.
+    // unless the VR device paces frames itself. A worker without a thread
+    // presents only when this thread plays the stream.
     if (m_PresentPending && m_Worker != nullptr && m_RealDevice != nullptr && !VRDevicePacesFrames())
+    {
+      PlayWithoutThread();
       m_Worker->WaitForPresent();
+    }
     m_PresentPending = false;
     Record<kGfxCmd_BeginFrame>();
   }

@@ -992,6 +992,31 @@ TEST(GfxDeviceClientOnDevice, PresentPacingThroughTheThreadedClient)
   EXPECT_EQ(threaded.client->GetRealDevice()->IsInsideFrame(), false);
 }
 
+// A threaded client whose worker runs no thread plays what it recorded on
+// this thread whenever it must wait: a begin that waits for the previous
+// present goes on, and each frame's clear reaches the screen.
+TEST(GfxDeviceClientOnDevice, FramesGoOnWithoutTheWorkerThread)
+{
+  DeviceUnderTest device(kClientDeviceThreaded | kClientDeviceDontStartThread);
+  ASSERT_NE(device.client, nullptr);
+  ASSERT_EQ(device.client->GetWorker()->GetThread(), nullptr);
+  GfxDevice& client = *device.device;
+  TargetBackBuffer(client);
+  for (const float* color : {kBlue, kGreen})
+  {
+    client.BeginFrame();
+    client.Clear(kClearColor, color, 1, 0);
+    client.EndFrame();
+    client.PresentCurrentFrame();
+  }
+  client.BeginFrame();
+  Image pixels(kPixels);
+  ASSERT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                       reinterpret_cast<uint8_t*>(pixels.data())));
+  EXPECT_EQ(pixels[0], Rgba(0, 255, 0));
+  client.EndFrame();
+}
+
 // Both calls are queued before the worker reaches either: each draws with
 // the colour of its own call, in the viewport set before it.
 TEST(GfxDeviceClientOnDevice, AListCalledTwiceRunsWithTheValuesOfEachCall)

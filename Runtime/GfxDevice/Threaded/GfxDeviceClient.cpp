@@ -504,12 +504,14 @@ void GfxDeviceClient::DestroySubProgram(Quillform::SubProgram* subProgram)
   Record<kGfxCmd_DestroySubProgram>(subProgram);
 }
 
-// The program may still be named by commands the worker has not run: a
-// threaded client deletes it with the context lent to this thread, which the
-// worker hands over only after running everything recorded before.
+// The real device deletes the program, so that it forgets it when it is
+// the one applied last. The program may still be named by commands the
+// worker has not run: a threaded client deletes it with the context lent to
+// this thread, which the worker hands over only after running everything
+// recorded before (a direct client holds the context already).
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
-  if (!m_Threaded || m_RealDevice == nullptr)
+  if (m_RealDevice == nullptr)
     return GfxDevice::DestroyGpuProgram(program);
   AcquireThreadContext();
   m_RealDevice->DestroyGpuProgram(program);

@@ -1017,6 +1017,27 @@ TEST(GfxDeviceClientOnDevice, FramesGoOnWithoutTheWorkerThread)
   client.EndFrame();
 }
 
+// Destroying the program applied last leaves the device holding none,
+// whichever client it went through.
+TEST(GfxDeviceClientOnDevice, TheDeviceForgetsTheAppliedProgramWhenItIsDestroyed)
+{
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest device(flags);
+    ASSERT_NE(device.client, nullptr);
+    GfxDeviceClient& client = *device.client;
+    CreateGpuProgramOutput output;
+    const std::string source = ColorSnippet();
+    GpuProgram* program = client.CreateGpuProgram(source.c_str(), output);
+    ASSERT_NE(program, nullptr);
+    BindColorProgram(client, program, output);
+    client.DestroyGpuProgram(program);
+    client.AcquireThreadContext();
+    EXPECT_FALSE(client.GetRealDevice()->IsShaderActive(kShaderStageVertex)) << flags;
+    client.ReleaseThreadContext();
+  }
+}
+
 // Both calls are queued before the worker reaches either: each draws with
 // the colour of its own call, in the viewport set before it.
 TEST(GfxDeviceClientOnDevice, AListCalledTwiceRunsWithTheValuesOfEachCall)

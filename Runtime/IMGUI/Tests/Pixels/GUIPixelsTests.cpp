@@ -2,7 +2,8 @@
 // texture drawn through the GUI's clip material (over the built-in clip
 // shader as the sample data folder stores it) shows only inside the clip
 // rectangle, also under a quarter-turn GUI matrix; the clip-text material
-// draws the vertex colour where the glyph texture's alpha is set.
+// draws the vertex colour where the glyph texture's alpha is set; the blit
+// material draws a texture without its alpha, clipped the same way.
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Testing/TestRuntime.h"
@@ -11,6 +12,7 @@
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/IMGUI/Tests/Pixels/GUIPixelsTestSupport.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/TextRenderingModule.h"
@@ -108,6 +110,25 @@ TEST_F(ClipPixels, TheClipTextMaterialDrawsTheVertexColourWhereTheGlyphIs)
     // Local x -20..5 is covered (screen -10..15), 5..30 is not (screen 15..40).
     for (const Case& c : {Case{12, 22, kGreen}, Case{13, 33, kGreen}, Case{5, 28, kBlack}, Case{20, 28, kBlack},
                           Case{37, 28, kBlack}, Case{12, 40, kBlack}})
+        EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+}
+
+TEST_F(ClipPixels, TheBlitMaterialDrawsATextureOpaqueAndOnlyInsideTheClipRectangle)
+{
+    RegisterBuiltinShader("Internal-GUITextureBlit.shader", 9003);
+    Kyvex::Material* blit = GetBlitMaterial();
+    Track(*blit);
+    // Half transparent: the blit draws its colour as it is, not blended.
+    Texture2D* halfRed = NewTexture(4, 4, [](int, int) { return Rgba(255, 0, 0, 128); });
+    state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);  // x 10..40, y 20..36
+    DrawTextureSimple(Rectf(-200, -200, 400, 400), halfRed, ColorRGBA32(255, 255, 255, 255), blit);
+    struct Case
+    {
+        int x, y;
+        uint32_t color;
+    };
+    for (const Case& c : {Case{12, 22, kRed}, Case{37, 33, kRed}, Case{5, 28, kBlack}, Case{45, 28, kBlack},
+                          Case{25, 15, kBlack}, Case{25, 40, kBlack}})
         EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
 }
 

@@ -6,6 +6,8 @@
 // material draws a texture without its alpha, clipped the same way.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
 #include "Runtime/IMGUI/GUIClipTexture.h"
@@ -37,6 +39,17 @@ protected:
         DrawTextureSimple(Rectf(-200, -200, 400, 400), m_Texture, ColorRGBA32(255, 255, 255, 255), m_Material);
     }
 
+    struct PixelCase
+    {
+        int x, y;
+        uint32_t color;
+    };
+    static void ExpectPixels(std::initializer_list<PixelCase> cases)
+    {
+        for (const PixelCase& c : cases)
+            EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    }
+
     Texture2D* m_Texture = nullptr;
 };
 } // namespace
@@ -45,14 +58,8 @@ TEST_F(ClipPixels, TheClipMaterialShowsTheTextureOnlyInsideTheClipRectangle)
 {
     state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);  // x 10..40, y 20..36
     DrawEverywhere();
-    struct Case
-    {
-        int x, y;
-        uint32_t color;
-    };
-    for (const Case& c : {Case{12, 22, kRed}, Case{37, 33, kRed}, Case{25, 28, kRed}, Case{5, 28, kBlack},
-                          Case{45, 28, kBlack}, Case{25, 15, kBlack}, Case{25, 40, kBlack}})
-        EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    ExpectPixels({{12, 22, kRed}, {37, 33, kRed}, {25, 28, kRed}, {5, 28, kBlack},
+                  {45, 28, kBlack}, {25, 15, kBlack}, {25, 40, kBlack}});
 }
 
 TEST_F(ClipPixels, UnderAQuarterTurnTheClipTurnsWithTheDrawing)
@@ -68,14 +75,8 @@ TEST_F(ClipPixels, UnderAQuarterTurnTheClipTurnsWithTheDrawing)
     state.clipState.SetMatrix(turn);
     state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);
     DrawEverywhere();
-    struct Case
-    {
-        int x, y;
-        uint32_t color;
-    };
-    for (const Case& c : {Case{30, 12, kRed}, Case{42, 38, kRed}, Case{36, 25, kRed}, Case{24, 25, kBlack},
-                          Case{48, 25, kBlack}, Case{36, 6, kBlack}, Case{36, 44, kBlack}})
-        EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    ExpectPixels({{30, 12, kRed}, {42, 38, kRed}, {36, 25, kRed}, {24, 25, kBlack},
+                  {48, 25, kBlack}, {36, 6, kBlack}, {36, 44, kBlack}});
 }
 
 TEST_F(ClipPixels, AClipRectangleOfHeightZeroShowsNothing)
@@ -102,15 +103,9 @@ TEST_F(ClipPixels, TheClipTextMaterialDrawsTheVertexColourWhereTheGlyphIs)
     state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);  // x 10..40, y 20..36
     // Wider than the clip on the left: the covered half reaches outside it.
     DrawTextureSimple(Rectf(-20, 0, 50, 16), glyphs, ColorRGBA32(0, 255, 0, 255), m_TextMaterial);
-    struct Case
-    {
-        int x, y;
-        uint32_t color;
-    };
     // Local x -20..5 is covered (screen -10..15), 5..30 is not (screen 15..40).
-    for (const Case& c : {Case{12, 22, kGreen}, Case{13, 33, kGreen}, Case{5, 28, kBlack}, Case{20, 28, kBlack},
-                          Case{37, 28, kBlack}, Case{12, 40, kBlack}})
-        EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    ExpectPixels({{12, 22, kGreen}, {13, 33, kGreen}, {5, 28, kBlack}, {20, 28, kBlack},
+                  {37, 28, kBlack}, {12, 40, kBlack}});
 }
 
 TEST_F(ClipPixels, TheBlitMaterialDrawsATextureOpaqueAndOnlyInsideTheClipRectangle)
@@ -122,14 +117,8 @@ TEST_F(ClipPixels, TheBlitMaterialDrawsATextureOpaqueAndOnlyInsideTheClipRectang
     Texture2D* halfRed = NewTexture(4, 4, [](int, int) { return Rgba(255, 0, 0, 128); });
     state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);  // x 10..40, y 20..36
     DrawTextureSimple(Rectf(-200, -200, 400, 400), halfRed, ColorRGBA32(255, 255, 255, 255), blit);
-    struct Case
-    {
-        int x, y;
-        uint32_t color;
-    };
-    for (const Case& c : {Case{12, 22, kRed}, Case{37, 33, kRed}, Case{5, 28, kBlack}, Case{45, 28, kBlack},
-                          Case{25, 15, kBlack}, Case{25, 40, kBlack}})
-        EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    ExpectPixels({{12, 22, kRed}, {37, 33, kRed}, {5, 28, kBlack}, {45, 28, kBlack},
+                  {25, 15, kBlack}, {25, 40, kBlack}});
 }
 
 int main(int argc, char** argv)

@@ -109,11 +109,16 @@ TEST_F(DetailScene, DetailShadersAreLookedUpOnlyForDetailLayersAndAMissingOneIsN
     renderer.Render(camera, 0, true, 80.0f, 1.0f);
     renderer.Render(camera, 0, true, 80.0f, 1.0f);
     const std::string text = capture.Text();
-    const std::string message = "Unable to find the terrain detail shaders \"Hidden/TerrainEngine/Details/Vertexlit\", "
-                                "\"Hidden/TerrainEngine/Details/WavingDoublePass\" in the project's shader map: those "
-                                "details draw with \"Diffuse\".";
-    EXPECT_NE(text.find(message), std::string::npos) << text;
-    EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    const std::string error = "Unable to find shaders used for the terrain engine. Please include "
+                              "Nature/Terrain/Diffuse shader in Graphics settings.";
+    const std::string names = "The terrain detail shaders \"Hidden/TerrainEngine/Details/Vertexlit\", "
+                              "\"Hidden/TerrainEngine/Details/WavingDoublePass\" are not in the project's shader map: "
+                              "those details draw with \"Diffuse\".";
+    for (const std::string& message : {error, names})
+    {
+        EXPECT_NE(text.find(message), std::string::npos) << text;
+        EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    }
     ASSERT_NE(renderer.GetMaterial(kDetailWavingGrass), nullptr);
     EXPECT_STREQ(renderer.GetMaterial(kDetailWavingGrass)->GetShader()->GetName(), "Legacy Shaders/Diffuse");
 }

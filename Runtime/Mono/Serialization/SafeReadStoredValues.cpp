@@ -12,11 +12,13 @@ void SafeReadStoredClassArray(SafeReadTransfer& transfer, ScriptingArrayRef& ref
     if (!transfer.ArrayCountFits(size))
         size = 0;
     ResizeScriptingArrayRef(ref, elementClass, size);
+    // Every element gets its object (a null class element a new one), also
+    // those past a point where the data was found damaged, which read nothing.
     for (int i = 0; i < size; ++i)
     {
         const SerializationExecutionContext element = GetClassArrayElementContext(ref, elementClass, i, context);
         if (transfer.BeginTransfer("data", elementClassName, nullptr, true) == kFieldNotFound)
-            break;
+            continue;
         ExecuteCommandRange(first, last, element);
         transfer.EndTransfer();
     }

@@ -34,8 +34,9 @@ void RejectStoredSize(BlockReader& reader)
 }
 
 // An element count or byte length whose elements of at least `minimumSize`
-// bytes fit in what is left; 0 for anything else (and in resource-image
-// mode, which stores a count and an offset and yields nothing here).
+// bytes fit in what is left (0: elements that store no bytes); 0 for
+// anything else (and in resource-image mode, which stores a count and an
+// offset and yields nothing here).
 template<bool kSwap>
 int ReadStoredCount(BlockReader& reader, size_t minimumSize)
 {
@@ -270,12 +271,20 @@ void ReadArrayField(const SerializationCommand& command, SerializationExecutionC
         accessor.SetArray(ref);
 }
 
+// Whether a command puts bytes in the stream: fields and arrays do; nested
+// classes only through their own commands, callbacks never.
+bool CommandStoresBytes(const SerializationCommand& command)
+{
+    return command.descriptor.kind != kScriptFieldNone || command.elementRoutine != nullptr;
+}
+
 template<bool kSwap>
 void ReadClassArray(const SerializationCommand& command, SerializationExecutionContext& context)
 {
     BlockReader& reader = Reader<kSwap>(context);
-    // Elements without stored fields take no bytes: only their count is bounded by nothing.
-    const int count = ReadStoredCount<kSwap>(reader, command.subCommandCount > 0 ? 1 : 0);
+    const SerializationCommand* first = context.current;
+    const bool elementsStoreBytes = std::any_of(first, first + command.subCommandCount, CommandStoresBytes);
+    const int count = ReadStoredCount<kSwap>(reader, elementsStoreBytes ? 1 : 0);
     ResizeScriptingArrayRef(*context.arrayRef, command.descriptor.classifiedClass, count);
     RunClassArrayElements(command, context);
 }

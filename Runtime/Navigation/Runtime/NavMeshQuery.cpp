@@ -56,22 +56,31 @@ private:
     const float* m_Center;
 };
 
-// A fixed-size first-in first-out queue of nodes.
+// A first-in first-out queue of at most kNavBreadthFirstQueue nodes at a
+// time. It is a ring, so a walk may pass more nodes through it in all
+// (up to the small pool's size); only a node met while the queue is full
+// is left unexpanded.
 struct NodeQueue
 {
     dtSearchNode* items[kNavBreadthFirstQueue];
     int head = 0;
-    int tail = 0;
-    bool empty() const { return head == tail; }
-    bool full() const { return tail - head >= kNavBreadthFirstQueue; }
-    // The queue never wraps: a walk enqueues at most kNavBreadthFirstQueue
-    // nodes in all.
+    int size = 0;
+    bool empty() const { return size == 0; }
+    bool full() const { return size >= kNavBreadthFirstQueue; }
     void push(dtSearchNode* node)
     {
-        if (tail < kNavBreadthFirstQueue)
-            items[tail++] = node;
+        if (full())
+            return;
+        items[(head + size) % kNavBreadthFirstQueue] = node;
+        ++size;
     }
-    dtSearchNode* pop() { return items[head++]; }
+    dtSearchNode* pop()
+    {
+        dtSearchNode* node = items[head];
+        head = (head + 1) % kNavBreadthFirstQueue;
+        --size;
+        return node;
+    }
 };
 }  // namespace
 

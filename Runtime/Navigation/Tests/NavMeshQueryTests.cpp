@@ -306,3 +306,38 @@ TEST_F(UCorridor, OffMeshLinksArePortalsFromTheirStartOnly)
     EXPECT_EQ(path, Path({6, 5, 4, 3, 0, 1, 2}));
 }
 }  // namespace
+
+// A strip of 60 slim polygons in one cell, each linked only to the next:
+// the breadth-first walks pass through it one polygon at a time, so their
+// queue never holds more than one node, however many they visit in all.
+TEST_F(NavMeshTest, BreadthFirstWalksGoOnPastTheirQueueLength)
+{
+    constexpr int kStrip = 60;
+    const float width = 0.0625f;
+    NavTileBuilder builder(0, 0, DefaultNavTileParams().tileSize);
+    for (int i = 0; i < kStrip; ++i)
+    {
+        const float x0 = i * width, x1 = x0 + width;
+        builder.addPolygon({NavTilePoint{x0, 0, 0}, NavTilePoint{x0, 0, 1}, NavTilePoint{x1, 0, 1}, NavTilePoint{x1, 0, 0}});
+    }
+    const dtPolygonRef tile = Insert(builder.build());
+    dtNavMeshQuery query;
+    ASSERT_EQ(query.initialize(&mesh, 0), NAV_SUCCESS);
+    const dtQueryFilter filter;
+
+    dtPolygonRef found[64];
+    int count = 0;
+    const float center[3] = {0.03f, 0, 0.5f};
+    ASSERT_EQ(query.collectNeighbourPolygons(tile, center, filter, found, nullptr, count, 64, 100.0f), NAV_SUCCESS);
+    ASSERT_EQ(count, kStrip);
+    for (int i = 0; i < kStrip; ++i)
+        EXPECT_EQ(found[i], tile | dtPolygonRef(i));
+
+    const float from[3] = {0.03f, 0, 0.5f}, to[3] = {kStrip * width - 0.03f, 0, 0.5f};
+    float result[3];
+    dtPolygonRef visited[64];
+    ASSERT_EQ(query.slideAlongSurface(tile, from, to, filter, result, visited, count, 64), NAV_SUCCESS);
+    EXPECT_FLOAT_EQ(result[0], to[0]) << "the slide reaches the far end of the strip";
+    ASSERT_EQ(count, kStrip);
+    EXPECT_EQ(visited[kStrip - 1], tile | dtPolygonRef(kStrip - 1));
+}

@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/Transfer/SafeReadTransfer.h"
 
 #include "Runtime/Serialize/SerializeLog.h"
+#include "Runtime/Serialize/Transfer/StreamReadTransfer.h"
 
 #include <cstring>
 
@@ -53,7 +54,7 @@ bool SafeReadTransfer::CountFits(SInt64 count, size_t minimumSize, SInt64 positi
 {
     SInt64 end = m_Start + m_StoredSize;
     SInt64 left = position >= m_Start && position < end ? end - position : 0;
-    if (count >= 0 && static_cast<UInt64>(count) <= static_cast<UInt64>(left) / (minimumSize == 0 ? 1 : minimumSize))
+    if (StoredCountFits(count, minimumSize, static_cast<size_t>(left)))
         return true;
     MarkCorrupted();
     return false;
@@ -66,7 +67,7 @@ bool SafeReadTransfer::ArrayCountFits(SInt64 count)
     // A stored node can be named and typed "Array" without the children of one.
     const TypeTreeIterator element = m_Stack.back().node.Children().Next();
     const SInt32 elementSize = element.IsNull() ? 1 : element.GetNode().m_ByteSize;
-    return CountFits(count, elementSize > 0 ? static_cast<size_t>(elementSize) : 1, m_Stack.back().position + 4);
+    return CountFits(count, elementSize >= 0 ? static_cast<size_t>(elementSize) : 1, m_Stack.back().position + 4);
 }
 
 size_t SafeReadTransfer::BytesLeftToRead() const

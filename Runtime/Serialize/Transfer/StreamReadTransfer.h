@@ -11,12 +11,25 @@
 #include "Runtime/Serialize/Transfer/SerializeTraits.h"
 #include "Runtime/Serialize/Transfer/TransferBase.h"
 
+#include <algorithm>
 #include <type_traits>
 
-// True when count elements of at least minimumSize bytes fit in the bytes left.
+// Elements that store no bytes (a script class without fields, or with only
+// its callbacks) take no room, so their count cannot be checked against the
+// bytes left: up to this many are taken, so that damaged data cannot ask for
+// a container that no memory holds.
+constexpr UInt64 kMaxBytelessStoredElements = 1 << 20;
+
+// True when count elements of at least minimumSize bytes fit in the bytes
+// left (minimumSize 0: elements of no bytes, as many as the bytes left or
+// kMaxBytelessStoredElements).
 inline bool StoredCountFits(SInt64 count, size_t minimumSize, size_t bytesLeft)
 {
-    return count >= 0 && static_cast<UInt64>(count) <= bytesLeft / (minimumSize == 0 ? 1 : minimumSize);
+    if (count < 0)
+        return false;
+    if (minimumSize == 0)
+        return static_cast<UInt64>(count) <= std::max<UInt64>(bytesLeft, kMaxBytelessStoredElements);
+    return static_cast<UInt64>(count) <= bytesLeft / minimumSize;
 }
 
 template<bool kSwap>

@@ -1,3 +1,4 @@
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Meshes/VertexData.h"
 #include "Runtime/Player/GameObjects/DestroyObject.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasRenderItems.h"
@@ -88,6 +90,61 @@ TEST_F(CanvasBatchBuildTest, ClipRectanglesApartSplitTheSubBatch)
         DestroyGameObjectHierarchy(ObjectOf(first));
         DestroyGameObjectHierarchy(ObjectOf(second));
     }
+}
+
+// A sub-batch's property block carries what its first item draws with: its
+// texture, the alpha-texture sampling offset, the clipping switch and the
+// clip rectangle as (xMin, yMin, xMax, yMax).
+TEST_F(CanvasBatchBuildTest, SubBatchPropertiesComeFromTheFirstItem)
+{
+    auto newTexture = [](int format) {
+        auto* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::kClassID, 0, kMemDefault));
+        texture->InitTexture(4, 4, format, 0);
+        return texture;
+    };
+    Texture2D* const rgba = newTexture(4);
+    Texture2D* const alpha8 = newTexture(1);
+    struct Case
+    {
+        const char* name;
+        Texture2D* texture;
+        bool clipped;
+        std::array<float, 4> sampleAdd;
+        float useClipRect;
+        std::array<float, 4> clipRect;
+    };
+    const Case cases[] = {
+        {"colour texture, unclipped", rgba, false, {0, 0, 0, 0}, 0, {0, 0, 0, 0}},
+        {"alpha texture, clipped", alpha8, true, {1, 1, 1, 0}, 1, {5, 6, 25, 36}},
+    };
+    auto name = [](const char* text) { return FastPropertyName::GetOrCreateIndex(text); };
+    auto four = [](const float* values) { return std::array<float, 4>{values[0], values[1], values[2], values[3]}; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CanvasRenderer& image = NewImage(Root(), {{0, 0, 10, 10}}, {m_A});
+        image.SetTexture(c.texture);
+        if (c.clipped)
+            image.EnableRectClipping(Rectf(5, 6, 20, 30));
+        Build(*m_Canvas);
+        const UI::CanvasBatchData& data = m_Canvas->GetBatchData();
+        ASSERT_EQ(data.usedSubBatches, 1);
+        const ShaderPropertyBlock& block = *data.subBatches[0].properties;
+        const float* mainTex = block.FindValues(name("_MainTex"), 1, 1);
+        const float* sampleAdd = block.GetVector(name("_TextureSampleAdd"));
+        const float* useClipRect = block.GetFloat(name("_UseClipRect"));
+        const float* clipRect = block.GetVector(name("_ClipRect"));
+        ASSERT_TRUE(mainTex && sampleAdd && useClipRect && clipRect);
+        uint32_t texture;
+        std::memcpy(&texture, mainTex, sizeof(texture));
+        EXPECT_EQ(texture, uint32_t(c.texture->GetTextureID()));
+        EXPECT_EQ(four(sampleAdd), c.sampleAdd);
+        EXPECT_EQ(*useClipRect, c.useClipRect);
+        EXPECT_EQ(four(clipRect), c.clipRect);
+        DestroyGameObjectHierarchy(ObjectOf(image));
+    }
+    DeleteSingleObject(rgba);
+    DeleteSingleObject(alpha8);
 }
 
 // Indices are 16-bit relative to the sub-batch: one holds at most 65535 vertices.

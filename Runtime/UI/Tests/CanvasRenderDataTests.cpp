@@ -80,4 +80,84 @@ TEST(CanvasRenderDataTest, TransformBoundsOfValuesThatAreNotFiniteFollowsTheCorn
     EXPECT_GT(empty.m_Min.x, empty.m_Max.x);
     EXPECT_GT(UI::TransformBounds(MinMaxAABB(), identity).m_Min.y, 0.0f);
 }
+
+// A render data with two attached slots whose elements each hold a reference
+// on one mesh (the test keeps its own).
+struct TwoSlotData
+{
+    UI::CanvasRenderData data;
+    UI::CanvasRendererSlot first, second;
+    SharedMeshData* mesh = KYVEX_NEW(SharedMeshData, kMemDefault)(kMemDefault);
+
+    TwoSlotData()
+    {
+        for (UI::CanvasRendererSlot* slot : {&first, &second})
+        {
+            data.m_Elements.emplace_back().sharedMesh = mesh;
+            mesh->AddRef();
+            data.PlaceSlot(*slot, int32_t(data.m_Elements.size() - 1));
+        }
+        data.m_VertexTotal = 8;
+        data.m_IndexTotal = 12;
+        data.ClearDirty(UI::kRebatchDirty | UI::kHierarchyDirty);
+    }
+    ~TwoSlotData() { mesh->Release(); }
+};
+
+void ExpectDetached(const UI::CanvasRendererSlot& slot)
+{
+    EXPECT_EQ(slot.renderData, nullptr);
+    EXPECT_EQ(slot.elementIndex, -1);
+    EXPECT_EQ(slot.slotIndex, -1);
+    EXPECT_EQ(slot.absoluteDepth, -1);
+}
+
+// Detaching drops the element's mesh reference but keeps the element until
+// the next rebuild; a slot that is not attached only marks the data dirty.
+TEST(CanvasRenderDataTest, DetachingASlotReleasesItsElementsMesh)
+{
+    TwoSlotData fixture;
+    UI::CanvasRenderData& data = fixture.data;
+    fixture.second.absoluteDepth = 4;
+    data.DetachSlot(fixture.second);
+    ExpectDetached(fixture.second);
+    EXPECT_EQ(fixture.mesh->GetRefCount(), 2);
+    ASSERT_EQ(data.m_Elements.size(), 2u);
+    EXPECT_EQ(data.m_Elements[1].sharedMesh, nullptr);
+    EXPECT_EQ(data.m_Slots, (std::vector<UI::CanvasRendererSlot*>{&fixture.first, nullptr}));
+    EXPECT_TRUE(data.IsDirty(UI::kRebatchDirty) && data.IsDirty(UI::kHierarchyDirty));
+
+    data.ClearDirty(UI::kRebatchDirty | UI::kHierarchyDirty);
+    data.DetachSlot(fixture.second);
+    EXPECT_TRUE(data.IsDirty(UI::kRebatchDirty) && data.IsDirty(UI::kHierarchyDirty));
+    EXPECT_EQ(fixture.mesh->GetRefCount(), 2);
+    EXPECT_EQ(fixture.first.renderData, &data);
+}
+
+// Clearing detaches the slots that still point here (not one attached
+// elsewhere since), releases every mesh reference, empties both lists and
+// zeroes the totals; freeing also gives the lists' memory back.
+TEST(CanvasRenderDataTest, ClearAndFreeDropEveryElementAndSlot)
+{
+    for (const bool free : {false, true})
+    {
+        SCOPED_TRACE(free ? "free" : "clear");
+        TwoSlotData fixture;
+        UI::CanvasRenderData& data = fixture.data;
+        UI::CanvasRenderData elsewhere;
+        fixture.second = UI::CanvasRendererSlot{&elsewhere, 0, 0, 0};
+        if (free)
+            data.Free();
+        else
+            data.Clear();
+        ExpectDetached(fixture.first);
+        EXPECT_EQ(fixture.second.renderData, &elsewhere);
+        EXPECT_EQ(fixture.mesh->GetRefCount(), 1);
+        EXPECT_TRUE(data.m_Elements.empty() && data.m_Slots.empty());
+        EXPECT_EQ(data.m_VertexTotal, 0);
+        EXPECT_EQ(data.m_IndexTotal, 0);
+        EXPECT_EQ(data.m_Elements.capacity() == 0 && data.m_Slots.capacity() == 0, free);
+        fixture.second.Detach();
+    }
+}
 } // namespace

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "Runtime/Foundation/Curves/Gradient.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingLog.h"
@@ -148,6 +149,20 @@ struct StoredOffsetHolder
     static const char* GetTypeString() { return "Stored"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer) { transfer.Transfer(offset, "offset"); }
+};
+
+// A nested class element stored with a text after its value.
+struct LabelledNested
+{
+    int value = 0;
+    std::string label;
+    static const char* GetTypeString() { return "Nested"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(value, "value");
+        transfer.Transfer(label, "label");
+    }
 };
 
 // A reference stored under a script's reference type name.
@@ -337,4 +352,72 @@ TEST_F(ScriptFieldTest, SafeReadRejectsCountsBeyondTheStoredBytes)
     EXPECT_EQ(Field<ScriptingArrayPtr>(arrays, "ints"), nullptr);
     EXPECT_EQ(Field<int>(arrays, "after"), 5);
     EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u);
+}
+
+
+// Once the data is found damaged inside a class array, the elements after
+// that point are no longer read, but each still holds an object.
+TEST_F(ScriptFieldTest, SafeReadGivesEveryClassArrayElementAnObjectPastDamagedData)
+{
+    StoredValues<LabelledNested> items{"items", {{4, "a"}, {5, "b"}, {6, "c"}}};
+    StoredObject stored = Store(items);
+    const SInt32 huge = 0x7fffffff;
+    std::memcpy(stored.data.data() + 8, &huge, 4);  // the first element's text length
+    LogCapture capture;
+    ScriptingObjectPtr holder = New("NestedArrayHolder");
+    SafeRead(stored, holder);
+    ScriptingArrayPtr read = Field<ScriptingArrayPtr>(holder, "items");
+    ASSERT_EQ(ScriptingArrayLength(read), 3u);
+    EXPECT_EQ(Field<int>(ScriptingArrayGetObject(read, 0), "value"), 4);
+    for (int i = 1; i < 3; ++i)
+    {
+        ScriptingObjectPtr element = ScriptingArrayGetObject(read, i);
+        ASSERT_NE(element, nullptr) << i;
+        EXPECT_EQ(Field<int>(element, "value"), 0) << i;
+    }
+    EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u);
+}
+
+// Every kind as a field, an array and a list, stored with the class's own
+// layout in either byte order: the safe read gives what the streamed read does.
+TEST_F(ScriptFieldTest, SafeReadOfTheClassesOwnLayoutRestoresEveryKind)
+{
+    ScriptingObjectPtr probe = ScriptingWrapperFor(MakeProbe());
+    ScriptingObjectPtr source = CallStatic("AllKinds", "Make", {probe});
+    ASSERT_NE(source, nullptr);
+    *WrapperNativeValue<RectOffset>(Field<ScriptingObjectPtr>(source, "offset")) = RectOffset{1, 2, 3, 4};
+    GUIStyle& style = *WrapperNativeValue<GUIStyle>(Field<ScriptingObjectPtr>(source, "style"));
+    style.name = "button";
+    style.states[3].textColor = ColorRGBAf(1, 0, 0, 1);
+    style.wordWrap = true;
+    style.stretchHeight = true;
+    WrapperNativeValue<GradientNEW>(Field<ScriptingObjectPtr>(source, "gradient"))->m_NumColorKeys = 3;
+    StoredObject stored;
+    BuildTree(source, *stored.tree);
+    stored.data = Write(source);
+    StoredObject swapped = stored;
+    swapped.data = SwapStoredUnits(*stored.tree, stored.data);
+    for (UInt32 flags : {0u, UInt32(kSwapEndianess)})
+    {
+        SCOPED_TRACE(flags);
+        ScriptingObjectPtr target = ScriptingObjectNew(TestClass("AllKinds"));
+        SafeRead(flags ? swapped : stored, target, flags);
+        EXPECT_EQ(CallStaticForString("AllKinds", "Difference", {source, target}), "");
+        EXPECT_EQ(Write(target), stored.data);  // the native values too
+    }
+}
+
+// Elements whose class stores nothing but its callbacks take no bytes: the
+// stored count alone gives the array its length, even at the end of the data.
+TEST_F(ScriptFieldTest, SafeReadOfElementsThatStoreNoBytesKeepsTheirCount)
+{
+    ScriptingObjectPtr source = New("CallbackOnlyArray");
+    StoredObject stored;
+    BuildTree(source, *stored.tree);
+    stored.data = Write(source);
+    LogCapture capture;
+    ScriptingObjectPtr target = ScriptingObjectNew(TestClass("CallbackOnlyArray"));
+    SafeRead(stored, target);
+    EXPECT_EQ(ScriptingArrayLength(Field<ScriptingArrayPtr>(target, "items")), 3u);
+    EXPECT_TRUE(capture.WithMode(kScriptingLogError).empty());
 }

@@ -302,3 +302,19 @@ namespace KyvexTests
         public static NestedArrayHolder WithFirstElementOnly() { return new NestedArrayHolder { items = new Nested[] { new Nested(), null } }; }
     }
 }
+
+namespace KyvexTests
+{
+    // Elements that store no bytes of their own: only their callbacks run.
+    [Serializable]
+    public class CallbackOnly : ISerializationCallbackReceiver
+    {
+        public void OnBeforeSerialize() {}
+        public void OnAfterDeserialize() {}
+    }
+
+    public class CallbackOnlyArray
+    {
+        public CallbackOnly[] items = { new CallbackOnly(), new CallbackOnly(), new CallbackOnly() };
+    }
+}

@@ -337,3 +337,48 @@ TEST_F(ScriptFieldTest, OversizedLengthsAndCountsAreRefused)
         EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u) << c.className;
     }
 }
+
+// Elements whose class stores nothing but its callbacks take no bytes, so
+// the array's count is all that is stored: it reads back whole even at the
+// end of the data. A count no memory could hold is still refused.
+TEST_F(ScriptFieldTest, ArraysOfElementsThatStoreNoBytesReadBackWhole)
+{
+    const std::vector<UInt8> bytes = Write(New("CallbackOnlyArray"));
+    ASSERT_EQ(bytes, Words({3}));
+    LogCapture capture;
+    ScriptingObjectPtr target = ScriptingObjectNew(TestClass("CallbackOnlyArray"));
+    Read(bytes, target);
+    ScriptingArrayPtr items = Field<ScriptingArrayPtr>(target, "items");
+    ASSERT_EQ(ScriptingArrayLength(items), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(ScriptingArrayGetObject(items, i), nullptr) << i;
+    EXPECT_TRUE(capture.WithMode(kScriptingLogError).empty());
+
+    Read(Words({0x7fffffff}), target);
+    EXPECT_EQ(ScriptingArrayLength(Field<ScriptingArrayPtr>(target, "items")), 0u);
+    EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u);
+}
+
+// Data that ends inside the object: the fields stored before the end are
+// read, every later one reads as zero, empty or null, and the damaged data
+// is reported once.
+TEST_F(ScriptFieldTest, DataThatEndsEarlyLeavesTheLaterFieldsEmpty)
+{
+    ScriptingObjectPtr probe = ScriptingWrapperFor(MakeProbe());
+    ScriptingObjectPtr source = CallStatic("AllKinds", "Make", {probe});
+    std::vector<UInt8> bytes = Write(source);
+    bytes.resize(40);  // the integers up to "u64"
+    LogCapture capture;
+    ScriptingObjectPtr target = CallStatic("AllKinds", "Make", {probe});
+    Read(bytes, target);
+    EXPECT_EQ(capture.WithMode(kScriptingLogError).size(), 1u);
+    EXPECT_EQ(Field<int>(target, "i32"), -70000);
+    EXPECT_EQ(ScriptingStringToUTF8(Field<ScriptingStringPtr>(target, "text")), "");
+    EXPECT_EQ(Field<float>(target, "rect"), 0.0f);
+    EXPECT_EQ(Field<ScriptingObjectPtr>(target, "probe"), nullptr);
+    EXPECT_EQ(Field<UInt8>(target, "flag"), 0);
+    EXPECT_EQ(ScriptingArrayLength(Field<ScriptingArrayPtr>(target, "texts")), 0u);
+    EXPECT_EQ(ScriptingArrayLength(Field<ScriptingArrayPtr>(target, "nestedArray")), 0u);
+    EXPECT_EQ(WrapperNativeValue<AnimationCurve>(Field<ScriptingObjectPtr>(target, "curve"))->GetKeyCount(), 0);
+    EXPECT_EQ(Field<int>(Field<ScriptingObjectPtr>(target, "nested"), "value"), 0);
+}

@@ -291,7 +291,6 @@ namespace KyvexApp
         public const string StagingFolderSuffix = ".download";
         public const string RetiredFolderSuffix = ".replaced";
         public const string LogItemReplaced = "The item's new files are in place: ";
-        public const string LogGoneItemRemoved = "No longer in the catalog; its files removed: ";
         public const string BundleFailedText = "The content could not be opened.";
         public const string LogOpenWebPage = "Opening the web page ";
         public const string LogOpenSceneA = "Opening the tracked page ";

@@ -1,5 +1,4 @@
 using System;
-using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
 
@@ -19,8 +18,7 @@ namespace KyvexApp
     // that folder take the item folder's place (the old one moved aside,
     // then removed). A download that fails at any step, or whose main file
     // is not the catalog's, leaves the item's folder as it was and removes
-    // its own. Item folders of items a new catalog no longer lists are
-    // removed (RemoveGoneItems). Main thread only.
+    // its own. Main thread only.
     public static class ContentOpener
     {
         // The type texts compare exactly, in this order; any other is a bundle.
@@ -80,42 +78,6 @@ namespace KyvexApp
         public static void DeleteLocalFolder(ContentItem item)
         {
             Directory.Delete(AppPrefs.ItemFolder(item), true);
-        }
-
-        // After a new catalog is installed: removes the item folders (and any
-        // unfinished or replaced download beside them) in the data folder of
-        // items the catalog no longer lists. Nothing could open or delete
-        // their files any more, yet they would keep their space for good.
-        // A catalog that lists no item removes nothing: a catalog that could
-        // not be read must not cost the reader every download. Folders that
-        // are no item's (thumbnails, anything else) are left alone.
-        public static void RemoveGoneItems(string dataFolder, ICollection<int> catalogIds)
-        {
-            if (catalogIds.Count == 0 || !Directory.Exists(dataFolder))
-                return;
-            foreach (string folder in Directory.GetDirectories(dataFolder))
-            {
-                int id;
-                if (!ItemIdOfFolder(Path.GetFileName(folder), out id) || catalogIds.Contains(id))
-                    continue;
-                RemoveFolder(folder);
-                DebugConsole.Log(AppTexts.LogGoneItemRemoved + folder);
-            }
-        }
-
-        // The Id of a folder named as ItemFolder, StagingFolder or the
-        // install's retired folder name it: "<Id>", "<Id>.download",
-        // "<Id>.replaced", the Id in its plain decimal form.
-        static bool ItemIdOfFolder(string name, out int id)
-        {
-            foreach (string suffix in new[] { AppTexts.StagingFolderSuffix, AppTexts.RetiredFolderSuffix })
-                if (name.EndsWith(suffix, StringComparison.Ordinal))
-                {
-                    name = name.Substring(0, name.Length - suffix.Length);
-                    break;
-                }
-            return int.TryParse(name, NumberStyles.None, CultureInfo.InvariantCulture, out id) &&
-                   id.ToString(CultureInfo.InvariantCulture) == name;
         }
 
         // Progress is reported for the main file only; onError hears the

@@ -12,8 +12,8 @@ namespace KyvexApp
 {
     // The start scene's synchronisation: probes the network, asks the web
     // service for the catalog version, downloads the catalog database when
-    // the server's is newer than the installed one (and removes the files of
-    // items it no longer lists), downloads the missing catalog thumbnails, then goes to the tutorial (first run) or home.
+    // the server's is newer than the installed one, downloads the missing
+    // catalog thumbnails, then goes to the tutorial (first run) or home.
     // Offline it goes on with an installed catalog, or stays on the start
     // screen. Whatever fails (the service, a reply, a download) is shown and
     // the road goes on where it can: with an installed catalog, or past a
@@ -159,8 +159,6 @@ namespace KyvexApp
                 SetStatus(AppTexts.StatusFileDone);
                 ContentDatabase.Install(AppPrefs.FileNameOfUrl(info.DatabaseUrl), info.Version);
                 DebugConsole.Log(AppTexts.LogDatabaseStored + info.Version);
-                ContentOpener.RemoveGoneItems(AppPrefs.DataFolder,
-                                              ContentDatabase.Instance.AllItems().Select(item => item.Id).ToList());
                 DownloadThumbnails();
             }, error =>
             {

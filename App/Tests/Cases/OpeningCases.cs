@@ -98,7 +98,6 @@ namespace KyvexAppTests
                 {
                     OpenTable(report, controller, events, handler);
                     Downloads(report, controller, handler);
-                    GoneItems(report);
                 }
                 finally
                 {
@@ -282,30 +281,6 @@ namespace KyvexAppTests
         {
             return string.Join(" ", Directory.GetFiles(folder).OrderBy(p => p, StringComparer.Ordinal)
                                              .Select(p => Path.GetFileName(p) + "=" + Digest(p)));
-        }
-
-        // A new catalog that no longer lists items 5, 6 and 8: their folders
-        // go, with an unfinished and a replaced download, whatever else is in
-        // the data folder stays; a catalog of no items removes nothing.
-        static void GoneItems(Report report)
-        {
-            string[] folders = { "5", "6.download", "8.replaced", "7", "7.download", "thumbnails", "12a", "007", "-5" };
-            string[] gone = { "5", "6.download", "8.replaced" };
-            foreach (int[] ids in new[] { new[] { 7, 12 }, new int[0] })
-            {
-                string data = Path.Combine(Path.GetTempPath(), "gone-items-" + ids.Length);
-                if (Directory.Exists(data))
-                    Directory.Delete(data, true);
-                foreach (string folder in folders)
-                    Put(Path.Combine(Path.Combine(data, folder), "main.bin"), new byte[] { 1 });
-                Put(Path.Combine(data, "9"), new byte[] { 1 });  // a file, not a folder
-                ContentOpener.RemoveGoneItems(data, ids);
-                string left = string.Join(" ", folders.Where(f => Directory.Exists(Path.Combine(data, f))).ToArray());
-                string expected = string.Join(" ", folders.Where(f => ids.Length == 0 || !gone.Contains(f)).ToArray());
-                report.Same(left, expected, "gone items, catalog of " + ids.Length + " items: the folders left");
-                report.That(File.Exists(Path.Combine(data, "9")), "gone items: a file is no item folder");
-                Directory.Delete(data, true);
-            }
         }
 
         static void Downloads(Report report, AppController controller, BarcodeContentHandler handler)

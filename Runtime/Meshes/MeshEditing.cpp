@@ -29,6 +29,14 @@ Vector3f NormalizeOrZero(const Vector3f& v)
     float length = Magnitude(v);
     return length > 1e-5f ? v / length : Vector3f::zero;
 }
+
+// Summed face normals: any non-zero sum is a direction, however small the
+// triangles (a millimetre model sums to about 1e-6).
+Vector3f NormalizeUnlessZero(const Vector3f& v)
+{
+    const float squared = SqrMagnitude(v);
+    return squared != 0.0f ? v * (1.0f / std::sqrt(squared)) : Vector3f::zero;
+}
 }
 
 // Vertex layout.
@@ -474,7 +482,7 @@ void Mesh::RecalculateNormals()
                 normals[c] += n;
             }
             for (UInt32 v = 0; v < count; ++v)
-                normals[v] = NormalizeOrZero(normals[v]);
+                normals[v] = NormalizeUnlessZero(normals[v]);
         }
     }
     MarkVerticesChanged();

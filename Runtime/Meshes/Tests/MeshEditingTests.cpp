@@ -198,6 +198,30 @@ TEST(MeshEditing, RecalculateNormalsOfAQuad)
         EXPECT_EQ(n, Vector3f(0, 0, -1));
 }
 
+// Small models (a millimetre quad: each face normal is 1e-6 long before
+// normalising) still get unit normals; a vertex used only by a degenerate
+// triangle keeps a zero normal.
+TEST(MeshEditing, RecalculateNormalsOfASmallQuadAndADegenerateTriangle)
+{
+    MeshPtr mesh = NewMesh();
+    const float mm = 0.001f;
+    Vector3f vertices[6] = {{0, 0, 0}, {0, mm, 0}, {mm, mm, 0}, {mm, 0, 0}, {5, 5, 5}, {6, 6, 6}};
+    mesh->SetVertices(vertices, 6);
+    const UInt32 triangles[9] = {0, 1, 2, 0, 2, 3, 4, 5, 4};
+    mesh->SetIndices(triangles, 9, 0, kPrimitiveTriangles, 0);
+    mesh->RecalculateNormals();
+    std::vector<Vector3f> normals(6);
+    mesh->GetNormals(normals.data());
+    for (int v = 0; v < 4; ++v)
+    {
+        EXPECT_NEAR(normals[v].x, 0.0f, 1e-6f) << v;
+        EXPECT_NEAR(normals[v].y, 0.0f, 1e-6f) << v;
+        EXPECT_NEAR(normals[v].z, -1.0f, 1e-6f) << v;
+    }
+    EXPECT_EQ(normals[4], Vector3f::zero);
+    EXPECT_EQ(normals[5], Vector3f::zero);
+}
+
 TEST(MeshEditing, BoneIndicesAndBonesBounds)
 {
     MeshPtr mesh = NewFilledMesh(2, {});

@@ -222,6 +222,39 @@ TEST(MeshEditing, RecalculateNormalsOfASmallQuadAndADegenerateTriangle)
     EXPECT_EQ(normals[5], Vector3f::zero);
 }
 
+// Walking a channel from begin to end visits every vertex once; a channel
+// asked for in another form, or a mesh without vertex data, gives null ends.
+TEST(MeshEditing, ChannelBeginAndEndWalkOneChannel)
+{
+    MeshPtr mesh = NewFilledMesh(5, {});
+    std::vector<Vector3f> positions(5);
+    mesh->GetVertices(positions.data());
+    StrideIterator<Vector3f> it = mesh->GetChannelBegin<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
+    const StrideIterator<Vector3f> end = mesh->GetChannelEnd<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
+    size_t visited = 0;
+    for (; !it.IsNull() && !(it == end); ++it, ++visited)
+        EXPECT_EQ(*it, positions[visited]);
+    EXPECT_EQ(visited, 5u);
+
+    MeshPtr empty = NewMesh();
+    const struct
+    {
+        Mesh* mesh;
+        int channel, format, dimension;
+        UInt32 stride;
+    } refused[] = {{mesh.get(), kShaderChannelVertex, kChannelFormatFloat, 4, 0},
+                   {mesh.get(), kShaderChannelColor, kChannelFormatFloat, 1, 0},
+                   {mesh.get(), kShaderChannelTangent, kChannelFormatFloat, 1, 0},
+                   {empty.get(), kShaderChannelVertex, kChannelFormatFloat, 3, 1}};
+    for (const auto& c : refused)
+    {
+        const StrideIterator<float> begin = c.mesh->GetChannelBegin<float>(c.channel, c.format, c.dimension);
+        const StrideIterator<float> last = c.mesh->GetChannelEnd<float>(c.channel, c.format, c.dimension);
+        EXPECT_TRUE(begin.IsNull() && last.IsNull()) << c.channel;
+        EXPECT_EQ(begin.stride, c.stride) << c.channel;
+    }
+}
+
 TEST(MeshEditing, BoneIndicesAndBonesBounds)
 {
     MeshPtr mesh = NewFilledMesh(2, {});

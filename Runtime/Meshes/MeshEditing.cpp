@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Geometry/TriangleStrips.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/VertexNormals.h"
 #include "Runtime/Objects/ObjectLog.h"
 
 namespace
@@ -28,14 +29,6 @@ Vector3f NormalizeOrZero(const Vector3f& v)
 {
     float length = Magnitude(v);
     return length > 1e-5f ? v / length : Vector3f::zero;
-}
-
-// Summed face normals: any non-zero sum is a direction, however small the
-// triangles (a millimetre model sums to about 1e-6).
-Vector3f NormalizeUnlessZero(const Vector3f& v)
-{
-    const float squared = SqrMagnitude(v);
-    return squared != 0.0f ? v * (1.0f / std::sqrt(squared)) : Vector3f::zero;
 }
 }
 
@@ -468,22 +461,7 @@ void Mesh::RecalculateNormals()
         StrideIterator<Vector3f> positions = GetChannelIterator<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
         StrideIterator<Vector3f> normals = GetChannelIterator<Vector3f>(kShaderChannelNormal, kChannelFormatFloat, 3);
         if (!positions.IsNull() && !normals.IsNull())
-        {
-            for (UInt32 v = 0; v < count; ++v)
-                normals[v] = Vector3f::zero;
-            for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-            {
-                const UInt32 a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-                if (a >= count || b >= count || c >= count)
-                    continue;
-                const Vector3f n = Cross(positions[b] - positions[a], positions[c] - positions[a]);
-                normals[a] += n;
-                normals[b] += n;
-                normals[c] += n;
-            }
-            for (UInt32 v = 0; v < count; ++v)
-                normals[v] = NormalizeUnlessZero(normals[v]);
-        }
+            ComputeVertexNormals(positions, triangles.data(), count, triangles.size() / 3, normals);
     }
     MarkVerticesChanged();
 }

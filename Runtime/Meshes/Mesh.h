@@ -124,6 +124,12 @@ struct BlendShapeData
     std::vector<float> fullWeights; // one per shape frame
 
     void Clear() { *this = BlendShapeData(); }
+    // Channel lookups (BlendShapeChannels.cpp): the channel's name, the empty
+    // text for an index out of range; the first channel of that name or name
+    // hash (the CRC-32 of the name that animation bindings carry), -1 when none.
+    const std::string& GetChannelName(int index) const;
+    int GetChannelIndex(const std::string& name) const;
+    int GetChannelIndexByHash(unsigned hash) const;
     static const char* GetTypeString() { return "BlendShapeData"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

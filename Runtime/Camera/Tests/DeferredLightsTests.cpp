@@ -354,6 +354,41 @@ TEST_F(DeferredLights, LeftoversReachTheDepthBufferWhenTheCameraAsksForDepth)
     GetGpuCaps().hasNativeDepthTexture = savedNative;
 }
 
+// The light pre-pass on renderer type 11 resolves the camera depth only
+// after the leftovers' depth is drawn, so the depth texture holds them.
+TEST_F(DeferredLights, ThePrePassResolvesItsDepthTextureAfterTheLeftoversDepth)
+{
+    Shader& shader = NewShader("Shader \"Test/ForwardCaster\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
+                               Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    std::vector<std::string> log;
+    ShadowRecordingRenderer a(log, "a", true), b(log, "b", false);
+    VisibleNode nodes[2];
+    nodes[0].renderer = &a;
+    nodes[1].renderer = &b;
+    RenderObjectData record;
+    record.material = object;
+    record.shader = &shader;
+    record.queue = 2000;
+    record.lightmapIndices = 0xFFFFFFFF;
+    RenderObjectDataList objects = RecordsFor(nodes, record);
+    CameraFrame frame(*camera);
+    const bool savedNative = GetGpuCaps().hasNativeDepthTexture;
+    GetGpuCaps().hasNativeDepthTexture = true;
+    camera->SetDepthTextureMode(kDepthTextureModeDepth);
+    device.resolveLog = &log;
+    DeferredOutputs out;
+    LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+    device.resolveLog = nullptr;
+    camera->SetDepthTextureMode(0);
+    GetGpuCaps().hasNativeDepthTexture = savedNative;
+    EXPECT_EQ(out.leftovers.size(), 2u);
+    EXPECT_TRUE(out.depthTextureProduced);
+    EXPECT_EQ(log, (std::vector<std::string>{"a render 0", "b render 0", "resolve depth"}));
+}
+
 // Adding a list to a deferred path's depth texture: drawn for the
 // transparent-stage call when the camera asks for depth, never for the
 // leftovers (whose depth the loop drew already) and never without a texture.

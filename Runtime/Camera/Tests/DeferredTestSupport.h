@@ -97,7 +97,12 @@ public:
     }
     void ImmediateEnd() override { Record(0); }
     GpuProgram* BuildGpuProgram(int, const char*, CreateGpuProgramOutput&) override { return new LightProgram; }
-    void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override { ++depthResolves; }
+    void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override
+    {
+        ++depthResolves;
+        if (resolveLog != nullptr)
+            resolveLog->push_back("resolve depth");
+    }
     void Clear(uint32_t flags, const float color[4], float, int) override
     {
         clears.push_back(flags);
@@ -126,6 +131,7 @@ public:
     std::vector<uint32_t> clears;
 
     int depthResolves = 0;
+    std::vector<std::string>* resolveLog = nullptr; // where a depth resolve is noted among the draws, when set
 
     std::vector<Draw> draws;
 

@@ -306,6 +306,23 @@ protected:
         ClearGLES3ProgramsFromCaps();
         SetGfxDevice(m_Previous);
     }
+    // The records of the objects of `nodes` (renderers set) with a shader of
+    // forward and shadow-caster passes only, which every deferred path hands back.
+    template<size_t N>
+    RenderObjectDataList ForwardCasterRecords(const VisibleNode (&nodes)[N])
+    {
+        Shader& shader = NewShader("Shader \"Test/ForwardCaster\" { SubShader { " +
+                                   Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
+                                   Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }");
+        Kyvex::Material* material = Kyvex::Material::CreateMaterial(shader, 0);
+        Track(*material);
+        RenderObjectData record;
+        record.material = material;
+        record.shader = &shader;
+        record.queue = 2000;
+        record.lightmapIndices = 0xFFFFFFFF;
+        return RecordsFor(nodes, record);
+    }
     Shader& NewShader(const std::string& text)
     {
         auto& shader = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));

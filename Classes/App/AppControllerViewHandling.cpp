@@ -147,6 +147,9 @@ void KyvexAppController::createUI()
     Expect(_rootController != nullptr, "_rootController should be inited at this point");
     _window->makeKeyAndVisible();
     hostos::View::setAnimationsEnabled(false);
+    // From now on a script that allows the orientation the device is held in
+    // sees the interface turn to it at once, not at the next turn of the device.
+    InstallOrientationSupport();
     ShowSplashScreen(*_window);
     if (SplashScreen* splash = SplashScreen::Instance())
         ShowActivityIndicator(*splash, LoadingIndicatorStyle());

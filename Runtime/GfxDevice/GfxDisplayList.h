@@ -7,6 +7,15 @@
 // list through its virtual destructor.
 #include "Runtime/GfxDevice/GfxThreadSharedObject.h"
 
+namespace Quillform
+{
+class PropertySheet;
+}
+
 class GfxDisplayList : public GfxThreadSharedObject
 {
+public:
+  // Executes the list once, with the property values it reads computed now
+  // from `properties` (may be null) and the device's built-in values.
+  virtual void Call(const Quillform::PropertySheet* properties) = 0;
 };

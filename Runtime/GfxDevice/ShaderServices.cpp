@@ -14,3 +14,9 @@ ShaderServiceHooks& Hooks()
 void SetShaderServiceHooks(const ShaderServiceHooks& hooks) { Hooks() = hooks; }
 
 const ShaderServiceHooks& GetShaderServiceHooks() { return Hooks(); }
+
+const GlobalShaderState* GetServicesGlobalShaderState()
+{
+  const ShaderServiceHooks& hooks = Hooks();
+  return hooks.globalShaderState != nullptr ? hooks.globalShaderState() : nullptr;
+}

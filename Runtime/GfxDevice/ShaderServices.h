@@ -67,7 +67,15 @@ struct ShaderServiceHooks
 
   // SubProgram::Destroy: the sub-program's GPU program, parameters and strings.
   void (*destroySubProgram)(Quillform::SubProgram& subProgram) = nullptr;
+
+  // The engine's global shader state, for packers that are handed only a
+  // material's sheet (the device client and its display lists) and must
+  // still find the global properties the pass code would have found.
+  const GlobalShaderState* (*globalShaderState)() = nullptr;
 };
+
+// The global shader state of the table, or null when none is installed.
+const GlobalShaderState* GetServicesGlobalShaderState();
 
 // Installs the table (a copy is kept); an empty table removes the services.
 void SetShaderServiceHooks(const ShaderServiceHooks& hooks);

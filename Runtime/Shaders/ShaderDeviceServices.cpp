@@ -54,6 +54,8 @@ void PrepareTextureID(Quillform::TexEnv& env, int unit, int sampler, GfxTextureB
 
 void DestroySubProgram(Quillform::SubProgram& subProgram) { Quillform::SubProgram::Destroy(&subProgram); }
 
+const GlobalShaderState* EngineGlobalShaderState() { return &GetGlobalShaderState(); }
+
 } // namespace
 
 void InstallShaderDeviceServices()
@@ -67,5 +69,6 @@ void InstallShaderDeviceServices()
   hooks.lookupBufferProperty = &LookupBuffer;
   hooks.prepareTextureID = &PrepareTextureID;
   hooks.destroySubProgram = &DestroySubProgram;
+  hooks.globalShaderState = &EngineGlobalShaderState;
   SetShaderServiceHooks(hooks);
 }

@@ -25,6 +25,7 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/CanvasRenderItems.h"
 
 namespace UI
 {
@@ -710,18 +711,25 @@ void Canvas::WalkAndRebuildElements()
     // Read first: a change made while the list is rebuilt is seen by the next rebuild.
     const uint64_t hierarchyVersion = Kyvex::GetHierarchyStructureVersion();
     m_Walk.clear();
-    m_WalkedSlots = 0;
-    m_Carried = CarriedElements();
     for (Canvas* nested : m_NestedCanvases)
         nested->m_HierarchyOrder = -1;
     int placedCount = 0;
+    WalkTarget whole;
+    whole.walk = &m_Walk;
     if (Transform* transform = GetTransform())
     {
         Transform* parent = transform->GetParent();
         Kyvex::GameObject* above = parent ? parent->GetGameObject() : nullptr;
-        CollectElements(*transform, placedCount,
-                        above ? static_cast<Canvas*>(FindComponentInParents(*above, kClassID)) : nullptr);
+        const VisitedTransform root = VisitBeforeChildren(
+            *transform, placedCount, above ? static_cast<Canvas*>(FindComponentInParents(*above, kClassID)) : nullptr,
+            whole);
+        if (!CollectChildrenInBlocks(*transform, root.nearest, whole))
+            CollectChildren(*transform, 0, transform->GetChildren().size(), placedCount, root.nearest, whole);
+        if (root.ownRenderer && root.ownRenderer->GetHasPopInstruction())
+            WalkRendererElement(*root.ownRenderer, true, root.active, whole);
     }
+    m_WalkedSlots = whole.slots;
+    m_Carried = whole.carried;
     if (ElementsMatchWalk())
         RefreshKeptElements();
     else
@@ -732,24 +740,33 @@ void Canvas::WalkAndRebuildElements()
     m_WalkedListVersion = m_RenderData.m_ListVersion;
 }
 
-void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove)
+void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove, WalkTarget& target)
+{
+    const VisitedTransform visited = VisitBeforeChildren(transform, placedCount, canvasAbove, target);
+    if (const size_t children = transform.GetChildren().size())
+        CollectChildren(transform, 0, children, placedCount, visited.nearest, target);
+    if (visited.ownRenderer && visited.ownRenderer->GetHasPopInstruction())
+        WalkRendererElement(*visited.ownRenderer, true, visited.active, target);
+}
+
+Canvas::VisitedTransform Canvas::VisitBeforeChildren(Transform& transform, int& placedCount, Canvas* canvasAbove,
+                                                     WalkTarget& target)
 {
     Kyvex::GameObject* gameObject = transform.GetGameObject();
     // The nearest canvas component from here up, as a search upwards would
     // find it (the search stops at a transform without a game object).
     const CanvasComponents own = gameObject ? FindCanvasComponents(*gameObject) : CanvasComponents();
-    Canvas* nearest = own.canvas ? own.canvas : gameObject ? canvasAbove : nullptr;
-    CanvasRenderer* renderer = own.renderer;
-    bool ownRenderer = false, active = false;
-    if (renderer)
+    VisitedTransform visited;
+    visited.nearest = own.canvas ? own.canvas : gameObject ? canvasAbove : nullptr;
+    if (CanvasRenderer* renderer = own.renderer)
     {
-        Canvas* canvas = nearest;
+        Canvas* canvas = visited.nearest;
         if (canvas == this)
         {
             // Worked out (and cached up the hierarchy) here, so that the sync only reads it.
-            active = gameObject->IsActive();
-            WalkRendererElement(*renderer, false, active, m_WalkedSlots++);
-            ownRenderer = true;
+            visited.active = gameObject->IsActive();
+            visited.ownRenderer = renderer;
+            WalkRendererElement(*renderer, false, visited.active, target);
         }
         else if (canvas)
         {
@@ -761,7 +778,7 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
                 std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), canvas) != m_NestedCanvases.end();
             if (nested && canvas->m_HierarchyOrder == -1)
             {
-                WalkedElement& walked = AppendWalkedElement();
+                WalkedElement& walked = target.walk->emplace_back();
                 walked.nested = canvas;
                 walked.active = true;
                 canvas->m_HierarchyOrder = float(placedCount++);
@@ -775,46 +792,192 @@ void Canvas::CollectElements(Transform& transform, int& placedCount, Canvas* can
         Matrix4x4f world;
         transform.GetLocalToWorldMatrix(world);
     }
+    return visited;
+}
+
+void Canvas::CollectChildren(Transform& transform, size_t first, size_t end, int& placedCount, Canvas* nearest,
+                             WalkTarget& target)
+{
     // Children lie apart in memory: each child's transform is fetched a few
     // children ahead, its game object closer ahead and its component list
     // closer still.
     constexpr size_t kTransformAhead = 16, kObjectAhead = 12, kComponentsAhead = 8, kRendererAhead = 4;
     const Transform::TransformList& children = transform.GetChildren();
-    for (size_t i = 0; i < children.size(); ++i)
+    for (size_t i = first; i < end; ++i)
     {
-        if (i + kTransformAhead < children.size())
+        if (i + kTransformAhead < end)
             __builtin_prefetch(children[i + kTransformAhead]);
-        if (i + kObjectAhead < children.size())
+        if (i + kObjectAhead < end)
             PrefetchWhole(children[i + kObjectAhead]->GetGameObject());
-        if (i + kComponentsAhead < children.size())
+        if (i + kComponentsAhead < end)
             if (const Kyvex::GameObject* ahead = children[i + kComponentsAhead]->GetGameObject())
                 __builtin_prefetch(ahead->GetComponentContainer().data());
-        if (i + kRendererAhead < children.size())
+        if (i + kRendererAhead < end)
             PrefetchRendererOf(children[i + kRendererAhead]->GetGameObject());
-        CollectElements(*children[i], placedCount, nearest);
+        CollectElements(*children[i], placedCount, nearest, target);
     }
-    if (ownRenderer && renderer->GetHasPopInstruction())
-        WalkRendererElement(*renderer, true, active, m_WalkedSlots++);
 }
 
-void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount)
+// The root's children cut into blocks, each walked apart. A block's
+// records' places in the whole walk are first taken from its first
+// renderer element's slot (where the last list put it); the counts the
+// blocks appended then give every block's true places, and a block that
+// took other ones is walked again from them.
+struct Canvas::WalkBlocks
+{
+    static constexpr int kMaxBlocks = 16;
+    static constexpr int kMinChildrenPerBlock = 1024;
+
+    struct alignas(64) Block  // lines of its own: the blocks' walks write theirs at once
+    {
+        std::vector<WalkedElement> walk;
+        WalkTarget target;
+    };
+    Canvas* canvas = nullptr;
+    Transform* root = nullptr;
+    Canvas* nearest = nullptr;
+    JobBlockRange ranges[kMaxBlocks] = {};
+    Block blocks[kMaxBlocks];
+    uint32_t count = 0;
+    // The job thread that walked each block last: a job takes, while one
+    // is left, a block its thread walked the last time, whose game
+    // objects, transforms and renderers may still be in that core's caches.
+    CanvasBuildRunners runners;
+    std::atomic<uint32_t> taken{0};   // the first round's blocks taken, a bit each
+    uint32_t again[kMaxBlocks] = {};  // the blocks walked again
+    bool placesGiven = false;         // the second round: every block's target holds its true places
+};
+
+void Canvas::WalkBlocksDeleter::operator()(WalkBlocks* blocks) const { delete blocks; }
+
+void Canvas::CollectChildBlock(void* userData, uint32_t index)
+{
+    auto& blocks = *static_cast<WalkBlocks*>(userData);
+    const uint32_t blockIndex =
+        blocks.placesGiven ? blocks.again[index] : TakeBuildBlock(blocks.runners, blocks.count, blocks.taken, true);
+    if (blockIndex == blocks.count)
+        return;
+    WalkBlocks::Block& block = blocks.blocks[blockIndex];
+    const WalkTarget given = block.target;
+    block.walk.clear();
+    block.target = WalkTarget();
+    block.target.walk = &block.walk;
+    if (blocks.placesGiven)
+    {
+        block.target.elementBase = given.elementBase;
+        block.target.slotBase = given.slotBase;
+    }
+    else
+        block.target.placesTaken = false;
+    block.target.checksSlotList = false;
+    const JobBlockRange& range = blocks.ranges[blockIndex];
+    int noPlaceholders = 0;  // a walk is split only without nested canvases
+    blocks.canvas->CollectChildren(*blocks.root, range.startIndex, range.startIndex + range.indexCount,
+                                   noPlaceholders, blocks.nearest, block.target);
+}
+
+bool Canvas::CollectChildrenInBlocks(Transform& root, Canvas* nearest, WalkTarget& target)
+{
+    const size_t childCount = root.GetChildren().size();
+    const int32_t workers = GetJobWorkerThreadCount();
+    if (workers == 0 || !m_NestedCanvases.empty() || childCount < 2 * size_t(WalkBlocks::kMinChildrenPerBlock))
+        return false;
+    if (!m_WalkBlocks)
+        m_WalkBlocks.reset(new WalkBlocks);
+    WalkBlocks& blocks = *m_WalkBlocks;
+    blocks.canvas = this;
+    blocks.root = &root;
+    blocks.nearest = nearest;
+    blocks.placesGiven = false;
+    // What the blocks' walks would cache up the hierarchy above the root's
+    // children is cached here first (the root's world matrix was brought up
+    // to date by its visit), so that each block writes only the game
+    // objects and transforms under its own children.
+    if (Kyvex::GameObject* gameObject = root.GetGameObject())
+        gameObject->IsActive();
+    const int32_t byChildren = CalculateJobCountWithMinIndicesPerJob(
+        int32_t(std::min<size_t>(childCount, INT32_MAX)), WalkBlocks::kMinChildrenPerBlock);
+    // A few more blocks than workers: the waiting thread walks blocks too,
+    // faster than the workers (the hierarchy's lines are in its caches from
+    // the passes over the list that only it makes).
+    const uint32_t count =
+        ConfigureJobBlockRangesWithJobCount(blocks.ranges, childCount, std::min(byChildren, workers + 2));
+    blocks.count = count;
+    blocks.taken.store(0, std::memory_order_relaxed);
+    RunJobForEachAndWait(CollectChildBlock, &blocks, count);
+    // The blocks' counts do not depend on their places: the true places follow from them.
+    uint32_t againCount = 0;
+    size_t elementPlace = target.ElementPlace(), slotPlace = target.slotBase + target.slots;
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        WalkTarget& walked = blocks.blocks[index].target;
+        if (!walked.walk->empty() && (walked.elementBase != elementPlace || walked.slotBase != slotPlace))
+        {
+            walked.elementBase = elementPlace;
+            walked.slotBase = slotPlace;
+            blocks.again[againCount++] = index;
+        }
+        elementPlace += walked.walk->size();
+        slotPlace += walked.slots;
+    }
+    if (againCount != 0)
+    {
+        blocks.placesGiven = true;
+        RunJobForEachAndWait(CollectChildBlock, &blocks, againCount);
+    }
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        const WalkTarget& walked = blocks.blocks[index].target;
+        // The slot list is read here, not by the blocks: the list made
+        // afresh next is written on this thread, into lines no other core
+        // then holds.
+        const size_t first = target.walk->size();
+        target.walk->insert(target.walk->end(), walked.walk->begin(), walked.walk->end());
+        size_t slot = target.slotBase + target.slots;
+        for (auto record = target.walk->begin() + ptrdiff_t(first); record != target.walk->end(); ++record)
+        {
+            const CanvasRenderer& renderer = *record->renderer;
+            const CanvasRendererSlot& own = record->pop ? renderer.GetPopSlot() : renderer.GetMainSlot();
+            record->inPlace = record->inPlace && SlotListedAt(own, slot++);
+        }
+        target.slots += walked.slots;
+        target.carried.moving += walked.carried.moving;
+        target.carried.vertices += walked.carried.vertices;
+        target.carried.indices += walked.carried.indices;
+    }
+    return true;
+}
+
+void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, WalkTarget& target)
 {
     const CanvasRendererSlot& slot = pop ? renderer.GetPopSlot() : renderer.GetMainSlot();
-    const std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
+    if (!target.placesTaken)
+    {
+        // A block's first record: its places as the last list had them.
+        target.placesTaken = true;
+        target.elementBase = size_t(std::max(slot.elementIndex, 0));
+        target.slotBase = size_t(std::max(slot.slotIndex, 0));
+    }
+    const size_t slotCount = target.slotBase + target.slots++;
+    const int32_t place = int32_t(target.ElementPlace());
     const bool inPlace = renderer.GetCanvas() == this && slot.renderData == &m_RenderData &&
-                         slot.elementIndex == int32_t(m_Walk.size()) && slotCount < slots.size() &&
-                         slots[slotCount] == &slot && slot.slotIndex == int32_t(slotCount);
+                         slot.elementIndex == place && slot.slotIndex == int32_t(slotCount) &&
+                         (!target.checksSlotList || SlotListedAt(slot, slotCount));
     const bool current = renderer.ElementsCurrentIn(*this, active, !m_RootMatrixChanged) &&
                          size_t(slot.elementIndex) < m_RenderData.m_Elements.size();
-    const bool stays = current && slot.elementIndex == int32_t(m_Walk.size());
+    const bool stays = current && slot.elementIndex == place;
+    CarriedElements& carried = target.carried;
     if (current && !stays)
-        ++m_Carried.moving;
+        ++carried.moving;
     if (current && !pop)
     {
-        m_Carried.vertices += renderer.GetCountedVertices();
-        m_Carried.indices += renderer.GetCountedIndices();
+        carried.vertices += renderer.GetCountedVertices();
+        carried.indices += renderer.GetCountedIndices();
     }
-    WalkedElement& walked = AppendWalkedElement();
+    // Filled in place: a record made on the stack and copied in is read
+    // back whole right after its fields were written one by one, which
+    // waited for the writes on every element.
+    WalkedElement& walked = target.walk->emplace_back();
     walked.renderer = &renderer;
     walked.pop = pop;
     walked.inPlace = inPlace;
@@ -822,14 +985,6 @@ void Canvas::WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active
     walked.dirty = !pop && renderer.GetDirtyFlags() != 0;
     walked.current = current;
     walked.stays = stays;
-}
-
-Canvas::WalkedElement& Canvas::AppendWalkedElement()
-{
-    // Zeroed here and filled in place by the caller: a record made on the
-    // stack and copied in is read back whole right after its fields were
-    // written one by one, which waited for the writes on every element.
-    return m_Walk.emplace_back();
 }
 
 bool Canvas::ElementsMatchWalk() const
@@ -1066,7 +1221,11 @@ void Canvas::AssignAbsoluteDepths(Canvas& canvas, int& counter)
         }
         else
         {
-            slot->absoluteDepth = counter++;
+            // Written only when it changes: the slot's line then stays
+            // shared with the cores whose walk blocks read it.
+            if (slot->absoluteDepth != counter)
+                slot->absoluteDepth = counter;
+            ++counter;
             ++position;
             ++i;
         }

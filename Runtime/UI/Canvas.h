@@ -14,10 +14,14 @@
 //
 // Threading: main thread only; the batch jobs read the render data while the
 // batch fence is pending, so every change of it waits for them first. The
-// element rebuild hands its renderers' syncs to job workers and waits for them.
+// element rebuild hands its renderers' syncs, and the walk of a canvas of
+// many children in blocks, to job workers and waits for them (a block's job
+// only reads the canvas, its render data and the hierarchy, and writes its
+// own records and the cached state of the objects under its children).
 // Ownership: the canvas owns its render data and batch data; the parent and
 // nested-canvas pointers are not owned.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -215,12 +219,54 @@ private:
         int32_t vertices = 0;     // what their renderers count
         int32_t indices = 0;
     };
-    // Appends what the walk finds under transform to m_Walk; canvasAbove:
+    // Where a walk, or one block of it, appends what it finds. The records
+    // depend on their places in the whole walk (the element list's index
+    // and the slot's): a block walked apart starts from places it takes as
+    // given, which the join checks.
+    struct WalkTarget
+    {
+        std::vector<WalkedElement>* walk = nullptr;  // appended to
+        size_t elementBase = 0;   // the whole walk's records before walk's first
+        size_t slotBase = 0;      // the whole walk's renderer elements before the target's
+        size_t slots = 0;         // renderer elements the target appended
+        CarriedElements carried;  // of the target's records
+        // False for a block walked apart until its first renderer element
+        // gives the bases (it has no record before that one).
+        bool placesTaken = true;
+        // False for a block: whether a record is in place also asks the
+        // slot list, which the join reads instead.
+        bool checksSlotList = true;
+        size_t ElementPlace() const { return elementBase + walk->size(); }
+    };
+    // What the walk found at one transform before its children.
+    struct VisitedTransform
+    {
+        Canvas* nearest = nullptr;        // the nearest canvas component from here up
+        CanvasRenderer* ownRenderer = nullptr;  // this canvas's renderer here, if any
+        bool active = false;              // its game object is
+    };
+    // Appends what the walk finds under transform to the target; canvasAbove:
     // the nearest canvas component above transform's game object.
-    void CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove);
-    // Appends a renderer's main or pop element to m_Walk; slotCount: the
-    // renderer elements appended before it.
-    void WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, size_t slotCount);
+    void CollectElements(Transform& transform, int& placedCount, Canvas* canvasAbove, WalkTarget& target);
+    VisitedTransform VisitBeforeChildren(Transform& transform, int& placedCount, Canvas* canvasAbove,
+                                         WalkTarget& target);
+    // Collects the children [first, end) of transform, in order.
+    void CollectChildren(Transform& transform, size_t first, size_t end, int& placedCount, Canvas* nearest,
+                         WalkTarget& target);
+    // The root's children walked in blocks side by side on the job workers
+    // and joined in order into the target; false (nothing appended) when
+    // the walk is not split: no workers, too few children, or nested
+    // canvases, whose placeholders go to the first place each is met at.
+    bool CollectChildrenInBlocks(Transform& root, Canvas* nearest, WalkTarget& target);
+    struct WalkBlocks;
+    static void CollectChildBlock(void* walkBlocks, uint32_t block);  // a job of CollectChildrenInBlocks
+    // Whether the current slot list holds the slot at that place.
+    bool SlotListedAt(const CanvasRendererSlot& slot, size_t place) const
+    {
+        return place < m_RenderData.m_Slots.size() && m_RenderData.m_Slots[place] == &slot;
+    }
+    // Appends a renderer's main or pop element to the target.
+    void WalkRendererElement(CanvasRenderer& renderer, bool pop, bool active, WalkTarget& target);
     // What RefreshKeptSlot did to a kept slot of m_Walk.
     enum class KeptSlot
     {
@@ -248,8 +294,6 @@ private:
     // Takes the current elements that change place out of the list into
     // m_MovedElements (walk order).
     void TakeOutMovingElements();
-    // A new record at the end of m_Walk, all null and false, for the caller to fill.
-    WalkedElement& AppendWalkedElement();
     // Places the next slot of the list made afresh, which m_PreviousSlots
     // holds at the same place and which is in place for its element.
     void KeepSlotInPlace();
@@ -301,6 +345,13 @@ private:
     // Scratch of MakeElementsFromWalk, kept for its memory.
     std::vector<CanvasRenderElement> m_MovedElements;
     CarriedElements m_Carried;                        // of the last walk
+    // The blocks of a walk split over the job workers, kept for their
+    // memory (made on the first split walk).
+    struct WalkBlocksDeleter
+    {
+        void operator()(WalkBlocks* blocks) const;
+    };
+    std::unique_ptr<WalkBlocks, WalkBlocksDeleter> m_WalkBlocks;
     std::vector<CanvasRendererSlot*> m_PreviousSlots;
 };
 }

@@ -35,7 +35,9 @@ namespace KyvexEngine.ImageEffects
         public Shader depthCurvesShader;
         public Shader curvesShader;
         public Shader selectiveShader;
-        bool refreshPending = true;
+        // Set to bake the lookup strips again before the next frame (a
+        // script that changed a curve sets it, as RefreshLookups would).
+        public bool refreshPending = true;
 
         static AnimationCurve Identity() { return new AnimationCurve(new Keyframe(0, 0), new Keyframe(1, 1)); }
 

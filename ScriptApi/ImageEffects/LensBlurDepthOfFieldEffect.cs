@@ -240,8 +240,9 @@ namespace KyvexEngine.ImageEffects
             Graphics.DrawProceduralIndirect(MeshTopology.Points, drawArgumentsBuffer, 0);
         }
 
-        // Blur offsets (x, y, 0, width) of a separable pass along x or y.
-        void SetOffsets(float x, float y) { depthOfFieldMaterial.SetVector(EffectParameters.BlurOffsets, new Vector4(x, y, 0, Mathf.Max(x, y))); }
+        // Blur offsets (x, y, 0, width) of a separable pass along x or y:
+        // the width is the one offset that is not 0, sign included.
+        void SetOffsets(float x, float y) { depthOfFieldMaterial.SetVector(EffectParameters.BlurOffsets, new Vector4(x, y, 0, x + y)); }
 
         // The half-resolution blur that feeds the sprites' spawn test.
         void BlurLowResolution(RenderTexture from, RenderTexture low1, RenderTexture low2)

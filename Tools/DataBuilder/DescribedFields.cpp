@@ -87,6 +87,18 @@ std::string ElementType(const std::string& type, bool& isArray)
 
 bool IsMapType(const std::string& type) { return type.size() > 2 && type.compare(type.size() - 2, 2, "{}") == 0; }
 
+// "T[][]": an array whose elements are arrays themselves (a polygon's paths
+// of points), each element written in [ ].
+bool IsArrayOfArrays(const std::string& type) { return type.size() > 4 && type.compare(type.size() - 4, 4, "[][]") == 0; }
+
+// The type an array's innermost elements have: "Vector2f" for "Vector2f[][]".
+std::string InnermostElementType(const std::string& type)
+{
+    bool isArray;
+    std::string element = ElementType(type, isArray);
+    return IsArrayOfArrays(type) ? InnermostElementType(element) : element;
+}
+
 // The type name of an array of records or references.
 const char* ContainerTypeName(const std::string& type)
 {
@@ -112,7 +124,7 @@ bool ValidateField(const DescribedField& field, std::string& error)
 {
     if (field.type == "align")
         return true;
-    if (field.record)
+    if (field.record || IsArrayOfArrays(field.type))
     {
         for (const DescribedField& child : field.fields)
             if (!ValidateField(child, error))
@@ -226,7 +238,12 @@ struct SerializeTraits<ElementArrayValue>
             // As for every container, one element of defaults describes the layout.
             SInt32 size = 0;
             transfer.BeginArrayTransfer("Array", "Array", &size, kNoTransferFlags);
-            if (array.record)
+            if (IsArrayOfArrays(array.type))
+            {
+                DescribedField prototype{element, "data", {}, 0, array.record, {}};
+                TransferField(transfer, prototype);
+            }
+            else if (array.record)
             {
                 DescribedField prototype{element, "data", {}, 0, array.record, {}};
                 RecordValue value{&prototype};
@@ -241,14 +258,20 @@ struct SerializeTraits<ElementArrayValue>
         }
         else if constexpr (IsStreamWrite<TransferFunction>::value)
         {
-            SInt32 count = static_cast<SInt32>(array.record ? array.fields.size() : array.values.size() / 2);
+            const bool elementsAreFields = array.record || IsArrayOfArrays(array.type);
+            SInt32 count = static_cast<SInt32>(elementsAreFields ? array.fields.size() : array.values.size() / 2);
             transfer.TransferBasicData(count);
             for (const DescribedField& item : array.fields)
             {
+                if (IsArrayOfArrays(array.type))
+                {
+                    TransferField(transfer, item);
+                    continue;
+                }
                 RecordValue value{&item};
                 transfer.Transfer(value, "data");
             }
-            for (size_t i = 0; !array.record && i < array.values.size(); i += 2)
+            for (size_t i = 0; !elementsAreFields && i < array.values.size(); i += 2)
             {
                 DescribedPPtr reference = ReferenceAt(array.values, i);
                 transfer.Transfer(reference, "data");
@@ -270,7 +293,7 @@ void TransferField(TransferFunction& transfer, const DescribedField& field)
     bool isArray;
     std::string element = ElementType(field.type, isArray);
     const char* name = field.name.c_str();
-    if (isArray && (field.record || IsReferenceType(element)))
+    if (isArray && (field.record || IsReferenceType(element) || IsArrayOfArrays(field.type)))
     {
         ElementArrayValue value{&field};
         transfer.TransferWithTypeString(value, name, ContainerTypeName(field.type), field.metaFlags);
@@ -398,14 +421,14 @@ bool ReadValues(ValueCursor& cursor, const DescribedStructs& structs, DescribedF
 {
     bool isArray;
     const std::string element = ElementType(field.type, isArray);
-    field.record = FindStruct(structs, element);
+    field.record = FindStruct(structs, InnermostElementType(field.type));
     if (isArray)
     {
         if (nested && !ExpectMark(cursor, "[", field, error))
             return false;
         while (!cursor.AtEnd() && !(nested && cursor.AtMark() && cursor.tokens[cursor.position] == "]"))
         {
-            if (field.record)
+            if (field.record || IsArrayOfArrays(field.type))
             {
                 DescribedField item{element, "data", {}, 0, nullptr, {}};
                 if (!ReadValues(cursor, structs, item, true, error))
@@ -465,6 +488,19 @@ const size_t kMaxExpandedFields = size_t(1) << 20;
 void MeasureField(const DescribedField& field, int& depth, size_t& expandedFields)
 {
     depth = field.record ? field.record->depth : 0;
+    if (IsArrayOfArrays(field.type))
+    {
+        // The array and its element of defaults, then every element array.
+        expandedFields = 2;
+        for (const DescribedField& element : field.fields)
+        {
+            int elementDepth;
+            size_t elementExpanded;
+            MeasureField(element, elementDepth, elementExpanded);
+            expandedFields = std::min(expandedFields + elementExpanded, kMaxExpandedFields + 1);
+        }
+        return;
+    }
     if (!field.record)
     {
         expandedFields = 1;

@@ -45,6 +45,7 @@ protected:
         SetSystemVersionFlags("8.2");
         SetPresentedFrameFolder("");
         ResetScreenState();
+        SetAllowedOrientationsChangedHook(nullptr);
     }
     KyvexAppController& Controller() { return *m_Controller; }
 
@@ -184,6 +185,29 @@ TEST_F(AppControllerTest, ShownGameViewReportsItsOrientationToTheScreen)
         EXPECT_EQ(screen.GetWidth(), 320);
         EXPECT_EQ(screen.GetHeight(), 480);
     }
+}
+
+// Allowing, from a script, the orientation the device is already held in
+// turns the interface to it without waiting for the device to turn again.
+TEST_F(AppControllerTest, AllowingTheHeldOrientationTurnsTheGameView)
+{
+    Controller().selectRenderingAPIFrom({3});
+    Controller().createWindowAndMainDisplay();
+    RegisterScreenManagerIPhone();
+    InitScreenManager();
+    ScreenManager& screen = GetScreenManager();
+    screen.RequestOrientation(5);
+    screen.SetAllowedOrientation(0, true);  // portrait only
+    Controller().createUI();
+    Controller().showGameUI();
+    hostos::ViewController* root = Controller().rootViewController();
+    ASSERT_EQ(root->className(), "KyvexDefaultViewController");
+    EXPECT_FALSE(m_Driver->rotate(hostos::InterfaceOrientation::LandscapeRight)) << "not allowed yet";
+    EXPECT_EQ(root->interfaceOrientation(), hostos::InterfaceOrientation::Portrait);
+
+    screen.SetAllowedOrientation(2, true);  // the engine's landscape left, the system's landscape right
+    EXPECT_EQ(root->interfaceOrientation(), hostos::InterfaceOrientation::LandscapeRight);
+    ReleaseScreenManager();
 }
 
 TEST_F(AppControllerTest, OpenURLWithoutASourcePostsOnlyTheURLAndTheAnnotation)

@@ -33,6 +33,11 @@ public:
   // Sets a uniform of `components` (1..4) values; integer ones are
   // truncated toward zero. Nothing reaches GL when the bits are unchanged.
   void SetUniform(int components, bool isInteger, int location, const float* values);
+  // The setters by component count (`values` holds four floats).
+  void SetUniform1(bool isInteger, int location, const float* values) { SetUniform(1, isInteger, location, values); }
+  void SetUniform2(bool isInteger, int location, const float* values) { SetUniform(2, isInteger, location, values); }
+  void SetUniform3(bool isInteger, int location, const float* values) { SetUniform(3, isInteger, location, values); }
+  void SetUniform4(bool isInteger, int location, const float* values) { SetUniform(4, isInteger, location, values); }
   int GetCount() const { return int(m_Slots.size()); }
 
 private:

@@ -18,12 +18,13 @@ constexpr int64_t kMatrixSizeWord = 4; // a packed matrix starts with its int32 
 void EvaluateOne(int kind, const GpuProgramPatchEntry& patch, const Quillform::PropertySheet* sheet, uint8_t* out)
 {
   const ShaderServiceHooks& services = GetShaderServiceHooks();
+  const GlobalShaderState* global = GetServicesGlobalShaderState();
   PropertySource source;
   switch (kind)
   {
   case 0:
   {
-    const float value = services.lookupFloatProperty ? services.lookupFloatProperty(sheet, nullptr, patch.name, source)
+    const float value = services.lookupFloatProperty ? services.lookupFloatProperty(sheet, global, patch.name, source)
                                                      : 0.0f;
     std::memcpy(out, &value, sizeof(value));
     return;
@@ -31,7 +32,7 @@ void EvaluateOne(int kind, const GpuProgramPatchEntry& patch, const Quillform::P
   case 1:
   {
     const float* vector =
-        services.lookupVectorProperty ? services.lookupVectorProperty(sheet, nullptr, patch.name, source) : nullptr;
+        services.lookupVectorProperty ? services.lookupVectorProperty(sheet, global, patch.name, source) : nullptr;
     if (vector != nullptr)
       std::memcpy(out, vector, 16);
     else
@@ -41,7 +42,7 @@ void EvaluateOne(int kind, const GpuProgramPatchEntry& patch, const Quillform::P
   case kMatrixKind:
   {
     const Matrix4x4f* matrix =
-        services.lookupMatrixProperty ? services.lookupMatrixProperty(sheet, nullptr, patch.name, source) : nullptr;
+        services.lookupMatrixProperty ? services.lookupMatrixProperty(sheet, global, patch.name, source) : nullptr;
     const Matrix4x4f identity;
     std::memcpy(out, (matrix != nullptr ? matrix : &identity)->m_Data, 64);
     return;
@@ -50,7 +51,7 @@ void EvaluateOne(int kind, const GpuProgramPatchEntry& patch, const Quillform::P
   {
     GfxTextureBinding binding{0, 0, 0};
     Quillform::TexEnv* env = patch.sourcePosition >= 0 && services.lookupTextureProperty
-                                 ? services.lookupTextureProperty(sheet, nullptr, patch.name, kTexDimAny, source)
+                                 ? services.lookupTextureProperty(sheet, global, patch.name, kTexDimAny, source)
                                  : nullptr;
     if (env != nullptr && services.prepareTextureID)
       services.prepareTextureID(*env, patch.textureUnit, patch.samplerIndex, binding);
@@ -60,7 +61,7 @@ void EvaluateOne(int kind, const GpuProgramPatchEntry& patch, const Quillform::P
   default:
   {
     const ComputeBufferID* buffer =
-        services.lookupBufferProperty ? services.lookupBufferProperty(sheet, nullptr, patch.name, source) : nullptr;
+        services.lookupBufferProperty ? services.lookupBufferProperty(sheet, global, patch.name, source) : nullptr;
     const ComputeBufferID id = buffer != nullptr ? *buffer : 0;
     std::memcpy(out, &id, sizeof(id));
     return;

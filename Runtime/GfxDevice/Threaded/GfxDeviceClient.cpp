@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
 
 namespace
 {
@@ -457,12 +458,13 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderSta
   std::vector<uint8_t> blocks[kShaderStageCount];
   GpuProgramPatchRecord patches[kShaderStageCount];
   const bool recordingList = m_Serialize && m_IsRecordingDisplayList;
+  const GlobalShaderState* global = GetServicesGlobalShaderState();
   for (int stage = 0; stage < kShaderStageCount; ++stage)
     if (programs[stage] != nullptr && params[stage] != nullptr)
     {
       patches[stage].everyValue = true;
       const_cast<GpuProgramParameters*>(params[stage])->PrepareValues(
-          properties, nullptr, blocks[stage], 0, recordingList ? &patches[stage] : nullptr, nullptr);
+          properties, global, blocks[stage], 0, recordingList ? &patches[stage] : nullptr, nullptr);
     }
   if (!m_Serialize)
   {
@@ -502,12 +504,14 @@ void GfxDeviceClient::DestroySubProgram(Quillform::SubProgram* subProgram)
   Record<kGfxCmd_DestroySubProgram>(subProgram);
 }
 
-// The program may still be named by commands the worker has not run: a
-// threaded client deletes it with the context lent to this thread, which the
-// worker hands over only after running everything recorded before.
+// The real device deletes the program, so that it forgets it when it is
+// the one applied last. The program may still be named by commands the
+// worker has not run: a threaded client deletes it with the context lent to
+// this thread, which the worker hands over only after running everything
+// recorded before (a direct client holds the context already).
 void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
 {
-  if (!m_Threaded || m_RealDevice == nullptr)
+  if (m_RealDevice == nullptr)
     return GfxDevice::DestroyGpuProgram(program);
   AcquireThreadContext();
   m_RealDevice->DestroyGpuProgram(program);
@@ -1046,9 +1050,13 @@ void GfxDeviceClient::BeginFrame()
   if (m_Serialize)
   {
     // At most one frame in flight: wait for the worker's last present,
-    // unless the VR device paces frames itself.
+    // unless the VR device paces frames itself. A worker without a thread
+    // presents only when this thread plays the stream.
     if (m_PresentPending && m_Worker != nullptr && m_RealDevice != nullptr && !VRDevicePacesFrames())
+    {
+      PlayWithoutThread();
       m_Worker->WaitForPresent();
+    }
     m_PresentPending = false;
     Record<kGfxCmd_BeginFrame>();
   }
@@ -1349,7 +1357,8 @@ bool GfxDeviceClient::EndRecording(ThreadedDisplayList** list, const Quillform::
   const uint32_t size = m_CurrentStream->GetWriteStreamPosition();
   std::vector<uint8_t> bytes(m_CurrentStream->GetBuffer(), m_CurrentStream->GetBuffer() + size);
   auto* recorded = new ThreadedDisplayList(std::move(bytes), context.shadersSet, context.stageActive,
-                                           static_cast<int32_t>(context.stencilRefBits), std::move(context.patches));
+                                           static_cast<int32_t>(context.stencilRefBits), std::move(context.patches),
+                                           this);
   context.patches = GpuProgramPatchRecord();
   const bool valid = !context.invalid;
   context.invalid = context.shadersSet = false;
@@ -1403,6 +1412,12 @@ void GfxDeviceClient::CallDisplayList(ThreadedDisplayList& list, const Quillform
   if (list.SetsShaders())
     SetActiveStageFlags(list.GetStageFlags());
   SetDeviceValue2(list.GetDeviceValue());
+}
+
+void ThreadedDisplayList::Call(const Quillform::PropertySheet* properties)
+{
+  if (m_Client != nullptr)
+    m_Client->CallDisplayList(*this, properties);
 }
 
 void GfxDeviceClient::SetActiveStageFlags(const std::array<bool, kShaderStageCount>& flags)

@@ -272,7 +272,7 @@ void GfxDeviceClient::UpdateSkinPoseBuffer(GfxSkinPoseBuffer* buffer, const Matr
 {
   auto* proxy = static_cast<ThreadedGPUSkinPoseBuffer*>(buffer);
   boneCount = std::max(boneCount, 0);
-  proxy->boneCount = (boneCount + 7) / 8 * 8;
+  proxy->boneCount = boneCount;
   if (!m_Threaded)
     return m_RealDevice->UpdateSkinPoseBuffer(proxy->real, bones, boneCount);
   BeginGfxCommand<kGfxCmd_UpdateSkinPoseBuffer>(*m_CurrentStream, proxy, int32_t(boneCount));

@@ -18,6 +18,8 @@
 #include "Runtime/GfxDevice/Threaded/DisplayListPatches.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 
+class GfxDeviceClient;
+
 // One distinct state description. Callers hold it as the device's state
 // object (its head is the description); `real` is the real device's.
 template <class Real>
@@ -78,7 +80,7 @@ struct ThreadedGPUSkinPoseBuffer final : GfxSkinPoseBuffer
 {
   int GetBoneCount() const override { return boneCount; }
   GfxSkinPoseBuffer* real = nullptr;
-  int boneCount = 0; // of the last update, rounded up to a multiple of 8
+  int boneCount = 0; // of the last update, as given (the real buffer may round it up)
 };
 
 // Compute objects as the client hands them out (a program's handle cell,
@@ -97,17 +99,24 @@ struct ComputeConstantBufferRecord
 // A recorded stretch of command stream, replayed by the worker. Reference
 // counted: the recorder holds one reference, every pending call of the list
 // holds one, and the worker drops the call's reference at the list's end.
-// Threading: references may be added and dropped on any thread.
+// Threading: references may be added and dropped on any thread; Call only
+// on the thread that drives the recording client.
 class ThreadedDisplayList : public GfxDisplayList
 {
 public:
   using StageFlags = std::array<bool, kShaderStageCount>;
   explicit ThreadedDisplayList(std::vector<uint8_t> bytes, bool setsShaders = false, const StageFlags& stages = {},
-                               int32_t deviceValue = 0, GpuProgramPatchRecord patches = {})
+                               int32_t deviceValue = 0, GpuProgramPatchRecord patches = {},
+                               GfxDeviceClient* client = nullptr)
     : m_Bytes(std::move(bytes)), m_Patches(std::move(patches)), m_StageFlags(stages), m_DeviceValue(deviceValue),
-      m_SetsShaders(setsShaders)
+      m_SetsShaders(setsShaders), m_Client(client)
   {
   }
+
+  // Through the client that recorded the list: queued for the worker while
+  // the client records commands, else played at once on this thread. A list
+  // built without a client has nowhere to run and does nothing.
+  void Call(const Quillform::PropertySheet* properties) override;
 
   const uint8_t* GetData() const { return m_Bytes.data(); }
   // Where property values lie in the bytes (DisplayListPatches.h), and the
@@ -135,5 +144,6 @@ private:
   StageFlags m_StageFlags;
   int32_t m_DeviceValue;
   bool m_SetsShaders;
+  GfxDeviceClient* m_Client; // the recorder; outlives its lists' calls
   static inline std::atomic<int> s_Destroyed{0};
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "Runtime/Foundation/Geometry/SegmentBatch.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
@@ -295,7 +296,7 @@ void ParticleEmitter::EmitForFrame(float deltaTime)
         m_PreviousPosition = m_CurrentPosition = Vector3f(0, 0, 0);
 
     if (count >= 1)
-        EmitParticles(count, deltaTime > 0.00001f ? 1.0f / deltaTime : 1.0f);
+        EmitParticles(count, SafeReciprocal(deltaTime));
 }
 
 void ParticleEmitter::EmitParticles(int count, float inverseDeltaTime)

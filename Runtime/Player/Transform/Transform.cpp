@@ -61,9 +61,10 @@ uint8_t ScaleTypeOf(const Vector3f& s)
     return s.x * s.y * s.z < 0.0f ? int(kOddNegativeScaleTransform) : int(kNonUniformScaleTransform);
 }
 
+// A scale of magnitude 1e-5 or less flattens its axis: it maps back to 0.
 float ReciprocalOrZero(float value)
 {
-    return std::fabs(value) < kMinimumScale ? 0.0f : 1.0f / value;
+    return std::fabs(value) <= kMinimumScale ? 0.0f : 1.0f / value;
 }
 
 Vector3f ReciprocalScale(const Vector3f& scale)
@@ -129,20 +130,29 @@ void RegisterTransformClasses()
                            nullptr, nullptr);
 }
 
+namespace
+{
+// Type-tree meta flags of the stored fields: the local values are settings
+// held as vectors; the parent link is a reference hidden in the editor that
+// does not own its target (the child list does own its entries).
+const UInt32 kLocalValueMetaFlags = 0x800 | kVectorNodeFlag;
+const UInt32 kParentReferenceMetaFlags = 0x10000 | kHideInEditorMask;
+}
+
 // Local values, then (except for copies in memory) the hierarchy links.
 template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
     Kyvex::Component::Transfer(transfer);
-    transfer.Transfer(Pose().localRotation, "m_LocalRotation");
-    transfer.Transfer(Pose().localPosition, "m_LocalPosition");
-    transfer.Transfer(m_LocalScale, "m_LocalScale");
+    transfer.Transfer(Pose().localRotation, "m_LocalRotation", kLocalValueMetaFlags);
+    transfer.Transfer(Pose().localPosition, "m_LocalPosition", kLocalValueMetaFlags);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kLocalValueMetaFlags);
     if (!(transfer.GetFlags() & kPerformCopy))
     {
         TransferObjectPointerList(transfer, m_Children, "m_Children", kOwnerReferenceMetaFlags);
         NoteChildListChanged();
         Transform* fatherBefore = m_Father;
-        TransferObjectPointer(transfer, m_Father, "m_Father", kNoTransferFlags);
+        TransferObjectPointer(transfer, m_Father, "m_Father", kParentReferenceMetaFlags);
         if (m_Father != fatherBefore)
             gParentLinkReadGeneration.fetch_add(1, std::memory_order_relaxed);
     }
@@ -521,7 +531,9 @@ Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
     Vector3f point = worldPoint;
     for (auto t = chain.rbegin(); t != chain.rend(); ++t)
     {
-        point = RotateVectorByQuat(Inverse((*t)->Pose().localRotation), point - (*t)->Pose().localPosition);
+        // The conjugate, as the world-to-local matrix takes it, so that the
+        // two agree for a local rotation stored without normalising.
+        point = RotateVectorByQuat(Conjugate((*t)->Pose().localRotation), point - (*t)->Pose().localPosition);
         if ((*t)->Pose().scaleType != kNoScaleTransform)
             point = Scale(ReciprocalScale((*t)->m_LocalScale), point);
     }

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
 #include "Runtime/Shaders/BuiltinParamNames.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GlobalShaderState.h"
 
 namespace
 {
@@ -108,5 +110,12 @@ TEST_F(FastPropertyNameTest, ProgramParametersInternThroughTheRegistry)
   params.AddVectorParam("_SinTime", 1, kGpuParamFloat, 4, -1, nullptr);
   EXPECT_EQ(params.GetValueParams()[0].name, FastPropertyName::GetOrCreateIndex("_Tint"));
   EXPECT_EQ(params.GetValueParams()[1].name, static_cast<int32_t>(0x40000001u));
+}
+
+// Packers handed only a material's sheet (the device client, its display
+// lists) reach the engine's global properties through the service table.
+TEST(ShaderDeviceServices, PackersGivenOnlyASheetReachTheEngineGlobalState)
+{
+  EXPECT_EQ(GetServicesGlobalShaderState(), &GetGlobalShaderState());
 }
 } // namespace

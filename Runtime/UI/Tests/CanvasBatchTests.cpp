@@ -525,6 +525,70 @@ TEST_F(CanvasBatchBuildTest, BuildsOfChangingBlockCountsDoNotDependOnTheWorkerCo
     }
 }
 
+// A canvas of many children has its hierarchy walked in blocks on the
+// workers. Each change below moves what follows it in the element list
+// (an image put in near the front, a pop element in the middle, an image
+// destroyed, the last one moved to the front), so that blocks walked from
+// the places the last list gave them must be walked again; some children
+// hold an image of their own, whose walk caches their active state and
+// world matrix. Each build gives what it gives without a scheduler.
+TEST_F(CanvasBatchBuildTest, WalksInBlocksGiveWhatOneWalkGives)
+{
+    auto images = [this](Kyvex::GameObject& parent, int i) -> UI::CanvasRenderer& {
+        const float x = float(i % 60) * 20, y = float(i / 60) * 20;
+        return NewImage(parent, {{x, y, x + 25, y + 25, {uint8_t(i), uint8_t(i / 256), 7, 255}}},
+                        {i % 4 == 0 ? m_B : m_A});
+    };
+    auto transformOf = [](UI::CanvasRenderer& renderer) -> Transform& {
+        return *static_cast<Transform*>(ObjectOf(renderer).QueryTransform());
+    };
+    std::vector<BuiltCanvas> expected;
+    for (int workers : {-1, 0, 2, 5})
+    {
+        std::unique_ptr<ScopedJobScheduler> scheduler;
+        if (workers >= 0)
+            scheduler = std::make_unique<ScopedJobScheduler>(workers);
+        std::vector<UI::CanvasRenderer*> children;
+        for (int i = 0; i < 2600; ++i)
+        {
+            children.push_back(&images(Root(), i));
+            if (i % 50 == 7)
+                images(ObjectOf(*children.back()), 3000 + i);
+        }
+        const std::function<void()> changes[] = {
+            [] {},
+            [&] {
+                children.push_back(&images(Root(), 5000));
+                transformOf(*children.back()).SetSiblingIndex(3, true);
+            },
+            [&] { children[1300]->SetHasPopInstruction(true); },
+            [&] { ObjectOf(*children[57]).SetActive(false); },
+            [&] {
+                DestroyObjectWithChecks(&ObjectOf(*children[10]));
+                children.erase(children.begin() + 10);
+            },
+            [&] { transformOf(*children[children.size() - 2]).SetSiblingIndex(0, true); },
+        };
+        for (size_t build = 0; build < std::size(changes); ++build)
+        {
+            SCOPED_TRACE(testing::Message() << workers << " workers, build " << build);
+            changes[build]();
+            m_Canvas->SetDirty(UI::kHierarchyDirty | UI::kRebatchDirty);
+            Build(*m_Canvas);
+            const UI::CanvasRenderData& data = m_Canvas->GetRenderData();
+            BuiltCanvas built{SummariseBatches(*m_Canvas), Vertices(*m_Canvas, size_t(data.m_VertexTotal)),
+                              Indices(*m_Canvas, size_t(data.m_IndexTotal))};
+            if (workers < 0)
+                expected.push_back(std::move(built));
+            else
+                ExpectSameBuild(built, expected[build]);
+        }
+        for (UI::CanvasRenderer* child : children)
+            DestroyObjectWithChecks(&ObjectOf(*child));
+        Build(*m_Canvas);
+    }
+}
+
 // Each change between two rebuilds, whether or not the element list is
 // also marked for a rebuild, gives what a list made afresh gives.
 TEST_F(KeptElementListTest, EveryChangeGivesWhatAFreshListGives)

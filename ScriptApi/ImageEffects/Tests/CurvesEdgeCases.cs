@@ -76,6 +76,13 @@ namespace KyvexImageEffectsTests
                     Fixture.Frame(effect, gradient, destination);
                     t.Same((int)Fixture.Read(destination)[63 + 32 * 64].r, 0, "after RefreshLookups the new curve grades");
 
+                    // A script can instead ask for the bake before the next frame.
+                    effect.redCurve = new AnimationCurve(new Keyframe(0, 1), new Keyframe(1, 1));
+                    effect.refreshPending = true;
+                    Fixture.Frame(effect, gradient, destination);
+                    t.That(Fixture.Read(destination)[32 * 64].r > 250, "refreshPending bakes the changed curve before the frame");
+                    t.Same(effect.refreshPending, false, "the bake clears refreshPending");
+
                     // Values outside 0..1 are clamped before baking.
                     effect.greenCurve = new AnimationCurve(new Keyframe(0, -1), new Keyframe(1, 2));
                     effect.RefreshLookups();

@@ -153,6 +153,11 @@ namespace KyvexImageEffectsTests
                         t.That(lines.StartsWith("get t1 8x8 depth 0 format " + f + "\nblit src -> t1 pass 4\nget t2 8x8 depth 0 format " + f + "\nblit t1 -> t2 pass 2\n" +
                                                 "release t1\nget t3 8x8 depth 0 format " + f + "\nblit t2 -> t3 pass 2\nrelease t2\nblit src -> src pass 13\nrelease t3\n"),
                                "a blurred foreground spreads its blur amount over the image first: " + lines);
+                        // The spread's pass carries its width as given, a negative one too.
+                        effect.foregroundSpread = -1.5f;
+                        Fixture.Call(effect, "WriteBlurAmount", gradient, true);
+                        t.Same(DepthOfFieldMaterial(effect).GetVector("_BlurOffsets"), new Vector4(-3, 0, 0, -3), "the foreground spread's offsets (f, 0, 0, f)");
+                        effect.foregroundSpread = 1.0f;
                         effect.blurForeground = false;
 
                         // The sprite blur without compute: the filter blur, nothing made for it.

@@ -109,6 +109,9 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file a\nfile b\nfile a\n", "line 3: file 'a' is described twice"},
         {"file a\nobject 1 2 X\nend\nobject 1 3 Y\nend\n", "line 4: local ID 1 is used twice in file 'a'"},
         {"file a\nobject 1 2 X\n  set<int> s 1 2\nend\n", "line 3: field 's': a set holds records or references"},
+        {"file a\nobject 1 2 X\n  int[][] rows 1 2\nend\n", "line 3: field 'data' of type int[] expects '[' before '1'"},
+        {"file a\nobject 1 2 X\n  int[][] rows [ 1 [ 2 ] ]\nend\n", "line 3: field 'data' of type int[] expects ']' before '['"},
+        {"file a\nobject 1 2 X\n  int[][] rows [ 1.5 ]\nend\n", "line 3: field 'data' has a value that is not a int"},
     };
     for (const Case& c : cases)
     {

@@ -303,6 +303,68 @@ TEST(DescribedRecords, RecordsHoldingArraysMatchCode)
 
 namespace
 {
+struct CodePoint
+{
+    float x = 0, y = 0;
+    static const char* GetTypeString() { return "Vector2f"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+};
+
+struct CodePaths
+{
+    std::vector<std::vector<CodePoint>> paths;
+    static const char* GetTypeString() { return "Polygon2D"; }
+    template<class T> void Transfer(T& transfer) { transfer.Transfer(paths, "m_Paths"); }
+};
+
+struct CodeOutline
+{
+    CodePaths points;
+    std::vector<std::vector<SInt32>> rows;
+    static const char* GetTypeString() { return "Outline"; }
+    template<class T> void Transfer(T& transfer)
+    {
+        transfer.Transfer(points, "m_Points");
+        transfer.Transfer(rows, "rows");
+    }
+};
+}
+
+// A 2D polygon's paths are arrays of arrays of points: each path in [ ],
+// nested in its record's [ ] or bare at the top of the line.
+TEST(DescribedRecords, ArraysOfArraysMatchCode)
+{
+    ExpectSameFileBothWays("struct Vector2f\n"
+                           "  float x 0\n"
+                           "  float y 0\n"
+                           "end\n"
+                           "struct Polygon2D\n"
+                           "  Vector2f[][] m_Paths\n"
+                           "end\n"
+                           "object 1 1003 Outline\n"
+                           "  Polygon2D m_Points [ [ { -1 0 } { 1 0 } { 0 1.5 } ] [ ] ]\n"
+                           "  int[][] rows [ 1 2 3 ] [ 4 ]\n"
+                           "end\n"
+                           "object 2 1003 Outline\n"
+                           "  Polygon2D m_Points\n"
+                           "  int[][] rows\n"
+                           "end\n",
+                           [](SerializedFileWriter& writer) {
+                               CodeOutline triangle;
+                               triangle.points.paths = {{{-1, 0}, {1, 0}, {0, 1.5f}}, {}};
+                               triangle.rows = {{1, 2, 3}, {4}};
+                               writer.AddValue(1, 1003, "Outline", triangle);
+                               CodeOutline empty;
+                               writer.AddValue(2, 1003, "Outline", empty);
+                           });
+}
+
+namespace
+{
 struct CodeHashes
 {
     std::map<SInt32, Hash128> byClass;

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/Threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Image/Image.h"
@@ -450,6 +451,60 @@ TEST(GfxDeviceClient, DisplayListValuesAreComputedAtEachCall)
   list->Release();
 }
 
+// The pass code hands the client only the material's sheet; a value set
+// globally (here one that the lookups find only when they are given the
+// engine's global state) must still reach the draw and every list call.
+const GlobalShaderState* const kEngineGlobals = reinterpret_cast<const GlobalShaderState*>(&kEngineGlobals);
+ShaderServiceHooks g_SheetOnlyHooks;
+
+TEST(GfxDeviceClient, GlobalPropertiesReachTheValuesAndEveryListCall)
+{
+  FakeShaderSheet& sheet = Sheet();
+  g_SheetOnlyHooks = GetShaderServiceHooks();
+  ShaderServiceHooks hooks = g_SheetOnlyHooks;
+  hooks.globalShaderState = [] { return kEngineGlobals; };
+  hooks.lookupVectorProperty = [](const Quillform::PropertySheet* given, const GlobalShaderState* state, int32_t name,
+                                  PropertySource& source) -> const float* {
+    source = {};
+    return state == kEngineGlobals ? g_SheetOnlyHooks.lookupVectorProperty(given, state, name, source) : nullptr;
+  };
+  SetShaderServiceHooks(hooks);
+  GpuProgramParameters params;
+  params.AddVectorParam("_GlobalTint", 0, kGpuParamFloat, 4, -1, nullptr);
+  sheet.global.vectors.push_back({sheet.Name("_GlobalTint"), {1, 2, 3, 4}});
+
+  auto client = StreamClient();
+  BothStagesProgram program;
+  GpuProgram* programs[kShaderStageCount] = {nullptr, &program};
+  const GpuProgramParameters* stageParams[kShaderStageCount] = {nullptr, &params};
+  client->SetShadersMainThread(programs, stageParams, sheet.Sheet());
+  ASSERT_TRUE(client->BeginRecording());
+  client->SetShadersMainThread(programs, stageParams, sheet.Sheet());
+  ThreadedDisplayList* list = nullptr;
+  ASSERT_TRUE(client->EndRecording(&list, sheet.Sheet()));
+  sheet.global.vectors.back().second = {5, 6, 7, 8};
+  list->Call(sheet.Sheet());
+  sheet.global.vectors.pop_back();
+  SetShaderServiceHooks(g_SheetOnlyHooks);
+
+  StreamReader reader(*client);
+  auto [shaders] = reader.Next<kGfxCmd_SetShadersMainThread>();
+  ASSERT_EQ(shaders.dataSizes[1], 16);
+  float drawn[4];
+  std::memcpy(drawn, ReadGfxArray<uint8_t>(reader.stream, 16), sizeof(drawn));
+  EXPECT_EQ(drawn[2], 3.0f) << "the global value in the draw's block";
+  for (float expected : {3.0f, 7.0f})
+  {
+    reader.Next<kGfxCmd_CallDisplayList>();
+    float called[4];
+    std::memcpy(called, reader.stream.GetReadPointer(sizeof(called), 4), sizeof(called));
+    EXPECT_EQ(called[2], expected) << "the global value at each call of the list";
+  }
+  for (int queued = 0; queued < 2; ++queued)
+    list->Release();
+  list->Release();
+}
+
 TEST(GfxDeviceClient, ThreadedDynamicVBOSendsOnlyWhatCanBeDrawn)
 {
   auto client = StreamClient();
@@ -551,6 +606,13 @@ void BindColorProgram(GfxDevice& device, GpuProgram* program, CreateGpuProgramOu
   }
   else
     device.SetShadersMainThread(programs, params, Sheet().Sheet());
+}
+
+void TargetBackBuffer(GfxDevice& device)
+{
+  RenderTargetSetup backBuffer;
+  InitRenderTargetSetup(backBuffer, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+  device.SetRenderTargets(backBuffer);
 }
 
 // Clears, a scissored clear, a buffer draw, a dynamic-buffer draw and an
@@ -825,7 +887,9 @@ Image RenderWorkScene(GfxDevice& device)
     GfxSkinPoseBuffer* poses = device.CreateGPUSkinPoseBuffer();
     const Matrix4x4f bone = Translation(0, 1);
     device.UpdateSkinPoseBuffer(poses, &bone, 1);
-    EXPECT_EQ(poses->GetBoneCount(), 8);
+    // The real buffer rounds the count up to 8 for its programs; the
+    // client's record answers the count it was given.
+    EXPECT_EQ(poses->GetBoneCount(), dynamic_cast<GfxDeviceClient*>(&device) != nullptr ? 1 : 8);
     device.SkinOnGPU(GfxSkinSource{bindPose}, influences, poses, skinned, 3, 1, kSkinChannelPosition, true);
     SetColor(1, 1, 1, 1);
     BindColorProgram(device, program, output);
@@ -928,6 +992,52 @@ TEST(GfxDeviceClientOnDevice, PresentPacingThroughTheThreadedClient)
   EXPECT_EQ(threaded.client->GetRealDevice()->IsInsideFrame(), false);
 }
 
+// A threaded client whose worker runs no thread plays what it recorded on
+// this thread whenever it must wait: a begin that waits for the previous
+// present goes on, and each frame's clear reaches the screen.
+TEST(GfxDeviceClientOnDevice, FramesGoOnWithoutTheWorkerThread)
+{
+  DeviceUnderTest device(kClientDeviceThreaded | kClientDeviceDontStartThread);
+  ASSERT_NE(device.client, nullptr);
+  ASSERT_EQ(device.client->GetWorker()->GetThread(), nullptr);
+  GfxDevice& client = *device.device;
+  TargetBackBuffer(client);
+  for (const float* color : {kBlue, kGreen})
+  {
+    client.BeginFrame();
+    client.Clear(kClearColor, color, 1, 0);
+    client.EndFrame();
+    client.PresentCurrentFrame();
+  }
+  client.BeginFrame();
+  Image pixels(kPixels);
+  ASSERT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                       reinterpret_cast<uint8_t*>(pixels.data())));
+  EXPECT_EQ(pixels[0], Rgba(0, 255, 0));
+  client.EndFrame();
+}
+
+// Destroying the program applied last leaves the device holding none,
+// whichever client it went through.
+TEST(GfxDeviceClientOnDevice, TheDeviceForgetsTheAppliedProgramWhenItIsDestroyed)
+{
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest device(flags);
+    ASSERT_NE(device.client, nullptr);
+    GfxDeviceClient& client = *device.client;
+    CreateGpuProgramOutput output;
+    const std::string source = ColorSnippet();
+    GpuProgram* program = client.CreateGpuProgram(source.c_str(), output);
+    ASSERT_NE(program, nullptr);
+    BindColorProgram(client, program, output);
+    client.DestroyGpuProgram(program);
+    client.AcquireThreadContext();
+    EXPECT_FALSE(client.GetRealDevice()->IsShaderActive(kShaderStageVertex)) << flags;
+    client.ReleaseThreadContext();
+  }
+}
+
 // Both calls are queued before the worker reaches either: each draws with
 // the colour of its own call, in the viewport set before it.
 TEST(GfxDeviceClientOnDevice, AListCalledTwiceRunsWithTheValuesOfEachCall)
@@ -935,9 +1045,7 @@ TEST(GfxDeviceClientOnDevice, AListCalledTwiceRunsWithTheValuesOfEachCall)
   DeviceUnderTest threaded(kClientDeviceThreaded);
   ASSERT_NE(threaded.client, nullptr);
   GfxDeviceClient& client = *threaded.client;
-  RenderTargetSetup backBuffer;
-  InitRenderTargetSetup(backBuffer, client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface());
-  client.SetRenderTargets(backBuffer);
+  TargetBackBuffer(client);
   client.Clear(kClearAll, kBlue, 1, 0);
   const Matrix4x4f identity = Translation(0, 0);
   client.SetWorldMatrix(identity);
@@ -1022,6 +1130,32 @@ TEST(GfxDeviceClientOnDevice, WaitingCallsDuringARecordingDoNotWaitForTheList)
     EXPECT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
                                          reinterpret_cast<uint8_t*>(pixels.data())));
     EXPECT_EQ(pixels[0], Rgba(0, 255, 0)) << "the list's clear ran at its end " << flags;
+  }
+}
+
+// A list is called through the display-list interface alone, without
+// naming the client: it runs on the client that recorded it, queued when
+// threaded and at once when direct.
+TEST(GfxDeviceClientOnDevice, AListRunsWhenCalledThroughItsOwnInterface)
+{
+  for (uint32_t flags : {0u, uint32_t(kClientDeviceThreaded)})
+  {
+    DeviceUnderTest device(flags);
+    ASSERT_NE(device.client, nullptr);
+    GfxDeviceClient& client = *device.client;
+    TargetBackBuffer(client);
+    ASSERT_TRUE(client.BeginRecording());
+    client.Clear(kClearColor, kGreen, 1, 0);
+    ThreadedDisplayList* recorded = nullptr;
+    ASSERT_TRUE(client.EndRecording(&recorded, nullptr));
+    client.Clear(kClearAll, kBlue, 1, 0);
+    GfxDisplayList& list = *recorded;
+    list.Call(nullptr);
+    Image pixels(kPixels);
+    ASSERT_TRUE(client.CaptureScreenshot(0, 0, kBackBufferSize, kBackBufferSize,
+                                         reinterpret_cast<uint8_t*>(pixels.data())));
+    EXPECT_EQ(pixels[0], Rgba(0, 255, 0)) << "the list's clear ran after the blue one " << flags;
+    list.Release();
   }
 }
 

@@ -655,6 +655,41 @@ TEST_F(TransformTest, ScalesWithinToleranceOfOneAreIgnoredByMatricesAndInversePo
     EXPECT_EQ(p.GetWorldToLocalMatrix().MultiplyPoint3(Vector3f(5, 4, 3)), Vector3f(0, 2, 3));
 }
 
+// The point conversion and the world-to-local matrix undo a transform the
+// same way: by the conjugate of the stored rotation (which engine code may
+// leave unnormalised) and with an axis of scale 1e-5 or less mapped to 0.
+TEST_F(TransformTest, InversePointsAgreeWithTheWorldToLocalMatrix)
+{
+    struct Case
+    {
+        const char* name;
+        Quaternionf rotation;
+        Vector3f scale;
+    } cases[] = {
+        {"unnormalised rotation", QuarterTurnAroundY() * 2.0f, Vector3f(1, 1, 1)},
+        {"scale at the flattening limit", Quaternionf::identity(), Vector3f(1e-5f, 2, 1)},
+        {"both", AxisAngleToQuaternion(Vector3f::xAxis, 0.4f) * 0.5f, Vector3f(2, -1e-5f, 3)},
+    };
+    for (const Case& c : cases)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject(c.name);
+        Transform& t = TransformOf(gameObject);
+        t.SetLocalPosition(Vector3f(1, -2, 0.5f));
+        t.SetLocalRotation(c.rotation);
+        t.SetLocalScale(c.scale);
+        const Vector3f world(5, 4, 3);
+        const Vector3f local = t.InverseTransformPoint(world);
+        EXPECT_TRUE(CompareApproximately(local, t.GetWorldToLocalMatrix().MultiplyPoint3(world), kEpsilon)) << c.name;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (std::fabs(c.scale[axis]) <= 1e-5f)
+            {
+                EXPECT_EQ(local[axis], 0.0f) << c.name << " axis " << axis;
+            }
+        }
+    }
+}
+
 TEST_F(TransformTest, SettingTheSameValueSendsNothing)
 {
     TransformListener* listener;

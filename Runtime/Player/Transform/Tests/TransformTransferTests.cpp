@@ -1,6 +1,7 @@
 // The stored form of a Transform: links written as instance IDs outside
 // files, in-memory copies that leave the hierarchy alone, and the load
 // repair of stored child lists, hostile counts included.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -10,6 +11,7 @@
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 namespace
 {
@@ -73,6 +75,32 @@ TEST_F(TransformTransferTest, LinksAreWrittenAsInstanceIDsAndANullParentAsZero)
 
     const std::vector<UInt8> childBytes = WriteStream(child);
     EXPECT_EQ(Int32At(childBytes, childBytes.size() - kReferenceSize), parent.GetInstanceID());
+}
+
+// The meta flags each stored field carries in files with type trees
+// (children inherit their field's flags).
+TEST_F(TransformTransferTest, TheTypeTreeFlagsTheStoredFields)
+{
+    TypeTree tree;
+    NewTransform("Typed").BuildTypeTree(tree, 0);
+    std::vector<std::string> fields;
+    for (int i = 0; i < tree.NodeCount(); ++i)
+    {
+        TypeTreeIterator node(&tree, i);
+        char flags[16];
+        std::snprintf(flags, sizeof(flags), "%x", unsigned(node.GetNode().m_MetaFlag));
+        fields.push_back(std::string(node.GetNode().m_Level, ' ') + node.Name() + ":" + flags);
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{
+                          "Base:0",
+                          " m_GameObject:10041", "  m_FileID:10041", "  m_PathID:10041",
+                          " m_LocalRotation:200800", "  x:200800", "  y:200800", "  z:200800", "  w:200800",
+                          " m_LocalPosition:200800", "  x:200800", "  y:200800", "  z:200800",
+                          " m_LocalScale:200800", "  x:200800", "  y:200800", "  z:200800",
+                          " m_Children:10041", "  Array:10041", "   size:10041", "   data:10041",
+                          "    m_FileID:10041", "    m_PathID:10041",
+                          " m_Father:10001", "  m_FileID:10001", "  m_PathID:10001",
+                      }));
 }
 
 TEST_F(TransformTransferTest, AnInMemoryCopyChangesLocalValuesOnly)

@@ -207,6 +207,26 @@ TEST(DeviceProgram, UniformCacheSendsChangedValuesOnlyAndPassesUncountedLocation
   }
 }
 
+// Integer uniforms reach GL truncated toward zero.
+TEST(DeviceProgram, IntegerUniformsAreTruncatedTowardZero)
+{
+  TestProgram program(Snippet(PositionVertex(), "uniform mediump int _Steps;\n"
+                                                "void main() { gl_FragColor = vec4(float(_Steps)); }\n"));
+  ASSERT_TRUE(program.Built());
+  auto& glsl = *static_cast<GlslGpuProgramGLES*>(program.program);
+  Device().ActivateProgram(glsl);
+  int buffer = 0;
+  const int location = program.output.params->FindValueParam(Sheet().Name("_Steps"), buffer)->index;
+  for (const auto& [given, expected] : {std::pair{2.9f, 2}, std::pair{-2.9f, -2}})
+  {
+    const float values[4] = {given, 0, 0, 0};
+    glsl.GetUniformCache().SetUniform1(true, location, values);
+    GLint sent = 0;
+    GLES_CALL(Device().GetApiLayer(), glGetUniformiv)(glsl.GetGLName(), location, &sent);
+    EXPECT_EQ(sent, expected) << given;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -20,8 +20,8 @@ namespace KyvexApp
         public const int NoBack = 0;
         public const int BackToHome = 1;
         public const int BackToContentList = 2;
-        public const float Height = 50;         // pixels
-        public const float ControlHeight = 36;  // pixels
+        public const float Height = 50;         // layout units (points on a phone)
+        public const float ControlHeight = 36;  // layout units
         public const float Margin = 6;          // pixels from the bar's ends to its controls
         public static readonly Color OverCameraColour = new Color(0f, 0f, 0f, 0.55f);
         static readonly Color ControlColour = new Color(1f, 1f, 1f, 0.18f);

@@ -5,10 +5,11 @@ namespace KyvexApp
 {
     // Puts the overlays on screen: each overlay's root is a screen overlay
     // canvas (stored with the scene, so the engine sizes it to the screen)
-    // that is given its order and made to take taps, its panel a plain backing image that
+    // that is given its order, scaled to the screen in layout units
+    // (PhoneLayoutScaler) and made to take taps, its panel a plain backing image that
     // stops taps reaching what lies under it, its texts labels in the
     // built-in font and its buttons images with a button each. Positions are
-    // set here by hand, in pixels from the parent's centre (no layout group).
+    // set here by hand, in layout units from the parent's centre (no layout group).
     // Every graphic gets the canvas renderer it draws through.
     // The overlay objects must carry rect transforms. Main thread only.
     public static class OverlayUI
@@ -23,6 +24,7 @@ namespace KyvexApp
         {
             Canvas canvas = root.GetComponent<Canvas>();
             canvas.sortingOrder = order;
+            root.AddComponent<PhoneLayoutScaler>();
             root.AddComponent<GraphicRaycaster>();
         }
 

@@ -53,6 +53,7 @@ namespace KyvexApp
         bool iconVisible;
         int openingShow = -1;  // the popup's show count while it shows what opened the page; -1 none
         float loadedAt;        // game time the player took the movie, seconds
+        bool turningBack;      // the screen was turned to landscape on its way back to portrait
 
         public VideoPlayerBinding Player { get { return player; } }
         public MediaState CurrentState { get { return currentState; } }
@@ -297,7 +298,8 @@ namespace KyvexApp
         // Back to portrait after the full-screen player (which may have
         // turned the screen): portrait is the only orientation allowed, and a
         // screen that already says portrait goes through landscape first so
-        // the change takes.
+        // the change takes. A page left during that turn (its scene gone)
+        // still ends in portrait (OnDestroy), or the app would stay sideways.
         IEnumerator OrientationLock()
         {
             Screen.autorotateToPortrait = true;
@@ -307,9 +309,16 @@ namespace KyvexApp
             if (Screen.orientation == ScreenOrientation.Portrait)
             {
                 Screen.orientation = ScreenOrientation.LandscapeLeft;
+                turningBack = true;
                 yield return new WaitForEndOfFrame();
                 yield return new WaitForSeconds(1.0f);
             }
+            TurnBackToPortrait();
+        }
+
+        void TurnBackToPortrait()
+        {
+            turningBack = false;
             Screen.orientation = ScreenOrientation.Portrait;
         }
 
@@ -329,6 +338,8 @@ namespace KyvexApp
 
         void OnDestroy()
         {
+            if (turningBack)
+                TurnBackToPortrait();
             if (player != null)
                 player.Deinit();
         }

@@ -31,6 +31,7 @@ namespace KyvexAppTests
                 EndRestartsFromZero(report);
                 SecondPagePausesFirst(report);
                 TapPlaysFullScreen(report);
+                LeftWhileTurningBack(report);
                 ApplicationPauseKeepsThePosition(report);
                 WithoutMovie(report);
             });
@@ -270,6 +271,27 @@ namespace KyvexAppTests
                         "back to portrait (the screen said " + wasPortrait + ")");
             KyvexEngine.Object.DestroyImmediate(ar.gameObject);
             page.Destroy();
+        }
+
+        // The reader leaves the page (Back) while the screen turns through
+        // landscape after full screen: the app must not stay sideways.
+        static void LeftWhileTurningBack(Report report)
+        {
+            var page = new VideoPage("left");
+            report.That(page.Ready() && page.Plays(), "left: plays");
+            VuforiaBehaviour ar = MakeArCamera();
+            page.Handler.Tap(new Vector2(Screen.width / 2, Screen.height / 2));
+            report.Same(page.Video.Player.GetStatus(), MediaState.PlayingFullscreen, "left: full screen");
+            Frames.Tick(1);
+            page.Video.Player.OnPause();  // the movie player leaves full screen
+            Frames.Tick(2);
+            report.Same((ScreenOrientation)Probe.RequestedOrientation(), ScreenOrientation.LandscapeLeft,
+                        "left: the screen turns through landscape");
+            page.Destroy();
+            Frames.Tick(60);
+            report.Same((ScreenOrientation)Probe.RequestedOrientation(), ScreenOrientation.Portrait,
+                        "the page left during the turn: back to portrait");
+            KyvexEngine.Object.DestroyImmediate(ar.gameObject);
         }
 
         static void ApplicationPauseKeepsThePosition(Report report)

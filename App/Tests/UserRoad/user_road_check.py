@@ -14,6 +14,11 @@ service, on the 320 x 480 point screen at 60 ticks a second. The runs:
 - "reconnected" (no service at the first start; it comes up while the app
   is in the background): back in the app, the start-up runs again and the
   tutorial shows;
+- "sizes" (the first start on a retina screen of 320 x 480 points at 2
+  pixels a point, and on a small screen of 240 x 320 pixels): the
+  tutorial's bar is as tall as the phone layout's 50 points at the
+  screen's scale (100 pixels on the retina screen, not half of that), and
+  on the small screen no taller than two thirds of it, so the layout fits;
 - "road" (the service up, a home whose tutorial was seen): the start screen
   shows the status while it syncs; home shows the catalog's tiles with their
   names on them; a tap on Atlas opens its content list (its bar with the
@@ -260,6 +265,33 @@ def check_reconnected(args, failures):
         failures.append(f"reconnected: the screens were {shown}, expected the start screen, then the tutorial")
 
 
+def bar_height(pixel, height):
+    """The rows of accent colour from the top at the screen's left edge."""
+    rows = 0
+    while rows < height and near(pixel(2, rows), ACCENT):
+        rows += 1
+    return rows
+
+
+def check_sizes(args, failures):
+    """The first start's tutorial on a retina and on a small screen: its
+    bar scaled with the screen."""
+    for name, screen, expected in (("retina", "320x480@2", 100), ("small", "240x320@1", 33)):
+        folder = os.path.join(args.work, name)
+        os.makedirs(os.path.join(folder, "home"))
+        profile = os.path.join(folder, "screen.profile")
+        with open(profile, "w") as f:
+            f.write("screen = %s\n" % screen)
+        _, lines, frames, _ = run_player(args, name, os.path.join(folder, "home"), ["frames 90"], [], device=profile)
+        if not frames or missing_in_order(lines, [r"^Going to scene Tutorial$"]):
+            failures.append(f"{name}: the tutorial did not show ({len(frames)} frames)")
+            continue
+        _, height, pixel = load_png(frames[-1])
+        rows = bar_height(pixel, height)
+        if abs(rows - expected) > 2:
+            failures.append(f"{name}: on a {screen} screen the tutorial's bar is {rows} pixels tall, expected {expected}")
+
+
 def camera_frames(args):
     """The printed page, then the page with its code: the home scanner reads
     nothing for the first 120 camera frames after home shows."""
@@ -401,7 +433,7 @@ def main():
     failures = []
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         for run in [pool.submit(check, args, failures)
-                    for check in (check_start_runs, check_road, check_titles, check_reconnected)]:
+                    for check in (check_start_runs, check_road, check_titles, check_reconnected, check_sizes)]:
             run.result()
     if failures:
         print("user road: failed\n" + "\n".join(failures))

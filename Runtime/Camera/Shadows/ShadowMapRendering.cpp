@@ -242,9 +242,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light& light, Ren
     TempRenderTexturePool* pool = GetRenderTexturePool();
     if (material == nullptr || pool == nullptr)
         return nullptr;
-    const ShadowMapService* service = GetShadowMapService();
-    const bool splitSpheres = service != nullptr && service->UsesCascades();
-    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, false, false, splitSpheres);
+    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, false, false);
     RenderTexture* mask = pool->GetTempBuffer(-1, -1, 0, 0, 0, kTempBufferReadWriteLinear, 1);
     if (mask == nullptr)
         return nullptr;
@@ -277,7 +275,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light& light, Ren
     }
     if (!camera.IsStereoEnabled())
         pool->ReleaseTempBuffer(shadowMap);
-    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, true, true, splitSpheres);
+    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, true, true);
     RunLightEvent(&light, kLightEventAfterScreenspaceMask, passContext);
     return mask;
 }

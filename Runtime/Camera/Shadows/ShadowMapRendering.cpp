@@ -153,7 +153,9 @@ void RenderDirectionalShadowMap(ShadowMapJobHeader& header, RenderTexture& textu
                 continue;
             device.SetProjectionMatrix(cascade.projection);
             device.SetViewMatrix(cascade.view);
-            const float p22 = device.GetProjectionMatrix().Get(2, 2);
+            // The bias is in the depth units the device draws with (its
+            // clip-depth convention may differ from the matrix as set).
+            const float p22 = device.GetDeviceProjectionMatrix().Get(2, 2);
             SetBuiltinVectorValue(values, lightShadowBias, -header.bias * p22, 1.0f,
                                   normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY), 0.0f);
             SetShadowProjectionParams(passContext, cascade.orthoNear, cascade.orthoFar);

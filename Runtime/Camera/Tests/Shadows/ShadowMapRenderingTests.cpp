@@ -157,6 +157,24 @@ TEST_F(ShadowMapRendering, SoftShadowsWithoutScreenSpaceMasksKeepThePlainNormalB
     EXPECT_FLOAT_EQ(bias.z, shadows.normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY));
 }
 
+// The depth bias scales with the projection as the device draws with it:
+// a device with 0..1 clip depth halves the cascade's depth scale.
+TEST_F(ShadowMapRendering, TheDepthBiasFollowsTheDevicesProjection)
+{
+    AddCaster(Vector3f(0, 0, 10), casterMaterial);
+    const CulledLight& sun = Cull(kLightDirectional, Vector3f(0, 10, 0), kShadowTestSunRotation);
+    device.zeroToOneClipDepth = true;
+    HeaderPtr header(Begin(sun));
+    ASSERT_NE(header, nullptr);
+    RenderMap(*header);
+    device.zeroToOneClipDepth = false;
+    Matrix4x4f drawn = header->cascades[0].projection;
+    device.ToDeviceProjectionMatrix(drawn, 0, false);
+    ASSERT_NE(drawn.Get(2, 2), header->cascades[0].projection.Get(2, 2));
+    const BuiltinVector& bias = device.GetBuiltinParamValues().Vector(BuiltinVectorIndexOf("kyvex_LightShadowBias"));
+    EXPECT_FLOAT_EQ(bias.x, -sun.light->GetShadows().bias * drawn.Get(2, 2));
+}
+
 TEST_F(ShadowMapRendering, CascadeStateAndTheSingleCascadeKeyword)
 {
     Matrix4x4f worldToShadow[4];

@@ -64,6 +64,17 @@ bool SameShadowFade(float a, float b)
     return int(a * 16.0f) == int(b * 16.0f);
 }
 
+// Draws continue a batch on equal caster hashes without setting their own
+// pass, so a material changed since its hashes were computed (a keyword or
+// caster property set this frame, a sheet not yet built) must not sort with
+// its stale hash.
+void RefreshShadowCasterHash(Kyvex::Material& material)
+{
+    material.GetPropertySheet();
+    if (material.AreStateHashesDirty())
+        material.UpdateStateHashes();
+}
+
 bool IsLegacyEffectRenderer(const BaseRenderer& renderer)
 {
     const uint8_t type = renderer.GetRendererType();
@@ -305,8 +316,11 @@ void DrawShadowCasters(int cascadeIndex, const CameraShadowCullInfo& cullInfo, G
         const uint32_t mesh = uint32_t(renderer.GetStaticBatchMeshID());
         const float depth = ShadowCasterDepth(cullInfo, caster.bounds.m_Center);
         for (uint64_t p = caster.firstPass; p < caster.endPass; ++p)
-            draws.push_back({ShadowCasterSortKey(twoSided, header.passes[p].material->GetShadowCasterHash(), mesh, depth),
-                             i, p});
+        {
+            Kyvex::Material& material = *header.passes[p].material;
+            RefreshShadowCasterHash(material);
+            draws.push_back({ShadowCasterSortKey(twoSided, material.GetShadowCasterHash(), mesh, depth), i, p});
+        }
     }
     device.GetFrameStats().AddShadowCasters(uint32_t(draws.size()));
     std::sort(draws.begin(), draws.end(),

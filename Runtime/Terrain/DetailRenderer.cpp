@@ -106,10 +106,13 @@ void DetailRenderer::LoadMaterials()
         material->SetFloat(detail_renderer::Names().cutoff, 0.375f);
         m_Materials[mode] = PPtr<Kyvex::Material>(material);
     }
-    if (!missing.empty())
-        ErrorString("Unable to find the terrain detail shaders " + missing +
-                    (diffuse ? " in the project's shader map: those details draw with \"Diffuse\"."
-                             : ", nor \"Diffuse\", in the project's shader map: those details are not drawn."));
+    if (missing.empty())
+        return;
+    // The error every terrain lookup gives, then which shaders and what the user then sees.
+    ErrorString("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader "
+                "in Graphics settings.");
+    LogString("The terrain detail shaders " + missing + " are not in the project's shader map: " +
+              (diffuse ? "those details draw with \"Diffuse\"." : "nor is \"Diffuse\", so those details are not drawn."));
 }
 
 DetailRenderer::~DetailRenderer()

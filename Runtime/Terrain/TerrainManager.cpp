@@ -141,10 +141,12 @@ void TerrainManager::CullAllTerrains(Camera& camera, const SceneCullingParameter
     for (const Prepared& p : prepared)
         if (DrawsHeightmap(*p.terrain))
             p.set->patchRenderer->EnforceNeighbourLevels();
-    std::vector<Kyvex::Material*> passes;
+    // Each terrain's ground first, then its details, then its trees.
     for (const Prepared& p : prepared)
     {
         Terrain& terrain = *p.terrain;
+        if (DrawsHeightmap(terrain))
+            RenderHeightmap(camera, terrain, *p.set->patchRenderer);
         if (DrawsDetails(terrain))
         {
             Kyvex::GameObject* gameObject = terrain.GetGameObject();
@@ -154,25 +156,27 @@ void TerrainManager::CullAllTerrains(Camera& camera, const SceneCullingParameter
         }
         if (DrawsTrees(terrain))
             RenderTrees(camera, terrain, *p.set->treeRenderer);
-        if (!DrawsHeightmap(terrain))
-            continue;
-        passes.clear();
-        SplatMaterials* materials = terrain.GetSplatMaterials();
-        if (materials != nullptr)
-            materials->GetPassMaterials(passes);
-        TerrainRenderParams params;
-        params.target = &camera.GetIntermediateRenderers();
-        Kyvex::GameObject* gameObject = terrain.GetGameObject();
-        params.layer = gameObject != nullptr ? int(gameObject->GetLayer()) : 0;
-        params.castShadows = terrain.castShadows;
-        params.reflectionProbeUsage = terrain.reflectionProbeUsage;
-        const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
-        params.probeAnchor = terrain.reflectionProbeUsage > 0 && transform != nullptr ? transform->GetInstanceID() : 0;
-        params.splatMaterials = const_cast<const Kyvex::Material* const*>(passes.data());
-        params.splatMaterialCount = int(passes.size());
-        params.baseMapMaterial = materials != nullptr ? materials->GetBaseMapMaterial() : nullptr;
-        p.set->patchRenderer->Render(params);
     }
+}
+
+void TerrainManager::RenderHeightmap(Camera& camera, Terrain& terrain, TerrainPatchRenderer& patches)
+{
+    std::vector<Kyvex::Material*> passes;
+    SplatMaterials* materials = terrain.GetSplatMaterials();
+    if (materials != nullptr)
+        materials->GetPassMaterials(passes);
+    TerrainRenderParams params;
+    params.target = &camera.GetIntermediateRenderers();
+    Kyvex::GameObject* gameObject = terrain.GetGameObject();
+    params.layer = gameObject != nullptr ? int(gameObject->GetLayer()) : 0;
+    params.castShadows = terrain.castShadows;
+    params.reflectionProbeUsage = terrain.reflectionProbeUsage;
+    const Transform* transform = gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
+    params.probeAnchor = terrain.reflectionProbeUsage > 0 && transform != nullptr ? transform->GetInstanceID() : 0;
+    params.splatMaterials = const_cast<const Kyvex::Material* const*>(passes.data());
+    params.splatMaterialCount = int(passes.size());
+    params.baseMapMaterial = materials != nullptr ? materials->GetBaseMapMaterial() : nullptr;
+    patches.Render(params);
 }
 
 void TerrainManager::ResetLightmapsOfAllTerrains()

@@ -19,6 +19,7 @@
 class Camera;
 class Terrain;
 class TreeRenderer;
+class TerrainPatchRenderer;
 struct IndexList;
 struct SceneNodeList;
 
@@ -71,6 +72,7 @@ public:
 
 private:
     static void OnSceneCulled(IndexList* visible, const SceneNodeList* nodeLists);
+    void RenderHeightmap(Camera& camera, Terrain& terrain, TerrainPatchRenderer& patches);
     void RenderTrees(Camera& camera, Terrain& terrain, TreeRenderer& trees);
     template<class Function>
     void ForEachTreeRenderer(Camera& camera, Function&& function);

@@ -1,5 +1,6 @@
 // The detail renderer of a terrain for a camera: the patches it considers,
 // builds, keeps and forgets, and the values it gives the detail shaders.
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
@@ -109,11 +110,16 @@ TEST_F(DetailScene, DetailShadersAreLookedUpOnlyForDetailLayersAndAMissingOneIsN
     renderer.Render(camera, 0, true, 80.0f, 1.0f);
     renderer.Render(camera, 0, true, 80.0f, 1.0f);
     const std::string text = capture.Text();
-    const std::string message = "Unable to find the terrain detail shaders \"Hidden/TerrainEngine/Details/Vertexlit\", "
-                                "\"Hidden/TerrainEngine/Details/WavingDoublePass\" in the project's shader map: those "
-                                "details draw with \"Diffuse\".";
-    EXPECT_NE(text.find(message), std::string::npos) << text;
-    EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    const std::string error = "Unable to find shaders used for the terrain engine. Please include "
+                              "Nature/Terrain/Diffuse shader in Graphics settings.";
+    const std::string names = "The terrain detail shaders \"Hidden/TerrainEngine/Details/Vertexlit\", "
+                              "\"Hidden/TerrainEngine/Details/WavingDoublePass\" are not in the project's shader map: "
+                              "those details draw with \"Diffuse\".";
+    for (const std::string& message : {error, names})
+    {
+        EXPECT_NE(text.find(message), std::string::npos) << text;
+        EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    }
     ASSERT_NE(renderer.GetMaterial(kDetailWavingGrass), nullptr);
     EXPECT_STREQ(renderer.GetMaterial(kDetailWavingGrass)->GetShader()->GetName(), "Legacy Shaders/Diffuse");
 }
@@ -305,6 +311,30 @@ TEST_F(DetailScene, ChangeFlagsDropTheDirtyPatchesAtOnceAndEveryPatchWithTheHeig
     terrain.ApplyPendingChanges();
     for (int mode = 0; mode < kDetailRenderModeCount; ++mode)
         EXPECT_TRUE(renderer.GetCache(mode).empty()) << mode;
+}
+
+// A terrain hands the camera its ground first, then its details.
+TEST_F(DetailScene, TheGroundIsHandedToTheCameraBeforeTheDetails)
+{
+    AddTerrainShaders();
+    for (SInt64 id = 30108; id <= 30110; ++id)
+        NewNamedShader(BuiltinShaderText(id), DetailRenderer::kShaderNames[id - 30108]);
+    TerrainData& data = NewGrassData();
+    Terrain& terrain = NewTerrain(&data);
+    terrain.detailObjectDistance = 10.0f;
+    Camera& camera = NewTopDownCamera(Vector3f(4, 5, 4), 40.0f);
+    CullTerrains(camera);
+    ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+    const Kyvex::Material* grass = terrain.GetRendererSets()[0].detailRenderer->GetMaterial(kDetailWavingGrass);
+    ASSERT_NE(grass, nullptr);
+    std::vector<bool> isDetail;
+    for (const SceneNode& node : camera.GetIntermediateRenderers().GetSceneNodes())
+        isDetail.push_back(node.renderer->GetMaterial(0) == grass->GetInstanceID());
+    camera.GetIntermediateRenderers().Clear(0);
+    ASSERT_FALSE(isDetail.empty());
+    EXPECT_FALSE(isDetail.front());
+    EXPECT_TRUE(isDetail.back());
+    EXPECT_TRUE(std::is_partitioned(isDetail.begin(), isDetail.end(), [](bool detail) { return !detail; }));
 }
 
 #include "Runtime/Shaders/Textures/BuiltinTextures.h"

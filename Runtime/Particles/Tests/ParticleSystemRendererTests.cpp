@@ -240,7 +240,26 @@ TEST_F(ParticleRendererTest, SortModesDrawTheirOrder)
     const std::vector<Vector3f> byDistance = {{0, 0, -10}, {0, 0, -5}, {0, 0, -1}, {0, 0, 3}};
     EXPECT_EQ(QuadCentres(0), byDistance) << "far to near, then the one behind the camera";
     EXPECT_EQ(ParticleDistanceKey(camera.view, Vector3f(0, 0, 3)), -1.1920929e-7f);
-
+    {
+        // A camera away from the origin and turned, its view built as a
+        // camera builds it: the key is the camera-space depth of each
+        // particle in front of it, so none ties with those behind it.
+        const Vector3f eye(0, 0, 40);
+        const Quaternionf turn = AxisAngleToQuaternion(Vector3f::yAxis, -0.52359878f);
+        Matrix4x4f view;
+        view.SetTRInverse(eye, turn);
+        for (int column = 0; column < 4; ++column)
+            view.Get(2, column) = -view.Get(2, column);
+        const Vector3f forward = RotateVectorByQuat(turn, Vector3f::zAxis);
+        EXPECT_NEAR(ParticleDistanceKey(view, eye + forward * 5.0f), -5.0f, 1e-5f);
+        EXPECT_EQ(ParticleDistanceKey(view, eye - forward), -1.1920929e-7f) << "behind the camera";
+        ParticleBuffer buffer;
+        Fill(buffer, {eye + forward * 2.0f, eye + forward * 12.0f, eye + forward * 4.0f}, {});
+        SortParticles(buffer, nullptr, kParticleSortByDistance, view);
+        const float farToNear[3] = {12.0f, 4.0f, 2.0f};
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(Dot(buffer.position[i] - eye, forward), farToNear[i], 1e-4f) << i;
+    }
     renderer.SetSortMode(kParticleSortOldestOnTop);
     Render(system);
     EXPECT_EQ(system.GetParticles().agePercent[0], 10.0f) << "youngest first";

@@ -33,7 +33,7 @@ uint8_t GUIClipTexel(int x, int y);
 
 // Backgrounds, images, carets and selections ("Internal-GUITextureClip.shader").
 Kyvex::Material* GetClipMaterial();
-// "Internal-GUITextureBlit.shader".
+// Pictures drawn without their alpha, still clipped ("Internal-GUITextureBlit.shader").
 Kyvex::Material* GetBlitMaterial();
 // Text ("Internal-GUITextureClipText.shader").
 Kyvex::Material* GetClipTextMaterial();

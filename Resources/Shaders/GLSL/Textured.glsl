@@ -6,6 +6,8 @@
 //   VERTEX_COLOR     times the vertex colour; TINT also times _Color, and
 //                    TINT_COLOR times _TintColor
 //   TEXTURE_ST       the texture's tiling and offset apply
+//   OPAQUE_TEXTURE   the texture's own alpha is ignored (a picture drawn
+//                    without blending its alpha; the tint and clip still apply)
 //   ALPHA_ONLY       the texture gives only the alpha (glyphs); DOUBLE twice
 //                    the colour (the GUI's half-grey tint shows a texture as
 //                    it is)
@@ -131,6 +133,9 @@ void main()
 #endif
 #ifdef TEXTURE_SAMPLE_ADD
     texel += _TextureSampleAdd;
+#endif
+#ifdef OPAQUE_TEXTURE
+    texel.a = 1.0;
 #endif
 #ifndef VERTEX_COLOR
     lowp vec4 v_color = vec4(1.0);

@@ -2,8 +2,11 @@
 // texture drawn through the GUI's clip material (over the built-in clip
 // shader as the sample data folder stores it) shows only inside the clip
 // rectangle, also under a quarter-turn GUI matrix; the clip-text material
-// draws the vertex colour where the glyph texture's alpha is set.
+// draws the vertex colour where the glyph texture's alpha is set; the blit
+// material draws a texture without its alpha, clipped the same way.
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 #include "Runtime/Foundation/Testing/TestRuntime.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestHost.h"
@@ -11,6 +14,7 @@
 #include "Runtime/IMGUI/GUIResources.h"
 #include "Runtime/IMGUI/Tests/Pixels/GUIPixelsTestSupport.h"
 #include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/TextRenderingModule.h"
@@ -35,6 +39,17 @@ protected:
         DrawTextureSimple(Rectf(-200, -200, 400, 400), m_Texture, ColorRGBA32(255, 255, 255, 255), m_Material);
     }
 
+    struct PixelCase
+    {
+        int x, y;
+        uint32_t color;
+    };
+    static void ExpectPixels(std::initializer_list<PixelCase> cases)
+    {
+        for (const PixelCase& c : cases)
+            EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    }
+
     Texture2D* m_Texture = nullptr;
 };
 } // namespace
@@ -43,14 +58,8 @@ TEST_F(ClipPixels, TheClipMaterialShowsTheTextureOnlyInsideTheClipRectangle)
 {
     state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);  // x 10..40, y 20..36
     DrawEverywhere();
-    struct Case
-    {
-        int x, y;
-        uint32_t color;
-    };
-    for (const Case& c : {Case{12, 22, kRed}, Case{37, 33, kRed}, Case{25, 28, kRed}, Case{5, 28, kBlack},
-                          Case{45, 28, kBlack}, Case{25, 15, kBlack}, Case{25, 40, kBlack}})
-        EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    ExpectPixels({{12, 22, kRed}, {37, 33, kRed}, {25, 28, kRed}, {5, 28, kBlack},
+                  {45, 28, kBlack}, {25, 15, kBlack}, {25, 40, kBlack}});
 }
 
 TEST_F(ClipPixels, UnderAQuarterTurnTheClipTurnsWithTheDrawing)
@@ -66,14 +75,8 @@ TEST_F(ClipPixels, UnderAQuarterTurnTheClipTurnsWithTheDrawing)
     state.clipState.SetMatrix(turn);
     state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);
     DrawEverywhere();
-    struct Case
-    {
-        int x, y;
-        uint32_t color;
-    };
-    for (const Case& c : {Case{30, 12, kRed}, Case{42, 38, kRed}, Case{36, 25, kRed}, Case{24, 25, kBlack},
-                          Case{48, 25, kBlack}, Case{36, 6, kBlack}, Case{36, 44, kBlack}})
-        EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    ExpectPixels({{30, 12, kRed}, {42, 38, kRed}, {36, 25, kRed}, {24, 25, kBlack},
+                  {48, 25, kBlack}, {36, 6, kBlack}, {36, 44, kBlack}});
 }
 
 TEST_F(ClipPixels, AClipRectangleOfHeightZeroShowsNothing)
@@ -100,15 +103,22 @@ TEST_F(ClipPixels, TheClipTextMaterialDrawsTheVertexColourWhereTheGlyphIs)
     state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);  // x 10..40, y 20..36
     // Wider than the clip on the left: the covered half reaches outside it.
     DrawTextureSimple(Rectf(-20, 0, 50, 16), glyphs, ColorRGBA32(0, 255, 0, 255), m_TextMaterial);
-    struct Case
-    {
-        int x, y;
-        uint32_t color;
-    };
     // Local x -20..5 is covered (screen -10..15), 5..30 is not (screen 15..40).
-    for (const Case& c : {Case{12, 22, kGreen}, Case{13, 33, kGreen}, Case{5, 28, kBlack}, Case{20, 28, kBlack},
-                          Case{37, 28, kBlack}, Case{12, 40, kBlack}})
-        EXPECT_EQ(GUIPixel(c.x, c.y), c.color) << c.x << "," << c.y;
+    ExpectPixels({{12, 22, kGreen}, {13, 33, kGreen}, {5, 28, kBlack}, {20, 28, kBlack},
+                  {37, 28, kBlack}, {12, 40, kBlack}});
+}
+
+TEST_F(ClipPixels, TheBlitMaterialDrawsATextureOpaqueAndOnlyInsideTheClipRectangle)
+{
+    RegisterBuiltinShader("Internal-GUITextureBlit.shader", 9003);
+    Kyvex::Material* blit = GetBlitMaterial();
+    Track(*blit);
+    // Half transparent: the blit draws its colour as it is, not blended.
+    Texture2D* halfRed = NewTexture(4, 4, [](int, int) { return Rgba(255, 0, 0, 128); });
+    state.clipState.Push(Rectf(10, 20, 30, 16), Vector2f(), Vector2f(), false);  // x 10..40, y 20..36
+    DrawTextureSimple(Rectf(-200, -200, 400, 400), halfRed, ColorRGBA32(255, 255, 255, 255), blit);
+    ExpectPixels({{12, 22, kRed}, {37, 33, kRed}, {5, 28, kBlack}, {45, 28, kBlack},
+                  {25, 15, kBlack}, {25, 40, kBlack}});
 }
 
 int main(int argc, char** argv)

@@ -184,7 +184,11 @@ void TextLayoutBuilder::ApplyFormatChanges(int& i)
             const TextFormat& image = change.format;
             const float bottom = m_CursorY + ascent;
             const float top_ = bottom - scale;
-            const float width = scale * (image.imageWidth / image.imageHeight);
+            // A rectangle without height (or with an endless side) has no
+            // aspect to scale by: the image takes no width rather than
+            // pushing the rest of the text off to infinity.
+            const float aspectWidth = scale * (image.imageWidth / image.imageHeight);
+            const float width = std::isfinite(aspectWidth) ? aspectWidth : 0.0f;
             UIVertex* quad = &m_Vertices[size_t(m_WriteCursor) - 4];
             const Vector3f positions[4] = {{m_CursorX, top_, 0}, {m_CursorX + width, top_, 0},
                                            {m_CursorX + width, bottom, 0}, {m_CursorX, bottom, 0}};

@@ -249,6 +249,20 @@ TEST_F(TextLayoutTest, AnImageTagBecomesAQuadOfItsRectangle)
     EXPECT_EQ(result.lineHeights, (std::vector<float>{24.0f}));
 }
 
+// An image whose rectangle has no height (or an endless width) has no
+// shape to scale: it takes no width, and the text after it stays in place.
+TEST_F(TextLayoutTest, AnImageWithoutAShapeTakesNoWidth)
+{
+    TextLayoutSettings settings;
+    settings.richText = true;
+    for (const std::u16string text : {u"a<quad height=0>b", u"a<quad width=inf>b"})
+    {
+        const LayoutResult result = Lay(text, settings);
+        EXPECT_EQ(result.carets[text.size() - 1].x, 8.0f);
+        EXPECT_EQ(result.bounds, Rectf(0, 0, 16, 16));
+    }
+}
+
 // A rebuilt texture notifies the text users while the layout requests its
 // glyphs: no object may be destroyed at once meanwhile.
 TEST_F(TextLayoutTest, GlyphRequestsForbidImmediateDestruction)

@@ -452,7 +452,10 @@ void TextLayoutBuilder::Align(int first, int count, float width)
 
 float TextLayoutBuilder::BaselineShift(float height) const
 {
-    if (!m_Font.IsDynamic())
+    // A dynamic font without a size or line spacing of its own has no
+    // equivalent size to scale its ascent by; its lines shift as a static
+    // font's do.
+    if (!m_Font.IsDynamic() || m_Font.m_FontSize == 0 || m_Font.m_LineSpacing == 0)
         return height - m_BaseLineHeight;
     const float spacing = m_Settings.lineSpacing == 0 ? 0 : height / m_Settings.lineSpacing;
     const float equivalentSize = m_Font.ScaleByLineSpacing(spacing);

@@ -263,6 +263,34 @@ TEST_F(TextLayoutTest, AnImageWithoutAShapeTakesNoWidth)
     }
 }
 
+// A dynamic font made without a size of its own has no size to compare a
+// line with: asked for text at 16 pixels, its lines sit where those of a
+// 16-pixel font do (no baseline shift) instead of at an undefined height.
+TEST_F(TextLayoutTest, ADynamicFontWithoutASizeStillPlacesItsLines)
+{
+    const LayoutResult expected = Lay(u"a\nb");
+    Font* sizeless = NewTexturedFont(LayoutBlocks(), 0);
+    const std::vector<uint16_t> units = Units(u"a\nb");
+    TextLayoutSettings settings;
+    settings.text = units.data();
+    settings.length = int(units.size());
+    settings.font = sizeless;
+    settings.size = 16;
+    settings.extentsHeight = FLT_MAX;
+    std::vector<UIVertex> vertices(4 * (units.size() + 1));
+    TextLayoutBuilder builder(settings, vertices);
+    builder.Setup();
+    builder.Layout();
+    ASSERT_EQ(builder.GetVertexCount(), expected.vertexCount);
+    for (int v = 0; v < expected.vertexCount; ++v)
+    {
+        EXPECT_EQ(vertices[size_t(v)].position.x, expected.vertices[size_t(v)].position.x) << "vertex " << v;
+        EXPECT_EQ(vertices[size_t(v)].position.y, expected.vertices[size_t(v)].position.y) << "vertex " << v;
+    }
+    EXPECT_EQ(builder.GetBounds(), expected.bounds);
+    DestroyTexturedFont(sizeless);
+}
+
 // A rebuilt texture notifies the text users while the layout requests its
 // glyphs: no object may be destroyed at once meanwhile.
 TEST_F(TextLayoutTest, GlyphRequestsForbidImmediateDestruction)

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -190,12 +191,18 @@ void ForwardShadowMaps::SetupShadowReceiverParams(const ShadowedLight& record) c
 
 void ForwardShadowMaps::ReleaseShadowJobs()
 {
-    if (m_Context.service == nullptr)
-        return;
+    TempRenderTexturePool* pool = GetRenderTexturePool();
     const auto release = [&](ShadowedLight& record) {
-        if (record.job != nullptr)
+        if (record.job != nullptr && m_Context.service != nullptr)
             m_Context.service->ReleaseJob(record.job);
         record.job = nullptr;
+        // A stereo mask is in no cache: it goes back to the pool here or is lost.
+        if (!record.temporaryTexture)
+            return;
+        if (record.texture != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(record.texture);
+        record.texture = nullptr;
+        record.temporaryTexture = false;
     };
     release(m_Main);
     for (ShadowedLight& record : m_Others)

@@ -81,7 +81,8 @@ public:
     void RenderLightShadowMap(ShadowedLight& record);
     // The receiver built-ins of a record.
     void SetupShadowReceiverParams(const ShadowedLight& record) const;
-    // Hands every started job back to the service.
+    // Hands every started job back to the service and every temporary
+    // (stereo) mask back to the temporary pool; the end of the loop call.
     void ReleaseShadowJobs();
 
     const ShadowedLight* GetMainShadowedLight() const { return m_Main.light != nullptr ? &m_Main : nullptr; }

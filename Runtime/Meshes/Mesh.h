@@ -124,6 +124,12 @@ struct BlendShapeData
     std::vector<float> fullWeights; // one per shape frame
 
     void Clear() { *this = BlendShapeData(); }
+    // Channel lookups (BlendShapeChannels.cpp): the channel's name, the empty
+    // text for an index out of range; the first channel of that name or name
+    // hash (the CRC-32 of the name that animation bindings carry), -1 when none.
+    const std::string& GetChannelName(int index) const;
+    int GetChannelIndex(const std::string& name) const;
+    int GetChannelIndexByHash(unsigned hash) const;
     static const char* GetTypeString() { return "BlendShapeData"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -207,6 +213,13 @@ struct StrideIterator
     UInt8* pointer = nullptr;
     UInt32 stride = 0;
     T& operator[](size_t i) const { return *reinterpret_cast<T*>(pointer + i * stride); }
+    T& operator*() const { return *reinterpret_cast<T*>(pointer); }
+    StrideIterator& operator++()
+    {
+        pointer += stride;
+        return *this;
+    }
+    bool operator==(const StrideIterator& other) const { return pointer == other.pointer; }
     bool IsNull() const { return pointer == nullptr; }
 };
 
@@ -303,18 +316,24 @@ public:
     // Vertices.
     UInt32 GetVertexCount() const { return m_Shared->m_VertexData.GetVertexCount(); }
     UInt32 GetAvailableChannels() const { return m_Shared->m_VertexData.GetChannelMask(); }
+    // A channel walked from vertex 0 (begin) to one past the last vertex
+    // (end), when it is stored in `format` with at least `minimumDimension`
+    // components. Otherwise both are null: stride 0 for another form, stride
+    // 1 when the mesh has no vertex data at all.
+    template<class T>
+    StrideIterator<T> GetChannelBegin(int channel, int format, int minimumDimension)
+    {
+        return ChannelAt<T>(channel, format, minimumDimension, 0);
+    }
+    template<class T>
+    StrideIterator<T> GetChannelEnd(int channel, int format, int minimumDimension)
+    {
+        return ChannelAt<T>(channel, format, minimumDimension, GetVertexCount());
+    }
     template<class T>
     StrideIterator<T> GetChannelIterator(int channel, int format, int minimumDimension)
     {
-        VertexData& data = m_Shared->m_VertexData;
-        const ChannelInfo& info = data.GetChannel(channel);
-        StrideIterator<T> view;
-        if (info.format == format && info.dimension >= minimumDimension && info.dimension != 0)
-        {
-            view.pointer = data.GetChannelPointer(channel);
-            view.stride = data.GetChannelStride(channel);
-        }
-        return view;
+        return GetChannelBegin<T>(channel, format, minimumDimension);
     }
     void ResizeVertices(UInt32 count, UInt32 channelMask);
     void ResizeVerticesWithFormats(UInt32 count, UInt32 channelMask, UInt32 recreate, const VertexChannelsLayout& formats);
@@ -383,6 +402,25 @@ public:
     SharedMeshData& GetWritableSharedData() { return *m_Shared; }
 
 private:
+    template<class T>
+    StrideIterator<T> ChannelAt(int channel, int format, int minimumDimension, UInt32 vertex)
+    {
+        VertexData& data = m_Shared->m_VertexData;
+        StrideIterator<T> view;
+        if (data.GetDataPtr() == nullptr)
+        {
+            view.stride = 1;
+            return view;
+        }
+        const ChannelInfo& info = data.GetChannel(channel);
+        if (info.format == format && info.dimension >= minimumDimension && info.dimension != 0)
+        {
+            view.stride = data.GetChannelStride(channel);
+            view.pointer = data.GetChannelPointer(channel) + size_t(vertex) * view.stride;
+        }
+        return view;
+    }
+
     template<class TransferFunction>
     void TransferFields(TransferFunction& transfer);
     template<class TransferFunction>

@@ -6,6 +6,7 @@
 
 #include "Runtime/Foundation/Geometry/TriangleStrips.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/VertexNormals.h"
 #include "Runtime/Objects/ObjectLog.h"
 
 namespace
@@ -460,22 +461,7 @@ void Mesh::RecalculateNormals()
         StrideIterator<Vector3f> positions = GetChannelIterator<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
         StrideIterator<Vector3f> normals = GetChannelIterator<Vector3f>(kShaderChannelNormal, kChannelFormatFloat, 3);
         if (!positions.IsNull() && !normals.IsNull())
-        {
-            for (UInt32 v = 0; v < count; ++v)
-                normals[v] = Vector3f::zero;
-            for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-            {
-                const UInt32 a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-                if (a >= count || b >= count || c >= count)
-                    continue;
-                const Vector3f n = Cross(positions[b] - positions[a], positions[c] - positions[a]);
-                normals[a] += n;
-                normals[b] += n;
-                normals[c] += n;
-            }
-            for (UInt32 v = 0; v < count; ++v)
-                normals[v] = NormalizeOrZero(normals[v]);
-        }
+            ComputeVertexNormals(positions, triangles.data(), count, triangles.size() / 3, normals);
     }
     MarkVerticesChanged();
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Hash/CRC32.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
-#include "Runtime/Meshes/Skinning/BlendShapeChannels.h"
 
 namespace
 {
@@ -46,7 +46,7 @@ bool BlendshapePropertyBinding::GenerateBinding(const char* attribute, bool isOb
 int BlendshapePropertyBinding::BindValue(Object& target, uint32_t attribute, uint32_t& outBound) const
 {
     Mesh* mesh = static_cast<SkinnedMeshRenderer&>(target).GetSharedMesh();
-    const int channel = mesh != nullptr ? GetChannelIndexByHash(mesh->GetBlendShapeData(), attribute) : -1;
+    const int channel = mesh != nullptr ? mesh->GetBlendShapeData().GetChannelIndexByHash(attribute) : -1;
     if (channel < 0)
         return -1;
     outBound = uint32_t(channel);
@@ -67,7 +67,7 @@ std::string BlendshapePropertyBinding::SerializedPropertyPathToCurveAttribute(Ob
     Mesh* mesh = renderer.GetSharedMesh();
     if (mesh == nullptr || static_cast<unsigned long>(index) >= renderer.GetBlendShapeChannelCount())
         return {};
-    return kCurvePrefix + GetChannelName(mesh->GetBlendShapeData(), int(index));
+    return kCurvePrefix + mesh->GetBlendShapeData().GetChannelName(int(index));
 }
 
 std::string BlendshapePropertyBinding::CurveAttributeToSerializedPath(const AnimationBoundCurve& curve) const

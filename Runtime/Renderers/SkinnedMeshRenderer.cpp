@@ -522,9 +522,6 @@ BoneMatrixJobData* SkinnedMeshRenderer::CreateBoneMatrixJobData(Matrix4x4f* out,
 
 void SkinnedMeshRenderer::LogBoneInfluenceMismatch()
 {
-    if (m_LoggedBoneInfluences)
-        return;
-    m_LoggedBoneInfluences = true;
     ErrorStringObject("Bone influences do not match bones.", GetInstanceID());
 }
 

@@ -115,7 +115,7 @@ public:
     Kyvex::Component* GetCloth() const { return m_Cloth; }
     // Set by a Cloth on the same game object (null when it goes).
     void SetCloth(Kyvex::Component* cloth) { m_Cloth = cloth; }
-    // Logs the bone-influence error once per renderer.
+    // Logs the bone-influence error; called each time a refused mesh is prepared.
     void LogBoneInfluenceMismatch();
 
     // The visible skinned renderers, longest-standing member first.
@@ -144,7 +144,6 @@ private:
     bool m_DirtyAABB = true;
     bool m_IsVisible = false;               // between OnBecameVisible and OnBecameInvisible
     bool m_NeedsSkin = false;
-    bool m_LoggedBoneInfluences = false;
     VertexBuffer* m_SkinnedVertexBuffer = nullptr;
     dynamic_array<UInt8> m_CPUSkinBuffer;   // cloth destination
     Kyvex::Component* m_Cloth = nullptr;

@@ -11,7 +11,6 @@
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Meshes/Skinning/BlendShapeChannels.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Player/GameObjects/GameObjectLookups.h"
@@ -135,7 +134,7 @@ bool BindBlendShape(Object& targetObject, const char* attribute, UInt64& target,
     if (std::strncmp(attribute, kBlendShapePrefix, sizeof kBlendShapePrefix - 1) != 0)
         return false;
     const Mesh* mesh = static_cast<SkinnedMeshRenderer&>(targetObject).GetMesh();
-    const int channel = mesh ? GetChannelIndex(mesh->GetBlendShapeData(), attribute + sizeof kBlendShapePrefix - 1) : -1;
+    const int channel = mesh ? mesh->GetBlendShapeData().GetChannelIndex(attribute + sizeof kBlendShapePrefix - 1) : -1;
     if (channel < 0)
         return false;
     target = reinterpret_cast<uintptr_t>(&targetObject);

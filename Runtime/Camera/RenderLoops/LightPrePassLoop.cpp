@@ -326,22 +326,24 @@ void LightPrePassLoop(RenderLoop& loop, RenderObjectDataList& objects, DeferredO
     const int qualityShadows = DeferredQualityShadows();
     if (CullResults* cull = loop.GetCullResults())
         PrepareActiveLights(*cull, receivers, qualityShadows, camera, lights);
-    if (device.GetRenderer() == 8)
+    const bool basePassDepth = device.GetRenderer() == 8;
+    if (basePassDepth)
     {
         out.depthTexture = RenderBasePassDepthTexture(loop, objects);
         out.depthTextureProduced = out.depthTexture != nullptr;
     }
-    else
-        ResolveDeferredDepthTexture(loop, state.target, out);
     if (NeedsLeftoverDepth(camera, lights))
     {
         // On renderer type 8 the base-pass depth texture holds the depth.
         CameraTargetSurfaces depthTarget = state.target;
-        if (device.GetRenderer() == 8 && out.depthTexture != nullptr)
+        if (basePassDepth && out.depthTexture != nullptr)
             depthTarget = {out.depthTexture->GetColorSurface(), out.depthTexture->GetDepthSurface(), out.depthTexture};
         RenderLeftoverDepth(out.leftovers, depthTarget, (camera.GetDepthTextureMode() & 1) != 0);
         MakeCameraTargetCurrent(state.target);
     }
+    // Resolved after the leftovers' depth, so that the depth texture holds them too.
+    if (!basePassDepth)
+        ResolveDeferredDepthTexture(loop, state.target, out);
 
     RenderLighting(state, lights, qualityShadows, fade);
     Quillform::SetPassStencilEnabled(true);

@@ -302,22 +302,12 @@ TEST_F(DeferredLights, LeftoversReachTheDepthBufferWhenTheCameraAsksForDepth)
     Track(*settings);
     ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
     settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
-    Shader& shader = NewShader("Shader \"Test/ForwardCaster\" { SubShader { " +
-                               Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
-                               Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }");
-    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
-    Track(*object);
     std::vector<std::string> log;
     ShadowRecordingRenderer receiver(log, "receiver", true), other(log, "other", false);
     VisibleNode nodes[2];
     nodes[0].renderer = &receiver;
     nodes[1].renderer = &other;
-    RenderObjectData record;
-    record.material = object;
-    record.shader = &shader;
-    record.queue = 2000;
-    record.lightmapIndices = 0xFFFFFFFF;
-    RenderObjectDataList objects = RecordsFor(nodes, record);
+    const RenderObjectDataList objects = ForwardCasterRecords(nodes);
     CameraFrame frame(*camera);
     const bool savedNative = GetGpuCaps().hasNativeDepthTexture;
     GetGpuCaps().hasNativeDepthTexture = true;
@@ -352,6 +342,31 @@ TEST_F(DeferredLights, LeftoversReachTheDepthBufferWhenTheCameraAsksForDepth)
     }
     camera->SetDepthTextureMode(0);
     GetGpuCaps().hasNativeDepthTexture = savedNative;
+}
+
+// The light pre-pass on renderer type 11 resolves the camera depth only
+// after the leftovers' depth is drawn, so the depth texture holds them.
+TEST_F(DeferredLights, ThePrePassResolvesItsDepthTextureAfterTheLeftoversDepth)
+{
+    std::vector<std::string> log;
+    ShadowRecordingRenderer receiver(log, "receiver", true), other(log, "other", false);
+    VisibleNode nodes[2];
+    nodes[0].renderer = &receiver;
+    nodes[1].renderer = &other;
+    RenderObjectDataList objects = ForwardCasterRecords(nodes);
+    CameraFrame frame(*camera);
+    const bool savedNative = GetGpuCaps().hasNativeDepthTexture;
+    GetGpuCaps().hasNativeDepthTexture = true;
+    camera->SetDepthTextureMode(kDepthTextureModeDepth);
+    device.resolveLog = &log;
+    DeferredOutputs out;
+    LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+    device.resolveLog = nullptr;
+    camera->SetDepthTextureMode(0);
+    GetGpuCaps().hasNativeDepthTexture = savedNative;
+    EXPECT_EQ(out.leftovers.size(), 2u);
+    EXPECT_TRUE(out.depthTextureProduced);
+    EXPECT_EQ(log, (std::vector<std::string>{"receiver render 0", "other render 0", "resolve depth"}));
 }
 
 // Adding a list to a deferred path's depth texture: drawn for the

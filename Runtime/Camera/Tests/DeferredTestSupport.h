@@ -97,7 +97,12 @@ public:
     }
     void ImmediateEnd() override { Record(0); }
     GpuProgram* BuildGpuProgram(int, const char*, CreateGpuProgramOutput&) override { return new LightProgram; }
-    void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override { ++depthResolves; }
+    void ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) override
+    {
+        ++depthResolves;
+        if (resolveLog != nullptr)
+            resolveLog->push_back("resolve depth");
+    }
     void Clear(uint32_t flags, const float color[4], float, int) override
     {
         clears.push_back(flags);
@@ -126,6 +131,7 @@ public:
     std::vector<uint32_t> clears;
 
     int depthResolves = 0;
+    std::vector<std::string>* resolveLog = nullptr; // where a depth resolve is noted among the draws, when set
 
     std::vector<Draw> draws;
 
@@ -299,6 +305,23 @@ protected:
         CleanupGlobalPropertySheet();
         ClearGLES3ProgramsFromCaps();
         SetGfxDevice(m_Previous);
+    }
+    // The records of the objects of `nodes` (renderers set) with a shader of
+    // forward and shadow-caster passes only, which every deferred path hands back.
+    template<size_t N>
+    RenderObjectDataList ForwardCasterRecords(const VisibleNode (&nodes)[N])
+    {
+        Shader& shader = NewShader("Shader \"Test/ForwardCaster\" { SubShader { " +
+                                   Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
+                                   Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }");
+        Kyvex::Material* material = Kyvex::Material::CreateMaterial(shader, 0);
+        Track(*material);
+        RenderObjectData record;
+        record.material = material;
+        record.shader = &shader;
+        record.queue = 2000;
+        record.lightmapIndices = 0xFFFFFFFF;
+        return RecordsFor(nodes, record);
     }
     Shader& NewShader(const std::string& text)
     {

@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/ForwardShadowMaps.h"
+#include "Runtime/Camera/Tests/TemporaryPoolTestSupport.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/Light.h"
@@ -27,6 +28,7 @@ public:
     std::vector<MinMaxAABB> jobBounds;
     bool screenSpace = false;
     RenderTexture* shadowMap = nullptr; // what every render produces
+    RenderTexture* mask = reinterpret_cast<RenderTexture*>(0x2000); // what every collection produces
 
     ShadowMapJobHeader* BeginShadowMap(CullResults&, const CulledLight& light, const MinMaxAABB& bounds) override
     {
@@ -44,7 +46,7 @@ public:
     RenderTexture* CollectScreenSpaceShadows(const CulledLight& light, const CachedShadowMap&) override
     {
         log.push_back("collect " + std::to_string(light.light->GetInstanceID()));
-        return reinterpret_cast<RenderTexture*>(0x2000);
+        return mask;
     }
     void SetCascadeShaderState(const CachedShadowMap&) override { log.push_back("cascades"); }
     void ReleaseJob(ShadowMapJobHeader* job) override
@@ -208,5 +210,28 @@ TEST_F(ForwardShadowMapsTest, DirectionalMapsAreCollectedIntoScreenSpaceMasks)
     EXPECT_FLOAT_EQ(offset.y, 0.5f / 128.0f);
     const BuiltinVector data = device.GetBuiltinParamValues().Vector(BuiltinVectorIndexOf("_LightShadowData"));
     EXPECT_FLOAT_EQ(data.x, 0.25f);
+}
+// In stereo the mask is a temporary of this call alone: the cache keeps the
+// shadow map, and the end of the call hands the mask back to the pool.
+TEST_F(ForwardShadowMapsTest, AStereoMaskGoesBackToThePoolAtTheEndOfTheCall)
+{
+    TemporaryPoolScope temporaries;
+    service.screenSpace = true;
+    service.mask = temporaries.Pool().GetTempBuffer(16, 16, 0, 0, 0, 0, 1);
+    const CulledLight& main = AddLight(kLightDirectional, Vector3f(), 0);
+    ForwardShadowContext context = Context();
+    context.stereo = true;
+    {
+        ForwardShadowMaps shadows(context);
+        shadows.AddMainLightReceiver(kUnitBox, main);
+        shadows.PrepareShadowMaps();
+        shadows.RenderShadowMaps();
+        EXPECT_EQ(shadows.GetMainShadowedLight()->texture, service.mask);
+        EXPECT_EQ(ShadowMapCache::Find(cache, main.light)->texture, map);
+        EXPECT_EQ(temporaries.Pool().GetTakenCount(), 1u);
+        shadows.ReleaseShadowJobs();
+        EXPECT_EQ(temporaries.Pool().GetTakenCount(), 0u);
+    }
+    EXPECT_EQ(temporaries.Pool().GetFreeCount(), 1u);
 }
 } // namespace

@@ -1,5 +1,3 @@
-#include "Runtime/Meshes/Skinning/BlendShapeChannels.h"
-
 #include <algorithm>
 
 #include "Runtime/Meshes/Mesh.h"
@@ -14,18 +12,18 @@ int FindChannel(const BlendShapeData& data, Predicate matches)
 }
 } // namespace
 
-const std::string& GetChannelName(const BlendShapeData& data, int index)
+const std::string& BlendShapeData::GetChannelName(int index) const
 {
     static const std::string empty;
-    return index >= 0 && size_t(index) < data.channels.size() ? data.channels[size_t(index)].name : empty;
+    return index >= 0 && size_t(index) < channels.size() ? channels[size_t(index)].name : empty;
 }
 
-int GetChannelIndex(const BlendShapeData& data, const std::string& name)
+int BlendShapeData::GetChannelIndex(const std::string& name) const
 {
-    return FindChannel(data, [&](const MeshBlendShapeChannel& channel) { return channel.name == name; });
+    return FindChannel(*this, [&](const MeshBlendShapeChannel& channel) { return channel.name == name; });
 }
 
-int GetChannelIndexByHash(const BlendShapeData& data, unsigned hash)
+int BlendShapeData::GetChannelIndexByHash(unsigned hash) const
 {
-    return FindChannel(data, [&](const MeshBlendShapeChannel& channel) { return channel.nameHash == hash; });
+    return FindChannel(*this, [&](const MeshBlendShapeChannel& channel) { return channel.nameHash == hash; });
 }

@@ -198,6 +198,63 @@ TEST(MeshEditing, RecalculateNormalsOfAQuad)
         EXPECT_EQ(n, Vector3f(0, 0, -1));
 }
 
+// Small models (a millimetre quad: each face normal is 1e-6 long before
+// normalising) still get unit normals; a vertex used only by a degenerate
+// triangle keeps a zero normal.
+TEST(MeshEditing, RecalculateNormalsOfASmallQuadAndADegenerateTriangle)
+{
+    MeshPtr mesh = NewMesh();
+    const float mm = 0.001f;
+    Vector3f vertices[6] = {{0, 0, 0}, {0, mm, 0}, {mm, mm, 0}, {mm, 0, 0}, {5, 5, 5}, {6, 6, 6}};
+    mesh->SetVertices(vertices, 6);
+    const UInt32 triangles[9] = {0, 1, 2, 0, 2, 3, 4, 5, 4};
+    mesh->SetIndices(triangles, 9, 0, kPrimitiveTriangles, 0);
+    mesh->RecalculateNormals();
+    std::vector<Vector3f> normals(6);
+    mesh->GetNormals(normals.data());
+    for (int v = 0; v < 4; ++v)
+    {
+        EXPECT_NEAR(normals[v].x, 0.0f, 1e-6f) << v;
+        EXPECT_NEAR(normals[v].y, 0.0f, 1e-6f) << v;
+        EXPECT_NEAR(normals[v].z, -1.0f, 1e-6f) << v;
+    }
+    EXPECT_EQ(normals[4], Vector3f::zero);
+    EXPECT_EQ(normals[5], Vector3f::zero);
+}
+
+// Walking a channel from begin to end visits every vertex once; a channel
+// asked for in another form, or a mesh without vertex data, gives null ends.
+TEST(MeshEditing, ChannelBeginAndEndWalkOneChannel)
+{
+    MeshPtr mesh = NewFilledMesh(5, {});
+    std::vector<Vector3f> positions(5);
+    mesh->GetVertices(positions.data());
+    StrideIterator<Vector3f> it = mesh->GetChannelBegin<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
+    const StrideIterator<Vector3f> end = mesh->GetChannelEnd<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
+    size_t visited = 0;
+    for (; !it.IsNull() && !(it == end); ++it, ++visited)
+        EXPECT_EQ(*it, positions[visited]);
+    EXPECT_EQ(visited, 5u);
+
+    MeshPtr empty = NewMesh();
+    const struct
+    {
+        Mesh* mesh;
+        int channel, format, dimension;
+        UInt32 stride;
+    } refused[] = {{mesh.get(), kShaderChannelVertex, kChannelFormatFloat, 4, 0},
+                   {mesh.get(), kShaderChannelColor, kChannelFormatFloat, 1, 0},
+                   {mesh.get(), kShaderChannelTangent, kChannelFormatFloat, 1, 0},
+                   {empty.get(), kShaderChannelVertex, kChannelFormatFloat, 3, 1}};
+    for (const auto& c : refused)
+    {
+        const StrideIterator<float> begin = c.mesh->GetChannelBegin<float>(c.channel, c.format, c.dimension);
+        const StrideIterator<float> last = c.mesh->GetChannelEnd<float>(c.channel, c.format, c.dimension);
+        EXPECT_TRUE(begin.IsNull() && last.IsNull()) << c.channel;
+        EXPECT_EQ(begin.stride, c.stride) << c.channel;
+    }
+}
+
 TEST(MeshEditing, BoneIndicesAndBonesBounds)
 {
     MeshPtr mesh = NewFilledMesh(2, {});

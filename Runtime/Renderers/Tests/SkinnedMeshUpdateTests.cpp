@@ -35,7 +35,7 @@ TEST_F(SkinnedMeshTest, TrailingWeightsAtOrBelowTheThresholdAreNotActive)
     }
 }
 
-TEST_F(SkinnedMeshTest, BoneInfluencesBeyondTheBonesAreLoggedOncePerRendererAndNeverSkinned)
+TEST_F(SkinnedMeshTest, BoneInfluencesBeyondTheBonesAreLoggedEachTimePreparedAndNeverSkinned)
 {
     Mesh& mesh = NewSkinnedMesh(5, 7);
     SkinnedMeshRenderer& first = NewRenderer(mesh, 5);
@@ -51,7 +51,7 @@ TEST_F(SkinnedMeshTest, BoneInfluencesBeyondTheBonesAreLoggedOncePerRendererAndN
     for (size_t at = text.find("Bone influences do not match bones."); at != std::string::npos;
          at = text.find("Bone influences do not match bones.", at + 1))
         ++count;
-    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(count, 6u);
     EXPECT_EQ(first.GetSkinnedVertexBuffer(), nullptr);
 }
 

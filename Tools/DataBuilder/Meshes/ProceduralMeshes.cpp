@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
@@ -359,7 +360,7 @@ void AddSkinAndBlendShape(Mesh& mesh, const Geometry& g)
         }
     }
     shapes.shapes.push_back(MeshBlendShape{0, UInt32(shapes.vertices.size()), false, false});
-    shapes.channels.push_back(MeshBlendShapeChannel{"bulge", 0x6275, 0, 1});
+    shapes.channels.push_back(MeshBlendShapeChannel{"bulge", CRC32OfText("bulge"), 0, 1});
     shapes.fullWeights.push_back(100.0f);
     Matrix4x4f top;
     top.Get(1, 3) = -2.0f;

@@ -245,7 +245,6 @@ TEST(ApplyBlendShapes, FramesWeighAsTheirFullWeightsSay)
 }
 } // namespace
 
-#include "Runtime/Meshes/Skinning/BlendShapeChannels.h"
 
 namespace
 {
@@ -259,12 +258,12 @@ TEST(BlendShapeChannels, LookupsFindTheFirstMatchOrNothing)
         channel.nameHash = UInt32(channel.name.size());
         data.channels.push_back(channel);
     }
-    EXPECT_EQ(GetChannelName(data, 1), "blink");
-    EXPECT_EQ(GetChannelName(data, 3), "");
-    EXPECT_EQ(GetChannelName(data, -1), "");
-    EXPECT_EQ(GetChannelIndex(data, "smile"), 0);
-    EXPECT_EQ(GetChannelIndex(data, "frown"), -1);
-    EXPECT_EQ(GetChannelIndexByHash(data, 5), 0);
-    EXPECT_EQ(GetChannelIndexByHash(data, 9), -1);
+    EXPECT_EQ(data.GetChannelName(1), "blink");
+    EXPECT_EQ(data.GetChannelName(3), "");
+    EXPECT_EQ(data.GetChannelName(-1), "");
+    EXPECT_EQ(data.GetChannelIndex("smile"), 0);
+    EXPECT_EQ(data.GetChannelIndex("frown"), -1);
+    EXPECT_EQ(data.GetChannelIndexByHash(5), 0);
+    EXPECT_EQ(data.GetChannelIndexByHash(9), -1);
 }
 } // namespace

@@ -60,6 +60,10 @@ void Camera::CullCameraLights(CullResults& results)
     CullLights(lightCamera, results.lights, results.sceneCullingFence);
     results.hasMainLight = results.lights.hasMainLight ? 1 : 0;
     results.hasDirectionalShadows = results.lights.anyDirectionalShadows ? 1 : 0;
+    const CulledLightSet& culled = results.lights;
+    results.lightCategoryCounts[0] = culled.directionalCount;
+    results.lightCategoryCounts[1] = culled.onScreenSpotCount + culled.onScreenPointCount;
+    results.lightCategoryCounts[2] = culled.offScreenSpotCount + culled.offScreenPointCount;
     PerRendererLightListInputs inputs;
     inputs.renderingPath = CalculateRenderingPath();
     inputs.hasProbeTetrahedra = GetLightmapSettings().HasLightProbeTetrahedra();

@@ -124,6 +124,10 @@ TEST_F(CameraShadowCulling, EachShadowedLightCullsItsCasters)
     // A light inside the view throws nothing from outside it into the view.
     EXPECT_EQ(CasterNames(results, point), (std::vector<std::string>{"Near"}));
     EXPECT_TRUE(CasterNames(results, plain).empty());
+    // The sun, and both point lights on screen.
+    EXPECT_EQ(1, results.lightCategoryCounts[0]);
+    EXPECT_EQ(2, results.lightCategoryCounts[1]);
+    EXPECT_EQ(0, results.lightCategoryCounts[2]);
 }
 
 // Without shadows in the quality level nothing is culled for shadows.

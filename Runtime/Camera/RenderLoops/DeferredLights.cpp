@@ -149,7 +149,7 @@ void SetupLightShadows(DeferredLightingContext& context, const ActiveLight& acti
     if (context.qualityShadows == 0 || service == nullptr || (active.job == nullptr && active.cached == nullptr))
         return;
     const int shadowType = context.qualityShadows == 1 ? std::min(light.GetShadowType(), 1) : light.GetShadowType();
-    SetShadowKeywords(global.keywords, culled.lightType, shadowType, false, true, false);
+    SetShadowKeywords(global.keywords, culled.lightType, shadowType, false, true);
     device.SetViewMatrix(context.savedView);
     SetStencilDisabled(device);
     if (active.cached != nullptr)

@@ -42,14 +42,16 @@ namespace KyvexApp
         }
 
         // The page count and the positions of its pages. A count below one
-        // keeps a positions array set in the scene, else gives one page at 0.
+        // keeps a positions array set in the scene, its first page moved to
+        // the start (0), else gives one page at 0.
         public void SetPageCount(int count)
         {
             PageCount = count;
             if (count < 1)
             {
                 if (Positions == null || Positions.Length == 0)
-                    Positions = new float[] { 0 };
+                    Positions = new float[1];
+                Positions[0] = 0;
                 Step = 0;
                 return;
             }

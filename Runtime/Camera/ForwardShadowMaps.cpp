@@ -111,8 +111,7 @@ void ForwardShadowMaps::RenderLightShadowMap(ShadowedLight& record)
 {
     const CulledLight& light = *record.light;
     ShaderKeywordSet& keywords = *m_Context.keywords;
-    SetShadowKeywords(keywords, light.lightType, light.light->GetShadowType(), false, m_Context.allowSoftShadows,
-                      m_Context.splitSpheres);
+    SetShadowKeywords(keywords, light.lightType, light.light->GetShadowType(), false, m_Context.allowSoftShadows);
     m_Context.device->SetViewMatrix(m_Context.worldToCamera);
 
     const bool wasCached = record.cached != nullptr;

@@ -51,7 +51,6 @@ struct ForwardShadowContext
     float fadeDistances[2] = {};  // first and second shadow fade distances
     bool stereo = false;
     bool allowSoftShadows = true;
-    bool splitSpheres = false;    // stable-fit cascades
     // Makes the camera's target current again for drawing (flags as the
     // camera's render set-up takes them); may be empty.
     std::function<void(int flags)> setupRender;

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
@@ -76,15 +77,28 @@ void SetShadowsOffKeywords(ShaderKeywordSet& keywords)
     keywords.Enable(kKeywordShadowsOff);
 }
 
-void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace, bool allowSoft,
-                       bool splitSpheres)
+namespace
+{
+// Stable-fit cascades (the quality level's shadow projection 1) are chosen
+// per receiver by the split spheres; without a quality level, the default
+// projection, stable fit, holds.
+bool UsesSplitSpheres()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr || quality->GetCurrentIndex() < 0 || quality->GetCurrentIndex() >= quality->GetLevelCount())
+        return true;
+    return quality->GetCurrent().shadowProjection == 1;
+}
+} // namespace
+
+void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace, bool allowSoft)
 {
     for (int keyword : {kKeywordShadowsOff, kKeywordShadowsSoft, kKeywordShadowsNative, kKeywordShadowsDepth,
                         kKeywordShadowsScreen, kKeywordShadowsCube, kKeywordShadowsSplitSpheres})
         keywords.Disable(keyword);
     if (shadowType == 2 && allowSoft)
         keywords.Enable(kKeywordShadowsSoft);
-    if (lightType == kLightDirectional && shadowType != 0 && splitSpheres)
+    if (lightType == kLightDirectional && shadowType != 0 && UsesSplitSpheres())
         keywords.Enable(kKeywordShadowsSplitSpheres);
     // Maps the device compares in hardware are sampled natively; a
     // screen-space mask only where the device cannot collect it itself.

@@ -82,7 +82,6 @@ public:
     virtual void SetCascadeShaderState(const CachedShadowMap& map) = 0;
     virtual void ReleaseJob(ShadowMapJobHeader* job) = 0;
     virtual bool SupportsScreenSpaceShadows() const = 0;
-    virtual bool UsesCascades() const = 0;
 };
 
 ShadowMapService* GetShadowMapService();
@@ -95,9 +94,9 @@ void SetShadowsOffKeywords(ShaderKeywordSet& keywords);
 // SHADOWS_NATIVE where the device samples the map natively (for a mask,
 // only when the service cannot collect masks); soft shadows when the
 // light's type asks and `allowSoft`; split spheres for a shadowed
-// directional light with `splitSpheres` (stable fit).
-void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace, bool allowSoft,
-                       bool splitSpheres);
+// directional light while the quality level's shadow projection is stable
+// fit (1).
+void SetShadowKeywords(ShaderKeywordSet& keywords, int lightType, int shadowType, bool screenSpace, bool allowSoft);
 
 // Whether any of a world box lies closer than the shadow distance along the
 // camera's view direction (objects wholly beyond it neither cast nor receive).

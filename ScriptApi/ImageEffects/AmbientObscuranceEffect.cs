@@ -10,16 +10,13 @@ namespace KyvexEngine.ImageEffects
     [ComponentMenu("Image Effects/Rendering/Screen Space Ambient Obscurance")]
     public class AmbientObscuranceEffect : PostEffectBase
     {
-        // 0 to 3.
-        public float intensity = 0.5f;
-        // 0.1 to 3.
-        public float radius = 0.2f;
-        // 0 to 3 two-axis rounds.
-        public int blurRounds = 1;
-        // 0 to 5.
-        public float blurDepthDistance = 1.25f;
-        // 0 or 1: the right shift of the source size for the estimate.
-        public int sizeShift = 0;
+        [FieldRange(0.0f, 3.0f)] public float intensity = 0.5f;
+        [FieldRange(0.1f, 3.0f)] public float radius = 0.2f;
+        // Two-axis blur rounds.
+        [FieldRange(0, 3)] public int blurRounds = 1;
+        [FieldRange(0.0f, 5.0f)] public float blurDepthDistance = 1.25f;
+        // The right shift of the source size for the estimate.
+        [FieldRange(0, 1)] public int sizeShift = 0;
         public Texture2D rotationNoise;
         public Shader obscuranceShader;
         Material obscuranceMaterial;

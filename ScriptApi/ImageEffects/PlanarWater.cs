@@ -46,7 +46,7 @@ namespace KyvexEngine.ImageEffects
         int m_RefractionTextureSize;
 
         // Set while any water renders its auxiliary cameras.
-        static bool s_RenderingWater;
+        static bool renderingWater;
 
         public void OnWillRenderObject()
         {
@@ -56,9 +56,9 @@ namespace KyvexEngine.ImageEffects
             Camera cam = Camera.current;
             if (!cam)
                 return;
-            if (s_RenderingWater)
+            if (renderingWater)
                 return;
-            s_RenderingWater = true;
+            renderingWater = true;
             int oldPixelLightCount = QualitySettings.pixelLightCount;
             try
             {
@@ -83,7 +83,7 @@ namespace KyvexEngine.ImageEffects
             {
                 if (pixelLightsOff)
                     QualitySettings.pixelLightCount = oldPixelLightCount;
-                s_RenderingWater = false;
+                renderingWater = false;
             }
         }
 

@@ -21,14 +21,14 @@ namespace KyvexEngine.ImageEffects
 
         Vector3 m_LastCameraPosition;
         Camera m_ReflectionCamera;
-        Material m_TileMaterial;
+        Material tileMaterial;
         // Scene cameras already reflected this frame; cleared in LateUpdate.
         Dictionary<Camera, bool> renderedCameras;
 
         protected virtual void Start()
         {
             TiledWaterBase waterBase = GetComponent<TiledWaterBase>();
-            m_TileMaterial = waterBase ? waterBase.tileMaterial : null;
+            tileMaterial = waterBase ? waterBase.tileMaterial : null;
         }
 
         protected virtual void OnEnable()
@@ -52,8 +52,8 @@ namespace KyvexEngine.ImageEffects
         public void OnTileRendered(Transform tile, Camera camera)
         {
             RenderForCamera(camera);
-            if (m_ReflectionCamera && m_TileMaterial)
-                m_TileMaterial.SetTexture(textureProperty, m_ReflectionCamera.targetTexture);
+            if (m_ReflectionCamera && tileMaterial)
+                tileMaterial.SetTexture(textureProperty, m_ReflectionCamera.targetTexture);
         }
 
         public void RenderForCamera(Camera camera)
@@ -116,7 +116,7 @@ namespace KyvexEngine.ImageEffects
         {
             if (!reflectionCamera)
                 return;
-            if (m_TileMaterial && !m_TileMaterial.HasProperty(textureProperty))
+            if (tileMaterial && !tileMaterial.HasProperty(textureProperty))
                 return;
             reflectionCamera.cullingMask = WithoutExcludedLayer(reflectedLayers);
             ResetHelperCamera(reflectionCamera);

@@ -50,6 +50,13 @@ namespace KyvexAppTests
                 SnapPager none = Pager("None", 0);
                 report.Same(List(none.Positions), "0", "no pages and no array: one position at 0");
                 report.That(!none.ScrollView.inertia, "the pager switches the view's inertia off");
+                GameObject scenePages = new GameObject("Scene pages", typeof(RectTransform));
+                SnapPager given = scenePages.AddComponent<SnapPager>();
+                given.PageCount = 0;
+                given.Positions = new[] { 0.2f, 0.6f, 1f };
+                scenePages.AddComponent<ScrollRect>();
+                Frames.Tick(1);
+                report.Same(List(given.Positions), "0 0.6 1", "no pages and the scene's array: its first position at 0");
 
                 report.Same(SnapPager.Nearest(new[] { 0f, 0.5f, 1f }, 0.74f), 1, "0.74 is nearest to page 2");
                 report.Same(SnapPager.Nearest(new[] { 0f, 0.5f, 1f }, 0.75f), 1, "0.75, a tie, keeps the lower index");

@@ -59,14 +59,14 @@ const LightProperties& Properties()
 
 void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
 {
-    const int index = BuiltinVectorIndex(name);
+    const int index = BuiltinVectorIndexOf(name);
     if (index >= 0)
         device.GetBuiltinParamValues().Vector(index) = {value.x, value.y, value.z, value.w};
 }
 
 void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
 {
-    const int index = BuiltinMatrixIndex(name);
+    const int index = BuiltinMatrixIndexOf(name);
     if (index >= 0)
         device.GetBuiltinParamValues().Matrix(index) = value;
 }
@@ -149,7 +149,7 @@ void SetupLightShadows(DeferredLightingContext& context, const ActiveLight& acti
     if (context.qualityShadows == 0 || service == nullptr || (active.job == nullptr && active.cached == nullptr))
         return;
     const int shadowType = context.qualityShadows == 1 ? std::min(light.GetShadowType(), 1) : light.GetShadowType();
-    SetShadowKeywords(global.keywords, culled.lightType, shadowType, false, true, false);
+    SetShadowKeywords(global.keywords, culled.lightType, shadowType, false, true);
     device.SetViewMatrix(context.savedView);
     SetStencilDisabled(device);
     if (active.cached != nullptr)

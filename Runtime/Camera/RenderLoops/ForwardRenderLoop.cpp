@@ -353,7 +353,7 @@ void DrawEntries(ForwardState& state)
                 {
                     state.shadows->SetupShadowReceiverParams(*shadowed);
                     SetShadowKeywords(global.keywords, light.lightType, light.light->GetShadowType(),
-                                      light.lightType == kLightDirectional, true, false);
+                                      light.lightType == kLightDirectional, true);
                 }
                 ApplyPass(object, entry, channels);
                 if (channels != nullptr)
@@ -379,7 +379,7 @@ void DrawEntries(ForwardState& state)
                     SetShadowKeywords(global.keywords, light.lightType, light.light->GetShadowType(),
                                       shadowed == state.shadows->GetMainShadowedLight() ||
                                           light.lightType == kLightDirectional,
-                                      true, false);
+                                      true);
                 }
             }
             else if (passType != kPassAlways)

@@ -20,7 +20,6 @@ public:
     // Waits for the job and drops the caller's reference.
     void ReleaseJob(ShadowMapJobHeader* job) override;
     bool SupportsScreenSpaceShadows() const override { return false; }
-    bool UsesCascades() const override { return false; }
 };
 
 // The process-wide instance.

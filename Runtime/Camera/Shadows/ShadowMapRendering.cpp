@@ -64,6 +64,17 @@ bool SameShadowFade(float a, float b)
     return int(a * 16.0f) == int(b * 16.0f);
 }
 
+// Draws continue a batch on equal caster hashes without setting their own
+// pass, so a material changed since its hashes were computed (a keyword or
+// caster property set this frame, a sheet not yet built) must not sort with
+// its stale hash.
+void RefreshShadowCasterHash(Kyvex::Material& material)
+{
+    material.GetPropertySheet();
+    if (material.AreStateHashesDirty())
+        material.UpdateStateHashes();
+}
+
 bool IsLegacyEffectRenderer(const BaseRenderer& renderer)
 {
     const uint8_t type = renderer.GetRendererType();
@@ -153,7 +164,9 @@ void RenderDirectionalShadowMap(ShadowMapJobHeader& header, RenderTexture& textu
                 continue;
             device.SetProjectionMatrix(cascade.projection);
             device.SetViewMatrix(cascade.view);
-            const float p22 = device.GetProjectionMatrix().Get(2, 2);
+            // The bias is in the depth units the device draws with (its
+            // clip-depth convention may differ from the matrix as set).
+            const float p22 = device.GetDeviceProjectionMatrix().Get(2, 2);
             SetBuiltinVectorValue(values, lightShadowBias, -header.bias * p22, 1.0f,
                                   normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY), 0.0f);
             SetShadowProjectionParams(passContext, cascade.orthoNear, cascade.orthoFar);
@@ -242,9 +255,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light& light, Ren
     TempRenderTexturePool* pool = GetRenderTexturePool();
     if (material == nullptr || pool == nullptr)
         return nullptr;
-    const ShadowMapService* service = GetShadowMapService();
-    const bool splitSpheres = service != nullptr && service->UsesCascades();
-    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, false, false, splitSpheres);
+    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, false, false);
     RenderTexture* mask = pool->GetTempBuffer(-1, -1, 0, 0, 0, kTempBufferReadWriteLinear, 1);
     if (mask == nullptr)
         return nullptr;
@@ -277,7 +288,7 @@ RenderTexture* CollectScreenSpaceShadows(Camera& camera, const Light& light, Ren
     }
     if (!camera.IsStereoEnabled())
         pool->ReleaseTempBuffer(shadowMap);
-    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, true, true, splitSpheres);
+    SetShadowKeywords(passContext.keywords, kLightDirectional, shadowType, true, true);
     RunLightEvent(&light, kLightEventAfterScreenspaceMask, passContext);
     return mask;
 }
@@ -305,8 +316,11 @@ void DrawShadowCasters(int cascadeIndex, const CameraShadowCullInfo& cullInfo, G
         const uint32_t mesh = uint32_t(renderer.GetStaticBatchMeshID());
         const float depth = ShadowCasterDepth(cullInfo, caster.bounds.m_Center);
         for (uint64_t p = caster.firstPass; p < caster.endPass; ++p)
-            draws.push_back({ShadowCasterSortKey(twoSided, header.passes[p].material->GetShadowCasterHash(), mesh, depth),
-                             i, p});
+        {
+            Kyvex::Material& material = *header.passes[p].material;
+            RefreshShadowCasterHash(material);
+            draws.push_back({ShadowCasterSortKey(twoSided, material.GetShadowCasterHash(), mesh, depth), i, p});
+        }
     }
     device.GetFrameStats().AddShadowCasters(uint32_t(draws.size()));
     std::sort(draws.begin(), draws.end(),

@@ -150,7 +150,6 @@ struct MaskCapabilityService : ShadowMapService
     void SetCascadeShaderState(const CachedShadowMap&) override {}
     void ReleaseJob(ShadowMapJobHeader*) override {}
     bool SupportsScreenSpaceShadows() const override { return screenSpace; }
-    bool UsesCascades() const override { return false; }
 };
 
 // With masks the forward pass takes shadows exactly when a directional

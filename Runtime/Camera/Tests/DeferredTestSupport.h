@@ -109,6 +109,17 @@ public:
         clearColors.push_back({color[0], color[1], color[2], color[3]});
     }
     std::vector<std::array<float, 4>> clearColors;
+    // A device whose clip depth runs 0..1 draws with the projection
+    // converted to that range; by default it uses the matrix as set.
+    bool zeroToOneClipDepth = false;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override
+    {
+        m_DeviceProjection = GetProjectionMatrix();
+        if (zeroToOneClipDepth)
+            ToDeviceProjectionMatrix(m_DeviceProjection, 0, false);
+        return m_DeviceProjection;
+    }
+    mutable Matrix4x4f m_DeviceProjection;
     void SetRenderTargets(const RenderTargetSetup& setup) override { targets.push_back(setup); }
     std::vector<RenderTargetSetup> targets;
     // Surfaces exist (as records) so that targets can be switched.

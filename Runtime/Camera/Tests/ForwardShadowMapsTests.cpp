@@ -54,7 +54,6 @@ public:
         log.push_back("release " + std::to_string(JobID(job)));
     }
     bool SupportsScreenSpaceShadows() const override { return screenSpace; }
-    bool UsesCascades() const override { return false; }
 };
 
 struct ForwardShadowMapsTest : ::testing::Test

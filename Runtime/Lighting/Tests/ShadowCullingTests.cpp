@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/CameraUtility.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -240,6 +242,51 @@ TEST(ShadowsSupported, DevicesAndQualityAsATable)
     caps.hasRenderToCubemap = saved[2];
     caps.hasRenderToTexture = saved[3];
     caps.npotRenderTextureSupport = savedNpot;
+}
+
+// The keywords of one shadowed light: split spheres follow the quality
+// level's shadow projection (stable fit) for shadowed directional lights only.
+TEST(ShadowKeywords, SplitSpheresSoftAndMapKindAsATable)
+{
+    struct Case
+    {
+        int lightType, shadowType, shadowProjection;
+        bool screenSpace, allowSoft;
+        const char* expected; // the shadow keywords on
+    };
+    const Case cases[] = {
+        {kLightDirectional, 1, 1, false, true, "SHADOWS_DEPTH SHADOWS_SPLIT_SPHERES"},
+        {kLightDirectional, 1, 0, false, true, "SHADOWS_DEPTH"},
+        {kLightDirectional, 2, 1, true, true, "SHADOWS_SCREEN SHADOWS_SOFT SHADOWS_SPLIT_SPHERES"},
+        {kLightDirectional, 2, 1, false, false, "SHADOWS_DEPTH SHADOWS_SPLIT_SPHERES"},
+        {kLightDirectional, 0, 1, false, true, "SHADOWS_DEPTH"},
+        {kLightSpot, 1, 1, false, true, "SHADOWS_DEPTH"},
+        {kLightPoint, 2, 1, false, true, "SHADOWS_CUBE SHADOWS_SOFT"},
+    };
+    const char* shadowKeywords[] = {"SHADOWS_OFF",  "SHADOWS_DEPTH",         "SHADOWS_SCREEN", "SHADOWS_CUBE",
+                                    "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE"};
+    GpuCaps& caps = GetGpuCaps();
+    const bool savedNative = caps.hasNativeShadowMap;
+    caps.hasNativeShadowMap = false;
+    QualitySettings quality(kMemBaseObject, 0);
+    quality.ResetToDefaults();
+    GetManagerContext().SetManager(kQualitySettingsSlot, &quality);
+    for (const Case& c : cases)
+    {
+        std::vector<QualitySetting> levels = QualitySettings::DefaultLevels();
+        levels.back().shadowProjection = c.shadowProjection;
+        quality.SetLevels(levels, int(levels.size()) - 1);
+        ShaderKeywordSet keywords;
+        SetShadowsOffKeywords(keywords);
+        SetShadowKeywords(keywords, c.lightType, c.shadowType, c.screenSpace, c.allowSoft);
+        std::string on;
+        for (const char* name : shadowKeywords)
+            if (keywords.IsEnabled(GetOrCreateShaderKeyword(name)))
+                on += (on.empty() ? "" : " ") + std::string(name);
+        EXPECT_EQ(on, std::string(c.expected)) << c.lightType << " " << c.shadowType << " " << c.shadowProjection;
+    }
+    GetManagerContext().SetManager(kQualitySettingsSlot, nullptr);
+    caps.hasNativeShadowMap = savedNative;
 }
 
 TEST(ShadowSphere, FactorAndFitAsATable)

@@ -92,6 +92,17 @@ namespace KyvexImageEffectsTests
             throw new Exception("no field " + field);
         }
 
+        // The editor range authoring tools show with a public field, as
+        // "min..max", or "none".
+        public static string EditorRange(Type type, string field)
+        {
+            FieldInfo info = type.GetField(field);
+            if (info == null)
+                return "no field " + field;
+            var range = (FieldRangeAttribute)Attribute.GetCustomAttribute(info, typeof(FieldRangeAttribute));
+            return range == null ? "none" : range.min.ToString("R") + ".." + range.max.ToString("R");
+        }
+
         // Runs the effect's frame from a named source into a named
         // destination and answers the recorder's lines.
         // Further textures the lines should name come in (texture, name) pairs.

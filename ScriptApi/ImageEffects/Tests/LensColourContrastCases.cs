@@ -101,6 +101,12 @@ namespace KyvexImageEffectsTests
                 // Tilt shift.
                 {
                     TiltShiftEffect effect = Make<TiltShiftEffect>("tilt shift");
+                    var ranges = new[] {
+                        Tuple.Create("tiltShiftMode", "none"), Tuple.Create("blurQuality", "none"), Tuple.Create("sharpExtent", "0..15"),
+                        Tuple.Create("blurSizeLimit", "0..25"), Tuple.Create("sizeShift", "0..1"),
+                    };
+                    foreach (var row in ranges)
+                        t.Same(Fixture.EditorRange(typeof(TiltShiftEffect), row.Item1), row.Item2, row.Item1 + "'s editor range");
                     t.Same(Fixture.Frame(effect, gradient, destination), "blit src -> dst pass 2\n", "sizeShift 0: one blit, no temporary");
                     effect.blurQuality = 2;
                     effect.tiltShiftMode = 1;

@@ -58,6 +58,39 @@ namespace KyvexImageEffectsTests
                     t.Same(Fixture.Frame(grain, gradient, destination), "", "the grain draws quads straight into the destination");
                     t.That(Fixture.MaxDifference(Fixture.Read(destination), Fixture.Read(gradient)) > 0, "the grain changes the image");
 
+                    // Film grain is pixel-sized: at the default tiling of 64 a
+                    // 64-pixel cell spans 64 noise texels, so over flat grey a
+                    // texel checker shows as neighbouring pixels of opposite grain.
+                    {
+                        RenderTexture grey = Fixture.Picture(128, 64, (x, y) => new Color(0.5f, 0.5f, 0.5f, 1));
+                        RenderTexture grained = Fixture.Target(128, 64);
+                        Texture2D checker = new Texture2D(64, 64, TextureFormat.ARGB32, false);
+                        Color[] texels = new Color[64 * 64];
+                        for (int i = 0; i < texels.Length; ++i)
+                            texels[i] = (i % 64 + i / 64) % 2 == 0 ? Color.black : Color.white;
+                        checker.SetPixels(texels);
+                        checker.Apply();
+                        grain.grainNoise = checker;
+                        grain.noiseFilterMode = FilterMode.Point;
+                        foreach (bool advanced in new[] { false, true })
+                        {
+                            EffectDevice.supportsComputeShaders = () => advanced;
+                            EffectDevice.graphicsShaderLevel = () => advanced ? 50 : 30;
+                            grain.advancedGrain = advanced;
+                            Fixture.Frame(grain, grey, grained);
+                            Color32[] image = Fixture.Read(grained);
+                            int steps = 0;
+                            for (int i = 0; i + 1 < image.Length; ++i)
+                                steps += (i + 1) % 128 != 0 && Math.Abs(image[i].r - image[i + 1].r) > 20 ? 1 : 0;
+                            t.That(steps > image.Length / 2, (advanced ? "advanced" : "basic") + " grain changes from pixel to pixel: " +
+                                   steps + " steps of " + image.Length + " pixels");
+                        }
+                        EffectDevice.Reset();
+                        grain.advancedGrain = false;
+                        grain.noiseFilterMode = FilterMode.Bilinear;
+                        grain.grainNoise = noise;
+                    }
+
                     grain.softness = 1;
                     t.Same(Fixture.Frame(grain, gradient, destination), "get t1 1x1 depth 0 format 7\nblit src -> dst pass 1\nrelease t1\n",
                            "softness 1 is clamped to 0.99: the grain at 1 % of the size, at least one pixel");

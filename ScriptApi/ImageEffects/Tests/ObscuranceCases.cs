@@ -26,6 +26,12 @@ namespace KyvexImageEffectsTests
                 try
                 {
                     Fixture.ExpectCopiesWithoutShadersOrDepth<AmbientObscuranceEffect>(t, Make, gradient, destination);
+                    var ranges = new[] {
+                        Tuple.Create("intensity", "0..3"), Tuple.Create("radius", "0.1..3"), Tuple.Create("blurRounds", "0..3"),
+                        Tuple.Create("blurDepthDistance", "0..5"), Tuple.Create("sizeShift", "0..1"),
+                    };
+                    foreach (var row in ranges)
+                        t.Same(Fixture.EditorRange(typeof(AmbientObscuranceEffect), row.Item1), row.Item2, row.Item1 + "'s editor range");
                     {
                         AmbientObscuranceEffect effect = Make("sequences");
                         string g = " depth 0 format " + (int)RenderTextureFormat.Default + "\n";

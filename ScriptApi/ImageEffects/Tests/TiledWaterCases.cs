@@ -171,6 +171,7 @@ namespace KyvexImageEffectsTests
                     RenderTexture texture = helper.targetTexture;
                     t.That(texture.width == 32 && texture.height == 32, "half the camera's size: " + texture.width + " x " + texture.height);
                     t.That(tiled.material.GetTexture("_ReflectionTex") == texture, "the material gets the helper's texture");
+                    t.That(Fixture.Get(tiled.reflection, "tileMaterial") == (object)tiled.material, "Start takes the base's material");
                     bool allBackground = true;
                     foreach (Color32 c in Fixture.Read(texture))
                         allBackground &= Math.Abs(c.r - 128) <= 1 && Math.Abs(c.g - 128) <= 1 && Math.Abs(c.b - 128) <= 1;

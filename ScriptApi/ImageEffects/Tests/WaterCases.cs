@@ -260,6 +260,7 @@ namespace KyvexImageEffectsTests
                     t.Same(seen.Count("Water Reflection Camera "), 1, "the second water is drawn by the first one's reflection");
                     t.Same(WaterScene.CountObjects("Water Reflection Camera " + secondWater.GetInstanceID()), 0,
                            "inside another water's render it makes no cameras");
+                    t.Same(Fixture.Get(secondWater, "renderingWater"), (object)false, "the flag is clear once the scene camera has rendered");
                     secondWater.enabled = false;
                     Object.DestroyImmediate(second);
                 }

@@ -115,6 +115,28 @@ TEST_F(ShadowMapRendering, ATwoSidedCasterForcesCullingOffAndBack)
     EXPECT_EQ(device.GetFrameStats().GetShadowCasters(), 3u);
 }
 
+// A caster whose material changed since its hashes were computed (here a
+// keyword) sorts and batches by its current hash: its own pass is set
+// rather than riding on the other material's.
+TEST_F(ShadowMapRendering, AChangedCasterMaterialSetsItsOwnPass)
+{
+    Kyvex::Material* changed = Kyvex::Material::CreateMaterial(*casterMaterial->GetShader(), 0);
+    Track(*changed);
+    changed->UpdateStateHashes();
+    casterMaterial->UpdateStateHashes();
+    ASSERT_EQ(changed->GetShadowCasterHash(), casterMaterial->GetShadowCasterHash());
+    changed->EnableKeyword("TEST_CHANGED_CASTER");
+    AddCaster(Vector3f(0, 0, 10), casterMaterial, "first");
+    AddCaster(Vector3f(0, 0, 12), changed, "changed");
+    const CulledLight& sun = Cull(kLightDirectional, Vector3f(0, 10, 0), kShadowTestSunRotation);
+    HeaderPtr header(Begin(sun));
+    ASSERT_NE(header, nullptr);
+    RenderMap(*header);
+    EXPECT_EQ(drawLog.size(), 2u);
+    EXPECT_EQ(device.GetFrameStats().GetSetPassCalls(), 2u);
+    EXPECT_NE(changed->GetShadowCasterHash(), casterMaterial->GetShadowCasterHash());
+}
+
 // One cascade leaves a one-texel border of the tile at the clear value.
 TEST_F(ShadowMapRendering, OneCascadeKeepsATexelBorder)
 {
@@ -155,6 +177,24 @@ TEST_F(ShadowMapRendering, SoftShadowsWithoutScreenSpaceMasksKeepThePlainNormalB
     const ShadowCascadeData& cascade = header->cascades[0];
     const BuiltinVector& bias = device.GetBuiltinParamValues().Vector(BuiltinVectorIndexOf("kyvex_LightShadowBias"));
     EXPECT_FLOAT_EQ(bias.z, shadows.normalBias * std::max(cascade.texelSizeX, cascade.texelSizeY));
+}
+
+// The depth bias scales with the projection as the device draws with it:
+// a device with 0..1 clip depth halves the cascade's depth scale.
+TEST_F(ShadowMapRendering, TheDepthBiasFollowsTheDevicesProjection)
+{
+    AddCaster(Vector3f(0, 0, 10), casterMaterial);
+    const CulledLight& sun = Cull(kLightDirectional, Vector3f(0, 10, 0), kShadowTestSunRotation);
+    device.zeroToOneClipDepth = true;
+    HeaderPtr header(Begin(sun));
+    ASSERT_NE(header, nullptr);
+    RenderMap(*header);
+    device.zeroToOneClipDepth = false;
+    Matrix4x4f drawn = header->cascades[0].projection;
+    device.ToDeviceProjectionMatrix(drawn, 0, false);
+    ASSERT_NE(drawn.Get(2, 2), header->cascades[0].projection.Get(2, 2));
+    const BuiltinVector& bias = device.GetBuiltinParamValues().Vector(BuiltinVectorIndexOf("kyvex_LightShadowBias"));
+    EXPECT_FLOAT_EQ(bias.x, -sun.light->GetShadows().bias * drawn.Get(2, 2));
 }
 
 TEST_F(ShadowMapRendering, CascadeStateAndTheSingleCascadeKeyword)

@@ -8,7 +8,9 @@
 uniform highp vec4 _NoiseTilingPerChannel;
 
 #ifdef GRAIN_CELLS
-highp vec3 tiledGrain() { return colourGrain(_NoiseTilingPerChannel.xyz / 64.0, vec2(0.0)); }
+// Each channel's tiling is the noise texels across one 64-pixel cell: the
+// default 64 gives one texel a pixel, grain rather than blotches.
+highp vec3 tiledGrain() { return colourGrain(_NoiseTilingPerChannel.xyz, vec2(0.0)); }
 #endif
 
 void main() {

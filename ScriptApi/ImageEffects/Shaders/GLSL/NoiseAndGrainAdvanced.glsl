@@ -9,12 +9,16 @@
 uniform highp float _FrameCount;
 
 #if PASS < 4
+// Noise texels across one 64-pixel cell: one a pixel, as the basic grain at
+// its default tiling.
+const highp float kTexelsPerCell = 64.0;
+
 highp vec3 movingGrain() {
   highp vec2 shift = vec2(fract(_FrameCount * 0.618), fract(_FrameCount * 0.382));
 #if PASS == 0 || PASS == 2
-  return colourGrain(vec3(1.0), shift);
+  return colourGrain(vec3(kTexelsPerCell), shift);
 #else
-  return monochromeGrain(1.0, shift);
+  return monochromeGrain(kTexelsPerCell, shift);
 #endif
 }
 #endif

@@ -10,14 +10,15 @@ frames, the sound file and the files on disk.
 
 - audio: the page is scanned, the download offered and accepted (the item's
   sound, data-set description and data in that order, the sound's MD5 the
-  catalog's Checksum), the tracked page's scene opens, the page is found and
-  then leaves the camera's view. Two seconds after the page was found no
+  catalog's Checksum), the tracked page's scene opens (its AR camera's
+  focus and torch settings applied), the page is found and then leaves the camera's view. Two seconds after the page was found no
   popup covers the screen and the speaker stands on the page, with the
   item's long title shown on the page below it and clear of it (no title
   ink runs under the speaker box's front edge); the sound file
   holds the item's 440 Hz tone while the page is in view and silence once it
   is lost.
-- video: the item's files are on the device; the video page opens. Two
+- video: the item's files are on the device; the video page opens (its AR
+  camera's settings applied). Two
   seconds after the page was found no popup covers it; the movie shows on
   the page upright (its blue band at the page's top edge, its text at the
   left) with its bar moving to the right, its 1000 Hz sound plays; out of
@@ -364,7 +365,8 @@ def audio_run(args, home):
         r"^DataMatrix read: ITEM-0003$", r"^Not on the device; offering the download: " + LONG_TITLE + "$",
         r"^Road: offered Download in frame \d+$", r"^Downloading the item from http://.*/files/items/3/narration\.wav$",
         r"^The item's new files are in place: .*/3$", r"^Opening the tracked page " + LONG_TITLE + "$",
-        r"^Going to scene TrackedPage$", r"^Data set loaded: .*/3/page\.xml$", r"^Trackable page found$"])
+        r"^Going to scene TrackedPage$", r"^Road: camera settings applied in TrackedPage$",
+        r"^Data set loaded: .*/3/page\.xml$", r"^Trackable page found$"])
     if missing:
         failures.append(f"missing, in order: {missing}")
     paths = [re.sub(r"^GET http://[^/]+", "", r) for r in run.requests if "/files/items/" in r]
@@ -414,6 +416,9 @@ def video_run(args):
     run = Run(args, "video", home, ["--page-kind", "page-video", "--page-media", movie],
               [(150, True), (90, False), (75, True)], seed=movie)
     failures = run_failures(run, "VideoPage")
+    missing = missing_in_order(run.lines, [r"^Going to scene VideoPage$", r"^Road: camera settings applied in VideoPage$"])
+    if missing:
+        failures.append(f"missing, in order: {missing}")
     founds, losts = run.frames_of(r"^Trackable page found$"), run.frames_of(r"^Trackable page lost$")
     found = founds[0] if founds else None
     lost = next((f for f in losts if found and f > found), None)

@@ -10,11 +10,13 @@ namespace RoadChecks
     // what was logged, after the video page's player state and position when
     // there is one; and it logs the download or update dialog's second
     // caption once as the dialog shows, so the check sees what the user's
-    // tap pressed. It only reads the app's state. Lives in the start scene
+    // tap pressed, and once per scene that the AR camera's settings (focus,
+    // torch) were applied. It only reads the app's state. Lives in the start scene
     // and survives the scene loads. Main thread only.
     public class RoadFrames : MonoBehaviour
     {
         bool offered;
+        bool settingsApplied;
 
         void Awake()
         {
@@ -44,6 +46,12 @@ namespace RoadChecks
             if (showing && !offered)
                 Debug.Log("Road: offered " + controller.Dialog.SecondCaptionLabel.text + " in frame " + Time.frameCount);
             offered = showing;
+
+            CameraSettings settings = FindObjectOfType<CameraSettings>();
+            bool applied = settings != null && settings.applied;
+            if (applied && !settingsApplied)
+                Debug.Log("Road: camera settings applied in " + Application.loadedLevelName);
+            settingsApplied = applied;
         }
     }
 }

@@ -60,6 +60,10 @@ void Camera::CullCameraLights(CullResults& results)
     CullLights(lightCamera, results.lights, results.sceneCullingFence);
     results.hasMainLight = results.lights.hasMainLight ? 1 : 0;
     results.hasDirectionalShadows = results.lights.anyDirectionalShadows ? 1 : 0;
+    const CulledLightSet& culled = results.lights;
+    results.lightCategoryCounts[0] = culled.directionalCount;
+    results.lightCategoryCounts[1] = culled.onScreenSpotCount + culled.onScreenPointCount;
+    results.lightCategoryCounts[2] = culled.offScreenSpotCount + culled.offScreenPointCount;
     PerRendererLightListInputs inputs;
     inputs.renderingPath = CalculateRenderingPath();
     inputs.hasProbeTetrahedra = GetLightmapSettings().HasLightProbeTetrahedra();
@@ -122,12 +126,19 @@ void Camera::ScheduleShadowCasterCulls(CullResults& results)
     if (!parameters.cullShadowCasters)
         return;
     dynamic_array<CulledLight>& lights = results.lights.lights;
+    // The vertex-lit path draws no shadows: its directional lights keep
+    // their records, but no caster is culled for them and the point and
+    // spot lights get none.
+    const bool vertexLit = parameters.renderingPath == 0;
+    const int32_t considered =
+        vertexLit ? std::min(results.lights.directionalCount, static_cast<int>(lights.size()))
+                  : static_cast<int32_t>(lights.size());
     int32_t count = 0;
-    for (const CulledLight& light : lights)
-        count += CastsCulledShadows(light) ? 1 : 0;
+    for (int32_t i = 0; i < considered; ++i)
+        count += CastsCulledShadows(lights[i]) ? 1 : 0;
     results.shadowCasterResults.resize_initialized(static_cast<size_t>(count));
     int32_t next = 0;
-    for (int32_t i = 0; i < static_cast<int32_t>(lights.size()); ++i)
+    for (int32_t i = 0; i < considered; ++i)
         if (CastsCulledShadows(lights[i]))
         {
             lights[i].shadowCullIndex = next;
@@ -140,7 +151,8 @@ void Camera::ScheduleShadowCasterCulls(CullResults& results)
     set.count = count;
     set.sceneCullingFence = results.sceneCullingFence;
     set.cameraOutput = &results.sceneCullingOutput;
-    ScheduleShadowCasterCullingWithOcclusion(count, parameters, set);
+    if (!vertexLit)
+        ScheduleShadowCasterCullingWithOcclusion(count, parameters, set);
 }
 
 void Camera::CullWithReplacement(Shader* replacementShader, const std::string& tag, CullResults& results)

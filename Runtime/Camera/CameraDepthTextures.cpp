@@ -136,7 +136,7 @@ void DrawDepthObjects(const Matrix4x4f& view, dynamic_array<DepthPassObject>& ob
                      [](const DepthPassObject& a, const DepthPassObject& b) { return a.sortKey < b.sortKey; });
     BatchRenderer batches(device);
     device.SetViewMatrix(view);
-    static const int shadowBias = BuiltinVectorIndex("kyvex_LightShadowBias");
+    static const int shadowBias = BuiltinVectorIndexOf("kyvex_LightShadowBias");
     if (shadowBias >= 0)
     {
         const float zero[4] = {0, 0, 0, 0};

@@ -54,14 +54,14 @@ bool MultisampleNeedsResolve()
 
 void SetVector(const char* name, float x, float y, float z, float w)
 {
-    const int index = BuiltinVectorIndex(name);
+    const int index = BuiltinVectorIndexOf(name);
     if (index >= 0)
         GetGfxDevice().GetBuiltinParamValues().Vector(index) = {x, y, z, w};
 }
 
 void SetMatrix(const char* name, const Matrix4x4f& value)
 {
-    const int index = BuiltinMatrixIndex(name);
+    const int index = BuiltinMatrixIndexOf(name);
     if (index >= 0)
         GetGfxDevice().GetBuiltinParamValues().Matrix(index) = value;
 }

@@ -184,7 +184,11 @@ void TextLayoutBuilder::ApplyFormatChanges(int& i)
             const TextFormat& image = change.format;
             const float bottom = m_CursorY + ascent;
             const float top_ = bottom - scale;
-            const float width = scale * (image.imageWidth / image.imageHeight);
+            // A rectangle without height (or with an endless side) has no
+            // aspect to scale by: the image takes no width rather than
+            // pushing the rest of the text off to infinity.
+            const float aspectWidth = scale * (image.imageWidth / image.imageHeight);
+            const float width = std::isfinite(aspectWidth) ? aspectWidth : 0.0f;
             UIVertex* quad = &m_Vertices[size_t(m_WriteCursor) - 4];
             const Vector3f positions[4] = {{m_CursorX, top_, 0}, {m_CursorX + width, top_, 0},
                                            {m_CursorX + width, bottom, 0}, {m_CursorX, bottom, 0}};
@@ -448,7 +452,10 @@ void TextLayoutBuilder::Align(int first, int count, float width)
 
 float TextLayoutBuilder::BaselineShift(float height) const
 {
-    if (!m_Font.IsDynamic())
+    // A dynamic font without a size or line spacing of its own has no
+    // equivalent size to scale its ascent by; its lines shift as a static
+    // font's do.
+    if (!m_Font.IsDynamic() || m_Font.m_FontSize == 0 || m_Font.m_LineSpacing == 0)
         return height - m_BaseLineHeight;
     const float spacing = m_Settings.lineSpacing == 0 ? 0 : height / m_Settings.lineSpacing;
     const float equivalentSize = m_Font.ScaleByLineSpacing(spacing);

@@ -251,9 +251,10 @@ void RunAfterCullingCallbacks(Camera& camera, const SceneCullingParameters& para
     callbacks.afterCulling.Invoke(results.sceneCullingOutput.lists, parameters.nodeLists);
     dynamic_array<BaseRenderer*> byType[GlobalCallbacks::kRendererTypeCount];
     GatherRenderersForTypeCallbacks(results.sceneCullingOutput, parameters.nodeLists, byType);
+    // Every type's listeners hear of every cull, with an empty list when
+    // none of their renderers is visible.
     for (int t = 0; t < GlobalCallbacks::kRendererTypeCount; ++t)
-        if (!byType[t].empty())
-            callbacks.afterCullingOfType[t].Invoke(byType[t].data(), static_cast<uint32_t>(byType[t].size()), &camera);
+        callbacks.afterCullingOfType[t].Invoke(byType[t].data(), static_cast<uint32_t>(byType[t].size()), &camera);
 }
 } // namespace
 

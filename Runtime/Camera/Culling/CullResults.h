@@ -70,6 +70,8 @@ struct CullResults
 
     dynamic_array<VisibleNode> visibleNodes;
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;
+    // The visible lights by category: directional, point and spot lights
+    // on screen, those off screen (they add up to the visible lights).
     int32_t lightCategoryCounts[3] = {};
     uint8_t hasMainLight = 0, hasDirectionalShadows = 0;
     // Shadows: the camera's shadow record (when sceneCullParameters ask for

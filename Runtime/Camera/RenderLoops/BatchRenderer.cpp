@@ -1,7 +1,6 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -24,22 +23,6 @@ bool IsLightmapped(const BaseRenderer& renderer)
            renderer.GetLightmapIndex(kDynamicLightmap) <= kLastLightmapIndex;
 }
 } // namespace
-
-int BuiltinVectorIndex(const char* name)
-{
-    for (int i = 0; i < kBuiltinVectorCount; ++i)
-        if (std::strcmp(GetBuiltinVectorName(i), name) == 0)
-            return i;
-    return -1;
-}
-
-int BuiltinMatrixIndex(const char* name)
-{
-    for (int i = 0; i < kBuiltinMatrixCount; ++i)
-        if (std::strcmp(GetBuiltinMatrixName(i), name) == 0)
-            return i;
-    return -1;
-}
 
 BatchRenderer::BatchRenderer(GfxDevice& device) : m_Device(device), m_Builtins(device.GetBuiltinParamValues())
 {
@@ -128,14 +111,14 @@ void SetupLODFade(GfxDevice& device, ShaderKeywordSet& keywords, float fade)
 
 void SetWorldTransformSign(GfxDevice& device, bool oddNegativeScale)
 {
-    static const int index = BuiltinVectorIndex("kyvex_WorldTransformParams");
+    static const int index = BuiltinVectorIndexOf("kyvex_WorldTransformParams");
     device.GetBuiltinParamValues().Vector(index).w = oddNegativeScale ? -1.0f : 1.0f;
 }
 
 void LightmapSTState::Reset()
 {
-    static const int staticST = BuiltinVectorIndex("kyvex_LightmapST");
-    static const int dynamicST = BuiltinVectorIndex("kyvex_DynamicLightmapST");
+    static const int staticST = BuiltinVectorIndexOf("kyvex_LightmapST");
+    static const int dynamicST = BuiltinVectorIndexOf("kyvex_DynamicLightmapST");
     const float identity[4] = {1, 1, 0, 0};
     m_Batches.SetBuiltinVector(staticST, identity);
     m_Batches.SetBuiltinVector(dynamicST, identity);
@@ -144,8 +127,8 @@ void LightmapSTState::Reset()
 
 void LightmapSTState::Apply(const BaseRenderer& renderer, bool staticallyBatched)
 {
-    static const int staticST = BuiltinVectorIndex("kyvex_LightmapST");
-    static const int dynamicST = BuiltinVectorIndex("kyvex_DynamicLightmapST");
+    static const int staticST = BuiltinVectorIndexOf("kyvex_LightmapST");
+    static const int dynamicST = BuiltinVectorIndexOf("kyvex_DynamicLightmapST");
     if (!staticallyBatched && IsLightmapped(renderer))
     {
         m_Batches.SetBuiltinVector(staticST, renderer.GetLightmapST(kStaticLightmap).GetPtr());
@@ -158,7 +141,7 @@ void LightmapSTState::Apply(const BaseRenderer& renderer, bool staticallyBatched
 
 void LightmapSTState::ApplyLightmapMatrix(const BaseRenderer& renderer, bool staticallyBatched)
 {
-    static const int index = BuiltinMatrixIndex("kyvex_LightmapMatrix");
+    static const int index = BuiltinMatrixIndexOf("kyvex_LightmapMatrix");
     Matrix4x4f matrix;
     matrix.SetIdentity();
     if (!staticallyBatched && IsLightmapped(renderer))

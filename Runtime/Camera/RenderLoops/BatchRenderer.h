@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Runtime/Lighting/BaseRenderer.h"
+#include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 
@@ -60,11 +61,6 @@ private:
     uint8_t m_RendererType = 0;
     bool m_AllowDynamicBatching = true;
 };
-
-// Index of a built-in vector or matrix by name in the device's store, -1
-// when there is none (callers keep it in a static).
-int BuiltinVectorIndex(const char* name);
-int BuiltinMatrixIndex(const char* name);
 
 // Passes |fade| to the device and selects the cross-fade (fade > 0) or
 // percentage (fade < 0) keyword; neither for 0.

@@ -59,14 +59,14 @@ const LightProperties& Properties()
 
 void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
 {
-    const int index = BuiltinVectorIndex(name);
+    const int index = BuiltinVectorIndexOf(name);
     if (index >= 0)
         device.GetBuiltinParamValues().Vector(index) = {value.x, value.y, value.z, value.w};
 }
 
 void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
 {
-    const int index = BuiltinMatrixIndex(name);
+    const int index = BuiltinMatrixIndexOf(name);
     if (index >= 0)
         device.GetBuiltinParamValues().Matrix(index) = value;
 }

@@ -53,7 +53,7 @@ int32_t Property(const char* name) { return FastPropertyName::GetOrCreateIndex(n
 
 void SetBuiltinVector(const char* name, const Vector4f& value)
 {
-    const int index = BuiltinVectorIndex(name);
+    const int index = BuiltinVectorIndexOf(name);
     if (index >= 0)
         GetGfxDevice().GetBuiltinParamValues().Vector(index) = {value.x, value.y, value.z, value.w};
 }

@@ -556,3 +556,21 @@ TEST_F(CameraCulling, RendererTypeListsGetTheirTypesVisibleRenderers)
         EXPECT_EQ(byType[t].size(), t == kRendererMesh ? 1u : 0u) << t; // the intermediate one is not gathered
     EXPECT_EQ(results.visibleNodes.size(), 2u);
 }
+
+// A listener of a renderer type hears of every cull, also one that sees
+// none of its renderers: it learns that nothing of its type is visible.
+TEST_F(CameraCulling, ARendererTypeListIsCalledWhenNoneOfItsTypeIsVisible)
+{
+    NewRenderer("Behind", Vector3f(0.0f, 0.0f, -10.0f));
+    gMeshCall = TypeListCall();
+    gMeshCall.renderers.push_back(nullptr); // must be replaced by the empty list
+    auto& meshes = GlobalCallbacks::Get().afterCullingOfType[kRendererMesh];
+    meshes.Register(OnVisibleMeshes);
+    CullResults results;
+    camera->Cull(results);
+    meshes.Unregister(OnVisibleMeshes);
+    EXPECT_EQ(gMeshCall.calls, 1);
+    EXPECT_TRUE(gMeshCall.renderers.empty());
+    EXPECT_EQ(gMeshCall.camera, camera);
+    EXPECT_TRUE(results.visibleNodes.empty());
+}

@@ -110,7 +110,7 @@ protected:
         BuildRenderObjectLists(loop, results);
         return loop;
     }
-    const float* Vector(const char* name) { return &device.GetBuiltinParamValues().Vector(BuiltinVectorIndex(name)).x; }
+    const float* Vector(const char* name) { return &device.GetBuiltinParamValues().Vector(BuiltinVectorIndexOf(name)).x; }
 
     BackBufferDevice device;
     GfxDevice* previous = nullptr;

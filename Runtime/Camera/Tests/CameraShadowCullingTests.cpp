@@ -124,6 +124,28 @@ TEST_F(CameraShadowCulling, EachShadowedLightCullsItsCasters)
     // A light inside the view throws nothing from outside it into the view.
     EXPECT_EQ(CasterNames(results, point), (std::vector<std::string>{"Near"}));
     EXPECT_TRUE(CasterNames(results, plain).empty());
+    // The sun, and both point lights on screen.
+    EXPECT_EQ(1, results.lightCategoryCounts[0]);
+    EXPECT_EQ(2, results.lightCategoryCounts[1]);
+    EXPECT_EQ(0, results.lightCategoryCounts[2]);
+}
+
+// The vertex-lit path draws no shadows: the shadowed sun keeps its record,
+// but nothing is culled for it, and the shadowed point light gets none.
+TEST_F(CameraShadowCulling, TheVertexLitPathCullsNoCasters)
+{
+    NewRenderer("Near", Vector3f(0, 0, 10));
+    const Light& sun = NewShadowedLight(kLightDirectional, Vector3f(), EulerToQuaternion(Vector3f(1.0f, 0, 0)), 1);
+    NewShadowedLight(kLightPoint, Vector3f(0, 2, 9), Quaternionf::identity(), 2);
+    camera->SetRenderingPath(0);
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_TRUE(results.isValid);
+    ASSERT_EQ(results.shadowCasterResults.size(), 1u);
+    const ShadowCasterCullResult& casters = results.shadowCasterResults[0];
+    EXPECT_EQ(&sun, results.lights.lights[size_t(casters.lightIndex)].light);
+    EXPECT_FALSE(casters.fence.HasGroup());
+    EXPECT_TRUE(CasterNames(results, sun).empty());
 }
 
 // Without shadows in the quality level nothing is culled for shadows.

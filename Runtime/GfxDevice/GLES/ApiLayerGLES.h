@@ -213,7 +213,9 @@ public:
   GLuint CreateVertexArray();
   void DeleteVertexArray(GLuint& vertexArray);
   void BindVertexArray(GLuint vertexArray);
-  void ResolveFramebuffer(GLuint source, int readBuffer, GLuint destination, int width, int height);
+  // Copies (resolving samples) the whole width x height of `source` into
+  // `destination`; maskIndex picks the buffers as for BlitFramebuffer.
+  void ResolveFramebuffer(GLuint source, int readBuffer, GLuint destination, int width, int height, int maskIndex);
   struct FramebufferBits
   {
     GLint red, green, blue, alpha, depth, stencil, samples, sampleBuffers, coverageSamples, coverageBuffers;

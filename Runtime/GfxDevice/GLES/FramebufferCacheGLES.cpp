@@ -493,6 +493,12 @@ void FramebufferCacheGLES::DiscardContents(RenderSurfaceBase* surface)
   surface->loadAction = kLoadDontCare;
 }
 
+void FramebufferCacheGLES::KeepContents(RenderSurfaceBase* surface)
+{
+  surface->storeAction = 0;
+  surface->loadAction = 0;
+}
+
 GLuint FramebufferCacheGLES::GetFramebufferForColor(RenderSurfaceBase* surface)
 {
   RenderTargetSetup setup;

@@ -55,6 +55,9 @@ public:
   // next setup that uses it is built over what it holds then.
   void ForgetHostSurface(RenderSurfaceBase* surface);
   void DiscardContents(RenderSurfaceBase* surface);
+  // A copy has just written the surface's whole contents: a discard asked
+  // for earlier no longer applies (binding it must not clear what it holds).
+  void KeepContents(RenderSurfaceBase* surface);
   GLuint GetFramebufferForColor(RenderSurfaceBase* surface);
   GLuint GetFramebufferForDepth(RenderSurfaceBase* surface);
   // After a context loss: the framebuffers are forgotten without GL calls.

@@ -157,6 +157,10 @@ public:
                                                int dimension, int depthFormat, uint32_t flags) override;
   void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
   void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+  // Copies the current target's depth into the depth surface `depth` (a
+  // depth texture, so it can be sampled) at that surface's size; needs
+  // framebuffer blits (OpenGL ES 3): without them nothing is copied.
+  void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
   void DiscardContents(RenderSurfaceHandle& surface) override;
   RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
   RenderSurfaceHandle GetActiveRenderDepthSurface() const override;

@@ -475,7 +475,8 @@ void ApiLayerGLES::BindVertexArray(GLuint vertexArray)
   GLES_CALL(*this, glBindVertexArray)(vertexArray);
 }
 
-void ApiLayerGLES::ResolveFramebuffer(GLuint source, int readBuffer, GLuint destination, int width, int height)
+void ApiLayerGLES::ResolveFramebuffer(GLuint source, int readBuffer, GLuint destination, int width, int height,
+                                      int maskIndex)
 {
   const GpuCaps& caps = GetGpuCaps();
   if (caps.hasMultiSample)
@@ -491,12 +492,12 @@ void ApiLayerGLES::ResolveFramebuffer(GLuint source, int readBuffer, GLuint dest
     if (samples > 0 && !caps.gl.hasFramebufferBlit)
       GLES_CALL(*this, glResolveMultisampleFramebufferAPPLE)();
     else
-      BlitFramebuffer(source, readBuffer, destination, 0, 0, 0, width, height, 0, 0, width, height, 0);
+      BlitFramebuffer(source, readBuffer, destination, 0, 0, 0, width, height, 0, 0, width, height, maskIndex);
     BindFramebuffer(kFramebufferRead, savedRead);
     BindFramebuffer(kFramebufferDraw, savedDraw);
   }
   else if (caps.gl.hasFramebufferBlit)
   {
-    BlitFramebuffer(source, readBuffer, destination, 0, 0, 0, width, height, 0, 0, width, height, 0);
+    BlitFramebuffer(source, readBuffer, destination, 0, 0, 0, width, height, 0, 0, width, height, maskIndex);
   }
 }

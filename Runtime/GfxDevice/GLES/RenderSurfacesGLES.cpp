@@ -24,7 +24,9 @@ constexpr int kWrapClamp = 1;
 constexpr int kSlotDraw = 0;
 constexpr int kSlotRead = 1;
 constexpr int kReadBufferUnchanged = 1;
+constexpr int kReadBufferColor0 = 3;
 constexpr int kBlitMaskColor = 0;
+constexpr int kBlitMaskDepth = 1;
 constexpr int kBarrierFramebuffer = 9;  // framebuffer reads see earlier writes
 
 bool IsFloatFormat(GLenum f)
@@ -217,8 +219,24 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
     return;
   const GLuint from = framebuffers.GetFramebufferForColor(source);
   const GLuint to = framebuffers.GetFramebufferForColor(destination);
-  m_Api.ResolveFramebuffer(from, kReadBufferUnchanged, to, destination->width, destination->height);
+  m_Api.ResolveFramebuffer(from, kReadBufferUnchanged, to, destination->width, destination->height, kBlitMaskColor);
   framebuffers.ApplyTargets();
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depth)
+{
+  // A depth surface that failed to be created arrives as null.
+  if (!depth)
+    return;
+  if (TextureRecordGLES* record = depth->textureID ? FindTextureRecordGLES(depth->textureID) : nullptr)
+    IssueMemoryBarrier(record->writeCounter, kBarrierFramebuffer);
+  FramebufferCacheGLES& framebuffers = GetFramebufferCache();
+  framebuffers.ApplyTargets();
+  if (!GetGpuCaps().gl.hasFramebufferBlit)
+    return;
+  m_Api.ResolveFramebuffer(framebuffers.GetCurrentFramebuffer(), kReadBufferColor0,
+                           framebuffers.GetFramebufferForDepth(depth), depth->width, depth->height, kBlitMaskDepth);
+  framebuffers.KeepContents(depth);
 }
 
 GLenum GfxDeviceGLES::SurfaceFormat(const RenderSurfaceGLES& surface) const
@@ -239,7 +257,7 @@ RenderSurfaceGLES* GfxDeviceGLES::ResolveToTemporary(RenderSurfaceGLES& source)
       CreateTextureID(), source.width, source.height, 1, 1, kDimension2D, int(rtFormat), 0));
   FramebufferCacheGLES& framebuffers = GetFramebufferCache();
   m_Api.ResolveFramebuffer(framebuffers.GetFramebufferForColor(&source), kReadBufferUnchanged,
-                           framebuffers.GetFramebufferForColor(temporary), source.width, source.height);
+                           framebuffers.GetFramebufferForColor(temporary), source.width, source.height, kBlitMaskColor);
   m_Api.BindFramebuffer(kSlotRead, framebuffers.GetFramebufferForColor(temporary));
   return temporary;
 }

@@ -249,6 +249,48 @@ TEST_F(TextLayoutTest, AnImageTagBecomesAQuadOfItsRectangle)
     EXPECT_EQ(result.lineHeights, (std::vector<float>{24.0f}));
 }
 
+// An image whose rectangle has no height (or an endless width) has no
+// shape to scale: it takes no width, and the text after it stays in place.
+TEST_F(TextLayoutTest, AnImageWithoutAShapeTakesNoWidth)
+{
+    TextLayoutSettings settings;
+    settings.richText = true;
+    for (const std::u16string text : {u"a<quad height=0>b", u"a<quad width=inf>b"})
+    {
+        const LayoutResult result = Lay(text, settings);
+        EXPECT_EQ(result.carets[text.size() - 1].x, 8.0f);
+        EXPECT_EQ(result.bounds, Rectf(0, 0, 16, 16));
+    }
+}
+
+// A dynamic font made without a size of its own has no size to compare a
+// line with: asked for text at 16 pixels, its lines sit where those of a
+// 16-pixel font do (no baseline shift) instead of at an undefined height.
+TEST_F(TextLayoutTest, ADynamicFontWithoutASizeStillPlacesItsLines)
+{
+    const LayoutResult expected = Lay(u"a\nb");
+    Font* sizeless = NewTexturedFont(LayoutBlocks(), 0);
+    const std::vector<uint16_t> units = Units(u"a\nb");
+    TextLayoutSettings settings;
+    settings.text = units.data();
+    settings.length = int(units.size());
+    settings.font = sizeless;
+    settings.size = 16;
+    settings.extentsHeight = FLT_MAX;
+    std::vector<UIVertex> vertices(4 * (units.size() + 1));
+    TextLayoutBuilder builder(settings, vertices);
+    builder.Setup();
+    builder.Layout();
+    ASSERT_EQ(builder.GetVertexCount(), expected.vertexCount);
+    for (int v = 0; v < expected.vertexCount; ++v)
+    {
+        EXPECT_EQ(vertices[size_t(v)].position.x, expected.vertices[size_t(v)].position.x) << "vertex " << v;
+        EXPECT_EQ(vertices[size_t(v)].position.y, expected.vertices[size_t(v)].position.y) << "vertex " << v;
+    }
+    EXPECT_EQ(builder.GetBounds(), expected.bounds);
+    DestroyTexturedFont(sizeless);
+}
+
 // A rebuilt texture notifies the text users while the layout requests its
 // glyphs: no object may be destroyed at once meanwhile.
 TEST_F(TextLayoutTest, GlyphRequestsForbidImmediateDestruction)

@@ -71,6 +71,18 @@ inline std::string TexturedShader()
            "#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
 }
 
+// A fullscreen material showing a global texture's red channel in grey.
+inline std::string ShowTextureShader(const std::string& texture)
+{
+    return "Shader \"Test/Show\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram "
+           "\"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n#ifdef VERTEX\n#version 300 es\n"
+           "uniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\nin highp vec4 _glesMultiTexCoord0;\nout "
+           "highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; "
+           "}\n#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform highp sampler2D " +
+           texture + ";\nin highp vec2 uv;\nout highp vec4 c;\nvoid main() { c = vec4(texture(" + texture +
+           ", uv).rgb, 1.0); }\n#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
+}
+
 inline std::string TransparentShader()
 {
     return "Shader \"Test/Transparent\" { " + kColorProperty +

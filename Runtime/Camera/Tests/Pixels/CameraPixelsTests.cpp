@@ -174,7 +174,7 @@ protected:
         ShaderAssetServices services = m_SavedServices;
         services.applyPass = [](Quillform::Pass& pass, uint32_t hash, const Quillform::PropertySheet* sheet,
                                 GlobalShaderState& state, Shader* shader, int) {
-            static const int color = BuiltinVectorIndex("_LightColor0");
+            static const int color = BuiltinVectorIndexOf("_LightColor0");
             AppliedPasses().push_back({pass.GetLightMode(), Device().GetBuiltinParamValues().Vector(color).x});
             return pass.Apply(int32_t(hash), sheet, state, shader);
         };

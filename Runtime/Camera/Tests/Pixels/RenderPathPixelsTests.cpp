@@ -1,14 +1,16 @@
 // The rendering paths on the OpenGL ES device: a per-pixel Lambert sphere
 // lit by a directional and a point light gives the forward frame (within 2
 // per channel) with deferred shading and with the light pre-pass; the
-// pre-pass without lights or lighting material, the deferred events, the
-// vertex-lit sub-shader choice, and an orthographic camera asking for
-// deferred shading, which renders forward.
+// pre-pass camera's depth texture, the pre-pass without lights or lighting
+// material, the deferred events, the vertex-lit sub-shader choice, and an
+// orthographic camera asking for deferred shading, which renders forward.
 
 #include "Runtime/Camera/Effects/ImageFilters.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/LightPrePassLoop.h"
+#include "Runtime/Camera/Tests/CommandStreamWriter.h"
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
@@ -259,6 +261,29 @@ TEST_F(RenderPathPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithTheLig
     EXPECT_LE(differing, kCameraPixelsSize * kCameraPixelsSize / 1000)
         << "centre forward " << std::hex << forward[size_t(128) * kCameraPixelsSize + 128] << " light pre-pass "
         << prePass[size_t(128) * kCameraPixelsSize + 128];
+}
+
+// A light pre-pass camera asking for a depth texture gets the scene's
+// depth in it: the sphere is nearer than the cleared far plane around it.
+TEST_F(RenderPathPixels, TheLightPrePassDepthTextureHoldsTheScenesDepth)
+{
+    Camera& camera = LitScene();
+    camera.SetNearClipPlane(2.0f);
+    camera.SetFarClipPlane(30.0f);
+    camera.SetDepthTextureMode(kDepthTextureModeDepth);
+    camera.SetHDR(true);
+    Kyvex::Material& shown = NewMaterial(ShowTextureShader("_CameraDepthTexture"), ColorRGBAf(1, 1, 1, 1));
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Show");
+    CommandStreamWriter().Blit({}, {0, kBuiltinRenderTextureCameraTarget, -1}, shown.GetInstanceID(), 0).WriteTo(*buffer);
+    camera.AddCommandBuffer(kCameraEventAfterEverything, buffer);
+    buffer->Release();
+    GetCameraRenderServices().executeCommandBuffers = ExecuteCameraCommandBuffers;
+    Frame(camera, 2);
+    GetCameraRenderServices().executeCommandBuffers = nullptr;
+    const int sphere = Channel(Pixel(128, 128), 0), farPlane = Channel(Pixel(5, 5), 0);
+    EXPECT_EQ(farPlane, 255);
+    EXPECT_GT(sphere, 0);
+    EXPECT_LT(sphere, farPlane - 20);
 }
 
 // The sample's built-in deferred shaders compile and link on the device and

@@ -199,6 +199,57 @@ TEST_F(DeviceDraw, FirstBindOfTheBackBufferInAFrameClearsItToBlack)
   EXPECT_EQ(ReadPixel(kBackBufferSize - 2, 1), Rgba(0, 255, 0));
 }
 
+// The back buffer's depth copied into a depth texture, then read through
+// the depth test: with the texture as the depth of another target, a probe
+// at depth 0.2 passes where the copy holds at least 0.2, one at 0.3 where
+// it holds at least 0.3. The texture starts at depth 0, so where nothing
+// was copied (no framebuffer blits) neither probe passes.
+TEST_F(DeviceDraw, TheBackBufferDepthResolvesIntoADepthTexture)
+{
+  GfxDeviceGLES& device = Device();
+  TestRenderTexture probeColor(kBackBufferSize, kBackBufferSize);
+  RenderSurfaceHandle depthTexture = device.CreateRenderDepthSurface(
+      device.CreateTextureID(), kBackBufferSize, kBackBufferSize, 1, 2, 2, 0);
+  RenderTargetSetup probe;
+  InitRenderTargetSetup(probe, probeColor.surface, depthTexture);
+  TestMesh leftHalf({-1, -1, -0.5f, -1, 1, -0.5f, 0, 1, -0.5f, 0, 1, -0.5f, 0, -1, -0.5f, -1, -1, -0.5f});
+  TestMesh probeAt02(FullQuad(-0.6f)), probeAt03(FullQuad(-0.4f));
+  const bool copies = GetGpuCaps().gl.hasFramebufferBlit;
+  constexpr uint32_t kNone = Rgba(0, 0, 0), kRed = Rgba(255, 0, 0), kGreen = Rgba(0, 255, 0);
+  const struct
+  {
+    const char* name;
+    bool drawLeftHalf;  // at depth 0.25; the rest stays cleared at 1
+    uint32_t left, right;
+  } cases[] = {
+      {"cleared", false, copies ? kRed : kNone, copies ? kRed : kNone},
+      {"drawn", true, copies ? kGreen : kNone, copies ? kRed : kNone},
+  };
+  constexpr float kBlack[4] = {0, 0, 0, 1};
+  for (const auto& c : cases)
+  {
+    device.SetRenderTargets(probe);
+    device.Clear(2, kBlack, 0.0f, 0);
+    device.SetRenderTargets(BackBufferSetup());
+    device.Clear(7, kBlue, 1.0f, 0);
+    device.SetDepthState(device.CreateDepthState(GfxDepthState{true, 4}));  // LessEqual, writes on
+    if (c.drawLeftHalf)
+      DrawColored(leftHalf, 1, 1, 1);
+    device.ResolveDepthIntoTexture(nullptr, depthTexture);
+    device.ResolveDepthIntoTexture(nullptr, nullptr);  // a surface that failed to be created: nothing
+
+    device.SetRenderTargets(probe);
+    device.Clear(1, kBlack, 1.0f, 0);
+    device.SetDepthState(device.CreateDepthState(GfxDepthState{false, 4}));  // LessEqual, no writes
+    DrawColored(probeAt02, 0, 1, 0);
+    DrawColored(probeAt03, 1, 0, 0);
+    EXPECT_EQ(ReadPixel(2, kCenter), c.left) << c.name;
+    EXPECT_EQ(ReadPixel(kBackBufferSize - 3, kCenter), c.right) << c.name;
+  }
+  device.SetRenderTargets(BackBufferSetup());
+  device.DestroyRenderSurface(depthTexture);
+}
+
 }  // namespace
 
 namespace {

@@ -100,7 +100,7 @@ void AudioSource::Transfer(TransferFunction& transfer)
             m_LegacyUpgrade = true;
         if (transfer.IsVersion(1))
         {
-            // Missing values leave the conversion a flat curve of m_Volume.
+            // Missing values take the old defaults: no volume limits, rolloff factor 1.
             float minVolume = 0.0f, maxVolume = 1.0f, rolloffFactor = 1.0f;
             transfer.Transfer(m_audioClip, "m_audioClip");
             transfer.Transfer(m_PlayOnAwake, "m_PlayOnAwake");
@@ -149,6 +149,13 @@ void AudioSource::Transfer(TransferFunction& transfer)
         if (transfer.IsVersion(2) && m_MaxDistance > 0.0f)
             for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
                 curve->ScaleTime(1.0f / m_MaxDistance);
+    }
+    // A copy in memory (a clone) keeps how its rolloff curve is read; files
+    // never carry it, only the conversion of the oldest layout sets it.
+    if (transfer.GetFlags() & kPerformCopy)
+    {
+        transfer.Transfer(m_RolloffCurveInDistance, "m_RolloffCurveInDistance");
+        transfer.Align();
     }
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(AudioSource)

@@ -46,19 +46,22 @@ ParticleQuadWriter::ParticleQuadWriter(const ParticleQuadSettings& settings, con
     m_AxisB = Vector3f::zAxis;
     if (mode == kParticleRenderVerticalBillboard)
     {
+        // Square to the camera: across the up axis and the camera's back
+        // axis in world space (the view's third row). The view's third
+        // column matches it only while the view's rotation is symmetric (a
+        // turn about one axis); a camera turned about two left the quad askew.
         m_AxisB = Vector3f::yAxis;
-        m_AxisA = NormalizeSafe(Cross(Vector3f::yAxis, view.MultiplyVector3(Vector3f::zAxis)));
+        m_AxisA = NormalizeSafe(Cross(Vector3f::yAxis, m_CameraToWorld.GetAxis(2)));
     }
 
     const float bend = settings.normalDirection * 90.0f * PQ::kDegreesToRadians;
     m_NormalScale = std::cos(bend) * (mode == kParticleRenderBillboard ? PQ::kBillboardCornerScale : 1.0f);
-    Vector3f facing = Vector3f::zAxis;
-    if (mode == kParticleRenderHorizontalBillboard || mode == kParticleRenderVerticalBillboard)
-    {
-        const Vector3f a = view.MultiplyVector3(m_AxisA), b = view.MultiplyVector3(m_AxisB);
-        facing = view.MultiplyVector3(NormalizeSafe(Cross(a, b)));
-    }
-    m_NormalOffset = m_CameraToWorld.MultiplyVector3(facing * std::sin(bend));
+    // A camera-facing quad faces the camera's back axis; an axis-aligned quad
+    // faces across its two world axes (up for a horizontal quad, toward the
+    // camera for a vertical one), whichever way the camera looks.
+    const bool axisAligned = mode == kParticleRenderHorizontalBillboard || mode == kParticleRenderVerticalBillboard;
+    const Vector3f facing = axisAligned ? NormalizeSafe(Cross(m_AxisA, m_AxisB)) : m_CameraToWorld.GetAxis(2);
+    m_NormalOffset = facing * std::sin(bend);
 }
 
 float ParticleQuadWriter::LimitSize(float size, const Vector3f& position) const

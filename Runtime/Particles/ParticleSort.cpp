@@ -45,9 +45,13 @@ void Permute(ParticleBuffer& buffer, ParticleRenderArrays* arrays, const Particl
 
 float ParticleDistanceKey(const Matrix4x4f& m, const Vector3f& position)
 {
+    // The camera-space depth (the matrix's third row plus its depth
+    // offset), so that only particles behind the camera share the nearest
+    // key. The translation projected on that row instead would move the cut
+    // away from the camera's plane and tie every particle in front of a
+    // moved camera up to that cut.
     const Vector3f n(m[2], m[6], m[10]);
-    const float d = -Dot(n, Vector3f(m[12], m[13], m[14]));
-    return std::min(Dot(n, position) + d, ParticleSortDetail::kNearestKey);
+    return std::min(Dot(n, position) + m[14], ParticleSortDetail::kNearestKey);
 }
 
 void SortParticles(ParticleBuffer& buffer, ParticleRenderArrays* arrays, int sortMode, const Matrix4x4f& sortMatrix)

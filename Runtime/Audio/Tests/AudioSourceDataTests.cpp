@@ -6,8 +6,10 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Tests/SoundTestSupport.h"
+#include "Runtime/Objects/Cloning/CloneObject.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
+#include "Runtime/Player/GameObjects/DestroyObject.h"
 
 namespace
 {
@@ -98,6 +100,21 @@ TEST_F(AudioSourceDataTest, AVersion1RolloffBecomesACurveReadAtTheDistance)
     EXPECT_FLOAT_EQ(source.ComputeRolloffGain(0.4f), 1.0f);
     EXPECT_NEAR(source.ComputeRolloffGain(204.8f), 1.0f / 204.8f, 1e-6);
     EXPECT_NEAR(source.ComputeRolloffGain(500.0f), 1.0f / 500.0f, 1e-6);
+}
+
+// A copy of a converted source (a script's Instantiate) rolls off like the
+// original: its curve keeps being read at the distance.
+TEST_F(AudioSourceDataTest, ACopyOfAVersion1SourceRollsOffLikeTheOriginal)
+{
+    StoredSourceVersion1 stored;
+    AudioSource& source = AddSource(NewGameObject("Oldest"));
+    SafeReadStored(stored, source);
+    auto* copy = static_cast<AudioSource*>(CloneObject(source));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsRolloffCurveInDistance());
+    for (float distance : {0.4f, 10.0f, 204.8f})
+        EXPECT_FLOAT_EQ(copy->ComputeRolloffGain(distance), source.ComputeRolloffGain(distance)) << distance;
+    DestroyGameObjectHierarchy(*copy->GetGameObject());
 }
 
 // Sources stored before the spatial blend existed were 3D only for clips

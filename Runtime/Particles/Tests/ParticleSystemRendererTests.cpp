@@ -155,6 +155,50 @@ TEST_F(ParticleRendererTest, ASheetFrameGivesItsTileTheNextTileAndTheBlend)
     }
 }
 
+// The axis-aligned quads keep their world axis however the camera turns: a
+// vertical quad stands square to the camera's view across the up axis, a
+// horizontal one lies flat; both normals (facing setting 1) are the quad's own
+// facing. The camera is turned about two axes at once, with the view built as
+// a camera builds it (looking along its +z, the z row flipped).
+TEST_F(ParticleRendererTest, AxisAlignedQuadsFaceTheirAxesUnderATurnedCamera)
+{
+    const Quaternionf turn = AxisAngleToQuaternion(Vector3f::yAxis, 0.78539816f) *
+                             AxisAngleToQuaternion(Vector3f::xAxis, 0.52359878f);
+    camera.view.SetTRInverse(Vector3f::zero, turn);
+    for (int column = 0; column < 4; ++column)
+        camera.view.Get(2, column) = -camera.view.Get(2, column);
+    const Vector3f forward = RotateVectorByQuat(turn, Vector3f::zAxis);
+    const Vector3f towardCamera = Normalize(Vector3f(-forward.x, 0.0f, -forward.z));
+    const struct
+    {
+        SInt32 mode;
+        Vector3f facing;
+        float upright;  // the length of the quad's sides along the up axis
+    } cases[] = {
+        {kParticleRenderVerticalBillboard, towardCamera, 1.4142136f},  // corners lie size / 2 out
+        {kParticleRenderHorizontalBillboard, Vector3f::yAxis, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        ParticleBuffer buffer;
+        Fill(buffer, {forward * 5.0f}, {});
+        ParticleRenderArrays arrays;
+        arrays.count = 1;
+        arrays.color.resize_initialized(1, ColorRGBA32(255, 255, 255, 255));
+        arrays.size.resize_initialized(1, 2.0f);
+        ParticleQuadSettings settings;
+        settings.renderMode = c.mode;
+        const ParticleQuadWriter writer(settings, camera, Matrix4x4f(), 1, 1);
+        ParticleVertex v[4];
+        writer.Write(buffer, arrays, 0, 1, v);
+        const Vector3f side = v[1].position - v[0].position, down = v[3].position - v[0].position;
+        EXPECT_NEAR(std::fabs(Dot(Normalize(Cross(side, down)), c.facing)), 1.0f, 1e-5f) << c.mode;
+        EXPECT_NEAR(std::fabs(side.y) + std::fabs(down.y), c.upright, 1e-5f) << c.mode;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(CompareApproximately(v[k].normal, c.facing, 1e-5f)) << c.mode << " corner " << k;
+    }
+}
+
 TEST_F(ParticleRendererTest, ManyQuadsDrawInChunksAndRendererRunsStayWithinAChunk)
 {
     ParticleSystem& big = SystemWith(std::vector<Vector3f>(6000, Vector3f(0, 0, -5)));
@@ -196,7 +240,26 @@ TEST_F(ParticleRendererTest, SortModesDrawTheirOrder)
     const std::vector<Vector3f> byDistance = {{0, 0, -10}, {0, 0, -5}, {0, 0, -1}, {0, 0, 3}};
     EXPECT_EQ(QuadCentres(0), byDistance) << "far to near, then the one behind the camera";
     EXPECT_EQ(ParticleDistanceKey(camera.view, Vector3f(0, 0, 3)), -1.1920929e-7f);
-
+    {
+        // A camera away from the origin and turned, its view built as a
+        // camera builds it: the key is the camera-space depth of each
+        // particle in front of it, so none ties with those behind it.
+        const Vector3f eye(0, 0, 40);
+        const Quaternionf turn = AxisAngleToQuaternion(Vector3f::yAxis, -0.52359878f);
+        Matrix4x4f view;
+        view.SetTRInverse(eye, turn);
+        for (int column = 0; column < 4; ++column)
+            view.Get(2, column) = -view.Get(2, column);
+        const Vector3f forward = RotateVectorByQuat(turn, Vector3f::zAxis);
+        EXPECT_NEAR(ParticleDistanceKey(view, eye + forward * 5.0f), -5.0f, 1e-5f);
+        EXPECT_EQ(ParticleDistanceKey(view, eye - forward), -1.1920929e-7f) << "behind the camera";
+        ParticleBuffer buffer;
+        Fill(buffer, {eye + forward * 2.0f, eye + forward * 12.0f, eye + forward * 4.0f}, {});
+        SortParticles(buffer, nullptr, kParticleSortByDistance, view);
+        const float farToNear[3] = {12.0f, 4.0f, 2.0f};
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(Dot(buffer.position[i] - eye, forward), farToNear[i], 1e-4f) << i;
+    }
     renderer.SetSortMode(kParticleSortOldestOnTop);
     Render(system);
     EXPECT_EQ(system.GetParticles().agePercent[0], 10.0f) << "youngest first";

@@ -10,8 +10,14 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GLES/HostSurfacesGLES.h"
 #include "Runtime/GfxDevice/GLES/TranslationTablesGLES.h"
+#include "Runtime/Image/TextureFormat.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/ObjectMemory.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ScreenShot.h"
 #include "Runtime/Player/ScreenShotStore.h"
+#include "Runtime/Shaders/Textures/Texture2D.h"
 
 namespace {
 // A 100x50 frame drawn with GL into the main display's system framebuffer:
@@ -239,6 +245,83 @@ TEST_F(ScreenShots, TheHostAnswersTheScreenSizeAndTheReadBack)
     ASSERT_EQ(image.width, 100);
     ASSERT_EQ(image.height, 50);
     EXPECT_EQ(image.pixel(3, 50 - 1 - 2)[2], 255);
+}
+
+namespace {
+// What the host's loop hooks see of the engine's textures while super-size tiles render.
+struct TileRenderRecord
+{
+    std::vector<std::string> hooks;
+    std::vector<float> mipBiases;  // both textures, each render
+    int anisoMinimum = 0;
+};
+TileRenderRecord* g_TileRecord = nullptr;
+Texture2D* g_TileTextures[2] = {};
+
+void RecordTileHook(const char* name)
+{
+    g_TileRecord->hooks.push_back(name);
+    if (std::string(name) != "gui")
+        return;
+    for (Texture2D* texture : g_TileTextures)
+        g_TileRecord->mipBiases.push_back(texture->GetMipBias());
+    int maximum = 0;
+    Texture::GetAnisoLimits(g_TileRecord->anisoMinimum, maximum);
+}
+}  // namespace
+
+TEST_F(ScreenShots, TheHostRendersSuperSizeTilesWithTheEnginesTexturesAndLoopHooks)
+{
+    InstallHostDisplayHooks();
+    KyvexApplyMainDisplaySurfaces(Main().surface()->renderColorBuffer, Main().surface()->renderDepthBuffer);
+    TileRenderRecord record;
+    g_TileRecord = &record;
+    if (!IsDerivedFrom(Texture2D::kClassID, kClassID_Texture))
+    {
+        // The capture finds the textures by their class.
+        RegisterClassCallbacks(Texture2D::kClassID, Texture2D::RegisterClass, nullptr, nullptr, nullptr);
+        InitializeClassRegistry();
+    }
+    for (Texture2D*& texture : g_TileTextures)
+    {
+        texture = NewObject<Texture2D>(kMemBaseObject, 0);
+        Object::AssignNewInstanceID(texture);
+    }
+    g_TileTextures[0]->InitTexture(4, 4, kTexFormatRGBA32);     // mip-mapped
+    g_TileTextures[1]->InitTexture(4, 4, kTexFormatRGBA32, 0);  // one level
+    g_TileTextures[0]->SetMipBias(0.5f);
+    g_TileTextures[1]->SetMipBias(0.25f);
+    Texture::SetAnisoLimits(1, 8);
+    PlayerLoopHooks& loop = GetPlayerLoopHooks();
+    const PlayerLoopHooks saved = loop;
+    loop.slots[kHookCanvasScreenUpdate] = [] { RecordTileHook("canvas update"); };
+    loop.slots[kHookCanvasCameraPlacement] = [] { RecordTileHook("canvas placement"); };
+    loop.slots[kHookCanvasCameraSubmission] = [] { RecordTileHook("camera canvases"); };
+    loop.slots[kHookGUIRepaint] = [] { RecordTileHook("gui"); };
+    loop.slots[kHookCanvasOverlayDrawing] = [] { RecordTileHook("overlay canvases"); };
+
+    const std::string path = m_Folder.file("host-tiles.png");
+    RequestScreenshot(path, 2);
+    RenderAndPresent();
+    loop = saved;
+
+    EXPECT_EQ(Stored(path).width, 200);
+    ASSERT_EQ(record.hooks.size(), 4u * 5u) << "each of the four tiles renders the frame again";
+    EXPECT_EQ(std::vector<std::string>(record.hooks.begin(), record.hooks.begin() + 5),
+              (std::vector<std::string>{"canvas update", "canvas placement", "camera canvases", "gui",
+                                        "overlay canvases"}));
+    ASSERT_EQ(record.mipBiases.size(), 8u);
+    EXPECT_FLOAT_EQ(record.mipBiases[0], 0.5f - 2.0f) << "lowered by 1 + log2(2) while tiles render";
+    EXPECT_FLOAT_EQ(record.mipBiases[1], 0.25f) << "no mip maps: kept";
+    EXPECT_EQ(record.anisoMinimum, 16);
+    EXPECT_FLOAT_EQ(g_TileTextures[0]->GetMipBias(), 0.5f) << "restored after the capture";
+    int minimum = 0, maximum = 0;
+    Texture::GetAnisoLimits(minimum, maximum);
+    EXPECT_EQ(minimum, 1);
+    EXPECT_EQ(maximum, 8);
+    for (Texture2D* texture : g_TileTextures)
+        DestroyAndFreeObject(texture);
+    g_TileRecord = nullptr;
 }
 
 TEST_F(ScreenShots, FailuresAreLoggedAndTheNextCaptureWorks)

@@ -46,6 +46,27 @@ protected:
     }
 };
 
+// Reads the back buffer and counts the pixels that differ from a rectangle
+// [x0, x1) x [y0, y1) of `inside` on `outside`, reporting the first few.
+int WrongPixels(int x0, int x1, int y0, int y1, uint32_t inside, uint32_t outside)
+{
+    std::vector<uint32_t> pixels(kPixelTargetSize * kPixelTargetSize);
+    Device().GetFramebufferCache().ApplyTargets();
+    if (!Device().CaptureScreenshot(0, 0, kPixelTargetSize, kPixelTargetSize, reinterpret_cast<uint8_t*>(pixels.data())))
+        return kPixelTargetSize * kPixelTargetSize;
+    int wrong = 0;
+    for (int y = 0; y < kPixelTargetSize; ++y)
+        for (int x = 0; x < kPixelTargetSize; ++x)
+        {
+            const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+            const uint32_t expected = in ? inside : outside;
+            if (pixels[y * kPixelTargetSize + x] != expected && wrong++ < 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixels[y * kPixelTargetSize + x]
+                              << " not " << expected;
+        }
+    return wrong;
+}
+
 TEST_F(MeshRendererPixels, BuilderQuadFillsItsProjectedRectangle)
 {
     // The quad as the data builder writes it, read into a mesh of the scene.
@@ -69,21 +90,44 @@ TEST_F(MeshRendererPixels, BuilderQuadFillsItsProjectedRectangle)
     batches.Flush();
 
     // Clip-space x -0.25..0.75 and y -0.5..0.5 cover pixel columns 24..55 and rows 16..47.
-    std::vector<uint32_t> pixels(kPixelTargetSize * kPixelTargetSize);
-    Device().GetFramebufferCache().ApplyTargets();
-    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kPixelTargetSize, kPixelTargetSize,
-                                           reinterpret_cast<uint8_t*>(pixels.data())));
-    int wrong = 0;
-    for (int y = 0; y < kPixelTargetSize; ++y)
-        for (int x = 0; x < kPixelTargetSize; ++x)
-        {
-            const bool inside = x >= 24 && x < 56 && y >= 16 && y < 48;
-            const uint32_t expected = inside ? kQuadPixel : kClearPixel;
-            if (pixels[y * kPixelTargetSize + x] != expected && wrong++ < 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixels[y * kPixelTargetSize + x]
-                              << " not " << expected;
-        }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongPixels(24, 56, 16, 48, kQuadPixel, kClearPixel), 0);
+    mesh.ReleaseGfxResources();
+}
+
+TEST_F(MeshRendererPixels, ScriptBuiltMeshDrawsWhatItWasGivenAndFollowsEdits)
+{
+    // Built the way a script builds one: positions, then 32-bit triangles.
+    Mesh& mesh = NewMeshWithSubMeshes(1, "Built");
+    const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const UInt32 quad[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(mesh.SetVertices(corners, 4));
+    ASSERT_TRUE(mesh.SetIndices(quad, 6, 0, kPrimitiveTriangles, Mesh::kIndicesMarkCollisionDirty));
+
+    Kyvex::GameObject& gameObject = NewGameObject("MeshFilter", "MeshRenderer");
+    Get<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
+    MeshRenderer& renderer = Get<MeshRenderer>(gameObject);
+    TestProgram program(ColorSnippet());
+    ASSERT_TRUE(program.Built());
+    SetColor(1.0f, 0.2f, 0.0f, 1.0f);
+    program.Apply();
+    auto draw = [&] {
+        AABB bounds;
+        renderer.GetWorldAABB(bounds);
+        BatchRenderer batches(Device());
+        batches.Add(renderer, renderer.GetTransformInfo(), 0, *program.output.channelBindings);
+        batches.Flush();
+    };
+    // Clip-space -0.5..0.5 covers pixels 16..47 both ways.
+    draw();
+    EXPECT_EQ(WrongPixels(16, 48, 16, 48, kQuadPixel, kClearPixel), 0);
+
+    // Moved right by a quarter of the target after its first draw (same
+    // vertex count): the next draw uploads the edited positions.
+    const Vector3f moved[4] = {{0, -0.5f, 0}, {1, -0.5f, 0}, {1, 0.5f, 0}, {0, 0.5f, 0}};
+    ASSERT_TRUE(mesh.SetVertices(moved, 4));
+    Device().Clear(7, kClear, 1.0f, 0);
+    draw();
+    EXPECT_EQ(WrongPixels(32, 64, 16, 48, kQuadPixel, kClearPixel), 0);
     mesh.ReleaseGfxResources();
 }
 

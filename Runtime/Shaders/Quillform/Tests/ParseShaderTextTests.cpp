@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -291,6 +292,77 @@ TEST(ParseShaderText, Properties)
   EXPECT_EQ(properties[4].textureDimension, 2);
   EXPECT_EQ(properties[4].defaultTexture, "white");
   EXPECT_TRUE(parse.HasMessage("Fixed function TexGen used; it doesn't do anything now"));
+}
+
+// The On / Off words stand for fixed literals; a bracketed name reads the
+// setting from a property (its literal is then 0).
+TEST(ParseShaderText, SwitchWordsAndPropertyOperands)
+{
+  using Field = PassStateValue ShaderStateBlock::*;
+  const struct
+  {
+    const char* statement;
+    Field field;
+    float literal; // NAN: the property "_P"
+  } cases[] = {
+      {"ZTest On", &ShaderStateBlock::depthComparison, 4},
+      {"ZTest Off", &ShaderStateBlock::depthComparison, 0},
+      {"ZWrite Off", &ShaderStateBlock::depthWrite, 0},
+      {"ZWrite [_P]", &ShaderStateBlock::depthWrite, NAN},
+      {"Cull Off", &ShaderStateBlock::cullMode, 0},
+      {"Cull [_P]", &ShaderStateBlock::cullMode, NAN},
+      {"ColorMask Off", &ShaderStateBlock::colorWriteMask, 0},
+      {"ColorMask A", &ShaderStateBlock::colorWriteMask, 1},
+      {"AlphaToMask On", &ShaderStateBlock::alphaToMask, 1},
+      {"AlphaTest On [_P]", &ShaderStateBlock::alphaTestReference, NAN},
+      {"Blend [_P] Zero", &ShaderStateBlock::sourceBlendAlpha, NAN},
+  };
+  for (const auto& c : cases)
+  {
+    Parse parse(InPass(c.statement));
+    ASSERT_NE(parse.parsed, nullptr) << c.statement << ": " << parse.FirstMessage();
+    const PassStateValue& value = parse.Pass().state.block.*c.field;
+    if (std::isnan(c.literal))
+    {
+      EXPECT_STREQ(FastPropertyName::GetName(value.property), "_P") << c.statement;
+      EXPECT_EQ(value.value, 0.0f) << c.statement;
+    }
+    else
+      EXPECT_EQ(value, PassStateValue::Literal(c.literal)) << c.statement;
+  }
+
+  const struct
+  {
+    const char* statements;
+    int32_t comparison;
+  } alphaTests[] = {{"AlphaTest On 0.5", 4}, {"AlphaTest Greater 0.5 AlphaTest Off", 0}, {"AlphaTest [_P] 0.5", 0}};
+  for (const auto& c : alphaTests)
+  {
+    Parse parse(InPass(c.statements));
+    ASSERT_NE(parse.parsed, nullptr) << c.statements;
+    EXPECT_EQ(parse.Pass().state.block.alphaTestComparison, c.comparison) << c.statements;
+    EXPECT_EQ(parse.Pass().state.block.alphaTestReference, PassStateValue::Literal(0.5f)) << c.statements;
+  }
+}
+
+// Every recognised attribute in any letter case sets its flag; a grab pass
+// keeps the first value of a tag and the last texture name.
+TEST(ParseShaderText, AttributeFlagsAndGrabPassStatements)
+{
+  Parse parse("Shader \"a\" { Properties {\n"
+              "[hideininspector] [PERRENDERERDATA] [NoScaleOffset] [normal] [Hdr] [Gamma] [Toggle]\n"
+              "_N (\"n\", 2D) = \"bump\" {}\n"
+              "} SubShader { GrabPass { Tags { \"Queue\" = \"A\" } Tags { \"Queue\" = \"B\" }\n"
+              "\"_First\" \"_Last\" } } }");
+  ASSERT_NE(parse.parsed, nullptr) << parse.FirstMessage();
+  const ParsedProperty& property = parse.parsed->properties.at(0);
+  EXPECT_EQ(property.flags, kPropertyHideInInspector | kPropertyPerRendererData | kPropertyNoScaleOffset |
+                                kPropertyNormal | kPropertyHDR | kPropertyGamma);
+  EXPECT_EQ(property.attributes, std::vector<std::string>{"Toggle"});
+  const auto* grab = static_cast<const ParserGrabPass*>(parse.parsed->subShaders.at(0)->passes.at(0));
+  EXPECT_EQ(grab->tags.at(kTagQueue), GetShaderTagID("A"));
+  EXPECT_EQ(grab->textureName, "_Last");
+  EXPECT_EQ(grab->name, "");
 }
 
 TEST(ParseShaderText, TextureCombiners)

@@ -113,6 +113,7 @@ namespace KyvexTests
                 case "is child of null": return Try(() => go.transform.IsChildOf(null));
                 case "primitive 6": return Try(() => GameObject.CreatePrimitive((PrimitiveType)6));
                 case "keep null": KyvexEngine.Object.DontDestroyOnLoad(null); return "kept";
+                case "add second transform": return Try(() => go.AddComponent<KyvexEngine.Transform>());
                 case "engine text": return go.AddComponent<Camera>().ToString();
                 case "instantiate posed":
                 {

@@ -44,6 +44,7 @@ TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
         {"is child of null", "NullReferenceException ''", nullptr},
         {"primitive 6", "null", nullptr},
         {"keep null", "kept", nullptr},
+        {"add second transform", "null", "Can't add component 'Transform' to Raiser because"},
         {"engine text", "Raiser (KyvexEngine.Camera)", nullptr},
         {"instantiate posed", "Raiser(Clone) at (1.0, 2.0, 3.0) facing (1.0, 0.0, 0.0)", nullptr},
         {"layer 32", "0", "A game object can only be in one layer. The layer needs to be in the range [0...31]"},

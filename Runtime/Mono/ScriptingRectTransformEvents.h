@@ -5,7 +5,7 @@
 // "SendReapplyDrivenProperties" runs with its managed object (made when it
 // has none yet), so layout scripts rewrite the values they drive. Nothing
 // runs when no loaded assembly declares the method; an exception the method
-// throws is logged by the call and goes no further.
+// throws is logged and goes no further.
 //
 // Threading: install on the main thread; RectTransforms live on the main
 // thread, which the runtime has attached.

@@ -188,6 +188,34 @@ TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
     EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
 }
 
+// A camera that clears nothing draws over what its target texture already
+// shows, image filters or not: the chain starts from a copy of the texture.
+TEST_F(CameraEffectsPixels, AFilteredCameraThatClearsNothingKeepsItsTexturesPicture)
+{
+    auto* target = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    target->SetWidth(32);
+    target->SetHeight(32);
+    target->SetDepthFormat(1);
+    ASSERT_TRUE(target->Create());
+    Camera& offscreen = NewSolidCamera("Offscreen", -1.0f, ColorRGBAf(1, 1, 0, 1));
+    offscreen.SetTargetTexture(target);
+    NewSolidCamera("Main", 0.0f, kBackground);
+    Kyvex::Material& shows = NewMaterial(TexturedShader(), ColorRGBAf(1, 1, 1, 1));
+    shows.SetTexture(FastPropertyName::GetOrCreateIndex("_MainTex"), target);
+    NewObject("screen", *m_Quad, shows, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    GetRenderManager().RenderOffscreenCameras();
+
+    offscreen.SetClearFlags(kCameraClearNothing);
+    offscreen.AddImageFilter({nullptr, CopyFilter, false, false});
+    GetRenderManager().RenderOffscreenCameras();
+    RenderFrame();
+    EXPECT_EQ(g_FilterCalls.size(), 1u);
+    EXPECT_EQ(Pixel(128, 128), Rgba(255, 255, 0));
+    offscreen.SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
 // In an HDR chain a filter that turns the image to LDR draws into a new LDR
 // texture, and the HDR texture it read goes back to the pool at once.
 TEST_F(CameraEffectsPixels, AnHDRChainGivesBackTheHDRTextureWhereItTurnsToLDR)

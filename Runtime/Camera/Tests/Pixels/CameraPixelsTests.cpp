@@ -60,6 +60,42 @@ TEST_F(CameraPixels, ASecondCameraWithAQuarterViewportCoversExactlyTheTopRightQu
     EXPECT_EQ(wrong, 0);
 }
 
+// An overlay camera of a higher depth draws only its layer over the main
+// camera's picture: clearing depth only, its quad behind the main camera's
+// shows through; clearing nothing, the main camera's depth still hides it.
+TEST_F(CameraPixels, AnOverlayCameraDrawsItsLayerOverTheMainPictureByItsClearFlags)
+{
+    constexpr unsigned kOverlayLayer = 8;
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetCullingMask(~(1u << kOverlayLayer));
+    Camera& overlay = NewSolidCamera("Overlay", 1.0f, ColorRGBAf(1, 1, 1, 1));
+    overlay.SetCullingMask(1u << kOverlayLayer);
+    NewObject("near", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1)), Vector3f(-0.5f, 0, 0));
+    MeshRenderer& far =
+        NewObject("far", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(0, 1, 0, 1)), Vector3f(0, 0, 1));
+    far.GetGameObject()->SetLayer(kOverlayLayer);
+    // The near quad covers x -1..0 (pixels 84..128 five units away), the
+    // far one x -0.5..0.5 one unit further back (pixels 110..146).
+    const struct
+    {
+        uint32_t clearFlags;
+        uint32_t overlap; // where the far quad lies behind the near one
+    } cases[] = {
+        {kCameraClearDepthOnly, Rgba(0, 255, 0)},
+        {kCameraClearNothing, Rgba(255, 0, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        overlay.SetClearFlags(c.clearFlags);
+        RenderFrame();
+        EXPECT_EQ(Pixel(95, 128), Rgba(255, 0, 0)) << c.clearFlags;
+        EXPECT_EQ(Pixel(120, 128), c.overlap) << c.clearFlags;
+        EXPECT_EQ(Pixel(140, 128), Rgba(0, 255, 0)) << c.clearFlags;
+        EXPECT_TRUE(IsBackground(Pixel(10, 10))) << c.clearFlags;
+        EXPECT_TRUE(IsBackground(Pixel(128, 200))) << c.clearFlags;
+    }
+}
+
 TEST_F(CameraPixels, ALambertSphereLitFromTheCamerasSideIsBrighterAtItsCentreThanAtItsRim)
 {
     NewSolidCamera("Main", 0.0f, kBackground);

@@ -249,6 +249,31 @@ private:
     Object* m_SavedQuality = nullptr;
 };
 
+// Before drawing, the forward loop publishes where shadows fade from: the
+// centre of the shadow sphere ahead of the camera for a stable fit (w 1), the
+// camera itself for a close fit (w 0).
+TEST_F(ForwardPasses, TheShadowFadeCentreIsTheSphereAheadOrTheCameraByShadowProjection)
+{
+    NewObject("sphere", *m_Sphere, NewMaterial(LambertShader(), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+    QualitySettings& quality = *GetQualitySettingsPtr();
+    for (const int projection : {1, 0})
+    {
+        QualitySetting level = Level(2);
+        level.shadowProjection = projection;
+        quality.SetLevels({level}, 0);
+        RenderFrame();
+        const BuiltinVector& fade =
+            Device().GetBuiltinParamValues().Vector(BuiltinVectorIndexOf("kyvex_ShadowFadeCenterAndType"));
+        EXPECT_FLOAT_EQ(fade.x, 0.0f) << projection;
+        EXPECT_FLOAT_EQ(fade.y, 0.0f) << projection;
+        if (projection == 1)
+            EXPECT_GT(fade.z, -5.0f + 0.5f); // some way along the view direction (+z)
+        else
+            EXPECT_FLOAT_EQ(fade.z, -5.0f);
+        EXPECT_FLOAT_EQ(fade.w, projection == 1 ? 1.0f : 0.0f) << projection;
+    }
+}
+
 TEST_F(ForwardPasses, BaseAndAddPassesWithoutAFurtherLightDrawTheBasePassOnly)
 {
     NewObject("sphere", *m_Sphere, NewMaterial(LambertShader(), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));

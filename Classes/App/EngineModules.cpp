@@ -33,6 +33,7 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Mono/ScriptingHostEvents.h"
 #include "Runtime/Mono/ScriptingStartup.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/PlatformEngine/Handheld/HandheldMedia.h"
@@ -217,6 +218,9 @@ void InstallEngineModules()
     quality.getIntPreference = [](const char* key, int defaultValue) { return PlayerPrefs::GetInt(key, defaultValue); };
     SetQualityServices(quality);
     SetGameControllerPoll(PollGameControllers);
+    // The scripts' Display.displays follows the screens the host connects.
+    SetDisplayListPublisher(
+        [](const std::vector<void*>& screens) { RecreateScriptDisplayList(screens.data(), screens.size()); });
     RegisterScriptingModule();
     InstallGraphicsHost();
 }

@@ -17,6 +17,7 @@
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Kits/HostOS/Storage/SearchPaths.h"
 #include "Runtime/Files/Host/HostFolders.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
 #include "Runtime/PlatformHost/NotificationStore.h"
 #include "Runtime/PlatformHost/RenderingSetup.h"
@@ -91,6 +92,9 @@ void KyvexAppController::createWindowAndMainDisplay()
     _window = std::make_shared<hostos::Window>(screen->bounds());
     _window->setScreen(screen);
     _kyvexView = createKyvexView();
+    // Touches on views that sit over the engine (the ad banner) are measured
+    // in this view's space.
+    SetEngineViewAccessor([]() -> hostos::View* { return GetAppKyvexView(); });
     DisplayManager::Initialize();
     _mainDisplay = DisplayManager::Instance().mainDisplay();
     _mainDisplay->createWithWindow(_window, _kyvexView);

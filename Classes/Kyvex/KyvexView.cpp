@@ -2,6 +2,7 @@
 
 #include "Classes/Kyvex/DisplayManager.h"
 #include "Classes/Kyvex/HostRendering.h"
+#include "Classes/Input/ContentOrientation.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Kits/HostOS/Device/Screen.h"
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
@@ -60,8 +61,8 @@ void KyvexView::onUpdateSurfaceSize(hostos::Size size)
 {
     m_SurfaceSize = size;
     const double scale = contentScaleFactor();
-    m_CurOrientation = KyvexReportViewResize(unsigned(size.width * scale), unsigned(size.height * scale),
-                                             m_CurOrientation);
+    setContentOrientation(KyvexReportViewResize(unsigned(size.width * scale), unsigned(size.height * scale),
+                                                m_CurOrientation));
     if (mtl::MetalLayer* layer = metalLayer())
     {
         layer->drawableWidth = int(size.width * scale);
@@ -84,9 +85,15 @@ void KyvexView::layoutSubviews()
 void KyvexView::willRotateToOrientation(int to, int from)
 {
     const int screenTo = ToScreenOrientation(to), screenFrom = ToScreenOrientation(from);
-    m_CurOrientation = screenFrom ? OrientationAfterTransform(m_CurOrientation,
-                                                              RelativeTransformBetweenOrientations(screenFrom, screenTo))
-                                  : screenTo;
+    setContentOrientation(screenFrom ? OrientationAfterTransform(m_CurOrientation,
+                                                                 RelativeTransformBetweenOrientations(screenFrom, screenTo))
+                                     : screenTo);
+}
+
+void KyvexView::setContentOrientation(int orientation)
+{
+    m_CurOrientation = orientation;
+    SetContentOrientation(orientation);
 }
 
 void KyvexView::didRotate()

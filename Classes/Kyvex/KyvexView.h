@@ -5,7 +5,9 @@
 // touches to the engine, reports its pixel size and content orientation to
 // the screen manager, follows the content orientation across rotations and
 // rebuilds the main display's surface when its size, the requested rendering
-// size or the rendering settings change. External screens use a plain
+// size or the rendering settings change. It also publishes the content
+// orientation to the host's sensor input, which turns motion, acceleration
+// and heading readings into the screen's axes. External screens use a plain
 // KyvexRenderingView.
 //
 // Threading: main thread only (layout, touches and display-link frames).
@@ -62,6 +64,9 @@ public:
     void touchesCancelled(const hostos::TouchSet& touches, const hostos::Event& event) override;
 
 private:
+    // Keeps the content orientation and hands it to the sensor input.
+    void setContentOrientation(int orientation);
+
     hostos::Size m_SurfaceSize;
     int m_CurOrientation = 0;
     bool m_RecreateView = false;

@@ -37,7 +37,7 @@ public:
     float GetLowpassResonanceQ() const { return m_LowpassResonanceQ; }
 
 private:
-    AnimationCurve m_LowpassLevelCustomCurve{kMemAudio};
+    AnimationCurve m_LowpassLevelCustomCurve{kMemDynamicArray};
     float m_LowpassResonanceQ = 1.0f;
     bool m_NeedsCurveConversion = false;
 };

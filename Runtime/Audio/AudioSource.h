@@ -235,10 +235,10 @@ private:
     bool m_BypassEffects = false;
     bool m_BypassListenerEffects = false;
     bool m_BypassReverbZones = false;
-    AnimationCurve m_RolloffCustomCurve{kMemAudio};
-    AnimationCurve m_PanLevelCustomCurve{kMemAudio};
-    AnimationCurve m_SpreadCustomCurve{kMemAudio};
-    AnimationCurve m_ReverbZoneMixCustomCurve{kMemAudio};
+    AnimationCurve m_RolloffCustomCurve{kMemDynamicArray};
+    AnimationCurve m_PanLevelCustomCurve{kMemDynamicArray};
+    AnimationCurve m_SpreadCustomCurve{kMemDynamicArray};
+    AnimationCurve m_ReverbZoneMixCustomCurve{kMemDynamicArray};
 
     // Running state.
     bool m_IgnoreListenerVolume = false;

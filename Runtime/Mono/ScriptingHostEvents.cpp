@@ -1,6 +1,8 @@
 #include "Runtime/Mono/ScriptingHostEvents.h"
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingObjects.h"
 #include "Runtime/Objects/ObjectServices.h"
 #include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 
@@ -26,4 +28,17 @@ void InvokeHostEventMethod(HostEventMethod method)
 void InstallHostEventScriptingHooks()
 {
     GetHostEventServices().invokeStaticMethod = InvokeHostEventMethod;
+}
+
+void RecreateScriptDisplayList(void* const* screens, size_t count)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    if (common.recreateDisplayList == nullptr || common.intPtr == nullptr)
+        return;
+    ScriptingArrayPtr handles = ScriptingArrayNew(common.intPtr, sizeof(void*), static_cast<int>(count));
+    for (size_t i = 0; i < count; ++i)
+        ScriptingArrayElement<void*>(handles, i) = screens[i];
+    ScriptingInvocation invocation(common.recreateDisplayList);
+    invocation.arguments.AddArray(handles);
+    InvokeDiscardingException(invocation);
 }

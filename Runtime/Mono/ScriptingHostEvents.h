@@ -8,5 +8,12 @@
 // Threading: install on the main thread; the drain calls on the main thread,
 // which the runtime has attached.
 
+#include <cstddef>
+
 // Fills the drain's script-call hook. Called when the runtime starts.
 void InstallHostEventScriptingHooks();
+
+// Replaces the scripts' display list (Display.RecreateDisplayList) with these
+// host screen handles, the main screen first. Nothing happens before the
+// scripting manager found the method; an exception it throws is logged.
+void RecreateScriptDisplayList(void* const* screens, size_t count);

@@ -21,7 +21,7 @@ void Include(float value, float& minimum, float& maximum)
 }
 } // namespace
 
-MinMaxCurve::MinMaxCurve() : maxCurve(kMemParticles), minCurve(kMemParticles)
+MinMaxCurve::MinMaxCurve() : maxCurve(kMemDynamicArray), minCurve(kMemDynamicArray)
 {
     SetTwoKeys(maxCurve, 1.0f);
     SetTwoKeys(minCurve, 0.0f);

@@ -9,11 +9,13 @@
 #include "Classes/App/HostShell.h"
 #include "Classes/App/KyvexAppController.h"
 #include "Classes/Kyvex/HostRendering.h"
+#include "Classes/Kyvex/KyvexView.h"
 #include "Kits/HostOS/Core/NotificationCenter.h"
 #include "Kits/HostOS/Device/TestDriver.h"
 #include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
+#include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/PlatformEngine/Screen/ScreenManagerIPhone.h"
 
 namespace
@@ -238,4 +240,34 @@ TEST_F(AppControllerTest, ActivationsBeforeTheEngineIsReadyScheduleOneStart)
     // The scheduled start finds no controller once the application is gone.
     m_Driver->start(nullptr);
     EXPECT_EQ(hostos::RunLoop::main().runOnce(0), 1);
+}
+
+// A view laid over the engine that hands its touches to the engine, as the ad
+// banner's does; measured in the engine view's space, its touches land where
+// the engine draws them.
+TEST_F(AppControllerTest, TouchesOnAViewOverTheEngineAreMeasuredInTheEngineView)
+{
+    struct OverlayView : hostos::View
+    {
+        using hostos::View::View;
+        void touchesBegan(const hostos::TouchSet& t, const hostos::Event& e) override { OnTouchesBegan(t, e); }
+    };
+    Controller().selectRenderingAPIFrom({3});
+    Controller().createWindowAndMainDisplay();
+    ScreenManagerIPhone screen;
+    screen.RequestOrientation(1);
+    Controller().createUI();
+    Controller().showGameUI();
+    auto overlay = std::make_shared<OverlayView>(hostos::makeRect(0, 100, 320, 50));
+    Controller().kyvexView()->addSubview(overlay);
+    SetViewTouchPolicy(overlay.get(), 1);
+    InitializeInputLayer();
+
+    m_Driver->touch(1, hostos::TouchPhase::Began, {100, 125});
+    UpdateTouchesForFrame();
+    KyvexEngine::Touch touch{};
+    ASSERT_TRUE(GetTouch(0, touch));
+    EXPECT_EQ(touch.rawPosition[1], 125.0f) << "in the engine view's space, not the overlay's";
+    ClearViewTouchPolicy(overlay.get());
+    ResetTouches();
 }

@@ -72,9 +72,11 @@ void Animator::Transfer(TransferFunction& transfer)
         // Before version 3 the fixed-step update was a flag of its own.
         if (transfer.IsVersionSmallerOrEqual(2))
         {
-            bool animatePhysics = m_UpdateMode == kUpdateAnimatePhysics; // kept when absent
+            // A stored flag replaces the update mode; without one it is kept.
+            bool animatePhysics = false;
             transfer.Transfer(animatePhysics, "m_AnimatePhysics");
-            m_UpdateMode = animatePhysics ? kUpdateAnimatePhysics : kUpdateNormal;
+            if (transfer.DidReadLastField())
+                m_UpdateMode = animatePhysics ? kUpdateAnimatePhysics : kUpdateNormal;
         }
     }
     transfer.Align();

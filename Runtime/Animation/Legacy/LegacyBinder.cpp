@@ -17,6 +17,7 @@
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Serialize/TypeTree/TypeTree.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -28,6 +29,7 @@ constexpr SInt32 kMaterialClass = 21;
 constexpr SInt32 kRendererClass = 25;
 constexpr SInt32 kScriptClass = 114;
 constexpr SInt32 kSkinnedMeshRendererClass = 137;
+constexpr SInt32 kSpriteClass = 213;
 constexpr SInt32 kPropertyIDLimit = 1 << 24;
 constexpr char kBlendShapePrefix[] = "blendShape.";
 
@@ -142,8 +144,86 @@ bool BindBlendShape(Object& targetObject, const char* attribute, UInt64& target,
     return true;
 }
 
+// The reference kind of a field's type: materials and sprites are bound
+// (never written by float curves), any other type is not.
+UInt32 ReferenceKindOfType(const char* type)
+{
+    if (std::strcmp(type, "PPtr<Material>") == 0)
+        return kCurveTargetMaterialReference;
+    if (std::strcmp(type, "PPtr<Sprite>") == 0)
+        return kCurveTargetSpriteReference;
+    return kCurveTargetNone;
+}
+
+UInt32 ReferenceKindOfClass(int classID)
+{
+    if (classID == Kyvex::Material::kClassID)
+        return kCurveTargetMaterialReference;
+    if (classID == kSpriteClass)
+        return kCurveTargetSpriteReference;
+    return kCurveTargetNone;
+}
+
+// The node that a dotted field path names: each name a child of the one
+// before, starting below the root; -1 when a name is missing.
+int FindFieldNode(const TypeTree& tree, std::string_view path)
+{
+    int parent = 0;
+    int found = -1;
+    size_t begin = 0;
+    while (begin <= path.size())
+    {
+        const size_t end = std::min(path.find('.', begin), path.size());
+        const std::string_view name = path.substr(begin, end - begin);
+        found = -1;
+        const int level = tree.GetNode(parent).m_Level + 1;
+        for (int i = parent + 1; i < tree.NodeCount() && tree.GetNode(i).m_Level >= level && found < 0; ++i)
+            if (tree.GetNode(i).m_Level == level && name == tree.ResolveString(tree.GetNode(i).m_NameStrOffset))
+                found = i;
+        if (found < 0)
+            return -1;
+        parent = found;
+        begin = end + 1;
+    }
+    return found;
+}
+
+// A material or sprite reference field. Script fields come from the
+// property binding cache, which places them in the managed instance; native
+// fields from the object's type tree.
+bool BindReferenceField(SInt32 classID, Object& targetObject, const char* attribute, const GenericBinding& binding,
+                        Transform& transform, UInt64& target, UInt32& kindWord)
+{
+    if (classID == kScriptClass)
+    {
+        GenericBinding reference = binding;
+        reference.isPPtrCurve = 1;
+        GenericCurveTarget bound;
+        const UInt32 kind = ReferenceKindOfClass(GetPropertyBindingCache()->BindObjectReference(reference, transform, bound));
+        if (kind == kCurveTargetNone || bound.targetObject != &targetObject)
+            return false;
+        target = bound.target;
+        kindWord = kind;
+        return true;
+    }
+    TypeTree tree;
+    targetObject.BuildTypeTree(tree, 0);
+    const int node = FindFieldNode(tree, attribute);
+    const std::vector<SInt32>& offsets = tree.ByteOffsets();
+    if (node < 0 || size_t(node) >= offsets.size() || offsets[size_t(node)] == -1 ||
+        (UInt32(offsets[size_t(node)]) & 0x80000000u))
+        return false;
+    const UInt32 kind = ReferenceKindOfType(tree.ResolveString(tree.GetNode(node).m_TypeStrOffset));
+    if (kind == kCurveTargetNone)
+        return false;
+    target = reinterpret_cast<uintptr_t>(&targetObject) + UInt32(offsets[size_t(node)]);
+    kindWord = kind;
+    return true;
+}
+
 // Any other float or bool field, found through the object's type tree (the
-// property binding cache keeps one table per class and per script class).
+// property binding cache keeps one table per class and per script class),
+// or a material or sprite reference field.
 bool BindField(SInt32 classID, Object& targetObject, const char* attribute, SInt32 scriptInstanceID, UInt64& target,
                UInt32& kindWord)
 {
@@ -164,7 +244,7 @@ bool BindField(SInt32 classID, Object& targetObject, const char* attribute, SInt
     GenericCurveTarget bound;
     cache->BindValue(binding, *transform, bound);
     if (bound.targetObject != &targetObject || (bound.kind != kTargetFloat && bound.kind != kTargetBool))
-        return false;
+        return BindReferenceField(classID, targetObject, attribute, binding, *transform, target, kindWord);
     target = bound.target;
     kindWord = bound.kind == kTargetFloat ? kCurveTargetFloat : kCurveTargetBool;
     return true;

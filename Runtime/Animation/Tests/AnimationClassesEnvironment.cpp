@@ -14,6 +14,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Sprites/Sprite.h"
 
 namespace
 {
@@ -29,6 +30,7 @@ public:
         RegisterRendererClasses();  // renderers whose visibility culls legacy animation
         RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);
         RegisterClassCallbacks(Mesh::kClassID, Mesh::RegisterClass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(Sprite::kClassID, Sprite::RegisterClass, nullptr, nullptr, nullptr);  // sprite reference fields
         AnimatorMessageRecorder::RegisterClass();  // a script handling the Animator's messages
         // A rigid body consuming the Animator's built-in root motion.
         RegisterClassCallbacks(animatortest::RootMotionBodyStandIn::kClassID, animatortest::RootMotionBodyStandIn::RegisterClass,

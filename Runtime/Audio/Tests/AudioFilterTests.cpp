@@ -197,6 +197,7 @@ TEST_F(AudioFilterTest, ALowPassWithoutKeysGetsTheDefaultKey)
     filter.CheckConsistency();
     ASSERT_EQ(filter.GetCustomCutoffCurve().GetKeyCount(), 1);
     EXPECT_FLOAT_EQ(filter.GetCustomCutoffCurve().GetKey(0).value, 0.77272725f);
+    EXPECT_EQ(filter.GetCustomCutoffCurve().GetKeys().get_memory_label(), kMemDynamicArray);
     AudioSource& source = AddSource(speaker, &NewWavClip("dc.wav", kTestRate, Constant(0.5f, kTestRate)));
     source.Play();
     Frame();

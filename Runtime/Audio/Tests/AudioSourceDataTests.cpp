@@ -74,6 +74,10 @@ TEST_F(AudioSourceDataTest, Version2CurvesBecomeFractionsOfTheMaximumDistance)
     // The reverb mix kept its times.
     EXPECT_FLOAT_EQ(source.GetReverbZoneMixCurve().GetKey(0).time, 250.0f);
     EXPECT_FALSE(source.IsRolloffCurveInDistance());
+    // A component's curves keep their keys as plain arrays, also after a read.
+    for (AnimationCurve* curve : {&source.GetRolloffCurve(), &source.GetSpatialBlendCurve(), &source.GetSpreadCurve(),
+                                  &source.GetReverbZoneMixCurve()})
+        EXPECT_EQ(curve->GetKeys().get_memory_label(), kMemDynamicArray);
 }
 
 TEST_F(AudioSourceDataTest, AVersion1RolloffBecomesACurveReadAtTheDistance)

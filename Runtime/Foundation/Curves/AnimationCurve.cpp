@@ -55,6 +55,15 @@ T ZeroValue()
     return zero;
 }
 
+// Each component divided by `divisor` (a product with the reciprocal would
+// round differently from the quotient).
+template <class T>
+void DivideComponents(T& value, float divisor)
+{
+    for (int i = 0; i < ComponentCount(value); ++i)
+        Component(value, i) /= divisor;
+}
+
 // x mod length into [0, length); 0 when length is 0 (all keys at one time).
 float PositiveModulo(float x, float length)
 {
@@ -105,8 +114,8 @@ void AnimationCurveTpl<T>::ScaleTime(float factor)
     for (KeyframeType& key : m_Curve)
     {
         key.time *= factor;
-        key.inSlope = key.inSlope * (1.0f / factor);
-        key.outSlope = key.outSlope * (1.0f / factor);
+        DivideComponents(key.inSlope, factor);
+        DivideComponents(key.outSlope, factor);
     }
     InvalidateCache();
 }

@@ -111,6 +111,17 @@ namespace KyvexTests
                 case "add invalid": return Try(() => go.AddComponent((Type)null));
                 case "add non-engine": return Try(() => go.AddComponent(typeof(OtherPart)));
                 case "is child of null": return Try(() => go.transform.IsChildOf(null));
+                case "primitive 6": return Try(() => GameObject.CreatePrimitive((PrimitiveType)6));
+                case "keep null": KyvexEngine.Object.DontDestroyOnLoad(null); return "kept";
+                case "add second transform": return Try(() => go.AddComponent<KyvexEngine.Transform>());
+                case "engine text": return go.AddComponent<Camera>().ToString();
+                case "instantiate posed":
+                {
+                    var clone = (GameObject)KyvexEngine.Object.Instantiate(go, new KyvexEngine.Vector3(1, 2, 3), Quaternion.Euler(0, 90, 0));
+                    string text = clone.name + " at " + clone.transform.position + " facing " + clone.transform.forward;
+                    KyvexEngine.Object.DestroyImmediate(clone);
+                    return text;
+                }
                 }
                 return "?";
             }

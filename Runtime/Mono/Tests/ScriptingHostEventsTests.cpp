@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingHostEvents.h"
 #include "Runtime/Mono/Tests/ScriptingTestHost.h"
 #include "Runtime/PlatformEngine/HostEvents/HostEventQueue.h"
 
@@ -31,4 +32,22 @@ TEST(ScriptingHostEvents, DrainCallsTheManagedMethods)
 
     ProcessHostEvents();
     EXPECT_EQ(CallStaticForString("HostEventCalls", "Counts"), "1,1,1");
+}
+
+// The host's screens replace the scripts' display list; an empty list is
+// refused by the scripts and logged, and the list stays as it was.
+TEST(ScriptingHostEvents, HostScreensBecomeTheScriptsDisplays)
+{
+    FillCommonScriptingClasses(GetCommonScriptingClasses());
+    int mainScreen = 0, externalScreen = 0;
+    void* const screens[] = {&mainScreen, &externalScreen};
+    RecreateScriptDisplayList(screens, 2);
+    EXPECT_EQ(CallStaticForString("HostEventCalls", "Displays"), "2 True");
+
+    LogCapture capture;
+    RecreateScriptDisplayList(screens, 0);
+    EXPECT_FALSE(capture.Entries().empty());
+    EXPECT_EQ(CallStaticForString("HostEventCalls", "Displays"), "2 True");
+    RecreateScriptDisplayList(screens, 1);
+    EXPECT_EQ(CallStaticForString("HostEventCalls", "Displays"), "1 True");
 }

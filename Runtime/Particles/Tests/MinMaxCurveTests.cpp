@@ -29,6 +29,13 @@ TEST(MinMaxCurveTest, TheDefaultIsOneTimesTheScalarInEveryState)
     EXPECT_EQ(1.0f, constant.Evaluate(0.7f, 0.0f));
     EXPECT_EQ(1.0f, constant.maxPolynomial.Evaluate(0.5f));
     EXPECT_EQ(0.0f, constant.minPolynomial.Evaluate(0.5f));
+    // The particle system's curves keep their keys as plain arrays, copies too.
+    MinMaxCurve copy(constant);
+    for (const MinMaxCurve* c : {&constant, &copy})
+    {
+        EXPECT_EQ(c->maxCurve.GetKeys().get_memory_label(), kMemDynamicArray);
+        EXPECT_EQ(c->minCurve.GetKeys().get_memory_label(), kMemDynamicArray);
+    }
 }
 
 TEST(MinMaxCurveTest, KeysWithinATenThousandthOfTheEndsAreOptimized)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/Input/ContentOrientation.h"
 #include "Classes/Kyvex/DisplaySurfaceGLES.h"
 #include "Classes/Kyvex/Tests/Surfaces/SurfacesTestSupport.h"
 #include "Classes/UI/OrientationSupport.h"
@@ -97,4 +98,25 @@ TEST_F(EngineView, RotationFromAnUnknownOrientationTakesTheTarget)
 {
     m_View->willRotateToOrientation(3, 0);
     EXPECT_EQ(m_View->contentOrientation(), ToScreenOrientation(3));
+}
+
+// Motion, acceleration and heading readings are turned into the axes of the
+// orientation the view shows, so the sensor input must see every change.
+TEST_F(EngineView, TheSensorInputSeesTheContentOrientation)
+{
+    for (int interfaceOrientation = 1; interfaceOrientation <= 4; ++interfaceOrientation)
+    {
+        m_View->willRotateToOrientation(interfaceOrientation, 0);
+        EXPECT_EQ(GetContentOrientation(), ToScreenOrientation(interfaceOrientation)) << interfaceOrientation;
+    }
+    // A landscape surface reported by a layout turns a portrait content orientation.
+    m_View->willRotateToOrientation(1, 0);
+    m_View->setBounds({{0, 0}, {160, 90}});
+    m_View->layoutSubviews();
+    EXPECT_EQ(m_View->contentOrientation(), 3);
+    EXPECT_EQ(GetContentOrientation(), 3);
+    float x = 0.5f, y = 0.0f;
+    RemapToContentOrientation(x, y);
+    EXPECT_FLOAT_EQ(x, 0.0f);
+    EXPECT_FLOAT_EQ(y, 0.5f);
 }

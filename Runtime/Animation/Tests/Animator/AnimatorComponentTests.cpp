@@ -29,6 +29,7 @@ struct StoredAnimatorV2
 {
     SInt32 updateMode = 0;
     bool animatePhysics = true;
+    bool storesAnimatePhysics = true; // false: the flag is absent from the stored form
 
     static const char* GetTypeString() { return "Animator"; }
     template<class TransferFunction>
@@ -36,7 +37,8 @@ struct StoredAnimatorV2
     {
         transfer.SetVersion(2);
         transfer.Transfer(updateMode, "m_UpdateMode");
-        transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        if (storesAnimatePhysics)
+            transfer.Transfer(animatePhysics, "m_AnimatePhysics");
         transfer.Align();
     }
 };
@@ -77,17 +79,28 @@ protected:
 
 TEST_F(AnimatorComponentTest, AVersion2AnimatorWithAnimatePhysicsReadsUpdateMode1)
 {
-    for (bool animatePhysics : {true, false})
+    struct Case
     {
-        SCOPED_TRACE(animatePhysics);
+        bool stored;         // whether the flag is in the stored form
+        bool animatePhysics; // its value
+        int updateMode;      // the update mode read
+    } cases[] = {
+        {true, true, 1},
+        {true, false, 0},
+        {false, false, 2}, // an absent flag keeps the update mode
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.stored << c.animatePhysics);
         StoredAnimatorV2 stored;
         stored.updateMode = 2;
-        stored.animatePhysics = animatePhysics;
+        stored.animatePhysics = c.animatePhysics;
+        stored.storesAnimatePhysics = c.stored;
         TypeTree tree;
         BuildTypeTreeOf(stored, "Animator", tree, 0);
         auto animator = MakeTestObject<Animator>(Animator::kClassID);
         SafeReadValue(tree, WriteObjectBytes<false>(stored), *animator, "Animator");
-        EXPECT_EQ(animator->GetUpdateMode(), animatePhysics ? 1 : 0);
+        EXPECT_EQ(animator->GetUpdateMode(), c.updateMode);
     }
 }
 

@@ -270,6 +270,25 @@ TEST_F(LegacyBinderTest, FieldsBindThroughTypeTreesAndDottedTransformFieldsAddNo
     EXPECT_FLOAT_EQ(static_cast<Light*>(light)->GetIntensity(), 3.5f);
 }
 
+TEST_F(LegacyBinderTest, MaterialAndSpriteReferenceFieldsBindButFloatsDoNotWriteThem)
+{
+    ASSERT_NE(AddComponentByName(*m_Arm, "SpriteRenderer", nullptr), nullptr);
+    ASSERT_NE(AddComponentByName(*m_Hand, "Skybox", nullptr), nullptr);
+    ASSERT_NE(AddComponentByName(*m_Root, "Light", nullptr), nullptr);
+    CurvePropertyIdSet set;
+    const std::vector<CurveTarget> targets =
+        BindAll({Id("Arm", 212, "m_Sprite"), Id("Arm/Hand", 45, "m_CustomSkybox"), Id("", 108, "m_Cookie")}, set);
+    EXPECT_EQ(targets[0].Kind(), kCurveTargetSpriteReference);
+    EXPECT_EQ(targets[1].Kind(), kCurveTargetMaterialReference);
+    EXPECT_EQ(targets[2].Kind(), kCurveTargetNone);  // a texture reference is not animated
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const uintptr_t object = reinterpret_cast<uintptr_t>(targets[i].targetObject);
+        EXPECT_GT(targets[i].target, object) << i;  // the field inside the component
+        EXPECT_FALSE(LegacyBinder::WriteFloat(targets[i], 1.0f)) << i;
+    }
+}
+
 TEST_F(LegacyBinderTest, EachTransformsDottedPoseFieldsWriteIntoItsOwnPose)
 {
     CurvePropertyIdSet set;

@@ -3,7 +3,7 @@ using KyvexEngine;
 namespace KyvexAnimationTests
 {
     // Script fields a clip can animate: floats, a bool, a nested value and
-    // a reference to an engine object.
+    // references to engine objects.
     public class AnimatedFields : MonoBehaviour
     {
         [System.Serializable]
@@ -17,5 +17,6 @@ namespace KyvexAnimationTests
         public bool armed = true;
         public Limits limits;
         public Transform target;
+        public Material look;
     }
 }

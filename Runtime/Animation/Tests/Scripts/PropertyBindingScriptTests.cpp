@@ -1,11 +1,13 @@
 // Clip curves bound to script fields over the embedded runtime: floats,
 // bools and nested values in the managed instance, references to engine
-// objects (only objects of the field's class go in), and the script tables
+// objects (only objects of the field's class go in; a legacy clip's material
+// field), and the script tables
 // dropped when script classes may be replaced (BindingScripts.cs).
 // Shares the runtime environment of the script playable tests.
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Clips/PropertyBindingCache.h"
+#include "Runtime/Animation/Legacy/LegacyBinder.h"
 #include "Runtime/Animation/Tests/Scripts/ScriptTestClasses.h"
 #include "Runtime/Foundation/Hash/CRC32.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
@@ -131,6 +133,21 @@ TEST_F(PropertyBindingScriptTest, ReferenceFieldsTakeOnlyObjectsOfTheirClass)
     target.WriteObjectReference(transform->GetInstanceID());
     target.WriteObjectReference(987654);  // no such object
     EXPECT_EQ(target.ReadObjectReference(), 0);
+}
+
+// Legacy clips bind a script's material field by its name, as a reference
+// that float curves never write; other reference fields stay unbound.
+TEST_F(PropertyBindingScriptTest, LegacyClipsBindAScriptsMaterialField)
+{
+    UInt64 target = 0;
+    UInt32 kind = 0;
+    ASSERT_TRUE(LegacyBinder::BindPropertyId(kClassID_MonoBehaviour, *behaviour, "look", script->GetInstanceID(), target, kind));
+    EXPECT_EQ(kind, UInt32(kCurveTargetMaterialReference));
+    const uintptr_t instance = reinterpret_cast<uintptr_t>(behaviour->GetInstance());
+    EXPECT_EQ(target, instance + UInt64(ScriptingFieldGetOffset(ScriptingClassGetFieldFromName(klass, "look"))));
+    EXPECT_FALSE(LegacyBinder::BindPropertyId(kClassID_MonoBehaviour, *behaviour, "target", script->GetInstanceID(), target, kind));
+    EXPECT_EQ(kind, 0u);
+    EXPECT_EQ(target, 0u);
 }
 
 TEST_F(PropertyBindingScriptTest, ScriptTablesAreRebuiltAfterTheyAreCleared)

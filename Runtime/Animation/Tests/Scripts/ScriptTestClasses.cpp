@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Player/Transform/Transform.h"
+#include "Runtime/Shaders/Material.h"
 
 void RegisterScriptTestClassesOnce()
 {
@@ -18,6 +19,7 @@ void RegisterScriptTestClassesOnce()
     RegisterClassCallbacks(kClassID_MonoBehaviour, MonoBehaviour::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(kClassID_MonoScript, MonoScript::RegisterClass, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(kClassID_Transform, Transform::RegisterClass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(Kyvex::Material::kClassID, Kyvex::Material::RegisterClass, nullptr, nullptr, nullptr);  // a script's material field
     RegisterAnimationModuleClasses();
     InitializeClassRegistry();
     if (GetInstanceIDMap() == nullptr)

@@ -169,6 +169,11 @@ TEST(AnimationCurve, EditingKeys)
     EXPECT_EQ(scaled.GetKey(1).time, 2.0f);
     EXPECT_EQ(scaled.GetKey(0).outSlope, 1.0f);
     EXPECT_EQ(scaled.GetKey(1).inSlope, 2.0f);
+    // Slopes are divided by the factor, not multiplied by its rounded reciprocal.
+    AnimationCurve tenfold = MakeCurve({Keyframe(0, 0, 0.1f, 0.1f), Keyframe(1, 1, 0.7f, 0.7f)});
+    tenfold.ScaleTime(10.0f);
+    EXPECT_EQ(tenfold.GetKey(0).outSlope, 0.1f / 10.0f);
+    EXPECT_EQ(tenfold.GetKey(1).inSlope, 0.7f / 10.0f);
     float first, last;
     scaled.GetRange(first, last);
     EXPECT_EQ(first, 0.0f);

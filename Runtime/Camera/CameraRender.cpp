@@ -230,10 +230,6 @@ bool Camera::HasImageEffectTarget()
     const int path = CalculateRenderingPath();
     if (path == 2 || path == 3)
         return true;
-    // Multisampled textures the device cannot resolve by itself: the camera
-    // draws into the back buffer and the filters grab it from there.
-    if (MultisampleNeedsResolve())
-        return false;
     return m_RenderLoop->GetImageFilters().HasFilters();
 }
 

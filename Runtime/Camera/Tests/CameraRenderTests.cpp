@@ -403,47 +403,6 @@ TEST_F(CameraRender, HDRWithFourTimesAntiAliasingOnForwardClearsTheHDRKeyword)
     GetGlobalShaderState().keywords.Disable(hdr);
 }
 
-// Filters draw into a texture of their own, except where multisampled
-// textures need a resolve the device cannot do: then into the back buffer.
-TEST_F(CameraRender, ImageFiltersTakeATextureUnlessMultisamplingNeedsAResolve)
-{
-    GpuCaps& caps = GetGpuCaps();
-    const bool savedMultiSample = caps.hasMultiSample, savedResolve = caps.hasMultiSampleAutoResolve;
-    QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
-    Object* savedQuality = GetManagerContext().GetManager(kQualitySettingsSlot);
-    GetManagerContext().SetManager(kQualitySettingsSlot, &quality);
-    camera->SetRenderingPath(1);
-    const struct
-    {
-        int antiAliasing;
-        bool multiSample, autoResolve, filters, effectTarget;
-    } cases[] = {
-        {0, true, false, true, true},
-        {4, true, true, true, true},
-        {4, false, false, true, true},
-        {4, true, false, true, false},
-        {0, true, true, false, false},
-    };
-    for (const auto& c : cases)
-    {
-        QualitySetting level;
-        level.antiAliasing = c.antiAliasing;
-        quality.SetLevels({level}, 0);
-        caps.hasMultiSample = c.multiSample;
-        caps.hasMultiSampleAutoResolve = c.autoResolve;
-        ImageFilters& filters = camera->GetRenderLoop().GetImageFilters();
-        if (c.filters && !filters.HasFilters())
-            filters.AddImageFilter({camera, [](Behaviour*, RenderTexture*, RenderTexture*) {}, false, false});
-        if (!c.filters)
-            filters.RemoveImageFilter(camera, filters.GetRegularFilters()[0].callback);
-        EXPECT_EQ(camera->HasImageEffectTarget(), c.effectTarget)
-            << "anti-aliasing " << c.antiAliasing << ", multisample " << c.multiSample << ", resolve " << c.autoResolve;
-    }
-    GetManagerContext().SetManager(kQualitySettingsSlot, savedQuality);
-    caps.hasMultiSample = savedMultiSample;
-    caps.hasMultiSampleAutoResolve = savedResolve;
-}
-
 TEST_F(CameraRender, MultiSurfaceTargetsStayUntilTheirDisplayIsDetached)
 {
     RenderSurfaceBase color, depth, other;

@@ -192,17 +192,10 @@ TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
 // shows, image filters or not: the chain starts from a copy of the texture.
 TEST_F(CameraEffectsPixels, AFilteredCameraThatClearsNothingKeepsItsTexturesPicture)
 {
-    auto* target = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
-    target->SetWidth(32);
-    target->SetHeight(32);
-    target->SetDepthFormat(1);
-    ASSERT_TRUE(target->Create());
+    RenderTexture* target = &NewTextureOnAQuad();
     Camera& offscreen = NewSolidCamera("Offscreen", -1.0f, ColorRGBAf(1, 1, 0, 1));
     offscreen.SetTargetTexture(target);
     NewSolidCamera("Main", 0.0f, kBackground);
-    Kyvex::Material& shows = NewMaterial(TexturedShader(), ColorRGBAf(1, 1, 1, 1));
-    shows.SetTexture(FastPropertyName::GetOrCreateIndex("_MainTex"), target);
-    NewObject("screen", *m_Quad, shows, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
     GetRenderManager().RenderOffscreenCameras();
 
     offscreen.SetClearFlags(kCameraClearNothing);

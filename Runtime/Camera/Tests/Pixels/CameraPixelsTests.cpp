@@ -144,17 +144,10 @@ TEST_F(CameraPixels, APointLightAddsItsPassOnlyToObjectsWithinItsRange)
 
 TEST_F(CameraPixels, AnOffscreenCamerasTextureShowsThisFramesPictureOnAQuad)
 {
-    auto* target = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
-    target->SetWidth(32);
-    target->SetHeight(32);
-    target->SetDepthFormat(1);
-    ASSERT_TRUE(target->Create());
+    RenderTexture* target = &NewTextureOnAQuad();
     Camera& offscreen = NewSolidCamera("Offscreen", -1.0f, ColorRGBAf(1, 1, 0, 1));
     offscreen.SetTargetTexture(target);
     NewSolidCamera("Main", 0.0f, kBackground);
-    Kyvex::Material& shows = NewMaterial(TexturedShader(), ColorRGBAf(1, 1, 1, 1));
-    shows.SetTexture(FastPropertyName::GetOrCreateIndex("_MainTex"), target);
-    NewObject("screen", *m_Quad, shows, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
     for (const ColorRGBAf& picture : {ColorRGBAf(1, 1, 0, 1), ColorRGBAf(0, 1, 1, 1)})
     {
         offscreen.SetBackgroundColor(picture);

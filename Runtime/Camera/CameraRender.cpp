@@ -409,8 +409,16 @@ void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& m
     if ((flags & kRenderFlagPrepareImageFilters) != 0)
         filters.Prepare(imageEffects, m_UsingHDR, ImageEffectTargetAntiAliasing());
     // With image filters the scene is drawn into the chain's first target.
+    // A camera that clears depth only or nothing draws over what its target
+    // texture already holds, so a freshly prepared chain starts from a copy.
     if (imageEffects && filters.GetFirstTarget() != nullptr)
+    {
         m_CurrentTarget = filters.GetFirstTarget();
+        RenderTexture* target = GetTargetTexture();
+        const bool keepsContents = m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearNothing;
+        if ((flags & kRenderFlagPrepareImageFilters) != 0 && target != nullptr && keepsContents)
+            ImageFilters::Blit(target, m_CurrentTarget);
+    }
     if ((flags & kRenderFlagFinalTarget) != 0)
         m_CurrentTarget = filters.GetFinalTarget();
     GfxDevice& device = GetGfxDevice();

@@ -295,16 +295,7 @@ Vector4f SetupDeferredFrameValues(Camera& camera)
 {
     float shadowDistance = 0.0f, farClip = 0.0f;
     camera.GetShadowDistanceAndFar(shadowDistance, farClip);
-    ShadowFadeInputs inputs;
-    Quaternionf rotation;
-    camera.GetWorldPose(inputs.cameraPosition, rotation);
-    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
-    inputs.viewDirection = Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
-    inputs.fieldOfView = camera.GetFov();
-    inputs.orthographic = camera.GetOrthographic();
-    inputs.shadowDistance = shadowDistance;
-    float radius = 0.0f;
-    SetBuiltinVector("kyvex_ShadowFadeCenterAndType", GetShadowFadeCenterAndType(inputs, radius));
+    SetShadowFadeCenterAndType(camera);
     if (const RenderSettings* settings = GetRenderSettings())
     {
         float ambient[4];

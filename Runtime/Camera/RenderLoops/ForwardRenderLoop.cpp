@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Camera/ForwardShadowMaps.h"
 #include "Runtime/Camera/ObjectLightingConstants.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
@@ -264,6 +265,7 @@ void DrawEntries(ForwardState& state)
     SetShadowsOffKeywords(global.keywords);
     const bool scissorWasOn = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
+    SetShadowFadeCenterAndType(camera);
     if (state.shadows != nullptr && state.shadows->RenderShadowMaps())
     {
         camera.SetupRenderWithFlags(global, kRenderFlagSetupTargetAndViewport);
@@ -488,6 +490,26 @@ bool ForwardTransparentOrder::operator()(const ForwardPassEntry& ea, const Forwa
 bool UseCoarseDistanceOrder(int opaqueSortMode)
 {
     return opaqueSortMode == 1 || (opaqueSortMode == 0 && !GetGpuCaps().isGLES);
+}
+
+void SetShadowFadeCenterAndType(Camera& camera)
+{
+    float farClip = 0.0f;
+    ShadowFadeInputs inputs;
+    camera.GetShadowDistanceAndFar(inputs.shadowDistance, farClip);
+    Quaternionf rotation;
+    camera.GetWorldPose(inputs.cameraPosition, rotation);
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+    inputs.viewDirection = Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2));
+    inputs.fieldOfView = camera.GetFov();
+    inputs.orthographic = camera.GetOrthographic();
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        inputs.stableFit = quality->GetCurrent().shadowProjection == 1;
+    float radius = 0.0f;
+    const Vector4f value = GetShadowFadeCenterAndType(inputs, radius);
+    static const int index = BuiltinVectorIndexOf("kyvex_ShadowFadeCenterAndType");
+    if (index >= 0)
+        GetGfxDevice().GetBuiltinParamValues().Vector(index) = {value.x, value.y, value.z, value.w};
 }
 
 void ForwardRenderLoop(RenderLoop& loop, RenderObjectDataList& objects, bool opaque, bool leftovers,

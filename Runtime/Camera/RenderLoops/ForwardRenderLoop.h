@@ -34,6 +34,7 @@ enum ForwardPassType : int
     kPassForwardAdd = 5,
 };
 
+class Camera;
 namespace Quillform
 {
 struct Pass;
@@ -82,6 +83,11 @@ struct ForwardTransparentOrder
 // Coarse front-to-back ordering: opaque sort mode 1, or 0 on devices that
 // want it (not OpenGL ES); mode 2 never.
 bool UseCoarseDistanceOrder(int opaqueSortMode);
+
+// Writes the camera's shadow-fade centre and type (w 1 for the sphere of a
+// stable fit, 0 for the camera position) to "kyvex_ShadowFadeCenterAndType",
+// which every loop that draws shadow receivers publishes before drawing.
+void SetShadowFadeCenterAndType(Camera& camera);
 
 // Draws `objects` of the loop's camera: `opaque` for a list of queues up to
 // 2500, `leftovers` for objects another path handed back, `firstOpaquePass`

@@ -304,4 +304,13 @@ void InstallCameraScriptEvents()
         if (ScriptingMethodPtr method = GetCommonScriptingClasses().fireOnPreCull)
             InvokeStaticWithObjectArgument(method, &camera);
     };
+    CameraRenderServices& services = GetCameraRenderServices();
+    services.fireOnPreRender = [](Camera& camera) {
+        if (ScriptingMethodPtr method = GetCommonScriptingClasses().fireOnPreRender)
+            InvokeStaticWithObjectArgument(method, &camera);
+    };
+    services.fireOnPostRender = [](Camera& camera) {
+        if (ScriptingMethodPtr method = GetCommonScriptingClasses().fireOnPostRender)
+            InvokeStaticWithObjectArgument(method, &camera);
+    };
 }

@@ -87,6 +87,22 @@ namespace KyvexTests
             return s_PreCulled;
         }
 
+        static string s_Rendered = "";
+
+        public static void ListenRender()
+        {
+            s_Rendered = "";
+            Camera.preRenderCallback = cam => s_Rendered += "pre " + cam.name + ";";
+            Camera.postRenderCallback = cam => s_Rendered += "post " + cam.name + ";";
+        }
+
+        public static string Rendered()
+        {
+            Camera.preRenderCallback = null;
+            Camera.postRenderCallback = null;
+            return s_Rendered;
+        }
+
         public static void CopyFromNull()
         {
             Camera a = Make("A");

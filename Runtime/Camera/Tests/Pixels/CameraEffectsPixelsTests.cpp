@@ -188,6 +188,27 @@ TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
     EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
 }
 
+// A camera that clears nothing draws over what its target texture already
+// shows, image filters or not: the chain starts from a copy of the texture.
+TEST_F(CameraEffectsPixels, AFilteredCameraThatClearsNothingKeepsItsTexturesPicture)
+{
+    RenderTexture* target = &NewTextureOnAQuad();
+    Camera& offscreen = NewSolidCamera("Offscreen", -1.0f, ColorRGBAf(1, 1, 0, 1));
+    offscreen.SetTargetTexture(target);
+    NewSolidCamera("Main", 0.0f, kBackground);
+    GetRenderManager().RenderOffscreenCameras();
+
+    offscreen.SetClearFlags(kCameraClearNothing);
+    offscreen.AddImageFilter({nullptr, CopyFilter, false, false});
+    GetRenderManager().RenderOffscreenCameras();
+    RenderFrame();
+    EXPECT_EQ(g_FilterCalls.size(), 1u);
+    EXPECT_EQ(Pixel(128, 128), Rgba(255, 255, 0));
+    offscreen.SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
 // In an HDR chain a filter that turns the image to LDR draws into a new LDR
 // texture, and the HDR texture it read goes back to the pool at once.
 TEST_F(CameraEffectsPixels, AnHDRChainGivesBackTheHDRTextureWhereItTurnsToLDR)

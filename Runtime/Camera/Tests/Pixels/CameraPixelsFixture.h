@@ -167,6 +167,20 @@ protected:
         Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(0, 0, -5));
         return camera;
     }
+    // A created 32 x 32 render texture with depth, shown on a quad that fills
+    // the middle of a camera five units in front of it; the caller releases it.
+    RenderTexture& NewTextureOnAQuad()
+    {
+        auto* target = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+        target->SetWidth(32);
+        target->SetHeight(32);
+        target->SetDepthFormat(1);
+        EXPECT_TRUE(target->Create());
+        Kyvex::Material& shows = NewMaterial(TexturedShader(), ColorRGBAf(1, 1, 1, 1));
+        shows.SetTexture(FastPropertyName::GetOrCreateIndex("_MainTex"), target);
+        NewObject("screen", *m_Quad, shows, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+        return *target;
+    }
     MeshRenderer& NewObject(const char* name, Mesh& mesh, Kyvex::Material& material, const Vector3f& position,
                             const Vector3f& scale = Vector3f(1, 1, 1))
     {

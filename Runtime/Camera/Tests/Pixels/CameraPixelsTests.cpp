@@ -60,6 +60,42 @@ TEST_F(CameraPixels, ASecondCameraWithAQuarterViewportCoversExactlyTheTopRightQu
     EXPECT_EQ(wrong, 0);
 }
 
+// An overlay camera of a higher depth draws only its layer over the main
+// camera's picture: clearing depth only, its quad behind the main camera's
+// shows through; clearing nothing, the main camera's depth still hides it.
+TEST_F(CameraPixels, AnOverlayCameraDrawsItsLayerOverTheMainPictureByItsClearFlags)
+{
+    constexpr unsigned kOverlayLayer = 8;
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetCullingMask(~(1u << kOverlayLayer));
+    Camera& overlay = NewSolidCamera("Overlay", 1.0f, ColorRGBAf(1, 1, 1, 1));
+    overlay.SetCullingMask(1u << kOverlayLayer);
+    NewObject("near", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1)), Vector3f(-0.5f, 0, 0));
+    MeshRenderer& far =
+        NewObject("far", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(0, 1, 0, 1)), Vector3f(0, 0, 1));
+    far.GetGameObject()->SetLayer(kOverlayLayer);
+    // The near quad covers x -1..0 (pixels 84..128 five units away), the
+    // far one x -0.5..0.5 one unit further back (pixels 110..146).
+    const struct
+    {
+        uint32_t clearFlags;
+        uint32_t overlap; // where the far quad lies behind the near one
+    } cases[] = {
+        {kCameraClearDepthOnly, Rgba(0, 255, 0)},
+        {kCameraClearNothing, Rgba(255, 0, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        overlay.SetClearFlags(c.clearFlags);
+        RenderFrame();
+        EXPECT_EQ(Pixel(95, 128), Rgba(255, 0, 0)) << c.clearFlags;
+        EXPECT_EQ(Pixel(120, 128), c.overlap) << c.clearFlags;
+        EXPECT_EQ(Pixel(140, 128), Rgba(0, 255, 0)) << c.clearFlags;
+        EXPECT_TRUE(IsBackground(Pixel(10, 10))) << c.clearFlags;
+        EXPECT_TRUE(IsBackground(Pixel(128, 200))) << c.clearFlags;
+    }
+}
+
 TEST_F(CameraPixels, ALambertSphereLitFromTheCamerasSideIsBrighterAtItsCentreThanAtItsRim)
 {
     NewSolidCamera("Main", 0.0f, kBackground);
@@ -108,17 +144,10 @@ TEST_F(CameraPixels, APointLightAddsItsPassOnlyToObjectsWithinItsRange)
 
 TEST_F(CameraPixels, AnOffscreenCamerasTextureShowsThisFramesPictureOnAQuad)
 {
-    auto* target = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
-    target->SetWidth(32);
-    target->SetHeight(32);
-    target->SetDepthFormat(1);
-    ASSERT_TRUE(target->Create());
+    RenderTexture* target = &NewTextureOnAQuad();
     Camera& offscreen = NewSolidCamera("Offscreen", -1.0f, ColorRGBAf(1, 1, 0, 1));
     offscreen.SetTargetTexture(target);
     NewSolidCamera("Main", 0.0f, kBackground);
-    Kyvex::Material& shows = NewMaterial(TexturedShader(), ColorRGBAf(1, 1, 1, 1));
-    shows.SetTexture(FastPropertyName::GetOrCreateIndex("_MainTex"), target);
-    NewObject("screen", *m_Quad, shows, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
     for (const ColorRGBAf& picture : {ColorRGBAf(1, 1, 0, 1), ColorRGBAf(0, 1, 1, 1)})
     {
         offscreen.SetBackgroundColor(picture);
@@ -212,6 +241,31 @@ private:
     QualitySettings m_Quality{kMemBaseObject, kCreateObjectDefault};
     Object* m_SavedQuality = nullptr;
 };
+
+// Before drawing, the forward loop publishes where shadows fade from: the
+// centre of the shadow sphere ahead of the camera for a stable fit (w 1), the
+// camera itself for a close fit (w 0).
+TEST_F(ForwardPasses, TheShadowFadeCentreIsTheSphereAheadOrTheCameraByShadowProjection)
+{
+    NewObject("sphere", *m_Sphere, NewMaterial(LambertShader(), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+    QualitySettings& quality = *GetQualitySettingsPtr();
+    for (const int projection : {1, 0})
+    {
+        QualitySetting level = Level(2);
+        level.shadowProjection = projection;
+        quality.SetLevels({level}, 0);
+        RenderFrame();
+        const BuiltinVector& fade =
+            Device().GetBuiltinParamValues().Vector(BuiltinVectorIndexOf("kyvex_ShadowFadeCenterAndType"));
+        EXPECT_FLOAT_EQ(fade.x, 0.0f) << projection;
+        EXPECT_FLOAT_EQ(fade.y, 0.0f) << projection;
+        if (projection == 1)
+            EXPECT_GT(fade.z, -5.0f + 0.5f); // some way along the view direction (+z)
+        else
+            EXPECT_FLOAT_EQ(fade.z, -5.0f);
+        EXPECT_FLOAT_EQ(fade.w, projection == 1 ? 1.0f : 0.0f) << projection;
+    }
+}
 
 TEST_F(ForwardPasses, BaseAndAddPassesWithoutAFurtherLightDrawTheBasePassOnly)
 {

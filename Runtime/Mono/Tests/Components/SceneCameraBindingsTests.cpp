@@ -219,6 +219,26 @@ TEST_F(SceneCameraBindingsTest, ACullRaisesTheScriptsPreCullEvent)
     GetRenderManagerHooks().fireOnPreCull = nullptr;
 }
 
+// A camera's render raises the scripts' pre- and post-render events through
+// the hooks the scripting start-up installs.
+TEST_F(SceneCameraBindingsTest, TheRenderHooksRaiseTheScriptsPreAndPostRenderEvents)
+{
+    InstallCameraScriptEvents();
+    CallStatic("CameraCalls", "ListenRender");
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    gameObject.SetName("Drawn");
+    AddComponentsByName(gameObject, "Camera", nullptr);
+    Camera& camera = *gameObject.QueryComponent<Camera>();
+    CameraRenderServices& services = GetCameraRenderServices();
+    ASSERT_NE(services.fireOnPreRender, nullptr);
+    ASSERT_NE(services.fireOnPostRender, nullptr);
+    services.fireOnPreRender(camera);
+    services.fireOnPostRender(camera);
+    EXPECT_EQ(CallStaticForString("CameraCalls", "Rendered"), "pre Drawn;post Drawn;");
+    services.fireOnPreRender = services.fireOnPostRender = nullptr;
+    GetRenderManagerHooks().fireOnPreCull = nullptr;
+}
+
 TEST_F(SceneCameraBindingsTest, CopyFromNullLogsAndCopiesNothing)
 {
     LogCapture log;

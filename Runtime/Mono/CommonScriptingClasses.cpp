@@ -199,6 +199,7 @@ const MethodEntry kMethods[] = {
     {&T::iDisposableDispose, kCorlib, "System", "IDisposable", "Dispose", true},
 
     OPTIONAL(fontInvokeTextureRebuilt, "Font", "InvokeTextureRebuilt_Internal"),
+    OPTIONAL(rectTransformSendReapplyDrivenProperties, "RectTransform", "SendReapplyDrivenProperties"),
     OPTIONAL(beginGUI, "GUIUtility", "BeginGUI"),
     OPTIONAL(endGUI, "GUIUtility", "EndGUI"),
     OPTIONAL(endGUIFromException, "GUIUtility", "EndGUIFromException"),

@@ -167,6 +167,7 @@ struct CommonScriptingClasses
 
     // Optional methods.
     ScriptingMethodPtr fontInvokeTextureRebuilt = nullptr;
+    ScriptingMethodPtr rectTransformSendReapplyDrivenProperties = nullptr;
     ScriptingMethodPtr beginGUI = nullptr;
     ScriptingMethodPtr endGUI = nullptr;
     ScriptingMethodPtr endGUIFromException = nullptr;

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/ScriptingLayout.h"
 #include "Runtime/Mono/ScriptingMetadata.h"
 #include "Runtime/Mono/ScriptingFontEvents.h"
+#include "Runtime/Mono/ScriptingRectTransformEvents.h"
 #include "Runtime/Mono/ScriptingNetworkCalls.h"
 #include "Runtime/Mono/ScriptingHostEvents.h"
 #include "Runtime/Mono/ScriptingPreloadThread.h"
@@ -86,6 +87,7 @@ bool ScriptingStartRuntime(const std::string& managedFolder, const std::string& 
     InstallPreloadScriptingHooks();
     InstallHostEventScriptingHooks();
     InstallFontScriptingHooks();
+    InstallRectTransformScriptingHooks();
     InstallNetworkScriptingHooks();
     InstallMonoBehaviourServices();
     return g_RootDomain != nullptr && ScriptingCheckRuntimeLayout();
@@ -128,6 +130,7 @@ void ScriptingShutdownRuntime()
     RemoveUnusedAssetsScriptingHooks();
     RemovePreloadScriptingHooks();
     RemoveFontScriptingHooks();
+    RemoveRectTransformScriptingHooks();
     RemoveNetworkScriptingHooks();
     if (g_RootDomain)
         RunManagedShutdown(g_RootDomain);

@@ -14,6 +14,7 @@
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Foundation/Color/GammaConversion.h"
@@ -35,6 +36,20 @@ struct SpritePropertyNames
     int32_t alphaSplitEnabled = FastPropertyName::GetOrCreateIndex("_AlphaSplitEnabled");
     int32_t mainTexTexelSize = FastPropertyName::GetOrCreateIndex("_MainTex_TexelSize");
 };
+// What a RectTransform added beside a sprite renderer sizes itself to: the
+// sprite's rectangle in world units and the lower corner of its bounds.
+bool ShownSpriteGeometry(Kyvex::Component& renderer, Vector2f& outSize, Vector2f& outBoundsMin)
+{
+    const Sprite* sprite = static_cast<SpriteRenderer&>(renderer).GetSpriteObject();
+    if (!sprite)
+        return false;
+    const Rectf& rect = sprite->GetRect();
+    outSize = Vector2f(rect.width / sprite->GetPixelsToUnits(), rect.height / sprite->GetPixelsToUnits());
+    const Vector3f boundsMin = sprite->GetBounds().GetMin();
+    outBoundsMin = Vector2f(boundsMin.x, boundsMin.y);
+    return true;
+}
+
 const SpritePropertyNames& PropertyNames()
 {
     static const SpritePropertyNames names;
@@ -133,12 +148,14 @@ void SpriteRenderer::InitializeClass()
     PropertyNames();
     GlobalCallbacks::Get().lists[GlobalCallbacks::kInitializedEngineGraphics].Register(FindDefaultMaterial);
     RegisterSpriteRendererAnimationBinding();
+    UI::RectTransform::SetSpriteGeometryHook(ShownSpriteGeometry);
 }
 
 void SpriteRenderer::CleanupClass()
 {
     GlobalCallbacks::Get().lists[GlobalCallbacks::kInitializedEngineGraphics].Unregister(FindDefaultMaterial);
     CleanupSpriteRendererAnimationBinding();
+    UI::RectTransform::SetSpriteGeometryHook(nullptr);
     gDefaultMaterialID = 0;
 }
 

@@ -226,4 +226,29 @@ namespace KyvexTests
             return calls;
         }
     }
+
+    // Records the RectTransforms whose driven properties the engine asks
+    // layout scripts to apply again, by game object name.
+    public static class ReapplyProbe
+    {
+        static string s_Calls = "";
+        static bool s_Listening;
+
+        static void Record(RectTransform driven) { s_Calls += driven.gameObject.name + " "; }
+
+        public static void Listen()
+        {
+            if (!s_Listening)
+                RectTransform.reapplyDrivenProperties += Record;
+            s_Listening = true;
+            s_Calls = "";
+        }
+
+        public static string Take()
+        {
+            string calls = s_Calls;
+            s_Calls = "";
+            return calls;
+        }
+    }
 }

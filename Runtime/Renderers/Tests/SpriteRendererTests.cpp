@@ -6,6 +6,8 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/Tests/DynamicRendererTestSupport.h"
+#include "Runtime/Player/GameObjects/GameObjectUtility.h"
+#include "Runtime/Player/Transform/RectTransform.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Sprites/Sprite.h"
@@ -60,6 +62,35 @@ bool PlayerSettingsLinear(int& colorSpace)
 {
     colorSpace = kLinearColorSpace;
     return true;
+}
+
+// A RectTransform added from code beside a sprite renderer takes the shown
+// sprite's size in world units and pivots on the sprite's origin; without a
+// sprite it is one unit square.
+TEST_F(SpriteRendererTest, AddedRectTransformFitsTheShownSprite)
+{
+    Sprite& sprite = NewSprite(1);
+    sprite.SetRect(Rectf(0, 0, 200, 100));
+    sprite.SetPixelsToUnits(50);
+    sprite.SetOffset(Vector2f(-50, -25));
+    struct Row
+    {
+        const char* what;
+        Sprite* sprite;
+        Vector2f sizeDelta, pivot;
+    };
+    for (const Row& row : {Row{"with a sprite", &sprite, Vector2f(4, 2), Vector2f(0.25f, 0.25f)},
+                           Row{"without a sprite", nullptr, Vector2f(1, 1), Vector2f(0.5f, 0.5f)}})
+    {
+        SCOPED_TRACE(row.what);
+        Kyvex::GameObject& gameObject = *NewRenderer(row.sprite).GetGameObject();
+        std::string error;
+        ASSERT_NE(AddComponentWithChecks(gameObject, UI::RectTransform::kClassID, nullptr, &error), nullptr) << error;
+        auto* rect = dynamic_cast<UI::RectTransform*>(gameObject.QueryTransform());
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->GetSizeDelta(), row.sizeDelta);
+        EXPECT_EQ(rect->GetPivot(), row.pivot);
+    }
 }
 
 TEST_F(SpriteRendererTest, VertexColourIsLinearisedInLinearSpace)

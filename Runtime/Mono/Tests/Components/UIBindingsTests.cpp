@@ -263,4 +263,21 @@ TEST_F(UIBindingsTest, TheRegistryRebuildsInTheEnginesWillRenderStep)
     UI::CanvasManager::WillRenderCanvases();
     EXPECT_EQ(CallStaticForString("UIRegistryProbe", "Take"), "");
 }
+// A loaded or cloned RectTransform, and one whose component alone goes,
+// ask the layout scripts to apply their driven values again; without a
+// scripting manager nothing is asked.
+TEST_F(UIBindingsTest, RectTransformsAskScriptsToReapplyDrivenProperties)
+{
+    Canvas& root = NewCanvas("Root");
+    RectTransform& panel = *static_cast<RectTransform*>(NewUIObject("Panel", root.GetGameObject()).QueryTransform());
+    CallStatic("ReapplyProbe", "Listen");
+    panel.AwakeAfterLoad(0);
+    panel.Deactivate(Kyvex::kDeprecatedDeactivateToggleForLevelLoad);
+    EXPECT_EQ(CallStaticForString("ReapplyProbe", "Take"), "Panel Panel ");
+
+    GetManagerContext().SetManager(kMonoManagerSlot, nullptr);
+    panel.AwakeAfterLoad(0);
+    GetManagerContext().SetManager(kMonoManagerSlot, manager);
+    EXPECT_EQ(CallStaticForString("ReapplyProbe", "Take"), "");
+}
 } // namespace

@@ -190,3 +190,32 @@ TEST_F(RectTransformTest, LayoutFieldsFollowTheTransformInTheStream)
     const float expected[] = {0.1f, 0.2f, 0.3f, 0.4f, 5, 6, 7, 8, 0.9f, 1};
     EXPECT_EQ(0, std::memcmp(tail.data(), expected, sizeof(expected)));
 }
+
+namespace
+{
+// Layout data as older files stored it: the anchored position under its
+// former name "m_Position", without the size delta.
+struct OldLayout
+{
+    Vector2f anchorMin{0, 0};
+    Vector2f position{12, -3};
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(anchorMin, "m_AnchorMin");
+        transfer.Transfer(position, "m_Position");
+    }
+};
+}
+
+TEST_F(RectTransformTest, OlderDataFillsTheAnchoredPositionAndKeepsAbsentFields)
+{
+    RectTransform& rect = NewRect("old");
+    rect.SetSizeDelta(Vector2f(30, 40));
+    OldLayout stored;
+    SafeReadStored(stored, "RectTransform", rect);
+    EXPECT_EQ(rect.GetAnchorMin(), Vector2f(0, 0));
+    EXPECT_EQ(rect.GetAnchoredPosition(), Vector2f(12, -3));
+    EXPECT_EQ(rect.GetSizeDelta(), Vector2f(30, 40));
+    EXPECT_EQ(rect.GetPivot(), Vector2f(0.5f, 0.5f));
+}

@@ -164,30 +164,6 @@ UInt32 ReferenceKindOfClass(int classID)
     return kCurveTargetNone;
 }
 
-// The node that a dotted field path names: each name a child of the one
-// before, starting below the root; -1 when a name is missing.
-int FindFieldNode(const TypeTree& tree, std::string_view path)
-{
-    int parent = 0;
-    int found = -1;
-    size_t begin = 0;
-    while (begin <= path.size())
-    {
-        const size_t end = std::min(path.find('.', begin), path.size());
-        const std::string_view name = path.substr(begin, end - begin);
-        found = -1;
-        const int level = tree.GetNode(parent).m_Level + 1;
-        for (int i = parent + 1; i < tree.NodeCount() && tree.GetNode(i).m_Level >= level && found < 0; ++i)
-            if (tree.GetNode(i).m_Level == level && name == tree.ResolveString(tree.GetNode(i).m_NameStrOffset))
-                found = i;
-        if (found < 0)
-            return -1;
-        parent = found;
-        begin = end + 1;
-    }
-    return found;
-}
-
 // A material or sprite reference field. Script fields come from the
 // property binding cache, which places them in the managed instance; native
 // fields from the object's type tree.
@@ -208,15 +184,14 @@ bool BindReferenceField(SInt32 classID, Object& targetObject, const char* attrib
     }
     TypeTree tree;
     targetObject.BuildTypeTree(tree, 0);
-    const int node = FindFieldNode(tree, attribute);
-    const std::vector<SInt32>& offsets = tree.ByteOffsets();
-    if (node < 0 || size_t(node) >= offsets.size() || offsets[size_t(node)] == -1 ||
-        (UInt32(offsets[size_t(node)]) & 0x80000000u))
+    const TypeTreeIterator node = FindTypeTreeNodeByPath(tree.Root(), attribute);
+    const SInt32 offset = node ? node.GetByteOffset() : -1;
+    if (offset == -1 || (UInt32(offset) & 0x80000000u))
         return false;
-    const UInt32 kind = ReferenceKindOfType(tree.ResolveString(tree.GetNode(node).m_TypeStrOffset));
+    const UInt32 kind = ReferenceKindOfType(node.Type());
     if (kind == kCurveTargetNone)
         return false;
-    target = reinterpret_cast<uintptr_t>(&targetObject) + UInt32(offsets[size_t(node)]);
+    target = reinterpret_cast<uintptr_t>(&targetObject) + UInt32(offset);
     kindWord = kind;
     return true;
 }

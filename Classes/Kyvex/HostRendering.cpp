@@ -25,12 +25,6 @@ T* LoadedAs(int instanceID, int classID)
 Camera* CameraOf(int instanceID) { return LoadedAs<Camera>(instanceID, Camera::kClassID); }
 Texture* TextureOf(int instanceID) { return LoadedAs<Texture>(instanceID, kClassID_Texture); }
 
-void CallLoopHook(PlayerLoopHook hook)
-{
-    if (PlayerLoopHookFunction function = GetPlayerLoopHooks().slots[hook])
-        function();
-}
-
 // What a capture asks of the host: the screen's size as the engine's screen
 // manager sees it, a read-back of the frame about to be presented (on OpenGL
 // ES from the read framebuffer the present bound; the Metal stand-in keeps no
@@ -136,13 +130,13 @@ public:
     // immediate-mode GUI, then the overlay canvases.
     void RenderFrame() override
     {
-        CallLoopHook(kHookCanvasScreenUpdate);
-        CallLoopHook(kHookCanvasCameraPlacement);
-        CallLoopHook(kHookCanvasCameraSubmission);
+        CallPlayerLoopHook(kHookCanvasScreenUpdate);
+        CallPlayerLoopHook(kHookCanvasCameraPlacement);
+        CallPlayerLoopHook(kHookCanvasCameraSubmission);
         if (RenderManager* cameras = GetRenderManagerPtr())
             cameras->RenderCameras();
-        CallLoopHook(kHookGUIRepaint);
-        CallLoopHook(kHookCanvasOverlayDrawing);
+        CallPlayerLoopHook(kHookGUIRepaint);
+        CallPlayerLoopHook(kHookCanvasOverlayDrawing);
     }
 };
 }  // namespace

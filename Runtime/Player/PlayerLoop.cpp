@@ -299,6 +299,8 @@ PlayerLoopHooks& GetPlayerLoopHooks()
     return gHooks;
 }
 
+void CallPlayerLoopHook(PlayerLoopHook slot) { CallHook(slot); }
+
 void SetPlayerLoopServices(const PlayerLoopServices& services)
 {
     gServices = services;

@@ -83,6 +83,8 @@ struct PlayerLoopHooks
     PlayerLoopHookFunction slots[kPlayerLoopHookCount] = {};
 };
 PlayerLoopHooks& GetPlayerLoopHooks();
+// Calls the hook installed in slot, if any (for a host that draws a frame again).
+void CallPlayerLoopHook(PlayerLoopHook slot);
 
 // The statistics of one frame, handed to the host with its present. Times
 // accumulate in host ticks (GetHostAbsoluteTime) while the device collects

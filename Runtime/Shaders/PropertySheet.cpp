@@ -176,7 +176,12 @@ void TexEnv::SetBuiltinTextureInfo(const Texture* texture, float texelSize[4], i
 
 // --- PropertySheet -----------------------------------------------------------
 
-PropertySheet::PropertySheet(const PropertySheet& source) : GfxThreadSharedObject() { CopyFrom(source); }
+// A new copy belongs to no material until one adopts it.
+PropertySheet::PropertySheet(const PropertySheet& source) : GfxThreadSharedObject()
+{
+  CopyFrom(source);
+  m_OwnerMaterial = nullptr;
+}
 
 PropertySheet::~PropertySheet() { DestroyTexEnvs(); }
 

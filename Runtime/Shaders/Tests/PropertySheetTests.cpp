@@ -124,7 +124,11 @@ TEST_F(PropertySheetTest, ACopyOwnsItsEnvironments)
 {
   const int32_t name = Name("_MainTex");
   sheet->SetTextureFromID(name, 7, 8, 8, 0.125f, 0.125f, 1, 1);
+  // Only compared, never used: a new copy has no owner, CopyFrom takes the source's.
+  auto* owner = reinterpret_cast<Kyvex::Material*>(sheet);
+  sheet->SetOwnerMaterial(owner);
   auto* copy = new PropertySheet(*sheet);
+  EXPECT_EQ(copy->GetOwnerMaterial(), nullptr);
   TexEnv* original = sheet->GetTexEnv(sheet->FindTexture(name));
   TexEnv* copied = copy->GetTexEnv(copy->FindTexture(name));
   EXPECT_NE(original, copied);
@@ -132,6 +136,9 @@ TEST_F(PropertySheetTest, ACopyOwnsItsEnvironments)
   EXPECT_EQ(copied->assignedTexture, 7u);
   copy->CopyFrom(*sheet); // the previous environments are freed, not leaked
   EXPECT_EQ(copy->GetTexEnv(copy->FindTexture(name))->owner, copy);
+  EXPECT_EQ(copy->GetOwnerMaterial(), owner);
+  sheet->SetOwnerMaterial(nullptr);
+  copy->SetOwnerMaterial(nullptr);
   copy->Release();
 }
 

@@ -161,6 +161,39 @@ TEST_F(PropertySheetDeviceTest, ADefaultNameGivesTheBuiltinTexture)
   device.GetBuiltinParamValues().TexEnv(white).textureID = 0;
 }
 
+// A binding of nothing takes the default texture of the property's dimension
+// and records a 2D binding; a bound texture is handed over as it is.
+TEST_F(PropertySheetDeviceTest, PreparingABindingFillsInTheDefaultTexture)
+{
+  const struct
+  {
+    int expected, bound;
+    TextureID assigned;
+    TextureID texture;
+    int boundAfter;
+  } cases[] = {
+      {Quillform::kTexDimCube, Quillform::kTexDimNone, 0, Quillform::GetDefaultTextureIDForDimension(Quillform::kTexDimCube),
+       Quillform::kTexDim2D},
+      {Quillform::kTexDimAnyDimension, Quillform::kTexDimAnyDimension, 0,
+       Quillform::GetDefaultTextureIDForDimension(Quillform::kTexDimAnyDimension), Quillform::kTexDim2D},
+      {::kTexDim3D, ::kTexDim3D, 0, Quillform::GetDefaultTextureIDForDimension(::kTexDim3D),
+       ::kTexDim3D},
+      {Quillform::kTexDimCube, Quillform::kTexDimCube, 9, 9, Quillform::kTexDimCube},
+  };
+  for (const auto& c : cases)
+  {
+    TexEnv env;
+    env.expectedDimension = c.expected;
+    env.SetTextureInfo(c.assigned, c.bound, nullptr, -1);
+    GfxTextureBinding binding{};
+    env.PrepareTextureID(3, 1, binding);
+    EXPECT_EQ(binding.textureUnit, 3);
+    EXPECT_EQ(binding.samplerIndex, 1);
+    EXPECT_EQ(binding.textureID, c.texture) << c.expected;
+    EXPECT_EQ(env.boundDimension, c.boundAfter) << c.expected;
+  }
+}
+
 TEST_F(PropertySheetDeviceTest, A2DTextureOnACubePropertyLogsBothMessagesAndBinds)
 {
   LoggedMessages log;

@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Quillform/PassRenderState.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/Graphics/DrawMeshWithChannels.h"
@@ -299,6 +300,10 @@ void RenderingCommandBuffer::Execute(GlobalShaderState& state)
     GfxDevice& device = GetGfxDevice();
     SavedDeviceMatrices savedMatrices(device);
     SavedRenderTargets savedTargets(device);
+    // A buffer's draws set their passes' stencil states even where the
+    // calling loop draws without them (the deferred passes).
+    const bool passStencilWasEnabled = Quillform::IsPassStencilEnabled();
+    Quillform::SetPassStencilEnabled(true);
     bool targetsChanged = false;
     int32_t previous = kRenderCommandNone;
     Reader reader(m_CommandStream, m_CommandStreamSize);
@@ -323,6 +328,7 @@ void RenderingCommandBuffer::Execute(GlobalShaderState& state)
     }
     if (targetsChanged)
         savedTargets.Restore();
+    Quillform::SetPassStencilEnabled(passStencilWasEnabled);
 }
 
 bool RenderingCommandBuffer::ExecuteCommand(int32_t code, Reader& reader, GlobalShaderState& state,

@@ -120,12 +120,7 @@ Camera* CurrentCamera()
 // scales turns the winding around).
 int MeshTransformType(const Matrix4x4f& matrix)
 {
-    const float m00 = matrix.Get(0, 0), m01 = matrix.Get(0, 1), m02 = matrix.Get(0, 2);
-    const float m10 = matrix.Get(1, 0), m11 = matrix.Get(1, 1), m12 = matrix.Get(1, 2);
-    const float m20 = matrix.Get(2, 0), m21 = matrix.Get(2, 1), m22 = matrix.Get(2, 2);
-    const float determinant =
-        m00 * (m11 * m22 - m12 * m21) - m01 * (m10 * m22 - m12 * m20) + m02 * (m10 * m21 - m11 * m20);
-    return kTransformTypeUniformScale | (determinant < 0.0f ? kTransformTypeOddNegativeScale : 0);
+    return kTransformTypeUniformScale | (matrix.GetDeterminant() < 0.0 ? kTransformTypeOddNegativeScale : 0);
 }
 
 const VertexChannelBindings* ApplyPass(Kyvex::Material& material, int pass, GlobalShaderState& state)

@@ -397,10 +397,8 @@ uint32_t GameCenterUserImage()
 
 void GameCenterLoadFriends()
 {
-    // The script platform class answers a friends request through
-    // TriggerFriendsCallbackWrapper; it has no other friends wrapper.
     if (!LocalPlayerAuthenticated())
-        return InvokeGameCenterCallback(Call("TriggerFriendsCallbackWrapper", {}, 0));
+        return InvokeGameCenterCallback(Call("FriendsCallbackWrapper", {}, 0));
     GameKit::shared()->loadFriends([](std::optional<std::vector<std::string>> ids, gamekit::Error) { LoadUsers(ids, true); });
 }
 

@@ -40,7 +40,7 @@ TEST_F(GameCenterTest, NotSignedIn)
     GameCenterAuthenticate();
     Frames(1);
     GameCenterLoadFriends();
-    EXPECT_EQ((Lines{"AuthenticateCallbackWrapper 0", "TriggerFriendsCallbackWrapper 0"}), Calls());
+    EXPECT_EQ((Lines{"AuthenticateCallbackWrapper 0", "FriendsCallbackWrapper 0"}), Calls());
     // The default image is made once, not per call.
     const uint32_t image = GameCenterUserImage();
     EXPECT_EQ(image, GameCenterUserImage());

@@ -197,7 +197,9 @@ void Rigidbody2D::ApplyProperties()
     if (m_Body)
     {
         m_Body->SetLinearDamping(m_LinearDrag);
-        m_Body->SetAngularDamping(m_AngularDrag);
+        // A pending rotation override runs undamped; its end restores the drag.
+        if (!rotationOverridePending)
+            m_Body->SetAngularDamping(m_AngularDrag);
     }
     SetGravityScale(m_GravityScale);
     SetIsKinematic(m_IsKinematic);

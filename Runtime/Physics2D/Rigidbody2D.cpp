@@ -128,6 +128,7 @@ void Rigidbody2D::ResetToDefaults()
 
 void Rigidbody2D::CheckConsistency()
 {
+    Kyvex::Component::CheckConsistency();
     m_Mass = std::clamp(m_Mass, kMinMass, kMaxMass);
     m_LinearDrag = std::clamp(m_LinearDrag, 0.0f, kMaxDrag);
     m_AngularDrag = std::clamp(m_AngularDrag, 0.0f, kMaxDrag);

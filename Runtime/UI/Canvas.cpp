@@ -669,7 +669,7 @@ void Canvas::RebuildElements()
     m_RenderData.SetDirty(kRebatchDirty);
 }
 
-Canvas::KeptSlot Canvas::RefreshKeptSlot(size_t index)
+Canvas::KeptSlot Canvas::RefreshChangedSlot(size_t index)
 {
     const WalkedElement& walked = m_Walk[index];
     if (walked.nested)
@@ -678,8 +678,6 @@ Canvas::KeptSlot Canvas::RefreshKeptSlot(size_t index)
         FillNestedCanvasElement(*walked.nested, m_RenderData.m_Elements[index]);
         return KeptSlot::NestedRefilled;
     }
-    if (walked.pop || walked.active)
-        return KeptSlot::Unchanged;
     walked.renderer->ReattachInPlace();
     GetCanvasManager().RemoveDirtyRenderer(this, *walked.renderer);
     return KeptSlot::InactiveReset;

@@ -274,8 +274,18 @@ private:
         InactiveReset,  // an inactive renderer attached again in place, its sync left to the caller
         Unchanged       // an active renderer's main or pop element
     };
-    // Brings one kept slot to what a list made afresh would hold.
-    KeptSlot RefreshKeptSlot(size_t index);
+    // Brings one kept slot to what a list made afresh would hold. Inline,
+    // as nearly every slot is an active renderer's that stays as it is: a
+    // rebuild of 10,000 kept slots spent most of its time calling here.
+    KeptSlot RefreshKeptSlot(size_t index)
+    {
+        const WalkedElement& walked = m_Walk[index];
+        if (!walked.nested && (walked.pop || walked.active))
+            return KeptSlot::Unchanged;
+        return RefreshChangedSlot(index);
+    }
+    // RefreshKeptSlot of a nested canvas's slot or an inactive renderer's.
+    KeptSlot RefreshChangedSlot(size_t index);
     // The rebuild when nothing changed since the last walk, from m_Walk.
     void RefreshElementsWithoutWalk();
     // The walk, then the list kept or made afresh, the sync, the nested

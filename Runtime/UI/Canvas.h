@@ -306,7 +306,17 @@ private:
     void TakeOutMovingElements();
     // Places the next slot of the list made afresh, which m_PreviousSlots
     // holds at the same place and which is in place for its element.
-    void KeepSlotInPlace();
+    // Placed again it would get the element, slot index and render data it
+    // has: the list takes it back without reading or writing its renderer,
+    // and the pass over the left-over slots need not look at it either.
+    // Inline: it is most slots of a list made afresh.
+    void KeepSlotInPlace()
+    {
+        std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
+        CanvasRendererSlot*& previous = m_PreviousSlots[slots.size()];
+        slots.push_back(previous);
+        previous = nullptr;
+    }
     // Whether the list made afresh keeps the element at this index where it is.
     bool ElementStays(size_t index) const { return index < m_Walk.size() && m_Walk[index].stays; }
     // Detaches the slots of m_PreviousSlots still linked here that the new list left out.

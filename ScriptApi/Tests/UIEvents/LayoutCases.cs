@@ -197,6 +197,27 @@ namespace KyvexUIEventTests
                 t.Same(grid.constraintCount, 1, "a constraint count of 0 stores 1");
                 UIScene.Destroy(grid.gameObject);
 
+                // A child destroyed between the calculation and the placement is skipped.
+                GridLayoutGroup thinned = UIScene.Make("Thinned", 250, 300).AddComponent<GridLayoutGroup>();
+                RectTransform doomed = Child(Rect(thinned.gameObject), "Doomed", 0, 0);
+                RectTransform survivor = Child(Rect(thinned.gameObject), "Survivor", 0, 0);
+                thinned.CalculateLayoutInputHorizontal();
+                KyvexEngine.Object.DestroyImmediate(doomed.gameObject);
+                string placed;
+                try
+                {
+                    thinned.SetLayoutHorizontal();
+                    thinned.CalculateLayoutInputVertical();
+                    thinned.SetLayoutVertical();
+                    placed = Place(survivor);
+                }
+                catch (System.Exception e)
+                {
+                    placed = e.GetType().Name;
+                }
+                t.Same(placed, "100,0 100x100", "grid: a child destroyed before the placement is skipped, the others placed");
+                UIScene.Destroy(thinned.gameObject);
+
                 LoadedGrid loaded = UIScene.Make("Loaded", 250, 300).AddComponent<LoadedGrid>();
                 loaded.constraint = GridLayoutGroup.Constraint.FixedColumnCount;
                 loaded.StoreConstraintCount(0);

@@ -43,3 +43,15 @@ bool IsReplacedManagerDefault(const DescribedFile& file, const DescribedObject& 
 bool DescribeManagerDefaults(const DescribedFile& file, const DataBuildContext& context,
                              std::vector<DescribedObject>& made, std::vector<FileIdentifier>& externals,
                              std::string& error);
+
+// The path under which files refer to the built-in resource file.
+extern const char* const kBuiltinResourcesPath;
+
+// The built-in resource file's shaders: (local ID, the name its text gives
+// it); false with error when the file cannot be read.
+bool ReadBuiltinShaderNames(const std::string& path, std::vector<std::pair<SInt64, std::string>>& shaders,
+                            std::string& error);
+
+// The file ID (1 for the first external reference) under which `externals`
+// name the built-in resource file; 0 when they do not.
+SInt32 BuiltinResourcesFileID(const std::vector<FileIdentifier>& externals);

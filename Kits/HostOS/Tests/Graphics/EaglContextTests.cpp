@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <vector>
+
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Kits/HostOS/Views/View.h"
 
@@ -88,6 +90,34 @@ TEST_F(EaglTest, PresentKeepsTheLastFrameAtTheLayersPixelSizeAndWritesPng) {
   EXPECT_FALSE(context->presentRenderbuffer()) << "the layer's storage was taken back";
   glDeleteRenderbuffers(1, &renderbuffer);
   glDeleteFramebuffers(1, &framebuffer);
+}
+
+// A frame cleared with an almost transparent colour (a camera's default
+// background has alpha 5/255): an opaque layer's front buffer shows its
+// colour at full alpha, as a screen does; a layer that is not opaque keeps
+// the alpha for what composites it.
+TEST_F(EaglTest, AnOpaqueLayerShowsTheFrameWithoutItsAlpha) {
+  for (const bool opaque : {true, false}) {
+    View view(makeRect(0, 0, 4, 4));
+    view.layer().opaque = opaque;
+    GLuint framebuffer = 0, renderbuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    ASSERT_TRUE(context->renderbufferStorageFromDrawable(view.layer()));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    glClearColor(49 / 255.0f, 77 / 255.0f, 121 / 255.0f, 5 / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(context->presentRenderbuffer());
+
+    const uint8_t* pixel = view.layer().frontBuffer.pixel(2, 1);
+    EXPECT_EQ(std::vector<int>(pixel, pixel + 3), (std::vector<int>{49, 77, 121})) << "opaque " << opaque;
+    EXPECT_EQ(pixel[3], opaque ? 255 : 5) << "opaque " << opaque;
+    context->detachDrawable();
+    glDeleteRenderbuffers(1, &renderbuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+  }
 }
 
 TEST_F(EaglTest, StorageNeedsABoundRenderbufferAndAUsableSize) {

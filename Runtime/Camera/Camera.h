@@ -411,6 +411,7 @@ public:
     bool IsRendering() const { return m_IsRendering; }
     bool IsRenderingStereo() const { return m_IsRenderingStereo; }
     RenderTexture* GetCurrentTarget() const { return m_CurrentTarget; }
+    void SetCurrentTarget(RenderTexture* target) { m_CurrentTarget = target; }
     // Screen-space shadows can be collected for this camera's opaque pass:
     // a path other than deferred, a shadow service that collects them, no
     // replacement shader, a directional light with shadows among the cull

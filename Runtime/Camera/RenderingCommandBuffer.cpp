@@ -21,6 +21,7 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Quillform/PassRenderState.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
 #include "Runtime/Graphics/DrawMeshWithChannels.h"
@@ -119,12 +120,7 @@ Camera* CurrentCamera()
 // scales turns the winding around).
 int MeshTransformType(const Matrix4x4f& matrix)
 {
-    const float m00 = matrix.Get(0, 0), m01 = matrix.Get(0, 1), m02 = matrix.Get(0, 2);
-    const float m10 = matrix.Get(1, 0), m11 = matrix.Get(1, 1), m12 = matrix.Get(1, 2);
-    const float m20 = matrix.Get(2, 0), m21 = matrix.Get(2, 1), m22 = matrix.Get(2, 2);
-    const float determinant =
-        m00 * (m11 * m22 - m12 * m21) - m01 * (m10 * m22 - m12 * m20) + m02 * (m10 * m21 - m11 * m20);
-    return kTransformTypeUniformScale | (determinant < 0.0f ? kTransformTypeOddNegativeScale : 0);
+    return kTransformTypeUniformScale | (matrix.GetDeterminant() < 0.0 ? kTransformTypeOddNegativeScale : 0);
 }
 
 const VertexChannelBindings* ApplyPass(Kyvex::Material& material, int pass, GlobalShaderState& state)
@@ -299,6 +295,10 @@ void RenderingCommandBuffer::Execute(GlobalShaderState& state)
     GfxDevice& device = GetGfxDevice();
     SavedDeviceMatrices savedMatrices(device);
     SavedRenderTargets savedTargets(device);
+    // A buffer's draws set their passes' stencil states even where the
+    // calling loop draws without them (the deferred passes).
+    const bool passStencilWasEnabled = Quillform::IsPassStencilEnabled();
+    Quillform::SetPassStencilEnabled(true);
     bool targetsChanged = false;
     int32_t previous = kRenderCommandNone;
     Reader reader(m_CommandStream, m_CommandStreamSize);
@@ -323,6 +323,7 @@ void RenderingCommandBuffer::Execute(GlobalShaderState& state)
     }
     if (targetsChanged)
         savedTargets.Restore();
+    Quillform::SetPassStencilEnabled(passStencilWasEnabled);
 }
 
 bool RenderingCommandBuffer::ExecuteCommand(int32_t code, Reader& reader, GlobalShaderState& state,

@@ -282,14 +282,16 @@ void ScheduleCullingGroupJobs(JobFence& fence, const SceneCullingParameters& par
         entry.mode = group->bandCount != 0 ? kModeVisibilityAndDistance : kModeVisibility;
         if (group->targetCamera != cameraInstanceID)
             entry.mode &= ~kModeVisibility;
+        // Only a group with bands has a band beyond the last one: without
+        // bands every sphere sits in band 0 and must keep its visible bit.
         if ((entry.mode & kModeDistance) != 0)
         {
             Transform* transform = group->referenceTransform.Resolve();
             entry.referencePoint = transform != nullptr ? transform->GetPosition() : group->referencePoint;
+            entry.hideBeyondLastBand = group->keepBeyondLastBand == 0;
         }
         entry.thresholds = group->bandThresholds.data();
         entry.bandCount = group->bandCount;
-        entry.hideBeyondLastBand = group->keepBeyondLastBand == 0;
         entry.states = group->state.data();
         record->groups.push_back(entry);
     }

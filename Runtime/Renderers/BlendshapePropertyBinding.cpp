@@ -38,8 +38,7 @@ bool BlendshapePropertyBinding::GenerateBinding(const char* attribute, bool isOb
     const size_t prefix = std::strlen(kCurvePrefix);
     if (isObjectReference || std::strncmp(attribute, kCurvePrefix, prefix) != 0)
         return false;
-    const char* name = attribute + prefix;
-    outAttribute = CRC32End(CRC32Update(CRC32Begin(), name, std::strlen(name)));
+    outAttribute = CRC32OfText(attribute + prefix);
     return true;
 }
 

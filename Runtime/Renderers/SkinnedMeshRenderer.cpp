@@ -41,26 +41,6 @@ void OnBecameInvisible(Object* receiver, int, MessageData&) { Receiver(receiver)
 void OnMeshDeleted(Object* receiver, int, MessageData&) { Receiver(receiver).MeshDeleted(); }
 void OnMeshModified(Object*, int, MessageData&) {}
 
-// 0 when every axis length lies within 1 +- epsilon; uniform scale when the
-// lengths differ by less than the epsilon ratio; else non-uniform.
-int ComputeTransformType(const Matrix4x4f& m, float epsilon)
-{
-    float lengths[3];
-    for (int axis = 0; axis < 3; ++axis)
-        lengths[axis] = std::sqrt(m.Get(0, axis) * m.Get(0, axis) + m.Get(1, axis) * m.Get(1, axis) +
-                                  m.Get(2, axis) * m.Get(2, axis));
-    const float smallest = std::min({lengths[0], lengths[1], lengths[2]});
-    const float largest = std::max({lengths[0], lengths[1], lengths[2]});
-    if (smallest > 1.0f - epsilon && largest < 1.0f + epsilon)
-        return 0;
-    return largest < smallest * (1.0f + epsilon) ? kTransformTypeUniformScale : kTransformTypeNonUniformScale;
-}
-
-uint32_t CRC32OfText(const std::string& text)
-{
-    return CRC32End(CRC32Update(CRC32Begin(), text.data(), text.size()));
-}
-
 // The Animator's evaluated pose is guarded by its evaluation fence.
 void WaitForAnimatorEvaluation(Kyvex::Component& animator)
 {
@@ -392,7 +372,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     else
     {
         root->GetLocalToWorldMatrix(m_TransformInfo.worldMatrix);
-        type = ComputeTransformType(m_TransformInfo.worldMatrix, 1e-5f);
+        type = ComputeTransformScaleType(m_TransformInfo.worldMatrix, 1e-5f);
     }
     const int placementType = type; // what the bounds below are placed with
     // Blended bones scale unevenly: the non-uniform bit replaces the uniform one.
@@ -491,7 +471,7 @@ void SkinnedMeshRenderer::BindToAnimator()
         {
             auto* own = static_cast<Transform*>(gameObject->QueryTransform());
             auto* top = static_cast<Transform*>(animator->GetGameObject()->QueryTransform());
-            rootHash = own != nullptr && top != nullptr ? CRC32OfText(own->CalculateTransformPath(top)) : 0;
+            rootHash = own != nullptr && top != nullptr ? CRC32OfText(own->CalculateTransformPath(top).c_str()) : 0;
         }
         uint16_t rootIndex = 0;
         if (rootHash == 0 || !animation->BindBonesToSkeleton(*animator, &rootHash, 1, &rootIndex))

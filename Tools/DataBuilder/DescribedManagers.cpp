@@ -19,6 +19,14 @@ const UInt16 kShaderClassID = 48;
 // The graphics APIs a project tries, in order: OpenGL ES 3, then 2.
 const char* const kGraphicsAPIs[] = {"11", "8"};
 
+// The quality level a project's player starts at: "Good" (3 of the six
+// default levels), a standalone project's default. The two above it force
+// 9x anisotropic filtering on every filtered texture and draw into a
+// multisampled surface, which a software rasteriser cannot keep at an
+// interactive frame rate (a landscape drops from over a hundred frames a
+// second to about four).
+const int kStartingQualityLevel = 3;
+
 // A built-in shader's stored name and text, read by field name.
 struct StoredShaderText
 {
@@ -164,6 +172,8 @@ bool ParseManagersLine(const std::vector<std::string>& arguments, DescribedFile&
             // (the engine's default version) never hears OnApplicationFocus.
             object.fields.push_back(DescribedField{"string", "m_Version", {file.options.engineVersion}});
         }
+        if (manager.classID == 47)
+            object.fields.push_back(DescribedField{"int", "m_CurrentQuality", {std::to_string(kStartingQualityLevel)}, 0x800});
         file.objects.push_back(object);
     }
     return true;

@@ -8,7 +8,8 @@
 //   RuntimeInitializeOnLoadManager (300) at first .. first + 5, with no
 //   fields but the build settings' graphics APIs, OpenGL ES 3 then OpenGL
 //   ES 2 (the built-in shaders' programs; a list without a known API means
-//   OpenGL ES 2 alone);
+//   OpenGL ES 2 alone), and the quality settings' current level, "Good"
+//   (3) of the six default levels;
 // - when the built-in resource file is at hand (the command's), at the two
 //   local IDs after the file's highest: a ScriptMapper (94) that finds every
 //   shader of that file by its shader name ("UI/Default", "Standard", ...),

@@ -7,10 +7,10 @@
 // The player's side is the player itself: a run of 3 frames and a run of
 // 3 + kFrames frames of the scene's data folder, the difference over
 // kFrames being one frame (start-up, loading and the first frames' shader
-// compiles fall out). It reports frames_per_second, at the player's
-// default quality level ("Fantastic": 9x anisotropic filtering forced on
-// every filtered texture, 2x anti-aliasing) and at "Good", saved as the
-// user's preference.
+// compiles fall out). It reports frames_per_second, at the level the
+// scene's data starts at ("Good", the builder's) and at "Fantastic" (9x
+// anisotropic filtering forced on every filtered texture, 2x
+// anti-aliasing), saved as the user's preference.
 //
 // The straight side selects the patches as the terrain does for that camera
 // (pixel error 5, the terrain's default), fills them with the heightmap's
@@ -91,7 +91,7 @@ double SecondsToRun(const std::string& command)
     return status == 0 ? elapsed.count() : -1.0;
 }
 
-// The player's frame at its default quality level, or (qualityLevel >= 0)
+// The player's frame at the data's quality level, or (qualityLevel >= 0)
 // at the level saved as the user's preference in its home folder.
 void PlayerFrame(benchmark::State& state, int qualityLevel)
 {
@@ -121,10 +121,11 @@ void PlayerFrame(benchmark::State& state, int qualityLevel)
         state.counters["frames_per_second"] = double(state.iterations()) / seconds;
     std::filesystem::remove_all(folder);
 }
+// The data's level, "Good" (3): anisotropy only where a texture asks for
+// it, no anti-aliasing.
 BENCHMARK_CAPTURE(PlayerFrame, Default, -1)->Name("TerrainFrame/Player")->Unit(benchmark::kMillisecond)->UseManualTime();
-// "Good" (3): anisotropy only where a texture asks for it, no anti-aliasing.
-BENCHMARK_CAPTURE(PlayerFrame, Good, 3)
-    ->Name("TerrainFrame/PlayerGoodQuality")
+BENCHMARK_CAPTURE(PlayerFrame, Fantastic, 5)
+    ->Name("TerrainFrame/PlayerFantasticQuality")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
@@ -255,9 +256,9 @@ struct FrameQuality
     float layerAnisotropy; // the layers' (their own level is 1)
     int sampleCount;       // of the surface; 1 none
 };
-// The default level forces 9x anisotropy on filtered textures and asks 2x
-// anti-aliasing; "Good" keeps each texture's own level and has none.
-constexpr FrameQuality kDefaultQuality{9.0f, 2}, kGoodQuality{1.0f, 1};
+// "Good" keeps each texture's own level and has no anti-aliasing;
+// "Fantastic" forces 9x anisotropy on filtered textures and asks 2x.
+constexpr FrameQuality kGoodQuality{1.0f, 1}, kFantasticQuality{9.0f, 2};
 
 void StraightSplatPass(benchmark::State& state, FrameQuality quality)
 {
@@ -366,12 +367,12 @@ void StraightSplatPass(benchmark::State& state, FrameQuality quality)
     state.counters["ground_share"] = double(ground) / double(pixels.size());
     hostos::EaglContext::setCurrentContext(nullptr);
 }
-BENCHMARK_CAPTURE(StraightSplatPass, Default, kDefaultQuality)
+BENCHMARK_CAPTURE(StraightSplatPass, Good, kGoodQuality)
     ->Name("TerrainFrame/StraightSplatPass")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(StraightSplatPass, Good, kGoodQuality)
-    ->Name("TerrainFrame/StraightSplatPassGoodQuality")
+BENCHMARK_CAPTURE(StraightSplatPass, Fantastic, kFantasticQuality)
+    ->Name("TerrainFrame/StraightSplatPassFantasticQuality")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 } // namespace

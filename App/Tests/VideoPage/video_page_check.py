@@ -53,13 +53,6 @@ def camera_frames(fixture, work):
     return folder
 
 
-# Mesa's software rasterizer takes tens of seconds for some frames of this
-# scene when its textures sample anisotropically (the default quality level
-# forces anisotropy on); the checks do not depend on the filtering, so the
-# run hides the extension and the engine samples without it.
-PLAYER_ENVIRONMENT = dict(os.environ, MESA_EXTENSION_OVERRIDE="-GL_EXT_texture_filter_anisotropic")
-
-
 def run_player(args):
     home, present = os.path.join(args.work, "home"), os.path.join(args.work, "frames")
     for folder in (home, present):
@@ -67,8 +60,7 @@ def run_player(args):
     run = subprocess.run([args.player, "--data", args.data, "--home", home, "--camera-frames",
                           camera_frames(args.fixture, args.work), "--frames", str(2 * FRAMES), "--frame-rate", "60",
                           "--audio-wav", os.path.join(args.work, "sound.wav"), "--present-dir", present],
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300,
-                         env=PLAYER_ENVIRONMENT)
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
     with open(os.path.join(args.work, "out.txt"), "w") as out:
         out.write(run.stdout)
     return run.returncode, run.stdout, present

@@ -223,7 +223,11 @@ bool Animation::RebuildActiveStates()
         changed = changed || m_ActiveStates[count] != state;
         m_ActiveStates[count++] = state;
         if (count == kMaxActiveStates && i + 1 < m_AnimationStates.size())
+        {
+            // The slots now hold other states than the masks were made for.
+            m_ActiveStateCount = 0;
             return false;
+        }
     }
     if (!changed && count == m_ActiveStateCount)
         return true;

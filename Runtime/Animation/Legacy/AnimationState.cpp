@@ -516,8 +516,9 @@ void AnimationState::ReleaseScriptingObject()
 
 void AnimationState::WriteNetRecord(UInt8* record) const
 {
+    // Bytes 1 to 3 are padding the reader ignores: they are left as the
+    // caller's buffer holds them.
     const float time = float(m_Time);
-    std::memset(record, 0, kAnimationStateNetRecordSize);
     record[0] = IsEnabled() ? 1 : 0;
     std::memcpy(record + 4, &m_Weight, sizeof(float));
     std::memcpy(record + 8, &time, sizeof(float));

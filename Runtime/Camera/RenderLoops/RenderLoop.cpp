@@ -167,8 +167,12 @@ void RenderLoop::RenderImageFilters(RenderTexture* targetTexture, bool opaqueSta
     // filters keeps drawing into its current target.
     m_Camera.ExecuteCommandBuffers(opaqueStage ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
     const bool usesIntermediate = m_Camera.HasImageEffectTarget();
-    m_ImageFilters.DoRender(targetTexture, usesIntermediate, opaqueStage, m_Camera.NeedsIntermediateTarget(usesIntermediate),
-                            m_Camera.GetUsingHDR());
+    const bool needsIntermediate = m_Camera.NeedsIntermediateTarget(usesIntermediate);
+    m_ImageFilters.DoRender(targetTexture, usesIntermediate, opaqueStage, needsIntermediate, m_Camera.GetUsingHDR());
+    // The transparent objects draw into what the opaque chain produced, and
+    // that is the camera target command buffers name from here on.
+    if (opaqueStage && !needsIntermediate && m_ImageFilters.GetFirstTarget() != nullptr)
+        m_Camera.SetCurrentTarget(m_ImageFilters.GetSourceTarget(usesIntermediate, false));
     m_Camera.ExecuteCommandBuffers(opaqueStage ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
 }
 

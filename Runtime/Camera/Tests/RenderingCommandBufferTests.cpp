@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Quillform/PassRenderState.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 
@@ -224,6 +225,25 @@ TEST_F(CommandStreamCase, APluginEventCallsOnlyRegisteredCallbacks)
     const std::string log = Run(stream);
     EXPECT_EQ(g_PluginEvents, 7);
     EXPECT_NE(log.find("plug-in event callback is not registered"), std::string::npos) << log;
+}
+
+// The deferred passes draw without their passes' stencil states; a buffer
+// run between them draws with its own, and leaves the switch as it found it.
+bool g_StencilDuringBuffer = false;
+void RecordPassStencil(int) { g_StencilDuringBuffer = Quillform::IsPassStencilEnabled(); }
+
+TEST_F(CommandStreamCase, ABufferDrawsWithPassStencilStatesAndRestoresTheSwitch)
+{
+    RegisterPluginRenderEventCallback(RecordPassStencil);
+    CommandStreamWriter stream;
+    stream.IssuePluginEvent(reinterpret_cast<uint64_t>(&RecordPassStencil), 1);
+    Quillform::SetPassStencilEnabled(false);
+    g_StencilDuringBuffer = false;
+    EXPECT_EQ(Run(stream), "");
+    const bool afterwards = Quillform::IsPassStencilEnabled();
+    Quillform::SetPassStencilEnabled(true);
+    EXPECT_TRUE(g_StencilDuringBuffer);
+    EXPECT_FALSE(afterwards);
 }
 
 // A temporary belongs to the buffer that took it until the camera render

@@ -160,6 +160,23 @@ TEST_P(CullingGroupTest, DistanceBandsAndTheLastBand)
     }
 }
 
+// Without distance bands there is no band beyond the last one: a group
+// that does not keep that band still sees its spheres in the frustum.
+TEST_P(CullingGroupTest, AGroupWithoutBandsKeepsItsVisibleSpheresWhateverTheLastBandSetting)
+{
+    const std::vector<Sphere> spheres = Row(4);
+    CullingGroup group;
+    Use(group, spheres);
+    group.keepBeyondLastBand = 0;
+    Cull(kCamera);
+    EXPECT_TRUE(group.IsVisible(0));
+    EXPECT_TRUE(group.IsVisible(1));
+    EXPECT_FALSE(group.IsVisible(2));
+    EXPECT_TRUE(group.IsVisible(3));
+    ASSERT_EQ(gCalls.size(), 2u);
+    EXPECT_EQ(Describe(gCalls[0].events), "0:0>128 1:0>128 3:0>128 ");
+}
+
 TEST_P(CullingGroupTest, ManySpheresOverSeveralGroupsMatchTheirSingleCulls)
 {
     std::vector<Sphere> a, b;

@@ -61,14 +61,17 @@ Quaternionf Quaternion_Inverse(const Quaternionf* q) { return Conjugate(*q); }
 Vector3f Quaternion_ToEulerRad(const Quaternionf* q) { return QuaternionToEuler(NormalizeSafe(*q)); }
 Quaternionf Quaternion_FromEulerRad(const Vector3f* euler) { return EulerToQuaternion(*euler); }
 
+// No turn, and a whole turn (w = -1), have no axis of their own: they
+// report the x axis rather than dividing by zero.
 void Quaternion_ToAxisAngleRad(const Quaternionf* q, Vector3f* axis, float* angle)
 {
     const Quaternionf unit = NormalizeSafe(*q);
     *angle = 2.0f * std::acos(std::clamp(unit.w, -1.0f, 1.0f));
-    if (std::fabs(*angle) <= 1e-6f)
+    const float sinHalfAngle = std::sqrt(std::max(1.0f - unit.w * unit.w, 0.0f));
+    if (std::fabs(*angle) <= 1e-6f || sinHalfAngle == 0.0f)
         *axis = Vector3f(1.0f, 0.0f, 0.0f);
     else
-        *axis = Vector3f(unit.x, unit.y, unit.z) / std::sqrt(1.0f - unit.w * unit.w);
+        *axis = Vector3f(unit.x, unit.y, unit.z) / sinHalfAngle;
 }
 }
 

@@ -1,7 +1,7 @@
 // Bindings of KyvexEngine.Texture2D and KyvexEngine.Texture3D: textures made
 // by scripts, the format of their image data, and CPU pixel access. A
-// texture that cannot be made (a negative or too large size, an unknown
-// format) leaves no native object behind and raises.
+// texture that cannot be made (an empty, negative or too large size, an
+// unknown format) leaves no native object behind and raises.
 //
 // Every 2D pixel member but Resize raises KyvexException for a texture
 // whose pixels are not kept on the CPU. Arrays are sized here in 64 bits and
@@ -54,10 +54,11 @@ void Texture2D_Internal_Create(ScriptingObjectPtr managed, int width, int height
                                intptr_t nativeTexture)
 {
     constexpr int kLinearColorSpace = 0, kSRGBColorSpace = 1;
-    // An empty size is a valid texture (scripts make one to load a picture
-    // into); the texture's own set-up refuses what it cannot hold.
+    // The texture's own set-up takes an empty size (loading fills it in
+    // later); a texture a script makes must have pixels to work on.
     Texture2D& texture = CreateScriptTexture<Texture2D>(managed, [&](Texture2D& made) {
-        return made.InitTexture(width, height, format, mipmap ? kTextureInitMipMaps : 0, 1, -1, nativeTexture);
+        return width > 0 && height > 0 &&
+               made.InitTexture(width, height, format, mipmap ? kTextureInitMipMaps : 0, 1, -1, nativeTexture);
     });
     texture.SetColorSpace(linear ? kLinearColorSpace : kSRGBColorSpace);
     ConnectScriptingWrapperToObject(managed, &texture);

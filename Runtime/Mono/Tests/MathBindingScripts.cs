@@ -49,6 +49,12 @@ namespace KyvexTests
                     Quaternion.identity.ToAngleAxis(out angle, out axis);
                     return F(angle) + " " + V(axis);
                 }
+                case "axis angle full turn":
+                {
+                    float angle; Vec3 axis;
+                    new Quaternion(0, 0, 0, -1).ToAngleAxis(out angle, out axis);
+                    return F(angle) + " " + V(axis);
+                }
                 case "vector slerp t 2": return V(Vec3.Slerp(Vec3.right, Vec3.up, 2));
                 case "inverse zero": return Matrix4x4.Inverse(new Matrix4x4()) == new Matrix4x4() ? "zero" : "not zero";
                 case "invert zero": return Matrix4x4.Invert(new Matrix4x4(), out dest) + " " + (dest == new Matrix4x4() ? "zero" : "not zero");

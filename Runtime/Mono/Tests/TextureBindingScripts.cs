@@ -48,24 +48,28 @@ namespace KyvexTests
 
         public static void Release(RenderTexture texture) { RenderTexture.ReleaseTemporary(texture); }
 
-        // A texture of a given size and format, one of no size (to load a
-        // picture into), then one too wide to make.
+        // A texture of a given size and format.
         public static string Make()
         {
             Texture2D made = new Texture2D(4, 2, TextureFormat.RGBA32, false);
             string text = made.width + "x" + made.height + " format " + (int)made.format;
             KyvexEngine.Object.DestroyImmediate(made);
-            Texture2D empty = new Texture2D(0, 0);
-            text += " then " + empty.width + "x" + empty.height;
-            KyvexEngine.Object.DestroyImmediate(empty);
+            return text;
+        }
+
+        // The size of a texture made with the given one, or what making it raised.
+        public static string MakeSized(int width, int height)
+        {
             try
             {
-                new Texture2D(16385, 1);
-                return text + " then made";
+                Texture2D made = new Texture2D(width, height);
+                string text = made.width + "x" + made.height;
+                KyvexEngine.Object.DestroyImmediate(made);
+                return text;
             }
             catch (System.Exception e)
             {
-                return text + " then " + e.GetType().Name + " '" + e.Message + "'";
+                return e.GetType().Name + " '" + e.Message + "'";
             }
         }
     }

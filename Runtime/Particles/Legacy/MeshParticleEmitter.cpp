@@ -28,10 +28,17 @@ Vector3f NormalizedOrZero(const Vector3f& v)
     return length > 0.0f ? v / length : Vector3f(0, 0, 0);
 }
 
+// Corners that name vertices of the mesh (a file may hold others).
+bool IsWithinVertices(const uint16_t* corners, uint32_t vertexCount)
+{
+    return corners[0] < vertexCount && corners[1] < vertexCount && corners[2] < vertexCount;
+}
+
+// A strip triangle that is one: three different corners, all vertices.
 bool IsUsableTriangle(const uint16_t* corners, uint32_t vertexCount)
 {
     return corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2] &&
-           corners[0] < vertexCount && corners[1] < vertexCount && corners[2] < vertexCount;
+           IsWithinVertices(corners, vertexCount);
 }
 } // namespace legacymesh
 
@@ -152,8 +159,11 @@ void MeshParticleEmitter::SetupParticles(std::vector<LegacyParticle>& particles,
     {
         if (subMesh.topology == kPrimitiveTriangles)
         {
+            // Every triangle of the list can be picked, a degenerate one too
+            // (its particles start on its edge); only corners past the
+            // vertices leave one out.
             for (uint32_t i = 0; i + 2 < frame.indexCount; i += 3)
-                if (legacymesh::IsUsableTriangle(frame.indices + i, frame.vertexCount))
+                if (legacymesh::IsWithinVertices(frame.indices + i, frame.vertexCount))
                     frame.listTriangles.push_back(i);
             if (frame.listTriangles.empty())
                 return;

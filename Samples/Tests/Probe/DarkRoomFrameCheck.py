@@ -14,8 +14,10 @@ from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 MATTE_CENTRE = (250, 240)
 # The ambient alone gives the matte sphere (255, 42, 42); the rough reflection
-# of the room adds about 18 to its green at the centre.
-MATTE_REFLECTED_GREEN = 52
+# of the room adds 9 to 18 to its green at the centre (how blurred a level
+# its read lands on differs between the devices and with the anisotropic
+# filtering a quality level forces).
+MATTE_REFLECTED_GREEN = 48
 MIRROR_CENTRE, MIRROR_RADIUS = (55, 240), 76  # pixels, inside its rim
 # Where the mirror shows each wall, and the channel (0 red, 1 green, 2 blue)
 # that wall's colour is.

@@ -15,15 +15,16 @@ terrain shader's layers: see lit()):
   landscape  the clear colour over the top of the frame; below the hills'
           skyline the rock layer (grey, shaded by the slopes) left of the
           middle and the sand layer (yellow) right of it, the camera
-          standing over the border of their quarters; the skyline
-          anti-aliased, as the default quality level asks (most columns'
-          top ground pixel mixed with the clear colour);
-  landscape-good  the same at the quality level "Good", saved as the
-          player's preference: its skyline not anti-aliased (no mixed pixel);
-  landscape-unchanged, landscape-good-unchanged  the landscape's frame at
-          each of those levels is the one the terrain shaders drew before
+          standing over the border of their quarters; at the default
+          quality level ("Good") the skyline is not anti-aliased (no mixed
+          pixel);
+  landscape-fantastic  the same at the quality level "Fantastic", saved as
+          the player's preference: its skyline anti-aliased, as that level
+          asks (most columns' top ground pixel mixed with the clear colour);
+  landscape-unchanged, landscape-fantastic-unchanged  the landscape's frame
+          at each of those levels is the one the terrain shaders drew before
           their per-pixel work was cut down (Reference/Landscape.png and
-          LandscapeGood.png): identical on the processor it was recorded on;
+          LandscapeFantastic.png): identical on the processor it was recorded on;
           elsewhere llvmpipe may round differently, so at most 0.5% of the
           pixels may differ by more than 2 levels in a channel;
   forest  the near mesh tree's bark brown right of the middle, the far
@@ -85,10 +86,10 @@ SAMPLES["landscape"] = [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 50
 LAYERS = {"landscape": [((20, 250, 140, 470), "rock"), ((180, 250, 300, 470), "sand")]}
 
 
-SAMPLES["landscape-good"] = SAMPLES["landscape"]
-LAYERS["landscape-good"] = LAYERS["landscape"]
+SAMPLES["landscape-fantastic"] = SAMPLES["landscape"]
+LAYERS["landscape-fantastic"] = LAYERS["landscape"]
 # Scenes whose frame must be the recorded one.
-REFERENCES = {"landscape-unchanged": "Landscape.png", "landscape-good-unchanged": "LandscapeGood.png"}
+REFERENCES = {"landscape-unchanged": "Landscape.png", "landscape-fantastic-unchanged": "LandscapeFantastic.png"}
 for scene in REFERENCES:
     SAMPLES[scene] = []
 
@@ -103,7 +104,7 @@ def differing_pixels(width, height, pixel, reference):
 
 
 # Scenes whose skyline must be anti-aliased (True) or not (False).
-SKYLINE_BLENDED = {"landscape": True, "landscape-good": False}
+SKYLINE_BLENDED = {"landscape": False, "landscape-fantastic": True}
 
 
 def skyline_mixed_columns(width, height, pixel):

@@ -1,5 +1,6 @@
 // The managers line: six managers at consecutive local IDs, the build
-// settings trying OpenGL ES 3 then 2; with the built-in resource file, a
+// settings trying OpenGL ES 3 then 2, the quality settings starting at
+// "Good"; with the built-in resource file, a
 // ScriptMapper of its shaders by shader name and a ResourceManager of its
 // fonts, materials and textures by the built-in table's names, both
 // referring to it through an external reference; a manager the file
@@ -160,11 +161,18 @@ TEST(DescribedManagers, SixManagersTakeConsecutiveLocalIDs)
     {
         EXPECT_EQ(objects[i].localIdentifier, SInt64(3 + i));
         EXPECT_EQ(objects[i].classID, classes[i]);
-        if (classes[i] != 141)
+        if (classes[i] != 141 && classes[i] != 47)
         {
             EXPECT_TRUE(objects[i].fields.empty());
         }
     }
+    // The player starts at "Good", the fourth of the six default levels:
+    // the two above it force anisotropic filtering and multisampling.
+    ASSERT_EQ(objects[3].fields.size(), 1u);
+    EXPECT_EQ(objects[3].fields[0].name, "m_CurrentQuality");
+    EXPECT_EQ(objects[3].fields[0].type, "int");
+    EXPECT_EQ(objects[3].fields[0].values, (std::vector<std::string>{"3"}));
+    EXPECT_EQ(objects[3].fields[0].metaFlags, 0x800u);
     // The build settings try OpenGL ES 3, then OpenGL ES 2, and carry the
     // version the file is written as (content of the engine's default
     // version never hears OnApplicationFocus).

@@ -178,3 +178,39 @@ TEST_F(AnimationBlendingTest, ADestroyedTargetMakesTheNextBlendRebindEverything)
     EXPECT_FLOAT_EQ(Root().GetLocalPosition().x, 2.0f);
     EXPECT_EQ(Component().GetAnimatedChannelMask(), kAnimatedPosition);
 }
+
+// A blend of more than 32 states refills the active slots; a later blend of
+// as few states as the one before it gets masks made for the states it blends
+// (with stale masks the root was left alone and the arm was zeroed).
+TEST_F(AnimationBlendingTest, FewerStatesAfterThePerTargetBlendGetFreshMasks)
+{
+    Kyvex::GameObject& arm = AddChild(*m_Root, "Arm");
+    for (int i = 0; i < 33; ++i)
+    {
+        const bool armOnly = i == 10 || i == 11;  // two states late in the list
+        ConstantClip(("Clip" + std::to_string(100 + i)).c_str(), armOnly ? 5.0f : 2.0f, armOnly ? "Arm" : "");
+    }
+    SetClips();
+    Play(m_Clips[10].get(), 1.0f);
+    Play(m_Clips[11].get(), 1.0f);
+    Component().SampleAndApply();
+    ASSERT_FLOAT_EQ(TransformOf(arm).GetLocalPosition().x, 5.0f);
+
+    // Started as the component's own operations start them: the list order stays.
+    for (const ClipPtr& clip : m_Clips)
+    {
+        AnimationState& state = *Component().GetStateWithClip(clip.get());
+        state.SetEnabled(true);
+        state.SetWeight(1.0f);
+    }
+    Component().SampleAndApply();
+
+    // The states first in the list (Clip132 and Clip131, root curves only) stay.
+    for (size_t i = 0; i < 31; ++i)
+        Component().GetStateWithClip(m_Clips[i].get())->Stop();
+    TransformOf(arm).SetLocalPosition(Vector3f(7.0f, 0.0f, 0.0f));
+    Root().SetLocalPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    Component().SampleAndApply();
+    EXPECT_FLOAT_EQ(Root().GetLocalPosition().x, 2.0f);
+    EXPECT_FLOAT_EQ(TransformOf(arm).GetLocalPosition().x, 7.0f) << "no playing state animates the arm";
+}

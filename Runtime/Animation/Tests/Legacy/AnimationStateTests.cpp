@@ -151,7 +151,7 @@ TEST_F(AnimationStateTest, ADestroyedClipLeavesItsStatesWithoutAClip)
 }
 
 // Counts and buffers come from peers: records stop at the states and at the
-// buffer's end, and the writer leaves no stale bytes in the padding.
+// buffer's end, and the writer leaves the padding bytes as they were.
 TEST_F(AnimationStateTest, NetworkRecordsStayInsideTheStatesAndTheBuffer)
 {
     ClipPtr walk = MakeMoveClip("Walk", kWrapLoop);
@@ -170,7 +170,9 @@ TEST_F(AnimationStateTest, NetworkRecordsStayInsideTheStatesAndTheBuffer)
     std::memcpy(&weight, buffer + 4, 4);
     std::memcpy(&time, buffer + 8, 4);
     EXPECT_EQ(buffer[0], 1);
-    EXPECT_EQ(buffer[1] | buffer[2] | buffer[3], 0);
+    for (size_t record = 0; record < 2; ++record)
+        for (size_t padding = 1; padding < 4; ++padding)
+            EXPECT_EQ(buffer[record * kAnimationStateNetRecordSize + padding], 0xAB) << "padding byte written";
     EXPECT_FLOAT_EQ(weight, 0.5f);
     EXPECT_FLOAT_EQ(time, 1.25f);
     EXPECT_EQ(buffer[2 * kAnimationStateNetRecordSize], 0xAB) << "a third record was written for two states";

@@ -188,6 +188,29 @@ TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
     EXPECT_EQ(Pixel(128, 128), Rgba(255, 128, 64));
 }
 
+// After an opaque-stage filter the camera target is the texture that filter
+// drew into: what a command buffer draws there after the transparent objects
+// reaches the screen through the final filters.
+TEST_F(CameraEffectsPixels, TheCameraTargetAfterAnOpaqueFilterIsWhatTheFinalFiltersRead)
+{
+    Camera& camera = CubeScene();
+    camera.AddImageFilter({nullptr, CopyFilter, false, true});
+    camera.AddImageFilter({nullptr, CopyFilter, false, false});
+    const RenderTargetIdentifier cameraTarget{0, kBuiltinRenderTextureCameraTarget, -1};
+    RenderingCommandBuffer* buffer = new RenderingCommandBuffer("Paint");
+    CommandStreamWriter()
+        .Record(kRenderCommandSetRenderTarget).Put(cameraTarget).Put(int32_t(0)).Put(int32_t(-1))
+        .Record(kRenderCommandClearRenderTarget).Put(0.0f).Put(1.0f).Put(0.0f).Put(1.0f).Put(int32_t(1)).Put(1.0f).Put(int32_t(0))
+        .WriteTo(*buffer);
+    camera.AddCommandBuffer(kCameraEventAfterForwardAlpha, buffer);
+    buffer->Release();
+    RenderFrame();
+    ASSERT_EQ(g_FilterCalls.size(), 2u);
+    EXPECT_EQ(g_FilterCalls[1].source, g_FilterCalls[0].destination);
+    EXPECT_EQ(Pixel(128, 128), Rgba(0, 255, 0));
+    EXPECT_EQ(Pixel(4, 4), Rgba(0, 255, 0));
+}
+
 // A camera that clears nothing draws over what its target texture already
 // shows, image filters or not: the chain starts from a copy of the texture.
 TEST_F(CameraEffectsPixels, AFilteredCameraThatClearsNothingKeepsItsTexturesPicture)

@@ -79,6 +79,7 @@ TEST_F(SceneObjectBindingsTest, MathValueTypes)
         {"euler of zero", "0,0,0"},
         {"axis angle", "60 0,0,1"},
         {"axis angle identity", "0 1,0,0"},
+        {"axis angle full turn", "360 1,0,0"},  // w = -1: no axis to divide out
         {"vector slerp t 2", "0,1,0"},
         {"inverse zero", "zero"},
         {"invert zero", "False zero"},

@@ -51,10 +51,29 @@ TEST_F(TextureBindingsTest, SizesAndSamplerSettingsOfARealTexture)
     DeleteSingleObject(texture);
 }
 
+size_t CountTextures2D()
+{
+    std::vector<Object*> textures;
+    Object::FindObjectsOfType(Texture2D::kClassID, textures, false);
+    return textures.size();
+}
+
 TEST_F(TextureBindingsTest, ScriptTexturesAreMadeOrRefusedLeavingNothing)
 {
-    EXPECT_EQ(CallStaticForString("TextureCalls", "Make"),
-              "4x2 format 4 then 0x0 then KyvexException 'Failed to create texture because of invalid parameters.'");
+    EXPECT_EQ(CallStaticForString("TextureCalls", "Make"), "4x2 format 4");
+    const std::string refused = "KyvexException 'Failed to create texture because of invalid parameters.'";
+    const struct
+    {
+        int width, height;
+        std::string result;
+    } cases[] = {{1, 1, "1x1"}, {0, 0, refused}, {4, 0, refused}, {0, 4, refused}, {16385, 1, refused}, {-1, 4, refused}};
+    for (const auto& c : cases)
+    {
+        const size_t before = CountTextures2D();
+        int width = c.width, height = c.height;
+        EXPECT_EQ(CallStaticForString("TextureCalls", "MakeSized", {&width, &height}), c.result) << width << "x" << height;
+        EXPECT_EQ(CountTextures2D(), before) << width << "x" << height;
+    }
 }
 } // namespace
 

@@ -127,6 +127,29 @@ TEST_F(EmitterShapeTest, AStripPicksOnlyItsProperTriangles)
     }
 }
 
+// A list picks among all its triangles, a degenerate one among them: its
+// particles start on the edge it collapses to.
+TEST_F(EmitterShapeTest, AListPicksAmongAllItsTrianglesDegenerateOnesToo)
+{
+    Mesh& mesh = NewMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}}, {0, 1, 2, 3, 3, 4},
+                         kPrimitiveTriangles);
+    MeshParticleEmitter& emitter = NewMeshEmitter(&mesh, 5000);
+    emitter.m_InterpolateTriangles = true;
+    UpdateLegacyParticles(0.02f);
+    ASSERT_EQ(LiveCount(emitter.GetParticles()), 100u);
+    int onTheEdge = 0;
+    for (const LegacyParticle& p : emitter.GetParticles())
+    {
+        if (p.position.x < 4.0f)
+            continue;
+        ++onTheEdge;
+        EXPECT_LE(p.position.x, 6.0f + 1e-5f);
+        EXPECT_NEAR(p.position.y, 0.0f, 1e-6f);
+    }
+    EXPECT_GT(onTheEdge, 20) << "about half of the particles pick the second triangle";
+    EXPECT_LT(onTheEdge, 80);
+}
+
 TEST_F(EmitterShapeTest, ScaleEntersMeshOffsetsButNotEllipsoidOnes)
 {
     Mesh& mesh = NewMesh({{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}, {0, 1, 2}, kPrimitiveTriangles);

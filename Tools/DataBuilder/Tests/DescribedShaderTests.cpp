@@ -38,6 +38,18 @@ bool Build(const std::string& text, const DataBuildContext& context, std::vector
     DataDescription description;
     return ParseDataDescription(text, description, error) && BuildDescribedFile(description.files[0], bytes, error, context);
 }
+
+// The object line of a shader that the shader line must write: the text
+// quoted as a description quotes it.
+std::string SpelledShader(int id, const char* name, const std::string& text, const char* dependencies)
+{
+    std::string quoted;
+    for (char c : text)
+        quoted += c == '"' ? "\\\"" : c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c);
+    return "object " + std::to_string(id) + " 48 Shader\n  string m_Name \"" + name + "\" flags 0x1\n" +
+           "  string m_Script \"" + quoted + "\" flags 0x4000001\n  string m_PathName \"\" flags 0x1\n" +
+           "  PPtr<Shader>[] m_Dependencies" + dependencies + "\n  bool m_ShaderIsBaked 1\n  align\nend\n";
+}
 } // namespace
 
 TEST(DescribedShader, TheTextFileBecomesTheShadersScript)
@@ -62,15 +74,9 @@ TEST(DescribedShader, DependenciesAreTheShadersReferencesInOrder)
     ASSERT_TRUE(Build("file a\nshader 7 Test Test.shader dependencies 9 8\nshader 8 B Test.shader\nshader 9 C Test.shader\n",
                       folder.Context(), bytes, error))
         << error;
-    const std::string script =
-        "  string m_Script \"Shader \\\"Hidden/Test\\\" {\\nSubShader { Pass {\\n\\t// a \\\\ stays\\n} }\\n}\\n\" flags 0x4000001\n";
-    const auto spell = [&](int id, const char* name, const char* dependencies) {
-        return "object " + std::to_string(id) + " 48 Shader\n  string m_Name \"" + name + "\" flags 0x1\n" + script +
-               "  string m_PathName \"\" flags 0x1\n  PPtr<Shader>[] m_Dependencies" + dependencies +
-               "\n  bool m_ShaderIsBaked 1\n  align\nend\n";
-    };
-    const std::vector<UInt8> spelled =
-        BuildDescribed("file a\n" + spell(7, "Test", " 0 9 0 8") + spell(8, "B", "") + spell(9, "C", ""));
+    const std::vector<UInt8> spelled = BuildDescribed("file a\n" + SpelledShader(7, "Test", kShaderText, " 0 9 0 8") +
+                                                      SpelledShader(8, "B", kShaderText, "") +
+                                                      SpelledShader(9, "C", kShaderText, ""));
     EXPECT_EQ(bytes, spelled);
 }
 
@@ -151,15 +157,6 @@ struct BuiltinShadersFolder : ShaderFolder
     static constexpr const char* kOwn = "Shader \"Tests/Own\" { Fallback \"Nowhere/Shader\" }";
 };
 
-std::string SpelledShader(int id, const char* name, const char* text, const char* dependencies)
-{
-    std::string quoted;
-    for (const char* c = text; *c; ++c)
-        quoted += *c == '"' ? std::string("\\\"") : std::string(1, *c);
-    return "object " + std::to_string(id) + " 48 Shader\n  string m_Name \"" + name + "\" flags 0x1\n" +
-           "  string m_Script \"" + quoted + "\" flags 0x4000001\n  string m_PathName \"\" flags 0x1\n" +
-           "  PPtr<Shader>[] m_Dependencies" + dependencies + "\n  bool m_ShaderIsBaked 1\n  align\nend\n";
-}
 } // namespace
 
 // The player finds a stored shader's fallback and dependencies among its

@@ -55,14 +55,27 @@ std::string QuotedText(const std::string& text)
     return quoted + "\"";
 }
 
-// The text of each shader line of the file, composed, in line order.
+// Whether the shader language reads the text; the problem names the parse
+// errors when it does not.
+bool ReadableShader(DescribedShaderCheck check, const std::string& text, std::string& problem)
+{
+    std::string errors;
+    if (check(text, errors))
+        return true;
+    problem = "the shader language does not read it: " + errors;
+    return false;
+}
+
+// The text of each shader line of the file, composed (and read by the
+// context's check), in line order.
 bool ComposeShaderTexts(const FileBuild& build, std::vector<std::string>& texts, std::string& error)
 {
     for (const DescribedShader& shader : build.file.shaders)
     {
         std::string problem;
         texts.emplace_back();
-        if (!ReadShaderText(DescribedPath(build, shader.path), texts.back(), problem))
+        if (!ReadShaderText(DescribedPath(build, shader.path), texts.back(), problem) ||
+            (build.context.checkShader && !ReadableShader(build.context.checkShader, texts.back(), problem)))
         {
             error = AssetError(shader.line, "shader", shader.name, problem);
             return false;

@@ -106,6 +106,25 @@ TEST(DescribedShader, BadLinesAndUnreadableFilesAreErrorsOfTheLine)
     }
 }
 
+// With a shader check in the context, a text the check refuses is the
+// line's error with the check's words; one it reads is written as without.
+TEST(DescribedShader, ATextTheCheckRefusesIsTheLinesError)
+{
+    ShaderFolder folder;
+    DataBuildContext context = folder.Context();
+    context.checkShader = [](const std::string& text, std::string& error) {
+        error = "(line 2) Parse error: syntax error";
+        return text.find("Hidden/Test") == std::string::npos;
+    };
+    std::vector<UInt8> bytes;
+    std::string error;
+    std::ofstream(folder.path / "Other.shader", std::ios::binary) << "Shader \"Other\" { }";
+    EXPECT_FALSE(Build("file a\nshader 7 Test Test.shader\n", context, bytes, error));
+    EXPECT_EQ(error, "line 2: shader 'Test': the shader language does not read it: (line 2) Parse error: syntax error");
+    ASSERT_TRUE(Build("file a\nshader 7 Other Other.shader\n", context, bytes, error)) << error;
+    EXPECT_EQ(bytes, BuildDescribed("file a\n" + SpelledShader(7, "Other", "Shader \"Other\" { }", "")));
+}
+
 TEST(ShaderReferences, NameAndReferencesSkipCommentsAndQuotedPrograms)
 {
     const struct

@@ -4,9 +4,11 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/ShaderReferences.h"
+#include "Tools/DataBuilder/ShaderSourceText.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -114,6 +116,23 @@ std::vector<std::pair<std::string, SInt64>> ResourceEntries(const std::vector<Bu
     return entries;
 }
 
+// The file's shader lines by the names their texts give them, so that
+// scripts find them with Shader.Find as they find the built-in ones; a text
+// that cannot be read is left out (its line's error comes when the shaders
+// are written).
+std::vector<std::pair<SInt64, std::string>> OwnShaderNames(const DescribedFile& file, const DataBuildContext& context)
+{
+    std::vector<std::pair<SInt64, std::string>> names;
+    for (const DescribedShader& shader : file.shaders)
+    {
+        std::string text, problem;
+        if (ReadShaderText((std::filesystem::path(context.descriptionFolder) / shader.path).string(), text, problem) &&
+            !ShaderNameOf(text).empty())
+            names.push_back({shader.localIdentifier, ShaderNameOf(text)});
+    }
+    return names;
+}
+
 SInt64 HighestLocalID(const DescribedFile& file)
 {
     SInt64 highest = file.localIdentifiers.empty() ? 0 : *file.localIdentifiers.rbegin();
@@ -212,6 +231,8 @@ bool DescribeManagerDefaults(const DescribedFile& file, const DataBuildContext& 
         text += "object " + std::to_string(++id) + " 94 ScriptMapper\n  NameToObjectMap m_Shaders [";
         for (const auto& [localID, name] : contents.shaders)
             text += " { " + fileID + " " + std::to_string(localID) + " \"" + name + "\" }";
+        for (const auto& [localID, name] : OwnShaderNames(file, context))
+            text += " { 0 " + std::to_string(localID) + " \"" + name + "\" }";
         text += " ]\nend\n";
     }
     if (resources)

@@ -13,6 +13,7 @@
 // - when the built-in resource file is at hand (the command's), at the two
 //   local IDs after the file's highest: a ScriptMapper (94) that finds every
 //   shader of that file by its shader name ("UI/Default", "Standard", ...),
+//   and the file's own shader lines by theirs,
 //   and a ResourceManager (147) that lists its fonts, materials and textures
 //   by the built-in resource table's names as "builtin/<name, lower case,
 //   without its extension>" ("builtin/arial": the default font first, then

@@ -1,6 +1,7 @@
 #include "Runtime/GameCenter/GameCenterOperations.h"
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -71,6 +72,17 @@ void StoreLocalPhotoThenAnswer(const GameCenterImage& image)
 {
     InvokeNativeStep([image] { SetLocalPlayerImage(CreateImage(image), image.kind == GameCenterImage::kDefault); });
     QueueGameCenterCallback("AuthenticateCallbackWrapper", 1);
+}
+
+// A date as the system log writes one: "2027-01-02 21:55:08 +0000" (UTC).
+std::string DateDescription(double secondsSince1970)
+{
+    const std::time_t seconds = std::time_t(secondsSince1970);
+    std::tm utc{};
+    char text[32];
+    if (gmtime_r(&seconds, &utc) == nullptr || std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &utc) == 0)
+        return "(null)";
+    return text;
 }
 
 // ---- Players --------------------------------------------------------------
@@ -226,8 +238,8 @@ void LeaderboardAnswer(const gamekit::Leaderboard& board, uint32_t owner, gameki
         hostos::systemLog("Failed to load scores %s\n", error->c_str());
     else
         for (size_t i = 0; i < scores.size(); ++i)
-            hostos::systemLog("Nr %d: %s - %s - %.0f\n", int(i), scores[i].playerID.value_or("(null)").c_str(),
-                              scores[i].formattedValue.value_or("(null)").c_str(), scores[i].date);
+            hostos::systemLog("Nr %d: %s - %s - %s\n", int(i), scores[i].playerID.value_or("(null)").c_str(),
+                              scores[i].formattedValue.value_or("(null)").c_str(), DateDescription(scores[i].date).c_str());
     if (owner == 0)
         return InvokeGameCenterCallback(Call("ScoreLoaderCallbackWrapper", scores));
     if (!error)
@@ -397,10 +409,8 @@ uint32_t GameCenterUserImage()
 
 void GameCenterLoadFriends()
 {
-    // The script platform class answers a friends request through
-    // TriggerFriendsCallbackWrapper; it has no other friends wrapper.
     if (!LocalPlayerAuthenticated())
-        return InvokeGameCenterCallback(Call("TriggerFriendsCallbackWrapper", {}, 0));
+        return InvokeGameCenterCallback(Call("FriendsCallbackWrapper", {}, 0));
     GameKit::shared()->loadFriends([](std::optional<std::vector<std::string>> ids, gamekit::Error) { LoadUsers(ids, true); });
 }
 
@@ -433,8 +443,9 @@ void GameCenterLoadAchievements()
             FillCache(achievements);
         }
         for (size_t i = 0; i < achievements.size(); ++i)
-            hostos::systemLog("Nr %d: %s - %d - %lld\n", int(i), achievements[i].identifier.c_str(),
-                              int(achievements[i].isCompleted()), (long long)achievements[i].lastReportedDate);
+            hostos::systemLog("Nr %d: %s - %d - %s\n", int(i), achievements[i].identifier.c_str(),
+                              int(achievements[i].isCompleted()),
+                              DateDescription(double(achievements[i].lastReportedDate)).c_str());
         InvokeGameCenterCallback(Call("AchievementCallbackWrapper", achievements));
     });
 }

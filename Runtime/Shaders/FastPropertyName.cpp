@@ -119,6 +119,10 @@ void FastPropertyName::Init(int32_t* cell, const char* name)
 
 int32_t FastPropertyName::GetOrCreateIndex(const char* name)
 {
+  // Before start-up there is no index to give, and the cell here dies with
+  // the call: queuing it would have start-up write into a dead stack slot.
+  if (gRegistry == nullptr)
+    return kPropertyNameNotInitialised;
   int32_t cell = kPropertyNameNotInitialised;
   Init(&cell, name);
   return cell;

@@ -30,6 +30,8 @@ struct FastPropertyName
 
   // Sets *cell to the name's index, interning it when new.
   static void Init(int32_t* cell, const char* name);
+  // The name's index, interning it when new; -1 before start-up (nothing
+  // is queued: the answer is needed now).
   static int32_t GetOrCreateIndex(const char* name);
   // Never null: "<noninit>" for -1 and for indices that name nothing.
   static const char* GetName(int32_t index);

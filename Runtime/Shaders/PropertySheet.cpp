@@ -143,10 +143,10 @@ void TexEnv::PrepareTextureID(int unit, int sampler, GfxTextureBinding& out)
   if (effectiveTexture == 0)
   {
     effectiveTexture = GetDefaultTextureIDForDimension(expectedDimension);
-    // The default texture is bound as what it is: a cube for a cube
-    // property, otherwise a 2D texture.
+    // An environment that never had a texture records a 2D binding; the
+    // device binds the default texture by its ID as what it is.
     if (boundDimension == kTexDimNone || boundDimension == kTexDimAnyDimension)
-      boundDimension = expectedDimension == kTexDimCube ? kTexDimCube : kTexDim2D;
+      boundDimension = kTexDim2D;
   }
   out = {unit, sampler, effectiveTexture};
 }
@@ -176,7 +176,12 @@ void TexEnv::SetBuiltinTextureInfo(const Texture* texture, float texelSize[4], i
 
 // --- PropertySheet -----------------------------------------------------------
 
-PropertySheet::PropertySheet(const PropertySheet& source) : GfxThreadSharedObject() { CopyFrom(source); }
+// A new copy belongs to no material until one adopts it.
+PropertySheet::PropertySheet(const PropertySheet& source) : GfxThreadSharedObject()
+{
+  CopyFrom(source);
+  m_OwnerMaterial = nullptr;
+}
 
 PropertySheet::~PropertySheet() { DestroyTexEnvs(); }
 

@@ -286,6 +286,14 @@ namespace KyvexEngine.SocialPlatforms.GameCenter
             s_AuthenticateCallback(result == 1);
         }
 
+        // A friends request the engine cannot make (no signed-in player) is
+        // answered here at once, with no friends list.
+        static void FriendsCallbackWrapper(int result)
+        {
+            if (s_FriendsCallback != null)
+                s_FriendsCallback(result == 1);
+        }
+
         static void ClearFriends(int size) { ClearArray(ref s_friends, size); }
         static void SetFriends(GcUserProfileData data, int number) { data.AddToArray(ref s_friends, number); }
         static void SetFriendImage(Texture2D texture, int number) { SetUserImageAt(s_friends, texture, number); }

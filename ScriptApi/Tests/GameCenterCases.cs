@@ -62,6 +62,12 @@ namespace KyvexEngineTests
             Engine("TriggerFriendsCallbackWrapper", 0);
             t.Same(friendsResult, (bool?)false, "result 0 passes false");
             t.Same(platform.localUser.friends.Length == 1 ? platform.localUser.friends[0].id : "none", "F:1", "the friends still reach the local user");
+            friendsResult = null;
+            platform.LoadFriends(ok => friendsResult = ok);
+            CallLog.Take();
+            Engine("FriendsCallbackWrapper", 0);
+            t.Same(friendsResult, (bool?)false, "a request the engine could not make answers false");
+            t.Same(platform.localUser.friends.Length, 1, "and leaves the local user's friends");
 
             SocialAchievement[] achievements = null;
             platform.LoadAchievements(list => achievements = list);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+
 #include "Kits/GameKit/GameKitScreens.h"
+#include "Kits/HostOS/Core/SystemLog.h"
 #include "Runtime/GameCenter/Tests/GameCenterTestSupport.h"
 
 namespace {
@@ -40,7 +44,7 @@ TEST_F(GameCenterTest, NotSignedIn)
     GameCenterAuthenticate();
     Frames(1);
     GameCenterLoadFriends();
-    EXPECT_EQ((Lines{"AuthenticateCallbackWrapper 0", "TriggerFriendsCallbackWrapper 0"}), Calls());
+    EXPECT_EQ((Lines{"AuthenticateCallbackWrapper 0", "FriendsCallbackWrapper 0"}), Calls());
     // The default image is made once, not per call.
     const uint32_t image = GameCenterUserImage();
     EXPECT_EQ(image, GameCenterUserImage());
@@ -260,6 +264,29 @@ TEST_F(GameCenterTest, FailuresAnswerWithZeroOrEmptyData)
         Frames(3);
         EXPECT_EQ(c.expected, Calls());
     }
+}
+
+TEST_F(GameCenterTest, LoadedAchievementsAndScoresAreLoggedWithTheirDates)
+{
+    LocalPlayer(true);
+    Kit().reportAchievement({"first", 40}, [](gamekit::Error) {});
+    gamekit::Score reported;
+    reported.category = "board";
+    reported.value = 7;
+    Kit().reportScore(reported, [](gamekit::Error) {});
+    std::vector<std::string> lines;
+    hostos::setSystemLogSink([&](const std::string& line) { lines.push_back(line); });
+    GameCenterLoadAchievements();
+    GameCenterLoadScores("board");
+    Frames(3);
+    hostos::setSystemLogSink({});
+    const std::string date = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \+0000)";
+    const std::regex achievement("Nr 0: first - 0 - " + date + "\n");
+    const std::regex score("Nr 0: G:1 - .* - " + date + "\n");
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return std::regex_match(l, achievement); }))
+        << testing::PrintToString(lines);
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return std::regex_match(l, score); }))
+        << testing::PrintToString(lines);
 }
 
 }  // namespace

@@ -74,17 +74,15 @@ bool ReadKitRecord(const std::string& folder, const Hash128& hash, const char* e
   });
 }
 
-// Reads a width and height and answers width x height, false for negative
-// sizes or when count elements of elementSize bytes do not fit the rest of
-// the stream.
-bool ReadSizes(kgi::IStream& stream, uint64_t streamSize, uint64_t elementSize, int32_t& width, int32_t& height,
-               uint64_t& count)
+// Reads a width and height.
+bool ReadSizes(kgi::IStream& stream, int32_t& width, int32_t& height)
 {
-  if (stream.Read(&width, sizeof(width), 1) != 1 || stream.Read(&height, sizeof(height), 1) != 1)
-    return false;
-  if (width < 0 || height < 0)
-    return false;
-  count = uint64_t(width) * uint64_t(height);
+  return stream.Read(&width, sizeof(width), 1) == 1 && stream.Read(&height, sizeof(height), 1) == 1;
+}
+
+// Whether count elements of elementSize bytes fit the rest of the stream.
+bool FitsInRest(kgi::IStream& stream, uint64_t streamSize, uint64_t count, uint64_t elementSize)
+{
   const uint64_t position = stream.Tell();
   return position <= streamSize && count <= (streamSize - position) / elementSize;
 }
@@ -130,8 +128,10 @@ bool ReadNormalTextureFile(const std::string& folder, const Hash128& hash, Radio
   out = nullptr;
   return ReadGIFile(folder, hash, "rnt", [&](kgi::IStream& stream, uint64_t size) {
     int32_t width = 0, height = 0;
-    uint64_t count = 0;
-    if (!ReadSizes(stream, size, 4, width, height, count))
+    if (!ReadSizes(stream, width, height) || width < 0 || height < 0)
+      return false;
+    const uint64_t count = uint64_t(width) * uint64_t(height);
+    if (!FitsInRest(stream, size, count, 4))
       return false;
     auto* texture = static_cast<RadiosityNormalTexture*>(
         KYVEX_MALLOC_NULL(kMemGI, sizeof(RadiosityNormalTexture) + count * 4));
@@ -154,8 +154,12 @@ bool ReadChartMapFile(const std::string& folder, const Hash128& hash, ChartIndex
   out = nullptr;
   return ReadGIFile(folder, hash, "ecm", [&](kgi::IStream& stream, uint64_t size) {
     int32_t width = 0, height = 0;
-    uint64_t count = 0;
-    if (!ReadSizes(stream, size, 4, width, height, count))
+    if (!ReadSizes(stream, width, height))
+      return false;
+    // A map of no area (either size 0 or below) holds no indices.
+    const int64_t area = int64_t(width) * int64_t(height);
+    const uint64_t count = area > 0 ? uint64_t(area) : 0;
+    if (!FitsInRest(stream, size, count, 4))
       return false;
     ChartIndexMap* map = KYVEX_NEW(ChartIndexMap, kMemGI)();
     map->width = width;

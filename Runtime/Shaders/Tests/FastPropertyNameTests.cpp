@@ -86,6 +86,17 @@ TEST_F(FastPropertyNameTest, RequestsBeforeStartupAreReplayedInOrder)
   EXPECT_EQ(FastPropertyName::GetOrCreateIndex("_Queued600"), cells[600]);
 }
 
+// Asking for an index before start-up answers -1 and leaves nothing for
+// start-up to write back: the asker's cell is gone by then.
+TEST_F(FastPropertyNameTest, AskingBeforeStartupGivesMinusOneAndQueuesNothing)
+{
+  CleanupPropertyNameRegistry();
+  EXPECT_EQ(FastPropertyName::GetOrCreateIndex("_Early"), -1);
+  InitializePropertyNameRegistry();
+  EXPECT_EQ(GetPlainPropertyNameCount(), 0);
+  EXPECT_EQ(FastPropertyName::GetOrCreateIndex("_Early"), 0);
+}
+
 TEST_F(FastPropertyNameTest, HashIsCrc32LowBits)
 {
   // zlib's crc32 of these texts is 0xCBF43926 and 0x414FA339.

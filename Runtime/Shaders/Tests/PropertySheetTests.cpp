@@ -124,7 +124,11 @@ TEST_F(PropertySheetTest, ACopyOwnsItsEnvironments)
 {
   const int32_t name = Name("_MainTex");
   sheet->SetTextureFromID(name, 7, 8, 8, 0.125f, 0.125f, 1, 1);
+  // Only compared, never used: a new copy has no owner, CopyFrom takes the source's.
+  auto* owner = reinterpret_cast<Kyvex::Material*>(sheet);
+  sheet->SetOwnerMaterial(owner);
   auto* copy = new PropertySheet(*sheet);
+  EXPECT_EQ(copy->GetOwnerMaterial(), nullptr);
   TexEnv* original = sheet->GetTexEnv(sheet->FindTexture(name));
   TexEnv* copied = copy->GetTexEnv(copy->FindTexture(name));
   EXPECT_NE(original, copied);
@@ -132,6 +136,9 @@ TEST_F(PropertySheetTest, ACopyOwnsItsEnvironments)
   EXPECT_EQ(copied->assignedTexture, 7u);
   copy->CopyFrom(*sheet); // the previous environments are freed, not leaked
   EXPECT_EQ(copy->GetTexEnv(copy->FindTexture(name))->owner, copy);
+  EXPECT_EQ(copy->GetOwnerMaterial(), owner);
+  sheet->SetOwnerMaterial(nullptr);
+  copy->SetOwnerMaterial(nullptr);
   copy->Release();
 }
 
@@ -152,6 +159,39 @@ TEST_F(PropertySheetDeviceTest, ADefaultNameGivesTheBuiltinTexture)
   EXPECT_EQ(env->effectiveTexture, 42u);
   sheet->Release();
   device.GetBuiltinParamValues().TexEnv(white).textureID = 0;
+}
+
+// A binding of nothing takes the default texture of the property's dimension
+// and records a 2D binding; a bound texture is handed over as it is.
+TEST_F(PropertySheetDeviceTest, PreparingABindingFillsInTheDefaultTexture)
+{
+  const struct
+  {
+    int expected, bound;
+    TextureID assigned;
+    TextureID texture;
+    int boundAfter;
+  } cases[] = {
+      {Quillform::kTexDimCube, Quillform::kTexDimNone, 0, Quillform::GetDefaultTextureIDForDimension(Quillform::kTexDimCube),
+       Quillform::kTexDim2D},
+      {Quillform::kTexDimAnyDimension, Quillform::kTexDimAnyDimension, 0,
+       Quillform::GetDefaultTextureIDForDimension(Quillform::kTexDimAnyDimension), Quillform::kTexDim2D},
+      {::kTexDim3D, ::kTexDim3D, 0, Quillform::GetDefaultTextureIDForDimension(::kTexDim3D),
+       ::kTexDim3D},
+      {Quillform::kTexDimCube, Quillform::kTexDimCube, 9, 9, Quillform::kTexDimCube},
+  };
+  for (const auto& c : cases)
+  {
+    TexEnv env;
+    env.expectedDimension = c.expected;
+    env.SetTextureInfo(c.assigned, c.bound, nullptr, -1);
+    GfxTextureBinding binding{};
+    env.PrepareTextureID(3, 1, binding);
+    EXPECT_EQ(binding.textureUnit, 3);
+    EXPECT_EQ(binding.samplerIndex, 1);
+    EXPECT_EQ(binding.textureID, c.texture) << c.expected;
+    EXPECT_EQ(env.boundDimension, c.boundAfter) << c.expected;
+  }
 }
 
 TEST_F(PropertySheetDeviceTest, A2DTextureOnACubePropertyLogsBothMessagesAndBinds)

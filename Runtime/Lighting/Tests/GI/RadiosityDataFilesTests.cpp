@@ -83,7 +83,8 @@ TEST_F(DataFilesTest, TheRightMagicWithAnotherKindsVersionIsAReadError)
   EXPECT_EQ(store.FindSystemData(hash), nullptr);
 }
 
-// The system core's companions, well-formed and damaged. Every damaged
+// The system core's companions, well-formed and damaged (a chart map of
+// no area, either size 0 or below, is well-formed). Every damaged
 // one is refused with the read error, unloads the record and asks for no
 // large allocation (the file holds a few bytes).
 TEST_F(DataFilesTest, TheNormalTextureAndChartMapAreCheckedBeforeTheyAreRead)
@@ -106,7 +107,7 @@ TEST_F(DataFilesTest, TheNormalTextureAndChartMapAreCheckedBeforeTheyAreRead)
        }(),
        ChartMapBytes(4, 2, 3), false, "rnt"},
       {"width x height past 32 bits", NormalTextureBytes(0, 0, texel), ChartMapBytes(4, 2, 3), false, "rnt"},
-      {"a negative width", NormalTextureBytes(4, 2, texel), ChartMapBytes(0, 0, 0), false, "ecm"},
+      {"a chart map of negative width", NormalTextureBytes(4, 2, texel), ChartMapBytes(0, 0, 0), true, nullptr},
       {"negative width and height", NormalTextureBytes(0, 0, texel), ChartMapBytes(4, 2, 3), false, "rnt"},
       {"a chart map past the end", NormalTextureBytes(4, 2, texel), ChartMapBytes(0, 0, 0), false, "ecm"},
   };

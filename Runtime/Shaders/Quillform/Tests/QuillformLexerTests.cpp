@@ -162,7 +162,13 @@ TEST(QuillformLexer, NamesStringsAndLines)
 TEST(QuillformLexer, Comments)
 {
   EXPECT_EQ(Scan("a /* x /* y */ z */ b").Kinds(), (std::vector<int>{IDENTIFIER, IDENTIFIER}));
-  EXPECT_EQ(Scan("a /* x /* y */*/ b").Kinds(), (std::vector<int>{IDENTIFIER, IDENTIFIER}));
+  // An inner "*/" directly followed by "*" closes that level and opens a new one.
+  EXPECT_EQ(Scan("a /* x /* y */* z */ */ b").Kinds(), (std::vector<int>{IDENTIFIER, IDENTIFIER}));
+  Scan reopened("a /* x /* y */*/ b");
+  EXPECT_EQ(reopened.Kinds(), (std::vector<int>{IDENTIFIER}));
+  EXPECT_EQ(reopened.errors.Size(), 1u);
+  // The outermost "*/" ends the comment whatever follows.
+  EXPECT_EQ(Scan("a /* x */* b").Kinds(), (std::vector<int>{IDENTIFIER, '*', IDENTIFIER}));
   EXPECT_EQ(Scan("a // c\nb").tokens.back().line, 2);
   Scan open("a /* x\n");
   EXPECT_EQ(open.Kinds(), (std::vector<int>{IDENTIFIER}));

@@ -12,6 +12,33 @@ struct Token
     bool quoted = false;
 };
 
+// Past the block comment that starts at `at` ("/*"): comments nest, and the
+// "/" that closes an inner level opens another when a "*" follows at once
+// ("*/*"), as the shader language reads them; the text's end when unclosed.
+size_t BlockCommentEnd(const std::string& text, size_t at)
+{
+    int depth = 1;
+    for (at += 2; at < text.size() && depth > 0;)
+    {
+        if (text.compare(at, 2, "/*") == 0)
+        {
+            ++depth;
+            at += 2;
+        }
+        else if (text.compare(at, 2, "*/") == 0)
+        {
+            at += 2;
+            if (--depth > 0 && at < text.size() && text[at] == '*')
+                ++depth, ++at;
+        }
+        else
+        {
+            ++at;
+        }
+    }
+    return at;
+}
+
 size_t SkipBlanksAndComments(const std::string& text, size_t at)
 {
     for (;;)
@@ -19,13 +46,11 @@ size_t SkipBlanksAndComments(const std::string& text, size_t at)
         while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
             ++at;
         if (text.compare(at, 2, "//") == 0)
-            at = text.find('\n', at);
+            at = std::min(text.find('\n', at), text.size());
         else if (text.compare(at, 2, "/*") == 0)
-            at = text.find("*/", at) == std::string::npos ? std::string::npos : text.find("*/", at) + 2;
+            at = BlockCommentEnd(text, at);
         else
             return at;
-        if (at == std::string::npos)
-            return text.size();
     }
 }
 

@@ -4,8 +4,9 @@
 // shaders it refers to by name, which the player looks up among the shader's
 // stored dependencies: its `Fallback "<name>"`, each `Dependency "<what>" =
 // "<name>"` and each `UsePass "<name>/<PASS>"`. Keywords are matched in any
-// letter case, as the shader language reads them; comments and quoted texts
-// (the GLSL programs among them) are skipped.
+// letter case, as the shader language reads them; comments (nested as the
+// language nests them) and quoted texts (the GLSL programs among them) are
+// skipped.
 //
 // Threading: any thread (pure functions).
 #include <string>

@@ -141,6 +141,10 @@ TEST(ShaderReferences, NameAndReferencesSkipCommentsAndQuotedPrograms)
          "A", {}},
         {"Shade \"A\" { Fallback \"Unlit/Color\" /* Fallback \"Unlit/Texture\" */ }", "", {"Unlit/Color"}},
         {"Shader \"A\" { Fallback \"unclosed }", "A", {}},
+        {"/* a /* b */ Shader \"B\" */ Shader \"A\" { /* c /* d */* e */ Fallback \"Unlit/Color\" */ "
+         "Fallback \"Unlit/Texture\" }",
+         "A", {"Unlit/Texture"}},
+        {"Shader \"A\" { /* unclosed /* nest */ Fallback \"Unlit/Color\" }", "A", {}},
     };
     for (const auto& c : cases)
     {

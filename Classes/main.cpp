@@ -158,6 +158,14 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
     if (!host.home.empty())
         host.home = std::filesystem::absolute(host.home).lexically_normal().string();
     std::error_code missing;
+    // A mistyped folder is named as given, before a temporary bundle or the
+    // engine's start-up would name paths the user never wrote.
+    for (const auto& [option, folder] : {std::pair{"--app", &host.app}, std::pair{"--data", &options->dataFolder}})
+        if (!folder->empty() && !std::filesystem::is_directory(*folder, missing))
+        {
+            std::fprintf(stderr, "%s: no folder '%s'\n", option, folder->c_str());
+            return false;
+        }
     if (!options->cameraFrames.empty() && !std::filesystem::exists(options->cameraFrames, missing))
     {
         std::fprintf(stderr, "--camera-frames: no folder or file '%s'\n", options->cameraFrames.c_str());

@@ -18,6 +18,8 @@ public:
 
     PreloadData(MemLabelIdentifier label, int mode) : NamedObject(label, mode) {}
     int GetClassID() const override { return kClassID; }
+    // Object-graph walks skip preload lists.
+    bool IsClassFlagSet() const override { return true; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
 
     const std::vector<PPtr<Object>>& GetAssets() const { return m_Assets; }

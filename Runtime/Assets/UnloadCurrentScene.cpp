@@ -46,21 +46,6 @@ void DestroyEach(const std::vector<int>& instanceIDs)
     for (int instanceID : instanceIDs)
         DestroyObjectWithChecks(FindLoadedObject(instanceID));
 }
-
-// Drops the loaded scenes' records, telling list 2 each one's handle.
-void DropLoadedScenes()
-{
-    SceneManager& scenes = GetSceneManager();
-    std::vector<int> handles;
-    for (const SceneRecord* record : scenes.GetScenes())
-    {
-        if (record->loaded)
-            handles.push_back(record->handle);
-    }
-    scenes.ReleaseLoadedScenes();
-    for (int handle : handles)
-        GlobalCallbacks::Get().sceneDropped.Invoke(handle);
-}
 }
 
 void UnloadCurrentScene()
@@ -69,7 +54,8 @@ void UnloadCurrentScene()
     // Video textures stop taking frames before the scene that shows them goes.
     if (IAudio* audio = GetIAudio())
         audio->PauseVideoTextures();
-    DropLoadedScenes();
+    // Each loaded record's handle reaches the scene-dropped callbacks.
+    GetSceneManager().ReleaseLoadedScenes();
     DestroyEach(CollectDoomedGameObjects());
     std::vector<int> levelManagers;
     CollectLevelManagerIDs(levelManagers);

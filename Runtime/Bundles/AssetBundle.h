@@ -62,6 +62,8 @@ public:
     AssetBundle(MemLabelIdentifier label, int mode);
     ~AssetBundle() override;
     int GetClassID() const override { return kClassID; }
+    // Object-graph walks skip asset bundles.
+    bool IsClassFlagSet() const override { return true; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
 
     // The container entries a name selects (possibly none).

@@ -99,7 +99,7 @@ void Mesh::CleanupBeforeDestroy()
     }
     m_IntermediateUsers.clear();
     ReleaseCollisionMeshes();
-    ReleaseGfxResources();
+    ReleaseRuntimeData();
     if (m_Shared != nullptr)
         m_Shared->Release();
     m_Shared = nullptr;

@@ -262,6 +262,9 @@ public:
     // Drops device resources and marks everything for upload again; a mesh
     // whose CPU copies were freed rereads them from its file first.
     void ReleaseGfxResources();
+    // The run-time data the engine may drop from any object: for a mesh, its
+    // device resources (ReleaseGfxResources).
+    void ReleaseRuntimeData() override { ReleaseGfxResources(); }
 
     // Device buffers (uploaded lazily, dirty parts only). GetMeshBuffers
     // flags: kMeshBuffersStreamsOnly fills only the streams; any flag keeps

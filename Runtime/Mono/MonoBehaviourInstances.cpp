@@ -236,14 +236,23 @@ void InitializeCreatedObject(Object& object)
     object.AwakeAfterLoad(kDidLoadFilledByCode);
 }
 
-ScriptingArrayPtr GetRequiredComponentTypes(ScriptingClassPtr klass)
+namespace
 {
-    ScriptingMethodPtr method = GetCommonScriptingClasses().getRequiredComponents;
+// One of AttributeHelperEngine's walks over a script class's attributes,
+// called with the class's System.Type; null on failure.
+ScriptingObjectPtr AskAttributeHelper(ScriptingMethodPtr method, ScriptingClassPtr klass)
+{
     if (!method || !klass)
         return nullptr;
     ScriptingInvocation invocation(method);
     invocation.arguments.AddObject(ScriptingClassGetSystemType(klass));
-    return ScriptingObjectAsArray(InvokeDiscardingException(invocation));
+    return InvokeDiscardingException(invocation);
+}
+}
+
+ScriptingArrayPtr GetRequiredComponentTypes(ScriptingClassPtr klass)
+{
+    return ScriptingObjectAsArray(AskAttributeHelper(GetCommonScriptingClasses().getRequiredComponents, klass));
 }
 
 void InstallMonoBehaviourServices()
@@ -272,6 +281,13 @@ void InstallMonoBehaviourServices()
         for (uint32_t i = 0; i < ScriptingArrayLength(types); ++i)
             if (ScriptingObjectPtr type = ScriptingArrayGetObject(types, i))
                 out.push_back(ScriptingClassFromSystemType(type));
+    };
+    // The class (the script's own or a base) of which a game object may
+    // carry only one script component.
+    services.getParentTypeDisallowingMultipleInclusion = [](ScriptingClassPtr klass) -> ScriptingClassPtr {
+        ScriptingObjectPtr type =
+            AskAttributeHelper(GetCommonScriptingClasses().getParentTypeDisallowingMultipleInclusion, klass);
+        return type ? ScriptingClassFromSystemType(type) : nullptr;
     };
     SetScriptingServices(services);
 

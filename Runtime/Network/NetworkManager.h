@@ -76,6 +76,8 @@ public:
     NetworkManager(MemLabelIdentifier label, int mode);
     ~NetworkManager() override;
     int GetClassID() const override { return kClassID; }
+    // Object-graph walks skip the network manager.
+    bool IsClassFlagSet() const override { return true; }
     // Destroys the peer and unlinks every view.
     void CleanupBeforeDestroy() override;
     // Rebuilds the prefab-to-GUID map.

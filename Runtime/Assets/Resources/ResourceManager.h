@@ -43,6 +43,8 @@ public:
 
     ResourceManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode) {}
     int GetClassID() const override { return kClassID; }
+    // Object-graph walks skip the resource index.
+    bool IsClassFlagSet() const override { return true; }
     KYVEX_DECLARE_OBJECT_TRANSFERS
     static void RegisterClass();
 

@@ -61,6 +61,24 @@ TEST_F(MeshDeviceBuffersTest, UploadsLazilyAndOnlyTheDirtyParts)
     EXPECT_EQ(device.indexUploads, 3);
 }
 
+// What the engine drops from any object it no longer draws: a mesh's device
+// buffers go, its vertices stay and are uploaded again on the next draw.
+TEST_F(MeshDeviceBuffersTest, ReleasingRuntimeDataDropsTheDeviceBuffers)
+{
+    mesh = NewFilledMesh(4, {0, 1, 2, 2, 1, 3});
+    MeshBuffers buffers;
+    ASSERT_TRUE(mesh->GetMeshBuffers(device, buffers, kPositionUV0));
+    ASSERT_NE(mesh->GetIndexBufferGPU(), nullptr);
+
+    Object& object = *mesh;
+    object.ReleaseRuntimeData();
+    EXPECT_EQ(mesh->GetIndexBufferGPU(), nullptr);
+    EXPECT_EQ(mesh->GetVertexStreamGPU(0).buffer, nullptr);
+    EXPECT_EQ(mesh->GetVertexCount(), 4u);
+    ASSERT_TRUE(mesh->GetMeshBuffers(device, buffers, kPositionUV0));
+    EXPECT_EQ(device.vertexUploads, 2);
+}
+
 TEST_F(MeshDeviceBuffersTest, StripsAndQuadsAreUploadedWithTriangleLists)
 {
     struct Case

@@ -19,6 +19,10 @@ namespace KyvexTests
     public class OtherPart : IOtherPart, IScenePart { }
     public class LaterPart : ScenePart { }
     public class ExtraPart : MonoBehaviour { }
+    // A game object carries one of these at most, subclasses included.
+    [SingleInstance]
+    public class OnlyPart : MonoBehaviour { }
+    public class LaterOnlyPart : OnlyPart { }
 
     // A script data object; counts its constructor runs.
     public class SceneNotes : ScriptableObject
@@ -114,6 +118,8 @@ namespace KyvexTests
                 case "primitive 6": return Try(() => GameObject.CreatePrimitive((PrimitiveType)6));
                 case "keep null": KyvexEngine.Object.DontDestroyOnLoad(null); return "kept";
                 case "add second transform": return Try(() => go.AddComponent<KyvexEngine.Transform>());
+                case "add single twice": go.AddComponent<OnlyPart>(); return Try(() => go.AddComponent<OnlyPart>());
+                case "add single beside subclass": go.AddComponent<LaterOnlyPart>(); return Try(() => go.AddComponent<OnlyPart>());
                 case "engine text": return go.AddComponent<Camera>().ToString();
                 case "instantiate posed":
                 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Init/InitRegistry.h"
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/Object.h"
@@ -10,7 +11,6 @@
 namespace
 {
 SceneLoadServices gServices;
-CallbackArrayBase<SceneUnloadedCallback> gUnloadedCallbacks;
 SceneManager* gSceneManager = nullptr;
 
 void CreateSceneManager(void*)
@@ -30,11 +30,6 @@ int sRegistered = RegisterInitAndCleanupStatic(0, CreateSceneManager, DestroySce
 void SetSceneLoadServices(const SceneLoadServices& services)
 {
     gServices = services;
-}
-
-CallbackArrayBase<SceneUnloadedCallback>& GetSceneUnloadedCallbacks()
-{
-    return gUnloadedCallbacks;
 }
 
 SceneManager& GetSceneManager()
@@ -181,8 +176,7 @@ bool SceneManager::UnloadScene(SceneRecord& record)
 {
     if (!record.loaded)
         return true;
-    for (uint32_t i = 0; i < gUnloadedCallbacks.GetCount(); ++i)
-        gUnloadedCallbacks[i](record.handle);
+    GlobalCallbacks::Get().sceneDropped.Invoke(record.handle);
     return true;
 }
 

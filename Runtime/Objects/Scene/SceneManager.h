@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Foundation/Init/CallbackArray.h"
 
 class Object;
 
@@ -56,10 +55,6 @@ struct SceneLoadServices
 };
 void SetSceneLoadServices(const SceneLoadServices& services);
 
-// Called with a scene's handle when a loaded scene is unloaded.
-typedef void (*SceneUnloadedCallback)(int handle);
-CallbackArrayBase<SceneUnloadedCallback>& GetSceneUnloadedCallbacks();
-
 class SceneManager
 {
 public:
@@ -96,6 +91,8 @@ public:
     void CollectKeepAliveObjects(std::set<int>& outIDs);
     const std::vector<int>& GetKeepAliveRoots() const { return m_KeepAliveRoots; }
 
+    // A loaded record's unload tells the engine's scene-dropped callbacks
+    // (GlobalCallbacks::sceneDropped) its handle; always true.
     bool UnloadScene(SceneRecord& record);
     // Drops every loaded record; records still loading stay in order.
     void ReleaseLoadedScenes();

@@ -45,6 +45,11 @@ TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
         {"primitive 6", "null", nullptr},
         {"keep null", "kept", nullptr},
         {"add second transform", "null", "Can't add component 'Transform' to Raiser because"},
+        {"add single twice", "null",
+         "Can't add 'OnlyPart' to Raiser because a 'OnlyPart' is already added to the game object!"},
+        {"add single beside subclass", "null",
+         "Can't add 'OnlyPart' to Raiser because a 'LaterOnlyPart' is already added to the game object!\n"
+         "A GameObject can only contain one 'OnlyPart' component"},
         {"engine text", "Raiser (KyvexEngine.Camera)", nullptr},
         {"instantiate posed", "Raiser(Clone) at (1.0, 2.0, 3.0) facing (1.0, 0.0, 0.0)", nullptr},
         {"layer 32", "0", "A game object can only be in one layer. The layer needs to be in the range [0...31]"},

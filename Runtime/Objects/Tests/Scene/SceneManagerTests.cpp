@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Objects/Managers/BuildSettings.h"
 #include "Runtime/Objects/Scene/SceneManager.h"
 #include "Runtime/Objects/Tests/Managers/ManagerTestSupport.h"
@@ -37,7 +38,7 @@ protected:
         };
         services.isExternalStream = [](const std::string& path) { return path.rfind("archive:/", 0) == 0; };
         SetSceneLoadServices(services);
-        GetSceneUnloadedCallbacks().Register(RecordUnloaded);
+        GlobalCallbacks::Get().sceneDropped.Register(RecordUnloaded);
 
         BuildSettings& build = NewManager<BuildSettings>(kBuildSettingsSlot);
         build.SetScenes({"Assets/Scenes/Menu.unity", "Assets/Scenes/Level One.unity", "Assets/Other/level one.unity",
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        GetSceneUnloadedCallbacks().Unregister(RecordUnloaded);
+        GlobalCallbacks::Get().sceneDropped.Unregister(RecordUnloaded);
         SetSceneLoadServices(SceneLoadServices());
         ManagerTest::TearDown();
     }

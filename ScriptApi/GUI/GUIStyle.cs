@@ -377,6 +377,9 @@ namespace KyvexEngine
             return skin.GetStyle(name);
         }
 
+        // Lets a control take a style by its name, as in GUI.Box(rect, text, "box").
+        public static implicit operator GUIStyle(string name) { return FromName(name); }
+
         public override string ToString() { return string.Format(ScriptApiTexts.GUIStyleFormat, name); }
     }
 }

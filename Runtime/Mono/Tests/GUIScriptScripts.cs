@@ -342,6 +342,7 @@ namespace KyvexTests
         }
         public static GUIStyle ErrorStyle() { return GUISkin.errorStyle; }
         public static GUIStyle FromName(string name) { return GUIStyle.FromName(name); }
+        public static GUIStyle Converted(string name) { GUIStyle style = name; return style; }
         public static void ForgetCurrentSkin() { SetStaticField(typeof(GUISkin), "current", null); }
         public static void SetFont(GUISkin skin, Font font) { skin.font = font; }
         public static void MakeCurrent(GUISkin skin) { Invoke(skin, "MakeCurrent"); }

@@ -181,6 +181,18 @@ TEST_F(GUIScriptTest, WithoutACurrentSkinANamedStyleIsTheErrorStyleAndOneError)
     EXPECT_EQ(log.WithMode(kScriptErrorMode).size(), 1u);
 }
 
+TEST_F(GUIScriptTest, AStyleNameConvertsToTheCurrentSkinsStyle)
+{
+    CallStatic("GUICases", "MakeCurrent", {m_DefaultSkin});
+    ScriptingObjectPtr converted = CallStatic("GUICases", "Converted", {ScriptingStringNew("BOX")});
+    EXPECT_EQ(converted, CallStatic("GUICases", "Lookup", {m_DefaultSkin, ScriptingStringNew("box")}));
+    EXPECT_NE(converted, CallStatic("GUICases", "ErrorStyle"));
+    CallStatic("GUICases", "ForgetCurrentSkin");
+    LogCapture log;
+    EXPECT_EQ(CallStatic("GUICases", "Converted", {ScriptingStringNew("box")}), CallStatic("GUICases", "ErrorStyle"));
+    EXPECT_EQ(log.WithMode(kScriptErrorMode).size(), 1u) << "no current skin";
+}
+
 TEST_F(GUIScriptTest, TheCurrentSkinsFontIsTheDefaultFont)
 {
     ScriptingObjectPtr other = NewSkin();

@@ -669,7 +669,7 @@ void Canvas::RebuildElements()
     m_RenderData.SetDirty(kRebatchDirty);
 }
 
-Canvas::KeptSlot Canvas::RefreshKeptSlot(size_t index)
+Canvas::KeptSlot Canvas::RefreshChangedSlot(size_t index)
 {
     const WalkedElement& walked = m_Walk[index];
     if (walked.nested)
@@ -678,8 +678,6 @@ Canvas::KeptSlot Canvas::RefreshKeptSlot(size_t index)
         FillNestedCanvasElement(*walked.nested, m_RenderData.m_Elements[index]);
         return KeptSlot::NestedRefilled;
     }
-    if (walked.pop || walked.active)
-        return KeptSlot::Unchanged;
     walked.renderer->ReattachInPlace();
     GetCanvasManager().RemoveDirtyRenderer(this, *walked.renderer);
     return KeptSlot::InactiveReset;
@@ -1029,6 +1027,7 @@ void Canvas::MakeElementsFromWalk()
     elements.resize(m_Walk.size());
     m_PreviousSlots.swap(m_RenderData.m_Slots);
     m_RenderData.m_Slots.clear();
+    m_RenderData.m_Slots.reserve(m_Walk.size());
     // The others count again from 0 as they sync.
     m_RenderData.m_VertexTotal = m_Carried.vertices;
     m_RenderData.m_IndexTotal = m_Carried.indices;
@@ -1071,17 +1070,6 @@ void Canvas::MakeElementsFromWalk()
     DetachLeftOverSlots();
     // Every element now holds what the current root matrix gives.
     m_RootMatrixChanged = false;
-}
-
-void Canvas::KeepSlotInPlace()
-{
-    // Placed again it would get the element, slot index and render data it
-    // has: the list takes it back without reading or writing its renderer,
-    // and the pass over the left-over slots need not look at it either.
-    std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
-    CanvasRendererSlot*& previous = m_PreviousSlots[slots.size()];
-    slots.push_back(previous);
-    previous = nullptr;
 }
 
 void Canvas::TakeOutMovingElements()

@@ -274,8 +274,18 @@ private:
         InactiveReset,  // an inactive renderer attached again in place, its sync left to the caller
         Unchanged       // an active renderer's main or pop element
     };
-    // Brings one kept slot to what a list made afresh would hold.
-    KeptSlot RefreshKeptSlot(size_t index);
+    // Brings one kept slot to what a list made afresh would hold. Inline,
+    // as nearly every slot is an active renderer's that stays as it is: a
+    // rebuild of 10,000 kept slots spent most of its time calling here.
+    KeptSlot RefreshKeptSlot(size_t index)
+    {
+        const WalkedElement& walked = m_Walk[index];
+        if (!walked.nested && (walked.pop || walked.active))
+            return KeptSlot::Unchanged;
+        return RefreshChangedSlot(index);
+    }
+    // RefreshKeptSlot of a nested canvas's slot or an inactive renderer's.
+    KeptSlot RefreshChangedSlot(size_t index);
     // The rebuild when nothing changed since the last walk, from m_Walk.
     void RefreshElementsWithoutWalk();
     // The walk, then the list kept or made afresh, the sync, the nested
@@ -296,7 +306,17 @@ private:
     void TakeOutMovingElements();
     // Places the next slot of the list made afresh, which m_PreviousSlots
     // holds at the same place and which is in place for its element.
-    void KeepSlotInPlace();
+    // Placed again it would get the element, slot index and render data it
+    // has: the list takes it back without reading or writing its renderer,
+    // and the pass over the left-over slots need not look at it either.
+    // Inline: it is most slots of a list made afresh.
+    void KeepSlotInPlace()
+    {
+        std::vector<CanvasRendererSlot*>& slots = m_RenderData.m_Slots;
+        CanvasRendererSlot*& previous = m_PreviousSlots[slots.size()];
+        slots.push_back(previous);
+        previous = nullptr;
+    }
     // Whether the list made afresh keeps the element at this index where it is.
     bool ElementStays(size_t index) const { return index < m_Walk.size() && m_Walk[index].stays; }
     // Detaches the slots of m_PreviousSlots still linked here that the new list left out.

@@ -513,6 +513,8 @@ void PlaceBySortingKeys(const CanvasItemKey* keys, int32_t count, Place place)
 // material and texture (items side by side share them). A counting sort
 // over the groups then places each item in one pass, in the order the
 // radix sort gives: groups ascending, ascending item index within each.
+// The keys are taken in runs of one group, so that a group's count is
+// touched once per run, not once per key (each touch waited for the last).
 class KeyGroups
 {
 public:
@@ -523,20 +525,20 @@ public:
     {
         m_Groups.clear();
         m_Slots.assign(2 * kMaxGroups, -1);
-        m_KeyGroups.resize(size_t(count));
-        int32_t last = -1;
+        m_Runs.clear();
+        int32_t runStart = 0;
         for (int32_t i = 0; i < count; ++i)
         {
-            const CanvasItemKey& key = keys[i];
-            if (last < 0 || !SameGroup(m_Groups[size_t(last)].key, key))
-            {
-                last = GroupOf(key);
-                if (last < 0)
-                    return false;
-            }
-            ++m_Groups[size_t(last)].count;
-            m_KeyGroups[size_t(i)] = uint16_t(last);
+            if (i != 0 && SameGroup(keys[runStart], keys[i]))
+                continue;
+            if (i != 0)
+                EndRun(runStart, i);
+            if (GroupOf(keys[i]) < 0)
+                return false;
+            runStart = i;
         }
+        if (count != 0)
+            EndRun(runStart, count);
         return true;
     }
     // Calls place(position, item) for every key numbered.
@@ -553,8 +555,16 @@ public:
         int32_t at = 0;
         for (const int32_t g : m_Ranked)
             at += std::exchange(m_Groups[size_t(g)].count, at);  // each count becomes the next position
-        for (size_t i = 0; i < m_KeyGroups.size(); ++i)
-            place(m_Groups[m_KeyGroups[i]].count++, int32_t(i));
+        int32_t item = 0;
+        for (const Run& run : m_Runs)
+        {
+            int32_t& next = m_Groups[size_t(run.group)].count;  // the group's next position
+            const int32_t position = next;
+            next += run.length;
+            for (int32_t k = 0; k < run.length; ++k)
+                place(position + k, item + k);
+            item += run.length;
+        }
     }
 
 private:
@@ -563,9 +573,20 @@ private:
         CanvasItemKey key;  // its first key
         int32_t count;
     };
+    struct Run              // keys side by side of one group
+    {
+        int32_t group;
+        int32_t length;
+    };
     static bool SameGroup(const CanvasItemKey& a, const CanvasItemKey& b)
     {
         return a.depth == b.depth && a.materialID == b.materialID && a.textureID == b.textureID;
+    }
+    // The run of keys [begin, end), of the group GroupOf gave last.
+    void EndRun(int32_t begin, int32_t end)
+    {
+        m_Groups[size_t(m_LastGroup)].count += end - begin;
+        m_Runs.push_back(Run{m_LastGroup, end - begin});
     }
     // The key's group, a new one when it has none yet; -1 when all are taken.
     int32_t GroupOf(const CanvasItemKey& key)
@@ -578,23 +599,23 @@ private:
         {
             const int32_t g = m_Slots[slot];
             if (g >= 0 && SameGroup(m_Groups[size_t(g)].key, key))
-                return g;
+                return m_LastGroup = g;
             if (g >= 0)
                 continue;
             if (int32_t(m_Groups.size()) == kMaxGroups)
                 return -1;
             m_Slots[slot] = int32_t(m_Groups.size());
             m_Groups.push_back(Group{key, 0});
-            return m_Slots[slot];
+            return m_LastGroup = m_Slots[slot];
         }
     }
 
     std::vector<Group> m_Groups;
-    std::vector<int32_t> m_Slots;       // open addressing over m_Groups, 2 x kMaxGroups long
-    std::vector<uint16_t> m_KeyGroups;  // per key: its group
-    std::vector<int32_t> m_Ranked;      // the groups in key order
+    std::vector<int32_t> m_Slots;  // open addressing over m_Groups, 2 x kMaxGroups long
+    std::vector<Run> m_Runs;       // the keys in runs, in order
+    std::vector<int32_t> m_Ranked; // the groups in key order
+    int32_t m_LastGroup = -1;      // what GroupOf answered last
 };
-static_assert(KeyGroups::kMaxGroups <= 65536, "group numbers are 16-bit");
 
 // Calls place(position, item) for every key, with the item's draw position.
 template<class Place>

@@ -55,42 +55,45 @@ struct MergeState
     int32_t vertices = 0;  // written so far, over all sub-batches
     int32_t indices = 0;
     MinMaxAABB bounds;
-    uint32_t nextPart = 0;  // the first geometry part whose start is not noted yet
+    uint32_t nextPart = 0;      // the first geometry part whose start is not noted yet
+    int32_t nextPartPlace = 0;  // its first draw place; INT32_MAX once every start is noted
 };
 
 // The merge items come in draw order from all over the array that other
 // threads wrote: the merging fetches the merge item a few places ahead.
 constexpr int32_t kMergeAhead = 24;
 
-const CanvasMergeItem& MergeItemAt(const MergeState& state, int32_t position)
+const CanvasMergeItem& MergeItemAt(const CanvasBatchJobData& data, int32_t position)
 {
-    return state.data.mergeItems[state.data.drawOrder[position]];
-}
-
-void PrefetchForMerging(const MergeState& state, int32_t ahead)
-{
-    if (ahead < state.data.itemCount)
-        __builtin_prefetch(&MergeItemAt(state, ahead));
+    return data.mergeItems[data.drawOrder[position]];
 }
 
 // ItemsMatch for the items at two places of the draw order, from their
 // merge items and, with clipping on, their items' clip rectangles.
-bool MatchesAt(const MergeState& state, int32_t headPosition, const CanvasMergeItem& head, int32_t position,
+bool MatchesAt(const CanvasBatchJobData& data, int32_t headPosition, const CanvasMergeItem& head, int32_t position,
                const CanvasMergeItem& item)
 {
-    const CanvasBatchJobData& data = state.data;
     return DrawStatesMatch(head, item) &&
            (!head.rectClipping || ClipRectsMatch(data.items[data.drawOrder[headPosition]]->clipRect,
                                                  data.items[data.drawOrder[position]]->clipRect));
 }
 
-// Called once for every draw place, in order, before its geometry is
-// counted: notes where the geometry parts that begin at it start.
-void NotePlace(MergeState& state, int32_t place)
+// Notes the starts of the geometry parts that begin at or before `place`.
+void NotePartStarts(MergeState& state, int32_t place, int32_t vertices, int32_t indices)
 {
     CanvasBatchJobData& data = state.data;
     while (state.nextPart < data.geometryParts && data.FirstPlaceOfPart(state.nextPart) <= place)
-        data.partStarts[state.nextPart++] = CanvasPartStart{state.vertices, state.indices};
+        data.partStarts[state.nextPart++] = CanvasPartStart{vertices, indices};
+    state.nextPartPlace = state.nextPart < data.geometryParts ? data.FirstPlaceOfPart(state.nextPart) : INT32_MAX;
+}
+
+// Called once for every draw place, in order, with the vertices and indices
+// of the places before it: notes where the geometry parts that begin at it
+// start. Only a part's first place costs more than a compare.
+inline void NotePlace(MergeState& state, int32_t place, int32_t vertices, int32_t indices)
+{
+    if (place >= state.nextPartPlace)
+        NotePartStarts(state, place, vertices, indices);
 }
 
 void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& first, uint32_t untextured)
@@ -110,35 +113,45 @@ void FillSubBatchProperties(ShaderPropertyBlock& block, const CanvasRenderItem& 
 // One sub-batch from draw place `first` on; answers the items consumed.
 int32_t BuildSubBatch(MergeState& state, int32_t first)
 {
-    const CanvasMergeItem& head = MergeItemAt(state, first);
+    const CanvasBatchJobData& data = state.data;
+    const CanvasMergeItem* const mergeItems = data.mergeItems;
+    const int32_t* const drawOrder = data.drawOrder;
+    const int32_t count = data.itemCount;
+    const CanvasMergeItem head = mergeItems[drawOrder[first]];
     CanvasSubBatch& subBatch = state.batches.NextSubBatch();
-    FillSubBatchProperties(*subBatch.properties, *state.data.items[state.data.drawOrder[first]],
-                           state.data.untexturedTextureID);
+    FillSubBatchProperties(*subBatch.properties, *data.items[drawOrder[first]], data.untexturedTextureID);
+    // The running totals and bounds stay in registers through the loop, not
+    // in the state, whose stores each place's loads would wait for.
+    const int32_t baseVertex = state.vertices, firstIndex = state.indices;
+    int32_t vertices = baseVertex, indices = firstIndex;
+    Vector3f boundsMin = state.bounds.m_Min, boundsMax = state.bounds.m_Max;
+    int32_t place = first;
+    for (; place < count; ++place)
+    {
+        if (place + kMergeAhead < count)
+            __builtin_prefetch(&mergeItems[drawOrder[place + kMergeAhead]]);
+        const CanvasMergeItem& next = mergeItems[drawOrder[place]];
+        const bool fits = int64_t(vertices - baseVertex) + next.vertexCount <= kMaxSubBatchVertices;
+        if (!fits || (place != first && !MatchesAt(data, first, head, place, next)))
+            break;
+        boundsMin = Min(boundsMin, next.canvasBounds.m_Min);
+        boundsMax = Max(boundsMax, next.canvasBounds.m_Max);
+        NotePlace(state, place, vertices, indices);
+        vertices += int32_t(next.vertexCount);
+        indices += int32_t(next.indexCount);
+    }
+    state.vertices = vertices;
+    state.indices = indices;
+    state.bounds = MinMaxAABB(boundsMin, boundsMax);
     DrawBuffersRange range;
     range.topology = kPrimitiveTriangles;
-    range.firstIndexByte = uint32_t(2 * state.indices);
-    range.baseVertex = uint32_t(state.vertices);
-    const int32_t baseVertex = state.vertices, firstIndex = state.indices;
-    int32_t item = first;
-    for (; item < state.data.itemCount; ++item)
-    {
-        PrefetchForMerging(state, item + kMergeAhead);
-        const int64_t held = state.vertices - baseVertex;
-        const CanvasMergeItem& next = MergeItemAt(state, item);
-        const bool fits = held + next.vertexCount <= kMaxSubBatchVertices;
-        if (!fits || (item != first && !MatchesAt(state, first, head, item, next)))
-            break;
-        state.bounds.m_Min = Min(state.bounds.m_Min, next.canvasBounds.m_Min);
-        state.bounds.m_Max = Max(state.bounds.m_Max, next.canvasBounds.m_Max);
-        NotePlace(state, item);
-        state.vertices += int32_t(next.vertexCount);
-        state.indices += int32_t(next.indexCount);
-    }
-    range.vertexCount = uint32_t(state.vertices - baseVertex);
-    range.indexCount = uint32_t(state.indices - firstIndex);
+    range.firstIndexByte = uint32_t(2 * firstIndex);
+    range.baseVertex = uint32_t(baseVertex);
+    range.vertexCount = uint32_t(vertices - baseVertex);
+    range.indexCount = uint32_t(indices - firstIndex);
     subBatch.drawRange = range;
-    state.data.drawRuns[state.data.drawRunCount++] = CanvasDrawRun{first, item - first, baseVertex, firstIndex};
-    return item - first;
+    state.data.drawRuns[state.data.drawRunCount++] = CanvasDrawRun{first, place - first, baseVertex, firstIndex};
+    return place - first;
 }
 
 // One batch from draw place `first` on; answers the items consumed.
@@ -146,26 +159,26 @@ int32_t BuildBatch(MergeState& state, int32_t first)
 {
     std::vector<CanvasBatch>& batches = state.batches.batches;
     batches.emplace_back();
-    if (MergeItemAt(state, first).isNestedCanvas)
+    if (MergeItemAt(state.data, first).isNestedCanvas)
     {
         batches.back().isNestedCanvas = 1;
-        NotePlace(state, first);
+        NotePlace(state, first, state.vertices, state.indices);
         return 1;
     }
-    const int32_t material = MergeItemAt(state, first).materialID;
+    const int32_t material = MergeItemAt(state.data, first).materialID;
     batches.back().materialID = material;
     batches.back().firstSubBatch = state.batches.usedSubBatches;
     int32_t item = first, subBatches = 0;
     auto sameBatch = [&](int32_t i) {
-        const CanvasMergeItem& candidate = MergeItemAt(state, i);
+        const CanvasMergeItem& candidate = MergeItemAt(state.data, i);
         return i == first || (!candidate.isNestedCanvas && candidate.materialID == material);
     };
     while (item < state.data.itemCount && sameBatch(item))
     {
         // A sub-mesh of more vertices than 16-bit indices reach cannot be drawn: it is left out.
-        if (MergeItemAt(state, item).vertexCount > uint32_t(kMaxSubBatchVertices))
+        if (MergeItemAt(state.data, item).vertexCount > uint32_t(kMaxSubBatchVertices))
         {
-            NotePlace(state, item);
+            NotePlace(state, item, state.vertices, state.indices);
             ++item;
             continue;
         }

@@ -497,6 +497,36 @@ TEST_F(PersistentManagerTest, ReloadAndClassFailuresAreReported)
     EXPECT_TRUE(Manager().ReloadFromDisk(*read[0]));
 }
 
+// Stored objects mentioned once the global managers are loaded get IDs
+// above 10000, apart from those handed out before.
+TEST_F(PersistentManagerTest, SeparatingTheRangesRaisesOnlyALowLastID)
+{
+    const struct
+    {
+        SInt32 lastAssigned;
+        SInt32 next;
+    } cases[] = {{400, 10002}, {9999, 10002}, {12000, 12002}};
+    for (const auto& c : cases)
+    {
+        Manager().GetRemapper().SetLastAssignedInstanceID(c.lastAssigned);
+        Manager().SeparateInstanceIDRanges();
+        EXPECT_EQ(Manager().GetInstanceIDFromPath(Temp("missing"), c.lastAssigned), c.next) << c.lastAssigned;
+    }
+}
+
+TEST_F(PersistentManagerTest, ReloadingAnObjectWhoseFileIsGoneKeepsItsData)
+{
+    const std::string path = WriteTwoMeshes();
+    auto* a = dynamic_cast<TestMesh*>(InstanceIDToObject(Manager().GetInstanceIDFromPath(path, 1)));
+    ASSERT_NE(a, nullptr);
+    a->label = "changed";
+    Manager().UnloadStream(path, true);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_FALSE(Manager().ReloadFromDisk(*a));
+    EXPECT_TRUE(LoggedContains("Trying to reload asset but can't find object on disk"));
+    EXPECT_EQ(a->label, "changed");
+}
+
 TEST(LoadProgress, TotalZeroReportsOneAndDoneNeverPassesTotal)
 {
     float value = -1;

@@ -354,8 +354,10 @@ TEST(CanvasItemOrdering, SlicedOverlapSearchGivesTheDepthsOfEveryPairCompared)
 namespace
 {
 // count keys in item order with depths below depthRange and a few
-// materials (negative ones too) and textures (above 2^31 too).
-std::vector<UI::CanvasItemKey> KeysOverDepths(int32_t count, uint32_t depthRange)
+// materials (negative ones too) and textures (above 2^31 too). With
+// meanRun above 1 a key repeats the depth, material and texture of the one
+// before it but for one in meanRun, as items side by side do.
+std::vector<UI::CanvasItemKey> KeysOverDepths(int32_t count, uint32_t depthRange, uint32_t meanRun = 1)
 {
     const int32_t materials[] = {-3, 1, 70000};
     const uint32_t textures[] = {7, 0xFFFFFFF0u};
@@ -364,7 +366,10 @@ std::vector<UI::CanvasItemKey> KeysOverDepths(int32_t count, uint32_t depthRange
     for (int32_t i = 0; i < count; ++i)
     {
         state = state * 1664525u + 1013904223u;
-        keys.push_back({i, int32_t((state >> 8) % depthRange), materials[(state >> 4) % 3], textures[state >> 31]});
+        if (i != 0 && (state >> 12) % meanRun != 0)
+            keys.push_back({i, keys.back().depth, keys.back().materialID, keys.back().textureID});
+        else
+            keys.push_back({i, int32_t((state >> 8) % depthRange), materials[(state >> 4) % 3], textures[state >> 31]});
     }
     return keys;
 }
@@ -381,6 +386,8 @@ TEST(CanvasItemOrdering, ItemsComeOutInTheOrderOfTheirKeys)
         std::vector<UI::CanvasItemKey> keys;
     } cases[] = {
         {"a few groups", KeysOverDepths(5000, 3)},
+        {"a few groups in runs of side-by-side keys", KeysOverDepths(5000, 3, 20)},
+        {"many groups in runs", KeysOverDepths(5000, 300, 6)},
         {"more groups than the counting sort takes", KeysOverDepths(5000, 2000)},
         {"one key", KeysOverDepths(1, 1)},
     };

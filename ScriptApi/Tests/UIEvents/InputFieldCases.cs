@@ -390,6 +390,21 @@ namespace KyvexUIEventTests
             f.DeactivateInputField();
             Frames.Tick(1);
             t.Same(f.caretMesh.vertices.Length, 0, "not editing, neither is drawn");
+
+            // Six lines of 16 pixels in a label 60 high: three whole lines show.
+            f.text = "l0\nl1\nl2\nl3\nl4\nl5";
+            probe.Focus();
+            string[] ranges = new string[3];
+            int[] carets = { 17, 7, 0 };
+            for (int i = 0; i < carets.Length; i++)
+            {
+                f.caretPosition = carets[i];
+                probe.Keys(0, 0, 0);
+                ranges[i] = f.drawStart + "-" + f.drawEnd + " " + probe.label.text.Replace("\n", "/");
+            }
+            t.Same(string.Join(" | ", ranges), "9-17 l3/l4/l5 | 6-15 l2/l3/l4/ | 0-9 l0/l1/l2/",
+                   "multi-line: the range ends with the caret's line; a caret above it starts the range and fills downwards");
+            f.DeactivateInputField();
             Platform.Set(kDevicePlatform);
             probe.Destroy();
 

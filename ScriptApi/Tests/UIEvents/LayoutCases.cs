@@ -120,6 +120,47 @@ namespace KyvexUIEventTests
                        "vertical: the first child at the top, padding.top below its edge, the next below it");
                 UIScene.Destroy(column.gameObject);
 
+                // What the next canvas update does after a change: a new child is
+                // placed, a resized root group lays out again, and children of a
+                // vertical group sit across it by the alignment.
+                VerticalLayoutGroup centred = Group<VerticalLayoutGroup>("Centred", 100, 300, 0, false);
+                centred.childAlignment = TextAnchor.MiddleCenter;
+                RectTransform upper = Child(Rect(centred.gameObject), "Upper", 10, 50);
+                Layout(centred);
+                t.Same(Place(upper), "25,125 50x50", "vertical, middle centre: the child centred both ways");
+                RectTransform lower = Child(Rect(centred.gameObject), "Lower", 10, 50);
+                Canvas.ForceUpdateCanvases();
+                t.Same(Place(upper) + " | " + Place(lower), "25,100 50x50 | 25,150 50x50", "an added child is placed in the next update");
+                Rect(centred.gameObject).sizeDelta = new Vector2(200, 300);
+                Canvas.ForceUpdateCanvases();
+                t.Same(Place(upper), "75,100 50x50", "a resized root group lays its children out again");
+                UIScene.Destroy(centred.gameObject);
+
+                // A child moved from one group to another: both lay out again.
+                HorizontalLayoutGroup from = Group<HorizontalLayoutGroup>("From", 200, 100, 0, false);
+                HorizontalLayoutGroup to = Group<HorizontalLayoutGroup>("To", 200, 100, 0, false);
+                RectTransform moved = Child(Rect(from.gameObject), "Moved", 10, 50);
+                moved.gameObject.AddComponent<LayoutElement>();
+                RectTransform stays = Child(Rect(from.gameObject), "Stays", 10, 50);
+                Child(Rect(to.gameObject), "There", 10, 50);
+                Layout(from);
+                Layout(to);
+                moved.SetParent(Rect(to.gameObject), false);
+                Canvas.ForceUpdateCanvases();
+                t.Same(Place(stays) + " | " + Place(moved), "0,0 50x50 | 50,0 50x50", "a moved child: the old group closes up, the new one places it");
+                UIScene.Destroy(from.gameObject, to.gameObject);
+
+                // A fitter on a group sizes it to the group's totals first.
+                VerticalLayoutGroup sized = Group<VerticalLayoutGroup>("Sized", 100, 20, 10, false);
+                sized.padding.top = 5;
+                Child(Rect(sized.gameObject), "S1", 10, 50);
+                RectTransform s2 = Child(Rect(sized.gameObject), "S2", 10, 50);
+                sized.gameObject.AddComponent<ContentSizeFitter>().verticalFit = ContentSizeFitter.FitMode.PreferredSize;
+                Canvas.ForceUpdateCanvases();
+                t.Same(Rect(sized.gameObject).rect.height + " " + Place(s2), "115 0,65 50x50",
+                       "a fitted vertical group: 5 + 50 + 10 + 50 high, the children placed in it");
+                UIScene.Destroy(sized.gameObject);
+
                 // Grids of five 100 x 100 cells in a 250 x 300 rect.
                 GridLayoutGroup grid = UIScene.Make("Grid", 250, 300).AddComponent<GridLayoutGroup>();
                 RectTransform[] cells = new RectTransform[5];
@@ -135,14 +176,47 @@ namespace KyvexUIEventTests
                 t.Same(Place(cells[0]) + " | " + Place(cells[1]) + " | " + Place(cells[2]), "100,200 100x100 | 0,200 100x100 | 100,100 100x100",
                        "start corner 3: the first cell bottom right, the next to its left");
                 grid.startCorner = GridLayoutGroup.Corner.UpperLeft;
+                grid.startAxis = GridLayoutGroup.Axis.Vertical;
+                Layout(grid);
+                t.Same(Place(cells[0]) + " | " + Place(cells[1]) + " | " + Place(cells[3]), "0,0 100x100 | 0,100 100x100 | 100,0 100x100",
+                       "start axis vertical: the first column filled downwards, then the next");
+                grid.constraint = GridLayoutGroup.Constraint.FixedRowCount;
+                grid.constraintCount = 2;
+                Layout(grid);
+                t.Same(grid.minWidth + " " + grid.preferredWidth + " " + grid.preferredHeight, "300 300 200",
+                       "two fixed rows: three columns wide, two rows high");
+                grid.constraint = GridLayoutGroup.Constraint.Flexible;
+                grid.startAxis = GridLayoutGroup.Axis.Horizontal;
                 grid.cellSize = new Vector2(0, 100);
                 Layout(grid);
-                t.Same(Left(cells[4]) + "," + Top(cells[4]), "0,0", "cell width 0: one row of every child, each at the left edge");
+                t.Same(Left(cells[4]) + "," + Top(cells[4]) + " " + grid.preferredHeight, "0,0 100",
+                       "cell width 0: one row of every child, each at the left edge, and one row high");
                 grid.cellSize = new Vector2(100, 100);
                 grid.constraint = GridLayoutGroup.Constraint.FixedColumnCount;
                 grid.constraintCount = 0;
                 t.Same(grid.constraintCount, 1, "a constraint count of 0 stores 1");
                 UIScene.Destroy(grid.gameObject);
+
+                // A child destroyed between the calculation and the placement is skipped.
+                GridLayoutGroup thinned = UIScene.Make("Thinned", 250, 300).AddComponent<GridLayoutGroup>();
+                RectTransform doomed = Child(Rect(thinned.gameObject), "Doomed", 0, 0);
+                RectTransform survivor = Child(Rect(thinned.gameObject), "Survivor", 0, 0);
+                thinned.CalculateLayoutInputHorizontal();
+                KyvexEngine.Object.DestroyImmediate(doomed.gameObject);
+                string placed;
+                try
+                {
+                    thinned.SetLayoutHorizontal();
+                    thinned.CalculateLayoutInputVertical();
+                    thinned.SetLayoutVertical();
+                    placed = Place(survivor);
+                }
+                catch (System.Exception e)
+                {
+                    placed = e.GetType().Name;
+                }
+                t.Same(placed, "100,0 100x100", "grid: a child destroyed before the placement is skipped, the others placed");
+                UIScene.Destroy(thinned.gameObject);
 
                 LoadedGrid loaded = UIScene.Make("Loaded", 250, 300).AddComponent<LoadedGrid>();
                 loaded.constraint = GridLayoutGroup.Constraint.FixedColumnCount;

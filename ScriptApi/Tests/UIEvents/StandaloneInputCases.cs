@@ -65,6 +65,29 @@ namespace KyvexUIEventTests
         public void OnCancel(BaseEventData e) { EventRecorder.log.Add(name + ":Cancel"); }
     }
 
+    // Notes the update, move and submit events, and uses the update or the
+    // move event when asked.
+    public class UsingHandler : MonoBehaviour, IUpdateSelectedHandler, IMoveHandler, ISubmitHandler
+    {
+        public bool useUpdate, useMove;
+
+        public void OnUpdateSelected(BaseEventData e)
+        {
+            EventRecorder.log.Add(name + ":Update");
+            if (useUpdate)
+                e.Use();
+        }
+
+        public void OnMove(AxisEventData e)
+        {
+            EventRecorder.log.Add(name + ":Move");
+            if (useMove)
+                e.Use();
+        }
+
+        public void OnSubmit(BaseEventData e) { EventRecorder.log.Add(name + ":Submit"); }
+    }
+
     // Scroll handler only.
     public class ScrollRecorder : MonoBehaviour, IScrollHandler
     {
@@ -187,6 +210,67 @@ namespace KyvexUIEventTests
             UIScene.Destroy(button, clickOnly, handle, tray, list);
         }
 
+        // Right and return go down together for one frame; the frame's events.
+        static string RightAndSubmit()
+        {
+            EventRecorder.Take();
+            Keys.Set("right", true);
+            Keys.Set("return", true);
+            Frames.Tick(1);
+            Keys.Set("right", false);
+            Keys.Set("return", false);
+            string events = EventRecorder.Take();
+            Frames.Tick(10);
+            EventRecorder.Take();
+            return events;
+        }
+
+        static void UsedEvents(CaseTable t)
+        {
+            GameObject target = new GameObject("User");
+            UsingHandler handler = target.AddComponent<UsingHandler>();
+            EventSystem.current.SetSelectedGameObject(target);
+            Frames.Tick(10);
+            t.Same(RightAndSubmit(), "User:Update User:Move User:Submit", "nothing used: update, move and submit in one frame");
+            handler.useUpdate = true;
+            t.Same(RightAndSubmit(), "User:Update", "a used update event holds back the move and the submit");
+            handler.useUpdate = false;
+            handler.useMove = true;
+            t.Same(RightAndSubmit(), "User:Update User:Move", "a used move holds back the submit");
+            EventSystem.current.SetSelectedGameObject(null);
+            UIScene.Destroy(target);
+        }
+
+        // A press inside the selected object keeps the selection, a press
+        // elsewhere clears it; a release over another object than the one
+        // entered exits the old and enters the new one after the up.
+        static void Selection(CaseTable t, StandaloneProbe probe)
+        {
+            GameObject selected = new GameObject("Selected");
+            selected.AddComponent<EventRecorder>();
+            GameObject inside = new GameObject("Inside");
+            inside.transform.SetParent(selected.transform, false);
+            GameObject elsewhere = new GameObject("Elsewhere");
+            elsewhere.AddComponent<HoverRecorder>();
+            EventSystem.current.SetSelectedGameObject(selected);
+            Frames.Tick(1);
+            EventRecorder.Take();
+            Press(probe, inside, PointerEventData.FramePressState.Pressed);
+            t.That(EventSystem.current.currentSelectedGameObject == selected, "a press inside the selection keeps it");
+            EventRecorder.Take();
+            Press(probe, elsewhere, PointerEventData.FramePressState.Released);
+            t.Same(EventRecorder.Take(), "Selected:UpdateSelected Selected:Up Selected:Exit Elsewhere:Enter",
+                   "released over another object: up to the pressed one, then exit and enter");
+            Press(probe, elsewhere, PointerEventData.FramePressState.Pressed);
+            t.That(EventSystem.current.currentSelectedGameObject == null, "a press on an object that cannot be selected clears the selection");
+            t.Same(EventRecorder.Take(), "Selected:UpdateSelected Selected:Deselect", "and deselects the old one");
+            Press(probe, elsewhere, PointerEventData.FramePressState.Released);
+            probe.over = null;
+            Frames.Tick(1);
+            EventRecorder.Take();
+            UIScene.Destroy(selected, elsewhere);
+        }
+
         static void Activation(CaseTable t, StandaloneProbe probe)
         {
             probe.forceModuleActive = false;
@@ -216,6 +300,8 @@ namespace KyvexUIEventTests
                 t.That(EventSystem.current.currentInputModule == probe, "forced, the module is the active one");
                 Navigation(t, probe);
                 Mouse(t, probe);
+                Selection(t, probe);
+                UsedEvents(t);
                 Activation(t, probe);
             });
         }

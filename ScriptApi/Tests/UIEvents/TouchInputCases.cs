@@ -30,6 +30,14 @@ namespace KyvexUIEventTests
         public static bool StartsDrag(Vector2 press, Vector2 now, float threshold, bool use) { return ShouldStartDrag(press, now, threshold, use); }
         public void ExitAndEnter(PointerEventData data, GameObject target) { HandlePointerExitAndEnter(data, target); }
         public PointerEventData Pointer(int id) { return GetLastPointerEventData(id); }
+
+        // The touch's record for this frame, as "pressed released delta".
+        public string Read(Touch input)
+        {
+            bool pressed, released;
+            PointerEventData data = GetTouchPointerEventData(input, out pressed, out released);
+            return pressed + " " + released + " " + UIScene.V(data.delta);
+        }
     }
 
     // The touch module over real touches (the host's touch events, through
@@ -209,6 +217,16 @@ namespace KyvexUIEventTests
                 probe.ExitAndEnter(data, null);
                 t.Same(EventRecorder.Take(), "Parent:Exit ChildB:Exit", "to nothing: exit every hovered object");
                 t.That(data.hovered.Count == 0 && data.pointerEnter == null, "and nothing is hovered");
+
+                // A finger first seen moving counts as pressed, without movement.
+                string[] reads =
+                {
+                    probe.Read(TouchProbe.MakeTouch(9, 30, 40, TouchPhase.Moved)),
+                    probe.Read(TouchProbe.MakeTouch(9, 35, 38, TouchPhase.Moved)),
+                    probe.Read(TouchProbe.MakeTouch(9, 35, 38, TouchPhase.Ended)),
+                };
+                t.Same(string.Join(" | ", reads), "True False 0,0 | False False 5,-2 | False True 0,0",
+                       "first seen moving: pressed with no delta; then its movement; then released");
             });
         }
     }

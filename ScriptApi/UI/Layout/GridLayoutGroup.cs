@@ -90,8 +90,12 @@ namespace KyvexEngine.UI
             if (axis == 0)
             {
                 // Sizes and anchors first; the vertical step places the cells.
+                // A child destroyed since the calculation is skipped, as the
+                // placement skips it.
                 foreach (RectTransform child in rectChildren)
                 {
+                    if (child == null)
+                        continue;
                     m_Tracker.Add(this, child, DrivenProperties.AnchorsPositionAndSize);
                     child.anchorMin = Vector2.up;
                     child.anchorMax = Vector2.up;

@@ -466,13 +466,7 @@ TEST_F(MeshColliderTest, StoredFormIsTheConvexByteThenTheMesh)
     stored.SetIsTrigger(true);
     TypeTree tree;
     stored.BuildTypeTree(tree, 0);
-    std::vector<std::string> top;
-    for (int i = 0; i < tree.NodeCount(); ++i)
-    {
-        TypeTreeIterator node(&tree, i);
-        if (node.GetNode().m_Level <= 1)
-            top.push_back(std::string(node.Name()) + " " + node.Type());
-    }
+    const std::vector<std::string> top = TopLevelFields(tree);
     EXPECT_EQ((std::vector<std::string>{"Base MeshCollider", "m_GameObject PPtr<GameObject>", "m_Material PPtr<PhysicMaterial>",
                                         "m_IsTrigger bool", "m_Enabled bool", "m_Convex bool", "m_Mesh PPtr<Mesh>"}),
               top);

@@ -106,7 +106,12 @@ namespace KyvexEngine.UI
             m_LastCullRect = clipRect;
             m_LastCullValid = validRect;
             m_ForceCull = false;
-            bool cull = !validRect || !clipRect.Overlaps(rootCanvasRect);
+            UpdateCull(!validRect || !clipRect.Overlaps(rootCanvasRect));
+        }
+
+        // Sets the renderer's cull flag; a flip is announced and rebuilds the mesh.
+        void UpdateCull(bool cull)
+        {
             bool changed = canvasRenderer.cull != cull;
             canvasRenderer.cull = cull;
             if (!changed)
@@ -166,12 +171,18 @@ namespace KyvexEngine.UI
         }
 
         // Moves the registration to the nearest active rect mask above, none
-        // when not maskable or not active.
+        // when not maskable or not active. A graphic that leaves its mask for
+        // none is no longer culled: no mask would ever cull it again, so a
+        // graphic the mask had hidden would otherwise stay hidden.
         void UpdateClipParent()
         {
             RectMask2D newParent = maskable && IsActive() ? MaskUtilities.GetRectMaskForClippable(this) : null;
             if (newParent != m_ParentMask && m_ParentMask != null)
+            {
                 m_ParentMask.RemoveClippable(this);
+                if (newParent == null)
+                    UpdateCull(false);
+            }
             if (newParent != null)
             {
                 m_ForceCull = true;

@@ -75,8 +75,8 @@ namespace KyvexEngine.UI
         }
 
         // Under n masks: a shared copy that draws only where the stencil holds
-        // the n low bits and never writes it. A mask's own graphic is left to
-        // the mask.
+        // the n low bits and never writes it. The graphic of a mask that is
+        // on is left to the mask.
         public virtual Material GetModifiedMaterial(Material baseMaterial)
         {
             if (m_ShouldRecalculateStencil)
@@ -85,13 +85,19 @@ namespace KyvexEngine.UI
                 m_StencilValue = maskable ? MaskUtilities.GetStencilDepth(transform, rootCanvas) : 0;
                 m_ShouldRecalculateStencil = false;
             }
-            if (m_StencilValue <= 0 || GetComponent<Mask>() != null)
+            if (m_StencilValue <= 0 || IsMaskingGraphic())
                 return baseMaterial;
             int bits = (1 << m_StencilValue) - 1;
             Material maskMaterial = StencilMaterial.Add(baseMaterial, bits, StencilOp.Keep, CompareFunction.Equal, ColorWriteMask.All, bits, 0);
             StencilMaterial.Remove(m_MaskMaterial);
             m_MaskMaterial = maskMaterial;
             return m_MaskMaterial;
+        }
+
+        bool IsMaskingGraphic()
+        {
+            Mask mask = GetComponent<Mask>();
+            return mask != null && mask.IsActive();
         }
 
         // Culled when the rectangle is not valid or does not overlap this

@@ -65,6 +65,12 @@ namespace KyvexUITests
             t.Same(dirty, 0, "showMaskGraphic set to the value it has: the material is not dirtied");
             mask.showMaskGraphic = false;
             t.Same(dirty, 1, "to another value: dirtied once");
+            mask.enabled = false;
+            UIScene.Rebuild();
+            t.Same(RendererProbe.PopState(renderer), "no pop 0", "a disabled mask's graphic pops nothing after its next rebuild");
+            t.That(ReferenceEquals(mask.graphic.materialForRendering, Graphic.defaultGraphicMaterial),
+                   "and draws with its plain material: in colour, the stencil untouched, although the mask hid it");
+            mask.enabled = true;
 
             GameObject bare = UIScene.Make("NoGraphic");
             Mask graphicless = bare.AddComponent<Mask>();
@@ -92,6 +98,9 @@ namespace KyvexUITests
             UIScene.Rebuild();
             t.Same(Stencil(child.materialForRendering), "ref 1 read 1 write 0 comp 3 pass 0 colour 15",
                    "and the graphics below test only the outer bit at their next rebuild");
+            t.Same(RendererProbe.PopState(inner.graphic.canvasRenderer), "no pop 0", "the inner graphic's next rebuild pops nothing either");
+            t.Same(Stencil(inner.graphic.materialForRendering), "ref 1 read 1 write 0 comp 3 pass 0 colour 15",
+                   "it is now a plain graphic under the outer mask, tested against the outer bit");
             outer.enabled = false;
             UIScene.Rebuild();
             t.That(ReferenceEquals(child.materialForRendering, Graphic.defaultGraphicMaterial), "no mask left: no stencil test");

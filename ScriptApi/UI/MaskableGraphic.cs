@@ -140,6 +140,7 @@ namespace KyvexEngine.UI
             m_ShouldRecalculateStencil = true;
             UpdateClipParent();
             SetMaterialDirty();
+            NotifyBelowWhenMasking();
         }
 
         protected override void OnDisable()
@@ -150,6 +151,15 @@ namespace KyvexEngine.UI
             UpdateClipParent();
             StencilMaterial.Remove(m_MaskMaterial);
             m_MaskMaterial = null;
+            NotifyBelowWhenMasking();
+        }
+
+        // A mask counts for the graphics below only while its graphic is on:
+        // switching the graphic of an active mask makes them count again.
+        void NotifyBelowWhenMasking()
+        {
+            if (IsMaskingGraphic())
+                MaskUtilities.NotifyStencilStateChanged(this);
         }
 
         protected override void OnTransformParentChanged()

@@ -106,6 +106,24 @@ namespace KyvexUITests
             t.That(ReferenceEquals(child.materialForRendering, Graphic.defaultGraphicMaterial), "no mask left: no stencil test");
         }
 
+        // A mask whose graphic is off masks nothing: the graphics below count
+        // it no more at their next rebuild, and again once the graphic is back.
+        static void MaskGraphicSwitched(CaseTable t)
+        {
+            Mask mask = MakeMask("Switched");
+            PlainGraphic child = UIScene.Add<PlainGraphic>("Below", 10, 10, mask.transform);
+            UIScene.Rebuild();
+            t.Same(child.materialForRendering.GetFloat("_StencilRef"), 1f, "below a mask: the stencil test of its bit");
+            mask.graphic.enabled = false;
+            UIScene.Rebuild();
+            t.That(ReferenceEquals(child.materialForRendering, Graphic.defaultGraphicMaterial),
+                   "the mask's graphic switched off: no stencil test, since nothing writes the bit");
+            mask.graphic.enabled = true;
+            UIScene.Rebuild();
+            t.Same(child.materialForRendering.GetFloat("_StencilRef"), 1f, "switched on again: tested against the bit again");
+            KyvexEngine.Object.DestroyImmediate(mask.gameObject);
+        }
+
         static void DepthLimit(CaseTable t)
         {
             Transform parent = null;
@@ -158,6 +176,7 @@ namespace KyvexUITests
                 Frames.Tick(2);
                 Outermost(t);
                 Nested(t);
+                MaskGraphicSwitched(t);
                 DepthLimit(t);
                 RaycastFilter(t);
             });

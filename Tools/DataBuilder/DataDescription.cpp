@@ -216,7 +216,7 @@ bool BuildDescribedFile(const DescribedFile& file, std::vector<UInt8>& bytes, st
     if (!WriteDescribedObjects(file, context, writer, externals, error))
         return false;
     std::vector<UInt8> ownResource;
-    FileBuild build{file, context, writer, resource ? *resource : ownResource};
+    FileBuild build{file, context, writer, resource ? *resource : ownResource, externals};
     build.resource.clear();
     for (AssetWriter write : kAssetWriters)
         if (!write(build, error))

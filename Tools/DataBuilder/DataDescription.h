@@ -617,6 +617,12 @@ typedef bool (*DescribedAudioWriter)(const DescribedAudio& audio, const std::str
 // statement at fault ("line <n>: ...").
 typedef bool (*DescribedMixerWriter)(const DescribedMixer& mixer, SerializedFileWriter& writer, std::string& error);
 
+// Whether the shader language reads a shader line's text (composed): false
+// with the parser's errors, each "(line <n>) <message>" of the text, when it
+// does not (the player would draw the shader in the error shader's magenta
+// and say only that it is unsupported).
+typedef bool (*DescribedShaderCheck)(const std::string& text, std::string& error);
+
 // A fixed object of the built-in resource file, as the engine's table of
 // built-in resources lists it.
 struct BuiltinResourceEntry
@@ -630,7 +636,7 @@ struct BuiltinResourceEntry
 // start, the engine's "Managed" folder (KyvexEngine.dll and the runtime root
 // that a `scripts` line links into the data folder), the script-class lister
 // (ListScriptClasses.exe, run with mono), the texture, pixels, sprite, font,
-// skin, audio and mixer writers. Texture, pixels, sprite, font, guiskin,
+// skin, audio and mixer writers and the shader check. Texture, pixels, sprite, font, guiskin,
 // audio, mixer and scripts lines are refused without them. With the engine's classes
 // (findEngineClass), every object written by hand is checked against its
 // class (Tools/DataBuilder/DescribedClassCheck.h); without, any class ID and
@@ -663,6 +669,7 @@ struct DataBuildContext
     DescribedAvatarWriter writeAvatar = nullptr;
     DescribedControllerWriter writeController = nullptr;
     DescribedMixerWriter writeMixer = nullptr;
+    DescribedShaderCheck checkShader = nullptr;  // none: shader texts are stored unread
 };
 
 // Writes one described file's bytes (fields were checked when parsed), and

@@ -3,15 +3,17 @@
 #include "Runtime/Serialize/Cache/MemoryCacher.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/DescribedValues.h"
+#include "Tools/DataBuilder/ShaderReferences.h"
+#include "Tools/DataBuilder/ShaderSourceText.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace
 {
-const char* const kBuiltinResourcesPath = "library/kyvex default resources";
 const UInt16 kScriptMapperClassID = 94;
 const UInt16 kResourceManagerClassID = 147;
 const UInt16 kShaderClassID = 48;
@@ -51,33 +53,6 @@ bool DescribesClass(const DescribedFile& file, UInt16 classID)
     return std::any_of(file.objects.begin(), file.objects.end(), [&](const DescribedObject& object) {
         return object.classID == classID && !object.managerDefault;
     });
-}
-
-// The name a shader's text gives itself (`Shader "<name>"`, after any
-// comments); empty when it gives none.
-std::string ShaderNameOf(const std::string& text)
-{
-    size_t at = 0;
-    for (;;)
-    {
-        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
-            ++at;
-        if (text.compare(at, 2, "//") == 0)
-            at = text.find('\n', at);
-        else if (text.compare(at, 2, "/*") == 0)
-            at = text.find("*/", at) == std::string::npos ? std::string::npos : text.find("*/", at) + 2;
-        else
-            break;
-        if (at == std::string::npos)
-            return "";
-    }
-    if (text.compare(at, 6, "Shader") != 0)
-        return "";
-    const size_t open = text.find_first_not_of(" \t\r\n", at + 6);
-    if (open == std::string::npos || text[open] != '"')
-        return "";
-    const size_t close = text.find('"', open + 1);
-    return close == std::string::npos ? "" : text.substr(open + 1, close - open - 1);
 }
 
 // The built-in resource file's shaders by their shader names, and the local
@@ -141,6 +116,23 @@ std::vector<std::pair<std::string, SInt64>> ResourceEntries(const std::vector<Bu
     return entries;
 }
 
+// The file's shader lines by the names their texts give them, so that
+// scripts find them with Shader.Find as they find the built-in ones; a text
+// that cannot be read is left out (its line's error comes when the shaders
+// are written).
+std::vector<std::pair<SInt64, std::string>> OwnShaderNames(const DescribedFile& file, const DataBuildContext& context)
+{
+    std::vector<std::pair<SInt64, std::string>> names;
+    for (const DescribedShader& shader : file.shaders)
+    {
+        std::string text, problem;
+        if (ReadShaderText((std::filesystem::path(context.descriptionFolder) / shader.path).string(), text, problem) &&
+            !ShaderNameOf(text).empty())
+            names.push_back({shader.localIdentifier, ShaderNameOf(text)});
+    }
+    return names;
+}
+
 SInt64 HighestLocalID(const DescribedFile& file)
 {
     SInt64 highest = file.localIdentifiers.empty() ? 0 : *file.localIdentifiers.rbegin();
@@ -149,6 +141,25 @@ SInt64 HighestLocalID(const DescribedFile& file)
     return highest;
 }
 } // namespace
+
+const char* const kBuiltinResourcesPath = "library/kyvex default resources";
+
+bool ReadBuiltinShaderNames(const std::string& path, std::vector<std::pair<SInt64, std::string>>& shaders,
+                            std::string& error)
+{
+    BuiltinFileContents contents;
+    if (!ReadBuiltinFile(path, contents, error))
+        return false;
+    shaders = std::move(contents.shaders);
+    return true;
+}
+
+SInt32 BuiltinResourcesFileID(const std::vector<FileIdentifier>& externals)
+{
+    const auto external = std::find_if(externals.begin(), externals.end(),
+                                       [](const FileIdentifier& named) { return named.pathName == kBuiltinResourcesPath; });
+    return external == externals.end() ? 0 : SInt32(external - externals.begin()) + 1;
+}
 
 bool ParseManagersLine(const std::vector<std::string>& arguments, DescribedFile& file, std::string& error)
 {
@@ -203,15 +214,13 @@ bool DescribeManagerDefaults(const DescribedFile& file, const DataBuildContext& 
     BuiltinFileContents contents;
     if (!ReadBuiltinFile(context.builtinResourcesFile, contents, error))
         return false;
-    auto external = std::find_if(externals.begin(), externals.end(),
-                                 [](const FileIdentifier& named) { return named.pathName == kBuiltinResourcesPath; });
-    if (external == externals.end())
+    if (BuiltinResourcesFileID(externals) == 0)
     {
         FileIdentifier added{};
         added.pathName = kBuiltinResourcesPath;
-        external = externals.insert(externals.end(), added);
+        externals.push_back(added);
     }
-    const std::string fileID = std::to_string(external - externals.begin() + 1);
+    const std::string fileID = std::to_string(BuiltinResourcesFileID(externals));
     SInt64 id = HighestLocalID(file);
     std::string text = "struct ShaderNamePair type pair\n  PPtr<Shader> first 0 0\n  string second \"\"\nend\n"
                        "struct NameToObjectMap\n  ShaderNamePair{} m_ObjectToName\nend\n"
@@ -222,6 +231,8 @@ bool DescribeManagerDefaults(const DescribedFile& file, const DataBuildContext& 
         text += "object " + std::to_string(++id) + " 94 ScriptMapper\n  NameToObjectMap m_Shaders [";
         for (const auto& [localID, name] : contents.shaders)
             text += " { " + fileID + " " + std::to_string(localID) + " \"" + name + "\" }";
+        for (const auto& [localID, name] : OwnShaderNames(file, context))
+            text += " { 0 " + std::to_string(localID) + " \"" + name + "\" }";
         text += " ]\nend\n";
     }
     if (resources)

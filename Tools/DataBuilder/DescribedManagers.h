@@ -13,6 +13,7 @@
 // - when the built-in resource file is at hand (the command's), at the two
 //   local IDs after the file's highest: a ScriptMapper (94) that finds every
 //   shader of that file by its shader name ("UI/Default", "Standard", ...),
+//   and the file's own shader lines by theirs,
 //   and a ResourceManager (147) that lists its fonts, materials and textures
 //   by the built-in resource table's names as "builtin/<name, lower case,
 //   without its extension>" ("builtin/arial": the default font first, then
@@ -44,3 +45,15 @@ bool IsReplacedManagerDefault(const DescribedFile& file, const DescribedObject& 
 bool DescribeManagerDefaults(const DescribedFile& file, const DataBuildContext& context,
                              std::vector<DescribedObject>& made, std::vector<FileIdentifier>& externals,
                              std::string& error);
+
+// The path under which files refer to the built-in resource file.
+extern const char* const kBuiltinResourcesPath;
+
+// The built-in resource file's shaders: (local ID, the name its text gives
+// it); false with error when the file cannot be read.
+bool ReadBuiltinShaderNames(const std::string& path, std::vector<std::pair<SInt64, std::string>>& shaders,
+                            std::string& error);
+
+// The file ID (1 for the first external reference) under which `externals`
+// name the built-in resource file; 0 when they do not.
+SInt32 BuiltinResourcesFileID(const std::vector<FileIdentifier>& externals);

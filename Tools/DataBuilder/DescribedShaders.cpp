@@ -1,8 +1,12 @@
 #include "Tools/DataBuilder/DescribedShaders.h"
 
 #include "Tools/DataBuilder/DescribedFields.h"
+#include "Tools/DataBuilder/DescribedManagers.h"
 #include "Tools/DataBuilder/DescribedValues.h"
+#include "Tools/DataBuilder/ShaderReferences.h"
 #include "Tools/DataBuilder/ShaderSourceText.h"
+
+#include <algorithm>
 
 // shader <local ID> <name> <shader file> [dependencies <local ID>...]
 bool ParseShaderStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
@@ -51,17 +55,76 @@ std::string QuotedText(const std::string& text)
     return quoted + "\"";
 }
 
-// The shader object of a shader line: its text file becomes the script of
-// a baked shader, described as an object line would describe it.
-bool DescribeShaderObject(const DescribedShader& shader, const std::string& path, DescribedObject& object,
+// Whether the shader language reads the text; the problem names the parse
+// errors when it does not.
+bool ReadableShader(DescribedShaderCheck check, const std::string& text, std::string& problem)
+{
+    std::string errors;
+    if (check(text, errors))
+        return true;
+    problem = "the shader language does not read it: " + errors;
+    return false;
+}
+
+// The text of each shader line of the file, composed (and read by the
+// context's check), in line order.
+bool ComposeShaderTexts(const FileBuild& build, std::vector<std::string>& texts, std::string& error)
+{
+    for (const DescribedShader& shader : build.file.shaders)
+    {
+        std::string problem;
+        texts.emplace_back();
+        if (!ReadShaderText(DescribedPath(build, shader.path), texts.back(), problem) ||
+            (build.context.checkShader && !ReadableShader(build.context.checkShader, texts.back(), problem)))
+        {
+            error = AssetError(shader.line, "shader", shader.name, problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The built-in shaders a text refers to by name and no shader line of the
+// file gives itself, as references through the file's external reference to
+// the built-in resources: the player looks a baked shader's fallback and
+// dependencies up among its stored dependencies only, so without them a
+// fallback to "Unlit/Color" is never found. None when the file does not
+// refer to the built-in resources.
+bool BuiltinShaderDependencies(const FileBuild& build, const std::string& text, const std::vector<std::string>& texts,
+                               std::vector<std::pair<SInt32, SInt64>>& references, std::string& error)
+{
+    const SInt32 fileID = BuiltinResourcesFileID(build.externals);
+    std::vector<std::string> wanted;
+    for (const std::string& name : ShaderReferencesOf(text))
+        if (std::none_of(texts.begin(), texts.end(), [&](const std::string& own) { return ShaderNameOf(own) == name; }))
+            wanted.push_back(name);
+    if (fileID == 0 || wanted.empty() || build.context.builtinResourcesFile.empty())
+        return true;
+    std::vector<std::pair<SInt64, std::string>> builtins;
+    if (!ReadBuiltinShaderNames(build.context.builtinResourcesFile, builtins, error))
+        return false;
+    for (const std::string& name : wanted)
+        for (const auto& [localID, builtinName] : builtins)
+            if (builtinName == name)
+            {
+                references.push_back({fileID, localID});
+                break;
+            }
+    return true;
+}
+
+// The shader object of a shader line: its text becomes the script of a
+// baked shader, described as an object line would describe it, with the
+// line's dependencies and then the built-in shaders the text names.
+bool DescribeShaderObject(const DescribedShader& shader, const std::string& script,
+                          const std::vector<std::pair<SInt32, SInt64>>& builtins, DescribedObject& object,
                           std::string& error)
 {
-    std::string script;
-    if (!ReadShaderText(path, script, error))
-        return false;
     std::string dependencies;
     for (SInt64 dependency : shader.dependencies)
         dependencies += " 0 " + std::to_string(dependency);
+    for (const auto& [fileID, localID] : builtins)
+        dependencies += " " + std::to_string(fileID) + " " + std::to_string(localID);
     const std::string text = "file shader\nobject " + std::to_string(shader.localIdentifier) + " 48 Shader\n" +
                              "  string m_Name " + QuotedText(shader.name) + " flags 0x1\n" +
                              "  string m_Script " + QuotedText(script) + " flags 0x4000001\n" +
@@ -77,11 +140,17 @@ bool DescribeShaderObject(const DescribedShader& shader, const std::string& path
 
 bool WriteDescribedShaders(FileBuild& build, std::string& error)
 {
-    for (const DescribedShader& shader : build.file.shaders)
+    std::vector<std::string> texts;
+    if (!ComposeShaderTexts(build, texts, error))
+        return false;
+    for (size_t i = 0; i < texts.size(); ++i)
     {
+        const DescribedShader& shader = build.file.shaders[i];
+        std::vector<std::pair<SInt32, SInt64>> builtins;
         DescribedObject object;
         std::string problem;
-        if (!DescribeShaderObject(shader, DescribedPath(build, shader.path), object, problem))
+        if (!BuiltinShaderDependencies(build, texts[i], texts, builtins, problem) ||
+            !DescribeShaderObject(shader, texts[i], builtins, object, problem))
         {
             error = AssetError(shader.line, "shader", shader.name, problem);
             return false;

@@ -58,6 +58,7 @@ struct FileBuild
     const DataBuildContext& context;
     SerializedFileWriter& writer;
     std::vector<UInt8>& resource;  // the bytes of the file's resource file (audio samples)
+    const std::vector<FileIdentifier>& externals;  // the file's external references, as they are written
 };
 typedef bool (*AssetWriter)(FileBuild& build, std::string& error);
 

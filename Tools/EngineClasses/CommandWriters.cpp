@@ -4,6 +4,7 @@
 #include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/AudioImport/MixerFromDescription.h"
 #include "Tools/EngineClasses/EngineClasses.h"
+#include "Tools/EngineClasses/ShaderTextCheck.h"
 #include "Tools/FontImport/FontFromFile.h"
 #include "Tools/NavMeshImport/NavMeshDataWriter.h"
 #include "Tools/SkinImport/DefaultGUISkin.h"
@@ -26,5 +27,6 @@ void SetCommandWriters(DataBuildContext& context)
     context.writeAvatar = WriteAvatar;
     context.writeController = WriteAnimatorController;
     context.findEngineClass = FindEngineClassLayout;
+    context.checkShader = CheckShaderText;
     context.builtinResourceTable = EngineBuiltinResources();
 }

@@ -189,11 +189,15 @@ bool EaglContext::presentRenderbuffer() {
   front.height = height;
   if (readsTopRowFirst_) {
     front.rgba.swap(readback_);
-    return true;
+  } else {
+    front.rgba.resize(row * height);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(front.rgba.data() + y * row, readback_.data() + (height - 1 - y) * row, row);
   }
-  front.rgba.resize(row * height);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(front.rgba.data() + y * row, readback_.data() + (height - 1 - y) * row, row);
+  // An opaque layer shows the frame's colours whatever alpha it left (a
+  // clear colour's, a blend's): the front buffer holds what the screen shows.
+  if (drawable_->opaque)
+    for (size_t alpha = 3; alpha < front.rgba.size(); alpha += 4) front.rgba[alpha] = 255;
   return true;
 }
 

@@ -52,6 +52,22 @@ void ReportNoMaterial(const BaseRenderer& renderer)
     LogMessageOnce(text.c_str(), kLogModeWarning, component.GetInstanceID());
 }
 
+// A material slot whose reference finds no loaded material (an empty slot,
+// or one naming what is not there) draws with the default material, in the
+// error shader's magenta: said once a scene, naming the game object and the
+// slot, so that the colour is not blamed on a shader.
+void ReportMissingMaterial(const BaseRenderer& renderer, int slot)
+{
+    if (renderer.GetRendererType() == kRendererIntermediate)
+        return;
+    const Renderer& component = static_cast<const Renderer&>(renderer);
+    const std::string text = std::string("The renderer of '") + component.GetName() + "' has no material loaded in slot " +
+                             std::to_string(slot) +
+                             " (give it one of the data's or of the built-in resources): it draws in the error "
+                             "shader's magenta";
+    LogMessageOnce(text.c_str(), kLogModeWarning, component.GetInstanceID());
+}
+
 // A material whose shader reference finds no loaded shader draws with the
 // error shader (magenta) if at all: said once a scene, naming the material
 // and the game object, so that the colour has an explanation. `shader` is
@@ -90,10 +106,15 @@ void AppendNodeRecords(RenderLoop& loop, const VisibleNode& node, const CullResu
     {
         Kyvex::Material* material = InstanceIDToObjectOfClass<Kyvex::Material>(renderer.GetMaterial(slot));
         if (material == nullptr)
+        {
+            ReportMissingMaterial(renderer, slot);
             material = Kyvex::Material::GetDefaultMaterial();
+        }
+        else
+        {
+            ReportMissingShader(renderer, *material, material->GetShader());
+        }
         Shader* shader = material != nullptr ? material->GetShader() : nullptr;
-        if (material != nullptr)
-            ReportMissingShader(renderer, *material, shader);
         if (shader == nullptr)
             continue;
         int subShader = kNoSubShaderChosen;

@@ -91,7 +91,7 @@ protected:
         renderer.SetMaterialCount(int(slots.size()));
         int index = 0;
         for (Kyvex::Material* material : slots)
-            renderer.SetMaterialUnchecked(material->GetInstanceID(), index++);
+            renderer.SetMaterialUnchecked(material != nullptr ? material->GetInstanceID() : 0, index++);
         return renderer;
     }
     void See(MeshRenderer& renderer)
@@ -191,6 +191,22 @@ TEST_F(CameraRender, AMaterialWithoutItsShaderIsSaidOnce)
     EXPECT_NE(text.find(message), std::string::npos) << text;
     EXPECT_EQ(text.find(message), text.rfind(message)) << text;
     EXPECT_EQ(text.find("Dressed"), std::string::npos) << text;
+}
+
+// A slot without a loaded material is said once as the renderer's, not as
+// a material without its shader (the default material that stands in has
+// none).
+TEST_F(CameraRender, ASlotWithoutItsMaterialIsSaidOnceAsTheRenderers)
+{
+    See(NewRenderer("Hollow", Vector3f(0, 0, 0), {&NewMaterial(2000), nullptr}));
+    ConsoleCapture capture;
+    for (int frame = 0; frame < 2; ++frame)
+        BuildLists();
+    const std::string text = capture.Text();
+    const std::string message = "The renderer of 'Hollow' has no material loaded in slot 1";
+    EXPECT_NE(text.find(message), std::string::npos) << text;
+    EXPECT_EQ(text.find(message), text.rfind(message)) << text;
+    EXPECT_EQ(text.find("has no shader"), std::string::npos) << text;
 }
 
 TEST_F(CameraRender, TransparencySortModeDecidesBetweenDistanceAndViewDepth)

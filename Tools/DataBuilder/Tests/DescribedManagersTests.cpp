@@ -233,6 +233,27 @@ TEST(DescribedManagers, TheBuiltinShadersAndResourcesAreListedThroughAnExternalR
                            {"builtin/arial", 2, 10102}, {"builtin/arial", 2, 10100}, {"builtin/arial", 2, 10103}}));
 }
 
+// The file's own shader lines are listed too, by the names their texts
+// give them, so that Shader.Find finds a shader of one's own without a
+// ScriptMapper written by hand (which would have to list the built-in ones).
+TEST(DescribedManagers, TheFilesOwnShadersAreListedByTheirNames)
+{
+    ResourcesFolder folder;
+    std::ofstream(folder.path / "Mine.shader") << "// a tint\nShader \"Tests/Mine\" { SubShader { Pass { } } }\n";
+    DataBuildContext context = folder.Context();
+    context.descriptionFolder = folder.path.string();
+    std::string error;
+    const std::vector<UInt8> bytes = BuildMainData("managers 1\nshader 30 Mine Mine.shader\n", context, error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    Built built(bytes);
+    const StoredMapper mapper = built.Read<StoredMapper>(31, 94, "ScriptMapper");
+    std::vector<std::pair<std::string, Reference>> entries;
+    for (const MapperEntry& entry : mapper.shaders.entries)
+        entries.push_back({entry.name, entry.shader});
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, Reference>>{
+                           {"GUI/Text Shader", {1, 10101}}, {"UI/Default", {1, 10770}}, {"Tests/Mine", {0, 30}}}));
+}
+
 TEST(DescribedManagers, AManagerTheFileDescribesReplacesTheLines)
 {
     ResourcesFolder folder;

@@ -1,6 +1,8 @@
 // The description's shader line: a shader-language text file stored as the
 // script of a baked shader, byte for byte what the object line that spells
-// the same text out would write.
+// the same text out would write, with the built-in shaders its text names
+// among its dependencies.
+#include "Tools/DataBuilder/ShaderReferences.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,18 @@ bool Build(const std::string& text, const DataBuildContext& context, std::vector
     DataDescription description;
     return ParseDataDescription(text, description, error) && BuildDescribedFile(description.files[0], bytes, error, context);
 }
+
+// The object line of a shader that the shader line must write: the text
+// quoted as a description quotes it.
+std::string SpelledShader(int id, const char* name, const std::string& text, const char* dependencies)
+{
+    std::string quoted;
+    for (char c : text)
+        quoted += c == '"' ? "\\\"" : c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\t' ? "\\t" : std::string(1, c);
+    return "object " + std::to_string(id) + " 48 Shader\n  string m_Name \"" + name + "\" flags 0x1\n" +
+           "  string m_Script \"" + quoted + "\" flags 0x4000001\n  string m_PathName \"\" flags 0x1\n" +
+           "  PPtr<Shader>[] m_Dependencies" + dependencies + "\n  bool m_ShaderIsBaked 1\n  align\nend\n";
+}
 } // namespace
 
 TEST(DescribedShader, TheTextFileBecomesTheShadersScript)
@@ -60,15 +74,9 @@ TEST(DescribedShader, DependenciesAreTheShadersReferencesInOrder)
     ASSERT_TRUE(Build("file a\nshader 7 Test Test.shader dependencies 9 8\nshader 8 B Test.shader\nshader 9 C Test.shader\n",
                       folder.Context(), bytes, error))
         << error;
-    const std::string script =
-        "  string m_Script \"Shader \\\"Hidden/Test\\\" {\\nSubShader { Pass {\\n\\t// a \\\\ stays\\n} }\\n}\\n\" flags 0x4000001\n";
-    const auto spell = [&](int id, const char* name, const char* dependencies) {
-        return "object " + std::to_string(id) + " 48 Shader\n  string m_Name \"" + name + "\" flags 0x1\n" + script +
-               "  string m_PathName \"\" flags 0x1\n  PPtr<Shader>[] m_Dependencies" + dependencies +
-               "\n  bool m_ShaderIsBaked 1\n  align\nend\n";
-    };
-    const std::vector<UInt8> spelled =
-        BuildDescribed("file a\n" + spell(7, "Test", " 0 9 0 8") + spell(8, "B", "") + spell(9, "C", ""));
+    const std::vector<UInt8> spelled = BuildDescribed("file a\n" + SpelledShader(7, "Test", kShaderText, " 0 9 0 8") +
+                                                      SpelledShader(8, "B", kShaderText, "") +
+                                                      SpelledShader(9, "C", kShaderText, ""));
     EXPECT_EQ(bytes, spelled);
 }
 
@@ -96,4 +104,113 @@ TEST(DescribedShader, BadLinesAndUnreadableFilesAreErrorsOfTheLine)
         EXPECT_FALSE(Build(c.text, folder.Context(), bytes, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
     }
+}
+
+// With a shader check in the context, a text the check refuses is the
+// line's error with the check's words; one it reads is written as without.
+TEST(DescribedShader, ATextTheCheckRefusesIsTheLinesError)
+{
+    ShaderFolder folder;
+    DataBuildContext context = folder.Context();
+    context.checkShader = [](const std::string& text, std::string& error) {
+        error = "(line 2) Parse error: syntax error";
+        return text.find("Hidden/Test") == std::string::npos;
+    };
+    std::vector<UInt8> bytes;
+    std::string error;
+    std::ofstream(folder.path / "Other.shader", std::ios::binary) << "Shader \"Other\" { }";
+    EXPECT_FALSE(Build("file a\nshader 7 Test Test.shader\n", context, bytes, error));
+    EXPECT_EQ(error, "line 2: shader 'Test': the shader language does not read it: (line 2) Parse error: syntax error");
+    ASSERT_TRUE(Build("file a\nshader 7 Other Other.shader\n", context, bytes, error)) << error;
+    EXPECT_EQ(bytes, BuildDescribed("file a\n" + SpelledShader(7, "Other", "Shader \"Other\" { }", "")));
+}
+
+TEST(ShaderReferences, NameAndReferencesSkipCommentsAndQuotedPrograms)
+{
+    const struct
+    {
+        const char* text;
+        const char* name;
+        std::vector<std::string> references;
+    } cases[] = {
+        {"// mine\nShader \"A\" { Fallback \"Unlit/Color\" }", "A", {"Unlit/Color"}},
+        {"/* Shader \"B\" */ shader \"A\" { SubShader { UsePass \"Legacy Shaders/VertexLit/SHADOWCASTER\" } "
+         "Dependency \"BillboardShader\" = \"Hidden/Tree\" FALLBACK \"Hidden/Tree\", 1 }",
+         "A", {"Legacy Shaders/VertexLit", "Hidden/Tree"}},
+        {"Shader \"A\" { Pass { Program \"vp\" { SubProgram \"gles\" { \"!!GLES // Fallback x\" } } } Fallback Off }",
+         "A", {}},
+        {"Shade \"A\" { Fallback \"Unlit/Color\" /* Fallback \"Unlit/Texture\" */ }", "", {"Unlit/Color"}},
+        {"Shader \"A\" { Fallback \"unclosed }", "A", {}},
+        {"/* a /* b */ Shader \"B\" */ Shader \"A\" { /* c /* d */* e */ Fallback \"Unlit/Color\" */ "
+         "Fallback \"Unlit/Texture\" }",
+         "A", {"Unlit/Texture"}},
+        {"Shader \"A\" { /* unclosed /* nest */ Fallback \"Unlit/Color\" }", "A", {}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ShaderNameOf(c.text), c.name) << c.text;
+        EXPECT_EQ(ShaderReferencesOf(c.text), c.references) << c.text;
+    }
+}
+
+namespace
+{
+// A built-in resource file of two shaders, and shader files that name them
+// (and one of their own file, and one that is nowhere).
+struct BuiltinShadersFolder : ShaderFolder
+{
+    BuiltinShadersFolder()
+    {
+        const std::vector<UInt8> bytes = BuildDescribed(
+            "file resources\n"
+            "object 30111 48 Shader\n  string m_Script \"Shader \\\"Hidden/Tree\\\" { }\"\nend\n"
+            "object 40050 48 Shader\n  string m_Script \"Shader \\\"Unlit/Color\\\" { }\"\nend\n");
+        std::ofstream(path / "resources", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path / "Mine.shader", std::ios::binary) << kMine;
+        std::ofstream(path / "Own.shader", std::ios::binary) << kOwn;
+    }
+    DataBuildContext BuiltinContext() const
+    {
+        DataBuildContext context = Context();
+        context.builtinResourcesFile = (path / "resources").string();
+        return context;
+    }
+    static constexpr const char* kMine = "Shader \"Tests/Mine\" { Dependency \"Near\" = \"Tests/Own\" "
+                                         "Dependency \"Tree\" = \"Hidden/Tree\" Fallback \"Unlit/Color\" }";
+    static constexpr const char* kOwn = "Shader \"Tests/Own\" { Fallback \"Nowhere/Shader\" }";
+};
+
+} // namespace
+
+// The player finds a stored shader's fallback and dependencies among its
+// stored dependencies only: the built-in shaders the text names follow the
+// line's own, through the file's reference to the built-in resources; a
+// name a shader line of the file gives itself is the line's to list, and
+// a name no built-in shader has adds nothing.
+TEST(DescribedShader, BuiltinShadersTheTextNamesAreDependenciesToo)
+{
+    BuiltinShadersFolder folder;
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(Build("file a\nexternal \"other\"\nexternal \"library/kyvex default resources\"\n"
+                      "shader 7 Mine Mine.shader dependencies 8\nshader 8 Own Own.shader\n",
+                      folder.BuiltinContext(), bytes, error))
+        << error;
+    const std::string header = "file a\nexternal \"other\"\nexternal \"library/kyvex default resources\"\n";
+    EXPECT_EQ(bytes, BuildDescribed(header + SpelledShader(7, "Mine", folder.kMine, " 0 8 2 30111 2 40050") +
+                                    SpelledShader(8, "Own", folder.kOwn, "")));
+}
+
+// Without a reference to the built-in resources the file names none of
+// their shaders (the built-in resource file itself is written this way).
+TEST(DescribedShader, AFileWithoutTheBuiltinResourcesGetsNoBuiltinDependencies)
+{
+    BuiltinShadersFolder folder;
+    std::vector<UInt8> bytes;
+    std::string error;
+    ASSERT_TRUE(Build("file a\nshader 7 Mine Mine.shader dependencies 8\nshader 8 Own Own.shader\n",
+                      folder.BuiltinContext(), bytes, error))
+        << error;
+    EXPECT_EQ(bytes, BuildDescribed("file a\n" + SpelledShader(7, "Mine", folder.kMine, " 0 8") +
+                                    SpelledShader(8, "Own", folder.kOwn, "")));
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <vector>
+
 #include "Kits/HostOS/Tests/Support/TempFolder.h"
 #include "Kits/HostOS/Views/View.h"
 
@@ -24,7 +26,22 @@ class EaglTest : public ::testing::Test {
     ASSERT_TRUE(EaglContext::setCurrentContext(context.get()));
   }
   void TearDown() override { EaglContext::setCurrentContext(nullptr); }
+  // Binds a framebuffer whose colour is storage of the view's layer.
+  void AttachLayerStorage(View& view) {
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    ASSERT_TRUE(context->renderbufferStorageFromDrawable(view.layer()));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  }
+  void DeleteLayerStorage() {
+    glDeleteRenderbuffers(1, &renderbuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+  }
   std::shared_ptr<EaglContext> context;
+  GLuint framebuffer = 0, renderbuffer = 0;
 };
 
 TEST_F(EaglTest, DefaultFramebufferIsCompleteAndContextsShareObjectsInTheirGroup) {
@@ -50,14 +67,7 @@ TEST_F(EaglTest, DefaultFramebufferIsCompleteAndContextsShareObjectsInTheirGroup
 TEST_F(EaglTest, PresentKeepsTheLastFrameAtTheLayersPixelSizeAndWritesPng) {
   View view(makeRect(0, 0, 8, 4));
   view.setContentScaleFactor(2);
-  GLuint framebuffer = 0, renderbuffer = 0;
-  glGenFramebuffers(1, &framebuffer);
-  glGenRenderbuffers(1, &renderbuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-  ASSERT_TRUE(context->renderbufferStorageFromDrawable(view.layer()));
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  AttachLayerStorage(view);
 
   // Red everywhere, green in the top half (GL's y runs upwards).
   glClearColor(1, 0, 0, 1);
@@ -86,8 +96,28 @@ TEST_F(EaglTest, PresentKeepsTheLastFrameAtTheLayersPixelSizeAndWritesPng) {
   EXPECT_EQ(reread.rgba, frame.rgba);
   context->detachDrawable();
   EXPECT_FALSE(context->presentRenderbuffer()) << "the layer's storage was taken back";
-  glDeleteRenderbuffers(1, &renderbuffer);
-  glDeleteFramebuffers(1, &framebuffer);
+  DeleteLayerStorage();
+}
+
+// A frame cleared with an almost transparent colour (a camera's default
+// background has alpha 5/255): an opaque layer's front buffer shows its
+// colour at full alpha, as a screen does; a layer that is not opaque keeps
+// the alpha for what composites it.
+TEST_F(EaglTest, AnOpaqueLayerShowsTheFrameWithoutItsAlpha) {
+  for (const bool opaque : {true, false}) {
+    View view(makeRect(0, 0, 4, 4));
+    view.layer().opaque = opaque;
+    AttachLayerStorage(view);
+    glClearColor(49 / 255.0f, 77 / 255.0f, 121 / 255.0f, 5 / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(context->presentRenderbuffer());
+
+    const uint8_t* pixel = view.layer().frontBuffer.pixel(2, 1);
+    EXPECT_EQ(std::vector<int>(pixel, pixel + 3), (std::vector<int>{49, 77, 121})) << "opaque " << opaque;
+    EXPECT_EQ(pixel[3], opaque ? 255 : 5) << "opaque " << opaque;
+    context->detachDrawable();
+    DeleteLayerStorage();
+  }
 }
 
 TEST_F(EaglTest, StorageNeedsABoundRenderbufferAndAUsableSize) {

@@ -1,0 +1,12 @@
+#pragma once
+// The data builder's check of a shader line's text: the engine's own
+// shader-language parser reads it as the player will, so that a text the
+// player could not read is the line's error, with the parser's messages and
+// line numbers, instead of a magenta material at run time.
+//
+// Threading: main thread only (the parser is not re-entrant).
+#include <string>
+
+// True when the parser accepts the text; otherwise false with its errors,
+// "(line <n>) <message>" each, separated by "; ".
+bool CheckShaderText(const std::string& text, std::string& error);

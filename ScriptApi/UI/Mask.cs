@@ -125,12 +125,15 @@ namespace KyvexEngine.UI
                                                    bit - 1, bit | (bit - 1));
                 StencilMaterial.Remove(m_MaskMaterial);
                 m_MaskMaterial = maskMaterial;
-                graphic.canvasRenderer.hasPopInstruction = true;
                 unmaskMaterial = StencilMaterial.Add(baseMaterial, bit - 1, StencilOp.Replace, CompareFunction.Equal, 0,
                                                      bit - 1, bit | (bit - 1));
             }
             StencilMaterial.Remove(m_UnmaskMaterial);
             m_UnmaskMaterial = unmaskMaterial;
+            // Also at depth 0: a graphic added after the mask was enabled
+            // (the default viewport's order) had no pop instruction yet, and
+            // its bit would stay set for everything drawn after the mask.
+            graphic.canvasRenderer.hasPopInstruction = true;
             graphic.canvasRenderer.popMaterialCount = 1;
             graphic.canvasRenderer.SetPopMaterial(m_UnmaskMaterial, 0);
             return m_MaskMaterial;

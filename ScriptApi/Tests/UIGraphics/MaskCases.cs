@@ -76,6 +76,12 @@ namespace KyvexUITests
             Mask graphicless = bare.AddComponent<Mask>();
             Material baseMaterial = Graphic.defaultGraphicMaterial;
             t.That(ReferenceEquals(graphicless.GetModifiedMaterial(baseMaterial), baseMaterial), "a mask without a graphic: the base material");
+
+            // The default scroll view's viewport adds its mask before its image.
+            PlainGraphic late = bare.AddComponent<PlainGraphic>();
+            UIScene.Rebuild();
+            t.Same(RendererProbe.PopState(late.canvasRenderer).Split(' ')[0], "pop",
+                   "a graphic added after its mask pops the mask's bit after the children");
         }
 
         static void Nested(CaseTable t)

@@ -128,6 +128,7 @@ void Rigidbody2D::ResetToDefaults()
 
 void Rigidbody2D::CheckConsistency()
 {
+    Kyvex::Component::CheckConsistency();
     m_Mass = std::clamp(m_Mass, kMinMass, kMaxMass);
     m_LinearDrag = std::clamp(m_LinearDrag, 0.0f, kMaxDrag);
     m_AngularDrag = std::clamp(m_AngularDrag, 0.0f, kMaxDrag);
@@ -197,7 +198,9 @@ void Rigidbody2D::ApplyProperties()
     if (m_Body)
     {
         m_Body->SetLinearDamping(m_LinearDrag);
-        m_Body->SetAngularDamping(m_AngularDrag);
+        // A pending rotation override runs undamped; its end restores the drag.
+        if (!rotationOverridePending)
+            m_Body->SetAngularDamping(m_AngularDrag);
     }
     SetGravityScale(m_GravityScale);
     SetIsKinematic(m_IsKinematic);

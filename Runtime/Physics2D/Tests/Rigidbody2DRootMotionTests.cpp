@@ -89,6 +89,19 @@ TEST_F(Rigidbody2DRootMotionTest, MakingTheBodyKinematicDuringTheOverrideZeroesT
     EXPECT_EQ(0.0f, rigidbody.GetBody()->GetAngularVelocity());
 }
 
+// Applying the fields again while a turn is driven leaves that step
+// undamped; the drag comes back when the override ends.
+TEST_F(Rigidbody2DRootMotionTest, ApplyingTheFieldsDuringTheOverrideKeepsItUndamped)
+{
+    Rigidbody2D& rigidbody = Body();
+    rigidbody.m_AngularDrag = 3.0f;
+    rigidbody.DriveRotation(1.0f);
+    rigidbody.AwakeAfterLoad(0);
+    EXPECT_EQ(0.0f, rigidbody.GetBody()->GetAngularDamping());
+    rigidbody.ApplyDeferredSettings();
+    EXPECT_EQ(3.0f, rigidbody.GetBody()->GetAngularDamping());
+}
+
 // A dynamic body takes the animation's velocity except along its local up
 // axis, where gravity weight 1 keeps its own; weight 0 cancels gravity for
 // the step.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Objects/Managers/TimeManager.h"
+#include "Runtime/Objects/Testing/ObjectLogCapture.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DWorld.h"
@@ -54,6 +55,20 @@ TEST_F(Rigidbody2DTest, ConsistencyCheckClampsEveryField)
     rigidbody.CheckConsistency();
     EXPECT_EQ(1e6f, rigidbody.m_Mass);
     EXPECT_EQ(2, rigidbody.m_Interpolate);
+}
+
+// A loaded rigidbody its game object does not list is listed again, as for
+// every component, before its own fields are clamped.
+TEST_F(Rigidbody2DTest, ConsistencyCheckRelistsARigidbodyItsGameObjectLost)
+{
+    Kyvex::GameObject& gameObject = NewGameObject("Owner");
+    Rigidbody2D& rigidbody = New<Rigidbody2D>();
+    rigidbody.SetGameObjectInternal(&gameObject);
+    LogCapture log;
+    rigidbody.CheckConsistency();
+    EXPECT_EQ(log.messages,
+              std::vector<std::string>{"CheckConsistency: GameObject does not reference component Rigidbody2D. Fixing."});
+    EXPECT_GE(gameObject.GetComponentIndex(&rigidbody), 0);
 }
 
 TEST_F(Rigidbody2DTest, Version1FixedAngleSetsFreezeRotation)

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using KyvexEngine;
 using KyvexEngine.UI;
 using KyvexEngineTests;
@@ -370,6 +371,9 @@ namespace KyvexUIEventTests
             f.caretBlinkRate = 0;
             Frames.Tick(40);
             t.Same(f.caretVisible, true, "a rate of 0 keeps the caret shown");
+            var blinkRange = (FieldRangeAttribute)Attribute.GetCustomAttribute(
+                typeof(InputField).GetField("m_CaretBlinkRate", BindingFlags.Instance | BindingFlags.NonPublic), typeof(FieldRangeAttribute));
+            t.Same(blinkRange == null ? "(none)" : blinkRange.min + ".." + blinkRange.max, "0..4", "designers edit the blink rate from 0 to 4");
 
             // A selection over two lines gives two quads.
             f.DeactivateInputField();

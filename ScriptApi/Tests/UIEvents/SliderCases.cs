@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Reflection;
 using KyvexEngine;
 using KyvexEngine.UI;
 using KyvexEngineTests;
@@ -198,6 +199,17 @@ namespace KyvexUIEventTests
             raised.Clear();
             slider.Animate(1f);
             t.Same(raised.Count, 0, "an animation that changes nothing shown raises nothing");
+
+            // An animation that turns the interactable flag off shows the
+            // disabled look, as on any other control.
+            Image background = UIScene.Make("AnimatedLook", 200, 20, null, 0, 150).AddComponent<Image>();
+            AnimatedSlider looked = background.gameObject.AddComponent<AnimatedSlider>();
+            Frames.Tick(6);
+            typeof(Selectable).GetField("m_Interactable", BindingFlags.Instance | BindingFlags.NonPublic).SetValue(looked, false);
+            looked.Animate(0f);
+            Frames.Tick(6);
+            t.Same(background.canvasRenderer.GetColor().ToString(), looked.colors.disabledColor.ToString(),
+                   "an animated interactable flag shows the disabled colour");
         }
 
         static void FilledFill(CaseTable t)

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.Linq;
+using System.Reflection;
 using KyvexEngine;
 using KyvexEngine.UI;
 using KyvexEngineTests;
@@ -172,6 +173,22 @@ namespace KyvexUIEventTests
             t.Same(raised.Count, 0, "an animation that agrees with the state changes nothing");
         }
 
+        // The texts designers see beside the stored state fields.
+        static void Tooltips(CaseTable t)
+        {
+            var rows = new[]
+            {
+                Tuple.Create(typeof(Toggle), "m_IsOn", "Is the toggle currently on or off?"),
+                Tuple.Create(typeof(Selectable), "m_Interactable", "Can the Selectable be interacted with?"),
+            };
+            foreach (var row in rows)
+            {
+                FieldInfo field = row.Item1.GetField(row.Item2, BindingFlags.Instance | BindingFlags.NonPublic);
+                var tooltip = field == null ? null : (FieldTooltipAttribute)Attribute.GetCustomAttribute(field, typeof(FieldTooltipAttribute));
+                t.Same(tooltip == null ? "(none)" : tooltip.tooltip, row.Item3, row.Item1.Name + "." + row.Item2 + " tooltip");
+            }
+        }
+
         public static string Run()
         {
             return CaseTable.Run(t =>
@@ -182,6 +199,7 @@ namespace KyvexUIEventTests
                 Moving(t);
                 Input(t);
                 Animation(t);
+                Tooltips(t);
             });
         }
     }

@@ -68,6 +68,7 @@ namespace KyvexEngine.UI
         [SerializeField] Color m_SelectionColor = new Color(168f / 255f, 206f / 255f, 255f / 255f, 192f / 255f);
         [FormerlySerializedAs("mValue")]
         [SerializeField] protected string m_Text = string.Empty;
+        [FieldRange(0f, 4f)]
         [SerializeField] float m_CaretBlinkRate = 0.85f;  // blinks a second, 0 to 4; 0 a steady caret
 
         protected int m_CaretPosition = 0;        // the selection's anchor

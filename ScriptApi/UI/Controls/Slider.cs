@@ -184,6 +184,9 @@ namespace KyvexEngine.UI
             UpdateVisuals();
             if (oldNormalizedValue != normalizedValue)
                 onValueChanged.Invoke(m_Value);
+            // The animation may also have written the look (interactable,
+            // colours): the selectable shows it again.
+            base.OnDidApplyAnimationProperties();
         }
 
         void UpdateCachedReferences()

@@ -28,6 +28,7 @@ namespace KyvexEngine.UI
 
         public ToggleEvent onValueChanged = new ToggleEvent();
 
+        [FieldTooltip("Is the toggle currently on or off?")]
         [FormerlySerializedAs("m_IsActive")]
         [SerializeField] bool m_IsOn;
 

@@ -17,7 +17,6 @@
 
 namespace meshcollider
 {
-constexpr UInt32 kSettingMetaFlag = 0x800;
 constexpr float kSkewLimit = 0.01f;
 
 const char* const kConcaveTriggerError = "Triggers on concave MeshColliders are not supported";
@@ -75,9 +74,9 @@ void MeshCollider::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
     transfer.SetVersion(2);
-    transfer.Transfer(m_Convex, "m_Convex", meshcollider::kSettingMetaFlag);
+    transfer.Transfer(m_Convex, "m_Convex");
     transfer.Align();
-    transfer.Transfer(m_Mesh, "m_Mesh", meshcollider::kSettingMetaFlag);
+    transfer.Transfer(m_Mesh, "m_Mesh");
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(MeshCollider)
 

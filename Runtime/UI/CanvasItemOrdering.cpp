@@ -87,10 +87,10 @@ bool CellSpan(double a, double b, int64_t& first, int64_t& last)
 // helpers it calls are inlined where they are used: the values then stay in
 // registers instead of going through memory in parts that the caller's
 // wide loads cannot take from, which stalled every item.
-[[gnu::always_inline]] inline bool CellRangeOf(const CanvasRenderItem& item, CanvasCellRange& range)
+[[gnu::always_inline]] inline bool CellRangeOf(const float rectMinNegMax[4], CanvasCellRange& range)
 {
-    const float minX = item.rectMinNegMax[0], minY = item.rectMinNegMax[1];
-    const float maxX = -item.rectMinNegMax[2], maxY = -item.rectMinNegMax[3];
+    const float minX = rectMinNegMax[0], minY = rectMinNegMax[1];
+    const float maxX = -rectMinNegMax[2], maxY = -rectMinNegMax[3];
     if (!(std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY)))
         return false;
     // Both axes' divisions at once.
@@ -112,7 +112,7 @@ bool CellSpan(double a, double b, int64_t& first, int64_t& last)
 
 [[gnu::always_inline]] inline bool IsGridItem(const CanvasRenderItem& item, CanvasCellRange& range)
 {
-    return item.isFlat && !item.isNestedCanvas && CellRangeOf(item, range);
+    return item.isFlat && !item.isNestedCanvas && CellRangeOf(item.rectMinNegMax, range);
 }
 
 // The grid place the item was given, or worked out now.
@@ -125,14 +125,11 @@ bool GridCellsOf(const CanvasRenderItem& item, CanvasCellRange& range)
 }
 } // namespace
 
-void ResolveGridPlace(CanvasRenderItem& item)
+void ResolveGridPlace(CanvasRenderItem& item, const CanvasRenderElement& element)
 {
-    CanvasCellRange range;
-    item.gridPlace = IsGridItem(item, range) ? kGridPlaceCells : kGridPlaceBarrier;
-    item.gridCells[0] = range.x0;
-    item.gridCells[1] = range.x1;
-    item.gridCells[2] = range.y0;
-    item.gridCells[3] = range.y1;
+    const bool gridItem = item.isFlat && !item.isNestedCanvas && element.rectInGrid;
+    item.gridPlace = gridItem ? kGridPlaceCells : kGridPlaceBarrier;
+    std::memcpy(item.gridCells, element.gridCells, sizeof(item.gridCells));
 }
 
 bool operator<(const CanvasItemKey& a, const CanvasItemKey& b)
@@ -148,7 +145,12 @@ bool operator<(const CanvasItemKey& a, const CanvasItemKey& b)
 
 bool CanvasDepthGrid::GetCellRange(const CanvasRenderItem& item, CanvasCellRange& range)
 {
-    return CellRangeOf(item, range);
+    return CellRangeOf(item.rectMinNegMax, range);
+}
+
+bool CanvasDepthGrid::GetRectCellRange(const float rectMinNegMax[4], CanvasCellRange& range)
+{
+    return CellRangeOf(rectMinNegMax, range);
 }
 
 void CanvasDepthGrid::CellTable::Clear()

@@ -59,6 +59,8 @@ public:
     // The cells of the rectangle; false when it cannot be placed (not
     // finite, cell coordinates beyond 32 bits, more than kMaxCells cells).
     static bool GetCellRange(const CanvasRenderItem& item, CanvasCellRange& range);
+    // The same for a rectangle given as (minX, minY, -maxX, -maxY).
+    static bool GetRectCellRange(const float rectMinNegMax[4], CanvasCellRange& range);
 
     // Step 1: the items (count of them, in hierarchy order) listed by
     // cell, for sliceCount slices (at least 1) of contiguous items, each
@@ -171,15 +173,16 @@ private:
 
 // Whether an item takes part in the depth grid, and over which cells:
 // worked out once per item, by the extraction (side by side on the
-// workers), or else by the ordering itself.
+// workers) from the cells its element noted with its rectangle, or else by
+// the ordering itself.
 enum CanvasGridPlace : uint8_t
 {
     kGridPlaceUnknown = 0,
     kGridPlaceCells = 1,    // a grid item over its gridCells
     kGridPlaceBarrier = 2,
 };
-// Sets the item's grid place and cells.
-void ResolveGridPlace(CanvasRenderItem& item);
+// Sets the item's grid place and cells, from the element it was made of.
+void ResolveGridPlace(CanvasRenderItem& item, const CanvasRenderElement& element);
 
 // The items are given by pointer, in hierarchy order.
 // The key of each item, in the items' order: its depth, and for a grid item

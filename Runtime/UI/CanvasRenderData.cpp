@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/UI/CanvasItemOrdering.h"
+
 namespace UI
 {
 namespace
@@ -63,6 +65,17 @@ void CanvasRenderElement::SetRect(const MinMaxAABB& box)
     const float maxNegMin[4] = {box.m_Max.x, box.m_Max.y, -box.m_Min.x, -box.m_Min.y};
     std::copy(minNegMax, minNegMax + 4, rectMinNegMax);
     std::copy(maxNegMin, maxNegMin + 4, rectMaxNegMin);
+    NoteGridCells();
+}
+
+void CanvasRenderElement::NoteGridCells()
+{
+    CanvasCellRange range;
+    rectInGrid = CanvasDepthGrid::GetRectCellRange(rectMinNegMax, range) ? 1 : 0;
+    gridCells[0] = range.x0;
+    gridCells[1] = range.x1;
+    gridCells[2] = range.y0;
+    gridCells[3] = range.y1;
 }
 
 void CanvasRenderData::PlaceSlot(CanvasRendererSlot& slot, int32_t elementIndex)

@@ -73,18 +73,30 @@ struct CanvasRenderElement
     MinMaxAABB canvasBounds;     // localBounds through localToCanvas
     float rectMinNegMax[4] = {}; // (minX, minY, -maxX, -maxY) in root canvas space
     float rectMaxNegMin[4] = {}; // (maxX, maxY, -minX, -minY)
+    // The rectangle's depth-grid cells (x0, x1, y0, y1), noted with it: an
+    // element kept from one build to the next keeps its rectangle, so no
+    // build works them out again.
+    int32_t gridCells[4] = {};
     Rectf clipRect;              // root canvas space
     uint8_t alphaTexture = 0;
     uint8_t rectClipping = 0;
     uint8_t isNestedCanvas = 0;
     uint8_t isFlat = 1;          // z of the canvas bounds within 0.001 of 0
     uint8_t cull = 0;
+    uint8_t rectInGrid = 0;      // 1 when the rectangle has gridCells (finite, few enough cells)
 
-    CanvasRenderElement() { localToCanvas.SetIdentity(); }
+    CanvasRenderElement()
+    {
+        localToCanvas.SetIdentity();
+        NoteGridCells();
+    }
     // Drops the mesh reference, if any.
     void ReleaseMesh();
-    // Fills the two rectangle fields from a box's x and y extents.
+    // Fills the two rectangle fields and the grid cells from a box's x and y extents.
     void SetRect(const MinMaxAABB& box);
+
+private:
+    void NoteGridCells();
 };
 
 struct CanvasRenderData

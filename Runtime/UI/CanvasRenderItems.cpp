@@ -307,7 +307,7 @@ void ExtractRenderItems(void* jobData, uint32_t)
             if (!item.visible)
                 continue;
             item.itemIndex = count;
-            ResolveGridPlace(item);
+            ResolveGridPlace(item, *element);
             vertices += int32_t(item.subMesh.vertexCount);
             indices += int32_t(item.subMesh.indexCount);
             ++count;

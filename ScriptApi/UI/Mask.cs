@@ -93,10 +93,13 @@ namespace KyvexEngine.UI
         // The material of the mask's own graphic: the outermost mask sets
         // stencil 1 wherever its graphic draws; a mask at depth d (1..7) draws
         // only where all outer bits are set and adds bit d. The pop material
-        // takes the mask's bit out again.
+        // takes the mask's bit out again. A mask that is switched off leaves
+        // its graphic's material as it is: the graphic then draws like any
+        // other (shown, and tested against the masks above it), and writes
+        // no stencil bit that nothing would pop.
         public virtual Material GetModifiedMaterial(Material baseMaterial)
         {
-            if (graphic == null)
+            if (!IsActive() || graphic == null)
                 return baseMaterial;
             Transform root = MaskUtilities.FindRootSortOverrideCanvas(transform);
             int depth = MaskUtilities.GetStencilDepth(transform, root);
@@ -122,12 +125,15 @@ namespace KyvexEngine.UI
                                                    bit - 1, bit | (bit - 1));
                 StencilMaterial.Remove(m_MaskMaterial);
                 m_MaskMaterial = maskMaterial;
-                graphic.canvasRenderer.hasPopInstruction = true;
                 unmaskMaterial = StencilMaterial.Add(baseMaterial, bit - 1, StencilOp.Replace, CompareFunction.Equal, 0,
                                                      bit - 1, bit | (bit - 1));
             }
             StencilMaterial.Remove(m_UnmaskMaterial);
             m_UnmaskMaterial = unmaskMaterial;
+            // Also at depth 0: a graphic added after the mask was enabled
+            // (the default viewport's order) had no pop instruction yet, and
+            // its bit would stay set for everything drawn after the mask.
+            graphic.canvasRenderer.hasPopInstruction = true;
             graphic.canvasRenderer.popMaterialCount = 1;
             graphic.canvasRenderer.SetPopMaterial(m_UnmaskMaterial, 0);
             return m_MaskMaterial;

@@ -75,8 +75,8 @@ namespace KyvexEngine.UI
         }
 
         // Under n masks: a shared copy that draws only where the stencil holds
-        // the n low bits and never writes it. A mask's own graphic is left to
-        // the mask.
+        // the n low bits and never writes it. The graphic of a mask that is
+        // on is left to the mask.
         public virtual Material GetModifiedMaterial(Material baseMaterial)
         {
             if (m_ShouldRecalculateStencil)
@@ -85,13 +85,19 @@ namespace KyvexEngine.UI
                 m_StencilValue = maskable ? MaskUtilities.GetStencilDepth(transform, rootCanvas) : 0;
                 m_ShouldRecalculateStencil = false;
             }
-            if (m_StencilValue <= 0 || GetComponent<Mask>() != null)
+            if (m_StencilValue <= 0 || IsMaskingGraphic())
                 return baseMaterial;
             int bits = (1 << m_StencilValue) - 1;
             Material maskMaterial = StencilMaterial.Add(baseMaterial, bits, StencilOp.Keep, CompareFunction.Equal, ColorWriteMask.All, bits, 0);
             StencilMaterial.Remove(m_MaskMaterial);
             m_MaskMaterial = maskMaterial;
             return m_MaskMaterial;
+        }
+
+        bool IsMaskingGraphic()
+        {
+            Mask mask = GetComponent<Mask>();
+            return mask != null && mask.IsActive();
         }
 
         // Culled when the rectangle is not valid or does not overlap this
@@ -106,7 +112,12 @@ namespace KyvexEngine.UI
             m_LastCullRect = clipRect;
             m_LastCullValid = validRect;
             m_ForceCull = false;
-            bool cull = !validRect || !clipRect.Overlaps(rootCanvasRect);
+            UpdateCull(!validRect || !clipRect.Overlaps(rootCanvasRect));
+        }
+
+        // Sets the renderer's cull flag; a flip is announced and rebuilds the mesh.
+        void UpdateCull(bool cull)
+        {
             bool changed = canvasRenderer.cull != cull;
             canvasRenderer.cull = cull;
             if (!changed)
@@ -129,6 +140,7 @@ namespace KyvexEngine.UI
             m_ShouldRecalculateStencil = true;
             UpdateClipParent();
             SetMaterialDirty();
+            NotifyBelowWhenMasking();
         }
 
         protected override void OnDisable()
@@ -139,6 +151,15 @@ namespace KyvexEngine.UI
             UpdateClipParent();
             StencilMaterial.Remove(m_MaskMaterial);
             m_MaskMaterial = null;
+            NotifyBelowWhenMasking();
+        }
+
+        // A mask counts for the graphics below only while its graphic is on:
+        // switching the graphic of an active mask makes them count again.
+        void NotifyBelowWhenMasking()
+        {
+            if (IsMaskingGraphic())
+                MaskUtilities.NotifyStencilStateChanged(this);
         }
 
         protected override void OnTransformParentChanged()
@@ -166,12 +187,18 @@ namespace KyvexEngine.UI
         }
 
         // Moves the registration to the nearest active rect mask above, none
-        // when not maskable or not active.
+        // when not maskable or not active. A graphic that leaves its mask for
+        // none is no longer culled: no mask would ever cull it again, so a
+        // graphic the mask had hidden would otherwise stay hidden.
         void UpdateClipParent()
         {
             RectMask2D newParent = maskable && IsActive() ? MaskUtilities.GetRectMaskForClippable(this) : null;
             if (newParent != m_ParentMask && m_ParentMask != null)
+            {
                 m_ParentMask.RemoveClippable(this);
+                if (newParent == null)
+                    UpdateCull(false);
+            }
             if (newParent != null)
             {
                 m_ForceCull = true;

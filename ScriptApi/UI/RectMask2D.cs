@@ -66,6 +66,7 @@ namespace KyvexEngine.UI
             m_ShouldRecalculateClipRects = true;
             ClipperRegistry.Register(this);
             MaskUtilities.Notify2DMaskStateChanged(this);
+            MarkMasksBelowForRecalculation();
         }
 
         protected override void OnDisable()
@@ -75,6 +76,27 @@ namespace KyvexEngine.UI
             m_Clippers.Clear();
             ClipperRegistry.Unregister(this);
             MaskUtilities.Notify2DMaskStateChanged(this);
+            MarkMasksBelowForRecalculation();
+        }
+
+        // The rect masks below this one (and beside it, on its object) clip
+        // to its rectangle too while it is on: switching it on or off makes
+        // them gather their masks again, or they would go on clipping by a
+        // mask that is off, or ignore one that came on.
+        void MarkMasksBelowForRecalculation()
+        {
+            List<RectMask2D> masks = ListPool<RectMask2D>.Get();
+            try
+            {
+                GetComponentsInChildren(masks);
+                for (int i = 0; i < masks.Count; ++i)
+                    if (masks[i] != this)
+                        masks[i].m_ShouldRecalculateClipRects = true;
+            }
+            finally
+            {
+                ListPool<RectMask2D>.Release(masks);
+            }
         }
 
         protected override void OnTransformParentChanged()

@@ -118,13 +118,7 @@ TEST_F(ConstantForceTest, StoredFormKeepsTheFourVectorsInOrder)
     stored.m_RelativeTorque = Vector3f(10, 11, 12);
     TypeTree tree;
     stored.BuildTypeTree(tree, 0);
-    std::vector<std::string> top;
-    for (int i = 0; i < tree.NodeCount(); ++i)
-    {
-        TypeTreeIterator node(&tree, i);
-        if (node.GetNode().m_Level <= 1)
-            top.push_back(std::string(node.Name()) + " " + node.Type());
-    }
+    const std::vector<std::string> top = TopLevelFields(tree);
     EXPECT_EQ((std::vector<std::string>{"Base ConstantForce", "m_GameObject PPtr<GameObject>", "m_Enabled UInt8",
                                         "m_Force Vector3f", "m_RelativeForce Vector3f", "m_Torque Vector3f",
                                         "m_RelativeTorque Vector3f"}),

@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
+#include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/MemoryStream.h"
 #include "Runtime/Physics/MeshCollider.h"
@@ -457,5 +458,34 @@ TEST_F(MeshColliderTest, StoredMeshesCarryTheirCookedCollisionMeshes)
     ASSERT_NE(nullptr, loaded.GetCollisionCache().convexMesh);
     EXPECT_EQ(12u, KitMeshFromHandle<physics3d::TriangleMesh>(loaded.GetCollisionCache().triangleMesh)->getNbTriangles());
     EXPECT_EQ(8u, KitMeshFromHandle<physics3d::ConvexMesh>(loaded.GetCollisionCache().convexMesh)->getNbVertices());
+}
+TEST_F(MeshColliderTest, StoredFormIsTheConvexByteThenTheMesh)
+{
+    MeshCollider& stored = New<MeshCollider>();
+    stored.SetConvex(true);
+    stored.SetIsTrigger(true);
+    TypeTree tree;
+    stored.BuildTypeTree(tree, 0);
+    const std::vector<std::string> top = TopLevelFields(tree);
+    EXPECT_EQ((std::vector<std::string>{"Base MeshCollider", "m_GameObject PPtr<GameObject>", "m_Material PPtr<PhysicMaterial>",
+                                        "m_IsTrigger bool", "m_Enabled bool", "m_Convex bool", "m_Mesh PPtr<Mesh>"}),
+              top);
+    EXPECT_EQ(2, tree.Root().GetNode().m_Version);
+    // The collider's own settings carry no meta flags of their own (the
+    // convex byte only the alignment that follows it).
+    EXPECT_EQ(0u, FindRunningField(stored, "m_Convex").metaFlags & ~UInt32(kAlignBytesFlag));
+    EXPECT_EQ(0u, FindRunningField(stored, "m_Mesh").metaFlags);
+
+    const std::vector<UInt8> bytes = WriteStream(stored);
+    MeshCollider& native = New<MeshCollider>();
+    ReadStream(bytes, native);
+    MeshCollider& safe = New<MeshCollider>();
+    SafeReadObject(tree, bytes, safe);
+    for (MeshCollider* read : {&native, &safe})
+    {
+        EXPECT_TRUE(read->GetConvex());
+        EXPECT_TRUE(read->GetIsTrigger());
+        EXPECT_EQ(bytes, WriteStream(*read));
+    }
 }
 } // namespace

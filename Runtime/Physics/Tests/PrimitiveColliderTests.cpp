@@ -251,13 +251,7 @@ TEST_F(PrimitiveColliderTest, StoredFormsRoundTripInEveryTransferKind)
         }
         TypeTree tree;
         stored.BuildTypeTree(tree, 0);
-        std::vector<std::string> top;
-        for (int i = 0; i < tree.NodeCount(); ++i)
-        {
-            TypeTreeIterator node(&tree, i);
-            if (node.GetNode().m_Level <= 1)
-                top.push_back(std::string(node.Name()) + " " + node.Type());
-        }
+        const std::vector<std::string> top = TopLevelFields(tree);
         EXPECT_EQ(c.tree, top) << c.classID;
         EXPECT_EQ(2048u, FindRunningField(stored, "m_Material").metaFlags & 0xFFF) << c.classID;
         EXPECT_EQ(257u, FindRunningField(stored, "m_Enabled").metaFlags & 0xFFF) << c.classID;

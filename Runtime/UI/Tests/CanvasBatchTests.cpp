@@ -66,6 +66,36 @@ TEST_F(CanvasBatchBuildTest, AnElementWithoutMaterialDrawsNothing)
     EXPECT_TRUE(IsEmpty(m_Canvas->GetBatchData().bounds));
 }
 
+// A kept element's overlaps follow its rectangle from build to build: an
+// image drawn after another of the other material only while it lies
+// over it (apart, the draw order goes by material).
+TEST_F(CanvasBatchBuildTest, AMovedImageIsOrderedByWhereItIsNow)
+{
+    NewImage(Root(), {{20, 0, 30, 10}}, {m_A});
+    CanvasRenderer& moved = NewImage(Root(), {{0, 0, 10, 10}}, {m_B});
+    auto& transform = *static_cast<Transform*>(ObjectOf(moved).QueryTransform());
+    auto materials = [this] {
+        std::vector<int> drawn;
+        for (const auto& batch : SummariseBatches(*m_Canvas))
+            for (const SubBatchSummary& subBatch : batch)
+                drawn.push_back(subBatch.material);
+        return drawn;
+    };
+    const std::vector<int> apart = B() < A() ? std::vector<int>{B(), A()} : std::vector<int>{A(), B()};
+    const struct
+    {
+        float x;
+        std::vector<int> drawn;
+    } places[] = {{1000, apart}, {22, {A(), B()}}, {1000, apart}, {18, {A(), B()}}};
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE(place.x);
+        transform.SetLocalPosition(Vector3f(place.x, 0, 0));
+        Build(*m_Canvas);
+        EXPECT_EQ(materials(), place.drawn);
+    }
+}
+
 // Clipped items share a draw call only with clip rectangles within 0.000001.
 TEST_F(CanvasBatchBuildTest, ClipRectanglesApartSplitTheSubBatch)
 {

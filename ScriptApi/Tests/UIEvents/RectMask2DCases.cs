@@ -60,6 +60,14 @@ namespace KyvexUIEventTests
                 Canvas.ForceUpdateCanvases();
                 t.Same(target.Take(), "cull", "an unchanged rect is not sent again; the cull request comes every update");
 
+                // The inner mask follows the outer one being switched off and on.
+                outer.enabled = false;
+                Canvas.ForceUpdateCanvases();
+                t.Same(target.Take(), "recalculate | clip 30,-50,100,100 True | cull", "the outer mask switched off: the inner mask's rect alone");
+                outer.enabled = true;
+                Canvas.ForceUpdateCanvases();
+                t.Same(target.Take(), "recalculate | clip 30,-50,70,100 True | cull", "and on again: the overlap of both");
+
                 inner.transform.SetParent(UIScene.canvas.transform, false);
                 Canvas.ForceUpdateCanvases();
                 t.Same(target.Take(), "clip 30,-50,100,100 True | cull", "moved out from under the outer mask: its own rect only");

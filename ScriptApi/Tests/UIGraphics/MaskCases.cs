@@ -65,11 +65,23 @@ namespace KyvexUITests
             t.Same(dirty, 0, "showMaskGraphic set to the value it has: the material is not dirtied");
             mask.showMaskGraphic = false;
             t.Same(dirty, 1, "to another value: dirtied once");
+            mask.enabled = false;
+            UIScene.Rebuild();
+            t.Same(RendererProbe.PopState(renderer), "no pop 0", "a disabled mask's graphic pops nothing after its next rebuild");
+            t.That(ReferenceEquals(mask.graphic.materialForRendering, Graphic.defaultGraphicMaterial),
+                   "and draws with its plain material: in colour, the stencil untouched, although the mask hid it");
+            mask.enabled = true;
 
             GameObject bare = UIScene.Make("NoGraphic");
             Mask graphicless = bare.AddComponent<Mask>();
             Material baseMaterial = Graphic.defaultGraphicMaterial;
             t.That(ReferenceEquals(graphicless.GetModifiedMaterial(baseMaterial), baseMaterial), "a mask without a graphic: the base material");
+
+            // The default scroll view's viewport adds its mask before its image.
+            PlainGraphic late = bare.AddComponent<PlainGraphic>();
+            UIScene.Rebuild();
+            t.Same(RendererProbe.PopState(late.canvasRenderer).Split(' ')[0], "pop",
+                   "a graphic added after its mask pops the mask's bit after the children");
         }
 
         static void Nested(CaseTable t)
@@ -92,9 +104,30 @@ namespace KyvexUITests
             UIScene.Rebuild();
             t.Same(Stencil(child.materialForRendering), "ref 1 read 1 write 0 comp 3 pass 0 colour 15",
                    "and the graphics below test only the outer bit at their next rebuild");
+            t.Same(RendererProbe.PopState(inner.graphic.canvasRenderer), "no pop 0", "the inner graphic's next rebuild pops nothing either");
+            t.Same(Stencil(inner.graphic.materialForRendering), "ref 1 read 1 write 0 comp 3 pass 0 colour 15",
+                   "it is now a plain graphic under the outer mask, tested against the outer bit");
             outer.enabled = false;
             UIScene.Rebuild();
             t.That(ReferenceEquals(child.materialForRendering, Graphic.defaultGraphicMaterial), "no mask left: no stencil test");
+        }
+
+        // A mask whose graphic is off masks nothing: the graphics below count
+        // it no more at their next rebuild, and again once the graphic is back.
+        static void MaskGraphicSwitched(CaseTable t)
+        {
+            Mask mask = MakeMask("Switched");
+            PlainGraphic child = UIScene.Add<PlainGraphic>("Below", 10, 10, mask.transform);
+            UIScene.Rebuild();
+            t.Same(child.materialForRendering.GetFloat("_StencilRef"), 1f, "below a mask: the stencil test of its bit");
+            mask.graphic.enabled = false;
+            UIScene.Rebuild();
+            t.That(ReferenceEquals(child.materialForRendering, Graphic.defaultGraphicMaterial),
+                   "the mask's graphic switched off: no stencil test, since nothing writes the bit");
+            mask.graphic.enabled = true;
+            UIScene.Rebuild();
+            t.Same(child.materialForRendering.GetFloat("_StencilRef"), 1f, "switched on again: tested against the bit again");
+            KyvexEngine.Object.DestroyImmediate(mask.gameObject);
         }
 
         static void DepthLimit(CaseTable t)
@@ -149,6 +182,7 @@ namespace KyvexUITests
                 Frames.Tick(2);
                 Outermost(t);
                 Nested(t);
+                MaskGraphicSwitched(t);
                 DepthLimit(t);
                 RaycastFilter(t);
             });

@@ -231,6 +231,34 @@ namespace KyvexUITests
             unmaskable.enabled = false;
             unmaskable.enabled = true;
             t.Same(unmaskable.canvasRenderer.cull, false, "a graphic that is not maskable joins no rect mask");
+            LeavingARectMask(t);
+        }
+
+        // A graphic its rect mask had culled is shown again whichever way it
+        // leaves the mask: nothing clips it any more, and no later cull comes.
+        static void LeavingARectMask(CaseTable t)
+        {
+            var ways = new[]
+            {
+                new { way = "the mask is switched off", leave = (System.Action<RectMask2D, MaskableGraphic>)((m, g) => m.enabled = false) },
+                new { way = "it moves out from under the mask", leave = (System.Action<RectMask2D, MaskableGraphic>)((m, g) => g.transform.SetParent(UIScene.canvas.transform, true)) },
+                new { way = "it stops being maskable", leave = (System.Action<RectMask2D, MaskableGraphic>)((m, g) => { g.maskable = false; g.RecalculateClipping(); }) },
+                new { way = "it is disabled and enabled again unmaskable", leave = (System.Action<RectMask2D, MaskableGraphic>)((m, g) => { g.maskable = false; g.enabled = false; g.enabled = true; }) },
+            };
+            foreach (var row in ways)
+            {
+                GameObject clipper = UIScene.Make("Clip " + row.way, 40, 40);
+                RectMask2D mask = clipper.AddComponent<RectMask2D>();
+                PlainGraphic outside = UIScene.Add<PlainGraphic>("Outside " + row.way, 10, 10, clipper.transform);
+                ((RectTransform)outside.transform).anchoredPosition = new Vector2(100, 0);
+                Frames.Tick(1);
+                t.Same(outside.canvasRenderer.cull, true, "outside its rect mask a graphic is culled, before " + row.way);
+                row.leave(mask, outside);
+                Frames.Tick(1);
+                t.Same(outside.canvasRenderer.cull, false, "and shown again when " + row.way);
+                KyvexEngine.Object.DestroyImmediate(outside.gameObject);
+                KyvexEngine.Object.DestroyImmediate(clipper);
+            }
         }
 
         public static string Run()

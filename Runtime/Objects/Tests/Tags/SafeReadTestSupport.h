@@ -40,6 +40,20 @@ void SafeReadStored(Stored& stored, Object& object)
     SafeReadObject(tree, bytes, object);
 }
 
+// "name type" of the root and each of its direct fields in a type tree, in
+// the stored order.
+inline std::vector<std::string> TopLevelFields(const TypeTree& tree)
+{
+    std::vector<std::string> fields;
+    for (int i = 0; i < tree.NodeCount(); ++i)
+    {
+        TypeTreeIterator node(&tree, i);
+        if (node.GetNode().m_Level <= 1)
+            fields.push_back(std::string(node.Name()) + " " + node.Type());
+    }
+    return fields;
+}
+
 // A field of an object's running type tree, found by its path of names
 // joined by '.' ("m_List.Array.data.name"); found is false when there is none.
 struct RunningField

@@ -6,9 +6,11 @@ on its 320 x 480 screen, every pixel of them. In the first frame:
   shows;
 - of the yellow child under three nested hidden masks only the
   intersection of the three shows;
-- MaskD cuts its cyan child to its own 32 x 32.
-The second frame is the one whose update disabled MaskD: its child shows
-whole, the rest as before. Black everywhere else. Rectangles are in screen
+- MaskD cuts its cyan child to its own 32 x 32;
+- MaskE hides its graphic: only its magenta child shows.
+The second frame is the one whose update disabled MaskD and MaskE: MaskD's
+child shows whole, and MaskE's graphic shows around its child (a mask that
+is off hides nothing), the rest as before. Black everywhere else. Rectangles are in screen
 pixels from the lower-left corner (the PNG's last row is y 0).
 Usage: MaskCheck.py FRAMES_DIR; exit status 0 when all hold, else the first
 differences are printed."""
@@ -19,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from FrameRegions import check  # noqa: E402
 
 RED, BLUE, GREEN, YELLOW, CYAN = (255, 0, 0), (0, 0, 255), (0, 255, 0), (255, 255, 0), (0, 255, 255)
+WHITE, MAGENTA = (255, 255, 255), (255, 0, 255)
 
 # (x0, y0, x1, y1) inclusive, the later over the earlier.
 COMMON = [
@@ -27,8 +30,10 @@ COMMON = [
     ((208, 344, 271, 375), GREEN),  # ChildB inside the hidden MaskB (it spans x 176..303)
     ((80, 180, 95, 195), YELLOW),   # ChildC where Nest1, Nest2 and Nest3 overlap
 ]
-MASKED = COMMON + [((224, 164, 255, 195), CYAN)]  # ChildD cut to MaskD
-WHOLE = COMMON + [((192, 164, 287, 195), CYAN)]   # MaskD disabled: ChildD whole
+CHILD_E = ((232, 72, 247, 87), MAGENTA)
+MASKED = COMMON + [((224, 164, 255, 195), CYAN), CHILD_E]  # ChildD cut to MaskD; MaskE's graphic hidden
+WHOLE = COMMON + [((192, 164, 287, 195), CYAN),            # MaskD disabled: ChildD whole
+                  ((224, 64, 255, 95), WHITE), CHILD_E]    # MaskE disabled: its graphic shown
 
 
 def main(folder):

@@ -337,4 +337,30 @@ TEST_F(MaterialTest, ASheetMadeBeforeTheShadersParseIsMadeAgainFromTheParsedShad
   shader.SetScriptText(MaterialTesting::kLitText);
   EXPECT_EQ(material.GetColor(Name("_Color")), ColorRGBAf(0.25f, 0.5f, 0.75f, 1));
 }
+
+// A float declared as a gamma value converts like a colour channel; an
+// unflagged one never does. A name missing from the saved map while the
+// sheet is released gets the shader's default saved back, not the new
+// value: the setter's saved update comes before the rebuild that adds it.
+TEST_F(MaterialTest, GammaFloatsConvertAndAReleasedSheetSavesTheDefault)
+{
+  LinearColorSpace linear;
+  Shader& shader = NewShader("Shader \"Test/G\" { Properties { [sRGB] _Lum (\"l\", Float) = 0.5\n"
+                             "_Plain (\"p\", Float) = 0.5 }\nSubShader { " +
+                             QuillformTesting::SimplePass("") + "} }");
+  Kyvex::Material& material = NewMaterial(shader);
+  const Quillform::PropertySheet* sheet = material.GetPropertySheet();
+  EXPECT_NEAR(*sheet->GetFloat(sheet->FindFloat(Name("_Lum"))), 0.214041f, 1e-6f);
+  EXPECT_EQ(*sheet->GetFloat(sheet->FindFloat(Name("_Plain"))), 0.5f);
+  EXPECT_NEAR(material.GetFloat(Name("_Lum")), 0.500006f, 1e-6f);
+  material.SetFloat(Name("_Lum"), 0.25f);
+  EXPECT_EQ(material.GetSavedProperties().m_Floats.at(Name("_Lum")), 0.25f);
+  EXPECT_NEAR(*sheet->GetFloat(sheet->FindFloat(Name("_Lum"))), GammaToLinear(0.25f), 1e-7f);
+
+  material.GetSavedProperties().m_Floats.erase(Name("_Plain"));
+  material.ReleasePropertySheet();
+  material.SetFloat(Name("_Plain"), 2.0f);
+  EXPECT_EQ(material.GetSavedProperties().m_Floats.at(Name("_Plain")), 0.5f);
+  EXPECT_EQ(material.GetFloat(Name("_Plain")), 2.0f);
+}
 } // namespace

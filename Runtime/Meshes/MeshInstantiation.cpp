@@ -1,6 +1,7 @@
 // The per-filter instance of a mesh behind a filter's script-side mesh: made
-// on the first request by copying the shared mesh through its stored form,
-// then handed out again for that filter.
+// on the first request by copying the shared mesh through its stored form
+// (an empty shared mesh too, since other filters may share it), or a new
+// empty mesh when there is none; then handed out again for that filter.
 #include <string>
 
 #include "Runtime/Meshes/Mesh.h"
@@ -11,7 +12,7 @@ Mesh* GetInstantiatedMesh(Mesh* mesh, Object& filter)
     if (mesh != nullptr && mesh->GetInstanceOwnerID() == filter.GetInstanceID())
         return mesh;
     // The player is always in play mode: instancing here is intended.
-    if (mesh != nullptr && mesh->GetVertexCount() != 0)
+    if (mesh != nullptr)
     {
         Mesh* instance = static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, mesh->GetMemoryLabel()));
         ObjectTransferTarget source(*mesh), destination(*instance);
@@ -20,11 +21,10 @@ Mesh* GetInstantiatedMesh(Mesh* mesh, Object& filter)
         instance->SetInstanceOwnerID(filter.GetInstanceID());
         return instance;
     }
-    if (mesh == nullptr)
-        mesh = static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, filter.GetMemoryLabel()));
-    mesh->ResetToDefaults();
-    mesh->SetName(filter.GetName());
-    mesh->SetInstanceOwnerID(filter.GetInstanceID());
-    mesh->AwakeAfterLoad(kDidLoadFilledByCode);
-    return mesh;
+    Mesh* made = static_cast<Mesh*>(Object::CreateByClassID(Mesh::kClassID, 0, filter.GetMemoryLabel()));
+    made->ResetToDefaults();
+    made->SetName(filter.GetName());
+    made->SetInstanceOwnerID(filter.GetInstanceID());
+    made->AwakeAfterLoad(kDidLoadFilledByCode);
+    return made;
 }

@@ -178,6 +178,23 @@ TEST(Mesh, FilterInstanceIsACopyMadeOnce)
     EXPECT_EQ(made->GetInstanceOwnerID(), filter->GetInstanceID());
 }
 
+// A shared mesh without vertices (one a script made and has not filled yet)
+// may be shared by other filters: the filter gets its own copy, and the
+// shared mesh keeps its name and owner.
+TEST(Mesh, FilterInstanceOfAnEmptySharedMeshIsACopyToo)
+{
+    auto filter = NewProbe();
+    filter->SetName("Filter");
+    MeshPtr shared = NewMesh("Empty");
+    MeshPtr instance(GetInstantiatedMesh(shared.get(), *filter));
+    ASSERT_NE(instance.get(), shared.get());
+    EXPECT_STREQ(instance->GetName(), "Empty Instance");
+    EXPECT_EQ(instance->GetInstanceOwnerID(), filter->GetInstanceID());
+    EXPECT_EQ(instance->GetVertexCount(), 0u);
+    EXPECT_STREQ(shared->GetName(), "Empty");
+    EXPECT_NE(shared->GetInstanceOwnerID(), filter->GetInstanceID());
+}
+
 TEST(Mesh, TransformedCopyMovesPositionsAndTurnsNormals)
 {
     MeshPtr source = NewFilledMesh(3, {0, 1, 2});

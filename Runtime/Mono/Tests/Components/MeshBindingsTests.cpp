@@ -83,7 +83,7 @@ TEST_F(MeshBindingsTest, AFilterSharesAMeshAndMakesItsOwnInstanceOnce)
     AddComponentsByName(gameObject, "MeshFilter", nullptr);
     Mesh& rock = NewMesh("Rock");
     const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
-    ASSERT_TRUE(rock.SetVertices(positions, 3));  // an empty mesh would be taken over, not copied
+    ASSERT_TRUE(rock.SetVertices(positions, 3));
     EXPECT_EQ(CallStaticForString("MeshCalls", "Filter",
                                   {ScriptingWrapperFor(gameObject.QueryComponent<MeshFilter>()), ScriptingWrapperFor(&rock)}),
               "Rock own Rock Instance shared Rock Instance same True cleared True");

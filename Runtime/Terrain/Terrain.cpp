@@ -95,14 +95,21 @@ void Terrain::Transfer(TransferFunction& transfer)
     }
     else if (transfer.IsReading())
     {
+        // Older data has no material type: it follows from the template.
+        // Settled before the setters so that a joined terrain's materials
+        // are made for the type it now has.
+        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+            if (transfer.IsVersionSmallerOrEqual(2))
+            {
+                const PPtr<Kyvex::Material> storedTemplate = templateRead ? materialTemplate : m_MaterialTemplate;
+                m_MaterialType = storedTemplate.GetInstanceID() != 0 ? kTerrainMaterialCustom
+                                                                     : kTerrainMaterialBuiltinLegacyDiffuse;
+            }
         if (dataRead)
             SetTerrainData(data);
         if (templateRead)
             SetMaterialTemplate(materialTemplate);
-        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
-            if (transfer.IsVersionSmallerOrEqual(2))
-                m_MaterialType = m_MaterialTemplate.GetInstanceID() != 0 ? kTerrainMaterialCustom
-                                                                         : kTerrainMaterialBuiltinLegacyDiffuse;
+        ApplyMaterialToSplatMaterials();
     }
 }
 
@@ -207,6 +214,12 @@ void Terrain::SetMaterialTemplate(PPtr<Kyvex::Material> material)
     if (material == m_MaterialTemplate)
         return;
     m_MaterialTemplate = material;
+    ApplyMaterialToSplatMaterials();
+}
+
+void Terrain::ApplyMaterialToSplatMaterials()
+{
+    // The splat materials rebuild only when the template or shader set differs.
     if (m_SplatMaterials)
         m_SplatMaterials->SetTemplate(
             m_MaterialType == kTerrainMaterialCustom ? m_MaterialTemplate : PPtr<Kyvex::Material>(),

@@ -161,6 +161,9 @@ public:
 private:
     void ResetRuntimeState();
     void DestroyQuadMesh();
+    // Gives the splat materials the template and shader set of the current
+    // material type (the template only for the custom type).
+    void ApplyMaterialToSplatMaterials();
     // Copies the lightmap data into every set's patch and detail renderers.
     void PushLightmapData();
     void PushLightmapData(TerrainRendererSet& set) const;

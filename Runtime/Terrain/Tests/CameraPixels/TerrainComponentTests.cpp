@@ -202,5 +202,9 @@ TEST_F(TerrainScene, VersionTwoDataGetsMaterialTypeThreeWithATemplateAndOneWitho
         SafeReadStored(stored, terrain);
         EXPECT_EQ(terrain.GetMaterialType(), c.type) << c.version << c.withTemplate;
         EXPECT_EQ(terrain.GetMaterialTemplate().GetInstanceID(), c.withTemplate ? material.GetInstanceID() : 0);
+        // The joined terrain draws with the type it read: the template's
+        // shader exactly when the type is the custom one.
+        EXPECT_EQ(terrain.GetSplatMaterials()->GetMainShader() == material.GetShader(), c.type == 3)
+            << c.version << c.withTemplate;
     }
 }

@@ -64,9 +64,6 @@ struct LightmapIndexRemap
 // Most baked lightmaps the scenes may hold together (0xFFFE and 0xFFFF
 // mean "no lightmap").
 constexpr int kMaxLightmapCount = 0xFFFD;
-// Scene load modes that add a level to those loaded: kSceneLoadAdditive
-// (SceneManager.h) and its asynchronous form.
-constexpr int kSceneLoadAdditiveAsync = 5;
 
 struct LightmapTextures
 {

@@ -49,7 +49,8 @@ void RegisterNavigationModule()
 
 void OnNavigationSceneLoaded(int sceneHandle, ObjectAwakeQueue* awakeQueue, int loadMode)
 {
-    if (loadMode != kSceneLoadAdditive || !awakeQueue)
+    const bool added = loadMode == kSceneLoadAdditive || loadMode == kSceneLoadAdditiveAsync;
+    if (!added || !awakeQueue)
         return;
     Object* found = FindLoadedNavMeshSettings(*awakeQueue);
     NavMeshSettings* current = GetNavMeshSettings();

@@ -131,6 +131,22 @@ TEST_F(NavMeshAgentTest, MovingTheTransformTeleportsTheCrowdAgentAndScalingResiz
     EXPECT_FLOAT_EQ(Member(agent).params.height, 4.0f);
 }
 
+TEST_F(NavMeshAgentTest, ANewBaseOffsetLiftsThePivotAboveTheCrowdAgent)
+{
+    ASSERT_EQ(LoadFlatMesh(), 1);
+    NavMeshAgent& agent = NewAgent(Vector3f(1.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(agent.InCrowd());
+    Transform& transform = TransformOf(*agent.GetGameObject());
+    transform.SetLocalScale(Vector3f(1.0f, 2.0f, 1.0f));
+    agent.SetBaseOffset(0.75f);
+    // The feet point (local (0, -0.75, 0), 1.5 m below the pivot at this
+    // scale) stays where the crowd agent stands, which does not move.
+    EXPECT_NEAR(transform.GetPosition().y, Member(agent).npos[1] + 1.5f, 1e-5f);
+    EXPECT_NEAR(transform.GetPosition().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(Member(agent).npos[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(Member(agent).npos[2], 1.0f, 1e-5f);
+}
+
 TEST_F(NavMeshAgentTest, TheHeadingTurnsAtTheAngularSpeedAndNeverPastTheTarget)
 {
     ASSERT_EQ(LoadFlatMesh(), 1);

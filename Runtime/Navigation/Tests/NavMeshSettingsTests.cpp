@@ -121,13 +121,22 @@ TEST_F(NavMeshSettingsTest, AdditiveScenesMergeUnderTheirHandlesAndUnloadExactly
 TEST_F(NavMeshSettingsTest, OnlyAdditiveLoadsAreMerged)
 {
     NavMeshDataPtr data = MakeNavMeshData(1, 1);
-    for (int mode : {int(kSceneLoadReplace), int(kSceneLoadStartupLevel), 5})
+    for (int mode : {int(kSceneLoadReplace), int(kSceneLoadStartupLevel)})
     {
         const int added = LoadSceneWith(data.get(), 200 + mode, mode);
         EXPECT_NE(FindLoadedObject(added), nullptr) << mode;
         EXPECT_TRUE(current->GetLoadedSurfaces().empty()) << mode;
         DeleteSingleObject(FindLoadedObject(added));
     }
+}
+
+TEST_F(NavMeshSettingsTest, ASceneAddedInTheBackgroundIsMergedLikeAnyAddedScene)
+{
+    NavMeshDataPtr data = MakeNavMeshData(1, 1);
+    const int added = LoadSceneWith(data.get(), 205, kSceneLoadAdditiveAsync);
+    EXPECT_EQ(FindLoadedObject(added), nullptr);
+    EXPECT_EQ(current->GetLoadedSurfaces().count(205), 1u);
+    EXPECT_EQ(manager().GetSurfaces().size(), 1u);
 }
 
 TEST_F(NavMeshSettingsTest, WithoutCurrentSettingsAnAddedSceneIsLeftAlone)

@@ -32,6 +32,9 @@ enum SceneLoadMode
     kSceneLoadReplace = 0,
     kSceneLoadAdditive = 1,
     kSceneLoadStartupLevel = 2,
+    // An added scene loaded in the background: the scene-loaded callbacks
+    // treat it like kSceneLoadAdditive.
+    kSceneLoadAdditiveAsync = 5,
 };
 
 // What the asset and preload subsystems offer the scene manager. Entries

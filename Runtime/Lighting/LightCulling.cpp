@@ -692,7 +692,7 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
             if (a - c < 1000.0f)
                 fade = std::clamp((b - c) / (a - c + 0.001f), 0.0f, 1.0f);
         };
-        const int lastVertex = pixelCount + vertexCount - 1;
+        int lastVertex = pixelCount + vertexCount - 1;
         const bool hadVertexLights = vertexCount > 0;
         if (cut >= 1 && cut < count - 1)
         {
@@ -707,6 +707,10 @@ uint32_t SelectObjectLights(ObjectLightBuffer& buffer, const LightPair* pairs, i
                 {
                     std::copy_backward(vertex, vertex + vertexCount, vertex + vertexCount + 1);
                     vertex[0] = &faded;
+                    // A full list drops its last light: the one before it is
+                    // now the last, and its ranking decides the fade.
+                    if (vertexCount == kMaxVertexLights)
+                        --lastVertex;
                     vertexCount = std::min(vertexCount + 1, kMaxVertexLights);
                 }
             }

@@ -162,6 +162,32 @@ TEST_F(ObjectLightSelectionTest, PixelVertexAndAmbientShares)
     EXPECT_GT(last.sh.sh[0], 0.0f); // the fifth light lit the object through its harmonics
 }
 
+// The last per-vertex light fades by its ranking between its neighbours;
+// when the light fading in per vertex pushes a full list's last light out,
+// the light before it is the last one.
+TEST_F(ObjectLightSelectionTest, TheLastVertexLightFadesByItsOwnRanking)
+{
+    const struct
+    {
+        std::vector<float> importances;
+        int maxPixelLights;
+        float expectedVertexFade;
+    } cases[] = {
+        {{5, 4, 3, 2, 1}, 0, 0.4997501f},             // fourth of five: (2 - 1) / (3 - 1 + 0.001)
+        {{12, 10, 8, 7, 6, 5}, 2, 0.4997501f},        // light 5 pushed out: light 4 is last
+        {{12, 10, 8, 7, 6, 5.5f, 5}, 2, 0.3331113f},  // light 4 last: (6 - 5.5) / (7 - 5.5 + 0.001)
+    };
+    for (const auto& c : cases)
+    {
+        set.Clear();
+        pairs.clear();
+        MakeLights(c.importances);
+        const ObjectLightSet& lights = Select(0, c.maxPixelLights);
+        EXPECT_EQ(lights.vertexLightCount, 4);
+        EXPECT_NEAR(lights.lastVertexLightFade, c.expectedVertexFade, 1e-5f);
+    }
+}
+
 TEST_F(ObjectLightSelectionTest, LightmappedObjectsGetNoVertexOrAmbientLights)
 {
     MakeLights({5, 4, 3, 2, 1});

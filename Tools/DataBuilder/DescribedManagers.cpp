@@ -126,9 +126,10 @@ std::vector<std::pair<SInt64, std::string>> OwnShaderNames(const DescribedFile& 
     for (const DescribedShader& shader : file.shaders)
     {
         std::string text, problem;
-        if (ReadShaderText((std::filesystem::path(context.descriptionFolder) / shader.path).string(), text, problem) &&
-            !ShaderNameOf(text).empty())
-            names.push_back({shader.localIdentifier, ShaderNameOf(text)});
+        if (!ReadShaderText((std::filesystem::path(context.descriptionFolder) / shader.path).string(), text, problem))
+            continue;
+        if (std::string name = ShaderNameOf(text); !name.empty())
+            names.push_back({shader.localIdentifier, std::move(name)});
     }
     return names;
 }

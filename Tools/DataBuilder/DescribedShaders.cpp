@@ -84,27 +84,36 @@ bool ComposeShaderTexts(const FileBuild& build, std::vector<std::string>& texts,
     return true;
 }
 
+// The built-in resource file's shaders by name, read once for all of a
+// file's shader lines and only when one of them needs it.
+struct BuiltinShaderNames
+{
+    bool read = false;
+    std::vector<std::pair<SInt64, std::string>> shaders;
+};
+
 // The built-in shaders a text refers to by name and no shader line of the
-// file gives itself, as references through the file's external reference to
-// the built-in resources: the player looks a baked shader's fallback and
-// dependencies up among its stored dependencies only, so without them a
-// fallback to "Unlit/Color" is never found. None when the file does not
-// refer to the built-in resources.
-bool BuiltinShaderDependencies(const FileBuild& build, const std::string& text, const std::vector<std::string>& texts,
-                               std::vector<std::pair<SInt32, SInt64>>& references, std::string& error)
+// file gives itself (ownNames), as references through the file's external
+// reference to the built-in resources: the player looks a baked shader's
+// fallback and dependencies up among its stored dependencies only, so
+// without them a fallback to "Unlit/Color" is never found. None when the
+// file does not refer to the built-in resources.
+bool BuiltinShaderDependencies(const FileBuild& build, const std::string& text, const std::vector<std::string>& ownNames,
+                               BuiltinShaderNames& builtins, std::vector<std::pair<SInt32, SInt64>>& references,
+                               std::string& error)
 {
     const SInt32 fileID = BuiltinResourcesFileID(build.externals);
     std::vector<std::string> wanted;
     for (const std::string& name : ShaderReferencesOf(text))
-        if (std::none_of(texts.begin(), texts.end(), [&](const std::string& own) { return ShaderNameOf(own) == name; }))
+        if (std::find(ownNames.begin(), ownNames.end(), name) == ownNames.end())
             wanted.push_back(name);
     if (fileID == 0 || wanted.empty() || build.context.builtinResourcesFile.empty())
         return true;
-    std::vector<std::pair<SInt64, std::string>> builtins;
-    if (!ReadBuiltinShaderNames(build.context.builtinResourcesFile, builtins, error))
+    if (!builtins.read && !ReadBuiltinShaderNames(build.context.builtinResourcesFile, builtins.shaders, error))
         return false;
+    builtins.read = true;
     for (const std::string& name : wanted)
-        for (const auto& [localID, builtinName] : builtins)
+        for (const auto& [localID, builtinName] : builtins.shaders)
             if (builtinName == name)
             {
                 references.push_back({fileID, localID});
@@ -143,13 +152,17 @@ bool WriteDescribedShaders(FileBuild& build, std::string& error)
     std::vector<std::string> texts;
     if (!ComposeShaderTexts(build, texts, error))
         return false;
+    std::vector<std::string> ownNames;
+    for (const std::string& text : texts)
+        ownNames.push_back(ShaderNameOf(text));
+    BuiltinShaderNames builtinNames;
     for (size_t i = 0; i < texts.size(); ++i)
     {
         const DescribedShader& shader = build.file.shaders[i];
         std::vector<std::pair<SInt32, SInt64>> builtins;
         DescribedObject object;
         std::string problem;
-        if (!BuiltinShaderDependencies(build, texts[i], texts, builtins, problem) ||
+        if (!BuiltinShaderDependencies(build, texts[i], ownNames, builtinNames, builtins, problem) ||
             !DescribeShaderObject(shader, texts[i], builtins, object, problem))
         {
             error = AssetError(shader.line, "shader", shader.name, problem);

@@ -747,12 +747,12 @@ void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
     const auto entry = m_AssetToPrefab.find(guid);
     Kyvex::GameObject* prefab = entry != m_AssetToPrefab.end() ? static_cast<Kyvex::GameObject*>(entry->second) : nullptr;
     if (entry == m_AssetToPrefab.end())
-        PlainError("Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
-                   "project");
+        LogError(nullptr, "Network.Instantiate on the receiving client failed because the asset couldn't be found in "
+                          "the project");
     else if (prefab == nullptr)
-        PlainError("Network.Instantiate sent component but found asset is not a prefab.");
+        LogError(nullptr, "Network.Instantiate sent component but found asset is not a prefab.");
     else if (componentIndex != 255 && componentIndex >= prefab->GetComponentCount())
-        PlainError("Network.Instantiate component index is out of bounds.");
+        LogError(nullptr, "Network.Instantiate component index is out of bounds.");
     else
     {
         Object& source = componentIndex == 255 ? static_cast<Object&>(*prefab)
@@ -767,7 +767,7 @@ void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
         Transform* root = cloned ? cloned->QueryComponent<Transform>() : nullptr;
         size_t next = 0;
         if (root != nullptr && (!AssignViewIDs(*root, ids, next) || next != ids.size()))
-            PlainError("Network.Instantiate received non-matching number of view id's as contained in prefab");
+            LogError(nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
         AwakeClonedObjects(table);
         if (root != nullptr)
         {
@@ -806,9 +806,8 @@ void NetworkManager::ReceiveNetworkDestroy(net::RpcParameters& call)
         DestroyObjectWithChecks(view->GetGameObject());
     }
     else
-        PlainError(ObjectFormat("Couldn't perform remote Network.Destroy because the network view '%s' could not be "
-                                "located.",
-                                id.c_str()));
+        LogError(nullptr, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                 id.c_str());
     payload.ResetReadPointer();
     if (IsServer())
         SendCallToOthers(kNetworkDestroy, payload, net::kHighPriority, call.sender, nullptr, group);
@@ -1074,9 +1073,12 @@ void NetworkManager::SendCallToOthers(const std::string& name, const net::BitStr
         if (player.address == excluded || (player.sendingGroups & bit) == 0 || player.disconnected)
             continue;
         if (!SendCall(name, payload, priority, player, timestamp))
-            PlainError(ObjectFormat(player.relayed ? "Couldn't send RPC function '%s' through proxy\n"
-                                                   : "Couldn't send RPC function '%s'\n",
-                                    name.c_str()));
+        {
+            if (player.relayed)
+                LogError(nullptr, "Couldn't send RPC function '%s' through proxy\n", name.c_str());
+            else
+                LogError(nullptr, "Couldn't send RPC function '%s'\n", name.c_str());
+        }
     }
 }
 

@@ -300,6 +300,17 @@ TEST_F(NetworkNatTest, AnInternalConnectNobodyAnswersFailsAfterFiveSeconds)
     EXPECT_FALSE(client.IsInternalConnectPending());
     EXPECT_TRUE(Logged("Unable to connect internally to NAT target(s), no response."));
     EXPECT_TRUE(MessageSent("client OnFailedToConnect -5"));
+
+    // The error follows the debug level; the message is sent all the same.
+    client.m_DebugLevel = -1;
+    m_Log.messages.clear();
+    NetworkMessages().clear();
+    ASSERT_TRUE(client.ConnectInternally({LoopbackAddress(9)}, ""));
+    SetClock(13.0);
+    Frame(client);
+    EXPECT_FALSE(client.IsInternalConnectPending());
+    EXPECT_FALSE(Logged("Unable to connect internally to NAT target(s), no response."));
+    EXPECT_TRUE(MessageSent("client OnFailedToConnect -5"));
 }
 
 TEST_F(NetworkNatTest, TheTestersNatTypeBecomesTheTestStatus)

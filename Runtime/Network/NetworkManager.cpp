@@ -361,8 +361,7 @@ void NetworkManager::SendStateOfViews()
     const net::SystemAddress own = m_Peer->GetOwnAddress();
     for (NetworkViewLink* view : m_SyncViews)
     {
-        const int group = view->GetGroup();
-        if (group < 0 || group > 31 || ((m_SendGroupMask >> group) & 1) == 0)
+        if ((m_SendGroupMask & GroupBit(view->GetGroup())) == 0)
             continue;
         if (IsServer() || (IsClient() && view->GetOwnerAddress() == own))
             view->SendState();
@@ -915,7 +914,7 @@ bool NetworkManager::IsGroupEnabledForPlayer(const net::SystemAddress& address, 
                 address.ToString().c_str());
         return false;
     }
-    return group >= 0 && group <= 31 && ((player->sendingGroups >> group) & 1) != 0;
+    return (player->sendingGroups & GroupBit(group)) != 0;
 }
 
 int NetworkManager::GetLocalPort() const
@@ -1067,7 +1066,7 @@ void NetworkManager::SendCallToOthers(const std::string& name, const net::BitStr
                                       net::PacketPriority priority, const net::SystemAddress& excluded,
                                       const uint64_t* timestamp, int group)
 {
-    const uint32_t bit = group >= 0 && group <= 31 ? 1u << group : 0u;
+    const uint32_t bit = GroupBit(group);
     for (const NetworkPlayerRecord& player : m_Players)
     {
         if (player.address == excluded || (player.sendingGroups & bit) == 0 || player.disconnected)
@@ -1145,7 +1144,7 @@ void NetworkManager::RemoveBufferedCalls(int playerNumber, const NetworkViewID& 
     }
     int removed = 0;
     const auto matches = [&](const BufferedCall& call) {
-        return call.group >= 0 && call.group <= 31 && ((groupMask >> call.group) & 1) != 0 &&
+        return (groupMask & GroupBit(call.group)) != 0 &&
                (viewID.IsUnassigned() || call.viewID == viewID) &&
                (playerNumber == -1 || call.playerNumber == playerNumber);
     };

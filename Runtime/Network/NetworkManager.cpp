@@ -309,6 +309,10 @@ void NetworkManager::ClearConnectionState()
     m_PlayerID = -1;
     m_PlayerCounter = 0;
     m_LastSendTime = -1.0f;
+    // A pending internal connect ends with the connection: no time-out
+    // failure is reported for it later.
+    m_InternalConnectPending = false;
+    m_PingedAddresses.clear();
     m_PlayerSlots.clear();
     for (NetworkViewLink* view : m_AllViews)
         view->OnDisconnected();

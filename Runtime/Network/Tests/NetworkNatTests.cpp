@@ -313,6 +313,19 @@ TEST_F(NetworkNatTest, AnInternalConnectNobodyAnswersFailsAfterFiveSeconds)
     EXPECT_TRUE(MessageSent("client OnFailedToConnect -5"));
 }
 
+TEST_F(NetworkNatTest, ADisconnectEndsAPendingInternalConnect)
+{
+    UseClock(1.0);
+    NetworkManager& client = NewManager("client");
+    ASSERT_TRUE(client.ConnectInternally({LoopbackAddress(9)}, ""));
+    client.Disconnect(0, true);
+    EXPECT_FALSE(client.IsInternalConnectPending());
+    SetClock(10.0);
+    Frame(client);
+    EXPECT_FALSE(Logged("Unable to connect internally to NAT target(s), no response."));
+    EXPECT_FALSE(MessageSent("client OnFailedToConnect -5"));
+}
+
 TEST_F(NetworkNatTest, TheTestersNatTypeBecomesTheTestStatus)
 {
     const std::pair<uint8_t, int> cases[] = {{0, 2}, {1, 7}, {2, 8}, {3, 5}, {4, 6}, {9, -2}};

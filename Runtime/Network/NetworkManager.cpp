@@ -554,6 +554,13 @@ void NetworkManager::OnDisconnection(net::Packet& packet, int identifier)
         ReconnectToFacilitator();
         return;
     }
+    // A client needs the facilitator only to punch through to its server;
+    // losing it leaves the connection to the server as it is.
+    if (from == m_FacilitatorAddress)
+    {
+        LogDetail(nullptr, "Lost connection to NAT facilitator at %s", from.ToString().c_str());
+        return;
+    }
     if (from == m_ProxyAddress)
     {
         LogDetail(nullptr, "Lost connection to proxy server at %s", from.ToString().c_str());

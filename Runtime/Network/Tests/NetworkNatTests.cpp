@@ -213,6 +213,24 @@ TEST_F(NetworkNatTest, AServerReconnectsToAFacilitatorThatDroppedIt)
     EXPECT_FALSE(LoggedPrefix("A client has disconnected from this server."));
 }
 
+TEST_F(NetworkNatTest, AClientThatLosesTheFacilitatorKeepsItsServer)
+{
+    RawPeer facilitator;
+    NetworkManager& server = NewServer();
+    NetworkManager& client = NewClient(server);
+    client.m_FacilitatorAddress = facilitator.Address();
+    ASSERT_TRUE(client.GetPeer().Connect("127.0.0.1", facilitator.Port(), ""));
+    ASSERT_TRUE(
+        Pump({&server, &client}, [&] { return facilitator.Got(net::kIdNewIncomingConnection); }, {&facilitator}));
+    NetworkMessages().clear();
+    facilitator.peer.CloseConnection(LoopbackAddress(client.GetLocalPort()), true);
+    PumpFor({&server, &client}, 0.3, {&facilitator});
+    EXPECT_TRUE(client.IsClient());
+    EXPECT_EQ(1, client.GetPlayerCount());
+    EXPECT_FALSE(MessageSent("client OnDisconnectedFromServer 19"));
+    EXPECT_FALSE(Logged("The server has disconnected from the client. Most likely the server has shut down."));
+}
+
 TEST_F(NetworkNatTest, ProxyConnectFailsWithoutAProxyHost)
 {
     NetworkManager& client = NewManager("client");

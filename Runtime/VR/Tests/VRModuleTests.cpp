@@ -208,7 +208,7 @@ TEST_F(VRModuleTest, ARequestedKindIsAppliedByTheNextFrameButNotWhileTheHostPaus
 
 TEST_F(VRModuleTest, ANewScreenModeReloadsTheDeviceOnlyWithVRSupport)
 {
-    UseGraphicsClient();
+    GfxDeviceClient& client = UseGraphicsClient();
     for (bool supported : {false, true})
     {
         SCOPED_TRACE(supported);
@@ -223,10 +223,12 @@ TEST_F(VRModuleTest, ANewScreenModeReloadsTheDeviceOnlyWithVRSupport)
         if (!supported)
             continue;
         EXPECT_EQ(0, GetPendingVRDeviceKind());
-        IVRDevice* before = GetIVRDevice();
+        // The next frame makes the device again, behind one graphics fence.
+        const int nextFence = client.GetNextCPUFence();
         RunHook37();
         EXPECT_FALSE(IsVRDeviceSwitchPending());
-        EXPECT_NE(before, GetIVRDevice());
+        EXPECT_NE(nullptr, GetIVRDevice());
+        EXPECT_EQ(nextFence + 1, client.GetNextCPUFence());
     }
 }
 

@@ -290,8 +290,12 @@ private:
   void WriteBuiltinMatrix(int slot, const Matrix4x4f& matrix);
   void UpdateWorldView() const;
   void ResetTextureUnits();
-  // The GL texture of an ID (made on first use), bound on unit 0.
-  GLuint BindTextureForUpload(TextureID texture, int dimension);
+  // The GL texture of an ID (made on first use), bound on unit 0. A whole
+  // upload passes its shape: a texture whose immutable storage has another
+  // shape is replaced by a new one.
+  GLuint BindTextureForUpload(TextureID texture, int dimension, const struct TextureShapeGLES* shape = nullptr);
+  // Deletes a GL texture and forgets the units that held it.
+  void DeleteTextureName(GLuint& name);
   void UploadTexture(TextureID texture, const struct TextureUploadDescGLES& desc);
   RenderSurfaceBase* CurrentColor0() const;
 

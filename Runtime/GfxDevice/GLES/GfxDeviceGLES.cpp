@@ -207,7 +207,9 @@ void GfxDeviceGLES::ResetTextureUnits()
 void GfxDeviceGLES::SetSRGBWrite(bool enable)
 {
   m_SRGBWrite = enable;
-  if (!GetGpuCaps().gl.hasFramebufferSRGBEnable)
+  // A context that renders in gamma space keeps its framebuffers as they are.
+  const GpuCaps& caps = GetGpuCaps();
+  if (!caps.hasSRGBReadWrite || !caps.gl.hasFramebufferSRGBEnable)
     return;
   if (enable)
     m_Api.Enable(kGLCapFramebufferSRGB);

@@ -77,7 +77,8 @@ public:
   // Where the context can switch sRGB encoding, the switch follows; without
   // the write control an sRGB target always encodes.
   void SetSRGBWrite(bool enable) override;
-  bool GetSRGBWrite() override { return m_SRGBWrite; }
+  // On only where the context reads and writes sRGB (never in gamma space).
+  bool GetSRGBWrite() override { return GetGpuCaps().hasSRGBReadWrite && m_SRGBWrite; }
   void SetUserBackfaceMode(bool enable) override;
   void SetOddNegativeScale(bool odd) override;
   void SetForceCullMode(int cullMode) override;

@@ -1008,6 +1008,23 @@ void GfxDeviceGLES::DrawNullGeometry(int topology, int vertexCount, int instance
   m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
 }
 
+void GfxDeviceGLES::SetStereoTarget(int eye)
+{
+  const GLenum buffer = eye != 0 ? gldesktop::kBackRight : gldesktop::kBackLeft;
+  m_Api.DrawBuffers(1, &buffer);
+}
+
+bool GfxDeviceGLES::SetLineSmoothing(bool enable)
+{
+  if (!GetGpuCaps().isDesktopGL)
+    return false;
+  if (enable)
+    m_Api.Enable(kGLCapLineSmooth);
+  else
+    m_Api.Disable(kGLCapLineSmooth);
+  return true;
+}
+
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() { return new GenericDynamicVBO(*this, 1, 0, 0); }
 
 // --- Buffers ----------------------------------------------------------------

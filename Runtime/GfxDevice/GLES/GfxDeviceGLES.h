@@ -134,6 +134,10 @@ public:
                    const VertexChannelBindings& bindings) override;
   void BeforeDrawCall() override;
   void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+  // Draws into the left (eye 0) or right back buffer of a stereo context.
+  void SetStereoTarget(int eye) override;
+  // Smooth lines exist on desktop contexts only; false (nothing done) on ES.
+  bool SetLineSmoothing(bool enable) override;
   DynamicVBO* CreateDynamicVBO() override;
   // GPU skinning through transform feedback; null pose buffers without it.
   GfxSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/HostPresent.h"
 #include "Runtime/Platform/Device/DeviceInfo.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
 
 namespace {
 
@@ -364,6 +365,8 @@ const uint8_t* GfxDeviceMetal::ApplyProgramMetal(const GpuProgramMetal& program,
   }
   return params.BindTextures(*this, ShaderStage(program.GetStage()), buffer);
 }
+
+void GfxDeviceMetal::DestroySubProgram(Quillform::SubProgram* subProgram) { DestroySubProgramThroughServices(subProgram); }
 
 void GfxDeviceMetal::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
 {

@@ -400,6 +400,24 @@ TEST_F(MetalDeviceTest, PropertyBlockValuesGoIntoTheCurrentBlock)
   SetShaderServiceHooks({});
 }
 
+// Programs hand their sub-programs to the current device to be destroyed:
+// the Metal device passes each one on to the shaders' services, as the
+// OpenGL ES device does, so none outlives its program.
+TEST_F(MetalDeviceTest, SubProgramsAreDestroyedThroughTheShaderServices)
+{
+  static std::vector<const void*> destroyed;
+  destroyed.clear();
+  ShaderServiceHooks services;
+  services.destroySubProgram = [](Quillform::SubProgram& subProgram) { destroyed.push_back(&subProgram); };
+  SetShaderServiceHooks(services);
+  int storage = 0;
+  auto* subProgram = reinterpret_cast<Quillform::SubProgram*>(&storage);
+  device->DestroySubProgram(subProgram);
+  device->DestroySubProgram(nullptr);
+  EXPECT_EQ(destroyed, (std::vector<const void*>{subProgram}));
+  SetShaderServiceHooks({});
+}
+
 TEST_F(MetalDeviceTest, ConstantsOutsideTheBlockAreNotWritten)
 {
   Bind(Color(8, 8));

@@ -384,7 +384,9 @@ void GfxDeviceMetal::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
         for (const auto& texture : params->GetTextureParams())
           if (texture.name == entry.nameID && texture.dimension == entry.textureDimension)
           {
-            TextureBinding binding{texture.index, texture.samplerIndex, TextureID(values[0])};
+            TextureID id;
+            std::memcpy(&id, values, sizeof(id)); // the ID's bits, not a number
+            TextureBinding binding{texture.index, texture.samplerIndex, id};
             SetTextures(ShaderStage(stage), 1, &binding);
             break;
           }

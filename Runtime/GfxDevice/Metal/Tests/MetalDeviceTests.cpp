@@ -418,6 +418,32 @@ TEST_F(MetalDeviceTest, SubProgramsAreDestroyedThroughTheShaderServices)
   SetShaderServiceHooks({});
 }
 
+// A block's texture entry holds the texture's ID as the bits of its value
+// word: the Metal device binds that very texture.
+TEST_F(MetalDeviceTest, PropertyBlockTexturesBindTheTextureTheyName)
+{
+  ShaderServiceHooks services;
+  services.initPropertyName = [](int32_t* cell, const char*) { *cell = 9; };
+  SetShaderServiceHooks(services);
+  Bind(Color(8, 8));
+  Draw();
+  const uint8_t pixels[16] = {};
+  const TextureID texture = device->CreateTextureID();
+  device->UploadTexture2D(texture, 2, pixels, sizeof(pixels), 2, 2, kTexFormatRGBA32, 1, 0, 0);
+  GpuProgramParameters params;
+  params.AddTextureParam("_MainTex", 3, 3, 2, nullptr);
+  params.MakeReady();
+  SetPrograms(&params);
+  ShaderPropertyBlock block;
+  block.AddTexture(9, uint32_t(texture), 2);
+  device->SetShaderPropertyBlock(block);
+  EXPECT_EQ(Log("setFragmentTexture").size(), 1u);
+  GfxTextureBinding same{3, 3, texture};
+  device->SetTextures(kShaderStageFragment, 1, &same);
+  EXPECT_EQ(Log("setFragmentTexture").size(), 1u) << "unit 3 already holds the block's texture";
+  SetShaderServiceHooks({});
+}
+
 TEST_F(MetalDeviceTest, ConstantsOutsideTheBlockAreNotWritten)
 {
   Bind(Color(8, 8));

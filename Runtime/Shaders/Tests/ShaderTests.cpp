@@ -6,6 +6,7 @@
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/Shader.h"
@@ -160,6 +161,26 @@ TEST_F(ShaderAssetTest, TheEndOfTheFrameProcessesTheQueues)
   ASSERT_NE(GetPlayerLoopServices().shaderEndOfFrame, nullptr);
   GetPlayerLoopServices().shaderEndOfFrame();
   EXPECT_FALSE(failed.IsSupported());
+  GetPlayerLoopServices() = savedLoop;
+  GetPlayerStartupServices() = savedStartup;
+  SetGfxResourceReloadHooks(savedReload);
+}
+
+// Graphics start-up sets the shader-state runtime up: no level-of-detail
+// limit until a script sets one.
+TEST_F(ShaderAssetTest, GraphicsStartUpPreparesTheShaderStateRuntime)
+{
+  const PlayerLoopServices savedLoop = GetPlayerLoopServices();
+  const PlayerStartupServices savedStartup = GetPlayerStartupServices();
+  const GfxResourceReloadHooks savedReload = GetGfxResourceReloadHooks();
+  RegisterShaderAssetModule();
+  GetModuleLifecycleCallbacks().registerClasses.Unregister(RegisterShaderAssetClasses);
+  Quillform::CleanupGraphics();
+  Quillform::SetGlobalMaximumLOD(150);
+  ASSERT_NE(GetPlayerStartupServices().initializeShaderStateRuntime, nullptr);
+  GetPlayerStartupServices().initializeShaderStateRuntime();
+  EXPECT_TRUE(Quillform::IsGraphicsInitialized());
+  EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 0x7FFFFFFF);
   GetPlayerLoopServices() = savedLoop;
   GetPlayerStartupServices() = savedStartup;
   SetGfxResourceReloadHooks(savedReload);

@@ -361,9 +361,14 @@ const VertexChannelBindings* Kyvex::Material::SetPass(int passIndex, GlobalShade
   Shader* const own = GetOwnShaderForPass();
   Shader* const shader = own != nullptr ? own : Shader::GetDefault();
   const Quillform::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-  if (runtime == nullptr)
+  // Callers count passes on the active sub-shader but may name another one:
+  // a pass that sub-shader does not have cannot be used.
+  if (runtime == nullptr || subShaderIndex < 0 || subShaderIndex >= runtime->GetSubShaderCount())
     return nullptr;
-  return ApplyPass(*runtime->GetSubShader(subShaderIndex).passes[size_t(passIndex)], state, shader, passIndex, own);
+  const Quillform::SubShader& subShader = runtime->GetSubShader(subShaderIndex);
+  if (passIndex < 0 || passIndex >= subShader.GetPassCount())
+    return nullptr;
+  return ApplyPass(*subShader.passes[size_t(passIndex)], state, shader, passIndex, own);
 }
 
 int Kyvex::Material::GetPassCount() const

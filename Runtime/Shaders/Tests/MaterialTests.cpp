@@ -262,6 +262,29 @@ TEST_F(MaterialTest, TheGlobalKeywordsAreRestoredAfterThePassAlsoWhenItThrows)
   EXPECT_TRUE(seen.IsEnabled(GetOrCreateShaderKeyword("FOG_EXP")));
 }
 
+// Callers count passes on the active sub-shader and apply them on the one
+// they name (often the first): a pass or sub-shader the shader does not
+// have cannot be used, and nothing is read past the end.
+TEST_F(MaterialTest, APassTheNamedSubShaderLacksCannotBeApplied)
+{
+  using QuillformTesting::SimplePass;
+  Shader& shader = NewShader("Shader \"Test/Lods\" { SubShader { LOD 300 " + SimplePass("") + "} SubShader { LOD 100 " +
+                             SimplePass("") + SimplePass("") + "} }");
+  shader.SetMaximumLOD(200);
+  ASSERT_EQ(shader.GetActiveSubShaderIndex(), 1);
+  Kyvex::Material& material = NewMaterial(shader);
+  ASSERT_EQ(material.GetPassCount(), 2);
+  GlobalShaderState& global = GetGlobalShaderState();
+  EXPECT_NE(material.SetPass(1, global, 1), nullptr);
+  EXPECT_NE(material.SetPass(0, global, 0), nullptr);
+  const struct
+  {
+    int pass, subShader;
+  } unusable[] = {{1, 0}, {-1, 1}, {2, 1}, {0, 2}, {0, -1}};
+  for (const auto& c : unusable)
+    EXPECT_EQ(material.SetPass(c.pass, global, c.subShader), nullptr) << c.pass << " of " << c.subShader;
+}
+
 TEST_F(MaterialTest, EachPassUsesTheShaderTheReferenceNamesNow)
 {
   // The lookup a pass keeps must not outlive a change of reference or the

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Hash/CRC32.h"
-#include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Quillform/GrabPassTextures.h"
 #include "Runtime/Shaders/Quillform/PassRenderState.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Quillform/ShaderTags.h"
@@ -22,23 +22,8 @@
 
 namespace
 {
-constexpr uint32_t kShadowCasterHashSeed = 0x9747B28Cu;
-
 Kyvex::Material* gDefaultMaterial = nullptr;
 Kyvex::Material* gStandardMaterial = nullptr;
-
-// The hash of what a shadow-caster pass reads: the keywords it is drawn
-// with and the float values of the properties its programs read.
-uint32_t ComputeShadowCasterHash(const Quillform::Pass& pass, const ShaderKeywordSet& keywords,
-                                 const Quillform::PropertySheet* sheet, const GlobalShaderState& global)
-{
-  struct
-  {
-    uint64_t keywords[2];
-    uint32_t values;
-  } key{{keywords.words[0], keywords.words[1]}, Quillform::ComputeStateKey(pass.propertySet.names, sheet, global.properties)};
-  return MurmurHash2(&key, sizeof(key), kShadowCasterHashSeed);
-}
 
 Quillform::Pass* FindShadowCasterPass(const Shader& shader)
 {
@@ -286,8 +271,8 @@ void Kyvex::Material::UpdateStateHashes()
   if (shader == nullptr || m_PropertySheet == nullptr || shader->GetRuntimeShader() == nullptr)
     return;
   GlobalShaderState& global = GetGlobalShaderState();
-  if (const Quillform::Pass* caster = FindShadowCasterPass(*shader))
-    m_ShadowCasterHash = ComputeShadowCasterHash(*caster, m_ShaderKeywordSet, m_PropertySheet, global);
+  if (Quillform::Pass* caster = FindShadowCasterPass(*shader))
+    m_ShadowCasterHash = Quillform::ComputeProgramParameterHash(*caster, m_ShaderKeywordSet, m_PropertySheet, global);
   Quillform::RuntimeShader& runtime = *shader->GetRuntimeShader();
   m_StateHash = Quillform::ComputeStateKey(runtime.stateProperties, m_PropertySheet, global.properties);
   runtime.PrecomputeDeviceStates(int32_t(m_StateHash), m_PropertySheet, global.properties);

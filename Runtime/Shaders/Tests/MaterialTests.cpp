@@ -240,6 +240,29 @@ TEST_F(MaterialTest, OnlyPropertiesThatFeedAHashMakeTheNextPassRecomputeIt)
   EXPECT_EQ(material.GetStateHash(), MurmurHash2(&six, 4, 0x9747B28Cu));
 }
 
+// Shadow casters whose hashes are equal are drawn without setting their own
+// pass: materials of two shaders must never share a caster hash, even with
+// the same keywords and values, while equal materials of one shader do.
+TEST_F(MaterialTest, ShadowCasterHashesTellTheCasterPassesApart)
+{
+  auto casterShader = [this](const char* name, const char* program) -> Shader& {
+    return NewShader(std::string("Shader \"") + name + "\" { SubShader { " +
+                     QuillformTesting::SimplePass("Tags { \"LightMode\" = \"ShadowCaster\" }", program) + "} }");
+  };
+  Shader& opaque = casterShader("Test/OpaqueCaster", "opaque");
+  Shader& cutout = casterShader("Test/CutoutCaster", "cutout");
+  Kyvex::Material& first = NewMaterial(opaque);
+  Kyvex::Material& second = NewMaterial(opaque);
+  Kyvex::Material& other = NewMaterial(cutout);
+  for (Kyvex::Material* material : {&first, &second, &other})
+    material->UpdateStateHashes();
+  EXPECT_EQ(first.GetShadowCasterHash(), second.GetShadowCasterHash());
+  EXPECT_NE(first.GetShadowCasterHash(), other.GetShadowCasterHash());
+  second.EnableKeyword("SPOT");
+  second.UpdateStateHashes();
+  EXPECT_NE(first.GetShadowCasterHash(), second.GetShadowCasterHash());
+}
+
 TEST_F(MaterialTest, TheGlobalKeywordsAreRestoredAfterThePassAlsoWhenItThrows)
 {
   Kyvex::Material& material = NewMaterial(Lit());

@@ -263,6 +263,25 @@ TEST_F(MaterialTest, ShadowCasterHashesTellTheCasterPassesApart)
   EXPECT_NE(first.GetShadowCasterHash(), second.GetShadowCasterHash());
 }
 
+// A material made while no graphics device exists hashes its caster without
+// choosing programs, which cannot be built yet: its shader's variants are
+// not taken for failed ones and draw as soon as a device is there.
+TEST_F(MaterialTest, ACasterHashedWithoutADeviceLeavesItsProgramsUsable)
+{
+  Shader& shader = NewShader("Shader \"Test/EarlyCaster\" { SubShader { " +
+                             QuillformTesting::ProgramPass("Tags { \"LightMode\" = \"ShadowCaster\" }",
+                                                           {{"", "plain"}, {"\"SPOT\"", "early"}}) +
+                             "} }");
+  SetGfxDevice(nullptr);
+  Kyvex::Material& material = NewMaterial(shader);
+  material.EnableKeyword("SPOT");
+  material.UpdateStateHashes();
+  SetGfxDevice(&device);
+  ASSERT_NE(material.SetPass(0, GetGlobalShaderState(), 0), nullptr);
+  ASSERT_EQ(device.appliedPrograms.size(), size_t(kShaderStageCount));
+  EXPECT_EQ(device.appliedPrograms[kShaderStageVertex], "early");
+}
+
 TEST_F(MaterialTest, TheGlobalKeywordsAreRestoredAfterThePassAlsoWhenItThrows)
 {
   Kyvex::Material& material = NewMaterial(Lit());

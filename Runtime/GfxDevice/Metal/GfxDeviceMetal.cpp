@@ -368,6 +368,28 @@ const uint8_t* GfxDeviceMetal::ApplyProgramMetal(const GpuProgramMetal& program,
 
 void GfxDeviceMetal::DestroySubProgram(Quillform::SubProgram* subProgram) { DestroySubProgramThroughServices(subProgram); }
 
+void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
+{
+  if (program == nullptr)
+    return;
+  for (auto entry = m_Pipelines.begin(); entry != m_Pipelines.end();)
+  {
+    PipelineKeyMetal key;
+    std::memcpy(&key, entry->first.data(), sizeof(key));
+    if (key.programs[0] == program || key.programs[1] == program)
+    {
+      entry = m_Pipelines.erase(entry);
+      m_LastPipeline = nullptr;
+    }
+    else
+      ++entry;
+  }
+  for (GpuProgramMetal*& current : m_Programs)
+    if (current == program)
+      current = nullptr;
+  GfxDevice::DestroyGpuProgram(program);
+}
+
 void GfxDeviceMetal::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
 {
   for (int stage = 1; stage < kShaderStageCount; ++stage)

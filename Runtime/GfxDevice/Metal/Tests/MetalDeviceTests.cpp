@@ -285,6 +285,25 @@ TEST_F(MetalDeviceTest, PipelineAndDepthStencilStatesAreMadeOncePerKey)
   EXPECT_EQ(metal->created["depthStencil"], 2);
 }
 
+// Programs go away with their shaders; the pipelines made with one go too,
+// so that no later program built at the same address draws with them.
+TEST_F(MetalDeviceTest, ADestroyedProgramTakesItsPipelinesAlong)
+{
+  Bind(Color(8, 8));
+  Draw();
+  auto* vertex = new GpuProgramMetal(*metal, "metal_vs xlatMtlMain");
+  GpuProgram* programs[kShaderStageCount] = {nullptr, vertex, fragmentProgram.get()};
+  const GpuProgramParameters* params[kShaderStageCount] = {};
+  const uint8_t* values[kShaderStageCount] = {};
+  device->SetShadersThreadable(programs, params, values);
+  Draw();
+  ASSERT_EQ(device->GetPipelineCacheSize(), 2u);
+  device->DestroyGpuProgram(vertex);
+  EXPECT_EQ(device->GetPipelineCacheSize(), 1u) << "the fixture's pipeline stays";
+  EXPECT_FALSE(device->IsShaderActive(kShaderStageVertex));
+  device->DestroyGpuProgram(nullptr);
+}
+
 TEST_F(MetalDeviceTest, FailedPipelineIsLoggedOnceCachedAndItsDrawSkipped)
 {
   Bind(Color(8, 8));

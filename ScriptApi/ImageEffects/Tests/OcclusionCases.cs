@@ -148,6 +148,7 @@ namespace KyvexImageEffectsTests
                     // deep across the middle third: the groove darkens, the
                     // open flat parts keep the image. A surface tilted away
                     // keeps it too: its own points never occlude it.
+                    // (Unblurred, but for the step below.)
                     {
                         RenderTexture grooved = Fixture.Picture(48, 16, (x, y) =>
                             Encoded(0.1f * (x < 16 || x >= 32 ? 1.0f : 1.0f + 0.1f * (1.0f - Mathf.Abs(x - 23.5f) / 8.0f)), kFacing));
@@ -170,6 +171,17 @@ namespace KyvexImageEffectsTests
                         pixels = Shade(effect, grey, tilted);
                         t.That(WorstChange(pixels, original, x => x >= 8 && x < 40) <= 2,
                                "a tilted flat surface stays within 2: " + WorstChange(pixels, original, x => x >= 8 && x < 40));
+
+                        // A surface 0.15 in front of another, left of column
+                        // 24: the one behind is shaded along the step, and
+                        // the blur keeps that shade off the one in front.
+                        RenderTexture step = Fixture.Picture(48, 16, (x, y) => Encoded((x < 24 ? 1.0f : 1.15f) / kFar, kFacing));
+                        effect.blurTexels = 2;
+                        pixels = Shade(effect, grey, step);
+                        t.That(pixels[25 + 48 * 8].r + 10 < original[25 + 48 * 8].r,
+                               "the surface behind is shaded at the step: " + Fixture.Text(pixels[25 + 48 * 8]));
+                        t.That(WorstChange(pixels, original, x => x >= 8 && x < 24) <= 2,
+                               "the blur keeps the shade off the surface in front: " + WorstChange(pixels, original, x => x >= 8 && x < 24));
                         Object.DestroyImmediate(effect.gameObject);
                     }
                 }

@@ -73,11 +73,22 @@ void main() {
 }
 #elif PASS == 3
 void main() {
-  // separable blur of the occlusion along the texel offset, five taps
+  // separable blur of the occlusion along the texel offset, five taps, each
+  // counted by how near its depth is to the centre's, so that the shade of
+  // one surface does not bleed onto another in front of or behind it
   highp vec2 o = _TexelOffsetScale.xy;
-  highp float s = KX_TEXTURE(_SSAO, uv).r * 0.4 + (KX_TEXTURE(_SSAO, uv + o).r + KX_TEXTURE(_SSAO, uv - o).r) * 0.2 +
-                  (KX_TEXTURE(_SSAO, uv + 2.0 * o).r + KX_TEXTURE(_SSAO, uv - 2.0 * o).r) * 0.1;
-  kx_FragColor = vec4(vec3(s), 1.0);
+  highp float depth = -ViewPoint(uv).z;
+  highp float tolerance = 0.2 * _Params.x + 0.01 * depth;
+  highp float sum = 0.0;
+  highp float total = 0.0;
+  for (int i = -2; i <= 2; ++i) {
+    highp vec2 p = uv + float(i) * o;
+    highp float w = (i == 0 ? 0.4 : (abs(i) == 1 ? 0.2 : 0.1)) *
+                    clamp(1.0 - abs(-ViewPoint(p).z - depth) / tolerance, 0.0, 1.0);
+    sum += KX_TEXTURE(_SSAO, p).r * w;
+    total += w;
+  }
+  kx_FragColor = vec4(vec3(sum / total), 1.0);
 }
 #elif PASS == 4
 void main() {

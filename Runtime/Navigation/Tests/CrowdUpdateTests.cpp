@@ -1,5 +1,5 @@
 // The crowd's update on test-built meshes: job slices, arrival, separation
-// of coincident agents, waiting at a busy off-mesh link, many agents
+// of coincident agents, waiting at a busy off-mesh link and crossing one, many agents
 // crossing a 3 x 3-tile mesh, and the same result with and without workers.
 #include <gtest/gtest.h>
 
@@ -47,6 +47,19 @@ public:
         EXPECT_TRUE(crowd.setMoveTarget(handle, pos));
     }
     const dtCrowdMember& A(int handle) { return *crowd.agentAt(handle); }
+    // A cheap 8 m off-mesh link from (2, 6) to (10, 6), across the middle row.
+    void AddLinkAcross()
+    {
+        dtOffMeshLinkParams link = {};
+        link.start[0] = 2;
+        link.start[2] = 6;
+        link.end[0] = 10;
+        link.end[2] = 6;
+        link.radius = 0.5f;
+        link.costOverride = 0.1f;
+        link.flags = 1;
+        EXPECT_NE(mesh.addOffMeshLink(link), 0u);
+    }
 
     dtAgentCrowd crowd;
     dtCrowdMemberParams params;
@@ -105,15 +118,7 @@ TEST_F(CrowdUpdate, CoincidentAgentsArePushedApartAcrossTheirHeading)
 
 TEST_F(CrowdUpdate, ASecondAgentWaitsWhileTheLinkIsInUse)
 {
-    dtOffMeshLinkParams link = {};
-    link.start[0] = 2;
-    link.start[2] = 6;
-    link.end[0] = 10;
-    link.end[2] = 6;
-    link.radius = 0.5f;
-    link.costOverride = 0.1f;
-    link.flags = 1;
-    ASSERT_NE(mesh.addOffMeshLink(link), 0u);
+    AddLinkAcross();
     const int first = Add(1, 6), second = Add(0.5f, 4.6f);
     Target(first, 11, 6);
     Target(second, 11, 6);
@@ -132,21 +137,13 @@ TEST_F(CrowdUpdate, ASecondAgentWaitsWhileTheLinkIsInUse)
     EXPECT_GT(A(second).npos[0], 9.0f) << "crossed once the link was free";
 }
 
-// A single agent sent across the 8 m link from (2, 6) to (10, 6).
+// A single agent sent across the link.
 class CrowdLinkTraversal : public CrowdUpdate
 {
 public:
     int AcrossTheLink()
     {
-        dtOffMeshLinkParams link = {};
-        link.start[0] = 2;
-        link.start[2] = 6;
-        link.end[0] = 10;
-        link.end[2] = 6;
-        link.radius = 0.5f;
-        link.costOverride = 0.1f;
-        link.flags = 1;
-        EXPECT_NE(mesh.addOffMeshLink(link), 0u);
+        AddLinkAcross();
         const int agent = Add(1, 6);
         Target(agent, 11, 6);
         return agent;

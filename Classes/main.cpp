@@ -25,6 +25,7 @@
 // -automated, ...). --help prints the usage, an option per line.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +99,27 @@ bool ParseCount(const char* option, const char* text, long minimum, long limit, 
     return true;
 }
 
+// Whether the --audio-wav file can be made (after printing why not): the
+// sound system falls back to the null output on a file it cannot open, and
+// the run would end as a success with no sound written.
+bool CanWriteFile(const std::string& path)
+{
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(path, ignored);
+    const bool folder = std::filesystem::is_directory(path, ignored);
+    FILE* file = folder ? nullptr : std::fopen(path.c_str(), "ab");
+    if (!file)
+    {
+        std::fprintf(stderr, "Cannot write the --audio-wav file %s: %s\n", path.c_str(),
+                     std::strerror(folder ? EISDIR : errno));
+        return false;
+    }
+    std::fclose(file);
+    if (!existed)
+        std::filesystem::remove(path, ignored);  // the sound output makes it, as the run's first write
+    return true;
+}
+
 // Answers false (after printing why) for an unusable command line.
 bool ParseOptions(int argc, char** argv, PlayerOptions* options)
 {
@@ -108,6 +130,7 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
         {"--survey-endpoint", &options->surveyEndpoint}, {"--audio-wav", &options->audioWav},
         {"--camera-frames", &options->cameraFrames},
     };
+    bool framesGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -126,7 +149,7 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
             continue;  // an engine argument, read from the command line by the engine
         bool known = false, valid = true;
         if (std::strcmp(argv[i], "--frames") == 0)
-            known = true, valid = ParseCount("--frames", value, 0, 1000000, &host.frames);
+            known = framesGiven = true, valid = ParseCount("--frames", value, 0, 1000000, &host.frames);
         else if (std::strcmp(argv[i], "--rendering-api") == 0)
             known = true, valid = ParseCount("--rendering-api", value, 0, 100, &options->renderingAPI);
         else if (std::strcmp(argv[i], "--frame-rate") == 0)
@@ -152,6 +175,13 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
         std::fprintf(stderr, "Give one of --app and --data. %s", kUsage);
         return false;
     }
+    // The two end a run differently; taking one silently would run a count
+    // that was not asked for, or run on without end.
+    if (framesGiven && host.realtime)
+    {
+        std::fprintf(stderr, "Give one of --frames and --realtime. %s", kUsage);
+        return false;
+    }
     // The home is the device's: scripts get its folders as absolute paths
     // (a relative one would stop meaning the same file once made into a
     // file URL or joined with another folder).
@@ -166,6 +196,8 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
             std::fprintf(stderr, "%s: no folder '%s'\n", option, folder->c_str());
             return false;
         }
+    if (!options->audioWav.empty() && !CanWriteFile(options->audioWav))
+        return false;
     if (!options->cameraFrames.empty() && !std::filesystem::exists(options->cameraFrames, missing))
     {
         std::fprintf(stderr, "--camera-frames: no folder or file '%s'\n", options->cameraFrames.c_str());

@@ -196,6 +196,14 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
             std::fprintf(stderr, "%s: no folder '%s'\n", option, folder->c_str());
             return false;
         }
+    // A folder opens as an empty file: the run would go on without the
+    // events or the device it was given.
+    for (const auto& [option, file] : {std::pair{"--events", &host.events}, std::pair{"--device", &host.device}})
+        if (!file->empty() && !std::filesystem::is_regular_file(*file, missing))
+        {
+            std::fprintf(stderr, "%s: no file '%s'\n", option, file->c_str());
+            return false;
+        }
     if (!options->audioWav.empty() && !CanWriteFile(options->audioWav))
         return false;
     if (!options->cameraFrames.empty() && !std::filesystem::exists(options->cameraFrames, missing))

@@ -73,7 +73,8 @@ constexpr const char* kUsage =
     "                        file, one frame per engine frame, the last one held when they run out;\n"
     "                        without it the AR camera does not start\n"
     "  --help                print this and exit\n"
-    "  -name                 one-dash arguments are the engine's (-batchmode, -automated, ...)\n";
+    "  -name [VALUE ...]     one-dash arguments are the engine's, with the words after them as their values\n"
+    "                        (-batchmode, -automated, -fmoddebuglevel 2, ...)\n";
 
 struct PlayerOptions
 {
@@ -146,7 +147,13 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
             continue;
         }
         if (argv[i][0] == '-' && argv[i][1] != '-')
-            continue;  // an engine argument, read from the command line by the engine
+        {
+            // An engine argument with its values (the words up to the next
+            // argument that begins with '-', as the engine reads them).
+            while (i + 1 < argc && argv[i + 1][0] != '-')
+                ++i;
+            continue;
+        }
         bool known = false, valid = true;
         if (std::strcmp(argv[i], "--frames") == 0)
             known = framesGiven = true, valid = ParseCount("--frames", value, 0, 1000000, &host.frames);

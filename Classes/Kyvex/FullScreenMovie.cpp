@@ -186,8 +186,10 @@ void MPVideoContext::finish()
 bool KyvexPlayFullScreenMovie(const char* path, float red, float green, float blue, float alpha, int control,
                               int scaling)
 {
+    if (!path || !*path)
+        return true;  // nothing was asked, so nothing failed
     hostos::Bundle* bundle = hostos::Bundle::mainBundle();
-    std::string url = MovieURLFromPath(path ? path : "", bundle ? bundle->bundlePath() : ".");
+    std::string url = MovieURLFromPath(path, bundle ? bundle->bundlePath() : ".");
     if (url.empty())
         return false;
     if (!LocalMovieIsThere(url))

@@ -147,7 +147,7 @@ TEST_F(FullScreenMovieFixture, TheRequestAnswersWhetherTheMovieStarts)
     } cases[] = {
         {"intro.mkv", true},      {"/top.mkv", true},           {intro, true},
         {"missing.mkv", false},   {"file:///no/such.mkv", false}, {"../top.mkv", false},
-        {"", false},              {"http://127.0.0.1:9/a.mp4", true},
+        {"", true},               {"http://127.0.0.1:9/a.mp4", true},
     };
     for (const auto& c : cases)
     {

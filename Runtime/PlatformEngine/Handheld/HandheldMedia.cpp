@@ -14,7 +14,7 @@ void SetFullScreenMoviePlayer(FullScreenMoviePlayer player) { g_MoviePlayer = pl
 bool PlayFullScreenMovie(const std::string& path, const float color[4], int controlMode, int scalingMode)
 {
     if (path.empty())
-        return false;
+        return true;  // nothing was asked, so nothing failed
     HideKeyboard();
     ++g_Record.moviesPlayed;
     g_Record.lastMovie.path = path;

@@ -877,8 +877,7 @@ bool GfxDeviceGLES::IsShaderActive(ShaderStage stage) const { return m_Program &
 
 void GfxDeviceGLES::DestroySubProgram(Quillform::SubProgram* subProgram)
 {
-  if (subProgram && GetShaderServiceHooks().destroySubProgram)
-    GetShaderServiceHooks().destroySubProgram(*subProgram);
+  DestroySubProgramThroughServices(subProgram);
 }
 
 void GfxDeviceGLES::SetShaderPropertyBlock(const ShaderPropertyBlock& block)

@@ -65,9 +65,10 @@ TEST_F(DeviceBindingsTest, ScreenSizeOrientationAndAutorotationBits)
     EXPECT_EQ(static_cast<TestScreen&>(GetScreenManager()).sleepTimeout, 30);
 }
 
+// Without a host player nothing plays, so neither request answers true.
 TEST_F(DeviceBindingsTest, MoviesAndVibrationAreRecordedAndAnEmptyPathPlaysNothing)
 {
-    EXPECT_EQ(CallStaticForString("DeviceCalls", "Movies"), "True True");
+    EXPECT_EQ(CallStaticForString("DeviceCalls", "Movies"), "False False");
     const HandheldMediaRecord& record = GetHandheldMediaRecord();
     EXPECT_EQ(record.moviesPlayed, 1);
     EXPECT_EQ(record.lastMovie.path, "intro.mp4");

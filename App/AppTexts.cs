@@ -39,6 +39,7 @@ namespace KyvexApp
         // The catalog database.
         public const string LogDatabaseOpen = "Catalog database: ";
         public const string LogDatabaseMissing = "Catalog database missing: ";
+        public const string LogDatabaseDamaged = "Catalog database damaged, to be downloaded again: ";
         public const string DatabaseNotSqlite = "the downloaded catalog is not an SQLite database: ";
         public const string DatabaseCutShort = "the downloaded catalog is cut short: ";
         public const string DatabaseUnusable = "the downloaded catalog lacks what the app reads: ";

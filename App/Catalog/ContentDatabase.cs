@@ -40,14 +40,28 @@ namespace KyvexApp
         // The open connection, or null without a database file.
         public SqliteConnection Connection { get { return m_Connection; } }
 
-        // The stored catalog version when its database file is there, else 0
-        // (a catalog whose file went missing is downloaded again).
+        // The stored catalog version when its database file is there and
+        // whole, else 0: a catalog whose file went missing, or was damaged
+        // on the device since its install (emptied, cut short, overwritten),
+        // is downloaded again rather than answering nothing for good.
         public static int InstalledVersion()
         {
             int stored = AppPrefs.GetCatalogVersion();
-            if (stored != 0 && !File.Exists(AppPrefs.DatabasePath()))
+            if (stored == 0)
+                return 0;
+            string path = AppPrefs.DatabasePath();
+            if (!File.Exists(path))
             {
-                DebugConsole.LogError(AppTexts.LogDatabaseMissing + AppPrefs.DatabasePath());
+                DebugConsole.LogError(AppTexts.LogDatabaseMissing + path);
+                return 0;
+            }
+            try
+            {
+                CheckDatabaseFile(path);
+            }
+            catch (Exception e) when (e is InvalidDataException || e is IOException || e is UnauthorizedAccessException)
+            {
+                DebugConsole.LogError(AppTexts.LogDatabaseDamaged + e.Message);
                 return 0;
             }
             return stored;

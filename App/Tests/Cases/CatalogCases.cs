@@ -121,6 +121,24 @@ namespace KyvexAppTests
             File.Copy(Service.File("catalog-6.db"), missing);
             report.Same(ContentDatabase.InstalledVersion(), 6, "with its file it counts as stored");
             File.Delete(missing);
+
+            // A file damaged on the device since its install would answer
+            // nothing for good while the service says it is up to date.
+            byte[] whole = File.ReadAllBytes(Service.File("catalog-6.db"));
+            var damaged = new[]
+            {
+                Tuple.Create("emptied", new byte[0]),
+                Tuple.Create("overwritten", System.Text.Encoding.ASCII.GetBytes("<html><body>Error</body></html>")),
+                Tuple.Create("cut short", whole.Take(whole.Length / 2).ToArray()),
+            };
+            foreach (var c in damaged)
+            {
+                File.WriteAllBytes(missing, c.Item2);
+                report.Same(ContentDatabase.InstalledVersion(), 0, "an installed catalog " + c.Item1 + " counts as version 0");
+                report.That(DebugConsole.Instance.Text.Contains(AppTexts.LogDatabaseDamaged),
+                            "an installed catalog " + c.Item1 + " is logged as damaged");
+                File.Delete(missing);
+            }
             AppPrefs.SetCatalogVersion(0);
             AppPrefs.SetDatabaseFileName("");
 

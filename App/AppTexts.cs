@@ -96,6 +96,7 @@ namespace KyvexApp
         public const string LogDatabaseStored = "Catalog installed, version ";
         public const string LogThumbnails = "Checking the catalog thumbnails.";
         public const string LogThumbnailDone = "Thumbnail downloaded.";
+        public const string LogThumbnailDamaged = "Thumbnail damaged, downloaded again: ";
         public const string LogFinish = "Start-up done.";
         public const string LogDownloadFailed = "Download failed: ";
         public const string LogPreferenceNotStored = "A preference was kept for this run only: ";

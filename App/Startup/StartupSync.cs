@@ -13,7 +13,8 @@ namespace KyvexApp
     // The start scene's synchronisation: probes the network, asks the web
     // service for the catalog version, downloads the catalog database when
     // the server's is newer than the installed one, downloads the missing
-    // catalog thumbnails, then goes to the tutorial (first run) or home.
+    // catalog thumbnails (and those no longer whole on the device), then
+    // goes to the tutorial (first run) or home.
     // Offline it goes on with an installed catalog, or stays on the start
     // screen. Whatever fails (the service, a reply, a download) is shown and
     // the road goes on where it can: with an installed catalog, or past a
@@ -178,8 +179,11 @@ namespace KyvexApp
             {
                 DebugConsole.Log(entry.Name);
                 string url = entry.ThumbnailUrl ?? "";
-                if (File.Exists(AppPrefs.ThumbnailPath(entry)))
+                string local = AppPrefs.ThumbnailPath(entry);
+                if (PictureFile.IsWhole(local))
                     continue;
+                if (File.Exists(local))
+                    DebugConsole.LogError(AppTexts.LogThumbnailDamaged + local);
                 Pending++;
                 DownloadManager.Download(url, AppPrefs.ThumbnailFolder(entry), percent =>
                 {

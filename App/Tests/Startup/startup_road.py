@@ -48,7 +48,8 @@ TUTORIAL = r"^Going to scene Tutorial$"
 HOME = r"^Going to scene Home$"
 ANY_SCENE = r"^Going to scene "
 
-# name: (home: "empty" | "synced" | "synced-seen", edits of the home,
+# name: (home: "empty" | "synced" | "synced-seen", edits of the home
+#        ("remove" or "garble" a file of its Documents; garble overwrites its first bytes),
 #        service: None (stopped) or (version, faults[, "first-run's port"]), frames,
 #        requests in order, requests in any order, preferences,
 #        the installed database: "served" (the case's server's version 6
@@ -68,6 +69,16 @@ CASES = {
     "stored-6-server-5": ("synced", [], (5, []), 240,
                           [POST], [], {"catalogVersion": "6", "databaseFile": "catalog-6.db"}, "kept",
                           [CHECKING, REQUESTING, UP_TO_DATE, TUTORIAL, LOADED], [DOWNLOADING]),
+    # Files damaged on the device since their download (their first bytes
+    # overwritten): the catalog and the thumbnail are fetched again.
+    "damaged-catalog": ("synced-seen", ["garble catalog-6.db"], (6, []), 240,
+                        [POST, DATABASE_6], [], {"catalogVersion": "6", "databaseFile": "catalog-6.db"}, "served",
+                        [CHECKING, r"^Catalog database damaged, to be downloaded again: ", DOWNLOADING, INSTALLED_6,
+                         HOME, LOADED], [UP_TO_DATE]),
+    "damaged-thumbnail": ("synced-seen", ["garble thumbnails/2/entry-2.png"], (6, [], "first-run's port"), 240,
+                          [POST, THUMBNAILS[1]], [], {"catalogVersion": "6"}, "kept",
+                          [UP_TO_DATE, r"^Thumbnail damaged, downloaded again: .*/thumbnails/2/entry-2\.png$",
+                           r"^Thumbnail downloaded\.$", HOME, LOADED], [DOWNLOADING]),
     "offline-empty": ("empty", [], None, 240,
                       [], [], {"catalogVersion": None}, None,
                       [CHECKING, r"^The network is not reachable\.$", OFFLINE], [ANY_SCENE, REQUESTING]),
@@ -129,8 +140,12 @@ class Case:
                     f.write("i tutorialSeen 1\n")
         for edit in edits:
             verb, name = edit.split(" ", 1)
+            path = os.path.join(self.home, "Documents", name)
             if verb == "remove":
-                os.remove(os.path.join(self.home, "Documents", name))
+                os.remove(path)
+            elif verb == "garble":
+                with open(path, "r+b") as f:
+                    f.write(b"<html>damaged</html>")
         server, address = self.start_service(service)
         try:
             environment = dict(os.environ, KYVEX_APP_SERVER=address)

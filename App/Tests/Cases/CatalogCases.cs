@@ -26,6 +26,7 @@ namespace KyvexAppTests
                 MissingFile(report);
                 DatabaseFileCheck(report);
                 UnreadableFiles(report);
+                NullTexts(report);
                 Installing(report);
             });
         }
@@ -237,6 +238,27 @@ namespace KyvexAppTests
             string whole = Database("whole.db", "CREATE TABLE CatalogEntry (" + EntryColumns + ")", items);
             ContentDatabase.CheckDatabaseFile(whole);
             File.Delete(whole);
+        }
+
+        // A row whose texts are NULL (a catalog written by hand, or a column
+        // added later) reads with empty texts: its panel finds its files
+        // missing and offers the download (which refuses the empty URL)
+        // instead of failing half-built.
+        static void NullTexts(Report report)
+        {
+            string path = Database("nulls.db", "CREATE TABLE CatalogEntry (" + EntryColumns + ")",
+                                   "CREATE TABLE ContentItem (" + ItemColumns + ")",
+                                   "INSERT INTO CatalogEntry (Id) VALUES (5)",
+                                   "INSERT INTO ContentItem (Id, EntryId, Number) VALUES (42, 5, 1)");
+            var catalog = new ContentDatabase(path);
+            CatalogEntry entry = catalog.EntryById(5);
+            ContentItem item = catalog.ItemsOfEntry(5).Single();
+            report.Same(entry.Name + "|" + entry.ThumbnailUrl, "|", "an entry's NULL texts read as empty");
+            report.Same(item.MediaUrl + "|" + item.Title + "|" + item.Code + "|" + item.DataSetDescriptionUrl, "|||",
+                        "an item's NULL texts read as empty");
+            report.That(!ContentOpener.IsDownloaded(item), "an item without a main file's URL is not downloaded");
+            catalog.Connection.Dispose();
+            File.Delete(path);
         }
 
         // A new catalog file takes the stored name and version and the file it

@@ -9,8 +9,8 @@ namespace KyvexAppTests
     // if it was not shown again (ShowFor(3), then a second later ShowFor(3)
     // with other texts, hides 3 s after the second call); the dialog's
     // actions, reached through its buttons' clicks too; its backdrop takes
-    // the taps beside it; the labels show the
-    // texts; missing child objects; the information popup, through its
+    // the taps beside it, and it replaces a message shown before it; the
+    // labels show the texts; missing child objects; the information popup, through its
     // button; a button's and a toggle's click sound; the device's back key
     // on a shown dialog presses its first button; the controller and its
     // overlays survive a scene load.
@@ -145,6 +145,14 @@ namespace KyvexAppTests
             // tap; on the second button (230, 310 points) the button does.
             report.Same(TopGraphicAt(dialog, 80, 390), AppTexts.BackdropName, "a tap beside the dialog stays with it");
             report.That(TopGraphicAt(dialog, 230, 310) != AppTexts.BackdropName, "its buttons still take their taps");
+            dialog.Hide();
+
+            // A failure's message still on screen when the scanner asks again
+            // would show through the question's panel, text over text.
+            AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.ErrorText, 3.0f);
+            dialog.Show(AppTexts.DownloadTitle, AppTexts.DownloadText, AppTexts.CancelCaption, AppTexts.DownloadCaption,
+                        null, null);
+            report.That(dialog.Visible && !AppController.Instance.Popup.Visible, "the dialog replaces a message shown before it");
             dialog.Hide();
         }
 

@@ -116,7 +116,10 @@ namespace KyvexApp
                 return;
             DebugConsole.Log(AppTexts.LogReply + (reply == null ? "null" : reply.ToString(Formatting.None)));
             CatalogVersionInfo info = CatalogVersionInfo.FromReply(reply);
-            if (info == null)
+            // A device without a catalog that is offered none newer (a
+            // version of 0 or below) has nothing to go on with: that is the
+            // service failing, not a catalog up to date.
+            if (info == null || (m_Installed == 0 && info.Version <= m_Installed))
             {
                 DebugConsole.LogError(AppTexts.LogReplyUnusable);
                 SetStatus(AppTexts.StatusServiceFailed);

@@ -96,6 +96,11 @@ CASES = {
     "service-500-empty": ("empty", [], (6, ["catalog-version=500html"]), 240,
                           [POST], [], {"catalogVersion": None}, None,
                           [REQUESTING, REPLY + "null$", NO_ANSWER], [ANY_SCENE]),
+    # A service that announces no catalog (version 0) leaves a device
+    # without one where it is: the start screen says so, no scene loads.
+    "version-0-empty": ("empty", [], (6, ["catalog-version=zeroversion"]), 240,
+                        [POST], [], {"catalogVersion": None}, None,
+                        [REQUESTING, REPLY + r'.*"version":"0"', NO_ANSWER], [ANY_SCENE, UP_TO_DATE]),
     "bad-json-synced": ("synced-seen", [], (6, ["catalog-version=badjson"]), 240,
                         [POST], [], {"catalogVersion": "6"}, "kept",
                         [REQUESTING, REPLY + "null$", NO_ANSWER, HOME, LOADED], []),

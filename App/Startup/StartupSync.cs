@@ -183,7 +183,9 @@ namespace KyvexApp
                 DebugConsole.Log(entry.Name);
                 string url = entry.ThumbnailUrl ?? "";
                 string local = AppPrefs.ThumbnailPath(entry);
-                if (PictureFile.IsWhole(local))
+                // A publication without a thumbnail has none to fetch (its
+                // download could only fail, at every start).
+                if (url.Length == 0 || PictureFile.IsWhole(local))
                     continue;
                 if (File.Exists(local))
                     DebugConsole.LogError(AppTexts.LogThumbnailDamaged + local);

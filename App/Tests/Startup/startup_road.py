@@ -23,6 +23,7 @@ import filecmp
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import time
@@ -49,11 +50,13 @@ HOME = r"^Going to scene Home$"
 ANY_SCENE = r"^Going to scene "
 
 # name: (home: "empty" | "synced" | "synced-seen", edits of the home
-#        ("remove" or "garble" a file of its Documents; garble overwrites its first bytes),
+#        ("remove" or "garble" a file of its Documents; garble overwrites its first bytes;
+#        "sql" runs a statement on its installed catalog),
 #        service: None (stopped) or (version, faults[, "first-run's port"]), frames,
 #        requests in order, requests in any order, preferences,
 #        the installed database: "served" (the case's server's version 6
-#        file), "kept" (the synced home's, unchanged) or None (none),
+#        file), "kept" (the synced home's, unchanged), "edited" (the synced
+#        home's as the case's sql edited it) or None (none),
 #        output lines in order, output lines that must not appear)
 # The first run's downloads form the longest chain (version, database, three
 # thumbnails); it gets twice the frames, so that a loaded machine still ends it.
@@ -79,6 +82,13 @@ CASES = {
                           [POST, THUMBNAILS[1]], [], {"catalogVersion": "6"}, "kept",
                           [UP_TO_DATE, r"^Thumbnail damaged, downloaded again: .*/thumbnails/2/entry-2\.png$",
                            r"^Thumbnail downloaded\.$", HOME, LOADED], [DOWNLOADING]),
+    # A publication without a thumbnail has none to fetch: no request, and
+    # no failure shown at every start.
+    "entry-without-thumbnail": ("synced-seen", ["remove thumbnails/3/entry-3.png",
+                                                "sql UPDATE CatalogEntry SET ThumbnailUrl = '' WHERE Id = 3"],
+                                (6, [], "first-run's port"), 240,
+                                [POST], [], {"catalogVersion": "6"}, "edited",
+                                [UP_TO_DATE, r"^Checking the catalog thumbnails\.$", HOME, LOADED], [r"Download failed"]),
     "offline-empty": ("empty", [], None, 240,
                       [], [], {"catalogVersion": None}, None,
                       [CHECKING, r"^The network is not reachable\.$", OFFLINE], [ANY_SCENE, REQUESTING]),
@@ -151,6 +161,9 @@ class Case:
             elif verb == "garble":
                 with open(path, "r+b") as f:
                     f.write(b"<html>damaged</html>")
+            elif verb == "sql":
+                with sqlite3.connect(os.path.join(self.home, "Documents", "catalog-6.db")) as db:
+                    db.execute(name)
         server, address = self.start_service(service)
         try:
             environment = dict(os.environ, KYVEX_APP_SERVER=address)
@@ -226,6 +239,8 @@ class Case:
         if expected is None:
             if os.path.exists(installed):
                 self.fail("a catalog database was installed")
+            return
+        if expected == "edited":
             return
         if expected == "served":
             reference = os.path.join(self.service_files, "catalog-6.db")

@@ -88,6 +88,7 @@ MonoBehaviour::~MonoBehaviour()
     while (!m_Coroutines.empty())
         Coroutine::Stop(m_Coroutines.front()->GetData());
     ForgetReferencesHeldFor(GetInstanceID());  // it never got a script instance to fill them with
+    UnlinkListNodes();  // also when deleted without its clean-up: the render manager lists it by ID
 }
 
 ScriptingClassPtr MonoBehaviour::GetClass() const

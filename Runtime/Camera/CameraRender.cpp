@@ -562,12 +562,13 @@ void Camera::RenderManual(int flags, Shader* replacementShader, const std::strin
     // state is handled below, inside a frame).
     if (!IsGfxDevice())
         return;
-    // The UI places its camera canvases and rebuilds every canvas first, so
-    // that the per-camera callbacks submit this frame's batches.
+    // The renderers are brought up to date first; then the UI places its
+    // camera canvases and rebuilds every canvas, so that the per-camera
+    // callbacks submit this frame's batches.
+    RenderManager::UpdateAllRenderers();
     for (PlayerLoopHook hook : {kHookCanvasCameraPlacement, kHookCanvasWillRender})
         if (PlayerLoopHookFunction run = GetPlayerLoopHooks().slots[hook])
             run();
-    RenderManager::UpdateAllRenderers();
     GlobalCallbacks::Get().beforeManualRender.Invoke(this);
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& state = GetGlobalShaderState();

@@ -20,3 +20,10 @@ const GlobalShaderState* GetServicesGlobalShaderState()
   const ShaderServiceHooks& hooks = Hooks();
   return hooks.globalShaderState != nullptr ? hooks.globalShaderState() : nullptr;
 }
+
+void DestroySubProgramThroughServices(Quillform::SubProgram* subProgram)
+{
+  const ShaderServiceHooks& hooks = Hooks();
+  if (subProgram != nullptr && hooks.destroySubProgram != nullptr)
+    hooks.destroySubProgram(*subProgram);
+}

@@ -76,6 +76,9 @@ struct ShaderServiceHooks
 
 // The global shader state of the table, or null when none is installed.
 const GlobalShaderState* GetServicesGlobalShaderState();
+// What every device's DestroySubProgram does: destroys and frees a non-null
+// sub-program through the table (nothing when the entry is missing).
+void DestroySubProgramThroughServices(Quillform::SubProgram* subProgram);
 
 // Installs the table (a copy is kept); an empty table removes the services.
 void SetShaderServiceHooks(const ShaderServiceHooks& hooks);

@@ -258,7 +258,7 @@ void NetworkManager::UpdateAddressTranslation()
     {
         m_InternalConnectPending = false;
         m_PingedAddresses.clear();
-        ObjectLogError("Unable to connect internally to NAT target(s), no response.");
+        LogError(nullptr, "Unable to connect internally to NAT target(s), no response.");
         SendNetworkMessage(kOnFailedToConnect, -5);
     }
     if (m_ConnectionTester != nullptr)

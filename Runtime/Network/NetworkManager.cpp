@@ -309,6 +309,10 @@ void NetworkManager::ClearConnectionState()
     m_PlayerID = -1;
     m_PlayerCounter = 0;
     m_LastSendTime = -1.0f;
+    // A pending internal connect ends with the connection: no time-out
+    // failure is reported for it later.
+    m_InternalConnectPending = false;
+    m_PingedAddresses.clear();
     m_PlayerSlots.clear();
     for (NetworkViewLink* view : m_AllViews)
         view->OnDisconnected();
@@ -361,8 +365,7 @@ void NetworkManager::SendStateOfViews()
     const net::SystemAddress own = m_Peer->GetOwnAddress();
     for (NetworkViewLink* view : m_SyncViews)
     {
-        const int group = view->GetGroup();
-        if (group < 0 || group > 31 || ((m_SendGroupMask >> group) & 1) == 0)
+        if ((m_SendGroupMask & GroupBit(view->GetGroup())) == 0)
             continue;
         if (IsServer() || (IsClient() && view->GetOwnerAddress() == own))
             view->SendState();
@@ -549,6 +552,13 @@ void NetworkManager::OnDisconnection(net::Packet& packet, int identifier)
     if (IsServer() && from == m_FacilitatorAddress)
     {
         ReconnectToFacilitator();
+        return;
+    }
+    // A client needs the facilitator only to punch through to its server;
+    // losing it leaves the connection to the server as it is.
+    if (from == m_FacilitatorAddress)
+    {
+        LogDetail(nullptr, "Lost connection to NAT facilitator at %s", from.ToString().c_str());
         return;
     }
     if (from == m_ProxyAddress)
@@ -747,12 +757,12 @@ void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
     const auto entry = m_AssetToPrefab.find(guid);
     Kyvex::GameObject* prefab = entry != m_AssetToPrefab.end() ? static_cast<Kyvex::GameObject*>(entry->second) : nullptr;
     if (entry == m_AssetToPrefab.end())
-        PlainError("Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
-                   "project");
+        LogError(nullptr, "Network.Instantiate on the receiving client failed because the asset couldn't be found in "
+                          "the project");
     else if (prefab == nullptr)
-        PlainError("Network.Instantiate sent component but found asset is not a prefab.");
+        LogError(nullptr, "Network.Instantiate sent component but found asset is not a prefab.");
     else if (componentIndex != 255 && componentIndex >= prefab->GetComponentCount())
-        PlainError("Network.Instantiate component index is out of bounds.");
+        LogError(nullptr, "Network.Instantiate component index is out of bounds.");
     else
     {
         Object& source = componentIndex == 255 ? static_cast<Object&>(*prefab)
@@ -767,7 +777,7 @@ void NetworkManager::ReceiveNetworkInstantiate(net::RpcParameters& call)
         Transform* root = cloned ? cloned->QueryComponent<Transform>() : nullptr;
         size_t next = 0;
         if (root != nullptr && (!AssignViewIDs(*root, ids, next) || next != ids.size()))
-            PlainError("Network.Instantiate received non-matching number of view id's as contained in prefab");
+            LogError(nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
         AwakeClonedObjects(table);
         if (root != nullptr)
         {
@@ -806,9 +816,8 @@ void NetworkManager::ReceiveNetworkDestroy(net::RpcParameters& call)
         DestroyObjectWithChecks(view->GetGameObject());
     }
     else
-        PlainError(ObjectFormat("Couldn't perform remote Network.Destroy because the network view '%s' could not be "
-                                "located.",
-                                id.c_str()));
+        LogError(nullptr, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                 id.c_str());
     payload.ResetReadPointer();
     if (IsServer())
         SendCallToOthers(kNetworkDestroy, payload, net::kHighPriority, call.sender, nullptr, group);
@@ -916,7 +925,7 @@ bool NetworkManager::IsGroupEnabledForPlayer(const net::SystemAddress& address, 
                 address.ToString().c_str());
         return false;
     }
-    return group >= 0 && group <= 31 && ((player->sendingGroups >> group) & 1) != 0;
+    return (player->sendingGroups & GroupBit(group)) != 0;
 }
 
 int NetworkManager::GetLocalPort() const
@@ -1068,15 +1077,18 @@ void NetworkManager::SendCallToOthers(const std::string& name, const net::BitStr
                                       net::PacketPriority priority, const net::SystemAddress& excluded,
                                       const uint64_t* timestamp, int group)
 {
-    const uint32_t bit = group >= 0 && group <= 31 ? 1u << group : 0u;
+    const uint32_t bit = GroupBit(group);
     for (const NetworkPlayerRecord& player : m_Players)
     {
         if (player.address == excluded || (player.sendingGroups & bit) == 0 || player.disconnected)
             continue;
         if (!SendCall(name, payload, priority, player, timestamp))
-            PlainError(ObjectFormat(player.relayed ? "Couldn't send RPC function '%s' through proxy\n"
-                                                   : "Couldn't send RPC function '%s'\n",
-                                    name.c_str()));
+        {
+            if (player.relayed)
+                LogError(nullptr, "Couldn't send RPC function '%s' through proxy\n", name.c_str());
+            else
+                LogError(nullptr, "Couldn't send RPC function '%s'\n", name.c_str());
+        }
     }
 }
 
@@ -1143,7 +1155,7 @@ void NetworkManager::RemoveBufferedCalls(int playerNumber, const NetworkViewID& 
     }
     int removed = 0;
     const auto matches = [&](const BufferedCall& call) {
-        return call.group >= 0 && call.group <= 31 && ((groupMask >> call.group) & 1) != 0 &&
+        return (groupMask & GroupBit(call.group)) != 0 &&
                (viewID.IsUnassigned() || call.viewID == viewID) &&
                (playerNumber == -1 || call.playerNumber == playerNumber);
     };

@@ -6,6 +6,13 @@
 
 #include "Kits/Net/NetTypes.h"
 
+// The bit of the group masks that stands for view group `group`: groups are
+// taken mod 32, so every int names one of the 32 bits.
+inline uint32_t GroupBit(int group)
+{
+    return 1u << (static_cast<uint32_t>(group) % 32);
+}
+
 // A `NetworkPlayer` number: the server is 0, clients count up from 1.
 struct NetworkPlayerRecord
 {
@@ -20,7 +27,7 @@ struct NetworkPlayerRecord
 
     // Calls and state of the view group `group` (taken mod 32) from this
     // player are accepted.
-    bool AcceptsGroup(int group) const { return ((receivingGroups >> (static_cast<uint32_t>(group) % 32)) & 1) != 0; }
+    bool AcceptsGroup(int group) const { return (receivingGroups & GroupBit(group)) != 0; }
 };
 
 // What the network manager asks of a network view. The view component
@@ -29,7 +36,7 @@ class NetworkViewLink
 {
 public:
     virtual ~NetworkViewLink() = default;
-    // Its group (0..31): state is sent only while the group's bit is set.
+    // Its group: state is sent only while the group's bit (GroupBit) is set.
     virtual int GetGroup() const = 0;
     // The address of the peer that owns the view.
     virtual net::SystemAddress GetOwnerAddress() const = 0;

@@ -190,7 +190,7 @@ void NetworkView::SendState(const net::SystemAddress& address, bool broadcast)
         return;
     const std::vector<NetworkPlayerRecord> players = manager->GetPlayers();
     std::vector<NetworkPlayerRecord> updates, initials;
-    const uint32_t groupBit = 1u << (static_cast<uint32_t>(m_Group) % 32);
+    const uint32_t groupBit = GroupBit(m_Group);
     for (const NetworkPlayerRecord& player : players)
     {
         const bool matches = broadcast ? player.address != address : player.address == address;

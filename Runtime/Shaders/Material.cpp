@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "Runtime/Foundation/Hash/CRC32.h"
-#include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Quillform/GrabPassTextures.h"
 #include "Runtime/Shaders/Quillform/PassRenderState.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Quillform/ShaderTags.h"
@@ -22,23 +22,8 @@
 
 namespace
 {
-constexpr uint32_t kShadowCasterHashSeed = 0x9747B28Cu;
-
 Kyvex::Material* gDefaultMaterial = nullptr;
 Kyvex::Material* gStandardMaterial = nullptr;
-
-// The hash of what a shadow-caster pass reads: the keywords it is drawn
-// with and the float values of the properties its programs read.
-uint32_t ComputeShadowCasterHash(const Quillform::Pass& pass, const ShaderKeywordSet& keywords,
-                                 const Quillform::PropertySheet* sheet, const GlobalShaderState& global)
-{
-  struct
-  {
-    uint64_t keywords[2];
-    uint32_t values;
-  } key{{keywords.words[0], keywords.words[1]}, Quillform::ComputeStateKey(pass.propertySet.names, sheet, global.properties)};
-  return MurmurHash2(&key, sizeof(key), kShadowCasterHashSeed);
-}
 
 Quillform::Pass* FindShadowCasterPass(const Shader& shader)
 {
@@ -286,8 +271,8 @@ void Kyvex::Material::UpdateStateHashes()
   if (shader == nullptr || m_PropertySheet == nullptr || shader->GetRuntimeShader() == nullptr)
     return;
   GlobalShaderState& global = GetGlobalShaderState();
-  if (const Quillform::Pass* caster = FindShadowCasterPass(*shader))
-    m_ShadowCasterHash = ComputeShadowCasterHash(*caster, m_ShaderKeywordSet, m_PropertySheet, global);
+  if (Quillform::Pass* caster = FindShadowCasterPass(*shader))
+    m_ShadowCasterHash = Quillform::ComputeProgramParameterHash(*caster, m_ShaderKeywordSet, m_PropertySheet, global);
   Quillform::RuntimeShader& runtime = *shader->GetRuntimeShader();
   m_StateHash = Quillform::ComputeStateKey(runtime.stateProperties, m_PropertySheet, global.properties);
   runtime.PrecomputeDeviceStates(int32_t(m_StateHash), m_PropertySheet, global.properties);
@@ -361,9 +346,14 @@ const VertexChannelBindings* Kyvex::Material::SetPass(int passIndex, GlobalShade
   Shader* const own = GetOwnShaderForPass();
   Shader* const shader = own != nullptr ? own : Shader::GetDefault();
   const Quillform::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-  if (runtime == nullptr)
+  // Callers count passes on the active sub-shader but may name another one:
+  // a pass that sub-shader does not have cannot be used.
+  if (runtime == nullptr || subShaderIndex < 0 || subShaderIndex >= runtime->GetSubShaderCount())
     return nullptr;
-  return ApplyPass(*runtime->GetSubShader(subShaderIndex).passes[size_t(passIndex)], state, shader, passIndex, own);
+  const Quillform::SubShader& subShader = runtime->GetSubShader(subShaderIndex);
+  if (passIndex < 0 || passIndex >= subShader.GetPassCount())
+    return nullptr;
+  return ApplyPass(*subShader.passes[size_t(passIndex)], state, shader, passIndex, own);
 }
 
 int Kyvex::Material::GetPassCount() const

@@ -109,6 +109,9 @@ public:
   bool IsPropertySheetChanged() const { return m_PropertySheetChanged; }
 
   // --- Drawing ---
+  // Applies pass `passIndex` of sub-shader `subShaderIndex` (the error
+  // shader's when the material has no shader); null when the pass cannot be
+  // used, also when that sub-shader or pass does not exist.
   const VertexChannelBindings* SetPass(int passIndex, GlobalShaderState& state, int subShaderIndex);
   const VertexChannelBindings* SetPassWithShader(Quillform::Pass& pass, GlobalShaderState& state, Shader* shader,
                                                  int passIndex);

@@ -7,6 +7,7 @@
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
 #include "Runtime/Shaders/CGProgram.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
@@ -25,6 +26,9 @@ void RegisterShaderAssetModule()
 {
   GetModuleLifecycleCallbacks().registerClasses.Register(RegisterShaderAssetClasses);
   PlayerStartupServices& startup = GetPlayerStartupServices();
+  // The global maximum LOD and the default texture environments are ready
+  // before the first shader is loaded.
+  startup.initializeShaderStateRuntime = Quillform::InitializeGraphics;
   startup.loadErrorShader = Shader::LoadDefaultShaders;
   startup.unloadShaders = Shader::CleanupShaders;
   // Shaders whose programs failed while drawing after the last camera (UI,

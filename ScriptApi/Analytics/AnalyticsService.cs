@@ -286,10 +286,14 @@ namespace KyvexEngine.Analytics
             return AnalyticsResultCode.Accepted;
         }
 
-        // Numbers, texts, Booleans and characters, by exact type.
+        // Numbers, texts, Booleans and characters, by exact type (an
+        // enumeration's value is none of them, whatever its underlying type).
         public static bool IsSupportedParameterValue(object value)
         {
-            switch (Type.GetTypeCode(value.GetType()))
+            Type type = value.GetType();
+            if (type.IsEnum)
+                return false;
+            switch (Type.GetTypeCode(type))
             {
                 case TypeCode.SByte: case TypeCode.Byte: case TypeCode.Int16: case TypeCode.UInt16:
                 case TypeCode.Int32: case TypeCode.UInt32: case TypeCode.Int64: case TypeCode.UInt64:

@@ -11,7 +11,7 @@ namespace KyvexEngine.ImageEffects
     [ComponentMenu("Image Effects/Rendering/Screen Space Ambient Occlusion")]
     public class AmbientOcclusionEffect : MonoBehaviour
     {
-        // Clamped to 0.05..1 every frame.
+        // World units around each point; clamped to 0.05..1 every frame.
         public float radius = 0.4f;
         // 0, 1 or 2: fewer to more samples.
         public int samplePass = 1;
@@ -21,9 +21,11 @@ namespace KyvexEngine.ImageEffects
         public int blurTexels = 2;
         // Clamped to 1..6.
         public int targetDivisor = 2;
-        // Clamped to 0.2..2; the shader gets its reciprocal.
+        // Clamped to 0.2..2; the shader gets its reciprocal (occluders this
+        // many world units away no longer count).
         public float distanceAttenuation = 1.0f;
-        // Clamped to 0.00001..0.5.
+        // The height in world units above a surface from which a neighbour
+        // occludes; clamped to 0.00001..0.5.
         public float minDepthDelta = 0.01f;
         public Shader occlusionShader;
         Material occlusionMaterial;

@@ -123,6 +123,9 @@ namespace KyvexEngine.ImageEffects
             if (depthCorrection)
             {
                 material = depthCurvesMaterial;
+                // The depth weight's curve runs over the distance as a share
+                // of the far plane, not over the depth buffer's own values.
+                material.SetVector(EffectParameters.DepthParameters, DepthParameters(GetComponent<Camera>()));
                 material.SetTexture(EffectParameters.ChannelLookup, channelLookup);
                 material.SetTexture(EffectParameters.DepthWeightLookup, depthWeightLookup);
                 material.SetTexture(EffectParameters.DepthChannelLookup, depthChannelLookup);

@@ -496,13 +496,21 @@ TEST_F(CameraRender, ReplacementRendersSendNoPreAndPostRenderAndSkipOnRenderObje
     services = CameraRenderServices();
 }
 
-// An explicit render first lets the UI place its camera canvases and
-// rebuild every canvas, then runs the per-camera callbacks with the camera.
+// An explicit render first updates the renderers, then lets the UI place its
+// camera canvases and rebuild every canvas, then runs the per-camera
+// callbacks with the camera.
 TEST_F(CameraRender, AnExplicitRenderRunsTheCanvasHooksBeforeThePerCameraCallbacks)
 {
     static std::vector<std::string> events;
     static Camera* rendered = nullptr;
     events.clear();
+    // The renderer update starts by waiting for the particle jobs.
+    struct RecordingParticles : IParticleSystem
+    {
+        void SyncJobs() override { events.push_back("renderers"); }
+    } particles;
+    IParticleSystem* const savedParticles = GetIParticleSystem();
+    SetIParticleSystem(&particles);
     PlayerLoopHookFunction* slots = GetPlayerLoopHooks().slots;
     const PlayerLoopHookFunction saved[2] = {slots[kHookCanvasCameraPlacement], slots[kHookCanvasWillRender]};
     slots[kHookCanvasCameraPlacement] = [] { events.push_back("placement"); };
@@ -516,7 +524,8 @@ TEST_F(CameraRender, AnExplicitRenderRunsTheCanvasHooksBeforeThePerCameraCallbac
     GlobalCallbacks::Get().beforeManualRender.Unregister(callback);
     slots[kHookCanvasCameraPlacement] = saved[0];
     slots[kHookCanvasWillRender] = saved[1];
-    EXPECT_EQ(events, (std::vector<std::string>{"placement", "will render", "callback"}));
+    SetIParticleSystem(savedParticles);
+    EXPECT_EQ(events, (std::vector<std::string>{"renderers", "placement", "will render", "callback"}));
     EXPECT_EQ(rendered, camera);
 }
 

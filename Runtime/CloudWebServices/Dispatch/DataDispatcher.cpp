@@ -240,7 +240,9 @@ std::string DataDispatcher::BuildRequestBody(const CloudEventBlock& block, uint6
 
 uint64_t DataDispatcher::PostNextRequest(CloudEventBlock& block)
 {
-    const uint64_t limit = uint64_t(std::max(m_Config.maxEventsPerRequest, 1));
+    // A negative limit read as unsigned bounds nothing; 0 would send no
+    // event at all and stall the upload, so it counts as 1.
+    const uint64_t limit = m_Config.maxEventsPerRequest == 0 ? 1 : uint32_t(m_Config.maxEventsPerRequest);
     const uint64_t count = std::min<uint64_t>(limit, block.events.size());
     m_RequestEventCount = count;
     if (count == 0)

@@ -10,7 +10,7 @@ namespace KyvexEngine::CloudWebService
 {
 struct ServiceConfig
 {
-    int32_t maxEventsPerRequest = 1; // below 1 counts as 1
+    int32_t maxEventsPerRequest = 1; // events per request; negative: no bound; 0 counts as 1
     std::string sessionKey = "header";
     std::string eventsKey = "events";
     std::string uploadUrl;

@@ -10,6 +10,13 @@
 
 namespace
 {
+// The engine steps after which no service may keep running: before managed
+// code is reloaded (the managed objects holding handlers go), when play mode
+// is left, and at player clean-up after the quit notification (the one this
+// player runs).
+constexpr GlobalCallbacks::List kShutdownLists[] = {GlobalCallbacks::kBeforeScriptReload,
+                                                    GlobalCallbacks::kExitPlayMode, GlobalCallbacks::kPlayerQuit};
+
 std::mutex gReleaseLock;
 std::vector<CloudServiceHandler*>& QueuedReleases()
 {
@@ -20,14 +27,15 @@ std::vector<CloudServiceHandler*>& QueuedReleases()
 
 CloudWebServicesManager::CloudWebServicesManager(MemLabelIdentifier label, int mode) : GlobalGameManager(label, mode)
 {
-    // The player core runs the quit list at player clean-up, after the quit notification.
-    GlobalCallbacks::Get().lists[GlobalCallbacks::kPlayerQuit].Register(ShutdownAllCloudServicesButEditor);
+    for (GlobalCallbacks::List list : kShutdownLists)
+        GlobalCallbacks::Get().lists[list].Register(ShutdownAllCloudServicesButEditor);
     GetPlayerLoopHooks().slots[kHookCloudServicesUpdate] = UpdateCloudWebServices;
 }
 
 CloudWebServicesManager::~CloudWebServicesManager()
 {
-    GlobalCallbacks::Get().lists[GlobalCallbacks::kPlayerQuit].Unregister(ShutdownAllCloudServicesButEditor);
+    for (GlobalCallbacks::List list : kShutdownLists)
+        GlobalCallbacks::Get().lists[list].Unregister(ShutdownAllCloudServicesButEditor);
     // Another manager may hold the slot (a second object of the class); the hook stays its.
     if (GetCloudWebServicesManagerPtr() == nullptr || GetCloudWebServicesManagerPtr() == this)
         GetPlayerLoopHooks().slots[kHookCloudServicesUpdate] = nullptr;

@@ -3,7 +3,8 @@
 // (manager-context slot 19), one CloudServiceHandler per service type.
 // Every frame, early in the player loop, it runs its initialized handlers
 // (downloads, the queue's flush timer, the dispatcher's retry timer); at
-// player quit it shuts every service down but the editor's. It stores no
+// player quit (and before a managed-code reload or when play mode is left)
+// it shuts every service down but the editor's. It stores no
 // fields of its own.
 //
 // Only service types 1 (Analytics) and 2 (EditorAnalytics) get a handler.
@@ -28,7 +29,7 @@ class CloudWebServicesManager : public GlobalGameManager
 public:
     static constexpr int kClassID = 301;
 
-    // Takes the player loop's cloud hook and the player-quit callback.
+    // Takes the player loop's cloud hook and the shutdown callbacks.
     CloudWebServicesManager(MemLabelIdentifier label, int mode);
     // Shuts down and releases every handler; gives the hook back.
     ~CloudWebServicesManager() override;
@@ -61,7 +62,7 @@ private:
 // The manager of slot 19, or null.
 CloudWebServicesManager* GetCloudWebServicesManagerPtr();
 
-// The player loop's cloud hook and the player-quit callback.
+// The player loop's cloud hook and the shutdown callback.
 void UpdateCloudWebServices();
 void ShutdownAllCloudServicesButEditor();
 

@@ -77,6 +77,7 @@ void ProbeComputeAndDraws(Probe& p)
   p.gl.hasBaseVertexDraw = p.desktop() || (!p.clamped() && (p.ext("GL_EXT_draw_elements_base_vertex") ||
                                                             p.ext("GL_OES_draw_elements_base_vertex") ||
                                                             p.ext("GL_ARB_draw_elements_base_vertex")));
+  p.gl.hasStencilTexturing = p.core(kGfxLevelCore43) || p.es31Up() || p.extFree("GL_ARB_stencil_texturing");
   p.gl.hasMultiDrawIndirect = p.core(kGfxLevelCore43) ||
                               (!p.clamped() && (p.ext("GL_EXT_multi_draw_indirect") ||
                                                 p.ext("GL_ARB_multi_draw_indirect")));

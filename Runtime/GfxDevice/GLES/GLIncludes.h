@@ -23,6 +23,8 @@ constexpr GLenum kTextureCubeMapSeamless = 0x884F;
 constexpr GLenum kProgramPointSize = 0x8642;
 constexpr GLenum kFramebufferSRGB = 0x8DB9;
 constexpr GLenum kStereo = 0x0C33;
+constexpr GLenum kBackLeft = 0x0402;
+constexpr GLenum kBackRight = 0x0403;
 constexpr GLenum kTextureLodBias = 0x8501;
 
 using ClearDepthFn = void (*)(double depth);

@@ -207,7 +207,9 @@ void GfxDeviceGLES::ResetTextureUnits()
 void GfxDeviceGLES::SetSRGBWrite(bool enable)
 {
   m_SRGBWrite = enable;
-  if (!GetGpuCaps().gl.hasFramebufferSRGBEnable)
+  // A context that renders in gamma space keeps its framebuffers as they are.
+  const GpuCaps& caps = GetGpuCaps();
+  if (!caps.hasSRGBReadWrite || !caps.gl.hasFramebufferSRGBEnable)
     return;
   if (enable)
     m_Api.Enable(kGLCapFramebufferSRGB);
@@ -674,6 +676,7 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeText
   TextureRecordGLES& record = GetOrCreateTextureRecord(*this, texture);
   record.name = GLuint(nativeTexture);
   record.dimension = kDimension2D;
+  record.uploaded = TextureShapeGLES{};
 }
 
 void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
@@ -696,25 +699,35 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
   TextureRecordGLES* record = FindTextureRecordGLES(texture);
   if (!record)
     return;
-  const int units = std::min(GetGpuCaps().maxTextureUnits, kGLMaxTextureUnits);
-  for (int unit = 0; unit < units; ++unit)
-    if (m_TextureUnits[unit].name == record->name)
-      m_TextureUnits[unit] = TextureUnit{};
   GfxDevice::UnregisterNativeTexture(texture);
-  m_Api.DeleteTexture(record->name);
+  DeleteTextureName(record->name);
   delete record;
 }
 
-GLuint GfxDeviceGLES::BindTextureForUpload(TextureID texture, int dimension)
+void GfxDeviceGLES::DeleteTextureName(GLuint& name)
+{
+  // A new texture may get the same GL name: it must be bound again.
+  const int units = std::min(GetGpuCaps().maxTextureUnits, kGLMaxTextureUnits);
+  for (int unit = 0; unit < units; ++unit)
+    if (m_TextureUnits[unit].name == name)
+      m_TextureUnits[unit] = TextureUnit{};
+  m_Api.DeleteTexture(name);
+}
+
+GLuint GfxDeviceGLES::BindTextureForUpload(TextureID texture, int dimension, const TextureShapeGLES* shape)
 {
   TextureRecordGLES& record = GetOrCreateTextureRecord(*this, texture);
-  if (record.name == 0 || record.dimension != dimension)
+  const bool storageOfOtherShape = shape && GetGpuCaps().gl.hasTexStorage && record.uploaded.width != 0 &&
+                                   !(record.uploaded == *shape);
+  if (record.name == 0 || record.dimension != dimension || storageOfOtherShape)
   {
     if (record.name != 0)
-      m_Api.DeleteTexture(record.name);
+      DeleteTextureName(record.name);
     record.name = m_Api.CreateTextureName(dimension);
     record.dimension = dimension;
   }
+  if (shape)
+    record.uploaded = *shape;
   BindTextureToUnit(record.name, dimension, 0, kSamplerNone);
   return record.name;
 }
@@ -739,7 +752,8 @@ TextureUploadDescGLES UploadDesc(int dimension, int format, const uint8_t* data,
 
 void GfxDeviceGLES::UploadTexture(TextureID texture, const TextureUploadDescGLES& desc)
 {
-  BindTextureForUpload(texture, desc.dimension);
+  const TextureShapeGLES shape{desc.width, desc.height, desc.depth, desc.format, desc.mipCount, desc.sRGB};
+  BindTextureForUpload(texture, desc.dimension, &shape);
   UploadTextureGLES(m_Api, desc);
 }
 
@@ -863,8 +877,7 @@ bool GfxDeviceGLES::IsShaderActive(ShaderStage stage) const { return m_Program &
 
 void GfxDeviceGLES::DestroySubProgram(Quillform::SubProgram* subProgram)
 {
-  if (subProgram && GetShaderServiceHooks().destroySubProgram)
-    GetShaderServiceHooks().destroySubProgram(*subProgram);
+  DestroySubProgramThroughServices(subProgram);
 }
 
 void GfxDeviceGLES::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
@@ -992,6 +1005,23 @@ void GfxDeviceGLES::DrawNullGeometry(int topology, int vertexCount, int instance
 {
   BeforeDrawCall();
   m_Api.DrawArrays(topology, 0, vertexCount, instanceCount);
+}
+
+void GfxDeviceGLES::SetStereoTarget(int eye)
+{
+  const GLenum buffer = eye != 0 ? gldesktop::kBackRight : gldesktop::kBackLeft;
+  m_Api.DrawBuffers(1, &buffer);
+}
+
+bool GfxDeviceGLES::SetLineSmoothing(bool enable)
+{
+  if (!GetGpuCaps().isDesktopGL)
+    return false;
+  if (enable)
+    m_Api.Enable(kGLCapLineSmooth);
+  else
+    m_Api.Disable(kGLCapLineSmooth);
+  return true;
 }
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() { return new GenericDynamicVBO(*this, 1, 0, 0); }

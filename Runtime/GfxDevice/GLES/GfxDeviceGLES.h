@@ -77,7 +77,8 @@ public:
   // Where the context can switch sRGB encoding, the switch follows; without
   // the write control an sRGB target always encodes.
   void SetSRGBWrite(bool enable) override;
-  bool GetSRGBWrite() override { return m_SRGBWrite; }
+  // On only where the context reads and writes sRGB (never in gamma space).
+  bool GetSRGBWrite() override { return GetGpuCaps().hasSRGBReadWrite && m_SRGBWrite; }
   void SetUserBackfaceMode(bool enable) override;
   void SetOddNegativeScale(bool odd) override;
   void SetForceCullMode(int cullMode) override;
@@ -133,6 +134,10 @@ public:
                    const VertexChannelBindings& bindings) override;
   void BeforeDrawCall() override;
   void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+  // Draws into the left (eye 0) or right back buffer of a stereo context.
+  void SetStereoTarget(int eye) override;
+  // Smooth lines exist on desktop contexts only; false (nothing done) on ES.
+  bool SetLineSmoothing(bool enable) override;
   DynamicVBO* CreateDynamicVBO() override;
   // GPU skinning through transform feedback; null pose buffers without it.
   GfxSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
@@ -290,8 +295,12 @@ private:
   void WriteBuiltinMatrix(int slot, const Matrix4x4f& matrix);
   void UpdateWorldView() const;
   void ResetTextureUnits();
-  // The GL texture of an ID (made on first use), bound on unit 0.
-  GLuint BindTextureForUpload(TextureID texture, int dimension);
+  // The GL texture of an ID (made on first use), bound on unit 0. A whole
+  // upload passes its shape: a texture whose immutable storage has another
+  // shape is replaced by a new one.
+  GLuint BindTextureForUpload(TextureID texture, int dimension, const struct TextureShapeGLES* shape = nullptr);
+  // Deletes a GL texture and forgets the units that held it.
+  void DeleteTextureName(GLuint& name);
   void UploadTexture(TextureID texture, const struct TextureUploadDescGLES& desc);
   RenderSurfaceBase* CurrentColor0() const;
 

@@ -578,7 +578,9 @@ void GlslGpuProgramGLES::ApplyPropertyBlock(const GpuProgramParameters& params, 
     }
     int constantBuffer = -1;
     const GpuProgramParameters::ValueParameter* param = params.FindValueParam(entry.nameID, constantBuffer);
-    if (param == nullptr)
+    // A matrix goes only to a matrix parameter and a float or vector only to
+    // a value one: anything else would write unrelated numbers.
+    if (param == nullptr || param->isMatrix != (entry.rows == 4))
       continue;
     float data[16] = {};
     const size_t words = std::min<size_t>(size_t(entry.rows) * entry.columns * entry.count, 16);

@@ -17,11 +17,24 @@ struct RenderSurfaceGLES : RenderSurfaceBase
   int32_t dimension = 2;     // 2 2D, 3 3D, 4 cube
 };
 
+// What a whole-texture upload put into a GL texture. Immutable storage keeps
+// its size, format and level count, so an upload of another shape needs a
+// new GL texture.
+struct TextureShapeGLES
+{
+  int32_t width = 0, height = 0, depth = 0;  // texels; 0: no upload yet
+  int32_t format = 0;                        // texture format of the data
+  int32_t mipCount = 0;
+  bool sRGB = false;
+  bool operator==(const TextureShapeGLES&) const = default;
+};
+
 struct TextureRecordGLES
 {
   GLuint name = 0;            // GL texture; 0: none yet
   uint64_t writeCounter = 0;  // barrier counter of the last compute write
   int32_t dimension = 2;      // 2 2D, 3 3D, 4 cube
+  TextureShapeGLES uploaded;  // the last whole upload into `name`
 };
 
 // The record of a texture ID; null when the ID is not in the map.

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/HostPresent.h"
 #include "Runtime/Platform/Device/DeviceInfo.h"
 #include "Runtime/GfxDevice/ShaderPropertyBlock.h"
+#include "Runtime/GfxDevice/ShaderServices.h"
 
 namespace {
 
@@ -365,6 +366,30 @@ const uint8_t* GfxDeviceMetal::ApplyProgramMetal(const GpuProgramMetal& program,
   return params.BindTextures(*this, ShaderStage(program.GetStage()), buffer);
 }
 
+void GfxDeviceMetal::DestroySubProgram(Quillform::SubProgram* subProgram) { DestroySubProgramThroughServices(subProgram); }
+
+void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
+{
+  if (program == nullptr)
+    return;
+  for (auto entry = m_Pipelines.begin(); entry != m_Pipelines.end();)
+  {
+    PipelineKeyMetal key;
+    std::memcpy(&key, entry->first.data(), sizeof(key));
+    if (key.programs[0] == program || key.programs[1] == program)
+    {
+      entry = m_Pipelines.erase(entry);
+      m_LastPipeline = nullptr;
+    }
+    else
+      ++entry;
+  }
+  for (GpuProgramMetal*& current : m_Programs)
+    if (current == program)
+      current = nullptr;
+  GfxDevice::DestroyGpuProgram(program);
+}
+
 void GfxDeviceMetal::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
 {
   for (int stage = 1; stage < kShaderStageCount; ++stage)
@@ -381,7 +406,9 @@ void GfxDeviceMetal::SetShaderPropertyBlock(const ShaderPropertyBlock& block)
         for (const auto& texture : params->GetTextureParams())
           if (texture.name == entry.nameID && texture.dimension == entry.textureDimension)
           {
-            TextureBinding binding{texture.index, texture.samplerIndex, TextureID(values[0])};
+            TextureID id;
+            std::memcpy(&id, values, sizeof(id)); // the ID's bits, not a number
+            TextureBinding binding{texture.index, texture.samplerIndex, id};
             SetTextures(ShaderStage(stage), 1, &binding);
             break;
           }

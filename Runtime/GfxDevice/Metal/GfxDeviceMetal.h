@@ -123,7 +123,10 @@ public:
                             const GpuProgramParameters* const params[kShaderStageCount],
                             const uint8_t* const paramsBuffer[kShaderStageCount]) override;
   bool IsShaderActive(ShaderStage stage) const override { return m_Programs[stage] != nullptr; }
-  void DestroySubProgram(Quillform::SubProgram*) override {}
+  void DestroySubProgram(Quillform::SubProgram* subProgram) override;
+  // Pipelines are cached by program address: a destroyed program takes its
+  // pipelines along, so a later program at the same address gets its own.
+  void DestroyGpuProgram(GpuProgram* program) override;
   void SetGpuProgramName(GpuProgram* program, const char* name) override;
   // Writes the program's packed values into its stage's constant block.
   const uint8_t* ApplyProgramMetal(const GpuProgramMetal& program, const GpuProgramParameters& params,

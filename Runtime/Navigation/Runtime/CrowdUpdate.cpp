@@ -906,6 +906,7 @@ void dtAgentCrowd::moveAcrossOffMeshLinks(float dt)
         const float length = traversal.length;
         const float approach = std::min(kOffMeshTrigger * agent.params.radius, 0.15f * length);
         float direction[3] = {0.0f, 0.0f, 0.0f};
+        float end[3];
         const float* from = nullptr;
         const float* to = nullptr;
         if (traversal.elapsed < approach)
@@ -924,7 +925,6 @@ void dtAgentCrowd::moveAcrossOffMeshLinks(float dt)
         else
         {
             const float t = length > approach ? (traversal.elapsed - approach) / (length - approach) : 1.0f;
-            float end[3];
             dtCopy3(end, traversal.linkEnd);
             float start[3];
             dtCopy3(start, traversal.linkStart);
@@ -932,8 +932,9 @@ void dtAgentCrowd::moveAcrossOffMeshLinks(float dt)
             dtLerp3(agent.npos, start, end, t);
             agent.corridor.advancePosition(agent.npos, *m_Query, m_Filters[handle]);
             dtCopy3(agent.npos, agent.corridor.position());
-            direction[0] = agent.npos[0] - end[0];
-            direction[2] = agent.npos[2] - end[2];
+            // On from where the link put it down (no direction when exactly at the end).
+            from = end;
+            to = agent.npos;
         }
         if (from)
         {

@@ -1,5 +1,5 @@
 // The crowd's update on test-built meshes: job slices, arrival, separation
-// of coincident agents, waiting at a busy off-mesh link, many agents
+// of coincident agents, waiting at a busy off-mesh link and crossing one, many agents
 // crossing a 3 x 3-tile mesh, and the same result with and without workers.
 #include <gtest/gtest.h>
 
@@ -47,6 +47,19 @@ public:
         EXPECT_TRUE(crowd.setMoveTarget(handle, pos));
     }
     const dtCrowdMember& A(int handle) { return *crowd.agentAt(handle); }
+    // A cheap 8 m off-mesh link from (2, 6) to (10, 6), across the middle row.
+    void AddLinkAcross()
+    {
+        dtOffMeshLinkParams link = {};
+        link.start[0] = 2;
+        link.start[2] = 6;
+        link.end[0] = 10;
+        link.end[2] = 6;
+        link.radius = 0.5f;
+        link.costOverride = 0.1f;
+        link.flags = 1;
+        EXPECT_NE(mesh.addOffMeshLink(link), 0u);
+    }
 
     dtAgentCrowd crowd;
     dtCrowdMemberParams params;
@@ -105,15 +118,7 @@ TEST_F(CrowdUpdate, CoincidentAgentsArePushedApartAcrossTheirHeading)
 
 TEST_F(CrowdUpdate, ASecondAgentWaitsWhileTheLinkIsInUse)
 {
-    dtOffMeshLinkParams link = {};
-    link.start[0] = 2;
-    link.start[2] = 6;
-    link.end[0] = 10;
-    link.end[2] = 6;
-    link.radius = 0.5f;
-    link.costOverride = 0.1f;
-    link.flags = 1;
-    ASSERT_NE(mesh.addOffMeshLink(link), 0u);
+    AddLinkAcross();
     const int first = Add(1, 6), second = Add(0.5f, 4.6f);
     Target(first, 11, 6);
     Target(second, 11, 6);
@@ -130,6 +135,58 @@ TEST_F(CrowdUpdate, ASecondAgentWaitsWhileTheLinkIsInUse)
         crowd.simulate(0.1f);
     EXPECT_GT(A(first).npos[0], 9.0f);
     EXPECT_GT(A(second).npos[0], 9.0f) << "crossed once the link was free";
+}
+
+// A single agent sent across the link.
+class CrowdLinkTraversal : public CrowdUpdate
+{
+public:
+    int AcrossTheLink()
+    {
+        AddLinkAcross();
+        const int agent = Add(1, 6);
+        Target(agent, 11, 6);
+        return agent;
+    }
+};
+
+TEST_F(CrowdLinkTraversal, WithoutAutomaticTraversalTheAgentStaysWhereItEntered)
+{
+    params.updateFlags &= uint8_t(~kCrowdUpdateTraverse);
+    const int agent = AcrossTheLink();
+    int step = 0;
+    while (step++ < 60 && A(agent).moveState != kCrowdMoveOnLink)
+        crowd.simulate(0.1f);
+    ASSERT_EQ(A(agent).moveState, kCrowdMoveOnLink);
+    const std::array<float, 3> entered = {A(agent).npos[0], A(agent).npos[1], A(agent).npos[2]};
+    for (int i = 0; i < 20; ++i)
+        crowd.simulate(0.1f);
+    EXPECT_EQ(A(agent).moveState, kCrowdMoveOnLink);
+    EXPECT_EQ(A(agent).npos[0], entered[0]);
+    EXPECT_EQ(A(agent).npos[1], entered[1]);
+    EXPECT_EQ(A(agent).npos[2], entered[2]);
+}
+
+TEST_F(CrowdLinkTraversal, LeavingTheLinkGoesOnAtFullSpeedAlongIt)
+{
+    const int agent = AcrossTheLink();
+    // Steps of 0.28 m along the link overshoot its 8 m: the agent lands past the end.
+    bool wasOnLink = false;
+    for (int step = 0; step < 120; ++step)
+    {
+        crowd.simulate(0.07f);
+        const dtCrowdMember& a = A(agent);
+        if (wasOnLink && a.moveState != kCrowdMoveOnLink)
+        {
+            ASSERT_GT(a.npos[0], 10.0f);
+            EXPECT_NEAR(a.vel[0], params.maxSpeed, 1e-4f) << "a direction, not the overshoot";
+            EXPECT_EQ(a.vel[1], 0.0f);
+            EXPECT_NEAR(a.vel[2], 0.0f, 1e-4f);
+            return;
+        }
+        wasOnLink = a.moveState == kCrowdMoveOnLink;
+    }
+    FAIL() << "never left the link";
 }
 
 // Agents in lanes on the left half, each sent to the same place on the right.

@@ -90,11 +90,13 @@ TEST_F(NetworkCallTest, APlayerWhoseSendingGroupsLackTheGroupIsSkipped)
     CallLog atB;
     atB.Listen(b, "Hit");
     const_cast<NetworkPlayerRecord&>(server.GetPlayers()[1]).sendingGroups = ~(1u << 3);
-    server.RelayCall("Hit", 1, NetworkViewID::Allocated(1), 3, 0, server.GetPlayers()[0].address, Payload(3));
-    server.RelayCall("Hit", 1, NetworkViewID::Allocated(1), 4, 0, server.GetPlayers()[0].address, Payload(4));
-    ASSERT_TRUE(Pump({&server, &a, &b}, [&] { return !atB.values.empty(); }));
+    // Groups are taken mod 32: 35 is group 3, 36 group 4.
+    for (int32_t group : {3, 35, 36, 4})
+        server.RelayCall("Hit", 1, NetworkViewID::Allocated(1), group, 0, server.GetPlayers()[0].address,
+                         Payload(group));
+    ASSERT_TRUE(Pump({&server, &a, &b}, [&] { return atB.values.size() == 2; }));
     PumpFor({&server, &a, &b}, 0.2);
-    EXPECT_EQ((std::vector<int32_t>{4}), atB.values);
+    EXPECT_EQ((std::vector<int32_t>{36, 4}), atB.values);
 }
 
 TEST_F(NetworkCallTest, OnePlayerCallsAndAnAbsentPlayer)
@@ -144,6 +146,7 @@ TEST_F(NetworkCallTest, RemovalByPlayerViewAndGroup)
         server.BufferCall("B", 2, NetworkViewID::Allocated(1), 1, Payload(2));
         server.BufferCall("C", 1, NetworkViewID::Allocated(2), 1, Payload(3));
         server.BufferCall("D", 2, NetworkViewID{}, 0, Payload(4));
+        server.BufferCall("E", 2, NetworkViewID::Allocated(3), 33, Payload(5));  // group 33 is group 1
     };
     struct Case
     {
@@ -154,10 +157,10 @@ TEST_F(NetworkCallTest, RemovalByPlayerViewAndGroup)
     };
     const Case cases[] = {
         {-1, NetworkViewID{}, ~0u, ""},
-        {1, NetworkViewID{}, ~0u, "BD"},
-        {-1, NetworkViewID::Allocated(1), ~0u, "CD"},
+        {1, NetworkViewID{}, ~0u, "BDE"},
+        {-1, NetworkViewID::Allocated(1), ~0u, "CDE"},
         {-1, NetworkViewID{}, 1u << 1, "AD"},
-        {2, NetworkViewID::Allocated(1), 1u << 0, "ABCD"},
+        {2, NetworkViewID::Allocated(1), 1u << 0, "ABCDE"},
     };
     for (const Case& c : cases)
     {
@@ -169,7 +172,7 @@ TEST_F(NetworkCallTest, RemovalByPlayerViewAndGroup)
         EXPECT_EQ(c.left, left) << c.player << " " << c.mask;
     }
     EXPECT_TRUE(Logged("RPC B with AllocatedID: 1, player ID 2 and group 1, removed from RPC buffer."));
-    EXPECT_TRUE(Logged("4 RPC function were removed with RemoveRPC"));
+    EXPECT_TRUE(Logged("5 RPC function were removed with RemoveRPC"));
     EXPECT_TRUE(Logged("0 RPC function were removed with RemoveRPC"));
 }
 

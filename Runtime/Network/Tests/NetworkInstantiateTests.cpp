@@ -174,6 +174,16 @@ TEST_F(NetworkInstantiateTest, IDCountsComponentIndicesAndUnknownPrefabs)
         EXPECT_EQ(c.cloned, assigned);
         Untrack(server, c.ids[0]);
     }
+
+    // These errors follow the debug level: a negative one silences them.
+    server.m_DebugLevel = -1;
+    m_Log.messages.clear();
+    Call(a, NetworkManager::kNetworkInstantiate, Instantiation(Ids({19, 20}), 255, kShipGUID));
+    Call(a, NetworkManager::kNetworkInstantiate, Instantiation(Ids({21, 22, 23}), 2, kShipGUID));
+    Call(a, NetworkManager::kNetworkInstantiate, Instantiation(Ids({24, 25, 26}), 255, GUID{{9, 9, 9, 9}}));
+    ASSERT_TRUE(Pump({&server, &a}, [&] { return server.GetBufferedCalls().size() == buffered + 3; }));
+    EXPECT_TRUE(m_Log.messages.empty());
+    Untrack(server, NetworkViewID::Allocated(19));
 }
 
 TEST_F(NetworkInstantiateTest, AServerTakesOnlyTheSendersOwnIDsAndDestroysOnlyItsViews)
@@ -223,6 +233,16 @@ TEST_F(NetworkInstantiateTest, AServerTakesOnlyTheSendersOwnIDsAndDestroysOnlyIt
         return CountLogged("Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 42' could "
                            "not be located.") == 2;
     }));
+
+    // That error follows the debug level; the lookup's own error does not.
+    server.m_DebugLevel = b.m_DebugLevel = -1;
+    m_Log.messages.clear();
+    Call(a, NetworkManager::kNetworkDestroy, unknown);
+    ASSERT_TRUE(Pump({&server, &a, &b}, [&] {
+        return CountLogged("View ID AllocatedID: 42 not found during lookup. Strange behaviour may occur") == 2;
+    }));
+    EXPECT_EQ(0, CountLogged("Couldn't perform remote Network.Destroy because the network view 'AllocatedID: 42' "
+                             "could not be located."));
 }
 
 TEST_F(NetworkInstantiateTest, ViewIDCountsBeyondThePacketAreRefused)

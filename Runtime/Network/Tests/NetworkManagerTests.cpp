@@ -299,10 +299,12 @@ TEST_F(NetworkManagerTest, StateIsSentAtTheSendRateInRealTimeFromTheFrameAPlayer
 {
     UseClock(10.0);
     NetworkManager& server = NewServer();
-    FakeView synchronised, otherGroup, passive;
+    FakeView synchronised, otherGroup, wideGroup, passive;
     otherGroup.group = 3;
+    wideGroup.group = 35;  // taken mod 32
     server.RegisterView(synchronised, true);
     server.RegisterView(otherGroup, true);
+    server.RegisterView(wideGroup, true);
     server.RegisterView(passive, false);
     for (double t : {10.0, 10.5, 11.0})
     {
@@ -334,6 +336,7 @@ TEST_F(NetworkManagerTest, StateIsSentAtTheSendRateInRealTimeFromTheFrameAPlayer
         EXPECT_EQ(step.sends, synchronised.sends) << step.time;
     }
     EXPECT_EQ(synchronised.sends, otherGroup.sends);
+    EXPECT_EQ(synchronised.sends, wideGroup.sends);
     EXPECT_EQ(0, passive.sends);
 
     // A client sends only the views it owns.
@@ -350,6 +353,7 @@ TEST_F(NetworkManagerTest, StateIsSentAtTheSendRateInRealTimeFromTheFrameAPlayer
     EXPECT_EQ(0, theirs.sends);
     server.UnregisterView(synchronised);
     server.UnregisterView(otherGroup);
+    server.UnregisterView(wideGroup);
     server.UnregisterView(passive);
     client.UnregisterView(mine);
     client.UnregisterView(theirs);

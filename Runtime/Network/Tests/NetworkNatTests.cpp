@@ -213,6 +213,24 @@ TEST_F(NetworkNatTest, AServerReconnectsToAFacilitatorThatDroppedIt)
     EXPECT_FALSE(LoggedPrefix("A client has disconnected from this server."));
 }
 
+TEST_F(NetworkNatTest, AClientThatLosesTheFacilitatorKeepsItsServer)
+{
+    RawPeer facilitator;
+    NetworkManager& server = NewServer();
+    NetworkManager& client = NewClient(server);
+    client.m_FacilitatorAddress = facilitator.Address();
+    ASSERT_TRUE(client.GetPeer().Connect("127.0.0.1", facilitator.Port(), ""));
+    ASSERT_TRUE(
+        Pump({&server, &client}, [&] { return facilitator.Got(net::kIdNewIncomingConnection); }, {&facilitator}));
+    NetworkMessages().clear();
+    facilitator.peer.CloseConnection(LoopbackAddress(client.GetLocalPort()), true);
+    PumpFor({&server, &client}, 0.3, {&facilitator});
+    EXPECT_TRUE(client.IsClient());
+    EXPECT_EQ(1, client.GetPlayerCount());
+    EXPECT_FALSE(MessageSent("client OnDisconnectedFromServer 19"));
+    EXPECT_FALSE(Logged("The server has disconnected from the client. Most likely the server has shut down."));
+}
+
 TEST_F(NetworkNatTest, ProxyConnectFailsWithoutAProxyHost)
 {
     NetworkManager& client = NewManager("client");
@@ -300,6 +318,30 @@ TEST_F(NetworkNatTest, AnInternalConnectNobodyAnswersFailsAfterFiveSeconds)
     EXPECT_FALSE(client.IsInternalConnectPending());
     EXPECT_TRUE(Logged("Unable to connect internally to NAT target(s), no response."));
     EXPECT_TRUE(MessageSent("client OnFailedToConnect -5"));
+
+    // The error follows the debug level; the message is sent all the same.
+    client.m_DebugLevel = -1;
+    m_Log.messages.clear();
+    NetworkMessages().clear();
+    ASSERT_TRUE(client.ConnectInternally({LoopbackAddress(9)}, ""));
+    SetClock(13.0);
+    Frame(client);
+    EXPECT_FALSE(client.IsInternalConnectPending());
+    EXPECT_FALSE(Logged("Unable to connect internally to NAT target(s), no response."));
+    EXPECT_TRUE(MessageSent("client OnFailedToConnect -5"));
+}
+
+TEST_F(NetworkNatTest, ADisconnectEndsAPendingInternalConnect)
+{
+    UseClock(1.0);
+    NetworkManager& client = NewManager("client");
+    ASSERT_TRUE(client.ConnectInternally({LoopbackAddress(9)}, ""));
+    client.Disconnect(0, true);
+    EXPECT_FALSE(client.IsInternalConnectPending());
+    SetClock(10.0);
+    Frame(client);
+    EXPECT_FALSE(Logged("Unable to connect internally to NAT target(s), no response."));
+    EXPECT_FALSE(MessageSent("client OnFailedToConnect -5"));
 }
 
 TEST_F(NetworkNatTest, TheTestersNatTypeBecomesTheTestStatus)

@@ -230,7 +230,9 @@ uint32_t ComputeProgramParameterHash(Pass& pass, const ShaderKeywordSet& keyword
                                      GlobalShaderState& global)
 {
   SubProgram* chosen[kShaderStageCount] = {};
-  for (int stage = 0; stage < kShaderStageCount; ++stage)
+  // Without a device no program can be built: choosing one now would take
+  // its variant for a failed one. The pass and keywords still tell apart.
+  for (int stage = 0; stage < kShaderStageCount && IsGfxDevice(); ++stage)
   {
     Program* program = pass.state.programs[stage];
     if (program == nullptr)

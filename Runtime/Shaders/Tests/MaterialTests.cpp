@@ -240,6 +240,48 @@ TEST_F(MaterialTest, OnlyPropertiesThatFeedAHashMakeTheNextPassRecomputeIt)
   EXPECT_EQ(material.GetStateHash(), MurmurHash2(&six, 4, 0x9747B28Cu));
 }
 
+// Shadow casters whose hashes are equal are drawn without setting their own
+// pass: materials of two shaders must never share a caster hash, even with
+// the same keywords and values, while equal materials of one shader do.
+TEST_F(MaterialTest, ShadowCasterHashesTellTheCasterPassesApart)
+{
+  auto casterShader = [this](const char* name, const char* program) -> Shader& {
+    return NewShader(std::string("Shader \"") + name + "\" { SubShader { " +
+                     QuillformTesting::SimplePass("Tags { \"LightMode\" = \"ShadowCaster\" }", program) + "} }");
+  };
+  Shader& opaque = casterShader("Test/OpaqueCaster", "opaque");
+  Shader& cutout = casterShader("Test/CutoutCaster", "cutout");
+  Kyvex::Material& first = NewMaterial(opaque);
+  Kyvex::Material& second = NewMaterial(opaque);
+  Kyvex::Material& other = NewMaterial(cutout);
+  for (Kyvex::Material* material : {&first, &second, &other})
+    material->UpdateStateHashes();
+  EXPECT_EQ(first.GetShadowCasterHash(), second.GetShadowCasterHash());
+  EXPECT_NE(first.GetShadowCasterHash(), other.GetShadowCasterHash());
+  second.EnableKeyword("SPOT");
+  second.UpdateStateHashes();
+  EXPECT_NE(first.GetShadowCasterHash(), second.GetShadowCasterHash());
+}
+
+// A material made while no graphics device exists hashes its caster without
+// choosing programs, which cannot be built yet: its shader's variants are
+// not taken for failed ones and draw as soon as a device is there.
+TEST_F(MaterialTest, ACasterHashedWithoutADeviceLeavesItsProgramsUsable)
+{
+  Shader& shader = NewShader("Shader \"Test/EarlyCaster\" { SubShader { " +
+                             QuillformTesting::ProgramPass("Tags { \"LightMode\" = \"ShadowCaster\" }",
+                                                           {{"", "plain"}, {"\"SPOT\"", "early"}}) +
+                             "} }");
+  SetGfxDevice(nullptr);
+  Kyvex::Material& material = NewMaterial(shader);
+  material.EnableKeyword("SPOT");
+  material.UpdateStateHashes();
+  SetGfxDevice(&device);
+  ASSERT_NE(material.SetPass(0, GetGlobalShaderState(), 0), nullptr);
+  ASSERT_EQ(device.appliedPrograms.size(), size_t(kShaderStageCount));
+  EXPECT_EQ(device.appliedPrograms[kShaderStageVertex], "early");
+}
+
 TEST_F(MaterialTest, TheGlobalKeywordsAreRestoredAfterThePassAlsoWhenItThrows)
 {
   Kyvex::Material& material = NewMaterial(Lit());
@@ -260,6 +302,29 @@ TEST_F(MaterialTest, TheGlobalKeywordsAreRestoredAfterThePassAlsoWhenItThrows)
   EXPECT_EQ(global.keywords, before);
   EXPECT_TRUE(seen.IsEnabled(GetOrCreateShaderKeyword("SPOT")));
   EXPECT_TRUE(seen.IsEnabled(GetOrCreateShaderKeyword("FOG_EXP")));
+}
+
+// Callers count passes on the active sub-shader and apply them on the one
+// they name (often the first): a pass or sub-shader the shader does not
+// have cannot be used, and nothing is read past the end.
+TEST_F(MaterialTest, APassTheNamedSubShaderLacksCannotBeApplied)
+{
+  using QuillformTesting::SimplePass;
+  Shader& shader = NewShader("Shader \"Test/Lods\" { SubShader { LOD 300 " + SimplePass("") + "} SubShader { LOD 100 " +
+                             SimplePass("") + SimplePass("") + "} }");
+  shader.SetMaximumLOD(200);
+  ASSERT_EQ(shader.GetActiveSubShaderIndex(), 1);
+  Kyvex::Material& material = NewMaterial(shader);
+  ASSERT_EQ(material.GetPassCount(), 2);
+  GlobalShaderState& global = GetGlobalShaderState();
+  EXPECT_NE(material.SetPass(1, global, 1), nullptr);
+  EXPECT_NE(material.SetPass(0, global, 0), nullptr);
+  const struct
+  {
+    int pass, subShader;
+  } unusable[] = {{1, 0}, {-1, 1}, {2, 1}, {0, 2}, {0, -1}};
+  for (const auto& c : unusable)
+    EXPECT_EQ(material.SetPass(c.pass, global, c.subShader), nullptr) << c.pass << " of " << c.subShader;
 }
 
 TEST_F(MaterialTest, EachPassUsesTheShaderTheReferenceNamesNow)

@@ -6,6 +6,7 @@
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/ModuleLifecycle.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
+#include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderAssetModule.h"
 #include "Runtime/Shaders/Shader.h"
@@ -145,24 +146,50 @@ TEST_F(ShaderAssetTest, QueuedShadersAreCheckedThenReset)
   EXPECT_TRUE(checked.IsSupported());
 }
 
+// The module's entries in the player's service tables for one test (its
+// class registration left out); the tables are restored afterwards.
+struct RegisteredShaderAssetModule
+{
+  RegisteredShaderAssetModule()
+  {
+    RegisterShaderAssetModule();
+    GetModuleLifecycleCallbacks().registerClasses.Unregister(RegisterShaderAssetClasses);
+  }
+  ~RegisteredShaderAssetModule()
+  {
+    GetPlayerLoopServices() = savedLoop;
+    GetPlayerStartupServices() = savedStartup;
+    SetGfxResourceReloadHooks(savedReload);
+  }
+  const PlayerLoopServices savedLoop = GetPlayerLoopServices();
+  const PlayerStartupServices savedStartup = GetPlayerStartupServices();
+  const GfxResourceReloadHooks savedReload = GetGfxResourceReloadHooks();
+};
+
 // The player loop's end of frame processes the queues too, for shaders
 // that failed after the last camera rendered.
 TEST_F(ShaderAssetTest, TheEndOfTheFrameProcessesTheQueues)
 {
-  const PlayerLoopServices savedLoop = GetPlayerLoopServices();
-  const PlayerStartupServices savedStartup = GetPlayerStartupServices();
-  const GfxResourceReloadHooks savedReload = GetGfxResourceReloadHooks();
-  RegisterShaderAssetModule();
-  GetModuleLifecycleCallbacks().registerClasses.Unregister(RegisterShaderAssetClasses);
+  const RegisteredShaderAssetModule module;
   Shader& failed = NewShader("failed late", {"Test/FailedLate", true, {{{{"ALWAYS"}}}}, {}, ""});
   ASSERT_TRUE(failed.IsSupported());
   Shader::QueueForDefaultShader(&failed);
   ASSERT_NE(GetPlayerLoopServices().shaderEndOfFrame, nullptr);
   GetPlayerLoopServices().shaderEndOfFrame();
   EXPECT_FALSE(failed.IsSupported());
-  GetPlayerLoopServices() = savedLoop;
-  GetPlayerStartupServices() = savedStartup;
-  SetGfxResourceReloadHooks(savedReload);
+}
+
+// Graphics start-up sets the shader-state runtime up: no level-of-detail
+// limit until a script sets one.
+TEST_F(ShaderAssetTest, GraphicsStartUpPreparesTheShaderStateRuntime)
+{
+  const RegisteredShaderAssetModule module;
+  Quillform::CleanupGraphics();
+  Quillform::SetGlobalMaximumLOD(150);
+  ASSERT_NE(GetPlayerStartupServices().initializeShaderStateRuntime, nullptr);
+  GetPlayerStartupServices().initializeShaderStateRuntime();
+  EXPECT_TRUE(Quillform::IsGraphicsInitialized());
+  EXPECT_EQ(Shader::GetGlobalMaximumLOD(), 0x7FFFFFFF);
 }
 
 TEST_F(ShaderAssetTest, ReloadKeepsTheErrorShaderAndReparsesEveryOtherShader)

@@ -2,7 +2,8 @@
 // settings and the stereo preference, the refusals without VR support, first
 // level loads that switch to the configured kind, a requested
 // switch applied by the player-loop hook (not while the host has paused the
-// player), and the device's destruction behind a graphics fence.
+// player), a new screen mode that reloads the device, and the device's
+// destruction behind a graphics fence.
 #include <gtest/gtest.h>
 
 #include "Kits/HostOS/Device/Device.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 #include "Runtime/VR/VRDevice.h"
 #include "Runtime/VR/VRModule.h"
 
@@ -29,6 +31,15 @@ constexpr const char* kNotSupported =
 void MarkHook()
 {
 }
+
+// A screen of 320x240 whose mode changes always succeed.
+class FixedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 320; }
+    int GetHeight() const override { return 240; }
+    bool SetResolutionImmediate(int, int, bool, int) override { return true; }
+};
 
 class VRModuleTest : public ::testing::Test
 {
@@ -193,6 +204,32 @@ TEST_F(VRModuleTest, ARequestedKindIsAppliedByTheNextFrameButNotWhileTheHostPaus
     EXPECT_NE(nullptr, GetIVRDevice());
     EXPECT_EQ(0, GetIVRDevice()->GetDeviceKind());  // only the null device exists
     EXPECT_EQ(nextFence + 1, client.GetNextCPUFence());
+}
+
+TEST_F(VRModuleTest, ANewScreenModeReloadsTheDeviceOnlyWithVRSupport)
+{
+    GfxDeviceClient& client = UseGraphicsClient();
+    for (bool supported : {false, true})
+    {
+        SCOPED_TRACE(supported);
+        m_Settings.virtualRealitySupported = supported;
+        m_Log.messages.clear();
+        FixedScreen screen;
+        screen.RequestResolution(640, 480, 0, -1);
+        ASSERT_TRUE(screen.ApplyPendingResolution());
+        // The null device's own kind again, forced.
+        EXPECT_EQ(supported, IsVRDeviceSwitchPending());
+        EXPECT_TRUE(m_Log.messages.empty());
+        if (!supported)
+            continue;
+        EXPECT_EQ(0, GetPendingVRDeviceKind());
+        // The next frame makes the device again, behind one graphics fence.
+        const int nextFence = client.GetNextCPUFence();
+        RunHook37();
+        EXPECT_FALSE(IsVRDeviceSwitchPending());
+        EXPECT_NE(nullptr, GetIVRDevice());
+        EXPECT_EQ(nextFence + 1, client.GetNextCPUFence());
+    }
 }
 
 TEST_F(VRModuleTest, DestroyingTheDeviceWaitsOnAFenceAndEmptiesItsHooks)

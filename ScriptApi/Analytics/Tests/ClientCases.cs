@@ -56,6 +56,7 @@ namespace KyvexAnalyticsTests
                     new { what = "a list", name = "e", parameters = One("k", new List<object> { 1 }), code = AnalyticsResultCode.InvalidInput },
                     new { what = "an array", name = "e", parameters = One("k", new int[0]), code = AnalyticsResultCode.InvalidInput },
                     new { what = "a date", name = "e", parameters = One("k", DateTime.Now), code = AnalyticsResultCode.InvalidInput },
+                    new { what = "an enumeration value", name = "e", parameters = One("k", DayOfWeek.Monday), code = AnalyticsResultCode.InvalidInput },
                     new { what = "a bad value after a long text", name = "e", parameters = new Dictionary<string, object> { { "a", S(600) }, { "b", new object() } }, code = AnalyticsResultCode.InvalidInput },
                     new { what = "a bad value before a long text", name = "e", parameters = new Dictionary<string, object> { { "b", new object() }, { "a", S(600) } }, code = AnalyticsResultCode.InvalidInput },
                     new { what = "every supported type", name = "e", parameters = new Dictionary<string, object> {

@@ -98,6 +98,22 @@ namespace KyvexImageEffectsTests
                     t.Same(Fixture.Frame(effect, gradient, destination), "blit src -> dst all\n", "the depth variant's sequence");
                     t.Same(camera.depthTextureMode, DepthTextureMode.Depth, "OnRenderImage asks for the depth texture");
 
+                    // The depth weight follows the distance: with the near
+                    // plane at 1 and the far one at 10, a depth-buffer value
+                    // of 227/255 is 5 units away, half the far distance, so
+                    // the weight's curve (0 to 1) gives one half there.
+                    camera.nearClipPlane = 1;
+                    camera.farClipPlane = 10;
+                    effect.redCurve = new AnimationCurve(new Keyframe(0, 0), new Keyframe(1, 0));
+                    effect.depthRedCurve = new AnimationCurve(new Keyframe(0, 1), new Keyframe(1, 1));
+                    effect.refreshPending = true;
+                    Fixture.Frame(effect, gradient, destination);
+                    ((Material)Fixture.Get(effect, "depthCurvesMaterial")).SetTexture("_CameraDepthTexture",
+                        Fixture.Picture(64, 64, (x, y) => new Color(227 / 255.0f, 0, 0, 1)));
+                    Fixture.Frame(effect, gradient, destination);
+                    int halfway = Fixture.Read(destination)[32 + 32 * 64].r;
+                    t.That(Math.Abs(halfway - 128) <= 6, "halfway to the far plane the depth curves weigh one half: " + halfway);
+
                     effect.selectiveReplace = true;
                     t.Same(Fixture.Frame(effect, gradient, destination),
                            "get t1 64x64 depth 0 format 7\nblit src -> t1 all\nblit t1 -> dst all\nrelease t1\n", "the selective pass");

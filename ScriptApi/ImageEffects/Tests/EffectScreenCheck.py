@@ -14,6 +14,9 @@ The ways an effect changes the frame (KIND):
               frame, yet nearly all keep one of its colours
   vignette    the corners darker than the plain frame's, the centre kept
   brighter    the frame lighter on the whole (bloom), no pixel darker
+  shaded      some pixels much darker (ambient occlusion where the near
+              plane meets the far one), none lighter, the frame's corners
+              and centre (open surfaces) kept
   changed     only that the frame differs from the plain one (effects whose
               own checks hold the rest)
   agree       nothing beyond the two versions' agreement (scenes whose own
@@ -113,13 +116,26 @@ def brighter(effect, plain):
     return None if gain >= 2 else "no lighter on the whole (%.1f levels)" % gain
 
 
+def shaded(effect, plain):
+    pairs = list(zip(effect.pixels(), plain.pixels()))
+    lighter = sum(1 for a, b in pairs if sum(a) > sum(b) + kLevelTolerance)
+    if lighter:
+        return "%d pixels lighter than in the plain frame" % lighter
+    for name, (effect_part, plain_part) in zip(("corners", "centre"),
+                                                zip(corners_and_centre(effect), corners_and_centre(plain))):
+        if abs(mean_level(effect_part) - mean_level(plain_part)) > kLevelTolerance:
+            return "the %s changed: %.1f against %.1f" % (name, mean_level(effect_part), mean_level(plain_part))
+    shadowed = sum(1 for a, b in pairs if sum(b) - sum(a) > 3 * 24)
+    return None if shadowed >= 0.01 * len(pairs) else "only %d pixels shaded" % shadowed
+
+
 def changed(effect, plain):
     moved = sum(1 for a, b in zip(effect.pixels(), plain.pixels()) if distance(a, b) > kLevelTolerance)
     return None if moved > 0 else "the frame is the plain one"
 
 
 KINDS = {"grey": grey, "sepia": sepia, "blur": blur, "distortion": distortion, "vignette": vignette,
-         "brighter": brighter, "changed": changed, "agree": lambda effect, plain: None}
+         "brighter": brighter, "shaded": shaded, "changed": changed, "agree": lambda effect, plain: None}
 
 
 def main(kind, plain_path, gles3_path, gles2_path):

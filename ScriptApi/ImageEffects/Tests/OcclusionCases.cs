@@ -23,13 +23,51 @@ namespace KyvexImageEffectsTests
             return ((Material)Fixture.Get(effect, "occlusionMaterial")).GetVector(name);
         }
 
-        // Depth as a share of the far plane, in z and w as the
-        // depth-and-normals texture keeps it.
-        static Color Encoded(float depth)
+        const float kFar = 10.0f;
+        const float kAspect = 3.0f;  // the 48 x 16 pictures
+        static readonly Vector3 kFacing = new Vector3(0, 0, 1);
+        // A plane through (0, 0, -1) in view space, turned 11.5 degrees about y.
+        static readonly Vector3 kTilted = new Vector3(0.2f, 0, 0.9797959f);
+
+        // Depth as a share of the far plane in z and w, and the view-space
+        // normal stereographically in x and y, as the depth-and-normals
+        // texture keeps them.
+        static Color Encoded(float depth, Vector3 normal)
         {
             float scaled = depth * 255.0f;
             float high = Mathf.Floor(scaled);
-            return new Color(0.5f, 0.5f, high / 255.0f, scaled - high);
+            float nx = normal.x / (normal.z + 1.0f) / 1.7777f * 0.5f + 0.5f;
+            float ny = normal.y / (normal.z + 1.0f) / 1.7777f * 0.5f + 0.5f;
+            return new Color(nx, ny, high / 255.0f, scaled - high);
+        }
+
+        // The view distance of the tilted plane at column x: where the ray
+        // through the column's centre meets it.
+        static float TiltedDepth(int x)
+        {
+            float across = ((x + 0.5f) / 48.0f * 2.0f - 1.0f) * Mathf.Tan(30.0f * Mathf.Deg2Rad) * kAspect;
+            return kTilted.z / (kTilted.z - kTilted.x * across);
+        }
+
+        // The image through the effect with `depthNormals` as the camera's
+        // depth-and-normals texture.
+        static Color32[] Shade(AmbientOcclusionEffect effect, RenderTexture image, RenderTexture depthNormals)
+        {
+            RenderTexture shaded = Fixture.Target(image.width, image.height);
+            Fixture.Frame(effect, image, shaded);
+            ((Material)Fixture.Get(effect, "occlusionMaterial")).SetTexture("_CameraDepthNormalsTexture", depthNormals);
+            Fixture.Frame(effect, image, shaded);
+            return Fixture.Read(shaded);
+        }
+
+        // The largest change of red over the columns `counted`.
+        static int WorstChange(Color32[] pixels, Color32[] original, Func<int, bool> counted)
+        {
+            int worst = 0;
+            for (int i = 0; i < pixels.Length; ++i)
+                if (counted(i % 48))
+                    worst = Math.Max(worst, Math.Abs(pixels[i].r - original[i].r));
+            return worst;
         }
 
         public static string Run()
@@ -105,29 +143,45 @@ namespace KyvexImageEffectsTests
                         Object.DestroyImmediate(effect.gameObject);
                     }
 
-                    // Pixels: a crease (a valley in depth across the middle
-                    // third) darkens; the flat thirds keep the image.
+                    // Pixels, in world units: a camera with a far plane of 10
+                    // looks at a flat surface 1 unit away with a groove 0.1
+                    // deep across the middle third: the groove darkens, the
+                    // open flat parts keep the image. A surface tilted away
+                    // keeps it too: its own points never occlude it.
+                    // (Unblurred, but for the step below.)
                     {
-                        RenderTexture depth = Fixture.Picture(48, 16, (x, y) =>
-                            Encoded(x < 16 || x >= 32 ? 0.3f : 0.3f + 0.1f * (1.0f - Mathf.Abs(x - 23.5f) / 8.0f)));
+                        RenderTexture grooved = Fixture.Picture(48, 16, (x, y) =>
+                            Encoded(0.1f * (x < 16 || x >= 32 ? 1.0f : 1.0f + 0.1f * (1.0f - Mathf.Abs(x - 23.5f) / 8.0f)), kFacing));
+                        RenderTexture tilted = Fixture.Picture(48, 16, (x, y) => Encoded(TiltedDepth(x) / kFar, kTilted));
                         RenderTexture grey = Fixture.Picture(48, 16, (x, y) => new Color(0.8f, 0.8f, 0.8f, 1));
-                        RenderTexture shaded = Fixture.Target(48, 16);
+                        Color32[] original = Fixture.Read(grey);
                         AmbientOcclusionEffect effect = Make("crease");
+                        Camera camera = effect.GetComponent<Camera>();
+                        camera.farClipPlane = kFar;
+                        camera.aspect = kAspect;
                         effect.targetDivisor = 1;
                         effect.blurTexels = 0;
-                        Fixture.Frame(effect, grey, shaded);
-                        ((Material)Fixture.Get(effect, "occlusionMaterial")).SetTexture("_CameraDepthNormalsTexture", depth);
-                        Fixture.Frame(effect, grey, shaded);
-                        Color32[] pixels = Fixture.Read(shaded);
-                        Color32[] original = Fixture.Read(grey);
-                        int flatWorst = 0;
-                        for (int y = 0; y < 16; ++y)
-                            for (int x = 0; x < 48; ++x)
-                                if (x < 8 || x >= 40)
-                                    flatWorst = Math.Max(flatWorst, Math.Abs(pixels[x + 48 * y].r - original[x + 48 * y].r));
-                        t.That(flatWorst <= 1, "open flat areas stay within 1: " + flatWorst);
+
+                        Color32[] pixels = Shade(effect, grey, grooved);
+                        t.That(WorstChange(pixels, original, x => x < 8 || x >= 40) <= 1,
+                               "open flat areas stay within 1: " + WorstChange(pixels, original, x => x < 8 || x >= 40));
                         Color32 valley = pixels[23 + 48 * 8];
-                        t.That(valley.r + 10 < original[23 + 48 * 8].r, "the crease darkens: " + Fixture.Text(valley));
+                        t.That(valley.r + 10 < original[23 + 48 * 8].r, "the groove darkens: " + Fixture.Text(valley));
+
+                        pixels = Shade(effect, grey, tilted);
+                        t.That(WorstChange(pixels, original, x => x >= 8 && x < 40) <= 2,
+                               "a tilted flat surface stays within 2: " + WorstChange(pixels, original, x => x >= 8 && x < 40));
+
+                        // A surface 0.15 in front of another, left of column
+                        // 24: the one behind is shaded along the step, and
+                        // the blur keeps that shade off the one in front.
+                        RenderTexture step = Fixture.Picture(48, 16, (x, y) => Encoded((x < 24 ? 1.0f : 1.15f) / kFar, kFacing));
+                        effect.blurTexels = 2;
+                        pixels = Shade(effect, grey, step);
+                        t.That(pixels[25 + 48 * 8].r + 10 < original[25 + 48 * 8].r,
+                               "the surface behind is shaded at the step: " + Fixture.Text(pixels[25 + 48 * 8]));
+                        t.That(WorstChange(pixels, original, x => x >= 8 && x < 24) <= 2,
+                               "the blur keeps the shade off the surface in front: " + WorstChange(pixels, original, x => x >= 8 && x < 24));
                         Object.DestroyImmediate(effect.gameObject);
                     }
                 }

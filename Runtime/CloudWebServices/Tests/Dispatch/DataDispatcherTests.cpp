@@ -147,24 +147,35 @@ TEST_F(DataDispatcherTest, AnEmptyTextCountsTowardTheRequest)
 
 TEST_F(DataDispatcherTest, ABlockGoesOutInPartsOfTheRequestLimit)
 {
-    // Limits below 1 count as 1.
-    for (int32_t limit : {1, 0, -5})
+    struct Case
     {
-        SCOPED_TRACE(limit);
+        int32_t limit;
+        std::vector<std::string> bodies; // the event array of each request in turn
+    };
+    // 0 counts as 1; a negative limit bounds nothing.
+    const Case cases[] = {
+        {1, {"{\"e\":1}", "{\"e\":2}", "{\"e\":3}"}},
+        {0, {"{\"e\":1}", "{\"e\":2}", "{\"e\":3}"}},
+        {2, {"{\"e\":1},{\"e\":2}", "{\"e\":3}"}},
+        {-5, {"{\"e\":1},{\"e\":2},{\"e\":3}"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.limit);
         ScriptedPlatform::bodies.clear();
-        m_Config.maxEventsPerRequest = limit;
+        m_Config.maxEventsPerRequest = c.limit;
         Start("{}", 3);
         for (int i = 1; i <= 3; ++i)
             ASSERT_TRUE(Queue(m_Queue, "{\"e\":" + std::to_string(i) + "}"));
         Frame();
-        for (int i = 1; i <= 3; ++i)
+        for (size_t i = 0; i < c.bodies.size(); ++i)
         {
-            ASSERT_EQ(ScriptedPlatform::bodies.size(), size_t(i));
-            const std::string event = "{\"e\":" + std::to_string(i) + "}";
-            EXPECT_EQ(ScriptedPlatform::bodies.back(), "{\"header\":{},\"events\":[" + event + "]}");
+            ASSERT_EQ(ScriptedPlatform::bodies.size(), i + 1);
+            EXPECT_EQ(ScriptedPlatform::bodies.back(), "{\"header\":{},\"events\":[" + c.bodies[i] + "]}");
             EXPECT_EQ(ArchivedFolders().size(), 1u);
             Answer(200);
         }
+        EXPECT_EQ(ScriptedPlatform::bodies.size(), c.bodies.size());
         EXPECT_TRUE(ArchivedFolders().empty());
         EXPECT_TRUE(m_Queue.StopEventHandler());
     }

@@ -32,27 +32,39 @@ TEST_F(CloudServiceTest, OnlyTheTwoKnownServiceTypesGetAHandler)
     EXPECT_EQ(CloudServiceTypeName(-1), nullptr);
 }
 
-TEST_F(CloudServiceTest, TheManagerHoldsTheCloudHookAndThePlayerQuitStep)
+// Player quit, a managed-code reload and leaving play mode each end every
+// service but the editor's.
+constexpr GlobalCallbacks::List kShutdownLists[] = {GlobalCallbacks::kPlayerQuit,
+                                                    GlobalCallbacks::kBeforeScriptReload,
+                                                    GlobalCallbacks::kExitPlayMode};
+
+TEST_F(CloudServiceTest, TheManagerHoldsTheCloudHookAndTheShutdownSteps)
 {
     EXPECT_EQ(GetPlayerLoopHooks().slots[kHookCloudServicesUpdate], &UpdateCloudWebServices);
-    CloudServiceHandler& analytics = Service(kCloudServiceAnalytics);
     CloudServiceHandler& editor = Service(kCloudServiceEditorAnalytics);
-    RunGlobalCallbacks(GlobalCallbacks::kPlayerQuit);
-    EXPECT_FALSE(analytics.IsInitialized());
-    EXPECT_FALSE(analytics.GetScheduler().IsStarted());
-    EXPECT_TRUE(editor.IsInitialized());
-    // The frame step drops the handler that stopped.
-    EXPECT_EQ(m_Manager->GetUpdateList(), std::vector<CloudServiceHandler*>{&editor});
-    UpdateCloudWebServices();
-    EXPECT_EQ(m_Manager->GetUpdateList(), std::vector<CloudServiceHandler*>{&editor});
+    for (GlobalCallbacks::List list : kShutdownLists)
+    {
+        SCOPED_TRACE(list);
+        CloudServiceHandler& analytics = Service(kCloudServiceAnalytics);
+        RunGlobalCallbacks(list);
+        EXPECT_FALSE(analytics.IsInitialized());
+        EXPECT_FALSE(analytics.GetScheduler().IsStarted());
+        EXPECT_TRUE(editor.IsInitialized());
+        // The frame step drops the handler that stopped.
+        UpdateCloudWebServices();
+        EXPECT_EQ(m_Manager->GetUpdateList(), std::vector<CloudServiceHandler*>{&editor});
+    }
 
-    // Gone with the manager: the hook, the quit step and every service.
+    // Gone with the manager: the hook, the shutdown steps and every service.
     DeleteSingleObject(m_Manager);
     m_Manager = nullptr;
     EXPECT_EQ(GetPlayerLoopHooks().slots[kHookCloudServicesUpdate], nullptr);
-    const CallbackArray& quit = GlobalCallbacks::Get().lists[GlobalCallbacks::kPlayerQuit];
-    for (uint32_t i = 0; i < quit.GetCount(); ++i)
-        EXPECT_NE(quit[i], &ShutdownAllCloudServicesButEditor);
+    for (GlobalCallbacks::List list : kShutdownLists)
+    {
+        const CallbackArray& callbacks = GlobalCallbacks::Get().lists[list];
+        for (uint32_t i = 0; i < callbacks.GetCount(); ++i)
+            EXPECT_NE(callbacks[i], &ShutdownAllCloudServicesButEditor) << "list " << list;
+    }
 }
 
 TEST_F(CloudServiceTest, AReleaseFromAnotherThreadRunsAtTheNextFrame)

@@ -57,6 +57,7 @@ TEST(MesaProbe, CapabilitiesPerLevel)
       if (c.clamped || c.noExtensions)
       {
         EXPECT_FALSE(caps.hasInstancing);
+        EXPECT_FALSE(gl.hasStencilTexturing);
         for (int format : {10, 11, 12, 30, 34, 35, 48})
           EXPECT_FALSE(caps.supportsTextureFormat[format]) << format;
         EXPECT_EQ(caps.npotSupport, 1);
@@ -82,6 +83,7 @@ TEST(MesaProbe, CapabilitiesPerLevel)
       EXPECT_TRUE(caps.hasComputeShaders);
       EXPECT_TRUE(caps.supportsRandomWriteFormat[0]);
       EXPECT_TRUE(gl.useVertexArrayObjects);
+      EXPECT_TRUE(gl.hasStencilTexturing);
       break;
   }
   EXPECT_TRUE(caps.supportsRenderTextureFormat[0]);

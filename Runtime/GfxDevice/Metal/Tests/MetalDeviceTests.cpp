@@ -285,6 +285,25 @@ TEST_F(MetalDeviceTest, PipelineAndDepthStencilStatesAreMadeOncePerKey)
   EXPECT_EQ(metal->created["depthStencil"], 2);
 }
 
+// Programs go away with their shaders; the pipelines made with one go too,
+// so that no later program built at the same address draws with them.
+TEST_F(MetalDeviceTest, ADestroyedProgramTakesItsPipelinesAlong)
+{
+  Bind(Color(8, 8));
+  Draw();
+  auto* vertex = new GpuProgramMetal(*metal, "metal_vs xlatMtlMain");
+  GpuProgram* programs[kShaderStageCount] = {nullptr, vertex, fragmentProgram.get()};
+  const GpuProgramParameters* params[kShaderStageCount] = {};
+  const uint8_t* values[kShaderStageCount] = {};
+  device->SetShadersThreadable(programs, params, values);
+  Draw();
+  ASSERT_EQ(device->GetPipelineCacheSize(), 2u);
+  device->DestroyGpuProgram(vertex);
+  EXPECT_EQ(device->GetPipelineCacheSize(), 1u) << "the fixture's pipeline stays";
+  EXPECT_FALSE(device->IsShaderActive(kShaderStageVertex));
+  device->DestroyGpuProgram(nullptr);
+}
+
 TEST_F(MetalDeviceTest, FailedPipelineIsLoggedOnceCachedAndItsDrawSkipped)
 {
   Bind(Color(8, 8));
@@ -397,6 +416,50 @@ TEST_F(MetalDeviceTest, PropertyBlockValuesGoIntoTheCurrentBlock)
   EXPECT_EQ(std::vector<float>(color, color + 4), (std::vector<float>{0.5f, 0, 0, 0}));
   EXPECT_EQ(base[32], 1);
   EXPECT_EQ(base[33], 0);
+  SetShaderServiceHooks({});
+}
+
+// Programs hand their sub-programs to the current device to be destroyed:
+// the Metal device passes each one on to the shaders' services, as the
+// OpenGL ES device does, so none outlives its program.
+TEST_F(MetalDeviceTest, SubProgramsAreDestroyedThroughTheShaderServices)
+{
+  static std::vector<const void*> destroyed;
+  destroyed.clear();
+  ShaderServiceHooks services;
+  services.destroySubProgram = [](Quillform::SubProgram& subProgram) { destroyed.push_back(&subProgram); };
+  SetShaderServiceHooks(services);
+  int storage = 0;
+  auto* subProgram = reinterpret_cast<Quillform::SubProgram*>(&storage);
+  device->DestroySubProgram(subProgram);
+  device->DestroySubProgram(nullptr);
+  EXPECT_EQ(destroyed, (std::vector<const void*>{subProgram}));
+  SetShaderServiceHooks({});
+}
+
+// A block's texture entry holds the texture's ID as the bits of its value
+// word: the Metal device binds that very texture.
+TEST_F(MetalDeviceTest, PropertyBlockTexturesBindTheTextureTheyName)
+{
+  ShaderServiceHooks services;
+  services.initPropertyName = [](int32_t* cell, const char*) { *cell = 9; };
+  SetShaderServiceHooks(services);
+  Bind(Color(8, 8));
+  Draw();
+  const uint8_t pixels[16] = {};
+  const TextureID texture = device->CreateTextureID();
+  device->UploadTexture2D(texture, 2, pixels, sizeof(pixels), 2, 2, kTexFormatRGBA32, 1, 0, 0);
+  GpuProgramParameters params;
+  params.AddTextureParam("_MainTex", 3, 3, 2, nullptr);
+  params.MakeReady();
+  SetPrograms(&params);
+  ShaderPropertyBlock block;
+  block.AddTexture(9, uint32_t(texture), 2);
+  device->SetShaderPropertyBlock(block);
+  EXPECT_EQ(Log("setFragmentTexture").size(), 1u);
+  GfxTextureBinding same{3, 3, texture};
+  device->SetTextures(kShaderStageFragment, 1, &same);
+  EXPECT_EQ(Log("setFragmentTexture").size(), 1u) << "unit 3 already holds the block's texture";
   SetShaderServiceHooks({});
 }
 

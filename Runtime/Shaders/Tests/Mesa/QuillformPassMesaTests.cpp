@@ -189,16 +189,18 @@ TEST_F(QuillformPassMesaTest, AMaterialsPassDrawsItsColourExactly)
   DestroyObjectByInstanceID(material->GetInstanceID());
 }
 
-// A shadow caster whose program reads a material property: materials that
-// differ only in it must not share a caster state (the shadow pass would
-// draw the second with the first one's cutoff), and setting it marks the
-// material's state hashes for renewal.
+// A shadow caster whose program reads material properties: materials that
+// differ only in one of them (a cutoff, the texture sampled) must not share
+// a caster state (the shadow pass would draw the second with the first
+// one's values), and setting one marks the material's state hashes for
+// renewal.
 TEST_F(QuillformPassMesaTest, ShadowCasterHashFollowsThePropertiesItsProgramReads)
 {
   const std::string cutout = "!!GLES3\n#ifdef VERTEX\n#version 300 es\nuniform highp mat4 glstate_matrix_mvp;\n"
                              "in highp vec4 _glesVertex;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                             "#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform lowp float _Cutoff;\nout lowp vec4 c;\n"
-                             "void main() { if (_Cutoff > 0.5) discard; c = vec4(0.0); }\n#endif\n";
+                             "#endif\n#ifdef FRAGMENT\n#version 300 es\nuniform lowp float _Cutoff;\nuniform sampler2D _MainTex;\n"
+                             "out lowp vec4 c;\nvoid main() { if (texture(_MainTex, vec2(0.5)).a < _Cutoff) discard; "
+                             "c = vec4(0.0); }\n#endif\n";
   std::string pass = Pass({{"", cutout}});
   pass.insert(pass.find('{') + 1, " Tags { \"LightMode\" = \"ShadowCaster\" }");
   Shader& shader = NewShader("Shader \"Cutout\" { Properties { _Cutoff (\"c\", Float) = 0.5 } SubShader { " + pass +
@@ -212,6 +214,15 @@ TEST_F(QuillformPassMesaTest, ShadowCasterHashFollowsThePropertiesItsProgramRead
   low->SetFloat(cutoff, 0.2f);
   high->SetFloat(cutoff, 0.7f);
   EXPECT_TRUE(high->AreStateHashesDirty());
+  low->UpdateStateHashes();
+  high->UpdateStateHashes();
+  EXPECT_NE(low->GetShadowCasterHash(), high->GetShadowCasterHash());
+
+  // The texture the caster samples is part of its state too.
+  const int mainTex = FastPropertyName::GetOrCreateIndex("_MainTex");
+  high->SetFloat(cutoff, 0.2f);
+  for (Kyvex::Material* material : {low, high})
+    material->GetPropertySheet()->SetTextureFromID(mainTex, Device().CreateTextureID(), 4, 4, 0.25f, 0.25f, 1, 1);
   low->UpdateStateHashes();
   high->UpdateStateHashes();
   EXPECT_NE(low->GetShadowCasterHash(), high->GetShadowCasterHash());

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "Runtime/Objects/ObjectMemory.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Player/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/Textures/Screen/LowerResBlitTexture.h"
 
@@ -58,6 +59,11 @@ bool ScreenManager::ApplyPendingResolution()
     m_PendingResolution = Resolution{-1, -1, -1};
     m_PendingFullscreen = -1;
     SetResolutionImmediate(width, height, fullscreen, refreshRate);
+    // A head-mounted or stereo device rebuilds itself for the new mode.
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings != nullptr && settings->virtualRealitySupported)
+        if (IVRDevice* device = GetIVRDevice())
+            device->ReloadDevice();
     return true;
 }
 

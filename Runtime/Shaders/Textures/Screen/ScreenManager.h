@@ -36,7 +36,8 @@ public:
     // -1 keeps the current value; fullscreen 1 is full screen, else windowed.
     virtual void RequestResolution(int width, int height, int fullscreen, int refreshRate);
     // Applies a pending request through SetResolutionImmediate, filling the
-    // parts left at -1 from the current state; false when none was pending.
+    // parts left at -1 from the current state, then (with VR support in the
+    // project) has the VR device reload; false when none was pending.
     bool ApplyPendingResolution();
     virtual bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) { return false; }
     virtual std::vector<Resolution> GetResolutions() const { return {}; }

@@ -20,24 +20,31 @@ lowp vec4 outline(highp vec2 p, highp float edge) {
   return vec4(mix(c.rgb, _BgColor.rgb, _BgFade) * (1.0 - clamp(edge, 0.0, 1.0)), c.a);
 }
 highp vec2 tap(highp vec2 p, highp float x, highp float y) { return p + vec2(x, y) * _MainTex_TexelSize.xy * _SampleDistance; }
+// The depth-and-normals texture at p: the stereographic normal in x and y,
+// and in z the depth as a share of the far plane from both of its bytes.
+highp vec3 DepthNormal(highp vec2 p) {
+  highp vec4 s = KX_TEXTURE(_CameraDepthNormalsTexture, p);
+  return vec3(s.xy, s.z + s.w / 255.0);
+}
+// How much two depth-and-normals samples differ: the normals' change and
+// the depths' change relative to the nearer one (so that a step counts the
+// same at any distance and for any far plane), each times its sensitivity.
+highp float Difference(highp vec3 a, highp vec3 b) {
+  return length(a.xy - b.xy) * _Sensitivity.y + abs(a.z - b.z) / max(min(a.z, b.z), 0.00001) * _Sensitivity.x;
+}
 KX_VARYING highp vec2 uv;
 #if PASS == 0
 void main() {
   // pass 0: depth and normals, triangle
-  highp vec4 c = KX_TEXTURE(_CameraDepthNormalsTexture, uv);
-  highp vec4 a = KX_TEXTURE(_CameraDepthNormalsTexture, tap(uv, 1.0, 0.0));
-  highp vec4 b = KX_TEXTURE(_CameraDepthNormalsTexture, tap(uv, 0.0, 1.0));
-  highp float e = length(c.xy - a.xy) * _Sensitivity.y + length(c.xy - b.xy) * _Sensitivity.y + abs(c.z - a.z) * _Sensitivity.x * 10.0 + abs(c.z - b.z) * _Sensitivity.x * 10.0;
+  highp vec3 c = DepthNormal(uv);
+  highp float e = Difference(c, DepthNormal(tap(uv, 1.0, 0.0))) + Difference(c, DepthNormal(tap(uv, 0.0, 1.0)));
   kx_FragColor = outline(uv, step(0.1, e));
 }
 #elif PASS == 1
 void main() {
   // pass 1: depth and normals, Roberts cross
-  highp vec4 a = KX_TEXTURE(_CameraDepthNormalsTexture, tap(uv, -1.0, -1.0));
-  highp vec4 b = KX_TEXTURE(_CameraDepthNormalsTexture, tap(uv, 1.0, -1.0));
-  highp vec4 c = KX_TEXTURE(_CameraDepthNormalsTexture, tap(uv, -1.0, 1.0));
-  highp vec4 d = KX_TEXTURE(_CameraDepthNormalsTexture, tap(uv, 1.0, 1.0));
-  highp float e = (length(a.xy - d.xy) + length(b.xy - c.xy)) * _Sensitivity.y + (abs(a.z - d.z) + abs(b.z - c.z)) * _Sensitivity.x * 10.0;
+  highp float e = Difference(DepthNormal(tap(uv, -1.0, -1.0)), DepthNormal(tap(uv, 1.0, 1.0))) +
+                  Difference(DepthNormal(tap(uv, 1.0, -1.0)), DepthNormal(tap(uv, -1.0, 1.0)));
   kx_FragColor = outline(uv, step(0.1, e));
 }
 #elif PASS == 2

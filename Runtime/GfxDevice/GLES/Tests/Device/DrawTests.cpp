@@ -73,6 +73,21 @@ TEST_F(DeviceDraw, APropertyBlockOverridesTheAppliedProgramsValues)
   EXPECT_EQ(ReadPixel(kBackBufferSize - 3, kCenter), Rgba(255, 0, 0));
 }
 
+// A block entry whose shape is not the parameter's is left out: a matrix
+// given for a colour would write its first column.
+TEST_F(DeviceDraw, APropertyBlockEntryOfAnotherShapeThanTheParameterChangesNothing)
+{
+  TestMesh quad(FullQuad());
+  SetColor(1, 0, 0, 1);
+  program.Apply();
+  ShaderPropertyBlock block;
+  const float greenColumn[16] = {0, 1, 0, 1};
+  block.AddMatrix(Sheet().Name("_Color"), greenColumn);
+  Device().SetShaderPropertyBlock(block);
+  quad.Draw(*program.output.channelBindings);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 0, 0));
+}
+
 TEST_F(DeviceDraw, ClockwiseTrianglesAreFrontFacesAndCounterClockwiseOnesAreCulled)
 {
   TestMesh clockwise({-1, -1, 0, -1, 1, 0, 1, 1, 0});       // upper-left half

@@ -82,6 +82,14 @@ GLCallTrace::GLCallTrace()
     Record(call);
     ORIGINAL(glInvalidateFramebuffer)(target, count, attachments);
   };
+  gl.glDrawBuffers = (void*)+[](GLsizei count, const GLenum* buffers) {
+    std::string call = "glDrawBuffers";
+    for (GLsizei i = 0; i < count; ++i)
+      call += FormatString(" %#x", buffers[i]);
+    Record(call);
+    if (g_Original.glDrawBuffers)  // not every ES 2.0 driver has it
+      ORIGINAL(glDrawBuffers)(count, buffers);
+  };
   gl.glClear = (void*)+[](GLbitfield bits) {
     Record(FormatString("glClear %#x", bits));
     ORIGINAL(glClear)(bits);

@@ -58,6 +58,20 @@ TEST(DeviceSurfaces, DrawingIntoAColourSurfaceReadsBackExactly)
   Device().SetRenderTargets(BackBufferSetup());
 }
 
+// A context without sRGB reads and writes renders in gamma space: asking for
+// sRGB writes changes nothing in GL and the device reports them off.
+TEST(DeviceSurfaces, WithoutSRGBReadsAndWritesTheSRGBWriteSwitchStaysOff)
+{
+  if (GetGpuCaps().hasSRGBReadWrite)
+    GTEST_SKIP() << "this level reads and writes sRGB";
+  GLCallTrace trace;
+  Device().SetSRGBWrite(true);
+  EXPECT_EQ(trace.Count("glEnable"), 0);
+  EXPECT_FALSE(Device().GetSRGBWrite());
+  Device().SetSRGBWrite(false);
+  EXPECT_EQ(trace.Count("glDisable"), 0);
+}
+
 // What the linear colour space relies on: an sRGB surface keeps a linear
 // colour encoded (linear 0.214 is sRGB 0.5) while sRGB writes are on; where
 // the context can switch encoding, writes with it off are stored as given.

@@ -37,6 +37,23 @@ TEST(DeviceTargets, AnEqualSetupCountsNoChange)
   device.EndFrame();
 }
 
+// The stereo eyes draw into the left and right back buffers (an ES context
+// has neither and refuses them); smooth lines are a desktop switch only.
+TEST(DeviceTargets, StereoEyesSelectTheBackBuffersAndLineSmoothingIsDesktopOnly)
+{
+  GfxDeviceGLES& device = Device();
+  GLCallTrace trace;
+  device.SetStereoTarget(0);
+  device.SetStereoTarget(1);
+  EXPECT_EQ(trace.Calls(), (std::vector<std::string>{"glDrawBuffers 0x402", "glDrawBuffers 0x403"}));
+  while (glGetError() != GL_NO_ERROR)
+  {
+  }
+  trace.Clear();
+  EXPECT_FALSE(device.SetLineSmoothing(true));
+  EXPECT_TRUE(trace.Calls().empty());
+}
+
 TEST(DeviceTargets, DestroyingTheCurrentTargetSwitchesToTheBackBufferWithOneError)
 {
   GfxDeviceGLES& device = Device();

@@ -217,6 +217,23 @@ TEST(DeviceTextures, ImmutableStorageIsNotReallocated)
   Device().DeleteTexture(texture);
 }
 
+// A texture first given a 1 x 1 picture (a placeholder) and then the real
+// one, or a picture of another format: immutable storage cannot take them,
+// so each lands in a new GL texture and is what the texture draws.
+TEST(DeviceTextures, AnUploadOfAnotherSizeOrFormatIsWhatTheTextureDraws)
+{
+  const TextureID texture = Device().CreateTextureID();
+  const uint8_t white[4] = {255, 255, 255, 255};
+  Device().UploadTexture2D(texture, 2, white, sizeof(white), 1, 1, kTexFormatRGBA32, 1, 0, 0);
+  const std::vector<uint8_t> rgba = Checkerboard({255, 0, 0, 255}, {0, 0, 255, 255});
+  Device().UploadTexture2D(texture, 2, rgba.data(), rgba.size(), kSize, kSize, kTexFormatRGBA32, 1, 0, 0);
+  EXPECT_EQ(DrawAndReadBack(texture), ToRGBA32(kTexFormatRGBA32, rgba));
+  const std::vector<uint8_t> rgb = Checkerboard({0, 255, 0}, {255, 255, 0});
+  Device().UploadTexture2D(texture, 2, rgb.data(), rgb.size(), kSize, kSize, kTexFormatRGB24, 1, 0, 0);
+  EXPECT_EQ(DrawAndReadBack(texture), ToRGBA32(kTexFormatRGB24, rgb));
+  Device().DeleteTexture(texture);
+}
+
 TEST(DeviceTextures, SubImageUploadsConvertTheRegion)
 {
   const std::vector<uint8_t> data(kSize * kSize * 4, 0);

@@ -337,18 +337,16 @@ std::vector<int> DepthsInSlices(UI::CanvasDepthGrid& grid, const std::vector<Can
     return depths;
 }
 
-// The item moved by (dx, dy).
+// The item's rectangle moved by (dx, dy).
 CanvasRenderItem Moved(CanvasRenderItem item, float dx, float dy)
 {
-    const float minX = item.rectMinNegMax[0] + dx, minY = item.rectMinNegMax[1] + dy;
-    const float maxX = -item.rectMinNegMax[2] + dx, maxY = -item.rectMinNegMax[3] + dy;
-    CanvasRenderItem moved = Item(minX, minY, maxX, maxY, item.materialID);
-    moved.textureID = item.textureID;
-    moved.rectClipping = item.rectClipping;
-    moved.clipRect = item.clipRect;
-    moved.isFlat = item.isFlat;
-    moved.isNestedCanvas = item.isNestedCanvas;
-    return moved;
+    const float shift[4] = {dx, dy, -dx, -dy};
+    for (int k = 0; k < 4; ++k)
+    {
+        item.rectMinNegMax[k] += shift[k];
+        item.rectMaxNegMin[k] += shift[k];
+    }
+    return item;
 }
 } // namespace
 

@@ -25,6 +25,7 @@
 // -automated, ...). --help prints the usage, an option per line.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +73,8 @@ constexpr const char* kUsage =
     "                        file, one frame per engine frame, the last one held when they run out;\n"
     "                        without it the AR camera does not start\n"
     "  --help                print this and exit\n"
-    "  -name                 one-dash arguments are the engine's (-batchmode, -automated, ...)\n";
+    "  -name [VALUE ...]     one-dash arguments are the engine's, with the words after them as their values\n"
+    "                        (-batchmode, -automated, -fmoddebuglevel 2, ...)\n";
 
 struct PlayerOptions
 {
@@ -98,6 +100,27 @@ bool ParseCount(const char* option, const char* text, long minimum, long limit, 
     return true;
 }
 
+// Whether the --audio-wav file can be made (after printing why not): the
+// sound system falls back to the null output on a file it cannot open, and
+// the run would end as a success with no sound written.
+bool CanWriteFile(const std::string& path)
+{
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(path, ignored);
+    const bool folder = std::filesystem::is_directory(path, ignored);
+    FILE* file = folder ? nullptr : std::fopen(path.c_str(), "ab");
+    if (!file)
+    {
+        std::fprintf(stderr, "Cannot write the --audio-wav file %s: %s\n", path.c_str(),
+                     std::strerror(folder ? EISDIR : errno));
+        return false;
+    }
+    std::fclose(file);
+    if (!existed)
+        std::filesystem::remove(path, ignored);  // the sound output makes it, as the run's first write
+    return true;
+}
+
 // Answers false (after printing why) for an unusable command line.
 bool ParseOptions(int argc, char** argv, PlayerOptions* options)
 {
@@ -108,6 +131,7 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
         {"--survey-endpoint", &options->surveyEndpoint}, {"--audio-wav", &options->audioWav},
         {"--camera-frames", &options->cameraFrames},
     };
+    bool framesGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -123,10 +147,16 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
             continue;
         }
         if (argv[i][0] == '-' && argv[i][1] != '-')
-            continue;  // an engine argument, read from the command line by the engine
+        {
+            // An engine argument with its values (the words up to the next
+            // argument that begins with '-', as the engine reads them).
+            while (i + 1 < argc && argv[i + 1][0] != '-')
+                ++i;
+            continue;
+        }
         bool known = false, valid = true;
         if (std::strcmp(argv[i], "--frames") == 0)
-            known = true, valid = ParseCount("--frames", value, 0, 1000000, &host.frames);
+            known = framesGiven = true, valid = ParseCount("--frames", value, 0, 1000000, &host.frames);
         else if (std::strcmp(argv[i], "--rendering-api") == 0)
             known = true, valid = ParseCount("--rendering-api", value, 0, 100, &options->renderingAPI);
         else if (std::strcmp(argv[i], "--frame-rate") == 0)
@@ -152,6 +182,13 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
         std::fprintf(stderr, "Give one of --app and --data. %s", kUsage);
         return false;
     }
+    // The two end a run differently; taking one silently would run a count
+    // that was not asked for, or run on without end.
+    if (framesGiven && host.realtime)
+    {
+        std::fprintf(stderr, "Give one of --frames and --realtime. %s", kUsage);
+        return false;
+    }
     // The home is the device's: scripts get its folders as absolute paths
     // (a relative one would stop meaning the same file once made into a
     // file URL or joined with another folder).
@@ -166,6 +203,16 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
             std::fprintf(stderr, "%s: no folder '%s'\n", option, folder->c_str());
             return false;
         }
+    // A folder opens as an empty file: the run would go on without the
+    // events or the device it was given.
+    for (const auto& [option, file] : {std::pair{"--events", &host.events}, std::pair{"--device", &host.device}})
+        if (!file->empty() && !std::filesystem::is_regular_file(*file, missing))
+        {
+            std::fprintf(stderr, "%s: no file '%s'\n", option, file->c_str());
+            return false;
+        }
+    if (!options->audioWav.empty() && !CanWriteFile(options->audioWav))
+        return false;
     if (!options->cameraFrames.empty() && !std::filesystem::exists(options->cameraFrames, missing))
     {
         std::fprintf(stderr, "--camera-frames: no folder or file '%s'\n", options->cameraFrames.c_str());

@@ -71,13 +71,11 @@ namespace KyvexEngine
     [AttributeUsage(AttributeTargets.Class, AllowMultiple = false)]
     public sealed class ComponentMenuAttribute : Attribute
     {
-        string m_MenuPath;
-        int m_MenuOrder;
+        public readonly string menuPath;
+        public readonly int menuOrder;
 
-        public ComponentMenuAttribute(string menuPath) { m_MenuPath = menuPath; m_MenuOrder = 0; }
-        public ComponentMenuAttribute(string menuPath, int order) { m_MenuPath = menuPath; m_MenuOrder = order; }
-        public string menuPath { get { return m_MenuPath; } }
-        public int menuOrder { get { return m_MenuOrder; } }
+        public ComponentMenuAttribute(string menuPath) { this.menuPath = menuPath; menuOrder = 0; }
+        public ComponentMenuAttribute(string menuPath, int order) { this.menuPath = menuPath; menuOrder = order; }
     }
 
     // A numeric tag on a class; 1 unless the named argument says otherwise.

@@ -56,6 +56,19 @@ namespace KyvexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AsyncOperation UnloadUnusedAssets();
+
+        // A typed copy of an array of engine objects: a null array stays
+        // null; otherwise each element cast to T (InvalidCastException on
+        // the first that is not a T).
+        internal static T[] ConvertObjects<T>(Object[] objects) where T : Object
+        {
+            if (objects == null)
+                return null;
+            T[] converted = new T[objects.Length];
+            for (int i = 0; i < objects.Length; i++)
+                converted[i] = Object.CastTo<T>(objects[i]);
+            return converted;
+        }
     }
 
     // A bundle of assets loaded from a download or from memory.

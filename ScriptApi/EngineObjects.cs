@@ -69,17 +69,15 @@ namespace KyvexEngine
             return new Vector3(rx, ry, display);
         }
 
-        // An empty list is refused before anything changes, so that the list
-        // and the main display never disagree.
+        // The list is replaced as the engine gives it; the first display is
+        // the main one. An empty list leaves no displays and raises
+        // IndexOutOfRangeException, the main display keeping its value.
         static void RecreateDisplayList(IntPtr[] nativeDisplay)
         {
-            if (nativeDisplay.Length == 0)
-                throw new IndexOutOfRangeException(ScriptApiTexts.EmptyDisplayList);
-            Display[] created = new Display[nativeDisplay.Length];
+            displays = new Display[nativeDisplay.Length];
             for (int i = 0; i < nativeDisplay.Length; ++i)
-                created[i] = new Display(nativeDisplay[i]);
-            displays = created;
-            mainDisplay = created[0];
+                displays[i] = new Display(nativeDisplay[i]);
+            mainDisplay = displays[0];
         }
 
         // Handlers added or removed while this runs count from the next call.

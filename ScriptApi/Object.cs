@@ -181,18 +181,7 @@ namespace KyvexEngine
 
         public static T[] FindObjectsOfType<T>() where T : Object
         {
-            return ConvertObjects<T>(FindObjectsOfType(typeof(T)));
-        }
-
-        // A null array stays null; otherwise each element cast to T.
-        internal static T[] ConvertObjects<T>(Object[] objects) where T : Object
-        {
-            if (objects == null)
-                return null;
-            T[] converted = new T[objects.Length];
-            for (int i = 0; i < objects.Length; i++)
-                converted[i] = CastTo<T>(objects[i]);
-            return converted;
+            return Resources.ConvertObjects<T>(FindObjectsOfType(typeof(T)));
         }
 
         // A verified cast: a value of another class raises InvalidCastException

@@ -20,7 +20,6 @@ namespace KyvexEngine
 
         // Rendering
         public const string TextureSizeReadOnly = "Setting the width or height of a texture is not supported.";
-        public const string EmptyDisplayList = "The display list is empty: the previous displays stay.";
 
         // Text generation: settings a font that is not dynamic cannot honour.
         public const string FontSizeAndStyleNeedDynamicFont = "Font size and style overrides are only supported for dynamic fonts.";

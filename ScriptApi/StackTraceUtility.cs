@@ -48,6 +48,12 @@ namespace KyvexEngine
         const string kFramePrefix = "at ";           // removed as 3 characters
         const string kSpanOpen = "[0x";
         const string kMissingFile = "  in <filename unknown>:0";
+        // The runtime names an assembly without debug symbols by its module
+        // ID in place of a file: "  in <3f2a...9c>:0" (with "#" and the
+        // ahead-of-time ID for precompiled code). Such a position says
+        // nothing and goes like the missing-file text.
+        const string kModulePositionOpen = "  in <";
+        const string kModulePositionClose = ">:0";
         const string kFileMarker = "  in ";          // replaced as 5 characters
 
         static string projectFolder = "";
@@ -197,11 +203,38 @@ namespace KyvexEngine
             int spanEnd = span != -1 ? line.IndexOf(kDelimiterClose, span) : -1;
             if (span != -1 && spanEnd > span)
                 line = line.Remove(span, spanEnd - span + 1);
-            line = line.Replace(kMissingFile, "").Replace(projectFolder, "").Replace('\\', '/');
+            line = RemoveModulePositions(line.Replace(kMissingFile, "")).Replace(projectFolder, "").Replace('\\', '/');
             int marker = line.LastIndexOf(kFileMarker);
             if (marker != -1)
                 line = line.Remove(marker, 5).Insert(marker, kFilePositionOpen) + kParametersClose;
             return line;
+        }
+
+        // Drops every "  in <module ID>:0" of a line; "  in <" followed by
+        // anything else (a real file) stays.
+        static string RemoveModulePositions(string line)
+        {
+            int start = line.IndexOf(kModulePositionOpen);
+            while (start != -1)
+            {
+                int idStart = start + kModulePositionOpen.Length;
+                int idEnd = idStart;
+                while (idEnd < line.Length && IsModuleIDCharacter(line[idEnd]))
+                    idEnd++;
+                if (idEnd > idStart && string.CompareOrdinal(line, idEnd, kModulePositionClose, 0, kModulePositionClose.Length) == 0)
+                {
+                    line = line.Remove(start, idEnd + kModulePositionClose.Length - start);
+                    start = line.IndexOf(kModulePositionOpen, start);
+                }
+                else
+                    start = line.IndexOf(kModulePositionOpen, idStart);
+            }
+            return line;
+        }
+
+        static bool IsModuleIDCharacter(char c)
+        {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '#' || c == '-';
         }
     }
 

@@ -1,6 +1,8 @@
 #include "Classes/Kyvex/FullScreenMovie.h"
 
+#include <filesystem>
 #include <sstream>
+#include <string_view>
 
 #include "Kits/HostOS/Core/NotificationCenter.h"
 #include "Kits/HostOS/Storage/Bundle.h"
@@ -24,6 +26,18 @@ void RefuseMovie(const std::string& path, const char* why)
 {
     std::string message = "Cannot play movie '" + path + "': " + why;
     LogMessage(message.c_str(), 0, "", 0, 1, 0);
+}
+
+// Whether a URL that names a file (a path, or a file URL) names one that is
+// there; downloads are not looked at before they open.
+bool LocalMovieIsThere(const std::string& url)
+{
+    constexpr std::string_view kFileScheme = "file://";
+    if (url.find("://") == std::string::npos)
+        return std::filesystem::is_regular_file(url);
+    if (url.starts_with(kFileScheme))
+        return std::filesystem::is_regular_file(url.substr(kFileScheme.size()));
+    return true;
 }
 
 bool HasParentSegment(const std::string& path)
@@ -169,18 +183,26 @@ void MPVideoContext::finish()
         HostPause(false);
 }
 
-void KyvexPlayFullScreenMovie(const char* path, float red, float green, float blue, float alpha, int control,
+bool KyvexPlayFullScreenMovie(const char* path, float red, float green, float blue, float alpha, int control,
                               int scaling)
 {
+    if (!path || !*path)
+        return true;  // nothing was asked, so nothing failed
     hostos::Bundle* bundle = hostos::Bundle::mainBundle();
-    std::string url = MovieURLFromPath(path ? path : "", bundle ? bundle->bundlePath() : ".");
+    std::string url = MovieURLFromPath(path, bundle ? bundle->bundlePath() : ".");
     if (url.empty())
-        return;
+        return false;
+    if (!LocalMovieIsThere(url))
+    {
+        RefuseMovie(url, "the file is missing");
+        return false;
+    }
     KyvexFinishFullScreenMovie();
     control = control >= 0 && control < 4 ? control : 0;
     scaling = scaling >= 0 && scaling < 4 ? scaling : 0;
     gCurrent = std::make_unique<MPVideoContext>();
     gCurrent->initAndPlay(url, {red, green, blue, alpha}, kControlStyles[control], scaling, control == 2);
+    return true;
 }
 
 void KyvexFinishFullScreenMovie()

@@ -67,7 +67,11 @@ private:
 };
 
 // control 0..3, scaling 0..3 (out of range: 0); colour components 0..1.
-void KyvexPlayFullScreenMovie(const char* path, float red, float green, float blue, float alpha, int control,
+// Answers whether the movie starts (an empty path asks nothing: true): false
+// for a refused path and for a file of the bundle or a file URL that is not
+// there (both logged); a file that is there but is no movie, or a download,
+// is found out once it opens (logged).
+bool KyvexPlayFullScreenMovie(const char* path, float red, float green, float blue, float alpha, int control,
                               int scaling);
 void KyvexFinishFullScreenMovie();
 MPVideoContext* CurrentMovieContext();

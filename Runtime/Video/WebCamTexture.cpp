@@ -162,10 +162,14 @@ void WebCamTexture::Update()
     int width = 0, height = 0;
     if (hooks.frameSize)
         hooks.frameSize(m_Capture->controller, &width, &height);
-    if (m_FrameWidth == 0 || m_FrameHeight == 0)
+    // The texture's size is the frame it shows from the update that shows
+    // it, so a script sizing its pixel array (or a quad) by width and height
+    // gets the picture's; a buffer of another frame size is read anew.
+    if (width > 0 && height > 0 && (m_FrameWidth != width || m_FrameHeight != height))
     {
         m_FrameWidth = width;
         m_FrameHeight = height;
+        FreePixelBuffer();
     }
     GfxDevice* device = GetGfxDeviceNoCheck();
     if (device && !HostRendersWithMetal())

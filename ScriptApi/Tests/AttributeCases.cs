@@ -67,6 +67,22 @@ namespace KyvexEngineTests
                 t.That(!IsEditorScript(typeof(MonoBehaviour)), "edit mode of MonoBehaviour");
                 t.That(!IsEditorScript(null), "edit mode of null");
 
+                // What each attribute holds, by field name in declaration order.
+                var layouts = new[]
+                {
+                    new { klass = typeof(RequiredComponentAttribute), fields = "requiredType0,requiredType1,requiredType2" },
+                    new { klass = typeof(ComponentMenuAttribute), fields = "menuPath,menuOrder" },
+                    new { klass = typeof(NumericTagAttribute), fields = "tagValue" },
+                    new { klass = typeof(SingleInstanceAttribute), fields = "" },
+                    new { klass = typeof(EditModeScriptAttribute), fields = "" },
+                };
+                foreach (var row in layouts)
+                {
+                    FieldInfo[] fields = row.klass.GetFields(BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.DeclaredOnly);
+                    Array.Sort(fields, (a, b) => a.MetadataToken.CompareTo(b.MetadataToken));
+                    t.Same(string.Join(",", Array.ConvertAll(fields, f => f.Name)), row.fields, row.klass.Name + " fields");
+                }
+
                 var menu = new ComponentMenuAttribute("UI/Button", 30);
                 t.Same(menu.menuPath + "/" + menu.menuOrder, "UI/Button/30", "menu entry");
                 t.Same(new ComponentMenuAttribute("Image Effects/Other/Antialiasing").menuOrder, 0, "menu order default");

@@ -73,12 +73,14 @@ namespace KyvexEngineTests
                 t.Same(Display.displays.Length, 2, "two displays");
                 t.Same(Handle(Display.main), new IntPtr(5), "main display is the first handle");
 
-                // An empty list changes nothing: list and main display stay in step.
-                Display[] before = Display.displays;
+                // An empty list is taken as given: no displays, and the main
+                // display keeps its value.
+                Display mainBefore = Display.main;
                 t.Raises<IndexOutOfRangeException>(() => Recreate(), "an empty display list");
-                t.That(object.ReferenceEquals(Display.displays, before), "displays kept after an empty list");
-                t.That(object.ReferenceEquals(Display.main, Display.displays[0]), "main display still the first");
+                t.Same(Display.displays.Length, 0, "no displays after an empty list");
+                t.That(object.ReferenceEquals(Display.main, mainBefore), "main display kept after an empty list");
                 t.Raises<NullReferenceException>(() => Recreate(null), "no display list");
+                Recreate(new IntPtr(5), new IntPtr(6));
                 Display.displaysChanged -= counter;
                 EngineSide.Call("Display", "FireDisplaysUpdated");
                 t.Same(changes, 1, "a removed handler is not called");

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using System.Runtime.CompilerServices;
 using KyvexEngine;
 using Object = KyvexEngine.Object;
@@ -136,6 +137,19 @@ namespace KyvexEngineTests
                 t.That((object)Object.FindObjectOfType<Probe>() == null, "FindObjectOfType<T> with none alive");
                 t.Same(Object.FindObjectsOfType<Probe>().Length, 0, "FindObjectsOfType<T> with none alive");
                 t.Raises<NullReferenceException>(() => Object.FindObjectOfType(typeof(string)), "FindObjectOfType of a non-engine type");
+
+                // The typed copy behind FindObjectsOfType<T>, as the resources class provides it.
+                MethodInfo convert = typeof(Resources).GetMethod("ConvertObjects", BindingFlags.Static | BindingFlags.NonPublic);
+                t.That(convert != null, "Resources.ConvertObjects<T> exists");
+                if (convert != null)
+                {
+                    MethodInfo toProbes = convert.MakeGenericMethod(typeof(Probe));
+                    t.That(toProbes.Invoke(null, new object[] { null }) == null, "ConvertObjects of no array is null");
+                    var typed = (Probe[])toProbes.Invoke(null, new object[] { new Object[] { live, null } });
+                    t.That(typed.Length == 2 && typed[0] == live && (object)typed[1] == null, "ConvertObjects keeps order and nulls");
+                    t.Raises<TargetInvocationException>(() => toProbes.Invoke(null, new object[] { new Object[] { live, NativeFixture.Live<OtherProbe>("Stranger") } }),
+                                                         "ConvertObjects of an element that is not a T");
+                }
             });
         }
     }

@@ -96,6 +96,8 @@ namespace KyvexEngineTests
                 new { raw = "  at Game.Mover.Step (System.Single dt) [0x0001c] in /a/b/Scripts/X.cs:12 ", expected = "Game.Mover.Step (System.Single dt) (at Scripts/X.cs:12)\n" },
                 new { raw = "  at Game.Mover.Step () [0x0001c] in /c/Scripts/X.cs:12 ", expected = "Game.Mover.Step () (at /c/Scripts/X.cs:12)\n" },
                 new { raw = "  at Game.Mover.Step () [0x00000] in <filename unknown>:0 ", expected = "Game.Mover.Step ()\n" },
+                new { raw = "  at Game.Mover.Step () [0x00000] in <9752b5ae46484369ae974df56ef7a6e5>:0 ", expected = "Game.Mover.Step ()\n" },
+                new { raw = "  at Game.Mover.Step () [0x00000] in <9752b5ae46484369ae974df56ef7a6e5#1f2e-3d4c>:0 ", expected = "Game.Mover.Step ()\n" },
                 new { raw = "  at (wrapper managed-to-native) Game.Mover.Native(intptr)", expected = "" },
                 new { raw = "Game.Mover:Step() (at C:\\a\\b\\X.cs:3)", expected = "Game.Mover:Step() (at C:/a/b/X.cs:3)\n" },
                 new { raw = "   \n\n  ", expected = "" },
@@ -113,7 +115,8 @@ namespace KyvexEngineTests
             // A trace the runtime wrote itself.
             Exception thrown = Caught(() => Thrower(3));
             foreach (string line in Postprocess(thrown.StackTrace, true).Split(new[] { '\n' }, StringSplitOptions.RemoveEmptyEntries))
-                t.That(!line.StartsWith("at ") && line.EndsWith(")") && line.Contains(" (at "), "runtime line in the engine's shape: " + line);
+                t.That(!line.StartsWith("at ") && line.EndsWith(")") && !line.Contains("[0x") && !line.Contains(" in <"),
+                       "runtime line in the engine's shape: " + line);
 
             // Nested exceptions: the innermost described, its frames first.
             Exception nested = Caught(() =>

@@ -52,10 +52,11 @@ struct FullScreenMovieFixture : ::testing::Test
         clock->advance(seconds);
         hostos::RunLoop::main().runOnce();
     }
-    void Play(const char* path, int control)
+    bool Play(const char* path, int control)
     {
-        KyvexPlayFullScreenMovie(path, 0, 0, 0, 1, control, 1);
+        const bool started = KyvexPlayFullScreenMovie(path, 0, 0, 0, 1, control, 1);
         Turn(0);
+        return started;
     }
 };
 
@@ -133,6 +134,35 @@ TEST_F(FullScreenMovieFixture, UnplayableOrRefusedMoviesLeaveTheEngineRunning)
     EXPECT_EQ(gPauseCalls, 0);
     EXPECT_NE(console.Text().find("the path leaves the application bundle"), std::string::npos);
 }
+// A script learns at once that its path names no movie: a refused path and a
+// missing file of the bundle or file URL answer false, and the console names
+// the file; a download is found out only once it opens.
+TEST_F(FullScreenMovieFixture, TheRequestAnswersWhetherTheMovieStarts)
+{
+    const std::string intro = "file://" + (bundle / "Data/Raw/intro.mkv").string();
+    const struct
+    {
+        std::string path;
+        bool started;
+    } cases[] = {
+        {"intro.mkv", true},      {"/top.mkv", true},           {intro, true},
+        {"missing.mkv", false},   {"file:///no/such.mkv", false}, {"../top.mkv", false},
+        {"", true},               {"http://127.0.0.1:9/a.mp4", true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Play(c.path.c_str(), 0), c.started) << c.path;
+        KyvexFinishFullScreenMovie();
+        Turn(0);
+    }
+    ConsoleCapture console;
+    Play("missing.mkv", 0);
+    EXPECT_NE(console.Text().find("Cannot play movie '" + (bundle / "Data/Raw/missing.mkv").string() +
+                                  "': the file is missing\n"),
+              std::string::npos)
+        << console.Text();
+}
+
 // Files that are no movie are refused with their name on the console, the engine
 // left running; a movie whose file is deleted while it plays shows its
 // frames to its end.

@@ -31,7 +31,10 @@ namespace KyvexTests
         }
 
         // The scripts' display count, and whether the main display leads the list.
-        public static string Displays() { return Display.displays.Length + " " + ReferenceEquals(Display.main, Display.displays[0]); }
+        public static string Displays()
+        {
+            return Display.displays.Length + " " + (Display.displays.Length > 0 && ReferenceEquals(Display.main, Display.displays[0]));
+        }
 
         // displays, banner loaded, banner failed, as "d,l,f".
         public static string Counts() { return displaysUpdated + "," + bannerLoaded + "," + bannerFailed; }

@@ -34,8 +34,9 @@ TEST(ScriptingHostEvents, DrainCallsTheManagedMethods)
     EXPECT_EQ(CallStaticForString("HostEventCalls", "Counts"), "1,1,1");
 }
 
-// The host's screens replace the scripts' display list; an empty list is
-// refused by the scripts and logged, and the list stays as it was.
+// The host's screens replace the scripts' display list; an empty list
+// leaves the scripts without displays (their failure to name a main one
+// is logged), and the next list is taken again.
 TEST(ScriptingHostEvents, HostScreensBecomeTheScriptsDisplays)
 {
     FillCommonScriptingClasses(GetCommonScriptingClasses());
@@ -47,7 +48,7 @@ TEST(ScriptingHostEvents, HostScreensBecomeTheScriptsDisplays)
     LogCapture capture;
     RecreateScriptDisplayList(screens, 0);
     EXPECT_FALSE(capture.Entries().empty());
-    EXPECT_EQ(CallStaticForString("HostEventCalls", "Displays"), "2 True");
+    EXPECT_EQ(CallStaticForString("HostEventCalls", "Displays"), "0 False");
     RecreateScriptDisplayList(screens, 1);
     EXPECT_EQ(CallStaticForString("HostEventCalls", "Displays"), "1 True");
 }

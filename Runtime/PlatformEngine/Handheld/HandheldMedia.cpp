@@ -11,10 +11,10 @@ FullScreenMoviePlayer g_MoviePlayer = nullptr;
 
 void SetFullScreenMoviePlayer(FullScreenMoviePlayer player) { g_MoviePlayer = player; }
 
-void PlayFullScreenMovie(const std::string& path, const float color[4], int controlMode, int scalingMode)
+bool PlayFullScreenMovie(const std::string& path, const float color[4], int controlMode, int scalingMode)
 {
     if (path.empty())
-        return;
+        return true;  // nothing was asked, so nothing failed
     HideKeyboard();
     ++g_Record.moviesPlayed;
     g_Record.lastMovie.path = path;
@@ -22,8 +22,7 @@ void PlayFullScreenMovie(const std::string& path, const float color[4], int cont
         g_Record.lastMovie.color[i] = color[i];
     g_Record.lastMovie.controlMode = controlMode;
     g_Record.lastMovie.scalingMode = scalingMode;
-    if (g_MoviePlayer)
-        g_MoviePlayer(path.c_str(), color[0], color[1], color[2], color[3], controlMode, scalingMode);
+    return g_MoviePlayer && g_MoviePlayer(path.c_str(), color[0], color[1], color[2], color[3], controlMode, scalingMode);
 }
 
 void PlayVibration()

@@ -117,15 +117,18 @@ TEST_F(WebCamTextureTest, StopThenPlayMakesANewControllerWithTheSameRequests)
 }
 
 // Row 0 of the read pixels is the picture's bottom row; the size is 16 x 16
-// until a read adopts the frame's (an odd one here).
+// until the update that shows the first frame adopts the frame's (an odd one
+// here), before any read.
 TEST_F(WebCamTextureTest, PixelsAreReadBottomRowFirstAtTheFramesSize)
 {
     WebCamTexture& texture = NewWebCam();
     texture.Play();
-    capture.DeliverFrame(*capture.Last(), 33, 17);
-    BaseVideoTexture::UpdateVideoTextures();
     EXPECT_EQ(texture.GetDataWidth(), 16);
     EXPECT_EQ(texture.GetDataHeight(), 16);
+    capture.DeliverFrame(*capture.Last(), 33, 17);
+    BaseVideoTexture::UpdateVideoTextures();
+    EXPECT_EQ(texture.GetDataWidth(), 33);
+    EXPECT_EQ(texture.GetDataHeight(), 17);
     const std::vector<uint8_t> rgba = Pixels(texture);
     EXPECT_EQ(texture.GetDataWidth(), 33);
     EXPECT_EQ(texture.GetDataHeight(), 17);
@@ -153,6 +156,25 @@ TEST_F(WebCamTextureTest, ASecondReadOfOneFrameCopiesWithoutAskingTheCamera)
     Pixels(texture);
     EXPECT_EQ(texture.GetDataWidth(), 4) << "a frame of another size resizes the buffer";
     EXPECT_EQ(texture.GetDataHeight(), 2);
+}
+
+// A frame of another size, once shown, gives the texture its size, and the
+// buffer of the old size is not read into: the next read is of the new frame.
+TEST_F(WebCamTextureTest, AShownFrameOfAnotherSizeResizesBeforeTheRead)
+{
+    WebCamTexture& texture = NewWebCam();
+    texture.Play();
+    CameraCaptureController& controller = *capture.Last();
+    capture.DeliverFrame(controller, 8, 4);
+    BaseVideoTexture::UpdateVideoTextures();
+    Pixels(texture);
+    capture.DeliverFrame(controller, 12, 6);
+    BaseVideoTexture::UpdateVideoTextures();
+    EXPECT_EQ(std::vector<int>({texture.GetDataWidth(), texture.GetDataHeight()}), std::vector<int>({12, 6}));
+    EXPECT_EQ(texture.GetMemoryUsage(), 12u * 6 * 4);
+    const std::vector<uint8_t> rgba = Pixels(texture);
+    ASSERT_EQ(rgba.size(), 12u * 6 * 4);
+    EXPECT_EQ(At(rgba, 12, 11, 5), FramePixel(11, 0, 1));
 }
 
 TEST_F(WebCamTextureTest, PixelReadsRefusedWhenNotRunningOrTooSmall)

@@ -65,9 +65,11 @@ TEST_F(DeviceBindingsTest, ScreenSizeOrientationAndAutorotationBits)
     EXPECT_EQ(static_cast<TestScreen&>(GetScreenManager()).sleepTimeout, 30);
 }
 
+// An empty path asks for nothing and answers true; without a host player the
+// real request cannot start, so it answers false.
 TEST_F(DeviceBindingsTest, MoviesAndVibrationAreRecordedAndAnEmptyPathPlaysNothing)
 {
-    EXPECT_EQ(CallStaticForString("DeviceCalls", "Movies"), "True True");
+    EXPECT_EQ(CallStaticForString("DeviceCalls", "Movies"), "True False");
     const HandheldMediaRecord& record = GetHandheldMediaRecord();
     EXPECT_EQ(record.moviesPlayed, 1);
     EXPECT_EQ(record.lastMovie.path, "intro.mp4");

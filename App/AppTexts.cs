@@ -39,6 +39,7 @@ namespace KyvexApp
         // The catalog database.
         public const string LogDatabaseOpen = "Catalog database: ";
         public const string LogDatabaseMissing = "Catalog database missing: ";
+        public const string LogDatabaseDamaged = "Catalog database damaged, to be downloaded again: ";
         public const string DatabaseNotSqlite = "the downloaded catalog is not an SQLite database: ";
         public const string DatabaseCutShort = "the downloaded catalog is cut short: ";
         public const string DatabaseUnusable = "the downloaded catalog lacks what the app reads: ";
@@ -95,6 +96,7 @@ namespace KyvexApp
         public const string LogDatabaseStored = "Catalog installed, version ";
         public const string LogThumbnails = "Checking the catalog thumbnails.";
         public const string LogThumbnailDone = "Thumbnail downloaded.";
+        public const string LogThumbnailDamaged = "Thumbnail damaged, downloaded again: ";
         public const string LogFinish = "Start-up done.";
         public const string LogDownloadFailed = "Download failed: ";
         public const string LogPreferenceNotStored = "A preference was kept for this run only: ";

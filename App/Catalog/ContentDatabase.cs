@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.IO;
 using System.Linq;
+using System.Reflection;
 using KyvexApp.Data;
 
 namespace KyvexApp
@@ -40,14 +41,28 @@ namespace KyvexApp
         // The open connection, or null without a database file.
         public SqliteConnection Connection { get { return m_Connection; } }
 
-        // The stored catalog version when its database file is there, else 0
-        // (a catalog whose file went missing is downloaded again).
+        // The stored catalog version when its database file is there and
+        // whole, else 0: a catalog whose file went missing, or was damaged
+        // on the device since its install (emptied, cut short, overwritten),
+        // is downloaded again rather than answering nothing for good.
         public static int InstalledVersion()
         {
             int stored = AppPrefs.GetCatalogVersion();
-            if (stored != 0 && !File.Exists(AppPrefs.DatabasePath()))
+            if (stored == 0)
+                return 0;
+            string path = AppPrefs.DatabasePath();
+            if (!File.Exists(path))
             {
-                DebugConsole.LogError(AppTexts.LogDatabaseMissing + AppPrefs.DatabasePath());
+                DebugConsole.LogError(AppTexts.LogDatabaseMissing + path);
+                return 0;
+            }
+            try
+            {
+                CheckDatabaseFile(path);
+            }
+            catch (Exception e) when (e is InvalidDataException || e is IOException || e is UnauthorizedAccessException)
+            {
+                DebugConsole.LogError(AppTexts.LogDatabaseDamaged + e.Message);
                 return 0;
             }
             return stored;
@@ -110,16 +125,25 @@ namespace KyvexApp
             }
         }
 
-        // The rows the query answers. A file that cannot answer it (a table or
-        // column missing, a value too large for its column's type) gives none,
-        // with the table, column and file in the log, so the screens go on.
+        // The rows the query answers, a NULL text read as empty (the catalog's
+        // "none": an item without a data set, a URL or a title), since every
+        // screen and path builder takes a record's texts as texts. A file that
+        // cannot answer it (a table or column missing, a value too large for
+        // its column's type) gives none, with the table, column and file in
+        // the log, so the screens go on.
         List<T> Rows<T>(Func<SqliteConnection, IEnumerable<T>> query)
         {
             if (m_Connection == null)
                 return new List<T>();
             try
             {
-                return query(m_Connection).ToList();
+                List<T> rows = query(m_Connection).ToList();
+                PropertyInfo[] texts = typeof(T).GetProperties().Where(p => p.PropertyType == typeof(string)).ToArray();
+                foreach (T row in rows)
+                    foreach (PropertyInfo text in texts)
+                        if (text.GetValue(row, null) == null)
+                            text.SetValue(row, "", null);
+                return rows;
             }
             catch (SqliteException e)
             {

@@ -7,13 +7,14 @@ namespace KyvexApp
     // Fetches a short text with the engine's WWW and hands it to a callback
     // once the download is done; the fetcher's object then goes away in its
     // next frame (a fetcher that is done counts as absent for Instance).
-    // Main thread only.
+    // Texts asked at once each reach their own callback, and the fetcher
+    // stays until the last has arrived. Main thread only.
     public class TextFetcher : MonoBehaviour
     {
         static TextFetcher s_Instance;
 
         public bool KeepAlive = true;
-        Action<string> m_Callback;
+        int m_Running;  // fetches started and not yet handed over
 
         public static TextFetcher Instance
         {
@@ -27,17 +28,18 @@ namespace KyvexApp
 
         public void Get(string url, Action<string> callback)
         {
-            m_Callback = callback;
-            StartCoroutine(Fetch(url));
+            m_Running++;
+            StartCoroutine(Fetch(url, callback));
         }
 
-        IEnumerator Fetch(string url)
+        IEnumerator Fetch(string url, Action<string> callback)
         {
             var download = new WWW(url);
             yield return download;
-            if (m_Callback != null)
-                m_Callback(download.text);
-            KeepAlive = false;
+            if (callback != null)
+                callback(download.text);
+            if (--m_Running == 0)
+                KeepAlive = false;
         }
 
         void Update()

@@ -25,7 +25,7 @@ namespace KyvexApp
             DontDestroyOnLoad(gameObject);
             OverlayUI.EnsureEventSystem(gameObject);
             Popup = new MessagePopup(PopupObject);
-            Dialog = new ConfirmDialog(DialogObject);
+            Dialog = new ConfirmDialog(DialogObject, Popup);
         }
 
         // The popup with these texts for that many seconds.

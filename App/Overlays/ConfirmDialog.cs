@@ -14,9 +14,13 @@ namespace KyvexApp
     // on a tile there would change the scene under a question about the
     // old one). The buttons sit side by side under the message: on the
     // 320 x 480 point screen the second one's centre is (230, 310) points
-    // from the top left.
+    // from the top left. A message still shown as the dialog opens (a
+    // failure's, on screen for its seconds) goes: the question replaces it,
+    // rather than the two panels' texts showing through each other.
     public class ConfirmDialog : MessagePopup
     {
+        readonly MessagePopup m_Message;  // the popup the dialog replaces on screen; may be none
+
         public GameObject FirstButton;
         public GameObject SecondButton;
         public GameObject FirstCaptionHolder;
@@ -31,8 +35,9 @@ namespace KyvexApp
         public string FirstCaption { get; private set; }
         public string SecondCaption { get; private set; }
 
-        public ConfirmDialog(GameObject root) : base(root, 1)
+        public ConfirmDialog(GameObject root, MessagePopup message) : base(root, 1)
         {
+            m_Message = message;
             Transform buttons = Root.transform.GetChild(0).Find(AppTexts.DialogButtonsPath);
             FirstButton = buttons.Find(AppTexts.FirstButtonPath).gameObject;
             SecondButton = buttons.Find(AppTexts.SecondButtonPath).gameObject;
@@ -84,6 +89,13 @@ namespace KyvexApp
             FirstAction = first;
             SecondAction = second;
             Show();
+        }
+
+        public override void Show()
+        {
+            if (m_Message != null)
+                m_Message.Hide();
+            base.Show();
         }
 
         public override void Hide()

@@ -7,7 +7,8 @@ namespace KyvexApp
     // the title and message objects (named PopupTitlePath and
     // PopupMessagePath). Shown or hidden, nothing queues: showing again
     // replaces the texts. Title and Message hold the texts set last, and the
-    // labels on the title and message objects show them. The root is an
+    // labels on the title and message objects show them (the message as
+    // much of it as fits). The root is an
     // overlay canvas drawn in `order` among the overlays; the objects must
     // carry rect transforms.
     public class MessagePopup
@@ -48,10 +49,13 @@ namespace KyvexApp
             TitleLabel.text = text;
         }
 
+        // A message longer than its box (a pushed notification's, of any
+        // length) ends with an ellipsis after its last whole word that fits,
+        // rather than stopping mid-sentence at the box's edge.
         public virtual void SetMessage(string text)
         {
             Message = text;
-            MessageLabel.text = text;
+            FittedText.Show(MessageLabel, text);
         }
 
         public virtual void Show()

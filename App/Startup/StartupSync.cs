@@ -13,7 +13,8 @@ namespace KyvexApp
     // The start scene's synchronisation: probes the network, asks the web
     // service for the catalog version, downloads the catalog database when
     // the server's is newer than the installed one, downloads the missing
-    // catalog thumbnails, then goes to the tutorial (first run) or home.
+    // catalog thumbnails (and those no longer whole on the device), then
+    // goes to the tutorial (first run) or home.
     // Offline it goes on with an installed catalog, or stays on the start
     // screen. Whatever fails (the service, a reply, a download) is shown and
     // the road goes on where it can: with an installed catalog, or past a
@@ -115,7 +116,10 @@ namespace KyvexApp
                 return;
             DebugConsole.Log(AppTexts.LogReply + (reply == null ? "null" : reply.ToString(Formatting.None)));
             CatalogVersionInfo info = CatalogVersionInfo.FromReply(reply);
-            if (info == null)
+            // A device without a catalog that is offered none newer (a
+            // version of 0 or below) has nothing to go on with: that is the
+            // service failing, not a catalog up to date.
+            if (info == null || (m_Installed == 0 && info.Version <= m_Installed))
             {
                 DebugConsole.LogError(AppTexts.LogReplyUnusable);
                 SetStatus(AppTexts.StatusServiceFailed);
@@ -178,8 +182,13 @@ namespace KyvexApp
             {
                 DebugConsole.Log(entry.Name);
                 string url = entry.ThumbnailUrl ?? "";
-                if (File.Exists(AppPrefs.ThumbnailPath(entry)))
+                string local = AppPrefs.ThumbnailPath(entry);
+                // A publication without a thumbnail has none to fetch (its
+                // download could only fail, at every start).
+                if (url.Length == 0 || PictureFile.IsWhole(local))
                     continue;
+                if (File.Exists(local))
+                    DebugConsole.LogError(AppTexts.LogThumbnailDamaged + local);
                 Pending++;
                 DownloadManager.Download(url, AppPrefs.ThumbnailFolder(entry), percent =>
                 {

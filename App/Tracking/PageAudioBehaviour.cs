@@ -10,6 +10,8 @@ namespace KyvexApp
     // and the parked object goes out of sight on every loss), or, in the
     // page-independent mode, plays whatever the tracking does (the other
     // view shows, the hint hides). The mode button's label shows the mode.
+    // Back in the first mode, the sound plays and the hint hides exactly
+    // when a page is in view, pages found or lost meanwhile included.
     //
     // A missing hint, parked object, other view or label raises a
     // null-reference error where it is used; without an audio source the
@@ -27,6 +29,13 @@ namespace KyvexApp
         public bool followTracking = true;
         public bool pageVisible;
 
+        // Whether a page was in view at the last found or lost that came
+        // while the sound played without the pages; null when none came. On
+        // the way back to following the pages it takes the place of the
+        // stale pageVisible, so the sound and the hint follow the page as it
+        // is now, not as it was when the mode was left.
+        bool? m_SeenWhileIndependent;
+
         // The text the mode button's label shows.
         public string ModeText { get; private set; }
 
@@ -41,7 +50,10 @@ namespace KyvexApp
         public void OnPageFound()
         {
             if (!followTracking)
+            {
+                m_SeenWhileIndependent = true;
                 return;
+            }
             hint.SetActive(false);
             if (audioSource != null)
                 PlayOrResume();
@@ -51,7 +63,10 @@ namespace KyvexApp
         public void OnPageLost()
         {
             if (!followTracking)
+            {
+                m_SeenWhileIndependent = false;
                 return;
+            }
             hint.SetActive(true);
             if (audioSource != null)
                 audioSource.Pause();
@@ -63,6 +78,9 @@ namespace KyvexApp
         {
             if (followTracking)
             {
+                if (m_SeenWhileIndependent.HasValue)
+                    pageVisible = m_SeenWhileIndependent.Value;
+                m_SeenWhileIndependent = null;
                 if (audioSource != null)
                 {
                     if (pageVisible)
@@ -72,7 +90,7 @@ namespace KyvexApp
                 }
                 ShowModeText(FollowModeText);
                 altView.SetActive(false);
-                hint.SetActive(true);
+                hint.SetActive(!pageVisible);
             }
             else
             {

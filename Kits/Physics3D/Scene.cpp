@@ -34,6 +34,8 @@ std::mutex gStepMutex;
 // Bullet's sequential-impulse solver needs about ten passes for stable
 // stacks: bodies asking for fewer get that many.
 constexpr uint32_t kLeastSolverPasses = 10;
+// The share of a contact's penetration the split impulse takes away each step.
+constexpr float kPenetrationRecoveredPerStep = 0.8f;
 
 RigidActor* ActorOf(const btCollisionObject* object)
 {
@@ -550,6 +552,11 @@ Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravi
     // velocity, which a restitution of 1 turns into kinetic energy the
     // bodies never had.
     m_World->world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+    // And most of it within one step: at Bullet's default fifth a step, the
+    // bottom box of a stack landing on a mesh ground sinks further with each
+    // box that lands on it until its centre passes the triangles, which then
+    // push it out below and it falls through.
+    m_World->world.getSolverInfo().m_erp2 = kPenetrationRecoveredPerStep;
 }
 
 Scene::~Scene()

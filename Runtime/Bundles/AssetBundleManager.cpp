@@ -129,11 +129,11 @@ void AssetBundleManager::AddRedirects(const AssetBundle& bundle) const
     const std::vector<FileStreamEntry>* entries = ArchiveEntries(bundle);
     if (!entries || entries->empty())
         return;
-    const std::string folder = GetArchiveFolderName(entries->front().name);
-    if (folder.empty())
-        return;
+    // A bundle whose first file names no folder keeps its files under the
+    // bare root; their data are still reached through the redirects.
+    const std::string prefix = GetArchivePathPrefix(entries->front().name);
     for (const FileStreamEntry& entry : *entries)
-        GetAssetBundleFileSystem()->AddRedirect(kArchiveRoot + folder + entry.name, entry.location);
+        GetAssetBundleFileSystem()->AddRedirect(prefix + entry.name, entry.location);
 }
 
 void AssetBundleManager::RegisterAssetBundle(AssetBundle& bundle)

@@ -159,6 +159,10 @@ public:
     bool IsStreamLoaded(const std::string& path);
     bool IsExternalStream(const std::string& path);
     SerializedFile* GetSerializedFile(const std::string& path);
+    // The latest open's result for path, opening the file when it can: 0
+    // opened (or never tried: a missing file), 1 format version too new, -1
+    // any other failure (also for a path that cannot be registered).
+    SInt32 GetStreamLoadResult(const std::string& path);
     std::string GetStreamLoadError(const std::string& path);
     SerializedFile* GetSerializedFileIfObjectAvailable(SInt32 fileIndex, SInt64 localID);
     void GetAllFileIDs(const std::string& path, std::vector<SInt64>& outLocalIDs);

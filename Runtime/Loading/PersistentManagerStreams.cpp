@@ -261,11 +261,16 @@ SerializedFile* PersistentManager::GetSerializedFile(const std::string& path)
     return index == -1 ? nullptr : GetStream(index).file;
 }
 
-std::string PersistentManager::GetStreamLoadError(const std::string& path)
+SInt32 PersistentManager::GetStreamLoadResult(const std::string& path)
 {
     std::lock_guard<std::recursive_mutex> lock(m_ManagerLock);
     const SInt32 index = InsertPathName(path, true);
-    const SInt32 result = index == -1 ? kSerializedFileOpenFailed : GetStream(index).loadResult;
+    return index == -1 ? kSerializedFileOpenFailed : GetStream(index).loadResult;
+}
+
+std::string PersistentManager::GetStreamLoadError(const std::string& path)
+{
+    const SInt32 result = GetStreamLoadResult(path);
     if (result == kSerializedFileVersionTooNew)
         return FormatString("Failed to load '%s' because its serialized file version is higher than what this version of Kyvex supports.",
                             path.c_str());

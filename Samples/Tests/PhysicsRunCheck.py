@@ -7,7 +7,8 @@ after the impact, which is near 0), stay messages after it, no exit, and
 the height at quit 1.00 +- 0.02.
 Tap: "no hit" and then "hit target", nothing else hit. Joint: one
 "OnJointBreak" with a force above 10, the joint there at start and gone at
-frame 20. All: exit status 0.
+frame 20. Pile: "pile at frame N below B" lines, the last at frame 120 or
+later, each with B = 0 (no box pressed through the plane). All: exit status 0.
 Prints "<scene> scene: ok" or what is wrong, and exits 1 then.
 """
 import re
@@ -55,12 +56,23 @@ def check_joint(lines):
     return None
 
 
+def check_pile(lines):
+    counts = [re.fullmatch(r"pile at frame (\d+) below (\d+)", line) for line in lines]
+    counts = [(int(match.group(1)), int(match.group(2))) for match in counts if match]
+    if not counts or counts[-1][0] < 120:
+        return "the pile was not logged until it settled: %s" % counts
+    fallen = [count for count in counts if count[1] != 0]
+    if fallen:
+        return "boxes below the plane (frame, count): %s" % fallen
+    return None
+
+
 def main():
     scene, log = sys.argv[1], sys.argv[2]
     with open(log, encoding="utf-8", errors="replace") as handle:
         lines = [line.strip() for line in handle]
     problem = "exit status not 0" if "exit status 0" not in lines else None
-    problem = problem or {"Drop": check_drop, "Tap": check_tap, "Joint": check_joint}[scene](lines)
+    problem = problem or {"Drop": check_drop, "Tap": check_tap, "Joint": check_joint, "Pile": check_pile}[scene](lines)
     if problem:
         print("%s scene: %s" % (scene, problem))
         return 1

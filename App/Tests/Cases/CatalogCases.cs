@@ -26,6 +26,7 @@ namespace KyvexAppTests
                 MissingFile(report);
                 DatabaseFileCheck(report);
                 UnreadableFiles(report);
+                NullTexts(report);
                 Installing(report);
             });
         }
@@ -121,6 +122,24 @@ namespace KyvexAppTests
             File.Copy(Service.File("catalog-6.db"), missing);
             report.Same(ContentDatabase.InstalledVersion(), 6, "with its file it counts as stored");
             File.Delete(missing);
+
+            // A file damaged on the device since its install would answer
+            // nothing for good while the service says it is up to date.
+            byte[] whole = File.ReadAllBytes(Service.File("catalog-6.db"));
+            var damaged = new[]
+            {
+                Tuple.Create("emptied", new byte[0]),
+                Tuple.Create("overwritten", System.Text.Encoding.ASCII.GetBytes("<html><body>Error</body></html>")),
+                Tuple.Create("cut short", whole.Take(whole.Length / 2).ToArray()),
+            };
+            foreach (var c in damaged)
+            {
+                File.WriteAllBytes(missing, c.Item2);
+                report.Same(ContentDatabase.InstalledVersion(), 0, "an installed catalog " + c.Item1 + " counts as version 0");
+                report.That(DebugConsole.Instance.Text.Contains(AppTexts.LogDatabaseDamaged),
+                            "an installed catalog " + c.Item1 + " is logged as damaged");
+                File.Delete(missing);
+            }
             AppPrefs.SetCatalogVersion(0);
             AppPrefs.SetDatabaseFileName("");
 
@@ -219,6 +238,27 @@ namespace KyvexAppTests
             string whole = Database("whole.db", "CREATE TABLE CatalogEntry (" + EntryColumns + ")", items);
             ContentDatabase.CheckDatabaseFile(whole);
             File.Delete(whole);
+        }
+
+        // A row whose texts are NULL (a catalog written by hand, or a column
+        // added later) reads with empty texts: its panel finds its files
+        // missing and offers the download (which refuses the empty URL)
+        // instead of failing half-built.
+        static void NullTexts(Report report)
+        {
+            string path = Database("nulls.db", "CREATE TABLE CatalogEntry (" + EntryColumns + ")",
+                                   "CREATE TABLE ContentItem (" + ItemColumns + ")",
+                                   "INSERT INTO CatalogEntry (Id) VALUES (5)",
+                                   "INSERT INTO ContentItem (Id, EntryId, Number) VALUES (42, 5, 1)");
+            var catalog = new ContentDatabase(path);
+            CatalogEntry entry = catalog.EntryById(5);
+            ContentItem item = catalog.ItemsOfEntry(5).Single();
+            report.Same(entry.Name + "|" + entry.ThumbnailUrl, "|", "an entry's NULL texts read as empty");
+            report.Same(item.MediaUrl + "|" + item.Title + "|" + item.Code + "|" + item.DataSetDescriptionUrl, "|||",
+                        "an item's NULL texts read as empty");
+            report.That(!ContentOpener.IsDownloaded(item), "an item without a main file's URL is not downloaded");
+            catalog.Connection.Dispose();
+            File.Delete(path);
         }
 
         // A new catalog file takes the stored name and version and the file it

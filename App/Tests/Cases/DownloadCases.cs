@@ -229,7 +229,21 @@ namespace KyvexAppTests
             Frames.Tick(2);
             report.That(fetcher == null, "the fetcher's object is gone after it is done");
             report.That(TextFetcher.Instance != fetcher, "the next use makes a new one");
+
+            // Two texts asked of one fetcher at once: each reaches its own
+            // caller, and the fetcher stays until the last has arrived.
+            string first = null, second = null;
+            TextFetcher both = TextFetcher.Instance;
+            both.Get(Service.Url("/files/items/11/main.bin"), fetched => first = fetched);
+            both.Get(Service.Url("/files/items/12/main.bin"), fetched => second = fetched);
+            report.That(Frames.Until(() => first != null && second != null), "both texts arrive: " +
+                        (first != null) + ", " + (second != null));
+            report.That(first != null && first.StartsWith("media of item 11\n") && second != null &&
+                        second.StartsWith("media of item 12\n"),
+                        "each caller has its own text: " + Beginning(first) + " / " + Beginning(second));
         }
+
+        static string Beginning(string text) { return text == null ? "none" : text.Substring(0, Math.Min(17, text.Length)); }
 
         // A write the device's full storage refuses (the system's full
         // device, /dev/full), told from the other failures.

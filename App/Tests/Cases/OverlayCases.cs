@@ -9,8 +9,9 @@ namespace KyvexAppTests
     // if it was not shown again (ShowFor(3), then a second later ShowFor(3)
     // with other texts, hides 3 s after the second call); the dialog's
     // actions, reached through its buttons' clicks too; its backdrop takes
-    // the taps beside it; the labels show the
-    // texts; missing child objects; the information popup, through its
+    // the taps beside it, and it replaces a message shown before it; the
+    // labels show the texts, a message too long for its box up to an
+    // ellipsis; missing child objects; the information popup, through its
     // button; a button's and a toggle's click sound; the device's back key
     // on a shown dialog presses its first button; the controller and its
     // overlays survive a scene load.
@@ -49,6 +50,14 @@ namespace KyvexAppTests
                 report.Same(popup.TitleLabel.text + "|" + popup.MessageLabel.text, AppTexts.PopupTitle + "|" + AppTexts.InfoText,
                             "the popup's labels show them");
                 report.That(popup.Visible, "the information button's click shows the popup");
+                string news = string.Join(" ", System.Linq.Enumerable.Repeat("The keeper reads from the logbook of 1893 tonight.", 8));
+                popup.SetMessage(news);
+                string shown = popup.MessageLabel.text;
+                report.That(popup.Message == news && shown.EndsWith(FittedText.Ellipsis) &&
+                            news.StartsWith(shown.Substring(0, shown.Length - 1).TrimEnd(' ', '.')) &&
+                            FittedText.Fits(popup.MessageLabel, shown),
+                            "a message longer than its box ends with an ellipsis: got \"" + shown + "\"");
+                popup.SetMessage(AppTexts.InfoText);
                 report.That(popup.TitleLabel.font != null && popup.TitleLabel.font == controller.Dialog.SecondCaptionLabel.font,
                             "the labels use the built-in font");
                 Frames.Tick(300);
@@ -145,6 +154,14 @@ namespace KyvexAppTests
             // tap; on the second button (230, 310 points) the button does.
             report.Same(TopGraphicAt(dialog, 80, 390), AppTexts.BackdropName, "a tap beside the dialog stays with it");
             report.That(TopGraphicAt(dialog, 230, 310) != AppTexts.BackdropName, "its buttons still take their taps");
+            dialog.Hide();
+
+            // A failure's message still on screen when the scanner asks again
+            // would show through the question's panel, text over text.
+            AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.ErrorText, 3.0f);
+            dialog.Show(AppTexts.DownloadTitle, AppTexts.DownloadText, AppTexts.CancelCaption, AppTexts.DownloadCaption,
+                        null, null);
+            report.That(dialog.Visible && !AppController.Instance.Popup.Visible, "the dialog replaces a message shown before it");
             dialog.Hide();
         }
 

@@ -16,7 +16,8 @@ namespace KyvexAppTests
     // page-independent mode; missing objects raise null-reference errors.
     // With a real source and clip, a found page plays its sound, a lost one
     // pauses it, and the page-independent mode plays it whatever the
-    // tracking does.
+    // tracking does; back to following, the sound and the hint follow the
+    // page as it is then, found or lost while the mode was left.
     public static class PageHandlerCases
     {
         public static string Run()
@@ -29,6 +30,7 @@ namespace KyvexAppTests
                 WithoutTrackable(report);
                 PageAudio(report);
                 PageSound(report);
+                BackToFollowing(report);
                 MissingObjects(report);
             });
         }
@@ -238,6 +240,49 @@ namespace KyvexAppTests
             audio.ToggleMode();
             Frames.Tick(1);
             report.That(!source.isPlaying, "back to following the pages with none in view: paused");
+        }
+
+        // Back to following the pages after the page came or went while
+        // the sound played without it: the sound and the hint follow the
+        // page as it is now, not as it was when the mode was left.
+        static void BackToFollowing(Report report)
+        {
+            AudioClip clip = ToneClip.Load("page-mode");
+            if (clip == null)
+            {
+                report.That(false, "the tone's clip is ready to play");
+                return;
+            }
+            var roads = new[]
+            {
+                new { Name = "seen when left, gone meanwhile", SeenFirst = true, Then = TrackableStatus.NotFound,
+                      Playing = false },
+                new { Name = "not seen when left, found meanwhile", SeenFirst = false, Then = TrackableStatus.Tracked,
+                      Playing = true },
+            };
+            foreach (var road in roads)
+            {
+                var page = new Page("mode " + road.Name);
+                GameObject hint, parked, altView;
+                var audio = (TrackedAudioToggle)AudioFor(page, out hint, out parked, out altView);
+                AudioSource source = audio.gameObject.AddComponent<AudioSource>();
+                source.clip = clip;
+                audio.audioSource = source;
+                if (road.SeenFirst)
+                    page.Trackable.ReportStatus(TrackableStatus.Tracked);
+                Frames.Tick(1);
+                audio.ToggleMode();
+                Frames.Tick(1);
+                page.Trackable.ReportStatus(road.Then);
+                Frames.Tick(1);
+                audio.ToggleMode();
+                Frames.Tick(1);
+                report.That(source.isPlaying == road.Playing && audio.pageVisible == road.Playing &&
+                            hint.activeSelf == !road.Playing,
+                            road.Name + ": playing " + source.isPlaying + ", page visible " + audio.pageVisible +
+                            ", hint " + hint.activeSelf + "; expected " + road.Playing + ", " + road.Playing + ", " +
+                            !road.Playing);
+            }
         }
 
         static void MissingObjects(Report report)

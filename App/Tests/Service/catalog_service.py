@@ -52,6 +52,7 @@ a path written /fault/<KIND>/<path> (the fault, then the real path):
   hugelength  a Content-Length of 5000000000, the body, then the connection closes
   badjson   a JSON-RPC reply that is not JSON
   badversion  a JSON-RPC reply whose version is not a number
+  zeroversion a JSON-RPC reply announcing version 0 (no catalog published)
 The server stops by itself after --limit seconds (default 120).
 """
 import argparse
@@ -227,7 +228,7 @@ def main():
             if fault == "badjson":
                 return self.reply(200, b'{"result": {"catalog": ', "application/json", None)
             name = {5: "catalog-5.db", 6: "catalog-6.db", 7: "v7/catalog-6.db"}[options.version]
-            version = "six" if fault == "badversion" else str(options.version)
+            version = {"badversion": "six", "zeroversion": "0"}.get(fault, str(options.version))
             answer = {"result": {"catalog": {"url": "%s/files/%s" % (base, name), "version": version,
                                              "stamp": "1700000000", "note": ""}}}
             self.reply(200, json.dumps(answer).encode(), "application/json", fault)

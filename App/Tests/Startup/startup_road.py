@@ -23,6 +23,7 @@ import filecmp
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import time
@@ -48,11 +49,14 @@ TUTORIAL = r"^Going to scene Tutorial$"
 HOME = r"^Going to scene Home$"
 ANY_SCENE = r"^Going to scene "
 
-# name: (home: "empty" | "synced" | "synced-seen", edits of the home,
+# name: (home: "empty" | "synced" | "synced-seen", edits of the home
+#        ("remove" or "garble" a file of its Documents; garble overwrites its first bytes;
+#        "sql" runs a statement on its installed catalog),
 #        service: None (stopped) or (version, faults[, "first-run's port"]), frames,
 #        requests in order, requests in any order, preferences,
 #        the installed database: "served" (the case's server's version 6
-#        file), "kept" (the synced home's, unchanged) or None (none),
+#        file), "kept" (the synced home's, unchanged), "edited" (the synced
+#        home's as the case's sql edited it) or None (none),
 #        output lines in order, output lines that must not appear)
 # The first run's downloads form the longest chain (version, database, three
 # thumbnails); it gets twice the frames, so that a loaded machine still ends it.
@@ -68,6 +72,23 @@ CASES = {
     "stored-6-server-5": ("synced", [], (5, []), 240,
                           [POST], [], {"catalogVersion": "6", "databaseFile": "catalog-6.db"}, "kept",
                           [CHECKING, REQUESTING, UP_TO_DATE, TUTORIAL, LOADED], [DOWNLOADING]),
+    # Files damaged on the device since their download (their first bytes
+    # overwritten): the catalog and the thumbnail are fetched again.
+    "damaged-catalog": ("synced-seen", ["garble catalog-6.db"], (6, []), 240,
+                        [POST, DATABASE_6], [], {"catalogVersion": "6", "databaseFile": "catalog-6.db"}, "served",
+                        [CHECKING, r"^Catalog database damaged, to be downloaded again: ", DOWNLOADING, INSTALLED_6,
+                         HOME, LOADED], [UP_TO_DATE]),
+    "damaged-thumbnail": ("synced-seen", ["garble thumbnails/2/entry-2.png"], (6, [], "first-run's port"), 240,
+                          [POST, THUMBNAILS[1]], [], {"catalogVersion": "6"}, "kept",
+                          [UP_TO_DATE, r"^Thumbnail damaged, downloaded again: .*/thumbnails/2/entry-2\.png$",
+                           r"^Thumbnail downloaded\.$", HOME, LOADED], [DOWNLOADING]),
+    # A publication without a thumbnail has none to fetch: no request, and
+    # no failure shown at every start.
+    "entry-without-thumbnail": ("synced-seen", ["remove thumbnails/3/entry-3.png",
+                                                "sql UPDATE CatalogEntry SET ThumbnailUrl = '' WHERE Id = 3"],
+                                (6, [], "first-run's port"), 240,
+                                [POST], [], {"catalogVersion": "6"}, "edited",
+                                [UP_TO_DATE, r"^Checking the catalog thumbnails\.$", HOME, LOADED], [r"Download failed"]),
     "offline-empty": ("empty", [], None, 240,
                       [], [], {"catalogVersion": None}, None,
                       [CHECKING, r"^The network is not reachable\.$", OFFLINE], [ANY_SCENE, REQUESTING]),
@@ -85,6 +106,11 @@ CASES = {
     "service-500-empty": ("empty", [], (6, ["catalog-version=500html"]), 240,
                           [POST], [], {"catalogVersion": None}, None,
                           [REQUESTING, REPLY + "null$", NO_ANSWER], [ANY_SCENE]),
+    # A service that announces no catalog (version 0) leaves a device
+    # without one where it is: the start screen says so, no scene loads.
+    "version-0-empty": ("empty", [], (6, ["catalog-version=zeroversion"]), 240,
+                        [POST], [], {"catalogVersion": None}, None,
+                        [REQUESTING, REPLY + r'.*"version":"0"', NO_ANSWER], [ANY_SCENE, UP_TO_DATE]),
     "bad-json-synced": ("synced-seen", [], (6, ["catalog-version=badjson"]), 240,
                         [POST], [], {"catalogVersion": "6"}, "kept",
                         [REQUESTING, REPLY + "null$", NO_ANSWER, HOME, LOADED], []),
@@ -129,8 +155,15 @@ class Case:
                     f.write("i tutorialSeen 1\n")
         for edit in edits:
             verb, name = edit.split(" ", 1)
+            path = os.path.join(self.home, "Documents", name)
             if verb == "remove":
-                os.remove(os.path.join(self.home, "Documents", name))
+                os.remove(path)
+            elif verb == "garble":
+                with open(path, "r+b") as f:
+                    f.write(b"<html>damaged</html>")
+            elif verb == "sql":
+                with sqlite3.connect(os.path.join(self.home, "Documents", "catalog-6.db")) as db:
+                    db.execute(name)
         server, address = self.start_service(service)
         try:
             environment = dict(os.environ, KYVEX_APP_SERVER=address)
@@ -206,6 +239,8 @@ class Case:
         if expected is None:
             if os.path.exists(installed):
                 self.fail("a catalog database was installed")
+            return
+        if expected == "edited":
             return
         if expected == "served":
             reference = os.path.join(self.service_files, "catalog-6.db")

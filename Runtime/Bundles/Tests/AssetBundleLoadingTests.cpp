@@ -11,6 +11,7 @@
 #include "Runtime/Bundles/AssetBundleLoading.h"
 #include "Runtime/Bundles/AssetBundleManager.h"
 #include "Runtime/Bundles/Tests/BundleTestSupport.h"
+#include "Runtime/Files/VFS/FileFunctions.h"
 
 namespace
 {
@@ -84,6 +85,33 @@ TEST_F(AssetBundleLoadingTest, ArchiveFileNamesDecideWhetherAndWhereTheBundleOpe
     AssetBundle* unchecked = LoadAssetBundleFromArchive(intro->GetArchive(), intro->GetUrl(), false);
     ASSERT_NE(unchecked, nullptr);
     EXPECT_TRUE(Loaded("archive:/BuildPlayer-Intro"));
+}
+
+TEST_F(AssetBundleLoadingTest, EveryFileOfALoadedBundleIsReachedByItsArchivePathUntilItIsUnloaded)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<BundleArchiveFile> files;
+        const char* rawPath;  // a file no serialized file holds, reached by redirect only
+    };
+    const Case cases[] = {
+        {"in a folder of its own", {{"CAB-0a1b", CubeBundleFile()}, {"CAB-0a1b.resource", {1, 2, 3}}},
+         "archive:/CAB-0a1b/CAB-0a1b.resource"},
+        {"under the bare root", {{"data.bin", {1, 2, 3}}, {"BuildPlayer-Intro", MeshFile()}}, "archive:/data.bin"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HandFedWWW* www = Download(std::string("http://127.0.0.1/") + c.what, Archive(c.files));
+        AssetBundle* bundle = LoadAssetBundleFromArchive(www->GetArchive(), www->GetUrl(), false);
+        ASSERT_NE(bundle, nullptr);
+        std::string bytes;
+        ASSERT_TRUE(ReadStringFromFile(&bytes, c.rawPath));
+        EXPECT_EQ(bytes, std::string("\x01\x02\x03", 3));
+        UnloadAssetBundleFiles(*bundle, true);
+        EXPECT_FALSE(ReadStringFromFile(&bytes, c.rawPath));
+    }
 }
 
 TEST_F(AssetBundleLoadingTest, TheSameFilesLoadOnceUntilTheFirstBundleIsUnloaded)

@@ -5,6 +5,8 @@
 
 #include "Runtime/Bundles/AssetBundleLoading.h"
 #include "Runtime/Bundles/AssetBundleManager.h"
+#include "Runtime/Files/Archive/AssetBundleFileSystem.h"
+#include "Runtime/Files/VFS/FileSystem.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/ObjectMemory.h"
@@ -42,6 +44,10 @@ T* NewManagerObject(int slot)
 void BundleTest::SetUp()
 {
     LoadingTest::SetUp();
+    // The registry is made afresh for each test, while the process's archive
+    // redirector mounted itself only into the first one.
+    if (!GetFileSystem()->IsMounted(GetAssetBundleFileSystem()))
+        GetFileSystem()->Mount(GetAssetBundleFileSystem());
     SetWWWPlatformFactory(HandFedWWW::Make);
     m_Time = NewManagerObject<TimeManager>(kTimeManagerSlot);
     m_DelayedCalls = NewManagerObject<DelayedCallManager>(kDelayedCallManagerSlot);

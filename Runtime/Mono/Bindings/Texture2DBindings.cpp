@@ -129,21 +129,18 @@ void Texture2D_SetAllPixels32(ScriptingObjectPtr self, ScriptingArrayPtr colors,
         texture.SetPixels32(mip, Elements<ColorRGBA32>(colors), static_cast<int>(ScriptingArrayLength(colors)));
 }
 
-// A block larger than the whole first level cannot be read; it is refused
-// before its array is made.
+// A block with a negative side or larger than the whole first level cannot
+// be read: it gets an empty array, and the texture's own checks say why
+// (they fail before anything is written, so no colours are needed).
 ScriptingArrayPtr Texture2D_GetPixels(ScriptingObjectPtr self, int x, int y, int width, int height, int mip)
 {
     const Texture2D& texture = Readable(self);
     const int64_t count = int64_t(width) * int64_t(height);
     const int64_t levelZero = int64_t(texture.GetDataWidth()) * int64_t(texture.GetDataHeight());
     ScriptingClassPtr colorClass = GetCommonScriptingClasses().color;
-    if (width < 0 || height < 0 || count > levelZero)
-    {
-        ErrorString(FormatString("GetPixels failed: a block of %d x %d pixels does not fit in the texture", width, height));
-        return ScriptingArrayNew(colorClass, sizeof(ColorRGBAf), 0);
-    }
-    ScriptingArrayPtr colors = ScriptingArrayNew(colorClass, sizeof(ColorRGBAf), static_cast<int>(count));
-    texture.GetPixels(x, y, width, height, mip, Elements<ColorRGBAf>(colors), 0);
+    const bool readable = width >= 0 && height >= 0 && count <= levelZero;
+    ScriptingArrayPtr colors = ScriptingArrayNew(colorClass, sizeof(ColorRGBAf), readable ? static_cast<int>(count) : 0);
+    texture.GetPixels(x, y, width, height, mip, readable ? Elements<ColorRGBAf>(colors) : nullptr, 0);
     return colors;
 }
 

@@ -113,7 +113,8 @@ namespace KyvexTests
             text += " levels " + (t.GetPixels32(3) == null) + " " + (t.GetPixels32(2).Length);
             t.SetPixels32(all, 3);
             Texture2D wide = new Texture2D(100, 20, TextureFormat.RGBA32, true);
-            text += " wide " + wide.GetPixels(3).Length + " huge " + wide.GetPixels(0, 0, 65536, 65536, 0).Length;
+            text += " wide " + wide.GetPixels(3).Length + " huge " + wide.GetPixels(0, 0, 65536, 65536, 0).Length +
+                    " negative " + wide.GetPixels(0, 0, -1, 4, 0).Length;
             Texture2D dxt = new Texture2D(16, 16, TextureFormat.DXT1, true);
             text += " dxt " + dxt.GetPixels32(3).Length;
             text += " resize " + t.Resize(8, 8, TextureFormat.RGBA32, false) + " " + t.width;

@@ -150,7 +150,10 @@ std::string DescribeManagerFileProblem(const std::string& path)
         reason = "it cannot be opened for reading";
     else if (GetFileLength(path) == 0)
         reason = "it is empty";
-    else if (!GetPersistentManager()->GetStreamLoadError(kMainDataFile).empty())
+    else if (const SInt32 loadResult = GetPersistentManager()->GetStreamLoadResult(kMainDataFile);
+             loadResult == kSerializedFileVersionTooNew)
+        reason = "its serialized file version is higher than what this version of Kyvex supports";
+    else if (loadResult != kSerializedFileOpened)
         reason = FormatString("its header or type information is damaged or cut short (%llu bytes)",
                               static_cast<unsigned long long>(GetFileLength(path)));
     else

@@ -143,11 +143,14 @@ PixelFill Lookup(int format, std::function<float(int x, int y, int width, int he
     };
 }
 
+// A hidden engine texture that asks for no anisotropy (its upload or Apply
+// hands that to the device).
 template<class T>
 T* NewHiddenTexture(const char* name)
 {
     T* texture = static_cast<T*>(Object::CreateByClassID(T::kClassID, 0, kMemTexture));
     texture->SetHideFlags(kBuiltinHideFlags);
+    texture->GetSettings().m_Aniso = 0;
     if (name != nullptr)
         texture->SetName(name);
     return texture;
@@ -297,14 +300,12 @@ void InitializeBuiltinTextures()
     dither2D->InitTexture(4, 64, kTexFormatAlpha8, 0, 1);
     std::memcpy(dither2D->GetImageData()->GetLevelData(0, 0), layers, sizeof layers);
     dither2D->SetFilterMode(0);
-    dither2D->SetAnisoLevel(0);
     dither2D->UploadWithoutMipRebuild();
     Texture3D* dither3D = nullptr;
     if (volumes)
     {
         dither3D = CreateBuiltinTexture3D("KyvexDitherMask3D", 4, 4, 16, kTexFormatAlpha8, layers, -1);
         dither3D->SetFilterMode(0);
-        dither3D->SetAnisoLevel(0);
         dither3D->Apply(false);
     }
     Texture2D* nhxRoughness = CreateGUITexture("KyvexNHxRoughness", 256, 64, lookupFormat,

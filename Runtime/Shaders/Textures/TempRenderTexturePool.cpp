@@ -24,7 +24,8 @@ constexpr const char* kNotTaken = "Attempting to release RenderTexture that were
 
 bool IsPowerOfTwo(int value) { return value > 0 && std::has_single_bit(unsigned(value)); }
 
-// A side below 1 from the camera's: 0 or -1 full, -n a 1/n part.
+// A side of a request sized by the camera: a negative -n is a 1/n part of
+// the camera's side (-1 full, -2 half); 0 or positive is the camera's side.
 int SideFromCamera(int requested, int cameraSide)
 {
   if (requested >= 0)
@@ -102,10 +103,9 @@ RenderTexture* TempRenderTexturePool::GetTempBuffer(int width, int height, int d
     const auto& viewport = GetRenderTextureCameraHooks().currentCameraViewportSize;
     if (cube || !(viewport && viewport(cameraWidth, cameraHeight)))
       return nullptr;
-    if (width < 1)
-      width = SideFromCamera(width, cameraWidth);
-    if (height < 1)
-      height = SideFromCamera(height, cameraHeight);
+    // A request sized by the camera is sized by it on both sides.
+    width = SideFromCamera(width, cameraWidth);
+    height = SideFromCamera(height, cameraHeight);
   }
   if (antiAliasing < 1 || antiAliasing > 8 || !IsPowerOfTwo(antiAliasing))
     return nullptr;

@@ -175,11 +175,13 @@ TEST_F(TextureBindingsTest, PixelArraysFollowTheLevelsAndTheirChecks)
     SetGfxDevice(&device);
     LogCapture log;
     EXPECT_EQ(CallStaticForString("PixelCalls", "Pixels"),
-              "1,0,0,1 1 16 0,1,0,1 bilinear 0,1,0,1 levels True 1 wide 24 huge 0 dxt 16 resize True 8 white none True");
+              "1,0,0,1 1 16 0,1,0,1 bilinear 0,1,0,1 levels True 1 wide 24 huge 0 negative 0 dxt 16 resize True 8 white "
+              "none True");
+    // A block that cannot be read gets an empty array and the rectangle check's own message.
     EXPECT_THAT(FirstLines(log), ::testing::IsSupersetOf({"GetPixels32 failed: invalid miplevel, must be between 0 and 3",
                                                           "SetPixels32 failed: invalid miplevel, must be between 0 and 3",
-                                                          "GetPixels failed: a block of 65536 x 65536 pixels does not fit "
-                                                          "in the texture"}));
+                                                          "Texture rectangle is out of bounds (0 + 65536 > 20)",
+                                                          "Width and height must be positive"}));
     SetGfxDevice(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <string>
@@ -250,6 +251,14 @@ TEST_F(PlayerStartupTest, AnUnreadableMainDataIsNamedWithTheReasonAfterThePreloa
          "its header or type information is damaged or cut short (12 bytes)"},
         {"cut inside its type trees", [](const std::string& path) { std::filesystem::resize_file(path, 200); },
          "its header or type information is damaged or cut short (200 bytes)"},
+        {"of a newer format",
+         [](const std::string& path) {
+             // The format version is the header's third big-endian word.
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(8);
+             file.write("\0\0\0\x10", 4);
+         },
+         "its serialized file version is higher than what this version of Kyvex supports"},
         {"a pipe",
          [](const std::string& path) {
              std::filesystem::remove(path);

@@ -71,6 +71,19 @@ TEST_F(TempPoolTest, NegativeSidesAreFractionsOfTheCameraViewport)
   EXPECT_EQ(half->GetHeight(), 384);
   EXPECT_EQ(std::string(half->GetName()), "TempBuffer 1 512x384");
   EXPECT_EQ(half->GetHideFlags(), 61u);
+  // Once one side asks for the camera's size, a side of 0 or more is the
+  // camera's whole side.
+  const struct
+  {
+    int width, height, expectedWidth, expectedHeight;
+  } mixed[] = {{-2, 100, 512, 768}, {300, -4, 1024, 192}, {0, 64, 1024, 768}};
+  for (const auto& request : mixed)
+  {
+    RenderTexture* texture = Get(request.width, request.height);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetWidth(), request.expectedWidth) << request.width << " x " << request.height;
+    EXPECT_EQ(texture->GetHeight(), request.expectedHeight) << request.width << " x " << request.height;
+  }
 }
 
 TEST_F(TempPoolTest, InvalidRequestsGiveNull)

@@ -92,21 +92,28 @@ protected:
 
 TEST_F(BuiltinTexturesMesaTest, TheSetInOrderWithNamesFormatsAndHideFlags)
 {
-    struct Entry { const char* name; int format; bool volume; };
+    // Every built-in texture asks for no anisotropy; colour data is stored as
+    // sRGB (1), lookup data and the dither masks as linear (0).
+    struct Entry { const char* name; int format; int colorSpace; bool volume; };
     const Entry table[] = {
-        {"KyvexNormalMap", 4, false}, {"KyvexWhite", 4, false}, {"KyvexBlack", 4, false},
-        {"KyvexRandomRotation", 4, false}, {"KyvexRed", 4, false}, {"KyvexGrey", 4, false},
-        {"KyvexGrayscaleRamp", 4, false}, {"KyvexHalo", 1, false}, {"KyvexAttenuation", lookup, false},
-        {"KyvexBlackCube", 4, false}, {"KyvexDefault2D", 4, false}, {"KyvexDefault3D", 4, true},
-        {"KyvexDefaultCube", 4, false}, {"KyvexDitherMask2D", 1, false}, {"KyvexDitherMask3D", 1, true},
-        {"KyvexNHxRoughness", lookup, false},
+        {"KyvexNormalMap", 4, 0, false}, {"KyvexWhite", 4, 1, false}, {"KyvexBlack", 4, 1, false},
+        {"KyvexRandomRotation", 4, 0, false}, {"KyvexRed", 4, 1, false}, {"KyvexGrey", 4, 1, false},
+        {"KyvexGrayscaleRamp", 4, 0, false}, {"KyvexHalo", 1, 0, false}, {"KyvexAttenuation", lookup, 0, false},
+        {"KyvexBlackCube", 4, 1, false}, {"KyvexDefault2D", 4, 1, false}, {"KyvexDefault3D", 4, 1, true},
+        {"KyvexDefaultCube", 4, 1, false}, {"KyvexDitherMask2D", 1, 0, false}, {"KyvexDitherMask3D", 1, 0, true},
+        {"KyvexNHxRoughness", lookup, 0, false},
+    };
+    auto describe = [](const std::string& name, int format, int colorSpace, int aniso) {
+        return name + " format " + std::to_string(format) + " colour " + std::to_string(colorSpace) + " aniso " +
+               std::to_string(aniso);
     };
     std::vector<std::string> expected, actual;
     for (const Entry& entry : table)
         if (!entry.volume || volumes)
-            expected.push_back(std::string(entry.name) + " " + std::to_string(entry.format));
+            expected.push_back(describe(entry.name, entry.format, entry.colorSpace, 0));
     for (Texture* texture : HiddenTextures())
-        actual.push_back(std::string(texture->GetName()) + " " + std::to_string(FormatOf(texture)));
+        actual.push_back(describe(texture->GetName(), FormatOf(texture), texture->GetStoredColorSpace(),
+                                  texture->GetAnisoLevel()));
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(actual.size(), volumes ? 16u : 14u);
 }

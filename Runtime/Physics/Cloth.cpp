@@ -136,7 +136,13 @@ void Cloth::AwakeAfterLoad(int mode)
         InitializeCloth();
     m_DisableCount = 0;
     if (!GetEnabled())
+    {
+        // Paused, and its renderer skins on its own: building linked the
+        // renderer, which would otherwise draw the skinned pose inside the
+        // bounds of a cloth that no longer follows it.
         ChangeDisableCount(true);
+        UnlinkRenderer();
+    }
 }
 
 void Cloth::Deactivate(int mode)

@@ -423,6 +423,22 @@ TEST_F(ClothComponentTest, WriteBackNeedsTheRendererLink)
     EXPECT_FALSE(cloth.GetKitCloth()->isSleeping());
 }
 
+// A disabled cloth awoken again (here by reactivation, as by loading) is
+// built but paused, and leaves its renderer to skin on its own.
+TEST_F(ClothComponentTest, ADisabledClothAwokenLeavesTheRendererAlone)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    cloth.SetEnabled(false);
+    cloth.GetGameObject()->SetActive(false);
+    cloth.GetGameObject()->SetActive(true);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_TRUE(cloth.GetKitCloth()->isSleeping());
+    EXPECT_EQ(nullptr, renderer->GetCloth());
+    cloth.SetEnabled(true);
+    EXPECT_EQ(&cloth, renderer->GetCloth());
+    EXPECT_FALSE(cloth.GetKitCloth()->isSleeping());
+}
+
 TEST_F(ClothComponentTest, DeactivationReleasesAndReactivationRebuilds)
 {
     Kyvex::Cloth& cloth = NewCloth();

@@ -230,6 +230,8 @@ struct DoneWait
     int behaviourID;
     void* userData;
     WWW::DoneCleanup cleanup;
+    bool continuing = false;  // the continuation is running
+    bool ended = false;       // the call ended meanwhile: the clean-up waits for the continuation
 };
 
 void CheckDoneWait(Object* behaviour, void* userData);
@@ -239,15 +241,25 @@ bool IsThisWait(void* userData, void* wait)
     return userData == wait;
 }
 
-// Runs however the delayed call ends: after the continuation, when the
-// behaviour went away, or when the manager drops it.
-void EndDoneWait(void* userData)
+void FinishDoneWait(DoneWait* wait)
 {
-    DoneWait* wait = static_cast<DoneWait*>(userData);
     wait->www->Release();
     if (wait->cleanup)
         wait->cleanup(wait->userData);
     delete wait;
+}
+
+// Runs however the delayed call ends: after the continuation, when the
+// behaviour went away, or when the call is cancelled (the continuation may
+// cancel it while it runs: its caller still reads the wait, and the
+// clean-up would release what the continuation is using).
+void EndDoneWait(void* userData)
+{
+    DoneWait* wait = static_cast<DoneWait*>(userData);
+    if (wait->continuing)
+        wait->ended = true;
+    else
+        FinishDoneWait(wait);
 }
 
 // Runs every frame until the download is done.
@@ -256,9 +268,19 @@ void CheckDoneWait(Object* behaviour, void* userData)
     DoneWait* wait = static_cast<DoneWait*>(userData);
     if (!wait->www->IsDone())
         return;
+    wait->continuing = true;
     wait->continuation(behaviour, wait->userData);
-    GetDelayedCallManager().CancelDelayedCall(wait->behaviourID, CheckDoneWait, IsThisWait, wait);
+    wait->continuing = false;
+    if (wait->ended)
+        FinishDoneWait(wait);
+    else
+        GetDelayedCallManager().CancelDelayedCall(wait->behaviourID, CheckDoneWait, IsThisWait, wait);
 }
+}
+
+WWW::DoneContinuation WWW::DoneWaitPoll()
+{
+    return CheckDoneWait;
 }
 
 void WWW::CallWhenDone(DoneContinuation continuation, Object* behaviour, void* userData, DoneCleanup cleanup)

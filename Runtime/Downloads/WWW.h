@@ -73,6 +73,10 @@ public:
     using DoneContinuation = void (*)(Object* behaviour, void* userData);
     using DoneCleanup = void (*)(void* userData);
     void CallWhenDone(DoneContinuation continuation, Object* behaviour, void* userData, DoneCleanup cleanup);
+    // The delayed-call function of those waits: cancelling the behaviour's
+    // calls of it ends its waits (clean-ups only), also from inside a
+    // continuation that one of them is running.
+    static DoneContinuation DoneWaitPoll();
 
     virtual const uint8_t* GetData() = 0;         // all bytes received so far; null before the first
     virtual const uint8_t* GetPartialData() = 0;  // the same while the transfer runs

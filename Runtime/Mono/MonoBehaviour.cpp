@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/IMGUI/GUIControlIDs.h"
 
@@ -76,8 +77,7 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, int mode)
       m_UpdateNode(this),
       m_FixedUpdateNode(this),
       m_LateUpdateNode(this),
-      m_GUINode(this),
-      m_RenderObjectNode(this)
+      m_GUINode(this)
 {
 }
 
@@ -88,6 +88,7 @@ MonoBehaviour::~MonoBehaviour()
     while (!m_Coroutines.empty())
         Coroutine::Stop(m_Coroutines.front()->GetData());
     ForgetReferencesHeldFor(GetInstanceID());  // it never got a script instance to fill them with
+    UnlinkListNodes();  // also when deleted without its clean-up: the render manager lists it by ID
 }
 
 ScriptingClassPtr MonoBehaviour::GetClass() const
@@ -259,8 +260,12 @@ void MonoBehaviour::AddToUpdateLists()
     if (GetMethod(kScriptMethodOnGUI))
         if (IIMGUI* gui = GetIIMGUI())
             gui->AddGUIBehaviour(m_GUINode);
-    // The render manager's render-object list joins here (OnRenderObject)
-    // once that module exists.
+    if (GetMethod(kScriptMethodOnRenderObject))
+        if (RenderManager* renderer = GetRenderManagerPtr())
+        {
+            renderer->AddOnRenderObject(GetInstanceID());  // at the end of the list
+            m_InRenderObjectList = true;
+        }
 }
 
 void MonoBehaviour::AddToManager()
@@ -307,7 +312,12 @@ void MonoBehaviour::UnlinkListNodes()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
-    m_RenderObjectNode.RemoveFromList();
+    if (m_InRenderObjectList)
+    {
+        m_InRenderObjectList = false;
+        if (RenderManager* renderer = GetRenderManagerPtr())
+            renderer->RemoveOnRenderObject(GetInstanceID());
+    }
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -442,6 +452,17 @@ int MonoBehaviour::CallAudioFilterRead(ScriptingArrayPtr samples, int channels)
     ScriptingExceptionPtr exception = nullptr;
     invocation.Invoke(&exception);
     return exception ? kAudioFilterScriptThrew : kAudioFilterScriptRan;
+}
+
+void MonoBehaviour::CallOnRenderObject()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (!instance)
+        return;
+    CallStartMethods();
+    ScriptingMethodPtr method = Lives(instance) ? GetMethod(kScriptMethodOnRenderObject) : nullptr;
+    if (method && HasActiveGameObject())
+        CallMethodInactive(method);
 }
 
 void MonoBehaviour::RenderImageFilter(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination)

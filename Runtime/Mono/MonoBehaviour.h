@@ -146,6 +146,10 @@ public:
     // the start methods when they have not run, then OnRenderImage with the
     // wrappers of (source, destination); exceptions are logged.
     static void RenderImageFilter(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination);
+    // The render manager's call after each camera's drawing, for a behaviour
+    // of its render-object list: the start methods when they have not run,
+    // then OnRenderObject while the game object is active; exceptions are logged.
+    void CallOnRenderObject();
 
     static void RegisterClass();
     static void InitializeClass();
@@ -179,7 +183,7 @@ private:
     MonoScriptCache* m_ScriptCache = nullptr;   // one reference owned; null without a class
     BehaviourListNode m_GUINode;                // the GUI module's list, while it has OnGUI
     std::unique_ptr<ControlIDList> m_GUIIDList; // its control IDs; made by the first OnGUI call
-    BehaviourListNode m_RenderObjectNode;       // the render manager's list (no render manager yet)
+    bool m_InRenderObjectList = false;          // listed by the render manager (by instance ID) for OnRenderObject
     void* m_AudioFilter = nullptr;              // the audio module's custom filter
     std::string m_Name;                         // own name, used without a game object
     List<Coroutine> m_Coroutines;               // running coroutines, in start order

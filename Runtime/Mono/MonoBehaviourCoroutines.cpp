@@ -1,6 +1,7 @@
 // Starting and stopping a script component's coroutines; the stepping
 // itself is Coroutine's.
 
+#include "Runtime/Downloads/WWW.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -115,7 +116,8 @@ void MonoBehaviour::StopAllCoroutines()
 {
     if (m_Coroutines.empty())
         return;
-    GetDelayedCallManager().CancelDelayedCall(GetInstanceID(), Coroutine::ContinueCoroutine, nullptr, nullptr);
+    // Continuations, and the polls of the downloads they wait for.
+    GetDelayedCallManager().CancelDelayedCalls(GetInstanceID(), Coroutine::ContinueCoroutine, WWW::DoneWaitPoll());
     while (!m_Coroutines.empty())
         Coroutine::Stop(m_Coroutines.front()->GetData());
 }

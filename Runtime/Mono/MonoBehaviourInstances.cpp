@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/Assets/UnusedAssetsScriptingHooks.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -220,12 +221,18 @@ void MonoBehaviour::RegisterClass()
 void MonoBehaviour::InitializeClass()
 {
     RegisterAllMessagesHandler(kClassID, HandleEngineMessage, CanHandleEngineMessage);
+    GetRenderManagerHooks().invokeOnRenderObject = [](int behaviourInstanceID) {
+        Object* object = FindLoadedObject(behaviourInstanceID);
+        if (object && object->IsDerivedFromClassID(kClassID))
+            static_cast<MonoBehaviour*>(object)->CallOnRenderObject();
+    };
     // The renames of its stored fields are in the engine's rename table.
     RegisterEnabledPropertyBinding();
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    GetRenderManagerHooks().invokeOnRenderObject = nullptr;
     DestroyEnabledPropertyBinding();
 }
 

@@ -16,6 +16,8 @@ namespace
 constexpr size_t kFirstCellCapacity = 256;
 
 int64_t CellKey(int32_t x, int32_t y) { return int64_t(uint64_t(uint32_t(x)) << 32 | uint32_t(y)); }
+int32_t CellX(int64_t key) { return int32_t(uint32_t(uint64_t(key) >> 32)); }
+int32_t CellY(int64_t key) { return int32_t(uint32_t(uint64_t(key))); }
 
 size_t HashCell(int64_t key, size_t mask)
 {
@@ -195,9 +197,54 @@ int32_t CanvasDepthGrid::CellTable::IdOf(int64_t key)
     }
 }
 
+void CanvasDepthGrid::CellBox::Add(int64_t key)
+{
+    x0 = std::min(x0, CellX(key));
+    x1 = std::max(x1, CellX(key));
+    y0 = std::min(y0, CellY(key));
+    y1 = std::max(y1, CellY(key));
+}
+
+void CanvasDepthGrid::CellBox::Add(const CellBox& box)
+{
+    x0 = std::min(x0, box.x0);
+    x1 = std::max(x1, box.x1);
+    y0 = std::min(y0, box.y0);
+    y1 = std::max(y1, box.y1);
+}
+
+void CanvasDepthGrid::CellNumbering::Begin(const CellBox& box, size_t listedCells)
+{
+    m_Used = 0;
+    const int64_t limit = kBoxCellsPerListedCell * int64_t(listedCells);
+    const int64_t width = int64_t(box.x1) - box.x0 + 1, height = int64_t(box.y1) - box.y0 + 1;
+    // Each side is checked before the product, which then fits.
+    if (listedCells == 0 || width > limit || height > limit || width * height > limit)
+    {
+        m_Width = 0;
+        m_Table.Clear();
+        return;
+    }
+    m_X0 = box.x0;
+    m_Y0 = box.y0;
+    m_Width = width;
+    m_BoxIds.assign(size_t(width * height), -1);
+}
+
+int32_t CanvasDepthGrid::CellNumbering::IdOf(int64_t key)
+{
+    if (m_Width == 0)
+        return m_Table.IdOf(key);
+    int32_t& id = m_BoxIds[size_t((CellY(key) - m_Y0) * m_Width + (CellX(key) - m_X0))];
+    if (id < 0)
+        id = m_Used++;
+    return id;
+}
+
 void CanvasDepthGrid::SliceCells::Clear()
 {
     cellTable.Clear();
+    cellBox = CellBox();
     cellKeys.clear();
     cellCounts.clear();
     pairCells.clear();
@@ -214,6 +261,7 @@ void CanvasDepthGrid::SliceCells::AddPair(int64_t key)
         lastCell = cellTable.IdOf(key);
         if (size_t(lastCell) == cellKeys.size())
         {
+            cellBox.Add(key);
             cellKeys.push_back(key);
             cellCounts.push_back(0);
         }
@@ -287,7 +335,14 @@ void CanvasDepthGrid::ListCells(int32_t slice, ItemAt itemAt, int32_t count)
 
 void CanvasDepthGrid::NumberCells()
 {
-    m_CellIds.Clear();
+    CellBox box;
+    size_t listedCells = 0;
+    for (const SliceCells& cells : m_Slices)
+    {
+        box.Add(cells.cellBox);
+        listedCells += cells.cellKeys.size();
+    }
+    m_CellIds.Begin(box, listedCells);
     m_CellStarts.clear();
     // Each slice cell's id, and how many pairs of earlier slices its cell
     // has: the cell's pairs come in ascending item order, slice after slice.

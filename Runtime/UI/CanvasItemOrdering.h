@@ -114,10 +114,43 @@ private:
         int32_t m_Used = 0;
     };
 
+    // The cells a box holds: x in [x0, x1], y in [y0, y1]; empty while x0 > x1.
+    struct CellBox
+    {
+        int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+        void Add(int64_t key);
+        void Add(const CellBox& box);
+    };
+
+    // Numbers every slice's cells densely, in the order they are first
+    // asked for, as a CellTable does: through an array over the cells' box
+    // where the box holds few cells beside those listed, else through a
+    // CellTable. The numbering runs on whichever thread ends the listing,
+    // so its table's lines are mostly on the core that numbered a build
+    // before: the box's array is a few of them (4 bytes a cell), the hash
+    // table many (16 bytes a slot, two to four slots a cell).
+    class CellNumbering
+    {
+    public:
+        // Ready for the cells of the box, listedCells of them to be asked
+        // for (repeats counted).
+        void Begin(const CellBox& box, size_t listedCells);
+        int32_t IdOf(int64_t key);
+
+    private:
+        static constexpr int64_t kBoxCellsPerListedCell = 2;
+
+        CellTable m_Table;              // without a box
+        std::vector<int32_t> m_BoxIds;  // per cell of the box, row by row: its id, -1 until asked for
+        int64_t m_X0 = 0, m_Y0 = 0;     // the box's first cell
+        int64_t m_Width = 0;            // the box's cells in a row; 0 without a box
+        int32_t m_Used = 0;
+    };
+
     template<class ItemAt>
     void ListCells(int32_t slice, ItemAt itemAt, int32_t count);
 
-    CellTable m_CellIds;  // every slice's cells
+    CellNumbering m_CellIds;  // every slice's cells
     int32_t m_Count = 0;
     int32_t m_SliceCount = 1;
     std::vector<int32_t> m_PairStarts;     // per item (and one past): its first (item, cell) pair
@@ -138,6 +171,7 @@ private:
         void AddPair(int64_t key);
 
         CellTable cellTable;               // the slice's cells, numbered as it meets them
+        CellBox cellBox;                   // the slice's cells' box
         // Per item of the slice: 1 for a barrier (no grid place), else 0;
         // the first item after the last barrier before it (among the
         // slice's items plus one, -1 before its first barrier, until

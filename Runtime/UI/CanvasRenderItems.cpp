@@ -368,6 +368,14 @@ uint32_t TakeBuildBlock(CanvasBuildRunners& runners, uint32_t count, std::atomic
     return count;
 }
 
+namespace
+{
+// The merge items' lines were last read on other cores: each write waits
+// for its line to come over, and writes one after another let only a few
+// come at a time, so the placing asks for them well ahead.
+constexpr int32_t kMergeItemsAhead = 40;
+} // namespace
+
 void PlaceItemCells(void* jobData, uint32_t)
 {
     CanvasBatchJobData& data = *static_cast<CanvasBatchJobData*>(jobData);
@@ -377,9 +385,12 @@ void PlaceItemCells(void* jobData, uint32_t)
     int32_t first = 0;
     for (uint32_t b = 0; b < slice; ++b)
         first += data.blockItems[b];
-    for (int32_t i = 0; i < data.blockItems[slice]; ++i)
+    const int32_t count = data.blockItems[slice];
+    for (int32_t i = 0; i < count; ++i)
     {
         const CanvasRenderItem& item = data.blockItemArrays[slice][i];
+        if (i + kMergeItemsAhead < count)
+            __builtin_prefetch(&data.mergeItems[first + i + kMergeItemsAhead], 1);
         data.items[first + i] = &data.blockItemArrays[slice][i];
         const bool placeholder = item.isNestedCanvas;
         data.mergeItems[first + i] = CanvasMergeItem{item.materialID,

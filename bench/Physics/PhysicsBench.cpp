@@ -159,7 +159,7 @@ BENCHMARK(BM_FixedStepsThroughTheManager)->Unit(benchmark::kMillisecond)->UseRea
 // The same boxes in a Bullet world of its own, as the kit makes them: a
 // dynamic tree broadphase, the sequential impulse solver with ten passes
 // and every penetration pushed apart by position alone (split impulse),
-// a contact friction of 0.6 (the default material's; Bullet multiplies the
+// 0.8 of it a step, a contact friction of 0.6 (the default material's; Bullet multiplies the
 // two bodies' frictions), an angular drag of 0.05 and the kit's sleeping
 // speed for the default threshold (sqrt(2 x 0.005) m/s). Each body has a
 // box shape of its own, as each collider has: one box shared by all bodies
@@ -177,6 +177,7 @@ public:
         m_World.setGravity(btVector3(0, -9.81f, 0));
         m_World.getSolverInfo().m_numIterations = 10;
         m_World.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+        m_World.getSolverInfo().m_erp2 = 0.8f;
         Add(btVector3(20, 0.5f, 20), 0.0f, btVector3(3.5f, -0.5f, 3.5f));
         for (int i = 0; i < kBoxes; ++i)
             Add(btVector3(kHalfSize, kHalfSize, kHalfSize), 1.0f, BoxPosition(i));

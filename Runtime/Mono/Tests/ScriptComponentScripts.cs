@@ -35,6 +35,11 @@ namespace KyvexTests
         void Main() { Step("Main"); }
     }
 
+    public class RenderObjectProbe : LifecycleProbe
+    {
+        void OnRenderObject() { Step("OnRenderObject"); }
+    }
+
     public class ThrowingConstructorProbe : LifecycleProbe
     {
         public ThrowingConstructorProbe() { throw new InvalidOperationException("constructor"); }

@@ -264,17 +264,29 @@ namespace KyvexTests
     public class DownloadProbe : MonoBehaviour
     {
         static string url;
+        static WWW latest;  // the download the last fetch started
 
         public static void SetUrl(string value) { url = value; }
+        public static string LatestIsDone() { return (latest != null && latest.isDone).ToString(); }
 
         void Update() { LifecycleHooks.Step(this, "Update"); }
 
         IEnumerator Fetch()
         {
-            WWW www = new WWW(url);
+            WWW www = latest = new WWW(url);
             LifecycleHooks.Step(this, "started");
             yield return www;
             LifecycleHooks.Step(this, "done " + www.isDone + " " + www.bytes.Length);
+        }
+
+        // Stops every coroutine of its behaviour, itself included, as soon as the download resumes it.
+        IEnumerator FetchThenStopAll()
+        {
+            yield return latest = new WWW(url);
+            StopAllCoroutines();
+            LifecycleHooks.Step(this, "stopped all");
+            yield return null;
+            LifecycleHooks.Step(this, "resumed after the stop");
         }
     }
 }

@@ -239,9 +239,9 @@ TEST(CanvasItemOrdering, OverlappingItemsKeepTheirOrder)
 
 namespace
 {
-// Random items over a small area: overlaps, barriers (out of the plane,
-// nested canvases, infinite), items of no size, clipped items.
-std::vector<CanvasRenderItem> MixedItems(int count)
+// Random items over a small area (width x height): overlaps, barriers (out
+// of the plane, nested canvases, infinite), items of no size, clipped items.
+std::vector<CanvasRenderItem> MixedItems(int count, unsigned width = 700, unsigned height = 700)
 {
     std::vector<CanvasRenderItem> items;
     unsigned seed = 777;
@@ -251,7 +251,7 @@ std::vector<CanvasRenderItem> MixedItems(int count)
     };
     for (int i = 0; i < count; ++i)
     {
-        const float x = float(next(700)), y = float(next(700));
+        const float x = float(next(width)), y = float(next(height));
         const float w = next(20) == 0 ? 0.0f : float(5 + next(200)), h = float(5 + next(200));
         CanvasRenderItem item = Item(x, y, x + w, y + h, int(1 + next(2)));
         item.textureID = 1 + next(2);
@@ -305,6 +305,49 @@ std::vector<int> DepthsComparingEveryPair(const std::vector<CanvasRenderItem>& i
     }
     return depths;
 }
+
+// The depths the grid gives with the items in `slices` slices: listed at
+// once on one thread, or slice by slice (last first) as jobs may run them.
+std::vector<int> DepthsInSlices(UI::CanvasDepthGrid& grid, const std::vector<CanvasRenderItem>& items, int slices,
+                                bool oneThread)
+{
+    const std::vector<const CanvasRenderItem*> pointers = Pointers(items);
+    if (oneThread)
+        grid.Index(pointers.data(), int32_t(items.size()), slices);
+    else
+    {
+        grid.BeginSlices(slices);
+        for (int slice = slices - 1; slice >= 0; --slice)
+        {
+            const size_t begin = items.size() * size_t(slice) / size_t(slices);
+            const size_t end = items.size() * size_t(slice + 1) / size_t(slices);
+            grid.ListSliceCells(slice, pointers.data() + begin, int32_t(end - begin));
+        }
+        grid.NumberCells();
+        for (int slice = slices - 1; slice >= 0; --slice)
+            grid.PlaceSliceMembers(pointers.data(), slice);
+    }
+    std::vector<UI::CanvasItemKey> keys(items.size());
+    for (int slice = slices - 1; slice >= 0; --slice)
+        grid.FindPredecessors(pointers.data(), slice, keys.data());
+    grid.AssignKeys(keys.data());
+    std::vector<int> depths;
+    for (const UI::CanvasItemKey& key : keys)
+        depths.push_back(key.depth);
+    return depths;
+}
+
+// The item's rectangle moved by (dx, dy).
+CanvasRenderItem Moved(CanvasRenderItem item, float dx, float dy)
+{
+    const float shift[4] = {dx, dy, -dx, -dy};
+    for (int k = 0; k < 4; ++k)
+    {
+        item.rectMinNegMax[k] += shift[k];
+        item.rectMaxNegMin[k] += shift[k];
+    }
+    return item;
+}
 } // namespace
 
 // The cells listed and the overlaps found in slices side by side, in any
@@ -313,7 +356,6 @@ std::vector<int> DepthsComparingEveryPair(const std::vector<CanvasRenderItem>& i
 TEST(CanvasItemOrdering, SlicedOverlapSearchGivesTheDepthsOfEveryPairCompared)
 {
     const std::vector<CanvasRenderItem> items = MixedItems(600);
-    const std::vector<const CanvasRenderItem*> pointers = Pointers(items);
     const std::vector<int> expected = DepthsComparingEveryPair(items);
     ASSERT_GT(*std::max_element(expected.begin(), expected.end()), 20);
     UI::CanvasDepthGrid grid;
@@ -323,32 +365,42 @@ TEST(CanvasItemOrdering, SlicedOverlapSearchGivesTheDepthsOfEveryPairCompared)
         for (const bool oneThread : {true, false})
         {
             SCOPED_TRACE(oneThread ? "listed at once" : "listed in slices");
-            if (oneThread)
-                grid.Index(pointers.data(), int32_t(items.size()), slices);
-            else
-            {
-                grid.BeginSlices(slices);
-                for (int slice = slices - 1; slice >= 0; --slice)
-                {
-                    const size_t begin = items.size() * size_t(slice) / size_t(slices);
-                    const size_t end = items.size() * size_t(slice + 1) / size_t(slices);
-                    grid.ListSliceCells(slice, pointers.data() + begin, int32_t(end - begin));
-                }
-                grid.NumberCells();
-                for (int slice = slices - 1; slice >= 0; --slice)
-                    grid.PlaceSliceMembers(pointers.data(), slice);
-            }
-            std::vector<UI::CanvasItemKey> keys(items.size());
-            for (int slice = slices - 1; slice >= 0; --slice)
-                grid.FindPredecessors(pointers.data(), slice, keys.data());
-            grid.AssignKeys(keys.data());
-            std::vector<int> depths;
-            for (const UI::CanvasItemKey& key : keys)
-                depths.push_back(key.depth);
-            EXPECT_EQ(depths, expected);
+            EXPECT_EQ(DepthsInSlices(grid, items, slices, oneThread), expected);
         }
     }
     EXPECT_EQ(Depths(items), expected);
+}
+
+// Wherever the items lie the depths are those that comparing every pair
+// gives: packed into a band of cells far wider than high (whose cells are
+// numbered over their box), or in clusters far apart, out to the ends of
+// the 32-bit cell coordinates (whose box would be too large for that).
+// One grid orders every layout in turn, as a canvas's grid does when its
+// items move.
+TEST(CanvasItemOrdering, DepthsDoNotDependOnWhereTheItemsLie)
+{
+    const float farX[] = {0.0f, 3.0e6f, -7.0e6f, 2.4e11f, -2.4e11f};
+    const float farY[] = {0.0f, -5.0e6f, 9.0e6f, -2.4e11f, 2.4e11f};
+    std::vector<CanvasRenderItem> band = MixedItems(600, 2400, 240), apart = MixedItems(600);
+    for (size_t i = 0; i < apart.size(); ++i)
+        apart[i] = Moved(apart[i], farX[i * 5 / apart.size()], farY[i * 5 / apart.size()]);
+    const struct
+    {
+        const char* name;
+        std::vector<CanvasRenderItem> items;
+    } layouts[] = {{"a band", band}, {"clusters far apart", apart}, {"a band again", band}};
+    UI::CanvasDepthGrid grid;
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        const std::vector<int> expected = DepthsComparingEveryPair(layout.items);
+        ASSERT_GT(*std::max_element(expected.begin(), expected.end()), 10);
+        for (const int slices : {1, 3, 8})
+        {
+            SCOPED_TRACE(slices);
+            EXPECT_EQ(DepthsInSlices(grid, layout.items, slices, false), expected);
+        }
+    }
 }
 
 namespace

@@ -88,4 +88,49 @@ TEST_F(WWWScriptTest, ACoroutineYieldingADownloadResumesWhenItIsDone)
     }));
     EXPECT_EQ(gSteps.back(), "done True 5");
 }
+
+// Stopping all of a behaviour's coroutines (from a script, or by
+// deactivating its game object) also drops their waits for downloads: the
+// download finishing later resumes nothing and reports nothing. A coroutine
+// may stop them from inside the resume its download gave it.
+TEST_F(WWWScriptTest, StoppingAllCoroutinesEndsTheirDownloadWaits)
+{
+    struct StopCase
+    {
+        const char* name;
+        const char* coroutine;
+        std::function<void(MonoBehaviour&)> stop;  // right after the coroutine's first step; none: it stops itself
+        const char* expected;
+    };
+    const std::vector<StopCase> cases = {
+        {"stopped by the script", "Fetch", [](MonoBehaviour& probe) { probe.StopAllCoroutines(); }, "started"},
+        {"game object deactivated", "Fetch", [](MonoBehaviour& probe) { probe.GetGameObject()->Deactivate(Kyvex::kNormalDeactivate); }, "started"},
+        {"stopped from its own resume", "FetchThenStopAll", nullptr, "stopped all"},
+    };
+    for (const StopCase& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        gSteps.clear();
+        MonoBehaviour& probe = NewProbe("DownloadProbe");
+        CallStatic("DownloadProbe", "SetUrl", {ScriptingStringNew(m_Server.url("/stopped").c_str())});
+        LogCapture log;
+        probe.InvokeMethodOrCoroutineChecked(probe.FindMessageMethod(row.coroutine), nullptr);
+        if (row.stop)
+            row.stop(probe);
+        ASSERT_TRUE(RunUntil([&] {
+            RunFrame();
+            return CallStaticForString("DownloadProbe", "LatestIsDone") == "True";
+        }));
+        for (int frame = 0; frame < 3; ++frame)
+            RunFrame();
+        std::vector<std::string> steps;
+        for (const std::string& step : gSteps)
+            if (step != "Update")
+                steps.push_back(step);
+        EXPECT_EQ(Joined(steps), row.expected);
+        for (const CapturedLog& error : log.WithMode(kScriptingLogError))
+            ADD_FAILURE() << "error logged: " << error.text;
+        DestroyMade();
+    }
+}
 }

@@ -159,6 +159,34 @@ TEST_F(MonoBehaviourTest, UnsharedStateMachineBehaviourInAnAssetRunsNothing)
     EXPECT_EQ(Joined(gSteps), "");
 }
 
+// The render manager calls OnRenderObject after each camera's drawing for
+// the behaviours that are enabled on active game objects, the start methods
+// first when they have not run yet.
+TEST_F(MonoBehaviourTest, RenderObjectCallsFollowTheBehavioursLife)
+{
+    RenderManager& renderer = GetRenderManager();
+    Kyvex::GameObject& gameObject = NewGameObject(true);
+    MonoBehaviour& behaviour = NewBehaviour("RenderObjectProbe", &gameObject);
+    NewBehaviour("LifecycleProbe", &gameObject);  // has no OnRenderObject: never listed
+    const auto render = [&] {
+        gSteps.push_back("|");
+        renderer.InvokeOnRenderObjectCallbacks();
+    };
+    render();
+    behaviour.SetEnabled(false);
+    render();
+    behaviour.SetEnabled(true);
+    render();
+    gameObject.Deactivate(Kyvex::kNormalDeactivate);
+    render();
+    gameObject.Activate();
+    DestroyObjectWithChecks(&behaviour);
+    render();
+    EXPECT_EQ(Joined(gSteps), "Awake OnEnable Awake OnEnable | Start OnRenderObject OnDisable | OnEnable | OnRenderObject "
+                              "OnDisable OnDisable | OnEnable OnEnable OnDisable OnDestroy |");
+    EXPECT_TRUE(renderer.GetOnRenderObjectList().empty());
+}
+
 TEST_F(MonoBehaviourTest, ThrowingUpdateLogsOneExceptionPerFrameAndTheFrameGoesOn)
 {
     gActions["Update"] = [](MonoBehaviour&) { return true; };

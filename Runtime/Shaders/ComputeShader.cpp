@@ -196,11 +196,18 @@ void ComputeShader::CreateGpuResources()
     for (size_t i = 0; i < kernel.textures.size(); ++i)
       state.textureBindPoints[i] = kernel.textures[i].bindPoint;
     for (size_t i = 0; i < kernel.builtinSamplers.size(); ++i)
-      state.builtinSamplers[i] = kernel.builtinSamplers[i].bindPoint;
+      state.builtinSamplers[i] = (uint32_t(kernel.builtinSamplers[i].bindPoint) & 0xFFFFu) |
+                                 (uint32_t(kernel.builtinSamplers[i].sampler) << 16);
     for (size_t i = 0; i < kernel.inBuffers.size(); ++i)
+    {
       state.inBufferBindPoints[i] = kernel.inBuffers[i].bindPoint;
+      state.inBufferSecondaryBindPoints[i] = kernel.inBuffers[i].secondaryBindPoint;
+    }
     for (size_t i = 0; i < kernel.outBuffers.size(); ++i)
+    {
       state.outBufferBindPoints[i] = kernel.outBuffers[i].bindPoint;
+      state.outBufferSecondaryBindPoints[i] = kernel.outBuffers[i].secondaryBindPoint;
+    }
   }
   m_CBCount = int(variant.constantBuffers.size());
   int64_t total = 0;

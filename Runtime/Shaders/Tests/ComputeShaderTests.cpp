@@ -133,6 +133,27 @@ TEST_F(ComputeShaderTest, AwakingTwiceFreesTheFirstProgramsAndOpenGLDropsConstan
   EXPECT_TRUE(device.live.empty());
 }
 
+TEST_F(ComputeShaderTest, KernelTablesKeepSamplerValuesAndSecondaryBindPoints)
+{
+  ComputeShader& shader = New<ComputeShader>();
+  ComputeShaderVariant variant = Variant(kGfxRendererOpenGLES3x, kGfxLevelES3, "k");
+  ComputeShaderKernel& kernel = variant.kernels[0];
+  kernel.textures.push_back({FastPropertyName("Input"), FastPropertyName("Input"), 2, -1});
+  kernel.builtinSamplers.push_back({0x23, 5});
+  kernel.inBuffers.push_back({FastPropertyName("Points"), FastPropertyName("Points"), 1, 7});
+  kernel.outBuffers.push_back({FastPropertyName("Result"), FastPropertyName("Result"), 3, 9});
+  shader.GetVariants() = {variant};
+  shader.AwakeAfterLoad(0);
+  ASSERT_EQ(shader.GetKernelCount(), 1);
+  const ComputeShader::KernelState& state = shader.GetKernelState(0);
+  EXPECT_EQ(state.textureBindPoints[0], 2);
+  EXPECT_EQ(state.builtinSamplers[0], 0x00230005u);
+  EXPECT_EQ(state.inBufferBindPoints[0], 1);
+  EXPECT_EQ(state.inBufferSecondaryBindPoints[0], 7);
+  EXPECT_EQ(state.outBufferBindPoints[0], 3);
+  EXPECT_EQ(state.outBufferSecondaryBindPoints[0], 9);
+}
+
 TEST_F(ComputeShaderTest, TablesOverflowingOrNegativeSizesAreRefused)
 {
   struct Case

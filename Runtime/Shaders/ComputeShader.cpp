@@ -16,7 +16,12 @@ bool IsOpenGLRenderer(int renderer)
          renderer == kGfxRendererOpenGLCore;
 }
 
-bool IsESLevel(int level) { return level >= kGfxLevelES2 && level <= kGfxLevelES31Ext; }
+// The levels a lower variant may come from: ES levels for an ES context,
+// desktop core levels for every other one.
+bool IsSameLevelFamily(int wanted, int level)
+{
+  return IsGfxLevelES(wanted) ? IsGfxLevelES(level) : IsGfxLevelCore(level);
+}
 
 // The fixed tables take at most 16 entries; asset data asking for more, or
 // for a negative buffer size, is refused before anything is created.
@@ -157,8 +162,7 @@ ComputeShaderVariant& ComputeShader::FindOrAddVariant()
       continue;
     if (!openGL || variant.targetLevel == level)
       return variant;
-    const bool sameFamily = IsESLevel(level) == IsESLevel(variant.targetLevel);
-    if (sameFamily && variant.targetLevel < level && (!best || variant.targetLevel > best->targetLevel))
+    if (IsSameLevelFamily(level, variant.targetLevel) && variant.targetLevel < level && (!best || variant.targetLevel > best->targetLevel))
       best = &variant;
   }
   if (best)

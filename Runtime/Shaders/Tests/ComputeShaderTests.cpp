@@ -111,6 +111,25 @@ TEST_F(ComputeShaderTest, WithoutAFittingVariantAnEmptyOneIsAdded)
   EXPECT_EQ(shader.GetVariants()[1].targetLevel, kGfxLevelES3);
 }
 
+TEST_F(ComputeShaderTest, ADesktopContextTakesLowerVariantsOfTheDesktopLevelsOnly)
+{
+  device.SetRenderer(kGfxRendererOpenGLCore);
+  GetGpuCaps().gl.level = kGfxLevelCore42;
+  ComputeShader& shader = New<ComputeShader>();
+  shader.GetVariants() = {Variant(kGfxRendererOpenGLCore, kGfxLevelUninitialized, "level0"),
+                          Variant(kGfxRendererOpenGLCore, kGfxLevelES31, "es31")};
+  shader.AwakeAfterLoad(0);
+  EXPECT_EQ(shader.GetKernelCount(), 0);
+  ASSERT_EQ(shader.GetVariants().size(), 3u);
+  EXPECT_EQ(shader.GetVariants()[2].targetLevel, kGfxLevelCore42);
+
+  ComputeShader& withCore = New<ComputeShader>();
+  withCore.GetVariants() = {Variant(kGfxRendererOpenGLCore, kGfxLevelUninitialized, "level0"),
+                            Variant(kGfxRendererOpenGLCore, kGfxLevelCore32, "core32")};
+  withCore.AwakeAfterLoad(0);
+  EXPECT_EQ(device.codes, std::vector<std::string>{"core32"});
+}
+
 TEST_F(ComputeShaderTest, AwakingTwiceFreesTheFirstProgramsAndOpenGLDropsConstantBuffers)
 {
   ComputeShader& shader = New<ComputeShader>();

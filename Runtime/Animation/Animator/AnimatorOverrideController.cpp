@@ -65,6 +65,9 @@ void AnimatorOverrideController::AwakeAfterLoad(int mode)
 {
     RuntimeAnimatorController::AwakeAfterLoad(mode);
     m_LoggedBaseChain = false;
+    // A read may have brought other pairs or another base: a binding set
+    // built before would hand the users the clips of the old ones.
+    ClearClipBindingSet();
     if (RuntimeAnimatorController* base = GetBaseController())
         m_ControllerNode.SetTarget(base->GetUsers());
     else

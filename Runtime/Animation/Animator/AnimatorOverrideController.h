@@ -34,7 +34,8 @@ public:
     // The three change messages: clear the binding set, tell the users.
     static void InitializeClass();
 
-    // Links to the base's users and tells this controller's users.
+    // Drops the binding set, links to the base's users and tells this
+    // controller's users.
     void AwakeAfterLoad(int mode) override;
     // Leaves the base's users, then tells and drops its own users.
     void CleanupBeforeDestroy() override;

@@ -350,6 +350,10 @@ void AnimationClip::DecompressRotationCurves(const dynamic_array<CompressedAnima
     for (size_t i = 0; i < in.size(); ++i)
     {
         ClipQuaternionCurve& record = m_RotationCurves[i];
+        // A kept record keeps its property hash only while it drives the
+        // same path; a hash of another path would bind the wrong property.
+        if (record.path != in[i].m_Path)
+            record.cachedHash = 0;
         if (in[i].Decompress(record.curve, record.path))
             continue;
         record.curve.Assign(nullptr, nullptr);

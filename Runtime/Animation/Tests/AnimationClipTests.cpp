@@ -519,6 +519,25 @@ TEST_F(AnimationClipTest, AMalformedPackedCurveIsReadWithoutKeysAndOneError)
                                "Animation Clip Broken has a malformed compressed rotation curve; it is read without keys."});
 }
 
+// Unpacking over kept records: a record that stays on its path keeps the
+// property hash the legacy binding computed; one moved to another path
+// loses it, so the binding computes the hash of the new path.
+TEST_F(AnimationClipTest, AnUnpackedCurveOnAnotherPathDropsItsPropertyHash)
+{
+    ClipPtr clip = NewClip();
+    clip->m_RotationCurves.push_back(RotationCurve({0.0f, 1.0f}, "A"));
+    clip->m_RotationCurves.push_back(RotationCurve({0.0f, 1.0f}, "B"));
+    dynamic_array<CompressedAnimationCurve> packed(kMemTempAlloc);
+    clip->CompressRotationCurves(packed);
+    packed[1].m_Path = "C";
+    clip->m_RotationCurves[0].cachedHash = 11;
+    clip->m_RotationCurves[1].cachedHash = 22;
+    clip->DecompressRotationCurves(packed);
+    EXPECT_EQ(clip->m_RotationCurves[0].cachedHash, 11);
+    EXPECT_EQ(clip->m_RotationCurves[1].path, "C");
+    EXPECT_EQ(clip->m_RotationCurves[1].cachedHash, 0);
+}
+
 namespace
 {
 // Two streamed curves (keys at 0, 0.5, 1 and at 0, 1), two dense curves of

@@ -172,6 +172,28 @@ TEST_F(OverrideControllerTest, AChangedClipGivesANewBindingSetAndTellsTheUsers)
     EXPECT_EQ(controller->GetBuiltClipBindingSet(), nullptr);
 }
 
+// A read gives new pairs and AwakeAfterLoad tells the users: the binding
+// set they then ask for is built from the new pairs, not the old ones.
+TEST_F(OverrideControllerTest, NewPairsReadAgainGiveABindingSetOfTheNewClips)
+{
+    UseClips({"A"}, true);
+    Override controller = MakeOverride(base.get(), {{"A", "C"}});
+    ClipBindingSet* before = controller->GetClipBindingSet();
+    ASSERT_NE(before, nullptr);
+    ASSERT_EQ(before->clipSet->clipCount, 1u);
+    EXPECT_EQ(before->clipSet->entries[0].clip, clips["C"].get());
+
+    AnimationClipOverrideVector pairs(kMemDynamicArray);
+    pairs.push_back({PPtr<AnimationClip>(clips["A"].get()), PPtr<AnimationClip>(clips["D"].get())});
+    controller->SetClipOverrides(pairs);
+    controller->AwakeAfterLoad(0);
+    EXPECT_EQ(controller->GetBuiltClipBindingSet(), nullptr);
+    ClipBindingSet* after = controller->GetClipBindingSet();
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->clipSet->clipCount, 1u);
+    EXPECT_EQ(after->clipSet->entries[0].clip, clips["D"].get());
+}
+
 // The base's change and destruction reach the override; afterwards it has
 // no base and no link left.
 TEST_F(OverrideControllerTest, DestroyingTheBaseLeavesNoLink)

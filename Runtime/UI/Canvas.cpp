@@ -342,11 +342,13 @@ void Canvas::UpdateParentCanvas()
         GetCanvasManager().RemoveCanvas(*this);
     else
         LeaveNestedList(*m_ParentCanvas);
-    if (newParent == nullptr || m_OverrideSorting)
+    // The sorted insert reads the render mode and the sorting order through
+    // the new parent, so it must be in place first.
+    m_ParentCanvas = newParent;
+    if (ListedByManager())
         GetCanvasManager().AddCanvas(*this);
     else
         JoinNestedList(*newParent);
-    m_ParentCanvas = newParent;
 }
 
 void Canvas::OnTransformChanged(MessageData& data)

@@ -264,3 +264,30 @@ TEST_F(CanvasRendererTest, ChangesMarkOnlyWhatTheyChange)
         EXPECT_EQ(renderer.GetDirtyFlags(), example.bits);
     }
 }
+
+// A new renderer marks its canvas and the parent canvas for an element
+// rebuild, and canvases further up only while the one just marked has no
+// elements yet.
+TEST_F(CanvasRendererTest, ANewRendererMarksItsCanvasAndTheParentCanvas)
+{
+    Canvas& root = NewCanvas("root", UI::kRenderModeWorld);
+    NewRenderer("root item", ObjectOf(root));
+    Canvas& middle = NewCanvas("middle", UI::kRenderModeWorld, &ObjectOf(root));
+    NewRenderer("middle item", ObjectOf(middle));
+    Canvas& inner = NewCanvas("inner", UI::kRenderModeWorld, &ObjectOf(middle));
+    NewRenderer("inner item", ObjectOf(inner));
+    root.UpdateBatches(false);
+    auto marked = [](Canvas& canvas) { return canvas.GetRenderData().IsDirty(UI::kHierarchyDirty); };
+    ASSERT_FALSE(marked(root) || marked(middle) || marked(inner));
+
+    NewRenderer("added", ObjectOf(inner));
+    EXPECT_TRUE(marked(inner));
+    EXPECT_TRUE(marked(middle));
+    EXPECT_FALSE(marked(root));  // the middle canvas has elements
+    root.UpdateBatches(false);
+
+    NewRenderer("added", ObjectOf(middle));
+    EXPECT_TRUE(marked(middle));
+    EXPECT_TRUE(marked(root));
+    EXPECT_FALSE(marked(inner));
+}

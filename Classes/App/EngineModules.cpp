@@ -158,6 +158,8 @@ void InstallEngineModules()
     };
     SetMovieHostServices(movieHost);
     SetFullScreenMoviePlayer(KyvexPlayFullScreenMovie);
+    // A movie does not outlive the application's activity.
+    GetHostEntryServices().finishFullScreenMovie = KyvexFinishFullScreenMovie;
     // The app's video player: its entry points stay in the program for the
     // scripts, and movie sound plays through the audio manager's system.
     LinkVideoHelperEntryPoints();

@@ -5,7 +5,6 @@
 #include "Classes/App/RenderPluginDelegate.h"
 #include "Classes/Input/MotionSensors.h"
 #include "Classes/Kyvex/DisplayManager.h"
-#include "Classes/Kyvex/FullScreenMovie.h"
 #include "Classes/Kyvex/HostRendering.h"
 #include "Classes/UI/Keyboard.h"
 #include "Kits/HostOS/Core/ClassRegistry.h"
@@ -147,7 +146,6 @@ void KyvexAppController::willResignActive(hostos::Application& app)
     if (GetHostRenderingState().engineReady)
     {
         KyvexOnApplicationWillResignActive();
-        KyvexFinishFullScreenMovie();  // a movie does not outlive the application's activity
         KyvexSetPlayerFocus(false);
         const int behavior = GetAppInBackgroundBehavior();
         if (behavior == 0 || behavior == 1)

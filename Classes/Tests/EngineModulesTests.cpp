@@ -1,5 +1,6 @@
 // What the player's installed modules give the frame loop.
 #include "Classes/App/EngineModules.h"
+#include "Classes/Kyvex/FullScreenMovie.h"
 #include "Kits/Sound/System.h"
 #include "Runtime/Animation/Clips/PropertyBindingCache.h"
 #include "Runtime/Archives/StreamedArchive.h"
@@ -8,6 +9,7 @@
 #include "Runtime/PlatformEngine/Input/SensorInput.h"
 #include "Runtime/PlatformEngine/Input/TouchInput.h"
 #include "Runtime/GameCenter/GameCenterCallbacks.h"
+#include "Runtime/PlatformHost/HostEntryPoints.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartup.h"
@@ -26,6 +28,15 @@ TEST_F(EngineModulesTest, StreamedArchivesAdvanceInTheStreamedBundlesStep)
         InstallEngineModules();
         EXPECT_EQ(GetPlayerLoopServices().updateStreamedBundles, &UpdateStreamedArchives);
         EXPECT_EQ(GetPlayerLoopServices().drainGameCenterCallbacks, &DrainGameCenterCallbacks);
+    });
+}
+
+// The host's resign-active entry point ends a playing full-screen movie.
+TEST_F(EngineModulesTest, LeavingTheForegroundFinishesTheFullScreenMovie)
+{
+    RunWithFreshEngine([&] {
+        InstallEngineModules();
+        EXPECT_EQ(GetHostEntryServices().finishFullScreenMovie, &KyvexFinishFullScreenMovie);
     });
 }
 

@@ -136,7 +136,13 @@ void Cloth::AwakeAfterLoad(int mode)
         InitializeCloth();
     m_DisableCount = 0;
     if (!GetEnabled())
+    {
+        // Paused, and its renderer skins on its own: building linked the
+        // renderer, which would otherwise draw the skinned pose inside the
+        // bounds of a cloth that no longer follows it.
         ChangeDisableCount(true);
+        UnlinkRenderer();
+    }
 }
 
 void Cloth::Deactivate(int mode)
@@ -389,7 +395,8 @@ void Cloth::UpdateCollisionSpheres()
     }
 }
 
-void Cloth::ApplyMotionConstraints(const unsigned char* positions, size_t stride, float scale)
+std::vector<physics3d::ClothSphere> Cloth::ApplyMotionConstraints(const unsigned char* positions, size_t stride,
+                                                                  float scale)
 {
     std::vector<physics3d::ClothSphere> entries(m_ParticleCount);
     bool constrained = false;
@@ -408,14 +415,18 @@ void Cloth::ApplyMotionConstraints(const unsigned char* positions, size_t stride
         m_KitCloth->setMotionConstraints(entries.data(), uint32_t(entries.size()));
     else if (m_KitCloth->getNbMotionConstraints() != 0)
         m_KitCloth->setMotionConstraints(nullptr, 0);
+    return entries;
 }
 
-void Cloth::ApplySeparationConstraints(const unsigned char* normals, size_t stride, float scale)
+void Cloth::ApplySeparationConstraints(const std::vector<physics3d::ClothSphere>& motion, const unsigned char* normals,
+                                       size_t stride, float scale)
 {
     // One entry per particle, from the last vertex welded into it, so
-    // vertices sharing a particle do not push it back once each.
-    const physics3d::ClothSphere* motion = m_KitCloth->getMotionConstraints();
-    if (!normals || !motion)
+    // vertices sharing a particle do not push it back once each. The
+    // entries start from this frame's motion entries, not the kit's: once
+    // the blend is done and nothing constrains the motion, the kit holds
+    // none.
+    if (!normals)
     {
         if (m_KitCloth->getNbSeparationConstraints() != 0)
             m_KitCloth->setSeparationConstraints(nullptr, 0);
@@ -426,7 +437,7 @@ void Cloth::ApplySeparationConstraints(const unsigned char* normals, size_t stri
         particleNormals[m_VertexToParticle[v]] = clothcomponent::ReadVector(normals, v, stride);
     Mesh* mesh = PPtr<Mesh>::FromInstanceID(m_BuiltMesh).Resolve();
     const float g = mesh ? Magnitude(mesh->GetBounds().m_Extent) : 0.0f;
-    std::vector<physics3d::ClothSphere> entries(motion, motion + m_ParticleCount);
+    std::vector<physics3d::ClothSphere> entries = motion;
     bool constrained = false;
     for (uint32_t p = 0; p < m_ParticleCount; ++p)
     {
@@ -475,8 +486,8 @@ void Cloth::ApplySkinnedVertices(const void* positions, const void* normals, con
     }
     const Vector3f lossy = root->GetWorldScaleLossy();
     const float scale = (lossy.x + lossy.y + lossy.z) / 3.0f;
-    ApplyMotionConstraints(skinned, stride, scale);
-    ApplySeparationConstraints(static_cast<const unsigned char*>(normals), stride, scale);
+    ApplySeparationConstraints(ApplyMotionConstraints(skinned, stride, scale), static_cast<const unsigned char*>(normals),
+                               stride, scale);
     m_OutputPositions = static_cast<unsigned char*>(const_cast<void*>(positions));
     m_OutputNormals = static_cast<unsigned char*>(const_cast<void*>(normals));
     m_OutputStride = stride;

@@ -117,8 +117,12 @@ private:
     void ClearOutputs();
     void UnlinkRenderer();
     void UpdateWorldBounds();
-    void ApplyMotionConstraints(const unsigned char* positions, size_t stride, float scale);
-    void ApplySeparationConstraints(const unsigned char* normals, size_t stride, float scale);
+    // Hands the kit the motion constraints when they constrain or blend;
+    // returns them (one per particle, at the skinned positions) either way.
+    std::vector<physics3d::ClothSphere> ApplyMotionConstraints(const unsigned char* positions, size_t stride, float scale);
+    // Separation spheres pushed in from the motion entries along the normals.
+    void ApplySeparationConstraints(const std::vector<physics3d::ClothSphere>& motion, const unsigned char* normals,
+                                    size_t stride, float scale);
 
     ClothSettings m_Settings;
     std::vector<ClothConstrainCoefficients> m_Coefficients;

@@ -145,6 +145,9 @@ void ConfigurableJoint::ResetToDefaults()
 {
     Joint::ResetToDefaults();
     m_XMotion = m_YMotion = m_ZMotion = m_AngularXMotion = m_AngularYMotion = m_AngularZMotion = 2;
+    m_LinearLimitSpring = m_AngularXLimitSpring = m_AngularYZLimitSpring = SoftJointLimitSpring();
+    m_LinearLimit = m_LowAngularXLimit = m_HighAngularXLimit = m_AngularYLimit = m_AngularZLimit = SoftJointLimit();
+    m_XDrive = m_YDrive = m_ZDrive = m_AngularYZDrive = m_AngularXDrive = m_SlerpDrive = JointDrive();
     m_ProjectionMode = 0;
     m_ProjectionDistance = 0.1f;
     m_ProjectionAngle = 180.0f;

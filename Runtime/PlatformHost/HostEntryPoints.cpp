@@ -35,22 +35,14 @@ namespace
     std::exit(1);
 }
 
+// The orientations auto-rotation may use, then the start orientation.
 void ApplyOrientationSettings()
 {
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     ScreenManager* screen = GetScreenManagerPtr();
     if (!settings || !screen)
         return;
-    // Bit n of the allowed set is screen orientation n + 1: bits 1 portrait,
-    // 2 upside down, 8 landscape right (4), 4 landscape left (3).
-    const struct { int bitIndex; bool allowed; } bits[] = {
-        {0, settings->allowedAutorotateToPortrait},
-        {1, settings->allowedAutorotateToPortraitUpsideDown},
-        {3, settings->allowedAutorotateToLandscapeRight},
-        {2, settings->allowedAutorotateToLandscapeLeft},
-    };
-    for (const auto& entry : bits)
-        screen->SetAllowedOrientation(entry.bitIndex, entry.allowed);
+    screen->ApplyOrientationSettings();
     if (const int orientation = StartOrientationForSetting(settings->defaultScreenOrientation))
         screen->RequestOrientation(orientation);
 }

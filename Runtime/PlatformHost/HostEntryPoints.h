@@ -22,8 +22,6 @@ struct HostEntryServices
     // The host initialises its rendering layer once the device exists.
     void (*gfxInited)() = nullptr;
     void (*startMotionSensors)() = nullptr;
-    // The host's per-frame input step (sensors, then touches).
-    void (*updateInput)() = nullptr;
     void (*finishFullScreenMovie)() = nullptr;
 };
 HostEntryServices& GetHostEntryServices();

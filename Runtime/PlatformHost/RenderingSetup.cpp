@@ -82,7 +82,7 @@ int GetAppInBackgroundBehavior()
 int GetSurfaceSampleCount(int requested)
 {
     const QualitySettings* quality = GetQualitySettingsPtr();
-    const int samples = quality ? quality->GetCurrent().antiAliasing : requested;
+    const int samples = quality && quality->HasCurrentLevel() ? quality->GetCurrent().antiAliasing : requested;
     return std::clamp(samples, 0, 4);
 }
 

@@ -403,7 +403,7 @@ float ComputeFrameRateLimit(int vSyncCount)
 void ApplyFrameRateLimit()
 {
     QualitySettings* quality = GetQualitySettingsPtr();
-    const int vSyncCount = quality && quality->GetCurrentIndex() >= 0 && quality->GetCurrentIndex() < quality->GetLevelCount() ? quality->GetCurrent().vSyncCount : 0;
+    const int vSyncCount = quality && quality->HasCurrentLevel() ? quality->GetCurrent().vSyncCount : 0;
     const float rate = ComputeFrameRateLimit(vSyncCount);
     if (TimeManager* time = GetTimeManagerPtr())
     {

@@ -87,6 +87,8 @@ public:
     // The current level; call only while the list is not empty.
     const QualitySetting& GetCurrent() const { return m_QualitySettings[m_CurrentQuality]; }
     int GetCurrentIndex() const { return m_CurrentQuality; }
+    // Whether the current index names a level (an empty list has none).
+    bool HasCurrentLevel() const { return m_CurrentQuality >= 0 && m_CurrentQuality < GetLevelCount(); }
     int GetLevelCount() const { return int(m_QualitySettings.size()); }
     const std::vector<QualitySetting>& GetLevels() const { return m_QualitySettings; }
     void SetLevels(const std::vector<QualitySetting>& levels, int current);
@@ -110,7 +112,6 @@ public:
 private:
     // Data of versions 1-4, which only the safe reader meets.
     void ReadOlderVersion(SafeReadTransfer& transfer);
-    bool HasCurrentLevel() const { return m_CurrentQuality >= 0 && m_CurrentQuality < GetLevelCount(); }
 
     std::vector<QualitySetting> m_QualitySettings;  // index 0 is the lowest level
     int m_CurrentQuality = 0;

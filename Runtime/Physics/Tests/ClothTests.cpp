@@ -359,6 +359,30 @@ TEST_F(ClothComponentTest, AWeldedSeamIsPushedBackOnce)
     EXPECT_NEAR(e, seam.radius, 1e-6f);
 }
 
+// Once the blend is done the unconstrained cloth has no motion constraints,
+// yet its separation spheres still follow the skinned pose of each frame.
+TEST_F(ClothComponentTest, SeparationFollowsTheSkinnedPoseAfterTheBlend)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    InstallFrames();
+    for (ClothConstrainCoefficients& c : cloth.EditCoefficients())
+        c.collisionSphereDistance = 0.01f;
+    std::vector<Skinned> rest = SkinnedPose();
+    while (cloth.GetBlendWeight() < 1.0f)
+    {
+        NextFrame();
+        cloth.LateUpdate();
+        Apply(cloth, rest);
+    }
+    std::vector<Skinned> lifted = SkinnedPose(0.5f);
+    Apply(cloth, lifted);
+    const physics3d::Cloth& kit = *cloth.GetKitCloth();
+    EXPECT_EQ(0u, kit.getNbMotionConstraints());
+    ASSERT_EQ(uint32_t(kSide * kSide), kit.getNbSeparationConstraints());
+    const float e = Magnitude(renderer->GetMesh()->GetBounds().m_Extent);
+    EXPECT_NEAR(0.5f - (0.01f + e), kit.getSeparationConstraints()[5].pos.y, 1e-6f);
+}
+
 TEST_F(ClothComponentTest, ACapsuleColliderBecomesTwoSpheresAlongItsAxis)
 {
     Kyvex::GameObject& holder = NewGameObject("Arm");
@@ -394,6 +418,22 @@ TEST_F(ClothComponentTest, WriteBackNeedsTheRendererLink)
     pose[5].position = Vector3f(9, 9, 9);
     cloth.WriteSimulatedVertices();
     EXPECT_EQ(Vector3f(9, 9, 9), pose[5].position);  // untouched
+    cloth.SetEnabled(true);
+    EXPECT_EQ(&cloth, renderer->GetCloth());
+    EXPECT_FALSE(cloth.GetKitCloth()->isSleeping());
+}
+
+// A disabled cloth awoken again (here by reactivation, as by loading) is
+// built but paused, and leaves its renderer to skin on its own.
+TEST_F(ClothComponentTest, ADisabledClothAwokenLeavesTheRendererAlone)
+{
+    Kyvex::Cloth& cloth = NewCloth();
+    cloth.SetEnabled(false);
+    cloth.GetGameObject()->SetActive(false);
+    cloth.GetGameObject()->SetActive(true);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_TRUE(cloth.GetKitCloth()->isSleeping());
+    EXPECT_EQ(nullptr, renderer->GetCloth());
     cloth.SetEnabled(true);
     EXPECT_EQ(&cloth, renderer->GetCloth());
     EXPECT_FALSE(cloth.GetKitCloth()->isSleeping());

@@ -141,6 +141,25 @@ TEST_F(ConfigurableJointTest, AnOldPositionDriveLosesItsForceLimit)
     EXPECT_EQ(3.4028235e38f, joint.m_XDrive.maximumForce);
 }
 
+TEST_F(ConfigurableJointTest, ResetClearsTheLimitsAndDrives)
+{
+    auto& joint = New<Kyvex::ConfigurableJoint>();
+    joint.m_LinearLimit = {2.0f, 0.5f, 0.1f};
+    joint.m_AngularYZLimitSpring = {5.0f, 1.0f};
+    joint.m_HighAngularXLimit.limit = 45.0f;
+    joint.m_SlerpDrive = {JointDrive::kPosition, 10.0f, 2.0f, 50.0f};
+    joint.m_XMotion = 0;
+    joint.ResetToDefaults();
+    EXPECT_EQ(0.0f, joint.m_LinearLimit.limit);
+    EXPECT_EQ(0.0f, joint.m_LinearLimit.bounciness);
+    EXPECT_EQ(0.0f, joint.m_AngularYZLimitSpring.spring);
+    EXPECT_EQ(0.0f, joint.m_HighAngularXLimit.limit);
+    EXPECT_EQ(0, joint.m_SlerpDrive.mode);
+    EXPECT_EQ(0.0f, joint.m_SlerpDrive.positionSpring);
+    EXPECT_EQ(3.4028235e38f, joint.m_SlerpDrive.maximumForce);
+    EXPECT_EQ(2, joint.m_XMotion);
+}
+
 TEST_F(ConfigurableJointTest, StoredValuesAreBroughtIntoRange)
 {
     auto& joint = New<Kyvex::ConfigurableJoint>();

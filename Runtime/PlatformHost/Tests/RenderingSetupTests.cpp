@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/HostDisplaySurfaces.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/PlatformHost/HostEntryPoints.h"
 #include "Runtime/PlatformHost/RenderingSetup.h"
 
@@ -47,6 +49,32 @@ TEST(RenderingSetup, DisplayLinkRateAndSampleCountAreClamped)
     const int samples[][2] = {{8, 4}, {-1, 0}, {2, 2}, {4, 4}};
     for (const auto& sample : samples)
         EXPECT_EQ(GetSurfaceSampleCount(sample[0]), sample[1]) << sample[0];
+}
+
+// The current quality level decides the samples; settings without a level
+// to read leave the caller's value, clamped the same way.
+TEST(RenderingSetup, SampleCountComesFromTheCurrentQualityLevel)
+{
+    QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
+    Object* savedQuality = GetManagerContext().GetManager(kQualitySettingsSlot);
+    GetManagerContext().SetManager(kQualitySettingsSlot, &quality);
+    struct Case
+    {
+        int antiAliasing;  // of the current level; below -1: no level
+        int requested;
+        int expected;
+    } cases[] = {{8, 2, 4}, {-1, 2, 0}, {2, 0, 2}, {-2, 8, 4}, {-2, 3, 3}};
+    for (const Case& c : cases)
+    {
+        QualitySetting level;
+        level.antiAliasing = c.antiAliasing;
+        if (c.antiAliasing < -1)
+            quality.SetLevels({}, 0);
+        else
+            quality.SetLevels({QualitySetting(), level}, 1);
+        EXPECT_EQ(GetSurfaceSampleCount(c.requested), c.expected) << c.antiAliasing << " " << c.requested;
+    }
+    GetManagerContext().SetManager(kQualitySettingsSlot, savedQuality);
 }
 
 TEST(HostEntryPoints, StartOrientationOfEachSetting)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Objects/ObjectLog.h"
 
 namespace
 {
@@ -253,7 +254,10 @@ bool CompressedMesh::IsSafeToDecompress() const
 bool CompressedMesh::Decompress(Mesh& mesh) const
 {
     if (!IsSafeToDecompress())
+    {
+        ObjectLogError("Corrupt compressed mesh");
         return false;
+    }
     const UInt32 n = m_Vertices.m_NumItems / 3;
     SharedMeshData& shared = mesh.GetWritableSharedData();
     shared.m_IndexBuffer.assign(size_t(m_Triangles.m_NumItems) * 2, 0);

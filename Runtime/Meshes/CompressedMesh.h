@@ -43,8 +43,8 @@ public:
     UInt32 m_UVInfo = 0; // 4 bits per UV set: bit 2 present, bits 0-1 dimension - 1
 
     void Compress(Mesh& mesh, const MeshCompressionSettings& settings);
-    // False (and "Corrupt compressed mesh" logged by the caller's rules) when
-    // the record is inconsistent; the mesh is then unchanged.
+    // False, with the error "Corrupt compressed mesh", when the record is
+    // inconsistent; the mesh is then unchanged.
     bool Decompress(Mesh& mesh) const;
     bool IsValid() const;
     // IsValid plus the bounds that keep decompression inside the mesh.

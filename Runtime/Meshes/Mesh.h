@@ -469,7 +469,7 @@ private:
     MeshVertexFormat* m_VertexFormat = nullptr;
     VertexBuffer* m_SkinBuffers[3] = {nullptr, nullptr, nullptr};
     bool m_CpuDataFreed = false; // a non-readable mesh dropped its vertices or indices after upload
-    const char* m_ReadProblem = nullptr; // during one read: why the record is refused
+    bool m_CompressedRecordRefused = false; // during one read: the packed data was refused (and said so)
 };
 
 // The mesh a filter edits as its own: the given mesh when it was made for

@@ -153,7 +153,7 @@ void Mesh::TransferMeshData(TransferFunction& transfer, bool rawBranch)
         compressed.Compress(*this, GetMeshCompressionSettings(m_MeshCompression));
     transfer.Transfer(compressed, "m_CompressedMesh", 1);
     if (transfer.IsReading() && FoundLastField(transfer) && !compressed.Decompress(*this))
-        m_ReadProblem = "Corrupt compressed mesh";
+        m_CompressedRecordRefused = true;
 }
 
 template<class TransferFunction>
@@ -167,7 +167,7 @@ void Mesh::Transfer(TransferFunction& transfer)
     UnswizzleColors();
     if (!transfer.IsRemapPPtrTransfer())
     {
-        m_ReadProblem = nullptr;
+        m_CompressedRecordRefused = false;
         TransferFields(transfer);
     }
     if (swizzled)
@@ -215,13 +215,19 @@ void Mesh::TransferFields(TransferFunction& transfer)
     if (!transfer.IsReading())
         return;
     LoadBakedCollisionMeshes(bakedConvex, bakedTriangles);
-    std::string problem = m_ReadProblem != nullptr ? m_ReadProblem : "";
-    if (problem.empty())
-        ValidateLoadedData(problem);
-    if (problem.empty())
+    // Refused packed data was reported by the decompression; the sub-meshes
+    // read beside it would point at data the mesh does not have.
+    if (m_CompressedRecordRefused)
+    {
+        ResetToEmpty();
         return;
-    ObjectLogError(ObjectFormat("%s: mesh '%s' is loaded empty.", problem.c_str(), GetName()), GetInstanceID());
-    ResetToEmpty();
+    }
+    std::string problem;
+    if (!ValidateLoadedData(problem))
+    {
+        ObjectLogError(ObjectFormat("%s: mesh '%s' is loaded empty.", problem.c_str(), GetName()), GetInstanceID());
+        ResetToEmpty();
+    }
 }
 KYVEX_IMPLEMENT_OBJECT_TRANSFERS(Mesh)
 

@@ -16,7 +16,12 @@ bool IsOpenGLRenderer(int renderer)
          renderer == kGfxRendererOpenGLCore;
 }
 
-bool IsESLevel(int level) { return level >= kGfxLevelES2 && level <= kGfxLevelES31Ext; }
+// The levels a lower variant may come from: ES levels for an ES context,
+// desktop core levels for every other one.
+bool IsSameLevelFamily(int wanted, int level)
+{
+  return IsGfxLevelES(wanted) ? IsGfxLevelES(level) : IsGfxLevelCore(level);
+}
 
 // The fixed tables take at most 16 entries; asset data asking for more, or
 // for a negative buffer size, is refused before anything is created.
@@ -157,8 +162,7 @@ ComputeShaderVariant& ComputeShader::FindOrAddVariant()
       continue;
     if (!openGL || variant.targetLevel == level)
       return variant;
-    const bool sameFamily = IsESLevel(level) == IsESLevel(variant.targetLevel);
-    if (sameFamily && variant.targetLevel < level && (!best || variant.targetLevel > best->targetLevel))
+    if (IsSameLevelFamily(level, variant.targetLevel) && variant.targetLevel < level && (!best || variant.targetLevel > best->targetLevel))
       best = &variant;
   }
   if (best)
@@ -196,11 +200,18 @@ void ComputeShader::CreateGpuResources()
     for (size_t i = 0; i < kernel.textures.size(); ++i)
       state.textureBindPoints[i] = kernel.textures[i].bindPoint;
     for (size_t i = 0; i < kernel.builtinSamplers.size(); ++i)
-      state.builtinSamplers[i] = kernel.builtinSamplers[i].bindPoint;
+      state.builtinSamplers[i] = (uint32_t(kernel.builtinSamplers[i].bindPoint) & 0xFFFFu) |
+                                 (uint32_t(kernel.builtinSamplers[i].sampler) << 16);
     for (size_t i = 0; i < kernel.inBuffers.size(); ++i)
+    {
       state.inBufferBindPoints[i] = kernel.inBuffers[i].bindPoint;
+      state.inBufferSecondaryBindPoints[i] = kernel.inBuffers[i].secondaryBindPoint;
+    }
     for (size_t i = 0; i < kernel.outBuffers.size(); ++i)
+    {
       state.outBufferBindPoints[i] = kernel.outBuffers[i].bindPoint;
+      state.outBufferSecondaryBindPoints[i] = kernel.outBuffers[i].secondaryBindPoint;
+    }
   }
   m_CBCount = int(variant.constantBuffers.size());
   int64_t total = 0;

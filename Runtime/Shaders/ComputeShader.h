@@ -93,9 +93,12 @@ public:
     ComputeProgramHandle program = nullptr;
     int32_t cbBindPoints[kMaxConstantBuffers];
     int32_t textureBindPoints[kMaxResources] = {};
-    int32_t builtinSamplers[kMaxResources] = {};
+    // Bind point in the low 16 bits, the sampler's value in the high 16.
+    uint32_t builtinSamplers[kMaxResources] = {};
     int32_t inBufferBindPoints[kMaxResources] = {};
+    int32_t inBufferSecondaryBindPoints[kMaxResources] = {};
     int32_t outBufferBindPoints[kMaxResources] = {};
+    int32_t outBufferSecondaryBindPoints[kMaxResources] = {};
   };
 
   ComputeShader(MemLabelIdentifier label, int mode) : NamedObject(label, mode) {}

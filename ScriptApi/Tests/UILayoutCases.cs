@@ -75,6 +75,9 @@ namespace KyvexEngineTests
                 UIFixture.DestroyComponent(fitted);
                 UIFixture.Update();
                 t.Same(UIFixture.Take(), "", "a destroyed layout root is dropped");
+                LayoutRebuilder.ForceRebuildLayoutImmediate(null);
+                LayoutRebuilder.ForceRebuildLayoutImmediate(fitted);
+                t.Same(UIFixture.Take(), "", "an immediate rebuild of a null or a destroyed root does nothing");
 
                 var sized = UIFixture.Rect("sized");
                 t.Same(LayoutUtility.GetMinWidth(sized), 0f, "no layout elements: 0");

@@ -33,7 +33,8 @@ namespace KyvexEngine.UI
         LayoutRebuilder(RectTransform controller)
         {
             m_ToRebuild = controller;
-            m_CachedHashFromTransform = controller.GetHashCode();
+            // A null root is allowed: its rebuild does nothing.
+            m_CachedHashFromTransform = (object)controller == null ? 0 : controller.GetHashCode();
         }
 
         public Transform transform { get { return m_ToRebuild; } }
@@ -50,7 +51,8 @@ namespace KyvexEngine.UI
             PerformLayoutControl(m_ToRebuild, s_ControlVertical);
         }
 
-        // Lays the root out now, outside the registry; nothing climbs.
+        // Lays the root out now, outside the registry; nothing climbs. A null
+        // or destroyed root is left alone.
         public static void ForceRebuildLayoutImmediate(RectTransform layoutRoot)
         {
             new LayoutRebuilder(layoutRoot).Rebuild(CanvasUpdate.Layout);

@@ -402,7 +402,9 @@ TEST(MeshTransfer, CorruptRecordsLoadEmpty)
             continue;
         }
         EXPECT_EQ(errors, std::vector<std::string>{fixture.expectedError}) << fixture.name;
-        EXPECT_EQ(log.instanceIDs[0], mesh->GetInstanceID());
+        // The decompression names no object; the other checks name the mesh.
+        const bool packed = fixture.expectedError == "Corrupt compressed mesh";
+        EXPECT_EQ(log.instanceIDs[0], packed ? 0 : mesh->GetInstanceID()) << fixture.name;
         EXPECT_EQ(mesh->GetVertexCount(), 0u) << fixture.name;
         EXPECT_EQ(mesh->GetSubMeshCount(), 1u) << fixture.name;
         EXPECT_TRUE(mesh->GetSharedData().m_IndexBuffer.empty()) << fixture.name;

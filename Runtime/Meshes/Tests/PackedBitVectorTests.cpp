@@ -200,8 +200,12 @@ TEST(CompressedMesh, RecordsThatBreakARuleAreRefused)
         c.corrupt(compressed);
         MeshPtr target = NewFilledMesh(2, {0, 1, 1});
         const std::string before = DescribeMesh(*target);
+        LogCapture log;
         EXPECT_FALSE(compressed.Decompress(*target)) << c.what;
         EXPECT_EQ(DescribeMesh(*target), before) << c.what;
+        EXPECT_EQ(log.messages, std::vector<std::string>{"Corrupt compressed mesh"}) << c.what;
+        EXPECT_EQ(log.modes, std::vector<int>{kObjectLogError}) << c.what;
+        EXPECT_EQ(log.instanceIDs, std::vector<int>{0}) << c.what;
     }
 }
 

@@ -111,6 +111,25 @@ TEST_F(ComputeShaderTest, WithoutAFittingVariantAnEmptyOneIsAdded)
   EXPECT_EQ(shader.GetVariants()[1].targetLevel, kGfxLevelES3);
 }
 
+TEST_F(ComputeShaderTest, ADesktopContextTakesLowerVariantsOfTheDesktopLevelsOnly)
+{
+  device.SetRenderer(kGfxRendererOpenGLCore);
+  GetGpuCaps().gl.level = kGfxLevelCore42;
+  ComputeShader& shader = New<ComputeShader>();
+  shader.GetVariants() = {Variant(kGfxRendererOpenGLCore, kGfxLevelUninitialized, "level0"),
+                          Variant(kGfxRendererOpenGLCore, kGfxLevelES31, "es31")};
+  shader.AwakeAfterLoad(0);
+  EXPECT_EQ(shader.GetKernelCount(), 0);
+  ASSERT_EQ(shader.GetVariants().size(), 3u);
+  EXPECT_EQ(shader.GetVariants()[2].targetLevel, kGfxLevelCore42);
+
+  ComputeShader& withCore = New<ComputeShader>();
+  withCore.GetVariants() = {Variant(kGfxRendererOpenGLCore, kGfxLevelUninitialized, "level0"),
+                            Variant(kGfxRendererOpenGLCore, kGfxLevelCore32, "core32")};
+  withCore.AwakeAfterLoad(0);
+  EXPECT_EQ(device.codes, std::vector<std::string>{"core32"});
+}
+
 TEST_F(ComputeShaderTest, AwakingTwiceFreesTheFirstProgramsAndOpenGLDropsConstantBuffers)
 {
   ComputeShader& shader = New<ComputeShader>();
@@ -131,6 +150,27 @@ TEST_F(ComputeShaderTest, AwakingTwiceFreesTheFirstProgramsAndOpenGLDropsConstan
   EXPECT_EQ(shader.GetKernelState(0).cbBindPoints[0], -1);
   shader.ReleaseRuntimeData();
   EXPECT_TRUE(device.live.empty());
+}
+
+TEST_F(ComputeShaderTest, KernelTablesKeepSamplerValuesAndSecondaryBindPoints)
+{
+  ComputeShader& shader = New<ComputeShader>();
+  ComputeShaderVariant variant = Variant(kGfxRendererOpenGLES3x, kGfxLevelES3, "k");
+  ComputeShaderKernel& kernel = variant.kernels[0];
+  kernel.textures.push_back({FastPropertyName("Input"), FastPropertyName("Input"), 2, -1});
+  kernel.builtinSamplers.push_back({0x23, 5});
+  kernel.inBuffers.push_back({FastPropertyName("Points"), FastPropertyName("Points"), 1, 7});
+  kernel.outBuffers.push_back({FastPropertyName("Result"), FastPropertyName("Result"), 3, 9});
+  shader.GetVariants() = {variant};
+  shader.AwakeAfterLoad(0);
+  ASSERT_EQ(shader.GetKernelCount(), 1);
+  const ComputeShader::KernelState& state = shader.GetKernelState(0);
+  EXPECT_EQ(state.textureBindPoints[0], 2);
+  EXPECT_EQ(state.builtinSamplers[0], 0x00230005u);
+  EXPECT_EQ(state.inBufferBindPoints[0], 1);
+  EXPECT_EQ(state.inBufferSecondaryBindPoints[0], 7);
+  EXPECT_EQ(state.outBufferBindPoints[0], 3);
+  EXPECT_EQ(state.outBufferSecondaryBindPoints[0], 9);
 }
 
 TEST_F(ComputeShaderTest, TablesOverflowingOrNegativeSizesAreRefused)

@@ -65,6 +65,10 @@ namespace KyvexUITests
             t.Same(data.richText + " " + data.bestFit + " " + data.alignment, "True False UpperLeft", "rich text on, best fit off");
             data.richText = false;
             t.Same(FontData.defaultFontData.richText, true, "a changed default changes no later one");
+            FontData made = new FontData();
+            t.Same(made.fontSize + " " + made.minSize + " " + made.maxSize + " " + made.lineSpacing + " " + made.richText + " " +
+                   made.bestFit + " " + made.alignment + " " + made.horizontalOverflow + " " + made.verticalOverflow,
+                   "14 10 40 1 True False UpperLeft 0 0", "a record made with new has the same defaults");
 
             int[][] loads = { new[] { 500, 50, 20, 300, 50, 20 }, new[] { -3, -1, 301, 0, 0, 300 } };
             foreach (int[] row in loads)

@@ -14,39 +14,22 @@ namespace KyvexEngine.UI
         [FormerlySerializedAs("font")]
         [SerializeField] Font m_Font;
         [FormerlySerializedAs("fontSize")]
-        [SerializeField] int m_FontSize;
+        [SerializeField] int m_FontSize = 14;              // points
         [FormerlySerializedAs("fontStyle")]
-        [SerializeField] FontStyle m_FontStyle;
-        [SerializeField] bool m_BestFit;
-        [SerializeField] int m_MinSize;
-        [SerializeField] int m_MaxSize;
+        [SerializeField] FontStyle m_FontStyle = FontStyle.Normal;
+        [SerializeField] bool m_BestFit = false;
+        [SerializeField] int m_MinSize = 10;               // points, the smallest best fit may use
+        [SerializeField] int m_MaxSize = 40;               // points, the largest best fit may use
         [FormerlySerializedAs("alignment")]
-        [SerializeField] TextAnchor m_Alignment;
+        [SerializeField] TextAnchor m_Alignment = TextAnchor.UpperLeft;
         [FormerlySerializedAs("richText")]
-        [SerializeField] bool m_RichText;
+        [SerializeField] bool m_RichText = true;
         [SerializeField] int m_HorizontalOverflow;  // 0 wrap at the rect's width, 1 overflow
         [SerializeField] int m_VerticalOverflow;    // 0 drop lines below the rect, 1 overflow
-        [SerializeField] float m_LineSpacing;       // line height factor
+        [SerializeField] float m_LineSpacing = 1f;  // line height factor
 
         // A new record each call, so changing one changes no later default.
-        public static FontData defaultFontData
-        {
-            get
-            {
-                FontData data = new FontData();
-                data.m_FontSize = 14;
-                data.m_LineSpacing = 1f;
-                data.m_FontStyle = FontStyle.Normal;
-                data.m_BestFit = false;
-                data.m_MinSize = 10;
-                data.m_MaxSize = 40;
-                data.m_Alignment = TextAnchor.UpperLeft;
-                data.m_HorizontalOverflow = 0;
-                data.m_VerticalOverflow = 0;
-                data.m_RichText = true;
-                return data;
-            }
-        }
+        public static FontData defaultFontData { get { return new FontData(); } }
 
         public Font font { get { return m_Font; } set { m_Font = value; } }
         public int fontSize { get { return m_FontSize; } set { m_FontSize = value; } }

@@ -117,7 +117,10 @@ std::vector<MeshFixture> MakeCorruptMeshFixtures()
         BuiltMesh mesh = MakeBaseMesh(rule.compression);
         if (rule.changeMesh)
             rule.changeMesh(*mesh);
-        std::string expected = rule.problem ? std::string(rule.problem) + ": mesh 'Broken' is loaded empty." : "";
+        // Refused packed data is said in the decompression's own words.
+        std::string expected = !rule.problem         ? ""
+                               : rule.problem == kCompressed ? kCompressed
+                                                             : std::string(rule.problem) + ": mesh 'Broken' is loaded empty.";
         fixtures.push_back({rule.name, expected, WriteFile(*mesh, rule.changeBytes)});
     }
     return fixtures;

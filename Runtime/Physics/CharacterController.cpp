@@ -442,8 +442,9 @@ void CharacterController::AnimatorMoveBuiltin(AnimatorMoveData& record)
     // A disabled controller leaves the motion to the Animator. An enabled one
     // takes it even without a kit controller (its settings were refused and
     // logged): the fall speed still builds up, the rotation is applied and
-    // the move changes nothing.
-    if (!GetEnabled())
+    // the move changes nothing. Motion another receiver (a rigid body on the
+    // same object) already took is not applied a second time.
+    if (!GetEnabled() || record.handled)
         return;
     const TimeManager* time = GetTimeManagerPtr();
     const float dt = time ? time->GetDeltaTime() : 0.0f;

@@ -342,11 +342,13 @@ void Canvas::UpdateParentCanvas()
         GetCanvasManager().RemoveCanvas(*this);
     else
         LeaveNestedList(*m_ParentCanvas);
-    if (newParent == nullptr || m_OverrideSorting)
+    // The sorted insert reads the render mode and the sorting order through
+    // the new parent, so it must be in place first.
+    m_ParentCanvas = newParent;
+    if (ListedByManager())
         GetCanvasManager().AddCanvas(*this);
     else
         JoinNestedList(*newParent);
-    m_ParentCanvas = newParent;
 }
 
 void Canvas::OnTransformChanged(MessageData& data)
@@ -609,8 +611,14 @@ void Canvas::UpdateBatches(bool place)
         RebuildElements();
     }
     manager.SyncDirtyRenderers(this);
+    // A new alpha builds again even when no renderer of this canvas changed:
+    // a canvas holding only nested canvases shows or hides them through the
+    // placeholders of its batches.
+    if (alpha != m_BuiltAlpha)
+        m_RenderData.SetDirty(kRebatchDirty);
     if (m_RenderData.IsDirty(kRebatchDirty))
     {
+        m_BuiltAlpha = alpha;
         WaitForBatchJobs();
         m_BatchData.ScheduleBuild(m_RenderData.m_Elements.data(),
                                   alpha > 0.0f ? int32_t(m_RenderData.m_Elements.size()) : 0,

@@ -352,6 +352,7 @@ private:
     bool m_OverrideSorting = false;
     MinMaxAABB m_CanvasBounds;               // root canvas space, nested canvases included
     bool m_CanvasBoundsDirty = true;
+    float m_BuiltAlpha = -1.0f;              // inherited alpha of the last batch build; -1 before the first
     int16_t m_CachedSortingLayerValue = 0;
     std::vector<Canvas*> m_NestedCanvases;   // active, parented here, not overriding sorting
     std::vector<CanvasRenderer*> m_RebuiltRenderers;  // taken by the element rebuild, not yet synced

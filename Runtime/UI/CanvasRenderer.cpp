@@ -39,15 +39,16 @@ Canvas* FindCanvasAbove(Kyvex::GameObject* gameObject)
     return gameObject ? static_cast<Canvas*>(FindComponentInParents(*gameObject, Canvas::kClassID)) : nullptr;
 }
 
-// Marks the canvas for an element rebuild, and its parents while the one just
-// marked has no elements (a canvas that draws nothing yet may not have
-// placed its nested canvases).
+// Marks the canvas for an element rebuild, and its parent canvas; further
+// parents while the parent just marked has no elements (a canvas that draws
+// nothing yet may not have placed its nested canvases).
 void MarkHierarchyUpwards(Canvas& canvas)
 {
-    for (Canvas* current = &canvas; current; current = current->GetParentCanvas())
+    canvas.SetDirty(kHierarchyDirty);
+    for (Canvas* parent = canvas.GetParentCanvas(); parent; parent = parent->GetParentCanvas())
     {
-        current->SetDirty(kHierarchyDirty);
-        if (!current->GetRenderData().m_Elements.empty())
+        parent->SetDirty(kHierarchyDirty);
+        if (!parent->GetRenderData().m_Elements.empty())
             break;
     }
 }

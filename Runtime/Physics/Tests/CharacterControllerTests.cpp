@@ -81,13 +81,17 @@ protected:
         controller.SetRadius(0.3f);
         return controller;
     }
-    // Root motion of one frame, as the Animator sends it; answers whether it was handled.
-    bool RootMotion(CharacterController& controller, const Vector3f& delta, float gravityWeight = 1.0f)
+    // Root motion of one frame, as the Animator sends it (`rotation` null:
+    // the current one; `handled`: already taken by an earlier receiver);
+    // answers whether it was handled.
+    bool RootMotion(CharacterController& controller, const Vector3f& delta, float gravityWeight = 1.0f,
+                    const Quaternionf* rotation = nullptr, bool handled = false)
     {
         AnimatorMoveData record;
         record.deltaPosition = delta;
-        record.rotation = TransformOf(*controller.GetGameObject()).GetRotation();
+        record.rotation = rotation ? *rotation : TransformOf(*controller.GetGameObject()).GetRotation();
         record.gravityWeight = gravityWeight;
+        record.handled = handled;
         MessageData data;
         data.type = kMessageParameterAnimatorMove;
         data.data.record = &record;
@@ -270,6 +274,19 @@ TEST_F(CharacterControllerTest, TheGravityWeightBlendsTheAnimationsVerticalMotio
         EXPECT_NEAR(0.2f, PositionOf(controller).x, 1e-5f) << c.weight;
         EXPECT_NEAR(0.2f / dt, controller.GetVelocity().x, 1e-3f) << c.weight;
     }
+}
+
+// Another receiver on the object (a rigid body) took the frame's motion
+// first: moving again would apply it twice.
+TEST_F(CharacterControllerTest, RootMotionAlreadyTakenByAnotherReceiverIsLeftAlone)
+{
+    CharacterController& controller = Controller(Vector3f(0, 10, 0));
+    const Quaternionf before = TransformOf(*controller.GetGameObject()).GetRotation();
+    const Quaternionf turned = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.5f);
+    EXPECT_TRUE(RootMotion(controller, Vector3f(0.2f, 0.1f, 0), 1.0f, &turned, true));
+    EXPECT_EQ(Vector3f(0, 10, 0), PositionOf(controller));
+    EXPECT_NEAR(1.0f, std::fabs(Dot(before, TransformOf(*controller.GetGameObject()).GetRotation())), 1e-6f);
+    EXPECT_EQ(0.0f, controller.GetFallSpeed());
 }
 
 TEST_F(CharacterControllerTest, MovingTheTransformElsewhereTeleportsTheControllerAndStopsItsFall)

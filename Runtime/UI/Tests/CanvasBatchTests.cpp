@@ -984,3 +984,20 @@ TEST_F(CanvasOutputTest, BuildsGiveTheFingerprintsTheyGaveBefore)
     for (Texture2D* texture : textures)
         DeleteSingleObject(texture);
 }
+
+// A canvas that holds only a nested canvas, faded in by a group on it from
+// alpha 0: it builds again, so its placeholder brings the nested canvas's
+// batch back on screen, although none of its own renderers changed.
+TEST_F(CanvasBatchBuildTest, FadingInACanvasOfNestedCanvasesShowsThemAgain)
+{
+    UI::CanvasGroup& group = AddGroup(Root(), 0);
+    Canvas& nested = NewCanvas("nested", UI::kRenderModeWorld, &Root());
+    NewImage(ObjectOf(nested), {{0, 0, 10, 10}}, {m_A});
+    Build(*m_Canvas);
+    EXPECT_TRUE(SummariseBatches(*m_Canvas).empty());
+    EXPECT_TRUE(SummariseBatches(nested).empty());
+    group.SetAlpha(1.0f);
+    Build(*m_Canvas);
+    EXPECT_EQ(SummariseBatches(*m_Canvas), (BatchSummary{{{-1, 0, 0, 0, 0}}}));
+    EXPECT_EQ(SummariseBatches(nested).size(), 1u);
+}

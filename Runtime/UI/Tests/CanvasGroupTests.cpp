@@ -141,3 +141,37 @@ TEST_F(CanvasGroupTest, InheritedAlphaRules)
         example.run();
     }
 }
+
+// What the renderer below a group draws with follows the group: a new alpha,
+// disabling and enabling it, and moving it under another group; the same
+// alpha again sends nothing.
+TEST_F(CanvasGroupTest, RenderersBelowResyncTheirAlphaWhenTheGroupChanges)
+{
+    UI::Canvas& canvas = NewCanvas("canvas", UI::kRenderModeWorld);
+    Kyvex::GameObject& panel = NewUIObject("panel", &ObjectOf(canvas));
+    CanvasGroup& group = AddGroup(panel, 0.5f);
+    UI::CanvasRenderer& renderer = NewRenderer("item", panel);
+    GiveMesh(renderer, {{4, 6}});
+    Kyvex::GameObject& other = NewUIObject("other", &ObjectOf(canvas));
+    AddGroup(other, 0.5f);
+    canvas.UpdateBatches(false);
+    const UI::CanvasRendererSlot& slot = renderer.GetMainSlot();
+    auto drawnAlpha = [&] { return slot.renderData->m_Elements[size_t(slot.elementIndex)].groupAlpha; };
+    EXPECT_EQ(drawnAlpha(), 0.5f);
+
+    group.SetAlpha(0.5f);
+    EXPECT_EQ(renderer.GetDirtyFlags(), 0);
+    group.SetAlpha(0.25f);
+    EXPECT_EQ(renderer.GetDirtyFlags(), UI::CanvasRenderer::kGroupAlphaDirty | UI::CanvasRenderer::kRebatchDirty);
+    canvas.UpdateBatches(false);
+    EXPECT_EQ(drawnAlpha(), 0.25f);
+    group.SetEnabled(false);
+    canvas.UpdateBatches(false);
+    EXPECT_EQ(drawnAlpha(), 1.0f);
+    group.SetEnabled(true);
+    canvas.UpdateBatches(false);
+    EXPECT_EQ(drawnAlpha(), 0.25f);
+    SetParent(panel, other);
+    canvas.UpdateBatches(false);
+    EXPECT_EQ(drawnAlpha(), 0.125f);
+}

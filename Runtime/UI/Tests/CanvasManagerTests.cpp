@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -228,4 +229,49 @@ TEST_F(CanvasManagerTest, DirtyRenderersSyncOnceAndLeaveTheListTheyWaitIn)
     manager.AddDirtyRenderer(&b, once);
     manager.SyncDirtyRenderers(&b);
     EXPECT_EQ(once.syncs, 2);
+}
+
+// A canvas that moves to another parent joins the list by its new render
+// mode and sorting order, not by those it had through its old parent.
+TEST_F(CanvasManagerTest, AMovedCanvasIsInsertedByItsNewSortingCanvas)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<std::string>()> run;
+    };
+    const std::vector<Case> cases = {
+        {"a nested canvas of an order-5 overlay that becomes a root of order 0",
+         [&] {
+             Canvas& five = NewCanvas("5", UI::kRenderModeOverlay, nullptr, 5);
+             NewCanvas("3", UI::kRenderModeOverlay, nullptr, 3);
+             Canvas& moved = NewCanvas("moved", UI::kRenderModeOverlay, &ObjectOf(five));
+             SetParent(ObjectOf(moved), NewUIObject("holder"));
+             return std::vector<std::string>{"moved", "3", "5"};
+         }},
+        {"a sorting canvas of order 5 moved from a world canvas into an overlay",
+         [&] {
+             Canvas& world = NewCanvas("world", UI::kRenderModeWorld);
+             NewCanvas("4", UI::kRenderModeOverlay, nullptr, 4);
+             Canvas& seven = NewCanvas("7", UI::kRenderModeOverlay, nullptr, 7);
+             Canvas& moved = NewCanvas("sorting", UI::kRenderModeWorld, &ObjectOf(world));
+             moved.SetOverrideSorting(true);
+             moved.SetSortingOrder(5);
+             SetParent(ObjectOf(moved), ObjectOf(seven));
+             return std::vector<std::string>{"4", "sorting", "7"};
+         }},
+    };
+    for (const Case& example : cases)
+    {
+        SCOPED_TRACE(example.name);
+        const std::vector<std::string> expected = example.run();
+        std::vector<std::string> listed = ListedNames();
+        // Only this case's canvases, in list order.
+        listed.erase(std::remove_if(listed.begin(), listed.end(),
+                                    [&](const std::string& name) {
+                                        return std::find(expected.begin(), expected.end(), name) == expected.end();
+                                    }),
+                     listed.end());
+        EXPECT_EQ(listed, expected);
+    }
 }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -214,4 +215,79 @@ TEST_F(CanvasRendererTest, AbsoluteDepthIsMinusOneWhileDetached)
     EXPECT_EQ(renderer.GetAbsoluteDepth(), -1);
     renderer.SetColor(ColorRGBAf(0, 0, 0, 1));  // no canvas: pending only
     EXPECT_NE(renderer.GetDirtyFlags(), 0);
+}
+
+// Which changes mark the renderer, and with which bits: a colour is sent
+// again even when equal, an unchanged clip rectangle is not; a canvas that
+// moves as a whole moves its elements without a new batch, unless the
+// canvas snaps to pixels on the screen.
+TEST_F(CanvasRendererTest, ChangesMarkOnlyWhatTheyChange)
+{
+    using R = CanvasRenderer;
+    struct Case
+    {
+        const char* name;
+        UI::CanvasRenderMode mode;
+        bool pixelPerfect;
+        std::function<void(CanvasRenderer&, Canvas&)> change;
+        uint16_t bits;
+    };
+    const Rectf clip(1, 2, 3, 4);
+    const std::vector<Case> cases = {
+        {"the same colour again", UI::kRenderModeWorld, false,
+         [](CanvasRenderer& r, Canvas&) { r.SetColor(r.GetColor()); }, R::kColorDirty | R::kRebatchDirty},
+        {"the same clip rectangle again", UI::kRenderModeWorld, false,
+         [&](CanvasRenderer& r, Canvas& c) {
+             r.EnableRectClipping(clip);
+             c.UpdateBatches(false);
+             r.EnableRectClipping(clip);
+         },
+         0},
+        {"clipping switched off while off", UI::kRenderModeWorld, false,
+         [](CanvasRenderer& r, Canvas&) { r.DisableRectClipping(); }, 0},
+        {"the canvas moved", UI::kRenderModeWorld, true,
+         [](CanvasRenderer&, Canvas& c) { RectOf(ObjectOf(c)).SetPosition(Vector3f(5, 0, 0)); },
+         R::kBoundsDirty | R::kMatrixDirty | R::kClippingDirty},
+        {"a pixel-perfect screen canvas moved", UI::kRenderModeOverlay, true,
+         [](CanvasRenderer&, Canvas& c) { RectOf(ObjectOf(c)).SetPosition(Vector3f(5, 0, 0)); },
+         R::kBoundsDirty | R::kMatrixDirty | R::kClippingDirty | R::kRebatchDirty},
+    };
+    for (const Case& example : cases)
+    {
+        SCOPED_TRACE(example.name);
+        Canvas& canvas = NewCanvas("canvas", example.mode);
+        canvas.SetPixelPerfect(example.pixelPerfect);
+        CanvasRenderer& renderer = NewRenderer("item", ObjectOf(canvas));
+        canvas.UpdateBatches(false);
+        ASSERT_EQ(renderer.GetDirtyFlags(), 0);
+        example.change(renderer, canvas);
+        EXPECT_EQ(renderer.GetDirtyFlags(), example.bits);
+    }
+}
+
+// A new renderer marks its canvas and the parent canvas for an element
+// rebuild, and canvases further up only while the one just marked has no
+// elements yet.
+TEST_F(CanvasRendererTest, ANewRendererMarksItsCanvasAndTheParentCanvas)
+{
+    Canvas& root = NewCanvas("root", UI::kRenderModeWorld);
+    NewRenderer("root item", ObjectOf(root));
+    Canvas& middle = NewCanvas("middle", UI::kRenderModeWorld, &ObjectOf(root));
+    NewRenderer("middle item", ObjectOf(middle));
+    Canvas& inner = NewCanvas("inner", UI::kRenderModeWorld, &ObjectOf(middle));
+    NewRenderer("inner item", ObjectOf(inner));
+    root.UpdateBatches(false);
+    auto marked = [](Canvas& canvas) { return canvas.GetRenderData().IsDirty(UI::kHierarchyDirty); };
+    ASSERT_FALSE(marked(root) || marked(middle) || marked(inner));
+
+    NewRenderer("added", ObjectOf(inner));
+    EXPECT_TRUE(marked(inner));
+    EXPECT_TRUE(marked(middle));
+    EXPECT_FALSE(marked(root));  // the middle canvas has elements
+    root.UpdateBatches(false);
+
+    NewRenderer("added", ObjectOf(middle));
+    EXPECT_TRUE(marked(middle));
+    EXPECT_TRUE(marked(root));
+    EXPECT_FALSE(marked(inner));
 }

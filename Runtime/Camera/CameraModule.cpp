@@ -26,6 +26,8 @@
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Graphics/BuiltinTimeAndColorValues.h"
 #include "Runtime/Graphics/DrawMeshNow.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
 
 void RegisterCameraClasses()
 {
@@ -187,6 +189,9 @@ void RegisterCameraModule()
     };
     GetCameraRenderServices().executeCommandBuffers = ExecuteCameraCommandBuffers;
     SetShadowMapService(&GetRealtimeShadowMaps());
+    // A camera clear that reaches the Metal device inside an open pass is
+    // drawn there as the clear shader's quad.
+    SetClearWithQuadHookMetal(ClearWithQuad);
     GetCameraRenderServices().renderFlares = RenderCameraFlares;
     GetCameraRenderServices().renderGUILayer = RenderCameraGUILayer;
     GetCameraRenderServices().drawSkybox = DrawCameraSkybox;

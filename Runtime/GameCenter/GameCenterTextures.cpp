@@ -17,6 +17,6 @@ Texture2D* CreateGameCenterTexture(const GameCenterImage& image)
     }
     const bool made = texture->InitTexture(int(image.image.width), int(image.image.height), kTexFormatARGB32, 0, 1, -1, 0);
     if (made && !image.image.png.empty())
-        LoadImageIntoTexture(*texture, image.image.png.data(), uint32_t(image.image.png.size()), false);
+        LoadImageIntoTextureAndUpload(*texture, image.image.png.data(), uint32_t(image.image.png.size()), false);
     return texture;
 }

@@ -11,5 +11,6 @@ inline constexpr int kGameCenterDefaultImageSize = 76;  // pixels, square
 
 // Null for GameCenterImage::kNone. The default image is 76 x 76 ARGB32
 // without mips; an image's texture first takes the image's size (points,
-// truncated), then its PNG data, when it has any, sets the final size.
+// truncated), then its PNG data, when it has any, sets the final size and
+// is uploaded (a PNG that does not decode uploads the 8 x 8 placeholder).
 Texture2D* CreateGameCenterTexture(const GameCenterImage& image);

@@ -56,6 +56,11 @@ void DrawClearQuad(uint32_t clearFlags, const float color[4], const Quillform::P
   device.SetWireframe(wireframe);
 }
 
+void ClearWithQuad(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+  DrawClearQuad(clearFlags, color, GetGlobalShaderState().properties);
+}
+
 void DrawQuadForBlit(GfxDevice& device, const VertexChannelBindings* bindings, bool flip, float u, float v)
 {
   const float bottom = flip ? v : 0.0f;

@@ -29,6 +29,10 @@ void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil,
 // shader; nothing without the clear shader or when its active sub-shader
 // lacks its eight passes.
 void DrawClearQuad(uint32_t clearFlags, const float color[4], const Quillform::PropertySheet* globalSheet);
+// The clear of a device that must draw it inside a render pass already open
+// (the Metal device's quad-clear hook): DrawClearQuad with the global
+// properties; depth and stencil come from the clear shader's pass.
+void ClearWithQuad(uint32_t clearFlags, const float color[4], float depth, int stencil);
 // The quad of a blit: texture v runs 0..v upwards (downwards with `flip`).
 void DrawQuadForBlit(GfxDevice& device, const VertexChannelBindings* bindings, bool flip, float u, float v);
 // Binds `count` colour surfaces and `depth`, moving each surface's pending

@@ -107,11 +107,12 @@ int BlitTargetFlags()
 }
 
 // A full-target quad, v running down when the source is stored upside down;
-// (uScale, vScale) the used part of a padded texture.
+// (uScale, vScale) the used part of a padded texture. The quad feeds the
+// applied pass through its channel bindings; none: the pass did not apply.
 void DrawBlitQuad(const VertexChannelBindings* channels, bool flip, float uScale, float vScale)
 {
     if (channels != nullptr)
-        DrawQuadForBlit(GetGfxDevice(), nullptr, flip, uScale, vScale);
+        DrawQuadForBlit(GetGfxDevice(), channels, flip, uScale, vScale);
 }
 
 const VertexChannelBindings* ApplyPass(Kyvex::Material& material, int pass)

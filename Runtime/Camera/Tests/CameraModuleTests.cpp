@@ -8,6 +8,8 @@
 #include "Runtime/Camera/Tests/RenderLoopTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/Metal/GfxDeviceMetal.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 #include "Runtime/Player/PlayerLoopServices.h"
 #include "Runtime/Player/Startup/PlayerStartupServices.h"
@@ -22,16 +24,19 @@ protected:
         CameraSceneTest::SetUp();
         m_SavedLoop = GetPlayerLoopServices();
         m_SavedStartup = GetPlayerStartupServices();
+        m_SavedQuadClear = GetClearWithQuadHookMetal();
         RegisterCameraModule();
     }
     void TearDown() override
     {
         SetPlayerLoopServices(m_SavedLoop);
         SetPlayerStartupServices(m_SavedStartup);
+        SetClearWithQuadHookMetal(m_SavedQuadClear);
         CameraSceneTest::TearDown();
     }
     PlayerLoopServices m_SavedLoop;
     PlayerStartupServices m_SavedStartup;
+    ClearWithQuadHook m_SavedQuadClear = nullptr;
 };
 
 // A frame the host renders itself still ends the one-frame renderers
@@ -49,6 +54,13 @@ TEST_F(CameraModuleTest, AFrameTheHostRendersDropsTheCamerasOneFrameRenderers)
     ASSERT_NE(GetPlayerLoopServices().prepareCameras, nullptr);
     GetPlayerLoopServices().prepareCameras();
     EXPECT_EQ(camera.GetIntermediateRenderers().size(), 0u);
+}
+
+// A clear the Metal device gets inside an open pass (a second camera on the
+// same target) is drawn as the engine's clear quad, not dropped.
+TEST_F(CameraModuleTest, TheMetalDeviceDrawsClearsInsideAPassAsTheClearQuad)
+{
+    EXPECT_EQ(GetClearWithQuadHookMetal(), &ClearWithQuad);
 }
 
 // Graphics start-up writes the built-in vectors on the device: without

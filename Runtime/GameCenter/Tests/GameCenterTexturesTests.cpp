@@ -46,4 +46,29 @@ TEST_F(GameCenterTexturesTest, DefaultPhotoAndNone)
     EXPECT_EQ(32, photo->GetDataHeight());
 }
 
+// A loaded photo is on the device at once (a script shows it as it comes);
+// data that does not decode shows the 8 x 8 placeholder in its place.
+TEST_F(GameCenterTexturesTest, LoadedPhotosReachTheDevice)
+{
+    struct Case
+    {
+        std::vector<uint8_t> png;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {fixtures::MakeGradientPng(64, 32), 64, 32},
+        {{0x89, 'P', 'N', 'G', 0, 0}, 8, 8},
+    };
+    for (const Case& c : cases)
+    {
+        device.uploads.clear();
+        Texture2D* photo = Make({GameCenterImage::kImage, {16, 16, c.png}});
+        ASSERT_NE(nullptr, photo);
+        ASSERT_EQ(1u, device.uploads.size()) << c.width;
+        EXPECT_EQ(photo->GetTextureID(), device.uploads[0].id);
+        EXPECT_EQ(c.width, device.uploads[0].width);
+        EXPECT_EQ(c.height, device.uploads[0].height);
+    }
+}
+
 }  // namespace

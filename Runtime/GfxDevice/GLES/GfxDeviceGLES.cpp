@@ -1195,8 +1195,7 @@ void GfxDeviceGLES::PresentCurrentFrame()
 bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
   m_Api.BindFramebuffer(1, m_Api.GetBoundFramebuffer(0));
-  GLES_CALL(m_Api, glReadPixels)(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-  return true;
+  return ReadFramebufferRGBA32GLES(m_Api, x, y, width, height, rgba32);
 }
 
 int GfxDeviceGLES::GetDefaultRenderTextureFormat() { return GetGpuCaps().gl.defaultRenderTextureFormat; }

@@ -224,7 +224,11 @@ bool BlitTextureGLES(TextureID texture)
 
 bool CaptureScreenshotGLES(int x, int y, int width, int height, uint8_t* rgba32)
 {
-  ApiLayerGLES& gl = Layer();
+  return ReadFramebufferRGBA32GLES(Layer(), x, y, width, height, rgba32);
+}
+
+bool ReadFramebufferRGBA32GLES(ApiLayerGLES& gl, int x, int y, int width, int height, uint8_t* rgba32)
+{
   while (GLES_CALL(gl, glGetError)() != GL_NO_ERROR)
   {
   }  // earlier errors are not the read-back's

@@ -93,5 +93,7 @@ bool BlitTextureGLES(TextureID texture);
 // Reads a rectangle of the bound read framebuffer as RGBA32, bottom row first;
 // false when GL reports an error.
 bool CaptureScreenshotGLES(int x, int y, int width, int height, uint8_t* rgba32);
+// The same through a given layer (the device's own read-back).
+bool ReadFramebufferRGBA32GLES(ApiLayerGLES& gl, int x, int y, int width, int height, uint8_t* rgba32);
 // Releases the blitter's program and buffer (device shutdown, tests).
 void ReleaseBlitterGLES();

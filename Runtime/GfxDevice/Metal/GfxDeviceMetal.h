@@ -26,9 +26,10 @@
 #include "Runtime/GfxDevice/Metal/ResourcesMetal.h"
 
 // Called when a clear must be drawn as a full-target quad (a pass is open
-// already); the render-texture code installs the engine's quad clear here.
+// already); the camera module installs the engine's quad clear here.
 using ClearWithQuadHook = void (*)(uint32_t flags, const float color[4], float depth, int stencil);
 void SetClearWithQuadHookMetal(ClearWithQuadHook hook);
+ClearWithQuadHook GetClearWithQuadHookMetal();
 
 // Everything a draw's pipeline state depends on, compared as bytes.
 struct PipelineKeyMetal

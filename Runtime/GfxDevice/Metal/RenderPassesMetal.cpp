@@ -18,6 +18,7 @@ constexpr size_t kComparedSetupBytes = offsetof(RenderTargetSetup, reserved) + s
 }  // namespace
 
 void SetClearWithQuadHookMetal(ClearWithQuadHook hook) { g_ClearWithQuad = hook; }
+ClearWithQuadHook GetClearWithQuadHookMetal() { return g_ClearWithQuad; }
 
 // --- Targets and passes ----------------------------------------------------------
 

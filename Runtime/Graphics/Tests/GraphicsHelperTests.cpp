@@ -54,6 +54,16 @@ TEST_F(ClearTest, AFullViewportUsesTheDeviceClearAPartOneDrawsTheClearQuad)
   EXPECT_EQ(device.clears.size(), 2u);
 }
 
+// Inside an open render pass the clear is the quad, whatever the viewport.
+TEST_F(ClearTest, AQuadClearDrawsThePassOfItsFlags)
+{
+  const float color[4] = {0, 1, 0, 1};
+  ClearWithQuad(14, color, 1.0f, 0);
+  EXPECT_TRUE(device.clears.empty());
+  ASSERT_FALSE(device.appliedPrograms.empty());
+  EXPECT_EQ(device.appliedPrograms[kShaderStageVertex], "clear6");
+}
+
 TEST_F(ClearTest, AClearShaderWithoutEightPassesDrawsNothing)
 {
   GetGpuCaps().hasViewportClear = false;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -33,10 +34,12 @@ protected:
     }
 };
 
-// Records what each immediate primitive was begun with.
+// Records what each immediate primitive was begun with; binds programs as
+// the real devices do.
 class ImmediateDevice : public TestGfxDevice
 {
 public:
+    ImmediateDevice() { m_SupportsThreadableShaders = true; }
     void ImmediateBegin(int primitive, const VertexChannelBindings* bindings) override { begun.push_back(bindings); }
     std::vector<const VertexChannelBindings*> begun;
 };
@@ -93,6 +96,20 @@ TEST_F(GraphicsBindingsTest, BeginTakesThePassBindingsWhileTheirShaderLives)
                     CallStatic("GraphicsCalls", "Draw", {ScriptingWrapperFor(&material), nullptr, &setPass});
                 }),
                 ::testing::Contains("DrawMesh requires material.SetPass before!"));
+}
+
+// A blit's quad is drawn with the bindings of the pass it applied, so a
+// pass that feeds its inputs from other channels reads them there.
+TEST_F(GraphicsBindingsTest, BlitQuadsTakeTheBindingsOfTheirPass)
+{
+    Kyvex::Material& material = NewMaterial(Lit());
+    const VertexChannelBindings* bindings = material.SetPass(0, GetGlobalShaderState(), 0);
+    ASSERT_NE(bindings, nullptr);
+    ImmediateDevice immediate;
+    SetGfxDevice(&immediate);
+    ImageFilters::BlitWithMaterial(nullptr, nullptr, material, 0, false, -1);
+    SetGfxDevice(&Device());
+    EXPECT_THAT(immediate.begun, ::testing::ElementsAre(bindings));
 }
 
 // The arguments reach the GUI texture drawing; a missing texture is

@@ -37,6 +37,21 @@ TEST(DeviceTargets, AnEqualSetupCountsNoChange)
   device.EndFrame();
 }
 
+// A read-back the driver refuses (here a negative width) is a failed
+// capture: the caller must not save the untouched buffer as a screenshot.
+TEST(DeviceTargets, AScreenshotTheDriverRefusesIsReportedAsFailed)
+{
+  GfxDeviceGLES& device = Device();
+  device.BeginFrame();
+  device.Clear(7, kRed, 1.0f, 0);
+  device.GetFramebufferCache().ApplyTargets();
+  uint32_t pixel = 0;
+  EXPECT_TRUE(device.CaptureScreenshot(0, 0, 1, 1, reinterpret_cast<uint8_t*>(&pixel)));
+  EXPECT_EQ(pixel, Rgba(255, 0, 0));
+  EXPECT_FALSE(device.CaptureScreenshot(0, 0, -1, 1, reinterpret_cast<uint8_t*>(&pixel)));
+  device.EndFrame();
+}
+
 // The stereo eyes draw into the left and right back buffers (an ES context
 // has neither and refuses them); smooth lines are a desktop switch only.
 TEST(DeviceTargets, StereoEyesSelectTheBackBuffersAndLineSmoothingIsDesktopOnly)

@@ -8,8 +8,9 @@
 // temporary bundle). Without --home the home is a temporary folder. With
 // --frames N (default 1) the display link ticks N times after the --events
 // script, game time advancing one display refresh a tick so that every run
-// repeats, then the application resigns and terminates; --realtime runs
-// until a script quits, on the wall clock. --present-dir writes every
+// repeats, then the application resigns and terminates; --realtime plays
+// the --events script on the wall clock and then runs until a script
+// quits. --present-dir writes every
 // presented frame as frame-NNNN.png into the folder (made if missing), and
 // then --frames N counts frames: N are written after the script (N in all
 // without one). The hardware survey goes only to an endpoint given with

@@ -185,13 +185,29 @@ bool ParseEventScript(const std::string& text, std::vector<HostEvent>& events, s
     return true;
 }
 
+// `ticks` display-link ticks: stepped one by one, or with --realtime the
+// wall-clock time the link's own timer takes to tick them (the run loop
+// goes on meanwhile), so a script's taps and holds last as long there.
+void RunTicks(int ticks)
+{
+    if (!g_Options.realtime)
+    {
+        for (int i = 0; i < ticks; ++i)
+            Tick();
+        return;
+    }
+    constexpr double kRefreshSeconds = 1.0 / 60.0;  // before the engine's link exists
+    const KyvexAppController* controller = KyvexAppController::Current();
+    const hostos::DisplayLink* link = controller ? controller->displayLink() : nullptr;
+    hostos::RunLoop::main().runUntil([] { return false; }, ticks * (link ? link->duration() : kRefreshSeconds));
+}
+
 void RunHostEvent(const HostEvent& e)
 {
     hostos::TestDriver& driver = *g_Driver;
     const auto& a = e.arguments;
     if (e.command == "frames")
-        for (int i = 0, n = std::atoi(a[0].c_str()); i < n; ++i)
-            Tick();
+        RunTicks(std::atoi(a[0].c_str()));
     else if (e.command == "resign")
         driver.resign();
     else if (e.command == "activate")
@@ -299,13 +315,13 @@ int RunApplicationMain(const char* delegateClassName)
         return 2;
     if (!LaunchApplication(delegateClassName))
         return 1;
+    for (const HostEvent& event : events)
+        RunHostEvent(event);
     if (g_Options.realtime)
     {
         hostos::RunLoop::main().run();
         return 0;
     }
-    for (const HostEvent& event : events)
-        RunHostEvent(event);
     bool written = true;
     if (g_Options.presentDir.empty())
         for (int i = 0; i < g_Options.frames; ++i)

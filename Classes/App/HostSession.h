@@ -7,7 +7,8 @@
 // many are written after the script (the one the engine presents as it
 // starts among them when there is none); then the application resigns and
 // terminates; in
-// real time the main run loop runs until a script quits.
+// real time the scripted events take wall-clock time (a `frames` line its
+// ticks' refreshes) and then the main run loop runs until a script quits.
 //
 // Event script (--events), one command per line, '#' starts a comment:
 //   frames N                      N display-link ticks
@@ -33,7 +34,7 @@ struct HostOptions
     std::string device;       // device profile file; empty: the default device
     int frames = 1;           // display-link ticks after the events; with presentDir, frames written after them
     double frameRate = 0;     // ticks a second at most (the events' frames too); 0: as fast as they run
-    bool realtime = false;    // run in real time until a script quits
+    bool realtime = false;    // the events and then the run on the wall clock, until a script quits
     std::string events;       // event script file; empty: none
     std::string presentDir;   // presented frames as PNG; empty: none
     // With a frame count: the engine's host time and the main run loop's

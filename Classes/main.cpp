@@ -88,13 +88,14 @@ struct PlayerOptions
     bool helpAsked = false;
 };
 
-bool ParseCount(const char* option, const char* text, long minimum, long limit, int* count)
+// Reads a whole number of [minimum, limit]; "what" names it in the refusal.
+bool ParseNumber(const char* option, const char* what, const char* text, long minimum, long limit, int* count)
 {
     char* end = nullptr;
     long value = text ? std::strtol(text, &end, 10) : -1;
     if (end == nullptr || end == text || *end != '\0' || value < minimum || value > limit)
     {
-        std::fprintf(stderr, "%s needs a count between %ld and %ld\n", option, minimum, limit);
+        std::fprintf(stderr, "%s needs %s between %ld and %ld\n", option, what, minimum, limit);
         return false;
     }
     *count = static_cast<int>(value);
@@ -157,13 +158,13 @@ bool ParseOptions(int argc, char** argv, PlayerOptions* options)
         }
         bool known = false, valid = true;
         if (std::strcmp(argv[i], "--frames") == 0)
-            known = framesGiven = true, valid = ParseCount("--frames", value, 0, 1000000, &host.frames);
+            known = framesGiven = true, valid = ParseNumber("--frames", "a count", value, 0, 1000000, &host.frames);
         else if (std::strcmp(argv[i], "--rendering-api") == 0)
-            known = true, valid = ParseCount("--rendering-api", value, 0, 100, &options->renderingAPI);
+            known = true, valid = ParseNumber("--rendering-api", "an API number", value, 0, 100, &options->renderingAPI);
         else if (std::strcmp(argv[i], "--frame-rate") == 0)
         {
             int rate = 0;
-            known = true, valid = ParseCount("--frame-rate", value, 1, 1000, &rate);
+            known = true, valid = ParseNumber("--frame-rate", "a rate", value, 1, 1000, &rate);
             host.frameRate = rate;
         }
         for (const auto& text : texts)

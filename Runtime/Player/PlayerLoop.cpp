@@ -317,7 +317,7 @@ void PlayerLoop(bool hostRenders, bool performRendering, PlayerLoopObserver* obs
     // time nor the frame count.
     if (gInPlayerLoop)
     {
-        LogMessage("PlayerLoop called recursively!", 0, __FILE__, __LINE__, kLogModeError, 0);
+        LogMessage("PlayerLoop called recursively!", 0, "", 0, kLogModeError, 0);
         return;
     }
     gInPlayerLoop = true;
@@ -325,8 +325,7 @@ void PlayerLoop(bool hostRenders, bool performRendering, PlayerLoopObserver* obs
     CallHooks(kHookFrameStartB, kHookFrameStartA, kHookVRApplyDeviceChange);
     if (!DeviceIsValid() && !AskService(gServices.deviceHandleInvalidState, false))
     {
-        LogMessage("Skipped frame because GfxDevice is in invalid state (device lost)", 0, __FILE__, __LINE__,
-                   kLogModeLog, 0);
+        LogMessage("Skipped frame because GfxDevice is in invalid state (device lost)", 0, "", 0, kLogModeLog, 0);
         gInPlayerLoop = false;
         return;
     }
@@ -339,8 +338,8 @@ void PlayerRender(bool presentNow)
 {
     if (!DeviceIsValid() && !AskService(gServices.deviceHandleInvalidState, false))
     {
-        LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, __FILE__,
-                   __LINE__, kLogModeLog, 0);
+        LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, "", 0,
+                   kLogModeLog, 0);
         return;
     }
     CallService(gServices.renderOffscreenCameras);

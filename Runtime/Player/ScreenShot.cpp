@@ -27,7 +27,7 @@ void* StoreEntry(void* data)
     Image& image = *job->image;
     image.ConvertInPlace(image.GetWidth(), image.GetHeight(), kTexFormatRGB24, kImageBlitCopy);
     if (!SaveImageToPNGFile(image, job->path))
-        ErrorString("Failed to store screen shot");
+        LogMessage("Failed to store screen shot", 0, "", 0, kLogModeError, 0);
     return nullptr;
 }
 
@@ -74,7 +74,8 @@ std::unique_ptr<Image> CaptureSuperSize(ScreenShotServices& s, int w, int h, int
 {
     if (int64_t(w) * n > kMaxScreenShotSide || int64_t(h) * n > kMaxScreenShotSide)
     {
-        ErrorString(FormatString("Screen shot super size %d is too large for a %dx%d screen", n, w, h));
+        LogMessage(FormatString("Screen shot super size %d is too large for a %dx%d screen", n, w, h).c_str(), 0, "", 0,
+                   kLogModeError, 0);
         return nullptr;
     }
     auto result = std::make_unique<Image>(w * n, h * n, kTexFormatRGBA32);
@@ -169,6 +170,6 @@ void CaptureRequestedScreenshot()
         store.Run(&StoreEntry, new StoreJob{*g_Path, std::move(image)});
     }
     else
-        ErrorString("Failed to capture screen shot");
+        LogMessage("Failed to capture screen shot", 0, "", 0, kLogModeError, 0);
     g_Path.reset();
 }

@@ -140,7 +140,7 @@ void CancelStaleTouches(const std::vector<hostos::Touch*>& all)
         if (std::find(all.begin(), all.end(), slot.object.get()) != all.end())
             continue;
         slot.touch.phase = kTouchCancelled;
-        ErrorString("Stale touch detected!");
+        LogMessage("Stale touch detected!", 0, "", 0, kLogModeError, 0);
     }
 }
 
@@ -182,7 +182,7 @@ void ProcessTouches(const std::vector<hostos::Touch*>& changed, const std::vecto
             j = TakeFreeSlot(touch);
         if (j < 0)
         {
-            ErrorString("Out of free touches!");
+            LogMessage("Out of free touches!", 0, "", 0, kLogModeError, 0);
             continue;
         }
         TouchSlot& slot = gPool[j];

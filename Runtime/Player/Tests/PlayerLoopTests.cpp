@@ -346,7 +346,14 @@ TEST_F(PlayerLoopTest, ANestedCallIsRefusedBeforeTimeMoves)
 
         PlayerLoop();
 
-        EXPECT_NE(console.Text().find("PlayerLoop called recursively!"), std::string::npos);
+        // Logged as the engine's own error, with no source position.
+        const std::string text = console.Text();
+        const size_t logged = text.find("PlayerLoop called recursively!");
+        EXPECT_NE(logged, std::string::npos) << text;
+        if (logged != std::string::npos)
+        {
+            EXPECT_EQ(text.substr(text.find("(Filename:", logged), 20), "(Filename:  Line: 0)") << text;
+        }
         EXPECT_EQ(nestedTime, 0.0);
         EXPECT_EQ(GetTimeManagerPtr()->GetFrameCount(), countBefore + 1);
         EXPECT_EQ(GetPlayerLoopFrameCount(), framesBefore + 1);

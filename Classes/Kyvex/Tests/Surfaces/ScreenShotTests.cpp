@@ -350,7 +350,14 @@ TEST_F(ScreenShots, FailuresAreLoggedAndTheNextCaptureWorks)
         RenderAndPresent();
         WaitForScreenShotStore();
         EXPECT_FALSE(IsScreenshotRequested());
-        EXPECT_NE(capture.Text().find(c.logged), std::string::npos) << capture.Text();
+        const std::string text = capture.Text();
+        const size_t logged = text.find(c.logged);
+        EXPECT_NE(logged, std::string::npos) << text;
+        if (logged != std::string::npos)
+        {
+            // The player's own error, logged with no source position.
+            EXPECT_EQ(text.substr(text.find("(Filename:", logged), 20), "(Filename:  Line: 0)") << text;
+        }
         EXPECT_FALSE(std::filesystem::exists(c.path));
         EXPECT_FLOAT_EQ(m_Scene.mipBias[0], 0.5f);
     }

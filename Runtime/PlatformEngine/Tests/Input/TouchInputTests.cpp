@@ -112,7 +112,10 @@ TEST_F(TouchTest, The129thTouchFindsNoSlot)
     driver.touches(fingers);
     UpdateTouchesForFrame();
     EXPECT_EQ(GetTouchCount(), uint32_t(kMaxTouchCount));
-    EXPECT_NE(console.Text().find("Out of free touches!"), std::string::npos);
+    // Logged as the engine's own error, with no source position.
+    const size_t logged = console.Text().find("Out of free touches!");
+    ASSERT_NE(logged, std::string::npos) << console.Text();
+    EXPECT_EQ(console.Text().substr(console.Text().find("(Filename:", logged), 20), "(Filename:  Line: 0)");
 
     driver.touch(0, Finger::Ended, {0, 10});
     UpdateTouchesForFrame();
@@ -135,7 +138,9 @@ TEST_F(TouchTest, AVanishedTouchIsCancelledAsStale)
     driver.forgetTouch(2);
     ConsoleCapture console;
     driver.touch(1, Finger::Moved, {12, 10});
-    EXPECT_NE(console.Text().find("Stale touch detected!"), std::string::npos);
+    const size_t logged = console.Text().find("Stale touch detected!");
+    ASSERT_NE(logged, std::string::npos) << console.Text();
+    EXPECT_EQ(console.Text().substr(console.Text().find("(Filename:", logged), 20), "(Filename:  Line: 0)");
     UpdateTouchesForFrame();
     std::vector<KyvexEngine::Touch> touches = Snapshot();
     ASSERT_EQ(touches.size(), 2u);

@@ -79,7 +79,9 @@ void HingeJoint::CheckConsistency()
 {
     using hinge_joint::kLargestBelowMax;
     Joint::CheckConsistency();
-    m_Motor.targetVelocity = std::clamp(m_Motor.targetVelocity, 0.0f, kLargestBelowMax);
+    // A negative target velocity turns the motor the other way; only its
+    // force has no sign.
+    m_Motor.targetVelocity = std::clamp(m_Motor.targetVelocity, -kLargestBelowMax, kLargestBelowMax);
     m_Motor.force = std::clamp(m_Motor.force, 0.0f, kLargestBelowMax);
     m_Limits.min = std::clamp(m_Limits.min, -kLargestBelowMax, kLargestBelowMax);
     m_Limits.max = std::clamp(m_Limits.max, -kLargestBelowMax, kLargestBelowMax);

@@ -209,4 +209,24 @@ TEST_F(HingeJointTest, ASpringTurnsTheBodyToItsTargetInTheSenseOfTheLimitsAndThe
     EXPECT_NEAR(-Rad(40.0f), limited.getTwist(), Rad(1.0f));
     EXPECT_NEAR(-Rad(40.0f), free.getTwist(), Rad(1.0f));
 }
+
+// A motor's target velocity keeps its sign through the load's checks: a
+// motor of -90 degrees a second turns the body the other way from one of
+// +90 (a negative velocity made 0 would leave the motor holding still).
+TEST_F(HingeJointTest, AMotorOfNegativeVelocityTurnsTheOtherWay)
+{
+    const auto motorOf = [](float velocity) {
+        return [velocity](Kyvex::HingeJoint& h) {
+            h.m_UseMotor = true;
+            h.m_Motor.targetVelocity = velocity;
+            h.m_Motor.force = 100.0f;
+            h.CheckConsistency();
+        };
+    };
+    auto& forward = static_cast<physics3d::RevoluteJoint&>(*Hinge(motorOf(90.0f), 0.0f).GetKitJoint());
+    auto& backward = static_cast<physics3d::RevoluteJoint&>(*Hinge(motorOf(-90.0f), 3.0f).GetKitJoint());
+    Step(10);
+    EXPECT_LT(forward.getAngle(), -Rad(5.0f));
+    EXPECT_GT(backward.getAngle(), Rad(5.0f));
+}
 } // namespace

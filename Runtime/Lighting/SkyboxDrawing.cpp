@@ -13,6 +13,7 @@
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightSetup.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Shaders/GlobalShaderState.h"
 #include "Runtime/Shaders/Material.h"
@@ -236,7 +237,8 @@ void SetupSkyboxLighting(GfxDevice& device)
     if (sun != nullptr)
     {
         const Vector3f toSun = -sun->GetWorldForward();
-        const ColorRGBAf& color = sun->GetFinalColor();
+        // A reflection probe's capture holds the sky without the sun's light.
+        const ColorRGBAf color = gReflectionProbeRendering == 0 ? sun->GetFinalColor() : ColorRGBAf(0, 0, 0, 0);
         SetBuiltinVectorValue(values, lightPos, toSun.x, toSun.y, toSun.z, 0.0f);
         SetBuiltinVectorValue(values, lightColor, color.r, color.g, color.b, color.a);
     }

@@ -66,11 +66,14 @@ std::vector<ParticleSystem*> DrawnSystems(ParticleSystem& system)
     return systems;
 }
 
-// The system's full local-to-world matrix (scale included).
+// The frame a local-space system simulates in: its transform's position and
+// rotation. The transform's scale is already in the particles (the shape
+// scales their start offsets) and is left out of the bounds, so drawing
+// with it would scale the particles twice and draw them beyond their bounds.
 Matrix4x4f LocalToWorld(const ParticleSystem& system)
 {
     const Transform* transform = TransformOf(system);
-    return transform != nullptr ? transform->GetLocalToWorldMatrix() : Matrix4x4f();
+    return transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f();
 }
 
 Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
@@ -313,7 +316,17 @@ void ParticleSystemRenderer::ComputeCombinedBounds(ParticleSystem& system, AABB&
     for (ParticleSystem* drawn : PR::DrawnSystems(system))
     {
         AABB box = drawn->GetState().bounds.ToAABB();
-        if (!drawn->GetSettings().moveWithTransform && transform != nullptr)
+        // A local-space descendant's box lies in its own frame, which is the
+        // renderer's only for the renderer's own system.
+        const Transform* frame = drawn->GetSettings().moveWithTransform && drawn != &system ? PR::TransformOf(*drawn)
+                                                                                            : nullptr;
+        if (frame != nullptr)
+        {
+            AABB world;
+            TransformAABB(box, frame->GetPosition(), frame->GetRotation(), world);
+            box = world;
+        }
+        if ((!drawn->GetSettings().moveWithTransform || frame != nullptr) && transform != nullptr)
         {
             AABB local;
             InverseTransformAABB(box, transform->GetPosition(), transform->GetRotation(), local);

@@ -108,8 +108,10 @@ void ParticleSystem::PreUpdate(bool fixedStep, float dt)
     if (s.firstUpdate)
     {
         previous = current;
-        // A prewarmed start begins without the delay.
-        if (!m_Settings.prewarm)
+        // A prewarmed start begins without the delay, and so does a system
+        // that a catch-up simulation has already carried past its start (it
+        // would stand still for the delay each time it is seen again).
+        if (!m_Settings.prewarm && s.needRestart)
             s.startDelayRemaining = m_Settings.startDelay;
         s.firstUpdate = false;
     }

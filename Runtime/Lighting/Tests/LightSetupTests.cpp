@@ -4,7 +4,11 @@
 #include "Runtime/Lighting/BuiltinLightingValues.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/LightSetup.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Lighting/SkyboxDrawing.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -212,5 +216,42 @@ TEST_F(LightSetupTest, ASunWithoutCookieLeavesTheLightMatrixAndSetsOnlyDirection
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(lightMatrix.m_Data[i], pointMatrix.m_Data[i]) << i;
     EXPECT_EQ(ShaderKeywordSetToString(keywords), "DIRECTIONAL");
+}
+} // namespace
+
+namespace
+{
+// The sky sees the scene's sun: its direction always, its light only
+// outside a reflection probe's capture.
+TEST_F(LightSetupTest, TheSkySeesTheSunsLightExceptInAReflectionProbe)
+{
+    auto* settings = static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::kClassID, 0, kMemDefault));
+    settings->ResetToDefaults();
+    Object* previous = GetManagerContext().GetManager(kRenderSettingsSlot);
+    GetManagerContext().SetManager(kRenderSettingsSlot, settings);
+    // Turned half a turn about y: it shines along -z, so the sun lies at +z.
+    Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0), Quaternionf(0, 1, 0, 0));
+    sun.SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    sun.SetIntensity(1.0f);
+
+    for (int probeRendering : {0, 1})
+    {
+        SCOPED_TRACE(probeRendering);
+        gReflectionProbeRendering = probeRendering;
+        SetupSkyboxLighting(device);
+        gReflectionProbeRendering = 0;
+        EXPECT_NEAR(Vector("_WorldSpaceLightPos0").z, 1.0f, 1e-6f);
+        EXPECT_EQ(Vector("_WorldSpaceLightPos0").w, 0.0f);
+        const float red = Vector("_LightColor0").x;
+        if (probeRendering == 0)
+            EXPECT_FLOAT_EQ(red, sun.GetFinalColor().r);
+        else
+            EXPECT_EQ(red, 0.0f);
+        EXPECT_EQ(Vector("_LightColor0").y, probeRendering == 0 ? sun.GetFinalColor().g : 0.0f);
+    }
+    EXPECT_GT(sun.GetFinalColor().r, 0.0f);
+
+    GetManagerContext().SetManager(kRenderSettingsSlot, previous);
+    DeleteSingleObject(settings);
 }
 } // namespace

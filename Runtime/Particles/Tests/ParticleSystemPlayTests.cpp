@@ -117,6 +117,33 @@ TEST_F(ParticleSystemPlayTest, AnUnseenProceduralSystemCatchesUpWhenSeenAgain)
     EXPECT_NEAR(double(watched.GetParticleCount()), double(unseen.GetParticleCount()), 1.0);
 }
 
+// The start delay holds a system back once, from its start: an unseen
+// system that caught up when seen again runs on at once.
+TEST_F(ParticleSystemPlayTest, ASystemSeenAgainRunsOnWithoutWaitingForItsStartDelay)
+{
+    ParticleSystem& system = NewPlainSystem(10.0f, 1.5f, 1.0f, [](ParticleSystem& s) {
+        s.GetSettings().startDelay = 0.5f;
+    });
+    ASSERT_TRUE(system.IsProcedural());
+    system.Cull();
+    timeManager->SetFrameTime(2.0);
+    system.Uncull();
+    ASSERT_TRUE(system.GetState().playing);
+    const float resumedAt = system.GetState().timeInCycle;
+    for (int i = 0; i < 10; ++i)
+        Frame(system, 0.02f);
+    EXPECT_NEAR(resumedAt + 0.2f, system.GetState().timeInCycle, 1e-3f);
+    EXPECT_EQ(0.0f, system.GetState().startDelayRemaining);
+
+    // Played afresh, it waits for its delay again.
+    system.Stop();
+    system.Play();
+    for (int i = 0; i < 10; ++i)
+        Frame(system, 0.02f);
+    EXPECT_EQ(0.0f, system.GetState().timeInCycle);
+    EXPECT_NEAR(0.3f, system.GetState().startDelayRemaining, 1e-4f);
+}
+
 TEST_F(ParticleSystemPlayTest, AnUnseenOneShotThatWouldHaveFinishedIsClearedAndStopped)
 {
     ParticleSystem& system = NewPlainSystem(10.0f, 1.0f, 1.0f, [](ParticleSystem& s) {

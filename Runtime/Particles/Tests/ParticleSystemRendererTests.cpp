@@ -302,6 +302,47 @@ TEST_F(ParticleRendererTest, ARendererlessChildIsDrawnByItsParentInWorldSpace)
     EXPECT_EQ(RendererOf(parent).CountParticlesForRendering(), 1u) << "a child with a renderer draws itself";
 }
 
+// A local-space system simulates in its transform's position and rotation;
+// the scale is already in its particles' start offsets. Its particles are
+// drawn in that frame, where its bounds are too, whatever the scale.
+TEST_F(ParticleRendererTest, AScaledLocalSpaceSystemDrawsItsParticlesInTheFrameOfItsBounds)
+{
+    ParticleSystem& system = SystemWith({{0, 1, -5}}, {}, false);
+    TransformOf(system).SetPosition(Vector3f(1, 0, 0));
+    TransformOf(system).SetLocalScale(Vector3f(2, 2, 2));
+    system.GetState().bounds = MinMaxAABB(Vector3f(-1, 0, -6), Vector3f(1, 2, -4));
+    Render(system);
+    EXPECT_EQ(QuadCentres(0), (std::vector<Vector3f>{{1, 1, -5}}));
+
+    AABB box;
+    RendererOf(system).ComputeCombinedBounds(system, box);
+    EXPECT_EQ(box.m_Center, Vector3f(0, 1, -5)) << "its own box, in its own frame";
+}
+
+// A renderer-less local-space child's box is carried from the child's frame
+// into its parent renderer's, so the bounds hold the particles drawn there.
+TEST_F(ParticleRendererTest, ALocalSpaceChildsBoundsFollowItIntoItsParentsFrame)
+{
+    ParticleSystem& parent = SystemWith({{0, 0, 0}}, {}, false);
+    TransformOf(parent).SetPosition(Vector3f(1, 0, 0));
+    parent.GetState().bounds = MinMaxAABB(Vector3f(-1, -1, -1), Vector3f(1, 1, 1));
+    ParticleSystem& child = NewPlainSystem(0.0f, 1.0f, 0.0f, [](ParticleSystem& s) {
+        s.GetSettings().playOnAwake = false;
+        s.GetSettings().moveWithTransform = true;
+    });
+    TransformOf(child).SetParent(&TransformOf(parent));
+    TransformOf(child).SetPosition(Vector3f(11, 0, 0));
+    child.GetState().bounds = MinMaxAABB(Vector3f(-1, -1, -1), Vector3f(1, 1, 1));
+    Fill(child.GetParticles(), {{0, 1, 0}}, {});
+
+    Render(parent);
+    EXPECT_EQ(QuadCentres(0), (std::vector<Vector3f>{{1, 0, 0}, {11, 1, 0}}));
+    AABB box;
+    RendererOf(parent).ComputeCombinedBounds(parent, box);
+    EXPECT_EQ(box.m_Center, Vector3f(5, 0, 0)) << "from the parent's box to the child's, 10 to its right";
+    EXPECT_EQ(box.m_Extent, Vector3f(6, 1, 1));
+}
+
 TEST_F(ParticleRendererTest, TheSystemsBoundsReachTheRendererAfterAnUpdate)
 {
     ParticleSystem& system = SystemWith({{1, 2, 3}}, {}, true);

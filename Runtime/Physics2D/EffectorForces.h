@@ -2,9 +2,9 @@
 // What effectors do to the bodies of their contact records: forces (on
 // dynamic bodies only, waking them), linear and angular drag over a step,
 // the centre of a fixture child's bounding box, and a contact's world
-// normal pointing from the effector's collider to the other one (F4: false
-// for a contact without manifold points, such as a sensor contact, whose
-// normal would be undefined). Threading: main thread.
+// normal pointing from the effector's collider to the other one (false for
+// a contact without manifold points, such as a sensor contact, whose normal
+// would be undefined). Threading: main thread.
 #include "Runtime/Physics2D/World/Math.h"
 
 class b2Body;

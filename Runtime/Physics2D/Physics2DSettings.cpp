@@ -16,6 +16,7 @@ namespace
 {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr UInt32 kPlaneVectorMetaFlag = 0x200000;
+constexpr UInt32 kLayerMatrixMetaFlag = kHideInEditorMask;
 constexpr float kTunableMinimum = 1e-4f;
 constexpr float kTunableMaximum = 1e6f;
 constexpr float kPenetrationMaximum = 1.0f;
@@ -108,7 +109,7 @@ void Physics2DSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_QueriesStartInColliders, version1 ? "m_RaycastsStartInColliders" : "m_QueriesStartInColliders");
     transfer.Transfer(m_ChangeStopsCallbacks, "m_ChangeStopsCallbacks");
     transfer.Align();
-    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", kLayerMatrixMetaFlag);
     // Every lookup reads 32 entries: a shorter stored matrix lets the
     // missing layers collide with everything.
     if (transfer.IsReading() && m_LayerCollisionMatrix.size() < kLayerCount)

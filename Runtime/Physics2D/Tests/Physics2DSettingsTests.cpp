@@ -210,6 +210,7 @@ TEST_F(Physics2DSettingsTest, StreamsRoundTrip)
     SafeReadObject(tree, WriteStream(*settings), safe);
     EXPECT_EQ(describe(*settings), describe(safe));
     EXPECT_EQ(0x200000u, FindRunningField(*settings, "m_Gravity").metaFlags & 0x200000u);
+    EXPECT_EQ(0x1u, FindRunningField(*settings, "m_LayerCollisionMatrix").metaFlags & 0x1u);
 }
 
 TEST_F(Physics2DSettingsTest, LoadedGravityWakesOnlyBodiesThatFeelIt)

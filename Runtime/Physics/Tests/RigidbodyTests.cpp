@@ -367,16 +367,23 @@ TEST_F(RigidbodyTest, KinematicBodyMovedByAnimationGetsOnlyATargetAndPushes)
 
 TEST_F(RigidbodyTest, RootMotionKeepsOrTakesTheVerticalVelocityByTheGravityWeight)
 {
+    // The weight's share of gravity acts whatever the mass: a heavy body
+    // led by the animation alone does not sink.
     struct Case
     {
         float gravityWeight;
+        float mass;
         float verticalVelocity;  // right after the root motion
         float afterStep;         // one step later
-    } const cases[] = {{1.0f, -3.0f, -3.0f - 9.81f * 0.02f}, {0.0f, 0.5f, 0.5f}};
+    } const cases[] = {{1.0f, 1.0f, -3.0f, -3.0f - 9.81f * 0.02f},
+                       {0.0f, 1.0f, 0.5f, 0.5f},
+                       {0.0f, 50.0f, 0.5f, 0.5f},
+                       {0.5f, 50.0f, -1.25f, -1.25f - 0.5f * 9.81f * 0.02f}};
     for (const Case& c : cases)
     {
         Kyvex::GameObject& gameObject = NewGameObject();
         Rigidbody& body = NewBall(*this, gameObject, Vector3f::zero);
+        body.SetMass(c.mass);
         body.SetVelocity(Vector3f(0, -3, 0));
         AnimatorMoveData record;
         record.deltaPosition = Vector3f(0.1f, 0.5f, 0);
@@ -391,7 +398,7 @@ TEST_F(RigidbodyTest, RootMotionKeepsOrTakesTheVerticalVelocityByTheGravityWeigh
         EXPECT_NEAR(c.verticalVelocity, body.GetVelocity().y, 1e-5f) << c.gravityWeight;
         EXPECT_NEAR(std::sin(0.25f), body.GetRotation().y, 1e-5f) << c.gravityWeight;
         Step();
-        EXPECT_NEAR(c.afterStep, body.GetVelocity().y, 1e-4f) << c.gravityWeight;
+        EXPECT_NEAR(c.afterStep, body.GetVelocity().y, 1e-4f) << c.gravityWeight << " mass " << c.mass;
         // A consumed record does nothing more.
         body.SetVelocity(Vector3f::zero);
         body.ApplyRootMotion(record);

@@ -283,7 +283,10 @@ void Rigidbody::Deactivate(int mode)
 
 void Rigidbody::CleanupBeforeDestroy()
 {
-    DestroyActor(false);
+    // The colliders stay in the world: they move to a body above or become
+    // static. (A whole game object being destroyed is inactive by now, and
+    // its colliders are not made again.)
+    DestroyActor(true);
     Kyvex::Component::CleanupBeforeDestroy();
 }
 

@@ -489,23 +489,39 @@ TEST_F(RigidbodyTest, ReleasingTheActorClearsInScene)
     EXPECT_EQ(Vector3f::zero, body.GetVelocity());
 }
 
-TEST_F(RigidbodyTest, DestroyingABodyLeavesItsCollidersShapeless)
+// A body removed from its game object leaves its colliders in the world:
+// they join a body above them, or stand static; with the game object
+// destroyed nothing is made again.
+TEST_F(RigidbodyTest, DestroyingABodyHandsItsCollidersOn)
 {
+    for (bool bodyAbove : {false, true})
+    {
+        SCOPED_TRACE(bodyAbove ? "a body above" : "no body above");
+        Kyvex::GameObject& top = NewGameObject("Top");
+        Kyvex::GameObject& gameObject = NewGameObject();
+        SetParent(gameObject, top);
+        Rigidbody* above = bodyAbove ? &Add<Rigidbody>(top) : nullptr;
+        Rigidbody& body = Add<Rigidbody>(gameObject);
+        Kyvex::GameObject& child = NewGameObject("Child");
+        SetParent(child, gameObject);
+        BoxCollider& own = Add<BoxCollider>(gameObject);
+        BoxCollider& below = Add<BoxCollider>(child);
+        ASSERT_EQ(2u, body.GetActor()->getNbShapes());
+        DestroyObjectWithChecks(&body);
+        ASSERT_NE(nullptr, own.GetShape());
+        ASSERT_NE(nullptr, below.GetShape());
+        EXPECT_EQ(above, own.GetAttachedRigidbody());
+        EXPECT_EQ(above, below.GetAttachedRigidbody());
+        EXPECT_EQ(bodyAbove ? 0u : 2u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeStatic));
+        DestroyGameObjectHierarchy(top);
+        EXPECT_EQ(0u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeDynamic | physics3d::kActorTypeStatic));
+    }
+    // A body destroyed with its game object makes nothing again.
     Kyvex::GameObject& gameObject = NewGameObject();
-    Rigidbody& body = Add<Rigidbody>(gameObject);
-    Kyvex::GameObject& child = NewGameObject("Child");
-    SetParent(child, gameObject);
-    BoxCollider& own = Add<BoxCollider>(gameObject);
-    BoxCollider& below = Add<BoxCollider>(child);
-    ASSERT_EQ(2u, body.GetActor()->getNbShapes());
-    DestroyObjectWithChecks(&body);
-    EXPECT_EQ(nullptr, own.GetShape());
-    EXPECT_EQ(nullptr, below.GetShape());
+    Add<Rigidbody>(gameObject);
+    Add<BoxCollider>(gameObject);
+    DestroyGameObjectHierarchy(gameObject);
     EXPECT_EQ(0u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeDynamic | physics3d::kActorTypeStatic));
-    // Something that re-creates them makes them static.
-    own.SetEnabled(false);
-    own.SetEnabled(true);
-    EXPECT_EQ(1u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeStatic));
 }
 
 TEST_F(RigidbodyTest, DeactivationTakesTheBodyOutOfTheSceneActivationBringsItsCollidersBack)

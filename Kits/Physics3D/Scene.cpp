@@ -590,6 +590,12 @@ void Scene::setGravity(const Vec3& gravity)
         return PHYSICS3D_INVALID_PARAMETER("Scene::setGravity: not finite");
     m_Gravity = gravity;
     m_World->world.setGravity(ToBullet(gravity));
+    // Bullet hands the new gravity to awake bodies only: a body asleep now
+    // would wake up still pulled by the old one.
+    btAlignedObjectArray<btRigidBody*>& bodies = m_World->world.getNonStaticRigidBodies();
+    for (int i = 0; i < bodies.size(); ++i)
+        if (!(bodies[i]->getFlags() & BT_DISABLE_WORLD_GRAVITY))
+            bodies[i]->setGravity(ToBullet(gravity));
 }
 
 float Scene::getBounceThresholdVelocity() const

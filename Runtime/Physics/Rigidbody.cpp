@@ -283,7 +283,10 @@ void Rigidbody::Deactivate(int mode)
 
 void Rigidbody::CleanupBeforeDestroy()
 {
-    DestroyActor(false);
+    // The colliders stay in the world: they move to a body above or become
+    // static. (A whole game object being destroyed is inactive by now, and
+    // its colliders are not made again.)
+    DestroyActor(true);
     Kyvex::Component::CleanupBeforeDestroy();
 }
 
@@ -958,8 +961,10 @@ void Rigidbody::ApplyRootMotion(AnimatorMoveData& record)
         const Vector3f localVelocity = RotateVectorByQuat(Conjugate(q), v);
         const float g = record.gravityWeight;
         const Vector3f target(localDelta.x, g * localVelocity.y + (1.0f - g) * localDelta.y, localDelta.z);
+        // The animation's share of the vertical motion is taken away from
+        // gravity as an acceleration, so it is the same for every mass.
         if (!(m_Actor->getActorFlags() & physics3d::kActorDisableGravity))
-            AddForce(Gravity(*m_Actor) * -(1.0f - g), kForce);
+            AddForce(Gravity(*m_Actor) * -(1.0f - g), kAcceleration);
         SetVelocity(RotateVectorByQuat(q, target));
         MoveRotation(record.rotation);
     }

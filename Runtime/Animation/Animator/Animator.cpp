@@ -478,8 +478,9 @@ void Animator::FillEvaluationConstant()
     // workspace's values, as the defaults are.
     m_EvaluationConstant.outputsShapedAsDefaults = true;
     m_EvaluationConstant.humanoid = IsHuman();
+    m_EvaluationConstant.rootMotionNode = m_AvatarConstant->m_RootMotionBoneIndex != -1;
     m_EvaluationConstant.rootMotion =
-        !m_EvaluationConstant.humanoid && (m_AvatarConstant->m_RootMotionBoneIndex != -1 || clips.hasRootMotionCurves != 0);
+        !m_EvaluationConstant.humanoid && (m_EvaluationConstant.rootMotionNode || clips.hasRootMotionCurves != 0);
 }
 
 void Animator::BindControllerPlayable()

@@ -320,6 +320,22 @@ void AnimationClipPlayable::ComputeMotion(const AnimationEvaluationConstant& con
     }
     else
         ComputeGenericRootMotion(*m_ClipConstant, clipInput, *output.motion, *m_ClipMemory);
+    output.motion->verticalBakeWeight = GravityWeight(constant, sampled, human);
+}
+
+float AnimationClipPlayable::GravityWeight(const AnimationEvaluationConstant& constant, const float* sampled,
+                                           bool human) const
+{
+    const torvane::AnimationClipSet* set = constant.clipSet;
+    if (sampled != nullptr && set != nullptr && set->gravityWeightIndex >= 0 && m_ClipBindings->floatCurves != nullptr)
+    {
+        const UInt16 curve = m_ClipBindings->floatCurves[set->gravityWeightIndex];
+        if (curve != torvane::kNoClipCurve && curve < GetSampledCurveCount())
+            return sampled[curve];
+    }
+    if (human || constant.rootMotionNode)
+        return m_ClipConstant->m_LoopBlendPositionY ? 1.0f : 0.0f;
+    return 1.0f;
 }
 
 void AnimationClipPlayable::ProcessAnimation(const AnimationEvaluationConstant& constant,

@@ -119,6 +119,11 @@ public:
     // into the output, from the curves SampleCurves gave; bound only.
     void ComputeMotion(const AnimationEvaluationConstant& constant, const float* sampled,
                        torvane::PlayableEvalOutput& output);
+    // The share of the vertical motion that the motion leaves to gravity:
+    // the clip's curve of the bound gravity weight when it has one; else,
+    // for a humanoid or an avatar's root-motion node, 1 when the clip bakes
+    // its height into the pose and 0 when its motion carries it; else 1.
+    float GravityWeight(const AnimationEvaluationConstant& constant, const float* sampled, bool human) const;
     // Whether ApplyStartAndStopValues changes anything for this input.
     bool HasStartAndStopValues(const AnimationEvaluationInput& input) const;
     // Additive inputs: the values become differences from the clip's first

@@ -43,6 +43,7 @@ struct AnimationEvaluationConstant
     bool outputsShapedAsDefaults = false;
     bool rootMotion = false;
     bool humanoid = false;
+    bool rootMotionNode = false;  // the avatar names the node whose motion is the root motion
     SInt32 reserved[2] = {-1, -1};
 };
 

@@ -122,19 +122,32 @@ TEST_F(PhysicsManagerTest, RoundTripsInEveryTransferKind)
     EXPECT_EQ(0x1u, FindRunningField(safe, "m_LayerCollisionMatrix").metaFlags & 0x1u);
 }
 
+// A changed gravity wakes the sleeping bodies, and they fall by it as the
+// awake ones do, not by the gravity they fell asleep under.
 TEST_F(PhysicsManagerTest, ChangedGravityWakesSleepingBodiesAnEqualOneDoesNot)
 {
     StartPhysics();
     PhysicsManager& manager = InstallManager();
-    physics3d::RigidDynamic* body = GetPhysicsSDK()->createRigidDynamic(physics3d::Pose());
-    body->attachShape(*GetPhysicsSDK()->createShape(physics3d::Geometry::Sphere(0.5f), *GetDefaultKitMaterial(),
-                                                    physics3d::kShapeSimulation));
-    GetPhysicsScene()->addActor(*body);
+    auto newBall = [](float x) {
+        physics3d::Pose pose;
+        pose.p.x = x;
+        physics3d::RigidDynamic* body = GetPhysicsSDK()->createRigidDynamic(pose);
+        body->attachShape(*GetPhysicsSDK()->createShape(physics3d::Geometry::Sphere(0.5f), *GetDefaultKitMaterial(),
+                                                        physics3d::kShapeSimulation));
+        GetPhysicsScene()->addActor(*body);
+        return body;
+    };
+    physics3d::RigidDynamic* body = newBall(0);
+    physics3d::RigidDynamic* awake = newBall(5);
     body->putToSleep();
     manager.SetGravity(Vector3f(0, -9.81f, 0));
     EXPECT_TRUE(body->isSleeping());
     manager.SetGravity(Vector3f(0, -3, 0));
     EXPECT_FALSE(body->isSleeping());
+    Step();
+    EXPECT_LT(awake->getLinearVelocity().y, 0.0f);
+    EXPECT_NEAR(awake->getLinearVelocity().y, body->getLinearVelocity().y, 1e-6f) << "asleep when the gravity changed";
+    awake->release();
     body->release();
 }
 

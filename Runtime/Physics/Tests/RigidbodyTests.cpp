@@ -367,16 +367,23 @@ TEST_F(RigidbodyTest, KinematicBodyMovedByAnimationGetsOnlyATargetAndPushes)
 
 TEST_F(RigidbodyTest, RootMotionKeepsOrTakesTheVerticalVelocityByTheGravityWeight)
 {
+    // The weight's share of gravity acts whatever the mass: a heavy body
+    // led by the animation alone does not sink.
     struct Case
     {
         float gravityWeight;
+        float mass;
         float verticalVelocity;  // right after the root motion
         float afterStep;         // one step later
-    } const cases[] = {{1.0f, -3.0f, -3.0f - 9.81f * 0.02f}, {0.0f, 0.5f, 0.5f}};
+    } const cases[] = {{1.0f, 1.0f, -3.0f, -3.0f - 9.81f * 0.02f},
+                       {0.0f, 1.0f, 0.5f, 0.5f},
+                       {0.0f, 50.0f, 0.5f, 0.5f},
+                       {0.5f, 50.0f, -1.25f, -1.25f - 0.5f * 9.81f * 0.02f}};
     for (const Case& c : cases)
     {
         Kyvex::GameObject& gameObject = NewGameObject();
         Rigidbody& body = NewBall(*this, gameObject, Vector3f::zero);
+        body.SetMass(c.mass);
         body.SetVelocity(Vector3f(0, -3, 0));
         AnimatorMoveData record;
         record.deltaPosition = Vector3f(0.1f, 0.5f, 0);
@@ -391,7 +398,7 @@ TEST_F(RigidbodyTest, RootMotionKeepsOrTakesTheVerticalVelocityByTheGravityWeigh
         EXPECT_NEAR(c.verticalVelocity, body.GetVelocity().y, 1e-5f) << c.gravityWeight;
         EXPECT_NEAR(std::sin(0.25f), body.GetRotation().y, 1e-5f) << c.gravityWeight;
         Step();
-        EXPECT_NEAR(c.afterStep, body.GetVelocity().y, 1e-4f) << c.gravityWeight;
+        EXPECT_NEAR(c.afterStep, body.GetVelocity().y, 1e-4f) << c.gravityWeight << " mass " << c.mass;
         // A consumed record does nothing more.
         body.SetVelocity(Vector3f::zero);
         body.ApplyRootMotion(record);
@@ -482,23 +489,39 @@ TEST_F(RigidbodyTest, ReleasingTheActorClearsInScene)
     EXPECT_EQ(Vector3f::zero, body.GetVelocity());
 }
 
-TEST_F(RigidbodyTest, DestroyingABodyLeavesItsCollidersShapeless)
+// A body removed from its game object leaves its colliders in the world:
+// they join a body above them, or stand static; with the game object
+// destroyed nothing is made again.
+TEST_F(RigidbodyTest, DestroyingABodyHandsItsCollidersOn)
 {
+    for (bool bodyAbove : {false, true})
+    {
+        SCOPED_TRACE(bodyAbove ? "a body above" : "no body above");
+        Kyvex::GameObject& top = NewGameObject("Top");
+        Kyvex::GameObject& gameObject = NewGameObject();
+        SetParent(gameObject, top);
+        Rigidbody* above = bodyAbove ? &Add<Rigidbody>(top) : nullptr;
+        Rigidbody& body = Add<Rigidbody>(gameObject);
+        Kyvex::GameObject& child = NewGameObject("Child");
+        SetParent(child, gameObject);
+        BoxCollider& own = Add<BoxCollider>(gameObject);
+        BoxCollider& below = Add<BoxCollider>(child);
+        ASSERT_EQ(2u, body.GetActor()->getNbShapes());
+        DestroyObjectWithChecks(&body);
+        ASSERT_NE(nullptr, own.GetShape());
+        ASSERT_NE(nullptr, below.GetShape());
+        EXPECT_EQ(above, own.GetAttachedRigidbody());
+        EXPECT_EQ(above, below.GetAttachedRigidbody());
+        EXPECT_EQ(bodyAbove ? 0u : 2u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeStatic));
+        DestroyGameObjectHierarchy(top);
+        EXPECT_EQ(0u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeDynamic | physics3d::kActorTypeStatic));
+    }
+    // A body destroyed with its game object makes nothing again.
     Kyvex::GameObject& gameObject = NewGameObject();
-    Rigidbody& body = Add<Rigidbody>(gameObject);
-    Kyvex::GameObject& child = NewGameObject("Child");
-    SetParent(child, gameObject);
-    BoxCollider& own = Add<BoxCollider>(gameObject);
-    BoxCollider& below = Add<BoxCollider>(child);
-    ASSERT_EQ(2u, body.GetActor()->getNbShapes());
-    DestroyObjectWithChecks(&body);
-    EXPECT_EQ(nullptr, own.GetShape());
-    EXPECT_EQ(nullptr, below.GetShape());
+    Add<Rigidbody>(gameObject);
+    Add<BoxCollider>(gameObject);
+    DestroyGameObjectHierarchy(gameObject);
     EXPECT_EQ(0u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeDynamic | physics3d::kActorTypeStatic));
-    // Something that re-creates them makes them static.
-    own.SetEnabled(false);
-    own.SetEnabled(true);
-    EXPECT_EQ(1u, GetPhysicsScene()->getNbActors(physics3d::kActorTypeStatic));
 }
 
 TEST_F(RigidbodyTest, DeactivationTakesTheBodyOutOfTheSceneActivationBringsItsCollidersBack)

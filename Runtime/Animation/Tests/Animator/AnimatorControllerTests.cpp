@@ -327,6 +327,7 @@ TEST_F(AnimatorControllerTest, ARootMotionBoneAsksForRootMotion)
         BindController();
         ASSERT_TRUE(animator->EnsureBound());
         EXPECT_EQ(animator->GetEvaluationConstant().rootMotion, withAvatar);
+        EXPECT_EQ(animator->GetEvaluationConstant().rootMotionNode, withAvatar);
         EXPECT_FALSE(animator->GetEvaluationConstant().humanoid);
         EXPECT_EQ(animator->GetEvaluationOutput()->motion != nullptr, withAvatar);
     }

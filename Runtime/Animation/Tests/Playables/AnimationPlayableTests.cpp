@@ -145,6 +145,39 @@ TEST_F(AnimationPlayableTest, MixerBlendsByTheInputWeights)
     }
 }
 
+// The share of the vertical motion a clip leaves to gravity (what a body
+// or a character controller moved by the root motion falls by): the clip's
+// own gravity weight curve; with a root-motion node, 1 when the clip bakes
+// its height into the pose and 0 when its motion carries it; else 1.
+TEST_F(AnimationPlayableTest, ClipMotionCarriesItsGravityWeight)
+{
+    struct Case
+    {
+        const char* name;
+        bool curve, rootMotionNode, heightBaked;
+        float expected;
+    } const cases[] = {{"generic", false, false, false, 1.0f},
+                       {"root-motion node", false, true, false, 0.0f},
+                       {"root-motion node, height baked", false, true, true, 1.0f},
+                       {"curve", true, true, true, 0.25f}};
+    std::vector<ClipPtr> clips;  // kept while the arena's playables refer to them
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        clips.push_back(c.curve ? RampClip([](float) { return 0.25f; }, true, 1.0f, {FloatBinding("GravityWeight", 95)})
+                                : RampClip([](float) { return 2.0f; }));
+        const ClipPtr& clip = clips.back();
+        const_cast<ClipMuscleConstant*>(clip->GetRuntimeMuscleClip())->m_LoopBlendPositionY = c.heightBaked;
+        ClipBindingSet::Destroy(set, heap);
+        AnimationClipPlayable* playable = Bind({clip.get()})[0];
+        evaluation.Bind(*set->clipSet, true);
+        evaluation.constant.rootMotionNode = c.rootMotionNode;
+        evaluation.Run(*playable);
+        EXPECT_EQ(evaluation.output->motion->verticalBakeWeight, c.expected);
+        evaluation.Unbind();
+    }
+}
+
 TEST_F(AnimationPlayableTest, MixerAveragesMotionOverTheWeightSum)
 {
     ClipPtr a = RampClip([](float) { return 2.0f; });

@@ -136,7 +136,10 @@ TEST(TerrainDescription, BadTerrainLinesNameTheLine)
     for (Case c : {Case{"terrain 7 T hills 33", "line 2: terrain needs"},
                    Case{"terrain 7 T flat 33 broken sideways", "line 2: terrain option broken has a bad value"},
                    Case{"terrain 7 T flat 33 colour 1", "line 2: terrain has no option 'colour'"},
-                   Case{"terrain 7 T flat 33 trees 5 257", "line 2: terrain option trees has a bad value"}})
+                   Case{"terrain 7 T flat 33 trees 5 257", "line 2: terrain option trees has a bad value"},
+                   // A fraction of the height scale: outside 0..1 the ground would be cut to it silently.
+                   Case{"terrain 7 T flat 33 height 1.5", "line 2: terrain option height has a bad value"},
+                   Case{"terrain 7 T ramp 33 height -0.5", "line 2: terrain option height has a bad value"}})
     {
         DataDescription description;
         std::string error;

@@ -202,13 +202,17 @@ void TerrainPatchRenderer::EnforceNode(QuadTreeNode& node)
         EnforceNode(child[childSide + 1]);
         return;
     }
+    // A hidden neighbour whose parent is hidden too lies under a drawn node
+    // two or more levels coarser: that parent is drawn in its place, one
+    // level coarser than this node, which the stitched edge then meets.
     for (int side = 0; side < 4; ++side)
     {
         NodeRef neighbour = SideNeighbour(node, side);
         if (!neighbour || neighbour.node->state != kQuadTreeNodeHidden || neighbour.renderer->IsRoot(*neighbour.node))
             continue;
-        if (neighbour.renderer->Parent(*neighbour.node).state == kQuadTreeNodeHidden)
-            neighbour.renderer->ForceSplit(*neighbour.node);
+        QuadTreeNode& parent = neighbour.renderer->Parent(*neighbour.node);
+        if (parent.state == kQuadTreeNodeHidden)
+            neighbour.renderer->ForceSplit(parent);
     }
 }
 

@@ -31,7 +31,7 @@ bool ParseTerrainStatement(const Tokens& tokens, int line, DescribedFile& file, 
         bool ok = true;
         size_t used = 2;
         if (option == "height")
-            ok = ParseValue(value, terrain.height);
+            ok = ParseValue(value, terrain.height) && terrain.height >= 0.0f && terrain.height <= 1.0f;
         else if (option == "scale")
         {
             for (size_t c = 0; c < 3 && ok; ++c)

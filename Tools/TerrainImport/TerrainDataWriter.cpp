@@ -86,12 +86,20 @@ void FillDescribedGrass(const std::vector<DescribedGrassLayer>& layers, DetailDa
     }
 }
 
+// The ground's height under (x, z), as a fraction of the height scale: a
+// tree's y, so that it stands on the ground rather than at its foot.
+float GroundUnder(const Heightmap& heightmap, float x, float z)
+{
+    const float scale = heightmap.GetScale().y;
+    return scale != 0.0f ? heightmap.GetInterpolatedHeight(x, z) / scale : 0.0f;
+}
+
 // A tree of the description (the grids' trees are the default one, white
-// and of full size), unlit by any lightmap.
-TreeInstance PlacedTree(const DescribedTree& tree)
+// and of full size) on the ground, unlit by any lightmap.
+TreeInstance PlacedTree(const DescribedTree& tree, const Heightmap& heightmap)
 {
     TreeInstance instance;
-    instance.position = Vector3f(tree.x, 0.0f, tree.z);
+    instance.position = Vector3f(tree.x, GroundUnder(heightmap, tree.x, tree.z), tree.z);
     instance.widthScale = tree.widthScale;
     instance.heightScale = tree.heightScale;
     instance.color = ColorRGBA32(tree.colour[0], tree.colour[1], tree.colour[2], tree.colour[3]);
@@ -102,7 +110,7 @@ TreeInstance PlacedTree(const DescribedTree& tree)
 
 // One prototype per grid, its trees at the centres of an n x n grid; then the trees placed one by one.
 void FillDescribedTrees(const std::vector<DescribedTreeGrid>& grids, const std::vector<DescribedTree>& singles,
-                        TreeDatabase& trees)
+                        const Heightmap& heightmap, TreeDatabase& trees)
 {
     for (const DescribedTreeGrid& grid : grids)
     {
@@ -117,11 +125,11 @@ void FillDescribedTrees(const std::vector<DescribedTreeGrid>& grids, const std::
                 tree.prototype = index;
                 tree.x = (x + 0.5f) / grid.count;
                 tree.z = (z + 0.5f) / grid.count;
-                trees.instances.push_back(PlacedTree(tree));
+                trees.instances.push_back(PlacedTree(tree, heightmap));
             }
     }
     for (const DescribedTree& tree : singles)
-        trees.instances.push_back(PlacedTree(tree));
+        trees.instances.push_back(PlacedTree(tree, heightmap));
 }
 } // namespace
 
@@ -154,7 +162,7 @@ bool FillDescribedTerrain(const DescribedTerrain& terrain, TerrainData& data, st
     splat.alphamapResolution = terrain.alphamapResolution;
     splat.baseMapResolution = terrain.baseMapResolution;
     FillDescribedGrass(terrain.grass, data.GetDetailDatabase());
-    FillDescribedTrees(terrain.trees, terrain.singleTrees, data.GetTreeDatabase());
+    FillDescribedTrees(terrain.trees, terrain.singleTrees, data.GetHeightmap(), data.GetTreeDatabase());
     if (!terrain.broken.empty())
         Break(data, terrain.broken);
     return true;

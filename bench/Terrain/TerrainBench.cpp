@@ -173,7 +173,7 @@ struct PlainSelection
             if (nx < 0 || nz < 0 || nx >= Side(level) || nz >= Side(level) || level == scene.levels)
                 continue;
             if (state[Index(nx, nz, level)] == 0 && state[Index(nx / 2, nz / 2, level + 1)] == 0)
-                ForceSplit(nx, nz, level);
+                ForceSplit(nx / 2, nz / 2, level + 1);
         }
     }
 };

@@ -96,6 +96,10 @@ void main()
 #endif
     color += IndirectLight(surface, view, indirect) + surface.emission;
 #endif
+#if defined(SPLAT) && defined(STANDARD)
+    // The light of the pass's averaged layers, in their share (LitSurface.glsl).
+    color *= surface.splatWeight;
+#endif
 #if defined(FORWARD_BASE) && defined(SPLAT)
     // A terrain's pass for more layers adds its layers' light through the fog.
     color = _SplatAddPass > 0.5 ? KX_APPLY_FOG_TO_BLACK(color, v_fogDepth) : KX_APPLY_FOG(color, v_fogDepth);

@@ -63,6 +63,9 @@ struct Surface
     mediump float alpha;
     mediump vec3 normal;      // world space, unit length
     mediump vec3 emission;
+#ifdef SPLAT
+    mediump float splatWeight; // the sum of the pass's layer weights
+#endif
 #ifdef STANDARD
     mediump float metallic;
     mediump float smoothness;
@@ -92,9 +95,20 @@ mediump vec3 SurfaceNormal(highp vec2 uv, mediump vec3 normal, mediump vec4 tang
 // A terrain's four layers at the terrain's texture coordinates, weighed by
 // the control texture's channels: their colour (alpha: the layers' gloss),
 // and with STANDARD their metallic and smoothness in the second vector.
-mediump vec4 SplatLayers(highp vec2 uv, out mediump vec2 metallicSmoothness)
+// `weight` is the channels' sum. With STANDARD the layers are averaged by
+// their weights and the pass's light is scaled by `weight` afterwards
+// (Lit.glsl): that model is not linear in the albedo (a dielectric reflects
+// a share of every light whatever its colour), so a pass must add nothing
+// where its layers are not painted, and each pass only its layers' share.
+mediump vec4 SplatLayers(highp vec2 uv, out mediump vec2 metallicSmoothness, out mediump float weight)
 {
-    lowp vec4 weights = KX_TEXTURE(_Control, uv);
+    lowp vec4 control = KX_TEXTURE(_Control, uv);
+    weight = dot(vec4(control), vec4(1.0));
+#ifdef STANDARD
+    mediump vec4 weights = control / max(weight, 0.0001);
+#else
+    lowp vec4 weights = control;
+#endif
     lowp vec4 layer0 = KX_TEXTURE(_Splat0, KX_TRANSFORM_TEX(uv, _Splat0_ST));
     lowp vec4 layer1 = KX_TEXTURE(_Splat1, KX_TRANSFORM_TEX(uv, _Splat1_ST));
     lowp vec4 layer2 = KX_TEXTURE(_Splat2, KX_TRANSFORM_TEX(uv, _Splat2_ST));
@@ -116,7 +130,7 @@ Surface SurfaceAt(highp vec2 uv, mediump vec3 normal, mediump vec4 tangent)
     Surface surface;
 #ifdef SPLAT
     mediump vec2 metallicSmoothness;
-    mediump vec4 layers = SplatLayers(uv, metallicSmoothness);
+    mediump vec4 layers = SplatLayers(uv, metallicSmoothness, surface.splatWeight);
     surface.albedo = layers.rgb;
     surface.alpha = 1.0;
     surface.normal = normalize(normal);

@@ -2,6 +2,8 @@
 // as the player loads a data folder: a ramp reads back its heights, and a
 // broken asset loads with one error naming it, draws nothing and asks the
 // physics module for no heightfield.
+#include <utility>
+
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Loading/Tests/TemporaryDataFolder.h"
 #include "Runtime/Terrain/TerrainPatchRenderer.h"
@@ -76,10 +78,28 @@ TEST_F(TerrainLoadingTest, ATreeGridLoadsAsOnePrototypeWithItsInstancesAtTheGrid
     const TreeDatabase& trees = data->GetTreeDatabase();
     ASSERT_EQ(trees.prototypes.size(), 1u);
     ASSERT_EQ(trees.instances.size(), 4u);
-    EXPECT_EQ(trees.instances[0].position, Vector3f(0.25f, 0, 0.25f));
-    EXPECT_EQ(trees.instances[3].position, Vector3f(0.75f, 0, 0.75f));
+    // On the flat ground at the full height scale (height 1 when not given).
+    EXPECT_EQ(trees.instances[0].position, Vector3f(0.25f, 1, 0.25f));
+    EXPECT_EQ(trees.instances[3].position, Vector3f(0.75f, 1, 0.75f));
     EXPECT_EQ(trees.instances[3].widthScale, 1.0f);
     EXPECT_EQ(trees.instances[3].index, 0);
+}
+
+// A tree's y is the ground's height under it as a fraction of the height
+// scale, so that the tree stands on the ground and not at the terrain's foot.
+TEST_F(TerrainLoadingTest, TreesOfTheBuilderStandOnTheGround)
+{
+    TerrainData* data = BuildAndLoad("terrain 7 Hill ramp 33 height 0.5 scale 2 40 2 trees 5 2 tree 0 0.5 0.25 1");
+    ASSERT_NE(data, nullptr);
+    const TreeDatabase& trees = data->GetTreeDatabase();
+    ASSERT_EQ(trees.instances.size(), 5u);
+    // The ramp rises along x to half the height scale.
+    for (const auto& [instance, y] : {std::pair{0, 0.125f}, {1, 0.125f}, {2, 0.375f}, {3, 0.375f}, {4, 0.25f}})
+        EXPECT_NEAR(trees.instances[size_t(instance)].position.y, y, 1e-4f) << instance;
+    const Vector3f size = data->GetHeightmap().GetSize();
+    const TreeInstance& last = trees.instances[4];
+    EXPECT_NEAR(last.position.y * size.y, data->GetHeightmap().GetInterpolatedHeight(last.position.x, last.position.z),
+                1e-4f);
 }
 
 TEST_F(TerrainLoadingTest, ABrokenTerrainLoadsWithOneErrorNamingItAndDrawsNothing)
@@ -116,7 +136,10 @@ TEST(TerrainDescription, BadTerrainLinesNameTheLine)
     for (Case c : {Case{"terrain 7 T hills 33", "line 2: terrain needs"},
                    Case{"terrain 7 T flat 33 broken sideways", "line 2: terrain option broken has a bad value"},
                    Case{"terrain 7 T flat 33 colour 1", "line 2: terrain has no option 'colour'"},
-                   Case{"terrain 7 T flat 33 trees 5 257", "line 2: terrain option trees has a bad value"}})
+                   Case{"terrain 7 T flat 33 trees 5 257", "line 2: terrain option trees has a bad value"},
+                   // A fraction of the height scale: outside 0..1 the ground would be cut to it silently.
+                   Case{"terrain 7 T flat 33 height 1.5", "line 2: terrain option height has a bad value"},
+                   Case{"terrain 7 T ramp 33 height -0.5", "line 2: terrain option height has a bad value"}})
     {
         DataDescription description;
         std::string error;

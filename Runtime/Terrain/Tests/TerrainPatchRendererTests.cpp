@@ -1,6 +1,8 @@
 // Patch level of detail, the neighbour rule, stitch masks and the buffers
 // of drawn patches, driven step by step on a recording device.
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/GfxDevice/VertexChannelBindings.h"
@@ -214,13 +216,39 @@ TEST_F(PatchRendererTest, ANodeBesideOneTwoLevelsCoarserSplitsItAndTheSplitSprea
     EXPECT_EQ(Node(renderer, 7, 7, 0).state, kQuadTreeNodeDrawn);
     EXPECT_EQ(Node(renderer, 3, 2, 1).state, kQuadTreeNodeDrawn);
     renderer.EnforceNeighbourLevels();
-    // Level-1 (3, 2) met level-3 (1, 0) across its +x edge: (1, 0) split,
-    // and so did its child (2, 1) that the level-1 node touches.
+    // Level-1 (3, 2) met level-3 (1, 0) across its +x edge: (1, 0) split;
+    // its child (2, 1) split too, as level 0 (7, 6) and (7, 7) meet it two
+    // levels finer.
     EXPECT_EQ(Node(renderer, 1, 0, 3).state, kQuadTreeNodeSplit);
     EXPECT_EQ(Node(renderer, 2, 1, 2).state, kQuadTreeNodeSplit);
     EXPECT_EQ(Node(renderer, 4, 2, 1).state, kQuadTreeNodeDrawn);
     EXPECT_EQ(Node(renderer, 3, 0, 2).state, kQuadTreeNodeDrawn);
     EXPECT_EQ(Node(renderer, 0, 1, 3).state, kQuadTreeNodeSplit);
+    ExpectNeighboursWithinOneLevel(renderer);
+}
+
+// A drawn node beside one two levels coarser splits that node once, so that
+// the neighbour is drawn one level coarser than the node, and no finer.
+TEST_F(PatchRendererTest, ANodeBesideOneTwoLevelsCoarserSplitsItOnceAndMeetsItsChildren)
+{
+    // 129 samples: levels 0..3. Level 0 (2..3, 2..3) under level-1 (1, 1),
+    // beside level-2 (1, 0) on +x and (0, 1) on +z.
+    TerrainPatchRenderer& renderer = NewRenderer(129);
+    for (QuadTreeNode* node : {&Node(renderer, 0, 0, 3), &Node(renderer, 0, 0, 2), &Node(renderer, 1, 1, 1)})
+        node->error = kHuge;
+    Frame({&renderer}, Camera(Vector3f(-1000, 0, -1000)));
+    for (const auto& [x, z] : {std::pair{2, 2}, {3, 2}, {2, 3}, {3, 3}})
+        EXPECT_EQ(Node(renderer, x, z, 0).state, kQuadTreeNodeDrawn) << x << "," << z;
+    for (const auto& [x, z, level, state] :
+         {std::tuple{1, 0, 2, kQuadTreeNodeSplit}, {0, 1, 2, kQuadTreeNodeSplit}, {2, 1, 1, kQuadTreeNodeDrawn},
+          {1, 2, 1, kQuadTreeNodeDrawn}, {4, 2, 0, kQuadTreeNodeHidden}, {2, 4, 0, kQuadTreeNodeHidden},
+          {1, 1, 2, kQuadTreeNodeDrawn}})
+        EXPECT_EQ(Node(renderer, x, z, level).state, state) << x << "," << z << " level " << level;
+    // Every level-0 edge facing a level-1 node is stitched (bits: 1 -x,
+    // 2 +x, 4 +z, 8 -z).
+    EXPECT_EQ(Node(renderer, 3, 2, 0).stitchMask, 15 & ~(2 | 8));
+    EXPECT_EQ(Node(renderer, 2, 3, 0).stitchMask, 15 & ~(1 | 4));
+    EXPECT_EQ(Node(renderer, 3, 3, 0).stitchMask, 15 & ~(2 | 4));
     ExpectNeighboursWithinOneLevel(renderer);
 }
 
@@ -336,13 +364,16 @@ TEST_F(PatchRendererTest, AdjoiningTerrainsMeetWithinOneLevelAcrossTheirSeam)
     EXPECT_EQ(Node(left, 7, 0, 0).state, kQuadTreeNodeDrawn);
     ExpectNeighboursWithinOneLevel(left);
     ExpectNeighboursWithinOneLevel(right);
-    // The right terrain split from its root down along the seam: where it
-    // meets level 0 with level 1 the left edge is stitched, where it reached
-    // level 0 the edge is full.
-    EXPECT_EQ(Node(right, 0, 0, 0).state, kQuadTreeNodeDrawn);
-    EXPECT_EQ(Node(right, 0, 1, 1).state, kQuadTreeNodeDrawn);
-    EXPECT_EQ(Node(left, 7, 0, 0).stitchMask, 15);
-    EXPECT_EQ(Node(left, 7, 2, 0).stitchMask, 15 & ~2);
+    // The right terrain split from its root down along the seam to level 1,
+    // one level coarser than the left's edge and no finer: the left's edge
+    // is stitched all along it.
+    for (int z = 0; z < 4; ++z)
+    {
+        EXPECT_EQ(Node(right, 0, z, 1).state, kQuadTreeNodeDrawn) << z;
+        EXPECT_EQ(Node(right, 0, 2 * z, 0).state, kQuadTreeNodeHidden) << z;
+    }
+    for (int z = 0; z < 8; ++z)
+        EXPECT_EQ(Node(left, 7, z, 0).stitchMask, 15 & ~2) << z;
 }
 
 TEST_F(PatchRendererTest, ReleasingDeviceResourcesKeepsTheSelectionAndRebuildsOnTheNextDraw)

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Terrain/Tests/CameraPixels/TerrainSceneFixture.h"
 
 namespace
@@ -265,4 +266,42 @@ TEST_F(TerrainScene, TheCameraDrawsTheSplatLayersNearAndTheBaseMapFar)
     RenderFrame();
     EXPECT_TRUE(Near(Pixel(40, 60), red));
     EXPECT_EQ(Pixel(40, 200), kMagenta);
+}
+
+// The split pair of layers drawn in the second pass (behind four layers of
+// the first pass that weigh nothing), and in the first pass with a second
+// pass that weighs nothing: each pass adds only its own layers' share of the
+// light, so both show the pair as one pass does, not a reflection more.
+TEST_F(TerrainScene, EachSplatPassAddsTheLightOfItsOwnLayersOnly)
+{
+    AddTerrainShaders();
+    NewSun();
+    const ColorRGBA32 red(255, 0, 0, 255), blue(0, 0, 255, 255), white(255, 255, 255, 255);
+    Camera& camera = NewTopDownCamera(Vector3f(64, 50, 64), 64);
+    for (const bool pairInSecondPass : {true, false})
+    {
+        TerrainData& data = NewData(Flat(129));
+        SplatDatabase& splat = data.GetSplatDatabase();
+        Texture2D& unpainted = NewSolidTexture(16, ColorRGBA32(0, 0, 0, 0), kTexFormatARGB32);
+        auto addUnpaintedPass = [&](int layers) {
+            for (int i = 0; i < layers; ++i)
+            {
+                SplatPrototype layer;
+                layer.texture = PPtr<Texture2D>(&NewSolidTexture(4, white));
+                splat.splats.push_back(layer);
+            }
+            splat.alphaTextures.push_back(PPtr<Texture2D>(&unpainted));
+        };
+        if (pairInSecondPass)
+            addUnpaintedPass(4);
+        AddSplitLayers(data, red, blue, 16);
+        if (!pairInSecondPass)
+            addUnpaintedPass(3);
+        const float x = pairInSecondPass ? 0.0f : 1000.0f;
+        NewTerrain(&data, Vector3f(x, 0, 0));
+        Get<Transform>(*camera.GetGameObject()).SetPosition(Vector3f(x + 64, 50, 64));
+        RenderFrame();
+        EXPECT_TRUE(Near(Pixel(40, 128), StandardLit(red))) << pairInSecondPass << std::hex << " " << Pixel(40, 128);
+        EXPECT_TRUE(Near(Pixel(216, 128), StandardLit(blue))) << pairInSecondPass << std::hex << " " << Pixel(216, 128);
+    }
 }

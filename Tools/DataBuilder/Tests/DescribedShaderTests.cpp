@@ -201,6 +201,30 @@ TEST(DescribedShader, BuiltinShadersTheTextNamesAreDependenciesToo)
                                     SpelledShader(8, "Own", folder.kOwn, "")));
 }
 
+// A text may name a built-in shader by an earlier name, as the player's
+// shader lookup follows it (a fallback to "Diffuse" finds "Legacy
+// Shaders/Diffuse"): through the context's renaming the line stores the
+// shader that now has the name; without it the earlier name finds nothing.
+TEST(DescribedShader, ABuiltinShaderNamedByAnEarlierNameIsADependency)
+{
+    BuiltinShadersFolder folder;
+    const char* text = "Shader \"Tests/Old\" { Fallback \"Old/Color\" }";
+    std::ofstream(folder.path / "Old.shader", std::ios::binary) << text;
+    const DescribedShaderRename rename = [](const std::string& name) -> const char* {
+        return name == "Old/Color" ? "Unlit/Color" : nullptr;
+    };
+    const std::string header = "file a\nexternal \"library/kyvex default resources\"\n";
+    for (const auto& [renaming, dependencies] : {std::pair{rename, " 1 40050"}, std::pair{DescribedShaderRename(), ""}})
+    {
+        DataBuildContext context = folder.BuiltinContext();
+        context.renameShader = renaming;
+        std::vector<UInt8> bytes;
+        std::string error;
+        ASSERT_TRUE(Build(header + "shader 7 Old Old.shader\n", context, bytes, error)) << error;
+        EXPECT_EQ(bytes, BuildDescribed(header + SpelledShader(7, "Old", text, dependencies))) << dependencies;
+    }
+}
+
 // Without a reference to the built-in resources the file names none of
 // their shaders (the built-in resource file itself is written this way).
 TEST(DescribedShader, AFileWithoutTheBuiltinResourcesGetsNoBuiltinDependencies)

@@ -126,7 +126,8 @@ bool BuiltinShaderDependencies(const FileBuild& build, const std::string& text, 
         return false;
     builtins.read = true;
     for (const std::string& name : wanted)
-        if (const SInt64 localID = BuiltinShaderNamed(builtins, name, build.context.renameShader))
+        if (const SInt64 localID = BuiltinShaderNamed(builtins, name, build.context.renameShader);
+            localID != 0 && std::find(references.begin(), references.end(), std::pair{fileID, localID}) == references.end())
             references.push_back({fileID, localID});
     return true;
 }

@@ -208,20 +208,31 @@ TEST(DescribedShader, BuiltinShadersTheTextNamesAreDependenciesToo)
 TEST(DescribedShader, ABuiltinShaderNamedByAnEarlierNameIsADependency)
 {
     BuiltinShadersFolder folder;
-    const char* text = "Shader \"Tests/Old\" { Fallback \"Old/Color\" }";
-    std::ofstream(folder.path / "Old.shader", std::ios::binary) << text;
     const DescribedShaderRename rename = [](const std::string& name) -> const char* {
         return name == "Old/Color" ? "Unlit/Color" : nullptr;
     };
-    const std::string header = "file a\nexternal \"library/kyvex default resources\"\n";
-    for (const auto& [renaming, dependencies] : {std::pair{rename, " 1 40050"}, std::pair{DescribedShaderRename(), ""}})
+    const struct
     {
+        const char* text;
+        DescribedShaderRename renaming;
+        const char* dependencies;
+    } cases[] = {
+        {"Shader \"Tests/Old\" { Fallback \"Old/Color\" }", rename, " 1 40050"},
+        {"Shader \"Tests/Old\" { Fallback \"Old/Color\" }", nullptr, ""},
+        // Named by both names: stored once.
+        {"Shader \"Tests/Old\" { Dependency \"A\" = \"Unlit/Color\" Fallback \"Old/Color\" }", rename, " 1 40050"},
+    };
+    const std::string header = "file a\nexternal \"library/kyvex default resources\"\n";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::ofstream(folder.path / "Old.shader", std::ios::binary | std::ios::trunc) << c.text;
         DataBuildContext context = folder.BuiltinContext();
-        context.renameShader = renaming;
+        context.renameShader = c.renaming;
         std::vector<UInt8> bytes;
         std::string error;
         ASSERT_TRUE(Build(header + "shader 7 Old Old.shader\n", context, bytes, error)) << error;
-        EXPECT_EQ(bytes, BuildDescribed(header + SpelledShader(7, "Old", text, dependencies))) << dependencies;
+        EXPECT_EQ(bytes, BuildDescribed(header + SpelledShader(7, "Old", c.text, c.dependencies)));
     }
 }
 

@@ -50,7 +50,10 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     is opaque and nowhere else (black);
   sprite FRAME      the sprite (Scenes/SpriteScene.txt) shows its texture
                     tinted, (40, 100, 120), across its 53 pixels in the
-                    middle, the black clear colour beyond.
+                    middle, the black clear colour beyond;
+  ui-tint FRAME     the quad (Scenes/UITintScene.txt) drawn with a "UI/Default"
+                    material shows its tint (255, 128, 64) across its 208
+                    pixels in the middle, the black clear colour beyond.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import math
 import os
@@ -240,6 +243,13 @@ def check(kind, arguments):
         for point in [(125, 240), (195, 240), (160, 205), (160, 275), (10, 10)]:
             if pixel(*point)[:3] != (0, 0, 0):
                 failures.append(f"{point} beside the sprite is {pixel(*point)}, not black")
+    elif kind == "ui-tint":
+        for point in [(160, 240), (80, 160), (240, 320)]:
+            if not near(pixel(*point), (255, 128, 64), 1):
+                failures.append(f"the quad at {point} is {pixel(*point)}, not its tint (255, 128, 64)")
+        for point in [(40, 240), (280, 240), (160, 120), (160, 360)]:
+            if pixel(*point)[:3] != (0, 0, 0):
+                failures.append(f"{point} beside the quad is {pixel(*point)}, not black")
     else:
         failures.append(f"unknown check {kind}")
     return failures

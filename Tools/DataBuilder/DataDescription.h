@@ -623,6 +623,11 @@ typedef bool (*DescribedMixerWriter)(const DescribedMixer& mixer, SerializedFile
 // and say only that it is unsupported).
 typedef bool (*DescribedShaderCheck)(const std::string& text, std::string& error);
 
+// The name a built-in shader now has for one of its earlier names ("Diffuse"
+// is "Legacy Shaders/Diffuse"), as the player follows it for a fallback or
+// dependency; null for a name that is no earlier name.
+typedef const char* (*DescribedShaderRename)(const std::string& name);
+
 // A fixed object of the built-in resource file, as the engine's table of
 // built-in resources lists it.
 struct BuiltinResourceEntry
@@ -670,6 +675,7 @@ struct DataBuildContext
     DescribedControllerWriter writeController = nullptr;
     DescribedMixerWriter writeMixer = nullptr;
     DescribedShaderCheck checkShader = nullptr;  // none: shader texts are stored unread
+    DescribedShaderRename renameShader = nullptr;  // none: earlier names of built-in shaders find nothing
 };
 
 // Writes one described file's bytes (fields were checked when parsed), and

@@ -92,6 +92,19 @@ struct BuiltinShaderNames
     std::vector<std::pair<SInt64, std::string>> shaders;
 };
 
+// The local ID of the built-in shader of that name or, as the player looks
+// names up, of the one that now has the name an earlier name was renamed to
+// (a fallback to "Diffuse" finds "Legacy Shaders/Diffuse"); 0 for none.
+SInt64 BuiltinShaderNamed(const BuiltinShaderNames& builtins, const std::string& name, DescribedShaderRename rename)
+{
+    const char* renamed = rename ? rename(name) : nullptr;
+    for (const std::string& wanted : {name, std::string(renamed ? renamed : "")})
+        for (const auto& [localID, builtinName] : builtins.shaders)
+            if (!wanted.empty() && builtinName == wanted)
+                return localID;
+    return 0;
+}
+
 // The built-in shaders a text refers to by name and no shader line of the
 // file gives itself (ownNames), as references through the file's external
 // reference to the built-in resources: the player looks a baked shader's
@@ -113,12 +126,9 @@ bool BuiltinShaderDependencies(const FileBuild& build, const std::string& text, 
         return false;
     builtins.read = true;
     for (const std::string& name : wanted)
-        for (const auto& [localID, builtinName] : builtins.shaders)
-            if (builtinName == name)
-            {
-                references.push_back({fileID, localID});
-                break;
-            }
+        if (const SInt64 localID = BuiltinShaderNamed(builtins, name, build.context.renameShader);
+            localID != 0 && std::find(references.begin(), references.end(), std::pair{fileID, localID}) == references.end())
+            references.push_back({fileID, localID});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Tools/EngineClasses/CommandWriters.h"
 
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Tools/AnimationImport/AnimationAssetWriter.h"
 #include "Tools/AudioImport/AudioClipFromFile.h"
 #include "Tools/AudioImport/MixerFromDescription.h"
@@ -28,5 +29,6 @@ void SetCommandWriters(DataBuildContext& context)
     context.writeController = WriteAnimatorController;
     context.findEngineClass = FindEngineClassLayout;
     context.checkShader = CheckShaderText;
+    context.renameShader = GetRenamedShaderName;
     context.builtinResourceTable = EngineBuiltinResources();
 }

@@ -612,7 +612,12 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Rend
     m_Encoder->endEncoding();
     m_Encoder.reset();
     mtl::BlitCommandEncoderRef blit = EnsureCommandBuffer().blitCommandEncoder();
-    blit->copyFromTexture(source, 0, 0, {x, y, 0}, {width, height, 1}, destination->texture, 0, 0, {0, 0, 0});
+    // The region is flipped as the viewport is (on the back buffer only), so
+    // a grab copies the pixels the camera's viewport drew into.
+    const RectInt region = target->backBuffer ? FlipRectInTarget({x, y, width, height}, target->height)
+                                              : RectInt{x, y, width, height};
+    blit->copyFromTexture(source, 0, 0, {region.x, region.y, 0}, {width, height, 1}, destination->texture, 0, 0,
+                          {0, 0, 0});
     blit->endEncoding();
   }
   else

@@ -317,7 +317,33 @@ void RuntimeShader::ResolveFallback(std::vector<PPtr<Shader>>& dependencies, boo
   }
   subShaders.reserve(subShaders.size() + other->subShaders.size());
   for (const SubShader* subShader : other->subShaders)
+  {
     subShaders.push_back(SubShader::CopyForFallback(*subShader));
+    for (const Pass* pass : subShader->passes)
+      AdoptStateDefaults(*other, *pass);
+  }
+}
+
+void RuntimeShader::AdoptStateDefaults(const RuntimeShader& lender, const Pass& pass)
+{
+  const PropertySheet* lent = lender.defaultProperties;
+  if (defaultProperties == nullptr || lent == nullptr || lent == defaultProperties)
+    return;
+  for (const int32_t name : pass.state.stateProperties)
+  {
+    const int entry = lent->FindProperty(name);
+    if (entry < 0 || defaultProperties->FindProperty(name) >= 0)
+      continue;
+    const float* value = lent->GetFloat(lent->GetOffset(entry));
+    if (entry < lent->KindEnd(PropertySheet::kFloat))
+      defaultProperties->SetFloat(name, value[0]);
+    else if (entry < lent->KindEnd(PropertySheet::kVector))
+      defaultProperties->SetVector(name, value);
+    else
+      continue;
+    if ((lent->GetFlags(entry) & PropertySheet::kFlagGammaColor) != 0)
+      defaultProperties->MarkGammaProperty(defaultProperties->FindProperty(name));
+  }
 }
 
 void RuntimeShader::ResolveDependencies(std::vector<PPtr<Shader>>& dependencyList, bool listMode)

@@ -144,6 +144,11 @@ public:
   // Shader names resolve through FindDependencyShader: only among
   // `dependencies` in list mode, else by name (found shaders are listed).
   void ResolveFallback(std::vector<PPtr<Shader>>& dependencies, bool listMode);
+  // A pass borrowed from `lender` (its fallback's, a UsePass) reads its
+  // render state (blend factors, depth writes, ...) from properties; those
+  // this shader declares none of take the lender's defaults, as the pass
+  // draws in its own shader: read as 0 they would blend it away to black.
+  void AdoptStateDefaults(const RuntimeShader& lender, const Pass& pass);
   void ResolveDependencies(std::vector<PPtr<Shader>>& dependencies, bool listMode);
   void RemoveEmptySubShaders();
   void PrecomputeDeviceStates(int32_t key, const PropertySheet* sheet, const PropertySheet* global);

@@ -92,8 +92,8 @@ Pass* BuildGrabPass(const ParserGrabPass& parsed)
 }
 
 // Appends the passes a UsePass names; the number appended (0 on failure).
-int AppendUsedPasses(SubShader& subShader, const std::string& passName, std::vector<PPtr<Shader>>& dependencies,
-                     bool listMode, ShaderErrors& errors)
+int AppendUsedPasses(RuntimeShader& building, SubShader& subShader, const std::string& passName,
+                     std::vector<PPtr<Shader>>& dependencies, bool listMode, ShaderErrors& errors)
 {
   const size_t slash = passName.rfind('/');
   if (slash == std::string::npos || slash == 0)
@@ -107,11 +107,13 @@ int AppendUsedPasses(SubShader& subShader, const std::string& passName, std::vec
     return 0;
   const size_t before = subShader.passes.size();
   runtime->subShaders[0]->AppendPassesNamed(passName.substr(slash + 1), subShader.passes);
+  for (size_t i = before; i < subShader.passes.size(); ++i)
+    building.AdoptStateDefaults(*runtime, *subShader.passes[i]);
   return static_cast<int>(subShader.passes.size() - before);
 }
 
-SubShader* BuildSubShader(const ParsedSubShader& parsed, std::vector<PPtr<Shader>>& dependencies, bool listMode,
-                          ShaderErrors& errors, Shader* shader)
+SubShader* BuildSubShader(RuntimeShader& building, const ParsedSubShader& parsed,
+                          std::vector<PPtr<Shader>>& dependencies, bool listMode, ShaderErrors& errors, Shader* shader)
 {
   auto* subShader = new SubShader;
   subShader->passes.reserve(parsed.passes.size());
@@ -132,8 +134,9 @@ SubShader* BuildSubShader(const ParsedSubShader& parsed, std::vector<PPtr<Shader
       break;
     case kParserPassUse:
     {
-      const int appended = AppendUsedPasses(*subShader, static_cast<const ParserUsePass&>(*parsedPass).passName,
-                                            dependencies, listMode, errors);
+      const int appended = AppendUsedPasses(building, *subShader,
+                                            static_cast<const ParserUsePass&>(*parsedPass).passName, dependencies,
+                                            listMode, errors);
       if (appended == 0)
       {
         delete subShader;
@@ -164,7 +167,7 @@ RuntimeShader* BuildRuntimeShader(const ParsedShader& parsed, std::vector<PPtr<S
   runtime->dependencies = parsed.dependencies;
   BuildDefaultProperties(*runtime, parsed);
   for (const ParsedSubShader* parsedSubShader : parsed.subShaders)
-    if (SubShader* subShader = BuildSubShader(*parsedSubShader, dependencies, listMode, errors, shader))
+    if (SubShader* subShader = BuildSubShader(*runtime, *parsedSubShader, dependencies, listMode, errors, shader))
       runtime->subShaders.push_back(subShader);
   runtime->ResolveFallback(dependencies, listMode);
   runtime->ResolveDependencies(dependencies, listMode);

@@ -1,8 +1,10 @@
-"""Checks the frames of the own-shaders scene (OwnShaders.txt): the quad
-whose shader's programs do not compile is drawn by its fallback, the
-built-in "Unlit/Color", in the material's orange, not in the error
-shader's magenta; the clear colour stays around it.
-Usage: OwnShadersFrameCheck.py <frames folder>
+"""Checks the frames of the own-shaders scenes (OwnShaders.txt,
+OldNameFallback.txt): the quad whose shader's programs do not compile is
+drawn by its fallback, the built-in "Unlit/Color" in the material's orange
+(or, given R G B, the lit colour the old name's "Legacy Shaders/Diffuse"
+gives it), not in the error shader's magenta; the clear colour stays
+around it.
+Usage: OwnShadersFrameCheck.py <frames folder> [R G B]
 Prints "own shaders frames: ok" when the frame shows it."""
 import os
 import sys
@@ -21,10 +23,11 @@ def near(pixel, colour, tolerance=3):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
 
-def main(folder):
+def main(folder, *colour):
+    expected = tuple(int(c) for c in colour) if colour else ORANGE
     width, height, pixel = load_png(os.path.join(folder, "frame-0002.png"))
-    problems = [f"({x}, {y}) is {pixel(x, y)}, not the fallback's orange" for x, y in INSIDE
-                if not near(pixel(x, y), ORANGE)]
+    problems = [f"({x}, {y}) is {pixel(x, y)}, not the fallback's {expected}" for x, y in INSIDE
+                if not near(pixel(x, y), expected)]
     problems += [f"({x}, {y}) is {pixel(x, y)}, not the clear colour" for x, y in OUTSIDE
                  if not near(pixel(x, y), CLEAR)]
     for problem in problems:
@@ -34,4 +37,4 @@ def main(folder):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(*sys.argv[1:]))

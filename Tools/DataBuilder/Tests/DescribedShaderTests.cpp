@@ -201,6 +201,41 @@ TEST(DescribedShader, BuiltinShadersTheTextNamesAreDependenciesToo)
                                     SpelledShader(8, "Own", folder.kOwn, "")));
 }
 
+// A text may name a built-in shader by an earlier name, as the player's
+// shader lookup follows it (a fallback to "Diffuse" finds "Legacy
+// Shaders/Diffuse"): through the context's renaming the line stores the
+// shader that now has the name; without it the earlier name finds nothing.
+TEST(DescribedShader, ABuiltinShaderNamedByAnEarlierNameIsADependency)
+{
+    BuiltinShadersFolder folder;
+    const DescribedShaderRename rename = [](const std::string& name) -> const char* {
+        return name == "Old/Color" ? "Unlit/Color" : nullptr;
+    };
+    const struct
+    {
+        const char* text;
+        DescribedShaderRename renaming;
+        const char* dependencies;
+    } cases[] = {
+        {"Shader \"Tests/Old\" { Fallback \"Old/Color\" }", rename, " 1 40050"},
+        {"Shader \"Tests/Old\" { Fallback \"Old/Color\" }", nullptr, ""},
+        // Named by both names: stored once.
+        {"Shader \"Tests/Old\" { Dependency \"A\" = \"Unlit/Color\" Fallback \"Old/Color\" }", rename, " 1 40050"},
+    };
+    const std::string header = "file a\nexternal \"library/kyvex default resources\"\n";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::ofstream(folder.path / "Old.shader", std::ios::binary | std::ios::trunc) << c.text;
+        DataBuildContext context = folder.BuiltinContext();
+        context.renameShader = c.renaming;
+        std::vector<UInt8> bytes;
+        std::string error;
+        ASSERT_TRUE(Build(header + "shader 7 Old Old.shader\n", context, bytes, error)) << error;
+        EXPECT_EQ(bytes, BuildDescribed(header + SpelledShader(7, "Old", c.text, c.dependencies)));
+    }
+}
+
 // Without a reference to the built-in resources the file names none of
 // their shaders (the built-in resource file itself is written this way).
 TEST(DescribedShader, AFileWithoutTheBuiltinResourcesGetsNoBuiltinDependencies)

@@ -915,6 +915,29 @@ TEST_F(MetalDeviceTest, GrabWithoutAnOpenPassDoesNothing)
   EXPECT_EQ(Log("copyFromTexture").size(), 1u);
 }
 
+// A blit grab takes its region as the viewport does: on the back buffer
+// (Metal's origin top-left) the bottom four rows of an 8-high target are
+// Metal rows 4 to 7; a render texture is drawn flipped, so they are rows 0
+// to 3 there.
+TEST_F(MetalDeviceTest, BlitGrabFlipsItsRegionOnTheBackBufferOnly)
+{
+  for (const bool backBuffer : {true, false})
+  {
+    SCOPED_TRACE(backBuffer);
+    RenderSurfaceHandle color = Color(8, 8), destination = Color(4, 4);
+    color->backBuffer = backBuffer;
+    Bind(color);
+    Draw();
+    std::vector<uint8_t>& source = AsMetal(color).texture->bytes;
+    for (int row = 0; row < 8; ++row)
+      std::fill_n(source.begin() + row * 8 * 4, 8 * 4, uint8_t(10 * row));
+    device->GrabIntoRenderTexture(destination, nullptr, 0, 0, 4, 4);
+    const std::vector<uint8_t>& grabbed = AsMetal(destination).texture->bytes;
+    EXPECT_EQ(grabbed[0], backBuffer ? 40 : 0);
+    EXPECT_EQ(grabbed[3 * 4 * 4], backBuffer ? 70 : 30);
+  }
+}
+
 TEST_F(MetalDeviceTest, DrawsAfterAMidFrameScreenshotGoToANewPassThatLoads)
 {
   RenderSurfaceHandle color = Color(8, 8);

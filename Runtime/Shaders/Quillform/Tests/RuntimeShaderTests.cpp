@@ -7,6 +7,8 @@
 
 #include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Quillform/ParsedShader.h"
 #include "Runtime/Shaders/Quillform/RuntimeShader.h"
 #include "Runtime/Shaders/Quillform/ShaderErrors.h"
@@ -87,6 +89,42 @@ TEST_F(RuntimeShaderTest, UsePassSplitsAtTheLastSlash)
   Build missing("Shader \"User\" { SubShader { UsePass \"Base/Lit/NONE\" } SubShader { " + SimplePass("") + " } }");
   ASSERT_NE(missing.runtime, nullptr);
   EXPECT_EQ(missing.runtime->GetSubShaderCount(), 1);
+}
+
+// A pass borrowed through a fallback or a UsePass reads its blend factors
+// from properties of its own shader: the borrowing shader takes the
+// lender's defaults for them unless it declares them itself (read as 0 the
+// pass would blend to black), and nothing else of the lender's properties.
+TEST_F(RuntimeShaderTest, BorrowedPassesTakeTheLendersRenderStateDefaults)
+{
+  const std::string lender = "Shader \"Base/Lit\" { Properties { _SrcBlend (\"s\", Float) = 1 "
+                             "_DstBlend (\"d\", Float) = 0 _Tint (\"t\", Color) = (1, 1, 1, 1) } SubShader { " +
+                             SimplePass("Name \"MAIN\" Blend [_SrcBlend] [_DstBlend]") + " } }";
+  NewScriptMapper().AddShader(NewShader(lender), "Base/Lit");
+  const int srcBlend = FastPropertyName::GetOrCreateIndex("_SrcBlend");
+  const int dstBlend = FastPropertyName::GetOrCreateIndex("_DstBlend");
+  const int tint = FastPropertyName::GetOrCreateIndex("_Tint");
+  const struct
+  {
+    const char* text;
+    float srcBlend;
+  } cases[] = {
+      {"Shader \"User\" { Fallback \"Base/Lit\" }", 1},
+      {"Shader \"User\" { SubShader { UsePass \"Base/Lit/MAIN\" } }", 1},
+      {"Shader \"User\" { Properties { _SrcBlend (\"s\", Float) = 5 } Fallback \"Base/Lit\" }", 5},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    Build build(c.text);
+    ASSERT_NE(build.runtime, nullptr);
+    const Quillform::PropertySheet& defaults = *build.runtime->defaultProperties;
+    ASSERT_GE(defaults.FindFloat(srcBlend), 0);
+    ASSERT_GE(defaults.FindFloat(dstBlend), 0);
+    EXPECT_EQ(*defaults.GetFloat(defaults.FindFloat(srcBlend)), c.srcBlend);
+    EXPECT_EQ(*defaults.GetFloat(defaults.FindFloat(dstBlend)), 0.0f);
+    EXPECT_LT(defaults.FindProperty(tint), 0);
+  }
 }
 
 TEST_F(RuntimeShaderTest, AnUnsupportedForwardBasePassTakesItsGroupWithIt)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -67,27 +68,13 @@ float Attenuation(float t)
     return t <= 1.0f ? a * ((t - kFadeStart) / -0.35999995f + 1.0f) : 0.0f;
 }
 
-namespace
-{
-float EncodeSRGB(float v)
-{
-    if (v <= 0.0f)
-        return 0.0f;
-    if (v <= 0.0031308f)
-        return 12.92f * v;
-    if (v < 1.0f)
-        return 1.055f * std::pow(v, 0.41666f) - 0.055f;
-    return std::pow(v, 0.45454547f);
-}
-}
-
 float NHxRoughness(int x, int y, int width, int height)
 {
     const float n = std::pow(static_cast<float>(x) / static_cast<float>(width - 1), 0.25f);
     const float r = static_cast<float>(y) / (static_cast<float>(height) - 0.5f);
     const float t = std::log2((1.0f - r) * 0.968f + 0.03f);
     const float p = 0.25f * (10.0f / t) * (10.0f / t);
-    float v = EncodeSRGB(std::clamp((p + 2.0f) / 6.2831855f * std::pow(n, p) / 445.72195f, 0.0f, 1.0f));
+    float v = LinearToGamma(std::clamp((p + 2.0f) / 6.2831855f * std::pow(n, p) / 445.72195f, 0.0f, 1.0f));
     if (x == width - 1 && r <= 0.05f)
         v *= r / 0.05f;
     return v;

@@ -111,7 +111,7 @@ namespace KyvexApp
             default:
                 DebugConsole.Log(AppTexts.LogOpenBundle + item.Title);
                 popup.Show();
-                BundleManager.Instance.Load(AppTexts.FileUrlPrefix + AppPrefs.MediaPath(item), bundle =>
+                BundleManager.Instance.Load(AppPrefs.FileUrl(AppPrefs.MediaPath(item)), bundle =>
                 {
                     Instance.Item = item;
                     AppAnalytics.CustomEvent(item.Title, new Dictionary<string, object>());

@@ -90,7 +90,7 @@ namespace KyvexApp
         // file:// URL of the entry's local thumbnail.
         public static string ThumbnailUrl(CatalogEntry entry)
         {
-            return AppTexts.FileUrlPrefix + AppPrefs.ThumbnailPath(entry);
+            return AppPrefs.FileUrl(AppPrefs.ThumbnailPath(entry));
         }
 
         // A missing file shows whatever the download gives.

@@ -11,6 +11,8 @@ namespace KyvexApp
     public class FittedLabel : MonoBehaviour
     {
         public string WholeText = "";
+        // The label's own largest best-fit size, before a long word held it down.
+        public int LargestSize;
 
         void OnRectTransformDimensionsChange()
         {

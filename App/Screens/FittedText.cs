@@ -30,7 +30,54 @@ namespace KyvexApp
 
         public static void Fit(Text label, string text)
         {
+            KeepWordsWhole(label, text);
             label.text = Fits(label, text) ? text : Shortened(label, text);
+        }
+
+        // Best fit only shrinks a text until its lines fit the label's
+        // height, and a word wider than a line is broken inside itself (a
+        // header of "NACHTLICHTE" over "R"). So the largest size a best-fit
+        // label may take is held down to the size at which its widest word
+        // fits on a line, though not below its smallest size: a word that
+        // fits at none is broken at the largest. Words of scripts written
+        // without spaces break between any two characters and are left out.
+        static void KeepWordsWhole(Text label, string text)
+        {
+            if (!label.resizeTextForBestFit)
+                return;
+            FittedLabel kept = label.GetComponent<FittedLabel>();
+            int largest = kept != null && kept.LargestSize > 0 ? kept.LargestSize : label.resizeTextMaxSize;
+            if (kept != null)
+                kept.LargestSize = largest;
+            float width = label.rectTransform.rect.width;
+            TextGenerationSettings settings = label.GetGenerationSettings(new Vector2(width, 0));
+            settings.resizeTextForBestFit = false;
+            settings.horizontalOverflow = HorizontalWrapMode.Overflow;
+            TextGenerator generator = label.cachedTextGeneratorForLayout;
+            string[] words = (text ?? "").Split(new[] { ' ', '\n' }, StringSplitOptions.RemoveEmptyEntries);
+            label.resizeTextMaxSize = largest;
+            for (int size = largest; size >= label.resizeTextMinSize; size--)
+            {
+                settings.fontSize = size;
+                bool whole = true;
+                foreach (string word in words)
+                    if (!BreaksAnywhere(word) &&
+                        generator.GetPreferredWidth(word, settings) / label.pixelsPerUnit > width + 0.5f)
+                        whole = false;
+                if (whole)
+                {
+                    label.resizeTextMaxSize = size;
+                    return;
+                }
+            }
+        }
+
+        static bool BreaksAnywhere(string word)
+        {
+            foreach (char c in word)
+                if (c >= '\u2E80')
+                    return true;
+            return false;
         }
 
         // Whether the text fits the label's rectangle, laid out as the label lays it out.

@@ -59,6 +59,19 @@ namespace KyvexApp
             return last < 0 ? url : url.Substring(last + AppTexts.PathSeparator.Length);
         }
 
+        // The file:// URL of a local file, each part of its path
+        // percent-encoded: a downloaded file is named after its URL's last
+        // part as the server wrote it, and a space, "%", "?" or "#" in that
+        // name would otherwise be read as a bad URL, an escape, a query or a
+        // fragment, and the file not found.
+        public static string FileUrl(string path)
+        {
+            string[] parts = path.Split(new[] { AppTexts.PathSeparator }, StringSplitOptions.None);
+            for (int i = 0; i < parts.Length; ++i)
+                parts[i] = Uri.EscapeDataString(parts[i]);
+            return AppTexts.FileUrlPrefix + string.Join(AppTexts.PathSeparator, parts);
+        }
+
         // <data>/<name>: a file of the data folder itself (database, thumbnails).
         public static string DataFilePath(string fileName)
         {

@@ -53,7 +53,7 @@ namespace KyvexApp
                 yield break;
             }
             string path = AppPrefs.MediaPath(item);
-            MediaClipRequest request = OpenRequest(AppTexts.FileUrlPrefix + path);
+            MediaClipRequest request = OpenRequest(AppPrefs.FileUrl(path));
             for (float waited = 0; !request.Ready; waited += PollSeconds)
             {
                 string failure = request.Failure;

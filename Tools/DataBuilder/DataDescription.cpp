@@ -200,6 +200,9 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
         error = "package '" + openPackageName + "' has no 'end'";
         return false;
     }
+    for (DescribedFile& described : description.files)
+        if (!DescribeFontDefaults(described, error))
+            return false;
     return true;
 }
 

@@ -1,8 +1,59 @@
 #include "Tools/DataBuilder/DescribedFonts.h"
 
+#include "Tools/DataBuilder/DescribedManagers.h"
 #include "Tools/DataBuilder/DescribedValues.h"
 
+#include <algorithm>
 #include <set>
+
+namespace
+{
+// The built-in font shader ("GUI/Text Shader") of the built-in resources.
+constexpr SInt64 kBuiltinFontShaderID = 10101;
+
+SInt64 NextUnclaimedID(const DescribedFile& file)
+{
+    SInt64 highest = file.localIdentifiers.empty() ? 0 : *file.localIdentifiers.rbegin();
+    for (const DescribedObject& object : file.objects)
+        highest = std::max(highest, object.localIdentifier);
+    return highest + 1;
+}
+
+// The file index of the file's reference to the built-in resources, which
+// is added after its own external lines when it has none.
+SInt32 BuiltinResourcesReference(DescribedFile& file)
+{
+    if (const SInt32 index = BuiltinResourcesFileID(file.externals); index != 0)
+        return index;
+    FileIdentifier added{};
+    added.pathName = kBuiltinResourcesPath;
+    file.externals.push_back(added);
+    return SInt32(file.externals.size());
+}
+
+// The font's material: the built-in font shader drawing its glyph texture.
+bool AddFontMaterial(DescribedFile& file, const DescribedFont& font, std::string& error)
+{
+    const std::string text =
+        "struct FastPropertyName\n  string name \"\"\nend\n"
+        "struct KyvexTexEnv\n  PPtr<Texture> m_Texture 0 0\nend\n"
+        "struct TexEnvEntry type pair\n  FastPropertyName first\n  KyvexTexEnv second\nend\n"
+        "struct KyvexPropertySheet version 2\n  TexEnvEntry{} m_TexEnvs\nend\n"
+        "file font\nobject " + std::to_string(font.materialIdentifier) + " 21 Material version 6\n"
+        "  string m_Name \"Font Material\" flags 0x1\n"
+        "  PPtr<Shader> m_Shader " + std::to_string(BuiltinResourcesReference(file)) + " " +
+        std::to_string(kBuiltinFontShaderID) + "\n"
+        "  KyvexPropertySheet m_SavedProperties [ { { \"_MainTex\" } { 0 " +
+        std::to_string(font.textureIdentifier) + " } } ]\nend\n";
+    DataDescription parsed;
+    if (!ParseDataDescription(text, parsed, error))
+        return false;
+    DescribedObject material = std::move(parsed.files[0].objects[0]);
+    material.line = font.line;
+    file.objects.push_back(std::move(material));
+    return true;
+}
+} // namespace
 
 // font <local ID> <name> <font file> [size <1..500>] [texture <local ID>] [material <local ID>]
 bool ParseFontStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
@@ -37,6 +88,28 @@ bool ParseFontStatement(const Tokens& tokens, int line, DescribedFile& file, std
         (font.textureIdentifier != 0 && !ClaimLocalID(font.textureIdentifier, file, error)))
         return false;
     file.fonts.push_back(font);
+    return true;
+}
+
+bool DescribeFontDefaults(DescribedFile& file, std::string& error)
+{
+    for (DescribedFont& font : file.fonts)
+    {
+        if (font.textureIdentifier == 0)
+        {
+            font.textureIdentifier = NextUnclaimedID(file);
+            if (!ClaimLocalID(font.textureIdentifier, file, error))
+                return false;
+        }
+        if (font.materialIdentifier != 0)
+            continue;
+        font.materialIdentifier = NextUnclaimedID(file);
+        if (!ClaimLocalID(font.materialIdentifier, file, error) || !AddFontMaterial(file, font, error))
+        {
+            error = "line " + std::to_string(font.line) + ": font: " + error;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -10,6 +10,12 @@
 #include "Tools/DataBuilder/StatementFamily.h"
 
 bool ParseFontStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error);
+// A font draws only with its glyph texture and a material that draws it: a
+// font line without `texture` gets its texture, and one without `material` a
+// material of the built-in font shader over that texture (through the file's
+// reference to the built-in resources), each at the local ID after the
+// file's highest. Run once the whole description is read.
+bool DescribeFontDefaults(DescribedFile& file, std::string& error);
 bool ParseSkinStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error);
 
 bool WriteDescribedFonts(FileBuild& build, std::string& error);

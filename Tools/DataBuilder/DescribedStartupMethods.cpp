@@ -258,7 +258,7 @@ SInt64 NextFreeLocalID(const DescribedFile& file)
     for (const DescribedTexture& texture : file.textures)
         highest = std::max(highest, texture.localIdentifier);
     for (const DescribedFont& font : file.fonts)
-        highest = std::max(highest, font.localIdentifier);
+        highest = std::max({highest, font.localIdentifier, font.textureIdentifier, font.materialIdentifier});
     return highest + 1;
 }
 }

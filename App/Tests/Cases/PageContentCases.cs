@@ -27,7 +27,13 @@ namespace KyvexAppTests
             {
                 ClipWaits(report);
                 PageScreen(report);
-                DownloadedClip(report);
+                // Media files named as servers name them: plainly, with a
+                // space (which the download's request line escapes) and with
+                // an escape, each kept as its local name.
+                string[] names = { "page.wav", "page narration.wav", "night%20wind.wav" };
+                int[] ids = { 44, 47, 48 };
+                for (int i = 0; i < names.Length; ++i)
+                    DownloadedClip(report, ids[i], names[i]);
                 MultiTarget(report);
                 PairAudio(report);
                 MultiTargetFaults(report);
@@ -165,14 +171,14 @@ namespace KyvexAppTests
             }
         }
 
-        static void DownloadedClip(Report report)
+        static void DownloadedClip(Report report, int id, string name)
         {
             MessagePopup popup = AppController.Instance.Popup;
-            ContentItem item = Item(44, "http://server/media/page.wav");
+            ContentItem item = Item(id, "http://server/media/" + name);
             ToneClip.Write(AppPrefs.MediaPath(item));
             CurrentContent.Instance.Item = item;
             EngineLog.Clear();
-            var page = new PageTarget("downloaded");
+            var page = new PageTarget("downloaded " + name);
             var player = new GameObject("ContentAudio").AddComponent<ContentAudioPlayer>();
             AudioSource source = player.gameObject.AddComponent<AudioSource>();
             player.hint = new GameObject("Hint");
@@ -184,12 +190,12 @@ namespace KyvexAppTests
             report.That(player.Loading && popup.Visible, "a real download: loading");
             // The page is in view before its sound is there: it plays once it is.
             page.Trackable.ReportStatus(TrackableStatus.Tracked);
-            report.That(Frames.Until(() => !player.Loading), "the wait ends");
+            report.That(Frames.Until(() => !player.Loading), name + ": the wait ends");
             string log = EngineLog.Text();
-            report.That(log.Contains(AppTexts.LogClipLoaded + "page.wav") && !popup.Visible,
-                        "the clip is taken, named after the file, and the popup hides: " + log);
+            report.That(log.Contains(AppTexts.LogClipLoaded + name) && !popup.Visible,
+                        name + ": the clip is taken, named after the file, and the popup hides: " + log);
             Frames.Tick(1);
-            report.That(source.isPlaying, "the page already in view plays the clip as it arrives");
+            report.That(source.isPlaying, name + ": the page already in view plays the clip as it arrives");
             page.Trackable.ReportStatus(TrackableStatus.NotFound);
             Frames.Tick(1);
             report.That(!source.isPlaying, "the lost page pauses it");

@@ -118,6 +118,7 @@ namespace KyvexAppTests
                     report.That(text.Length > kept.Length && text[kept.Length] == ' ' || text[kept.Length] == ',',
                                 "'" + text + "' is cut after a whole word: '" + shown + "'");
             }
+            WholeWords(report, label);
             Object.DestroyImmediate(canvas);
 
             var rows = new[]
@@ -130,6 +131,25 @@ namespace KyvexAppTests
             };
             foreach (string[] row in rows)
                 report.Same(FittedText.Wrap(row[0], 16, 2), row[1], "3D title '" + row[0] + "' in lines of 16, 2 at most");
+        }
+
+        // A word too wide for the label's line at its largest size is shown
+        // smaller, whole on its line, rather than broken inside itself; the
+        // label grows back for a text whose words fit, and a word too wide
+        // at any size is left to break.
+        static void WholeWords(Report report, Text label)
+        {
+            foreach (string text in new[] { "NACHTLICHTER", "Fahrradwerkstatt Nord", "Atlas of Gentians", "日本の味" })
+            {
+                FittedText.Show(label, text);
+                var generator = new TextGenerator();
+                generator.Populate(label.text, label.GetGenerationSettings(label.rectTransform.rect.size));
+                var starts = generator.lines.Select(line => line.startCharIdx).ToList();
+                report.That(starts.All(start => start == 0 || label.text[start - 1] == ' '),
+                            "'" + text + "' is laid out in whole words: lines start at " + string.Join(",", starts.Select(
+                                start => start.ToString()).ToArray()) + " of '" + label.text + "'");
+            }
+            report.Same(label.resizeTextMaxSize, 16, "the label's largest size is back for a text whose words fit");
         }
 
         static CatalogListView CatalogList(out GameObject content, out GameObject overlay)

@@ -3,7 +3,9 @@ interface, world, primitives or motion, and its frames folder).
 
 interface (Interface.txt): in the first frame and the last one (after the
 tap on the button), the UI label's yellow glyphs inside its rectangle and
-different from one frame to the other ("Hello", then "Taps 1"), the button's
+different from one frame to the other ("Hello", then "Taps 1"), the second
+label's cyan glyphs in its font of its own (glyphs, not solid boxes: the
+clear colour shows between them), the button's
 orange image, the OnGUI label's light glyphs and the OnGUI button's grey
 fill with its light caption, the black clear colour around them.
 world (World.txt): in the first frame, the cube's picture (yellow left half,
@@ -29,6 +31,7 @@ from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 LABEL = (60, 70, 260, 110)  # x0, y0, x1, y1, from the top left
 GUI_LABEL = (20, 360, 220, 390)
+SERIF_LABEL = (60, 290, 260, 330)
 GUI_BUTTON = (20, 400, 180, 450)
 GUI_BUTTON_FILL = (90, 90, 90)
 
@@ -39,6 +42,10 @@ def is_yellow(p):
 
 def is_light(p):
     return min(p) > 120 and max(p) - min(p) < 20
+
+
+def is_cyan(p):
+    return p[0] < 60 and p[1] > 150 and p[2] > 150
 
 
 def is_orange(p):
@@ -55,6 +62,15 @@ def check_interface_frame(folder, name, failures):
     label = pixels_in(pixel, LABEL, is_yellow)
     if len(label) < 20:
         failures.append(f"{name}: only {len(label)} yellow label pixels in {LABEL}")
+    serif = pixels_in(pixel, SERIF_LABEL, is_cyan)
+    x0, y0, x1, y1 = SERIF_LABEL
+    inked = {(x, y) for x, y in pixels_in(pixel, SERIF_LABEL, lambda p: p != (0, 0, 0))}
+    columns = sorted({x for x, _ in inked})
+    box = (columns[0], min(y for _, y in inked), columns[-1] + 1, max(y for _, y in inked) + 1) if inked else None
+    gaps = len(pixels_in(pixel, box, lambda p: p == (0, 0, 0))) if box else 0
+    if len(serif) < 20 or box is None or gaps < 0.3 * (box[2] - box[0]) * (box[3] - box[1]):
+        failures.append(f"{name}: the second label shows {len(serif)} cyan pixels in {SERIF_LABEL}, and {gaps} of the "
+                        f"clear colour among them in {box}: no glyphs of its own font")
     if not is_orange(pixel(160, 240)):
         failures.append(f"{name}: the button's image at (160, 240) is {pixel(160, 240)}, not orange")
     if len(pixels_in(pixel, GUI_LABEL, is_light)) < 20:

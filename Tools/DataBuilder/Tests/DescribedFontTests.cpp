@@ -94,6 +94,55 @@ TEST(DescribedFont, ATextureIsWrittenWithTheFontAndTheMaterialReferred)
     EXPECT_EQ(read.font->m_DefaultMaterial.GetInstanceID(), 9);
 }
 
+// A font needs its texture and a material drawing it to show any text: a
+// line that leaves either out gets it after the file's highest local ID,
+// the material over the built-in font shader and the font's texture.
+TEST(DescribedFont, ALineWithoutTextureOrMaterialGetsThem)
+{
+    FontFolder folder;
+    const struct
+    {
+        const char* line;
+        std::vector<std::pair<SInt64, UInt16>> objects;  // local ID, class ID, in the file's order
+        SInt64 font, texture, material;
+    } cases[] = {
+        {"font 7 Arial.ttf Sans.ttf", {{7, 128}, {8, 28}, {9, 21}}, 7, 8, 9},
+        {"font 7 Arial.ttf Sans.ttf texture 20", {{7, 128}, {20, 28}, {21, 21}}, 7, 20, 21},
+        {"font 30 Arial.ttf Sans.ttf material 12\nobject 12 21 Material\nend", {{12, 21}, {30, 128}, {31, 28}}, 30, 31, 12},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(std::string("file a\n") + c.line + "\n", description, error)) << error;
+        std::vector<UInt8> bytes;
+        ASSERT_TRUE(BuildDescribedFile(description.files[0], bytes, error, folder.Context())) << error;
+        SerializedFile* file = new SerializedFile();
+        ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
+        std::vector<std::pair<SInt64, UInt16>> objects;
+        for (const SerializedObjectEntry& entry : file->GetObjects())
+            objects.push_back({entry.localIdentifier, entry.classID});
+        std::vector<std::string> externals;
+        for (const FileIdentifier& external : file->GetExternalReferences())
+            externals.push_back(external.pathName);
+        file->Release();
+        std::sort(objects.begin(), objects.end());
+        EXPECT_EQ(objects, c.objects);
+        FontObject read;
+        ASSERT_TRUE(ReadFixture(bytes, *read.font, c.font));
+        EXPECT_EQ(read.font->m_Texture.GetInstanceID(), c.texture);
+        EXPECT_EQ(read.font->m_DefaultMaterial.GetInstanceID(), c.material);
+        if (c.material != 12)
+        {
+            const DescribedObject& material = description.files[0].objects.back();
+            EXPECT_EQ(externals, std::vector<std::string>{"library/kyvex default resources"});
+            EXPECT_EQ(material.localIdentifier, c.material);
+            EXPECT_EQ(material.fields[1].values, (std::vector<std::string>{"1", "10101"}));
+        }
+    }
+}
+
 TEST(DescribedFont, BadLinesAndFilesNameTheLine)
 {
     FontFolder folder;

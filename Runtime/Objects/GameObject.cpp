@@ -394,20 +394,27 @@ bool GameObject::IsActiveUncached() const
     return true;
 }
 
+// A change refused because a walk over the game object is under way (a
+// script switching it back on from its OnDisable) keeps the flag it had:
+// otherwise the object would report itself active while staying inactive,
+// and come on later at some unrelated parent toggle.
 void GameObject::Activate()
 {
     if (IsActive())
         return;
+    const bool wasSelfActive = m_IsActive;
     m_IsActive = true;
-    ApplyActiveState(kNormalDeactivate);
+    if (!ApplyActiveState(kNormalDeactivate))
+        m_IsActive = wasSelfActive;
 }
 
 void GameObject::Deactivate(int mode)
 {
     bool wasActive = IsActive();
+    const bool wasSelfActive = m_IsActive;
     m_IsActive = false;
-    if (wasActive)
-        ApplyActiveState(mode);
+    if (wasActive && !ApplyActiveState(mode))
+        m_IsActive = wasSelfActive;
 }
 
 void GameObject::SetActive(bool active)
@@ -423,7 +430,7 @@ void GameObject::SetActive(bool active)
 // may be far deeper than the call stack allows. A game object without
 // children (the usual leaf, or one still without a Transform) is the whole
 // walk and needs no stack.
-void GameObject::ApplyActiveState(int mode)
+bool GameObject::ApplyActiveState(int mode)
 {
     struct Level
     {
@@ -459,7 +466,7 @@ void GameObject::ApplyActiveState(int mode)
     };
     Level root;
     if (!enter(*this, root))
-        return;
+        return false;
     if (ChildCount(root.transform) == 0)
     {
         finish(root);
@@ -488,6 +495,7 @@ void GameObject::ApplyActiveState(int mode)
     }
     if (ObjectAwakeQueue* made = queue.IfMade())
         made->AwakeInBucketOrder(kDidLoadActivated);
+    return true;
 }
 
 // Forgets the cached state; answers whether the state in the hierarchy changed.

@@ -113,7 +113,8 @@ public:
     void Activate();
     void Deactivate(int mode);
     void SetActive(bool active);
-    void ApplyActiveState(int mode);
+    // False when refused: a walk over this game object is under way.
+    bool ApplyActiveState(int mode);
     void ReapplyActiveStateIfCached();
     void UpdateActiveListMembership();
     void MarkAsBeingDestroyed();

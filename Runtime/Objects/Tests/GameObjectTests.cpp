@@ -110,6 +110,43 @@ TEST_F(GameObjectTest, ActivationDuringActivationIsRefused)
     component.onDeactivate = nullptr;
 }
 
+// A component switching a game object that is being walked back on (its own,
+// or an ancestor's) is refused and leaves that game object as it was: not
+// active by its own flag either, so a later toggle of a parent keeps it off.
+TEST_F(GameObjectTest, ARefusedActivationLeavesTheGameObjectSwitchedOff)
+{
+    for (bool reactivateParent : {false, true})
+    {
+        SCOPED_TRACE(reactivateParent ? "the child's component reactivates its parent" : "a component reactivates its own game object");
+        Kyvex::GameObject& holder = NewGameObject("Holder");
+        Kyvex::GameObject& parent = NewGameObject("Parent");
+        Kyvex::GameObject& child = NewGameObject("Child");
+        SetParent(parent, holder);
+        SetParent(child, parent);
+        TestComponent& component = Add<TestComponent>(child, "child");
+        Kyvex::GameObject& switched = reactivateParent ? parent : child;
+        component.onDeactivate = [&] { switched.Activate(); };
+        {
+            LogCapture log;
+            switched.SetActive(false);
+            EXPECT_EQ(log.messages, (std::vector<std::string>{"GameObject is already being activated or deactivated."}));
+        }
+        component.onDeactivate = nullptr;
+        EXPECT_FALSE(switched.IsSelfActive());
+        EXPECT_FALSE(switched.IsActive());
+
+        Journal().clear();
+        holder.SetActive(false);
+        holder.SetActive(true);
+        EXPECT_TRUE(Journal().empty());
+        EXPECT_FALSE(child.IsActive());
+
+        switched.SetActive(true);
+        EXPECT_EQ(Journal(), (std::vector<std::string>{"Awake:child:8"}));
+        EXPECT_TRUE(child.IsActive());
+    }
+}
+
 TEST_F(GameObjectTest, APersistentGameObjectIsNeverActive)
 {
     Kyvex::GameObject& gameObject = NewGameObject("Stored", false);

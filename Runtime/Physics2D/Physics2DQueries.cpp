@@ -55,7 +55,7 @@ Collider2D* Candidate(b2Fixture* fixture, int layerMask, const DepthRange& depth
     auto* collider = static_cast<Collider2D*>(fixture->GetUserData());
     if (!collider || !collider->GetGameObject())
         return nullptr;
-    if (!(static_cast<unsigned>(layerMask) & (1u << collider->GetGameObject()->GetLayer())))
+    if (!(static_cast<unsigned>(layerMask) & (1u << (collider->GetGameObject()->GetLayer() & 31u))))
         return nullptr;
     return depths.Contains(DepthOf(*collider)) ? collider : nullptr;
 }

@@ -176,7 +176,7 @@ void Projector::RenderRenderable(const CullResults& cullResults, GlobalShaderSta
     Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     if (material == nullptr || cullResults.replacementShader != nullptr || gameObject == nullptr || camera == nullptr)
         return;
-    if ((camera->GetCullingMask() & (1u << gameObject->GetLayer())) == 0)
+    if ((camera->GetCullingMask() & (1u << (gameObject->GetLayer() & 31u))) == 0)
         return;
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f savedView = device.GetViewMatrix(), savedWorld = device.GetWorldMatrix();

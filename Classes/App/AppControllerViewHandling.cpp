@@ -83,7 +83,12 @@ std::shared_ptr<hostos::ViewController> KyvexAppController::createRootViewContro
         controller = _viewControllerForOrientation[0];
     }
     else
-        controller = createRootViewControllerForOrientation(ToInterfaceOrientation(GetOrientationToApply()));
+    {
+        // Before any orientation is requested or known (a start orientation
+        // the settings do not name requests none) the interface starts upright.
+        const int target = ToInterfaceOrientation(GetOrientationToApply());
+        controller = createRootViewControllerForOrientation(target >= 1 && target <= 4 ? target : 1);
+    }
     if (_curOrientation == 0 && controller)
         updateAppOrientation(controller->interfaceOrientation());
     return controller;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "Kits/HostOS/Device/GameController.h"
@@ -13,6 +14,10 @@ namespace
 hostos::GameControllerClass* gControllerClass = nullptr;
 bool gFrameworkLoaded = false;
 bool gPauseFlags[4] = {false, false, false, false};
+// While a poll runs: the any-joystick keys ("joystick button B") it has seen,
+// each held when any controller holds B. They are written once at the end of
+// the poll, so a second controller does not release what the first holds.
+std::map<int, bool>* gPollAnyJoystickButtons = nullptr;
 
 std::vector<hostos::GameController*> GetConnectedControllers()
 {
@@ -88,17 +93,31 @@ void ControllerPausedHandler(hostos::GameController* controller)
         gPauseFlags[index] = !gPauseFlags[index];
 }
 
+namespace
+{
+void SetAnyJoystickButton(int button, bool pressed)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "joystick button %d", button);
+    SetKeyOfName(name, pressed);
+}
+}
+
 void SetJoystickButtonState(int joystick, int button, bool pressed)
 {
     char name[64];
     std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
     SetKeyOfName(name, pressed);
-    std::snprintf(name, sizeof(name), "joystick button %d", button);
-    SetKeyOfName(name, pressed);
+    if (gPollAnyJoystickButtons)
+        (*gPollAnyJoystickButtons)[button] |= pressed;
+    else
+        SetAnyJoystickButton(button, pressed);
 }
 
 void PollGameControllers()
 {
+    std::map<int, bool> anyJoystickButtons;
+    gPollAnyJoystickButtons = &anyJoystickButtons;
     for (size_t i = 0; i < GetConnectedControllers().size(); ++i)
     {
         hostos::GameController* controller = GetConnectedControllers()[i];
@@ -114,4 +133,7 @@ void PollGameControllers()
         if (i < 4)
             gPauseFlags[i] = false;
     }
+    gPollAnyJoystickButtons = nullptr;
+    for (const auto& [button, pressed] : anyJoystickButtons)
+        SetAnyJoystickButton(button, pressed);
 }

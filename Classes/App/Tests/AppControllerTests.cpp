@@ -271,3 +271,20 @@ TEST_F(AppControllerTest, TouchesOnAViewOverTheEngineAreMeasuredInTheEngineView)
     ClearViewTouchPolicy(overlay.get());
     ResetTouches();
 }
+
+// A start orientation the settings do not name requests nothing: the
+// interface starts upright instead of stopping for want of a controller.
+TEST_F(AppControllerTest, WithoutARequestedOrientationTheInterfaceStartsUpright)
+{
+    Controller().selectRenderingAPIFrom({3});
+    Controller().createWindowAndMainDisplay();
+    ScreenManagerIPhone screen;
+    Controller().createUI();
+    ASSERT_NE(Controller().rootViewController(), nullptr);
+    EXPECT_EQ(Controller().rootViewController()->className(), "KyvexPortraitOnlyViewController");
+    EXPECT_EQ(Controller().interfaceOrientation(), 1);
+    Controller().showGameUI();
+    EXPECT_EQ(screen.GetScreenOrientation(), 1);
+    EXPECT_EQ(screen.GetWidth(), 320);
+    EXPECT_EQ(screen.GetHeight(), 480);
+}

@@ -204,10 +204,20 @@ TEST_F(HostInputTest, ControllersAreJoysticksOfTheInputManager)
     EXPECT_EQ(input->GetJoystickAxis(1, 1), -1.0f);
     EXPECT_EQ(input->GetJoystickAxis(2, 1), 1.0f);
     EXPECT_EQ(input->GetJoystickAxis(2, 2), 0.0f);  // a standard pad has no right stick
-    // The second controller releases the any-joystick key the first pressed:
-    // the frame records a press and a release.
-    EXPECT_TRUE(input->GetKeyDown(KeyCodeFromName("joystick button 14")));
-    EXPECT_TRUE(input->GetKeyUp(KeyCodeFromName("joystick button 14")));
+    // The any-joystick key is held while either controller holds the button;
+    // the second controller, which does not, does not release it.
+    const int anyA = KeyCodeFromName("joystick button 14");
+    EXPECT_TRUE(input->GetKey(anyA));
+    EXPECT_TRUE(input->GetKeyDown(anyA));
+    EXPECT_FALSE(input->GetKeyUp(anyA));
+    Frame();
+    EXPECT_TRUE(input->GetKey(anyA));
+    EXPECT_FALSE(input->GetKeyDown(anyA));
+    EXPECT_FALSE(input->GetKeyUp(anyA));
+    first->extendedGamepad()->buttonA = {false, 0.0f};
+    Frame();
+    EXPECT_FALSE(input->GetKey(anyA));
+    EXPECT_TRUE(input->GetKeyUp(anyA));
 
     // The pause button reads pressed for exactly one frame.
     first->pressPause();

@@ -144,6 +144,25 @@ TEST_F(CloudEventQueueTest, TimedFlushWaitsTheIntervalAndNotWhilePaused)
     EXPECT_EQ(m_Listener.ready.size(), 2u);
 }
 
+TEST_F(CloudEventQueueTest, AFullBlockStillFlushesWhilePaused)
+{
+    ASSERT_TRUE(m_Queue.StartEventHandler("{}", 2, 10));
+    ASSERT_TRUE(Queue(m_Queue, "{\"e\":1}"));
+    Settle();
+    m_Queue.UpdateFlushTimer(); // the timer is armed
+    ASSERT_TRUE(m_Queue.PauseEventHandler(false));
+    m_Clock.Advance(20);
+    m_Queue.UpdateFlushTimer();
+    Settle();
+    EXPECT_TRUE(ArchivedFolders().empty()) << "no timed flush while paused";
+    ASSERT_TRUE(Queue(m_Queue, "{\"e\":2}"));
+    Settle();
+    const std::vector<std::string> folders = ArchivedFolders();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(Events(folders[0]), "{\"e\":1}\n{\"e\":2}\n");
+    EXPECT_EQ(m_Listener.ready.size(), 1u);
+}
+
 TEST_F(CloudEventQueueTest, StopArchivesTheOpenBlockWithoutOfferingIt)
 {
     ASSERT_TRUE(m_Queue.StartEventHandler("{}", 100, 300));

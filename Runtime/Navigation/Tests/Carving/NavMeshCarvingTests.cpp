@@ -55,7 +55,7 @@ TEST_F(NavMeshCarvingTest, OnlyTilesWhoseGrownBoxTouchesAVolumeRebuildOneJobEach
     ASSERT_EQ(LoadFlatMesh(3, 3), 1);
     carving().PrepareCarving();  // the new surface without obstacles: nothing
     EXPECT_TRUE(carving().GetTileJobs().empty());
-    NewCarver(Vector3f(6.0f, 0.0f, 6.0f));          // inside tile (1, 1) only
+    NavMeshObstacle& inner = NewCarver(Vector3f(6.0f, 0.0f, 6.0f));  // inside tile (1, 1) only
     NewCarver(Vector3f(8.0f, 0.0f, 2.0f), 0.25f);   // on the border of (1, 0) and (2, 0)
     const std::vector<NavMeshTileCarveJob>& jobs = Prepare();
     std::vector<std::pair<int, int>> cells;
@@ -72,6 +72,11 @@ TEST_F(NavMeshCarvingTest, OnlyTilesWhoseGrownBoxTouchesAVolumeRebuildOneJobEach
     EXPECT_EQ(LiveTile(1, 1, 1)->flags, int(kNavTileOwnsData));
     // Nothing changed: nothing is collected.
     EXPECT_TRUE(Prepare().empty());
+    // A move within the threshold is no change either: same version, no work.
+    const int version = inner.GetCarveVersion();
+    TransformOf(*inner.GetGameObject()).SetPosition(Vector3f(6.0f + 0.5f * inner.m_MoveThreshold, 0.0f, 6.0f));
+    EXPECT_TRUE(Prepare().empty());
+    EXPECT_EQ(inner.GetCarveVersion(), version);
 }
 
 TEST_F(NavMeshCarvingTest, AnObstacleThatStopsCarvingGivesBackTheBakedTile)

@@ -108,6 +108,14 @@ namespace KyvexUIEventTests
                 GameObject.Find("GroupOff").GetComponent<CanvasGroup>().alpha = 0.9f;
                 t.That(shielded.IsInteractable(), "below a group that ignores its parents, a forbidding group above does not count");
                 t.That(!exposed.IsInteractable(), "directly below the forbidding group: not interactable");
+                CanvasGroup forbidding = GameObject.Find("GroupOff").GetComponent<CanvasGroup>();
+                forbidding.enabled = false;
+                // Moved out and back so the walk surely runs again with the group disabled.
+                exposed.transform.SetParent(UIScene.canvas.transform, false);
+                t.That(exposed.IsInteractable(), "moved out from under it: interactable");
+                exposed.transform.SetParent(forbidding.transform, false);
+                t.That(!exposed.IsInteractable(), "the forbidding group disabled still forbids: interaction counts groups enabled or not");
+                forbidding.enabled = true;
                 UIScene.Destroy(shielded.gameObject, exposed.gameObject);
                 // Moved under a forbidding group, and back out, with no group changing meanwhile.
                 Button moved = Control<Button>("Moved", 20);

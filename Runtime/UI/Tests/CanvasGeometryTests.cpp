@@ -92,6 +92,23 @@ TEST_F(CanvasGeometryTest, ColoursAreTheMeshColourTimesTheRenderersInTheActiveCo
     }
 }
 
+// A group that ignores its parent groups cuts off only the groups between it
+// and its canvas: what fades the whole canvas from above still fades it.
+TEST_F(CanvasGeometryTest, AGroupIgnoringItsParentsStillDrawsAtItsCanvasAlpha)
+{
+    Kyvex::GameObject& above = NewUIObject("above");
+    AddGroup(above, 0.5f);
+    Canvas& canvas = NewCanvas("faded", UI::kRenderModeWorld, &above);
+    Kyvex::GameObject& panel = NewUIObject("panel", &ObjectOf(canvas));
+    AddGroup(panel, 0.25f);
+    Kyvex::GameObject& shielded = NewUIObject("shielded", &panel);
+    AddGroup(shielded, 0.5f, true);
+    NewImage(shielded, {{0, 0, 10, 10}}, {m_Material});
+    Build(canvas);
+    for (const CanvasVertex& vertex : Vertices(canvas, 4))
+        EXPECT_EQ(vertex.color[3], 64);  // 0.5 of the canvas x 0.5 of the shielding group
+}
+
 // Positions go through the element's matrix; normals and tangents through
 // its 3x3 part divided by its first column's length; a mesh without them
 // gets (0, 0, -1) and (1, 0, 0, -1) first.

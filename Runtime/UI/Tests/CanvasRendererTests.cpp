@@ -139,6 +139,25 @@ TEST_F(CanvasRendererTest, ClearResetsMeshColourMaterialsAndTextureOnly)
     EXPECT_EQ(MainElement(renderer).color.g, 1.0f);
 }
 
+// While its game object is inactive a renderer's changes wait: its element
+// keeps what it drew, and whether it moved is answered from what waits.
+TEST_F(CanvasRendererTest, AnInactiveRendererKeepsItsChangesPendingUntilItIsActiveAgain)
+{
+    CanvasRenderer& renderer = AttachedRenderer();
+    ObjectOf(renderer).SetActive(false);
+    renderer.SetColor(ColorRGBAf(1, 0, 0, 1));
+    RectOf(ObjectOf(renderer)).SetPosition(Vector3f(5, 0, 0));
+    renderer.SyncRenderElements();
+    EXPECT_NE(renderer.GetDirtyFlags() & CanvasRenderer::kColorDirty, 0);
+    EXPECT_TRUE(renderer.HasMoved());
+    EXPECT_EQ(MainElement(renderer).color.g, 1.0f);
+    ObjectOf(renderer).SetActive(true);
+    m_Canvas->UpdateBatches(false);
+    EXPECT_EQ(renderer.GetDirtyFlags(), 0);
+    EXPECT_FALSE(renderer.HasMoved());
+    EXPECT_EQ(MainElement(renderer).color.g, 0.0f);
+}
+
 TEST_F(CanvasRendererTest, OnlyAnAlpha8Texture2DSetsTheAlphaFlag)
 {
     CanvasRenderer& renderer = AttachedRenderer();

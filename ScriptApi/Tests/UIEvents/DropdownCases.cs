@@ -196,6 +196,18 @@ namespace KyvexUIEventTests
             UIScene.Destroy(dropdown.gameObject, behind);
         }
 
+        static void UntitledItem(CaseTable t)
+        {
+            Dropdown untitled = Factory("Untitled", 150, 0);
+            untitled.options.Add(new Dropdown.OptionData((string)null));
+            untitled.Show();
+            List<Toggle> items = Items(List(untitled));
+            t.Same(items.Count > 3 ? items[3].name : "missing", "Item 3", "an option without text: an item named by its index only");
+            untitled.Hide();
+            Frames.Tick(10);
+            UIScene.Destroy(untitled.gameObject);
+        }
+
         static void Flipped(CaseTable t)
         {
             Dropdown low = Factory("Low", -200, 0);
@@ -219,6 +231,7 @@ namespace KyvexUIEventTests
                 Templates(t);
                 Lists(t);
                 Flipped(t);
+                UntitledItem(t);
             });
         }
     }

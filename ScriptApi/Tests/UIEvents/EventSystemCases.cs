@@ -29,13 +29,19 @@ namespace KyvexUIEventTests
     }
 
     // Selects another object from inside its own select handler.
-    public class ReentrantSelector : MonoBehaviour, ISelectHandler
+    public class ReentrantSelector : MonoBehaviour, ISelectHandler, IDeselectHandler
     {
         public GameObject other;
 
         public void OnSelect(BaseEventData eventData)
         {
             EventRecorder.log.Add(name + ":Select");
+            EventSystem.current.SetSelectedGameObject(other, eventData);
+        }
+
+        public void OnDeselect(BaseEventData eventData)
+        {
+            EventRecorder.log.Add(name + ":Deselect");
             EventSystem.current.SetSelectedGameObject(other, eventData);
         }
     }
@@ -145,6 +151,11 @@ namespace KyvexUIEventTests
                 t.That(system.currentSelectedGameObject == grabby.gameObject, "the outer choice stays");
                 t.That(EngineLog.Text().Contains("Attempting to select One"), "the re-entrant selection is logged naming its object: " + EngineLog.Text());
                 t.That(!system.alreadySelecting, "the guard is cleared");
+                EngineLog.Clear();
+                system.SetSelectedGameObject(two.gameObject);
+                t.Same(EventRecorder.Take(), "Grabby:Deselect Two:Select", "a selection from a deselect handler sends nothing either");
+                t.That(system.currentSelectedGameObject == two.gameObject && EngineLog.Text().Contains("Attempting to select One"),
+                       "the outer choice stays, and the refusal is logged: " + EngineLog.Text());
                 system.SetSelectedGameObject(null);
                 EventRecorder.Take();
 

@@ -71,6 +71,12 @@ namespace KyvexUIEventTests
                 inner.transform.SetParent(UIScene.canvas.transform, false);
                 Canvas.ForceUpdateCanvases();
                 t.Same(target.Take(), "clip 30,-50,100,100 True | cull", "moved out from under the outer mask: its own rect only");
+                ((RectTransform)inner.transform).sizeDelta = new Vector2(0, 100);
+                Canvas.ForceUpdateCanvases();
+                t.Same(target.Take(), "clip 0,0,0,0 False | cull", "a mask of zero width: an empty rect, not valid");
+                ((RectTransform)inner.transform).sizeDelta = new Vector2(100, 100);
+                Canvas.ForceUpdateCanvases();
+                t.Same(target.Take(), "clip 30,-50,100,100 True | cull", "its width back: its rect again");
                 inner.transform.SetParent(outer.transform, false);
                 ((RectTransform)inner.transform).anchoredPosition = new Vector2(300, 0);
                 Canvas.ForceUpdateCanvases();

@@ -105,10 +105,26 @@ namespace KyvexUIEventTests
                 // The canvas-group walk.
                 Selectable shielded = Control<Selectable>("Shielded", 20, 0, 0, GameObject.Find("GroupIgnoring").transform);
                 Selectable exposed = Control<Selectable>("Exposed", 20, 0, 0, GameObject.Find("GroupOff").transform);
+                t.That(!exposed.IsInteractable(), "added below a forbidding group: not interactable from the start");
                 GameObject.Find("GroupOff").GetComponent<CanvasGroup>().alpha = 0.9f;
                 t.That(shielded.IsInteractable(), "below a group that ignores its parents, a forbidding group above does not count");
                 t.That(!exposed.IsInteractable(), "directly below the forbidding group: not interactable");
-                UIScene.Destroy(shielded.gameObject, exposed.gameObject);
+                CanvasGroup forbidding = GameObject.Find("GroupOff").GetComponent<CanvasGroup>();
+                forbidding.enabled = false;
+                // Moved out and back so the walk surely runs again with the group disabled.
+                exposed.transform.SetParent(UIScene.canvas.transform, false);
+                t.That(exposed.IsInteractable(), "moved out from under it: interactable");
+                exposed.transform.SetParent(forbidding.transform, false);
+                t.That(!exposed.IsInteractable(), "the forbidding group disabled still forbids: interaction counts groups enabled or not");
+                forbidding.enabled = true;
+                Selectable paired = Control<Selectable>("Paired", 20, 0, 0, GameObject.Find("GroupPair").transform);
+                t.That(!paired.IsInteractable(), "below two groups of one object, the second forbidding: not interactable");
+                GameObject pairedObject = GameObject.Find("GroupPair").transform.Find("PairedButton").gameObject;
+                pairedObject.SetActive(true);
+                Button pairedButton = pairedObject.GetComponent<Button>();
+                t.That(!pairedButton.IsInteractable(), "a loaded button below them shown later: not interactable either");
+                t.Same(Tint(pairedButton), C(pairedButton.colors.disabledColor), "and drawn in the disabled colour");
+                UIScene.Destroy(shielded.gameObject, exposed.gameObject, paired.gameObject);
                 // Moved under a forbidding group, and back out, with no group changing meanwhile.
                 Button moved = Control<Button>("Moved", 20);
                 moved.transform.SetParent(GameObject.Find("GroupOff").transform, false);

@@ -290,6 +290,28 @@ namespace KyvexUIEventTests
                    "Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously.", "with its text");
         }
 
+        // A held arrow keeps its repeat timing while nothing is selected: an
+        // object selected meanwhile gets no move until the delay is over.
+        static void HeldWithoutSelection(CaseTable t)
+        {
+            GameObject target = new GameObject("Target");
+            target.AddComponent<NavigationRecorder>();
+            EventSystem.current.SetSelectedGameObject(null);
+            NavigationRecorder.moves.Clear();
+            Keys.Set("right", true);
+            Frames.Tick(5);
+            EventSystem.current.SetSelectedGameObject(target);
+            Frames.Tick(15);
+            t.Same(NavigationRecorder.moves.Count, 0, "the first move went to no selection, so the next waits for the repeat delay");
+            Frames.Tick(10);
+            t.Same(NavigationRecorder.moves.Count, 1, "and comes after it");
+            Keys.Set("right", false);
+            Frames.Tick(1);
+            EventSystem.current.SetSelectedGameObject(null);
+            EventRecorder.Take();
+            UIScene.Destroy(target);
+        }
+
         public static string Run()
         {
             return CaseTable.Run(t =>
@@ -303,6 +325,7 @@ namespace KyvexUIEventTests
                 Selection(t, probe);
                 UsedEvents(t);
                 Activation(t, probe);
+                HeldWithoutSelection(t);
             });
         }
     }

@@ -131,6 +131,10 @@ namespace KyvexUITests
                 PlainGraphic underBlocking = UIScene.Add<PlainGraphic>("UnderBlocking", 10, 10, blocking);
                 t.That(underIgnoring.Raycast(Vector2.zero, null), "the blocking group above an ignoring one is not asked");
                 t.That(!underBlocking.Raycast(Vector2.zero, null), "a group that blocks no raycasts refuses");
+                CanvasGroup blockingGroup = blocking.GetComponent<CanvasGroup>();
+                blockingGroup.enabled = false;
+                t.That(!underBlocking.Raycast(Vector2.zero, null), "disabled, it still refuses: a group filters whether enabled or not");
+                blockingGroup.enabled = true;
                 RefusingFilter refusing = blocking.gameObject.AddComponent<RefusingFilter>();
                 t.That(!underIgnoring.Raycast(Vector2.zero, null), "other filters above it are still asked");
                 KyvexEngine.Object.DestroyImmediate(refusing);

@@ -241,6 +241,8 @@ namespace KyvexUITests
             Font other = Font.CreateDynamicFontFromOSFont("Liberation Sans", 12);
             Probe first = new Probe("First", other);
             t.Same(FontUpdateTracker_Count(other), 1, "an enabled text is tracked under its font");
+            FontUpdateTracker.TrackText(first.text);
+            t.Same(FontUpdateTracker_Count(other), 1, "tracked again, it keeps one entry");
             first.text.enabled = false;
             t.Same(FontUpdateTracker_Count(other), 0, "a disabled one is not");
             Probe second = new Probe("Second", other);

@@ -131,7 +131,7 @@ namespace KyvexEngine.UI
 
         // Interaction is allowed unless a canvas group on this object or
         // above, up to the first that ignores its parents, forbids it.
-        protected override void OnCanvasGroupChanged()
+        bool GroupsAllowInteraction()
         {
             bool groupAllowInteraction = true;
             for (Transform t = transform; t != null; t = t.parent)
@@ -151,6 +151,12 @@ namespace KyvexEngine.UI
                 if (shouldBreak)
                     break;
             }
+            return groupAllowInteraction;
+        }
+
+        protected override void OnCanvasGroupChanged()
+        {
+            bool groupAllowInteraction = GroupsAllowInteraction();
             if (groupAllowInteraction != m_GroupsAllowInteraction)
             {
                 m_GroupsAllowInteraction = groupAllowInteraction;
@@ -174,6 +180,10 @@ namespace KyvexEngine.UI
         {
             base.OnEnable();
             s_List.Add(this);
+            // Groups tell only controls that are there and active when they
+            // change: one added below a forbidding group, or one that was
+            // inactive while a group above it changed, reads them itself.
+            m_GroupsAllowInteraction = GroupsAllowInteraction();
             m_CurrentSelectionState = hasSelection ? SelectionState.Highlighted : SelectionState.Normal;
             ApplySelectionState(true);
         }

@@ -177,6 +177,107 @@ TEST_F(CameraPixels, TransparentQuadsBlendBackToFront)
         EXPECT_NEAR(Channel(Pixel(128, 128), c), blue, 2.0f) << c;
     }
 }
+
+// The pixels of a colour in one row or column of the frame: [first, end).
+struct Span
+{
+    int first = -1, end = -1;
+};
+Span SpanOf(const std::function<uint32_t(int)>& at, uint32_t colour)
+{
+    Span span;
+    for (int i = 0; i < kCameraPixelsSize; ++i)
+        if (at(i) == colour)
+        {
+            if (span.first < 0)
+                span.first = i;
+            span.end = i + 1;
+        }
+    return span;
+}
+
+// An orthographic camera over a green screen-wide camera that draws no
+// layer: its viewport is
+// the part of the screen it clears and draws in (clipped to the screen), and
+// a unit quad spans 1 / (2 size) of the viewport's height and, through the
+// viewport's aspect, the same number of pixels across.
+TEST_F(CameraPixels, ViewportRectsAndOrthographicSizesPlaceAUnitQuad)
+{
+    NewSolidCamera("Under", -1.0f, ColorRGBAf(0, 1, 0, 1)).SetCullingMask(0);
+    Camera& camera = NewSolidCamera("Ortho", 0.0f, kBackground);
+    camera.SetOrthographic(true);
+    NewObject("quad", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1)), Vector3f(0, 0, 0));
+    const struct
+    {
+        float size;
+        Rectf viewport;
+        RectInt pixels; // where the camera draws
+        Span x, y;      // of the quad
+    } cases[] = {
+        {1.0f, Rectf(0, 0, 1, 1), RectInt(0, 0, 256, 256), {64, 192}, {64, 192}},
+        {2.0f, Rectf(0, 0, 1, 1), RectInt(0, 0, 256, 256), {96, 160}, {96, 160}},
+        {0.25f, Rectf(0, 0, 1, 1), RectInt(0, 0, 256, 256), {0, 256}, {0, 256}},
+        {1.0f, Rectf(0, 0, 0.5f, 1), RectInt(0, 0, 128, 256), {0, 128}, {64, 192}},
+        {1.0f, Rectf(-0.5f, 0, 1, 1), RectInt(0, 0, 128, 256), {0, 128}, {64, 192}},
+        {1.0f, Rectf(0.5f, 0.5f, 1, 1), RectInt(128, 128, 128, 128), {160, 224}, {160, 224}},
+        {1.0f, Rectf(0.25f, 0, 0.5f, 0.5f), RectInt(64, 0, 128, 128), {96, 160}, {32, 96}},
+    };
+    for (const auto& c : cases)
+    {
+        camera.SetOrthographicSize(c.size);
+        camera.SetNormalizedViewportRect(c.viewport);
+        RenderFrame();
+        const auto inside = [&c](int x, int y) {
+            return x >= c.pixels.x && x < c.pixels.x + c.pixels.width && y >= c.pixels.y &&
+                   y < c.pixels.y + c.pixels.height;
+        };
+        const int midX = (c.x.first + c.x.end) / 2, midY = (c.y.first + c.y.end) / 2;
+        const Span x = SpanOf([&](int i) { return Pixel(i, midY); }, Rgba(255, 0, 0));
+        const Span y = SpanOf([&](int i) { return Pixel(midX, i); }, Rgba(255, 0, 0));
+        EXPECT_EQ(x.first, c.x.first) << c.size << " " << c.viewport.x;
+        EXPECT_EQ(x.end, c.x.end) << c.size << " " << c.viewport.x;
+        EXPECT_EQ(y.first, c.y.first) << c.size << " " << c.viewport.x;
+        EXPECT_EQ(y.end, c.y.end) << c.size << " " << c.viewport.x;
+        int wrong = 0;
+        for (int py = 0; py < kCameraPixelsSize; py += 3)
+            for (int px = 0; px < kCameraPixelsSize; px += 3)
+            {
+                const bool quad = px >= c.x.first && px < c.x.end && py >= c.y.first && py < c.y.end;
+                const uint32_t pixel = Pixel(px, py);
+                const bool right = !inside(px, py) ? pixel == Rgba(0, 255, 0)
+                                                   : (quad ? pixel == Rgba(255, 0, 0) : IsBackground(pixel));
+                if (!right && wrong++ < 3)
+                    ADD_FAILURE() << c.size << " " << c.viewport.x << ": (" << px << ", " << py << ") is " << std::hex
+                                  << pixel;
+            }
+    }
+}
+
+// Two cameras share one render texture: the second, of a higher depth, draws
+// into the texture's left half only, over the first one's picture.
+TEST_F(CameraPixels, ATargetTextureTakesEachCamerasViewportOfIt)
+{
+    RenderTexture* target = &NewTextureOnAQuad();
+    Camera& whole = NewSolidCamera("Whole", -2.0f, ColorRGBAf(1, 1, 0, 1));
+    whole.SetTargetTexture(target);
+    Camera& half = NewSolidCamera("Half", -1.0f, ColorRGBAf(0, 1, 1, 1));
+    half.SetTargetTexture(target);
+    half.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetOrthographic(true);
+    main.SetOrthographicSize(1.0f);
+    GetRenderManager().RenderOffscreenCameras();
+    RenderFrame();
+    // The quad of two units fills the orthographic view.
+    EXPECT_EQ(Pixel(32, 128), Rgba(0, 255, 255));
+    EXPECT_EQ(Pixel(100, 40), Rgba(0, 255, 255));
+    EXPECT_EQ(Pixel(160, 128), Rgba(255, 255, 0));
+    EXPECT_EQ(Pixel(224, 220), Rgba(255, 255, 0));
+    whole.SetTargetTexture(nullptr);
+    half.SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
 } // namespace
 
 namespace

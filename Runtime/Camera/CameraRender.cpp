@@ -410,14 +410,13 @@ void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& m
         filters.Prepare(imageEffects, m_UsingHDR, ImageEffectTargetAntiAliasing());
     // With image filters the scene is drawn into the chain's first target.
     // A camera that clears depth only or nothing draws over what its target
-    // texture already holds, so a freshly prepared chain starts from a copy.
+    // already holds, so a freshly prepared chain starts from a copy of it.
     if (imageEffects && filters.GetFirstTarget() != nullptr)
     {
-        m_CurrentTarget = filters.GetFirstTarget();
-        RenderTexture* target = GetTargetTexture();
         const bool keepsContents = m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearNothing;
-        if ((flags & kRenderFlagPrepareImageFilters) != 0 && target != nullptr && keepsContents)
-            ImageFilters::Blit(target, m_CurrentTarget);
+        if ((flags & kRenderFlagPrepareImageFilters) != 0 && keepsContents)
+            FillFromTarget(*filters.GetFirstTarget());
+        m_CurrentTarget = filters.GetFirstTarget();
     }
     if ((flags & kRenderFlagFinalTarget) != 0)
         m_CurrentTarget = filters.GetFinalTarget();
@@ -427,6 +426,20 @@ void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& m
     device.SetProjectionMatrix(matrices.projection);
     device.SetViewMatrix(matrices.worldToCamera);
     SetCameraShaderProps(matrices);
+}
+
+// The target texture is copied; the screen (the back buffer or the target
+// buffers) gives the camera's pixel rect, grabbed with this camera current.
+void Camera::FillFromTarget(RenderTexture& texture)
+{
+    if (RenderTexture* target = GetTargetTexture())
+    {
+        ImageFilters::Blit(target, &texture);
+        return;
+    }
+    m_CurrentTarget = nullptr;
+    ActivateTarget();
+    ImageFilters::Blit(nullptr, &texture);
 }
 
 void Camera::ActivateTarget()

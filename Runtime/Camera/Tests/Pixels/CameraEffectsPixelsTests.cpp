@@ -157,6 +157,34 @@ TEST_F(CameraEffectsPixels, AnInversionAsAnImageFilterGivesTheComplementOfEveryC
     EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
 }
 
+// A filtered camera over a quarter of the screen ends its chain in that
+// quarter: the camera below keeps the rest of the screen and, where the
+// quarter's camera clears depth only, shows through there too.
+TEST_F(CameraEffectsPixels, AFilteredCameraOverAQuarterOfTheScreenDrawsItsPictureThere)
+{
+    NewSolidCamera("Under", -1.0f, ColorRGBAf(0, 1, 0, 1)).SetCullingMask(0);
+    Camera& camera = CubeScene();
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    for (const uint32_t clearFlags : {kCameraClearSolidColor, kCameraClearDepthOnly})
+        for (const int filters : {0, 1, 3})
+        {
+            camera.SetClearFlags(clearFlags);
+            for (int i = 0; i < filters; ++i)
+                camera.AddImageFilter({nullptr, CopyFilter, false, false});
+            RenderFrame();
+            EXPECT_EQ(Pixel(192, 192), Rgba(255, 128, 64)) << clearFlags << " " << filters;
+            for (const auto& [x, y] : {std::pair{130, 130}, {254, 254}, {130, 254}})
+                if (clearFlags == kCameraClearSolidColor)
+                    EXPECT_TRUE(IsBackground(Pixel(x, y))) << filters << ": " << x << ", " << y;
+                else
+                    EXPECT_EQ(Pixel(x, y), Rgba(0, 255, 0)) << filters << ": " << x << ", " << y;
+            for (const auto& [x, y] : {std::pair{10, 10}, {64, 192}, {192, 64}, {126, 126}})
+                EXPECT_EQ(Pixel(x, y), Rgba(0, 255, 0)) << clearFlags << " " << filters << ": " << x << ", " << y;
+            for (int i = 0; i < filters; ++i)
+                camera.RemoveImageFilter(nullptr, CopyFilter);
+        }
+}
+
 // One filter draws from the scene texture straight into the screen; three
 // ping-pong through one more temporary, which goes back afterwards.
 TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
@@ -230,6 +258,35 @@ TEST_F(CameraEffectsPixels, AFilteredCameraThatClearsNothingKeepsItsTexturesPict
     offscreen.SetTargetTexture(nullptr);
     target->Release();
     DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
+// An overlay camera that clears depth only or nothing draws its layer over
+// the screen's picture through its filters: where it draws nothing the
+// camera below still shows, frame after frame.
+TEST_F(CameraEffectsPixels, AFilteredOverlayCameraKeepsThePictureOfTheCameraBelow)
+{
+    constexpr unsigned kOverlayLayer = 8;
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetCullingMask(~(1u << kOverlayLayer));
+    NewObject("cube", *m_Cube, NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1)), Vector3f(-1, 0, 0));
+    Camera& overlay = NewSolidCamera("Overlay", 1.0f, ColorRGBAf(1, 1, 1, 1));
+    overlay.SetCullingMask(1u << kOverlayLayer);
+    MeshRenderer& quad =
+        NewObject("quad", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(0, 0, 1, 1)), Vector3f(1, 0, 0));
+    quad.GetGameObject()->SetLayer(kOverlayLayer);
+    overlay.AddImageFilter({nullptr, CopyFilter, false, false});
+    const int cubeX = 128 - 28, quadX = 128 + 28; // one unit aside, five away
+    for (const uint32_t clearFlags : {kCameraClearDepthOnly, kCameraClearNothing})
+    {
+        overlay.SetClearFlags(clearFlags);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            RenderFrame();
+            EXPECT_EQ(Pixel(cubeX, 128), Rgba(255, 0, 0)) << clearFlags << " " << frame;
+            EXPECT_EQ(Pixel(quadX, 128), Rgba(0, 0, 255)) << clearFlags << " " << frame;
+            EXPECT_TRUE(IsBackground(Pixel(10, 10))) << clearFlags << " " << frame << std::hex << " " << Pixel(10, 10);
+        }
+    }
 }
 
 // In an HDR chain a filter that turns the image to LDR draws into a new LDR

@@ -185,6 +185,39 @@ TEST_F(CameraEffectsPixels, AFilteredCameraOverAQuarterOfTheScreenDrawsItsPictur
         }
 }
 
+// A filtered camera that draws into the right half of a render texture
+// leaves the left half to the camera that drew there before it.
+TEST_F(CameraEffectsPixels, AFilteredCameraDrawsIntoItsViewportOfItsTargetTexture)
+{
+    RenderTexture* target = &NewTextureOnAQuad();
+    Camera& whole = NewSolidCamera("Whole", -2.0f, ColorRGBAf(1, 1, 0, 1));
+    whole.SetTargetTexture(target);
+    whole.SetCullingMask(0);
+    Camera& half = NewSolidCamera("Half", -1.0f, ColorRGBAf(0, 1, 1, 1));
+    half.SetTargetTexture(target);
+    half.SetCullingMask(0);
+    half.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    half.AddImageFilter({nullptr, CopyFilter, false, false});
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetOrthographic(true);
+    main.SetOrthographicSize(1.0f);
+    for (const uint32_t clearFlags : {kCameraClearSolidColor, kCameraClearDepthOnly})
+    {
+        half.SetClearFlags(clearFlags);
+        GetRenderManager().RenderOffscreenCameras();
+        RenderFrame();
+        const uint32_t right = clearFlags == kCameraClearSolidColor ? Rgba(0, 255, 255) : Rgba(255, 255, 0);
+        EXPECT_EQ(Pixel(32, 128), Rgba(255, 255, 0)) << clearFlags;
+        EXPECT_EQ(Pixel(100, 40), Rgba(255, 255, 0)) << clearFlags;
+        EXPECT_EQ(Pixel(160, 128), right) << clearFlags;
+        EXPECT_EQ(Pixel(224, 220), right) << clearFlags;
+    }
+    whole.SetTargetTexture(nullptr);
+    half.SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
 // One filter draws from the scene texture straight into the screen; three
 // ping-pong through one more temporary, which goes back afterwards.
 TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)

@@ -253,6 +253,16 @@ TEST_F(CameraPixels, ViewportRectsAndOrthographicSizesPlaceAUnitQuad)
     }
 }
 
+// The default clear, the sky, falls back to the background colour when the
+// scene has no sky material.
+TEST_F(CameraPixels, ASkyClearWithoutASkyMaterialClearsToTheBackgroundColour)
+{
+    Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+    camera.SetClearFlags(kCameraClearSkybox);
+    RenderFrame();
+    EXPECT_TRUE(IsBackground(Pixel(128, 128))) << std::hex << Pixel(128, 128);
+}
+
 // Two cameras share one render texture: the second, of a higher depth, draws
 // into the texture's left half only, over the first one's picture.
 TEST_F(CameraPixels, ATargetTextureTakesEachCamerasViewportOfIt)
@@ -260,8 +270,10 @@ TEST_F(CameraPixels, ATargetTextureTakesEachCamerasViewportOfIt)
     RenderTexture* target = &NewTextureOnAQuad();
     Camera& whole = NewSolidCamera("Whole", -2.0f, ColorRGBAf(1, 1, 0, 1));
     whole.SetTargetTexture(target);
+    whole.SetCullingMask(0);
     Camera& half = NewSolidCamera("Half", -1.0f, ColorRGBAf(0, 1, 1, 1));
     half.SetTargetTexture(target);
+    half.SetCullingMask(0);
     half.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
     Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
     main.SetOrthographic(true);

@@ -428,16 +428,12 @@ void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& m
     SetCameraShaderProps(matrices);
 }
 
-// The target texture is copied; the screen (the back buffer or the target
-// buffers) gives the camera's pixel rect, grabbed with this camera current.
+// The camera's pixel rect of its target (its target texture, or the screen:
+// the back buffer or the target buffers), grabbed with this camera current;
+// the rest of the target belongs to other cameras.
 void Camera::FillFromTarget(RenderTexture& texture)
 {
-    if (RenderTexture* target = GetTargetTexture())
-    {
-        ImageFilters::Blit(target, &texture);
-        return;
-    }
-    m_CurrentTarget = nullptr;
+    m_CurrentTarget = GetTargetTexture();
     ActivateTarget();
     ImageFilters::Blit(nullptr, &texture);
 }

@@ -186,18 +186,22 @@ TEST_F(CameraEffectsPixels, AFilteredCameraOverAQuarterOfTheScreenDrawsItsPictur
 }
 
 // A filtered camera that draws into the right half of a render texture
-// leaves the left half to the camera that drew there before it.
+// leaves the left half to the camera that drew there before it and, when it
+// clears depth only, starts from its own half of the texture.
 TEST_F(CameraEffectsPixels, AFilteredCameraDrawsIntoItsViewportOfItsTargetTexture)
 {
     RenderTexture* target = &NewTextureOnAQuad();
-    Camera& whole = NewSolidCamera("Whole", -2.0f, ColorRGBAf(1, 1, 0, 1));
-    whole.SetTargetTexture(target);
-    whole.SetCullingMask(0);
+    Camera& whole = NewSolidCamera("Whole", -3.0f, ColorRGBAf(1, 1, 0, 1));
+    Camera& left = NewSolidCamera("Left", -2.0f, ColorRGBAf(1, 0, 1, 1));
+    left.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
     Camera& half = NewSolidCamera("Half", -1.0f, ColorRGBAf(0, 1, 1, 1));
-    half.SetTargetTexture(target);
-    half.SetCullingMask(0);
     half.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
     half.AddImageFilter({nullptr, CopyFilter, false, false});
+    for (Camera* camera : {&whole, &left, &half})
+    {
+        camera->SetTargetTexture(target);
+        camera->SetCullingMask(0);
+    }
     Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
     main.SetOrthographic(true);
     main.SetOrthographicSize(1.0f);
@@ -206,14 +210,15 @@ TEST_F(CameraEffectsPixels, AFilteredCameraDrawsIntoItsViewportOfItsTargetTextur
         half.SetClearFlags(clearFlags);
         GetRenderManager().RenderOffscreenCameras();
         RenderFrame();
+        // The quad of two units fills the orthographic view.
         const uint32_t right = clearFlags == kCameraClearSolidColor ? Rgba(0, 255, 255) : Rgba(255, 255, 0);
-        EXPECT_EQ(Pixel(32, 128), Rgba(255, 255, 0)) << clearFlags;
-        EXPECT_EQ(Pixel(100, 40), Rgba(255, 255, 0)) << clearFlags;
-        EXPECT_EQ(Pixel(160, 128), right) << clearFlags;
-        EXPECT_EQ(Pixel(224, 220), right) << clearFlags;
+        for (const auto& [x, y] : {std::pair{32, 128}, {100, 40}})
+            EXPECT_EQ(Pixel(x, y), Rgba(255, 0, 255)) << clearFlags << ": " << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{136, 128}, {160, 128}, {224, 220}, {250, 10}})
+            EXPECT_EQ(Pixel(x, y), right) << clearFlags << ": " << x << ", " << y;
     }
-    whole.SetTargetTexture(nullptr);
-    half.SetTargetTexture(nullptr);
+    for (Camera* camera : {&whole, &left, &half})
+        camera->SetTargetTexture(nullptr);
     target->Release();
     DestroyObjectByInstanceID(target->GetInstanceID());
 }

@@ -263,6 +263,27 @@ TEST_F(RenderPathPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithTheLig
         << prePass[size_t(128) * kCameraPixelsSize + 128];
 }
 
+// The deferred paths draw a camera over a quarter of the screen into that
+// quarter, as the forward path does; the camera below keeps the rest.
+TEST_F(RenderPathPixels, DeferredPathsDrawAQuarterScreenCameraIntoItsQuarter)
+{
+    NewSolidCamera("Under", -1.0f, ColorRGBAf(0, 1, 0, 1)).SetCullingMask(0);
+    Camera& camera = LitScene();
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    camera.SetHDR(true); // the pre-pass lighting shader here is an HDR one
+    const std::vector<uint32_t> forward = Frame(camera, 1);
+    EXPECT_EQ(forward[size_t(64) * kCameraPixelsSize + 64], Rgba(0, 255, 0));
+    EXPECT_TRUE(IsBackground(forward[size_t(250) * kCameraPixelsSize + 250]));
+    for (const int path : {2, 3})
+    {
+        const std::vector<uint32_t> frame = Frame(camera, path);
+        ASSERT_EQ(camera.CalculateRenderingPath(), path);
+        EXPECT_LE(Differing(forward, frame), kCameraPixelsSize * kCameraPixelsSize / 1000)
+            << path << ": centre forward " << std::hex << forward[size_t(192) * kCameraPixelsSize + 192] << " then "
+            << frame[size_t(192) * kCameraPixelsSize + 192] << ", corner " << frame[size_t(64) * kCameraPixelsSize + 64];
+    }
+}
+
 // A light pre-pass camera asking for a depth texture gets the scene's
 // depth in it: the sphere is nearer than the cleared far plane around it.
 TEST_F(RenderPathPixels, TheLightPrePassDepthTextureHoldsTheScenesDepth)

@@ -434,6 +434,22 @@ TEST_F(CameraRender, MultiSurfaceTargetsStayUntilTheirDisplayIsDetached)
     EXPECT_EQ(manager.GetOnscreenCameras().size(), 1u);
 }
 
+// A copy renders into the same surfaces as its source.
+TEST_F(CameraRender, ACopyTakesTheMultiSurfaceTarget)
+{
+    RenderSurfaceBase color, depth, other;
+    const RenderSurfaceHandle colors[2] = {&color, &other};
+    camera->SetTargetBuffers(nullptr, 2, colors, &depth, nullptr);
+    Camera& copy = NewCamera("Copy", 1);
+    copy.CopyFrom(camera);
+    EXPECT_EQ(copy.GetTargetBufferCount(), 2);
+    EXPECT_EQ(copy.GetTargetColorBuffer(0), &color);
+    EXPECT_EQ(copy.GetTargetColorBuffer(1), &other);
+    EXPECT_EQ(copy.GetTargetDepthBuffer(), &depth);
+    camera->SetTargetTexture(nullptr);
+    copy.SetTargetTexture(nullptr);
+}
+
 // A VR device that records the eyes it was asked for.
 struct FakeVRDevice : IVRDevice
 {

@@ -263,6 +263,32 @@ TEST_F(CameraPixels, ASkyClearWithoutASkyMaterialClearsToTheBackgroundColour)
     EXPECT_TRUE(IsBackground(Pixel(128, 128))) << std::hex << Pixel(128, 128);
 }
 
+// A script renders a disabled camera into its texture between frames; the
+// frame then shows that picture, and the screen camera is not disturbed.
+TEST_F(CameraPixels, AManualRenderOfADisabledCameraFillsItsTextureForTheFrame)
+{
+    RenderTexture* target = &NewTextureOnAQuad();
+    Camera& probe = NewSolidCamera("Probe", -1.0f, ColorRGBAf(0, 1, 1, 1));
+    probe.SetTargetTexture(target);
+    probe.SetCullingMask(0);
+    probe.SetEnabled(false);
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetNormalizedViewportRect(Rectf(0.25f, 0.25f, 0.5f, 0.5f));
+    for (const ColorRGBAf& picture : {ColorRGBAf(0, 1, 1, 1), ColorRGBAf(1, 0, 1, 1)})
+    {
+        Device().BeginFrame();
+        probe.SetBackgroundColor(picture);
+        probe.RenderManual(kRenderFlagSetupTargetAndViewport, nullptr, "");
+        Device().EndFrame();
+        RenderFrame();
+        EXPECT_EQ(Pixel(128, 128), Rgba(uint32_t(picture.r * 255), uint32_t(picture.g * 255), uint32_t(picture.b * 255)));
+        EXPECT_TRUE(IsBackground(Pixel(70, 70))) << std::hex << Pixel(70, 70);
+    }
+    probe.SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
 // Two cameras share one render texture: the second, of a higher depth, draws
 // into the texture's left half only, over the first one's picture.
 TEST_F(CameraPixels, ATargetTextureTakesEachCamerasViewportOfIt)

@@ -289,6 +289,26 @@ TEST_F(CameraPixels, AManualRenderOfADisabledCameraFillsItsTextureForTheFrame)
     DestroyObjectByInstanceID(target->GetInstanceID());
 }
 
+// An orthographic camera's near plane may lie behind it: what lies between
+// the two planes is drawn, in front of the camera or behind it.
+TEST_F(CameraPixels, AnOrthographicCameraDrawsBetweenANearPlaneBehindItAndItsFarPlane)
+{
+    Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetNearClipPlane(-4.0f);
+    camera.SetFarClipPlane(6.0f);
+    NewObject("behind", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1)), Vector3f(-0.5f, 0, -8));
+    NewObject("ahead", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(0, 0, 1, 1)), Vector3f(0.5f, 0, 0));
+    NewObject("beyond", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(0, 1, 0, 1)), Vector3f(0, 0.5f, 2));
+    NewObject("too far behind", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(1, 1, 0, 1)), Vector3f(0, -0.5f, -10));
+    RenderFrame();
+    EXPECT_EQ(Pixel(80, 128), Rgba(255, 0, 0));
+    EXPECT_EQ(Pixel(176, 128), Rgba(0, 0, 255));
+    EXPECT_TRUE(IsBackground(Pixel(128, 200))) << std::hex << Pixel(128, 200);
+    EXPECT_TRUE(IsBackground(Pixel(128, 56))) << std::hex << Pixel(128, 56);
+}
+
 // Two cameras share one render texture: the second, of a higher depth, draws
 // into the texture's left half only, over the first one's picture.
 TEST_F(CameraPixels, ATargetTextureTakesEachCamerasViewportOfIt)

@@ -314,17 +314,20 @@ TEST_F(CameraEffectsPixels, AFilteredOverlayCameraKeepsThePictureOfTheCameraBelo
     quad.GetGameObject()->SetLayer(kOverlayLayer);
     overlay.AddImageFilter({nullptr, CopyFilter, false, false});
     const int cubeX = 128 - 28, quadX = 128 + 28; // one unit aside, five away
-    for (const uint32_t clearFlags : {kCameraClearDepthOnly, kCameraClearNothing})
-    {
-        overlay.SetClearFlags(clearFlags);
-        for (int frame = 0; frame < 2; ++frame)
+    for (const bool hdr : {false, true})
+        for (const uint32_t clearFlags : {kCameraClearDepthOnly, kCameraClearNothing})
         {
-            RenderFrame();
-            EXPECT_EQ(Pixel(cubeX, 128), Rgba(255, 0, 0)) << clearFlags << " " << frame;
-            EXPECT_EQ(Pixel(quadX, 128), Rgba(0, 0, 255)) << clearFlags << " " << frame;
-            EXPECT_TRUE(IsBackground(Pixel(10, 10))) << clearFlags << " " << frame << std::hex << " " << Pixel(10, 10);
+            overlay.SetHDR(hdr);
+            overlay.SetClearFlags(clearFlags);
+            for (int frame = 0; frame < 2; ++frame)
+            {
+                RenderFrame();
+                EXPECT_EQ(Pixel(cubeX, 128), Rgba(255, 0, 0)) << hdr << " " << clearFlags << " " << frame;
+                EXPECT_EQ(Pixel(quadX, 128), Rgba(0, 0, 255)) << hdr << " " << clearFlags << " " << frame;
+                EXPECT_TRUE(IsBackground(Pixel(10, 10))) << hdr << " " << clearFlags << " " << frame;
+            }
         }
-    }
+    EXPECT_TRUE(overlay.GetUsingHDR()); // the device renders in HDR
 }
 
 // In an HDR chain a filter that turns the image to LDR draws into a new LDR

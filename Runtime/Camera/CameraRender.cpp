@@ -430,12 +430,26 @@ void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& m
 
 // The camera's pixel rect of its target (its target texture, or the screen:
 // the back buffer or the target buffers), grabbed with this camera current;
-// the rest of the target belongs to other cameras.
+// the rest of the target belongs to other cameras. A grab lands in a
+// multisampled texture's resolved copy, which its samples would overwrite,
+// so such a texture is drawn from a single-sampled grab instead.
 void Camera::FillFromTarget(RenderTexture& texture)
 {
     m_CurrentTarget = GetTargetTexture();
     ActivateTarget();
-    ImageFilters::Blit(nullptr, &texture);
+    TempRenderTexturePool* pool = texture.GetAntiAliasing() > 1 ? GetRenderTexturePool() : nullptr;
+    RenderTexture* grab = pool != nullptr ? pool->GetTempBuffer(texture.GetWidth(), texture.GetHeight(), 0,
+                                                                texture.GetColorFormat(), 0,
+                                                                kTempBufferReadWriteDefault, 1)
+                                          : nullptr;
+    if (grab == nullptr)
+    {
+        ImageFilters::Blit(nullptr, &texture);
+        return;
+    }
+    ImageFilters::Blit(nullptr, grab);
+    ImageFilters::Blit(grab, &texture);
+    pool->ReleaseTempBuffer(grab);
 }
 
 void Camera::ActivateTarget()

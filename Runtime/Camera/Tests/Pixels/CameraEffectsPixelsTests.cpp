@@ -223,6 +223,58 @@ TEST_F(CameraEffectsPixels, AFilteredCameraDrawsIntoItsViewportOfItsTargetTextur
     DestroyObjectByInstanceID(target->GetInstanceID());
 }
 
+// A camera drawing into a multisampled texture through a filter, over all
+// of it or its right half: its picture, and where it clears depth only the
+// picture it draws over, reach the texture.
+TEST_F(CameraEffectsPixels, AFilteredCameraDrawsIntoAMultisampledTexture)
+{
+    auto* target = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    target->SetWidth(32);
+    target->SetHeight(32);
+    target->SetDepthFormat(1);
+    target->SetAntiAliasing(4);
+    ASSERT_TRUE(target->Create());
+    Kyvex::Material& shows = NewMaterial(TexturedShader(), ColorRGBAf(1, 1, 1, 1));
+    shows.SetTexture(FastPropertyName::GetOrCreateIndex("_MainTex"), target);
+    NewObject("screen", *m_Quad, shows, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    Camera& whole = NewSolidCamera("Whole", -2.0f, ColorRGBAf(1, 1, 0, 1));
+    Camera& filtered = NewSolidCamera("Filtered", -1.0f, ColorRGBAf(0, 1, 1, 1));
+    filtered.AddImageFilter({nullptr, CopyFilter, false, false});
+    for (Camera* camera : {&whole, &filtered})
+    {
+        camera->SetTargetTexture(target);
+        camera->SetCullingMask(0);
+    }
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetOrthographic(true);
+    main.SetOrthographicSize(1.0f);
+    const uint32_t yellow = Rgba(255, 255, 0), cyan = Rgba(0, 255, 255);
+    const struct
+    {
+        float viewportX;
+        uint32_t clearFlags;
+        uint32_t left, right;
+    } cases[] = {
+        {0.0f, kCameraClearSolidColor, cyan, cyan},
+        {0.0f, kCameraClearDepthOnly, yellow, yellow},
+        {0.5f, kCameraClearSolidColor, yellow, cyan},
+        {0.5f, kCameraClearDepthOnly, yellow, yellow},
+    };
+    for (const auto& c : cases)
+    {
+        filtered.SetNormalizedViewportRect(Rectf(c.viewportX, 0, 1 - c.viewportX, 1));
+        filtered.SetClearFlags(c.clearFlags);
+        // Off-screen cameras render inside the frame, as the player's do.
+        RenderFrame([] { GetRenderManager().RenderOffscreenCameras(); });
+        EXPECT_EQ(Pixel(40, 128), c.left) << c.viewportX << " " << c.clearFlags;
+        EXPECT_EQ(Pixel(200, 128), c.right) << c.viewportX << " " << c.clearFlags;
+    }
+    for (Camera* camera : {&whole, &filtered})
+        camera->SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
 // One filter draws from the scene texture straight into the screen; three
 // ping-pong through one more temporary, which goes back afterwards.
 TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)

@@ -275,6 +275,41 @@ TEST_F(CameraEffectsPixels, AFilteredCameraDrawsIntoAMultisampledTexture)
     DestroyObjectByInstanceID(target->GetInstanceID());
 }
 
+// A script renders another camera from inside a camera's render (as from
+// OnPostRender or OnRenderObject): the other camera's texture gets its
+// picture, and the camera goes on into its own filters and the screen.
+Camera* g_NestedCamera = nullptr;
+
+TEST_F(CameraEffectsPixels, ACameraRenderedFromInsideAnotherKeepsTheOuterCamerasPicture)
+{
+    RenderTexture* target = &NewTextureOnAQuad();
+    Camera& probe = NewSolidCamera("Probe", -1.0f, ColorRGBAf(1, 0, 1, 1));
+    probe.SetTargetTexture(target);
+    probe.SetCullingMask(0);
+    probe.SetEnabled(false);
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetNormalizedViewportRect(Rectf(0.25f, 0.25f, 0.5f, 0.5f));
+    g_NestedCamera = &probe;
+    const auto savedFlares = GetCameraRenderServices().renderFlares;
+    GetCameraRenderServices().renderFlares = [](Camera&) {
+        g_NestedCamera->RenderManual(kRenderFlagSetupTargetAndViewport, nullptr, "");
+    };
+    for (const int filters : {0, 1})
+    {
+        if (filters == 1)
+            main.AddImageFilter({nullptr, CopyFilter, false, false});
+        RenderFrame(); // the first frame fills the texture the second shows
+        RenderFrame();
+        EXPECT_EQ(Pixel(128, 128), Rgba(255, 0, 255)) << filters;
+        EXPECT_TRUE(IsBackground(Pixel(70, 70))) << filters << std::hex << " " << Pixel(70, 70);
+        EXPECT_TRUE(IsBackground(Pixel(186, 186))) << filters << std::hex << " " << Pixel(186, 186);
+    }
+    GetCameraRenderServices().renderFlares = savedFlares;
+    probe.SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
 // One filter draws from the scene texture straight into the screen; three
 // ping-pong through one more temporary, which goes back afterwards.
 TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)

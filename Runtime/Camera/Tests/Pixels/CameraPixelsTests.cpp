@@ -113,6 +113,39 @@ TEST_F(CameraPixels, ALambertSphereLitFromTheCamerasSideIsBrighterAtItsCentreTha
         EXPECT_TRUE(IsBackground(Pixel(x, y))) << x << ", " << y;
 }
 
+// Mirrored spheres show their lit front as an unmirrored one does, alone,
+// side by side (one run of the batch renderer) and next to an unmirrored one:
+// drawn with the wrong faces culled, the dark inside of the far half shows.
+TEST_F(CameraPixels, MirroredSpheresShowTheirLitFront)
+{
+    NewSolidCamera("Main", 0.0f, kBackground);
+    Kyvex::Material& lambert = NewMaterial(LambertShader(), ColorRGBAf(1, 1, 1, 1));
+    MeshRenderer& left = NewObject("left", *m_Sphere, lambert, Vector3f(-1.6f, 0, 0), Vector3f(2, 2, 2));
+    MeshRenderer& right = NewObject("right", *m_Sphere, lambert, Vector3f(1.6f, 0, 0), Vector3f(2, 2, 2));
+    NewLight(kLightDirectional, Vector3f(0, 0, -10), Quaternionf::identity(), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+    RenderFrame();
+    // Where each sphere faces the camera: 1.6 / (4 tan 30) x 128 = 89 pixels either side.
+    const int leftX = 128 - 89, rightX = 128 + 89;
+    const uint32_t lit = Pixel(leftX, 128);
+    ASSERT_NEAR(Channel(lit, 0), 128, 2);
+    const struct
+    {
+        Vector3f left, right;
+    } cases[] = {
+        {Vector3f(-2, 2, 2), Vector3f(2, 2, 2)},
+        {Vector3f(-2, 2, 2), Vector3f(2, -2, 2)},
+        {Vector3f(2, 2, -2), Vector3f(-2, -2, -2)},
+    };
+    for (const auto& c : cases)
+    {
+        Get<Transform>(*left.GetGameObject()).SetLocalScale(c.left);
+        Get<Transform>(*right.GetGameObject()).SetLocalScale(c.right);
+        RenderFrame();
+        EXPECT_NEAR(Channel(Pixel(leftX, 128), 0), Channel(lit, 0), 2) << c.left.x << " " << c.right.x;
+        EXPECT_NEAR(Channel(Pixel(rightX, 128), 0), Channel(lit, 0), 2) << c.left.x << " " << c.right.x;
+    }
+}
+
 TEST_F(CameraPixels, APointLightAddsItsPassOnlyToObjectsWithinItsRange)
 {
     // One quality level with two pixel lights.

@@ -2,7 +2,9 @@
 // device, read back pixel by pixel: the clear and an unlit cube, a second
 // camera's viewport, a Lambert sphere lit by a directional and a point
 // light, and two transparent quads blended back to front.
+#include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
+#include "Runtime/Lighting/RendererScene.h"
 #include "Tools/DataBuilder/Testing/BuiltinResources.h"
 
 namespace
@@ -340,6 +342,44 @@ TEST_F(CameraPixels, AnOrthographicCameraDrawsBetweenANearPlaneBehindItAndItsFar
     EXPECT_EQ(Pixel(176, 128), Rgba(0, 0, 255));
     EXPECT_TRUE(IsBackground(Pixel(128, 200))) << std::hex << Pixel(128, 200);
     EXPECT_TRUE(IsBackground(Pixel(128, 56))) << std::hex << Pixel(128, 56);
+}
+
+// A one-frame mesh for one camera is drawn by that camera only, on its
+// layer's terms; one for the scene by every camera; neither outlives its frame.
+TEST_F(CameraPixels, OneFrameMeshesAreDrawnByTheirCameraOrByAllForOneFrame)
+{
+    Camera& left = NewSolidCamera("Left", 0.0f, kBackground);
+    left.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    Camera& right = NewSolidCamera("Right", 1.0f, kBackground);
+    right.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    right.SetCullingMask(~(1u << 9));
+    Kyvex::Material& red = NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1));
+    Matrix4x4f above;
+    above.SetTranslate(Vector3f(0, 1, 0));
+    // Each half's centre column, a unit above the middle.
+    const auto shown = [this](int x, int y) { return Pixel(x, y) == Rgba(255, 0, 0); };
+    const struct
+    {
+        Camera* camera;
+        int layer;
+        bool leftShows, rightShows;
+    } cases[] = {
+        {&left, 0, true, false},
+        {&right, 0, false, true},
+        {nullptr, 0, true, true},
+        {nullptr, 9, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        AddMeshIntermediateRenderer(above, m_Cube, red.GetInstanceID(), c.layer, 0, false, 0, c.camera);
+        RenderFrame();
+        GetRendererScene().ClearIntermediateRenderers(); // the player's end of frame
+        EXPECT_EQ(shown(64, 128 + 36), c.leftShows) << c.layer;
+        EXPECT_EQ(shown(192, 128 + 36), c.rightShows) << c.layer;
+        RenderFrame();
+        EXPECT_FALSE(shown(64, 128 + 36)) << c.layer;
+        EXPECT_FALSE(shown(192, 128 + 36)) << c.layer;
+    }
 }
 
 // Two cameras share one render texture: the second, of a higher depth, draws

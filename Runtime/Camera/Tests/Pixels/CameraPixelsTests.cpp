@@ -382,6 +382,60 @@ TEST_F(CameraPixels, OneFrameMeshesAreDrawnByTheirCameraOrByAllForOneFrame)
     }
 }
 
+// A render with a replacement shader draws each object with the replacement's
+// sub-shader of the object's tag value, skips objects whose shader has none,
+// and with an empty tag draws every object with the first sub-shader.
+TEST_F(CameraPixels, ARenderWithAReplacementShaderDrawsEachObjectByItsTag)
+{
+    const auto tagged = [](const std::string& name, const std::string& tag, const std::string& colour) {
+        const std::string tags = tag.empty() ? "" : "Tags { \"RenderType\" = \"" + tag + "\" } ";
+        return "Shader \"" + name + "\" { " + kColorProperty + "SubShader { " + tags + "Pass { " +
+               Program("v = " + colour + ";", "c = v;") + " } } }";
+    };
+    Kyvex::Material& replacementHolder = NewMaterial(
+        "Shader \"Test/Replacement\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { " +
+            Program("v = vec4(0.0, 1.0, 0.0, 1.0);", "c = v;") +
+            " } } SubShader { Tags { \"RenderType\" = \"Other\" } Pass { " +
+            Program("v = vec4(0.0, 0.0, 1.0, 1.0);", "c = v;") + " } } }",
+        ColorRGBAf(1, 1, 1, 1));
+    Shader* replacement = replacementHolder.GetShader();
+    NewObject("opaque", *m_Cube, NewMaterial(tagged("Test/Opaque", "Opaque", "_Color"), ColorRGBAf(1, 0, 0, 1)),
+              Vector3f(-1.5f, 0, 0));
+    NewObject("other", *m_Cube, NewMaterial(tagged("Test/Other", "Other", "_Color"), ColorRGBAf(1, 0, 0, 1)),
+              Vector3f(0, 0, 0));
+    NewObject("untagged", *m_Cube, NewMaterial(tagged("Test/Untagged", "", "_Color"), ColorRGBAf(1, 0, 0, 1)),
+              Vector3f(1.5f, 0, 0));
+    Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+    camera.SetEnabled(false);
+    // The cubes' centres: 1.5 / (5 tan 30) x 128 = 67 pixels aside.
+    const int xs[3] = {128 - 67, 128, 128 + 67};
+    const uint32_t green = Rgba(0, 255, 0), blue = Rgba(0, 0, 255), none = 0;
+    const struct
+    {
+        const char* tag;
+        uint32_t shown[3]; // 0: the background
+    } cases[] = {
+        {"RenderType", {green, blue, none}},
+        {"", {green, green, green}},
+    };
+    for (const auto& c : cases)
+    {
+        Device().BeginFrame();
+        RenderManager::UpdateAllRenderers();
+        camera.RenderManual(kRenderFlagSetupTargetAndViewport, replacement, c.tag);
+        Device().GetFramebufferCache().ApplyTargets();
+        m_Pixels.assign(size_t(kCameraPixelsSize) * kCameraPixelsSize, 0);
+        ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kCameraPixelsSize, kCameraPixelsSize,
+                                               reinterpret_cast<uint8_t*>(m_Pixels.data())));
+        Device().EndFrame();
+        for (int i = 0; i < 3; ++i)
+            if (c.shown[i] == none)
+                EXPECT_TRUE(IsBackground(Pixel(xs[i], 128))) << c.tag << " " << i << std::hex << " " << Pixel(xs[i], 128);
+            else
+                EXPECT_EQ(Pixel(xs[i], 128), c.shown[i]) << c.tag << " " << i;
+    }
+}
+
 // Two cameras share one render texture: the second, of a higher depth, draws
 // into the texture's left half only, over the first one's picture.
 TEST_F(CameraPixels, ATargetTextureTakesEachCamerasViewportOfIt)

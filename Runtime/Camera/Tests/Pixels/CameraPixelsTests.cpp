@@ -157,23 +157,44 @@ TEST_F(CameraPixels, APointLightAddsItsPassOnlyToObjectsWithinItsRange)
     quality.SetLevels({level}, 0);
     Object* savedQuality = GetManagerContext().GetManager(kQualitySettingsSlot);
     GetManagerContext().SetManager(kQualitySettingsSlot, &quality);
-    NewSolidCamera("Main", 0.0f, kBackground);
+    Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
     Kyvex::Material& lambert = NewMaterial(LambertShader(), ColorRGBAf(1, 1, 1, 1));
     NewObject("left", *m_Sphere, lambert, Vector3f(-1.6f, 0, 0), Vector3f(2, 2, 2));
     NewObject("right", *m_Sphere, lambert, Vector3f(1.6f, 0, 0), Vector3f(2, 2, 2));
     NewLight(kLightDirectional, Vector3f(0, 0, -10), Quaternionf::identity(), ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
-    RenderFrame();
-    // Where each sphere faces the camera: 1.6 / (4 tan 30) x 128 = 89 pixels either side.
-    const int leftX = 128 - 89, rightX = 128 + 89;
-    const uint32_t leftBefore = Pixel(leftX, 128), rightBefore = Pixel(rightX, 128);
+    // The whole screen and its top-right quarter, where the point light's
+    // scissor rectangle follows the viewport.
+    const struct
+    {
+        Rectf viewport;
+        int centre, half; // of the viewport, in pixels
+    } cases[] = {
+        {Rectf(0, 0, 1, 1), 128, 128},
+        {Rectf(0.5f, 0.5f, 0.5f, 0.5f), 192, 64},
+    };
+    Light* point = nullptr;
+    for (const auto& c : cases)
+    {
+        if (point != nullptr)
+            point->SetEnabled(false);
+        camera.SetNormalizedViewportRect(c.viewport);
+        RenderFrame();
+        // Where each sphere faces the camera: 1.6 / (4 tan 30) of the half viewport either side.
+        const int aside = int(1.6f / (4.0f * std::tan(30.0f * 3.14159265f / 180.0f)) * c.half);
+        const int leftX = c.centre - aside, rightX = c.centre + aside, y = c.centre;
+        const uint32_t leftBefore = Pixel(leftX, y), rightBefore = Pixel(rightX, y);
 
-    // A red point light just in front of the right sphere, range 1.2.
-    NewLight(kLightPoint, Vector3f(1.6f, 0, -1.6f), Quaternionf::identity(), ColorRGBAf(1, 0, 0, 1)).SetRange(1.2f);
-    RenderFrame();
-    EXPECT_EQ(Pixel(leftX, 128), leftBefore);
-    EXPECT_GT(Channel(Pixel(rightX, 128), 0), Channel(rightBefore, 0) + 50);
-    EXPECT_EQ(Channel(Pixel(rightX, 128), 1), Channel(rightBefore, 1));
-    EXPECT_TRUE(IsBackground(Pixel(128, 128)));
+        // A red point light just in front of the right sphere, range 1.2.
+        if (point == nullptr)
+            point = &NewLight(kLightPoint, Vector3f(1.6f, 0, -1.6f), Quaternionf::identity(), ColorRGBAf(1, 0, 0, 1));
+        point->SetRange(1.2f);
+        point->SetEnabled(true);
+        RenderFrame();
+        EXPECT_EQ(Pixel(leftX, y), leftBefore) << c.half;
+        EXPECT_GT(Channel(Pixel(rightX, y), 0), Channel(rightBefore, 0) + 50) << c.half;
+        EXPECT_EQ(Channel(Pixel(rightX, y), 1), Channel(rightBefore, 1)) << c.half;
+        EXPECT_TRUE(IsBackground(Pixel(c.centre, c.centre))) << c.half;
+    }
     GetManagerContext().SetManager(kQualitySettingsSlot, savedQuality);
 }
 

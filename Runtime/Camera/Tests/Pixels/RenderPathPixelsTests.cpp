@@ -284,6 +284,35 @@ TEST_F(RenderPathPixels, DeferredPathsDrawAQuarterScreenCameraIntoItsQuarter)
     }
 }
 
+// A deferred camera drawing into the right half of a render texture leaves
+// the left half to the camera that drew there before it.
+TEST_F(RenderPathPixels, ADeferredCameraDrawsIntoItsViewportOfItsTargetTexture)
+{
+    RenderTexture* target = &NewTextureOnAQuad();
+    Camera& whole = NewSolidCamera("Whole", -2.0f, ColorRGBAf(1, 1, 0, 1));
+    Camera& half = NewSolidCamera("Half", -1.0f, ColorRGBAf(0, 1, 1, 1));
+    half.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    for (Camera* camera : {&whole, &half})
+    {
+        camera->SetTargetTexture(target);
+        camera->SetCullingMask(0);
+    }
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetOrthographic(true);
+    main.SetOrthographicSize(1.0f);
+    for (const int path : {1, 2, 3})
+    {
+        half.SetRenderingPath(path);
+        RenderFrame([] { GetRenderManager().RenderOffscreenCameras(); });
+        EXPECT_EQ(Pixel(40, 128), Rgba(255, 255, 0)) << path;
+        EXPECT_EQ(Pixel(200, 128), Rgba(0, 255, 255)) << path;
+    }
+    for (Camera* camera : {&whole, &half})
+        camera->SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
 // A light pre-pass camera asking for a depth texture gets the scene's
 // depth in it: the sphere is nearer than the cleared far plane around it.
 TEST_F(RenderPathPixels, TheLightPrePassDepthTextureHoldsTheScenesDepth)

@@ -313,6 +313,27 @@ TEST_F(RenderPathPixels, ADeferredCameraDrawsIntoItsViewportOfItsTargetTexture)
     DestroyObjectByInstanceID(target->GetInstanceID());
 }
 
+// An overlay camera on a deferred path, clearing depth only, draws over the
+// picture of the camera below it (the deferred paths always draw through a
+// texture of their own, which starts from that picture).
+TEST_F(RenderPathPixels, ADeferredOverlayCameraKeepsThePictureOfTheCameraBelow)
+{
+    Camera& main = LitScene();
+    main.SetRenderingPath(1);
+    Camera& overlay = NewSolidCamera("Overlay", 1.0f, ColorRGBAf(1, 1, 1, 1));
+    overlay.SetCullingMask(0);
+    overlay.SetClearFlags(kCameraClearDepthOnly);
+    overlay.SetEnabled(false);
+    const std::vector<uint32_t> alone = Frame(main, 1);
+    overlay.SetEnabled(true);
+    for (const int path : {1, 2, 3})
+    {
+        overlay.SetRenderingPath(path);
+        RenderFrame();
+        EXPECT_LE(Differing(alone, m_Pixels), 0) << path << std::hex << ": centre " << m_Pixels[128 * 256 + 128];
+    }
+}
+
 // A light pre-pass camera asking for a depth texture gets the scene's
 // depth in it: the sphere is nearer than the cleared far plane around it.
 TEST_F(RenderPathPixels, TheLightPrePassDepthTextureHoldsTheScenesDepth)

@@ -4,7 +4,10 @@ quads) shows the 4 x 4 red quad as the square of half size
 2 / (10 tan 30) x 240 pixels around the centre over blue; the overlay camera
 over the top-right quarter (orthographic, size 1: 120 pixels a unit) adds the
 green unit quad at that quarter's centre through its copying image effect
-and leaves the main picture around it; the corner camera clears the bottom-left 80 x 120 pixels to magenta.
+and leaves the main picture around it; the corner camera clears the
+bottom-left 80 x 120 pixels to magenta; the texture camera's picture (the red
+quad over yellow, 0.3464 of its half height) shows on the picture quad,
+x 1.5..3.5 and y -5..-3 at 41.57 pixels a unit.
 Pixels within 3 of an edge are not checked.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import math
@@ -15,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Cl
 from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 MARGIN = 3
-RED, GREEN, BLUE, MAGENTA = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 0, 255)
+RED, GREEN, BLUE, MAGENTA, YELLOW = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 0, 255), (255, 255, 0)
 
 
 def inside(x, y, left, top, right, bottom):
@@ -27,8 +30,15 @@ def inside(x, y, left, top, right, bottom):
 def expected(x, y):
     """The colour the frame must show at (x, y), or None near an edge."""
     half = 2 / (10 * math.tan(math.radians(30))) * 240
+    unit = 240 / (10 * math.tan(math.radians(30)))
+    left, right = 160 + 1.5 * unit, 160 + 3.5 * unit
+    top, bottom = 240 + 3 * unit, 240 + 5 * unit
+    middle, quarter = (left + right) / 2, (right - left) / 2 * 2 / (10 * math.tan(math.radians(30)))
+    centre = (top + bottom) / 2
     layers = [
         (inside(x, y, 0, 360, 80, 480), MAGENTA),
+        (inside(x, y, middle - quarter, centre - quarter, middle + quarter, centre + quarter), RED),
+        (inside(x, y, left, top, right, bottom), YELLOW),
         (inside(x, y, 180, 60, 300, 180), GREEN),
         (inside(x, y, 160 - half, 240 - half, 160 + half, 240 + half), RED),
     ]

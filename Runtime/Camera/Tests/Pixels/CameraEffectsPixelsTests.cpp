@@ -1,6 +1,8 @@
 // Image filters, blits and command buffers on the OpenGL ES device: an
 // inversion as a command buffer after everything and as an image filter,
-// the ping-pong of a filter chain, invalid blit passes, mirrored meshes drawn
+// the ping-pong of a filter chain, filtered cameras over part of the screen
+// or of a (multisampled) texture and under overlay cameras, a camera
+// rendered from inside another, invalid blit passes, mirrored meshes drawn
 // by a command buffer, and the built-in shaders compiling on the device.
 
 #include "Runtime/Camera/CameraDepthTextures.h"

@@ -1,7 +1,10 @@
 // Scenes drawn by cameras through the render manager on the OpenGL ES
 // device, read back pixel by pixel: the clear and an unlit cube, a second
-// camera's viewport, a Lambert sphere lit by a directional and a point
-// light, and two transparent quads blended back to front.
+// camera's viewport, overlay cameras by clear flags, viewport rects and
+// orthographic sizes, near planes behind an orthographic camera, cameras
+// sharing a render texture, manual and replacement renders, one-frame
+// meshes, a Lambert sphere lit by a directional and a point light (mirrored
+// too), and two transparent quads blended back to front.
 #include "Runtime/Camera/Effects/IntermediateRenderers.h"
 #include "Runtime/Camera/Tests/Pixels/CameraPixelsFixture.h"
 #include "Runtime/Lighting/RendererScene.h"

@@ -2,8 +2,9 @@
 // lit by a directional and a point light gives the forward frame (within 2
 // per channel) with deferred shading and with the light pre-pass; the
 // pre-pass camera's depth texture, the pre-pass without lights or lighting
-// material, the deferred events, the vertex-lit sub-shader choice, and an
-// orthographic camera asking for deferred shading, which renders forward.
+// material, the deferred events, the vertex-lit sub-shader choice, an
+// orthographic camera asking for deferred shading, which renders forward,
+// and deferred cameras over part of the screen or a texture and as overlays.
 
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/CameraDepthTextures.h"

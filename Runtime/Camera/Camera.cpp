@@ -432,10 +432,16 @@ Matrix4x4f Camera::CalculateObliqueMatrix(const Vector4f& plane)
 Rectf Camera::GetPixelRect() const
 {
     float width = static_cast<float>(m_TargetWidth), height = static_cast<float>(m_TargetHeight);
+    const RenderSurfaceBase* surface = m_TargetColorBuffers[0];
     if (const RenderTexture* target = GetTargetTexture())
     {
         width = static_cast<float>(target->GetWidth());
         height = static_cast<float>(target->GetHeight());
+    }
+    else if (surface != nullptr && !surface->backBuffer)
+    {
+        width = static_cast<float>(surface->width);
+        height = static_cast<float>(surface->height);
     }
     else if (m_TargetWidth == 0 && m_TargetHeight == 0)
         if (const ScreenManager* screen = GetScreenManagerPtr())

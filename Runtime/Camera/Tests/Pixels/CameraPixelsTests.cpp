@@ -460,6 +460,34 @@ TEST_F(CameraPixels, ARenderWithAReplacementShaderDrawsEachObjectByItsTag)
     }
 }
 
+// An oblique projection (water reflections) clips at its camera-space
+// plane instead of the near plane: the side of the plane it faces away from
+// is not drawn; the sky clear around it is unchanged.
+TEST_F(CameraPixels, AnObliqueProjectionClipsAtItsPlane)
+{
+    Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+    NewObject("wall", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1)), Vector3f(0, 0, 0),
+              Vector3f(4, 4, 1));
+    const struct
+    {
+        Vector4f plane; // in camera space
+        bool leftShown, rightShown;
+    } cases[] = {
+        {Vector4f(1, 0, 0, 0), false, true},
+        {Vector4f(-1, 0, 0, 0), true, false},
+    };
+    for (const auto& c : cases)
+    {
+        camera.ResetProjectionMatrix();
+        camera.SetProjectionMatrix(camera.CalculateObliqueMatrix(c.plane));
+        RenderFrame();
+        EXPECT_EQ(Pixel(90, 128) == Rgba(255, 0, 0), c.leftShown) << c.plane.x << std::hex << " " << Pixel(90, 128);
+        EXPECT_EQ(Pixel(166, 128) == Rgba(255, 0, 0), c.rightShown) << c.plane.x << std::hex << " " << Pixel(166, 128);
+        EXPECT_TRUE(IsBackground(Pixel(10, 10))) << c.plane.x;
+    }
+    camera.ResetProjectionMatrix();
+}
+
 // Two cameras share one render texture: the second, of a higher depth, draws
 // into the texture's left half only, over the first one's picture.
 TEST_F(CameraPixels, ATargetTextureTakesEachCamerasViewportOfIt)

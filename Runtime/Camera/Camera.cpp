@@ -432,10 +432,16 @@ Matrix4x4f Camera::CalculateObliqueMatrix(const Vector4f& plane)
 Rectf Camera::GetPixelRect() const
 {
     float width = static_cast<float>(m_TargetWidth), height = static_cast<float>(m_TargetHeight);
+    const RenderSurfaceBase* surface = m_TargetColorBuffers[0];
     if (const RenderTexture* target = GetTargetTexture())
     {
         width = static_cast<float>(target->GetWidth());
         height = static_cast<float>(target->GetHeight());
+    }
+    else if (surface != nullptr && !surface->backBuffer)
+    {
+        width = static_cast<float>(surface->width);
+        height = static_cast<float>(surface->height);
     }
     else if (m_TargetWidth == 0 && m_TargetHeight == 0)
         if (const ScreenManager* screen = GetScreenManagerPtr())
@@ -583,7 +589,14 @@ void Camera::CopyFrom(const Camera* other)
     m_StereoSeparation = other->m_StereoSeparation;
     m_StereoMirrorMode = other->m_StereoMirrorMode;
     CopyPoseFrom(*other);
+    // The target as it is, buffers and all; the lists of the render manager
+    // are left as they are.
     m_TargetTexture = other->m_TargetTexture;
+    m_CurrentTarget = other->m_CurrentTarget;
+    std::copy(other->m_TargetColorBuffers, other->m_TargetColorBuffers + kMaxTargetBuffers, m_TargetColorBuffers);
+    std::copy(other->m_TargetBufferOwners, other->m_TargetBufferOwners + kMaxTargetBuffers, m_TargetBufferOwners);
+    m_TargetColorBufferCount = other->m_TargetColorBufferCount;
+    m_TargetDepthBuffer = other->m_TargetDepthBuffer;
     std::copy(other->m_LayerCullDistances, other->m_LayerCullDistances + kLayerCount, m_LayerCullDistances);
     m_LayerCullSpherical = other->m_LayerCullSpherical;
     m_SceneCullingValue = other->m_SceneCullingValue;

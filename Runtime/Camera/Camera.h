@@ -460,6 +460,8 @@ private:
     void DoRender(CullResults& cullResults, int flags);
     void SetCameraShaderProps(const CameraRenderMatrices& matrices);
     void ActivateTarget();
+    // Fills `texture` with what the camera would otherwise draw over.
+    void FillFromTarget(RenderTexture& texture);
     void DirtyProjection() { m_ProjectionDirty = m_WorldToClipDirty = m_NonObliqueDirty = true; }
     void UpdateNonObliqueProjection();
     // The other camera's world pose (and scale and layer) onto this transform.

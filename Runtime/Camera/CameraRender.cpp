@@ -410,14 +410,13 @@ void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& m
         filters.Prepare(imageEffects, m_UsingHDR, ImageEffectTargetAntiAliasing());
     // With image filters the scene is drawn into the chain's first target.
     // A camera that clears depth only or nothing draws over what its target
-    // texture already holds, so a freshly prepared chain starts from a copy.
+    // already holds, so a freshly prepared chain starts from a copy of it.
     if (imageEffects && filters.GetFirstTarget() != nullptr)
     {
-        m_CurrentTarget = filters.GetFirstTarget();
-        RenderTexture* target = GetTargetTexture();
         const bool keepsContents = m_ClearFlags == kCameraClearDepthOnly || m_ClearFlags == kCameraClearNothing;
-        if ((flags & kRenderFlagPrepareImageFilters) != 0 && target != nullptr && keepsContents)
-            ImageFilters::Blit(target, m_CurrentTarget);
+        if ((flags & kRenderFlagPrepareImageFilters) != 0 && keepsContents)
+            FillFromTarget(*filters.GetFirstTarget());
+        m_CurrentTarget = filters.GetFirstTarget();
     }
     if ((flags & kRenderFlagFinalTarget) != 0)
         m_CurrentTarget = filters.GetFinalTarget();
@@ -427,6 +426,30 @@ void Camera::SetupRender(GlobalShaderState& state, const CameraRenderMatrices& m
     device.SetProjectionMatrix(matrices.projection);
     device.SetViewMatrix(matrices.worldToCamera);
     SetCameraShaderProps(matrices);
+}
+
+// The camera's pixel rect of its target (its target texture, or the screen:
+// the back buffer or the target buffers), grabbed with this camera current;
+// the rest of the target belongs to other cameras. A grab lands in a
+// multisampled texture's resolved copy, which its samples would overwrite,
+// so such a texture is drawn from a single-sampled grab instead.
+void Camera::FillFromTarget(RenderTexture& texture)
+{
+    m_CurrentTarget = GetTargetTexture();
+    ActivateTarget();
+    TempRenderTexturePool* pool = texture.GetAntiAliasing() > 1 ? GetRenderTexturePool() : nullptr;
+    RenderTexture* grab = pool != nullptr ? pool->GetTempBuffer(texture.GetWidth(), texture.GetHeight(), 0,
+                                                                texture.GetColorFormat(), 0,
+                                                                kTempBufferReadWriteDefault, 1)
+                                          : nullptr;
+    if (grab == nullptr)
+    {
+        ImageFilters::Blit(nullptr, &texture);
+        return;
+    }
+    ImageFilters::Blit(nullptr, grab);
+    ImageFilters::Blit(grab, &texture);
+    pool->ReleaseTempBuffer(grab);
 }
 
 void Camera::ActivateTarget()

@@ -91,6 +91,17 @@ bool GetBlitTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& color, R
     return true;
 }
 
+// The camera being rendered when `texture` is its target texture.
+Camera* CameraRenderingInto(const RenderTexture* texture)
+{
+    RenderManager* manager = texture != nullptr ? GetRenderManagerPtr() : nullptr;
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    return camera != nullptr && camera->IsRendering() && camera->GetTargetTexture() == texture ? camera : nullptr;
+}
+
+// A blit into the rendering camera's own target texture draws into the
+// camera's pixel rect of it, as one into the back buffer does: the filters'
+// result lands where the camera draws, not over the whole texture.
 void SetBlitRenderTarget(RenderTexture* texture, int flags, int face)
 {
     RenderSurfaceHandle color = nullptr, depth = nullptr;
@@ -98,6 +109,8 @@ void SetBlitRenderTarget(RenderTexture* texture, int flags, int face)
         return;
     RenderTexture* textures[1] = {texture};
     RenderTexture::SetActiveMRT(1, &color, depth, textures, 0, face, flags);
+    if (const Camera* camera = CameraRenderingInto(texture))
+        SetScreenViewport(GetGfxDevice(), camera->GetPixelRect());
 }
 
 int BlitTargetFlags()

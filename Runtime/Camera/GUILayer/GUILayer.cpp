@@ -9,7 +9,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Objects/ClassRegistration.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {
@@ -93,12 +92,12 @@ GUIElement* GUILayer::HitTest(float x, float y)
     const Vector3f v = camera->ScreenToViewportPoint(Vector3f(x, y, camera->GetNear()));
     if (v.x < 0 || v.x >= 1 || v.y < 0 || v.y >= 1)
         return nullptr;
+    // Elements are placed in the camera's pixel rect, so the point is too:
+    // scaled by the screen's size it would miss what a camera covering only
+    // part of the screen draws under it.
     const Rectf rect = camera->GetPixelRect();
-    // Screen size without a screen manager: the camera's own rect.
-    const ScreenManager* screen = GetScreenManagerPtr();
-    const float width = screen != nullptr ? float(screen->GetWidth()) : rect.width;
-    const float height = screen != nullptr ? float(screen->GetHeight()) : rect.height;
-    return HitTestAt(Vector2f(width * v.x, height * v.y), rect, camera->GetCullingMask() & ~kNeverHitLayers);
+    return HitTestAt(Vector2f(rect.width * v.x, rect.height * v.y), rect,
+                     camera->GetCullingMask() & ~kNeverHitLayers);
 }
 
 void RenderCameraGUILayer(Camera& camera)

@@ -434,6 +434,42 @@ TEST_F(CameraRender, MultiSurfaceTargetsStayUntilTheirDisplayIsDetached)
     EXPECT_EQ(manager.GetOnscreenCameras().size(), 1u);
 }
 
+// A camera drawing into surfaces of its own takes its pixel rect, and so its
+// aspect, from the first colour surface's size; the back buffer's is the
+// screen's.
+TEST_F(CameraRender, TargetSurfacesGiveThePixelRectTheirSize)
+{
+    RenderSurfaceBase color, depth;
+    color.width = 64;
+    color.height = 32;
+    color.colorSurface = true;
+    const RenderSurfaceHandle colors[1] = {&color};
+    camera->SetTargetSurfaceSize(100, 100);
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    camera->SetTargetBuffers(nullptr, 1, colors, &depth, nullptr);
+    EXPECT_EQ(camera->GetPixelRect(), Rectf(32, 0, 32, 32));
+    EXPECT_FLOAT_EQ(camera->GetAspect(), 1.0f);
+    camera->SetTargetTexture(nullptr);
+    EXPECT_EQ(camera->GetPixelRect(), Rectf(50, 0, 50, 100));
+    EXPECT_FLOAT_EQ(camera->GetAspect(), 0.5f);
+}
+
+// A copy renders into the same surfaces as its source.
+TEST_F(CameraRender, ACopyTakesTheMultiSurfaceTarget)
+{
+    RenderSurfaceBase color, depth, other;
+    const RenderSurfaceHandle colors[2] = {&color, &other};
+    camera->SetTargetBuffers(nullptr, 2, colors, &depth, nullptr);
+    Camera& copy = NewCamera("Copy", 1);
+    copy.CopyFrom(camera);
+    EXPECT_EQ(copy.GetTargetBufferCount(), 2);
+    EXPECT_EQ(copy.GetTargetColorBuffer(0), &color);
+    EXPECT_EQ(copy.GetTargetColorBuffer(1), &other);
+    EXPECT_EQ(copy.GetTargetDepthBuffer(), &depth);
+    camera->SetTargetTexture(nullptr);
+    copy.SetTargetTexture(nullptr);
+}
+
 // A VR device that records the eyes it was asked for.
 struct FakeVRDevice : IVRDevice
 {

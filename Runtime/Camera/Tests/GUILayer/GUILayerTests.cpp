@@ -14,9 +14,17 @@
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Runtime/Shaders/Textures/Screen/ScreenManager.h"
 
 namespace
 {
+class FixedScreen : public ScreenManager
+{
+public:
+    int GetWidth() const override { return 1024; }
+    int GetHeight() const override { return 768; }
+};
+
 class GUILayerTest : public CameraSceneTest
 {
 protected:
@@ -109,6 +117,30 @@ TEST_F(GUILayerTest, LayerTwoIsNeverHitAndNewElementsWaitForTheNextRender)
     layer->Render();
     EXPECT_EQ(layer->HitTest(512, 384), &later);
     EXPECT_EQ(layer->HitTest(2000, 384), nullptr); // outside the camera
+}
+
+// Elements are drawn in the camera's viewport; a camera over the top-right
+// quarter of a 1024 x 768 screen finds the element drawn under the point.
+TEST_F(GUILayerTest, HitTestsOfAQuarterScreenCameraFindWhatIsDrawnUnderThePoint)
+{
+    SetScreenManagerFactory([]() -> ScreenManager* { return new FixedScreen; });
+    InitScreenManager();
+    camera->SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    GUITexture& element = NewElement(Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 1));
+    layer->Render();
+    // Drawn at (128, 96, 256, 192) of the camera's (512, 384, 512, 384).
+    const struct
+    {
+        float x, y;
+        GUIElement* hit;
+    } cases[] = {
+        {700, 500, &element}, {880, 660, &element}, {640, 480, &element},
+        {600, 450, nullptr},  {896, 500, nullptr},  {700, 672, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(layer->HitTest(c.x, c.y), c.hit) << c.x << ", " << c.y;
+    ReleaseScreenManager();
+    SetScreenManagerFactory(nullptr);
 }
 
 namespace

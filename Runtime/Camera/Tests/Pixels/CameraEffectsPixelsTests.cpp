@@ -1,6 +1,8 @@
 // Image filters, blits and command buffers on the OpenGL ES device: an
 // inversion as a command buffer after everything and as an image filter,
-// the ping-pong of a filter chain, invalid blit passes, mirrored meshes drawn
+// the ping-pong of a filter chain, filtered cameras over part of the screen
+// or of a (multisampled) texture and under overlay cameras, a camera
+// rendered from inside another, invalid blit passes, mirrored meshes drawn
 // by a command buffer, and the built-in shaders compiling on the device.
 
 #include "Runtime/Camera/CameraDepthTextures.h"
@@ -157,6 +159,159 @@ TEST_F(CameraEffectsPixels, AnInversionAsAnImageFilterGivesTheComplementOfEveryC
     EXPECT_EQ(GetRenderTexturePool()->GetTakenCount(), 0u);
 }
 
+// A filtered camera over a quarter of the screen ends its chain in that
+// quarter: the camera below keeps the rest of the screen and, where the
+// quarter's camera clears depth only, shows through there too.
+TEST_F(CameraEffectsPixels, AFilteredCameraOverAQuarterOfTheScreenDrawsItsPictureThere)
+{
+    NewSolidCamera("Under", -1.0f, ColorRGBAf(0, 1, 0, 1)).SetCullingMask(0);
+    Camera& camera = CubeScene();
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    for (const uint32_t clearFlags : {kCameraClearSolidColor, kCameraClearDepthOnly})
+        for (const int filters : {0, 1, 3})
+        {
+            camera.SetClearFlags(clearFlags);
+            for (int i = 0; i < filters; ++i)
+                camera.AddImageFilter({nullptr, CopyFilter, false, false});
+            RenderFrame();
+            EXPECT_EQ(Pixel(192, 192), Rgba(255, 128, 64)) << clearFlags << " " << filters;
+            for (const auto& [x, y] : {std::pair{130, 130}, {254, 254}, {130, 254}})
+                if (clearFlags == kCameraClearSolidColor)
+                    EXPECT_TRUE(IsBackground(Pixel(x, y))) << filters << ": " << x << ", " << y;
+                else
+                    EXPECT_EQ(Pixel(x, y), Rgba(0, 255, 0)) << filters << ": " << x << ", " << y;
+            for (const auto& [x, y] : {std::pair{10, 10}, {64, 192}, {192, 64}, {126, 126}})
+                EXPECT_EQ(Pixel(x, y), Rgba(0, 255, 0)) << clearFlags << " " << filters << ": " << x << ", " << y;
+            for (int i = 0; i < filters; ++i)
+                camera.RemoveImageFilter(nullptr, CopyFilter);
+        }
+}
+
+// A filtered camera that draws into the right half of a render texture
+// leaves the left half to the camera that drew there before it and, when it
+// clears depth only, starts from its own half of the texture.
+TEST_F(CameraEffectsPixels, AFilteredCameraDrawsIntoItsViewportOfItsTargetTexture)
+{
+    RenderTexture* target = &NewTextureOnAQuad();
+    Camera& whole = NewSolidCamera("Whole", -3.0f, ColorRGBAf(1, 1, 0, 1));
+    Camera& left = NewSolidCamera("Left", -2.0f, ColorRGBAf(1, 0, 1, 1));
+    left.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    Camera& half = NewSolidCamera("Half", -1.0f, ColorRGBAf(0, 1, 1, 1));
+    half.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    half.AddImageFilter({nullptr, CopyFilter, false, false});
+    for (Camera* camera : {&whole, &left, &half})
+    {
+        camera->SetTargetTexture(target);
+        camera->SetCullingMask(0);
+    }
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetOrthographic(true);
+    main.SetOrthographicSize(1.0f);
+    for (const uint32_t clearFlags : {kCameraClearSolidColor, kCameraClearDepthOnly})
+    {
+        half.SetClearFlags(clearFlags);
+        GetRenderManager().RenderOffscreenCameras();
+        RenderFrame();
+        // The quad of two units fills the orthographic view.
+        const uint32_t right = clearFlags == kCameraClearSolidColor ? Rgba(0, 255, 255) : Rgba(255, 255, 0);
+        for (const auto& [x, y] : {std::pair{32, 128}, {100, 40}})
+            EXPECT_EQ(Pixel(x, y), Rgba(255, 0, 255)) << clearFlags << ": " << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{136, 128}, {160, 128}, {224, 220}, {250, 10}})
+            EXPECT_EQ(Pixel(x, y), right) << clearFlags << ": " << x << ", " << y;
+    }
+    for (Camera* camera : {&whole, &left, &half})
+        camera->SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
+// A camera drawing into a multisampled texture through a filter, over all
+// of it or its right half: its picture, and where it clears depth only the
+// picture it draws over, reach the texture.
+TEST_F(CameraEffectsPixels, AFilteredCameraDrawsIntoAMultisampledTexture)
+{
+    auto* target = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    target->SetWidth(32);
+    target->SetHeight(32);
+    target->SetDepthFormat(1);
+    target->SetAntiAliasing(4);
+    ASSERT_TRUE(target->Create());
+    Kyvex::Material& shows = NewMaterial(TexturedShader(), ColorRGBAf(1, 1, 1, 1));
+    shows.SetTexture(FastPropertyName::GetOrCreateIndex("_MainTex"), target);
+    NewObject("screen", *m_Quad, shows, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    Camera& whole = NewSolidCamera("Whole", -2.0f, ColorRGBAf(1, 1, 0, 1));
+    Camera& filtered = NewSolidCamera("Filtered", -1.0f, ColorRGBAf(0, 1, 1, 1));
+    filtered.AddImageFilter({nullptr, CopyFilter, false, false});
+    for (Camera* camera : {&whole, &filtered})
+    {
+        camera->SetTargetTexture(target);
+        camera->SetCullingMask(0);
+    }
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetOrthographic(true);
+    main.SetOrthographicSize(1.0f);
+    const uint32_t yellow = Rgba(255, 255, 0), cyan = Rgba(0, 255, 255);
+    const struct
+    {
+        float viewportX;
+        uint32_t clearFlags;
+        uint32_t left, right;
+    } cases[] = {
+        {0.0f, kCameraClearSolidColor, cyan, cyan},
+        {0.0f, kCameraClearDepthOnly, yellow, yellow},
+        {0.5f, kCameraClearSolidColor, yellow, cyan},
+        {0.5f, kCameraClearDepthOnly, yellow, yellow},
+    };
+    for (const auto& c : cases)
+    {
+        filtered.SetNormalizedViewportRect(Rectf(c.viewportX, 0, 1 - c.viewportX, 1));
+        filtered.SetClearFlags(c.clearFlags);
+        // Off-screen cameras render inside the frame, as the player's do.
+        RenderFrame([] { GetRenderManager().RenderOffscreenCameras(); });
+        EXPECT_EQ(Pixel(40, 128), c.left) << c.viewportX << " " << c.clearFlags;
+        EXPECT_EQ(Pixel(200, 128), c.right) << c.viewportX << " " << c.clearFlags;
+    }
+    for (Camera* camera : {&whole, &filtered})
+        camera->SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
+// A script renders another camera from inside a camera's render (as from
+// OnPostRender or OnRenderObject): the other camera's texture gets its
+// picture, and the camera goes on into its own filters and the screen.
+Camera* g_NestedCamera = nullptr;
+
+TEST_F(CameraEffectsPixels, ACameraRenderedFromInsideAnotherKeepsTheOuterCamerasPicture)
+{
+    RenderTexture* target = &NewTextureOnAQuad();
+    Camera& probe = NewSolidCamera("Probe", -1.0f, ColorRGBAf(1, 0, 1, 1));
+    probe.SetTargetTexture(target);
+    probe.SetCullingMask(0);
+    probe.SetEnabled(false);
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetNormalizedViewportRect(Rectf(0.25f, 0.25f, 0.5f, 0.5f));
+    g_NestedCamera = &probe;
+    const auto savedFlares = GetCameraRenderServices().renderFlares;
+    GetCameraRenderServices().renderFlares = [](Camera&) {
+        g_NestedCamera->RenderManual(kRenderFlagSetupTargetAndViewport, nullptr, "");
+    };
+    for (const int filters : {0, 1})
+    {
+        if (filters == 1)
+            main.AddImageFilter({nullptr, CopyFilter, false, false});
+        RenderFrame(); // the first frame fills the texture the second shows
+        RenderFrame();
+        EXPECT_EQ(Pixel(128, 128), Rgba(255, 0, 255)) << filters;
+        EXPECT_TRUE(IsBackground(Pixel(70, 70))) << filters << std::hex << " " << Pixel(70, 70);
+        EXPECT_TRUE(IsBackground(Pixel(186, 186))) << filters << std::hex << " " << Pixel(186, 186);
+    }
+    GetCameraRenderServices().renderFlares = savedFlares;
+    probe.SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
 // One filter draws from the scene texture straight into the screen; three
 // ping-pong through one more temporary, which goes back afterwards.
 TEST_F(CameraEffectsPixels, FilterChainsPingPongBetweenTwoTextures)
@@ -230,6 +385,38 @@ TEST_F(CameraEffectsPixels, AFilteredCameraThatClearsNothingKeepsItsTexturesPict
     offscreen.SetTargetTexture(nullptr);
     target->Release();
     DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
+// An overlay camera that clears depth only or nothing draws its layer over
+// the screen's picture through its filters: where it draws nothing the
+// camera below still shows, frame after frame.
+TEST_F(CameraEffectsPixels, AFilteredOverlayCameraKeepsThePictureOfTheCameraBelow)
+{
+    constexpr unsigned kOverlayLayer = 8;
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetCullingMask(~(1u << kOverlayLayer));
+    NewObject("cube", *m_Cube, NewMaterial(UnlitShader(), ColorRGBAf(1, 0, 0, 1)), Vector3f(-1, 0, 0));
+    Camera& overlay = NewSolidCamera("Overlay", 1.0f, ColorRGBAf(1, 1, 1, 1));
+    overlay.SetCullingMask(1u << kOverlayLayer);
+    MeshRenderer& quad =
+        NewObject("quad", *m_Quad, NewMaterial(UnlitShader(), ColorRGBAf(0, 0, 1, 1)), Vector3f(1, 0, 0));
+    quad.GetGameObject()->SetLayer(kOverlayLayer);
+    overlay.AddImageFilter({nullptr, CopyFilter, false, false});
+    const int cubeX = 128 - 28, quadX = 128 + 28; // one unit aside, five away
+    for (const bool hdr : {false, true})
+        for (const uint32_t clearFlags : {kCameraClearDepthOnly, kCameraClearNothing})
+        {
+            overlay.SetHDR(hdr);
+            overlay.SetClearFlags(clearFlags);
+            for (int frame = 0; frame < 2; ++frame)
+            {
+                RenderFrame();
+                EXPECT_EQ(Pixel(cubeX, 128), Rgba(255, 0, 0)) << hdr << " " << clearFlags << " " << frame;
+                EXPECT_EQ(Pixel(quadX, 128), Rgba(0, 0, 255)) << hdr << " " << clearFlags << " " << frame;
+                EXPECT_TRUE(IsBackground(Pixel(10, 10))) << hdr << " " << clearFlags << " " << frame;
+            }
+        }
+    EXPECT_TRUE(overlay.GetUsingHDR()); // the device renders in HDR
 }
 
 // In an HDR chain a filter that turns the image to LDR draws into a new LDR

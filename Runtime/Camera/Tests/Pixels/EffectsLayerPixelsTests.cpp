@@ -144,7 +144,8 @@ TEST_F(CameraPixels, BillboardHaloAndFlareAppearAtTheirComputedPlaces)
 
 // A GUI texture at (0.5, 0.5) scaled (0.5, 0.5) over a 1024 x 768 camera
 // (drawing into a render texture of that size) covers exactly the pixels
-// (256, 192) .. (767, 575).
+// (256, 192) .. (767, 575), and over a camera of the texture's top-right
+// quarter the middle of that quarter.
 TEST_F(CameraPixels, AGUITextureCoversItsPixelRectInTheReadBackFrame)
 {
     Shader& shader = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
@@ -178,32 +179,50 @@ TEST_F(CameraPixels, AGUITextureCoversItsPixelRectInTheReadBackFrame)
     element.SetTexture(&white);
     element.SetColor(ColorRGBAf(1, 1, 1, 1));
 
-    Device().BeginFrame();
-    RenderManager::UpdateAllRenderers();
-    GetRenderManager().RenderOffscreenCameras();
-    ASSERT_TRUE(RenderTexture::SetActive(&target, 0, 0, 0));
-    Device().GetFramebufferCache().ApplyTargets();
-    std::vector<uint32_t> pixels(1024 * 768);
-    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, 1024, 768, reinterpret_cast<uint8_t*>(pixels.data())));
-    RenderTexture::SetActive(nullptr, 0, 0, 0);
-    Device().EndFrame();
+    // Over the whole texture and over its top-right quarter, where the
+    // element's place is taken in the camera's pixel rect.
+    const struct
+    {
+        Rectf viewport;
+        int x, y, width, height;
+    } cases[] = {
+        {Rectf(0, 0, 1, 1), 256, 192, 512, 384},
+        {Rectf(0.5f, 0.5f, 0.5f, 0.5f), 640, 480, 256, 192},
+    };
+    for (const auto& c : cases)
+    {
+        camera.SetNormalizedViewportRect(c.viewport);
+        Device().BeginFrame();
+        // The camera clears only its own rect of the texture.
+        ASSERT_TRUE(RenderTexture::SetActive(&target, 0, 0, 0));
+        const float black[4] = {0, 0, 0, 1};
+        Device().Clear(7, black, 1.0f, 0);
+        RenderManager::UpdateAllRenderers();
+        GetRenderManager().RenderOffscreenCameras();
+        ASSERT_TRUE(RenderTexture::SetActive(&target, 0, 0, 0));
+        Device().GetFramebufferCache().ApplyTargets();
+        std::vector<uint32_t> pixels(1024 * 768);
+        ASSERT_TRUE(Device().CaptureScreenshot(0, 0, 1024, 768, reinterpret_cast<uint8_t*>(pixels.data())));
+        RenderTexture::SetActive(nullptr, 0, 0, 0);
+        Device().EndFrame();
 
-    auto lit = [&](int x, int y) { return (pixels[size_t(y) * 1024 + x] & 0xFFFFFFu) == 0xFFFFFFu; };
-    int minX = 1024, minY = 768, maxX = -1, maxY = -1;
-    for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x)
-            if (lit(x, y))
-            {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-    EXPECT_EQ(minX, 256);
-    EXPECT_EQ(minY, 192);
-    EXPECT_EQ(maxX - minX + 1, 512);
-    EXPECT_EQ(maxY - minY + 1, 384);
-    EXPECT_TRUE(lit(300, 300));
+        auto lit = [&](int x, int y) { return (pixels[size_t(y) * 1024 + x] & 0xFFFFFFu) == 0xFFFFFFu; };
+        int minX = 1024, minY = 768, maxX = -1, maxY = -1;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if (lit(x, y))
+                {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        EXPECT_EQ(minX, c.x) << c.viewport.x;
+        EXPECT_EQ(minY, c.y) << c.viewport.x;
+        EXPECT_EQ(maxX - minX + 1, c.width) << c.viewport.x;
+        EXPECT_EQ(maxY - minY + 1, c.height) << c.viewport.x;
+        EXPECT_TRUE(lit(c.x + c.width / 2, c.y + c.height / 2)) << c.viewport.x;
+    }
 
     GetCameraRenderServices().renderGUILayer = savedGUIStep;
     camera.SetTargetTexture(nullptr);

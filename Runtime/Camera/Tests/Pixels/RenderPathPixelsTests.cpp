@@ -2,8 +2,9 @@
 // lit by a directional and a point light gives the forward frame (within 2
 // per channel) with deferred shading and with the light pre-pass; the
 // pre-pass camera's depth texture, the pre-pass without lights or lighting
-// material, the deferred events, the vertex-lit sub-shader choice, and an
-// orthographic camera asking for deferred shading, which renders forward.
+// material, the deferred events, the vertex-lit sub-shader choice, an
+// orthographic camera asking for deferred shading, which renders forward,
+// and deferred cameras over part of the screen or a texture and as overlays.
 
 #include "Runtime/Camera/Effects/ImageFilters.h"
 #include "Runtime/Camera/CameraDepthTextures.h"
@@ -261,6 +262,77 @@ TEST_F(RenderPathPixels, ADirectionalAndAPointLightGiveTheForwardFrameWithTheLig
     EXPECT_LE(differing, kCameraPixelsSize * kCameraPixelsSize / 1000)
         << "centre forward " << std::hex << forward[size_t(128) * kCameraPixelsSize + 128] << " light pre-pass "
         << prePass[size_t(128) * kCameraPixelsSize + 128];
+}
+
+// The deferred paths draw a camera over a quarter of the screen into that
+// quarter, as the forward path does; the camera below keeps the rest.
+TEST_F(RenderPathPixels, DeferredPathsDrawAQuarterScreenCameraIntoItsQuarter)
+{
+    NewSolidCamera("Under", -1.0f, ColorRGBAf(0, 1, 0, 1)).SetCullingMask(0);
+    Camera& camera = LitScene();
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
+    camera.SetHDR(true); // the pre-pass lighting shader here is an HDR one
+    const std::vector<uint32_t> forward = Frame(camera, 1);
+    EXPECT_EQ(forward[size_t(64) * kCameraPixelsSize + 64], Rgba(0, 255, 0));
+    EXPECT_TRUE(IsBackground(forward[size_t(250) * kCameraPixelsSize + 250]));
+    for (const int path : {2, 3})
+    {
+        const std::vector<uint32_t> frame = Frame(camera, path);
+        ASSERT_EQ(camera.CalculateRenderingPath(), path);
+        EXPECT_LE(Differing(forward, frame), kCameraPixelsSize * kCameraPixelsSize / 1000)
+            << path << ": centre forward " << std::hex << forward[size_t(192) * kCameraPixelsSize + 192] << " then "
+            << frame[size_t(192) * kCameraPixelsSize + 192] << ", corner " << frame[size_t(64) * kCameraPixelsSize + 64];
+    }
+}
+
+// A deferred camera drawing into the right half of a render texture leaves
+// the left half to the camera that drew there before it.
+TEST_F(RenderPathPixels, ADeferredCameraDrawsIntoItsViewportOfItsTargetTexture)
+{
+    RenderTexture* target = &NewTextureOnAQuad();
+    Camera& whole = NewSolidCamera("Whole", -2.0f, ColorRGBAf(1, 1, 0, 1));
+    Camera& half = NewSolidCamera("Half", -1.0f, ColorRGBAf(0, 1, 1, 1));
+    half.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    for (Camera* camera : {&whole, &half})
+    {
+        camera->SetTargetTexture(target);
+        camera->SetCullingMask(0);
+    }
+    Camera& main = NewSolidCamera("Main", 0.0f, kBackground);
+    main.SetOrthographic(true);
+    main.SetOrthographicSize(1.0f);
+    for (const int path : {1, 2, 3})
+    {
+        half.SetRenderingPath(path);
+        RenderFrame([] { GetRenderManager().RenderOffscreenCameras(); });
+        EXPECT_EQ(Pixel(40, 128), Rgba(255, 255, 0)) << path;
+        EXPECT_EQ(Pixel(200, 128), Rgba(0, 255, 255)) << path;
+    }
+    for (Camera* camera : {&whole, &half})
+        camera->SetTargetTexture(nullptr);
+    target->Release();
+    DestroyObjectByInstanceID(target->GetInstanceID());
+}
+
+// An overlay camera on a deferred path, clearing depth only, draws over the
+// picture of the camera below it (the deferred paths always draw through a
+// texture of their own, which starts from that picture).
+TEST_F(RenderPathPixels, ADeferredOverlayCameraKeepsThePictureOfTheCameraBelow)
+{
+    Camera& main = LitScene();
+    main.SetRenderingPath(1);
+    Camera& overlay = NewSolidCamera("Overlay", 1.0f, ColorRGBAf(1, 1, 1, 1));
+    overlay.SetCullingMask(0);
+    overlay.SetClearFlags(kCameraClearDepthOnly);
+    overlay.SetEnabled(false);
+    const std::vector<uint32_t> alone = Frame(main, 1);
+    overlay.SetEnabled(true);
+    for (const int path : {1, 2, 3})
+    {
+        overlay.SetRenderingPath(path);
+        RenderFrame();
+        EXPECT_LE(Differing(alone, m_Pixels), 0) << path << std::hex << ": centre " << m_Pixels[128 * 256 + 128];
+    }
 }
 
 // A light pre-pass camera asking for a depth texture gets the scene's

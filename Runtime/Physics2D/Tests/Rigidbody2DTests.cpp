@@ -293,6 +293,12 @@ TEST_F(Physics2DStepTest, InterpolationAndExtrapolationBetweenPoses)
         const float expected = mode == Rigidbody2D::kInterpolate ? previous + (written - previous) * 0.65f
                                                                  : written + 10.0f * 0.013f;
         EXPECT_NEAR(expected, TransformOf(gameObject).GetPosition().x, 1e-4f);
+        // A body fallen asleep is left where the last pass put it.
+        rigidbody.GetBody()->SetAwake(false);
+        time->SetFixedTime(1.0);
+        time->SetFrameTime(1.0);
+        manager->InterpolateRigidbodies();
+        EXPECT_NEAR(expected, TransformOf(gameObject).GetPosition().x, 1e-4f);
         DestroyGameObjectHierarchy(gameObject);
     }
 }

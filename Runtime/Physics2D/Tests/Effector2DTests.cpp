@@ -227,7 +227,9 @@ TEST_F(Effector2DTest, PointEffectorFallsOffWithTheScaledDistance)
         {PointEffector2D::kInverseSquared, 1.5f, 10.0f},
         {PointEffector2D::kInverseLinear, 4.0f, 10.0f / 2.0f},
         {PointEffector2D::kConstant, 4.0f, 10.0f},
-        {PointEffector2D::kInverseSquared, 0.0f, 0.0f},  // at the source
+        {PointEffector2D::kInverseSquared, 0.0f, 0.0f},  // at the source, in every mode
+        {PointEffector2D::kInverseLinear, 0.0f, 0.0f},
+        {PointEffector2D::kConstant, 0.0f, 0.0f},
     };
     for (const Case& c : cases)
     {

@@ -61,6 +61,8 @@ TEST_F(EdgePolygonCollider2DTest, PolygonPathsBecomeConvexFixtures)
     } cases[] = {
         {"anticlockwise square", {square}, Collider2D::kShapesMade, 1, 1, 4.0f},
         {"clockwise square", {clockwise}, Collider2D::kShapesMade, 1, 1, 4.0f},
+        {"two overlapping squares: the overlap is a hole", {square, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
+         Collider2D::kShapesMade, 2, 8, 4.0f + 4.0f - 2.0f * 1.0f},
         {"20-point path", {RegularPath(20, 3.0f)}, Collider2D::kShapesMade, 3, 4, 10.0f * 9.0f * std::sin(6.2831853f / 20)},
         {"3 collinear points", {{{0, 0}, {1, 0}, {2, 0}}}, Collider2D::kNoShape, 0, 0, 0.0f},
         {"points 0.003 apart", {welded}, Collider2D::kNoShape, 0, 0, 0.0f},

@@ -196,6 +196,25 @@ TEST_F(Effector2DTest, AreaEffectorAngleVariationAndDrag)
     EXPECT_EQ(1.0f, second.GetBody()->GetAngularVelocity());
 }
 
+// The manager steps an effector only while it has contacts: steps spent
+// empty do not use up its random values, so the first push after a body
+// enters takes the sequence's first value.
+TEST_F(Effector2DTest, AnEffectorWithoutContactsIsNotStepped)
+{
+    auto& area = EffectorBox<AreaEffector2D>(0, 0, Vector2f(6, 6), true);
+    area.m_ForceVariation = 5.0f;
+    Rigidbody2D& body = Dynamic(20, 0);
+    Steps(5);
+    ASSERT_TRUE(area.GetContacts().empty());
+    TransformOf(*body.GetGameObject()).SetPosition(Vector3f(0, 0, 0));
+    for (int step = 0; step < 5 && area.GetContacts().empty(); ++step)
+        Steps(1);
+    ASSERT_EQ(1u, area.GetContacts().size());
+    const float before = body.GetVelocity().x;
+    Steps(1);
+    EXPECT_NEAR((10.0f + 5.0f * 0.58414f) * kDt, body.GetVelocity().x - before, 1e-4f);
+}
+
 TEST_F(Effector2DTest, PointEffectorFallsOffWithTheScaledDistance)
 {
     struct Case
@@ -208,7 +227,9 @@ TEST_F(Effector2DTest, PointEffectorFallsOffWithTheScaledDistance)
         {PointEffector2D::kInverseSquared, 1.5f, 10.0f},
         {PointEffector2D::kInverseLinear, 4.0f, 10.0f / 2.0f},
         {PointEffector2D::kConstant, 4.0f, 10.0f},
-        {PointEffector2D::kInverseSquared, 0.0f, 0.0f},  // at the source
+        {PointEffector2D::kInverseSquared, 0.0f, 0.0f},  // at the source, in every mode
+        {PointEffector2D::kInverseLinear, 0.0f, 0.0f},
+        {PointEffector2D::kConstant, 0.0f, 0.0f},
     };
     for (const Case& c : cases)
     {

@@ -106,6 +106,11 @@ TEST_F(Physics2DQueriesTest, PointQueriesSortByDepthAndHonourMasksAndRanges)
     EXPECT_EQ(&far, found[1]);
     EXPECT_EQ(3, manager->OverlapPointAll(Vector2f(0.1f, 0.1f), -1, -INFINITY, INFINITY, found));
     EXPECT_EQ(2, manager->OverlapPointAll(Vector2f(0.1f, 0.1f), -1, 5, -1, found));  // used as (-1, 5)
+    std::vector<RaycastHit2D> hits;
+    manager->RaycastAll(Vector2f(-5, 0.1f), Vector2f(1, 0), 10, -1, 5, -1, hits);  // rays too
+    ASSERT_EQ(2u, hits.size());
+    for (const RaycastHit2D& hit : hits)
+        EXPECT_NE(&near, hit.collider);
     EXPECT_EQ(0, manager->OverlapPointAll(Vector2f(3, 3), -1, -INFINITY, INFINITY, found));
 }
 

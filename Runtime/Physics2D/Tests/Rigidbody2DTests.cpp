@@ -105,6 +105,36 @@ TEST_F(Rigidbody2DTest, InactiveObjectHasNoBodyUntilActivated)
     EXPECT_EQ(1, World().GetBodyCount());
 }
 
+// The body a loaded rigidbody makes: mode 2 starts it asleep, mode 0 keeps
+// it awake through a second at rest, mode 1 lets it fall asleep.
+TEST_F(Rigidbody2DTest, TheSleepingModeShapesTheLoadedBody)
+{
+    struct Case
+    {
+        UInt8 mode;
+        bool awake, asleepAfterRest;
+    } const cases[] = {{Rigidbody2D::kNeverSleep, true, false},
+                       {Rigidbody2D::kStartAwake, true, true},
+                       {Rigidbody2D::kStartAsleep, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode));
+        Kyvex::GameObject& gameObject = NewGameObject();
+        Rigidbody2D& rigidbody = Add<Rigidbody2D>(gameObject);
+        rigidbody.ReleaseBody(0);  // as the loader finds it: fields only
+        rigidbody.m_SleepingMode = c.mode;
+        rigidbody.m_GravityScale = 0.0f;
+        rigidbody.AwakeAfterLoad(kDidLoadFromFile);
+        ASSERT_NE(nullptr, rigidbody.GetBody());
+        EXPECT_EQ(c.awake, rigidbody.GetBody()->IsAwake());
+        rigidbody.GetBody()->SetAwake(true);
+        for (int step = 0; step < 50; ++step)
+            World().Step(0.02f, 8, 3);
+        EXPECT_EQ(c.asleepAfterRest, !rigidbody.GetBody()->IsAwake());
+        DestroyGameObjectHierarchy(gameObject);
+    }
+}
+
 TEST_F(Rigidbody2DTest, FreezeConstraintsAreWheelJointsFromTheGround)
 {
     Kyvex::GameObject& gameObject = NewGameObject();
@@ -292,6 +322,12 @@ TEST_F(Physics2DStepTest, InterpolationAndExtrapolationBetweenPoses)
         manager->InterpolateRigidbodies();
         const float expected = mode == Rigidbody2D::kInterpolate ? previous + (written - previous) * 0.65f
                                                                  : written + 10.0f * 0.013f;
+        EXPECT_NEAR(expected, TransformOf(gameObject).GetPosition().x, 1e-4f);
+        // A body fallen asleep is left where the last pass put it.
+        rigidbody.GetBody()->SetAwake(false);
+        time->SetFixedTime(1.0);
+        time->SetFrameTime(1.0);
+        manager->InterpolateRigidbodies();
         EXPECT_NEAR(expected, TransformOf(gameObject).GetPosition().x, 1e-4f);
         DestroyGameObjectHierarchy(gameObject);
     }

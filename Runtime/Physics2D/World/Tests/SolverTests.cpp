@@ -137,6 +137,36 @@ TEST_F(SolverTest, TranslationAndRotationAreLimitedPerStep)
     EXPECT_NEAR(b2_twoPi / 0.02f, spinning->GetAngularVelocity(), 0.01f);
 }
 
+// Two points almost on top of each other make the block solve singular; the
+// solver keeps only the first for the step, so the second takes no impulse.
+TEST_F(SolverTest, NearlyCoincidentPointsAreSolvedAsOne)
+{
+    struct Case
+    {
+        float halfWidth;
+        bool bothPushed;
+    } const cases[] = {{0.5f, true}, {0.03f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.halfWidth);
+        auto world = MakeWorld();
+        AddGround(*world);
+        Owners owners;
+        // A tall post: its large spin inertia makes the rows of two close
+        // points nearly equal.
+        AddBox(*world, owners, b2Vec2(0.0f, 5.0f + 0.01f), c.halfWidth, 5.0f);
+        world->Step(0.02f, 8, 3);
+        ASSERT_NE(nullptr, world->GetContactList());
+        const b2Manifold* manifold = world->GetContactList()->GetManifold();
+        ASSERT_EQ(2, manifold->pointCount);
+        EXPECT_GT(manifold->points[0].normalImpulse, 0.0f);
+        if (c.bothPushed)
+            EXPECT_GT(manifold->points[1].normalImpulse, 0.0f);
+        else
+            EXPECT_EQ(0.0f, manifold->points[1].normalImpulse);
+    }
+}
+
 TEST_F(SolverTest, RestitutionOnlyAboveTheVelocityThreshold)
 {
     for (float speed : {0.8f, 5.0f})

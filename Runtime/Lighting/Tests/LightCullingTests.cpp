@@ -68,6 +68,39 @@ TEST_F(LightCullingTest, LightsJustOutsideTheViewFadeAndFartherOnesAreDropped)
     EXPECT_EQ(set.offScreenPointCount, 1);
 }
 
+// A light already baked into the lightmaps lights nothing at run time,
+// except a mixed one, which still lights what the bake left out.
+TEST_F(LightCullingTest, BakedLightsAreCulledUnlessMixed)
+{
+    struct Case
+    {
+        bool actuallyLightmapped;
+        int lightmapping;
+        float intensity;
+        bool kept;
+    };
+    const Case cases[] = {
+        {true, 2, 1.0f, false},   // baked only
+        {true, 1, 1.0f, true},    // mixed
+        {true, 4, 1.0f, false},   // baked while marked realtime: not mixed
+        {false, 2, 1.0f, true},   // not baked yet
+        {false, 4, 0.0005f, false},
+        {false, 4, 0.001f, true},
+    };
+    for (const Case& c : cases)
+    {
+        Light& light = Point(Vector3f(0, 0, -20), 2);
+        light.SetActuallyLightmapped(c.actuallyLightmapped);
+        light.SetLightmappingForTests(c.lightmapping);
+        light.SetIntensity(c.intensity);
+        CulledLightSet set;
+        CullLights(BoxCamera(), set);
+        EXPECT_EQ(set.lights.size(), c.kept ? 1u : 0u)
+            << "baked " << c.actuallyLightmapped << ", mode " << c.lightmapping << ", intensity " << c.intensity;
+        light.SetEnabled(false);
+    }
+}
+
 TEST_F(LightCullingTest, RenderersGetTheLightsThatTouchThemMostImportantFirst)
 {
     Point(Vector3f(0, 0, -20), 2);

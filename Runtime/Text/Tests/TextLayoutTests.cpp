@@ -143,6 +143,20 @@ TEST_F(TextLayoutTest, TheLineFeedHasNoWidthAndADegenerateQuad)
     EXPECT_EQ(result.vertexCount, 16);
 }
 
+// The end of the text has a quad of its own, so even an empty text gives
+// one: degenerate, at the caret.
+TEST_F(TextLayoutTest, TheEmptyTextIsOneDegenerateQuad)
+{
+    const LayoutResult result = Lay(u"");
+    ASSERT_EQ(result.vertexCount, 4);
+    for (int v = 0; v < 4; ++v)
+    {
+        EXPECT_EQ(result.vertices[size_t(v)].position.x, 0.0f);
+        EXPECT_EQ(result.vertices[size_t(v)].position.y, 0.0f);
+    }
+    EXPECT_EQ(result.lineHeights, (std::vector<float>{16.0f}));
+}
+
 TEST_F(TextLayoutTest, ExtentsLowerThanALineMakeSetupFail)
 {
     TextLayoutSettings settings;

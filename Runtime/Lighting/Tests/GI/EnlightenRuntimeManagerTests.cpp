@@ -211,6 +211,20 @@ TEST_F(GIRuntimeTest, ASceneLoadedTwiceChangesNothing)
   EXPECT_EQ(manager->GetSystems().size(), 2u);
 }
 
+TEST_F(GIRuntimeTest, ASceneWithoutSystemsOrProbesGivesAnEmptyKit)
+{
+  Load();
+  ASSERT_NE(manager->GetUpdateManager(), nullptr);
+  Kit().Flush();
+  EXPECT_EQ(Kit().GetSystemCount(), 0u);
+  EXPECT_EQ(Kit().GetProbeSetCount(), 0u);
+  EXPECT_TRUE(manager->GetSystems().empty());
+  EXPECT_TRUE(manager->GetProbeSets().empty());
+  EXPECT_TRUE(manager->GetProbeOutput().empty());
+  EXPECT_TRUE(manager->GetAlbedoRefreshRequests().empty());
+  EXPECT_TRUE(manager->GetAtlasTextureSets().empty());
+}
+
 TEST_F(GIRuntimeTest, UnloadingRemovesExactlyTheSystemsThatLeftAndFlushesBeforeFreeing)
 {
   for (int n = 0; n < 3; ++n)

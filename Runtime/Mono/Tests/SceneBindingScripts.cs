@@ -270,6 +270,38 @@ namespace KyvexTests
             return string.Join("; ", parts);
         }
 
+        // A quarter turn about y points the object's own forward along world x,
+        // so moves in its own axes and in world axes land apart.
+        public static string Moves()
+        {
+            GameObject go = Make("mover");
+            try
+            {
+                var parts = new List<string>();
+                Transform t = go.transform;
+                t.rotation = KyvexEngine.Quaternion.Euler(0, 90, 0);
+                t.position = new KyvexEngine.Vector3(1, 0, 0);
+                t.Translate(new KyvexEngine.Vector3(0, 0, 2), Space.Self);
+                parts.Add("self " + Rounded(t.position));
+                t.Translate(new KyvexEngine.Vector3(0, 0, 2), Space.World);
+                parts.Add("world " + Rounded(t.position));
+                t.Translate(new KyvexEngine.Vector3(0, 0, 1));
+                parts.Add("default " + Rounded(t.position));
+                t.Translate(0, 3, 0, Space.Self);
+                parts.Add("own up " + Rounded(t.position));
+                return string.Join("; ", parts);
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        static string Rounded(KyvexEngine.Vector3 v)
+        {
+            return (Mathf.Round(v.x * 1000) / 1000 + 0f) + "," + (Mathf.Round(v.y * 1000) / 1000 + 0f) + "," + (Mathf.Round(v.z * 1000) / 1000 + 0f);
+        }
+
         static string Text(KyvexEngine.Vector3 v) { return v.x + "," + v.y + "," + v.z; }
         static string Text(KyvexEngine.Quaternion q) { return q.x + "," + q.y + "," + q.z + "," + q.w; }
 

@@ -173,6 +173,11 @@ TEST_F(SceneObjectBindingsTest, TransformHierarchyAndPose)
               "inverse 0; children 1 root of b root");
 }
 
+TEST_F(SceneObjectBindingsTest, TranslateMovesAlongOwnAxesUnlessToldWorld)
+{
+    EXPECT_EQ(CallStaticForString("SceneCalls", "Moves"), "self 3,0,0; world 3,0,2; default 4,0,2; own up 4,3,2");
+}
+
 TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNextDelayedPass)
 {
     auto liveComponents = [] {

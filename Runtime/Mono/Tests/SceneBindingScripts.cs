@@ -114,6 +114,8 @@ namespace KyvexTests
                 case "layer 32": go.layer = 32; return go.layer.ToString();
                 case "add invalid": return Try(() => go.AddComponent((Type)null));
                 case "add non-engine": return Try(() => go.AddComponent(typeof(OtherPart)));
+                case "find non-engine": return Try(() => KyvexEngine.Object.FindObjectOfType(typeof(string)));
+                case "find none alive": return Try(() => KyvexEngine.Object.FindObjectOfType(typeof(LaterOnlyPart)));
                 case "is child of null": return Try(() => go.transform.IsChildOf(null));
                 case "primitive 6": return Try(() => GameObject.CreatePrimitive((PrimitiveType)6));
                 case "keep null": KyvexEngine.Object.DontDestroyOnLoad(null); return "kept";

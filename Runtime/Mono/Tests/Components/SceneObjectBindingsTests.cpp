@@ -55,6 +55,9 @@ TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
         {"layer 32", "0", "A game object can only be in one layer. The layer needs to be in the range [0...31]"},
         {"add invalid", "null", "AddComponent asking for invalid type"},
         {"add non-engine", "null", "AddComponent asking for \"OtherPart\" which is not a Kyvex engine type."},
+        {"find non-engine", "NullReferenceException 'Object reference not set to an instance of an object'",
+         "FindAllObjectsOfType: The type has to be derived from KyvexEngine.Object. Type is String."},
+        {"find none alive", "null", nullptr},
     };
     for (const Case& c : cases)
     {

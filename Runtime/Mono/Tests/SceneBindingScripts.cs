@@ -116,6 +116,14 @@ namespace KyvexTests
                 case "add non-engine": return Try(() => go.AddComponent(typeof(OtherPart)));
                 case "find non-engine": return Try(() => KyvexEngine.Object.FindObjectOfType(typeof(string)));
                 case "find none alive": return Try(() => KyvexEngine.Object.FindObjectOfType(typeof(LaterOnlyPart)));
+                case "dead wrapper":
+                {
+                    GameObject gone = Make("Gone"), alsoGone = Make("Also gone");
+                    KyvexEngine.Object.DestroyImmediate(gone);
+                    KyvexEngine.Object.DestroyImmediate(alsoGone);
+                    return (gone == null) + " " + (bool)gone + " " + gone.GetInstanceID() + " " + gone + " " + (gone == alsoGone) + " " +
+                           gone.Equals("text") + " " + Try(() => gone.name);
+                }
                 case "is child of null": return Try(() => go.transform.IsChildOf(null));
                 case "primitive 6": return Try(() => GameObject.CreatePrimitive((PrimitiveType)6));
                 case "keep null": KyvexEngine.Object.DontDestroyOnLoad(null); return "kept";

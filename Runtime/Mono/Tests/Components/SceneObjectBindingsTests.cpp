@@ -58,6 +58,7 @@ TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
         {"find non-engine", "NullReferenceException 'Object reference not set to an instance of an object'",
          "FindAllObjectsOfType: The type has to be derived from KyvexEngine.Object. Type is String."},
         {"find none alive", "null", nullptr},
+        {"dead wrapper", "True False 0 null True True NullReferenceException ''", nullptr},
     };
     for (const Case& c : cases)
     {

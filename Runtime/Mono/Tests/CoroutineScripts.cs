@@ -39,6 +39,13 @@ namespace KyvexTests
 
         IEnumerator YieldNullThrice() { Step("a0"); yield return null; Step("a1"); yield return null; Step("a2"); yield return null; Step("a3"); }
         IEnumerator WaitZeroSeconds() { Step("a0"); yield return new WaitForSeconds(0); Step("a1"); }
+        // Marks the game time at the start and at the resume, in milliseconds.
+        IEnumerator WaitHalfSecond()
+        {
+            Step("a0@" + Mathf.RoundToInt(Time.time * 1000));
+            yield return new WaitForSeconds(0.5f);
+            Step("a1@" + Mathf.RoundToInt(Time.time * 1000));
+        }
         IEnumerator WaitEndOfFrame() { Step("a0"); yield return new WaitForEndOfFrame(); Step("a1"); }
         IEnumerator WaitFixedUpdate() { Step("a0"); yield return new WaitForFixedUpdate(); Step("a1"); }
         IEnumerator EndsAtOnce() { Step("a0"); yield break; }

@@ -455,6 +455,7 @@ TEST_F(MonoBehaviourTest, Coroutine_BindingsCheckTheArgumentThenTheReceiver)
     DestroyObjectWithChecks(&doomed);
     EXPECT_EQ(CallApi(dead, "start null"), "NullReferenceException '(null)'");
     EXPECT_EQ(CallApi(dead, "stop null handle"), "NullReferenceException '(null)'");
+    EXPECT_EQ(CallApi(dead, "stop null"), "NullReferenceException '(null)'");
 
     Kyvex::GameObject& gameObject = NewGameObject(true);
     ScriptingObjectPtr impostor = ScriptingObjectNew(GetCommonScriptingClasses().monoBehaviour);

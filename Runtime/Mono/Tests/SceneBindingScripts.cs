@@ -192,6 +192,10 @@ namespace KyvexTests
                     stale += item == null ? 0 : 1;
                 parts.Add("own list " + own.Count + " filled " + stale);
                 parts.Add("delegated type " + Try(() => root.GetComponent(new System.Reflection.TypeDelegator(typeof(ScenePart)))));
+                // Under the inactive "a" nothing counts, though b is active itself.
+                a.AddComponent<OnlyPart>();
+                parts.Add("under inactive " + Try(() => a.GetComponentInChildren<ScenePart>()));
+                parts.Add("inactive ancestor " + Try(() => b.GetComponentInParent<OnlyPart>()));
             }
             finally
             {

@@ -126,7 +126,7 @@ TEST_F(SceneObjectBindingsTest, ComponentSearches)
     EXPECT_EQ(CallStaticForString("SceneCalls", "Searches"),
               "first child root; all children root,a,b,c; active children root,c; parents of b root; components 2; "
               "interface root,a,b,c; list 4 nulls 28 version +1; interface list 5; own list 2 filled 2; "
-              "delegated type root (ScenePart)");
+              "delegated type root (ScenePart); under inactive null; inactive ancestor null");
 }
 
 // Script code keeps its last GetComponent<T>() answer per receiver: each

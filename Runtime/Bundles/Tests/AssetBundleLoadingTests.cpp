@@ -163,6 +163,25 @@ TEST_F(AssetBundleLoadingTest, UnloadingWithoutObjectsKeepsALoadedAssetAndAReloa
     EXPECT_FALSE(LoggedContains("Resource file has already been unloaded."));
 }
 
+TEST_F(AssetBundleLoadingTest, ABundleKeepsItsArchiveFilesAfterTheDownloadIsReleased)
+{
+    HandFedWWW* download = Download("http://127.0.0.1/one", Archive({{"CAB-0a1b", CubeBundleFile()}}));
+    AssetBundle* bundle = GetAssetBundleFromWWW(*download);
+    ASSERT_NE(bundle, nullptr);
+    ASSERT_EQ(bundle->GetSourceArchive(), download->GetArchive());
+    const std::string location = bundle->GetSourceArchive()->GetFileStream()->entries[0].location;
+    ASSERT_TRUE(FileOrDirectoryExists(location));
+
+    ReleaseDownload(download);
+    EXPECT_TRUE(FileOrDirectoryExists(location)) << "the bundle still holds the archive";
+    Object* cube = bundle->LoadAsset("cube", AssetsOfClass(TestMesh::kClassID));
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(static_cast<TestMesh*>(cube)->value, 42);
+
+    UnloadAssetBundleFiles(*bundle, true);
+    EXPECT_FALSE(FileOrDirectoryExists(location)) << "the last holder took the archive with it";
+}
+
 TEST_F(AssetBundleLoadingTest, ALevelKeepsItsFirstBundleUntilThatBundleLeaves)
 {
     AssetBundle* first = GetAssetBundleFromWWW(

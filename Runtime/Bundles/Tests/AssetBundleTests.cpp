@@ -245,6 +245,12 @@ TEST_F(AssetBundleTest, NamesSelectEntriesByPathOrByTheirLastComponent)
     EXPECT_EQ(bundle.LoadAsset("cube", AssetsOfClass(TestScript::kClassID)), nullptr);
     EXPECT_EQ(bundle.LoadAsset("", AssetsOfClass(TestMesh::kClassID)), nullptr);
     EXPECT_EQ(bundle.LoadAssetWithSubAssets("", AssetsOfClass(TestMesh::kClassID)).size(), 5u);
+
+    // A key whose last component is only an extension has an empty bare name,
+    // so the empty name finds it.
+    TestMesh& dotted = MakeMeshTemplate("dotted");
+    AssetBundle& hidden = MakeBundle("", {{"assets/a/cube.mat", &mat}, {"assets/x/.hidden", &dotted}});
+    EXPECT_EQ(hidden.LoadAsset("", AssetsOfClass(TestMesh::kClassID)), &dotted);
 }
 
 TEST_F(AssetBundleTest, PreloadSlicesAreClampedToTheTable)

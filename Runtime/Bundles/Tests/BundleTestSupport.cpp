@@ -1,5 +1,6 @@
 #include "Runtime/Bundles/Tests/BundleTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -77,6 +78,12 @@ HandFedWWW* BundleTest::StartDownload(const std::string& url, uint32_t crc)
     WWW* www = WWW::Create(url.c_str(), nullptr, 0, {}, false, CacheVersion(), crc);
     m_Downloads.push_back(www);
     return static_cast<HandFedWWW*>(www);
+}
+
+void BundleTest::ReleaseDownload(WWW* www)
+{
+    m_Downloads.erase(std::find(m_Downloads.begin(), m_Downloads.end(), www));
+    www->Release();
 }
 
 HandFedWWW* BundleTest::Download(const std::string& url, const std::vector<uint8_t>& bytes, uint32_t crc)

@@ -45,6 +45,8 @@ protected:
     HandFedWWW* Download(const std::string& url, const std::vector<uint8_t>& bytes, uint32_t crc = 0);
     // A download fed nothing yet.
     HandFedWWW* StartDownload(const std::string& url, uint32_t crc = 0);
+    // Drops the test's reference to a download before the test ends.
+    void ReleaseDownload(WWW* www);
     // The serialized-file bytes of the objects at their local IDs.
     std::vector<uint8_t> FileBytes(std::initializer_list<std::pair<SInt64, Object*>> objects,
                                    const SerializedFileWriteOptions& options = SerializedFileWriteOptions());

@@ -39,6 +39,13 @@ namespace KyvexTests
 
         IEnumerator YieldNullThrice() { Step("a0"); yield return null; Step("a1"); yield return null; Step("a2"); yield return null; Step("a3"); }
         IEnumerator WaitZeroSeconds() { Step("a0"); yield return new WaitForSeconds(0); Step("a1"); }
+        // Marks the game time at the start and at the resume, in milliseconds.
+        IEnumerator WaitHalfSecond()
+        {
+            Step("a0@" + Mathf.RoundToInt(Time.time * 1000));
+            yield return new WaitForSeconds(0.5f);
+            Step("a1@" + Mathf.RoundToInt(Time.time * 1000));
+        }
         IEnumerator WaitEndOfFrame() { Step("a0"); yield return new WaitForEndOfFrame(); Step("a1"); }
         IEnumerator WaitFixedUpdate() { Step("a0"); yield return new WaitForFixedUpdate(); Step("a1"); }
         IEnumerator EndsAtOnce() { Step("a0"); yield break; }
@@ -179,6 +186,7 @@ namespace KyvexTests
                 case "start null": target.StartCoroutine((IEnumerator)null); break;
                 case "start": return target.StartCoroutine(Nothing()) == null ? "null" : "handle";
                 case "stop null handle": target.StopCoroutine((Coroutine)null); break;
+                case "stop null": target.StopCoroutine((IEnumerator)null); break;
                 case "stop": target.StopCoroutine(Nothing()); break;
                 case "enable": target.enabled = true; break;
                 case "active and enabled": return target.isActiveAndEnabled ? "true" : "false";

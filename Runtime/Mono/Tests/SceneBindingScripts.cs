@@ -114,6 +114,16 @@ namespace KyvexTests
                 case "layer 32": go.layer = 32; return go.layer.ToString();
                 case "add invalid": return Try(() => go.AddComponent((Type)null));
                 case "add non-engine": return Try(() => go.AddComponent(typeof(OtherPart)));
+                case "find non-engine": return Try(() => KyvexEngine.Object.FindObjectOfType(typeof(string)));
+                case "find none alive": return Try(() => KyvexEngine.Object.FindObjectOfType(typeof(LaterOnlyPart)));
+                case "dead wrapper":
+                {
+                    GameObject gone = Make("Gone"), alsoGone = Make("Also gone");
+                    KyvexEngine.Object.DestroyImmediate(gone);
+                    KyvexEngine.Object.DestroyImmediate(alsoGone);
+                    return (gone == null) + " " + (bool)gone + " " + gone.GetInstanceID() + " " + gone + " " + (gone == alsoGone) + " " +
+                           gone.Equals("text") + " " + Try(() => gone.name);
+                }
                 case "is child of null": return Try(() => go.transform.IsChildOf(null));
                 case "primitive 6": return Try(() => GameObject.CreatePrimitive((PrimitiveType)6));
                 case "keep null": KyvexEngine.Object.DontDestroyOnLoad(null); return "kept";
@@ -182,6 +192,10 @@ namespace KyvexTests
                     stale += item == null ? 0 : 1;
                 parts.Add("own list " + own.Count + " filled " + stale);
                 parts.Add("delegated type " + Try(() => root.GetComponent(new System.Reflection.TypeDelegator(typeof(ScenePart)))));
+                // Under the inactive "a" nothing counts, though b is active itself.
+                a.AddComponent<OnlyPart>();
+                parts.Add("under inactive " + Try(() => a.GetComponentInChildren<ScenePart>()));
+                parts.Add("inactive ancestor " + Try(() => b.GetComponentInParent<OnlyPart>()));
             }
             finally
             {
@@ -268,6 +282,38 @@ namespace KyvexTests
                 KyvexEngine.Object.DestroyImmediate(root);
             }
             return string.Join("; ", parts);
+        }
+
+        // A quarter turn about y points the object's own forward along world x,
+        // so moves in its own axes and in world axes land apart.
+        public static string Moves()
+        {
+            GameObject go = Make("mover");
+            try
+            {
+                var parts = new List<string>();
+                Transform t = go.transform;
+                t.rotation = KyvexEngine.Quaternion.Euler(0, 90, 0);
+                t.position = new KyvexEngine.Vector3(1, 0, 0);
+                t.Translate(new KyvexEngine.Vector3(0, 0, 2), Space.Self);
+                parts.Add("self " + Rounded(t.position));
+                t.Translate(new KyvexEngine.Vector3(0, 0, 2), Space.World);
+                parts.Add("world " + Rounded(t.position));
+                t.Translate(new KyvexEngine.Vector3(0, 0, 1));
+                parts.Add("default " + Rounded(t.position));
+                t.Translate(0, 3, 0, Space.Self);
+                parts.Add("own up " + Rounded(t.position));
+                return string.Join("; ", parts);
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(go);
+            }
+        }
+
+        static string Rounded(KyvexEngine.Vector3 v)
+        {
+            return (Mathf.Round(v.x * 1000) / 1000 + 0f) + "," + (Mathf.Round(v.y * 1000) / 1000 + 0f) + "," + (Mathf.Round(v.z * 1000) / 1000 + 0f);
         }
 
         static string Text(KyvexEngine.Vector3 v) { return v.x + "," + v.y + "," + v.z; }

@@ -146,7 +146,7 @@ namespace KyvexTests
             switch (what)
             {
             case "set": PlayerPrefs.SetInt("level", 12); PlayerPrefs.SetString("player", "Grace"); return "set";
-            case "get": return PlayerPrefs.GetInt("level", 0) + " " + PlayerPrefs.GetString("player") + " " + PlayerPrefs.GetInt("player", -7);
+            case "get": return PlayerPrefs.GetInt("level", 0) + " " + PlayerPrefs.GetString("player") + " " + PlayerPrefs.GetInt("player", -7) + " [" + PlayerPrefs.GetString("level") + "]";
             case "try": return CallPrivate(typeof(PlayerPrefs), "TrySetInt", null, "other", 1) + " " + CallPrivate(typeof(PlayerPrefs), "TrySetSetString", null, "other", "x");
             case "set raises": return Try(() => { PlayerPrefs.SetInt("other", 2); return null; });
             }

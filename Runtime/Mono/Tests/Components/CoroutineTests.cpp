@@ -57,6 +57,21 @@ TEST_F(MonoBehaviourTest, Coroutine_ResumesInTheFrameAndPassOfItsYield)
     }
 }
 
+// Frames are 20 ms of game time apart: the wait ends at least half a second
+// after it began, never sooner, and within a frame or two of that (the
+// clocks' rounding decides which).
+TEST_F(MonoBehaviourTest, Coroutine_WaitForSecondsResumesNoEarlierThanItsGameTime)
+{
+    NewProbe();
+    const std::string steps = RunFrames("WaitHalfSecond", 30);
+    const size_t start = steps.find("a0@"), resume = steps.find("a1@");
+    ASSERT_NE(start, std::string::npos) << steps;
+    ASSERT_NE(resume, std::string::npos) << steps;
+    const int started = std::stoi(steps.substr(start + 3)), resumed = std::stoi(steps.substr(resume + 3));
+    EXPECT_GE(resumed - started, 500) << steps;
+    EXPECT_LE(resumed - started, 540) << steps;
+}
+
 TEST_F(MonoBehaviourTest, Coroutine_ACoroutineThatEndsAtOnceHasNoHandleAndNoRecord)
 {
     MonoBehaviour& probe = NewProbe();
@@ -440,6 +455,7 @@ TEST_F(MonoBehaviourTest, Coroutine_BindingsCheckTheArgumentThenTheReceiver)
     DestroyObjectWithChecks(&doomed);
     EXPECT_EQ(CallApi(dead, "start null"), "NullReferenceException '(null)'");
     EXPECT_EQ(CallApi(dead, "stop null handle"), "NullReferenceException '(null)'");
+    EXPECT_EQ(CallApi(dead, "stop null"), "NullReferenceException '(null)'");
 
     Kyvex::GameObject& gameObject = NewGameObject(true);
     ScriptingObjectPtr impostor = ScriptingObjectNew(GetCommonScriptingClasses().monoBehaviour);

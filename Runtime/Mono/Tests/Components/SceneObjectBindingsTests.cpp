@@ -55,6 +55,10 @@ TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
         {"layer 32", "0", "A game object can only be in one layer. The layer needs to be in the range [0...31]"},
         {"add invalid", "null", "AddComponent asking for invalid type"},
         {"add non-engine", "null", "AddComponent asking for \"OtherPart\" which is not a Kyvex engine type."},
+        {"find non-engine", "NullReferenceException 'Object reference not set to an instance of an object'",
+         "FindAllObjectsOfType: The type has to be derived from KyvexEngine.Object. Type is String."},
+        {"find none alive", "null", nullptr},
+        {"dead wrapper", "True False 0 null True True NullReferenceException ''", nullptr},
     };
     for (const Case& c : cases)
     {
@@ -122,7 +126,7 @@ TEST_F(SceneObjectBindingsTest, ComponentSearches)
     EXPECT_EQ(CallStaticForString("SceneCalls", "Searches"),
               "first child root; all children root,a,b,c; active children root,c; parents of b root; components 2; "
               "interface root,a,b,c; list 4 nulls 28 version +1; interface list 5; own list 2 filled 2; "
-              "delegated type root (ScenePart)");
+              "delegated type root (ScenePart); under inactive null; inactive ancestor null");
 }
 
 // Script code keeps its last GetComponent<T>() answer per receiver: each
@@ -171,6 +175,11 @@ TEST_F(SceneObjectBindingsTest, TransformHierarchyAndPose)
     EXPECT_EQ(CallStaticForString("SceneCalls", "Hierarchy"),
               "self; parent; through inactive; True,True; 0,0,0,1; local kept 5,0,0; world kept 6,2,3; cycle refused; "
               "inverse 0; children 1 root of b root");
+}
+
+TEST_F(SceneObjectBindingsTest, TranslateMovesAlongOwnAxesUnlessToldWorld)
+{
+    EXPECT_EQ(CallStaticForString("SceneCalls", "Moves"), "self 3,0,0; world 3,0,2; default 4,0,2; own up 4,3,2");
 }
 
 TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNextDelayedPass)

@@ -254,7 +254,7 @@ TEST_F(ServicePrefsTest, ValuesSetAreReadAfterTheStoreIsReadAgain)
 {
     EXPECT_EQ(Call("Prefs", "set"), "set");
     hostos::UserDefaults::resetStandard();  // as a later run: the store is read from disk
-    EXPECT_EQ(Call("Prefs", "get"), "12 Grace -7");
+    EXPECT_EQ(Call("Prefs", "get"), "12 Grace -7 []");  // text of an integer key: empty
 }
 
 TEST_F(ServicePrefsTest, AStoreThatCannotBeWrittenIsReported)

@@ -654,6 +654,20 @@ namespace KyvexTests
                 t.Same(RepaintsAt(2000), "0", "below it too");
                 s_Value = float.NaN;
                 t.Same(RepaintsAt(2000), "0", "a value that is not a number becomes the range's start");
+
+                PlayScrollbar(20, 0, 200);
+                s_Value = 100;
+                At(3000);
+                Press(10, 5);
+                t.Same(RepaintsAt(3000), "90", "the up arrow's first step");
+                Press(10, 195);
+                t.Same(RepaintsAt(3100, 3249, 3250), "90 90 100",
+                       "the other arrow of the held bar is no first press: it waits for the step due at 250 ms");
+                Release(10, 195);
+
+                PlayScrollbar(20, 200, 0);
+                s_Value = 195;
+                t.Same(RepaintsAt(4000), "180", "reversed: clamped to the bottom value and the top less the size");
             });
         }
 

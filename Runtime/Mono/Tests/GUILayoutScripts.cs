@@ -269,6 +269,19 @@ namespace KyvexTests
                 t.Same(spaced.LayOutWidth(0, 36).Spans(), "0+8 13+10 31+10", "a spacer is followed by the spacing");
                 t.Same(spaced.minWidth, 36f, "8 + 10 + 5 + 3 + 10: the first child after the spacer has no gap");
 
+                // An unstyled column passes its children's smallest side margins outward and
+                // places the child of the smallest left margin flush with its own rectangle.
+                LayoutNode bare = Group("LayoutGroup", true, GUIStyle.none, null,
+                                        Entry(10, 50, 5, 5, Margins(4, 6)), Entry(10, 50, 5, 5, Margins(7, 2)));
+                t.Same(bare.LayOutWidth(100, 30).Spans(), "100+26 103+27", "children within the margins the column passed out");
+                t.Same(bare.Margin.left + " " + bare.Margin.right + " " + bare.minWidth, "4 2 14", "the smallest margins become the column's");
+                LayoutNode fixedColumn = Group("LayoutGroup", true, GUIStyle.none, new[] { Option(kFixedWidth, 40f) },
+                                               Entry(10, 50, 5, 5, Margins(4, 6)), Entry(10, 50, 5, 5, Margins(7, 2)));
+                t.Same(fixedColumn["heightPaddingForced"] + " " + fixedColumn["widthPaddingForced"], "True False",
+                       "a width option forces the height side's padding only");
+                fixedColumn.MeasureWidth();
+                t.Same(fixedColumn.Margin.left + " " + fixedColumn.Margin.right, "4 2", "and the width measure still passes the margins out");
+
                 // Heights of a column: the larger of touching margins and the padding.
                 GUIStyle padded = Style();
                 padded.padding.top = 4;

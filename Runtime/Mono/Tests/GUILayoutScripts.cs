@@ -349,6 +349,12 @@ namespace KyvexTests
                 sized.MeasureWidth();
                 t.Same(sized.minWidth, 200f, "a minimum-width option wins over the cap");
 
+                LayoutNode requested = ScrollGroup(HorizontalBar(), VerticalBar(), Entry(50, 60, 50, 50, plain));
+                In.Set(requested.target, "needsVerticalScrollbar", true);
+                requested.LayOutWidth(0, 100);
+                t.Same(requested["clientWidth"] + " " + requested.rect.width, "82 100",
+                       "content that fits gets the view less the requested vertical bar");
+
                 // Taller than the view: placed again beside a vertical bar, then measured again.
                 LayoutNode tall = ScrollGroup(HorizontalBar(), VerticalBar(), Entry(50, 200, 400, 400, plain));
                 tall.LayOutWidth(0, 100);

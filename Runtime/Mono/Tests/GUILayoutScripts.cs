@@ -450,6 +450,9 @@ namespace KyvexTests
                 Rect screenRect = new Rect(30, 40, 100, 50);
                 In.Static("GUILayoutUtility", "BeginLayout", 45);
                 GUIAutoLayout.OpenAreaControl(screenRect);
+                t.Same(new LayoutNode(In.Get(Current, "topGroup")).rect, Rect.MinMaxRect(30, 40, 0, 0),
+                       "the layout event opens the area from its corner to the new group's far corner");
+                t.Same(GUIClip.Unclip(Vector2.zero), new Vector2(30, 40), "with the origin at the corner");
                 Reserve(10, 10, plain);
                 GUIAutoLayout.CloseAreaControl();
                 In.Static("GUILayoutUtility", "PerformLayout");

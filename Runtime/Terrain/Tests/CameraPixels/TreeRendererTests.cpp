@@ -6,6 +6,8 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Renderers/BillboardAsset.h"
+#include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/LOD/LODGroup.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -322,6 +324,37 @@ TEST_F(TreeRendererTest, AnUnseenTreeKeepsItsWindRecordWhileASeenOneTakesTheWind
     EXPECT_EQ(std::vector<float>(std::begin(unseen.windRecord.phases), std::end(unseen.windRecord.phases)),
               std::vector<float>(std::size(unseen.windRecord.phases), 0.0f));
     EXPECT_NE(seen.meshBlock.GetHash(), unseen.meshBlock.GetHash());
+}
+
+// A tree drawn only as a billboard declares the billboard's wind block and
+// no mesh block.
+TEST_F(TreeRendererTest, ABillboardOnlyTreeDeclaresNoMeshWindBlock)
+{
+    auto& asset = static_cast<SpeedTreeWindAsset&>(
+        Keep(*Object::CreateByClassID(SpeedTreeWindAsset::kClassID, 0, kMemBaseObject)));
+    auto& board = static_cast<BillboardAsset&>(
+        Keep(*Object::CreateByClassID(BillboardAsset::kClassID, 0, kMemBaseObject)));
+    Kyvex::GameObject& part = NewGameObject("Board", "BillboardRenderer", "Tree");
+    Get<BillboardRenderer>(part).SetBillboard(&board);
+    Get<Tree>(part).SetWindAsset(PPtr<SpeedTreeWindAsset>(&asset));
+    LOD level;
+    LODRenderer entry;
+    entry.renderer.SetInstanceID(Get<BillboardRenderer>(part).GetInstanceID());
+    level.renderers.push_back(entry);
+    Kyvex::GameObject& group = NewGameObject("Palm", "LODGroup");
+    Get<LODGroup>(group).SetLODs({level});
+    SetPrototypes({group.GetInstanceID()});
+    Place(0, Vector3f(0.5f, 0, 0.5f));
+    TreeRenderer& renderer = Make();
+
+    ASSERT_EQ(int(Trees().GetPrototypeData()[0].kind), int(TreePrototypeKind::kLODGroup));
+    ASSERT_EQ(renderer.GetWindInstances().size(), 1u);
+    const TreeWindInstance& wind = renderer.GetWindInstances()[0];
+    EXPECT_TRUE(wind.billboardDeclared);
+    EXPECT_FALSE(wind.meshDeclared);
+    const int32_t enabled = FastPropertyName::GetOrCreateIndex("_WindEnabled");
+    EXPECT_EQ(wind.meshBlock.GetFloat(enabled), nullptr);
+    EXPECT_NE(wind.billboardBlock.GetFloat(enabled), nullptr);
 }
 } // namespace
 

@@ -269,6 +269,19 @@ namespace KyvexTests
                 t.Same(spaced.LayOutWidth(0, 36).Spans(), "0+8 13+10 31+10", "a spacer is followed by the spacing");
                 t.Same(spaced.minWidth, 36f, "8 + 10 + 5 + 3 + 10: the first child after the spacer has no gap");
 
+                // An unstyled column passes its children's smallest side margins outward and
+                // places the child of the smallest left margin flush with its own rectangle.
+                LayoutNode bare = Group("LayoutGroup", true, GUIStyle.none, null,
+                                        Entry(10, 50, 5, 5, Margins(4, 6)), Entry(10, 50, 5, 5, Margins(7, 2)));
+                t.Same(bare.LayOutWidth(100, 30).Spans(), "100+26 103+27", "children within the margins the column passed out");
+                t.Same(bare.Margin.left + " " + bare.Margin.right + " " + bare.minWidth, "4 2 14", "the smallest margins become the column's");
+                LayoutNode fixedColumn = Group("LayoutGroup", true, GUIStyle.none, new[] { Option(kFixedWidth, 40f) },
+                                               Entry(10, 50, 5, 5, Margins(4, 6)), Entry(10, 50, 5, 5, Margins(7, 2)));
+                t.Same(fixedColumn["heightPaddingForced"] + " " + fixedColumn["widthPaddingForced"], "True False",
+                       "a width option forces the height side's padding only");
+                fixedColumn.MeasureWidth();
+                t.Same(fixedColumn.Margin.left + " " + fixedColumn.Margin.right, "4 2", "and the width measure still passes the margins out");
+
                 // Heights of a column: the larger of touching margins and the padding.
                 GUIStyle padded = Style();
                 padded.padding.top = 4;
@@ -335,6 +348,12 @@ namespace KyvexTests
                 In.Call(sized.target, "TakeOptions", (object)new[] { Option(kMinWidth, 200f) });
                 sized.MeasureWidth();
                 t.Same(sized.minWidth, 200f, "a minimum-width option wins over the cap");
+
+                LayoutNode requested = ScrollGroup(HorizontalBar(), VerticalBar(), Entry(50, 60, 50, 50, plain));
+                In.Set(requested.target, "needsVerticalScrollbar", true);
+                requested.LayOutWidth(0, 100);
+                t.Same(requested["clientWidth"] + " " + requested.rect.width, "82 100",
+                       "content that fits gets the view less the requested vertical bar");
 
                 // Taller than the view: placed again beside a vertical bar, then measured again.
                 LayoutNode tall = ScrollGroup(HorizontalBar(), VerticalBar(), Entry(50, 200, 400, 400, plain));
@@ -431,6 +450,9 @@ namespace KyvexTests
                 Rect screenRect = new Rect(30, 40, 100, 50);
                 In.Static("GUILayoutUtility", "BeginLayout", 45);
                 GUIAutoLayout.OpenAreaControl(screenRect);
+                t.Same(new LayoutNode(In.Get(Current, "topGroup")).rect, Rect.MinMaxRect(30, 40, 0, 0),
+                       "the layout event opens the area from its corner to the new group's far corner");
+                t.Same(GUIClip.Unclip(Vector2.zero), new Vector2(30, 40), "with the origin at the corner");
                 Reserve(10, 10, plain);
                 GUIAutoLayout.CloseAreaControl();
                 In.Static("GUILayoutUtility", "PerformLayout");
@@ -654,6 +676,20 @@ namespace KyvexTests
                 t.Same(RepaintsAt(2000), "0", "below it too");
                 s_Value = float.NaN;
                 t.Same(RepaintsAt(2000), "0", "a value that is not a number becomes the range's start");
+
+                PlayScrollbar(20, 0, 200);
+                s_Value = 100;
+                At(3000);
+                Press(10, 5);
+                t.Same(RepaintsAt(3000), "90", "the up arrow's first step");
+                Press(10, 195);
+                t.Same(RepaintsAt(3100, 3249, 3250), "90 90 100",
+                       "the other arrow of the held bar is no first press: it waits for the step due at 250 ms");
+                Release(10, 195);
+
+                PlayScrollbar(20, 200, 0);
+                s_Value = 195;
+                t.Same(RepaintsAt(4000), "180", "reversed: clamped to the bottom value and the top less the size");
             });
         }
 

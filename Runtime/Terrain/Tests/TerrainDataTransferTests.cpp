@@ -126,8 +126,27 @@ TEST(TerrainDataTransfer, ANewAssetHasTheDefaults)
     EXPECT_FLOAT_EQ(layer.healthyColor.g, 0.9764706f);
     EXPECT_FLOAT_EQ(layer.dryColor.r, 0.8039216f);
     EXPECT_EQ(layer.renderMode, 2);
-    EXPECT_TRUE(data->GetSplatDatabase().materialRequiresMetallic);
-    EXPECT_EQ(data->GetSplatDatabase().colorSpace, -1);
+    EXPECT_EQ(details.patchCount, 0);
+    EXPECT_EQ(details.wavingGrassStrength, 0.5f);
+    EXPECT_EQ(details.wavingGrassAmount, 0.5f);
+    EXPECT_EQ(details.wavingGrassSpeed, 0.5f);
+    EXPECT_TRUE(details.prototypes.empty() && details.patches.empty() && details.preloadTextureAtlasData.empty());
+    EXPECT_TRUE(data->GetTreeDatabase().prototypes.empty() && data->GetTreeDatabase().instances.empty());
+    SplatDatabase& splats = data->GetSplatDatabase();
+    EXPECT_EQ(splats.alphamapResolution, 512);
+    EXPECT_EQ(splats.baseMapResolution, 512);
+    EXPECT_TRUE(splats.materialRequiresMetallic);
+    EXPECT_TRUE(splats.materialRequiresSmoothness);
+    EXPECT_EQ(splats.colorSpace, -1);
+    EXPECT_TRUE(splats.splats.empty());
+
+    // A layer added by growing the array.
+    splats.splats.resize(1);
+    const SplatPrototype& grown = splats.splats[0];
+    EXPECT_EQ(grown.tileSize, Vector2f(15, 15));
+    EXPECT_EQ(grown.tileOffset, Vector2f(0, 0));
+    EXPECT_EQ(grown.specularMetallic, Vector4f(0, 0, 0, 0));
+    EXPECT_EQ(grown.smoothness, 0.0f);
 }
 
 namespace

@@ -324,6 +324,35 @@ TEST_F(PatchRendererTest, ANodeDrawnWithTwoSplatPassesFillsItsVerticesOnce)
     EXPECT_EQ(device.drawnRanges.size(), 2u);
 }
 
+// Vertices are filled in the draw, so a patch the camera culls after it was
+// handed over never fills any.
+TEST_F(PatchRendererTest, APatchTheCameraCullsFillsNoVertices)
+{
+    TerrainPatchRenderer& renderer = NewRenderer(65);
+    Node(renderer, 0, 0, 2).error = kHuge; // four level-1 patches
+    renderer.SelectLOD(Camera(Vector3f(-1000, 0, -1000)), 0, 1.0f, 1e30f);
+    renderer.EnforceNeighbourLevels();
+    const Kyvex::Material* materials[1] = {nullptr};
+    TerrainRenderParams params;
+    params.target = &drawn;
+    params.splatMaterials = materials;
+    params.splatMaterialCount = 1;
+    drawn.Clear(0);
+    renderer.Render(params);
+    ASSERT_EQ(drawn.GetSceneNodes().size(), 4u);
+    EXPECT_EQ(device.vertexUploads, 0);
+
+    VertexChannelBindings channels;
+    channels.sourceMask = 0x19;
+    drawn.GetSceneNodes()[0].renderer->Render(device, 0, channels); // the other three are culled
+    EXPECT_EQ(device.vertexUploads, 1);
+    int filled = 0;
+    for (int z = 0; z < 2; ++z)
+        for (int x = 0; x < 2; ++x)
+            filled += Node(renderer, x, z, 1).vertexBuffer != nullptr ? 1 : 0;
+    EXPECT_EQ(filled, 1);
+}
+
 TEST_F(PatchRendererTest, PatchVerticesArePositionsNormalsAndTextureCoordinatesOfTheSamples)
 {
     TerrainPatchRenderer& renderer = NewRenderer(65);

@@ -229,6 +229,25 @@ TEST_F(DetailScene, ANegativeDensityBuildsEveryPatchEmpty)
     EXPECT_EQ(camera.GetIntermediateRenderers().size(), 0u);
 }
 
+// A density above 1 draws as 1: each patch holds as many vertices as at
+// density 1, not more.
+TEST_F(DetailScene, ADensityAboveOneBuildsThePatchesOfDensityOne)
+{
+    auto vertexCounts = [this](float density) {
+        TerrainData& data = NewGrassData();
+        DetailRenderer renderer(data.GetInstanceID(), Vector3f(0, 0, 0));
+        renderer.Render(NewTopDownCamera(Vector3f(4, 5, 4), 40.0f), 0, true, 10.0f, density);
+        std::vector<size_t> counts;
+        for (const auto& entry : renderer.GetCache(kDetailWavingGrass))
+            counts.push_back(entry.second.mesh.IsNull() ? 0u : size_t(entry.second.mesh->GetVertexCount()));
+        return counts;
+    };
+    const std::vector<size_t> full = vertexCounts(1.0f);
+    ASSERT_FALSE(full.empty());
+    EXPECT_GT(full[0], 0u);
+    EXPECT_EQ(vertexCounts(1.7f), full);
+}
+
 // A flat red terrain under dense green grass, seen from a camera two units
 // above it looking along +z, 30 degrees down: the grass covers the ground
 // near the camera and ends at the detail distance, beyond which the

@@ -5,6 +5,9 @@
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Renderers/BillboardAsset.h"
+#include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/LOD/LODGroup.h"
 #include "Runtime/Renderers/LOD/LODGroupManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -14,6 +17,8 @@
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Wind/SpeedTreeWindAsset.h"
+#include "Runtime/Terrain/Wind/SpeedTreeWindManager.h"
+#include "Runtime/Terrain/Wind/WindZone.h"
 
 namespace
 {
@@ -269,6 +274,87 @@ TEST_F(TreeRendererTest, AWindAssetOnlyInTheSecondLevelIsTakenFromThere)
     ASSERT_EQ(renderer.GetLODTreeNodes().size(), 4u);
     EXPECT_EQ(renderer.GetLODTreeNodes()[0].lodMask, 1u);
     EXPECT_EQ(renderer.GetLODTreeNodes()[1].lodMask, 2u);
+}
+
+// Only the trees a camera sees take this frame's wind: an unseen tree's
+// wind record and block stay as they were.
+TEST_F(TreeRendererTest, AnUnseenTreeKeepsItsWindRecordWhileASeenOneTakesTheWind)
+{
+    CreateSpeedTreeWindManager();
+    auto& asset = static_cast<SpeedTreeWindAsset&>(
+        Keep(*Object::CreateByClassID(SpeedTreeWindAsset::kClassID, 0, kMemBaseObject)));
+    asset.AwakeAfterLoad(kDidLoadFromCode);
+    NewGameObject("Zone", "WindZone").QueryComponent<WindZone>()->mode = kWindZoneParallel;
+    m_Material->GetSavedProperties().m_Floats[FastPropertyName::GetOrCreateIndex("_WindQuality")] = 1.0f;
+    Kyvex::GameObject& part = NewGameObject("Crown", "MeshRenderer", "Tree");
+    Get<MeshRenderer>(part).SetSharedMeshID(m_Cube->GetInstanceID());
+    Get<MeshRenderer>(part).SetMaterialCount(1);
+    Get<MeshRenderer>(part).SetMaterialUnchecked(m_Material->GetInstanceID(), 0);
+    Get<Tree>(part).SetWindAsset(PPtr<SpeedTreeWindAsset>(&asset));
+    LOD level;
+    LODRenderer entry;
+    entry.renderer.SetInstanceID(Get<MeshRenderer>(part).GetInstanceID());
+    level.renderers.push_back(entry);
+    Kyvex::GameObject& group = NewGameObject("Fir", "LODGroup");
+    Get<LODGroup>(group).SetLODs({level});
+    SetPrototypes({group.GetInstanceID()});
+    Place(0, Vector3f(0.25f, 0, 0.25f));
+    Place(0, Vector3f(0.75f, 0, 0.75f));
+    TreeRenderer& renderer = Make();
+    ASSERT_EQ(renderer.GetWindInstances().size(), 2u);
+
+    const PlayerLoopHookFunction windStep = GetPlayerLoopHooks().slots[kHookWindUpdate];
+    ASSERT_NE(windStep, nullptr);
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        m_Time->SetFrameTime(frame / 15.0);
+        windStep();
+    }
+    const std::vector<SceneNode>& nodes = renderer.GetLODTreeNodes();
+    std::vector<uint8_t> visited(nodes.size(), 0);
+    const int32_t visible[] = {0}; // the first tree only
+    renderer.PrepareVisibleWind(visible, 1, nodes.data(), visited.data(), 0, nodes.size());
+
+    const TreeWindInstance& seen = renderer.GetWindInstances()[0];
+    const TreeWindInstance& unseen = renderer.GetWindInstances()[1];
+    EXPECT_NE(seen.flags & TreeWindInstance::kUpdated, 0);
+    EXPECT_NE(seen.windRecord.time, 0.0f);
+    EXPECT_EQ(unseen.flags, 0);
+    EXPECT_EQ(unseen.windRecord.time, 0.0f);
+    EXPECT_EQ(std::vector<float>(std::begin(unseen.windRecord.phases), std::end(unseen.windRecord.phases)),
+              std::vector<float>(std::size(unseen.windRecord.phases), 0.0f));
+    EXPECT_NE(seen.meshBlock.GetHash(), unseen.meshBlock.GetHash());
+}
+
+// A tree drawn only as a billboard declares the billboard's wind block and
+// no mesh block.
+TEST_F(TreeRendererTest, ABillboardOnlyTreeDeclaresNoMeshWindBlock)
+{
+    auto& asset = static_cast<SpeedTreeWindAsset&>(
+        Keep(*Object::CreateByClassID(SpeedTreeWindAsset::kClassID, 0, kMemBaseObject)));
+    auto& board = static_cast<BillboardAsset&>(
+        Keep(*Object::CreateByClassID(BillboardAsset::kClassID, 0, kMemBaseObject)));
+    Kyvex::GameObject& part = NewGameObject("Board", "BillboardRenderer", "Tree");
+    Get<BillboardRenderer>(part).SetBillboard(&board);
+    Get<Tree>(part).SetWindAsset(PPtr<SpeedTreeWindAsset>(&asset));
+    LOD level;
+    LODRenderer entry;
+    entry.renderer.SetInstanceID(Get<BillboardRenderer>(part).GetInstanceID());
+    level.renderers.push_back(entry);
+    Kyvex::GameObject& group = NewGameObject("Palm", "LODGroup");
+    Get<LODGroup>(group).SetLODs({level});
+    SetPrototypes({group.GetInstanceID()});
+    Place(0, Vector3f(0.5f, 0, 0.5f));
+    TreeRenderer& renderer = Make();
+
+    ASSERT_EQ(int(Trees().GetPrototypeData()[0].kind), int(TreePrototypeKind::kLODGroup));
+    ASSERT_EQ(renderer.GetWindInstances().size(), 1u);
+    const TreeWindInstance& wind = renderer.GetWindInstances()[0];
+    EXPECT_TRUE(wind.billboardDeclared);
+    EXPECT_FALSE(wind.meshDeclared);
+    const int32_t enabled = FastPropertyName::GetOrCreateIndex("_WindEnabled");
+    EXPECT_EQ(wind.meshBlock.GetFloat(enabled), nullptr);
+    EXPECT_NE(wind.billboardBlock.GetFloat(enabled), nullptr);
 }
 } // namespace
 

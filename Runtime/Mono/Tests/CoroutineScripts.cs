@@ -39,6 +39,7 @@ namespace KyvexTests
 
         IEnumerator YieldNullThrice() { Step("a0"); yield return null; Step("a1"); yield return null; Step("a2"); yield return null; Step("a3"); }
         IEnumerator WaitZeroSeconds() { Step("a0"); yield return new WaitForSeconds(0); Step("a1"); }
+        IEnumerator WaitSeconds() { Step("a0"); yield return new WaitForSeconds(0.03f); Step("a1"); }
         IEnumerator WaitEndOfFrame() { Step("a0"); yield return new WaitForEndOfFrame(); Step("a1"); }
         IEnumerator WaitFixedUpdate() { Step("a0"); yield return new WaitForFixedUpdate(); Step("a1"); }
         IEnumerator EndsAtOnce() { Step("a0"); yield break; }

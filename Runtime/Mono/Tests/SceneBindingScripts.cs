@@ -282,6 +282,34 @@ namespace KyvexTests
             return root;
         }
 
+        // Which of an active root and its inactive child FindObjectsOfType
+        // reports, for a script class and for the engine's Transform.
+        public static string FoundOnActiveObjects()
+        {
+            GameObject root = Make("root"), child = Make("child", root);
+            root.AddComponent<ScenePart>();
+            child.AddComponent<ScenePart>();
+            child.SetActive(false);
+            try
+            {
+                return "parts " + FoundNames(KyvexEngine.Object.FindObjectsOfType(typeof(ScenePart)), root, child) +
+                       "; transforms " + FoundNames(KyvexEngine.Object.FindObjectsOfType(typeof(KyvexEngine.Transform)), root, child);
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(root);
+            }
+        }
+
+        static string FoundNames(KyvexEngine.Object[] found, params GameObject[] mine)
+        {
+            var names = new List<string>();
+            foreach (KyvexEngine.Object o in found)
+                if (Array.IndexOf(mine, ((Component)o).gameObject) >= 0)
+                    names.Add(o.name);
+            return string.Join(",", names);
+        }
+
         public static string DisabledNow() { return string.Join(",", ScenePart.Disabled); }
         public static void Destroy(KyvexEngine.Object o, float delay) { KyvexEngine.Object.Destroy(o, delay); }
 

@@ -223,6 +223,12 @@ TEST_F(MonoBehaviourTest, Coroutine_StopsEndTheCoroutineForGood)
              probe.GetGameObject()->Activate();
          },
          "f1 fixed a0 update late end f2 fixed update late end f3 fixed update late end"},
+        {"deactivation while waiting for seconds stops, reactivation does not resume", "WaitSeconds",
+         [](MonoBehaviour& probe) {
+             probe.GetGameObject()->Deactivate(Kyvex::kNormalDeactivate);
+             probe.GetGameObject()->Activate();
+         },
+         "f1 fixed a0 update late end f2 fixed update late end f3 fixed update late end"},
         {"StopCoroutine by enumerator", "StartByEnumerator",
          [](MonoBehaviour& probe) { probe.InvokeMethodOrCoroutineChecked(probe.FindMessageMethod("StopByEnumerator"), nullptr); },
          "f1 fixed a0 update late end f2 fixed update late end f3 fixed update late end"},

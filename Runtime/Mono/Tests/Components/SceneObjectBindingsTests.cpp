@@ -195,6 +195,29 @@ TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNe
     DestroyObjectFromScripting(123456, 0.0f);  // no such object: nothing happens
 }
 
+// A destroy with a delay disables nothing and destroys nothing before the
+// delayed call fires (the frames here are 0.02 s apart).
+TEST_F(SceneObjectBindingsTest, DestroyWithADelayLeavesTheObjectAsItWasUntilTheDelayIsOver)
+{
+    ScriptingObjectPtr root = CallStatic("SceneCalls", "MakeTree");
+    const int rootID = ScriptingObjectGetInstanceID(root);
+    float delay = 2.5f;
+    CallStatic("SceneCalls", "Destroy", {root, &delay});
+    EXPECT_EQ(CallStaticForString("SceneCalls", "DisabledNow"), "");
+    for (int frame = 0; frame < 120; ++frame)
+        RunFrame();
+    EXPECT_NE(InstanceIDToObject(rootID), nullptr);
+    EXPECT_EQ(CallStaticForString("SceneCalls", "DisabledNow"), "");
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame();
+    EXPECT_EQ(InstanceIDToObject(rootID), nullptr);
+}
+
+TEST_F(SceneObjectBindingsTest, FindObjectsOfTypeReportsOnlyWhatLiesOnActiveGameObjects)
+{
+    EXPECT_EQ(CallStaticForString("SceneCalls", "FoundOnActiveObjects"), "parts root; transforms root");
+}
+
 TEST_F(SceneObjectBindingsTest, ScriptableObjectsByNameAndByType)
 {
     for (const char* name : {"SceneNotes", "ScenePart"})

@@ -101,6 +101,14 @@ TEST_F(MonoBehaviourTest, LifecycleCallLogs)
          "Awake OnDisable OnDestroy"},
         {"Main before Start", "MainProbe", [](auto& test, auto make) { make(true, true); test.RunFrame(); },
          "Awake OnEnable Main Start FixedUpdate Update LateUpdate"},
+        {"Start as a coroutine", "CoroutineStartProbe",
+         [](auto& test, auto make) {
+             make(true, true);
+             test.RunFrame();
+             gSteps.push_back("|");
+             test.RunFrame();
+         },
+         "Awake OnEnable Start FixedUpdate Update LateUpdate | FixedUpdate Update Start resumed LateUpdate"},
         {"disabled and enabled before the first update", "LifecycleProbe",
          [](auto& test, auto make) {
              MonoBehaviour& behaviour = make(true, true);

@@ -88,6 +88,7 @@ namespace KyvexTests
             yield return null;
             Step(name + "2");
         }
+        IEnumerator WaitsForTheQueuedOperation() { return QueuedWaiter("x"); }
         IEnumerator TwoQueuedWaiters()
         {
             Spawn(QueuedWaiter("x"));

@@ -244,5 +244,9 @@ TEST_F(SceneObjectBindingsTest, ManagedClassesMapToEngineClasses)
               kClassID_MonoBehaviour);
     EXPECT_EQ(ScriptingClassToEngineClassID(ScriptingFindClassInEngineImage("Transform", 0)), kClassID_Transform);
     EXPECT_EQ(ScriptingClassToEngineClassID(TestClass("OtherPart")), -1);
+    // The class-ID table knows engine classes only: a user script has none.
+    const ScriptingClassIDTable& table = GetScriptingClassIDTable();
+    EXPECT_EQ(table.ScriptingClassToClassID(ScriptingFindClassInEngineImage("Transform", 0)), kClassID_Transform);
+    EXPECT_EQ(table.ScriptingClassToClassID(TestClass("ScenePart")), -1);
 }
 }

@@ -230,6 +230,12 @@ namespace KyvexTests
         public GUIStyle[] styles;
     }
 
+    public class NullOffsets
+    {
+        public RectOffset[] offsets;
+        public static NullOffsets WithNulls(int length) { return new NullOffsets { offsets = new RectOffset[length] }; }
+    }
+
     public class ReferenceHolder
     {
         public FieldProbe probe;

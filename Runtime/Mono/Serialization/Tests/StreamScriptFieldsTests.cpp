@@ -231,6 +231,33 @@ TEST_F(ScriptFieldTest, StylesAreToldOnceEachAfterTheirValueIsStored)
     EXPECT_EQ(*WrapperNativeValue<GUIStyle>(single), GUIStyle());
 }
 
+// A null element of a style array is written as the default style; null
+// elements of an offset array are filled with new offsets holding the data.
+TEST_F(ScriptFieldTest, NullWrapperElementsAreWrittenAsDefaultsAndFilledByReads)
+{
+    ScriptingClassPtr styleClass = GetCommonScriptingClasses().guiStyle;
+    ScriptingObjectPtr nulls = ScriptingObjectNew(TestClass("StyleHolder"));
+    Field<ScriptingArrayPtr>(nulls, "styles") = ScriptingArrayNew(styleClass, sizeof(void*), 2);
+    ScriptingObjectPtr defaults = ScriptingObjectNew(TestClass("StyleHolder"));
+    ScriptingArrayPtr made = ScriptingArrayNew(styleClass, sizeof(void*), 2);
+    for (int i = 0; i < 2; ++i)
+        ScriptingArraySetObject(made, i, NewDefaultConstructedObject(styleClass));
+    Field<ScriptingArrayPtr>(defaults, "styles") = made;
+    EXPECT_EQ(Write(nulls), Write(defaults));
+
+    int length = 2;
+    ScriptingObjectPtr target = CallStatic("NullOffsets", "WithNulls", {&length});
+    Read(Words({2, 1, 2, 3, 4, 5, 6, 7, 8}), target);
+    ScriptingArrayPtr offsets = Field<ScriptingArrayPtr>(target, "offsets");
+    ASSERT_EQ(ScriptingArrayLength(offsets), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        const RectOffset* offset = WrapperNativeValue<RectOffset>(ScriptingArrayGetObject(offsets, i));
+        ASSERT_NE(offset, nullptr) << i;
+        EXPECT_EQ(*offset, (RectOffset{1 + 4 * i, 2 + 4 * i, 3 + 4 * i, 4 + 4 * i})) << i;
+    }
+}
+
 // OnBeforeSerialize before any field of its object is written, once;
 // OnAfterDeserialize after the last field is read; nested objects get their own.
 TEST_F(ScriptFieldTest, CallbackOrder)

@@ -44,6 +44,7 @@ TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
         {"is child of null", "NullReferenceException ''", nullptr},
         {"primitive 6", "null", nullptr},
         {"keep null", "kept", nullptr},
+        {"destroy allowing assets", "destroyed", nullptr},
         {"add second transform", "null", "Can't add component 'Transform' to Raiser because"},
         {"add single twice", "null",
          "Can't add 'OnlyPart' to Raiser because a 'OnlyPart' is already added to the game object!"},
@@ -163,14 +164,14 @@ TEST_F(SceneObjectBindingsTest, NamesDescriptionsAndDeadObjects)
 {
     EXPECT_EQ(CallStaticForString("SceneCalls", "Texts"),
               "New Game Object; New Game Object (KyvexEngine.Transform); New Game Object (ScenePart); null; null; found; "
-              "NullReferenceException ''; NullReferenceException ''");
+              "NullReferenceException ''; NullReferenceException ''; null");
 }
 
 TEST_F(SceneObjectBindingsTest, TransformHierarchyAndPose)
 {
     EXPECT_EQ(CallStaticForString("SceneCalls", "Hierarchy"),
               "self; parent; through inactive; True,True; 0,0,0,1; local kept 5,0,0; world kept 6,2,3; cycle refused; "
-              "inverse 0; children 1 root of b root");
+              "zero axis unturned; inverse 0; children 1 root of b root");
 }
 
 TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNextDelayedPass)

@@ -129,6 +129,22 @@ TEST_F(ScriptFieldTest, AllKindsRoundTrip)
     EXPECT_EQ(WrapperNativeValue<RectOffset>(ScriptingArrayGetObject(Field<ScriptingObjectPtr>(target, "offsets"), 1))->left, 9);
 }
 
+// A curve field that already holds a curve keeps that object and takes the
+// stored keys into it.
+TEST_F(ScriptFieldTest, AHeldCurveKeepsItsIdentityAndTakesTheStoredKeys)
+{
+    ScriptingObjectPtr source = CallStatic("AllKinds", "Make", {ScriptingWrapperFor(MakeProbe())});
+    ScriptingObjectPtr target = ScriptingObjectNew(TestClass("AllKinds"));
+    ScriptingObjectPtr held = NewDefaultConstructedObject(GetCommonScriptingClasses().animationCurve);
+    Field<ScriptingObjectPtr>(target, "curve") = held;
+    Read(Write(source), target);
+    EXPECT_EQ(Field<ScriptingObjectPtr>(target, "curve"), held);
+    const AnimationCurve& curve = *WrapperNativeValue<AnimationCurve>(held);
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    EXPECT_EQ(curve.GetKey(0).value, 5.0f);
+    EXPECT_EQ(curve.GetKey(1).value, 2.0f);
+}
+
 TEST_F(ScriptFieldTest, ArraysOfTheStoredLengthAreReusedOthersReplaced)
 {
     const std::vector<UInt8> three = Write(CallStatic("Containers", "Three"));

@@ -202,6 +202,14 @@ TEST_F(ScriptFieldTest, ListsKeepTheirBackingArrayWhenTheCountFits)
     Read(Write(CallStatic("Containers", "Three")), empty);
     ASSERT_NE(Field<ScriptingObjectPtr>(empty, "list"), nullptr);
     EXPECT_EQ(UnboxInt(CallStatic("Containers", "Count", {empty})), 3);
+
+    // Stored counts of 0 still give a null array and a null list new empty ones.
+    ScriptingObjectPtr none = ScriptingObjectNew(TestClass("Containers"));
+    Read(Words({0, 0}), none);
+    ASSERT_NE(Field<ScriptingArrayPtr>(none, "array"), nullptr);
+    EXPECT_EQ(ScriptingArrayLength(Field<ScriptingArrayPtr>(none, "array")), 0u);
+    ASSERT_NE(Field<ScriptingObjectPtr>(none, "list"), nullptr);
+    EXPECT_EQ(UnboxInt(CallStatic("Containers", "Count", {none})), 0);
 }
 
 TEST_F(ScriptFieldTest, ReadsKeepRawBooleansAndCutStringsAtZero)

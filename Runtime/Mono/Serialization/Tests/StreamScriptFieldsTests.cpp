@@ -219,6 +219,16 @@ TEST_F(ScriptFieldTest, ReadsKeepRawBooleansAndCutStringsAtZero)
     EXPECT_EQ(Field<UInt8>(flags, "b"), 2);  // the stored byte, not 1
     EXPECT_EQ(Field<int>(flags, "i"), 5);
 
+    // Boolean array elements keep their stored bytes too; the filler after them is skipped.
+    ScriptingObjectPtr array = ScriptingObjectNew(TestClass("BoolArrayThenInt"));
+    Read(Bytes({3, 0, 0, 0, 2, 0, 1, 0xEE, 6, 0, 0, 0}), array);
+    ScriptingArrayPtr stored = Field<ScriptingArrayPtr>(array, "flags");
+    ASSERT_EQ(ScriptingArrayLength(stored), 3u);
+    EXPECT_EQ(ScriptingArrayElement<UInt8>(stored, 0), 2);
+    EXPECT_EQ(ScriptingArrayElement<UInt8>(stored, 1), 0);
+    EXPECT_EQ(ScriptingArrayElement<UInt8>(stored, 2), 1);
+    EXPECT_EQ(Field<int>(array, "after"), 6);
+
     ScriptingObjectPtr text = ScriptingObjectNew(TestClass("StringField"));
     Read(Bytes({3, 0, 0, 0, 'a', 0, 'b', 0}), text);
     EXPECT_EQ(ScriptingStringToUTF8(Field<ScriptingStringPtr>(text, "s")), "a");

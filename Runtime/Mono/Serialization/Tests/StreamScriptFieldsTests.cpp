@@ -203,6 +203,10 @@ TEST_F(ScriptFieldTest, ListsKeepTheirBackingArrayWhenTheCountFits)
     ASSERT_NE(Field<ScriptingObjectPtr>(empty, "list"), nullptr);
     EXPECT_EQ(UnboxInt(CallStatic("Containers", "Count", {empty})), 3);
 
+    // A list writes its count of elements, not its capacity's worth.
+    int two = 2, four = 4;
+    EXPECT_EQ(Write(CallStatic("Containers", "WithList", {&two, &four})), Words({0, 2, 100, 101}));
+
     // Stored counts of 0 still give a null array and a null list new empty ones.
     ScriptingObjectPtr none = ScriptingObjectNew(TestClass("Containers"));
     Read(Words({0, 0}), none);

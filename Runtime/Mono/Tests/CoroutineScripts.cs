@@ -181,6 +181,7 @@ namespace KyvexTests
                 case "start null": target.StartCoroutine((IEnumerator)null); break;
                 case "start": return target.StartCoroutine(Nothing()) == null ? "null" : "handle";
                 case "stop null handle": target.StopCoroutine((Coroutine)null); break;
+                case "stop empty handle": target.StopCoroutine(new Coroutine()); break;  // no native record
                 case "stop": target.StopCoroutine(Nothing()); break;
                 case "enable": target.enabled = true; break;
                 case "active and enabled": return target.isActiveAndEnabled ? "true" : "false";

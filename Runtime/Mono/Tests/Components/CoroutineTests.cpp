@@ -469,6 +469,7 @@ TEST_F(MonoBehaviourTest, Coroutine_BindingsCheckTheArgumentThenTheReceiver)
     DestroyObjectWithChecks(&doomed);
     EXPECT_EQ(CallApi(dead, "start null"), "NullReferenceException '(null)'");
     EXPECT_EQ(CallApi(dead, "stop null handle"), "NullReferenceException '(null)'");
+    EXPECT_EQ(CallApi(dead, "stop empty handle"), "NullReferenceException '(null)'");
 
     Kyvex::GameObject& gameObject = NewGameObject(true);
     ScriptingObjectPtr impostor = ScriptingObjectNew(GetCommonScriptingClasses().monoBehaviour);

@@ -46,6 +46,7 @@ namespace KyvexTests
             yield return new WaitForSeconds(0.5f);
             Step("a1@" + Mathf.RoundToInt(Time.time * 1000));
         }
+        IEnumerator WaitSeconds() { Step("a0"); yield return new WaitForSeconds(0.03f); Step("a1"); }
         IEnumerator WaitEndOfFrame() { Step("a0"); yield return new WaitForEndOfFrame(); Step("a1"); }
         IEnumerator WaitFixedUpdate() { Step("a0"); yield return new WaitForFixedUpdate(); Step("a1"); }
         IEnumerator EndsAtOnce() { Step("a0"); yield break; }
@@ -94,6 +95,7 @@ namespace KyvexTests
             yield return null;
             Step(name + "2");
         }
+        IEnumerator WaitsForTheQueuedOperation() { return QueuedWaiter("x"); }
         IEnumerator TwoQueuedWaiters()
         {
             Spawn(QueuedWaiter("x"));
@@ -187,6 +189,7 @@ namespace KyvexTests
                 case "start": return target.StartCoroutine(Nothing()) == null ? "null" : "handle";
                 case "stop null handle": target.StopCoroutine((Coroutine)null); break;
                 case "stop null": target.StopCoroutine((IEnumerator)null); break;
+                case "stop empty handle": target.StopCoroutine(new Coroutine()); break;  // no native record
                 case "stop": target.StopCoroutine(Nothing()); break;
                 case "enable": target.enabled = true; break;
                 case "active and enabled": return target.isActiveAndEnabled ? "true" : "false";

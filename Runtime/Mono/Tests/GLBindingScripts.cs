@@ -19,6 +19,18 @@ namespace KyvexTests
             }
         }
 
+        // Every gizmo call; the player draws none.
+        public static string Gizmos()
+        {
+            return Try(() => {
+                KyvexEngine.Gizmos.color = Color.red;
+                KyvexEngine.Gizmos.matrix = Matrix4x4.identity;
+                KyvexEngine.Gizmos.DrawLine(KyvexEngine.Vector3.zero, KyvexEngine.Vector3.one);
+                KyvexEngine.Gizmos.DrawWireCube(KyvexEngine.Vector3.zero, KyvexEngine.Vector3.one);
+                KyvexEngine.Gizmos.DrawCube(KyvexEngine.Vector3.zero, KyvexEngine.Vector3.one);
+            });
+        }
+
         // A quad, then each refused mode.
         public static string Quad()
         {

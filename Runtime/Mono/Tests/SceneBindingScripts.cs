@@ -127,6 +127,12 @@ namespace KyvexTests
                 case "is child of null": return Try(() => go.transform.IsChildOf(null));
                 case "primitive 6": return Try(() => GameObject.CreatePrimitive((PrimitiveType)6));
                 case "keep null": KyvexEngine.Object.DontDestroyOnLoad(null); return "kept";
+                case "destroy allowing assets":
+                {
+                    var doomed = new GameObject("Doomed");
+                    KyvexEngine.Object.DestroyImmediate(doomed, true);
+                    return doomed == null ? "destroyed" : "alive";
+                }
                 case "add second transform": return Try(() => go.AddComponent<KyvexEngine.Transform>());
                 case "add single twice": go.AddComponent<OnlyPart>(); return Try(() => go.AddComponent<OnlyPart>());
                 case "add single beside subclass": go.AddComponent<LaterOnlyPart>(); return Try(() => go.AddComponent<OnlyPart>());
@@ -242,6 +248,7 @@ namespace KyvexTests
             }
             parts.Add(Try(() => go.transform));
             parts.Add(Try(() => go.GetComponent<KyvexEngine.Transform>()));
+            parts.Add(go.ToString());  // a dead wrapper describes itself as null
             return string.Join("; ", parts);
         }
 
@@ -272,6 +279,10 @@ namespace KyvexTests
 
                 root.transform.SetParent(b.transform, true);
                 parts.Add("cycle " + (root.transform.parent == null ? "refused" : "made"));
+
+                a.transform.localRotation = Quaternion.Euler(0, 90, 0);
+                a.transform.Rotate(KyvexEngine.Vector3.zero, 45, Space.World);  // a zero axis turns nothing
+                parts.Add("zero axis " + (a.transform.localRotation == Quaternion.Euler(0, 90, 0) ? "unturned" : "turned"));
 
                 a.transform.localScale = new KyvexEngine.Vector3(0, 1, 1);
                 parts.Add("inverse " + a.transform.InverseTransformPoint(new KyvexEngine.Vector3(9, 9, 9)).x);
@@ -326,6 +337,34 @@ namespace KyvexTests
                 go.AddComponent<ScenePart>();
             ScenePart.Disabled.Clear();
             return root;
+        }
+
+        // Which of an active root and its inactive child FindObjectsOfType
+        // reports, for a script class and for the engine's Transform.
+        public static string FoundOnActiveObjects()
+        {
+            GameObject root = Make("root"), child = Make("child", root);
+            root.AddComponent<ScenePart>();
+            child.AddComponent<ScenePart>();
+            child.SetActive(false);
+            try
+            {
+                return "parts " + FoundNames(KyvexEngine.Object.FindObjectsOfType(typeof(ScenePart)), root, child) +
+                       "; transforms " + FoundNames(KyvexEngine.Object.FindObjectsOfType(typeof(KyvexEngine.Transform)), root, child);
+            }
+            finally
+            {
+                KyvexEngine.Object.DestroyImmediate(root);
+            }
+        }
+
+        static string FoundNames(KyvexEngine.Object[] found, params GameObject[] mine)
+        {
+            var names = new List<string>();
+            foreach (KyvexEngine.Object o in found)
+                if (Array.IndexOf(mine, ((Component)o).gameObject) >= 0)
+                    names.Add(o.name);
+            return string.Join(",", names);
         }
 
         public static string DisabledNow() { return string.Join(",", ScenePart.Disabled); }

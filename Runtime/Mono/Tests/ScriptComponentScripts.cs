@@ -1,4 +1,5 @@
 using System;
+using System.Collections;
 using System.Runtime.CompilerServices;
 using KyvexEngine;
 
@@ -33,6 +34,12 @@ namespace KyvexTests
     public class MainProbe : LifecycleProbe
     {
         void Main() { Step("Main"); }
+    }
+
+    // Its Start is a coroutine: the first part runs where Start would.
+    public class CoroutineStartProbe : LifecycleProbe
+    {
+        IEnumerator Start() { Step("Start"); yield return null; Step("Start resumed"); }
     }
 
     public class RenderObjectProbe : LifecycleProbe

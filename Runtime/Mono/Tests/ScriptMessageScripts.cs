@@ -7,6 +7,7 @@ namespace KyvexTests
     public class MessageProbe : MonoBehaviour
     {
         void OnPush(string text) { LifecycleHooks.Step(this, "OnPush " + text); }
+        void OnPushKind(string text) { LifecycleHooks.Step(this, text == null ? "null" : "length " + text.Length); }
 
         // Reports how deep the arrays nest and what the innermost holds.
         void OnValue(object value)

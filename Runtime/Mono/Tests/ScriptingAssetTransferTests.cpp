@@ -8,6 +8,7 @@
 #include "Runtime/Mono/Tests/ScriptingManagerTestSupport.h"
 #include "Runtime/Objects/Tests/Tags/SafeReadTestSupport.h"
 #include "Runtime/Objects/TextAsset.h"
+#include "Runtime/Player/Startup/RuntimeInitializeOnLoadManager.h"
 
 namespace
 {
@@ -235,4 +236,68 @@ TEST_F(ScriptingAssetTransfer, ReadingScriptsTwiceKeepsOnlyTheSecond)
     ASSERT_EQ(reloaded.GetScriptInstanceIDs().size(), 2u);
     ReadStream(Write(second, false), reloaded);
     EXPECT_EQ(reloaded.GetScriptInstanceIDs(), second.GetScriptInstanceIDs());
+}
+
+namespace
+{
+std::string Describe(const RuntimeInitializeOnLoadManager& manager)
+{
+    std::string text;
+    auto ints = [&text](const char* name, const std::vector<int>& values) {
+        text += std::string(name) + ":";
+        for (int value : values)
+            text += " " + std::to_string(value);
+        text += "; ";
+    };
+    for (const std::string& name : manager.m_AssemblyNames)
+        text += "assembly " + name + "; ";
+    for (const std::string& name : manager.m_NamespaceNames)
+        text += "namespace " + name + "; ";
+    for (const auto& info : manager.m_ClassInfos)
+        text += "class " + std::to_string(info.m_AssemblyNameIndex) + " " + std::to_string(info.m_NamespaceIndex) + " " +
+                info.m_ClassName + " " + std::to_string(info.m_NumOfMethods) + " " + std::to_string(info.m_MethodIndex) + " " +
+                (info.m_IsKyvexClass ? "engine" : "project") + "; ";
+    for (const auto& info : manager.m_ClassMethodInfos)
+        text += "method " + std::to_string(info.m_ClassIndex) + " " + info.m_MethodName + " " + std::to_string(info.m_OrderNumber) + "; ";
+    ints("before engine", manager.m_BeforeKyvexMethodExecutionOrders);
+    ints("after engine", manager.m_AfterKyvexMethodExecutionOrders);
+    ints("before", manager.m_BeforeMethodExecutionOrders);
+    ints("after", manager.m_AfterMethodExecutionOrders);
+    return text;
+}
+}
+
+// The start-up method lists come back whole from every read, the
+// other-byte-order one included (values wider than a byte show a missed swap).
+TEST_F(ScriptingAssetTransfer, StartupMethodListsSurviveEveryRead)
+{
+    RuntimeInitializeOnLoadManager& source = Make<RuntimeInitializeOnLoadManager>();
+    source.m_AssemblyNames = {"KyvexEngine.dll", "Game.dll"};
+    source.m_NamespaceNames = {"", "Game.Boot"};
+    RuntimeInitializeOnLoadManager::ClassInfo engine, project;
+    engine.m_ClassName = "Startup";
+    engine.m_NumOfMethods = 1;
+    engine.m_IsKyvexClass = true;
+    project.m_AssemblyNameIndex = 1;
+    project.m_NamespaceIndex = 1;
+    project.m_ClassName = "Loader";
+    project.m_NumOfMethods = 2;
+    project.m_MethodIndex = 1;
+    source.m_ClassInfos = {engine, project};
+    RuntimeInitializeOnLoadManager::ClassMethodInfo first, second, third;
+    first.m_MethodName = "Init";
+    second.m_ClassIndex = 1;
+    second.m_MethodName = "Prepare";
+    second.m_OrderNumber = 0x01020304;
+    third.m_ClassIndex = 1;
+    third.m_MethodName = "Finish";
+    third.m_OrderNumber = -2;
+    source.m_ClassMethodInfos = {first, second, third};
+    source.m_BeforeKyvexMethodExecutionOrders = {0};
+    source.m_AfterKyvexMethodExecutionOrders = {};
+    source.m_BeforeMethodExecutionOrders = {1, 1, 256};
+    source.m_AfterMethodExecutionOrders = {2};
+    const std::string expected = Describe(source);
+    for (ReadKind kind : kReadKinds)
+        EXPECT_EQ(Describe(Copy(source, kind)), expected) << kind;
 }

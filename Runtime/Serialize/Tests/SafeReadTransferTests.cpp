@@ -321,6 +321,13 @@ TEST(FieldRenames, BuiltinRenamesAreRegisteredPerType)
     ASSERT_NE(mesh, nullptr);
     EXPECT_STREQ((*mesh)[0], "m_LodMesh");
     EXPECT_EQ(FindFormerFieldNames(GetFieldRenames(), "Camera", "m_Mesh"), nullptr);
+    // Script objects and skins stored under their earlier field names.
+    const std::vector<const char*>* script = FindFormerFieldNames(GetFieldRenames(), "MonoBehaviour", "m_ScriptingClassIdentifier");
+    ASSERT_NE(script, nullptr);
+    EXPECT_STREQ((*script)[0], "m_EditorClassIdentifier");
+    const std::vector<const char*>* skin = FindFormerFieldNames(GetFieldRenames(), "GUISkin", "m_CustomStyles");
+    ASSERT_NE(skin, nullptr);
+    EXPECT_STREQ((*skin)[0], "customStyles");
     size_t count = 0;
     for (const auto& entry : GetFieldRenames())
         count += entry.second.size();

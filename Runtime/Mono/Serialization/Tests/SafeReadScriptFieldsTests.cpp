@@ -407,6 +407,42 @@ TEST_F(ScriptFieldTest, SafeReadOfTheClassesOwnLayoutRestoresEveryKind)
     }
 }
 
+// Each element of a stored style array is told of its new values.
+TEST_F(ScriptFieldTest, SafeReadTellsEveryStyleOfAStyleArray)
+{
+    ScriptingClassPtr styleClass = GetCommonScriptingClasses().guiStyle;
+    auto holderWithStyles = [styleClass] {
+        ScriptingObjectPtr holder = New("StyleHolder");
+        ScriptingArrayPtr styles = ScriptingArrayNew(styleClass, sizeof(void*), 2);
+        for (int i = 0; i < 2; ++i)
+            ScriptingArraySetObject(styles, i, NewDefaultConstructedObject(styleClass));
+        Field<ScriptingArrayPtr>(holder, "styles") = styles;
+        return holder;
+    };
+    ScriptingObjectPtr source = holderWithStyles();
+    StoredObject stored;
+    BuildTree(source, *stored.tree);
+    stored.data = Write(source);
+
+    ScriptingObjectPtr target = holderWithStyles();
+    ScriptingArrayPtr styles = Field<ScriptingArrayPtr>(target, "styles");
+    // A cached state wrapper in each style shows that the style was told.
+    ScriptingClassPtr stateClass = ScriptingClassFromName(GetCommonScriptingClasses().engineImage, "KyvexEngine", "GUIStyleState");
+    ScriptingObjectPtr elements[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        elements[i] = ScriptingArrayGetObject(styles, i);
+        Field<ScriptingObjectPtr>(elements[i], "m_Normal") = ScriptingObjectNew(stateClass);
+    }
+    SafeRead(stored, target);
+    ASSERT_EQ(Field<ScriptingArrayPtr>(target, "styles"), styles);  // same length: read in place
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(ScriptingArrayGetObject(styles, i), elements[i]) << i;
+        EXPECT_EQ(Field<ScriptingObjectPtr>(elements[i], "m_Normal"), nullptr) << i;
+    }
+}
+
 // Elements whose class stores nothing but its callbacks take no bytes: the
 // stored count alone gives the array its length, even at the end of the data.
 TEST_F(ScriptFieldTest, SafeReadOfElementsThatStoreNoBytesKeepsTheirCount)

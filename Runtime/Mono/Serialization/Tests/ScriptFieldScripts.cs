@@ -79,6 +79,7 @@ namespace KyvexTests
     public class StringField { public string s = "abc"; }
     public class NullStringArrayList { public string s; public int[] a; public List<int> l; }
     public class ByteArray { public byte[] b = { 1, 2, 3, 4, 5 }; }
+    public class BoolArrayThenInt { public bool[] flags; public int after; }
     public class ShortArray { public short[] s = { 1, 2, 3 }; }
     public class StringArray { public string[] s = { "a", null }; }
     public class NullReference { public FieldProbe o; }
@@ -228,6 +229,12 @@ namespace KyvexTests
     {
         public GUIStyle style;
         public GUIStyle[] styles;
+    }
+
+    public class NullOffsets
+    {
+        public RectOffset[] offsets;
+        public static NullOffsets WithNulls(int length) { return new NullOffsets { offsets = new RectOffset[length] }; }
     }
 
     public class ReferenceHolder

@@ -130,6 +130,10 @@ TEST_F(ScriptFieldTest, CallbackCommandsOpenAndCloseEachImplementingClass)
     // Base levels add none of their own: the derived class's pair only.
     const std::vector<std::string> child = {"before", "value:5", "inner:0+3", "childValue:5", "after"};
     EXPECT_EQ(Describe(Build("CallbackChild")), child);
+    // The reference-only list of a class without references keeps the callbacks alone
+    // (the nested class's own pair under its command).
+    const std::vector<std::string> referencesOnly = {"before", "inner:0+2", "after"};
+    EXPECT_EQ(Describe(Build("CallbackOuter", kTransferKeyRemap)), referencesOnly);
 }
 
 // Two threads take the first list of one class at once: one table is

@@ -129,6 +129,22 @@ TEST_F(ScriptFieldTest, AllKindsRoundTrip)
     EXPECT_EQ(WrapperNativeValue<RectOffset>(ScriptingArrayGetObject(Field<ScriptingObjectPtr>(target, "offsets"), 1))->left, 9);
 }
 
+// A curve field that already holds a curve keeps that object and takes the
+// stored keys into it.
+TEST_F(ScriptFieldTest, AHeldCurveKeepsItsIdentityAndTakesTheStoredKeys)
+{
+    ScriptingObjectPtr source = CallStatic("AllKinds", "Make", {ScriptingWrapperFor(MakeProbe())});
+    ScriptingObjectPtr target = ScriptingObjectNew(TestClass("AllKinds"));
+    ScriptingObjectPtr held = NewDefaultConstructedObject(GetCommonScriptingClasses().animationCurve);
+    Field<ScriptingObjectPtr>(target, "curve") = held;
+    Read(Write(source), target);
+    EXPECT_EQ(Field<ScriptingObjectPtr>(target, "curve"), held);
+    const AnimationCurve& curve = *WrapperNativeValue<AnimationCurve>(held);
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    EXPECT_EQ(curve.GetKey(0).value, 5.0f);
+    EXPECT_EQ(curve.GetKey(1).value, 2.0f);
+}
+
 TEST_F(ScriptFieldTest, ArraysOfTheStoredLengthAreReusedOthersReplaced)
 {
     const std::vector<UInt8> three = Write(CallStatic("Containers", "Three"));
@@ -186,6 +202,18 @@ TEST_F(ScriptFieldTest, ListsKeepTheirBackingArrayWhenTheCountFits)
     Read(Write(CallStatic("Containers", "Three")), empty);
     ASSERT_NE(Field<ScriptingObjectPtr>(empty, "list"), nullptr);
     EXPECT_EQ(UnboxInt(CallStatic("Containers", "Count", {empty})), 3);
+
+    // A list writes its count of elements, not its capacity's worth.
+    int two = 2, four = 4;
+    EXPECT_EQ(Write(CallStatic("Containers", "WithList", {&two, &four})), Words({0, 2, 100, 101}));
+
+    // Stored counts of 0 still give a null array and a null list new empty ones.
+    ScriptingObjectPtr none = ScriptingObjectNew(TestClass("Containers"));
+    Read(Words({0, 0}), none);
+    ASSERT_NE(Field<ScriptingArrayPtr>(none, "array"), nullptr);
+    EXPECT_EQ(ScriptingArrayLength(Field<ScriptingArrayPtr>(none, "array")), 0u);
+    ASSERT_NE(Field<ScriptingObjectPtr>(none, "list"), nullptr);
+    EXPECT_EQ(UnboxInt(CallStatic("Containers", "Count", {none})), 0);
 }
 
 TEST_F(ScriptFieldTest, ReadsKeepRawBooleansAndCutStringsAtZero)
@@ -194,6 +222,16 @@ TEST_F(ScriptFieldTest, ReadsKeepRawBooleansAndCutStringsAtZero)
     Read(Bytes({2, 0, 0, 0, 5, 0, 0, 0}), flags);
     EXPECT_EQ(Field<UInt8>(flags, "b"), 2);  // the stored byte, not 1
     EXPECT_EQ(Field<int>(flags, "i"), 5);
+
+    // Boolean array elements keep their stored bytes too; the filler after them is skipped.
+    ScriptingObjectPtr array = ScriptingObjectNew(TestClass("BoolArrayThenInt"));
+    Read(Bytes({3, 0, 0, 0, 2, 0, 1, 0xEE, 6, 0, 0, 0}), array);
+    ScriptingArrayPtr stored = Field<ScriptingArrayPtr>(array, "flags");
+    ASSERT_EQ(ScriptingArrayLength(stored), 3u);
+    EXPECT_EQ(ScriptingArrayElement<UInt8>(stored, 0), 2);
+    EXPECT_EQ(ScriptingArrayElement<UInt8>(stored, 1), 0);
+    EXPECT_EQ(ScriptingArrayElement<UInt8>(stored, 2), 1);
+    EXPECT_EQ(Field<int>(array, "after"), 6);
 
     ScriptingObjectPtr text = ScriptingObjectNew(TestClass("StringField"));
     Read(Bytes({3, 0, 0, 0, 'a', 0, 'b', 0}), text);
@@ -229,6 +267,33 @@ TEST_F(ScriptFieldTest, StylesAreToldOnceEachAfterTheirValueIsStored)
     ScriptingObjectPtr single = Field<ScriptingObjectPtr>(target, "style");
     ASSERT_NE(single, nullptr);  // a null style field gets a new style
     EXPECT_EQ(*WrapperNativeValue<GUIStyle>(single), GUIStyle());
+}
+
+// A null element of a style array is written as the default style; null
+// elements of an offset array are filled with new offsets holding the data.
+TEST_F(ScriptFieldTest, NullWrapperElementsAreWrittenAsDefaultsAndFilledByReads)
+{
+    ScriptingClassPtr styleClass = GetCommonScriptingClasses().guiStyle;
+    ScriptingObjectPtr nulls = ScriptingObjectNew(TestClass("StyleHolder"));
+    Field<ScriptingArrayPtr>(nulls, "styles") = ScriptingArrayNew(styleClass, sizeof(void*), 2);
+    ScriptingObjectPtr defaults = ScriptingObjectNew(TestClass("StyleHolder"));
+    ScriptingArrayPtr made = ScriptingArrayNew(styleClass, sizeof(void*), 2);
+    for (int i = 0; i < 2; ++i)
+        ScriptingArraySetObject(made, i, NewDefaultConstructedObject(styleClass));
+    Field<ScriptingArrayPtr>(defaults, "styles") = made;
+    EXPECT_EQ(Write(nulls), Write(defaults));
+
+    int length = 2;
+    ScriptingObjectPtr target = CallStatic("NullOffsets", "WithNulls", {&length});
+    Read(Words({2, 1, 2, 3, 4, 5, 6, 7, 8}), target);
+    ScriptingArrayPtr offsets = Field<ScriptingArrayPtr>(target, "offsets");
+    ASSERT_EQ(ScriptingArrayLength(offsets), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        const RectOffset* offset = WrapperNativeValue<RectOffset>(ScriptingArrayGetObject(offsets, i));
+        ASSERT_NE(offset, nullptr) << i;
+        EXPECT_EQ(*offset, (RectOffset{1 + 4 * i, 2 + 4 * i, 3 + 4 * i, 4 + 4 * i})) << i;
+    }
 }
 
 // OnBeforeSerialize before any field of its object is written, once;

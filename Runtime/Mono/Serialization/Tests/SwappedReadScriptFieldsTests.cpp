@@ -49,6 +49,15 @@ TEST_F(ScriptFieldTest, SwappedOrderReadsReverseEachStoredUnit)
              EXPECT_EQ(ScriptingStringToUTF8(Field<ScriptingStringPtr>(o, "s")), "hello");
              EXPECT_EQ(Field<int>(o, "next"), 9);
          }},
+        // Single bytes are not reversed; the filler after them is skipped.
+        {"SwapBytesThenInt", Bytes({0, 0, 0, 3, 0x10, 0x20, 0x30, 0xEE, 0, 0, 0, 4}),
+         [](ScriptingObjectPtr o) {
+             ScriptingArrayPtr b = Field<ScriptingArrayPtr>(o, "b");
+             ASSERT_EQ(ScriptingArrayLength(b), 3u);
+             EXPECT_EQ(ScriptingArrayElement<UInt8>(b, 0), 0x10);
+             EXPECT_EQ(ScriptingArrayElement<UInt8>(b, 2), 0x30);
+             EXPECT_EQ(Field<int>(o, "next"), 4);
+         }},
     };
     for (const SwappedCase& c : cases)
     {

@@ -67,6 +67,7 @@ namespace KyvexTests
     public class SwapColor32 { public Color32 c; }
     public class SwapMatrix { public Matrix4x4 m; }
     public class SwapStringThenInt { public string s; public int next; }
+    public class SwapBytesThenInt { public byte[] b; public int next; }
 }
 
 namespace KyvexTests

@@ -176,6 +176,29 @@ TEST_F(MonoBehaviourTest, Coroutine_AQueuedOperationResumesItsWaiterWhenItComple
     }
 }
 
+// An operation that completed before it was yielded calls nothing back: its
+// waiter goes on in the next frame, as after a null yield.
+TEST_F(MonoBehaviourTest, Coroutine_AnOperationDoneBeforeItsYieldResumesItsWaiterNextFrame)
+{
+    bool freed = false;
+    PreloadManager preload;
+    auto* operation = new EmptyOperation(freed);
+    gQueuedOperation = operation;
+    preload.Enqueue(operation);
+    preload.WaitForAllOperations();
+    ASSERT_TRUE(operation->IsDone());
+    NewProbe();
+    EXPECT_EQ(RunFrames("WaitsForTheQueuedOperation", 3),
+              "f1 fixed x0 update late end f2 fixed x1 update late end f3 fixed x2 update late end");
+    EXPECT_FALSE(operation->HasCompletionCallback());
+    ForgetOperationHandles();
+    operation->Release();
+    gQueuedOperation = nullptr;
+    EXPECT_TRUE(freed);
+    DestroyMade();
+    EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+}
+
 // An asset that only a running coroutine's enumerator refers to is kept by
 // the unused-asset collection; once the coroutine has ended it goes.
 TEST_F(MonoBehaviourTest, Coroutine_ARunningCoroutinesEnumeratorKeepsItsAssetsLoaded)
@@ -233,6 +256,12 @@ TEST_F(MonoBehaviourTest, Coroutine_StopsEndTheCoroutineForGood)
         {"StopAllCoroutines inside a step ends it after that step", "StopsAll", nullptr,
          "f1 fixed a0 a1 update late end f2 fixed update late end f3 fixed update late end"},
         {"deactivation stops, reactivation does not resume", "YieldNullThrice",
+         [](MonoBehaviour& probe) {
+             probe.GetGameObject()->Deactivate(Kyvex::kNormalDeactivate);
+             probe.GetGameObject()->Activate();
+         },
+         "f1 fixed a0 update late end f2 fixed update late end f3 fixed update late end"},
+        {"deactivation while waiting for seconds stops, reactivation does not resume", "WaitSeconds",
          [](MonoBehaviour& probe) {
              probe.GetGameObject()->Deactivate(Kyvex::kNormalDeactivate);
              probe.GetGameObject()->Activate();
@@ -456,6 +485,7 @@ TEST_F(MonoBehaviourTest, Coroutine_BindingsCheckTheArgumentThenTheReceiver)
     EXPECT_EQ(CallApi(dead, "start null"), "NullReferenceException '(null)'");
     EXPECT_EQ(CallApi(dead, "stop null handle"), "NullReferenceException '(null)'");
     EXPECT_EQ(CallApi(dead, "stop null"), "NullReferenceException '(null)'");
+    EXPECT_EQ(CallApi(dead, "stop empty handle"), "NullReferenceException '(null)'");
 
     Kyvex::GameObject& gameObject = NewGameObject(true);
     ScriptingObjectPtr impostor = ScriptingObjectNew(GetCommonScriptingClasses().monoBehaviour);

@@ -82,6 +82,12 @@ TEST_F(GLBindingsTest, QuadsAndLinesBecomeDevicePrimitivesAndOtherModesRaise)
                                                        "begin 3 default", "end"));
 }
 
+TEST_F(GLBindingsTest, GizmoCallsReturnWithoutDrawing)
+{
+    EXPECT_EQ(CallStaticForString("GLCalls", "Gizmos"), "ok");
+    EXPECT_TRUE(m_Device.calls.empty());
+}
+
 TEST_F(GLBindingsTest, DepthClearsTakeTheStencilAndColourStaysApart)
 {
     CallStatic("GLCalls", "Clears");

@@ -101,6 +101,14 @@ TEST_F(MonoBehaviourTest, LifecycleCallLogs)
          "Awake OnDisable OnDestroy"},
         {"Main before Start", "MainProbe", [](auto& test, auto make) { make(true, true); test.RunFrame(); },
          "Awake OnEnable Main Start FixedUpdate Update LateUpdate"},
+        {"Start as a coroutine", "CoroutineStartProbe",
+         [](auto& test, auto make) {
+             make(true, true);
+             test.RunFrame();
+             gSteps.push_back("|");
+             test.RunFrame();
+         },
+         "Awake OnEnable Start FixedUpdate Update LateUpdate | FixedUpdate Update Start resumed LateUpdate"},
         {"disabled and enabled before the first update", "LifecycleProbe",
          [](auto& test, auto make) {
              MonoBehaviour& behaviour = make(true, true);
@@ -445,6 +453,33 @@ TEST_F(MonoBehaviourTest, MissingScriptWarningIsTheTextItself)
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].text.substr(0, warnings[0].text.find('\n')), "The referenced script on this Behaviour is missing!");
     EXPECT_EQ(warnings[0].instanceID, behaviour.GetInstanceID());
+}
+
+// The script a behaviour already has, set again, keeps its instance and
+// runs nothing; only a behaviour whose script is missing warns again.
+TEST_F(MonoBehaviourTest, SettingTheSameScriptAgainOnlyChecksForAMissingScript)
+{
+    MonoScript* script = CreateMonoScriptFromClass(TestClass("LifecycleProbe"));
+    m_Made.push_back(script->GetInstanceID());
+    MonoBehaviour& behaviour = NewBehaviour("LifecycleProbe", &NewGameObject(true));
+    behaviour.SetScript(PPtr<MonoScript>(script));
+    RunFrame();
+    gSteps.clear();
+    const ScriptingObjectPtr instance = behaviour.GetInstance();
+    LogCapture log;
+    behaviour.SetScript(PPtr<MonoScript>(script));
+    EXPECT_EQ(behaviour.GetInstance(), instance);
+    EXPECT_TRUE(gSteps.empty());
+    EXPECT_TRUE(log.Entries().empty());
+
+    auto& missing = *static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassID_MonoBehaviour, 0, kMemBaseObject));
+    missing.ResetToDefaults();
+    NewGameObject(true).AddComponentInternal(&missing);
+    missing.SetScript(PPtr<MonoScript>());
+    auto warnings = log.WithMode(kScriptingLogWarning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text.substr(0, warnings[0].text.find('\n')), "The referenced script on this Behaviour is missing!");
+    EXPECT_EQ(missing.GetInstance(), nullptr);
 }
 
 TEST_F(MonoBehaviourTest, CloneWithoutScriptAssetKeepsTheClass)

@@ -203,6 +203,12 @@ TEST_F(SceneCameraBindingsTest, TheMainCameraIsTheFirstEnabledOneTaggedMainCamer
     EXPECT_EQ(CallStaticForString("CameraCalls", "MainName"), "Tagged");
     tagged.QueryComponent<Camera>()->SetEnabled(false);
     EXPECT_EQ(CallStaticForString("CameraCalls", "MainName"), "none");
+    // A disabled tagged camera is passed over for the next tagged one.
+    Kyvex::GameObject& second = NewGameObject(true);
+    second.SetName("Second");
+    AddComponentsByName(second, "Camera", nullptr);
+    second.SetTag(kMainCameraTag);
+    EXPECT_EQ(CallStaticForString("CameraCalls", "MainName"), "Second");
 }
 
 TEST_F(SceneCameraBindingsTest, ACullRaisesTheScriptsPreCullEvent)

@@ -44,6 +44,7 @@ TEST_F(SceneObjectBindingsTest, RaisedAndLoggedTexts)
         {"is child of null", "NullReferenceException ''", nullptr},
         {"primitive 6", "null", nullptr},
         {"keep null", "kept", nullptr},
+        {"destroy allowing assets", "destroyed", nullptr},
         {"add second transform", "null", "Can't add component 'Transform' to Raiser because"},
         {"add single twice", "null",
          "Can't add 'OnlyPart' to Raiser because a 'OnlyPart' is already added to the game object!"},
@@ -167,14 +168,14 @@ TEST_F(SceneObjectBindingsTest, NamesDescriptionsAndDeadObjects)
 {
     EXPECT_EQ(CallStaticForString("SceneCalls", "Texts"),
               "New Game Object; New Game Object (KyvexEngine.Transform); New Game Object (ScenePart); null; null; found; "
-              "NullReferenceException ''; NullReferenceException ''");
+              "NullReferenceException ''; NullReferenceException ''; null");
 }
 
 TEST_F(SceneObjectBindingsTest, TransformHierarchyAndPose)
 {
     EXPECT_EQ(CallStaticForString("SceneCalls", "Hierarchy"),
               "self; parent; through inactive; True,True; 0,0,0,1; local kept 5,0,0; world kept 6,2,3; cycle refused; "
-              "inverse 0; children 1 root of b root");
+              "zero axis unturned; inverse 0; children 1 root of b root");
 }
 
 TEST_F(SceneObjectBindingsTest, TranslateMovesAlongOwnAxesUnlessToldWorld)
@@ -204,6 +205,29 @@ TEST_F(SceneObjectBindingsTest, DestroyWithoutDelayDisablesNowAndDestroysAtTheNe
     DestroyObjectFromScripting(123456, 0.0f);  // no such object: nothing happens
 }
 
+// A destroy with a delay disables nothing and destroys nothing before the
+// delayed call fires (the frames here are 0.02 s apart).
+TEST_F(SceneObjectBindingsTest, DestroyWithADelayLeavesTheObjectAsItWasUntilTheDelayIsOver)
+{
+    ScriptingObjectPtr root = CallStatic("SceneCalls", "MakeTree");
+    const int rootID = ScriptingObjectGetInstanceID(root);
+    float delay = 2.5f;
+    CallStatic("SceneCalls", "Destroy", {root, &delay});
+    EXPECT_EQ(CallStaticForString("SceneCalls", "DisabledNow"), "");
+    for (int frame = 0; frame < 120; ++frame)
+        RunFrame();
+    EXPECT_NE(InstanceIDToObject(rootID), nullptr);
+    EXPECT_EQ(CallStaticForString("SceneCalls", "DisabledNow"), "");
+    for (int frame = 0; frame < 10; ++frame)
+        RunFrame();
+    EXPECT_EQ(InstanceIDToObject(rootID), nullptr);
+}
+
+TEST_F(SceneObjectBindingsTest, FindObjectsOfTypeReportsOnlyWhatLiesOnActiveGameObjects)
+{
+    EXPECT_EQ(CallStaticForString("SceneCalls", "FoundOnActiveObjects"), "parts root; transforms root");
+}
+
 TEST_F(SceneObjectBindingsTest, ScriptableObjectsByNameAndByType)
 {
     for (const char* name : {"SceneNotes", "ScenePart"})
@@ -230,5 +254,9 @@ TEST_F(SceneObjectBindingsTest, ManagedClassesMapToEngineClasses)
               kClassID_MonoBehaviour);
     EXPECT_EQ(ScriptingClassToEngineClassID(ScriptingFindClassInEngineImage("Transform", 0)), kClassID_Transform);
     EXPECT_EQ(ScriptingClassToEngineClassID(TestClass("OtherPart")), -1);
+    // The class-ID table knows engine classes only: a user script has none.
+    const ScriptingClassIDTable& table = GetScriptingClassIDTable();
+    EXPECT_EQ(table.ScriptingClassToClassID(ScriptingFindClassInEngineImage("Transform", 0)), kClassID_Transform);
+    EXPECT_EQ(table.ScriptingClassToClassID(TestClass("ScenePart")), -1);
 }
 }

@@ -71,6 +71,18 @@ TEST_F(MonoBehaviourTest, Messages_UndeliverableOnesArePrintedOnceAndDropped)
                               "SendMessage: object  not found!\n");
 }
 
+// A plug-in's argument always arrives as a managed string, an empty or a
+// missing one as the empty string.
+TEST_F(MonoBehaviourTest, Messages_ArgumentsArriveAsStringsEvenWhenEmptyOrMissing)
+{
+    NewBehaviour("MessageProbe", &NewPlacedGameObject("Target"));
+    QueueScriptMessage("Target", "OnPushKind", "abc");
+    QueueScriptMessage("Target", "OnPushKind", "");
+    QueueScriptMessage("Target", "OnPushKind", nullptr);
+    Deliver();
+    EXPECT_EQ(Joined(gSteps), "length 3 length 0 length 0");
+}
+
 TEST_F(MonoBehaviourTest, Messages_AReceiverThatDestroysItsObjectEndsTheSend)
 {
     Kyvex::GameObject& target = NewPlacedGameObject("Target");

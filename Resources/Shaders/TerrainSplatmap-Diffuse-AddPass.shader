@@ -5,6 +5,8 @@
 // their _SpecColor and _Shininess (gloss: the layers' alpha).
 Shader "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass" {
 Properties {
+ // Without an alphamap an added pass adds nothing.
+ _Control ("Control", 2D) = "black" {}
 #include "Include/SplatProperties.inc"
 #include "Include/SplatAddBlend.inc"
 }

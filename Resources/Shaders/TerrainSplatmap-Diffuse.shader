@@ -1,6 +1,9 @@
 // A terrain lit by Lambert, its first four layers (the passes of its add-pass shader).
 Shader "Nature/Terrain/Diffuse" {
 Properties {
+ // Without an alphamap the first layer weighs everything, as a made one
+ // does: a terrain with no layers is then the white its base map is.
+ _Control ("Control", 2D) = "red" {}
 #include "Include/SplatProperties.inc"
 #include "Include/OpaqueBlend.inc"
 }

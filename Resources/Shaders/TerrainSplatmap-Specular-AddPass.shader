@@ -2,6 +2,8 @@
 // added (the passes of the diffuse add-pass shader).
 Shader "Hidden/TerrainEngine/Splatmap/Specular-AddPass" {
 Properties {
+ // Without an alphamap an added pass adds nothing.
+ _Control ("Control", 2D) = "black" {}
 #include "Include/SplatProperties.inc"
  _SpecColor ("Specular Color", Color) = (0.5, 0.5, 0.5, 1)
  _Shininess ("Shininess", Range(0.03, 1)) = 0.078125

@@ -7,6 +7,8 @@
 // pass's reflection-probe read out (GLSL/LitSurface.glsl).
 Shader "Hidden/TerrainEngine/Splatmap/Standard-AddPass" {
 Properties {
+ // Without an alphamap an added pass adds nothing.
+ _Control ("Control", 2D) = "black" {}
 #include "Include/SplatProperties.inc"
 #include "Include/SplatMetallicProperties.inc"
 #include "Include/SplatAddBlend.inc"

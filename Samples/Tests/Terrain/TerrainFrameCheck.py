@@ -6,6 +6,8 @@ terrain shader's layers: see lit()):
   split   in the left camera's half the first layer left of its middle and
           the second right of it; in the right camera's half the base map,
           which is the far terrain's layer colour;
+  bare    white ground (a terrain without layers, lit as level ground) over
+          the lower half, the clear colour above;
   broken  only the clear colour (the broken terrain draws nothing);
   async   the far terrain's base map, loaded on the loading thread, over the
           whole frame;
@@ -62,7 +64,7 @@ def lit(colour, facing=1.0):
 # The ramp rises 30 over 128 along x: its normal meets the sun's 45 degree
 # light at cos = 0.9738 of level ground's.
 RAMP = lit(MOSS, 0.9738)
-RED_LIT, BLUE_LIT = lit(RED), lit(BLUE)
+RED_LIT, BLUE_LIT, WHITE_LIT = lit(RED), lit(BLUE), lit((255, 255, 255))
 BARK, CROWN, SLATE, BOARD = (140, 69, 20), (51, 153, 51), (76, 76, 204), (230, 204, 51)
 # (x, y) and the colour expected there, per scene.
 SAMPLES = {
@@ -70,6 +72,8 @@ SAMPLES = {
              ((260, 200), CLEAR)],
     "split": [((40, 240), RED_LIT), ((20, 150), RED_LIT), ((120, 240), BLUE_LIT), ((140, 330), BLUE_LIT),
               ((240, 240), SAND), ((200, 150), SAND), ((300, 330), SAND)],
+    "bare": [((160, 360), WHITE_LIT), ((60, 300), WHITE_LIT), ((260, 440), WHITE_LIT), ((160, 120), CLEAR),
+             ((260, 200), CLEAR)],
     "broken": [((x, y), CLEAR) for x in (10, 160, 310) for y in (10, 240, 470)],
     "async": [((x, y), SAND) for x in (80, 160, 240) for y in (140, 240, 340)],
     "details": [((x, y), RED_LIT) for x in (40, 160, 280) for y in (15, 30)],

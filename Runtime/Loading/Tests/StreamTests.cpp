@@ -53,6 +53,22 @@ TEST_F(StreamTest, RemapsKeepTheFirstTargetAndAreUsedAsStored)
     EXPECT_EQ(mesh->GetHideFlags(), 0x3Fu);
 }
 
+TEST_F(StreamTest, CompanionImagesTakeTheSlotOfTheirExtension)
+{
+    const std::string path = WriteMeshFile("level");
+    std::ofstream(path + ".resS") << "streamed bytes";
+    ASSERT_NE(InstanceIDToObject(Manager().GetInstanceIDFromPath(path, 1)), nullptr);
+    const SerializedFile* file = Manager().GetSerializedFile(path);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetResourceImage(kResourceImageGPU), nullptr);
+    EXPECT_EQ(file->GetResourceImage(kResourceImageRes), nullptr);
+    const ResourceImage* streamed = file->GetResourceImage(kResourceImageStream);
+    ASSERT_NE(streamed, nullptr);
+    EXPECT_TRUE(streamed->IsStreamed());
+    EXPECT_EQ(streamed->GetPath(), path + ".resS");
+    EXPECT_EQ(streamed->GetBytes(), nullptr); // its data stay on disk
+}
+
 TEST_F(StreamTest, FilesOpenLazilyAndReopenAfterUnloading)
 {
     const std::string path = WriteMeshFile("lazy");

@@ -119,6 +119,8 @@ public:
     bool HasTypeTrees() const { return m_HasTypeTrees; }
     SInt32 GetBuildTarget() const { return m_BuildTarget; }
     UInt32 GetOptions() const { return m_Options; }
+    // The companion image of a group, or null when the file has none.
+    const ResourceImage* GetResourceImage(ResourceImageGroup group) const { return m_ResourceImages[group].get(); }
     const std::string& GetEngineVersion() const { return m_EngineVersion; }
     const std::vector<SerializedObjectEntry>& GetObjects() const { return m_Objects; }
     const std::vector<SerializedScriptType>& GetScriptTypes() const { return m_ScriptTypes; }

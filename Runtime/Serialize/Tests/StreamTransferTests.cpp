@@ -1,3 +1,4 @@
+#include "Runtime/Files/AsyncRead/StreamedResource.h"
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,30 @@ TEST(StreamTransfer, StringIsLengthBytesAndAlignment)
 
     TestItem item{"abcde", 0x102};
     EXPECT_EQ(Hex(WriteValue<false>(item)), "05000000" "6162636465" "000000" "0201" "0000");
+}
+
+TEST(StreamTransfer, StreamedResourceIsItsPathPaddedToFourThenOffsetAndSize)
+{
+    struct Case
+    {
+        const char* path;
+        bool swapped;
+        const char* hex;
+    } cases[] = {
+        {"clip.resS", false, "09000000" "636c69702e72657353" "000000" "1000000000000000" "2000000000000000"},
+        {"clip.resS", true, "00000009" "636c69702e72657353" "000000" "0000000000000010" "0000000000000020"},
+        {"abcd", false, "04000000" "61626364" "1000000000000000" "2000000000000000"},
+        {"", true, "00000000" "0000000000000010" "0000000000000020"},
+    };
+    for (const Case& c : cases)
+    {
+        StreamedResource resource{c.path, 16, 32};
+        std::vector<UInt8> bytes = c.swapped ? WriteValue<true>(resource) : WriteValue<false>(resource);
+        EXPECT_EQ(Hex(bytes), c.hex) << c.path << (c.swapped ? " swapped" : "");
+        StreamedResource read;
+        EXPECT_EQ(c.swapped ? ReadValue<true>(bytes, read) : ReadValue<false>(bytes, read), bytes.size());
+        EXPECT_EQ(read, resource) << c.path;
+    }
 }
 
 TEST(StreamTransfer, AlignAfterByteStartsNextIntAtFour)

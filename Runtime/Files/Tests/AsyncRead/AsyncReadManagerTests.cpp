@@ -70,6 +70,15 @@ namespace
         AsyncReadWaitDone(never);
         EXPECT_EQ(never.status, kAsyncReadNotRequested);
         AsyncReadCloseFile(Temp("not-cached"));
+
+        // Closing a path that was never read has nothing to do and still succeeds.
+        AsyncReadCommand close;
+        close.kind = kAsyncCloseFile;
+        close.path = Temp("not-cached");
+        AsyncReadRequest(close);
+        AsyncReadWaitDone(close);
+        EXPECT_EQ(close.status, kAsyncReadDone);
+        AsyncReadWaitDone(close); // already done: returns at once
     }
 
     TEST_F(AsyncReadManagerTest, FiveFilesStayOpenAndTheLeastRecentlyUsedMakesRoom)

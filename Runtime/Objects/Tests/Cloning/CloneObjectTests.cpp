@@ -180,6 +180,23 @@ TEST_F(CloneTest, ScriptSetUpRunsWithoutTheInstanceIDMapLock)
     EXPECT_EQ(adopted, 1);
 }
 
+TEST_F(CloneTest, AClonedBehaviourJoinsTheUpdateListsOnlyWhenEnabled)
+{
+    for (bool enabled : {true, false})
+    {
+        Kyvex::GameObject& source = NewGameObject("Walker");
+        TestNativeBehaviour& behaviour = Add<TestNativeBehaviour>(source, "walker");
+        behaviour.SetEnabled(enabled);
+        Object* clone = CloneObject(behaviour);
+        ASSERT_NE(clone, nullptr);
+        auto& cloned = static_cast<TestNativeBehaviour&>(*clone);
+        Keep(cloned.GetGameObject());
+        EXPECT_TRUE(cloned.GetGameObject()->IsActive());
+        EXPECT_EQ(cloned.GetEnabled(), enabled);
+        EXPECT_EQ(cloned.IsAddedToManager(), enabled) << (enabled ? "enabled" : "disabled");
+    }
+}
+
 TEST_F(CloneTest, CloneWithPoseIsPlacedInWorldSpace)
 {
     Kyvex::GameObject& parent = NewGameObject("Parent");

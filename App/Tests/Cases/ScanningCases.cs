@@ -172,7 +172,9 @@ namespace KyvexAppTests
             {
                 Frames.Tick(1);
                 Thread.Sleep(1);
-                if (captured < 0 && reader.Decodes > 0)
+                // The capture is the scanner's, on the main thread; the worker
+                // may start on it a few frames later on a busy machine.
+                if (captured < 0 && (scanner.decoding || reader.Decodes > 0))
                     captured = Time.frameCount;
                 if (decoded < 0 && reader.Finished > 0 && !scanner.decoding)
                     decoded = Time.frameCount;

@@ -166,6 +166,12 @@ TEST_F(HumanClipMotionTest, TheLoopBlendSpreadsTheMismatchOverTheCycle)
     ClipEvaluationInput behind = Times(1.2f, 1.25f);
     behind.targetNormalizedTime = 0.5f;
     ExpectSameX(Run(*clip, behind).motion.targetX, math::XformInvMulNoScale(current, Motion(*clip, 0.5f)), 1e-4f);
+
+    // A clip that does not loop blends nothing, even at its end.
+    clip->m_LoopTime = false;
+    const HumanMotion once = Run(*clip, Times(0.9f, 1.0f));
+    ExpectSameX(once.pose.m_RootX, math::XformInvMulNoScale(Motion(*clip, 1), Root(*clip, 1)), 1e-5f);
+    EXPECT_EQ(once.pose.m_DoFArray[3], 0.0f);
 }
 
 TEST_F(HumanClipMotionTest, WithoutMotionCurvesTheBodyRootIsProjectedOntoTheGround)

@@ -195,6 +195,15 @@ TEST_F(HumanClipMotionTest, WithoutMotionCurvesTheBodyRootIsProjectedOntoTheGrou
     EXPECT_NEAR(result.motion.motionX.q.x, 0.0f, 1e-6f);
     EXPECT_EQ(result.motion.angularVelocity.x, 0.0f);
     EXPECT_GT(result.motion.angularVelocity.y, 0.5f);
+    // Baking the orientation takes the turn away too.
+    clip->m_LoopBlendOrientation = true;
+    result = Run(*clip, Times(0.25f, 0.5f));
+    EXPECT_EQ(result.motion.angularVelocity, float4{});
+    clip->m_LoopBlendOrientation = false;
+    // A still playback speed has no time to move in, whatever the delta.
+    result = Run(*clip, Times(0.25f, 0.5f, 0.0f));
+    EXPECT_EQ(result.motion.deltaTime, 0.0f);
+    EXPECT_EQ(result.motion.linearVelocity, float4{});
 
     // With the height from the feet the motion is no higher than the lower foot.
     clip->m_LoopBlendPositionXZ = false;

@@ -115,6 +115,8 @@ TEST_F(ClipRootMotionTest, MotionCurvesGiveTheDeltaBetweenThePlaybackTimes)
         {"still", false, 0.4f, 0.4f, 1, 0.0f, xform(), 0.4f},
         {"one boundary", true, 0.95f, 1.05f, 1, 0.2f,
          chain({between(X(0.95f), last), math::XformInverse(first), X(0.05f)}), 0.05f},
+        {"one whole cycle between two boundaries", true, 0.9f, 2.1f, 1, 2.4f,
+         chain({between(X(0.9f), last), cycle, math::XformInverse(first), X(0.1f)}), 0.1f},
         {"two whole cycles", true, 0.9f, 3.2f, 1, 4.6f,
          chain({between(X(0.9f), last), cycle, cycle, math::XformInverse(first), X(0.2f)}), 0.2f},
         {"back over a boundary", true, 1.05f, 0.95f, 1, -0.2f,

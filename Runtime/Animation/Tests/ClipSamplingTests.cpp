@@ -138,6 +138,17 @@ TEST_F(ClipSamplingTest, StepsBackwardRewindToWhatFreshStatesGive)
     ClipSamplingState* state = Fresh(*clip);
     for (float t : {0.5f, 0.45f, 1.2f, 0.1f})
         EXPECT_EQ(Sample(*clip, *state, t), Sample(*clip, *Fresh(*clip), t)) << t;
+
+    // Curve 1 has no key before 1.0: rewound to 0.1 it keeps the segment
+    // that 1.2 left it, where a fresh state has none.
+    const std::vector<StreamedFrame> late{{0.0f, {KeyOf(0, 0)}}, {1.0f, {KeyOf(0, 1), KeyOf(1, 1)}}};
+    const Clip* lateClip = StreamedClipOf(cliptest::StreamedWords(late), 2);
+    ClipSamplingState* used = Fresh(*lateClip);
+    Sample(*lateClip, *used, 1.2f);
+    const std::vector<float> rewound = Sample(*lateClip, *used, 0.1f);
+    EXPECT_FLOAT_EQ(rewound[0], Expected(late, 0, 0.1f));
+    EXPECT_FLOAT_EQ(rewound[1], Cubic(KeyOf(1, 1), 1.0f, 0.1f));
+    EXPECT_EQ(Sample(*lateClip, *Fresh(*lateClip), 0.1f)[1], 0.0f);
 }
 
 TEST_F(ClipSamplingTest, FourWideAndOneByOneAgree)

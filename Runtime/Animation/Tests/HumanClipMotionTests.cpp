@@ -166,6 +166,12 @@ TEST_F(HumanClipMotionTest, TheLoopBlendSpreadsTheMismatchOverTheCycle)
     ClipEvaluationInput behind = Times(1.2f, 1.25f);
     behind.targetNormalizedTime = 0.5f;
     ExpectSameX(Run(*clip, behind).motion.targetX, math::XformInvMulNoScale(current, Motion(*clip, 0.5f)), 1e-4f);
+
+    // A clip that does not loop blends nothing, even at its end.
+    clip->m_LoopTime = false;
+    const HumanMotion once = Run(*clip, Times(0.9f, 1.0f));
+    ExpectSameX(once.pose.m_RootX, math::XformInvMulNoScale(Motion(*clip, 1), Root(*clip, 1)), 1e-5f);
+    EXPECT_EQ(once.pose.m_DoFArray[3], 0.0f);
 }
 
 TEST_F(HumanClipMotionTest, WithoutMotionCurvesTheBodyRootIsProjectedOntoTheGround)
@@ -189,6 +195,15 @@ TEST_F(HumanClipMotionTest, WithoutMotionCurvesTheBodyRootIsProjectedOntoTheGrou
     EXPECT_NEAR(result.motion.motionX.q.x, 0.0f, 1e-6f);
     EXPECT_EQ(result.motion.angularVelocity.x, 0.0f);
     EXPECT_GT(result.motion.angularVelocity.y, 0.5f);
+    // Baking the orientation takes the turn away too.
+    clip->m_LoopBlendOrientation = true;
+    result = Run(*clip, Times(0.25f, 0.5f));
+    EXPECT_EQ(result.motion.angularVelocity, float4{});
+    clip->m_LoopBlendOrientation = false;
+    // A still playback speed has no time to move in, whatever the delta.
+    result = Run(*clip, Times(0.25f, 0.5f, 0.0f));
+    EXPECT_EQ(result.motion.deltaTime, 0.0f);
+    EXPECT_EQ(result.motion.linearVelocity, float4{});
 
     // With the height from the feet the motion is no higher than the lower foot.
     clip->m_LoopBlendPositionXZ = false;

@@ -61,6 +61,22 @@ TEST(HumanIKTest, AFullWeightPutsTheEndOnAReachableGoal)
     }
 }
 
+TEST(HumanIKTest, AGoalWhereTheEndIsKeepsTheEndButDropsTheSideBend)
+{
+    // The elbow twisted, bent and bent sideways; the goal is where the hand is.
+    BentHumanoid h;
+    const SInt32 elbow = h.Node(human::kLeftLowerArm);
+    MusclesToBoneRotation(h.Skeleton(), *h.local, float4{0.2f, 0.3f, 0.5f, 0}, elbow);
+    h.UpdateGlobal();
+    const float4 goal = h.Position(human::kLeftHand);
+    h.Solve(GoalPose(2, goal, 1.0f));
+    ExpectNear3(h.Position(human::kLeftHand), goal, 1e-3f);
+    const float4 muscles = BoneRotationToMuscles(h.Skeleton(), *h.local, elbow);
+    EXPECT_NEAR(0.2f, muscles.x, 1e-3f);  // the twist stays
+    EXPECT_NEAR(0.0f, muscles.y, 1e-3f);  // the side bend is gone
+    EXPECT_GT(muscles.z, 0.5f);           // the bend alone now spans the same reach
+}
+
 TEST(HumanIKTest, WeightsAreClampedAndNegativeMeansNoGoal)
 {
     BentHumanoid full, over, negative;

@@ -113,4 +113,26 @@ TEST(HumanRetargetingTest, TranslationsApplyOnlyWhenTheAvatarHasThem)
         ExpectNear3(r.humanoid.local->m_X[spine].t, expected);
     }
 }
+TEST(HumanRetargetingTest, ATranslationWhoseBoneOrReferenceIsMissingIsSkipped)
+{
+    // Entries 2, 5 and 6 are measured in the Chest's frame: without a Chest
+    // the neck and the shoulders keep their default places.
+    for (bool chest : {true, false})
+    {
+        SCOPED_TRACE(chest);
+        Retargeted r({.chest = chest});
+        r.humanoid.human->m_HasTDoF = true;
+        HumanPose pose;
+        for (int entry : {2, 5, 6})
+            pose.m_TDoFArray[entry] = {0.1f, 0.05f, 0, 0};
+        r.Run(pose);
+        for (int bone : {human::kNeck, human::kLeftShoulder, human::kRightShoulder})
+        {
+            const SInt32 node = r.humanoid.Node(bone);
+            const float4 offset = r.humanoid.local->m_X[node].t - r.humanoid.human->m_SkeletonPose->m_X[node].t;
+            EXPECT_EQ(chest, math::Length3(offset) > 0.01f) << human::kHumanBoneNames[bone];
+        }
+    }
+}
+
 } // namespace human_retargeting_tests

@@ -152,4 +152,19 @@ TEST(LookAtTest, TheClampKeepsTargetsInsideItsConeAndPullsOthersIn)
             EXPECT_LT(difference, 1e-6f);
     }
 }
+TEST(LookAtTest, ATargetAtThePivotLeavesTheBonesAsTheyAre)
+{
+    // At distance 0 the look point is the pivot itself, already on the line
+    // to the target: no turn, and nothing undefined.
+    const float4 bone{0, 0, 0, 0}, pivot{0.1f, 0.5f, 0, 0};
+    const float4 frame = humanoidtest::AxisAngle({0, 0, 1, 0}, 0.3f);
+    ExpectSameRotation(LookAtRotation(bone, pivot, frame, kHeadLook, pivot, 1.0f), math::QuatIdentity());
+
+    // The spine and chest turn about the head's position.
+    Humanoid h;
+    const std::vector<math::xform> before(h.local->m_X.begin(), h.local->m_X.end());
+    Solve(h, LookAtPose(h.Position(human::kHead), {0, 1, 0, 0}));
+    for (int part : {human::kSpine, human::kChest})
+        ExpectSameRotation(h.local->m_X[h.Node(part)].q, before[size_t(h.Node(part))].q);
+}
 } // namespace look_at_tests

@@ -240,6 +240,38 @@ TEST_F(StatePlayableTest, StateWithoutMotionHoldsTheEnteredPose)
     EXPECT_EQ(output->currentStateMessages, kStateMessageUpdate);
 }
 
+TEST_F(StatePlayableTest, ABlendTreeWithoutWeightGivesDurationOneAndNoInputWeight)
+{
+    // A direct tree of two clips whose weight parameters are both 0.
+    AddClips({2.0f, 4.0f});
+    StateConstant* state = State({0});
+    BlendTreeNodeConstant* root = builder.New<BlendTreeNodeConstant>();
+    root->m_BlendType = kBlendTreeDirect;
+    builder.Fill(root->m_ChildIndices, std::vector<UInt32>{1, 2});
+    root->m_BlendDirectData.Set(builder.New<BlendDirectDataConstant>());
+    builder.Fill(root->m_BlendDirectData->m_ChildBlendEventIDArray, std::vector<UInt32>{kSpeed, kCycle});
+    BlendTreeConstant* tree = state->m_BlendTreeConstantArray[0].Get();
+    tree->m_NodeArray.Resize(3, allocator);
+    tree->m_NodeArray[0].Set(root);
+    for (UInt32 clip = 0; clip < 2; ++clip)
+    {
+        BlendTreeNodeConstant* leaf = builder.New<BlendTreeNodeConstant>();
+        leaf->m_ClipID = clip;
+        leaf->m_Duration = 1.0f;
+        tree->m_NodeArray[clip + 1].Set(leaf);
+    }
+    Machine({state}, 1);
+    BuildStatePlayables(*machine, input, *output, *memory, kCurrentSide);
+    memory->m_CurrentStatePreviousTime = 0.5f;
+    Evaluate(0, 0.1f);
+    EXPECT_EQ(memory->m_CurrentStateDuration, 1.0f);
+    EXPECT_NEAR(memory->m_CurrentStatePreviousTime, 0.6f, 1e-6f);
+    const RecordingGraph::Node& mixer = StateMixer(0);
+    ASSERT_FALSE(mixer.weights.empty());
+    for (float weight : mixer.weights)
+        EXPECT_EQ(weight, 0.0f);
+}
+
 TEST_F(StatePlayableTest, NextStatePlayablesArePromotedToTheFirstInput)
 {
     AddClips({1.0f, 2.0f});

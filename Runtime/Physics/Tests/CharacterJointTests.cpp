@@ -74,6 +74,26 @@ TEST_F(CharacterJointTest, LimitRules)
     EXPECT_EQ(10.0f, joint.m_HighTwistLimit.limit);
 }
 
+TEST_F(CharacterJointTest, TheTwistPairTakesTheHighLimitsBouncinessAndTheLowLimitsContactDistance)
+{
+    // The kit keeps one restitution and one contact distance for both twist
+    // limits; the high limit is applied last, so its bounciness wins.
+    Kyvex::CharacterJoint& joint = Joint();
+    joint.m_LowTwistLimit.bounciness = 0.5f;
+    joint.m_HighTwistLimit.bounciness = 0.0f;
+    Kyvex::GameObject& gameObject = *joint.GetGameObject();
+    gameObject.Deactivate(Kyvex::kNormalDeactivate);
+    gameObject.Activate();
+    ASSERT_NE(nullptr, joint.GetKitJoint());
+    EXPECT_EQ(0.0f, Kit(joint).getTwistLimit().restitution);
+    EXPECT_FLOAT_EQ(0.2f, Kit(joint).getTwistLimit().contactDistance);
+    // The other way round, the bounce of the high limit shrinks the contact
+    // distance to almost nothing.
+    joint.SetHighTwistLimit({70.0f, 0.5f, 0.0f});
+    EXPECT_EQ(0.5f, Kit(joint).getTwistLimit().restitution);
+    EXPECT_FLOAT_EQ(1e-5f, Kit(joint).getTwistLimit().contactDistance);
+}
+
 // Class version 1: one spring per limit record.
 struct OldCharacterJoint
 {

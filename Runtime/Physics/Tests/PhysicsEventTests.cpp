@@ -251,3 +251,18 @@ TEST_F(PhysicsEventTest, ABrokenJointIsToldItsForceAndDestroyed)
     EXPECT_TRUE(GetPhysicsManager().GetBrokenJoints().empty());
 }
 } // namespace
+
+TEST_F(PhysicsEventTest, AColliderDestroyedAfterItsEnterLeavesNoPairAndSendsNoExit)
+{
+    MessageRecorder& zone = RecorderOn(Zone(), Kyvex::kHasTriggerStay);
+    Rigidbody& cube = Cube(-1.4f);
+    Slide(cube, 0.1f, 1);
+    const std::vector<std::string> entered{"OnTriggerEnter Cube", "OnTriggerStay Cube"};
+    ASSERT_EQ(entered, zone.lines);
+    ASSERT_EQ(1u, GetPhysicsManager().GetTriggerStayPairs().size());
+    DestroyObjectWithChecks(cube.GetGameObject()->QueryComponent<BoxCollider>());
+    Step(3);
+    EXPECT_EQ(entered, zone.lines);
+    EXPECT_TRUE(GetPhysicsManager().GetTriggerStayPairs().empty());
+    EXPECT_TRUE(GetPhysicsManager().GetTriggerQuietPairs().empty());
+}

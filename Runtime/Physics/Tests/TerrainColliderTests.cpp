@@ -200,6 +200,15 @@ TEST_F(TerrainColliderTest, TreesGetUnrotatedStretchedBoxesInGridCells)
     // Moving the terrain moves its trees; without tree colliders only the heightfield stays.
     TransformOf(*collider.GetGameObject()).SetPosition(Vector3f(5, 1, 4));
     EXPECT_EQ(5.0f, cell->getGlobalPose().p.x);
+    // A terrain is never turned: a rotation leaves the heightfield and the trees as they were.
+    TransformOf(*collider.GetGameObject()).SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.0f));
+    EXPECT_EQ(1.0f, cell->getGlobalPose().q.w);
+    EXPECT_EQ(5.0f, cell->getGlobalPose().p.x);
+    EXPECT_EQ(1.0f, collider.GetShape()->getActor()->getGlobalPose().q.w);
+    EXPECT_EQ(5.0f, collider.GetShape()->getActor()->getGlobalPose().p.x);
+    RaycastHit moved;
+    ASSERT_TRUE(RayDown(5.0f + 9.0f, 4.0f + 24.0f, moved));
+    EXPECT_NEAR(1.0f + 11.0f, moved.point.y, 1e-3f);
     collider.SetEnableTreeColliders(false);
     collider.Create(nullptr);
     EXPECT_TRUE(collider.GetTreeActors().empty());

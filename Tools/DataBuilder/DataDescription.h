@@ -317,7 +317,7 @@ struct DescribedTerrain
     std::string name;
     std::string shape;                // flat, ramp, bump or fractal
     int size = 33;
-    float height = 1.0f;              // 0..1 of the height scale
+    float height = 1.0f;              // 0..1 of the height scale (0 for flat when not given)
     float scale[3] = {1.0f, 100.0f, 1.0f};
     int bumpSize = 3;
     int seed = 1;

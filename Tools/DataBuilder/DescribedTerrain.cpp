@@ -24,6 +24,9 @@ bool ParseTerrainStatement(const Tokens& tokens, int line, DescribedFile& file, 
     }
     terrain.name = tokens[2];
     terrain.shape = tokens[3];
+    // Flat ground lies at the terrain's own height unless told otherwise; the
+    // other shapes rise to the full height scale, so that they show a rise.
+    terrain.height = terrain.shape == "flat" ? 0.0f : 1.0f;
     for (size_t i = 5; i < tokens.size();)
     {
         const std::string& option = tokens[i];

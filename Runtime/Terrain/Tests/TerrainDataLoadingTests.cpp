@@ -36,16 +36,16 @@ protected:
     }
 
     // Builds the description's one file and loads its terrain at local ID 7.
-    TerrainData* BuildAndLoad(const std::string& terrainLine)
+    TerrainData* BuildAndLoad(const std::string& terrainLine, const std::string& file = "sharedassets0.assets")
     {
         DataDescription description;
         std::string error;
-        EXPECT_TRUE(ParseDataDescription("file sharedassets0.assets\n" + terrainLine + "\n", description, error))
+        EXPECT_TRUE(ParseDataDescription("file " + file + "\n" + terrainLine + "\n", description, error))
             << error;
         DataBuildContext context;
         context.writeTerrain = WriteTerrainData;
         EXPECT_TRUE(BuildDataFolder(description, m_Folder, error, context)) << error;
-        const std::string path = m_Folder + "/sharedassets0.assets";
+        const std::string path = m_Folder + "/" + file;
         m_Loaded = GetPersistentManager()->GetInstanceIDFromPath(path, 7);
         return PPtr<TerrainData>::FromInstanceID(m_Loaded).Resolve();
     }
@@ -71,6 +71,29 @@ TEST_F(TerrainLoadingTest, ABuilderRampLoadsWithItsHeights)
     EXPECT_EQ(heightmap.GetPrecomputedError(3, 5, 0), 0.0f);
 }
 
+// Without a height, flat ground lies at the terrain's foot and the shapes
+// that rise reach the full height scale (100 units at the default scale).
+TEST_F(TerrainLoadingTest, AShapeWithoutAHeightTakesItsShapesDefault)
+{
+    struct Case
+    {
+        const char* line;
+        const char* file;
+        float x, z, height;
+    };
+    for (const Case& c : {Case{"terrain 7 T flat 33", "flat.assets", 0.5f, 0.5f, 0},
+                          Case{"terrain 7 T ramp 33", "ramp.assets", 1, 0.5f, 100},
+                          Case{"terrain 7 T bump 33", "bump.assets", 0.5f, 0.5f, 100}})
+    {
+        TerrainData* data = BuildAndLoad(c.line, c.file);
+        ASSERT_NE(data, nullptr) << c.line;
+        EXPECT_NEAR(data->GetHeightmap().GetInterpolatedHeight(c.x, c.z), c.height, 1e-3f) << c.line;
+        Object::ReleaseBeforeDelete(data);
+        DestroyAndFreeObject(data);
+        m_Loaded = 0;
+    }
+}
+
 TEST_F(TerrainLoadingTest, ATreeGridLoadsAsOnePrototypeWithItsInstancesAtTheGridsCentres)
 {
     TerrainData* data = BuildAndLoad("terrain 7 Forest flat 33 trees 5 2");
@@ -78,9 +101,9 @@ TEST_F(TerrainLoadingTest, ATreeGridLoadsAsOnePrototypeWithItsInstancesAtTheGrid
     const TreeDatabase& trees = data->GetTreeDatabase();
     ASSERT_EQ(trees.prototypes.size(), 1u);
     ASSERT_EQ(trees.instances.size(), 4u);
-    // On the flat ground at the full height scale (height 1 when not given).
-    EXPECT_EQ(trees.instances[0].position, Vector3f(0.25f, 1, 0.25f));
-    EXPECT_EQ(trees.instances[3].position, Vector3f(0.75f, 1, 0.75f));
+    // On the flat ground, which lies at the terrain's foot when no height is given.
+    EXPECT_EQ(trees.instances[0].position, Vector3f(0.25f, 0, 0.25f));
+    EXPECT_EQ(trees.instances[3].position, Vector3f(0.75f, 0, 0.75f));
     EXPECT_EQ(trees.instances[3].widthScale, 1.0f);
     EXPECT_EQ(trees.instances[3].index, 0);
 }

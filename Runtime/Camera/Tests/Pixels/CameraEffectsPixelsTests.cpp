@@ -516,6 +516,56 @@ TEST_F(CameraEffectsPixels, MultiTapBlitsTakeZeroOffsetsWithoutTapsAndRefuseTooM
     Device().EndFrame();
 }
 
+// Each tap's offset is in texels of the source; a source stored upside down
+// runs v from 1 to 0 and so turns the vertical offsets round as well.
+TEST_F(CameraEffectsPixels, MultiTapOffsetsFollowAFlippedSourceDownwards)
+{
+    const std::string shader =
+        "Shader \"Test/TapCoords\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram "
+        "\"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n#ifdef VERTEX\n#version 300 es\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\nin highp vec4 _glesMultiTexCoord0;\nout "
+        "highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; "
+        "}\n#endif\n#ifdef FRAGMENT\n#version 300 es\nin highp vec2 uv;\nout lowp vec4 c;\nvoid main() { c = vec4(uv, "
+        "0.0, 1.0); }\n#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
+    Kyvex::Material& taps = NewMaterial(shader, ColorRGBAf(1, 1, 1, 1));
+    const int32_t offsets = FastPropertyName::GetOrCreateIndex("_BlurOffsets");
+    auto* source = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    source->SetWidth(64);
+    source->SetHeight(64);
+    ASSERT_TRUE(source->Create());
+    CubeScene();
+    RenderFrame();
+    // A quarter of the source's height upwards.
+    const BlitTap tap{0.0f, 16.0f};
+    const struct
+    {
+        bool flipped;
+        int bottomGreen;
+        float offsetsW;
+    } cases[] = {{false, 64, 0.0f}, {true, 191, 1.0f}};
+    for (const auto& c : cases)
+    {
+        // This device stores targets upright; let the texture take the sign
+        // a device that flips its targets would give it.
+        GpuCaps& caps = GetGpuCaps();
+        const bool noFlip = caps.renderTargetsNeedNoFlip;
+        caps.renderTargetsNeedNoFlip = false;
+        source->SetVerticalTexelSizeSign(!c.flipped);
+        caps.renderTargetsNeedNoFlip = noFlip;
+        Device().BeginFrame();
+        ImageFilters::BlitMultiTap(source, nullptr, taps, 1, &tap, -1);
+        Device().GetFramebufferCache().ApplyTargets();
+        std::vector<uint32_t> pixels(size_t(kCameraPixelsSize) * kCameraPixelsSize, 0);
+        ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kCameraPixelsSize, kCameraPixelsSize,
+                                               reinterpret_cast<uint8_t*>(pixels.data())));
+        Device().EndFrame();
+        EXPECT_NEAR(Channel(pixels[0], 1), c.bottomGreen, 2) << "flipped " << c.flipped;
+        EXPECT_EQ(taps.GetColor(offsets).g, 16.0f);
+        EXPECT_EQ(taps.GetColor(offsets).a, c.offsetsW) << "flipped " << c.flipped;
+    }
+    DestroyObjectByInstanceID(source->GetInstanceID());
+}
+
 // A room of six walls, each its own colour, around a camera at the origin.
 class CubemapPixels : public CameraEffectsPixels
 {

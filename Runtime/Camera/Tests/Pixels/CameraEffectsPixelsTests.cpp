@@ -26,6 +26,8 @@
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
+#include <functional>
+
 namespace
 {
 // Two passes: the first writes 1 - the source, the second writes nothing.
@@ -516,9 +518,9 @@ TEST_F(CameraEffectsPixels, MultiTapBlitsTakeZeroOffsetsWithoutTapsAndRefuseTooM
     Device().EndFrame();
 }
 
-// Each tap's offset is in texels of the source; a source stored upside down
-// runs v from 1 to 0 and so turns the vertical offsets round as well.
-TEST_F(CameraEffectsPixels, MultiTapOffsetsFollowAFlippedSourceDownwards)
+// A source stored upside down is read with v running from 1 to 0; each
+// multi-tap offset is in texels of the source and so turns round as well.
+TEST_F(CameraEffectsPixels, BlitsReadAFlippedSourceDownwardsAndTurnTapOffsetsRound)
 {
     const std::string shader =
         "Shader \"Test/TapCoords\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram "
@@ -540,9 +542,10 @@ TEST_F(CameraEffectsPixels, MultiTapOffsetsFollowAFlippedSourceDownwards)
     const struct
     {
         bool flipped;
-        int bottomGreen;
+        int plainBottomGreen;
+        int tapBottomGreen;
         float offsetsW;
-    } cases[] = {{false, 64, 0.0f}, {true, 191, 1.0f}};
+    } cases[] = {{false, 0, 64, 0.0f}, {true, 255, 191, 1.0f}};
     for (const auto& c : cases)
     {
         // This device stores targets upright; let the texture take the sign
@@ -552,14 +555,22 @@ TEST_F(CameraEffectsPixels, MultiTapOffsetsFollowAFlippedSourceDownwards)
         caps.renderTargetsNeedNoFlip = false;
         source->SetVerticalTexelSizeSign(!c.flipped);
         caps.renderTargetsNeedNoFlip = noFlip;
-        Device().BeginFrame();
-        ImageFilters::BlitMultiTap(source, nullptr, taps, 1, &tap, -1);
-        Device().GetFramebufferCache().ApplyTargets();
-        std::vector<uint32_t> pixels(size_t(kCameraPixelsSize) * kCameraPixelsSize, 0);
-        ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kCameraPixelsSize, kCameraPixelsSize,
-                                               reinterpret_cast<uint8_t*>(pixels.data())));
-        Device().EndFrame();
-        EXPECT_NEAR(Channel(pixels[0], 1), c.bottomGreen, 2) << "flipped " << c.flipped;
+        const auto bottomLeftGreen = [&](const std::function<void()>& blit) {
+            Device().BeginFrame();
+            blit();
+            Device().GetFramebufferCache().ApplyTargets();
+            std::vector<uint32_t> pixels(size_t(kCameraPixelsSize) * kCameraPixelsSize, 0);
+            EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kCameraPixelsSize, kCameraPixelsSize,
+                                                   reinterpret_cast<uint8_t*>(pixels.data())));
+            Device().EndFrame();
+            return Channel(pixels[0], 1);
+        };
+        EXPECT_NEAR(bottomLeftGreen([&] { ImageFilters::BlitWithMaterial(source, nullptr, taps, -1, true, -1); }),
+                    c.plainBottomGreen, 2)
+            << "flipped " << c.flipped;
+        EXPECT_NEAR(bottomLeftGreen([&] { ImageFilters::BlitMultiTap(source, nullptr, taps, 1, &tap, -1); }),
+                    c.tapBottomGreen, 2)
+            << "flipped " << c.flipped;
         EXPECT_EQ(taps.GetColor(offsets).g, 16.0f);
         EXPECT_EQ(taps.GetColor(offsets).a, c.offsetsW) << "flipped " << c.flipped;
     }

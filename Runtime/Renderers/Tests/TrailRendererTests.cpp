@@ -140,6 +140,26 @@ TEST_F(TrailRendererTest, ADisabledTrailKeepsItsPointsUntilEnabled)
     EXPECT_TRUE(trail.GetPoints().empty());
 }
 
+// The box starts as the zero box, so a trail that begins away from the
+// origin still reaches back to it until its first draw tightens the box.
+TEST_F(TrailRendererTest, BoundsHoldTheOriginUntilTheFirstDraw)
+{
+    TrailRenderer& trail = NewTrail();
+    trail.SetWidth(2.0f, 0.0f);
+    MoveTo(trail, Vector3f(10, 0, 0));
+    Update(trail, 1.0);
+    MoveTo(trail, Vector3f(20, 0, 0));
+    Update(trail, 2.0);
+    AABB bounds;
+    trail.GetWorldAABB(bounds);
+    EXPECT_EQ(bounds.GetMin(), Vector3f(0, -1, -1));
+    EXPECT_EQ(bounds.GetMax(), Vector3f(21, 1, 1));
+    SetCameraView(Matrix4x4f().SetTranslate(Vector3f(0, 0, 5)));
+    trail.Render(device, 0, channels);
+    trail.GetWorldAABB(bounds);
+    EXPECT_EQ(bounds.GetMin().x, 9.0f);
+}
+
 TEST_F(TrailRendererTest, BoundsShrinkOneDrawAfterPointsExpire)
 {
     TrailRenderer& trail = NewTrail();

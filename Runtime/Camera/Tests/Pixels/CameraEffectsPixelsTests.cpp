@@ -26,6 +26,8 @@
 #include "Runtime/Shaders/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 
+#include <functional>
+
 namespace
 {
 // Two passes: the first writes 1 - the source, the second writes nothing.
@@ -514,6 +516,65 @@ TEST_F(CameraEffectsPixels, MultiTapBlitsTakeZeroOffsetsWithoutTapsAndRefuseTooM
     EXPECT_EQ(Device().GetFrameStats().GetVertices(), vertices);
     EXPECT_EQ(taps.GetColor(offsets).r, 5.0f);
     Device().EndFrame();
+}
+
+// A source stored upside down is read with v running from 1 to 0; each
+// multi-tap offset is in texels of the source and so turns round as well.
+TEST_F(CameraEffectsPixels, BlitsReadAFlippedSourceDownwardsAndTurnTapOffsetsRound)
+{
+    const std::string shader =
+        "Shader \"Test/TapCoords\" { SubShader { Pass { ZTest Always Cull Off ZWrite Off Program \"vp\" { SubProgram "
+        "\"gles3\" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 \"!!GLES3\n#ifdef VERTEX\n#version 300 es\n"
+        "uniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\nin highp vec4 _glesMultiTexCoord0;\nout "
+        "highp vec2 uv;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; uv = _glesMultiTexCoord0.xy; "
+        "}\n#endif\n#ifdef FRAGMENT\n#version 300 es\nin highp vec2 uv;\nout lowp vec4 c;\nvoid main() { c = vec4(uv, "
+        "0.0, 1.0); }\n#endif\n\" } } Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } } } }";
+    Kyvex::Material& taps = NewMaterial(shader, ColorRGBAf(1, 1, 1, 1));
+    const int32_t offsets = FastPropertyName::GetOrCreateIndex("_BlurOffsets");
+    auto* source = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    source->SetWidth(64);
+    source->SetHeight(64);
+    ASSERT_TRUE(source->Create());
+    CubeScene();
+    RenderFrame();
+    // A quarter of the source's height upwards.
+    const BlitTap tap{0.0f, 16.0f};
+    const struct
+    {
+        bool flipped;
+        int plainBottomGreen;
+        int tapBottomGreen;
+        float offsetsW;
+    } cases[] = {{false, 0, 64, 0.0f}, {true, 255, 191, 1.0f}};
+    for (const auto& c : cases)
+    {
+        // This device stores targets upright; let the texture take the sign
+        // a device that flips its targets would give it.
+        GpuCaps& caps = GetGpuCaps();
+        const bool noFlip = caps.renderTargetsNeedNoFlip;
+        caps.renderTargetsNeedNoFlip = false;
+        source->SetVerticalTexelSizeSign(!c.flipped);
+        caps.renderTargetsNeedNoFlip = noFlip;
+        const auto bottomLeftGreen = [&](const std::function<void()>& blit) {
+            Device().BeginFrame();
+            blit();
+            Device().GetFramebufferCache().ApplyTargets();
+            std::vector<uint32_t> pixels(size_t(kCameraPixelsSize) * kCameraPixelsSize, 0);
+            EXPECT_TRUE(Device().CaptureScreenshot(0, 0, kCameraPixelsSize, kCameraPixelsSize,
+                                                   reinterpret_cast<uint8_t*>(pixels.data())));
+            Device().EndFrame();
+            return Channel(pixels[0], 1);
+        };
+        EXPECT_NEAR(bottomLeftGreen([&] { ImageFilters::BlitWithMaterial(source, nullptr, taps, -1, true, -1); }),
+                    c.plainBottomGreen, 2)
+            << "flipped " << c.flipped;
+        EXPECT_NEAR(bottomLeftGreen([&] { ImageFilters::BlitMultiTap(source, nullptr, taps, 1, &tap, -1); }),
+                    c.tapBottomGreen, 2)
+            << "flipped " << c.flipped;
+        EXPECT_EQ(taps.GetColor(offsets).g, 16.0f);
+        EXPECT_EQ(taps.GetColor(offsets).a, c.offsetsW) << "flipped " << c.flipped;
+    }
+    DestroyObjectByInstanceID(source->GetInstanceID());
 }
 
 // A room of six walls, each its own colour, around a camera at the origin.

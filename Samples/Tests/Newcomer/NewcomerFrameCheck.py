@@ -23,6 +23,8 @@ described size (the canvas scaler read from the description), the green
 target above it and the locked button's disabled grey; in the last frame,
 after the tap on the button, the target gone (its stored click call hid it)
 and the buttons as they were.
+menu-cancelled (Menu.txt, its button's press cancelled): the target still
+shown in the last frame.
 motion (Motion.txt): from the first frame to the last, each sliding cube
 moved along x by more than a unit, and each falling box (3D and 2D) left
 its starting place and lies on its ground.
@@ -218,6 +220,9 @@ def main(scene, folder):
     elif scene == "menu":
         check_menu_frame(folder, frames[0], failures, True)
         check_menu_frame(folder, frames[-1], failures, False)
+    elif scene == "menu-cancelled":
+        check_menu_frame(folder, frames[0], failures, True)
+        check_menu_frame(folder, frames[-1], failures, True)
     elif scene == "interface":
         first = check_interface_frame(folder, frames[0], failures)
         last = check_interface_frame(folder, frames[-1], failures)

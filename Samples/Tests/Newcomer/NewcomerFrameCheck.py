@@ -18,6 +18,13 @@ points inside its outline and the clear colour at points just beyond it
 (its size and shape: a round sphere, a capsule's round ends and a
 cylinder's flat ones, a plane of 10 x 10 at a fifth of its size); and the
 run's output (out.txt in the folder) saying "primitive colliders: ok".
+menu (Menu.txt): in the first frame, the button's orange at twice its
+described size (the canvas scaler read from the description), the green
+target above it and the locked button's disabled grey; in the last frame,
+after the tap on the button, the target gone (its stored click call hid it)
+and the buttons as they were.
+menu-cancelled (Menu.txt, its button's press cancelled): the target still
+shown in the last frame.
 motion (Motion.txt): from the first frame to the last, each sliding cube
 moved along x by more than a unit, and each falling box (3D and 2D) left
 its starting place and lies on its ground.
@@ -173,6 +180,34 @@ def check_motion(folder, first, last, failures):
                 failures.append(f"{what} {step}: {point} is {pixel(*point)}, not {colour}")
 
 
+MENU_BUTTON = (60, 200, 260, 280)
+MENU_TARGET = (140, 100, 180, 140 + 40)
+MENU_LOCKED = (20, 400, 100, 440)
+DISABLED_GREY = (100, 100, 100)
+
+
+def check_menu_frame(folder, name, failures, target_shown):
+    _, _, pixel = load_png(os.path.join(folder, name))
+    x0, y0, x1, y1 = MENU_BUTTON
+    inside = [(x0 + 2, y0 + 2), (x1 - 3, y1 - 3), ((x0 + x1) // 2, (y0 + y1) // 2)]
+    beyond = [(x0 - 3, (y0 + y1) // 2), (x1 + 2, (y0 + y1) // 2), ((x0 + x1) // 2, y1 + 2)]
+    for point in inside:
+        if not is_orange(pixel(*point)):
+            failures.append(f"{name}: the button at {point} is {pixel(*point)}, not orange")
+    for point in beyond:
+        if pixel(*point) != (0, 0, 0):
+            failures.append(f"{name}: beside the button, {point} is {pixel(*point)}, not the clear colour")
+    x0, y0, x1, y1 = MENU_TARGET
+    centre = pixel((x0 + x1) // 2, (y0 + y1) // 2)
+    expected = (0, 255, 0) if target_shown else (0, 0, 0)
+    if centre != expected:
+        failures.append(f"{name}: the target's centre is {centre}, not {expected}")
+    x0, y0, x1, y1 = MENU_LOCKED
+    locked = pixel((x0 + x1) // 2, (y0 + y1) // 2)
+    if max(abs(a - b) for a, b in zip(locked, DISABLED_GREY)) > 2:
+        failures.append(f"{name}: the locked button is {locked}, not its disabled grey {DISABLED_GREY}")
+
+
 def main(scene, folder):
     frames = sorted(f for f in os.listdir(folder) if f.startswith("frame-") and f.endswith(".png"))
     failures = []
@@ -182,6 +217,12 @@ def main(scene, folder):
         check_motion(folder, frames[0], frames[-1], failures)
     elif scene == "primitives":
         check_primitives(folder, frames[-1], failures)
+    elif scene == "menu":
+        check_menu_frame(folder, frames[0], failures, True)
+        check_menu_frame(folder, frames[-1], failures, False)
+    elif scene == "menu-cancelled":
+        check_menu_frame(folder, frames[0], failures, True)
+        check_menu_frame(folder, frames[-1], failures, True)
     elif scene == "interface":
         first = check_interface_frame(folder, frames[0], failures)
         last = check_interface_frame(folder, frames[-1], failures)

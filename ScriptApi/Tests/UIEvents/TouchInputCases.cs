@@ -91,6 +91,12 @@ namespace KyvexUIEventTests
                 t.That(probe.Pointer(7) == null, "and its record is gone");
                 Tap(0, 160, 240);
                 t.Same(EventRecorder.Take(), kTapEvents, "two quick taps of one finger both click once: the record went between them");
+                HostEvents.Touch(0, "began", 160, 240);
+                Frames.Tick(1);
+                HostEvents.Touch(0, "cancelled", 160, 240);
+                Frames.Tick(1);
+                t.Same(EventRecorder.Take(), "Tap:Enter Panel:Enter Tap:Down Panel:PotentialDrag Tap:Up Tap:Exit",
+                       "a press the system cancels goes up and exits but does not click");
 
                 HostEvents.Touch(0, "began", 160, 240);
                 Frames.Tick(1);
@@ -130,6 +136,11 @@ namespace KyvexUIEventTests
                 t.Same(EventRecorder.Take(), "", "no drag in an update without movement");
                 probe.Feed(TouchProbe.MakeTouch(2, 103, 104, TouchPhase.Ended));
                 t.Same(EventRecorder.Take(), "Pad:Drop Pad:EndDrag", "the release drops on the pad and ends the drag");
+                probe.Feed(TouchProbe.MakeTouch(2, 100, 100, TouchPhase.Began));
+                probe.Feed(TouchProbe.MakeTouch(2, 100, 110, TouchPhase.Moved));
+                EventRecorder.Take();
+                probe.Feed(TouchProbe.MakeTouch(2, 100, 110, TouchPhase.Canceled));
+                t.Same(EventRecorder.Take(), "Pad:EndDrag", "a cancelled drag ends without a drop");
                 t.That(TouchProbe.StartsDrag(new Vector2(100, 100), new Vector2(100, 100), 5, false), "without the threshold any place starts a drag");
 
                 // A button under a scroll view: the drag takes the press back.

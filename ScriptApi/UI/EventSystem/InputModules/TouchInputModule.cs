@@ -95,7 +95,7 @@ namespace KyvexEngine.UI
             bool released;
             bool pressed;
             PointerEventData pointer = GetTouchPointerEventData(input, out pressed, out released);
-            ProcessTouchPress(pointer, pressed, released);
+            ProcessTouchPress(pointer, pressed, released, input.phase == TouchPhase.Canceled);
             if (!released)
             {
                 ProcessMove(pointer);
@@ -110,6 +110,14 @@ namespace KyvexEngine.UI
         // a release goes up, clicks when it lifts over the pressed click
         // target, else drops when dragging, ends the drag and exits.
         protected void ProcessTouchPress(PointerEventData pointerEvent, bool pressed, bool released)
+        {
+            ProcessTouchPress(pointerEvent, pressed, released, false);
+        }
+
+        // A cancelled touch was taken away by the system (an alert, a
+        // system gesture): it lets go as over nothing, so the pressed
+        // control goes up and a drag ends, but nothing is clicked or dropped on.
+        void ProcessTouchPress(PointerEventData pointerEvent, bool pressed, bool released, bool cancelled)
         {
             GameObject currentOverGo = pointerEvent.pointerCurrentRaycast.gameObject;
             if (pressed)
@@ -126,7 +134,7 @@ namespace KyvexEngine.UI
 
             if (released)
             {
-                ReleaseOver(pointerEvent, currentOverGo);
+                ReleaseOver(pointerEvent, cancelled ? null : currentOverGo);
                 ExecuteEvents.ExecuteHierarchy(pointerEvent.pointerEnter, pointerEvent, ExecuteEvents.pointerExitHandler);
                 pointerEvent.pointerEnter = null;
             }

@@ -100,6 +100,7 @@ struct DescribedTexture
     int filterMode = 1;              // 0 point, 1 bilinear, 2 trilinear
     int wrapMode = 0;                // 0 repeat, 1 clamp
     bool wrapGiven = false;          // the line says wrap; if not, a texture a sprite is cut from clamps
+    bool bleedTransparent = false;   // a sprite is cut from it: see AsWritten in DescribedTextures.cpp
     bool mipmaps = true;
     int line = 0;
 };

@@ -57,13 +57,18 @@ bool ParseSamplingOption(const std::string& line, const std::string& option, con
 // The texture as written: one a sprite of the file is cut from and whose line
 // gives no wrap clamps, as a sprite texture does in a serious engine, so a
 // bilinear UI image or sprite does not blend its edges with the opposite ones.
+// Its invisible texels take their visible neighbours' colour too, so that the
+// filtered edge of a sprite fades out in its own colour, not through black.
 DescribedTexture AsWritten(DescribedTexture texture, const DescribedFile& file)
 {
     const auto cutFrom = [&](const DescribedSprite& sprite) {
         return sprite.textureIdentifier == texture.localIdentifier;
     };
-    if (!texture.wrapGiven && std::any_of(file.sprites.begin(), file.sprites.end(), cutFrom))
+    if (!std::any_of(file.sprites.begin(), file.sprites.end(), cutFrom))
+        return texture;
+    if (!texture.wrapGiven)
         texture.wrapMode = 1;
+    texture.bleedTransparent = true;
     return texture;
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectTransfer.h"
@@ -38,6 +39,51 @@ void AddTexture(const DescribedTexture& described, Texture2D& texture, Serialize
     texture.SetWrapMode(described.wrapMode);
     ObjectTransferTarget target(texture);
     writer.AddObject(described.localIdentifier, Texture2D::kClassID, target);
+}
+
+// Gives every fully transparent texel of an ARGB32 picture the average colour
+// of its nearest visible texels (alpha kept at 0), ring by ring outwards. A
+// picture saved with black under its transparent parts would otherwise blend
+// that black into every filtered edge: a dark halo around a sprite.
+void BleedColourIntoTransparentTexels(ImageRef& image)
+{
+    if (image.GetFormat() != kTexFormatARGB32)
+        return;
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const auto texel = [&](int x, int y) { return image.GetImageData() + y * image.GetRowBytes() + x * 4; };
+    std::vector<uint8_t> known(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            known[size_t(y) * width + x] = texel(x, y)[0] != 0;
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+        std::vector<uint8_t> next = known;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                if (known[size_t(y) * width + x])
+                    continue;
+                int sum[3] = {0, 0, 0}, count = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height || !known[size_t(ny) * width + nx])
+                            continue;
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += texel(nx, ny)[1 + c];
+                        ++count;
+                    }
+                if (count == 0)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    texel(x, y)[1 + c] = uint8_t((sum[c] + count / 2) / count);
+                next[size_t(y) * width + x] = 1;
+                grew = true;
+            }
+        known.swap(next);
+    }
 }
 
 bool ReadFile(const std::string& path, std::vector<char>& bytes)
@@ -85,6 +131,8 @@ bool WriteTextureFromImageFile(const DescribedTexture& described, const std::str
         return false;
     }
     level.BlitImage(picture);
+    if (described.bleedTransparent)
+        BleedColourIntoTransparentTexels(level);
     texture->RebuildMipMap();
     AddTexture(described, *texture, writer);
     return true;

@@ -28,6 +28,12 @@ shown in the last frame.
 motion (Motion.txt): from the first frame to the last, each sliding cube
 moved along x by more than a unit, and each falling box (3D and 2D) left
 its starting place and lies on its ground.
+sprites (Sprites.txt): in the last frame, each sprite at its place and
+size (a sprite sheet's sprites at 16 and 32 pixels a unit, 120 pixels a
+unit on the screen), the tinted one yellow, the mirrored flag green on its
+left and red on its right, and along the white square's filtered edges every
+pixel between blue and white (no dark fringe from the transparent texels'
+own black).
 Exit status 0 when all hold; the failing checks are printed otherwise."""
 import math
 import os
@@ -208,6 +214,29 @@ def check_menu_frame(folder, name, failures, target_shown):
         failures.append(f"{name}: the locked button is {locked}, not its disabled grey {DISABLED_GREY}")
 
 
+BLUE, WHITE, YELLOW, RED, GREEN_FLAG = (0, 0, 255), (255, 255, 255), (255, 255, 0), (255, 0, 0), (0, 255, 0)
+
+
+def check_sprites(folder, name, failures):
+    _, _, pixel = load_png(os.path.join(folder, name))
+    on_screen = lambda x, y: (round(160 + 120 * x), round(240 - 120 * y))
+    expected = [("Glow's middle", (-0.8, 1), WHITE), ("Glow's transparent corner", (-1.2, 1.4), BLUE),
+                ("beyond Glow's square", (-1.1, 1), BLUE), ("inside Glow's square", (-1.0, 1), WHITE),
+                ("the tinted Glow", (-0.8, -0.5), YELLOW), ("Flag's left half", (0.675, 1), RED),
+                ("Flag's right half", (0.925, 1), GREEN_FLAG), ("beyond Flag", (1.1, 1), BLUE),
+                ("above Flag", (0.8, 1.3), BLUE), ("the mirrored Flag's left half", (0.675, -0.5), GREEN_FLAG),
+                ("the mirrored Flag's right half", (0.925, -0.5), RED)]
+    for what, point, colour in expected:
+        at = on_screen(*point)
+        if pixel(*at) != colour:
+            failures.append(f"{what} at {at} is {pixel(*at)}, not {colour}")
+    for x0, x1 in ((20, 40), (88, 100)):
+        for x in range(x0, x1):
+            r, g, b = pixel(x, 120)
+            if b < 254 or abs(r - g) > 1:
+                failures.append(f"Glow's edge at ({x}, 120) is {(r, g, b)}: darker than both blue and white")
+
+
 def main(scene, folder):
     frames = sorted(f for f in os.listdir(folder) if f.startswith("frame-") and f.endswith(".png"))
     failures = []
@@ -215,6 +244,8 @@ def main(scene, folder):
         failures.append(f"only {len(frames)} frames in {folder}")
     elif scene == "motion":
         check_motion(folder, frames[0], frames[-1], failures)
+    elif scene == "sprites":
+        check_sprites(folder, frames[-1], failures)
     elif scene == "primitives":
         check_primitives(folder, frames[-1], failures)
     elif scene == "menu":

@@ -1,7 +1,8 @@
 """Writes a test tone, or checks the tone a player run wrote with --audio-wav.
-Usage: ToneWav.py write FILE HERTZ SECONDS [RIGHT-HERTZ]
+Usage: ToneWav.py write FILE HERTZ SECONDS [RIGHT-HERTZ [MORE-HERTZ]...]
                          (16-bit, 48000 Hz, amplitude 0.5; mono, or stereo with
-                         the second tone on the right channel)
+                         the second tone on the right channel, or one channel
+                         a tone in the file's channel order)
        ToneWav.py check FILE HERTZ [DECIBELS] (32-bit float, any rate and channels)
        ToneWav.py pitches FILE FROM-TO:HERTZ...
 `check` measures the first channel from a tenth of a second on: its zero
@@ -18,9 +19,9 @@ import sys
 import wave
 
 
-def write(path, hertz, seconds, right_hertz=None):
+def write(path, hertz, seconds, *more_hertz):
     rate = 48000
-    tones = [hertz] if right_hertz is None else [hertz, right_hertz]
+    tones = [hertz, *more_hertz]
     with wave.open(path, "wb") as out:
         out.setnchannels(len(tones))
         out.setsampwidth(2)
@@ -91,7 +92,7 @@ def pitches(path, windows):
 
 if __name__ == "__main__":
     if sys.argv[1] == "write":
-        write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]) if len(sys.argv) > 5 else None)
+        write(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), *map(float, sys.argv[5:]))
     elif sys.argv[1] == "pitches":
         pitches(sys.argv[2], sys.argv[3:])
     else:

@@ -33,6 +33,30 @@ protected:
   int64_t length_ = -1;
 };
 
+// Where each channel of a Vorbis stream of 3 to 8 channels lies in the
+// usual file order of the same layout (WAV, FLAC: front left, front right,
+// centre, low frequency, then back and side pairs): Vorbis puts the centre
+// between the fronts and the low frequency channel last, and its encoder
+// keeps only the lowest frequencies of that last channel. Null when the two
+// orders agree (1, 2, 4 and more than 8 channels).
+inline const int* vorbisChannelInFileOrder(int channels)
+{
+  static const int kThree[] = {0, 2, 1};
+  static const int kFive[] = {0, 2, 1, 3, 4};
+  static const int kSix[] = {0, 2, 1, 4, 5, 3};
+  static const int kSeven[] = {0, 2, 1, 5, 6, 4, 3};
+  static const int kEight[] = {0, 2, 1, 6, 7, 4, 5, 3};
+  switch (channels)
+  {
+  case 3: return kThree;
+  case 5: return kFive;
+  case 6: return kSix;
+  case 7: return kSeven;
+  case 8: return kEight;
+  default: return nullptr;
+  }
+}
+
 // The type the data's first bytes show (the source is rewound), or
 // SOUND_TYPE_UNKNOWN. ERR_NOTREADY when not enough bytes have arrived.
 Result probeSoundType(FileSource& source, SoundType* type);

@@ -200,8 +200,7 @@ bool System::fetchStreamFrame(Voice& voice, uint64_t frame, float* left, float* 
     ++voice.streamWindowStart;
   }
   size_t at = size_t(frame - voice.streamWindowStart) * channels;
-  *left = voice.streamWindow[at];
-  *right = channels > 1 ? voice.streamWindow[at + 1] : *left;
+  foldFrameToStereo(voice.streamWindow.begin() + long(at), channels, left, right);
   return true;
 }
 
@@ -447,7 +446,7 @@ void System::mixVoiceSpan(Voice& voice, SampleBuffer& out, uint64_t clock, float
       float left = direct ? leftGain : 1.0f, right = direct ? rightGain : 1.0f;
       bool more = channels == 1
         ? mixSample<1>(sound.samples_.data(), length, looping, loopStart, loopEnd, position, step, left, right, target, end - begin)
-        : mixSample<2>(sound.samples_.data(), length, looping, loopStart, loopEnd, position, step, left, right, target, end - begin);
+        : mixSample<2>(sound.stereoSamples().data(), length, looping, loopStart, loopEnd, position, step, left, right, target, end - begin);
       for (size_t frame = 0; frame < scratch.size() / 2; ++frame)
         put(begin + frame, scratch[frame * 2], scratch[frame * 2 + 1]);
       if (!more)

@@ -193,6 +193,13 @@ Result Sound::adoptDecoder(std::unique_ptr<Decoder> decoder, bool stream)
   }
   lengthFrames_ = int64_t(samples_.size() / size_t(channels_));
   loopEnd_ = lengthFrames_ > 0 ? uint64_t(lengthFrames_ - 1) : 0;
+  if (channels_ > 2)
+  {
+    stereoSamples_.resize(size_t(lengthFrames_) * 2);
+    for (size_t frame = 0; frame < size_t(lengthFrames_); ++frame)
+      foldFrameToStereo(&samples_[frame * size_t(channels_)], size_t(channels_), &stereoSamples_[frame * 2],
+                        &stereoSamples_[frame * 2 + 1]);
+  }
   return OK;
 }
 

@@ -12,6 +12,7 @@
 #include "Kits/Sound/Types.h"
 
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,9 @@ public:
 
   // Decoded frames of a sample (channels() floats each); empty for streams.
   const SampleBuffer& samples() const { return samples_; }
+  // The same frames folded to two channels, for the stereo mix: the frames
+  // themselves for one or two channels.
+  const SampleBuffer& stereoSamples() const { return channels_ > 2 ? stereoSamples_ : samples_; }
   int channels() const { return channels_; }
   bool isStream() const { return decoder_ != nullptr; }
 
@@ -64,6 +68,7 @@ private:
   uint64_t loopStart_ = 0;        // frames
   uint64_t loopEnd_ = 0;          // frames, inclusive
   SampleBuffer samples_{KitAllocator<float>(MEMORY_SAMPLEDATA)};
+  SampleBuffer stereoSamples_{KitAllocator<float>(MEMORY_SAMPLEDATA)};   // filled for more than two channels
   std::vector<std::unique_ptr<Sound>> subsounds_;
   Sound* parent_ = nullptr;
   void* userData_ = nullptr;
@@ -78,5 +83,43 @@ private:
   std::atomic<bool> decoderEnded_{false};
   bool played_ = false;           // a stream played again restarts from its start
 };
+
+// One frame of `channels` samples (in the usual file order of surround
+// layouts) as heard on a stereo output: left and back/side left channels on
+// the left, right ones on the right, a centre on both at -3 dB, the low
+// frequency channel left out. One channel is heard on both sides. `frame`
+// is any iterator over the samples (a stream's window is not contiguous).
+template <typename Samples>
+void foldFrameToStereo(Samples frame, size_t channels, float* left, float* right)
+{
+  if (channels <= 2)
+  {
+    *left = frame[0];
+    *right = frame[channels > 1 ? 1 : 0];
+    return;
+  }
+  // Where each channel of the layouts of 3 to 8 channels goes: L left, R
+  // right, C both at -3 dB, N nowhere (the low frequency channel). Wider
+  // layouts alternate left and right.
+  static const char* const kSides[] = {"LRC", "LRLR", "LRCLR", "LRCNLR", "LRCNCLR", "LRCNLRLR"};
+  const char* sides = channels <= 8 ? kSides[channels - 3] : nullptr;
+  const float centre = std::sqrt(0.5f);
+  float l = 0.0f, r = 0.0f;
+  for (size_t channel = 0; channel < channels; ++channel)
+  {
+    const char side = sides ? sides[channel] : (channel % 2 ? 'R' : 'L');
+    if (side == 'L')
+      l += frame[channel];
+    else if (side == 'R')
+      r += frame[channel];
+    else if (side == 'C')
+    {
+      l += frame[channel] * centre;
+      r += frame[channel] * centre;
+    }
+  }
+  *left = l;
+  *right = r;
+}
 
 }  // namespace ksound

@@ -31,6 +31,7 @@ public:
     opened_ = true;
     vorbis_info* info = ov_info(&file_, -1);
     channels_ = info->channels;
+    fileOrder_ = vorbisChannelInFileOrder(channels_);
     rate_ = int(info->rate);
     ogg_int64_t total = ov_pcm_total(&file_, -1);
     length_ = total >= 0 ? total : -1;
@@ -51,7 +52,8 @@ public:
         return ERR_FILE_BAD;
       for (long frame = 0; frame < count; ++frame)
         for (int channel = 0; channel < channels_; ++channel)
-          out[(*got + size_t(frame)) * size_t(channels_) + size_t(channel)] = planes[channel][frame];
+          out[(*got + size_t(frame)) * size_t(channels_) + size_t(fileOrder_ ? fileOrder_[channel] : channel)] =
+              planes[channel][frame];
       *got += size_t(count);
     }
     return OK;
@@ -93,6 +95,7 @@ private:
   size_t position_ = 0;
   OggVorbis_File file_ = {};
   bool opened_ = false;
+  const int* fileOrder_ = nullptr;   // where each Vorbis channel goes in the frames handed out
 };
 
 }  // namespace

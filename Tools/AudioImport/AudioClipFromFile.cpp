@@ -2,9 +2,11 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "Kits/Sound/Decoder.h"
 #include "Kits/Sound/SampleBank.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -84,6 +86,26 @@ bool ReadSamples(const std::string& path, SF_INFO& info, std::vector<float>& sam
     return true;
 }
 
+// Frames of the usual file order (WAV, FLAC) in the Vorbis order of their
+// layout, which the encoder and every decoder expect: encoded as they are,
+// a surround back channel would take the low frequency channel's place and
+// lose all but its lowest frequencies. Frames read from Ogg Vorbis are in
+// that order already.
+void PutInVorbisOrder(const SF_INFO& source, std::vector<float>& samples)
+{
+    const int* fileChannel = ksound::vorbisChannelInFileOrder(source.channels);
+    if (fileChannel == nullptr || (source.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
+        return;
+    const size_t channels = size_t(source.channels);
+    std::vector<float> frame(channels);
+    for (size_t at = 0; at + channels <= samples.size(); at += channels)
+    {
+        std::copy(samples.begin() + long(at), samples.begin() + long(at + channels), frame.begin());
+        for (size_t channel = 0; channel < channels; ++channel)
+            samples[at + channel] = frame[size_t(fileChannel[channel])];
+    }
+}
+
 bool EncodeVorbis(const SF_INFO& source, const std::vector<float>& samples, std::vector<UInt8>& encoded,
                   std::string& error)
 {
@@ -111,7 +133,10 @@ bool WriteAudioClipFromFile(const DescribedAudio& described, const std::string& 
     SF_INFO info;
     std::vector<float> samples;
     std::vector<UInt8> vorbis;
-    if (!ReadSamples(path, info, samples, error) || !EncodeVorbis(info, samples, vorbis, error))
+    if (!ReadSamples(path, info, samples, error))
+        return false;
+    PutInVorbisOrder(info, samples);
+    if (!EncodeVorbis(info, samples, vorbis, error))
         return false;
     const std::vector<uint8_t> bank = ksound::writeSampleBank({vorbis});
     const uint64_t offset = resource.size();

@@ -131,6 +131,40 @@ TEST_F(Decoding, BlockingBankOpenReturnsWithEverySubsoundReadyAndMatching)
   EXPECT_EQ(bank->getSubSound(2, &missing), ERR_INVALID_PARAM);
 }
 
+// A surround Ogg Vorbis file holds its channels in Vorbis order (centre
+// second, low frequency last); decoded, from a file or from a bank, its
+// frames come in the file order of every other format, each channel with
+// its own tone.
+TEST_F(Decoding, SurroundVorbisDecodesInFileChannelOrder)
+{
+  const double fileOrderHertz[] = {300, 500, 700, 60, 1100, 1300};   // FL FR C LFE BL BR
+  const int vorbisOrder[] = {0, 2, 1, 4, 5, 3};                       // the file channel of each Vorbis channel
+  const size_t channels = 6, frames = kRate;
+  std::vector<float> interleaved(frames * channels);
+  for (size_t frame = 0; frame < frames; ++frame)
+    for (size_t channel = 0; channel < channels; ++channel)
+      interleaved[frame * channels + channel] =
+          0.5f * float(std::sin(2 * M_PI * fileOrderHertz[vorbisOrder[channel]] * double(frame) / kRate));
+  writeSignal(path("surround.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, kRate, interleaved, int(channels));
+  writeBytes(path("surround.bank"), writeSampleBank({readBytes(path("surround.ogg"))}));
+
+  Sound* file = nullptr;
+  ASSERT_EQ(system_->createSound(path("surround.ogg").c_str(), MODE_CREATESAMPLE, nullptr, &file), OK);
+  Sound* bank = nullptr;
+  ASSERT_EQ(system_->createSound(path("surround.bank").c_str(), MODE_CREATESAMPLE, nullptr, &bank), OK);
+  Sound* subsound = nullptr;
+  ASSERT_EQ(bank->getSubSound(0, &subsound), OK);
+  for (Sound* sound : {file, subsound})
+  {
+    ASSERT_EQ(sound->channels(), int(channels));
+    const std::vector<float> samples(sound->samples().begin(), sound->samples().end());
+    for (size_t channel = 0; channel < channels; ++channel)
+      EXPECT_NEAR(double(zeroCrossings(samples, channels, channel)), 2 * fileOrderHertz[channel],
+                  0.02 * 2 * fileOrderHertz[channel] + 2)
+          << (sound == file ? "file" : "bank") << ", channel " << channel;
+  }
+}
+
 // A bank holding `streams` after a table of `entries` (the streams start at
 // the table's end), padded with zeros to `size` bytes.
 std::vector<uint8_t> bankWithTable(const std::vector<SampleBankEntry>& entries, const std::vector<uint8_t>& streams,

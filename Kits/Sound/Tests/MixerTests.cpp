@@ -608,6 +608,40 @@ TEST_F(Mixer, AStereoSoundIn3DIsHeardFromItsPoint)
   }
 }
 
+// A sound of more than two channels is heard on both sides of a stereo
+// output, each channel on its own side: front and back left on the left,
+// front and back right on the right, the centre on both at -3 dB; the low
+// frequency channel is left out. Held constant per channel so each ear's
+// sum shows which channels reached it, decoded whole and streamed alike.
+TEST_F(Mixer, ASurroundSoundIsHeardFoldedToStereo)
+{
+  // Channels in file order: front left, front right, centre, low frequency,
+  // back left, back right.
+  std::vector<float> frames;
+  for (size_t frame = 0; frame < 4800; ++frame)
+    frames.insert(frames.end(), {0.1f, 0.2f, 0.3f, 0.4f, 0.05f, 0.06f});
+  const float centre = 0.3f * std::sqrt(0.5f);
+  const float left = 0.1f + centre + 0.05f, right = 0.2f + centre + 0.06f;
+  const std::string path = (std::filesystem::path(mixer_.wavPath).parent_path() / "surround.wav").string();
+  writeSignal(path, kFloatWav, kOutputRate, frames, 6);
+  for (Mode kind : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
+  {
+    ManualSystem mixer(kind == MODE_CREATESAMPLE ? "Surround-sample" : "Surround-stream");
+    Sound* sound = nullptr;
+    ASSERT_EQ(mixer.system->createSound(path.c_str(), kind | MODE_LOOP_NORMAL, nullptr, &sound), OK);
+    Channel channel;
+    ASSERT_EQ(mixer.system->playSound(CHANNEL_FREE, sound, false, &channel), OK);
+    ASSERT_EQ(mixer.system->advanceClock(2), OK);
+    const std::vector<float> out = mixer.output();
+    ASSERT_FALSE(out.empty());
+    for (size_t frame = 0; frame < out.size() / 2; ++frame)
+    {
+      ASSERT_NEAR(out[frame * 2], left, 1e-6f) << kind << ", frame " << frame;
+      ASSERT_NEAR(out[frame * 2 + 1], right, 1e-6f) << kind << ", frame " << frame;
+    }
+  }
+}
+
 // A negative frequency plays a decoded sample backwards, frame by frame: a
 // looping one wraps from its first frame to its last, one that does not loop
 // ends at its first frame. A stream cannot and holds still.

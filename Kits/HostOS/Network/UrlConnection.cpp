@@ -54,6 +54,7 @@ UrlError errorForCurl(CURLcode code, const char* detail) {
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE: return urlErrorWithCode(UrlError::NetworkConnectionLost);
     case CURLE_TOO_MANY_REDIRECTS: return urlErrorWithCode(-1007);
+    case CURLE_BAD_CONTENT_ENCODING: return urlErrorWithCode(UrlError::CannotDecodeContentData);
     default: return makeError(UrlError::Unknown, std::string("unknown error: ") + (*detail ? detail : curl_easy_strerror(code)));
   }
 }
@@ -472,6 +473,10 @@ bool UrlLoader::pump() {
     else if (result == CURLE_OUT_OF_MEMORY && !t->haveBlock)
       event.error = makeError(UrlError::BadServerResponse, "a response header line is longer than " +
                                                                std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB");
+    // curl names a reply with no HTTP status line an unsupported protocol;
+    // the URL was fine, the server's answer was not.
+    else if (result == CURLE_UNSUPPORTED_PROTOCOL && isHttpScheme(t->url.scheme()) && !t->haveBlock)
+      event.error = makeError(UrlError::BadServerResponse, "bad server response");
     else event.error = errorForCurl(result, t->curlError);
     t->events.push_back(std::move(event));
   }

@@ -125,6 +125,26 @@ TEST_F(UrlConnectionTest, CompressedBodiesArriveDecoded) {
   }
 }
 
+// A reply that is not HTTP, or a body that does not decode in its named
+// coding, fails as a bad answer from the server, never as the caller's URL.
+TEST_F(UrlConnectionTest, AnswersThatCannotBeReadFailAsTheServers) {
+  const struct {
+    const char* reply;
+    const char* trace;
+    const char* description;
+  } cases[] = {
+      {"NOT HTTP AT ALL\r\n\r\n", "fail -1011", "bad server response"},
+      {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot gzip!", "fail -1016",
+       "cannot decode content data"},
+  };
+  for (const auto& c : cases) {
+    LoopbackServer server([&](const HttpRequest&) { return std::string(c.reply); });
+    auto r = get(server.url("/"));
+    EXPECT_EQ(r->trace.back(), c.trace) << c.reply;
+    EXPECT_EQ(r->error.localizedDescription, c.description) << c.reply;
+  }
+}
+
 TEST_F(UrlConnectionTest, PostSendsTheBodyWithOneContentLengthAndReportsUpload) {
   LoopbackServer server([](const HttpRequest& r) { return httpResponse(201, r.body); });
   UrlRequest request(*Url::parse(server.url("/submit")));

@@ -61,6 +61,13 @@ UrlError errorForCurl(CURLcode code, const char* detail) {
 
 bool isHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
+// A coded body is handed on decoded, so its Content-Length (of the coded
+// bytes) says nothing of how many bytes the caller will get.
+bool isContentCoded(const HeaderList& headers) {
+  const auto coding = findHeader(headers, "Content-Encoding");
+  return coding && !trim(*coding).empty() && toLower(trim(*coding)) != "identity";
+}
+
 // The largest response header block accepted (status line and fields).
 const size_t kMaxHeaderBlockBytes = 256 * 1024;
 
@@ -146,7 +153,8 @@ struct UrlLoader::Transfer {
       const auto length = findHeader(blockHeaders, "Content-Length");
       const auto encoding = findHeader(blockHeaders, "Transfer-Encoding");
       const auto parsed = length ? parseInteger(*length) : std::nullopt;
-      if (parsed && *parsed >= 0 && !(encoding && toLower(*encoding).find("chunked") != std::string::npos))
+      if (parsed && *parsed >= 0 && !(encoding && toLower(*encoding).find("chunked") != std::string::npos) &&
+          !isContentCoded(blockHeaders))
         response.expectedContentLength = *parsed;
     } else {
       curl_off_t length = -1;

@@ -108,10 +108,11 @@ TEST_F(UrlConnectionTest, CompressedBodiesArriveDecoded) {
     const char* coding;
     const std::string& body;
     const char* plain;
+    int64_t expectedLength;  // the announced length counts coded bytes, so a coded body's is unknown
   } cases[] = {
-      {"gzip", gzipped, "{\"score\": 42, \"name\": \"caf\xc3\xa9\"}"},
-      {"deflate", deflated, "deflated body"},
-      {"identity", "as sent", "as sent"},
+      {"gzip", gzipped, "{\"score\": 42, \"name\": \"caf\xc3\xa9\"}", -1},
+      {"deflate", deflated, "deflated body", -1},
+      {"identity", "as sent", "as sent", 7},
   };
   for (const auto& c : cases) {
     LoopbackServer server([&](const HttpRequest&) {
@@ -120,6 +121,7 @@ TEST_F(UrlConnectionTest, CompressedBodiesArriveDecoded) {
     auto r = get(server.url("/"));
     EXPECT_EQ(r->trace.back(), "finish") << c.coding;
     EXPECT_EQ(r->body, c.plain) << c.coding;
+    EXPECT_EQ(r->response.expectedContentLength, c.expectedLength) << c.coding;
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), "gzip, deflate");
   }

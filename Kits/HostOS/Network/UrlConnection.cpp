@@ -54,11 +54,19 @@ UrlError errorForCurl(CURLcode code, const char* detail) {
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE: return urlErrorWithCode(UrlError::NetworkConnectionLost);
     case CURLE_TOO_MANY_REDIRECTS: return urlErrorWithCode(-1007);
+    case CURLE_BAD_CONTENT_ENCODING: return urlErrorWithCode(UrlError::CannotDecodeContentData);
     default: return makeError(UrlError::Unknown, std::string("unknown error: ") + (*detail ? detail : curl_easy_strerror(code)));
   }
 }
 
 bool isHttpScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+// A coded body is handed on decoded, so its Content-Length (of the coded
+// bytes) says nothing of how many bytes the caller will get.
+bool isContentCoded(const HeaderList& headers) {
+  const auto coding = findHeader(headers, "Content-Encoding");
+  return coding && !trim(*coding).empty() && toLower(trim(*coding)) != "identity";
+}
 
 // The largest response header block accepted (status line and fields).
 const size_t kMaxHeaderBlockBytes = 256 * 1024;
@@ -145,7 +153,8 @@ struct UrlLoader::Transfer {
       const auto length = findHeader(blockHeaders, "Content-Length");
       const auto encoding = findHeader(blockHeaders, "Transfer-Encoding");
       const auto parsed = length ? parseInteger(*length) : std::nullopt;
-      if (parsed && *parsed >= 0 && !(encoding && toLower(*encoding).find("chunked") != std::string::npos))
+      if (parsed && *parsed >= 0 && !(encoding && toLower(*encoding).find("chunked") != std::string::npos) &&
+          !isContentCoded(blockHeaders))
         response.expectedContentLength = *parsed;
     } else {
       curl_off_t length = -1;
@@ -396,6 +405,9 @@ void UrlLoader::add(std::shared_ptr<UrlConnection> connection) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Offered as a phone offers it, and whatever the server compresses is
+  // handed on decoded: callers never see content-coded bytes.
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
   curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);
@@ -469,6 +481,10 @@ bool UrlLoader::pump() {
     else if (result == CURLE_OUT_OF_MEMORY && !t->haveBlock)
       event.error = makeError(UrlError::BadServerResponse, "a response header line is longer than " +
                                                                std::to_string(CURL_MAX_HTTP_HEADER / 1024) + " KB");
+    // curl names a reply with no HTTP status line an unsupported protocol;
+    // the URL was fine, the server's answer was not.
+    else if (result == CURLE_UNSUPPORTED_PROTOCOL && isHttpScheme(t->url.scheme()) && !t->haveBlock)
+      event.error = makeError(UrlError::BadServerResponse, "bad server response");
     else event.error = errorForCurl(result, t->curlError);
     t->events.push_back(std::move(event));
   }

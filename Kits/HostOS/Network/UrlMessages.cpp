@@ -57,6 +57,7 @@ UrlError urlErrorWithCode(int code, const std::string& detail) {
       {UrlError::FileDoesNotExist, "The requested URL was not found on this server."},
       {UrlError::FileIsDirectory, "file is directory"},
       {UrlError::DataLengthExceedsMaximum, "resource exceeds maximum size"},
+      {UrlError::CannotDecodeContentData, "cannot decode content data"},
       {UrlError::SecureConnectionFailed,
        "An SSL error has occurred and a secure connection to the server cannot be made."},
       {UrlError::ServerCertificateUntrusted, "The certificate for this server is invalid."},

@@ -68,7 +68,7 @@ struct UrlError {
     UserCancelledAuthentication = -1012, ResourceUnavailable = -1008, FileDoesNotExist = -1100,
     FileIsDirectory = -1101,
     ServerCertificateUntrusted = -1202, SecureConnectionFailed = -1200, BadServerResponse = -1011,
-    DataLengthExceedsMaximum = -1103
+    DataLengthExceedsMaximum = -1103, CannotDecodeContentData = -1016
   };
   std::string domain = "NSURLErrorDomain";
   int code = Unknown;

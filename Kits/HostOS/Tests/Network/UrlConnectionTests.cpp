@@ -96,6 +96,57 @@ TEST_F(UrlConnectionTest, StatusesOutsideSuccessStillDeliverTheirBody) {
   }
 }
 
+// A server may compress a body the request did not refuse; the delegate
+// still gets the bytes the server meant, as a phone's URL loading gives them.
+TEST_F(UrlConnectionTest, CompressedBodiesArriveDecoded) {
+  const std::string gzipped("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xab\x56\x2a\x4e\xce\x2f\x4a\x55\xb2\x52\x30\x31"
+                            "\xd2\x51\x50\xca\x4b\xcc\x05\xb1\x95\x92\x13\xd3\x0e\xaf\x54\xaa\x05\x00\x9d\x5f\xef\x70"
+                            "\x1e\x00\x00\x00",
+                            48);
+  const std::string deflated("\x78\x9c\x4b\x49\x4d\xcb\x49\x2c\x49\x4d\x51\x48\xca\x4f\xa9\x04\x00\x23\x51\x05\x08", 21);
+  const struct {
+    const char* coding;
+    const std::string& body;
+    const char* plain;
+    int64_t expectedLength;  // the announced length counts coded bytes, so a coded body's is unknown
+  } cases[] = {
+      {"gzip", gzipped, "{\"score\": 42, \"name\": \"caf\xc3\xa9\"}", -1},
+      {"deflate", deflated, "deflated body", -1},
+      {"identity", "as sent", "as sent", 7},
+  };
+  for (const auto& c : cases) {
+    LoopbackServer server([&](const HttpRequest&) {
+      return httpResponse(200, c.body, std::string("Content-Encoding: ") + c.coding + "\r\n");
+    });
+    auto r = get(server.url("/"));
+    EXPECT_EQ(r->trace.back(), "finish") << c.coding;
+    EXPECT_EQ(r->body, c.plain) << c.coding;
+    EXPECT_EQ(r->response.expectedContentLength, c.expectedLength) << c.coding;
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Accept-Encoding"), "gzip, deflate");
+  }
+}
+
+// A reply that is not HTTP, or a body that does not decode in its named
+// coding, fails as a bad answer from the server, never as the caller's URL.
+TEST_F(UrlConnectionTest, AnswersThatCannotBeReadFailAsTheServers) {
+  const struct {
+    const char* reply;
+    const char* trace;
+    const char* description;
+  } cases[] = {
+      {"NOT HTTP AT ALL\r\n\r\n", "fail -1011", "bad server response"},
+      {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot gzip!", "fail -1016",
+       "cannot decode content data"},
+  };
+  for (const auto& c : cases) {
+    LoopbackServer server([&](const HttpRequest&) { return std::string(c.reply); });
+    auto r = get(server.url("/"));
+    EXPECT_EQ(r->trace.back(), c.trace) << c.reply;
+    EXPECT_EQ(r->error.localizedDescription, c.description) << c.reply;
+  }
+}
+
 TEST_F(UrlConnectionTest, PostSendsTheBodyWithOneContentLengthAndReportsUpload) {
   LoopbackServer server([](const HttpRequest& r) { return httpResponse(201, r.body); });
   UrlRequest request(*Url::parse(server.url("/submit")));

@@ -211,6 +211,33 @@ TEST_F(RuntimeShaderTest, ActiveSubShaderFollowsLODAndPathGroups)
   EXPECT_EQ(empty.pathSubShader[0], -1);
 }
 
+// A sub-shader made only of ALWAYS passes (and passes that serve no path) still serves the
+// vertex-lit and forward paths; any path pass decides the mask by itself.
+TEST_F(RuntimeShaderTest, PathMaskOfAlwaysPassesServesVertexAndForward)
+{
+  struct Case
+  {
+    std::string passes;
+    int pathMask;
+    bool lit;
+  };
+  const Case cases[] = {
+      {SimplePass(""), 5, false},
+      {SimplePass("") + SimplePass("Tags { \"LightMode\" = \"ShadowCaster\" }"), 5, false},
+      {SimplePass("") + SimplePass("Tags { \"LightMode\" = \"ForwardBase\" }"), 4, true},
+      {SimplePass("Tags { \"LightMode\" = \"Vertex\" }"), 1, true},
+  };
+  for (const Case& c : cases)
+  {
+    Build build(OneSubShader("M", c.passes));
+    ASSERT_NE(build.runtime, nullptr) << c.passes;
+    build.runtime->UpdateActiveSubShader();
+    const Quillform::SubShader& sub = build.runtime->GetSubShader(0);
+    EXPECT_EQ(sub.pathMask, c.pathMask) << c.passes;
+    EXPECT_EQ(sub.lit, c.lit) << c.passes;
+  }
+}
+
 TEST_F(RuntimeShaderTest, FallbackAndUsePassCyclesEnd)
 {
   ConsoleCapture console;

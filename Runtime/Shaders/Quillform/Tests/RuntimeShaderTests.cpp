@@ -238,6 +238,19 @@ TEST_F(RuntimeShaderTest, PathMaskOfAlwaysPassesServesVertexAndForward)
   }
 }
 
+// The device is told each constant buffer at the size it will be given: a whole number of
+// 16-byte rows.
+TEST_F(RuntimeShaderTest, ConstantBufferSizesAreRegisteredInWholeRows)
+{
+  Build build(OneSubShader("CB", "Pass { Program \"vp\" { SubProgram \"gles3\" { ConstBuffer \"Odd\" 20 Vector 0 [_X] "
+                                 "ConstBuffer \"Even\" 32 Vector 16 [_Y] BindCB \"Odd\" 0 \"!!GLES3 cb\" } }\n"
+                                 "Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } }"));
+  ASSERT_NE(build.runtime, nullptr) << (build.errors.GetErrors().empty() ? "" : build.errors.GetErrors().begin()->message);
+  const std::vector<std::pair<int, int>> expected = {{FastPropertyName::GetOrCreateIndex("Odd"), 32},
+                                                     {FastPropertyName::GetOrCreateIndex("Even"), 32}};
+  EXPECT_EQ(device.constantBuffers, expected);
+}
+
 TEST_F(RuntimeShaderTest, FallbackAndUsePassCyclesEnd)
 {
   ConsoleCapture console;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Shaders/Quillform/Tests/RuntimeTestSupport.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/GfxDevice/Tests/TestGfxDevice.h"
 
 namespace
 {
@@ -76,5 +78,41 @@ TEST_F(ClearTest, AClearShaderWithoutEightPassesDrawsNothing)
   Clear(1);
   EXPECT_TRUE(device.clears.empty());
   EXPECT_TRUE(device.appliedPrograms.empty());
+}
+
+// Keeps each immediate vertex with the texture coordinate given before it.
+class BlitQuadDevice : public TestGfxDevice
+{
+public:
+  struct Corner
+  {
+    float x, y, u, v;
+  };
+  void ImmediateTexCoordAll(float u, float v, float) override { pending = {0, 0, u, v}; }
+  void ImmediateVertex(float x, float y, float) override { corners.push_back({x, y, pending.u, pending.v}); }
+  Corner pending{};
+  std::vector<Corner> corners;
+};
+
+// A flipped blit shows the texture's top row (v) at the bottom edge of the quad.
+TEST(BlitQuad, FlipPutsTheTopOfTheTextureAtTheBottomEdge)
+{
+  struct Case
+  {
+    bool flip;
+    float bottomV, topV;
+  };
+  const Case cases[] = {{false, 0.0f, 1.0f}, {true, 1.0f, 0.0f}};
+  for (const Case& c : cases)
+  {
+    BlitQuadDevice device;
+    DrawQuadForBlit(device, nullptr, c.flip, 0.5f, 1.0f);
+    ASSERT_EQ(device.corners.size(), 4u);
+    for (const BlitQuadDevice::Corner& corner : device.corners)
+    {
+      EXPECT_EQ(corner.v, corner.y == 0.0f ? c.bottomV : c.topV) << "flip " << c.flip;
+      EXPECT_EQ(corner.u, corner.x == 0.0f ? 0.0f : 0.5f) << "flip " << c.flip;
+    }
+  }
 }
 } // namespace

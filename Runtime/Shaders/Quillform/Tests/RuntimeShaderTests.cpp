@@ -211,6 +211,46 @@ TEST_F(RuntimeShaderTest, ActiveSubShaderFollowsLODAndPathGroups)
   EXPECT_EQ(empty.pathSubShader[0], -1);
 }
 
+// A sub-shader made only of ALWAYS passes (and passes that serve no path) still serves the
+// vertex-lit and forward paths; any path pass decides the mask by itself.
+TEST_F(RuntimeShaderTest, PathMaskOfAlwaysPassesServesVertexAndForward)
+{
+  struct Case
+  {
+    std::string passes;
+    int pathMask;
+    bool lit;
+  };
+  const Case cases[] = {
+      {SimplePass(""), 5, false},
+      {SimplePass("") + SimplePass("Tags { \"LightMode\" = \"ShadowCaster\" }"), 5, false},
+      {SimplePass("") + SimplePass("Tags { \"LightMode\" = \"ForwardBase\" }"), 4, true},
+      {SimplePass("Tags { \"LightMode\" = \"Vertex\" }"), 1, true},
+  };
+  for (const Case& c : cases)
+  {
+    Build build(OneSubShader("M", c.passes));
+    ASSERT_NE(build.runtime, nullptr) << c.passes;
+    build.runtime->UpdateActiveSubShader();
+    const Quillform::SubShader& sub = build.runtime->GetSubShader(0);
+    EXPECT_EQ(sub.pathMask, c.pathMask) << c.passes;
+    EXPECT_EQ(sub.lit, c.lit) << c.passes;
+  }
+}
+
+// The device is told each constant buffer at the size it will be given: a whole number of
+// 16-byte rows.
+TEST_F(RuntimeShaderTest, ConstantBufferSizesAreRegisteredInWholeRows)
+{
+  Build build(OneSubShader("CB", "Pass { Program \"vp\" { SubProgram \"gles3\" { ConstBuffer \"Odd\" 20 Vector 0 [_X] "
+                                 "ConstBuffer \"Even\" 32 Vector 16 [_Y] BindCB \"Odd\" 0 \"!!GLES3 cb\" } }\n"
+                                 "Program \"fp\" { SubProgram \"gles3\" { \"!!GLES3\" } } }"));
+  ASSERT_NE(build.runtime, nullptr) << (build.errors.GetErrors().empty() ? "" : build.errors.GetErrors().begin()->message);
+  const std::vector<std::pair<int, int>> expected = {{FastPropertyName::GetOrCreateIndex("Odd"), 32},
+                                                     {FastPropertyName::GetOrCreateIndex("Even"), 32}};
+  EXPECT_EQ(device.constantBuffers, expected);
+}
+
 TEST_F(RuntimeShaderTest, FallbackAndUsePassCyclesEnd)
 {
   ConsoleCapture console;

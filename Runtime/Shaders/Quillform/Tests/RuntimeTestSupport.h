@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Assets/Resources/BuiltinResourceManager.h"
@@ -70,6 +71,7 @@ public:
     clears.push_back(flags);
     (void)color;
   }
+  void RegisterConstantBuffer(int nameID, int size) override { constantBuffers.emplace_back(nameID, size); }
   int GetCurrentTargetWidth() const override { return targetWidth; }
   int GetCurrentTargetHeight() const override { return targetHeight; }
 
@@ -79,6 +81,7 @@ public:
   const DeviceRasterState* currentRaster = nullptr;
   int stencilRef = -1;
   std::vector<uint32_t> clears;
+  std::vector<std::pair<int, int>> constantBuffers; // (name, size) as registered
   int targetWidth = 64, targetHeight = 64;
 };
 

@@ -97,13 +97,30 @@ Pattern requestPattern(const std::string& family, unsigned symbolicTraits, const
   return pattern;
 }
 
+// The face a match stands for, as installed. A match is the request merged
+// with the face: a bold request answered by a regular face comes back marked
+// bold (to be emboldened when drawn), which is not what the face is.
+Pattern installedFaceOf(const FcPattern* match) {
+  Pattern filter(FcPatternCreate());
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) FcPatternAddString(filter.get(), FC_FILE, file);
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) FcPatternAddInteger(filter.get(), FC_INDEX, index);
+  Pattern face;
+  forEachFont(filter.get(), [&](const FcPattern* font) {
+    if (!face) face.reset(FcPatternDuplicate(font));
+  });
+  if (!face) face.reset(FcPatternDuplicate(match));
+  return face;
+}
+
 std::optional<FontDescriptor> installedFamilyFace(const std::string& family, unsigned symbolicTraits) {
   Pattern pattern = requestPattern(family, symbolicTraits, nullptr);
   FcResult result = FcResultNoMatch;
   Pattern match(FcFontMatch(configuration(), pattern.get(), &result));
   // fontconfig always substitutes some face: only one of the asked family counts.
   if (!match || !hasFamily(match.get(), family)) return std::nullopt;
-  return descriptorOf(match.get());
+  return descriptorOf(installedFaceOf(match.get()).get());
 }
 
 // The device's system faces that this system lacks, by the names the

@@ -29,6 +29,18 @@ TEST(SystemFonts, StyleChoosesAFaceOfTheFamily)
     EXPECT_NE(plain.path, bold.path);
 }
 
+// A family without a bold face still answers a face of its own, whose record
+// tells the truth about its weight rather than echoing the request.
+TEST(SystemFonts, BoldOfAFamilyWithoutBoldGivesItsOwnFace)
+{
+    const SystemFontInfo face = FindSystemFont("DejaVu Math TeX Gyre", true, false);
+    ASSERT_FALSE(face.IsEmpty());
+    EXPECT_EQ(face.familyName, "DejaVu Math TeX Gyre");
+    EXPECT_FALSE(face.fontName.empty());
+    EXPECT_NE(face.path.find("DejaVuMathTeXGyre"), std::string::npos) << face.path;
+    EXPECT_FALSE(face.bold);
+}
+
 TEST(SystemFonts, FaceListHoldsTheInstalledFaces)
 {
     const std::vector<SystemFontInfo> fonts = GetSystemFonts();

@@ -84,6 +84,35 @@ void FreeBinding(Binding*& slot)
     delete slot;
     slot = nullptr;
 }
+
+// The first of the renderer's materials that has the property: the one whose
+// value the renderer draws with until its own block overrides it.
+Kyvex::Material* FirstMaterialWith(const Renderer& renderer, int32_t id)
+{
+    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
+    {
+        Kyvex::Material* material = PPtr<Kyvex::Material>::FromInstanceID(renderer.GetMaterial(i)).Resolve();
+        if (material != nullptr && material->HasProperty(id))
+            return material;
+    }
+    return nullptr;
+}
+
+// Puts the material's whole colour or vector into the block before a curve
+// sets one component of it, so that the components no curve animates keep
+// the material's values instead of turning to 0.
+void SeedFromMaterial(const Renderer& renderer, ShaderPropertyBlock& block, int32_t id, uint32_t kind)
+{
+    Kyvex::Material* material = FirstMaterialWith(renderer, id);
+    const ColorRGBAf value = material != nullptr ? material->GetColor(id) : ColorRGBAf(0, 0, 0, 0);
+    for (int component = 0; component < 4; ++component)
+    {
+        if (kind == kMaterialPropertyColor)
+            block.SetColorComponent(id, 4, component, value[component]);
+        else
+            block.SetComponent(id, 4, component, value[component]);
+    }
+}
 } // namespace
 
 // --- Material slots ------------------------------------------------------
@@ -167,15 +196,10 @@ float RendererMaterialAnimationBinding::GetFloatValue(const AnimationBoundCurve&
             return value;
     if (kind > kMaterialPropertyFloat)
         return 0.0f;
-    // The first material that has the property answers.
-    for (int i = 0; i < renderer.GetMaterialCount(); ++i)
-    {
-        Kyvex::Material* material = PPtr<Kyvex::Material>::FromInstanceID(renderer.GetMaterial(i)).Resolve();
-        if (material == nullptr || !material->HasProperty(id))
-            continue;
-        return kind == kMaterialPropertyFloat ? material->GetFloat(id) : material->GetColor(id)[int(component)];
-    }
-    return 0.0f;
+    Kyvex::Material* material = FirstMaterialWith(renderer, id);
+    if (material == nullptr)
+        return 0.0f;
+    return kind == kMaterialPropertyFloat ? material->GetFloat(id) : material->GetColor(id)[int(component)];
 }
 
 void RendererMaterialAnimationBinding::SetFloatValue(const AnimationBoundCurve& curve, float value) const
@@ -184,6 +208,9 @@ void RendererMaterialAnimationBinding::SetFloatValue(const AnimationBoundCurve& 
     const int32_t id = static_cast<int32_t>(curve.attribute & kMaterialPropertyMask);
     const uint32_t component = Component(curve.attribute), kind = Kind(curve.attribute);
     ShaderPropertyBlock& block = renderer.GetOrCreateCustomProperties();
+    float unused = 0.0f;
+    if (kind != kMaterialPropertyFloat && !BlockValue(block, id, component, kind, unused))
+        SeedFromMaterial(renderer, block, id, kind);
     if (kind == kMaterialPropertyVector)
         block.SetComponent(id, 4, int(component), value);
     else if (kind == kMaterialPropertyColor)

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/Renderers/RendererAnimationBindings.h"
@@ -156,6 +158,48 @@ TEST_F(RendererAnimationBindingsTest, PropertyValuesComeFromTheBlockThenTheFirst
     binding.SetFloatValue({bound, &renderer}, 0.5f);
     EXPECT_EQ(binding.GetFloatValue({bound, &renderer}), 0.5f);
     DeleteMaterials();
+    shaders.TearDown();
+}
+
+// A curve on one component of a colour or vector leaves the others at the
+// material's values: animating a tint's green must not blacken its red.
+TEST_F(RendererAnimationBindingsTest, OneAnimatedComponentKeepsTheMaterialsOtherComponents)
+{
+    struct Case
+    {
+        const char* attribute;
+        const char* property;
+        bool colour;
+        float expected[4];
+    };
+    const Case cases[] = {{"material._Tint.g", "_Tint", true, {0.25f, 0.125f, 0.75f, 1.0f}},
+                          {"material._Offset.z", "_Offset", false, {1, 2, 0.125f, 4}}};
+    shaders.SetUp();
+    const std::string text = std::string("Shader \"Test/Tinted\" { Properties { _Tint (\"t\", Color) = (0.25, 0.5, 0.75, 1) "
+                             "_Offset (\"o\", Vector) = (1, 2, 3, 4) } SubShader { ") +
+                             QuillformTesting::SimplePass("") + "} }";
+    Kyvex::Material* material = Kyvex::Material::CreateMaterial(shaders.NewShader(text), 0);
+    const IAnimationBinding& binding = Binding(25, 22);
+    for (const Case& test : cases)
+    {
+        MeshRenderer& renderer = Get<MeshRenderer>(NewGameObject("MeshRenderer"));
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialUnchecked(material->GetInstanceID(), 0);
+        uint32_t attribute = 0, bound = 0;
+        ASSERT_TRUE(binding.GenerateBinding(test.attribute, false, attribute));
+        binding.BindValue(renderer, attribute, bound);
+        binding.SetFloatValue({bound, &renderer}, 0.125f);
+        const ShaderPropertyBlock& block = *renderer.GetCustomProperties();
+        const int32_t id = FastPropertyName::GetOrCreateIndex(test.property);
+        float values[4] = {};
+        if (test.colour)
+            ASSERT_TRUE(block.GetColor(id, values));
+        else
+            std::memcpy(values, block.GetVector(id), sizeof(values));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(values[i], test.expected[i], 1e-5f) << test.attribute << " component " << i;
+    }
+    DeleteSingleObject(material);
     shaders.TearDown();
 }
 

@@ -71,6 +71,45 @@ TEST_F(ParticleAnimatorTest, StoredDampingIsClampedToTheUnitRange)
     }
 }
 
+// The stored autodestruct flag, alone, as older data may hold it.
+struct StoredAutodestruct
+{
+    bool autodestruct;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(autodestruct, "autodestruct");
+    }
+};
+
+// Reading the flag again (a prefab revert, an undo) must not forget that the
+// animator has already seen its particles, or it would never destroy itself.
+TEST_F(ParticleAnimatorTest, ReadingAutodestructKeepsWhatTheAnimatorHasSeen)
+{
+    const struct
+    {
+        bool sawParticles;
+        bool stored;
+        int32_t expected;
+    } rows[] = {{true, true, 2}, {false, true, 1}, {true, false, 0}};
+    for (const auto& row : rows)
+    {
+        auto& animator = Get<ParticleAnimator>(NewGameObject("ParticleAnimator"));
+        animator.SetAutodestruct(true);
+        if (row.sawParticles)
+        {
+            LegacyParticleUpdateInfo info;
+            LegacyParticle particle{};
+            particle.startEnergy = particle.energy = 10.0f;
+            std::vector<LegacyParticle> particles{particle};
+            animator.UpdateAnimator(particles, info, 0.01f);
+        }
+        StoredAutodestruct stored{row.stored};
+        SafeReadObject(StoredTypeTree(stored, "ParticleAnimator"), WriteStream(stored), animator);
+        EXPECT_EQ(animator.GetAutodestructState(), row.expected) << row.sawParticles << " " << row.stored;
+    }
+}
+
 TEST_F(ParticleAnimatorTest, TheDefaultColoursFadeInAndOut)
 {
     auto& animator = Get<ParticleAnimator>(NewGameObject("ParticleAnimator"));

@@ -2,6 +2,7 @@
 // compressed meshes, and the checks that keep stored packed data in bounds.
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Meshes/CompressedAnimationCurve.h"
 #include "Runtime/Meshes/CompressedMesh.h"
@@ -357,6 +358,58 @@ TEST(CompressedAnimationCurve, QuaternionsDropTheirLargestPart)
     PackedBitVector packed;
     packed.PackQuaternions(&identity, 1);
     EXPECT_EQ(FirstWord(packed), 3u | 255u << 3 | 511u << 12 | 511u << 22);
+}
+
+// Equal largest parts: the earlier one is dropped, and the part after it
+// takes the 9-bit field.
+TEST(CompressedAnimationCurve, OfEqualLargestPartsTheFirstIsDropped)
+{
+    const Quaternionf half(0.5f, 0.5f, 0.5f, 0.5f);
+    PackedBitVector packed;
+    packed.PackQuaternions(&half, 1);
+    const UInt32 word = FirstWord(packed);
+    EXPECT_EQ(word & 7u, 0u);
+    EXPECT_EQ(word >> 3 & 511u, 383u) << "y: 0.75 of 511";
+    EXPECT_EQ(word >> 12 & 1023u, 767u) << "z";
+    EXPECT_EQ(word >> 22, 767u) << "w";
+    Quaternionf back;
+    packed.UnpackQuaternions(&back);
+    for (float part : {back.x, back.y, back.z, back.w})
+        EXPECT_NEAR(part, 0.5f, 2.0f / 511.0f);
+}
+
+// Keys sharing a time store a zero delta; slopes that are all one value
+// need no bits and come back as the stored start.
+TEST(CompressedAnimationCurve, RepeatedTimesAndUniformSlopesTakeNoSpace)
+{
+    const Quaternionf slope(0.25f, 0.25f, 0.25f, 0.25f);
+    std::vector<KeyframeTpl<Quaternionf>> keys;
+    for (float time : {0.0f, 0.5f, 0.5f})
+        keys.emplace_back(time, Quaternionf(0, 0, 0, 1), slope, slope);
+    QuaternionCurve curve;
+    curve.Assign(keys.data(), keys.data() + keys.size());
+    ASSERT_EQ(curve.GetKeyCount(), 3);
+    CompressedAnimationCurve compressed;
+    compressed.Compress(curve, "");
+    UInt32 deltas[3] = {};
+    compressed.m_Times.UnpackInts(deltas);
+    EXPECT_EQ(deltas[1], 50u);
+    EXPECT_EQ(deltas[2], 0u);
+    EXPECT_EQ(compressed.m_Slopes.m_NumItems, 12u);
+    EXPECT_EQ(compressed.m_Slopes.m_BitSize, 0);
+    EXPECT_EQ(compressed.m_Slopes.m_Range, 0.0f);
+    EXPECT_EQ(compressed.m_Slopes.m_Start, 0.25f);
+    EXPECT_TRUE(compressed.m_Slopes.m_Data.empty());
+    QuaternionCurve back;
+    std::string path;
+    ASSERT_TRUE(compressed.Decompress(back, path));
+    ASSERT_EQ(back.GetKeyCount(), 3);
+    EXPECT_EQ(back.GetKey(2).time, 0.5f);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_EQ(back.GetKey(k).inSlope.w, 0.25f) << k;
+        EXPECT_EQ(back.GetKey(k).outSlope.x, 0.25f) << k;
+    }
 }
 
 TEST(CompressedAnimationCurve, AKeylessCurveKeepsTheSlopeScanStart)

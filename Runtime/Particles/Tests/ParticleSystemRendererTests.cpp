@@ -199,6 +199,42 @@ TEST_F(ParticleRendererTest, AxisAlignedQuadsFaceTheirAxesUnderATurnedCamera)
     }
 }
 
+// Normals bend from the quad's corners (a round look) to the camera's back
+// axis (a flat look); a billboard's corners are scaled to unit length.
+TEST_F(ParticleRendererTest, TheNormalDirectionBendsNormalsFromTheCornersToTheCamera)
+{
+    const float d = 0.70710677f;
+    const struct
+    {
+        SInt32 mode;
+        float normalDirection;
+        Vector3f normals[4];
+    } cases[] = {
+        {kParticleRenderBillboard, 1.0f, {Vector3f::zAxis, Vector3f::zAxis, Vector3f::zAxis, Vector3f::zAxis}},
+        {kParticleRenderBillboard, 0.0f, {{-d, d, 0}, {d, d, 0}, {d, -d, 0}, {-d, -d, 0}}},
+        {kParticleRenderStretched, 1.0f, {Vector3f::zAxis, Vector3f::zAxis, Vector3f::zAxis, Vector3f::zAxis}},
+        {kParticleRenderStretched, 0.0f, {{1, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}}},
+    };
+    for (const auto& c : cases)
+    {
+        ParticleBuffer buffer;
+        Fill(buffer, {Vector3f(3, 4, -5)}, {});
+        ParticleRenderArrays arrays;
+        arrays.count = 1;
+        arrays.color.resize_initialized(1, ColorRGBA32(255, 255, 255, 255));
+        arrays.size.resize_initialized(1, 2.0f);
+        ParticleQuadSettings settings;
+        settings.renderMode = c.mode;
+        settings.normalDirection = c.normalDirection;
+        const ParticleQuadWriter writer(settings, camera, Matrix4x4f(), 1, 1);
+        ParticleVertex v[4];
+        writer.Write(buffer, arrays, 0, 1, v);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(CompareApproximately(v[k].normal, c.normals[k], 1e-5f))
+                << "mode " << c.mode << " direction " << c.normalDirection << " corner " << k;
+    }
+}
+
 TEST_F(ParticleRendererTest, ManyQuadsDrawInChunksAndRendererRunsStayWithinAChunk)
 {
     ParticleSystem& big = SystemWith(std::vector<Vector3f>(6000, Vector3f(0, 0, -5)));

@@ -212,6 +212,38 @@ TEST_F(EmitterShapeTest, AnEmitterBesideAMeshFilterTakesItsMeshWhenAddedOrWoken)
 
 // Meshes from files may be malformed; none of these may read past the data
 // or search without end.
+// Surface emission needs triangles: a quad or line sub-mesh sets up no new
+// particle, and the animator removes the empty records in the same frame.
+TEST_F(EmitterShapeTest, QuadAndLineSubMeshesGiveNoSurfaceParticles)
+{
+    for (int topology : {int(kPrimitiveQuads), int(kPrimitiveLines)})
+    {
+        Mesh& mesh = NewMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3}, topology);
+        MeshParticleEmitter& emitter = NewMeshEmitter(&mesh, 500, "ParticleAnimator");
+        emitter.m_InterpolateTriangles = true;
+        UpdateLegacyParticles(0.02f);
+        EXPECT_TRUE(emitter.GetParticles().empty()) << "topology " << topology;
+        emitter.GetGameObject()->SetActive(false);
+    }
+}
+
+// Without normals in the mesh there is no direction to push along.
+TEST_F(EmitterShapeTest, NormalVelocityNeedsTheMeshsNormals)
+{
+    for (bool interpolate : {false, true})
+    {
+        Mesh& mesh = NewMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, kPrimitiveTriangles);
+        MeshParticleEmitter& emitter = NewMeshEmitter(&mesh, 100);
+        emitter.m_InterpolateTriangles = interpolate;
+        emitter.m_MinNormalVelocity = emitter.m_MaxNormalVelocity = 5.0f;
+        UpdateLegacyParticles(0.02f);
+        ASSERT_GT(LiveCount(emitter.GetParticles()), 0u) << interpolate;
+        for (const LegacyParticle& p : emitter.GetParticles())
+            EXPECT_EQ(p.velocity, Vector3f(0, 0, 0)) << interpolate;
+        emitter.GetGameObject()->SetActive(false);
+    }
+}
+
 TEST_F(EmitterShapeTest, CorruptMeshesSetUpOnlyWhatTheyCan)
 {
     struct Row

@@ -71,6 +71,45 @@ TEST_F(ParticleAnimatorTest, StoredDampingIsClampedToTheUnitRange)
     }
 }
 
+// The stored autodestruct flag, alone, as older data may hold it.
+struct StoredAutodestruct
+{
+    bool autodestruct;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(autodestruct, "autodestruct");
+    }
+};
+
+// Reading the flag again (a prefab revert, an undo) must not forget that the
+// animator has already seen its particles, or it would never destroy itself.
+TEST_F(ParticleAnimatorTest, ReadingAutodestructKeepsWhatTheAnimatorHasSeen)
+{
+    const struct
+    {
+        bool sawParticles;
+        bool stored;
+        int32_t expected;
+    } rows[] = {{true, true, 2}, {false, true, 1}, {true, false, 0}};
+    for (const auto& row : rows)
+    {
+        auto& animator = Get<ParticleAnimator>(NewGameObject("ParticleAnimator"));
+        animator.SetAutodestruct(true);
+        if (row.sawParticles)
+        {
+            LegacyParticleUpdateInfo info;
+            LegacyParticle particle{};
+            particle.startEnergy = particle.energy = 10.0f;
+            std::vector<LegacyParticle> particles{particle};
+            animator.UpdateAnimator(particles, info, 0.01f);
+        }
+        StoredAutodestruct stored{row.stored};
+        SafeReadObject(StoredTypeTree(stored, "ParticleAnimator"), WriteStream(stored), animator);
+        EXPECT_EQ(animator.GetAutodestructState(), row.expected) << row.sawParticles << " " << row.stored;
+    }
+}
+
 TEST_F(ParticleAnimatorTest, TheDefaultColoursFadeInAndOut)
 {
     auto& animator = Get<ParticleAnimator>(NewGameObject("ParticleAnimator"));
@@ -108,5 +147,57 @@ TEST_F(ParticleAnimatorTest, AnAutodestructingOneShotIsGoneTheFrameAfterItsLastP
     EXPECT_TRUE(emitter.GetParticles().empty()) << "no second burst";
     RunDelayedCalls();
     EXPECT_EQ(FindLoadedObject(id), nullptr);
+}
+
+TEST_F(ParticleAnimatorTest, WithoutDampingOrForcesParticlesKeepTheirVelocity)
+{
+    auto& animator = Get<ParticleAnimator>(NewGameObject("ParticleAnimator"));
+    animator.SetDamping(1.0f);
+    LegacyParticleUpdateInfo info;
+    LegacyParticle particle{};
+    particle.startEnergy = particle.energy = 10.0f;
+    particle.velocity = Vector3f(3, -4, 1);
+    std::vector<LegacyParticle> particles{particle};
+    for (int frame = 0; frame < 50; ++frame)
+        animator.AnimateParticles(particles, info, 0.02f);
+    ASSERT_EQ(particles.size(), 1u);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_FLOAT_EQ(particles[0].velocity[axis], particle.velocity[axis]) << axis;
+        EXPECT_NEAR(particles[0].position[axis], particle.velocity[axis], 1e-4f) << "one second in a straight line";
+    }
+}
+
+TEST_F(ParticleAnimatorTest, ShrinkingParticlesKeepTheEmittersSizeLimit)
+{
+    EllipsoidParticleEmitter& emitter = OneParticle(NewPointEmitter(1, 3, "ParticleAnimator"), 0);
+    emitter.minSize = emitter.maxSize = 0.5f;
+    Get<ParticleAnimator>(*emitter.GetGameObject()).sizeGrow = -0.5f;
+    for (int frame = 0; frame < 50; ++frame)
+        UpdateLegacyParticles(0.02f);
+    ASSERT_EQ(emitter.GetParticles().size(), 1u);
+    EXPECT_NEAR(emitter.GetParticles()[0].size, 0.25f, 1e-4f) << "half its size after a second";
+    EXPECT_FLOAT_EQ(emitter.GetUpdateInfo().maxParticleSize, 0.5f);
+}
+
+TEST_F(ParticleAnimatorTest, ARotationAxisTurnsVelocitiesByItsLengthPerSecond)
+{
+    auto& animator = Get<ParticleAnimator>(NewGameObject("ParticleAnimator"));
+    animator.SetDamping(1.0f);
+    animator.worldRotationAxis = Vector3f(0, 0, 0.5f);
+    LegacyParticleUpdateInfo info;
+    info.useWorldSpace = true;
+    LegacyParticle particle{};
+    particle.startEnergy = particle.energy = 10.0f;
+    particle.velocity = Vector3f(1, 0, 0);
+    std::vector<LegacyParticle> particles{particle};
+    for (int frame = 0; frame < 100; ++frame)
+        animator.AnimateParticles(particles, info, 0.01f);
+    ASSERT_EQ(particles.size(), 1u);
+    const Vector3f v = particles[0].velocity;
+    EXPECT_NEAR(std::atan2(v.y, v.x), 0.5f, 1e-3f) << "about L radians around +z, anticlockwise";
+    EXPECT_FLOAT_EQ(v.z, 0.0f);
+    EXPECT_GT(std::hypot(v.x, v.y), 1.0f) << "first-order steps make the speed grow";
+    EXPECT_LT(std::hypot(v.x, v.y), 1.01f);
 }
 } // namespace

@@ -631,6 +631,49 @@ TEST_F(MetalDeviceTest, EqualSamplerSettingsShareOneSampler)
   EXPECT_EQ(Log("setFragmentTexture").size(), 2u) << "an unchanged binding sends nothing";
 }
 
+// The sampler a bound texture's settings give: filters, address mode, anisotropy
+// (0 keeps the default, more than 16 is capped) and a label naming filter and wrap.
+TEST_F(MetalDeviceTest, SamplerSettingsBecomeTheSamplerDescriptor)
+{
+  struct Case
+  {
+    int filter, wrap, anisotropy;
+    uint32_t minMag, mip, address;
+    int maxAnisotropy;
+    const char* label;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 1, 2, 1, "Sampler_flt0_wrap0"},
+      {1, 1, 4, 1, 1, 0, 4, "Sampler_flt1_wrap1"},
+      {2, 1, 32, 1, 2, 0, 16, "Sampler_flt2_wrap1"},
+  };
+  Bind(Color(8, 8));
+  Draw();
+  const uint8_t pixels[16] = {};
+  for (const Case& c : cases)
+  {
+    const TextureID id = device->CreateTextureID();
+    device->UploadTexture2D(id, 2, pixels, sizeof(pixels), 2, 2, kTexFormatRGBA32, 1, 0, 0);
+    device->SetTextureParams(id, 2, c.filter, c.wrap, c.anisotropy, true, 0, 0);
+    GfxTextureBinding binding{0, 0, id};
+    device->SetTextures(kShaderStageFragment, 1, &binding);
+    const mtl::SamplerState* sampler = nullptr;
+    for (const auto& buffer : queue->history())
+      for (const auto& command : buffer->commands())
+        if (command.kind == "setFragmentSamplerState")
+          sampler = static_cast<const mtl::SamplerState*>(command.object);
+    ASSERT_NE(sampler, nullptr) << c.label;
+    const mtl::SamplerDescriptor& d = sampler->descriptor;
+    EXPECT_EQ(d.minFilter, c.minMag) << c.label;
+    EXPECT_EQ(d.magFilter, c.minMag) << c.label;
+    EXPECT_EQ(d.mipFilter, c.mip) << c.label;
+    EXPECT_EQ(d.sAddressMode, c.address) << c.label;
+    EXPECT_EQ(d.tAddressMode, c.address) << c.label;
+    EXPECT_EQ(d.maxAnisotropy, c.maxAnisotropy) << c.label;
+    EXPECT_EQ(d.label, c.label);
+  }
+}
+
 // --- Draw path -------------------------------------------------------------------
 
 TEST_F(MetalDeviceTest, RedundantStateIsFilteredAndInvalidateStateResendsIt)

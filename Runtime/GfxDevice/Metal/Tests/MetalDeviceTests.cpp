@@ -579,6 +579,14 @@ TEST_F(MetalDeviceTest, TextureUploadsConvertTrimAndRecreate)
   EXPECT_EQ(device->FindTextureRecord(pvrtc)->texture->mipmapLevelCount(), 5);
   EXPECT_EQ(device->FindTextureRecord(pvrtc)->texture->levelsWritten(), 5);
 
+  // Colour space 1 picks the sRGB variant; BGRA32 needs no conversion.
+  const TextureID bgra = device->CreateTextureID();
+  const uint8_t bgraPixels[4 * 4] = {1, 2, 3, 4};
+  device->UploadTexture2D(bgra, 2, bgraPixels, sizeof(bgraPixels), 2, 2, kTexFormatBGRA32, 1, 0, 1);
+  mtl::Texture& srgb = *device->FindTextureRecord(bgra)->texture;
+  EXPECT_EQ(srgb.pixelFormat(), mtl::PixelFormatBGRA8Unorm_sRGB);
+  EXPECT_EQ(std::vector<uint8_t>(srgb.bytes.begin(), srgb.bytes.begin() + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+
   // The same ID uploaded again at another size gets a texture of that size.
   std::vector<uint8_t> larger(8 * 8 * 3);
   device->UploadTexture2D(rgb, 2, larger.data(), larger.size(), 8, 8, kTexFormatRGB24, 1, 0, 0);

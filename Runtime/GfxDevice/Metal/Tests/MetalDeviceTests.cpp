@@ -970,6 +970,30 @@ TEST_F(MetalDeviceTest, GrabWithoutAnOpenPassDoesNothing)
 // (Metal's origin top-left) the bottom four rows of an 8-high target are
 // Metal rows 4 to 7; a render texture is drawn flipped, so they are rows 0
 // to 3 there.
+// A grab between different formats converts the read pixels into the
+// destination's own layout, so an 8-bit grab texture holds the same colour.
+TEST_F(MetalDeviceTest, GrabIntoAnotherFormatKeepsTheColour)
+{
+  constexpr int kRenderFormatBGRA32 = 0;
+  RenderSurfaceHandle color = Color(4, 4);
+  surfaces.push_back(
+      device->CreateRenderColorSurface(device->CreateTextureID(), 4, 4, 1, 0, 2, kRenderFormatBGRA32, 0));
+  RenderSurfaceHandle destination = surfaces.back();
+  ASSERT_EQ(AsMetal(destination).texture->pixelFormat(), mtl::PixelFormatBGRA8Unorm);
+  Bind(color);
+  Draw();
+  std::vector<uint8_t>& source = AsMetal(color).texture->bytes;
+  for (size_t pixel = 0; pixel < 16; ++pixel)
+    std::copy_n(std::begin({uint8_t(10), uint8_t(20), uint8_t(30), uint8_t(40)}), 4, source.begin() + pixel * 4);
+  device->GrabIntoRenderTexture(destination, nullptr, 0, 0, 4, 4);
+  const std::vector<uint8_t>& grabbed = AsMetal(destination).texture->bytes;
+  ASSERT_EQ(grabbed.size(), 4u * 4 * 4);
+  for (size_t pixel = 0; pixel < 16; ++pixel)
+    EXPECT_EQ(std::vector<uint8_t>(grabbed.begin() + pixel * 4, grabbed.begin() + pixel * 4 + 4),
+              (std::vector<uint8_t>{30, 20, 10, 40}))
+        << "pixel " << pixel;
+}
+
 TEST_F(MetalDeviceTest, BlitGrabFlipsItsRegionOnTheBackBufferOnly)
 {
   for (const bool backBuffer : {true, false})

@@ -527,6 +527,21 @@ TEST_F(MetalDeviceTest, DynamicBuffersKeepThreeCopiesAndAdvanceOncePerFrame)
   device->DeleteVertexBuffer(buffer);
 }
 
+// A static buffer's data may still be read by the GPU, so every update of it
+// takes a fresh buffer even at the same size.
+TEST_F(MetalDeviceTest, StaticBuffersTakeANewBufferAtEveryUpdate)
+{
+  VertexBuffer* buffer = device->CreateVertexBuffer();
+  const uint8_t data[16] = {1};
+  device->UpdateVertexBuffer(buffer, 0, 0, sizeof(data), data, 0);
+  const mtl::Buffer* first = static_cast<VertexBufferMetal*>(buffer)->Current().get();
+  const int created = metal->created["buffer"];
+  device->UpdateVertexBuffer(buffer, 0, 0, sizeof(data), data, 0);
+  EXPECT_EQ(metal->created["buffer"], created + 1);
+  EXPECT_NE(static_cast<VertexBufferMetal*>(buffer)->Current().get(), first);
+  device->DeleteVertexBuffer(buffer);
+}
+
 TEST_F(MetalDeviceTest, UpdatesWithDataAndWritesCountAsBufferUploads)
 {
   VertexBuffer* vertices = device->CreateVertexBuffer();

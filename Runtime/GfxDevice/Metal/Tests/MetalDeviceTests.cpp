@@ -542,6 +542,28 @@ TEST_F(MetalDeviceTest, StaticBuffersTakeANewBufferAtEveryUpdate)
   device->DeleteVertexBuffer(buffer);
 }
 
+// Each of a dynamic buffer's copies keeps what it last held: the update's data
+// and then only the bytes written while it was current.
+TEST_F(MetalDeviceTest, DynamicCopiesKeepTheirBytesAcrossAdvances)
+{
+  VertexBuffer* buffer = device->CreateVertexBuffer();
+  uint8_t data[8];
+  std::fill_n(data, 8, uint8_t(0xAA));
+  device->UpdateVertexBuffer(buffer, 1, 0, sizeof(data), data, 0);
+  auto bytesOf = [](void* at) { return std::vector<uint8_t>(static_cast<uint8_t*>(at), static_cast<uint8_t*>(at) + 8); };
+  std::fill_n(static_cast<uint8_t*>(device->BeginVertexBufferWrite(buffer, 2, 2)), 2, uint8_t(0xBB));
+  device->EndVertexBufferWrite(buffer, 2);
+  const std::vector<uint8_t> written = {0xAA, 0xAA, 0xBB, 0xBB, 0xAA, 0xAA, 0xAA, 0xAA};
+  for (int frame = 0; frame < 2; ++frame)
+  {
+    device->StartFrameMetal(nullptr, nullptr);
+    EXPECT_EQ(bytesOf(device->BeginVertexBufferWrite(buffer, 0, 8)), std::vector<uint8_t>(8, 0xAA)) << frame;
+  }
+  device->StartFrameMetal(nullptr, nullptr);
+  EXPECT_EQ(bytesOf(device->BeginVertexBufferWrite(buffer, 0, 8)), written) << "back to the copy written first";
+  device->DeleteVertexBuffer(buffer);
+}
+
 TEST_F(MetalDeviceTest, UpdatesWithDataAndWritesCountAsBufferUploads)
 {
   VertexBuffer* vertices = device->CreateVertexBuffer();

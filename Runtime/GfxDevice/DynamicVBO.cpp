@@ -384,8 +384,10 @@ void GenericDynamicVBO::ReleaseChunkMemory(DynamicVBOChunkRecord& record, uint32
 void GenericDynamicVBO::DrawChunkBuffers(const DynamicVBOChunkRecord& record, const VertexChannelBindings& assigns,
                                          VertexDeclaration* declaration, DrawBuffersRange range, uint32_t stride)
 {
+  // The chunk's first whole vertex in the shared buffer, then the caller's
+  // vertex offset within the chunk.
   auto firstVertexOf = [&](uint32_t value) {
-    return stride != 0 ? (record.vertexByteOffset + value + stride - 1) / stride : value;
+    return stride != 0 ? (record.vertexByteOffset + stride - 1) / stride + value : value;
   };
   if (record.indexed)
   {

@@ -626,10 +626,10 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Rend
     int format = 0, rowBytes = 0;
     if (!ReadPixels(*target, x, y, width, height, pixels, format, rowBytes))
       return;
-    Image half(width, height, kTexFormatRGBAHalf);
-    half.BlitImage(ImageRef(width, height, rowBytes, format, pixels.data()));
-    destination->texture->replaceRegion({{0, 0, 0}, {width, height, 1}}, 0, 0, half.GetImageData(),
-                                        size_t(half.GetRowBytes()), size_t(half.GetRowBytes()) * height);
+    Image converted(width, height, GetGrabFormatMetal(destination->texture->pixelFormat()));
+    converted.BlitImage(ImageRef(width, height, rowBytes, format, pixels.data()));
+    destination->texture->replaceRegion({{0, 0, 0}, {width, height, 1}}, 0, 0, converted.GetImageData(),
+                                        size_t(converted.GetRowBytes()), size_t(converted.GetRowBytes()) * height);
     DetachFrameCommandBufferMetal();
     EnsureCommandBuffer();
   }

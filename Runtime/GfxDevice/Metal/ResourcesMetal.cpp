@@ -304,3 +304,16 @@ int GetReadbackFormatMetal(mtl::PixelFormat pixelFormat)
   default: return 14;
   }
 }
+
+int GetGrabFormatMetal(mtl::PixelFormat destination)
+{
+  switch (destination)
+  {
+  case mtl::PixelFormatRGBA8Unorm:
+  case mtl::PixelFormatRGBA8Unorm_sRGB: return 4;
+  case mtl::PixelFormatBGRA8Unorm:
+  case mtl::PixelFormatBGRA8Unorm_sRGB: return 14;
+  case mtl::PixelFormatRGBA32Float: return 20;
+  default: return 17;
+  }
+}

@@ -135,3 +135,7 @@ TextureFormatMetal GetTextureFormatMetal(int format, bool sRGB);
 mtl::PixelFormat GetRenderTextureFormatMetal(int format, bool sRGB);
 // TextureFormat of pixels read back from a texture of `pixelFormat`.
 int GetReadbackFormatMetal(mtl::PixelFormat pixelFormat);
+// The image format a grab writes into a destination of another pixel format:
+// its own layout for 8-bit RGBA, BGRA and float RGBA textures, half-float
+// RGBA (what HDR grab textures hold) for the rest.
+int GetGrabFormatMetal(mtl::PixelFormat destination);

@@ -62,6 +62,12 @@ TEST_F(DynamicVBOTest, PackedModePlacesTheNextChunkAtItsStrideBoundary)
   EXPECT_EQ(device.drawnRanges[0].firstVertex, 3u);
   EXPECT_EQ(device.drawnRanges[0].vertexCount, 3u);
   EXPECT_EQ(device.drawnStreams[0].stride, 16u);
+
+  // A first vertex inside the chunk counts from the chunk's own first vertex.
+  vbo.DrawChunk(second, NoAssigns(), nullptr, 0, 2, 1, 0, 0);
+  ASSERT_EQ(device.drawnRanges.size(), 2u);
+  EXPECT_EQ(device.drawnRanges[1].firstVertex, 5u);
+  EXPECT_EQ(device.drawnRanges[1].vertexCount, 1u);
 }
 
 TEST_F(DynamicVBOTest, ImplicitQuadCornersDrawAsTwoTrianglesEach)

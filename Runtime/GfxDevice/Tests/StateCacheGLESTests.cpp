@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,32 @@ TEST_F(StateCacheGLESTest, FailuresWithoutLogsAreReportedAndDeleted)
   g_Calls.clear();
   layer.UseProgram(9, false);
   EXPECT_EQ(Count("glUseProgram 9"), 1);
+}
+
+// What a compile check prints: nothing for a shader that compiled, and only
+// the error header and the driver's log when its source cannot be read back.
+TEST_F(StateCacheGLESTest, CompileChecksPrintOnlyWhatTheDriverGives)
+{
+  static GLint s_CompileStatus;
+  layer.gl.glGetShaderiv = (void*)+[](GLuint, GLenum name, GLint* value) {
+    *value = name == GL_COMPILE_STATUS ? s_CompileStatus : name == GL_INFO_LOG_LENGTH ? 5 : 0;
+  };
+  layer.gl.glGetShaderInfoLog = (void*)+[](GLuint, GLsizei size, GLsizei*, GLchar* log) {
+    std::snprintf(log, size_t(size), "%s", "oops");
+  };
+  const struct { GLint status; bool compiled; const char* printed; } cases[] = {
+      {1, true, ""},
+      {0, false, "-------- GLSL error:\n\noops"},
+  };
+  for (const auto& c : cases)
+  {
+    s_CompileStatus = c.status;
+    ConsoleCapture capture;
+    GLuint shader = 4;
+    EXPECT_EQ(CheckShaderCompileGLES(layer, shader), c.compiled);
+    EXPECT_EQ(capture.Text().substr(0, capture.Text().find_last_not_of('\n') + 1), c.printed);
+    EXPECT_EQ(shader, c.compiled ? 4u : kGLNameNone);
+  }
 }
 
 }  // namespace

@@ -43,12 +43,17 @@ public:
   }
   void SetComputeBufferData(ComputeBufferID, const void*, size_t size) override { uploads.push_back(size); }
   void CreateComputeBuffer(ComputeBufferID, size_t, size_t, uint32_t) override { ++buffersCreated; }
+  void CopyComputeBufferCount(ComputeBufferID, ComputeBufferID, uint32_t offset) override
+  {
+    countCopies.push_back(offset);
+  }
   int created = 0;
   std::set<int*> live;
   std::vector<std::string> codes;
   std::vector<unsigned> constantBufferRequests;
   std::vector<size_t> uploads;
   int buffersCreated = 0;
+  std::vector<uint32_t> countCopies;
 };
 
 ComputeShaderKernel Kernel(const char* code)
@@ -213,6 +218,26 @@ TEST_F(ComputeShaderTest, BufferDataIsCutToWholeElements)
   buffer.Release();
   buffer.SetData(data, 100);
   EXPECT_EQ(device.uploads.size(), 3u);
+}
+
+// Only append (2) and counter (4) buffers carry a hidden count to copy.
+TEST_F(ComputeShaderTest, CountsAreCopiedOnlyFromBuffersThatCarryACounter)
+{
+  const struct { uint32_t typeFlags; bool copied; } cases[] = {{0, false}, {1, false}, {2, true}, {4, true}, {3, true}};
+  ComputeBuffer destination(4, 4, 0);
+  for (const auto& c : cases)
+  {
+    device.countCopies.clear();
+    ComputeBuffer source(8, 4, c.typeFlags);
+    ComputeBuffer::CopyCount(&source, &destination, 12);
+    EXPECT_EQ(device.countCopies, c.copied ? std::vector<uint32_t>{12} : std::vector<uint32_t>{}) << c.typeFlags;
+  }
+  device.countCopies.clear();
+  ComputeBuffer released(8, 4, 2);
+  released.Release();
+  ComputeBuffer::CopyCount(&released, &destination, 0);
+  ComputeBuffer::CopyCount(&released, nullptr, 0);
+  EXPECT_TRUE(device.countCopies.empty()) << "a released or missing buffer copies nothing";
 }
 
 TEST_F(ComputeShaderTest, BufferSizesThatDoNotFitAreRefusedAtCreation)

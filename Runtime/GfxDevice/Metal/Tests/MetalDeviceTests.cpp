@@ -527,6 +527,43 @@ TEST_F(MetalDeviceTest, DynamicBuffersKeepThreeCopiesAndAdvanceOncePerFrame)
   device->DeleteVertexBuffer(buffer);
 }
 
+// A static buffer's data may still be read by the GPU, so every update of it
+// takes a fresh buffer even at the same size.
+TEST_F(MetalDeviceTest, StaticBuffersTakeANewBufferAtEveryUpdate)
+{
+  VertexBuffer* buffer = device->CreateVertexBuffer();
+  const uint8_t data[16] = {1};
+  device->UpdateVertexBuffer(buffer, 0, 0, sizeof(data), data, 0);
+  const mtl::Buffer* first = static_cast<VertexBufferMetal*>(buffer)->Current().get();
+  const int created = metal->created["buffer"];
+  device->UpdateVertexBuffer(buffer, 0, 0, sizeof(data), data, 0);
+  EXPECT_EQ(metal->created["buffer"], created + 1);
+  EXPECT_NE(static_cast<VertexBufferMetal*>(buffer)->Current().get(), first);
+  device->DeleteVertexBuffer(buffer);
+}
+
+// Each of a dynamic buffer's copies keeps what it last held: the update's data
+// and then only the bytes written while it was current.
+TEST_F(MetalDeviceTest, DynamicCopiesKeepTheirBytesAcrossAdvances)
+{
+  VertexBuffer* buffer = device->CreateVertexBuffer();
+  uint8_t data[8];
+  std::fill_n(data, 8, uint8_t(0xAA));
+  device->UpdateVertexBuffer(buffer, 1, 0, sizeof(data), data, 0);
+  auto bytesOf = [](void* at) { return std::vector<uint8_t>(static_cast<uint8_t*>(at), static_cast<uint8_t*>(at) + 8); };
+  std::fill_n(static_cast<uint8_t*>(device->BeginVertexBufferWrite(buffer, 2, 2)), 2, uint8_t(0xBB));
+  device->EndVertexBufferWrite(buffer, 2);
+  const std::vector<uint8_t> written = {0xAA, 0xAA, 0xBB, 0xBB, 0xAA, 0xAA, 0xAA, 0xAA};
+  for (int frame = 0; frame < 2; ++frame)
+  {
+    device->StartFrameMetal(nullptr, nullptr);
+    EXPECT_EQ(bytesOf(device->BeginVertexBufferWrite(buffer, 0, 8)), std::vector<uint8_t>(8, 0xAA)) << frame;
+  }
+  device->StartFrameMetal(nullptr, nullptr);
+  EXPECT_EQ(bytesOf(device->BeginVertexBufferWrite(buffer, 0, 8)), written) << "back to the copy written first";
+  device->DeleteVertexBuffer(buffer);
+}
+
 TEST_F(MetalDeviceTest, UpdatesWithDataAndWritesCountAsBufferUploads)
 {
   VertexBuffer* vertices = device->CreateVertexBuffer();
@@ -579,6 +616,14 @@ TEST_F(MetalDeviceTest, TextureUploadsConvertTrimAndRecreate)
   EXPECT_EQ(device->FindTextureRecord(pvrtc)->texture->mipmapLevelCount(), 5);
   EXPECT_EQ(device->FindTextureRecord(pvrtc)->texture->levelsWritten(), 5);
 
+  // Colour space 1 picks the sRGB variant; BGRA32 needs no conversion.
+  const TextureID bgra = device->CreateTextureID();
+  const uint8_t bgraPixels[4 * 4] = {1, 2, 3, 4};
+  device->UploadTexture2D(bgra, 2, bgraPixels, sizeof(bgraPixels), 2, 2, kTexFormatBGRA32, 1, 0, 1);
+  mtl::Texture& srgb = *device->FindTextureRecord(bgra)->texture;
+  EXPECT_EQ(srgb.pixelFormat(), mtl::PixelFormatBGRA8Unorm_sRGB);
+  EXPECT_EQ(std::vector<uint8_t>(srgb.bytes.begin(), srgb.bytes.begin() + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+
   // The same ID uploaded again at another size gets a texture of that size.
   std::vector<uint8_t> larger(8 * 8 * 3);
   device->UploadTexture2D(rgb, 2, larger.data(), larger.size(), 8, 8, kTexFormatRGB24, 1, 0, 0);
@@ -629,6 +674,49 @@ TEST_F(MetalDeviceTest, EqualSamplerSettingsShareOneSampler)
   GfxTextureBinding again{0, 0, ids[0]};
   device->SetTextures(kShaderStageFragment, 1, &again);
   EXPECT_EQ(Log("setFragmentTexture").size(), 2u) << "an unchanged binding sends nothing";
+}
+
+// The sampler a bound texture's settings give: filters, address mode, anisotropy
+// (0 keeps the default, more than 16 is capped) and a label naming filter and wrap.
+TEST_F(MetalDeviceTest, SamplerSettingsBecomeTheSamplerDescriptor)
+{
+  struct Case
+  {
+    int filter, wrap, anisotropy;
+    uint32_t minMag, mip, address;
+    int maxAnisotropy;
+    const char* label;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 1, 2, 1, "Sampler_flt0_wrap0"},
+      {1, 1, 4, 1, 1, 0, 4, "Sampler_flt1_wrap1"},
+      {2, 1, 32, 1, 2, 0, 16, "Sampler_flt2_wrap1"},
+  };
+  Bind(Color(8, 8));
+  Draw();
+  const uint8_t pixels[16] = {};
+  for (const Case& c : cases)
+  {
+    const TextureID id = device->CreateTextureID();
+    device->UploadTexture2D(id, 2, pixels, sizeof(pixels), 2, 2, kTexFormatRGBA32, 1, 0, 0);
+    device->SetTextureParams(id, 2, c.filter, c.wrap, c.anisotropy, true, 0, 0);
+    GfxTextureBinding binding{0, 0, id};
+    device->SetTextures(kShaderStageFragment, 1, &binding);
+    const mtl::SamplerState* sampler = nullptr;
+    for (const auto& buffer : queue->history())
+      for (const auto& command : buffer->commands())
+        if (command.kind == "setFragmentSamplerState")
+          sampler = static_cast<const mtl::SamplerState*>(command.object);
+    ASSERT_NE(sampler, nullptr) << c.label;
+    const mtl::SamplerDescriptor& d = sampler->descriptor;
+    EXPECT_EQ(d.minFilter, c.minMag) << c.label;
+    EXPECT_EQ(d.magFilter, c.minMag) << c.label;
+    EXPECT_EQ(d.mipFilter, c.mip) << c.label;
+    EXPECT_EQ(d.sAddressMode, c.address) << c.label;
+    EXPECT_EQ(d.tAddressMode, c.address) << c.label;
+    EXPECT_EQ(d.maxAnisotropy, c.maxAnisotropy) << c.label;
+    EXPECT_EQ(d.label, c.label);
+  }
 }
 
 // --- Draw path -------------------------------------------------------------------
@@ -919,6 +1007,30 @@ TEST_F(MetalDeviceTest, GrabWithoutAnOpenPassDoesNothing)
 // (Metal's origin top-left) the bottom four rows of an 8-high target are
 // Metal rows 4 to 7; a render texture is drawn flipped, so they are rows 0
 // to 3 there.
+// A grab between different formats converts the read pixels into the
+// destination's own layout, so an 8-bit grab texture holds the same colour.
+TEST_F(MetalDeviceTest, GrabIntoAnotherFormatKeepsTheColour)
+{
+  constexpr int kRenderFormatBGRA32 = 0;
+  RenderSurfaceHandle color = Color(4, 4);
+  surfaces.push_back(
+      device->CreateRenderColorSurface(device->CreateTextureID(), 4, 4, 1, 0, 2, kRenderFormatBGRA32, 0));
+  RenderSurfaceHandle destination = surfaces.back();
+  ASSERT_EQ(AsMetal(destination).texture->pixelFormat(), mtl::PixelFormatBGRA8Unorm);
+  Bind(color);
+  Draw();
+  std::vector<uint8_t>& source = AsMetal(color).texture->bytes;
+  for (size_t pixel = 0; pixel < 16; ++pixel)
+    std::copy_n(std::begin({uint8_t(10), uint8_t(20), uint8_t(30), uint8_t(40)}), 4, source.begin() + pixel * 4);
+  device->GrabIntoRenderTexture(destination, nullptr, 0, 0, 4, 4);
+  const std::vector<uint8_t>& grabbed = AsMetal(destination).texture->bytes;
+  ASSERT_EQ(grabbed.size(), 4u * 4 * 4);
+  for (size_t pixel = 0; pixel < 16; ++pixel)
+    EXPECT_EQ(std::vector<uint8_t>(grabbed.begin() + pixel * 4, grabbed.begin() + pixel * 4 + 4),
+              (std::vector<uint8_t>{30, 20, 10, 40}))
+        << "pixel " << pixel;
+}
+
 TEST_F(MetalDeviceTest, BlitGrabFlipsItsRegionOnTheBackBufferOnly)
 {
   for (const bool backBuffer : {true, false})

@@ -281,6 +281,20 @@ TEST_F(RuntimeShaderTest, ADeferredPassIsNeverBuilt)
   EXPECT_EQ(build.runtime, nullptr);
   EXPECT_NE(console.Text().find("WARNING: Shader Unsupported: 'D' - All passes removed"), std::string::npos);
 }
+
+// A shader asset whose only sub-shader this device cannot run falls back to
+// the error shader exactly as text that does not parse does.
+TEST_F(RuntimeShaderTest, AShaderAssetWithNoUsableSubShaderIsReportedUnsupported)
+{
+  ConsoleCapture console;
+  Shader& shader = *static_cast<Shader*>(Object::CreateByClassID(Shader::kClassID, 0, kMemBaseObject));
+  shader.AssignScriptText("Shader \"Needy\" { SubShader { " + ProgramPass("", {{"", "FAIL"}}) + " } }");
+  shader.AwakeAfterLoad(kDidLoadFromFile);
+  EXPECT_NE(console.Text().find("WARNING: Shader Unsupported: 'Needy' - Setting to default shader.\n"),
+            std::string::npos);
+  EXPECT_FALSE(shader.IsSupported());
+  DestroyObjectByInstanceID(shader.GetInstanceID());
+}
 } // namespace
 } // namespace QuillformTesting
 

@@ -64,6 +64,35 @@ TEST(DeviceBuffers, AcquireReusesAFreeBufferBelowTwiceTheRequest)
   }
 }
 
+// Every tenth frame the pool deletes free buffers that idled too long; size
+// counts as extra idle frames (at most 50), so large buffers go much sooner.
+TEST(DeviceBuffers, IdleFreeBuffersArePrunedEveryTenFramesLargeOnesFirst)
+{
+  BufferPoolGLES& pool = BufferPoolGLES::Get();
+  for (int frame = 0; frame < 70 || pool.GetFrame() % 10 != 0; ++frame)
+    pool.AdvanceFrame();  // what earlier tests left free has aged out
+  ASSERT_EQ(pool.GetFreeCount(), 0u);
+  DataBufferGLES* large = pool.Acquire(600000, kUsageComputeContents);
+  DataBufferGLES* small = pool.Acquire(1000, kUsageComputeContents);
+  large->MarkUsed();
+  small->MarkUsed();
+  large->Release();
+  small->Release();
+  const uint64_t lastUse = pool.GetFrame();
+  auto advanceTo = [&](uint64_t idleFrames) {
+    while (pool.GetFrame() < lastUse + idleFrames)
+      pool.AdvanceFrame();
+  };
+  advanceTo(9);
+  EXPECT_EQ(pool.GetFreeCount(), 2u);
+  advanceTo(10);
+  EXPECT_EQ(pool.GetFreeCount(), 1u) << "600,000 bytes: gone at the first prune after ten idle frames";
+  advanceTo(59);
+  EXPECT_EQ(pool.GetFreeCount(), 1u) << "1,000 bytes: still kept at 50 idle frames";
+  advanceTo(60);
+  EXPECT_EQ(pool.GetFreeCount(), 0u);
+}
+
 // Keys hold the name and the size whole: a 64 KiB block and names above
 // 16 bits each get their own buffer.
 TEST(DeviceBuffers, ConstantBuffersAreKeyedByNameAndSize)

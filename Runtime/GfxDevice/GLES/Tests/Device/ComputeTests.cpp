@@ -45,6 +45,12 @@ TEST(DeviceCompute, AKernelWritesABufferThatReadsBack)
   if (GetDeviceTestContext().level < kGfxLevelES31)
   {
     EXPECT_EQ(BuildFillKernel(), nullptr);
+    const uint32_t sizes[2] = {16, 64};
+    int stale = 0;
+    ComputeConstantBufferHandle handles[2] = {&stale, &stale};
+    Device().CreateComputeConstantBuffers(2, sizes, handles);
+    EXPECT_EQ(handles[0], nullptr) << "no constant buffers without compute";
+    EXPECT_EQ(handles[1], nullptr);
     return;
   }
   GfxDeviceGLES& device = Device();

@@ -284,9 +284,11 @@ bool GfxDeviceGLES::ReadbackTexture(ImageRef& image, int left, int bottom, int w
   RenderSurfaceGLES* temporary = source ? ResolveToTemporary(*source) : nullptr;
   GLES_CALL(m_Api, glPixelStorei)(GL_PACK_ALIGNMENT, 1);
   const int format = image.GetFormat();
-  const bool floats = format == kTexFormatARGBFloat || format == kTexFormatRGBAHalf || format == kTexFormatRGBAFloat;
+  // GL reads a floating-point colour buffer only as floats and a normalised
+  // one only as bytes, so the buffer (not the image) decides how to read.
+  const bool floats = IsFloatFormat(source ? SurfaceFormat(*source) : SurfaceFormat(RenderSurfaceGLES{}));
   uint8_t* destination = image.GetRowPtr(destY) + int64_t(destX) * bytesPerPixel;
-  if (format == kTexFormatRGBA32 && width == image.GetWidth())
+  if (format == kTexFormatRGBA32 && !floats && width == image.GetWidth())
   {
     GLES_CALL(m_Api, glReadPixels)(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, destination);
   }

@@ -9,7 +9,9 @@ The ways an effect changes the frame (KIND):
   grey        every pixel has R = G = B, and the frame is not flat
   sepia       every pixel has R >= G >= B, and some are warm (R well above B)
   blur        the stripes' hard edges are gone: far fewer sharp steps
-              between neighbouring pixels than in the plain frame
+              between neighbouring pixels than in the plain frame, and the
+              frame as light on the whole (a blur spreads light, it adds
+              or takes none)
   distortion  pixels moved, colours kept: many pixels differ from the plain
               frame, yet nearly all keep one of its colours
   vignette    the corners darker than the plain frame's, the centre kept
@@ -86,7 +88,12 @@ def blur(effect, plain):
     before, after = sharp_steps(plain), sharp_steps(effect)
     if before == 0:
         return "the plain frame has no sharp edge to blur"
-    return None if after * 4 <= before else "%d sharp steps left of %d" % (after, before)
+    if after * 4 > before:
+        return "%d sharp steps left of %d" % (after, before)
+    level, plain_level = mean_level(effect.pixels()), mean_level(plain.pixels())
+    if abs(level - plain_level) > 0.05 * plain_level:
+        return "mean level %.1f, the plain frame's %.1f" % (level, plain_level)
+    return None
 
 
 def distortion(effect, plain):

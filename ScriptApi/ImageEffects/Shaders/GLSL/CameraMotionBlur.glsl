@@ -22,9 +22,11 @@ uniform highp vec4 _BlurDirectionPacked;
 KX_VARYING highp vec2 uv;
 // The image blurred along `v` (in pixels of the image): nine taps; the
 // image's own texel, unfiltered, when the motion is below half a pixel
-// (source and destination have one size).
+// (source and destination have one size), found from uv since a camera's
+// part of the screen offsets the fragment's position.
 highp vec4 BlurAlong(highp vec2 v, highp float jitter) {
-  if (!(length(v) >= 0.5)) return KX_TEXEL(_MainTex, ivec2(gl_FragCoord.xy), _MainTex_TexelSize.xy);
+  if (!(length(v) >= 0.5))
+    return KX_TEXEL(_MainTex, ivec2(floor(uv / abs(_MainTex_TexelSize.xy))), _MainTex_TexelSize.xy);
   highp vec2 step = v * _MainTex_TexelSize.xy / 8.0;
   highp vec4 sum = vec4(0.0);
   for (int i = -4; i <= 4; ++i)

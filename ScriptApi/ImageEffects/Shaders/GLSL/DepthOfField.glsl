@@ -14,5 +14,8 @@ highp float DepthFromNear() {
   return (z01 * _DepthParams.z - _DepthParams.w) / (_DepthParams.z - _DepthParams.w);
 }
 // The source's own texel, unfiltered (source and target have one size):
-// what stays exact in focus.
-highp vec4 Own() { return KX_TEXEL(_MainTex, ivec2(gl_FragCoord.xy), _MainTex_TexelSize.xy); }
+// what stays exact in focus. Found from uv, not the fragment's position,
+// which is offset when the target is a camera's part of the screen.
+highp vec4 Own() {
+  return KX_TEXEL(_MainTex, ivec2(floor(uv / abs(_MainTex_TexelSize.xy))), _MainTex_TexelSize.xy);
+}

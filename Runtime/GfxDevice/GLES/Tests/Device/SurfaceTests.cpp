@@ -100,6 +100,35 @@ TEST(DeviceSurfaces, AnSRGBSurfaceStoresLinearColoursEncodedWhileSRGBWriteIsOn)
   Device().SetRenderTargets(BackBufferSetup());
 }
 
+// A script reads an HDR render texture into an 8-bit texture (and an 8-bit
+// one into a float texture): each buffer is read in the kind GL allows for
+// it and converted, values past 1 clamping in bytes and kept in floats.
+TEST(DeviceSurfaces, AReadBackConvertsBetweenFloatAndByteBuffers)
+{
+  if (!GetGpuCaps().supportsRenderTextureFormat[kRTFormatARGBHalf])
+    GTEST_SKIP() << "no half-float render textures at this level";
+  const float bright[4] = {2.0f, 0.5f, 0.0f, 1.0f};
+  const struct { int surfaceFormat, imageFormat; float red, green; } cases[] = {
+      {kRTFormatARGBHalf, kTexFormatRGBA32, 1.0f, 128 / 255.0f},
+      {kRTFormatARGBHalf, kTexFormatRGBAFloat, 2.0f, 0.5f},
+      {kRTFormatARGB32, kTexFormatRGBAFloat, 1.0f, 128 / 255.0f},
+  };
+  for (const auto& c : cases)
+  {
+    Surface target(4, c.surfaceFormat);
+    ASSERT_NE(target.handle, nullptr);
+    target.Bind();
+    Device().Clear(1, bright, 1.0f, 0);
+    Image image(4, 4, c.imageFormat);
+    EXPECT_TRUE(Device().ReadbackTexture(image, 0, 0, 4, 4, 0, 0));
+    ColorRGBAf texel = image.GetPixel(1, 2);
+    EXPECT_NEAR(texel.r, c.red, 0.01f) << c.surfaceFormat << " into " << c.imageFormat;
+    EXPECT_NEAR(texel.g, c.green, 0.01f) << c.surfaceFormat << " into " << c.imageFormat;
+    EXPECT_NEAR(texel.a, 1.0f, 0.01f) << c.surfaceFormat << " into " << c.imageFormat;
+    Device().SetRenderTargets(BackBufferSetup());
+  }
+}
+
 TEST(DeviceSurfaces, AReadBackOutsideTheImageIsRefused)
 {
   Image image(4, 4, kTexFormatRGBA32);

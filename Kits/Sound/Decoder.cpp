@@ -1,8 +1,29 @@
 #include "Kits/Sound/Decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ksound {
+
+void reorderVorbisChannels(float* frames, size_t count, int channels, bool toFileOrder)
+{
+  const int* order = vorbisChannelInFileOrder(channels);
+  if (order == nullptr)
+    return;
+  float frame[8];
+  for (size_t at = 0; at < count; ++at)
+  {
+    float* samples = frames + at * size_t(channels);
+    std::copy(samples, samples + channels, frame);
+    for (int channel = 0; channel < channels; ++channel)
+    {
+      if (toFileOrder)
+        samples[order[channel]] = frame[channel];
+      else
+        samples[channel] = frame[order[channel]];
+    }
+  }
+}
 
 Result probeSoundType(FileSource& source, SoundType* type)
 {

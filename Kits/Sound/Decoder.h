@@ -57,6 +57,12 @@ inline const int* vorbisChannelInFileOrder(int channels)
   }
 }
 
+// Interleaved frames moved in place between the two orders of a layout
+// `vorbisChannelInFileOrder` gives for `channels` (nothing when it gives
+// null): Vorbis channel c to file channel order[c] when `toFileOrder`, the
+// reverse otherwise. At most 8 channels.
+void reorderVorbisChannels(float* frames, size_t count, int channels, bool toFileOrder);
+
 // The type the data's first bytes show (the source is rewound), or
 // SOUND_TYPE_UNKNOWN. ERR_NOTREADY when not enough bytes have arrived.
 Result probeSoundType(FileSource& source, SoundType* type);

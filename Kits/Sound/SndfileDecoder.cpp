@@ -4,8 +4,6 @@
 
 #include <sndfile.h>
 
-#include <algorithm>
-
 namespace ksound {
 namespace {
 
@@ -37,8 +35,7 @@ public:
     channels_ = info.channels;
     rate_ = info.samplerate;
     length_ = info.frames;
-    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
-      vorbisOrder_ = vorbisChannelInFileOrder(channels_);
+    vorbisOrder_ = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
     return OK;
   }
 
@@ -48,7 +45,7 @@ public:
     sf_count_t count = sf_readf_float(file_, out, sf_count_t(frames));
     *got = count > 0 ? size_t(count) : 0;
     if (vorbisOrder_)
-      putInFileOrder(out, *got);
+      reorderVorbisChannels(out, *got, channels_, true);
     if (*got == frames)
       return OK;
     if (lastRead_ == ERR_NOTREADY)
@@ -67,20 +64,6 @@ public:
   }
 
 private:
-  // Ogg Vorbis frames come in Vorbis channel order; a decoder hands out the
-  // file order every other format uses.
-  void putInFileOrder(float* frames, size_t count) const
-  {
-    float frame[8];
-    for (size_t at = 0; at < count; ++at)
-    {
-      float* samples = frames + at * size_t(channels_);
-      std::copy(samples, samples + channels_, frame);
-      for (int channel = 0; channel < channels_; ++channel)
-        samples[vorbisOrder_[channel]] = frame[channel];
-    }
-  }
-
   static int rawSubtype(int format)
   {
     switch (format)
@@ -127,7 +110,7 @@ private:
   std::unique_ptr<FileSource> source_;
   SNDFILE* file_ = nullptr;
   Result lastRead_ = OK;
-  const int* vorbisOrder_ = nullptr;   // set for Ogg Vorbis files of a layout Vorbis orders otherwise
+  bool vorbisOrder_ = false;   // Ogg Vorbis frames come in Vorbis channel order; callers get file order
 };
 
 }  // namespace

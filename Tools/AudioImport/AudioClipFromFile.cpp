@@ -2,7 +2,6 @@
 
 #include <sndfile.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -93,17 +92,8 @@ bool ReadSamples(const std::string& path, SF_INFO& info, std::vector<float>& sam
 // that order already.
 void PutInVorbisOrder(const SF_INFO& source, std::vector<float>& samples)
 {
-    const int* fileChannel = ksound::vorbisChannelInFileOrder(source.channels);
-    if (fileChannel == nullptr || (source.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
-        return;
-    const size_t channels = size_t(source.channels);
-    std::vector<float> frame(channels);
-    for (size_t at = 0; at + channels <= samples.size(); at += channels)
-    {
-        std::copy(samples.begin() + long(at), samples.begin() + long(at + channels), frame.begin());
-        for (size_t channel = 0; channel < channels; ++channel)
-            samples[at + channel] = frame[size_t(fileChannel[channel])];
-    }
+    if ((source.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG)
+        ksound::reorderVorbisChannels(samples.data(), samples.size() / size_t(source.channels), source.channels, false);
 }
 
 bool EncodeVorbis(const SF_INFO& source, const std::vector<float>& samples, std::vector<UInt8>& encoded,

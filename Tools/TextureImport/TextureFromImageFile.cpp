@@ -1,5 +1,6 @@
 #include "Tools/TextureImport/TextureFromImageFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -42,47 +43,65 @@ void AddTexture(const DescribedTexture& described, Texture2D& texture, Serialize
 }
 
 // Gives every fully transparent texel of an ARGB32 picture the average colour
-// of its nearest visible texels (alpha kept at 0), ring by ring outwards. A
-// picture saved with black under its transparent parts would otherwise blend
-// that black into every filtered edge: a dark halo around a sprite.
+// of its nearest visible texels (alpha kept at 0), ring by ring outwards: a
+// ring is the transparent texels beside the ones known before it, and takes
+// its colours from those alone. Each texel is visited once per ring it
+// borders, so a large empty sheet costs no more than its size. A picture
+// saved with black under its transparent parts would otherwise blend that
+// black into every filtered edge: a dark halo around a sprite.
 void BleedColourIntoTransparentTexels(ImageRef& image)
 {
     if (image.GetFormat() != kTexFormatARGB32)
         return;
     const int width = image.GetWidth(), height = image.GetHeight();
-    const auto texel = [&](int x, int y) { return image.GetImageData() + y * image.GetRowBytes() + x * 4; };
-    std::vector<uint8_t> known(size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            known[size_t(y) * width + x] = texel(x, y)[0] != 0;
-    for (bool grew = true; grew;)
-    {
-        grew = false;
-        std::vector<uint8_t> next = known;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
+    const auto texel = [&](int index) {
+        return image.GetImageData() + (index / width) * image.GetRowBytes() + (index % width) * 4;
+    };
+    const auto forNeighbours = [&](int index, auto&& visit) {
+        const int x = index % width, y = index / width;
+        for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
+            for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx)
+                if (nx != x || ny != y)
+                    visit(ny * width + nx);
+    };
+    const int texels = width * height;
+    std::vector<uint8_t> known(static_cast<size_t>(texels)), queued(static_cast<size_t>(texels));
+    std::vector<int> ring, nextRing;
+    const auto queueUnknownNeighbours = [&](int index, std::vector<int>& into) {
+        forNeighbours(index, [&](int neighbour) {
+            if (!known[size_t(neighbour)] && !queued[size_t(neighbour)])
             {
-                if (known[size_t(y) * width + x])
-                    continue;
-                int sum[3] = {0, 0, 0}, count = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                    {
-                        const int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= width || ny >= height || !known[size_t(ny) * width + nx])
-                            continue;
-                        for (int c = 0; c < 3; ++c)
-                            sum[c] += texel(nx, ny)[1 + c];
-                        ++count;
-                    }
-                if (count == 0)
-                    continue;
-                for (int c = 0; c < 3; ++c)
-                    texel(x, y)[1 + c] = uint8_t((sum[c] + count / 2) / count);
-                next[size_t(y) * width + x] = 1;
-                grew = true;
+                queued[size_t(neighbour)] = 1;
+                into.push_back(neighbour);
             }
-        known.swap(next);
+        });
+    };
+    for (int index = 0; index < texels; ++index)
+        known[size_t(index)] = texel(index)[0] != 0;
+    for (int index = 0; index < texels; ++index)
+        if (known[size_t(index)])
+            queueUnknownNeighbours(index, ring);
+    while (!ring.empty())
+    {
+        for (int index : ring)
+        {
+            int sum[3] = {0, 0, 0}, count = 0;
+            forNeighbours(index, [&](int neighbour) {
+                if (!known[size_t(neighbour)])
+                    return;
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += texel(neighbour)[1 + c];
+                ++count;
+            });
+            for (int c = 0; c < 3; ++c)
+                texel(index)[1 + c] = uint8_t((sum[c] + count / 2) / count);
+        }
+        for (int index : ring)
+            known[size_t(index)] = 1;
+        nextRing.clear();
+        for (int index : ring)
+            queueUnknownNeighbours(index, nextRing);
+        ring.swap(nextRing);
     }
 }
 

@@ -24,9 +24,9 @@ Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
 namespace PQ = ParticleQuadsDetail;
 
 ParticleQuadWriter::ParticleQuadWriter(const ParticleQuadSettings& settings, const ParticleRenderCamera& camera,
-                                       const Matrix4x4f& world, int tilesX, int tilesY)
+                                       const Matrix4x4f& world, int tilesX, int tilesY, bool sheetRows)
     : m_Settings(settings), m_World(world), m_WorldIsIdentity(world.IsIdentity(0.0f)), m_TilesX(tilesX),
-      m_TilesY(tilesY)
+      m_TilesY(tilesY), m_SheetRows(sheetRows)
 {
     const Matrix4x4f& view = camera.view;
     m_ViewWorld = PQ::Multiply(view, world);
@@ -89,7 +89,16 @@ void ParticleQuadWriter::SheetFrame(float sheetFrame, SheetCorners& out) const
         uv[3] = Vector2f(left, bottom);
     };
     corners(k, out.current);
-    corners(k + 1, out.next);
+    corners(NextSheetTile(k), out.next);
+}
+
+int ParticleQuadWriter::NextSheetTile(int tile) const
+{
+    // The last tile of a sequence blends towards its first: past the end the
+    // next tile would lie off the sheet (or, for one row, on another row).
+    if (m_SheetRows)
+        return tile % m_TilesX == m_TilesX - 1 ? tile + 1 - m_TilesX : tile + 1;
+    return tile + 1 == m_TilesX * m_TilesY ? 0 : tile + 1;
 }
 
 template<class Offsets>

@@ -66,9 +66,11 @@ struct ParticleQuadSettings
 class ParticleQuadWriter
 {
 public:
-    // `world` carries the buffer's positions into world space.
+    // `world` carries the buffer's positions into world space. A sheet
+    // animated one row at a time (`sheetRows`) blends a row's last tile
+    // towards that row's first, not towards the next row.
     ParticleQuadWriter(const ParticleQuadSettings& settings, const ParticleRenderCamera& camera,
-                       const Matrix4x4f& world, int tilesX, int tilesY);
+                       const Matrix4x4f& world, int tilesX, int tilesY, bool sheetRows = false);
 
     // The size of a particle at `position` (buffer space) after the limit:
     // no larger than maxParticleSize of the view's width at its depth.
@@ -85,6 +87,7 @@ private:
         float blend;
     };
     void SheetFrame(float sheetFrame, SheetCorners& out) const;
+    int NextSheetTile(int tile) const;
     template<class Offsets>
     void WriteCorners(const ParticleBuffer& buffer, const ParticleRenderArrays& arrays, size_t from, size_t to,
                       ParticleVertex* out, Offsets offsets) const;
@@ -99,6 +102,7 @@ private:
     float m_SizeConstant = 0.0f;         // limit = constant + slope x depth
     float m_SizeSlope = 0.0f;
     int m_TilesX = 1, m_TilesY = 1;
+    bool m_SheetRows = false;            // the sequence a tile steps through is its row
     Vector3f m_AxisA, m_AxisB;           // flat modes, world space
     float m_NormalScale = 0.0f;          // of the corner offset
     Vector3f m_NormalOffset;             // added to every normal

@@ -506,7 +506,8 @@ void ParticleSystemRenderer::RenderParticles(GfxDevice& device, const VertexChan
         DrawMeshParticles(device, channels, slots, *buffer, arrays, world, tilesX, tilesY);
         return;
     }
-    const ParticleQuadWriter writer(m_Quads, camera, world, tilesX, tilesY);
+    const UVModule& sheet = system.GetUVModule();
+    const ParticleQuadWriter writer(m_Quads, camera, world, tilesX, tilesY, sheet.enabled && sheet.animationType == 1);
     if (target != nullptr)
     {
         writer.Write(*buffer, arrays, 0, count, target);

@@ -155,6 +155,47 @@ TEST_F(ParticleRendererTest, ASheetFrameGivesItsTileTheNextTileAndTheBlend)
     }
 }
 
+// The tile a quad blends towards: the next one along the sequence its
+// animation steps through, the sequence's first after its last, so that no
+// tile fades into one off the sheet or, for a row animation, on another row.
+TEST_F(ParticleRendererTest, ASheetsLastTileBlendsTowardsItsSequencesFirst)
+{
+    const struct
+    {
+        int tilesX, tilesY;
+        bool rows;
+        float sheetFrame;
+        int current, next;
+    } cases[] = {
+        {4, 2, false, 0.45f, 3, 4},  // a row's end steps on to the next row
+        {2, 2, false, 0.9f, 3, 0},   // the sheet's last tile wraps to its first
+        {2, 2, true, 0.9f, 3, 2},    // a row's last tile wraps within its row
+        {4, 2, true, 0.45f, 3, 0},
+        {4, 2, true, 0.6f, 4, 5},
+    };
+    for (const auto& c : cases)
+    {
+        ParticleBuffer buffer;
+        Fill(buffer, {Vector3f(0, 0, -5)}, {});
+        ParticleRenderArrays arrays;
+        arrays.count = 1;
+        arrays.color.resize_initialized(1, ColorRGBA32(255, 255, 255, 255));
+        arrays.size.resize_initialized(1, 2.0f);
+        arrays.sheetFrame.resize_initialized(1, c.sheetFrame);
+        const ParticleQuadWriter writer(ParticleQuadSettings(), camera, Matrix4x4f(), c.tilesX, c.tilesY, c.rows);
+        ParticleVertex v[4];
+        writer.Write(buffer, arrays, 0, 1, v);
+        auto topLeft = [&](int tile) {
+            return Vector2f(float(tile % c.tilesX) / float(c.tilesX), 1.0f - float(tile / c.tilesX) / float(c.tilesY));
+        };
+        const Vector2f current = topLeft(c.current), next = topLeft(c.next);
+        EXPECT_NEAR(v[0].uv.x, current.x, 1e-6f) << c.sheetFrame << " rows " << c.rows;
+        EXPECT_NEAR(v[0].uv.y, current.y, 1e-6f) << c.sheetFrame << " rows " << c.rows;
+        EXPECT_NEAR(v[0].tangent.x, next.x, 1e-6f) << c.sheetFrame << " rows " << c.rows;
+        EXPECT_NEAR(v[0].tangent.y, next.y, 1e-6f) << c.sheetFrame << " rows " << c.rows;
+    }
+}
+
 // The axis-aligned quads keep their world axis however the camera turns: a
 // vertical quad stands square to the camera's view across the up axis, a
 // horizontal one lies flat; both normals (facing setting 1) are the quad's own

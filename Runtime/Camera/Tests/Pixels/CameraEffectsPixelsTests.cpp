@@ -862,6 +862,38 @@ TEST_F(DepthTexturePixels, TheDepthNormalsTextureClearsToTheEncodedFarPlane)
     EXPECT_LT(Channel(nearQuad, 2), 64);
 }
 
+// A transparent caster whose type the depth-normals shader knows: absent
+// from the depth texture, present in the depth-normals texture.
+TEST_F(DepthTexturePixels, ATransparentObjectEntersOnlyTheDepthNormalsTexture)
+{
+    const std::string transparent =
+        "Shader \"Test/TransparentCaster\" { " + kColorProperty +
+        "SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" } Pass { " +
+        Program("v = _Color;", "c = v;") + " } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } " +
+        Program("v = vec4(0.0);", "c = v;") + " } } }";
+    const struct
+    {
+        uint32_t mode;
+        const char* texture;
+        bool present;
+    } cases[] = {{kDepthTextureModeDepth, "_CameraDepthTexture", false},
+                 {kDepthTextureModeDepthNormals, "_CameraDepthNormalsTexture", true}};
+    m_Mapper->AddShader(*NewMaterial(BuiltinShaderText(62), ColorRGBAf(1, 1, 1, 1)).GetShader(),
+                        "Hidden/Camera-DepthNormalTexture");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.texture);
+        Camera& camera = Scene(c.mode, c.texture);
+        Kyvex::Material& glass = NewMaterial(transparent, ColorRGBAf(1, 1, 1, 1));
+        ASSERT_EQ(glass.GetEffectiveRenderQueue(), 3000);
+        NewObject("glass", *m_Quad, glass, Vector3f(0, -1.5f, 0));
+        RenderFrame();
+        const uint32_t background = Pixel(5, 5);
+        EXPECT_EQ(Pixel(128, 128 - 66) != background, c.present) << std::hex << Pixel(128, 128 - 66);
+        camera.SetEnabled(false);
+    }
+}
+
 // Every built-in rendering shader compiles and links on the device.
 TEST_F(CameraEffectsPixels, TheBuiltinRenderingShadersRunOnTheDevice)
 {

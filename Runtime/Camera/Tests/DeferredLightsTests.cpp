@@ -280,6 +280,32 @@ TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderB
     EXPECT_EQ(device.clears[0], 1u); // colour only: depth and stencil kept
 }
 
+// Without the deferred shader in the graphics settings the loop neither
+// draws nor clears, takes no G-buffer, hands nothing back and reports no
+// depth texture.
+TEST_F(DeferredLights, DeferredShadingWithoutItsMaterialDrawsNothing)
+{
+    std::vector<std::string> log;
+    RecordingRenderer a(log, "a", kRendererMesh, false);
+    VisibleNode nodes[1];
+    nodes[0].renderer = &a;
+    RenderObjectDataList objects = ForwardCasterRecords(nodes);
+    CameraFrame frame(*camera);
+    camera->SetDepthTextureMode(kDepthTextureModeDepth | kDepthTextureModeDepthNormals);
+    ASSERT_EQ(GetGraphicsSettings(), nullptr);
+    DeferredOutputs out;
+    DeferredShadingLoop(camera->GetRenderLoop(), objects, out);
+    camera->SetDepthTextureMode(0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_TRUE(device.clears.empty());
+    EXPECT_TRUE(out.leftovers.empty());
+    EXPECT_FALSE(out.depthTextureProduced);
+    EXPECT_EQ(out.depthTexture, nullptr);
+    EXPECT_EQ(out.depthNormalsTexture, nullptr);
+    EXPECT_EQ(camera->GetRenderLoop().GetTempTexture(10), nullptr);
+}
+
 // A forward-only renderer that may refuse shadows.
 class ShadowRecordingRenderer : public RecordingRenderer
 {
@@ -290,6 +316,33 @@ public:
         m_ReceiveShadows = receives;
     }
 };
+
+// The light pre-pass makes its own depth texture on renderer types 8
+// (base-pass depth) and 11 (resolved), never on Metal (16).
+TEST_F(DeferredLights, ThePrePassMakesNoDepthTextureOnMetal)
+{
+    std::vector<std::string> log;
+    ShadowRecordingRenderer receiver(log, "receiver", true);
+    VisibleNode nodes[1];
+    nodes[0].renderer = &receiver;
+    const struct
+    {
+        int renderer;
+        bool produced;
+    } cases[] = {{16, false}, {8, true}, {11, true}};
+    const RenderObjectDataList records = ForwardCasterRecords(nodes);
+    for (const auto& c : cases)
+    {
+        RenderObjectDataList objects = records;
+        CameraFrame frame(*camera);
+        device.SetRenderer(c.renderer);
+        DeferredOutputs out;
+        LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+        EXPECT_EQ(out.depthTextureProduced, c.produced) << c.renderer;
+        EXPECT_EQ(out.depthTexture != nullptr, c.produced) << c.renderer;
+    }
+}
+
 
 // The depth of the objects the forward loop draws later: with the camera
 // asking for a depth texture every leftover is in it, receiver or not;

@@ -306,6 +306,29 @@ TEST_F(DeferredLights, DeferredShadingWithoutItsMaterialDrawsNothing)
     EXPECT_EQ(camera->GetRenderLoop().GetTempTexture(10), nullptr);
 }
 
+// With the light material but no light the base pass reads a 16x16 stand-in
+// light buffer cleared to white (no light to take away from the surface).
+TEST_F(DeferredLights, WithoutLightsThePrePassMakesASmallWhiteLightBuffer)
+{
+    auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
+    Track(*settings);
+    ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
+    settings->GetLegacyDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
+    CameraFrame frame(*camera);
+    RenderObjectDataList objects;
+    DeferredOutputs out;
+    LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+    const RenderTexture* buffer = camera->GetRenderLoop().GetTempTexture(8);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::string(buffer->GetName()), "Fake Light Buffer");
+    EXPECT_EQ(buffer->GetWidth(), 16);
+    EXPECT_EQ(buffer->GetHeight(), 16);
+    ASSERT_GE(device.clearColors.size(), 2u);
+    EXPECT_EQ(device.clears[1], 1u);
+    EXPECT_EQ(device.clearColors[1], (std::array<float, 4>{1, 1, 1, 1}));
+    DestroyLightPrePassMaterial();
+}
+
 // A forward-only renderer that may refuse shadows.
 class ShadowRecordingRenderer : public RecordingRenderer
 {

@@ -500,6 +500,53 @@ TEST_F(DeferredLights, ATargetThatCannotBeMadeLogsItsFormat)
     EXPECT_NE(console.Text().find("Failed to create RenderTexture with format 2"), std::string::npos) << console.Text();
 }
 
+// The deferred orders, key by key: each case's first object sorts before
+// its second, which differs from it in that key alone.
+TEST_F(DeferredLights, GBufferOrderComparesItsKeysInTurn)
+{
+    Kyvex::Material* other = Kyvex::Material::CreateMaterial(*material->GetShader(), 0);
+    Track(*other);
+    Kyvex::Material* lower = material->GetInstanceID() < other->GetInstanceID() ? material : other;
+    Kyvex::Material* higher = lower == material ? other : material;
+    RenderObjectData base;
+    base.material = lower;
+    base.queue = 2000;
+    base.lightmapIndices = 0xFFFFFFFF;
+    base.distance = -4.0f;
+    struct Case
+    {
+        const char* key;
+        std::function<void(RenderObjectData& first, RenderObjectData& second)> differ;
+        bool coarse = false, canvas = false;
+    };
+    const Case cases[] = {
+        {"sorting key, unsigned", [](auto& a, auto& b) { a.sortingKey = 1, b.sortingKey = 0x80000000u; }},
+        {"queue before distance", [](auto& a, auto& b) { a.queue = 1000, a.distance = -90.0f, b.queue = 2000; }},
+        {"coarse distance before lightmaps",
+         [](auto& a, auto& b) { a.distance = -1.0f, a.lightmapIndices = 9, b.distance = -64.0f, b.lightmapIndices = 1; },
+         true},
+        {"lightmaps without coarse distance",
+         [](auto& a, auto& b) { a.distance = -64.0f, a.lightmapIndices = 1, b.distance = -1.0f, b.lightmapIndices = 9; }},
+        {"static batch descending", [](auto& a, auto& b) { a.staticBatchIndex = 5, b.staticBatchIndex = 2; }},
+        {"material instance ID", [&](auto& a, auto& b) { a.material = lower, b.material = higher; }},
+        {"nearer first", [](auto& a, auto& b) { a.distance = -1.0f, b.distance = -9.0f; }},
+        {"canvas depth descending in the pre-pass", [](auto& a, auto& b) { a.canvasDepth = 7, b.canvasDepth = 3; },
+         false, true},
+    };
+    for (const Case& c : cases)
+    {
+        RenderObjectData first = base, second = base;
+        c.differ(first, second);
+        const GBufferOrder order{c.coarse, c.canvas};
+        EXPECT_TRUE(order(first, second)) << c.key;
+        EXPECT_FALSE(order(second, first)) << c.key;
+    }
+    RenderObjectData a = base, b = base;
+    a.canvasDepth = 7;
+    const GBufferOrder deferred{false, false};
+    EXPECT_FALSE(deferred(a, b) || deferred(b, a)) << "deferred shading ignores canvas depth";
+}
+
 TEST(DeferredStencil, GeometryReferences)
 {
     const LayerStencilMap layers = BuildLayerStencilMap((1u << 2) | (1u << 4) | (1u << 6) | (1u << 8) | (1u << 10));

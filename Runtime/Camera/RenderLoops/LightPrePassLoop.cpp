@@ -111,6 +111,12 @@ void RenderNormals(PrePassState& state)
     BatchRenderer batches(device);
     batches.SetDynamicBatchingAllowed(false);
     state.out.leftovers.reserve(state.objects.size() / 16);
+    // Glossy surfaces may read their reflection probes for the specular term.
+    const ReflectionProbes* reflectionProbes = GetReflectionProbesPtr();
+    const ReflectionProbeBlendRecord defaultReflections =
+        reflectionProbes != nullptr ? reflectionProbes->GetDefaultBlendRecord() : ReflectionProbeBlendRecord();
+    ReflectionProbeBlendRecord reflections, previousReflections;
+    SetupObjectReflectionProbes(batches, previousReflections);
     PassStateRun run;
     int lastPass = -1;
     uint32_t lastReference = 0;
@@ -128,6 +134,8 @@ void RenderNormals(PrePassState& state)
             continue;
         }
         bool setUp = run.Begin(batches, global.keywords, KeyOf(object, subShader), object);
+        GetReflectionProbeBlend(renderer, node.transformInfo.worldAABB, defaultReflections, reflections);
+        UpdateObjectReflectionProbes(batches, reflections, previousReflections);
         const Quillform::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
         const bool lightmapped = (object.lightmapIndices & 0xFFFF) < 0xFFFE;
         const uint32_t reference = GeometryStencilReference(lightmapped, within, renderer.GetLayer(), state.layers);

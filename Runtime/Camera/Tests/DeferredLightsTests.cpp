@@ -12,6 +12,8 @@
 
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Tests/DeferredTestSupport.h"
+#include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 
 namespace
@@ -327,6 +329,87 @@ TEST_F(DeferredLights, WithoutLightsThePrePassMakesASmallWhiteLightBuffer)
     EXPECT_EQ(device.clears[1], 1u);
     EXPECT_EQ(device.clearColors[1], (std::array<float, 4>{1, 1, 1, 1}));
     DestroyLightPrePassMaterial();
+}
+
+// A shadow-map service that keeps the receiver bounds each light's shadow
+// map is asked for, and starts no job.
+class BoundsRecordingShadowService : public ShadowMapService
+{
+public:
+    std::vector<MinMaxAABB> bounds;
+    ShadowMapJobHeader* BeginShadowMap(CullResults&, const CulledLight&, const MinMaxAABB& receivers) override
+    {
+        bounds.push_back(receivers);
+        return nullptr;
+    }
+    bool RenderShadowMap(ShadowMapJobHeader&, CachedShadowMap&) override { return false; }
+    RenderTexture* CollectScreenSpaceShadows(const CulledLight&, const CachedShadowMap&) override { return nullptr; }
+    void SetCascadeShaderState(const CachedShadowMap&) override {}
+    void ReleaseJob(ShadowMapJobHeader*) override {}
+    bool SupportsScreenSpaceShadows() const override { return false; }
+};
+
+// Two shadow receivers, 5 and 50 units ahead, with a shadow distance of 10:
+// the far one is marked beyond the shadow distance (bit 5) and the shadowed
+// light's map is fitted to the near one alone, grown by 0.01.
+TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
+{
+    QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
+    QualitySetting level;
+    level.shadows = 1;
+    level.shadowDistance = 10.0f;
+    quality.SetLevels({level}, 0);
+    ScopedManagerSlot qualitySlot(kQualitySettingsSlot, &quality);
+    BoundsRecordingShadowService service;
+    ShadowMapService* savedService = GetShadowMapService();
+    SetShadowMapService(&service);
+    CulledLight& light = NewCulledLight(kLightDirectional, 1.0f, true, true);
+    ShadowSettings shadows;
+    shadows.type = 1;
+    const_cast<Light*>(light.light)->SetShadows(shadows);
+    light.shadowRelevant = true;
+    CullResults cull;
+    cull.lights.lights.push_back(light);
+
+    Shader& shader = NewShader("Shader \"Test/PrePassObject\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"PrePassBase\" }") +
+                               Pass("Tags { \"LightMode\" = \"PrePassFinal\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    std::vector<std::string> log;
+    StateRecordingRenderer near(log, "near", device), far(log, "far", device);
+    VisibleNode nodes[2];
+    nodes[0].renderer = &near;
+    nodes[1].renderer = &far;
+    RenderObjectData record;
+    record.material = object;
+    record.shader = &shader;
+    record.queue = 2000;
+    record.lightmapIndices = 0xFFFFFFFF;
+    RenderObjectDataList objects = RecordsFor(nodes, record);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float ahead = i == 0 ? 5.0f : 50.0f;
+        nodes[i].transformInfo.worldAABB = AABB(Vector3f(0, 0, ahead), Vector3f(1, 1, 1));
+        objects[size_t(i)].depth = ahead;
+        objects[size_t(i)].distance = -ahead * ahead;
+    }
+    {
+        CameraFrame frame(*camera);
+        camera->GetRenderLoop().SetCullResults(&cull);
+        DeferredOutputs out;
+        LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+        camera->GetRenderLoop().SetCullResults(nullptr);
+    }
+    SetShadowMapService(savedService);
+    ASSERT_GE(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[0].reference, 128 | 64);
+    EXPECT_EQ(device.draws[1].reference, 128 | 64 | 32);
+    ASSERT_EQ(service.bounds.size(), 1u);
+    const MinMaxAABB& fitted = service.bounds[0];
+    EXPECT_NEAR(fitted.m_Min.z, 3.99f, 1e-4f);
+    EXPECT_NEAR(fitted.m_Max.z, 6.01f, 1e-4f);
+    EXPECT_NEAR(fitted.m_Max.x, 1.01f, 1e-4f);
 }
 
 // A forward-only renderer that may refuse shadows.

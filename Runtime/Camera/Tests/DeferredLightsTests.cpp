@@ -331,6 +331,46 @@ TEST_F(DeferredLights, WithoutLightsThePrePassMakesASmallWhiteLightBuffer)
     DestroyLightPrePassMaterial();
 }
 
+// A light pre-pass camera asking for a depth texture: on Metal (16), where
+// the loop makes none, the camera draws its own depth pass (a clear to
+// white first); on types 8 and 11 the loop makes it and the camera does not.
+TEST_F(DeferredLights, OnMetalAPrePassCameraDrawsItsOwnDepthTexture)
+{
+    GpuCaps& caps = GetGpuCaps();
+    const bool saved[4] = {caps.supportsLegacyDeferred, caps.hasRenderToTexture, caps.hasNativeDepthTexture,
+                           caps.supportsRenderTextureFormat[kRTFormatDepthTexture]};
+    caps.supportsLegacyDeferred = caps.hasRenderToTexture = caps.hasNativeDepthTexture = true;
+    caps.supportsRenderTextureFormat[kRTFormatDepthTexture] = true;
+    camera->SetRenderingPath(2);
+    camera->SetDepthTextureMode(kDepthTextureModeDepth);
+    const struct
+    {
+        int renderer;
+        bool ownPass;
+    } cases[] = {{16, true}, {11, false}, {8, false}};
+    for (const auto& c : cases)
+    {
+        device.SetRenderer(c.renderer);
+        ASSERT_EQ(camera->CalculateRenderingPath(), 2);
+        CameraFrame frame(*camera);
+        CullResults cull;
+        device.clears.clear();
+        device.clearColors.clear();
+        camera->RenderDepthTextures(cull, GetGlobalShaderState());
+        camera->ReleaseDepthTextures();
+        EXPECT_EQ(device.clears.size(), c.ownPass ? 1u : 0u) << c.renderer;
+        if (!device.clears.empty())
+        {
+            EXPECT_EQ(device.clearColors[0], (std::array<float, 4>{1, 1, 1, 1})) << c.renderer;
+        }
+    }
+    camera->SetDepthTextureMode(0);
+    caps.supportsLegacyDeferred = saved[0];
+    caps.hasRenderToTexture = saved[1];
+    caps.hasNativeDepthTexture = saved[2];
+    caps.supportsRenderTextureFormat[kRTFormatDepthTexture] = saved[3];
+}
+
 // A shadow-map service that keeps the receiver bounds each light's shadow
 // map is asked for, and starts no job.
 class BoundsRecordingShadowService : public ShadowMapService

@@ -350,7 +350,8 @@ void Camera::RenderDepthTextures(CullResults& cullResults, GlobalShaderState& st
     inputs.mode = m_DepthTextureMode;
     inputs.deferred = path == 2 || path == 3;
     const GpuCaps& caps = GetGpuCaps();
-    inputs.deferredMakesDepth = caps.hasNativeDepthTexture;
+    inputs.deferredMakesDepth =
+        caps.hasNativeDepthTexture && DeferredPathMakesDepthTexture(path, GetGfxDevice().GetRenderer());
     if (soft && inputs.deferred)
         state.keywords.Enable(softParticles);
     inputs.collectsScreenSpaceShadows = !inputs.deferred && CanCollectScreenSpaceShadows(cullResults);

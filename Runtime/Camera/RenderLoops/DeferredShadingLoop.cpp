@@ -96,6 +96,9 @@ void DrawFullTargetPass(Kyvex::Material& material, int pass)
 
 bool IsLightmapped(const RenderObjectData& object) { return (object.lightmapIndices & 0xFFFF) < kFirstNoLightmap; }
 
+// Devices that can copy the depth buffer into a depth texture after drawing.
+bool ResolvesDeferredDepth(int rendererType) { return rendererType == 11 || rendererType == 17; }
+
 // What the G-buffer pass shares between its objects.
 struct GBufferState : DeferredPassState
 {
@@ -365,10 +368,16 @@ bool NeedsLeftoverDepth(const Camera& camera, const ActiveLights& lights)
     return shadowedSun || (camera.GetDepthTextureMode() & kDepthTextureModeDepth) != 0;
 }
 
+bool DeferredPathMakesDepthTexture(int renderingPath, int rendererType)
+{
+    constexpr int kLightPrePassPath = 2;
+    return ResolvesDeferredDepth(rendererType) || (renderingPath == kLightPrePassPath && rendererType == 8);
+}
+
 void ResolveDeferredDepthTexture(RenderLoop& loop, const CameraTargetSurfaces& target, DeferredOutputs& out)
 {
     GfxDevice& device = GetGfxDevice();
-    if (device.GetRenderer() != 11 && device.GetRenderer() != 17)
+    if (!ResolvesDeferredDepth(device.GetRenderer()))
         return;
     TempRenderTexturePool* pool = GetRenderTexturePool();
     const int depthFormat = target.texture != nullptr ? target.texture->GetDepthFormat() : 2;

@@ -74,6 +74,11 @@ void MakeCameraTargetCurrent(const CameraTargetSurfaces& target);
 // Resolves the current depth into a "Deferred Depth" texture (slot 5) on
 // devices of renderer type 11 or 17; nothing elsewhere.
 void ResolveDeferredDepthTexture(RenderLoop& loop, const CameraTargetSurfaces& target, DeferredOutputs& out);
+// Whether the loop of `renderingPath` (2 or 3) makes the camera's depth
+// texture itself on a device of `rendererType`: by resolving on types 11
+// and 17, and for the light pre-pass by its base-pass depth on type 8.
+// Elsewhere (Metal among them) the camera draws its own depth pass.
+bool DeferredPathMakesDepthTexture(int renderingPath, int rendererType);
 // Draws the depth of the objects the forward loop will draw later into the
 // given target (colour surface with the owner's depth surface), so that the
 // depth texture and the directional shadow collection see them: all of them

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/LightPrePassLoop.h"
 
+#include <algorithm>
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -16,6 +18,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -107,6 +111,12 @@ void RenderNormals(PrePassState& state)
     BatchRenderer batches(device);
     batches.SetDynamicBatchingAllowed(false);
     state.out.leftovers.reserve(state.objects.size() / 16);
+    // Glossy surfaces may read their reflection probes for the specular term.
+    const ReflectionProbes* reflectionProbes = GetReflectionProbesPtr();
+    const ReflectionProbeBlendRecord defaultReflections =
+        reflectionProbes != nullptr ? reflectionProbes->GetDefaultBlendRecord() : ReflectionProbeBlendRecord();
+    ReflectionProbeBlendRecord reflections, previousReflections;
+    SetupObjectReflectionProbes(batches, previousReflections);
     PassStateRun run;
     int lastPass = -1;
     uint32_t lastReference = 0;
@@ -124,6 +134,8 @@ void RenderNormals(PrePassState& state)
             continue;
         }
         bool setUp = run.Begin(batches, global.keywords, KeyOf(object, subShader), object);
+        GetReflectionProbeBlend(renderer, node.transformInfo.worldAABB, defaultReflections, reflections);
+        UpdateObjectReflectionProbes(batches, reflections, previousReflections);
         const Quillform::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
         const bool lightmapped = (object.lightmapIndices & 0xFFFF) < 0xFFFE;
         const uint32_t reference = GeometryStencilReference(lightmapped, within, renderer.GetLayer(), state.layers);
@@ -206,6 +218,18 @@ void RenderLighting(PrePassState& state, ActiveLights& lights, int qualityShadow
     camera.ExecuteCommandBuffers(kEventAfterLighting);
 }
 
+// The ambient lighting the base pass adds to an object: its light-probe
+// lighting when it uses probes and the scene has them, else the scene's
+// ambient probe (lights come from the light buffer).
+SphericalHarmonicsL2 ObjectAmbientSH(BaseRenderer& renderer, const AABB& worldBounds)
+{
+    const RenderSettings* settings = GetRenderSettings();
+    const SphericalHarmonicsL2 ambient = settings != nullptr ? settings->GetAmbientProbe() : SphericalHarmonicsL2();
+    SphericalHarmonicsL2 sh;
+    GetProbeSH(renderer, worldBounds, ambient, RendererUsesLightProbes(renderer, true, 1u), sh);
+    return sh;
+}
+
 void RenderBasePass(PrePassState& state)
 {
     GfxDevice& device = GetGfxDevice();
@@ -223,6 +247,8 @@ void RenderBasePass(PrePassState& state)
     BatchRenderer batches(device);
     batches.SetDynamicBatchingAllowed(false);
     LightmapSTState lightmapST(batches);
+    ObjectLightProbeSetup probes;
+    SetupObjectLightProbes(batches, probes.sh);
     PassStateRun run;
     int lastPass = -1;
     const VertexChannelBindings* channels = nullptr;
@@ -235,6 +261,12 @@ void RenderBasePass(PrePassState& state)
         BaseRenderer& renderer = *node.renderer;
         bool setUp = run.Begin(batches, global.keywords, KeyOf(object, subShader), object);
         lightmapST.Apply(renderer, object.staticBatchIndex != 0);
+        const SphericalHarmonicsL2 sh = ObjectAmbientSH(renderer, node.transformInfo.worldAABB);
+        if (!std::equal(sh.sh, sh.sh + 27, probes.sh))
+        {
+            std::copy(sh.sh, sh.sh + 27, probes.sh);
+            SetupObjectLightProbes(batches, probes.sh);
+        }
         const Quillform::SubShader& sub = object.shader->GetRuntimeShader()->GetSubShader(subShader);
         for (int p = 0; p < sub.GetPassCount(); ++p)
         {

@@ -12,6 +12,8 @@
 
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Tests/DeferredTestSupport.h"
+#include "Runtime/Lighting/ShadowMaps.h"
+#include "Runtime/Objects/Quality/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 
 namespace
@@ -280,6 +282,176 @@ TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderB
     EXPECT_EQ(device.clears[0], 1u); // colour only: depth and stencil kept
 }
 
+// Without the deferred shader in the graphics settings the loop neither
+// draws nor clears, takes no G-buffer, hands nothing back and reports no
+// depth texture.
+TEST_F(DeferredLights, DeferredShadingWithoutItsMaterialDrawsNothing)
+{
+    std::vector<std::string> log;
+    RecordingRenderer a(log, "a", kRendererMesh, false);
+    VisibleNode nodes[1];
+    nodes[0].renderer = &a;
+    RenderObjectDataList objects = ForwardCasterRecords(nodes);
+    CameraFrame frame(*camera);
+    camera->SetDepthTextureMode(kDepthTextureModeDepth | kDepthTextureModeDepthNormals);
+    ASSERT_EQ(GetGraphicsSettings(), nullptr);
+    DeferredOutputs out;
+    DeferredShadingLoop(camera->GetRenderLoop(), objects, out);
+    camera->SetDepthTextureMode(0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(device.draws.empty());
+    EXPECT_TRUE(device.clears.empty());
+    EXPECT_TRUE(out.leftovers.empty());
+    EXPECT_FALSE(out.depthTextureProduced);
+    EXPECT_EQ(out.depthTexture, nullptr);
+    EXPECT_EQ(out.depthNormalsTexture, nullptr);
+    EXPECT_EQ(camera->GetRenderLoop().GetTempTexture(10), nullptr);
+}
+
+// With the light material but no light the base pass reads a 16x16 stand-in
+// light buffer cleared to white (no light to take away from the surface).
+TEST_F(DeferredLights, WithoutLightsThePrePassMakesASmallWhiteLightBuffer)
+{
+    auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
+    Track(*settings);
+    ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
+    settings->GetLegacyDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
+    CameraFrame frame(*camera);
+    RenderObjectDataList objects;
+    DeferredOutputs out;
+    LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+    const RenderTexture* buffer = camera->GetRenderLoop().GetTempTexture(8);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(std::string(buffer->GetName()), "Fake Light Buffer");
+    EXPECT_EQ(buffer->GetWidth(), 16);
+    EXPECT_EQ(buffer->GetHeight(), 16);
+    ASSERT_GE(device.clearColors.size(), 2u);
+    EXPECT_EQ(device.clears[1], 1u);
+    EXPECT_EQ(device.clearColors[1], (std::array<float, 4>{1, 1, 1, 1}));
+    DestroyLightPrePassMaterial();
+}
+
+// A light pre-pass camera asking for a depth texture: on Metal (16), where
+// the loop makes none, the camera draws its own depth pass (a clear to
+// white first); on types 8 and 11 the loop makes it and the camera does not.
+TEST_F(DeferredLights, OnMetalAPrePassCameraDrawsItsOwnDepthTexture)
+{
+    GpuCaps& caps = GetGpuCaps();
+    const bool saved[4] = {caps.supportsLegacyDeferred, caps.hasRenderToTexture, caps.hasNativeDepthTexture,
+                           caps.supportsRenderTextureFormat[kRTFormatDepthTexture]};
+    caps.supportsLegacyDeferred = caps.hasRenderToTexture = caps.hasNativeDepthTexture = true;
+    caps.supportsRenderTextureFormat[kRTFormatDepthTexture] = true;
+    camera->SetRenderingPath(2);
+    camera->SetDepthTextureMode(kDepthTextureModeDepth);
+    const struct
+    {
+        int renderer;
+        bool ownPass;
+    } cases[] = {{16, true}, {11, false}, {8, false}};
+    for (const auto& c : cases)
+    {
+        device.SetRenderer(c.renderer);
+        ASSERT_EQ(camera->CalculateRenderingPath(), 2);
+        CameraFrame frame(*camera);
+        CullResults cull;
+        device.clears.clear();
+        device.clearColors.clear();
+        camera->RenderDepthTextures(cull, GetGlobalShaderState());
+        camera->ReleaseDepthTextures();
+        EXPECT_EQ(device.clears.size(), c.ownPass ? 1u : 0u) << c.renderer;
+        if (!device.clears.empty())
+        {
+            EXPECT_EQ(device.clearColors[0], (std::array<float, 4>{1, 1, 1, 1})) << c.renderer;
+        }
+    }
+    camera->SetDepthTextureMode(0);
+    caps.supportsLegacyDeferred = saved[0];
+    caps.hasRenderToTexture = saved[1];
+    caps.hasNativeDepthTexture = saved[2];
+    caps.supportsRenderTextureFormat[kRTFormatDepthTexture] = saved[3];
+}
+
+// A shadow-map service that keeps the receiver bounds each light's shadow
+// map is asked for, and starts no job.
+class BoundsRecordingShadowService : public ShadowMapService
+{
+public:
+    std::vector<MinMaxAABB> bounds;
+    ShadowMapJobHeader* BeginShadowMap(CullResults&, const CulledLight&, const MinMaxAABB& receivers) override
+    {
+        bounds.push_back(receivers);
+        return nullptr;
+    }
+    bool RenderShadowMap(ShadowMapJobHeader&, CachedShadowMap&) override { return false; }
+    RenderTexture* CollectScreenSpaceShadows(const CulledLight&, const CachedShadowMap&) override { return nullptr; }
+    void SetCascadeShaderState(const CachedShadowMap&) override {}
+    void ReleaseJob(ShadowMapJobHeader*) override {}
+    bool SupportsScreenSpaceShadows() const override { return false; }
+};
+
+// Two shadow receivers, 5 and 50 units ahead, with a shadow distance of 10:
+// the far one is marked beyond the shadow distance (bit 5) and the shadowed
+// light's map is fitted to the near one alone, grown by 0.01.
+TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
+{
+    QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
+    QualitySetting level;
+    level.shadows = 1;
+    level.shadowDistance = 10.0f;
+    quality.SetLevels({level}, 0);
+    ScopedManagerSlot qualitySlot(kQualitySettingsSlot, &quality);
+    BoundsRecordingShadowService service;
+    ShadowMapService* savedService = GetShadowMapService();
+    SetShadowMapService(&service);
+    CulledLight& light = NewCulledLight(kLightDirectional, 1.0f, true, true);
+    ShadowSettings shadows;
+    shadows.type = 1;
+    const_cast<Light*>(light.light)->SetShadows(shadows);
+    light.shadowRelevant = true;
+    CullResults cull;
+    cull.lights.lights.push_back(light);
+
+    Shader& shader = NewShader("Shader \"Test/PrePassObject\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"PrePassBase\" }") +
+                               Pass("Tags { \"LightMode\" = \"PrePassFinal\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    std::vector<std::string> log;
+    StateRecordingRenderer near(log, "near", device), far(log, "far", device);
+    VisibleNode nodes[2];
+    nodes[0].renderer = &near;
+    nodes[1].renderer = &far;
+    RenderObjectData record;
+    record.material = object;
+    record.shader = &shader;
+    record.queue = 2000;
+    record.lightmapIndices = 0xFFFFFFFF;
+    RenderObjectDataList objects = RecordsFor(nodes, record);
+    for (int i = 0; i < 2; ++i)
+    {
+        const float ahead = i == 0 ? 5.0f : 50.0f;
+        nodes[i].transformInfo.worldAABB = AABB(Vector3f(0, 0, ahead), Vector3f(1, 1, 1));
+        objects[size_t(i)].depth = ahead;
+        objects[size_t(i)].distance = -ahead * ahead;
+    }
+    {
+        CameraFrame frame(*camera);
+        camera->GetRenderLoop().SetCullResults(&cull);
+        DeferredOutputs out;
+        LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+        camera->GetRenderLoop().SetCullResults(nullptr);
+    }
+    SetShadowMapService(savedService);
+    ASSERT_GE(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[0].reference, 128 | 64);
+    EXPECT_EQ(device.draws[1].reference, 128 | 64 | 32);
+    ASSERT_EQ(service.bounds.size(), 1u);
+    const MinMaxAABB& fitted = service.bounds[0];
+    EXPECT_NEAR(fitted.m_Min.z, 3.99f, 1e-4f);
+    EXPECT_NEAR(fitted.m_Max.z, 6.01f, 1e-4f);
+    EXPECT_NEAR(fitted.m_Max.x, 1.01f, 1e-4f);
+}
+
 // A forward-only renderer that may refuse shadows.
 class ShadowRecordingRenderer : public RecordingRenderer
 {
@@ -290,6 +462,33 @@ public:
         m_ReceiveShadows = receives;
     }
 };
+
+// The light pre-pass makes its own depth texture on renderer types 8
+// (base-pass depth) and 11 (resolved), never on Metal (16).
+TEST_F(DeferredLights, ThePrePassMakesNoDepthTextureOnMetal)
+{
+    std::vector<std::string> log;
+    ShadowRecordingRenderer receiver(log, "receiver", true);
+    VisibleNode nodes[1];
+    nodes[0].renderer = &receiver;
+    const struct
+    {
+        int renderer;
+        bool produced;
+    } cases[] = {{16, false}, {8, true}, {11, true}};
+    const RenderObjectDataList records = ForwardCasterRecords(nodes);
+    for (const auto& c : cases)
+    {
+        RenderObjectDataList objects = records;
+        CameraFrame frame(*camera);
+        device.SetRenderer(c.renderer);
+        DeferredOutputs out;
+        LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+        EXPECT_EQ(out.depthTextureProduced, c.produced) << c.renderer;
+        EXPECT_EQ(out.depthTexture != nullptr, c.produced) << c.renderer;
+    }
+}
+
 
 // The depth of the objects the forward loop draws later: with the camera
 // asking for a depth texture every leftover is in it, receiver or not;
@@ -422,6 +621,53 @@ TEST_F(DeferredLights, ATargetThatCannotBeMadeLogsItsFormat)
     ConsoleCapture console;
     EXPECT_EQ(TakeDeferredTarget(2, 0, "Deferred GBuffer"), nullptr);
     EXPECT_NE(console.Text().find("Failed to create RenderTexture with format 2"), std::string::npos) << console.Text();
+}
+
+// The deferred orders, key by key: each case's first object sorts before
+// its second, which differs from it in that key alone.
+TEST_F(DeferredLights, GBufferOrderComparesItsKeysInTurn)
+{
+    Kyvex::Material* other = Kyvex::Material::CreateMaterial(*material->GetShader(), 0);
+    Track(*other);
+    Kyvex::Material* lower = material->GetInstanceID() < other->GetInstanceID() ? material : other;
+    Kyvex::Material* higher = lower == material ? other : material;
+    RenderObjectData base;
+    base.material = lower;
+    base.queue = 2000;
+    base.lightmapIndices = 0xFFFFFFFF;
+    base.distance = -4.0f;
+    struct Case
+    {
+        const char* key;
+        std::function<void(RenderObjectData& first, RenderObjectData& second)> differ;
+        bool coarse = false, canvas = false;
+    };
+    const Case cases[] = {
+        {"sorting key, unsigned", [](auto& a, auto& b) { a.sortingKey = 1, b.sortingKey = 0x80000000u; }},
+        {"queue before distance", [](auto& a, auto& b) { a.queue = 1000, a.distance = -90.0f, b.queue = 2000; }},
+        {"coarse distance before lightmaps",
+         [](auto& a, auto& b) { a.distance = -1.0f, a.lightmapIndices = 9, b.distance = -64.0f, b.lightmapIndices = 1; },
+         true},
+        {"lightmaps without coarse distance",
+         [](auto& a, auto& b) { a.distance = -64.0f, a.lightmapIndices = 1, b.distance = -1.0f, b.lightmapIndices = 9; }},
+        {"static batch descending", [](auto& a, auto& b) { a.staticBatchIndex = 5, b.staticBatchIndex = 2; }},
+        {"material instance ID", [&](auto& a, auto& b) { a.material = lower, b.material = higher; }},
+        {"nearer first", [](auto& a, auto& b) { a.distance = -1.0f, b.distance = -9.0f; }},
+        {"canvas depth descending in the pre-pass", [](auto& a, auto& b) { a.canvasDepth = 7, b.canvasDepth = 3; },
+         false, true},
+    };
+    for (const Case& c : cases)
+    {
+        RenderObjectData first = base, second = base;
+        c.differ(first, second);
+        const GBufferOrder order{c.coarse, c.canvas};
+        EXPECT_TRUE(order(first, second)) << c.key;
+        EXPECT_FALSE(order(second, first)) << c.key;
+    }
+    RenderObjectData a = base, b = base;
+    a.canvasDepth = 7;
+    const GBufferOrder deferred{false, false};
+    EXPECT_FALSE(deferred(a, b) || deferred(b, a)) << "deferred shading ignores canvas depth";
 }
 
 TEST(DeferredStencil, GeometryReferences)

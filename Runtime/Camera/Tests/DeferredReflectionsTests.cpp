@@ -127,6 +127,38 @@ TEST_F(DeferredReflections, TheDefaultReflectionComesFirstUnboundedAndEverywhere
     ExpectVector(device.draws[0].hdr, 0.5f, 0.01f, 0, 0, "decode with intensity");
 }
 
+// The light pre-pass draws each object's normals and specular power with
+// the object's reflection probes set: here the scene's default reflection.
+TEST_F(DeferredReflections, ThePrePassNormalsPassSetsEachObjectsReflectionProbes)
+{
+    Shader& shader = NewShader("Shader \"Test/PrePassObject\" { SubShader { " +
+                               Pass("Tags { \"LightMode\" = \"PrePassBase\" }") +
+                               Pass("Tags { \"LightMode\" = \"PrePassFinal\" }") + "} }");
+    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
+    Track(*object);
+    auto* cubemap = static_cast<Cubemap*>(Object::CreateByClassID(Cubemap::kClassID, 0, kMemBaseObject));
+    Track(*cubemap);
+    GetReflectionProbes().SetDefaultReflection(cubemap->GetInstanceID(), 1.0f);
+    std::vector<std::string> log;
+    StateRecordingRenderer renderer(log, "a", device);
+    VisibleNode nodes[1];
+    nodes[0].renderer = &renderer;
+    RenderObjectData record;
+    record.material = object;
+    record.shader = &shader;
+    record.lightmapIndices = 0xFFFFFFFF;
+    RenderObjectDataList objects = RecordsFor(nodes, record);
+    {
+        DeferredFrame frame(*camera, nullptr, nullptr);
+        device.draws.clear();
+        DeferredOutputs out;
+        LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+    }
+    GetReflectionProbes().SetDefaultReflection(0, 1.0f);
+    ASSERT_FALSE(device.draws.empty());
+    EXPECT_EQ(device.draws[0].cube, cubemap->GetTextureID());
+}
+
 // A box between the clip planes is marked then drawn where bit 4 is set; one
 // around the camera draws its back faces behind the geometry; one reaching
 // past the far plane only is drawn over the geometry pixels; one crossing

@@ -143,6 +143,32 @@ TEST(BatchedMeshRendering, WithoutDynamicBatchingEachNodeDrawsAlone)
   EXPECT_TRUE(device.oddNegativeScale);
 }
 
+// Dynamic batching off stops only the merging of small meshes: renderers of
+// one static batch still draw in one call.
+TEST(BatchedMeshRendering, StaticBatchesStillMergeWithoutDynamicBatching)
+{
+  TestGfxDevice device;
+  FakeMeshServices services;
+  FakeRenderer renderers[5];
+  MeshRenderItem run[5];
+  IndexBuffer* shared = nullptr;
+  for (int i = 0; i < 5; ++i)
+  {
+    const bool inBatch = i < 3;
+    FakeMesh& mesh = services.AddMesh(device, 4, 6, kPrimitiveTriangles, inBatch ? shared : nullptr, inBatch ? 6 * i : 0);
+    if (inBatch)
+      shared = mesh.indexBuffer;
+    renderers[i] = {&mesh, inBatch ? 2 : 0, nullptr};
+    run[i].renderer = FakeMeshServices::Of(renderers[i]);
+  }
+  RenderMultipleMeshes(device, run, 5, false, PassAssigns());
+  const GfxDeviceStats& stats = device.GetFrameStats();
+  EXPECT_EQ(stats.GetDrawBuffersCalls(), 3u);
+  EXPECT_EQ(stats.GetStaticBatches(), 1u);
+  EXPECT_EQ(stats.GetStaticBatchedObjects(), 3u);
+  EXPECT_EQ(stats.GetDynamicBatches(), 0u);
+}
+
 // A non-uniformly scaled node's normals go through the inverse transpose
 // when the pass uses normals: the normal (0, 0, 1) under a z scale of 2
 // becomes (0, 0, 0.5), not (0, 0, 2).

@@ -789,6 +789,37 @@ TEST_F(CubemapPixels, FilteringAUniformCubeKeepsEveryLevelUniform)
     ForgetCubemapFilterMaterials();
 }
 
+// A blit without source copies the current camera's rectangle of the
+// current target: here the right half of the screen, drawn blue.
+TEST_F(CameraEffectsPixels, ABlitWithoutSourceCopiesTheCurrentCamerasRectangle)
+{
+    Camera& left = NewSolidCamera("Left", 0.0f, ColorRGBAf(1, 0, 0, 1));
+    left.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    Camera& right = NewSolidCamera("Right", 1.0f, ColorRGBAf(0, 0, 1, 1));
+    right.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    auto* copy = static_cast<RenderTexture*>(Object::CreateByClassID(RenderTexture::kClassID, 0, kMemBaseObject));
+    copy->SetWidth(kCameraPixelsSize / 2);
+    copy->SetHeight(kCameraPixelsSize);
+    ASSERT_TRUE(copy->Create());
+    Device().BeginFrame();
+    GetRenderManager().RenderCameras();
+    GetRenderManager().SetCurrentCamera(&right);
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    ImageFilters::Blit(nullptr, copy);
+    GetRenderManager().SetCurrentCamera(nullptr);
+    RenderTexture::SetActive(copy, 0, -1, 0);
+    Device().GetFramebufferCache().ApplyTargets();
+    std::vector<uint32_t> pixels(size_t(kCameraPixelsSize / 2) * kCameraPixelsSize, 0);
+    ASSERT_TRUE(Device().CaptureScreenshot(0, 0, kCameraPixelsSize / 2, kCameraPixelsSize,
+                                           reinterpret_cast<uint8_t*>(pixels.data())));
+    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    Device().EndFrame();
+    for (size_t i : {size_t(0), pixels.size() / 2, pixels.size() - 1})
+        EXPECT_EQ(pixels[i], Rgba(0, 0, 255)) << i << std::hex << " " << pixels[i];
+    copy->Release();
+    DestroyObjectByInstanceID(copy->GetInstanceID());
+}
+
 // Objects that cast shadows and are drawn unlit, tagged opaque (or drawn in
 // the transparent queue).
 std::string CasterShader(bool transparent = false)
@@ -860,6 +891,38 @@ TEST_F(DepthTexturePixels, TheDepthNormalsTextureClearsToTheEncodedFarPlane)
     const uint32_t nearQuad = Pixel(kNearX, 128);
     EXPECT_NE(nearQuad, background);
     EXPECT_LT(Channel(nearQuad, 2), 64);
+}
+
+// A transparent caster whose type the depth-normals shader knows: absent
+// from the depth texture, present in the depth-normals texture.
+TEST_F(DepthTexturePixels, ATransparentObjectEntersOnlyTheDepthNormalsTexture)
+{
+    const std::string transparent =
+        "Shader \"Test/TransparentCaster\" { " + kColorProperty +
+        "SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Transparent\" } Pass { " +
+        Program("v = _Color;", "c = v;") + " } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } " +
+        Program("v = vec4(0.0);", "c = v;") + " } } }";
+    const struct
+    {
+        uint32_t mode;
+        const char* texture;
+        bool present;
+    } cases[] = {{kDepthTextureModeDepth, "_CameraDepthTexture", false},
+                 {kDepthTextureModeDepthNormals, "_CameraDepthNormalsTexture", true}};
+    m_Mapper->AddShader(*NewMaterial(BuiltinShaderText(62), ColorRGBAf(1, 1, 1, 1)).GetShader(),
+                        "Hidden/Camera-DepthNormalTexture");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.texture);
+        Camera& camera = Scene(c.mode, c.texture);
+        Kyvex::Material& glass = NewMaterial(transparent, ColorRGBAf(1, 1, 1, 1));
+        ASSERT_EQ(glass.GetEffectiveRenderQueue(), 3000);
+        NewObject("glass", *m_Quad, glass, Vector3f(0, -1.5f, 0));
+        RenderFrame();
+        const uint32_t background = Pixel(5, 5);
+        EXPECT_EQ(Pixel(128, 128 - 66) != background, c.present) << std::hex << Pixel(128, 128 - 66);
+        camera.SetEnabled(false);
+    }
 }
 
 // Every built-in rendering shader compiles and links on the device.

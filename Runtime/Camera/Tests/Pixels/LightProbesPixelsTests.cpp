@@ -6,13 +6,15 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/Tests/Support/ProbeGrid.h"
 #include "Runtime/Shaders/Textures/BuiltinTextures.h"
+#include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
 #include "Tools/DataBuilder/Testing/BuiltinResources.h"
 
 namespace
 {
 // The object's probe lighting, its constant and linear terms, in the
-// direction of the normal: what a probe-lit base pass adds.
-std::string ProbeLitShader()
+// direction of the normal: what a probe-lit base pass adds. One pass per
+// light mode given.
+std::string ProbeLitShader(std::initializer_list<const char*> lightModes = {"ForwardBase"})
 {
     std::string program = Program("highp vec3 n = normalize(mat3(_Object2World) * _glesNormal); "
                                   "highp vec4 n1 = vec4(n, 1.0); "
@@ -22,8 +24,10 @@ std::string ProbeLitShader()
     const std::string declarations = "uniform highp vec4 kyvex_SHAr;\nuniform highp vec4 kyvex_SHAg;\n"
                                      "uniform highp vec4 kyvex_SHAb;\n";
     program.insert(program.find("in highp vec4 _glesVertex;"), declarations);
-    return "Shader \"Test/ProbeLit\" { " + kColorProperty +
-           "SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } " + program + " } } }";
+    std::string passes;
+    for (const char* mode : lightModes)
+        passes += "Pass { Tags { \"LightMode\" = \"" + std::string(mode) + "\" } " + program + " } ";
+    return "Shader \"Test/ProbeLit\" { " + kColorProperty + "SubShader { " + passes + "} }";
 }
 
 class LightProbesPixels : public CameraPixels
@@ -120,6 +124,27 @@ TEST_F(LightProbesPixels, ARendererInModeTwoTakesItsOneProbesLight)
     EXPECT_GT(Channel(right, 2), 80) << std::hex << right;
     EXPECT_LT(Channel(right, 0), 20) << std::hex << right;
     EXPECT_EQ(sphere.GetLightProbeIndex(), blue); // not a cell for the next lookup
+}
+
+// The light pre-pass's base pass takes the probes' light as the forward
+// base pass does (no light material here: the light buffer is white).
+TEST_F(LightProbesPixels, APrePassSphereTakesTheProbesLightInItsBasePass)
+{
+    InitializeBuiltinTextures();
+    CreateRenderTexturePool();
+    RedAndBlueProbes();
+    Camera& camera = NewSolidCamera("camera", 0, kBackground);
+    camera.SetRenderingPath(2);
+    ASSERT_EQ(camera.CalculateRenderingPath(), 2);
+    Kyvex::Material& material = NewMaterial(ProbeLitShader({"PrePassBase", "PrePassFinal"}), ColorRGBAf(1, 1, 1, 1));
+    NewObject("sphere", *m_Sphere, material, Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    RenderFrame();
+    GetRenderTexturePool()->Cleanup();
+    DestroyRenderTexturePool();
+    const float unit = 256.0f / (2.0f * 5.0f * std::tan(3.14159265f / 6.0f));
+    const uint32_t left = Pixel(int(128 - 0.8f * unit), 128), right = Pixel(int(128 + 0.8f * unit), 128);
+    EXPECT_GT(Channel(left, 0), Channel(left, 2) + 40) << std::hex << left;
+    EXPECT_GT(Channel(right, 2), Channel(right, 0) + 40) << std::hex << right;
 }
 
 TEST_F(LightProbesPixels, WithoutProbesTheSphereTakesNoProbeLight)

@@ -16,6 +16,8 @@
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Lighting/RenderSettings.h"
+#include "Runtime/Objects/Managers/ManagerContext.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Textures/BuiltinTextures.h"
 #include "Runtime/Shaders/Textures/TempRenderTexturePool.h"
@@ -421,6 +423,41 @@ TEST_F(RenderPathPixels, WithoutLightsOrLightMaterialTheBasePassReadsWhiteOrBlac
         sphere.SetEnabled(false);
         camera.SetEnabled(false);
     }
+}
+
+// The base pass adds each object's ambient lighting: its constant term is
+// what this shader shows. With a flat sky ambient of (0.25, 0.5, 0.75) and
+// no light probes the sphere shows the sky colour, not black.
+TEST_F(RenderPathPixels, TheBasePassLightsEachObjectWithTheAmbientProbe)
+{
+    const std::string normals = kObjectInputs + "out highp vec4 c;\nvoid main() { c = vec4(normalize(wn) * 0.5 + 0.5, 1.0); }";
+    const std::string ambient = "uniform highp vec4 kyvex_SHAr;\nuniform highp vec4 kyvex_SHAg;\nuniform highp vec4 "
+                                "kyvex_SHAb;\n" +
+                                kObjectInputs +
+                                "out highp vec4 c;\nvoid main() { c = vec4(kyvex_SHAr.w, kyvex_SHAg.w, kyvex_SHAb.w, 1.0); }";
+    const std::string shader = "Shader \"Test/PrePassAmbient\" { " + kColorProperty +
+                               "SubShader { Pass { Tags { \"LightMode\" = \"PrePassBase\" } " +
+                               Programs(Glsl(kObjectBinds, kObjectVertex, normals)) +
+                               " } Pass { Tags { \"LightMode\" = \"PrePassFinal\" } " +
+                               Programs(Glsl(kObjectBinds, kObjectVertex, ambient)) + " } } }";
+    auto* settings = static_cast<RenderSettings*>(Object::CreateByClassID(RenderSettings::kClassID, 0, kMemBaseObject));
+    settings->ResetToDefaults();
+    settings->SetAmbientMode(kAmbientFlat);
+    settings->SetAmbientIntensity(1.0f);
+    settings->SetAmbientColors(ColorRGBAf(0.25f, 0.5f, 0.75f, 1), ColorRGBAf(0, 0, 0, 1), ColorRGBAf(0, 0, 0, 1));
+    settings->UpdateAmbientProbe();
+    Object* saved = GetManagerContext().GetManager(kRenderSettingsSlot);
+    GetManagerContext().SetManager(kRenderSettingsSlot, settings);
+    Camera& camera = NewSolidCamera("Main", 0.0f, kBackground);
+    NewObject("sphere", *m_Sphere, NewMaterial(shader, ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    Frame(camera, 2);
+    GetManagerContext().SetManager(kRenderSettingsSlot, saved);
+    DestroyObjectByInstanceID(settings->GetInstanceID());
+    const uint32_t centre = Pixel(128, 128);
+    EXPECT_NEAR(Channel(centre, 0), 64, 2) << std::hex << centre;
+    EXPECT_NEAR(Channel(centre, 1), 128, 2) << std::hex << centre;
+    EXPECT_NEAR(Channel(centre, 2), 191, 2) << std::hex << centre;
+    EXPECT_TRUE(IsBackground(Pixel(0, 0)));
 }
 
 std::vector<int> g_Events;

@@ -122,9 +122,14 @@ void dtAgentCrowd::simulate(float dt)
         const int handle = m_ActiveAgents[i];
         if (m_Agents[handle].flags & kCrowdFlagReplan)
         {
-            float target[3];
-            dtCopy3(target, m_Agents[handle].targetPos);
-            setMoveTarget(handle, target);
+            // Only a requested target is planned again: an agent that was never
+            // sent anywhere would otherwise walk back to where it was placed.
+            if (m_Agents[handle].flags & kCrowdFlagHasTarget)
+            {
+                float target[3];
+                dtCopy3(target, m_Agents[handle].targetPos);
+                setMoveTarget(handle, target);
+            }
             m_Agents[handle].flags &= uint8_t(~kCrowdFlagReplan);
         }
     }

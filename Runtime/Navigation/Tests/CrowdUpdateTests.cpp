@@ -116,6 +116,23 @@ TEST_F(CrowdUpdate, CoincidentAgentsArePushedApartAcrossTheirHeading)
     EXPECT_NEAR(A(a).npos[2], A(b).npos[2], 1e-4f) << "both still abreast";
 }
 
+TEST_F(CrowdUpdate, CoincidentAgentsWithoutATargetAreStillPushedApart)
+{
+    const int a = Add(6, 6), b = Add(6, 6), c = Add(6, 6);
+    for (int step = 0; step < 30; ++step)
+        crowd.simulate(0.1f);
+    const int agents[] = {a, b, c};
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = i + 1; j < 3; ++j)
+        {
+            const float gap = std::hypot(A(agents[i]).npos[0] - A(agents[j]).npos[0],
+                                         A(agents[i]).npos[2] - A(agents[j]).npos[2]);
+            EXPECT_GT(gap, 0.5f) << i << " and " << j << " (radii 0.3 each)";
+        }
+    }
+}
+
 TEST_F(CrowdUpdate, ASecondAgentWaitsWhileTheLinkIsInUse)
 {
     AddLinkAcross();

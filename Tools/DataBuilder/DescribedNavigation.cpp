@@ -3,6 +3,7 @@
 #include "Tools/DataBuilder/DescribedValues.h"
 
 #include <cmath>
+#include <string>
 
 // navmesh <local ID> <name> tiles <W>x<H> tileSize <S> [cell <C>] [grid <n>] [hole <x>,<z>]... [broken magic]
 bool ParseNavMeshStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error)
@@ -50,6 +51,17 @@ bool ParseNavMeshStatement(const Tokens& tokens, int line, DescribedFile& file, 
         if (!ok)
         {
             error = "navmesh option " + option + " has a bad value";
+            return false;
+        }
+    }
+    // A hole names a tile of the grid; one outside it would leave nothing out
+    // and hide the mistake.
+    for (const std::pair<int, int>& hole : navMesh.holes)
+    {
+        if (hole.first < 0 || hole.second < 0 || hole.first >= navMesh.tilesX || hole.second >= navMesh.tilesZ)
+        {
+            error = "navmesh option hole has a bad value (cell " + std::to_string(hole.first) + "," +
+                    std::to_string(hole.second) + " is not one of the tiles)";
             return false;
         }
     }

@@ -122,9 +122,14 @@ void dtAgentCrowd::simulate(float dt)
         const int handle = m_ActiveAgents[i];
         if (m_Agents[handle].flags & kCrowdFlagReplan)
         {
-            float target[3];
-            dtCopy3(target, m_Agents[handle].targetPos);
-            setMoveTarget(handle, target);
+            // Only a requested target is planned again: an agent that was never
+            // sent anywhere would otherwise walk back to where it was placed.
+            if (m_Agents[handle].flags & kCrowdFlagHasTarget)
+            {
+                float target[3];
+                dtCopy3(target, m_Agents[handle].targetPos);
+                setMoveTarget(handle, target);
+            }
             m_Agents[handle].flags &= uint8_t(~kCrowdFlagReplan);
         }
     }
@@ -756,6 +761,11 @@ void dtAgentCrowd::resolveCollisions()
                             o[0] = agent.dvel[2];
                             o[2] = -agent.dvel[0];
                         }
+                        // An agent that wants to go nowhere has no heading to
+                        // part across: the two go apart along x instead, or
+                        // they would stand inside each other for good.
+                        if (o[0] == 0.0f && o[2] == 0.0f)
+                            o[0] = other < handle ? 1.0f : -1.0f;
                         strength = 0.01f;
                     }
                     else

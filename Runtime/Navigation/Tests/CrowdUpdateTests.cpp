@@ -116,6 +116,23 @@ TEST_F(CrowdUpdate, CoincidentAgentsArePushedApartAcrossTheirHeading)
     EXPECT_NEAR(A(a).npos[2], A(b).npos[2], 1e-4f) << "both still abreast";
 }
 
+TEST_F(CrowdUpdate, CoincidentAgentsWithoutATargetAreStillPushedApart)
+{
+    const int a = Add(6, 6), b = Add(6, 6), c = Add(6, 6);
+    for (int step = 0; step < 30; ++step)
+        crowd.simulate(0.1f);
+    const int agents[] = {a, b, c};
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = i + 1; j < 3; ++j)
+        {
+            const float gap = std::hypot(A(agents[i]).npos[0] - A(agents[j]).npos[0],
+                                         A(agents[i]).npos[2] - A(agents[j]).npos[2]);
+            EXPECT_GT(gap, 0.5f) << i << " and " << j << " (radii 0.3 each)";
+        }
+    }
+}
+
 TEST_F(CrowdUpdate, ASecondAgentWaitsWhileTheLinkIsInUse)
 {
     AddLinkAcross();
@@ -310,5 +327,28 @@ TEST_F(CrowdUpdate, APathThroughAClosedPolygonIsRepaired)
         crowd.simulate(0.1f);
     EXPECT_NEAR(A(agent).npos[0], 11.0f, 0.3f);
     EXPECT_NEAR(A(agent).npos[2], 1.0f, 0.3f);
+}
+
+// An agent that was never given a target keeps none when the polygon under it
+// closes: it is moved onto the open floor and stays idle, so an agent moved
+// from outside afterwards stands where it was put instead of walking back.
+TEST_F(CrowdUpdate, AnAgentWithoutATargetStaysIdleWhenItsPolygonCloses)
+{
+    const int agent = Add(1.8f, 1);
+    crowd.simulate(0.1f);
+    const dtPolygonRef under = A(agent).corridor.firstPolygon();
+    const dtMeshTile* tile = mesh.tileByRef(under);
+    ASSERT_NE(tile, nullptr);
+    tile->polygons[NavRefIndex(under)].flags = 0;
+    crowd.simulate(0.1f);
+    EXPECT_GE(A(agent).npos[0], 2.0f) << "moved off the closed polygon";
+    EXPECT_EQ(A(agent).moveState, kCrowdMoveIdle);
+    EXPECT_FALSE(A(agent).flags & kCrowdFlagHasTarget);
+    const float elsewhere[3] = {7, 0, 7};
+    crowd.warpAgent(agent, elsewhere);
+    for (int step = 0; step < 30; ++step)
+        crowd.simulate(0.1f);
+    EXPECT_NEAR(A(agent).npos[0], 7.0f, 1e-4f);
+    EXPECT_NEAR(A(agent).npos[2], 7.0f, 1e-4f);
 }
 }  // namespace

@@ -183,6 +183,14 @@ namespace KyvexImageEffectsTests
                     scene.camera.Render();
                     t.Same(seen.Count("Tiled Water" + kReflectionCameraName), 1, "two tiles, one reflection render");
                     t.That(WaterScene.Has(Fixture.Read(texture), WaterScene.IsRed), "the red cube is reflected");
+                    // The helper sees each point where the eye sees its mirror
+                    // image through the surface (y = 0), not through the
+                    // clip plane above it.
+                    Vector3 above = new Vector3(1, 2, 3);
+                    Vector3 seenByHelper = helper.worldToCameraMatrix.MultiplyPoint(above);
+                    Vector3 seenByEye = scene.camera.worldToCameraMatrix.MultiplyPoint(new Vector3(1, -2, 3));
+                    t.That(Vector3.Distance(seenByHelper, seenByEye) < 1e-4f,
+                           "mirrored through the surface: " + seenByHelper + " against " + seenByEye);
                     scene.camera.Render();
                     t.Same(seen.Count("Tiled Water" + kReflectionCameraName), 1, "the same camera in the same frame: no render again");
 

@@ -112,6 +112,11 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file a\nobject 1 2 X\n  int[][] rows 1 2\nend\n", "line 3: field 'data' of type int[] expects '[' before '1'"},
         {"file a\nobject 1 2 X\n  int[][] rows [ 1 [ 2 ] ]\nend\n", "line 3: field 'data' of type int[] expects ']' before '['"},
         {"file a\nobject 1 2 X\n  int[][] rows [ 1.5 ]\nend\n", "line 3: field 'data' has a value that is not a int"},
+        {"file a\nnavmesh 20 L tiles 65x1 tileSize 8\n", "line 2: navmesh option tiles has a bad value"},
+        {"file a\nnavmesh 20 L tiles 3x3 tileSize 8 hole 3,1\n",
+         "line 2: navmesh option hole has a bad value (cell 3,1 is not one of the tiles)"},
+        {"file a\nnavmesh 20 L hole 0,-1 tiles 3x3 tileSize 8\n",
+         "line 2: navmesh option hole has a bad value (cell 0,-1 is not one of the tiles)"},
     };
     for (const Case& c : cases)
     {

@@ -89,7 +89,7 @@ namespace KyvexEngine.ImageEffects
 
         void RenderReflection(Camera cam, Camera reflectionCamera, Material material, Vector3 pos, Vector3 normal)
         {
-            Matrix4x4 reflection = BuildReflectionMatrix(WaterPlanes.SurfacePlane(pos, normal));
+            Matrix4x4 reflection = BuildReflectionMatrix(WaterPlanes.SurfacePlane(pos, normal, clipOffset));
             Vector3 oldPos = cam.transform.position;
             Vector3 newPos = reflection.MultiplyPoint(oldPos);
             reflectionCamera.worldToCameraMatrix = cam.worldToCameraMatrix * reflection;

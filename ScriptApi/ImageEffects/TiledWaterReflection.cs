@@ -142,7 +142,7 @@ namespace KyvexEngine.ImageEffects
 
                 Vector3 pos = transform.position;
                 Vector3 normal = transform.up;
-                Matrix4x4 reflection = BuildReflectionMatrix(WaterPlanes.SurfacePlane(pos, normal));
+                Matrix4x4 reflection = BuildReflectionMatrix(WaterPlanes.SurfacePlane(pos, normal, clipOffset));
                 m_LastCameraPosition = camera.transform.position;
                 Vector3 newPos = reflection.MultiplyPoint(m_LastCameraPosition);
                 reflectionCamera.worldToCameraMatrix = camera.worldToCameraMatrix * reflection;

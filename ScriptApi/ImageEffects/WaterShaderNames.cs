@@ -99,13 +99,12 @@ namespace KyvexEngine.ImageEffects
             return new Vector4(cnormal.x, cnormal.y, cnormal.z, -Vector3.Dot(cpos, cnormal));
         }
 
-        // The plane of a water surface: its up axis through its position. The
-        // mirror goes through the surface itself; only the clip plane is pushed
-        // by clipOffset, or the reflection would stand twice that off the
-        // things it mirrors.
-        internal static Vector4 SurfacePlane(Vector3 pos, Vector3 normal)
+        // The plane of a water surface: its up axis through its position, moved
+        // clipOffset down so that the surface itself is kept.
+        internal static Vector4 SurfacePlane(Vector3 pos, Vector3 normal, float clipOffset)
         {
-            return new Vector4(normal.x, normal.y, normal.z, -Vector3.Dot(normal, pos));
+            float d = -Vector3.Dot(normal, pos) - clipOffset;
+            return new Vector4(normal.x, normal.y, normal.z, d);
         }
     }
 }

@@ -184,13 +184,14 @@ namespace KyvexImageEffectsTests
                     t.Same(seen.Count("Tiled Water" + kReflectionCameraName), 1, "two tiles, one reflection render");
                     t.That(WaterScene.Has(Fixture.Read(texture), WaterScene.IsRed), "the red cube is reflected");
                     // The helper sees each point where the eye sees its mirror
-                    // image through the surface (y = 0), not through the
-                    // clip plane above it.
+                    // image through the clip plane, clipOffset above the
+                    // surface (y = 0), so nothing at the water line shows a seam.
                     Vector3 above = new Vector3(1, 2, 3);
+                    float mirrorY = 2 * tiled.reflection.clipOffset - above.y;
                     Vector3 seenByHelper = helper.worldToCameraMatrix.MultiplyPoint(above);
-                    Vector3 seenByEye = scene.camera.worldToCameraMatrix.MultiplyPoint(new Vector3(1, -2, 3));
+                    Vector3 seenByEye = scene.camera.worldToCameraMatrix.MultiplyPoint(new Vector3(1, mirrorY, 3));
                     t.That(Vector3.Distance(seenByHelper, seenByEye) < 1e-4f,
-                           "mirrored through the surface: " + seenByHelper + " against " + seenByEye);
+                           "mirrored through the clip plane: " + seenByHelper + " against " + seenByEye);
                     scene.camera.Render();
                     t.Same(seen.Count("Tiled Water" + kReflectionCameraName), 1, "the same camera in the same frame: no render again");
 

@@ -1,0 +1,68 @@
+using System.Collections;
+using KyvexEngine;
+
+// The game's music, kept playing from the title to the end: one of a kind,
+// so the copy the title makes when it loads again removes itself. It also
+// runs the background loads, which must outlive the scene that asks.
+public class MusicKeeper : MonoBehaviour
+{
+    static MusicKeeper instance;
+    int ticks;
+
+    public static MusicKeeper Instance { get { return instance; } }
+
+    void Awake()
+    {
+        if (instance != null)
+        {
+            Debug.Log("tour: a second music keeper removes itself");
+            Destroy(gameObject);
+            return;
+        }
+        instance = this;
+        DontDestroyOnLoad(gameObject);
+        StartCoroutine(Tick());
+        Debug.Log("tour: music keeper awake");
+    }
+
+    IEnumerator Tick()
+    {
+        while (true)
+        {
+            yield return new WaitForSeconds(0.25f);
+            ticks++;
+            Debug.Log("tour: keeper tick " + ticks + " in " + Application.loadedLevelName + " at frame " + Time.frameCount + " time " + Time.time);
+        }
+    }
+
+    public void LoadInBackground(string scene)
+    {
+        StartCoroutine(LoadAndReport(scene));
+    }
+
+    IEnumerator LoadAndReport(string scene)
+    {
+        int asked = Time.frameCount;
+        AsyncOperation load = Application.LoadLevelAsync(scene);
+        yield return load;
+        Debug.Log("tour: background load of " + scene + " done after " + (Time.frameCount - asked)
+                  + " frames, now in " + Application.loadedLevelName);
+    }
+
+    void OnLevelWasLoaded(int level)
+    {
+        Debug.Log("tour: keeper heard level " + level + " " + Application.loadedLevelName + ", keepers "
+                  + FindObjectsOfType(typeof(MusicKeeper)).Length + ", playing "
+                  + GetComponent<AudioSource>().isPlaying + (instance == this ? " (the kept one)" : " (a copy)") + " at frame " + Time.frameCount);
+    }
+
+    void OnApplicationPause(bool paused)
+    {
+        Debug.Log("tour: paused " + paused);
+    }
+
+    void OnApplicationQuit()
+    {
+        Debug.Log("tour: quit heard in " + Application.loadedLevelName);
+    }
+}

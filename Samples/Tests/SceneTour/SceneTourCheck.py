@@ -10,7 +10,8 @@ order, each once, with their own objects and colours, the music and its
 keeper's coroutine carry on through every load, nothing runs on a level
 that is gone, and the score is saved; the second run's title reads the
 score back. A third run in a fresh home is killed on the results screen,
-once the score is saved, and a fourth finds the score there too.
+once the score is saved, and a fourth finds the score there too. The
+results screen visits the garden, a scene of an asset bundle, on the way.
 Prints "scene tour: ok" when everything holds."""
 import glob
 import math
@@ -99,14 +100,16 @@ FIRST_RUN = [
     "level two in Level2 (2), transforms 5, heads-up False, level two objects 1",
     "trophy kept with 1 child", "skin after unloading 4x4",
     "keeper heard level 3 Results, keepers 1, playing True (the kept one)",
-    "results saved",
+    "results saved", "garden bundle True",
+    "keeper heard level -1 Garden, keepers 1, playing True (the kept one)",
+    "in the garden: Garden (-1), camera True",
     "a second music keeper removes itself",
     "keeper heard level 0 Title, keepers 2, playing True (the kept one)",
     SAVED, "back at the title, keepers 2", "quit heard in Title",
 ]
 
 # The cameras' clear colours, scene by scene.
-SCENE_COLOURS = [(0, 0, 255), (255, 0, 0), (0, 255, 0), (128, 128, 128), (0, 0, 255)]
+SCENE_COLOURS = [(0, 0, 255), (255, 0, 0), (0, 255, 0), (128, 128, 128), (51, 153, 51), (0, 0, 255)]
 
 
 def tour_lines(text):

@@ -49,6 +49,26 @@ public class MusicKeeper : MonoBehaviour
                   + " frames, now in " + Application.loadedLevelName);
     }
 
+    // The garden is a scene of a downloaded bundle; the title follows it.
+    public void VisitGarden()
+    {
+        StartCoroutine(Garden());
+    }
+
+    IEnumerator Garden()
+    {
+        WWW www = new WWW("file://" + Application.dataPath + "/garden.kyvex3d");
+        yield return www;
+        AssetBundle bundle = www.assetBundle;
+        Debug.Log("tour: garden bundle " + (bundle != null));
+        yield return Application.LoadLevelAsync("Garden");
+        Debug.Log("tour: in the garden: " + Application.loadedLevelName + " (" + Application.loadedLevel + "), camera "
+                  + (GameObject.Find("GardenCamera") != null));
+        for (int frame = 0; frame < 10; frame++)
+            yield return null;
+        Application.LoadLevel(0);
+    }
+
     void OnLevelWasLoaded(int level)
     {
         Debug.Log("tour: keeper heard level " + level + " " + Application.loadedLevelName + ", keepers "

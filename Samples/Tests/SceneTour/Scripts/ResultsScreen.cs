@@ -3,8 +3,9 @@ using System.IO;
 using KyvexEngine;
 
 // The results: the score saved for the next game, in the preferences and
-// in a file of the persistent data path, then back to the title (unless
-// the home holds a "hold" file: then the game stays here until it is killed).
+// in a file of the persistent data path, then a visit to the garden on the
+// way back to the title (unless the home holds a "hold" file: then the game
+// stays here until it is killed).
 public class ResultsScreen : MonoBehaviour
 {
     int frames;
@@ -24,6 +25,6 @@ public class ResultsScreen : MonoBehaviour
     {
         frames++;
         if (frames == 20 && !File.Exists(Path.Combine(Application.persistentDataPath, "hold")))
-            Application.LoadLevel(0);
+            MusicKeeper.Instance.VisitGarden();
     }
 }

@@ -1,29 +1,40 @@
-"""Writes the tour's sounds, or plays the tour and checks what it left.
-Usage: SceneTourCheck.py sounds FOLDER   (music.wav: 440 Hz rising from 0.05 to
-                                          0.45 over 6 s; ping.wav: a short 880 Hz)
-       SceneTourCheck.py music WAV       (the music plays on from start to end:
+"""Plays the tour and checks what it left, or checks the music of a run.
+Usage: SceneTourCheck.py music WAV       (the music plays on from start to end:
                                           its level in each 50 ms never falls,
                                           never doubles and never stops)
-       SceneTourCheck.py run PLAYER DATA WORK
-The run plays the tour twice in one home: the first run's scenes come in
-order, each once, with their own objects and colours, the music and its
-keeper's coroutine carry on through every load, nothing runs on a level
-that is gone, and the score is saved; the second run's title reads the
-score back. A third run in a fresh home is killed on the results screen,
-once the score is saved, and a fourth finds the score there too. The
-results screen visits the garden, a scene of an asset bundle, on the way.
+       SceneTourCheck.py run PLAYER BUILDER ARCHIVER ENGINE_DATA WORK
+The run builds the tour's data folder in WORK (with its sounds: music.wav,
+440 Hz rising from 0.05 to 0.45 over 6 s; ping.wav, a short 880 Hz), its
+analytics pointed at a test server of this check on a port of its own, and
+plays the tour twice in one home: the first run's scenes come in order,
+each once, with their own objects and colours, the music and its keeper's
+coroutine carry on through every load, nothing runs on a level that is
+gone, and the score is saved; the second run's title reads the score back.
+The results screen visits the garden, a scene of an asset bundle, on the
+way. The server is down for the first run, whose analytics events wait on
+disk, and up for the second, which uploads every one of them. A third run
+in a fresh home is killed on the results screen, once the score is saved,
+and a fourth finds the score there too.
 Prints "scene tour: ok" when everything holds."""
 import glob
+import http.server
+import json
 import math
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
 import sys
+import threading
 import time
 import wave
 import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Classes", "Tests"))
+from ReservedPort import reserved_port  # noqa: E402
 
 RATE = 48000
 MUSIC_SECONDS = 6.0
@@ -184,8 +195,79 @@ def killed_on_results(player, data, work):
     return play(player, data, home, "--frames", "3")
 
 
-def run_tour(player, data, work):
+class EventServer:
+    """The analytics server of the test: answers the configuration request
+    and every upload, and keeps the events uploaded."""
+
+    def __init__(self, port):
+        events = self.events = []
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def answer(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length") or 0))
+                if self.command == "POST":
+                    events.extend(json.loads(body)["events"])
+                reply = b'{"config":{}}' if self.command == "GET" else b"{}"
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+
+            do_GET = answer
+            do_POST = answer
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def build_data(builder, archiver, engine, work, port):
+    sources = os.path.join(work, "sources")
+    shutil.copytree(HERE, sources)
+    description = os.path.join(sources, "SceneTour.txt")
+    with open(description) as f:
+        text = f.read().replace("@PORT@", str(port))
+    with open(description, "w") as f:
+        f.write(text)
+    write(os.path.join(sources, "music.wav"), 440, MUSIC_SECONDS, music_amplitude)
+    write(os.path.join(sources, "ping.wav"), 880, 0.2, lambda t: 0.5)
+    data = os.path.join(work, "Data")
+    subprocess.run([builder, "--managed", os.path.join(engine, "Managed"), description, data], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run([archiver, os.path.join(sources, "Garden.txt"), os.path.join(data, "garden.kyvex3d")], check=True,
+                   stdout=subprocess.DEVNULL)
+    shutil.copy(os.path.join(engine, "kyvex default resources"), data)
+    return data
+
+
+def archived_events(home):
+    """The events waiting on disk, by block: each line of a block's "e" file
+    is an event's JSON, behind its flags in brackets on a block's first."""
+    events = []
+    for block in sorted(glob.glob(os.path.join(home, "Documents", "Kyvex", "scene-tour", "Analytics",
+                                               "ArchivedEvents", "*", "e"))):
+        with open(block, encoding="utf-8") as f:
+            events += [json.loads(re.sub(r"^\(\d+\)", "", line)) for line in f.read().splitlines() if line]
+    return events
+
+
+def game_events(events):
+    """The custom events, as (name, time), the engine's level loads included."""
+    return [(e["name"], e["time"]) for e in events if e.get("type") == "custom"]
+
+
+def run_tour(player, builder, archiver, engine, work):
     faults = []
+    port = reserved_port()
+    data = build_data(builder, archiver, engine, work, port)
     home, frames, wav = os.path.join(work, "home"), os.path.join(work, "frames"), os.path.join(work, "music.wav")
     os.makedirs(frames)
     first = play(player, data, home, "--frames", "400", "--present-dir", frames, "--audio-wav", wav)
@@ -194,7 +276,20 @@ def run_tour(player, data, work):
     saved_file = os.path.join(home, "Documents", "saves", "last-run.txt")
     if not os.path.exists(saved_file) or open(saved_file, encoding="utf-8").read() != "score 150 by Zo\u00eb":
         faults.append("the saved file is missing or changed")
-    second = play(player, data, home, "--frames", "12")
+    waiting = game_events(archived_events(home))
+    names = [name for name, _ in waiting]
+    for name, times in (("level_one", 1), ("level_two", 3), ("results", 1), ("level_loaded", 9)):
+        if names.count(name) != times:
+            faults.append(f"{names.count(name)} '{name}' events wait on disk, not {times}")
+    server = EventServer(port)
+    try:
+        # Paced: the uploads take real time.
+        second = play(player, data, home, "--frames", "60", "--frame-rate", "60")
+    finally:
+        server.stop()
+    missing = [event for event in waiting if event not in game_events(server.events)]
+    if missing:
+        faults.append(f"events never uploaded: {missing}")
     if not tour_lines(second)[1:2] == [SAVED]:
         faults.append(f"the second run's title reads {tour_lines(second)[1:2]}")
     after_kill = killed_on_results(player, data, work)
@@ -212,12 +307,9 @@ def run_tour(player, data, work):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "sounds":
-        write(sys.argv[2] + "/music.wav", 440, MUSIC_SECONDS, music_amplitude)
-        write(sys.argv[2] + "/ping.wav", 880, 0.2, lambda t: 0.5)
-    elif sys.argv[1] == "music":
+    if sys.argv[1] == "music":
         check_music(sys.argv[2])
     elif sys.argv[1] == "run":
-        sys.exit(run_tour(*sys.argv[2:5]))
+        sys.exit(run_tour(*sys.argv[2:7]))
     else:
         sys.exit(__doc__)

@@ -11,6 +11,7 @@ public class LevelOne : MonoBehaviour
 
     void Start()
     {
+        Reports.SceneStarted("level_one");
         GameObject coin = (GameObject)Resources.Load("prefabs/coin", typeof(GameObject));
         for (int i = 0; i < kCoins; i++)
         {

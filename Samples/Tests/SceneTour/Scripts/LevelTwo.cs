@@ -8,6 +8,7 @@ public class LevelTwo : MonoBehaviour
 
     void Start()
     {
+        Reports.SceneStarted("level_two");
         Debug.Log("tour: level two in " + Application.loadedLevelName + " (" + Application.loadedLevel + ")"
                   + ", transforms " + FindObjectsOfType(typeof(Transform)).Length
                   + ", heads-up " + (GameObject.Find("Hud") != null)

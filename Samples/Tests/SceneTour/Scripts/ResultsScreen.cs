@@ -12,6 +12,7 @@ public class ResultsScreen : MonoBehaviour
 
     void Start()
     {
+        Reports.SceneStarted("results");
         PlayerPrefs.SetInt("best", 150);
         PlayerPrefs.SetString("player", "Zoë 玩家 🎮");
         PlayerPrefs.SetString("bestTime", 12.75f.ToString(CultureInfo.InvariantCulture));

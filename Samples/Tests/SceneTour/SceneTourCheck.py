@@ -7,7 +7,8 @@ The run builds the tour's data folder in WORK (with its sounds: music.wav,
 440 Hz rising from 0.05 to 0.45 over 6 s; ping.wav, a short 880 Hz), its
 analytics pointed at a test server of this check on a port of its own, and
 plays the tour twice in one home: the first run's scenes come in order,
-each once, with their own objects and colours, the music and its keeper's
+each once, with their own objects and colours, a loading bar grows a step
+each frame of the background load, the music and its keeper's
 coroutine carry on through every load, nothing runs on a level that is
 gone, and the score is saved; the second run's title reads the score back.
 The results screen visits the garden, a scene of an asset bundle, on the
@@ -30,10 +31,10 @@ import sys
 import threading
 import time
 import wave
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Classes", "Tests"))
+from LitSceneFrameCheck import load_png  # noqa: E402
 from ReservedPort import reserved_port  # noqa: E402
 
 RATE = 48000
@@ -127,17 +128,17 @@ def tour_lines(text):
     return [line.split("tour: ", 1)[1] for line in text.splitlines() if "tour: " in line]
 
 
-def first_pixel(path):
-    data, offset, picture = open(path, "rb").read(), 8, b""
-    while offset < len(data):
-        size, kind = struct.unpack(">I", data[offset:offset + 4])[0], data[offset + 4:offset + 8]
-        if kind == b"IHDR":
-            colour_type = data[offset + 17]
-        elif kind == b"IDAT":
-            picture += data[offset + 8:offset + 8 + size]
-        offset += 12 + size
-    row = zlib.decompress(picture)
-    return tuple(row[1:4]) if colour_type in (2, 6) else None
+def check_loading_bar(bars, first_green, faults):
+    """The bar of the background load: seen while the first level still
+    shows, a step longer each frame, never past the screen, then gone."""
+    shown = [i for i, width in enumerate(bars) if width]
+    if not shown or shown[0] >= first_green:
+        faults.append(f"no loading bar over the first level: {bars}")
+        return
+    if shown != list(range(shown[0], shown[-1] + 1)) or \
+            any(b - a != 10 for a, b in zip(bars[shown[0]:], bars[shown[0] + 1:shown[-1] + 1])) or \
+            max(bars) > 300:
+        faults.append(f"the loading bar does not grow a step a frame within the screen: {bars[shown[0]:shown[-1] + 1]}")
 
 
 def play(player, data, home, *options):
@@ -169,13 +170,18 @@ def check_first_run(output, frames, faults):
     if [n for n, _ in ticks] != list(range(1, len(ticks) + 1)) or \
             not {"Level1", "Level2", "Results"} <= {scene for _, scene in ticks}:
         faults.append(f"the keeper's coroutine did not tick on through the loads: {ticks}")
-    colours = []
-    for frame in sorted(glob.glob(os.path.join(frames, "frame-*.png"))):
-        colour = first_pixel(frame)
+    colours, bars, first_green = [], [], None
+    for index, frame in enumerate(sorted(glob.glob(os.path.join(frames, "frame-*.png")))):
+        width, height, pixel = load_png(frame)
+        colour = pixel(0, 0)
         if not colours or colours[-1] != colour:
             colours.append(colour)
+        if colour == SCENE_COLOURS[2] and first_green is None:
+            first_green = index
+        bars.append(sum(1 for x in range(width) if pixel(x, height // 2) == (255, 255, 255)))
     if colours != SCENE_COLOURS:
         faults.append(f"the frames show the scenes' colours {colours}, not {SCENE_COLOURS}")
+    check_loading_bar(bars, first_green if first_green is not None else len(bars), faults)
 
 
 def killed_on_results(player, data, work):
@@ -283,8 +289,8 @@ def run_tour(player, builder, archiver, engine, work):
             faults.append(f"{names.count(name)} '{name}' events wait on disk, not {times}")
     server = EventServer(port)
     try:
-        # Paced: the uploads take real time.
-        second = play(player, data, home, "--frames", "60", "--frame-rate", "60")
+        # Paced, the whole tour over again: the uploads take real time.
+        second = play(player, data, home, "--frames", "600", "--frame-rate", "60")
     finally:
         server.stop()
     missing = [event for event in waiting if event not in game_events(server.events)]

@@ -8,6 +8,8 @@ public class MusicKeeper : MonoBehaviour
 {
     static MusicKeeper instance;
     int ticks;
+    int loads;
+    int loadingSince;
 
     public static MusicKeeper Instance { get { return instance; } }
 
@@ -43,8 +45,11 @@ public class MusicKeeper : MonoBehaviour
     IEnumerator LoadAndReport(string scene)
     {
         int asked = Time.frameCount;
+        if (loads++ == 0)
+            loadingSince = asked;
         AsyncOperation load = Application.LoadLevelAsync(scene);
         yield return load;
+        loads--;
         Debug.Log("tour: background load of " + scene + " done after " + (Time.frameCount - asked)
                   + " frames, now in " + Application.loadedLevelName);
     }
@@ -67,6 +72,16 @@ public class MusicKeeper : MonoBehaviour
         for (int frame = 0; frame < 10; frame++)
             yield return null;
         Application.LoadLevel(0);
+    }
+
+    // The loading bar: the load tells nothing of how far it is, so the bar
+    // grows with the frames it has taken, up to the screen's width.
+    void OnGUI()
+    {
+        if (loads == 0)
+            return;
+        float width = Mathf.Min(10 + 10 * (Time.frameCount - loadingSince), Screen.width - 20);
+        GUI.TextureControl(new Rect(10, Screen.height / 2 - 20, width, 40), Texture2D.whiteTexture);
     }
 
     void OnLevelWasLoaded(int level)

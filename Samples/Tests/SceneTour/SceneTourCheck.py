@@ -195,7 +195,8 @@ def killed_on_results(player, data, work):
     while not os.path.exists(saved) and time.monotonic() < deadline and run.poll() is None:
         time.sleep(0.05)
     time.sleep(0.5)
-    os.kill(run.pid, signal.SIGKILL)
+    if run.poll() is None:
+        os.kill(run.pid, signal.SIGKILL)
     run.wait()
     os.remove(os.path.join(home, "Documents", "hold"))
     return play(player, data, home, "--frames", "3")

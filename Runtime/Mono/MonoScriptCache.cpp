@@ -178,6 +178,18 @@ void FillNamedSlots(const BuildContext& build, const std::map<std::string, Scrip
     }
 }
 
+// The script-side name of a plain parameter type; empty for the others.
+const char* PlainParameterTypeName(int code)
+{
+    switch (code)
+    {
+        case kMessageParameterInt: return "int";
+        case kMessageParameterBool: return "bool";
+        case kMessageParameterFloat: return "float";
+        default: return "";
+    }
+}
+
 // Whether a method of one parameter of class `declared` may receive the message.
 bool MessageParameterFits(const BuildContext& build, const MessageIdentifier& message, ScriptingClassPtr declared,
                           std::string& expectedName)
@@ -214,9 +226,15 @@ bool MessageParameterFits(const BuildContext& build, const MessageIdentifier& me
     }
     if (code == kMessageParameterManagedObject)
         return true;
-    return (declared == c.boolean && code == kMessageParameterBool) ||
-           (declared == c.int32 && code == kMessageParameterInt) ||
-           (declared == c.floatSingle && code == kMessageParameterFloat);
+    if ((declared == c.boolean && code == kMessageParameterBool) ||
+        (declared == c.int32 && code == kMessageParameterInt) ||
+        (declared == c.floatSingle && code == kMessageParameterFloat))
+        return true;
+    // A message of a plain value names the script type it takes, so the
+    // error tells what to write (OnLevelWasLoaded(int), OnApplicationPause(bool)).
+    if (expectedName.empty())
+        expectedName = PlainParameterTypeName(code);
+    return false;
 }
 
 void FillMessageSlots(const BuildContext& build, const std::map<std::string, ScriptingMethodPtr>& candidates,

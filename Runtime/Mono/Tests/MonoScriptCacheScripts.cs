@@ -13,6 +13,9 @@ namespace KyvexTests
     public class NetworkViewWrongSecond : MonoBehaviour { void OnSerializeNetworkView(BitStream stream, int info) {} }
     public class NetworkViewBoth : MonoBehaviour { void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info) {} }
     public class CollisionAsInt : MonoBehaviour { void OnCollisionEnter(int collision) {} }
+    public class LevelLoadedAsFloat : MonoBehaviour { void OnLevelWasLoaded(float level) {} }
+    public class PauseAsInt : MonoBehaviour { void OnApplicationPause(int paused) {} }
+    public class LevelLoadedAsInt : MonoBehaviour { void OnLevelWasLoaded(int level) {} }
     public class TriggerByCollider : MonoBehaviour { void OnTriggerEnter(Collider other) {} }
     public class TriggerByComponent : MonoBehaviour { void OnTriggerEnter(Component other) {} }
     public class TriggerByObject : MonoBehaviour { void OnTriggerEnter(object other) {} }

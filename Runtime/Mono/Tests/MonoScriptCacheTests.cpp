@@ -22,6 +22,8 @@ namespace
 // Message slots named by their message (resolved once the handler numbered them).
 constexpr int kTriggerSlot = -1;
 constexpr int kCollisionSlot = -2;
+constexpr int kLevelLoadedSlot = -3;
+constexpr int kPauseSlot = -4;
 
 int SlotIndex(int slot)
 {
@@ -29,6 +31,10 @@ int SlotIndex(int slot)
         return kScriptMethodSlotCount + kOnTriggerEnter.messageID;
     if (slot == kCollisionSlot)
         return kScriptMethodSlotCount + kOnCollisionEnter.messageID;
+    if (slot == kLevelLoadedSlot)
+        return kScriptMethodSlotCount + kOnLevelWasLoaded.messageID;
+    if (slot == kPauseSlot)
+        return kScriptMethodSlotCount + kOnApplicationPause.messageID;
     return slot;
 }
 
@@ -80,6 +86,13 @@ TEST_F(MonoScriptCacheTest, SlotsAndScriptErrorsOfEachSignature)
         {"CollisionAsInt", {}, {kCollisionSlot},
          {"Script error: OnCollisionEnter\nThis message parameter has to be of type: Collision\n"
           "The message will be ignored."}},
+        {"LevelLoadedAsFloat", {}, {kLevelLoadedSlot},
+         {"Script error: OnLevelWasLoaded\nThis message parameter has to be of type: int\n"
+          "The message will be ignored."}},
+        {"PauseAsInt", {}, {kPauseSlot},
+         {"Script error: OnApplicationPause\nThis message parameter has to be of type: bool\n"
+          "The message will be ignored."}},
+        {"LevelLoadedAsInt", {kLevelLoadedSlot}, {}, {}},
         {"TriggerByCollider", {kTriggerSlot}, {}, {}},
         {"TriggerByComponent", {kTriggerSlot}, {}, {}},
         {"TriggerByObject", {kTriggerSlot}, {}, {}},

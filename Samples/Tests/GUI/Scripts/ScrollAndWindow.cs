@@ -4,8 +4,10 @@ using KyvexEngine;
 // in BoxColor(i)) in a 160 x 200 view at the top left, and a window whose
 // title drags it, filled with a magenta picture. Beside them, in a 140 x 100
 // area at (170, 10), a scroll view that always shows both bars around an
-// orange picture that fits. Logs where the views have scrolled and where the
-// window is whenever one of them changes.
+// orange picture that fits. A button at (20, 430, 200, 40) lies where the
+// window is dragged to; a tap on it turns the square at (250, 440) from green
+// to red. Logs where the views have scrolled and where the window is whenever
+// one of them changes, and every tap the button takes.
 public class ScrollAndWindow : MonoBehaviour
 {
     const int kBoxes = 20;
@@ -17,6 +19,7 @@ public class ScrollAndWindow : MonoBehaviour
     GUIContent fitting;
     Rect windowRect = new Rect(170, 230, 140, 120);
     Vector2 grab;
+    int buttonTaps;
     string reported = "";
 
     public static Color32 BoxColor(int i) { return new Color32((byte)(10 * i + 20), (byte)(200 - 8 * i), (byte)(60 + 5 * i), 255); }
@@ -58,6 +61,11 @@ public class ScrollAndWindow : MonoBehaviour
         GUIAutoLayout.LabelControl(fitting, plain);
         GUIAutoLayout.CloseScrollViewControl();
         GUIAutoLayout.CloseAreaControl();
+        if (GUI.ButtonControl(new Rect(20, 430, 200, 40), "Behind"))
+            Debug.Log("the button under the window took tap " + ++buttonTaps);
+        GUI.color = buttonTaps == 0 ? Color.green : Color.red;
+        GUI.TextureControl(new Rect(250, 440, 40, 30), Texture2D.whiteTexture);
+        GUI.color = Color.white;
         windowRect = GUI.WindowControl(1, windowRect, DrawWindow, "Drag me");
         string now = "scrolled to " + scroll.y + ", window at " + windowRect.x + "," + windowRect.y +
                      ", fitting view scrolled to " + fittingScroll.y;

@@ -160,6 +160,17 @@ bool LoadEvents(std::vector<HostEvent>& events)
     }
     return true;
 }
+
+// A `type` line's text is the rest of the line as written, spaces between
+// its words included; only the spaces round it are dropped.
+void AddTypedText(std::istringstream& words, HostEvent& event)
+{
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    const size_t end = rest.find_last_not_of(" \t\r");
+    if (end != std::string::npos)
+        event.arguments.push_back(rest.substr(0, end + 1));
+}
 }  // namespace
 
 bool ParseEventScript(const std::string& text, std::vector<HostEvent>& events, std::string& error)
@@ -173,8 +184,11 @@ bool ParseEventScript(const std::string& text, std::vector<HostEvent>& events, s
         HostEvent event;
         if (!(words >> event.command))
             continue;
-        for (std::string word; words >> word;)
-            event.arguments.push_back(word);
+        if (event.command == "type")
+            AddTypedText(words, event);
+        else
+            for (std::string word; words >> word;)
+                event.arguments.push_back(word);
         if (!ValidEvent(event))
         {
             error = "line " + std::to_string(number) + " is not an event: " + line;

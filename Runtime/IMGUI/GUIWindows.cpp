@@ -221,6 +221,10 @@ void BeginWindowStep(GUIState& state)
             list.focusedWindowID = pressed->id;
             list.Sort();
             CallIfItHasAFunction(state, pressed);
+            // The window covers what lies behind it: a press on it that none
+            // of its controls took is still its own, or a hidden control of
+            // a behaviour drawn under the window would react to it.
+            state.currentEvent->type = InputEvent::kUsed;
         }
         break;
     case InputEvent::kMouseUp:

@@ -92,6 +92,7 @@ namespace KyvexEngine
                 group.horizontalScrollbar = horizontalScrollbarStyle;
                 group.needsVerticalScrollbar = alwaysShowVertical;
                 group.needsHorizontalScrollbar = alwaysShowHorizontal;
+                group.alwaysShowHorizontal = alwaysShowHorizontal;
                 group.TakeOptions(options);
             }
             return GUI.OpenScrollArea(group.rect, scrollPosition, new Rect(0, 0, group.clientWidth, group.clientHeight),

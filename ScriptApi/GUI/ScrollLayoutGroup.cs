@@ -19,6 +19,9 @@ namespace KyvexEngine
         internal bool allowVerticalScroll = true;
         internal bool needsHorizontalScrollbar;
         internal bool needsVerticalScrollbar;
+        // The view shows its horizontal bar even when the content fits, so
+        // the content's height must leave room for it.
+        internal bool alwaysShowHorizontal;
         // Their fixed height and top margin (horizontal), fixed width and
         // left margin (vertical) are the room a scrollbar takes.
         internal GUIStyle horizontalScrollbar;
@@ -65,7 +68,7 @@ namespace KyvexEngine
                 clientWidth = contentMinWidth;
                 return;
             }
-            needsHorizontalScrollbar = false;
+            needsHorizontalScrollbar = alwaysShowHorizontal;
             if (allowHorizontalScroll)
             {
                 minWidth = contentMinWidth;

@@ -46,3 +46,13 @@ TEST(HostSession, EventScripts)
     EXPECT_EQ(events[0].command, "touch");
     EXPECT_EQ(events[0].arguments, (std::vector<std::string>{"2", "moved", "5.5", "6"}));
 }
+
+TEST(HostSession, TypedTextKeepsTheSpacesBetweenItsWords)
+{
+    std::vector<HostEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseEventScript("type   two  spaces\tand a tab  \r\ntype x # a comment\n", events, error));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].arguments, (std::vector<std::string>{"two  spaces\tand a tab"}));
+    EXPECT_EQ(events[1].arguments, (std::vector<std::string>{"x"}));
+}

@@ -273,6 +273,48 @@ TEST_F(WindowsTest, ADragThatStartedInAWindowStaysWithTheFocusedWindow)
     }
 }
 
+TEST_F(WindowsTest, APressOnAWindowStaysWithItAndNeverReachesTheControlsBehindIt)
+{
+    // The declaring behaviour stands for a button lying behind the windows:
+    // it notes the type of every press it is handed.
+    static std::vector<int64_t> pressesBehind;
+    behaviours.front()->onGUI = [inner = behaviours.front()->onGUI](GUIState& s) {
+        inner(s);
+        if (s.currentEvent->type == InputEvent::kMouseDown || s.currentEvent->type == InputEvent::kUsed)
+            pressesBehind.push_back(s.currentEvent->type);
+    };
+    // Window B's own control takes a press on its lower half.
+    b.body = [](GUIState& s) {
+        if (s.currentEvent->type == InputEvent::kMouseDown && s.currentEvent->mousePosition[1] >= 50)
+            s.currentEvent->type = InputEvent::kUsed;
+    };
+    Declare(1, Rectf(0, 0, 100, 100), a);
+    Declare(2, Rectf(200, 0, 100, 100), b);
+    struct Case
+    {
+        const char* name;
+        float x, y;
+        int64_t behind;     // what the behaviour behind is handed
+        int64_t leftAs;     // the press's type after the dispatch (used ones leave the queue)
+        int focused;
+    };
+    const Case cases[] = {
+        {"a press on a window where none of its controls lies", 50, 50, InputEvent::kUsed, InputEvent::kUsed, 1},
+        {"a press a control of the window takes", 250, 80, InputEvent::kUsed, InputEvent::kUsed, 2},
+        {"a press on a window's part without controls", 250, 20, InputEvent::kUsed, InputEvent::kUsed, 2},
+        {"a press beside every window", 150, 50, InputEvent::kMouseDown, InputEvent::kMouseDown, -1},
+    };
+    for (const Case& c : cases)
+    {
+        pressesBehind.clear();
+        InputEvent press = Event(InputEvent::kMouseDown, c.x, c.y);
+        dispatcher().DispatchEvent(press, true);
+        EXPECT_EQ(pressesBehind, std::vector<int64_t>{c.behind}) << c.name;
+        EXPECT_EQ(press.type, c.leftAs) << c.name;
+        EXPECT_EQ(Focused(), c.focused) << c.name;
+    }
+}
+
 TEST_F(WindowsTest, BehindAWindowUnderTheMouseNothingShowsHover)
 {
     static std::vector<std::string> hover;

@@ -762,6 +762,7 @@ namespace KyvexTests
         }
 
         static float s_ContentHeight;
+        static bool s_AlwaysShowBars;
 
         public static string LayoutScrollViews()
         {
@@ -770,22 +771,31 @@ namespace KyvexTests
                 var skin = (GUISkin)In.Static("GUIUtility", "GetDefaultSkin");
                 SizeScrollbars(skin);
                 scene = self => {
-                    s_Position = GUIAutoLayout.OpenScrollViewControl(s_Position, GUIAutoLayout.FixedWidth(100), GUIAutoLayout.FixedHeight(100));
+                    LayoutOption[] size = { GUIAutoLayout.FixedWidth(100), GUIAutoLayout.FixedHeight(100) };
+                    s_Position = s_AlwaysShowBars
+                        ? GUIAutoLayout.OpenScrollViewControl(s_Position, true, true, skin.horizontalScrollbarStyle,
+                                                              skin.verticalScrollbarStyle, skin.scrollViewStyle, size)
+                        : GUIAutoLayout.OpenScrollViewControl(s_Position, size);
                     GUIAutoLayout.LabelControl(GUIContent.none, Style(80, s_ContentHeight));
                     object states = In.GetStatic("GUI", "scrollAreaStates");
                     s_Shown = (Rect)In.Get(In.Call(states, "Peek"), "shownRect");
                     GUIAutoLayout.CloseScrollViewControl();
                 };
-                foreach (string row in new[] { "90|0,0 shown 100x100|content that fits shows no bars",
-                                               "150|0,30 shown 82x100|taller content shows the vertical bar",
-                                               "100|0,0 shown 100x100|content exactly as tall as the view fits" })
+                // content height | bars always shown | position and shown part out
+                foreach (string row in new[] { "90|no|0,0 shown 100x100|content that fits shows no bars",
+                                               "150|no|0,30 shown 82x100|taller content shows the vertical bar",
+                                               "100|no|0,0 shown 100x100|content exactly as tall as the view fits",
+                                               "60|yes|0,0 shown 82x82|content that fits beside both bars shown anyway does not scroll",
+                                               "150|yes|0,30 shown 82x82|taller content beside both bars scrolls" })
                 {
                     string[] p = row.Split('|');
                     s_ContentHeight = float.Parse(p[0]);
+                    s_AlwaysShowBars = p[1] == "yes";
                     s_Position = new Vector2(0, 30);
                     GUIDriver.Repaint();
-                    t.Same(Area(), p[1], p[2]);
+                    t.Same(Area(), p[2], p[3]);
                 }
+                s_AlwaysShowBars = false;
             });
         }
 

@@ -2,8 +2,12 @@ using KyvexEngine;
 
 // A laid-out scroll view of 20 solid-coloured boxes (120 x 40 each, box i
 // in BoxColor(i)) in a 160 x 200 view at the top left, and a window whose
-// title drags it, filled with a magenta picture. Logs where the view has
-// scrolled and where the window is whenever either changes.
+// title drags it, filled with a magenta picture. Beside them, in a 140 x 100
+// area at (170, 10), a scroll view that always shows both bars around an
+// orange picture that fits. A button at (20, 430, 200, 40) lies where the
+// window is dragged to; a tap on it turns the square at (250, 440) from green
+// to red. Logs where the views have scrolled and where the window is whenever
+// one of them changes, and every tap the button takes.
 public class ScrollAndWindow : MonoBehaviour
 {
     const int kBoxes = 20;
@@ -11,8 +15,11 @@ public class ScrollAndWindow : MonoBehaviour
     GUIContent fill;
     GUIStyle plain;
     Vector2 scroll;
+    Vector2 fittingScroll;
+    GUIContent fitting;
     Rect windowRect = new Rect(170, 230, 140, 120);
     Vector2 grab;
+    int buttonTaps;
     string reported = "";
 
     public static Color32 BoxColor(int i) { return new Color32((byte)(10 * i + 20), (byte)(200 - 8 * i), (byte)(60 + 5 * i), 255); }
@@ -38,6 +45,7 @@ public class ScrollAndWindow : MonoBehaviour
             boxes[i] = Picture(120, 40, new Color(c.r / 255f, c.g / 255f, c.b / 255f, 1));
         }
         fill = Picture(100, 60, new Color(1, 0, 1, 1));
+        fitting = Picture(100, 40, new Color(1, 0.5f, 0, 1));
     }
 
     void OnGUI()
@@ -46,8 +54,21 @@ public class ScrollAndWindow : MonoBehaviour
         foreach (GUIContent box in boxes)
             GUIAutoLayout.LabelControl(box, plain);
         GUIAutoLayout.CloseScrollViewControl();
+        GUIAutoLayout.OpenAreaControl(new Rect(170, 10, 140, 100));
+        GUISkin skin = GUI.ActiveSkin;
+        fittingScroll = GUIAutoLayout.OpenScrollViewControl(fittingScroll, true, true, skin.horizontalScrollbarStyle,
+                                                            skin.verticalScrollbarStyle, skin.scrollViewStyle);
+        GUIAutoLayout.LabelControl(fitting, plain);
+        GUIAutoLayout.CloseScrollViewControl();
+        GUIAutoLayout.CloseAreaControl();
+        if (GUI.ButtonControl(new Rect(20, 430, 200, 40), "Behind"))
+            Debug.Log("the button under the window took tap " + ++buttonTaps);
+        GUI.color = buttonTaps == 0 ? Color.green : Color.red;
+        GUI.TextureControl(new Rect(250, 440, 40, 30), Texture2D.whiteTexture);
+        GUI.color = Color.white;
         windowRect = GUI.WindowControl(1, windowRect, DrawWindow, "Drag me");
-        string now = "scrolled to " + scroll.y + ", window at " + windowRect.x + "," + windowRect.y;
+        string now = "scrolled to " + scroll.y + ", window at " + windowRect.x + "," + windowRect.y +
+                     ", fitting view scrolled to " + fittingScroll.y;
         if (Event.current.type == EventType.Repaint && now != reported)
             Debug.Log(reported = now);
     }

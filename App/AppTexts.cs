@@ -293,6 +293,9 @@ namespace KyvexApp
         public const string StagingFolderSuffix = ".download";
         public const string RetiredFolderSuffix = ".replaced";
         public const string LogItemReplaced = "The item's new files are in place: ";
+        public const string LogLeftoverRemoved = "Removed what an interrupted download left: ";
+        public const string LogLeftoverKept = "Could not remove what an interrupted download left: ";
+        public const string LogItemFolderRestored = "The item's files, moved aside for an update that never ended, are back: ";
         public const string BundleFailedText = "The content could not be opened.";
         public const string LogOpenWebPage = "Opening the web page ";
         public const string LogOpenSceneA = "Opening the tracked page ";

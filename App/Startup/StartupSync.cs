@@ -225,13 +225,14 @@ namespace KyvexApp
                 SceneNavigator.GoTutorial();
         }
 
-        // A failed download: its message logged, the error popup for 3 seconds.
+        // A failed download: its message logged, the error popup (what keeps
+        // the device from saving it, when that is why) for 3 seconds.
         static void ShowDownloadError(Exception error)
         {
             DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
             AppController controller = AppController.Instance;
             if (controller != null)
-                controller.ShowFor(AppTexts.ErrorTitle, AppTexts.ErrorText, 3.0f);
+                controller.ShowFor(AppTexts.ErrorTitle, DiskFull.TextFor(error, AppTexts.ErrorText), 3.0f);
         }
 
         void SetStatus(string text)

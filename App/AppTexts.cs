@@ -290,6 +290,8 @@ namespace KyvexApp
         public const string UpdateFailedText = "The update could not be downloaded. The content on your device is unchanged.";
         public const string DiskFullText =
             "There is not enough space on this device for the download. Free some space, then try again.";
+        public const string DeleteFailedText = "The content could not be deleted from this device.";
+        public const string LogDeleteFailed = "The item's files could not be deleted: ";
         public const string StorageRefusedText =
             "The download cannot be saved: this device's storage does not let the app write its files.";
         public const string StagingFolderSuffix = ".download";

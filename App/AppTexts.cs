@@ -290,9 +290,16 @@ namespace KyvexApp
         public const string UpdateFailedText = "The update could not be downloaded. The content on your device is unchanged.";
         public const string DiskFullText =
             "There is not enough space on this device for the download. Free some space, then try again.";
+        public const string DeleteFailedText = "The content could not be deleted from this device.";
+        public const string LogDeleteFailed = "The item's files could not be deleted: ";
+        public const string StorageRefusedText =
+            "The download cannot be saved: this device's storage does not let the app write its files.";
         public const string StagingFolderSuffix = ".download";
         public const string RetiredFolderSuffix = ".replaced";
         public const string LogItemReplaced = "The item's new files are in place: ";
+        public const string LogLeftoverRemoved = "Removed what an interrupted download left: ";
+        public const string LogLeftoverKept = "Could not remove what an interrupted download left: ";
+        public const string LogItemFolderRestored = "The item's files, moved aside for an update that never ended, are back: ";
         public const string BundleFailedText = "The content could not be opened.";
         public const string LogOpenWebPage = "Opening the web page ";
         public const string LogOpenSceneA = "Opening the tracked page ";

@@ -73,11 +73,15 @@ namespace KyvexApp
             return AppPrefs.FileMd5(mainFile).ToLowerInvariant() == item.Checksum;
         }
 
+        // Removes a folder with everything in it (tests replace it with one
+        // that fails, as a storage the app may not write does).
+        internal static Action<string> RemoveFolderTree = path => Directory.Delete(path, true);
+
         // Deletes the item's folder with everything in it; a folder that does
         // not exist raises.
         public static void DeleteLocalFolder(ContentItem item)
         {
-            Directory.Delete(AppPrefs.ItemFolder(item), true);
+            RemoveFolderTree(AppPrefs.ItemFolder(item));
         }
 
         // Progress is reported for the main file only; onError hears the

@@ -1,5 +1,6 @@
 using System;
 using System.Globalization;
+using System.IO;
 using KyvexEngine;
 using KyvexEngine.UI;
 
@@ -99,10 +100,23 @@ namespace KyvexApp
             CurrentContent.Open(Item);
         }
 
-        // The size text stays as it was.
+        // The size text stays as it was. Files already gone leave nothing to
+        // delete; a folder the device does not let go is logged and the error
+        // popup says so for 3 s. Either way the panel then shows what is left.
         public void Delete()
         {
-            ContentOpener.DeleteLocalFolder(Item);
+            try
+            {
+                ContentOpener.DeleteLocalFolder(Item);
+            }
+            catch (DirectoryNotFoundException)
+            {
+            }
+            catch (Exception e)
+            {
+                DebugConsole.LogError(AppTexts.LogDeleteFailed + e.Message);
+                AppController.Instance.ShowFor(AppTexts.ErrorTitle, AppTexts.DeleteFailedText, 3.0f);
+            }
             UpdateState();
             UpdateGroups();
         }

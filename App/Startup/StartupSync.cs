@@ -14,7 +14,8 @@ namespace KyvexApp
     // service for the catalog version, downloads the catalog database when
     // the server's is newer than the installed one, downloads the missing
     // catalog thumbnails (and those no longer whole on the device), then
-    // goes to the tutorial (first run) or home.
+    // goes to the tutorial (first run) or home. First of all, it clears what
+    // downloads cut short by the app's end left on the device.
     // Offline it goes on with an installed catalog, or stays on the start
     // screen. Whatever fails (the service, a reply, a download) is shown and
     // the road goes on where it can: with an installed catalog, or past a
@@ -46,6 +47,7 @@ namespace KyvexApp
 
         void Start()
         {
+            LeftoverDownloads.Sweep();
             Begin();
         }
 
@@ -223,13 +225,14 @@ namespace KyvexApp
                 SceneNavigator.GoTutorial();
         }
 
-        // A failed download: its message logged, the error popup for 3 seconds.
+        // A failed download: its message logged, the error popup (what keeps
+        // the device from saving it, when that is why) for 3 seconds.
         static void ShowDownloadError(Exception error)
         {
             DebugConsole.LogError(AppTexts.LogDownloadFailed + error.Message);
             AppController controller = AppController.Instance;
             if (controller != null)
-                controller.ShowFor(AppTexts.ErrorTitle, AppTexts.ErrorText, 3.0f);
+                controller.ShowFor(AppTexts.ErrorTitle, DiskFull.TextFor(error, AppTexts.ErrorText), 3.0f);
         }
 
         void SetStatus(string text)

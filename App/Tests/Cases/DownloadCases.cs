@@ -263,9 +263,25 @@ namespace KyvexAppTests
                 full = e;
             }
             report.That(full is IOException, "a write to a full device fails: " + full);
+            // The system's own folder takes no new file, whoever asks.
+            Exception denied = null;
+            try
+            {
+                new FileStream("/sys/kyvex-download.part", FileMode.Create, FileAccess.ReadWrite, FileShare.Read, 8192).Dispose();
+            }
+            catch (Exception e)
+            {
+                denied = e;
+            }
+            report.That(denied != null, "a file cannot be made in the system's folder");
             var cases = new[]
             {
                 new { Error = full, Text = AppTexts.DiskFullText, What = "a full disk asks for space" },
+                new { Error = denied, Text = AppTexts.StorageRefusedText, What = "a folder that takes no file says so" },
+                new { Error = (Exception)new UnauthorizedAccessException("Access to the path \"/data/1.download/\" is denied."),
+                      Text = AppTexts.StorageRefusedText, What = "a folder the app may not write to says so" },
+                new { Error = (Exception)new IOException("denied", unchecked((int)0x80070005)),
+                      Text = AppTexts.StorageRefusedText, What = "an I/O error of a denied access says so" },
                 new { Error = (Exception)new FileNotFoundException("gone"), Text = AppTexts.ErrorText,
                       What = "another I/O failure keeps the given text" },
                 new { Error = (Exception)new DownloadException(AppTexts.MissingLength), Text = AppTexts.ErrorText,

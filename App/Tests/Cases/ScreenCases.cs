@@ -395,6 +395,29 @@ namespace KyvexAppTests
             report.Same(Groups(fetched) + "|" + fetched.SizeLabel.text, "N|kept", "then it is not downloaded; the size text stays");
 
             AppController controller = AppController.Instance;
+            // Files removed behind the panel's back (the system cleared them)
+            // leave nothing to delete; a folder that cannot be removed (the
+            // device's storage refuses) says so.
+            ContentItem cleared = Item("page-audio", "/files/items/11/main.bin");
+            Lay(cleared, false);
+            ContentItemPanel clearedPanel = Panel(prefab, cleared);
+            Directory.Delete(AppPrefs.ItemFolder(cleared), true);
+            clearedPanel.Delete();
+            report.Same(Groups(clearedPanel) + (controller.Popup.Visible ? " popup" : ""), "N",
+                        "deleting files already gone: not downloaded, no error");
+            ContentItem stuck = Item("page-audio", "/files/items/11/main.bin");
+            Lay(stuck, false);
+            ContentItemPanel stuckPanel = Panel(prefab, stuck);
+            System.Action<string> remover = ContentOpener.RemoveFolderTree;
+            ContentOpener.RemoveFolderTree = path => { throw new System.UnauthorizedAccessException("Access to the path is denied."); };
+            stuckPanel.Delete();
+            ContentOpener.RemoveFolderTree = remover;
+            report.That(controller.Popup.Visible && controller.Popup.Message == AppTexts.DeleteFailedText,
+                        "a folder that cannot be deleted shows the error popup");
+            report.That(EngineLog.Text().Contains(AppTexts.LogDeleteFailed) && Groups(stuckPanel) == "D",
+                        "and logs why; the panel still offers the files it has");
+            Frames.Tick(200);
+
             ContentItemPanel failing = Panel(prefab, Item("page-audio", "/fault/404/files/items/11/main.bin"));
             failing.Download();
             report.That(Frames.Until(() => controller.Popup.Visible && controller.Popup.Message == AppTexts.ErrorText),

@@ -51,6 +51,7 @@ ANY_SCENE = r"^Going to scene "
 
 # name: (home: "empty" | "synced" | "synced-seen", edits of the home
 #        ("remove" or "garble" a file of its Documents; garble overwrites its first bytes;
+#        "write" makes a file, its own name as its content, with its folders;
 #        "sql" runs a statement on its installed catalog),
 #        service: None (stopped) or (version, faults[, "first-run's port"]), frames,
 #        requests in order, requests in any order, preferences,
@@ -121,6 +122,25 @@ CASES = {
     "thumbnail-404": ("empty", [], (6, ["entry-2.png=404"]), 240,
                       [POST, DATABASE_6], THUMBNAILS, {"catalogVersion": "6"}, "served",
                       [INSTALLED_6, r"^Download failed: the server answered with status 404$", TUTORIAL, LOADED], []),
+    # What downloads cut short by a killed app left: partial files of the
+    # catalog, a thumbnail and an item, an item's staging folder, an item
+    # folder moved aside for an update whose new folder never took its place
+    # (3) and one whose new folder did (5). See LEFT_BEHIND.
+    "interrupted-downloads": ("synced-seen", ["write catalog-7.db.1.part", "write thumbnails/2/entry-2.png.3.part",
+                                              "write 4.download/main.bin.2.part", "write 3.replaced/main.bin",
+                                              "write 5/main.bin", "write 5.replaced/main.bin"],
+                              (6, [], "first-run's port"), 240,
+                              [POST], [], {"catalogVersion": "6"}, "kept",
+                              [r"^The item's files, moved aside for an update that never ended, are back: .*/3$",
+                               CHECKING, UP_TO_DATE, HOME, LOADED], [r"^Could not remove", r"Download failed"]),
+}
+
+# The files of Documents a case's run must leave: path: content (None: no
+# such file or folder).
+LEFT_BEHIND = {
+    "interrupted-downloads": {"3/main.bin": "3.replaced/main.bin", "5/main.bin": "5/main.bin",
+                              "thumbnails/2/entry-2.png.3.part": None, "catalog-7.db.1.part": None,
+                              "4.download": None, "3.replaced": None, "5.replaced": None},
 }
 
 # Checks whose line must appear exactly once in the output.
@@ -158,6 +178,10 @@ class Case:
             path = os.path.join(self.home, "Documents", name)
             if verb == "remove":
                 os.remove(path)
+            elif verb == "write":
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w") as f:
+                    f.write(name)
             elif verb == "garble":
                 with open(path, "r+b") as f:
                     f.write(b"<html>damaged</html>")
@@ -186,6 +210,7 @@ class Case:
         self.check_preferences(preferences)
         self.check_database(database)
         self.check_output(lines, absent)
+        self.check_left_behind(LEFT_BEHIND.get(self.name, {}))
         return self
 
     def start_service(self, service):
@@ -251,6 +276,15 @@ class Case:
         leftovers = [f for f in os.listdir(os.path.dirname(installed)) if f.endswith(".part")]
         if leftovers:
             self.fail("partial files were left: %s" % leftovers)
+
+    def check_left_behind(self, expected):
+        for name, content in expected.items():
+            path = os.path.join(self.home, "Documents", name)
+            if content is None:
+                if os.path.exists(path):
+                    self.fail("files: %s is still there" % name)
+            elif not os.path.isfile(path) or open(path).read() != content:
+                self.fail("files: %s is not the one written as %s" % (name, content))
 
     def check_output(self, lines, absent):
         output = self.output.splitlines()

@@ -303,9 +303,12 @@ namespace KyvexApp
             CloseSocket();
             if (Verify != null)
                 Verify(m_PartialPath);
+            // One rename over an older file, so that a process killed here
+            // leaves the old file or the new one, never neither.
             if (File.Exists(m_TargetPath))
-                File.Delete(m_TargetPath);
-            File.Move(m_PartialPath, m_TargetPath);
+                File.Replace(m_PartialPath, m_TargetPath, null);
+            else
+                File.Move(m_PartialPath, m_TargetPath);
             m_Stage = Stage.Ended;
             try
             {

@@ -115,6 +115,11 @@ namespace KyvexAppTests
             report.Same(noPort.Download.Target.Port, 80, "a URL without a port is fetched from port 80");
             KyvexEngine.Object.DestroyImmediate(noPort.Download.gameObject);
 
+            File.WriteAllText(Data + "/a.bin", "old");
+            Outcome over = Fetch(Service.Url("/files/misc/a.bin"));
+            report.That(over.Done && new FileInfo(Data + "/a.bin").Length == 100L && NoPartialFiles(),
+                        "a new file takes an older one's place");
+
             Outcome decoy = Fetch(Service.Url("/fault/decoy/files/misc/a.bin"));
             report.That(decoy.Done, "a look-alike length header");
             report.Same(new FileInfo(Data + "/a.bin").Length, 100L, "does not set the length");

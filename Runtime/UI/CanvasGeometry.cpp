@@ -36,18 +36,43 @@ struct ChannelView
     }
 };
 
-[[gnu::always_inline]] inline ChannelView ViewChannel(const VertexData& data, int channel, int format,
-                                                     int minimumDimension, uint32_t firstVertex)
+// True when the canvas reads the channel: present, of the format it reads,
+// with at least the components it reads.
+[[gnu::always_inline]] inline bool Readable(const ChannelInfo& info, int format, int minimumDimension)
+{
+    return info.dimension != 0 && info.format == format && info.dimension >= minimumDimension;
+}
+
+// A channel known to be readable, in a block known to be there.
+[[gnu::always_inline]] inline ChannelView ViewReadableChannel(const VertexData& data, int channel, uint32_t firstVertex)
 {
     const ChannelInfo& info = data.GetChannel(channel);
     ChannelView view;
-    const uint8_t* block = data.GetDataPtr();
-    if (block == nullptr || info.dimension == 0 || info.format != format || info.dimension < minimumDimension)
-        return view;
-    const uint8_t* base = block + data.GetStream(info.stream).offset + info.offset;
+    const uint8_t* base = data.GetDataPtr() + data.GetStream(info.stream).offset + info.offset;
     view.stride = data.GetChannelStride(channel);
     view.pointer = base + size_t(firstVertex) * view.stride;
     return view;
+}
+
+[[gnu::always_inline]] inline ChannelView ViewChannel(const VertexData& data, int channel, int format,
+                                                     int minimumDimension, uint32_t firstVertex)
+{
+    if (data.GetDataPtr() == nullptr || !Readable(data.GetChannel(channel), format, minimumDimension))
+        return ChannelView();
+    return ViewReadableChannel(data, channel, firstVertex);
+}
+
+// The usual canvas mesh: positions, colours and first UVs, and none of the
+// other channels the canvas reads (normals, tangents, second UVs).
+bool IsUsualCanvasMesh(const VertexData& data)
+{
+    const ChannelInfo* channels = data.GetChannels();
+    return data.GetDataPtr() != nullptr && Readable(channels[kShaderChannelVertex], kChannelFormatFloat, 3) &&
+           Readable(channels[kShaderChannelColor], kChannelFormatColor, 4) &&
+           Readable(channels[kShaderChannelTexCoord0], kChannelFormatFloat, 2) &&
+           !Readable(channels[kShaderChannelNormal], kChannelFormatFloat, 3) &&
+           !Readable(channels[kShaderChannelTangent], kChannelFormatFloat, 4) &&
+           !Readable(channels[kShaderChannelTexCoord1], kChannelFormatFloat, 2);
 }
 
 // Colour bytes as 0..1: as they are, and through the sRGB curve; made once.
@@ -135,24 +160,189 @@ NormalColumns NormalMatrix(const Matrix4x4f& m)
 }
 
 // out[i] = source[i] + shift (mod 2^16) for count 16-bit indices, four at
-// a time where the CPU has the lanes (a quad's six in two steps).
+// a time where the CPU has the lanes: from four on, the last four are
+// shifted again over the ones before them instead of one by one (a quad's
+// six in two steps).
 void ShiftIndices(const uint8_t* source, uint32_t count, uint16_t shift, uint16_t* out)
 {
-    uint32_t i = 0;
 #if defined(__SSE2__)
-    const __m128i lanes = _mm_set1_epi16(int16_t(shift));
-    for (; i + 4 <= count; i += 4)
+    if (count >= 4)
     {
-        const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 2 * size_t(i)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(four, lanes));
+        const __m128i lanes = _mm_set1_epi16(int16_t(shift));
+        auto shiftFour = [&](uint32_t i) {
+            const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 2 * size_t(i)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(four, lanes));
+        };
+        for (uint32_t i = 0; i + 4 <= count; i += 4)
+            shiftFour(i);
+        if (count % 4 != 0)
+            shiftFour(count - 4);
+        return;
     }
 #endif
-    for (; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i)
     {
         uint16_t index;
         std::memcpy(&index, source + 2 * size_t(i), sizeof(index));
         out[i] = uint16_t(index + shift);
     }
+}
+
+// What every vertex of an item takes from its element: the matrix, its
+// normal matrix, the tint (colour and alphas) and the normal and tangent of
+// a mesh without them.
+struct ItemTransform
+{
+    Floats4 column0, column1, column2, column3;
+    NormalColumns n;
+    Floats4 tint;
+    Floats4 normal, tangent;
+
+    ItemTransform(const CanvasRenderElement& element, uint8_t canvasAlpha)
+    {
+        const Matrix4x4f& m = element.localToCanvas;
+        column0 = LoadFloats4(m.m_Data), column1 = LoadFloats4(m.m_Data + 4);
+        column2 = LoadFloats4(m.m_Data + 8), column3 = LoadFloats4(m.m_Data + 12);
+        n = NormalMatrix(m);
+        const ColorRGBAf& color = element.color;
+        tint = Floats4{color.r, color.g, color.b, float(canvasAlpha) / 255.0f * color.a * element.groupAlpha};
+        static const float kDefaultNormal[3] = {0, 0, -1};
+        static const float kDefaultTangent[4] = {1, 0, 0, -1};
+        normal = Rotated(n, kDefaultNormal);
+        // Its w put in by a shuffle: a lane written in memory and read back
+        // with the others waits for the store of the lane.
+        tangent = __builtin_shufflevector(Rotated(n, kDefaultTangent), Floats4{0, 0, 0, kDefaultTangent[3]}, 0, 1, 2, 7);
+    }
+    // Through the matrix, as m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] per row r (lane 3 unused).
+    [[gnu::always_inline]] Floats4 PositionOf(const float* p) const
+    {
+        return column0 * p[0] + column1 * p[1] + column2 * p[2] + column3;
+    }
+};
+
+// A vertex's colour bytes: the mesh's bytes as 0..1 (through the curve of
+// the colour space) times the tint. A vertex of the same bytes as the one
+// before it (all four of an image's quad, mostly) takes the bytes worked
+// out for that one.
+class VertexColors
+{
+public:
+    VertexColors(const ItemTransform& item, bool linear)
+        : m_Tint(item.tint), m_UnitOfByte(linear ? LinearTable().data() : GammaTable().data()),
+          m_AlphaOfByte(GammaTable().data())
+    {
+    }
+    [[gnu::always_inline]] uint32_t Of(const uint8_t* c)
+    {
+        uint32_t source;
+        std::memcpy(&source, c, sizeof(source));
+        if (!m_HaveLast || source != m_LastSource)
+        {
+            const Floats4 units = {m_UnitOfByte[c[0]], m_UnitOfByte[c[1]], m_UnitOfByte[c[2]], m_AlphaOfByte[c[3]]};
+            m_LastColor = ColorBytes(units * m_Tint);
+            m_LastSource = source;
+            m_HaveLast = true;
+        }
+        return m_LastColor;
+    }
+
+private:
+    Floats4 m_Tint;
+    const float* m_UnitOfByte;
+    const float* m_AlphaOfByte;
+    uint32_t m_LastSource = 0, m_LastColor = 0;
+    bool m_HaveLast = false;
+};
+
+#if defined(__SSE2__)
+// The vertices of the usual canvas mesh (IsUsualCanvasMesh: its three
+// channels readable), each in four stores in the order of its bytes, from
+// its position, colour and UVs and the item's normal and tangent:
+// (position, normal x), (normal y z, colour, u), (v, 0, 0, tangent x),
+// (tangent y z w).
+void WriteUsualVertices(const CanvasRenderElement& element, uint8_t canvasAlpha, bool linear, const VertexData& data,
+                        uint32_t first, uint32_t count, CanvasVertex* vertices)
+{
+    const ChannelView positions = ViewReadableChannel(data, kShaderChannelVertex, first);
+    const ChannelView colors = ViewReadableChannel(data, kShaderChannelColor, first);
+    const ChannelView uv0 = ViewReadableChannel(data, kShaderChannelTexCoord0, first);
+    const ItemTransform item(element, canvasAlpha);
+    VertexColors colorOf(item, linear);
+    const __m128 normalX = _mm_shuffle_ps(__m128(item.normal), __m128(item.normal), _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 normalYZ = _mm_shuffle_ps(__m128(item.normal), __m128(item.normal), _MM_SHUFFLE(2, 1, 2, 1));
+    const __m128 zeroTangentX = _mm_unpacklo_ps(_mm_setzero_ps(), __m128(item.tangent));  // (0, t x, 0, t y)
+    const __m128 tangentYZW = _mm_shuffle_ps(__m128(item.tangent), __m128(item.tangent), _MM_SHUFFLE(3, 3, 2, 1));
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        auto* out = reinterpret_cast<float*>(vertices + i);
+        const __m128 position = __m128(item.PositionOf(positions.At<float>(i)));
+        const __m128 uv = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv0.At<float>(i))));
+        const __m128 colorLane = _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(colorOf.Of(colors.At<uint8_t>(i)))));
+        _mm_storeu_ps(out, _mm_movelh_ps(position, _mm_unpackhi_ps(position, normalX)));
+        _mm_storeu_ps(out + 4, _mm_movelh_ps(normalYZ, _mm_unpacklo_ps(colorLane, uv)));
+        _mm_storeu_ps(out + 8, _mm_shuffle_ps(uv, zeroTangentX, _MM_SHUFFLE(1, 0, 2, 1)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + 12), tangentYZW);
+        _mm_store_ss(out + 14, _mm_movehl_ps(tangentYZW, tangentYZW));
+    }
+}
+#endif
+
+// The vertices of any mesh, field after field; `usual` (the usual canvas
+// mesh) leaves out the tests for absent channels.
+[[gnu::noinline]] void WriteVerticesOfAnyMesh(const CanvasRenderElement& element, uint8_t canvasAlpha, bool linear,
+                                              const VertexData& data, uint32_t first, uint32_t count, bool usual,
+                                              CanvasVertex* vertices)
+{
+    const ChannelView positions = ViewChannel(data, kShaderChannelVertex, kChannelFormatFloat, 3, first);
+    const ChannelView normals = ViewChannel(data, kShaderChannelNormal, kChannelFormatFloat, 3, first);
+    const ChannelView colors = ViewChannel(data, kShaderChannelColor, kChannelFormatColor, 4, first);
+    const ChannelView uv0 = ViewChannel(data, kShaderChannelTexCoord0, kChannelFormatFloat, 2, first);
+    const ChannelView uv1 = ViewChannel(data, kShaderChannelTexCoord1, kChannelFormatFloat, 2, first);
+    const ChannelView tangents = ViewChannel(data, kShaderChannelTangent, kChannelFormatFloat, 4, first);
+    const ItemTransform item(element, canvasAlpha);
+    VertexColors colorOf(item, linear);
+    const Matrix4x4f& m = element.localToCanvas;
+    static const uint8_t kWhite[4] = {255, 255, 255, 255};
+    auto writeVertices = [&](auto full) {
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            // Field after field, as they lie: the buffer may be write-combined memory.
+            CanvasVertex& out = vertices[i];
+            if (!full || positions.pointer)
+            {
+                const Floats4 position = item.PositionOf(positions.At<float>(i));
+                std::memcpy(out.position, &position, sizeof(out.position));
+            }
+            else
+                std::memcpy(out.position, m.m_Data + 12, sizeof(out.position));
+            if (full && normals.pointer)
+                Rotate(item.n, normals.At<float>(i), out.normal);
+            else
+                std::memcpy(out.normal, &item.normal, sizeof(out.normal));
+            const uint32_t bytes = colorOf.Of(!full || colors.pointer ? colors.At<uint8_t>(i) : kWhite);
+            std::memcpy(out.color, &bytes, sizeof(out.color));
+            if (!full || uv0.pointer)
+                std::memcpy(out.uv0, uv0.At<float>(i), sizeof(out.uv0));
+            else
+                out.uv0[0] = out.uv0[1] = 0;
+            if (full && uv1.pointer)
+                std::memcpy(out.uv1, uv1.At<float>(i), sizeof(out.uv1));
+            else
+                out.uv1[0] = out.uv1[1] = 0;
+            if (full && tangents.pointer)
+            {
+                const float* source = tangents.At<float>(i);
+                Rotate(item.n, source, out.tangent);
+                out.tangent[3] = source[3];
+            }
+            else
+                std::memcpy(out.tangent, &item.tangent, sizeof(out.tangent));
+        }
+    };
+    if (usual)
+        writeVertices(std::false_type());
+    else
+        writeVertices(std::true_type());
 }
 } // namespace
 
@@ -169,118 +359,15 @@ bool WriteItemGeometry(const CanvasRenderElement& element, int subMeshIndex, uin
     const uint8_t* source = mesh.m_IndexBuffer.data() + subMesh.firstIndexByte;
     const uint16_t shift = uint16_t(indexBase - first);  // mod 2^16, as the indices are
     ShiftIndices(source, subMesh.indexCount, shift, indices);
-    const ChannelView positions = ViewChannel(data, kShaderChannelVertex, kChannelFormatFloat, 3, first);
-    const ChannelView normals = ViewChannel(data, kShaderChannelNormal, kChannelFormatFloat, 3, first);
-    const ChannelView colors = ViewChannel(data, kShaderChannelColor, kChannelFormatColor, 4, first);
-    const ChannelView uv0 = ViewChannel(data, kShaderChannelTexCoord0, kChannelFormatFloat, 2, first);
-    const ChannelView uv1 = ViewChannel(data, kShaderChannelTexCoord1, kChannelFormatFloat, 2, first);
-    const ChannelView tangents = ViewChannel(data, kShaderChannelTangent, kChannelFormatFloat, 4, first);
-    const Matrix4x4f& m = element.localToCanvas;
-    const NormalColumns n = NormalMatrix(m);
-    const ColorRGBAf& color = element.color;
-    const Floats4 tint = {color.r, color.g, color.b, float(canvasAlpha) / 255.0f * color.a * element.groupAlpha};
-    const Floats4 column0 = LoadFloats4(m.m_Data), column1 = LoadFloats4(m.m_Data + 4);
-    const Floats4 column2 = LoadFloats4(m.m_Data + 8), column3 = LoadFloats4(m.m_Data + 12);
-    // What a mesh without the channel gets, the same for every vertex.
-    static const float kDefaultNormal[3] = {0, 0, -1};
-    static const float kDefaultTangent[4] = {1, 0, 0, -1};
-    static const uint8_t kWhite[4] = {255, 255, 255, 255};
-    // Kept in registers: written to memory in parts and read back whole,
-    // they would wait for the parts on every item.
-    const Floats4 normal = Rotated(n, kDefaultNormal);
-    Floats4 tangent = Rotated(n, kDefaultTangent);
-    tangent[3] = kDefaultTangent[3];
-    const float* unitOfByte = linear ? LinearTable().data() : GammaTable().data();
-    const float* alphaOfByte = GammaTable().data();
-    // A vertex of the same colour bytes as the one before it (all four of
-    // an image's quad, mostly) takes the bytes worked out for that one.
-    uint32_t lastSource = 0, lastColor = 0;
-    bool haveLast = false;
-    auto colorOf = [&](const uint8_t* c) {
-        uint32_t source;
-        std::memcpy(&source, c, sizeof(source));
-        if (!haveLast || source != lastSource)
-        {
-            const Floats4 units = {unitOfByte[c[0]], unitOfByte[c[1]], unitOfByte[c[2]], alphaOfByte[c[3]]};
-            lastColor = ColorBytes(units * tint);
-            lastSource = source;
-            haveLast = true;
-        }
-        return lastColor;
-    };
-    // Through the matrix, as m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] per row r (lane 3 unused).
-    auto positionOf = [&](const float* p) { return column0 * p[0] + column1 * p[1] + column2 * p[2] + column3; };
-    const bool usual =
-        positions.pointer && colors.pointer && uv0.pointer && !normals.pointer && !tangents.pointer && !uv1.pointer;
+    const bool usual = IsUsualCanvasMesh(data);
 #if defined(__SSE2__)
     if (usual)
     {
-        // The usual canvas mesh (positions, colours and first UVs, nothing
-        // else): each vertex in four stores in the order of its bytes, from
-        // its position, colour and UVs and the item's normal and tangent:
-        // (position, normal x), (normal y z, colour, u), (v, 0, 0, tangent x),
-        // (tangent y z w).
-        const __m128 normalX = _mm_shuffle_ps(__m128(normal), __m128(normal), _MM_SHUFFLE(0, 0, 0, 0));
-        const __m128 normalYZ = _mm_shuffle_ps(__m128(normal), __m128(normal), _MM_SHUFFLE(2, 1, 2, 1));
-        const __m128 zeroTangentX = _mm_unpacklo_ps(_mm_setzero_ps(), __m128(tangent));  // (0, t x, 0, t y)
-        const __m128 tangentYZW = _mm_shuffle_ps(__m128(tangent), __m128(tangent), _MM_SHUFFLE(3, 3, 2, 1));
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            auto* out = reinterpret_cast<float*>(vertices + i);
-            const __m128 position = __m128(positionOf(positions.At<float>(i)));
-            const __m128 uv = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(uv0.At<float>(i))));
-            const __m128 colorLane = _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(colorOf(colors.At<uint8_t>(i)))));
-            _mm_storeu_ps(out, _mm_movelh_ps(position, _mm_unpackhi_ps(position, normalX)));
-            _mm_storeu_ps(out + 4, _mm_movelh_ps(normalYZ, _mm_unpacklo_ps(colorLane, uv)));
-            _mm_storeu_ps(out + 8, _mm_shuffle_ps(uv, zeroTangentX, _MM_SHUFFLE(1, 0, 2, 1)));
-            _mm_storel_pi(reinterpret_cast<__m64*>(out + 12), tangentYZW);
-            _mm_store_ss(out + 14, _mm_movehl_ps(tangentYZW, tangentYZW));
-        }
+        WriteUsualVertices(element, canvasAlpha, linear, data, first, count, vertices);
         return true;
     }
 #endif
-    // The loop for every vertex; `full` false is the usual canvas mesh
-    // (positions, colours and first UVs, nothing else), without the tests.
-    auto writeVertices = [&](auto full) {
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            // Field after field, as they lie: the buffer may be write-combined memory.
-            CanvasVertex& out = vertices[i];
-            if (!full || positions.pointer)
-            {
-                const Floats4 position = positionOf(positions.At<float>(i));
-                std::memcpy(out.position, &position, sizeof(out.position));
-            }
-            else
-                std::memcpy(out.position, m.m_Data + 12, sizeof(out.position));
-            if (full && normals.pointer)
-                Rotate(n, normals.At<float>(i), out.normal);
-            else
-                std::memcpy(out.normal, &normal, sizeof(out.normal));
-            const uint32_t bytes = colorOf(!full || colors.pointer ? colors.At<uint8_t>(i) : kWhite);
-            std::memcpy(out.color, &bytes, sizeof(out.color));
-            if (!full || uv0.pointer)
-                std::memcpy(out.uv0, uv0.At<float>(i), sizeof(out.uv0));
-            else
-                out.uv0[0] = out.uv0[1] = 0;
-            if (full && uv1.pointer)
-                std::memcpy(out.uv1, uv1.At<float>(i), sizeof(out.uv1));
-            else
-                out.uv1[0] = out.uv1[1] = 0;
-            if (full && tangents.pointer)
-            {
-                const float* source = tangents.At<float>(i);
-                Rotate(n, source, out.tangent);
-                out.tangent[3] = source[3];
-            }
-            else
-                std::memcpy(out.tangent, &tangent, sizeof(out.tangent));
-        }
-    };
-    if (usual)
-        writeVertices(std::false_type());
-    else
-        writeVertices(std::true_type());
+    WriteVerticesOfAnyMesh(element, canvasAlpha, linear, data, first, count, usual, vertices);
     return true;
 }
 

@@ -62,12 +62,38 @@ struct ChannelView
     return ViewReadableChannel(data, channel, firstVertex);
 }
 
+// The channel records of the mesh the canvas mostly draws (float x, y, z,
+// colour bytes, float u, v; no normals, second UVs or tangents), told by one
+// compare of all eight records' format and dimension bytes.
+bool HasPlainCanvasChannels(const ChannelInfo* channels)
+{
+    static_assert(sizeof(ChannelInfo) == 4 && kShaderChannelCount == 8, "eight records of four bytes");
+    constexpr ChannelInfo kFormatAndDimension{0, 0, 0xFF, 0xFF}, kDimension{0, 0, 0, 0xFF};
+    static constexpr ChannelInfo kMask[kShaderChannelCount] = {
+        kFormatAndDimension, kDimension, kFormatAndDimension, kFormatAndDimension, kDimension, {}, {}, kDimension};
+    static constexpr ChannelInfo kPlain[kShaderChannelCount] = {
+        {0, 0, kChannelFormatFloat, 3}, {}, {0, 0, kChannelFormatColor, 4}, {0, 0, kChannelFormatFloat, 2}, {}, {}, {}, {}};
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    Bytes16 records[2], mask[2], plain[2];
+    std::memcpy(records, channels, sizeof(records));
+    std::memcpy(mask, kMask, sizeof(mask));
+    std::memcpy(plain, kPlain, sizeof(plain));
+    const Bytes16 differ = ((records[0] & mask[0]) ^ plain[0]) | ((records[1] & mask[1]) ^ plain[1]);
+    uint64_t halves[2];
+    std::memcpy(halves, &differ, sizeof(halves));
+    return (halves[0] | halves[1]) == 0;
+}
+
 // The usual canvas mesh: positions, colours and first UVs, and none of the
 // other channels the canvas reads (normals, tangents, second UVs).
 bool IsUsualCanvasMesh(const VertexData& data)
 {
     const ChannelInfo* channels = data.GetChannels();
-    return data.GetDataPtr() != nullptr && Readable(channels[kShaderChannelVertex], kChannelFormatFloat, 3) &&
+    if (data.GetDataPtr() == nullptr)
+        return false;
+    if (HasPlainCanvasChannels(channels))
+        return true;
+    return Readable(channels[kShaderChannelVertex], kChannelFormatFloat, 3) &&
            Readable(channels[kShaderChannelColor], kChannelFormatColor, 4) &&
            Readable(channels[kShaderChannelTexCoord0], kChannelFormatFloat, 2) &&
            !Readable(channels[kShaderChannelNormal], kChannelFormatFloat, 3) &&
@@ -188,6 +214,22 @@ void ShiftIndices(const uint8_t* source, uint32_t count, uint16_t shift, uint16_
     }
 }
 
+// What every item of a geometry part shares: its colour bytes as 0..1 in
+// the colour space drawn in and as they are (for alpha), and the canvas's
+// alpha byte as 0..1.
+struct PartColors
+{
+    const float* unitOfByte;
+    const float* alphaOfByte;
+    float canvasAlphaUnit;
+
+    PartColors(uint8_t canvasAlpha, bool linear)
+        : unitOfByte(linear ? LinearTable().data() : GammaTable().data()), alphaOfByte(GammaTable().data()),
+          canvasAlphaUnit(float(canvasAlpha) / 255.0f)
+    {
+    }
+};
+
 // What every vertex of an item takes from its element: the matrix, its
 // normal matrix, the tint (colour and alphas) and the normal and tangent of
 // a mesh without them.
@@ -198,14 +240,14 @@ struct ItemTransform
     Floats4 tint;
     Floats4 normal, tangent;
 
-    ItemTransform(const CanvasRenderElement& element, uint8_t canvasAlpha)
+    ItemTransform(const CanvasRenderElement& element, float canvasAlphaUnit)
     {
         const Matrix4x4f& m = element.localToCanvas;
         column0 = LoadFloats4(m.m_Data), column1 = LoadFloats4(m.m_Data + 4);
         column2 = LoadFloats4(m.m_Data + 8), column3 = LoadFloats4(m.m_Data + 12);
         n = NormalMatrix(m);
         const ColorRGBAf& color = element.color;
-        tint = Floats4{color.r, color.g, color.b, float(canvasAlpha) / 255.0f * color.a * element.groupAlpha};
+        tint = Floats4{color.r, color.g, color.b, canvasAlphaUnit * color.a * element.groupAlpha};
         static const float kDefaultNormal[3] = {0, 0, -1};
         static const float kDefaultTangent[4] = {1, 0, 0, -1};
         normal = Rotated(n, kDefaultNormal);
@@ -227,9 +269,8 @@ struct ItemTransform
 class VertexColors
 {
 public:
-    VertexColors(const ItemTransform& item, bool linear)
-        : m_Tint(item.tint), m_UnitOfByte(linear ? LinearTable().data() : GammaTable().data()),
-          m_AlphaOfByte(GammaTable().data())
+    VertexColors(const ItemTransform& item, const PartColors& colors)
+        : m_Tint(item.tint), m_UnitOfByte(colors.unitOfByte), m_AlphaOfByte(colors.alphaOfByte)
     {
     }
     [[gnu::always_inline]] uint32_t Of(const uint8_t* c)
@@ -260,14 +301,15 @@ private:
 // its position, colour and UVs and the item's normal and tangent:
 // (position, normal x), (normal y z, colour, u), (v, 0, 0, tangent x),
 // (tangent y z w).
-void WriteUsualVertices(const CanvasRenderElement& element, uint8_t canvasAlpha, bool linear, const VertexData& data,
+[[gnu::always_inline]] inline void WriteUsualVertices(const CanvasRenderElement& element, const PartColors& part,
+                                                     const VertexData& data,
                         uint32_t first, uint32_t count, CanvasVertex* vertices)
 {
     const ChannelView positions = ViewReadableChannel(data, kShaderChannelVertex, first);
     const ChannelView colors = ViewReadableChannel(data, kShaderChannelColor, first);
     const ChannelView uv0 = ViewReadableChannel(data, kShaderChannelTexCoord0, first);
-    const ItemTransform item(element, canvasAlpha);
-    VertexColors colorOf(item, linear);
+    const ItemTransform item(element, part.canvasAlphaUnit);
+    VertexColors colorOf(item, part);
     const __m128 normalX = _mm_shuffle_ps(__m128(item.normal), __m128(item.normal), _MM_SHUFFLE(0, 0, 0, 0));
     const __m128 normalYZ = _mm_shuffle_ps(__m128(item.normal), __m128(item.normal), _MM_SHUFFLE(2, 1, 2, 1));
     const __m128 zeroTangentX = _mm_unpacklo_ps(_mm_setzero_ps(), __m128(item.tangent));  // (0, t x, 0, t y)
@@ -289,7 +331,7 @@ void WriteUsualVertices(const CanvasRenderElement& element, uint8_t canvasAlpha,
 
 // The vertices of any mesh, field after field; `usual` (the usual canvas
 // mesh) leaves out the tests for absent channels.
-[[gnu::noinline]] void WriteVerticesOfAnyMesh(const CanvasRenderElement& element, uint8_t canvasAlpha, bool linear,
+[[gnu::noinline]] void WriteVerticesOfAnyMesh(const CanvasRenderElement& element, const PartColors& part,
                                               const VertexData& data, uint32_t first, uint32_t count, bool usual,
                                               CanvasVertex* vertices)
 {
@@ -299,8 +341,8 @@ void WriteUsualVertices(const CanvasRenderElement& element, uint8_t canvasAlpha,
     const ChannelView uv0 = ViewChannel(data, kShaderChannelTexCoord0, kChannelFormatFloat, 2, first);
     const ChannelView uv1 = ViewChannel(data, kShaderChannelTexCoord1, kChannelFormatFloat, 2, first);
     const ChannelView tangents = ViewChannel(data, kShaderChannelTangent, kChannelFormatFloat, 4, first);
-    const ItemTransform item(element, canvasAlpha);
-    VertexColors colorOf(item, linear);
+    const ItemTransform item(element, part.canvasAlphaUnit);
+    VertexColors colorOf(item, part);
     const Matrix4x4f& m = element.localToCanvas;
     static const uint8_t kWhite[4] = {255, 255, 255, 255};
     auto writeVertices = [&](auto full) {
@@ -344,10 +386,15 @@ void WriteUsualVertices(const CanvasRenderElement& element, uint8_t canvasAlpha,
     else
         writeVertices(std::true_type());
 }
-} // namespace
 
-bool WriteItemGeometry(const CanvasRenderElement& element, int subMeshIndex, uint8_t canvasAlpha, bool linear,
-                       uint16_t indexBase, CanvasVertex* vertices, uint16_t* indices)
+// Writes the vertices of the element's sub-mesh subMeshIndex (vertexCount
+// of them) through the element's matrix and colours, with the part's
+// colours, and its indices (indexCount) relative to its first vertex, plus
+// indexBase; false, writing nothing, when the sub-mesh reaches outside its
+// mesh data.
+[[gnu::always_inline]] inline bool WriteItemGeometry(const CanvasRenderElement& element, int subMeshIndex,
+                                                     const PartColors& part, uint16_t indexBase,
+                                                     CanvasVertex* vertices, uint16_t* indices)
 {
     const SharedMeshData& mesh = *element.sharedMesh;
     const CanvasItemSubMesh& subMesh = element.subMeshes[subMeshIndex];
@@ -363,14 +410,14 @@ bool WriteItemGeometry(const CanvasRenderElement& element, int subMeshIndex, uin
 #if defined(__SSE2__)
     if (usual)
     {
-        WriteUsualVertices(element, canvasAlpha, linear, data, first, count, vertices);
+        WriteUsualVertices(element, part, data, first, count, vertices);
         return true;
     }
 #endif
-    WriteVerticesOfAnyMesh(element, canvasAlpha, linear, data, first, count, usual, vertices);
+    WriteVerticesOfAnyMesh(element, part, data, first, count, usual, vertices);
     return true;
 }
-
+} // namespace
 
 float LinearFromGammaByte(uint8_t c) { return LinearTable()[c]; }
 
@@ -435,6 +482,7 @@ void WriteGeometryPart(void* job, uint32_t)
     if (run != runs)
         --run;
     uint64_t v = uint64_t(data->partStarts[part].vertex), x = uint64_t(data->partStarts[part].index);
+    const PartColors colors(data->canvasAlpha, data->linearColorSpace);
     for (int32_t place = first; place < end; ++place)
     {
         PrefetchPlaceData(*data, place, end);
@@ -454,8 +502,7 @@ void WriteGeometryPart(void* job, uint32_t)
         // An item without its geometry (outside its mesh) keeps its place with
         // degenerate geometry, so that the later ones stay where their ranges say.
         const uint16_t offset = uint16_t(int64_t(at) - run->firstVertex);
-        if (!WriteItemGeometry(*item.element, item.subMeshIndex, data->canvasAlpha, data->linearColorSpace, offset,
-                               vertices + at, indices + indexAt))
+        if (!WriteItemGeometry(*item.element, item.subMeshIndex, colors, offset, vertices + at, indices + indexAt))
         {
             std::memset(static_cast<void*>(vertices + at), 0, sizeof(CanvasVertex) * size_t(vertexCount));
             std::fill(indices + indexAt, indices + indexAt + indexCount, offset);

@@ -437,9 +437,9 @@ void PrefetchPlaceData(const CanvasBatchJobData& data, int32_t place, int32_t en
     if (place + kRecordsAhead < end && itemAt(place + kRecordsAhead).element)
     {
         const CanvasMergeItem& item = itemAt(place + kRecordsAhead);
-        // The element from its sub-meshes to its group alpha.
-        const auto* element = reinterpret_cast<const char*>(item.element->subMeshes);
-        const auto* elementEnd = reinterpret_cast<const char*>(&item.element->groupAlpha + 1);
+        // The element from its mesh to the item's sub-mesh.
+        const auto* element = reinterpret_cast<const char*>(&item.element->sharedMesh);
+        const auto* elementEnd = reinterpret_cast<const char*>(&item.element->subMeshes[item.subMeshIndex] + 1);
         for (const char* line = element; line < elementEnd; line += 64)
             __builtin_prefetch(line);
         __builtin_prefetch(elementEnd - 1);

@@ -59,16 +59,17 @@ MinMaxAABB TransformBounds(const MinMaxAABB& box, const Matrix4x4f& matrix);
 
 struct CanvasRenderElement
 {
-    int32_t materialIDs[kMaxElementSubMeshes] = {};  // material instance IDs
-    CanvasItemSubMesh subMeshes[kMaxElementSubMeshes];
-    int32_t materialCount = 0;   // min(materials, sub-meshes, 5)
-    uint32_t textureID = 0;      // graphics texture ID; 0 = none
+    // What the geometry job reads, first and side by side (from the mesh to
+    // the first sub-mesh, two or three cache lines).
     SharedMeshData* sharedMesh = nullptr;  // one counted reference, or none
-    int32_t elementIndex = 0;
-    // What the geometry job reads besides the mesh and its sub-mesh, beside them.
     Matrix4x4f localToCanvas;    // element space to root canvas space
     ColorRGBAf color{1, 1, 1, 1};
     float groupAlpha = 1.0f;     // 0..1
+    CanvasItemSubMesh subMeshes[kMaxElementSubMeshes];
+    int32_t materialIDs[kMaxElementSubMeshes] = {};  // material instance IDs
+    int32_t materialCount = 0;   // min(materials, sub-meshes, 5)
+    uint32_t textureID = 0;      // graphics texture ID; 0 = none
+    int32_t elementIndex = 0;
     MinMaxAABB localBounds;      // element space
     MinMaxAABB canvasBounds;     // localBounds through localToCanvas
     float rectMinNegMax[4] = {}; // (minX, minY, -maxX, -maxY) in root canvas space

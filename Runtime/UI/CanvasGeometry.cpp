@@ -302,12 +302,15 @@ private:
 // (position, normal x), (normal y z, colour, u), (v, 0, 0, tangent x),
 // (tangent y z w).
 [[gnu::always_inline]] inline void WriteUsualVertices(const CanvasRenderElement& element, const PartColors& part,
-                                                     const VertexData& data,
-                        uint32_t first, uint32_t count, CanvasVertex* vertices)
+                                                     uint32_t first, uint32_t count, CanvasVertex* vertices)
 {
-    const ChannelView positions = ViewReadableChannel(data, kShaderChannelVertex, first);
-    const ChannelView colors = ViewReadableChannel(data, kShaderChannelColor, first);
-    const ChannelView uv0 = ViewReadableChannel(data, kShaderChannelTexCoord0, first);
+    const CanvasMeshView& view = element.meshView;
+    auto channelFrom = [first](const uint8_t* vertex0, uint8_t stride) {
+        return ChannelView{vertex0 + size_t(first) * stride, stride};
+    };
+    const ChannelView positions = channelFrom(view.positions, view.positionStride);
+    const ChannelView colors = channelFrom(view.colors, view.colorStride);
+    const ChannelView uv0 = channelFrom(view.uvs, view.uvStride);
     const ItemTransform item(element, part.canvasAlphaUnit);
     VertexColors colorOf(item, part);
     const __m128 normalX = _mm_shuffle_ps(__m128(item.normal), __m128(item.normal), _MM_SHUFFLE(0, 0, 0, 0));
@@ -396,38 +399,56 @@ private:
                                                      const PartColors& part, uint16_t indexBase,
                                                      CanvasVertex* vertices, uint16_t* indices)
 {
-    const SharedMeshData& mesh = *element.sharedMesh;
+    const CanvasMeshView& view = element.meshView;
     const CanvasItemSubMesh& subMesh = element.subMeshes[subMeshIndex];
-    const VertexData& data = mesh.m_VertexData;
     const uint32_t first = subMesh.firstVertex, count = subMesh.vertexCount;
     const uint64_t indexEnd = uint64_t(subMesh.firstIndexByte) + 2 * uint64_t(subMesh.indexCount);
-    if (uint64_t(first) + count > data.GetVertexCount() || indexEnd > mesh.m_IndexBuffer.size())
+    if (uint64_t(first) + count > view.vertexCount || indexEnd > view.indexBytes)
         return false;
-    const uint8_t* source = mesh.m_IndexBuffer.data() + subMesh.firstIndexByte;
+    const uint8_t* source = view.indexData + subMesh.firstIndexByte;
     const uint16_t shift = uint16_t(indexBase - first);  // mod 2^16, as the indices are
     ShiftIndices(source, subMesh.indexCount, shift, indices);
-    const bool usual = IsUsualCanvasMesh(data);
 #if defined(__SSE2__)
-    if (usual)
+    if (view.usual)
     {
-        WriteUsualVertices(element, part, data, first, count, vertices);
+        WriteUsualVertices(element, part, first, count, vertices);
         return true;
     }
 #endif
-    WriteVerticesOfAnyMesh(element, part, data, first, count, usual, vertices);
+    WriteVerticesOfAnyMesh(element, part, element.sharedMesh->m_VertexData, first, count, view.usual, vertices);
     return true;
 }
 } // namespace
 
 float LinearFromGammaByte(uint8_t c) { return LinearTable()[c]; }
 
+CanvasMeshView ViewCanvasMesh(const SharedMeshData& mesh)
+{
+    const VertexData& data = mesh.m_VertexData;
+    CanvasMeshView view;
+    view.indexData = mesh.m_IndexBuffer.data();
+    view.indexBytes = mesh.m_IndexBuffer.size();
+    view.vertexCount = data.GetVertexCount();
+    view.usual = IsUsualCanvasMesh(data);
+    if (view.usual)
+    {
+        const ChannelView positions = ViewReadableChannel(data, kShaderChannelVertex, 0);
+        const ChannelView colors = ViewReadableChannel(data, kShaderChannelColor, 0);
+        const ChannelView uvs = ViewReadableChannel(data, kShaderChannelTexCoord0, 0);
+        view.positions = positions.pointer, view.positionStride = uint8_t(positions.stride);
+        view.colors = colors.pointer, view.colorStride = uint8_t(colors.stride);
+        view.uvs = uvs.pointer, view.uvStride = uint8_t(uvs.stride);
+    }
+    return view;
+}
+
 
 namespace
 {
 // The geometry of a part's places comes from elements and meshes all over
 // memory, in draw order: each place fetches the merge item of a place far
-// ahead, the element and mesh records of one nearer, and the vertex and
-// index data of one nearer still, each from what the step before fetched.
+// ahead, the element record of one nearer, and the item's vertex and index
+// data of one nearer still, each from what the step before fetched.
 void PrefetchPlaceData(const CanvasBatchJobData& data, int32_t place, int32_t end)
 {
     constexpr int32_t kMergeItemAhead = 12, kRecordsAhead = 6, kDataAhead = 3;
@@ -443,16 +464,19 @@ void PrefetchPlaceData(const CanvasBatchJobData& data, int32_t place, int32_t en
         for (const char* line = element; line < elementEnd; line += 64)
             __builtin_prefetch(line);
         __builtin_prefetch(elementEnd - 1);
-        const auto* mesh = reinterpret_cast<const char*>(item.sharedMesh);
-        const auto* meshEnd = reinterpret_cast<const char*>(&item.sharedMesh->m_IndexBuffer + 1);
-        for (const char* line = mesh; line < meshEnd; line += 64)
-            __builtin_prefetch(line);
     }
     if (place + kDataAhead < end && itemAt(place + kDataAhead).element)
     {
-        const SharedMeshData& mesh = *itemAt(place + kDataAhead).sharedMesh;
-        __builtin_prefetch(mesh.m_VertexData.GetDataPtr());
-        __builtin_prefetch(mesh.m_IndexBuffer.data());
+        const CanvasMergeItem& item = itemAt(place + kDataAhead);
+        const CanvasMeshView& view = item.element->meshView;
+        const CanvasItemSubMesh& subMesh = item.element->subMeshes[item.subMeshIndex];
+        if (view.usual)
+        {
+            const uint8_t* vertices = view.positions + size_t(subMesh.firstVertex) * view.positionStride;
+            __builtin_prefetch(vertices);
+            __builtin_prefetch(vertices + size_t(subMesh.vertexCount) * view.positionStride - 1);
+        }
+        __builtin_prefetch(view.indexData + subMesh.firstIndexByte);
     }
 }
 } // namespace

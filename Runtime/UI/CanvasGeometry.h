@@ -22,9 +22,12 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/UI/CanvasBatchData.h"
 
+class SharedMeshData;
+
 namespace UI
 {
 struct CanvasBatchJobData;
+struct CanvasMeshView;
 struct CanvasRenderElement;
 
 // One vertex of the canvas buffers (the layout of kCanvasVertexChannels).
@@ -54,6 +57,9 @@ struct CanvasGeometryJob
 // buffers; the finish frees the build and the job record after all.
 void WriteGeometryPart(void* job, uint32_t part);
 void FinishGeometryJob(void* job);
+
+// Where the geometry finds the mesh's data (CanvasMeshView).
+CanvasMeshView ViewCanvasMesh(const SharedMeshData& mesh);
 
 // Colour byte c through the sRGB-to-linear curve, as 0..1.
 float LinearFromGammaByte(uint8_t c);

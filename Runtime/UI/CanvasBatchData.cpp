@@ -124,7 +124,10 @@ void CanvasBatchData::ScheduleBuild(const CanvasRenderElement* elements, int32_t
     const bool geometry = vertexTotal > 0 && indexTotal > 0 && vertexTotal <= kMaxMappedVertices &&
                           indexTotal <= kMaxMappedIndices && device && vertexBuffer && indexBuffer;
     data->geometryFollows = geometry;
-    data->geometryParts = std::max(data->blockCount, 1u);
+    // Twice as many geometry parts as blocks: the threads that finish their
+    // parts first take the rest, so that no thread runs two long parts
+    // while the others wait.
+    data->geometryParts = data->blockCount > 1 ? std::min(2 * data->blockCount, uint32_t(CanvasBatchJobData::kMaxBlocks)) : 1u;
 
     // From here on the jobs own `data`: without a geometry job the merging frees it.
     if (IsJobSchedulerCreated())

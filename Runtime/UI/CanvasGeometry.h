@@ -22,9 +22,12 @@
 #include "Runtime/GfxDevice/GeometryJobs.h"
 #include "Runtime/UI/CanvasBatchData.h"
 
+class SharedMeshData;
+
 namespace UI
 {
 struct CanvasBatchJobData;
+struct CanvasMeshView;
 struct CanvasRenderElement;
 
 // One vertex of the canvas buffers (the layout of kCanvasVertexChannels).
@@ -55,13 +58,8 @@ struct CanvasGeometryJob
 void WriteGeometryPart(void* job, uint32_t part);
 void FinishGeometryJob(void* job);
 
-// Writes the vertices of the element's sub-mesh subMeshIndex (vertexCount
-// of them) through the element's matrix and colours, with the canvas's
-// alpha byte, in linear colour space when asked, and its indices
-// (indexCount) relative to its first vertex, plus indexBase; false, writing
-// nothing, when the sub-mesh reaches outside its mesh data.
-bool WriteItemGeometry(const CanvasRenderElement& element, int subMeshIndex, uint8_t canvasAlpha, bool linear,
-                       uint16_t indexBase, CanvasVertex* vertices, uint16_t* indices);
+// Where the geometry finds the mesh's data (CanvasMeshView).
+CanvasMeshView ViewCanvasMesh(const SharedMeshData& mesh);
 
 // Colour byte c through the sRGB-to-linear curve, as 0..1.
 float LinearFromGammaByte(uint8_t c);

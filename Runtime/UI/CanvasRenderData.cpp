@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/UI/CanvasGeometry.h"
 #include "Runtime/UI/CanvasItemOrdering.h"
 
 namespace UI
@@ -57,6 +58,15 @@ void CanvasRenderElement::ReleaseMesh()
     if (sharedMesh)
         sharedMesh->Release();
     sharedMesh = nullptr;
+    meshView = CanvasMeshView();
+}
+
+void CanvasRenderElement::HoldMesh(SharedMeshData* mesh)
+{
+    ReleaseMesh();
+    mesh->AddRef();
+    sharedMesh = mesh;
+    meshView = ViewCanvasMesh(*mesh);
 }
 
 void CanvasRenderElement::SetRect(const MinMaxAABB& box)

@@ -57,18 +57,37 @@ struct CanvasItemSubMesh
 // A box of the given corners transformed by an affine matrix; an empty box stays empty.
 MinMaxAABB TransformBounds(const MinMaxAABB& box, const Matrix4x4f& matrix);
 
+// Where the geometry job finds the data of an element's mesh, noted when
+// the element takes the mesh (a shared mesh stays as it is while it is
+// held), so that it reads no mesh record per build: the vertex count, the
+// index data and, for the usual canvas mesh (positions, colours and first
+// UVs, nothing else), the first vertex of each of its three channels.
+struct CanvasMeshView
+{
+    const uint8_t* indexData = nullptr;
+    size_t indexBytes = 0;
+    uint32_t vertexCount = 0;
+    uint8_t positionStride = 0, colorStride = 0, uvStride = 0;
+    uint8_t usual = 0;  // 1 for the usual canvas mesh: the channel pointers are set
+    const uint8_t* positions = nullptr;
+    const uint8_t* colors = nullptr;
+    const uint8_t* uvs = nullptr;
+};
+
 struct CanvasRenderElement
 {
-    int32_t materialIDs[kMaxElementSubMeshes] = {};  // material instance IDs
-    CanvasItemSubMesh subMeshes[kMaxElementSubMeshes];
-    int32_t materialCount = 0;   // min(materials, sub-meshes, 5)
-    uint32_t textureID = 0;      // graphics texture ID; 0 = none
+    // What the geometry job reads, first and side by side (from the mesh to
+    // the first sub-mesh, three or four cache lines).
     SharedMeshData* sharedMesh = nullptr;  // one counted reference, or none
-    int32_t elementIndex = 0;
-    // What the geometry job reads besides the mesh and its sub-mesh, beside them.
+    CanvasMeshView meshView;     // of sharedMesh, while it has one
     Matrix4x4f localToCanvas;    // element space to root canvas space
     ColorRGBAf color{1, 1, 1, 1};
     float groupAlpha = 1.0f;     // 0..1
+    CanvasItemSubMesh subMeshes[kMaxElementSubMeshes];
+    int32_t materialIDs[kMaxElementSubMeshes] = {};  // material instance IDs
+    int32_t materialCount = 0;   // min(materials, sub-meshes, 5)
+    uint32_t textureID = 0;      // graphics texture ID; 0 = none
+    int32_t elementIndex = 0;
     MinMaxAABB localBounds;      // element space
     MinMaxAABB canvasBounds;     // localBounds through localToCanvas
     float rectMinNegMax[4] = {}; // (minX, minY, -maxX, -maxY) in root canvas space
@@ -92,6 +111,8 @@ struct CanvasRenderElement
     }
     // Drops the mesh reference, if any.
     void ReleaseMesh();
+    // Takes a counted reference to the mesh (not null) and notes its view.
+    void HoldMesh(SharedMeshData* mesh);
     // Fills the two rectangle fields and the grid cells from a box's x and y extents.
     void SetRect(const MinMaxAABB& box);
 

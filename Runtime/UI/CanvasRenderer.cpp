@@ -392,10 +392,7 @@ void CanvasRenderer::TakeMesh(CanvasRenderElement& element, const std::vector<in
 {
     element.ReleaseMesh();
     if (m_SharedMeshData)
-    {
-        m_SharedMeshData->AddRef();
-        element.sharedMesh = m_SharedMeshData;
-    }
+        element.HoldMesh(m_SharedMeshData);
     for (int k = 0; k < UsedSubMeshCount(); ++k)
     {
         const SubMesh& subMesh = m_SubMeshes[size_t(k)];

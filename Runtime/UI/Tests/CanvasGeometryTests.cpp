@@ -187,3 +187,33 @@ TEST(CanvasColorBytes, UnitValuesRoundAndClamp)
     EXPECT_FLOAT_EQ(UI::LinearFromGammaByte(255), 1.0f);
     EXPECT_FLOAT_EQ(UI::LinearFromGammaByte(5), 5.0f / 255.0f / 12.92f);
 }
+
+// A renderer given another mesh draws that one from the next build on,
+// whatever its channels: a mesh with normals after the usual canvas mesh,
+// then the usual canvas mesh again, each at its own place and colour.
+TEST_F(CanvasGeometryTest, ARendererGivenAnotherMeshDrawsTheNewOne)
+{
+    CanvasRenderer& image = NewImage(Root(), {{0, 0, 10, 10}}, {m_Material});
+    Build(*m_Canvas);
+    struct Case
+    {
+        QuadSpec quad;
+        bool withNormals;
+        float normal[3];
+    };
+    for (const Case& c : {Case{{20, 30, 40, 50, {10, 20, 30, 255}}, true, {0, 1, 0}},
+                          Case{{5, 6, 7, 8, {200, 100, 50, 255}}, false, {0, 0, -1}}})
+    {
+        SCOPED_TRACE(c.withNormals);
+        AABB bounds;
+        image.SetSharedMesh(NewQuadMeshData({c.quad}, c.withNormals, bounds), bounds);
+        const std::vector<CanvasVertex> vertices = Built(4);
+        const CanvasVertex& corner = vertices.at(2);  // the quad's (max x, max y)
+        EXPECT_EQ(std::vector<float>(corner.position, corner.position + 3),
+                  (std::vector<float>{c.quad.maxX, c.quad.maxY, 0}));
+        EXPECT_EQ(std::vector<float>(corner.normal, corner.normal + 3), std::vector<float>(c.normal, c.normal + 3));
+        EXPECT_EQ(std::vector<uint8_t>(corner.color, corner.color + 4),
+                  (std::vector<uint8_t>{c.quad.color.r, c.quad.color.g, c.quad.color.b, c.quad.color.a}));
+        EXPECT_EQ(Indices(*m_Canvas, 6), (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
+    }
+}

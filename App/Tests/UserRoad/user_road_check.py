@@ -282,7 +282,9 @@ def check_sizes(args, failures):
         profile = os.path.join(folder, "screen.profile")
         with open(profile, "w") as f:
             f.write("screen = %s\n" % screen)
-        _, lines, frames, _ = run_player(args, name, os.path.join(folder, "home"), ["frames 90"], [], device=profile)
+        # The start-up waits for the service's answers in real time: a busy
+        # machine may take many frames before the tutorial shows.
+        _, lines, frames, _ = run_player(args, name, os.path.join(folder, "home"), ["frames 300"], [], device=profile)
         if not frames or missing_in_order(lines, [r"^Going to scene Tutorial$"]):
             failures.append(f"{name}: the tutorial did not show ({len(frames)} frames)")
             continue

@@ -418,10 +418,14 @@ TEST_F(VideoHelperFixture, TheTextureFollowsTheWallClock)
         // was dropped.
         EXPECT_GE(ShownFrame(), 15) << movie;
         EXPECT_LE(ShownFrame(), 17) << movie;
-        // Found again after its end: played from the start.
+        // Found again after its end: played from the start (the first frame
+        // shown is the one the wall clock has reached since, which on a busy
+        // machine may be past the first).
+        const auto replayed = std::chrono::steady_clock::now();
         ASSERT_TRUE(VideoHelperPlay(handle, false, 0));
         ASSERT_EQ(NextUpload(), 1);
-        EXPECT_LE(ShownFrame(), 1);
+        const double sinceReplay = std::chrono::duration<double>(std::chrono::steady_clock::now() - replayed).count();
+        EXPECT_LE(ShownFrame(), int(sinceReplay * 10) + 1) << movie << " " << sinceReplay << " s after the replay";
         VideoHelperUnload(handle);
     }
 }

@@ -85,6 +85,12 @@ void TestDriver::touches(const std::vector<TouchInput>& inputs) {
     if (input.phase == TouchPhase::Ended || input.phase == TouchPhase::Cancelled) fingers_.erase(input.finger);
 }
 
+void TestDriver::cancelHeldTouches() {
+  std::vector<TouchInput> held;
+  for (const auto& [finger, touch] : fingers_) held.push_back({finger, TouchPhase::Cancelled, touch->location_});
+  if (!held.empty()) touches(held);
+}
+
 int TestDriver::tapCountAt(Point location) const {
   if (lastTap_.tapCount == 0 || RunLoop::main().now() - lastTap_.endTime > kMultiTapInterval) return 1;
   const double dx = location.x - lastTap_.location.x, dy = location.y - lastTap_.location.y;

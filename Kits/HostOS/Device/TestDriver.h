@@ -46,8 +46,17 @@ class TestDriver {
   Application& start(std::shared_ptr<ApplicationDelegate> delegate);
   bool launch(const LaunchOptions& options = {}) { return application().launch(options); }
   bool activate() { return application().activate(); }
-  bool resign() { return application().resignActive(); }
-  bool enterBackground() { return application().enterBackground(); }
+  // Resigning cancels the touches still down, as the system does when it
+  // takes the screen from an application (an alert, a call, the home button):
+  // their views hear touchesCancelled before the application resigns.
+  bool resign() {
+    cancelHeldTouches();
+    return application().resignActive();
+  }
+  bool enterBackground() {
+    cancelHeldTouches();
+    return application().enterBackground();
+  }
   bool enterForeground() { return application().enterForeground(); }
   bool terminate() { return application().terminate(); }
   void memoryWarning() { application().receiveMemoryWarning(); }
@@ -58,6 +67,8 @@ class TestDriver {
   void touch(int finger, TouchPhase phase, Point location) { touches({TouchInput{finger, phase, location}}); }
   // The device loses a finger without ending it: later events no longer list it.
   void forgetTouch(int finger) { fingers_.erase(finger); }
+  // One event cancelling every touch still down, each where it last was.
+  void cancelHeldTouches();
 
   // One accelerometer sample, delivered to every running motion manager on
   // its operation queue (any thread may inject).

@@ -143,8 +143,10 @@ void FillMouseEventFromTouches(InputEvent& event)
     {
         event.mousePosition[0] = input->mousePosition.x;
         event.mousePosition[1] = height - input->mousePosition.y;
+        // The delta follows the position into the GUI's y-down space, so a
+        // finger dragged down the screen reports a downward delta.
         event.delta[0] = input->mouseDelta.x;
-        event.delta[1] = input->mouseDelta.y;
+        event.delta[1] = -input->mouseDelta.y;
     }
     event.button = 0;
     event.pressure = 1.0f;

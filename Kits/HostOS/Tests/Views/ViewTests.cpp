@@ -132,6 +132,29 @@ TEST(TouchTest, InjectedTouchesGoToTheViewTheyBeganInAndFollowTheFinger) {
   EXPECT_TRUE(hiddenCover->trace.empty());
 }
 
+// The system takes the screen from an application that resigns or goes to
+// the background: the fingers still down are cancelled where they were, and
+// their later events are dropped; a finger already lifted is not heard again.
+TEST(TouchTest, ResigningOrGoingToTheBackgroundCancelsTheTouchesStillDown) {
+  for (bool toBackground : {false, true}) {
+    TouchDevice device;
+    TestDriver& driver = device.driver;
+    auto view = std::make_shared<TouchView>(makeRect(0, 0, 320, 480));
+    device.controller->view().addSubview(view);
+    driver.launch();
+    driver.activate();
+
+    driver.touches({{1, TouchPhase::Began, {10, 10}}, {2, TouchPhase::Began, {100, 200}}});
+    driver.touch(1, TouchPhase::Moved, {20, 30});
+    driver.touch(2, TouchPhase::Ended, {100, 200});
+    toBackground ? driver.enterBackground() : driver.resign();
+    driver.touch(1, TouchPhase::Moved, {40, 40});
+    EXPECT_EQ(view->trace, (std::vector<std::string>{"began 10,10", "began 100,200", "moved 20,30", "ended 100,200",
+                                                     "cancelled 20,30"}))
+        << (toBackground ? "background" : "resign");
+  }
+}
+
 // Records the tap count of every touch that begins in it.
 struct TapCountView : View {
   using View::View;

@@ -85,6 +85,27 @@ TEST_F(TouchTest, TwoFingersDragWithButtonOneAndAThirdHoldsMouseTwo)
     EXPECT_FALSE(input->GetKey(KeyCodeFromName("mouse 2")));
 }
 
+// A drag's delta is measured on the same y-down axis as its position: the
+// finger moving 20 points right and 40 down the screen moves the GUI mouse
+// by (40, 80) pixels, and the event says so.
+TEST_F(TouchTest, ADragDownTheScreenHasADownwardDelta)
+{
+    driver.touch(0, Finger::Began, {100, 200});
+    UpdateTouchesForFrame();
+    const float downY = GetGUIEventManager().GetEventAt(1).mousePosition[1];
+    GetGUIEventManager().Clear();
+    input->ClearFrameState();
+
+    driver.touch(0, Finger::Moved, {120, 240});
+    UpdateTouchesForFrame();
+    ASSERT_EQ(QueuedTypes(), (std::vector<int64_t>{InputEvent::kMouseDrag}));
+    const InputEvent& drag = GetGUIEventManager().GetEventAt(0);
+    EXPECT_FLOAT_EQ(drag.mousePosition[1] - downY, 80.0f);
+    EXPECT_FLOAT_EQ(drag.delta[0], 40.0f);
+    EXPECT_FLOAT_EQ(drag.delta[1], 80.0f);
+    LiftAll({0});
+}
+
 TEST_F(TouchTest, ASecondTapCarriesItsTapCount)
 {
     // On a clock that stands still the second tap follows at once.

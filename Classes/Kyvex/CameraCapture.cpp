@@ -93,6 +93,24 @@ intptr_t SampleVideoFrame(VideoSampling* sampling, std::shared_ptr<const media::
     return MakeSampledTexture(sampling, image);
 }
 
+intptr_t SampleCameraFrame(VideoSampling* sampling, std::shared_ptr<const media::ImageBuffer> frame,
+                           uint64_t* width, uint64_t* height)
+{
+    sampling->cvImageBuffer = std::move(frame);
+    const media::ImageBuffer& image = *sampling->cvImageBuffer;
+    *width = uint64_t(image.width);
+    *height = uint64_t(image.height);
+    media::ImageBuffer upright;
+    upright.width = image.width;
+    upright.height = image.height;
+    upright.rowBytes = size_t(image.width) * 4;
+    upright.bytes.resize(upright.rowBytes * size_t(image.height));
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(upright.bytes.data() + upright.rowBytes * size_t(image.height - 1 - y),
+                    image.bytes.data() + image.rowBytes * size_t(y), upright.rowBytes);
+    return MakeSampledTexture(sampling, upright);
+}
+
 media::ImageBuffer* DecodingFrame(VideoSampling* sampling)
 {
     return sampling->cvTextureCache && sampling->cvTextureCache->api == apiMetal ? &sampling->decodingFrame
@@ -211,7 +229,7 @@ void CameraCaptureController::stop()
 
 void CameraCaptureController::captureOutput(std::shared_ptr<const media::ImageBuffer> frame)
 {
-    intptr_t texture = SampleVideoFrame(&_cmVideoSampling, std::move(frame), &_width, &_height);
+    intptr_t texture = SampleCameraFrame(&_cmVideoSampling, std::move(frame), &_width, &_height);
     if (gCapturedFrame)
         gCapturedFrame(texture, _userData);
 }

@@ -33,6 +33,13 @@ void ReleaseVideoSampling(VideoSampling* sampling);
 // the cache makes none); width and height receive the frame's size.
 intptr_t SampleVideoFrame(VideoSampling* sampling, std::shared_ptr<const media::ImageBuffer> frame,
                           uint64_t* width, uint64_t* height);
+// The same for a camera frame (rows top first, as the camera gives them):
+// its texture holds the rows bottom first, as every texture of the engine
+// does (row 0 the picture's bottom), so that a material or a blit sampling
+// it shows the picture upright; the frame kept for pixel reads stays as
+// given.
+intptr_t SampleCameraFrame(VideoSampling* sampling, std::shared_ptr<const media::ImageBuffer> frame,
+                           uint64_t* width, uint64_t* height);
 // The record's own frame buffer, for a reader to decode the next frame into
 // in place of handing out a copy; SampleDecodedFrame then makes it the
 // texture. Null without a cache or when its textures hold no CPU pixels

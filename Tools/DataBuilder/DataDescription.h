@@ -64,6 +64,7 @@ struct DescribedObject
     // aside), against which the object's other fields are checked.
     std::string checkedScript;
     std::vector<std::string> checkedScriptFields;
+    std::map<std::string, std::string> checkedScriptTypes;  // of those the engine stores by a type of its own
     int line = 0;                    // of the object line, for errors found when building
     bool managerDefault = false;     // written by the managers line: an object of its class described in the file replaces it
 };

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -36,10 +39,60 @@ bool IsByteArray(const TypeTreeIterator& described)
     return !element.IsNull() && std::strcmp(element.Type(), "UInt8") == 0;
 }
 
+// The element of a described array ("vector" > "Array" > size, data), or
+// null for any other node.
+TypeTreeIterator ArrayElement(const TypeTreeIterator& described)
+{
+    if (std::strcmp(described.Type(), "vector") != 0)
+        return TypeTreeIterator();
+    TypeTreeIterator array = described.Children();
+    return array.IsNull() ? TypeTreeIterator() : array.Children().Next();
+}
+
+// The members of the engine values a script field may hold, by their
+// stored type: the engine reads such a value member by member, whatever
+// the record's own name.
+const std::vector<std::string>* EngineValueMembers(const std::string& stored)
+{
+    static const std::map<std::string, std::vector<std::string>> members = {
+        {"Vector2f", {"x", "y"}},         {"Vector3f", {"x", "y", "z"}}, {"Vector4f", {"x", "y", "z", "w"}},
+        {"Quaternionf", {"x", "y", "z", "w"}}, {"Rectf", {"x", "y", "width", "height"}},
+        {"ColorRGBA", {"r", "g", "b", "a"}},
+    };
+    auto found = members.find(stored);
+    return found == members.end() ? nullptr : &found->second;
+}
+
+// A described value the engine reads as `stored`: the same type, a basic
+// value its converters turn into that type, or a record with an engine
+// value's members.
+bool ValueStoresAs(const TypeTreeIterator& described, const std::string& stored)
+{
+    if (described.Type() == stored)
+        return true;
+    if (described.Children().IsNull())
+        return FindBasicTypeConverter(described.Type(), stored.c_str()) != nullptr;
+    const std::vector<std::string>* members = EngineValueMembers(stored);
+    if (members == nullptr)
+        return false;
+    size_t index = 0;
+    for (TypeTreeIterator child = described.Children(); !child.IsNull(); child = child.Next(), ++index)
+        if (index == members->size() || child.Name() != (*members)[index])
+            return false;
+    return index == members->size();
+}
+
 // A type as descriptions name it.
 std::string DescribedTypeName(const char* stored)
 {
     return std::strcmp(stored, "unsigned int") == 0 ? "UInt32" : stored;
+}
+
+// A described field's type as descriptions name it, "T[]" for an array.
+std::string DescribedArrayTypeName(const TypeTreeIterator& described)
+{
+    const TypeTreeIterator element = ArrayElement(described);
+    return element.IsNull() ? DescribedTypeName(described.Type()) : DescribedTypeName(element.Type()) + "[]";
 }
 
 struct FieldCheck
@@ -60,6 +113,31 @@ struct FieldCheck
         return std::find(fields.begin(), fields.end(), name) != fields.end();
     }
 
+    // The stored type of a script field when the engine names it by itself
+    // ("int", "Vector3f", "int[]"), else empty.
+    const std::string& ScriptType(const std::string& name) const
+    {
+        static const std::string unknown;
+        auto found = object.checkedScriptTypes.find(name);
+        return found == object.checkedScriptTypes.end() ? unknown : found->second;
+    }
+
+    // Whether the engine reads the described script field into its field:
+    // the same type, or a number it converts (element by element in an
+    // array); a field of a type the script itself defines is not checked.
+    bool ScriptStoresAs(const TypeTreeIterator& described) const
+    {
+        const std::string& stored = ScriptType(described.Name());
+        if (stored.empty() || object.checkedScript.empty())
+            return true;
+        if (stored.size() > 2 && stored.compare(stored.size() - 2, 2, "[]") == 0)
+        {
+            const TypeTreeIterator element = ArrayElement(described);
+            return !element.IsNull() && ValueStoresAs(element, stored.substr(0, stored.size() - 2));
+        }
+        return ValueStoresAs(described, stored);
+    }
+
     // Compares the described node's children with the engine's; `current`:
     // the described record is at the engine's layout version, so every
     // field must be one of the engine's; `open`: fields the engine's class
@@ -78,6 +156,12 @@ struct FieldCheck
             {
                 error = "field '" + name + "' is no field of " + className + " nor of its script " +
                         object.checkedScript + ": the engine would not read it";
+                return false;
+            }
+            if (match.IsNull() && open && path.empty() && !ScriptStoresAs(child))
+            {
+                error = "field '" + name + "' is " + DescribedTypeName(ScriptType(name).c_str()) + " in its script " +
+                        object.checkedScript + ", not " + DescribedArrayTypeName(child) + ": the engine would not read it";
                 return false;
             }
             if (match.IsNull())

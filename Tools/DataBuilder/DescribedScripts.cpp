@@ -149,7 +149,8 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
         error = "listing the classes of " + assembly.string() + " failed:\n" + output;
         return false;
     }
-    // "<namespace>\t<class>", then "\t<field>" for each of its fields.
+    // "<namespace>\t<class>", then "\t<field>" for each of its fields, with
+    // ":<stored type>" after those the engine stores by a type of its own.
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {
@@ -159,7 +160,15 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
             columns.push_back(cell);
         if (line.find('\t') == std::string::npos || columns.size() < 2)
             continue;
-        classes.push_back({columns[0], columns[1], std::vector<std::string>(columns.begin() + 2, columns.end())});
+        ScriptClass script{columns[0], columns[1], {}, {}};
+        for (auto column = columns.begin() + 2; column != columns.end(); ++column)
+        {
+            const size_t colon = column->find(':');
+            script.fields.push_back(column->substr(0, colon));
+            if (colon != std::string::npos)
+                script.storedTypes[script.fields.back()] = column->substr(colon + 1);
+        }
+        classes.push_back(std::move(script));
     }
     return true;
 }
@@ -286,6 +295,7 @@ bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& c
             object.fields[index].values = {std::to_string(fileIndex), std::to_string(script->localIdentifier)};
         object.checkedScript = script->FullName();
         object.checkedScriptFields = script->fields;
+        object.checkedScriptTypes = script->storedTypes;
         object.scriptClass.clear();
     }
     return true;

@@ -20,17 +20,20 @@
 // Single-threaded; runs mcs and mono as child processes (no shell).
 #include "Tools/DataBuilder/StatementFamily.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 // A MonoScript the scripts lines of a file made: its class, the names of the
-// fields the engine reads into its objects (former names included) and its
-// local ID.
+// fields the engine reads into its objects (former names included), the
+// stored types of those whose type does not depend on the script ("int",
+// "Vector3f", "int[]") and its local ID.
 struct ScriptClass
 {
     std::string nameSpace;
     std::string name;
     std::vector<std::string> fields;
+    std::map<std::string, std::string> storedTypes;
     SInt64 localIdentifier = 0;  // of its MonoScript
     std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
 };

@@ -1,9 +1,13 @@
 // Prints the classes of a script assembly that can have a MonoScript, one a
 // line as "<namespace><TAB><class>", then <TAB><field> for each field the
 // engine would read into an object of the class: the top-level, non-generic
-// classes a compiler did not make. The data builder runs it on the assembly
-// its `scripts` line compiled (dependencies resolve beside the assembly) and
-// refuses a script component's field that no such field answers to.
+// classes a compiler did not make. A field whose stored type the engine
+// names by itself (a number, a text, an engine value such as Vector3, or an
+// array or list of them) is followed by ":<stored type>" ("int", "Vector3f",
+// "int[]"): the builder knows how those are stored. The data builder runs it on the assembly its `scripts` line
+// compiled (dependencies resolve beside the assembly) and refuses a script
+// component's field that no such field answers to, or that is described with
+// a type the engine would not read into it.
 using System;
 using System.Collections.Generic;
 using System.Linq;
@@ -39,7 +43,7 @@ static class ListScriptClasses
     }
 
     // The names the engine's script serialization reads into an object of
-    // the type, its base classes' included: instance fields that are neither
+    // the type (each with its stored type when known), its base classes' included: instance fields that are neither
     // read-only, [NonSerialized], delegates nor compiler-made, public or
     // marked [SerializeField] (any, in a class marked
     // [SerializePrivateVariables]); each with its [FormerlySerializedAs]
@@ -60,14 +64,68 @@ static class ListScriptClasses
                     continue;
                 if (!field.IsPublic && !privateToo && !HasAttribute(attributes, "SerializeField"))
                     continue;
-                names.Add(field.Name);
+                string stored = StoredTypeName(field.FieldType);
+                string suffix = stored == null ? "" : ":" + stored;
+                names.Add(field.Name + suffix);
                 foreach (CustomAttributeData attribute in attributes)
                     if (attribute.AttributeType.Name == "FormerlySerializedAsAttribute" &&
                         attribute.ConstructorArguments.Count == 1 && attribute.ConstructorArguments[0].Value is string old)
-                        names.Add(old);
+                        names.Add(old + suffix);
             }
         }
         return names;
+    }
+
+    // The engine's engine value types by their managed names, with the type
+    // their stored form is named by.
+    static readonly Dictionary<string, string> EngineValues = new Dictionary<string, string> {
+        {"KyvexEngine.Vector2", "Vector2f"}, {"KyvexEngine.Vector3", "Vector3f"}, {"KyvexEngine.Vector4", "Vector4f"},
+        {"KyvexEngine.Rect", "Rectf"}, {"KyvexEngine.Quaternion", "Quaternionf"}, {"KyvexEngine.Color", "ColorRGBA"},
+    };
+
+    // The type name the engine stores a field of this type under, for the
+    // types whose stored form does not depend on the script: numbers (a
+    // Boolean as UInt8, a character as UInt16, an enum as its int or byte),
+    // texts, the engine's value types and one-dimensional arrays and lists
+    // of those ("int[]"). Null for the others (records, references, curves),
+    // which are not checked.
+    static string StoredTypeName(Type type)
+    {
+        if (type.IsArray)
+            return type.GetArrayRank() == 1 ? ElementStoredTypeName(type.GetElementType()) : null;
+        if (type.IsGenericType && type.GetGenericTypeDefinition() == typeof(List<>))
+            return ElementStoredTypeName(type.GetGenericArguments()[0]);
+        if (type.IsEnum)
+        {
+            Type underlying = Enum.GetUnderlyingType(type);
+            return underlying == typeof(int) ? "int" : underlying == typeof(byte) ? "UInt8" : null;
+        }
+        switch (Type.GetTypeCode(type))
+        {
+            case TypeCode.Boolean: return "UInt8";
+            case TypeCode.Char: return "UInt16";
+            case TypeCode.SByte: return "SInt8";
+            case TypeCode.Byte: return "UInt8";
+            case TypeCode.Int16: return "SInt16";
+            case TypeCode.UInt16: return "UInt16";
+            case TypeCode.Int32: return "int";
+            case TypeCode.UInt32: return "unsigned int";
+            case TypeCode.Int64: return "SInt64";
+            case TypeCode.UInt64: return "UInt64";
+            case TypeCode.Single: return "float";
+            case TypeCode.Double: return "double";
+            case TypeCode.String: return "string";
+        }
+        string engineValue;
+        return type.FullName != null && EngineValues.TryGetValue(type.FullName, out engineValue) ? engineValue : null;
+    }
+
+    static string ElementStoredTypeName(Type element)
+    {
+        if (element.IsArray || (element.IsGenericType && element.GetGenericTypeDefinition() == typeof(List<>)))
+            return null;
+        string stored = StoredTypeName(element);
+        return stored == null ? null : stored + "[]";
     }
 
     static bool HasAttribute(IList<CustomAttributeData> attributes, string name)

@@ -15,9 +15,12 @@
 #include "Tools/DataBuilder/DescribedShaders.h"
 #include "Tools/DataBuilder/DescribedTerrain.h"
 #include "Tools/DataBuilder/DescribedTextures.h"
+#include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <sstream>
 
@@ -62,6 +65,58 @@ const AssetWriter kAssetWriters[] = {
     WriteDescribedNavMeshes, WriteDescribedAnimation,   WriteDescribedPixels,   WriteDescribedSprites,
     WriteDescribedFonts,     WriteDescribedSkins,       WriteDescribedAudio,    WriteDescribedMixers,
 };
+// The same-file parent a described Transform or RectTransform names in its
+// "m_Father" field: its local ID, 0 for none (or a parent in another file),
+// and the field's line.
+SInt64 DescribedFatherOf(const DescribedObject& object, int& line)
+{
+    if (object.classID != 4 && object.classID != 224)
+        return 0;
+    for (const DescribedField& field : object.fields)
+    {
+        SInt32 fileID = -1;
+        SInt64 pathID = 0;
+        if (field.name == "m_Father" && field.values.size() == 2 && ParseValue(field.values[0], fileID) &&
+            fileID == 0 && ParseValue(field.values[1], pathID))
+        {
+            line = field.line;
+            return pathID;
+        }
+    }
+    return 0;
+}
+
+// A transform that is its own ancestor has no place in the world: every
+// walk up the hierarchy (world positions, searches in parents) would never
+// end. Refused at the parent field that closes the loop.
+bool CheckHierarchyHasNoCycle(const DescribedFile& file, std::string& error)
+{
+    std::map<SInt64, std::pair<SInt64, int>> fathers; // local ID -> (parent's local ID, line)
+    for (const DescribedObject& object : file.objects)
+    {
+        int line = 0;
+        if (const SInt64 father = DescribedFatherOf(object, line))
+            fathers[object.localIdentifier] = {father, line};
+    }
+    for (const auto& [start, link] : fathers)
+    {
+        std::string chain = std::to_string(start);
+        std::set<SInt64> seen{start};
+        for (auto at = fathers.find(start); at != fathers.end(); at = fathers.find(at->second.first))
+        {
+            chain += " -> " + std::to_string(at->second.first);
+            if (at->second.first == start)
+            {
+                error = "line " + std::to_string(link.second) + ": transform " + std::to_string(start) +
+                        " is its own ancestor (m_Father " + chain + ")";
+                return false;
+            }
+            if (!seen.insert(at->second.first).second)
+                break; // a loop above this transform: reported from one of its own members
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool ParseDataDescription(const std::string& text, DataDescription& description, std::string& error)
@@ -201,7 +256,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
         return false;
     }
     for (DescribedFile& described : description.files)
-        if (!DescribeFontDefaults(described, error))
+        if (!DescribeFontDefaults(described, error) || !CheckHierarchyHasNoCycle(described, error))
             return false;
     return true;
 }

@@ -80,6 +80,10 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file a\nobject 1 2 X\n  int v\nend\n", "line 3: field 'v' of type int has the wrong number of values"},
         {"file a\nobject 1 2 X\n  int v 1.5\nend\n", "line 3: field 'v' has a value that is not a int"},
         {"file a\nobject 1 2 X\n  UInt8 v 256\nend\n", "line 3: field 'v' has a value that is not a UInt8"},
+        {"file a\nobject 1 2 X\n  float v nan\nend\n", "line 3: field 'v' has a value that is not a float"},
+        {"file a\nobject 1 2 X\n  float v -inf\nend\n", "line 3: field 'v' has a value that is not a float"},
+        {"file a\nobject 1 2 X\n  float v 1e39\nend\n", "line 3: field 'v' has a value that is not a float"},
+        {"file a\nobject 1 2 X\n  double v 1e999\nend\n", "line 3: field 'v' has a value that is not a double"},
         {"file a\nobject 1 2 X\n  quaternion q 1\nend\n", "line 3: field 'q' has the unknown type quaternion"},
         {"file a\nobject 1 2 X\n  bool[] b 1 0\nend\n", "line 3: field 'b': write a bool array as UInt8[]"},
         {"file a\nobject 1 2 X\n  string s \"open\nend\n", "line 3: unterminated quoted text"},
@@ -112,6 +116,12 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file a\nobject 1 2 X\n  int[][] rows 1 2\nend\n", "line 3: field 'data' of type int[] expects '[' before '1'"},
         {"file a\nobject 1 2 X\n  int[][] rows [ 1 [ 2 ] ]\nend\n", "line 3: field 'data' of type int[] expects ']' before '['"},
         {"file a\nobject 1 2 X\n  int[][] rows [ 1.5 ]\nend\n", "line 3: field 'data' has a value that is not a int"},
+        {"file a\nobject 4 4 Transform\n  PPtr<Transform> m_Father 0 4\nend\n",
+         "line 3: transform 4 is its own ancestor (m_Father 4 -> 4)"},
+        {"file a\nobject 5 224 RectTransform\n  PPtr<Transform> m_Father 0 6\nend\n"
+         "object 6 224 RectTransform\n  PPtr<Transform> m_Father 0 7\nend\n"
+         "object 7 4 Transform\n  PPtr<Transform> m_Father 0 5\nend\n",
+         "line 3: transform 5 is its own ancestor (m_Father 5 -> 6 -> 7 -> 5)"},
         {"file a\nnavmesh 20 L tiles 65x1 tileSize 8\n", "line 2: navmesh option tiles has a bad value"},
         {"file a\nnavmesh 20 L tiles 3x3 tileSize 8 hole 3,1\n",
          "line 2: navmesh option hole has a bad value (cell 3,1 is not one of the tiles)"},

@@ -256,7 +256,7 @@ bool ParseDataDescription(const std::string& text, DataDescription& description,
         return false;
     }
     for (DescribedFile& described : description.files)
-        if (!DescribeFontDefaults(described, error) || !CheckHierarchyHasNoCycle(described, error))
+        if (!DescribeFontDefaults(described, error))
             return false;
     return true;
 }
@@ -387,6 +387,9 @@ bool WriteLevelPreloadList(const DescribedFile& level, const std::vector<Describ
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildContext& context)
 {
+    for (const DescribedFile& described : description.files)
+        if (!CheckHierarchyHasNoCycle(described, error))
+            return false;
     const size_t lender = ScriptClassLender(description.files);
     std::string scriptsFile;
     std::vector<ScriptClass> scriptClasses;

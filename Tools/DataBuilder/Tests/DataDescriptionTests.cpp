@@ -116,12 +116,6 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file a\nobject 1 2 X\n  int[][] rows 1 2\nend\n", "line 3: field 'data' of type int[] expects '[' before '1'"},
         {"file a\nobject 1 2 X\n  int[][] rows [ 1 [ 2 ] ]\nend\n", "line 3: field 'data' of type int[] expects ']' before '['"},
         {"file a\nobject 1 2 X\n  int[][] rows [ 1.5 ]\nend\n", "line 3: field 'data' has a value that is not a int"},
-        {"file a\nobject 4 4 Transform\n  PPtr<Transform> m_Father 0 4\nend\n",
-         "line 3: transform 4 is its own ancestor (m_Father 4 -> 4)"},
-        {"file a\nobject 5 224 RectTransform\n  PPtr<Transform> m_Father 0 6\nend\n"
-         "object 6 224 RectTransform\n  PPtr<Transform> m_Father 0 7\nend\n"
-         "object 7 4 Transform\n  PPtr<Transform> m_Father 0 5\nend\n",
-         "line 3: transform 5 is its own ancestor (m_Father 5 -> 6 -> 7 -> 5)"},
         {"file a\nnavmesh 20 L tiles 65x1 tileSize 8\n", "line 2: navmesh option tiles has a bad value"},
         {"file a\nnavmesh 20 L tiles 3x3 tileSize 8 hole 3,1\n",
          "line 2: navmesh option hole has a bad value (cell 3,1 is not one of the tiles)"},
@@ -133,6 +127,37 @@ TEST(DataDescription, ErrorsNameTheirLine)
         DataDescription description;
         std::string error;
         EXPECT_FALSE(ParseDataDescription(c.text, description, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// A transform that is its own ancestor would make every walk up the
+// hierarchy endless in the player: the folder is refused at the parent
+// field that closes the loop, and a plain chain builds.
+TEST(DataDescription, TransformHierarchyLoopsAreRefused)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"file a\nobject 4 4 Transform\n  PPtr<Transform> m_Father 0 4\nend\n",
+         "line 3: transform 4 is its own ancestor (m_Father 4 -> 4)"},
+        {"file a\nobject 5 224 RectTransform\n  PPtr<Transform> m_Father 0 6\nend\n"
+         "object 6 224 RectTransform\n  PPtr<Transform> m_Father 0 7\nend\n"
+         "object 7 4 Transform\n  PPtr<Transform> m_Father 0 5\nend\n",
+         "line 3: transform 5 is its own ancestor (m_Father 5 -> 6 -> 7 -> 5)"},
+        {"file a\nobject 5 4 Transform\n  PPtr<Transform> m_Father 0 6\nend\n"
+         "object 6 4 Transform\n  PPtr<Transform> m_Father 0 7\nend\nobject 7 4 Transform\nend\n",
+         ""},
+    };
+    DescriptionTestFolder folder("hierarchy-loops");
+    for (const auto& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
+        EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error), *c.error == '\0') << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
 }

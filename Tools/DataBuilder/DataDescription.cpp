@@ -300,6 +300,37 @@ bool WriteFileBytes(const std::string& path, const std::vector<UInt8>& bytes, st
         error = "cannot write " + path;
     return written;
 }
+
+// The files of a data folder, held until every one of them has built.
+using BuiltFiles = std::vector<std::pair<std::string, std::vector<UInt8>>>;
+
+// Writes the built files beside their final names first and then puts
+// them in place, so that a build that fails (or a write that fails, a
+// full disk) leaves the folder's earlier files as they were rather than
+// half of a new build mixed with them.
+bool WriteBuiltFiles(const std::string& folder, const BuiltFiles& files, std::string& error)
+{
+    const auto partialPath = [&](size_t i) { return folder + "/" + files[i].first + ".partial"; };
+    const auto removePartials = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            std::remove(partialPath(i).c_str());
+    };
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!WriteFileBytes(partialPath(i), files[i].second, error))
+        {
+            error = "cannot write " + folder + "/" + files[i].first;
+            removePartials(0, i + 1);
+            return false;
+        }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (std::rename(partialPath(i).c_str(), (folder + "/" + files[i].first).c_str()) != 0)
+        {
+            error = "cannot write " + folder + "/" + files[i].first;
+            removePartials(i, files.size());
+            return false;
+        }
+    return true;
+}
 } // namespace
 
 namespace
@@ -355,8 +386,8 @@ std::string SharedAssetsNameOfLevel(const std::string& levelName)
 // scene loader reads the level's preload list first. The list names the
 // scripts the level's objects use, through the level's own reference to
 // that file; a shared-assets file the description gives itself is kept.
-bool WriteLevelPreloadList(const DescribedFile& level, const std::vector<DescribedFile>& files,
-                           const std::string& folder, const DataBuildContext& context, std::string& error)
+bool BuildLevelPreloadList(const DescribedFile& level, const std::vector<DescribedFile>& files,
+                           BuiltFiles& built, const DataBuildContext& context, std::string& error)
 {
     const std::string name = SharedAssetsNameOfLevel(level.name);
     if (name.empty() || level.scriptTypes.empty() ||
@@ -378,9 +409,10 @@ bool WriteLevelPreloadList(const DescribedFile& level, const std::vector<Describ
     text << "\nend\n";
     DataDescription preload;
     std::vector<UInt8> bytes;
-    return ParseDataDescription(text.str(), preload, error) &&
-           BuildDescribedFile(preload.files.front(), bytes, error, context) &&
-           WriteFileBytes(folder + "/" + name, bytes, error);
+    if (!ParseDataDescription(text.str(), preload, error) || !BuildDescribedFile(preload.files.front(), bytes, error, context))
+        return false;
+    built.emplace_back(name, std::move(bytes));
+    return true;
 }
 } // namespace
 
@@ -394,6 +426,7 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
     std::string scriptsFile;
     std::vector<ScriptClass> scriptClasses;
     EngineScriptClasses engineClasses;
+    BuiltFiles built;
     for (size_t i = 0; i < description.files.size(); ++i)
     {
         const DescribedFile& described = description.files[i];
@@ -414,17 +447,18 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         {
             withScripts = described;
             if (!ResolveEarlierScriptClasses(withScripts, scriptsFile, scriptClasses, error) ||
-                !WriteLevelPreloadList(withScripts, description.files, folder, context, error))
+                !BuildLevelPreloadList(withScripts, description.files, built, context, error))
                 return false;
         }
         const DescribedFile& file = withScripts.name.empty() ? described : withScripts;
         std::vector<UInt8> bytes, resource;
-        if (!BuildDescribedFile(file, bytes, error, context, &resource) ||
-            !WriteFileBytes(folder + "/" + file.name, bytes, error) ||
-            (!resource.empty() && !WriteFileBytes(folder + "/" + ResourceFileName(file.name), resource, error)))
+        if (!BuildDescribedFile(file, bytes, error, context, &resource))
             return false;
+        built.emplace_back(file.name, std::move(bytes));
+        if (!resource.empty())
+            built.emplace_back(ResourceFileName(file.name), std::move(resource));
     }
-    return true;
+    return WriteBuiltFiles(folder, built, error);
 }
 
 std::vector<std::vector<UInt8>> MakeFuzzSeedFiles()

@@ -1,8 +1,13 @@
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
+#include "Tools/EngineClasses/CommandWriters.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -160,6 +165,41 @@ TEST(DataDescription, TransformHierarchyLoopsAreRefused)
         EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error), *c.error == '\0') << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// A folder is written whole or not at all: when a later file of the
+// description fails, the files of an earlier build stay as they were and
+// none of the new ones is put beside them.
+TEST(DataDescription, AFailedBuildLeavesTheFolderAsItWas)
+{
+    DescriptionTestFolder folder("failed-build");
+    const std::string good = "file a\nobject 1 1 GameObject version 4\n  string m_Name \"Old\"\nend\n"
+                             "file b\nobject 1 1 GameObject version 4\nend\n";
+    const std::string bad = "file a\nobject 1 1 GameObject version 4\n  string m_Name \"New\"\nend\n"
+                            "file b\ntexture 5 T Missing.png\n";
+    const auto bytesOf = [&](const char* name) {
+        std::ifstream in(folder.path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    DataDescription description;
+    std::string error;
+    DataBuildContext context;
+    SetCommandWriters(context);
+    context.descriptionFolder = folder.path.string();
+    ASSERT_TRUE(ParseDataDescription(good, description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, folder.path.string(), error, context)) << error;
+    const std::string before = bytesOf("a");
+    ASSERT_FALSE(before.empty());
+
+    description = DataDescription();
+    ASSERT_TRUE(ParseDataDescription(bad, description, error)) << error;
+    EXPECT_FALSE(BuildDataFolder(description, folder.path.string(), error, context));
+    EXPECT_NE(error.find("Missing.png"), std::string::npos) << error;
+    EXPECT_EQ(bytesOf("a"), before);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path))
+        ++entries;
+    EXPECT_EQ(entries, 2u); // a and b of the first build, no partial files
 }
 
 // Struct L0 of `fieldsPerLevel` floats, then L1 .. L<levels - 1>, each

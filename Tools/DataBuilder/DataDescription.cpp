@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DataDescription.h"
 
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/DescribedAnimation.h"
 #include "Tools/DataBuilder/DescribedAudio.h"
 #include "Tools/DataBuilder/DescribedFields.h"
@@ -115,6 +117,74 @@ bool CheckHierarchyHasNoCycle(const DescribedFile& file, std::string& error)
                 break; // a loop above this transform: reported from one of its own members
         }
     }
+    return true;
+}
+// Each reference a field written by hand gives (file ID, path ID) and the
+// field's line, nested records and arrays of references included; fields
+// left without values (filled by the builder, or a record's defaults) give
+// none.
+void CollectReferences(const DescribedField& field, std::vector<std::pair<const DescribedField*, std::pair<SInt32, SInt64>>>& out)
+{
+    const std::string& type = field.type;
+    if (type.rfind("PPtr<", 0) == 0 && field.fields.empty())
+    {
+        for (size_t i = 0; i + 1 < field.values.size(); i += 2)
+        {
+            SInt32 fileID = 0;
+            SInt64 pathID = 0;
+            if (ParseValue(field.values[i], fileID) && ParseValue(field.values[i + 1], pathID))
+                out.push_back({&field, {fileID, pathID}});
+        }
+    }
+    for (const DescribedField& child : field.fields)
+        CollectReferences(child, out);
+}
+
+// A reference to an object that is not there reads as null in the player,
+// silently: a mesh filter without its mesh, a renderer without its
+// material. A same-file reference to an object the built file does not
+// hold (whatever line would have made it) is noted as a warning, since a
+// reference left dangling on purpose is how a scene tests what its scripts
+// see for a missing object; a file ID past the file's external references
+// names no file at all and is an error.
+bool CheckReferencesResolve(const DescribedFile& described, const std::vector<UInt8>& bytes,
+                            const DataBuildContext& context, std::string& error)
+{
+    SerializedFile* built = new SerializedFile();
+    const bool opened = built->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0) == kSerializedFileOpened;
+    std::set<SInt64> objects;
+    size_t externals = 0;
+    if (opened)
+    {
+        for (const SerializedObjectEntry& entry : built->GetObjects())
+            objects.insert(entry.localIdentifier);
+        externals = built->GetExternalReferences().size();
+    }
+    built->Release();
+    if (!opened)
+        return true; // nothing to check against; the reader will say what is wrong
+    for (const DescribedObject& object : described.objects)
+        for (const DescribedField& field : object.fields)
+        {
+            std::vector<std::pair<const DescribedField*, std::pair<SInt32, SInt64>>> references;
+            CollectReferences(field, references);
+            for (const auto& [at, reference] : references)
+            {
+                const auto [fileID, pathID] = reference;
+                const std::string line = "line " + std::to_string(field.line) + ": ";
+                const std::string what = "object " + std::to_string(object.localIdentifier) + " (" + object.className +
+                                         "): field '" + at->name + "' refers to ";
+                if (fileID == 0 && pathID != 0 && objects.count(pathID) == 0 && context.warnings)
+                    context.warnings->push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", which file '" +
+                                                described.name + "' does not have (it reads as null)");
+                if (fileID < 0 || static_cast<size_t>(fileID) > externals)
+                {
+                    error = line + what + "file " + std::to_string(fileID) + ", but file '" + described.name + "' has " +
+                            std::to_string(externals) + " external reference" + (externals == 1 ? "" : "s");
+                    return false;
+                }
+            }
+        }
     return true;
 }
 } // namespace
@@ -452,7 +522,7 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         }
         const DescribedFile& file = withScripts.name.empty() ? described : withScripts;
         std::vector<UInt8> bytes, resource;
-        if (!BuildDescribedFile(file, bytes, error, context, &resource))
+        if (!BuildDescribedFile(file, bytes, error, context, &resource) || !CheckReferencesResolve(file, bytes, context, error))
             return false;
         built.emplace_back(file.name, std::move(bytes));
         if (!resource.empty())

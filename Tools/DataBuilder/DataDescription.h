@@ -677,6 +677,10 @@ struct DataBuildContext
     DescribedMixerWriter writeMixer = nullptr;
     DescribedShaderCheck checkShader = nullptr;  // none: shader texts are stored unread
     DescribedShaderRename renameShader = nullptr;  // none: earlier names of built-in shaders find nothing
+    // What a build notes without refusing it, each naming its line (a field
+    // that refers to an object its file does not hold, which reads as
+    // null); not collected when null.
+    std::vector<std::string>* warnings = nullptr;
 };
 
 // Writes one described file's bytes (fields were checked when parsed), and

@@ -138,8 +138,12 @@ int main(int argc, char** argv)
         return 1;
     // Meshes for colliders are written with their collision meshes, cooked
     // by the physics module as the player would cook them.
+    std::vector<std::string> warnings;
+    context.warnings = &warnings;
     CreatePhysicsModule();
     const bool built = BuildDataFolder(description, folder, error, context);
     DestroyPhysicsModule();
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "kyvex-databuilder: %s: %s\n", descriptionPath.c_str(), warning.c_str());
     return built ? 0 : DescriptionError(descriptionPath, error);
 }

@@ -167,6 +167,41 @@ TEST(DataDescription, TransformHierarchyLoopsAreRefused)
     }
 }
 
+// A reference that names no object of its file reads as null in the
+// player: the build notes it with its line and goes on; one that names a
+// file the file has no external reference for is refused.
+TEST(DataDescription, ReferencesToNothingAreNamed)
+{
+    const std::string objects = "file a\nobject 1 1 GameObject version 4\nend\nobject 2 4 Transform\n"
+                                "  PPtr<GameObject> m_GameObject 0 1\n";
+    const struct
+    {
+        std::string text;
+        bool builds;
+        const char* message;
+    } cases[] = {
+        {objects + "  PPtr<Transform> m_Father 0 9\nend\n", true,
+         "line 6: warning: object 2 (Transform): field 'm_Father' refers to object 9, which file 'a' does not have "
+         "(it reads as null)"},
+        {objects + "  PPtr<Transform>[] m_Children 0 1 3 2\nend\n", false,
+         "line 6: object 2 (Transform): field 'm_Children' refers to file 3, but file 'a' has 0 external references"},
+        {objects + "  PPtr<Transform> m_Father 0 0\nend\n", true, ""},
+    };
+    DescriptionTestFolder folder("references");
+    for (const auto& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        std::vector<std::string> warnings;
+        DataBuildContext context;
+        context.warnings = &warnings;
+        ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
+        EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error, context), c.builds) << c.text;
+        EXPECT_EQ(c.builds ? (warnings.empty() ? "" : warnings[0]) : error, c.message) << c.text;
+        EXPECT_LE(warnings.size(), 1u);
+    }
+}
+
 // A folder is written whole or not at all: when a later file of the
 // description fails, the files of an earlier build stay as they were and
 // none of the new ones is put beside them.

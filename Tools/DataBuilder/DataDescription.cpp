@@ -441,11 +441,14 @@ size_t ScriptClassLender(const std::vector<DescribedFile>& files)
 
 // The shared-assets file a scene load reads its preload list from: build
 // index i + 1, the level file "level<i>", goes with "sharedassets<i + 1>.assets";
-// empty for a file that is no level file.
+// empty for a file that is no level file (a number too long to be a build
+// index included).
 std::string SharedAssetsNameOfLevel(const std::string& levelName)
 {
     const std::string prefix = "level";
-    if (levelName.size() <= prefix.size() || levelName.compare(0, prefix.size(), prefix) != 0 ||
+    const size_t kMostDigits = 9;
+    if (levelName.size() <= prefix.size() || levelName.size() > prefix.size() + kMostDigits ||
+        levelName.compare(0, prefix.size(), prefix) != 0 ||
         !std::all_of(levelName.begin() + prefix.size(), levelName.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return "";
     return "sharedassets" + std::to_string(std::stoll(levelName.substr(prefix.size())) + 1) + ".assets";
@@ -490,7 +493,7 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
                      const DataBuildContext& context)
 {
     for (const DescribedFile& described : description.files)
-        if (!CheckHierarchyHasNoCycle(described, error))
+        if (context.checkLinks && !CheckHierarchyHasNoCycle(described, error))
             return false;
     const size_t lender = ScriptClassLender(description.files);
     std::string scriptsFile;
@@ -522,7 +525,8 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         }
         const DescribedFile& file = withScripts.name.empty() ? described : withScripts;
         std::vector<UInt8> bytes, resource;
-        if (!BuildDescribedFile(file, bytes, error, context, &resource) || !CheckReferencesResolve(file, bytes, context, error))
+        if (!BuildDescribedFile(file, bytes, error, context, &resource) ||
+            (context.checkLinks && !CheckReferencesResolve(file, bytes, context, error)))
             return false;
         built.emplace_back(file.name, std::move(bytes));
         if (!resource.empty())

@@ -677,9 +677,12 @@ struct DataBuildContext
     DescribedMixerWriter writeMixer = nullptr;
     DescribedShaderCheck checkShader = nullptr;  // none: shader texts are stored unread
     DescribedShaderRename renameShader = nullptr;  // none: earlier names of built-in shaders find nothing
-    // What a build notes without refusing it, each naming its line (a field
-    // that refers to an object its file does not hold, which reads as
-    // null); not collected when null.
+    // The command's checks of the links between objects: a transform that is
+    // its own ancestor and a reference to a file ID past the file's
+    // external references are refused, and a reference to a local ID the
+    // file does not hold goes to `warnings` (when not null). Off for the
+    // tests that build broken links on purpose to see the engine repair them.
+    bool checkLinks = false;
     std::vector<std::string>* warnings = nullptr;
 };
 

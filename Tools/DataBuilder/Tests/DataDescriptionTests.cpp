@@ -157,12 +157,14 @@ TEST(DataDescription, TransformHierarchyLoopsAreRefused)
          ""},
     };
     DescriptionTestFolder folder("hierarchy-loops");
+    DataBuildContext context;
+    context.checkLinks = true;
     for (const auto& c : cases)
     {
         DataDescription description;
         std::string error;
         ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
-        EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error), *c.error == '\0') << c.text;
+        EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error, context), *c.error == '\0') << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
 }
@@ -194,6 +196,7 @@ TEST(DataDescription, ReferencesToNothingAreNamed)
         std::string error;
         std::vector<std::string> warnings;
         DataBuildContext context;
+        context.checkLinks = true;
         context.warnings = &warnings;
         ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
         EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error, context), c.builds) << c.text;

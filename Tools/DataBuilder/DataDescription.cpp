@@ -1,5 +1,7 @@
 #include "Tools/DataBuilder/DataDescription.h"
 
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/DescribedAnimation.h"
 #include "Tools/DataBuilder/DescribedAudio.h"
 #include "Tools/DataBuilder/DescribedFields.h"
@@ -15,9 +17,12 @@
 #include "Tools/DataBuilder/DescribedShaders.h"
 #include "Tools/DataBuilder/DescribedTerrain.h"
 #include "Tools/DataBuilder/DescribedTextures.h"
+#include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <sstream>
 
@@ -62,6 +67,126 @@ const AssetWriter kAssetWriters[] = {
     WriteDescribedNavMeshes, WriteDescribedAnimation,   WriteDescribedPixels,   WriteDescribedSprites,
     WriteDescribedFonts,     WriteDescribedSkins,       WriteDescribedAudio,    WriteDescribedMixers,
 };
+// The same-file parent a described Transform or RectTransform names in its
+// "m_Father" field: its local ID, 0 for none (or a parent in another file),
+// and the field's line.
+SInt64 DescribedFatherOf(const DescribedObject& object, int& line)
+{
+    if (object.classID != 4 && object.classID != 224)
+        return 0;
+    for (const DescribedField& field : object.fields)
+    {
+        SInt32 fileID = -1;
+        SInt64 pathID = 0;
+        if (field.name == "m_Father" && field.values.size() == 2 && ParseValue(field.values[0], fileID) &&
+            fileID == 0 && ParseValue(field.values[1], pathID))
+        {
+            line = field.line;
+            return pathID;
+        }
+    }
+    return 0;
+}
+
+// A transform that is its own ancestor has no place in the world: every
+// walk up the hierarchy (world positions, searches in parents) would never
+// end. Refused at the parent field that closes the loop.
+bool CheckHierarchyHasNoCycle(const DescribedFile& file, std::string& error)
+{
+    std::map<SInt64, std::pair<SInt64, int>> fathers; // local ID -> (parent's local ID, line)
+    for (const DescribedObject& object : file.objects)
+    {
+        int line = 0;
+        if (const SInt64 father = DescribedFatherOf(object, line))
+            fathers[object.localIdentifier] = {father, line};
+    }
+    for (const auto& [start, link] : fathers)
+    {
+        std::string chain = std::to_string(start);
+        std::set<SInt64> seen{start};
+        for (auto at = fathers.find(start); at != fathers.end(); at = fathers.find(at->second.first))
+        {
+            chain += " -> " + std::to_string(at->second.first);
+            if (at->second.first == start)
+            {
+                error = "line " + std::to_string(link.second) + ": transform " + std::to_string(start) +
+                        " is its own ancestor (m_Father " + chain + ")";
+                return false;
+            }
+            if (!seen.insert(at->second.first).second)
+                break; // a loop above this transform: reported from one of its own members
+        }
+    }
+    return true;
+}
+// Each reference a field written by hand gives (file ID, path ID) and the
+// field's line, nested records and arrays of references included; fields
+// left without values (filled by the builder, or a record's defaults) give
+// none.
+void CollectReferences(const DescribedField& field, std::vector<std::pair<const DescribedField*, std::pair<SInt32, SInt64>>>& out)
+{
+    const std::string& type = field.type;
+    if (type.rfind("PPtr<", 0) == 0 && field.fields.empty())
+    {
+        for (size_t i = 0; i + 1 < field.values.size(); i += 2)
+        {
+            SInt32 fileID = 0;
+            SInt64 pathID = 0;
+            if (ParseValue(field.values[i], fileID) && ParseValue(field.values[i + 1], pathID))
+                out.push_back({&field, {fileID, pathID}});
+        }
+    }
+    for (const DescribedField& child : field.fields)
+        CollectReferences(child, out);
+}
+
+// A reference to an object that is not there reads as null in the player,
+// silently: a mesh filter without its mesh, a renderer without its
+// material. A same-file reference to an object the built file does not
+// hold (whatever line would have made it) is noted as a warning, since a
+// reference left dangling on purpose is how a scene tests what its scripts
+// see for a missing object; a file ID past the file's external references
+// names no file at all and is an error.
+bool CheckReferencesResolve(const DescribedFile& described, const std::vector<UInt8>& bytes,
+                            const DataBuildContext& context, std::string& error)
+{
+    SerializedFile* built = new SerializedFile();
+    const bool opened = built->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0) == kSerializedFileOpened;
+    std::set<SInt64> objects;
+    size_t externals = 0;
+    if (opened)
+    {
+        for (const SerializedObjectEntry& entry : built->GetObjects())
+            objects.insert(entry.localIdentifier);
+        externals = built->GetExternalReferences().size();
+    }
+    built->Release();
+    if (!opened)
+        return true; // nothing to check against; the reader will say what is wrong
+    for (const DescribedObject& object : described.objects)
+        for (const DescribedField& field : object.fields)
+        {
+            std::vector<std::pair<const DescribedField*, std::pair<SInt32, SInt64>>> references;
+            CollectReferences(field, references);
+            for (const auto& [at, reference] : references)
+            {
+                const auto [fileID, pathID] = reference;
+                const std::string line = "line " + std::to_string(field.line) + ": ";
+                const std::string what = "object " + std::to_string(object.localIdentifier) + " (" + object.className +
+                                         "): field '" + at->name + "' refers to ";
+                if (fileID == 0 && pathID != 0 && objects.count(pathID) == 0 && context.warnings)
+                    context.warnings->push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", which file '" +
+                                                described.name + "' does not have (it reads as null)");
+                if (fileID < 0 || static_cast<size_t>(fileID) > externals)
+                {
+                    error = line + what + "file " + std::to_string(fileID) + ", but file '" + described.name + "' has " +
+                            std::to_string(externals) + " external reference" + (externals == 1 ? "" : "s");
+                    return false;
+                }
+            }
+        }
+    return true;
+}
 } // namespace
 
 bool ParseDataDescription(const std::string& text, DataDescription& description, std::string& error)
@@ -245,6 +370,37 @@ bool WriteFileBytes(const std::string& path, const std::vector<UInt8>& bytes, st
         error = "cannot write " + path;
     return written;
 }
+
+// The files of a data folder, held until every one of them has built.
+using BuiltFiles = std::vector<std::pair<std::string, std::vector<UInt8>>>;
+
+// Writes the built files beside their final names first and then puts
+// them in place, so that a build that fails (or a write that fails, a
+// full disk) leaves the folder's earlier files as they were rather than
+// half of a new build mixed with them.
+bool WriteBuiltFiles(const std::string& folder, const BuiltFiles& files, std::string& error)
+{
+    const auto partialPath = [&](size_t i) { return folder + "/" + files[i].first + ".partial"; };
+    const auto removePartials = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            std::remove(partialPath(i).c_str());
+    };
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!WriteFileBytes(partialPath(i), files[i].second, error))
+        {
+            error = "cannot write " + folder + "/" + files[i].first;
+            removePartials(0, i + 1);
+            return false;
+        }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (std::rename(partialPath(i).c_str(), (folder + "/" + files[i].first).c_str()) != 0)
+        {
+            error = "cannot write " + folder + "/" + files[i].first;
+            removePartials(i, files.size());
+            return false;
+        }
+    return true;
+}
 } // namespace
 
 namespace
@@ -285,11 +441,14 @@ size_t ScriptClassLender(const std::vector<DescribedFile>& files)
 
 // The shared-assets file a scene load reads its preload list from: build
 // index i + 1, the level file "level<i>", goes with "sharedassets<i + 1>.assets";
-// empty for a file that is no level file.
+// empty for a file that is no level file (a number too long to be a build
+// index included).
 std::string SharedAssetsNameOfLevel(const std::string& levelName)
 {
     const std::string prefix = "level";
-    if (levelName.size() <= prefix.size() || levelName.compare(0, prefix.size(), prefix) != 0 ||
+    const size_t kMostDigits = 9;
+    if (levelName.size() <= prefix.size() || levelName.size() > prefix.size() + kMostDigits ||
+        levelName.compare(0, prefix.size(), prefix) != 0 ||
         !std::all_of(levelName.begin() + prefix.size(), levelName.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return "";
     return "sharedassets" + std::to_string(std::stoll(levelName.substr(prefix.size())) + 1) + ".assets";
@@ -300,8 +459,8 @@ std::string SharedAssetsNameOfLevel(const std::string& levelName)
 // scene loader reads the level's preload list first. The list names the
 // scripts the level's objects use, through the level's own reference to
 // that file; a shared-assets file the description gives itself is kept.
-bool WriteLevelPreloadList(const DescribedFile& level, const std::vector<DescribedFile>& files,
-                           const std::string& folder, const DataBuildContext& context, std::string& error)
+bool BuildLevelPreloadList(const DescribedFile& level, const std::vector<DescribedFile>& files,
+                           BuiltFiles& built, const DataBuildContext& context, std::string& error)
 {
     const std::string name = SharedAssetsNameOfLevel(level.name);
     if (name.empty() || level.scriptTypes.empty() ||
@@ -323,19 +482,24 @@ bool WriteLevelPreloadList(const DescribedFile& level, const std::vector<Describ
     text << "\nend\n";
     DataDescription preload;
     std::vector<UInt8> bytes;
-    return ParseDataDescription(text.str(), preload, error) &&
-           BuildDescribedFile(preload.files.front(), bytes, error, context) &&
-           WriteFileBytes(folder + "/" + name, bytes, error);
+    if (!ParseDataDescription(text.str(), preload, error) || !BuildDescribedFile(preload.files.front(), bytes, error, context))
+        return false;
+    built.emplace_back(name, std::move(bytes));
+    return true;
 }
 } // namespace
 
 bool BuildDataFolder(const DataDescription& description, const std::string& folder, std::string& error,
                      const DataBuildContext& context)
 {
+    for (const DescribedFile& described : description.files)
+        if (context.checkLinks && !CheckHierarchyHasNoCycle(described, error))
+            return false;
     const size_t lender = ScriptClassLender(description.files);
     std::string scriptsFile;
     std::vector<ScriptClass> scriptClasses;
     EngineScriptClasses engineClasses;
+    BuiltFiles built;
     for (size_t i = 0; i < description.files.size(); ++i)
     {
         const DescribedFile& described = description.files[i];
@@ -356,17 +520,19 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         {
             withScripts = described;
             if (!ResolveEarlierScriptClasses(withScripts, scriptsFile, scriptClasses, error) ||
-                !WriteLevelPreloadList(withScripts, description.files, folder, context, error))
+                !BuildLevelPreloadList(withScripts, description.files, built, context, error))
                 return false;
         }
         const DescribedFile& file = withScripts.name.empty() ? described : withScripts;
         std::vector<UInt8> bytes, resource;
         if (!BuildDescribedFile(file, bytes, error, context, &resource) ||
-            !WriteFileBytes(folder + "/" + file.name, bytes, error) ||
-            (!resource.empty() && !WriteFileBytes(folder + "/" + ResourceFileName(file.name), resource, error)))
+            (context.checkLinks && !CheckReferencesResolve(file, bytes, context, error)))
             return false;
+        built.emplace_back(file.name, std::move(bytes));
+        if (!resource.empty())
+            built.emplace_back(ResourceFileName(file.name), std::move(resource));
     }
-    return true;
+    return WriteBuiltFiles(folder, built, error);
 }
 
 std::vector<std::vector<UInt8>> MakeFuzzSeedFiles()

@@ -678,6 +678,13 @@ struct DataBuildContext
     DescribedMixerWriter writeMixer = nullptr;
     DescribedShaderCheck checkShader = nullptr;  // none: shader texts are stored unread
     DescribedShaderRename renameShader = nullptr;  // none: earlier names of built-in shaders find nothing
+    // The command's checks of the links between objects: a transform that is
+    // its own ancestor and a reference to a file ID past the file's
+    // external references are refused, and a reference to a local ID the
+    // file does not hold goes to `warnings` (when not null). Off for the
+    // tests that build broken links on purpose to see the engine repair them.
+    bool checkLinks = false;
+    std::vector<std::string>* warnings = nullptr;
 };
 
 // Writes one described file's bytes (fields were checked when parsed), and

@@ -5,6 +5,7 @@
 #include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/ShaderReferences.h"
 #include "Tools/DataBuilder/ShaderSourceText.h"
+#include "Tools/DataBuilder/SourceFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -65,8 +66,9 @@ struct BuiltinFileContents
 
 bool ReadBuiltinFile(const std::string& path, BuiltinFileContents& contents, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<UInt8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> read;
+    ReadSourceFile(path, read);
+    std::vector<UInt8> bytes(read.begin(), read.end());
     SerializedFile* file = new SerializedFile();
     const bool opened = !bytes.empty() &&
                         file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0) == kSerializedFileOpened;

@@ -1,6 +1,7 @@
 #include "Tools/DataBuilder/ShaderSourceText.h"
 
 #include "Tools/DataBuilder/GLSLConditionals.h"
+#include "Tools/DataBuilder/SourceFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,11 +43,7 @@ struct Composer
 
 bool ReadFile(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream source;
-    source << in.rdbuf();
-    text = source.str();
-    return static_cast<bool>(in);
+    return ReadSourceFile(path, text);
 }
 
 std::string Trimmed(const std::string& text)

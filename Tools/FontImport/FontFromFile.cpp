@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
 #include "Runtime/Text/Font.h"
+#include "Tools/DataBuilder/SourceFiles.h"
 
 namespace
 {
@@ -56,14 +57,8 @@ void AddFontTexture(SInt64 localIdentifier, SerializedFileWriter& writer)
 bool WriteFontFromFile(const DescribedFont& described, const std::string& path, SerializedFileWriter& writer,
                        std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-    {
-        error = "cannot read the font file " + path;
-        return false;
-    }
-    std::vector<char> bytes(std::istreambuf_iterator<char>(in), (std::istreambuf_iterator<char>()));
-    if (in.bad())
+    std::vector<char> bytes;
+    if (!ReadSourceFile(path, bytes))
     {
         error = "cannot read the font file " + path;
         return false;

@@ -13,6 +13,7 @@
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/Textures/LoadImageIntoTexture.h"
 #include "Runtime/Shaders/Textures/Texture2D.h"
+#include "Tools/DataBuilder/SourceFiles.h"
 #include "Tools/TextureImport/TextureLevels.h"
 
 namespace
@@ -105,21 +106,13 @@ void BleedColourIntoTransparentTexels(ImageRef& image)
     }
 }
 
-bool ReadFile(const std::string& path, std::vector<char>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 }
 
 bool WriteTextureFromImageFile(const DescribedTexture& described, const std::string& path, SerializedFileWriter& writer,
                                std::string& error)
 {
     std::vector<char> bytes;
-    if (!ReadFile(path, bytes))
+    if (!ReadSourceFile(path, bytes))
     {
         error = "cannot read the image file " + path;
         return false;

@@ -11,6 +11,7 @@
 // checked against the engine's classes, which this command links.
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Tools/DataBuilder/DataDescription.h"
+#include "Tools/DataBuilder/SourceFiles.h"
 #include "Tools/EngineClasses/CommandWriters.h"
 
 #include <cstdio>
@@ -54,6 +55,37 @@ int WriteFuzzSeeds(const std::string& folder)
     return 0;
 }
 
+// The output folder, made when it is not there yet (with the folders above
+// it); one that exists as something other than a folder is refused here
+// rather than by whichever file would be written first.
+bool MakeOutputFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder))
+        return true;
+    std::fprintf(stderr, "kyvex-databuilder: cannot make the output folder %s: %s\n", folder.c_str(),
+                 std::filesystem::exists(folder) ? "it is a file" : error.message().c_str());
+    return false;
+}
+
+// A description without a single file line builds nothing: most likely the
+// wrong file was given, which is worth saying rather than writing an
+// empty folder.
+bool DescribesAFile(const DataDescription& description, std::string& error)
+{
+    if (!description.files.empty())
+        return true;
+    error = "describes no file (a description starts with a 'file <name>' line)";
+    return false;
+}
+
+int DescriptionError(const std::string& descriptionPath, const std::string& error)
+{
+    std::fprintf(stderr, "kyvex-databuilder: %s: %s\n", descriptionPath.c_str(), error.c_str());
+    return 1;
+}
+
 // The folder of this executable.
 std::filesystem::path CommandFolder(const char* argv0)
 {
@@ -82,33 +114,37 @@ int main(int argc, char** argv)
     if (arguments.size() != 2 || (arguments[0] != "--fuzz-seeds" && arguments[0].rfind("--", 0) == 0))
         return Usage(2);
     const std::string& folder = arguments[1];
-    ::mkdir(folder.c_str(), 0755);
     if (arguments[0] == "--fuzz-seeds")
-        return WriteFuzzSeeds(folder);
+        return MakeOutputFolder(folder) ? WriteFuzzSeeds(folder) : 1;
 
     const std::string& descriptionPath = arguments[0];
-    std::ifstream in(descriptionPath);
-    if (!in)
+    std::string text;
+    if (!ReadSourceFile(descriptionPath, text))
     {
-        std::fprintf(stderr, "kyvex-databuilder: cannot read %s\n", descriptionPath.c_str());
+        std::fprintf(stderr, "kyvex-databuilder: cannot read %s (no such file, or not a file)\n",
+                     descriptionPath.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     context.descriptionFolder = std::filesystem::path(descriptionPath).parent_path().string();
     if (context.descriptionFolder.empty())
         context.descriptionFolder = ".";
     DataDescription description;
     std::string error;
+    // The output folder is made once the description reads, so that a
+    // description with a mistake leaves no empty folder behind.
+    if (!ParseDataDescription(text, description, error) || !DescribesAFile(description, error))
+        return DescriptionError(descriptionPath, error);
+    if (!MakeOutputFolder(folder))
+        return 1;
     // Meshes for colliders are written with their collision meshes, cooked
     // by the physics module as the player would cook them.
+    std::vector<std::string> warnings;
+    context.checkLinks = true;
+    context.warnings = &warnings;
     CreatePhysicsModule();
-    const bool built = ParseDataDescription(text.str(), description, error) && BuildDataFolder(description, folder, error, context);
+    const bool built = BuildDataFolder(description, folder, error, context);
     DestroyPhysicsModule();
-    if (!built)
-    {
-        std::fprintf(stderr, "kyvex-databuilder: %s: %s\n", descriptionPath.c_str(), error.c_str());
-        return 1;
-    }
-    return 0;
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "kyvex-databuilder: %s: %s\n", descriptionPath.c_str(), warning.c_str());
+    return built ? 0 : DescriptionError(descriptionPath, error);
 }

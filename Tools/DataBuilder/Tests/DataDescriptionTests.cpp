@@ -1,8 +1,13 @@
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
+#include "Tools/EngineClasses/CommandWriters.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -80,6 +85,10 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file a\nobject 1 2 X\n  int v\nend\n", "line 3: field 'v' of type int has the wrong number of values"},
         {"file a\nobject 1 2 X\n  int v 1.5\nend\n", "line 3: field 'v' has a value that is not a int"},
         {"file a\nobject 1 2 X\n  UInt8 v 256\nend\n", "line 3: field 'v' has a value that is not a UInt8"},
+        {"file a\nobject 1 2 X\n  float v nan\nend\n", "line 3: field 'v' has a value that is not a float"},
+        {"file a\nobject 1 2 X\n  float v -inf\nend\n", "line 3: field 'v' has a value that is not a float"},
+        {"file a\nobject 1 2 X\n  float v 1e39\nend\n", "line 3: field 'v' has a value that is not a float"},
+        {"file a\nobject 1 2 X\n  double v 1e999\nend\n", "line 3: field 'v' has a value that is not a double"},
         {"file a\nobject 1 2 X\n  quaternion q 1\nend\n", "line 3: field 'q' has the unknown type quaternion"},
         {"file a\nobject 1 2 X\n  bool[] b 1 0\nend\n", "line 3: field 'b': write a bool array as UInt8[]"},
         {"file a\nobject 1 2 X\n  string s \"open\nend\n", "line 3: unterminated quoted text"},
@@ -125,6 +134,110 @@ TEST(DataDescription, ErrorsNameTheirLine)
         EXPECT_FALSE(ParseDataDescription(c.text, description, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// A transform that is its own ancestor would make every walk up the
+// hierarchy endless in the player: the folder is refused at the parent
+// field that closes the loop, and a plain chain builds.
+TEST(DataDescription, TransformHierarchyLoopsAreRefused)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"file a\nobject 4 4 Transform\n  PPtr<Transform> m_Father 0 4\nend\n",
+         "line 3: transform 4 is its own ancestor (m_Father 4 -> 4)"},
+        {"file a\nobject 5 224 RectTransform\n  PPtr<Transform> m_Father 0 6\nend\n"
+         "object 6 224 RectTransform\n  PPtr<Transform> m_Father 0 7\nend\n"
+         "object 7 4 Transform\n  PPtr<Transform> m_Father 0 5\nend\n",
+         "line 3: transform 5 is its own ancestor (m_Father 5 -> 6 -> 7 -> 5)"},
+        {"file a\nobject 5 4 Transform\n  PPtr<Transform> m_Father 0 6\nend\n"
+         "object 6 4 Transform\n  PPtr<Transform> m_Father 0 7\nend\nobject 7 4 Transform\nend\n",
+         ""},
+    };
+    DescriptionTestFolder folder("hierarchy-loops");
+    DataBuildContext context;
+    context.checkLinks = true;
+    for (const auto& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
+        EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error, context), *c.error == '\0') << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// A reference that names no object of its file reads as null in the
+// player: the build notes it with its line and goes on; one that names a
+// file the file has no external reference for is refused.
+TEST(DataDescription, ReferencesToNothingAreNamed)
+{
+    const std::string objects = "file a\nobject 1 1 GameObject version 4\nend\nobject 2 4 Transform\n"
+                                "  PPtr<GameObject> m_GameObject 0 1\n";
+    const struct
+    {
+        std::string text;
+        bool builds;
+        const char* message;
+    } cases[] = {
+        {objects + "  PPtr<Transform> m_Father 0 9\nend\n", true,
+         "line 6: warning: object 2 (Transform): field 'm_Father' refers to object 9, which file 'a' does not have "
+         "(it reads as null)"},
+        {objects + "  PPtr<Transform>[] m_Children 0 1 3 2\nend\n", false,
+         "line 6: object 2 (Transform): field 'm_Children' refers to file 3, but file 'a' has 0 external references"},
+        {objects + "  PPtr<Transform> m_Father 0 0\nend\n", true, ""},
+    };
+    DescriptionTestFolder folder("references");
+    for (const auto& c : cases)
+    {
+        DataDescription description;
+        std::string error;
+        std::vector<std::string> warnings;
+        DataBuildContext context;
+        context.checkLinks = true;
+        context.warnings = &warnings;
+        ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
+        EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error, context), c.builds) << c.text;
+        EXPECT_EQ(c.builds ? (warnings.empty() ? "" : warnings[0]) : error, c.message) << c.text;
+        EXPECT_LE(warnings.size(), 1u);
+    }
+}
+
+// A folder is written whole or not at all: when a later file of the
+// description fails, the files of an earlier build stay as they were and
+// none of the new ones is put beside them.
+TEST(DataDescription, AFailedBuildLeavesTheFolderAsItWas)
+{
+    DescriptionTestFolder folder("failed-build");
+    const std::string good = "file a\nobject 1 1 GameObject version 4\n  string m_Name \"Old\"\nend\n"
+                             "file b\nobject 1 1 GameObject version 4\nend\n";
+    const std::string bad = "file a\nobject 1 1 GameObject version 4\n  string m_Name \"New\"\nend\n"
+                            "file b\ntexture 5 T Missing.png\n";
+    const auto bytesOf = [&](const char* name) {
+        std::ifstream in(folder.path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    DataDescription description;
+    std::string error;
+    DataBuildContext context;
+    SetCommandWriters(context);
+    context.descriptionFolder = folder.path.string();
+    ASSERT_TRUE(ParseDataDescription(good, description, error)) << error;
+    ASSERT_TRUE(BuildDataFolder(description, folder.path.string(), error, context)) << error;
+    const std::string before = bytesOf("a");
+    ASSERT_FALSE(before.empty());
+
+    description = DataDescription();
+    ASSERT_TRUE(ParseDataDescription(bad, description, error)) << error;
+    EXPECT_FALSE(BuildDataFolder(description, folder.path.string(), error, context));
+    EXPECT_NE(error.find("Missing.png"), std::string::npos) << error;
+    EXPECT_EQ(bytesOf("a"), before);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path))
+        ++entries;
+    EXPECT_EQ(entries, 2u); // a and b of the first build, no partial files
 }
 
 // Struct L0 of `fieldsPerLevel` floats, then L1 .. L<levels - 1>, each

@@ -143,10 +143,10 @@ void CollectReferences(const DescribedField& field, std::vector<std::pair<const 
 // A reference to an object that is not there reads as null in the player,
 // silently: a mesh filter without its mesh, a renderer without its
 // material. A same-file reference to an object the built file does not
-// hold (whatever line would have made it) is noted as a warning, since a
-// reference left dangling on purpose is how a scene tests what its scripts
-// see for a missing object; a file ID past the file's external references
-// names no file at all and is an error.
+// hold (whatever line would have made it) and a file ID past the file's
+// external references are noted as warnings with their line, not refused,
+// since a reference left dangling on purpose is how a scene tests what the
+// engine and its scripts make of a missing object.
 bool CheckReferencesResolve(const DescribedFile& described, const std::vector<UInt8>& bytes,
                             const DataBuildContext& context, std::string& error)
 {
@@ -177,12 +177,11 @@ bool CheckReferencesResolve(const DescribedFile& described, const std::vector<UI
                 if (fileID == 0 && pathID != 0 && objects.count(pathID) == 0 && context.warnings)
                     context.warnings->push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", which file '" +
                                                 described.name + "' does not have (it reads as null)");
-                if (fileID < 0 || static_cast<size_t>(fileID) > externals)
-                {
-                    error = line + what + "file " + std::to_string(fileID) + ", but file '" + described.name + "' has " +
-                            std::to_string(externals) + " external reference" + (externals == 1 ? "" : "s");
-                    return false;
-                }
+                if ((fileID < 0 || static_cast<size_t>(fileID) > externals) && context.warnings)
+                    context.warnings->push_back(line + "warning: " + what + "file " + std::to_string(fileID) +
+                                                ", but file '" + described.name + "' has " + std::to_string(externals) +
+                                                " external reference" + (externals == 1 ? "" : "s") +
+                                                " (it reads as null)");
             }
         }
     return true;

@@ -3,9 +3,10 @@
 // in C notation (decimal, 0x hex or 0 octal for integers) or a bool ("true",
 // "false", "1", "0"). The whole text must be the value: trailing characters,
 // an out-of-range number for T, a minus before an unsigned value or an
-// empty text refuse it; so do NaN and infinities, which no scene value
-// means and which would spread through every transform, bound and physics
-// step they reach. Shared by every statement's parser.
+// empty text refuse it, and so does a finite number beyond T's range (a
+// typo such as 1e39 for a float would read as an infinity). "nan" and
+// "inf" stay values: they are written on purpose, to see what the engine
+// makes of them. Shared by every statement's parser.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -33,7 +34,7 @@ bool ParseValue(const std::string& text, T& value)
     else if constexpr (std::is_floating_point<T>::value)
     {
         double parsed = std::strtod(text.c_str(), &end);
-        if (!std::isfinite(parsed) || std::fabs(parsed) > static_cast<double>(std::numeric_limits<T>::max()))
+        if (std::isfinite(parsed) && std::fabs(parsed) > static_cast<double>(std::numeric_limits<T>::max()))
             return false;
         value = static_cast<T>(parsed);
     }

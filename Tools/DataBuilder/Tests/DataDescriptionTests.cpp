@@ -1,10 +1,12 @@
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Tools/DataBuilder/DescribedValues.h"
 #include "Tools/DataBuilder/Meshes/MeshFixtures.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
 #include "Tools/EngineClasses/CommandWriters.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -85,8 +87,6 @@ TEST(DataDescription, ErrorsNameTheirLine)
         {"file a\nobject 1 2 X\n  int v\nend\n", "line 3: field 'v' of type int has the wrong number of values"},
         {"file a\nobject 1 2 X\n  int v 1.5\nend\n", "line 3: field 'v' has a value that is not a int"},
         {"file a\nobject 1 2 X\n  UInt8 v 256\nend\n", "line 3: field 'v' has a value that is not a UInt8"},
-        {"file a\nobject 1 2 X\n  float v nan\nend\n", "line 3: field 'v' has a value that is not a float"},
-        {"file a\nobject 1 2 X\n  float v -inf\nend\n", "line 3: field 'v' has a value that is not a float"},
         {"file a\nobject 1 2 X\n  float v 1e39\nend\n", "line 3: field 'v' has a value that is not a float"},
         {"file a\nobject 1 2 X\n  double v 1e999\nend\n", "line 3: field 'v' has a value that is not a double"},
         {"file a\nobject 1 2 X\n  quaternion q 1\nend\n", "line 3: field 'q' has the unknown type quaternion"},
@@ -139,6 +139,20 @@ TEST(DataDescription, ErrorsNameTheirLine)
 // A transform that is its own ancestor would make every walk up the
 // hierarchy endless in the player: the folder is refused at the parent
 // field that closes the loop, and a plain chain builds.
+// "nan" and "inf" are values a description writes on purpose, to see what
+// the engine makes of them; a finite number beyond a float's range is a
+// typo, refused rather than read as an infinity.
+TEST(DataDescription, FloatsTakeNaNAndInfinitiesButNotNumbersBeyondTheirRange)
+{
+    float value = 0;
+    EXPECT_TRUE(ParseValue("nan", value) && std::isnan(value));
+    EXPECT_TRUE(ParseValue("-inf", value) && std::isinf(value) && value < 0);
+    EXPECT_TRUE(ParseValue("3.4e38", value) && value == 3.4e38f);
+    EXPECT_FALSE(ParseValue("1e39", value));
+    double wide = 0;
+    EXPECT_TRUE(ParseValue("1e39", wide) && wide == 1e39);
+}
+
 TEST(DataDescription, TransformHierarchyLoopsAreRefused)
 {
     const struct
@@ -169,9 +183,9 @@ TEST(DataDescription, TransformHierarchyLoopsAreRefused)
     }
 }
 
-// A reference that names no object of its file reads as null in the
-// player: the build notes it with its line and goes on; one that names a
-// file the file has no external reference for is refused.
+// A reference that names no object of its file, or a file the file has no
+// external reference for, reads as null in the player: the build notes it
+// with its line and goes on.
 TEST(DataDescription, ReferencesToNothingAreNamed)
 {
     const std::string objects = "file a\nobject 1 1 GameObject version 4\nend\nobject 2 4 Transform\n"
@@ -185,8 +199,9 @@ TEST(DataDescription, ReferencesToNothingAreNamed)
         {objects + "  PPtr<Transform> m_Father 0 9\nend\n", true,
          "line 6: warning: object 2 (Transform): field 'm_Father' refers to object 9, which file 'a' does not have "
          "(it reads as null)"},
-        {objects + "  PPtr<Transform>[] m_Children 0 1 3 2\nend\n", false,
-         "line 6: object 2 (Transform): field 'm_Children' refers to file 3, but file 'a' has 0 external references"},
+        {objects + "  PPtr<Transform>[] m_Children 0 1 3 2\nend\n", true,
+         "line 6: warning: object 2 (Transform): field 'm_Children' refers to file 3, but file 'a' has 0 external "
+         "references (it reads as null)"},
         {objects + "  PPtr<Transform> m_Father 0 0\nend\n", true, ""},
     };
     DescriptionTestFolder folder("references");

@@ -36,6 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import load_png  # noqa: E402
 from ReservedPort import reserved_port  # noqa: E402
+from ToneWav import float_wav  # noqa: E402
 
 RATE = 48000
 MUSIC_SECONDS = 6.0
@@ -53,22 +54,6 @@ def write(path, hertz, seconds, amplitude):
         out.writeframes(b"".join(
             struct.pack("<h", int(32767 * amplitude(i / RATE) * math.sin(2 * math.pi * hertz * i / RATE)))
             for i in range(int(RATE * seconds))))
-
-
-def float_wav(path):
-    data = open(path, "rb").read()
-    offset, channels, rate, samples = 12, 0, 0, None
-    while offset + 8 <= len(data):
-        kind, size = data[offset:offset + 4], struct.unpack("<I", data[offset + 4:offset + 8])[0]
-        body = data[offset + 8:offset + 8 + size]
-        if kind == b"fmt ":
-            channels, rate = struct.unpack("<HI", body[2:8])
-        elif kind == b"data":
-            samples = struct.unpack(f"<{len(body) // 4}f", body[:len(body) // 4 * 4])
-        offset += 8 + size + (size & 1)
-    if samples is None or channels == 0:
-        sys.exit(f"{path} has no float samples")
-    return rate, samples[::channels]
 
 
 def check_music(path):

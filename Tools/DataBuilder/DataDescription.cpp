@@ -88,10 +88,12 @@ SInt64 DescribedFatherOf(const DescribedObject& object, int& line)
     return 0;
 }
 
-// A transform that is its own ancestor has no place in the world: every
-// walk up the hierarchy (world positions, searches in parents) would never
-// end. Refused at the parent field that closes the loop.
-bool CheckHierarchyHasNoCycle(const DescribedFile& file, std::string& error)
+// A transform that is its own ancestor has no place in the world: the
+// player breaks the loop when it loads it (and says so), but it is almost
+// always a typo, so the build names it, once a loop, at the parent field
+// of its first member, as a warning: fixtures write such loops on purpose
+// to see the engine's repair.
+void NoteHierarchyCycles(const DescribedFile& file, std::vector<std::string>& warnings)
 {
     std::map<SInt64, std::pair<SInt64, int>> fathers; // local ID -> (parent's local ID, line)
     for (const DescribedObject& object : file.objects)
@@ -100,8 +102,11 @@ bool CheckHierarchyHasNoCycle(const DescribedFile& file, std::string& error)
         if (const SInt64 father = DescribedFatherOf(object, line))
             fathers[object.localIdentifier] = {father, line};
     }
+    std::set<SInt64> inNamedLoops;
     for (const auto& [start, link] : fathers)
     {
+        if (inNamedLoops.count(start))
+            continue;
         std::string chain = std::to_string(start);
         std::set<SInt64> seen{start};
         for (auto at = fathers.find(start); at != fathers.end(); at = fathers.find(at->second.first))
@@ -109,15 +114,15 @@ bool CheckHierarchyHasNoCycle(const DescribedFile& file, std::string& error)
             chain += " -> " + std::to_string(at->second.first);
             if (at->second.first == start)
             {
-                error = "line " + std::to_string(link.second) + ": transform " + std::to_string(start) +
-                        " is its own ancestor (m_Father " + chain + ")";
-                return false;
+                warnings.push_back("line " + std::to_string(link.second) + ": warning: transform " +
+                                   std::to_string(start) + " is its own ancestor (m_Father " + chain + ")");
+                inNamedLoops.insert(seen.begin(), seen.end());
+                break;
             }
             if (!seen.insert(at->second.first).second)
-                break; // a loop above this transform: reported from one of its own members
+                break; // a loop above this transform: named from one of its own members
         }
     }
-    return true;
 }
 // Each reference a field written by hand gives (file ID, path ID) and the
 // field's line, nested records and arrays of references included; fields
@@ -147,8 +152,8 @@ void CollectReferences(const DescribedField& field, std::vector<std::pair<const 
 // external references are noted as warnings with their line, not refused,
 // since a reference left dangling on purpose is how a scene tests what the
 // engine and its scripts make of a missing object.
-bool CheckReferencesResolve(const DescribedFile& described, const std::vector<UInt8>& bytes,
-                            const DataBuildContext& context, std::string& error)
+void NoteUnresolvedReferences(const DescribedFile& described, const std::vector<UInt8>& bytes,
+                              std::vector<std::string>& warnings)
 {
     SerializedFile* built = new SerializedFile();
     const bool opened = built->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0) == kSerializedFileOpened;
@@ -162,7 +167,7 @@ bool CheckReferencesResolve(const DescribedFile& described, const std::vector<UI
     }
     built->Release();
     if (!opened)
-        return true; // nothing to check against; the reader will say what is wrong
+        return; // nothing to check against; the reader will say what is wrong
     for (const DescribedObject& object : described.objects)
         for (const DescribedField& field : object.fields)
         {
@@ -174,17 +179,15 @@ bool CheckReferencesResolve(const DescribedFile& described, const std::vector<UI
                 const std::string line = "line " + std::to_string(field.line) + ": ";
                 const std::string what = "object " + std::to_string(object.localIdentifier) + " (" + object.className +
                                          "): field '" + at->name + "' refers to ";
-                if (fileID == 0 && pathID != 0 && objects.count(pathID) == 0 && context.warnings)
-                    context.warnings->push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", which file '" +
-                                                described.name + "' does not have (it reads as null)");
-                if ((fileID < 0 || static_cast<size_t>(fileID) > externals) && context.warnings)
-                    context.warnings->push_back(line + "warning: " + what + "file " + std::to_string(fileID) +
-                                                ", but file '" + described.name + "' has " + std::to_string(externals) +
-                                                " external reference" + (externals == 1 ? "" : "s") +
-                                                " (it reads as null)");
+                if (fileID == 0 && pathID != 0 && objects.count(pathID) == 0)
+                    warnings.push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", which file '" +
+                                       described.name + "' does not have (it reads as null)");
+                if (fileID < 0 || static_cast<size_t>(fileID) > externals)
+                    warnings.push_back(line + "warning: " + what + "file " + std::to_string(fileID) + ", but file '" +
+                                       described.name + "' has " + std::to_string(externals) + " external reference" +
+                                       (externals == 1 ? "" : "s") + " (it reads as null)");
             }
         }
-    return true;
 }
 } // namespace
 
@@ -492,8 +495,8 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
                      const DataBuildContext& context)
 {
     for (const DescribedFile& described : description.files)
-        if (context.checkLinks && !CheckHierarchyHasNoCycle(described, error))
-            return false;
+        if (context.warnings)
+            NoteHierarchyCycles(described, *context.warnings);
     const size_t lender = ScriptClassLender(description.files);
     std::string scriptsFile;
     std::vector<ScriptClass> scriptClasses;
@@ -524,9 +527,10 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         }
         const DescribedFile& file = withScripts.name.empty() ? described : withScripts;
         std::vector<UInt8> bytes, resource;
-        if (!BuildDescribedFile(file, bytes, error, context, &resource) ||
-            (context.checkLinks && !CheckReferencesResolve(file, bytes, context, error)))
+        if (!BuildDescribedFile(file, bytes, error, context, &resource))
             return false;
+        if (context.warnings)
+            NoteUnresolvedReferences(file, bytes, *context.warnings);
         built.emplace_back(file.name, std::move(bytes));
         if (!resource.empty())
             built.emplace_back(ResourceFileName(file.name), std::move(resource));

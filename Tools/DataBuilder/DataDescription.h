@@ -678,12 +678,11 @@ struct DataBuildContext
     DescribedMixerWriter writeMixer = nullptr;
     DescribedShaderCheck checkShader = nullptr;  // none: shader texts are stored unread
     DescribedShaderRename renameShader = nullptr;  // none: earlier names of built-in shaders find nothing
-    // The command's checks of the links between objects: a transform that is
-    // its own ancestor and a reference to a file ID past the file's
-    // external references are refused, and a reference to a local ID the
-    // file does not hold goes to `warnings` (when not null). Off for the
-    // tests that build broken links on purpose to see the engine repair them.
-    bool checkLinks = false;
+    // The command's checks of the links between objects, as warnings with
+    // their lines (the build goes on: the player repairs or reads as null
+    // what they name, and fixtures write such links on purpose): a transform
+    // that is its own ancestor, a reference to a local ID the file does not
+    // hold or to a file ID past its external references. None when null.
     std::vector<std::string>* warnings = nullptr;
 };
 

@@ -139,7 +139,6 @@ int main(int argc, char** argv)
     // Meshes for colliders are written with their collision meshes, cooked
     // by the physics module as the player would cook them.
     std::vector<std::string> warnings;
-    context.checkLinks = true;
     context.warnings = &warnings;
     CreatePhysicsModule();
     const bool built = BuildDataFolder(description, folder, error, context);

@@ -153,33 +153,35 @@ TEST(DataDescription, FloatsTakeNaNAndInfinitiesButNotNumbersBeyondTheirRange)
     EXPECT_TRUE(ParseValue("1e39", wide) && wide == 1e39);
 }
 
-TEST(DataDescription, TransformHierarchyLoopsAreRefused)
+TEST(DataDescription, TransformHierarchyLoopsAreNamed)
 {
     const struct
     {
         const char* text;
-        const char* error;
+        const char* warning;
     } cases[] = {
         {"file a\nobject 4 4 Transform\n  PPtr<Transform> m_Father 0 4\nend\n",
-         "line 3: transform 4 is its own ancestor (m_Father 4 -> 4)"},
+         "line 3: warning: transform 4 is its own ancestor (m_Father 4 -> 4)"},
         {"file a\nobject 5 224 RectTransform\n  PPtr<Transform> m_Father 0 6\nend\n"
          "object 6 224 RectTransform\n  PPtr<Transform> m_Father 0 7\nend\n"
          "object 7 4 Transform\n  PPtr<Transform> m_Father 0 5\nend\n",
-         "line 3: transform 5 is its own ancestor (m_Father 5 -> 6 -> 7 -> 5)"},
+         "line 3: warning: transform 5 is its own ancestor (m_Father 5 -> 6 -> 7 -> 5)"},
         {"file a\nobject 5 4 Transform\n  PPtr<Transform> m_Father 0 6\nend\n"
          "object 6 4 Transform\n  PPtr<Transform> m_Father 0 7\nend\nobject 7 4 Transform\nend\n",
          ""},
     };
     DescriptionTestFolder folder("hierarchy-loops");
-    DataBuildContext context;
-    context.checkLinks = true;
     for (const auto& c : cases)
     {
         DataDescription description;
         std::string error;
+        std::vector<std::string> warnings;
+        DataBuildContext context;
+        context.warnings = &warnings;
         ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
-        EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error, context), *c.error == '\0') << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(BuildDataFolder(description, folder.path.string(), error, context)) << c.text << error;
+        EXPECT_EQ(warnings.empty() ? "" : warnings[0], c.warning) << c.text;
+        EXPECT_LE(warnings.size(), 1u) << "one warning a loop";
     }
 }
 
@@ -211,7 +213,6 @@ TEST(DataDescription, ReferencesToNothingAreNamed)
         std::string error;
         std::vector<std::string> warnings;
         DataBuildContext context;
-        context.checkLinks = true;
         context.warnings = &warnings;
         ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
         EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error, context), c.builds) << c.text;

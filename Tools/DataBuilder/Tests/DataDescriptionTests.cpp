@@ -153,11 +153,17 @@ TEST(DataDescription, FloatsTakeNaNAndInfinitiesButNotNumbersBeyondTheirRange)
     EXPECT_TRUE(ParseValue("1e39", wide) && wide == 1e39);
 }
 
-TEST(DataDescription, TransformHierarchyLoopsAreNamed)
+// Links the player repairs or reads as null build, each named once with
+// its line as a warning: a transform that is its own ancestor (whatever the
+// loop's length), a reference to an object its file does not hold, or to a
+// file the file has no external reference for.
+TEST(DataDescription, BrokenLinksBuildWithAWarningEach)
 {
+    const std::string objects = "file a\nobject 1 1 GameObject version 4\nend\nobject 2 4 Transform\n"
+                                "  PPtr<GameObject> m_GameObject 0 1\n";
     const struct
     {
-        const char* text;
+        std::string text;
         const char* warning;
     } cases[] = {
         {"file a\nobject 4 4 Transform\n  PPtr<Transform> m_Father 0 4\nend\n",
@@ -169,8 +175,15 @@ TEST(DataDescription, TransformHierarchyLoopsAreNamed)
         {"file a\nobject 5 4 Transform\n  PPtr<Transform> m_Father 0 6\nend\n"
          "object 6 4 Transform\n  PPtr<Transform> m_Father 0 7\nend\nobject 7 4 Transform\nend\n",
          ""},
+        {objects + "  PPtr<Transform> m_Father 0 9\nend\n",
+         "line 6: warning: object 2 (Transform): field 'm_Father' refers to object 9, which file 'a' does not have "
+         "(it reads as null)"},
+        {objects + "  PPtr<Transform>[] m_Children 0 1 3 2\nend\n",
+         "line 6: warning: object 2 (Transform): field 'm_Children' refers to file 3, but file 'a' has 0 external "
+         "references (it reads as null)"},
+        {objects + "  PPtr<Transform> m_Father 0 0\nend\n", ""},
     };
-    DescriptionTestFolder folder("hierarchy-loops");
+    DescriptionTestFolder folder("broken-links");
     for (const auto& c : cases)
     {
         DataDescription description;
@@ -181,43 +194,7 @@ TEST(DataDescription, TransformHierarchyLoopsAreNamed)
         ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
         EXPECT_TRUE(BuildDataFolder(description, folder.path.string(), error, context)) << c.text << error;
         EXPECT_EQ(warnings.empty() ? "" : warnings[0], c.warning) << c.text;
-        EXPECT_LE(warnings.size(), 1u) << "one warning a loop";
-    }
-}
-
-// A reference that names no object of its file, or a file the file has no
-// external reference for, reads as null in the player: the build notes it
-// with its line and goes on.
-TEST(DataDescription, ReferencesToNothingAreNamed)
-{
-    const std::string objects = "file a\nobject 1 1 GameObject version 4\nend\nobject 2 4 Transform\n"
-                                "  PPtr<GameObject> m_GameObject 0 1\n";
-    const struct
-    {
-        std::string text;
-        bool builds;
-        const char* message;
-    } cases[] = {
-        {objects + "  PPtr<Transform> m_Father 0 9\nend\n", true,
-         "line 6: warning: object 2 (Transform): field 'm_Father' refers to object 9, which file 'a' does not have "
-         "(it reads as null)"},
-        {objects + "  PPtr<Transform>[] m_Children 0 1 3 2\nend\n", true,
-         "line 6: warning: object 2 (Transform): field 'm_Children' refers to file 3, but file 'a' has 0 external "
-         "references (it reads as null)"},
-        {objects + "  PPtr<Transform> m_Father 0 0\nend\n", true, ""},
-    };
-    DescriptionTestFolder folder("references");
-    for (const auto& c : cases)
-    {
-        DataDescription description;
-        std::string error;
-        std::vector<std::string> warnings;
-        DataBuildContext context;
-        context.warnings = &warnings;
-        ASSERT_TRUE(ParseDataDescription(c.text, description, error)) << error;
-        EXPECT_EQ(BuildDataFolder(description, folder.path.string(), error, context), c.builds) << c.text;
-        EXPECT_EQ(c.builds ? (warnings.empty() ? "" : warnings[0]) : error, c.message) << c.text;
-        EXPECT_LE(warnings.size(), 1u);
+        EXPECT_LE(warnings.size(), 1u) << c.text;
     }
 }
 

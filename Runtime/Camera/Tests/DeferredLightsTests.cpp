@@ -198,21 +198,12 @@ TEST_F(DeferredLights, TheDepthNormalsTextureCombinesOverTheEncodedFarPlane)
 // clears nothing, on a device of renderer type 8 (no light material here).
 TEST_F(DeferredLights, ThePrePassNeverMergesDynamicallyKeepsDepthAndStencilAndDrawsBasePassDepthOnTypeEight)
 {
-    Shader& shader = NewShader("Shader \"Test/PrePassObject\" { SubShader { " +
-                               Pass("Tags { \"LightMode\" = \"PrePassBase\" }") +
-                               Pass("Tags { \"LightMode\" = \"PrePassFinal\" }") + "} }");
-    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
-    Track(*object);
     std::vector<std::string> log;
     StateRecordingRenderer a(log, "a", device), b(log, "b", device);
     VisibleNode nodes[2];
     nodes[0].renderer = &a;
     nodes[1].renderer = &b;
-    RenderObjectData record;
-    record.material = object;
-    record.shader = &shader;
-    record.queue = 2000;
-    record.lightmapIndices = 0xFFFFFFFF;
+    RenderObjectData record = PrePassObjectRecord();
     record.depth = 5.0f;
     RenderObjectDataList objects = RecordsFor(nodes, record);
     CameraFrame frame(*camera);
@@ -411,21 +402,12 @@ TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
     CullResults cull;
     cull.lights.lights.push_back(light);
 
-    Shader& shader = NewShader("Shader \"Test/PrePassObject\" { SubShader { " +
-                               Pass("Tags { \"LightMode\" = \"PrePassBase\" }") +
-                               Pass("Tags { \"LightMode\" = \"PrePassFinal\" }") + "} }");
-    Kyvex::Material* object = Kyvex::Material::CreateMaterial(shader, 0);
-    Track(*object);
     std::vector<std::string> log;
     StateRecordingRenderer near(log, "near", device), far(log, "far", device);
     VisibleNode nodes[2];
     nodes[0].renderer = &near;
     nodes[1].renderer = &far;
-    RenderObjectData record;
-    record.material = object;
-    record.shader = &shader;
-    record.queue = 2000;
-    record.lightmapIndices = 0xFFFFFFFF;
+    RenderObjectData record = PrePassObjectRecord();
     RenderObjectDataList objects = RecordsFor(nodes, record);
     for (int i = 0; i < 2; ++i)
     {

@@ -317,14 +317,11 @@ protected:
         ClearGLES3ProgramsFromCaps();
         SetGfxDevice(m_Previous);
     }
-    // The records of the objects of `nodes` (renderers set) with a shader of
-    // forward and shadow-caster passes only, which every deferred path hands back.
-    template<size_t N>
-    RenderObjectDataList ForwardCasterRecords(const VisibleNode (&nodes)[N])
+    // The record of an unlightmapped opaque object drawn with a new material
+    // of a shader of the given text.
+    RenderObjectData OpaqueRecordOf(const std::string& shaderText)
     {
-        Shader& shader = NewShader("Shader \"Test/ForwardCaster\" { SubShader { " +
-                                   Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
-                                   Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }");
+        Shader& shader = NewShader(shaderText);
         Kyvex::Material* material = Kyvex::Material::CreateMaterial(shader, 0);
         Track(*material);
         RenderObjectData record;
@@ -332,7 +329,23 @@ protected:
         record.shader = &shader;
         record.queue = 2000;
         record.lightmapIndices = 0xFFFFFFFF;
-        return RecordsFor(nodes, record);
+        return record;
+    }
+    // ... of a shader with the light pre-pass's two passes.
+    RenderObjectData PrePassObjectRecord()
+    {
+        return OpaqueRecordOf("Shader \"Test/PrePassObject\" { SubShader { " +
+                              Pass("Tags { \"LightMode\" = \"PrePassBase\" }") +
+                              Pass("Tags { \"LightMode\" = \"PrePassFinal\" }") + "} }");
+    }
+    // The records of the objects of `nodes` (renderers set) with a shader of
+    // forward and shadow-caster passes only, which every deferred path hands back.
+    template<size_t N>
+    RenderObjectDataList ForwardCasterRecords(const VisibleNode (&nodes)[N])
+    {
+        return RecordsFor(nodes, OpaqueRecordOf("Shader \"Test/ForwardCaster\" { SubShader { " +
+                                                Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
+                                                Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }"));
     }
     Shader& NewShader(const std::string& text)
     {

@@ -11,6 +11,8 @@ import math
 import re
 import sys
 
+from PlayerLogCheck import run_log_check
+
 FRAME = re.compile(r"frame (\d+) A (\S+) (\S+) B (\S+) (\S+) Box (\S+) (\S+)")
 REFUSED = "Failed to create agent because it is not close enough to the NavMesh"
 
@@ -34,13 +36,6 @@ def check(lines):
     return None
 
 
-def main():
-    with open(sys.argv[1], encoding="utf-8", errors="replace") as log:
-        lines = [line.rstrip("\n") for line in log]
-    problem = check(lines)
-    print("crowd scene: " + (problem or "ok"))
-    return 1 if problem else 0
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_log_check("crowd scene", check))

@@ -11,6 +11,8 @@ Prints "2D physics scene: ok" or what is wrong, and exits 1 then.
 import re
 import sys
 
+from PlayerLogCheck import run_log_check
+
 GOLDEN_HASHES = "f06c6d5d a59303e5"
 # Heights (y) of the resting bodies: half their size plus the skins.
 RESTING_HEIGHTS = {"Box1": 0.51, "Box2": 1.52, "Circle": 0.50, "Roller": 0.30}
@@ -57,16 +59,6 @@ def check(lines):
     return None
 
 
-def main():
-    with open(sys.argv[1], encoding="utf-8", errors="replace") as handle:
-        lines = [line.strip() for line in handle]
-    problem = check(lines)
-    if problem:
-        print("2D physics scene: %s" % problem)
-        return 1
-    print("2D physics scene: ok")
-    return 0
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_log_check("2D physics scene", check))

@@ -16,6 +16,8 @@ import math
 import re
 import sys
 
+from PlayerLogCheck import run_log_check
+
 FRAME = re.compile(r"frame (\d+) Raised (\S+) (\S+) (\S+) Pushed (\S+) (\S+) (\S+)"
                    r" Twins (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) Walled (\S+) (\S+) (\S+)")
 MOVED_AFTER = 10
@@ -53,13 +55,6 @@ def check(lines):
     return None
 
 
-def main():
-    with open(sys.argv[1], encoding="utf-8", errors="replace") as log:
-        lines = [line.rstrip("\n") for line in log]
-    problem = check(lines)
-    print("placed agents: " + (problem or "ok"))
-    return 1 if problem else 0
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_log_check("placed agents", check))

@@ -8,8 +8,12 @@ reached 0.5 s by the last frame, at least twice in all. Exit status 0.
 Prints "legacy animation: ok" or what is wrong, and exits 1 then.
 """
 import math
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+from PlayerLogCheck import run_log_check  # noqa: E402
 
 LENGTH = 2.0
 EVENT_TIME = 0.5
@@ -43,16 +47,6 @@ def check(lines):
     return None
 
 
-def main():
-    with open(sys.argv[1], encoding="utf-8", errors="replace") as handle:
-        lines = [line.strip() for line in handle]
-    problem = check(lines)
-    if problem:
-        print("legacy animation: " + problem)
-        return 1
-    print("legacy animation: ok")
-    return 0
-
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_log_check("legacy animation", check))

@@ -18,6 +18,16 @@ ParticleVertex Quad(const DrawnChunk& chunk, size_t vertex)
     return chunk.Read<ParticleVertex>(vertex, 0);
 }
 
+// The render arrays of one opaque white particle of size 2.
+ParticleRenderArrays OneWhiteParticle()
+{
+    ParticleRenderArrays arrays;
+    arrays.count = 1;
+    arrays.color.resize_initialized(1, ColorRGBA32(255, 255, 255, 255));
+    arrays.size.resize_initialized(1, 2.0f);
+    return arrays;
+}
+
 class ParticleRendererTest : public ParticleTest
 {
 protected:
@@ -135,10 +145,7 @@ TEST_F(ParticleRendererTest, ASheetFrameGivesItsTileTheNextTileAndTheBlend)
 {
     ParticleBuffer buffer;
     Fill(buffer, {Vector3f(0, 0, -5)}, {});
-    ParticleRenderArrays arrays;
-    arrays.count = 1;
-    arrays.color.resize_initialized(1, ColorRGBA32(255, 255, 255, 255));
-    arrays.size.resize_initialized(1, 2.0f);
+    ParticleRenderArrays arrays = OneWhiteParticle();
     arrays.sheetFrame.resize_initialized(1, 0.6f);
     const ParticleQuadWriter writer(ParticleQuadSettings(), camera, Matrix4x4f(), 4, 2);
     ParticleVertex v[4];
@@ -177,10 +184,7 @@ TEST_F(ParticleRendererTest, ASheetsLastTileBlendsTowardsItsSequencesFirst)
     {
         ParticleBuffer buffer;
         Fill(buffer, {Vector3f(0, 0, -5)}, {});
-        ParticleRenderArrays arrays;
-        arrays.count = 1;
-        arrays.color.resize_initialized(1, ColorRGBA32(255, 255, 255, 255));
-        arrays.size.resize_initialized(1, 2.0f);
+        ParticleRenderArrays arrays = OneWhiteParticle();
         arrays.sheetFrame.resize_initialized(1, c.sheetFrame);
         const ParticleQuadWriter writer(ParticleQuadSettings(), camera, Matrix4x4f(), c.tilesX, c.tilesY, c.rows);
         ParticleVertex v[4];
@@ -223,10 +227,7 @@ TEST_F(ParticleRendererTest, AxisAlignedQuadsFaceTheirAxesUnderATurnedCamera)
     {
         ParticleBuffer buffer;
         Fill(buffer, {forward * 5.0f}, {});
-        ParticleRenderArrays arrays;
-        arrays.count = 1;
-        arrays.color.resize_initialized(1, ColorRGBA32(255, 255, 255, 255));
-        arrays.size.resize_initialized(1, 2.0f);
+        ParticleRenderArrays arrays = OneWhiteParticle();
         ParticleQuadSettings settings;
         settings.renderMode = c.mode;
         const ParticleQuadWriter writer(settings, camera, Matrix4x4f(), 1, 1);
@@ -260,10 +261,7 @@ TEST_F(ParticleRendererTest, TheNormalDirectionBendsNormalsFromTheCornersToTheCa
     {
         ParticleBuffer buffer;
         Fill(buffer, {Vector3f(3, 4, -5)}, {});
-        ParticleRenderArrays arrays;
-        arrays.count = 1;
-        arrays.color.resize_initialized(1, ColorRGBA32(255, 255, 255, 255));
-        arrays.size.resize_initialized(1, 2.0f);
+        ParticleRenderArrays arrays = OneWhiteParticle();
         ParticleQuadSettings settings;
         settings.renderMode = c.mode;
         settings.normalDirection = c.normalDirection;

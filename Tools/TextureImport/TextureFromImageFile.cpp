@@ -109,7 +109,7 @@ void BleedColourIntoTransparentTexels(ImageRef& image)
 }
 
 bool WriteTextureFromImageFile(const DescribedTexture& described, const std::string& path, SerializedFileWriter& writer,
-                               std::string& error)
+                               WrittenTextureSize& size, std::string& error)
 {
     std::vector<char> bytes;
     if (!ReadSourceFile(path, bytes))
@@ -147,6 +147,7 @@ bool WriteTextureFromImageFile(const DescribedTexture& described, const std::str
         BleedColourIntoTransparentTexels(level);
     texture->RebuildMipMap();
     AddTexture(described, *texture, writer);
+    size = {picture.GetWidth(), picture.GetHeight()};
     return true;
 }
 

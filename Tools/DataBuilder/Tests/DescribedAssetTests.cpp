@@ -35,6 +35,7 @@ struct ImageFolder : DescriptionTestFolder
         context.descriptionFolder = path.string();
         context.writeTexture = WriteTextureFromImageFile;
         context.writePixels = WriteTextureFromPixels;
+        context.writeSprite = WriteSprite;
         return context;
     }
 };
@@ -148,6 +149,9 @@ TEST(DescribedTexture, BadLinesAndFilesNameTheLine)
         {"texture 5 Crate crate.png mipmaps", "line 4: texture option mipmaps takes off|on"},
         {"texture five Crate crate.png", "line 4: texture needs: local ID, name, image file"},
         {"texture 1 Crate crate.png", "line 4: local ID 1 is used twice in file 'a'"},
+        // The picture's own size bounds the sprites cut from it.
+        {"sprite 6 S 5 0 0 3 2\ntexture 5 Crate crate.png",
+         "line 4: sprite 'S': its rectangle (x 0, y 0, 3 x 2) reaches past its texture's 2 x 2 texels"},
     };
     for (const Case& c : cases)
     {

@@ -13,7 +13,8 @@
 #include "Tools/DataBuilder/DataDescription.h"
 
 // A DescribedTextureWriter: false, with the reason, for a file that cannot be
-// read or is not a PNG or JPEG picture that decodes.
+// read or is not a PNG or JPEG picture that decodes whole (the decoder's
+// problem named: a file cut short, a corrupt chunk or coded data).
 bool WriteTextureFromImageFile(const DescribedTexture& texture, const std::string& path, SerializedFileWriter& writer,
                                WrittenTextureSize& size, std::string& error);
 

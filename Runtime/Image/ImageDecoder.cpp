@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -23,6 +24,7 @@ void ImageDecoder::SetMemorySource(const void* bytes, uint32_t size)
 {
     if (bytes == nullptr)
     {
+        NoteProblem("there is no data");
         Fail();
         return;
     }
@@ -48,11 +50,21 @@ void ImageDecoder::Fail()
     m_Height = 0;
 }
 
+void ImageDecoder::NoteProblem(const char* problem)
+{
+    if (m_Problem.empty())
+        m_Problem = problem;
+}
+
 bool ImageDecoder::AcceptSize(uint32_t width, uint32_t height)
 {
     if (width == 0 || height == 0 || width > kImageDecodeMaxEdge || height > kImageDecodeMaxEdge ||
         uint64_t(width) * height > GetImageDecodePixelLimit())
+    {
+        NoteProblem(("the picture's size, " + std::to_string(width) + " x " + std::to_string(height) +
+                     ", is over the decoder's limits").c_str());
         return false;
+    }
     m_Width = int32_t(width);
     m_Height = int32_t(height);
     return true;

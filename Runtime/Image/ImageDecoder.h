@@ -4,12 +4,16 @@
 // caller-supplied buffer of 8-bit channels. PngDecoder (libpng) and
 // JpegDecoder (libjpeg-turbo) derive from ImageDecoder. Any codec failure
 // sets the error flag and zeroes the size; decoding then does nothing.
+// What was wrong with a file is kept as text for a caller that reports it
+// (the data builder names the file and the fault): why it failed, or the
+// damage a decode completed over and still succeeded with.
 //
 // Threading: a decoder is used by one thread for one load.
 // Ownership: the decoder owns its codec state; the source bytes and the
 // destination stay the caller's and must outlive the decoder's calls.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Decode flags.
 enum ImageDecodeFlags
@@ -49,13 +53,24 @@ public:
     bool HasError() const { return m_Error; }
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
+    // The first fault found in the file: the codec's message, or one of the
+    // texts below; empty for a sound file. A decoder that succeeded may hold
+    // one too: a JPEG that ends early or holds corrupt data decodes as far
+    // as it goes.
+    const std::string& GetProblem() const { return m_Problem; }
+
+    // The problem of data that stops before the picture does (a cut file).
+    static constexpr const char* kEndsEarlyProblem = "the data ends before the picture does (the file is cut short)";
 
 protected:
     void Fail();
+    // Keeps `problem` unless an earlier one is kept.
+    void NoteProblem(const char* problem);
     // False (and the decoder failed) when the header's size is over the limits.
     bool AcceptSize(uint32_t width, uint32_t height);
 
     bool m_Error = false;
+    std::string m_Problem;
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     void* m_ReadContext = nullptr;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "Runtime/Foundation/Logging/Log.h"
 #include "Runtime/Image/TextureFormat.h"
@@ -21,6 +22,8 @@ struct JpegErrorRecord
     jmp_buf jump;
     jpeg_progress_mgr progress;
     int scanLimit;
+    void (*standardEmit)(j_common_ptr, int); // the library's emit_message
+    char problem[JMSG_LENGTH_MAX];           // the first fault of the file; empty for none
 };
 
 namespace
@@ -34,17 +37,49 @@ struct JpegMemorySource
     void* context;
     ImageDecoder::ReadFunction read;
     JOCTET* buffer;
+    bool ranOut; // a fill got less than it asked for: the end-of-image marker was appended
 };
+
+// The last message libjpeg raised, as the record's problem unless one is kept.
+void KeepMessage(j_common_ptr info)
+{
+    auto* record = reinterpret_cast<JpegErrorRecord*>(info->err);
+    if (record->problem[0] == '\0')
+        info->err->format_message(info, record->problem);
+}
 
 void JpegErrorExit(j_common_ptr info)
 {
+    KeepMessage(info);
     info->err->output_message(info);
     longjmp(reinterpret_cast<JpegErrorRecord*>(info->err)->jump, 1);
 }
 
-void LogScanLimit(int limit)
+// The warnings of pixels lost or garbled, which libjpeg decodes over (a
+// bad code, a marker or the file's end inside the coded data); the others
+// (an unknown JFIF revision, extra bytes before a marker) leave the picture whole.
+bool LosesPixels(int messageCode)
 {
-    ErrorString(FormatString("JPEG decoding stopped: the file has more than %d scans", limit));
+    switch (messageCode)
+    {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
+    }
+}
+
+// The library's message output, keeping the first warning of lost pixels
+// as the problem.
+void JpegEmitMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && LosesPixels(info->err->msg_code))
+        KeepMessage(info);
+    reinterpret_cast<JpegErrorRecord*>(info->err)->standardEmit(info, level);
 }
 
 // libjpeg calls it before each step of reading input, so a file is
@@ -54,7 +89,8 @@ void JpegCheckScanCount(j_common_ptr info)
     auto* record = reinterpret_cast<JpegErrorRecord*>(info->err);
     if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= record->scanLimit)
         return;
-    LogScanLimit(record->scanLimit);
+    std::snprintf(record->problem, sizeof record->problem, "the file has more than %d scans", record->scanLimit);
+    ErrorString(FormatString("JPEG decoding stopped: %s", record->problem));
     longjmp(record->jump, 1);
 }
 
@@ -70,6 +106,7 @@ boolean JpegFillInputBuffer(j_decompress_ptr info)
         // Ends an early stream so that libjpeg finishes with what arrived.
         source->buffer[count++] = 0xFF;
         source->buffer[count++] = JPEG_EOI;
+        source->ranOut = true;
     }
     source->manager.next_input_byte = source->buffer;
     source->manager.bytes_in_buffer = count;
@@ -98,6 +135,7 @@ void InitJpegMemorySource(j_decompress_ptr info, void* context, ImageDecoder::Re
         info->mem->alloc_small(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kJpegSourceBufferSize + 2));
     source->context = context;
     source->read = read;
+    source->ranOut = false;
     source->manager.init_source = &JpegInitSource;
     source->manager.fill_input_buffer = &JpegFillInputBuffer;
     source->manager.skip_input_data = &JpegSkipInputData;
@@ -112,6 +150,19 @@ void SetJpegScanLimit(int scans) { gScanLimit = scans < 1 ? 1 : scans; }
 int GetJpegScanLimit() { return gScanLimit; }
 
 JpegDecoder::~JpegDecoder() { Close(); }
+
+void JpegDecoder::KeepProblem()
+{
+    if (m_Info == nullptr || m_ErrorRecord == nullptr)
+        return;
+    // The appended end-of-image marker was read: the file's own data ran
+    // out before its end (a whole file leaves the marker unread).
+    const auto* source = reinterpret_cast<const JpegMemorySource*>(m_Info->src);
+    if (source != nullptr && source->ranOut && source->manager.bytes_in_buffer < 2)
+        NoteProblem(kEndsEarlyProblem);
+    if (m_ErrorRecord->problem[0] != '\0')
+        NoteProblem(m_ErrorRecord->problem);
+}
 
 void JpegDecoder::Close()
 {
@@ -131,10 +182,13 @@ void JpegDecoder::ReadHeader()
     std::memset(m_ErrorRecord, 0, sizeof(JpegErrorRecord));
     m_Info->err = jpeg_std_error(&m_ErrorRecord->manager);
     m_ErrorRecord->manager.error_exit = &JpegErrorExit;
+    m_ErrorRecord->standardEmit = m_ErrorRecord->manager.emit_message;
+    m_ErrorRecord->manager.emit_message = &JpegEmitMessage;
     m_ErrorRecord->progress.progress_monitor = &JpegCheckScanCount;
     m_ErrorRecord->scanLimit = GetJpegScanLimit();
     if (setjmp(m_ErrorRecord->jump))
     {
+        KeepProblem();
         Close();
         Fail();
         return;
@@ -146,6 +200,7 @@ void JpegDecoder::ReadHeader()
     if (jpeg_read_header(m_Info, TRUE) != JPEG_HEADER_OK || m_Info->image_height == 0 ||
         !AcceptSize(m_Info->image_width, m_Info->image_height))
     {
+        KeepProblem();
         Close();
         Fail();
     }
@@ -157,6 +212,7 @@ void JpegDecoder::Decode(uint8_t* destination, int rowBytes, int flags, int form
         return;
     if (setjmp(m_ErrorRecord->jump) || !DecodeScanlines(destination, rowBytes, flags, format))
         Fail();
+    KeepProblem();
     Close();
 }
 

@@ -5,6 +5,10 @@
 // ends early gets an end-of-image marker appended, so a cut file decodes as
 // far as it goes. libjpeg's messages are printed through its standard
 // output_message. The decompressor is released at the end of Decode.
+// The problem a decode keeps (ImageDecoder::GetProblem), also when it
+// succeeds: kEndsEarlyProblem for a file whose data ran out, else the first
+// libjpeg error or warning of lost pixels (a bad code, a marker inside the
+// coded data).
 // A file with more scans than the scan limit fails with a logged error:
 // every scan of a multi-scan file is a pass over all its coefficients, so a
 // small file that repeats its scans would otherwise decode for minutes.
@@ -33,6 +37,8 @@ public:
 
 private:
     void Close();
+    // The problem the source and the error record saw, kept before Close.
+    void KeepProblem();
     bool DecodeScanlines(uint8_t* destination, int rowBytes, int flags, int format);
 
     jpeg_decompress_struct* m_Info = nullptr;

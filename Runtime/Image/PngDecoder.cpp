@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csetjmp>
+#include <cstdio>
 #include <png.h>
 
 #include "Runtime/Image/TextureFormat.h"
@@ -20,6 +21,15 @@ constexpr int kUnusedChunkCount = sizeof(kUnusedChunks) / 5;
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 }  // namespace
+
+// libpng's default error output and jump, keeping the message as the
+// decoder's problem first.
+void PngDecoder::ErrorCallback(png_structp png, png_const_charp message)
+{
+    static_cast<PngDecoder*>(png_get_error_ptr(png))->NoteProblem(message);
+    std::fprintf(stderr, "libpng error: %s\n", message);
+    png_longjmp(png, 1);
+}
 
 void SetPngChunkByteLimit(size_t bytes) { gChunkByteLimit = bytes; }
 size_t GetPngChunkByteLimit() { return gChunkByteLimit; }
@@ -40,12 +50,15 @@ void PngDecoder::ReadCallback(png_structp png, png_bytep buffer, size_t count)
 {
     auto* decoder = static_cast<PngDecoder*>(png_get_io_ptr(png));
     if (decoder->m_Read(decoder->m_ReadContext, buffer, count) < count)
+    {
+        decoder->NoteProblem(kEndsEarlyProblem);
         png_error(png, "Read Error");
+    }
 }
 
 void PngDecoder::ReadHeader()
 {
-    m_Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, &IgnoreWarning);
+    m_Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, &ErrorCallback, &IgnoreWarning);
     m_Info = m_Png != nullptr ? png_create_info_struct(m_Png) : nullptr;
     if (m_Info == nullptr || setjmp(*png_set_longjmp_fn(m_Png, longjmp, sizeof(jmp_buf))))
     {

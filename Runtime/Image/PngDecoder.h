@@ -2,7 +2,10 @@
 // PNG decoding through libpng: any PNG becomes 8-bit RGBA-family pixels
 // (ARGB32, RGBA32 or BGRA32); grey is spread to r = g = b, palettes and tRNS
 // are expanded, 16-bit channels reduced to 8, interlaced files read whole.
-// Bad chunk checksums are ignored unless strict CRC is asked for; a file gamma
+// Bad checksums of the pixel data's chunks and those after it are ignored
+// unless strict CRC is asked for (the header's chunks are always checked); a
+// file cut short fails with the problem kEndsEarlyProblem, any other libpng
+// error with libpng's message (printed as libpng prints it); a file gamma
 // is corrected towards a display gamma of 2.0. libpng warnings are dropped.
 // Chunks the decoder never uses (text, suggested palettes, EXIF, pixel
 // calibration) are skipped without being stored, so their declared lengths
@@ -35,6 +38,7 @@ public:
 private:
     void Close();
     static void ReadCallback(png_struct_def* png, unsigned char* buffer, size_t count);
+    [[noreturn]] static void ErrorCallback(png_struct_def* png, const char* message);
     bool DecodeRows(uint8_t* destination, int rowBytes, int flags, int format);
 
     png_struct_def* m_Png = nullptr;

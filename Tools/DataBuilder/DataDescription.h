@@ -567,10 +567,17 @@ const std::vector<DescribedField>& DescribedRecordFields(const DescribedField& f
 // Parses text; on failure returns false and sets error ("line N: ...").
 bool ParseDataDescription(const std::string& text, DataDescription& description, std::string& error);
 
-// Adds a described texture, read from the file at path, to writer; false
+// The size of a texture a line wrote, in texels.
+struct WrittenTextureSize
+{
+    int width = 0, height = 0;
+};
+
+// Adds a described texture, read from the file at path, to writer, and
+// gives the picture's size (which the file's sprites must lie within); false
 // with error (no line number) when the file cannot be read or decoded.
 typedef bool (*DescribedTextureWriter)(const DescribedTexture& texture, const std::string& path,
-                                       SerializedFileWriter& writer, std::string& error);
+                                       SerializedFileWriter& writer, WrittenTextureSize& size, std::string& error);
 
 // Adds a texture of generated pixels to writer; false with error (no line
 // number) when it cannot be made.

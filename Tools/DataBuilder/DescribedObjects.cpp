@@ -134,6 +134,18 @@ SInt16 ScriptTypeOf(const DescribedFile& file, const DescribedObject& object)
     return scriptType;
 }
 
+constexpr UInt16 kScriptComponentClassID = 114;
+
+// A script component (an object with a script type) loads its class through
+// its own `PPtr<MonoScript> m_Script`: without the field it reads a null
+// script and runs nothing.
+bool HasScriptReference(const DescribedObject& object)
+{
+    return std::any_of(object.fields.begin(), object.fields.end(), [](const DescribedField& field) {
+        return field.name == "m_Script" && field.type == "PPtr<MonoScript>";
+    });
+}
+
 // An object written by hand checked against the engine's class of its ID;
 // the error names the line of the field at fault, else the object's.
 bool CheckObject(const DescribedObject& object, SInt16 scriptType, EngineClassFinder findEngineClass,
@@ -193,6 +205,15 @@ bool WriteDescribedObjects(const DescribedFile& file, const DataBuildContext& co
             return false;
         }
         const SInt16 scriptType = ScriptTypeOf(file, object);
+        if (i < byHandCount && object.classID == kScriptComponentClassID && scriptType >= 0 &&
+            !HasScriptReference(object))
+        {
+            error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
+                    (object.checkedScript.empty() ? "" : " (" + object.checkedScript + ")") +
+                    " needs the field PPtr<MonoScript> m_Script: a script component without its script "
+                    "reference does not load";
+            return false;
+        }
         if (context.findEngineClass != nullptr && i < byHandCount &&
             !CheckObject(object, scriptType, context.findEngineClass, error))
             return false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 
@@ -239,7 +240,8 @@ bool WriteDescribedTextures(FileBuild& build, std::string& error)
     return WriteAssets(build.file.textures, "texture", build.context.writeTexture != nullptr, "reads images",
                        [&](const DescribedTexture& texture, std::string& problem) {
                            return build.context.writeTexture(AsWritten(texture, build.file),
-                                                             DescribedPath(build, texture.path), build.writer, problem);
+                                                             DescribedPath(build, texture.path), build.writer,
+                                                             build.textureSizes[texture.localIdentifier], problem);
                        },
                        error);
 }
@@ -250,16 +252,45 @@ bool WriteDescribedPixels(FileBuild& build, std::string& error)
                        [&](const DescribedPixels& pixels, std::string& problem) {
                            DescribedPixels written = pixels;
                            written.texture = AsWritten(pixels.texture, build.file);
+                           build.textureSizes[pixels.texture.localIdentifier] = {pixels.width, pixels.height};
                            return build.context.writePixels(written, build.writer, problem);
                        },
                        error);
 }
 
+namespace
+{
+// False, with the problem, for a sprite whose rectangle reaches past the
+// texture a texture or pixels line of the file wrote (the renderer would
+// draw the texture's clamped edge there); a texture of any other kind, or
+// none, is not checked.
+bool LiesWithinItsTexture(const FileBuild& build, const DescribedSprite& sprite, std::string& problem)
+{
+    const auto written = build.textureSizes.find(sprite.textureIdentifier);
+    if (written == build.textureSizes.end())
+        return true;
+    const float* r = sprite.rect;
+    const WrittenTextureSize& size = written->second;
+    if (r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= float(size.width) && r[1] + r[3] <= float(size.height))
+        return true;
+    const auto number = [](float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", double(value));
+        return std::string(text);
+    };
+    problem = "its rectangle (x " + number(r[0]) + ", y " + number(r[1]) + ", " + number(r[2]) + " x " +
+              number(r[3]) + ") reaches past its texture's " + std::to_string(size.width) + " x " +
+              std::to_string(size.height) + " texels";
+    return false;
+}
+} // namespace
+
 bool WriteDescribedSprites(FileBuild& build, std::string& error)
 {
     return WriteAssets(build.file.sprites, "sprite", build.context.writeSprite != nullptr, "writes sprites",
                        [&](const DescribedSprite& sprite, std::string& problem) {
-                           return build.context.writeSprite(sprite, build.writer, problem);
+                           return LiesWithinItsTexture(build, sprite, problem) &&
+                                  build.context.writeSprite(sprite, build.writer, problem);
                        },
                        error);
 }

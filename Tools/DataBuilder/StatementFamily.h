@@ -11,6 +11,7 @@
 // being written. Single-threaded.
 #include "Tools/DataBuilder/DataDescription.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct FileBuild
     SerializedFileWriter& writer;
     std::vector<UInt8>& resource;  // the bytes of the file's resource file (audio samples)
     const std::vector<FileIdentifier>& externals;  // the file's external references, as they are written
+    // The texture and pixels lines written so far, by local ID: what a
+    // sprite line's rectangle must lie within.
+    std::map<SInt64, WrittenTextureSize> textureSizes{};
 };
 typedef bool (*AssetWriter)(FileBuild& build, std::string& error);
 

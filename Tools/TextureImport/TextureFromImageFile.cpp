@@ -109,7 +109,7 @@ void BleedColourIntoTransparentTexels(ImageRef& image)
 }
 
 bool WriteTextureFromImageFile(const DescribedTexture& described, const std::string& path, SerializedFileWriter& writer,
-                               std::string& error)
+                               WrittenTextureSize& size, std::string& error)
 {
     std::vector<char> bytes;
     if (!ReadSourceFile(path, bytes))
@@ -123,14 +123,23 @@ bool WriteTextureFromImageFile(const DescribedTexture& described, const std::str
         return false;
     }
     // The picture is decoded at its size, then copied into a texture of its
-    // own levels.
+    // own levels. A picture the decoder completed over damage (a JPEG cut
+    // short) would be stored with a hole where its data ran out: it is
+    // refused too.
     auto decoded = NewTexture();
     decoded->InitTexture(2, 2, kTexFormatARGB32, 0);
     ImageRef picture, level;
-    if (!LoadImageIntoTexture(*decoded, bytes.data(), uint32_t(bytes.size()), false) ||
-        !decoded->GetWritableImageRef(picture, 0, 0))
+    std::string problem;
+    const bool read = DecodeImageIntoTexture(*decoded, bytes.data(), uint32_t(bytes.size()), problem);
+    if (!read || !decoded->GetWritableImageRef(picture, 0, 0))
     {
-        error = "the file " + path + " is not a PNG or JPEG picture that decodes";
+        error = "the file " + path + " is not a PNG or JPEG picture that decodes" +
+                (problem.empty() ? std::string() : ": " + problem);
+        return false;
+    }
+    if (!problem.empty())
+    {
+        error = "the picture in " + path + " is damaged: " + problem;
         return false;
     }
     auto texture = NewTexture();
@@ -147,6 +156,7 @@ bool WriteTextureFromImageFile(const DescribedTexture& described, const std::str
         BleedColourIntoTransparentTexels(level);
     texture->RebuildMipMap();
     AddTexture(described, *texture, writer);
+    size = {picture.GetWidth(), picture.GetHeight()};
     return true;
 }
 

@@ -13,9 +13,10 @@
 #include "Tools/DataBuilder/DataDescription.h"
 
 // A DescribedTextureWriter: false, with the reason, for a file that cannot be
-// read or is not a PNG or JPEG picture that decodes.
+// read or is not a PNG or JPEG picture that decodes whole (the decoder's
+// problem named: a file cut short, a corrupt chunk or coded data).
 bool WriteTextureFromImageFile(const DescribedTexture& texture, const std::string& path, SerializedFileWriter& writer,
-                               std::string& error);
+                               WrittenTextureSize& size, std::string& error);
 
 // A texture made in code: `pixels` (width x height, bottom row first, as
 // textures store them) written as an ARGB32 Texture2D without mip levels

@@ -30,31 +30,22 @@ bool PrepareTextureForImage(Texture2D& texture, int format, int width, int heigh
     return texture.GetWritableImageRef(ref, 0, 0);
 }
 
-bool TryDecode(Texture2D& texture, ImageDecoder& decoder, int format, const void* bytes, uint32_t size)
+bool TryDecode(Texture2D& texture, ImageDecoder& decoder, int format, const void* bytes, uint32_t size,
+               std::string& problem)
 {
     decoder.SetMemorySource(bytes, size);
     ImageRef ref;
-    if (decoder.HasError() || !PrepareTextureForImage(texture, format, decoder.GetWidth(), decoder.GetHeight(), ref))
-        return false;
-    decoder.Decode(ref.GetImageData(), ref.GetRowBytes(), kImageDecodeBottomUp, ref.GetFormat());
+    if (!decoder.HasError())
+    {
+        if (!PrepareTextureForImage(texture, format, decoder.GetWidth(), decoder.GetHeight(), ref))
+        {
+            problem = "the texture cannot take the picture's size";
+            return false;
+        }
+        decoder.Decode(ref.GetImageData(), ref.GetRowBytes(), kImageDecodeBottomUp, ref.GetFormat());
+    }
+    problem = decoder.GetProblem();
     return !decoder.HasError();
-}
-
-bool Decode(Texture2D& texture, const uint8_t* bytes, uint32_t size)
-{
-    if (bytes == nullptr || size == 0)
-        return false;
-    if (bytes[0] == 0xFF)
-    {
-        JpegDecoder decoder;
-        return TryDecode(texture, decoder, kTexFormatRGB24, bytes, size);
-    }
-    if (bytes[0] == 0x89)
-    {
-        PngDecoder decoder;
-        return TryDecode(texture, decoder, kTexFormatARGB32, bytes, size);
-    }
-    return false;
 }
 
 bool LoadPlaceholder(Texture2D& texture)
@@ -84,9 +75,9 @@ enum class LoadedPicture
 
 LoadedPicture LoadPicture(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable)
 {
-    texture.MakeImageDataUnique();
+    std::string problem;
     LoadedPicture loaded = LoadedPicture::kDecoded;
-    if (!Decode(texture, static_cast<const uint8_t*>(bytes), size))
+    if (!DecodeImageIntoTexture(texture, bytes, size, problem))
         loaded = LoadPlaceholder(texture) ? LoadedPicture::kPlaceholder : LoadedPicture::kNone;
     if (makeNonReadable)
     {
@@ -96,6 +87,30 @@ LoadedPicture LoadPicture(Texture2D& texture, const void* bytes, uint32_t size, 
     return loaded;
 }
 }  // namespace
+
+bool DecodeImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, std::string& problem)
+{
+    texture.MakeImageDataUnique();
+    problem.clear();
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    if (data == nullptr || size == 0)
+    {
+        problem = "there is no data";
+        return false;
+    }
+    if (data[0] == 0xFF)
+    {
+        JpegDecoder decoder;
+        return TryDecode(texture, decoder, kTexFormatRGB24, bytes, size, problem);
+    }
+    if (data[0] == 0x89)
+    {
+        PngDecoder decoder;
+        return TryDecode(texture, decoder, kTexFormatARGB32, bytes, size, problem);
+    }
+    problem = "the data is neither PNG nor JPEG";
+    return false;
+}
 
 bool LoadImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable)
 {

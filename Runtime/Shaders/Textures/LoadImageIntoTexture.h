@@ -8,8 +8,16 @@
 //
 // Threading: the thread that owns the texture (main thread for scripts).
 #include <cstdint>
+#include <string>
 
 class Texture2D;
+
+// The decode itself, without the placeholder, for a caller that reports
+// what is wrong with a file (the data builder): false for data that is
+// neither PNG nor JPEG or does not decode. `problem` receives the fault
+// found (ImageDecoder::GetProblem), also on success: a JPEG cut short or
+// holding corrupt data decodes as far as it goes. Empty for a sound file.
+bool DecodeImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, std::string& problem);
 
 bool LoadImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable);
 // LoadImageIntoTexture, then the mips of the picture, or of the placeholder

@@ -4,6 +4,7 @@
 // numbers.
 #include "Runtime/Image/ImagePNG.h"
 #include "Runtime/GfxDevice/GpuCaps.h"
+#include "Runtime/Image/Tests/ImageFileFixtures.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Shaders/Textures/Tests/TextureFixtures.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
@@ -19,15 +20,34 @@ namespace
 {
 namespace fs = std::filesystem;
 
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 // A folder of its own under the test's working folder, holding a 2 x 2 PNG
-// "crate.png" (top row red and green, bottom row blue and white) and a file
-// that is no picture.
+// "crate.png" (top row red and green, bottom row blue and white), JPEGs of a
+// red top half over a blue one (baseline and progressive), a file that is no
+// picture and damaged pictures: a PNG and a JPEG cut short, as a failed copy
+// leaves them, and a JPEG whose coded data a marker cuts.
 struct ImageFolder : DescriptionTestFolder
 {
     ImageFolder() : DescriptionTestFolder("described-assets")
     {
         WriteTwoByTwoPicture(path / "crate.png");
         std::ofstream(path / "notes.txt") << "not a picture\n";
+        const std::vector<uint8_t> png = fixtures::MakeGradientPng(16, 16);
+        WriteBytes(path / "cut.png", std::vector<uint8_t>(png.begin(), png.begin() + ptrdiff_t(png.size() / 2)));
+        WriteBytes(path / "bands.jpg", fixtures::MakeTwoBandJpeg(64, 64));
+        WriteBytes(path / "progressive.jpg", fixtures::MakeTwoBandJpeg(64, 64, true));
+        std::vector<uint8_t> jpeg = fixtures::MakeTwoBandJpeg(64, 64);
+        size_t scan = 2;
+        while (!(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
+            ++scan;
+        WriteBytes(path / "cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + ptrdiff_t(scan + 40)));
+        jpeg[scan + 40] = 0xFF;
+        jpeg[scan + 41] = 0xD9;
+        WriteBytes(path / "marked.jpg", jpeg);
     }
     DataBuildContext Context() const
     {
@@ -35,6 +55,7 @@ struct ImageFolder : DescriptionTestFolder
         context.descriptionFolder = path.string();
         context.writeTexture = WriteTextureFromImageFile;
         context.writePixels = WriteTextureFromPixels;
+        context.writeSprite = WriteSprite;
         return context;
     }
 };
@@ -81,6 +102,29 @@ TEST(DescribedTexture, APictureIsStoredAsTheEngineReadsIt)
     ColorRGBA32 smallest;
     ASSERT_TRUE(texture.GetPixels32(1, &smallest, 1));
     EXPECT_EQ(smallest, ColorRGBA32(127, 127, 127, 255));
+}
+
+TEST(DescribedTexture, ASoundJpegIsStoredAsRGB24)
+{
+    ImageFolder folder;
+    for (const char* file : {"bands.jpg", "progressive.jpg"})
+    {
+        std::vector<UInt8> bytes;
+        std::string error;
+        ASSERT_TRUE(Build("file a\ntexture " + std::to_string(kFixtureLocalID) + " Bands " + file + " mipmaps off\n",
+                          folder.Context(), bytes, error))
+            << error;
+        TextureObject read;
+        ASSERT_TRUE(ReadFixture(bytes, *read.texture));
+        EXPECT_EQ(read.texture->GetTextureFormat(), kTexFormatRGB24) << file;
+        EXPECT_EQ(read.texture->GetDataWidth(), 64) << file;
+        std::vector<ColorRGBA32> texels(64 * 64);
+        ASSERT_TRUE(read.texture->GetPixels32(0, texels.data(), int(texels.size())));
+        EXPECT_LT(texels[0].r, 16) << file;              // bottom row: blue
+        EXPECT_GT(texels[0].b, 240) << file;
+        EXPECT_GT(texels[63 * 64].r, 240) << file;       // top row: red
+        EXPECT_LT(texels[63 * 64].b, 16) << file;
+    }
 }
 
 TEST(DescribedTexture, DefaultsAreBilinearRepeatWithoutMipsWhenAsked)
@@ -142,12 +186,24 @@ TEST(DescribedTexture, BadLinesAndFilesNameTheLine)
     } cases[] = {
         {"texture 5 Crate missing.png", "line 4: texture 'Crate': cannot read the image file"},
         {"texture 5 Crate notes.txt", "line 4: texture 'Crate': the file " + (folder.path / "notes.txt").string() +
-                                          " is not a PNG or JPEG picture that decodes"},
+                                          " is not a PNG or JPEG picture that decodes: the data is neither PNG nor JPEG"},
+        // A damaged picture names its fault; a JPEG decodes as far as its data goes, which is not stored.
+        {"texture 5 Crate cut.png", "line 4: texture 'Crate': the file " + (folder.path / "cut.png").string() +
+                                        " is not a PNG or JPEG picture that decodes: the data ends before the picture "
+                                        "does (the file is cut short)"},
+        {"texture 5 Crate cut.jpg", "line 4: texture 'Crate': the picture in " + (folder.path / "cut.jpg").string() +
+                                        " is damaged: the data ends before the picture does (the file is cut short)"},
+        {"texture 5 Crate marked.jpg", "line 4: texture 'Crate': the picture in " +
+                                           (folder.path / "marked.jpg").string() +
+                                           " is damaged: Corrupt JPEG data: premature end of data segment"},
         {"texture 5 Crate crate.png size 4", "line 4: unknown texture option 'size'"},
         {"texture 5 Crate crate.png filter fuzzy", "line 4: texture option filter takes point|bilinear|trilinear, not 'fuzzy'"},
         {"texture 5 Crate crate.png mipmaps", "line 4: texture option mipmaps takes off|on"},
         {"texture five Crate crate.png", "line 4: texture needs: local ID, name, image file"},
         {"texture 1 Crate crate.png", "line 4: local ID 1 is used twice in file 'a'"},
+        // The picture's own size bounds the sprites cut from it.
+        {"sprite 6 S 5 0 0 3 2\ntexture 5 Crate crate.png",
+         "line 4: sprite 'S': its rectangle (x 0, y 0, 3 x 2) reaches past its texture's 2 x 2 texels"},
     };
     for (const Case& c : cases)
     {

@@ -43,6 +43,10 @@ TEST(DescribedClassCheck, ObjectsTheEngineWouldNotLoadAsDescribedAreErrorsOfThei
         {"object 12 20 Camera version 2\n  float m_ClearFlags 2\nend\n",
          "line 11: object 12 (Camera): field 'm_ClearFlags' is UInt32 in Camera, not float: the engine would not "
          "read it"},
+        // a script component that cannot find its script
+        {"script 1 100\nobject 12 114 MonoBehaviour script 0\n  UInt8 m_Enabled 1\nend\n",
+         "line 11: object 12 needs the field PPtr<MonoScript> m_Script: a script component without its script "
+         "reference does not load"},
         {"object 11 4 Transform\n  NamedVector m_LocalPosition \"left\"\nend\n",
          "line 11: object 11 (Transform): field 'm_LocalPosition.x' is float in Transform, not string: the engine "
          "would not read it"},
@@ -67,7 +71,8 @@ TEST(DescribedClassCheck, WhatTheEngineReadsIsWritten)
              // a texture's raw bytes, stored as the engine's typeless data
              "object 12 28 Texture2D version 2\n  UInt8[] \"image data\" 1 2 3 4\n  align\nend\n",
              // a script component's own field
-             "script 1 100\nobject 12 114 MonoBehaviour script 0\n  UInt8 m_Enabled 1\n  float speed 2\nend\n",
+             "script 1 100\nobject 12 114 MonoBehaviour script 0\n  UInt8 m_Enabled 1\n  PPtr<MonoScript> m_Script 1 100\n"
+             "  float speed 2\nend\n",
              // the managers line
              "managers 1\n",
          })

@@ -220,6 +220,12 @@ TEST(DescribedPixels, BadLinesNameTheLine)
         {"sprite 5 S 2 0 0 10 10 border 1 1 1 1 border 2 2 2 2", "line 4: sprite needs:"},
         {"sprite 5 S 2 0 0 10 10 padding 5 0 5 0", "line 4: sprite padding leaves no texture rectangle"},
         {"sprite 5 S -2 0 0 10 10", "line 4: sprite needs:"},
+        // A rectangle past its texture's texels would draw the texture's clamped edge.
+        {"pixels 2 P solid 8 8\nsprite 5 S 2 4 0 8 8",
+         "line 5: sprite 'S': its rectangle (x 4, y 0, 8 x 8) reaches past its texture's 8 x 8 texels"},
+        {"pixels 2 P solid 8 4\nsprite 5 S 2 0 0.5 8 4", "line 5: sprite 'S': its rectangle (x 0, y 0.5, 8 x 4)"},
+        {"pixels 2 P solid 8 8\nsprite 5 S 2 -1 0 4 4", "line 5: sprite 'S': its rectangle (x -1, y 0, 4 x 4)"},
+        {"sprite 5 S 2 0 -2 4 4\npixels 2 P solid 8 8", "line 4: sprite 'S': its rectangle (x 0, y -2, 4 x 4)"},
     };
     for (const Case& c : cases)
     {

@@ -90,6 +90,79 @@ TEST_F(TextureTest, UndecodableDataLoadsThePlaceholderAndFails)
   }
 }
 
+// Offset of the `n`th scan's marker (from 0) of a JPEG file.
+size_t ScanMarker(const std::vector<uint8_t>& jpeg, int n)
+{
+  for (size_t at = 2; at + 1 < jpeg.size(); ++at)
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA && n-- == 0)
+      return at;
+  ADD_FAILURE() << "no scan " << n;
+  return 0;
+}
+
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t size)
+{
+  return std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(size));
+}
+
+// What the decode finds wrong with a file, for a caller that names it: a PNG
+// that does not decode fails with its fault; a JPEG cut short or with coded
+// data cut by a marker still decodes as far as it goes (and still loads, as
+// LoadImageIntoTexture shows it), but says what it completed over.
+TEST_F(TextureTest, DecodingNamesTheFaultOfADamagedFile)
+{
+  const std::vector<uint8_t> png = fixtures::MakeGradientPng(16, 16);
+  const std::vector<uint8_t> jpeg = fixtures::MakeTwoBandJpeg(64, 64);
+  const std::vector<uint8_t> progressive = fixtures::MakeTwoBandJpeg(64, 64, true);
+  // Noise codes to more than the source's 64 KiB block: read in several.
+  std::vector<uint8_t> noise(512 * 512 * 3);
+  for (size_t i = 0; i < noise.size(); ++i)
+    noise[i] = uint8_t((i * 2654435761u) >> 13);
+  const std::vector<uint8_t> large = fixtures::MakeJpeg(512, 512, noise);
+  ASSERT_GT(large.size(), 65536u * 2);
+  std::vector<uint8_t> markerInScan = jpeg;
+  markerInScan[ScanMarker(jpeg, 0) + 40] = 0xFF;
+  markerInScan[ScanMarker(jpeg, 0) + 41] = 0xD9;
+  const std::string endsEarly = ImageDecoder::kEndsEarlyProblem;
+  struct Case
+  {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int width;  // of the decoded picture; 0: it does not decode
+    std::string problem;
+  } cases[] = {
+      {"a PNG", png, 16, ""},
+      {"a JPEG", jpeg, 64, ""},
+      {"a progressive JPEG", progressive, 64, ""},
+      {"a JPEG of several blocks", large, 512, ""},
+      {"a PNG cut in its pixels", Cut(png, png.size() / 2), 0, endsEarly},
+      {"a PNG without its end chunk", Cut(png, png.size() - 12), 0, endsEarly},
+      {"a JPEG cut in its scan", Cut(jpeg, ScanMarker(jpeg, 0) + 40), 64, endsEarly},
+      {"a JPEG of several blocks cut in its last", Cut(large, large.size() - 100), 512, endsEarly},
+      {"a JPEG of several blocks cut at a block's end", Cut(large, 65536 * 2), 512, endsEarly},
+      {"a JPEG without its end marker", Cut(jpeg, jpeg.size() - 2), 64, endsEarly},
+      {"a progressive JPEG cut between scans", Cut(progressive, ScanMarker(progressive, 2)), 64, endsEarly},
+      {"a JPEG cut inside its header", Cut(jpeg, 30), 0, endsEarly},
+      {"a JPEG with a marker in its scan", markerInScan, 64, "Corrupt JPEG data: premature end of data segment"},
+      {"a GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, 0, "the data is neither PNG nor JPEG"},
+      {"nothing", {}, 0, "there is no data"},
+  };
+  for (const Case& c : cases)
+  {
+    Texture2D& texture = New<Texture2D>();
+    std::string problem = "left over";
+    EXPECT_EQ(DecodeImageIntoTexture(texture, c.bytes.empty() ? nullptr : c.bytes.data(), uint32_t(c.bytes.size()),
+                                     problem),
+              c.width > 0)
+        << c.what;
+    EXPECT_EQ(problem, c.problem) << c.what;
+    if (c.width > 0)
+    {
+      EXPECT_EQ(texture.GetDataWidth(), c.width) << c.what;
+    }
+  }
+}
+
 TEST_F(TextureTest, LoadingCanMakeTheTextureUnreadable)
 {
   Texture2D& texture = New<Texture2D>();

@@ -13,6 +13,12 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     its neighbours across or both up and down (no pattern
                     of the ground shadowing itself where the light grazes
                     it);
+  spot-cone FRAME   (Scenes/LocalShadowScene.txt.in, the spot) the ground
+                    well outside the spot's cone (its direction from the
+                    light at a cosine below 0.4 with the spot's, the cone's
+                    half angle being 60 degrees) is black: no fleck of
+                    light there, where the cookie's coordinates run off
+                    near the light's own plane;
   slope-shadow FRAME  (Scenes/SlopeShadowScene.txt.in) every pixel of the
                     lit slope below and right of the cube's shadow is
                     within 3 levels of the others (no pattern of the slope
@@ -69,6 +75,8 @@ SHADOW = (208, 240)                            # the cube's shadow on the plane
 SHADOW_STRENGTH = 0.5
 LOCAL_SHADOW, LOCAL_OPEN = (222, 240), (77, 94)  # the ground at (1.5, 0, 0) and (-2, 0, 3.5)
 LOCAL_CASTER = (140, 180, 300, 300)  # the cube and its shadow: x, y from and to
+LOCAL_LIGHT, LOCAL_SPOT_AXIS = (-2.0, 2.0, 0.0), (1.75, -2.0, 1.75)  # the local light's place and the spot's direction
+LOCAL_PIXELS_PER_UNIT = 240 / (10 * math.tan(math.radians(30)))    # on the ground, 10 below the camera
 SLOPE_LIT = [(0, 340, 320, 480), (220, 160, 320, 340)]  # the lit slope below and right of the cube's shadow: x, y from and to
 SLOPE_SHADOW = (96, 286)                                 # the middle of the cube's shadow on the slope
 AMBIENT_SKY = (0.212, 0.227, 0.259)
@@ -138,6 +146,24 @@ def speckles(pixel, width, height, excluded):
             if not (x0 <= x <= x1 and y0 <= y <= y1) and pit(x, y)]
 
 
+def outside_spot_cone(width, height):
+    """The pixels of the ground (outside the cube and its shadow) whose
+    direction from the local light makes a cosine below 0.4 with the spot's
+    direction: x, y from the top left, the frame's centre above the origin,
+    z up the frame."""
+    axis_length = math.sqrt(sum(c * c for c in LOCAL_SPOT_AXIS))
+    x0, y0, x1, y1 = LOCAL_CASTER
+    for y in range(height):
+        for x in range(width):
+            if x0 <= x <= x1 and y0 <= y <= y1:
+                continue
+            ground = ((x + 0.5 - width / 2) / LOCAL_PIXELS_PER_UNIT, 0.0, (height / 2 - y - 0.5) / LOCAL_PIXELS_PER_UNIT)
+            towards = [g - l for g, l in zip(ground, LOCAL_LIGHT)]
+            length = math.sqrt(sum(c * c for c in towards))
+            if sum(t * a for t, a in zip(towards, LOCAL_SPOT_AXIS)) / (length * axis_length) < 0.4:
+                yield x, y
+
+
 def check(kind, arguments):
     failures = []
     width, height, pixel = load_png(arguments[0])
@@ -158,6 +184,10 @@ def check(kind, arguments):
             pits = speckles(pixel, width, height, LOCAL_CASTER)
             if pits:
                 failures.append(f"{len(pits)} pixels of the open ground are darker than their neighbours, at {pits[:4]}")
+    elif kind == "spot-cone":
+        lit = [(x, y, pixel(x, y)[0]) for x, y in outside_spot_cone(width, height) if pixel(x, y)[0] > 2]
+        if lit:
+            failures.append(f"{len(lit)} pixels of the ground outside the spot's cone are lit, at {lit[:4]}")
     elif kind == "slope-shadow":
         slope = [pixel(x, y)[0] for x0, y0, x1, y1 in SLOPE_LIT for y in range(y0, y1) for x in range(x0, x1)]
         low, high = min(slope), max(slope)

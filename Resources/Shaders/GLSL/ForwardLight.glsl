@@ -51,9 +51,14 @@ SurfaceLight ForwardLight(highp vec3 worldPosition)
     highp float attenuation = LightFalloff(dot(lightSpace.xyz, lightSpace.xyz));
 #ifdef SPOT
     // Clamped: behind the light and far outside the cone the coordinates
-    // grow without bound, and a filtered read there costs without end.
-    highp vec2 cookieUV = clamp(lightSpace.xy / max(lightSpace.w, 0.00001) + 0.5, 0.0, 1.0);
-    lowp float cookie = KX_TEXTURE(_LightTexture0, cookieUV).a;
+    // grow without bound, and a filtered read there costs without end. A
+    // clamped read is the edge texel, taken at the finest level: near the
+    // light's own plane the clamped coordinates jump from edge to edge
+    // between neighbouring pixels, which would pick the coarsest level,
+    // whose average lights points far outside the cone.
+    highp vec2 unclamped = lightSpace.xy / max(lightSpace.w, 0.00001) + 0.5;
+    highp vec2 cookieUV = clamp(unclamped, 0.0, 1.0);
+    lowp float cookie = KX_TEXTURE_BIAS(_LightTexture0, cookieUV, cookieUV != unclamped ? -16.0 : 0.0).a;
     attenuation *= lightSpace.w > 0.0 ? cookie : 0.0;
 #elif defined(POINT_COOKIE)
     attenuation *= KX_TEXTURE_CUBE(_LightTexture0, lightSpace.xyz).a;

@@ -12,7 +12,11 @@
 // "_ShadowOffsets0..3", on 2D maps); each sample compares the depth the
 // receiving surface has at its own place in the map, not the centre's, so
 // that a slope does not reach past its caster's bias into its own shadow
-// (where the device has screen-space derivatives). The result runs from 1
+// (where the device has screen-space derivatives). A hard point-light
+// shadow compares, likewise, the distance the receiving surface has along
+// the centre of the map texel it falls in ("_ShadowOffsets0".x is half a
+// texel of a face), since that is where the texel's caster distance was
+// taken. The result runs from 1
 // (lit) down to "_LightShadowData".x, one minus the light's shadow
 // strength, and fades back to 1 towards the shadow distance
 // (_LightShadowData.z and .w).
@@ -30,8 +34,10 @@ uniform highp mat4 _World2Shadow;
 
 #if defined(FRAGMENT) && defined(KX_SHADOWS)
 uniform highp vec4 _LightShadowData;
-#ifdef SHADOWS_SOFT
+#if defined(SHADOWS_SOFT) || defined(SHADOWS_CUBE)
 uniform highp vec4 _ShadowOffsets0;
+#endif
+#ifdef SHADOWS_SOFT
 uniform highp vec4 _ShadowOffsets1;
 uniform highp vec4 _ShadowOffsets2;
 uniform highp vec4 _ShadowOffsets3;
@@ -83,7 +89,6 @@ highp float ShadowCubeLit(highp vec3 fromLight, highp float lightDistance)
 {
     return step(lightDistance, UnpackDistance(KX_TEXTURE_CUBE(_ShadowMapTexture, fromLight)));
 }
-#ifdef SHADOWS_SOFT
 #if __VERSION__ >= 300 || defined(GL_OES_standard_derivatives)
 // The receiving surface's plane normal (not unit length), from its position
 // across neighbouring pixels.
@@ -91,12 +96,12 @@ highp vec3 ReceiverPlaneNormal(highp vec3 worldPosition) { return cross(dFdx(wor
 #else
 highp vec3 ReceiverPlaneNormal(highp vec3 worldPosition) { return vec3(0.0); }
 #endif
-// A soft tap's distance from the light (world units): where the tap's
-// direction meets the receiving surface's plane, so that a surface the light
-// grazes does not see its own nearer part in a neighbouring direction. The
+// A tap's distance from the light (world units): where the tap's direction
+// meets the receiving surface's plane, so that a surface the light grazes
+// does not see its own nearer part in a neighbouring direction. The
 // receiver's own distance where the plane is unknown or edge-on to the tap,
 // and within a factor of 1.25 of it either way.
-highp float SoftCubeTapDistance(highp vec3 fromLight, highp vec3 planeNormal, highp vec3 tap)
+highp float CubeTapDistance(highp vec3 fromLight, highp vec3 planeNormal, highp vec3 tap)
 {
     highp float distanceHere = length(fromLight);
     highp float along = dot(normalize(tap), planeNormal);
@@ -104,9 +109,32 @@ highp float SoftCubeTapDistance(highp vec3 fromLight, highp vec3 planeNormal, hi
         return distanceHere;
     return clamp(dot(fromLight, planeNormal) / along, 0.8 * distanceHere, 1.25 * distanceHere);
 }
+#ifdef SHADOWS_SOFT
 highp float SoftCubeTapLit(highp vec3 fromLight, highp vec3 planeNormal, highp vec3 tap)
 {
-    return ShadowCubeLit(tap, SoftCubeTapDistance(fromLight, planeNormal, tap) * _LightPositionRange.w * 0.97);
+    return ShadowCubeLit(tap, CubeTapDistance(fromLight, planeNormal, tap) * _LightPositionRange.w * 0.97);
+}
+#else
+// The direction of the centre of the face texel that `direction` falls in
+// (the direction itself when the face size is unknown): the major axis
+// kept, the other two coordinates on the face snapped to the middle of
+// their texel, 2 / size wide across the face's -1..1.
+highp vec3 CubeTexelCentre(highp vec3 direction)
+{
+    highp float texel = 4.0 * abs(_ShadowOffsets0.x);
+    highp vec3 size = abs(direction);
+    highp float major = max(size.x, max(size.y, size.z));
+    if (texel <= 0.0 || major <= 0.0)
+        return direction;
+    highp vec3 onFace = direction / major;
+    highp vec3 centre = clamp((floor((onFace + 1.0) / texel) + 0.5) * texel - 1.0, -1.0, 1.0);
+    if (size.x >= size.y && size.x >= size.z)
+        centre.x = onFace.x;
+    else if (size.y >= size.z)
+        centre.y = onFace.y;
+    else
+        centre.z = onFace.z;
+    return centre;
 }
 #endif
 #endif
@@ -138,7 +166,9 @@ mediump float ShadowAttenuation(highp vec4 shadowCoord, highp vec3 worldPosition
                   SoftCubeTapLit(fromLight, planeNormal, fromLight + vec3(-spread, spread, -spread)) +
                   SoftCubeTapLit(fromLight, planeNormal, fromLight + vec3(spread, -spread, -spread)));
 #else
-    lit = ShadowCubeLit(fromLight, length(fromLight) * _LightPositionRange.w * 0.97);
+    highp vec3 centre = CubeTexelCentre(fromLight);
+    lit = ShadowCubeLit(fromLight, CubeTapDistance(fromLight, ReceiverPlaneNormal(worldPosition), centre) *
+                                       _LightPositionRange.w * 0.97);
 #endif
 #endif
     highp float fade = clamp(distance(worldPosition, _WorldSpaceCameraPos.xyz) * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0);

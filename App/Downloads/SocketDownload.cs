@@ -166,16 +166,15 @@ namespace KyvexApp
                 if (!connecting.AsyncWaitHandle.WaitOne(Milliseconds(ConnectTimeout)))
                     throw new TimeoutException(AppTexts.ConnectTimedOut + host + ":" + port);
                 socket.EndConnect(connecting);
-                socket.ReceiveTimeout = Milliseconds(StallTimeout);
                 socket.SendTimeout = Milliseconds(StallTimeout);
                 var stream = new NetworkStream(socket, false);
                 stream.Write(request, 0, request.Length);
-                header = ReadHeader(stream);
+                header = ReadHeader(socket, stream);
                 Stream = stream;
             }
             catch (IOException e)
             {
-                // A receive time-out shows as "timed out" or, on a socket with
+                // A send time-out shows as "timed out" or, on a socket with
                 // a time-out set, as "would block".
                 var socketError = e.InnerException as SocketException;
                 bool timedOut = socketError != null && (socketError.SocketErrorCode == SocketError.TimedOut ||
@@ -195,14 +194,20 @@ namespace KyvexApp
         }
 
         // The header lines up to the empty one (each followed by HeaderLineEnd),
-        // read a byte at a time so that the body stays in the stream.
-        static string ReadHeader(NetworkStream stream)
+        // read a byte at a time so that the body stays in the stream. Each byte
+        // is waited for with a poll bounded by StallTimeout rather than with
+        // the socket's receive time-out: the runtime restarts a blocking
+        // receive, with its whole time-out, whenever a signal interrupts it
+        // (the garbage collector's stop-the-world sends one), so under
+        // frequent collections that time-out would never run out.
+        string ReadHeader(Socket socket, NetworkStream stream)
         {
             var header = new StringBuilder();
             var line = new MemoryStream();
+            int stallMicroseconds = (int)Math.Min((double)Milliseconds(StallTimeout) * 1000.0, int.MaxValue);
             while (true)
             {
-                int b = stream.ReadByte();
+                int b = NextByte(socket, stream, stallMicroseconds);
                 if (b < 0)
                     throw new DownloadException(string.Format(CultureInfo.InvariantCulture, AppTexts.ClosedEarly,
                                                               0, "?"));
@@ -211,13 +216,22 @@ namespace KyvexApp
                     line.WriteByte((byte)b);
                     continue;
                 }
-                stream.ReadByte();  // the line feed
+                NextByte(socket, stream, stallMicroseconds);  // the line feed
                 string text = Encoding.Default.GetString(line.ToArray());
                 header.Append(text).Append(AppTexts.HeaderLineEnd);
                 if (text.Length == 0)
                     return header.ToString();
                 line.SetLength(0);
             }
+        }
+
+        // The next byte of the reply, -1 at its end; a time-out after that many
+        // microseconds without one.
+        int NextByte(Socket socket, NetworkStream stream, int microseconds)
+        {
+            if (!socket.Poll(microseconds, SelectMode.SelectRead))
+                throw new TimeoutException(AppTexts.TransferStalled + Url);
+            return stream.ReadByte();
         }
 
         // Main thread: the header arrived (or the exchange failed).

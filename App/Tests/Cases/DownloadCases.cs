@@ -163,6 +163,16 @@ namespace KyvexAppTests
                         "a body that keeps trickling in ends at the total time limit: " + slow.Error);
             report.That(slow.Download == null && slow.ErrorCalls == 1, "once, its object gone");
             report.That(watch.Elapsed.TotalSeconds < 12, "all three within their time-outs");
+            // The collector's stop-the-world interrupts the worker's wait for
+            // the header again and again, as a busy scene's allocations do.
+            Outcome collected = Start(Service.Url("/fault/stall/files/misc/a.bin"), "", d => d.StallTimeout = 2);
+            Frames.Until(() =>
+            {
+                GC.Collect();
+                return collected.Ended;
+            }, 10.0);
+            report.That(collected.Error is TimeoutException,
+                        "a server that never answers times out while garbage is collected: " + collected.Error);
             report.That(!File.Exists(Data + "/big.bin") || new FileInfo(Data + "/big.bin").Length == 1048583,
                         "a stalled download leaves the complete file of before");
 

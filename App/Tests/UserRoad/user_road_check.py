@@ -32,6 +32,11 @@ service, on the 320 x 480 point screen at 60 ticks a second. The runs:
   back key returns to the content list; rotating to landscape and back keeps
   drawing (frames of both shapes, none black). The tap on the tile clicks:
   its sound is in the run's sound, which is silent before;
+- "stalled" (the service up, item 3's file never answered; the camera
+  films the page's code): home offers item 3's download, Download shows the
+  downloading message without buttons, and once the download has timed out
+  and said so the scanner reads the code again and the offer is back, so
+  the reader is not left under the downloading message;
 - "titles" (the service up, its two entries named in Japanese, "日本の味"
   and "味噌汁", and a long title on the list's first item): home's tiles
   show the names, each its own, and a tap on the second opens its content
@@ -75,6 +80,8 @@ WIDE_TITLE = (200, 122, 360, 142)  # landscape: the first panel's title line bey
 CONSOLE_LINES, CONSOLE_EMPTY, CONSOLE_BELOW = (20, 12, 300, 40), (160, 200), (160, 400)  # the console's box: 10 to 230
 OPEN_BUTTON = (200, 446)        # item 3's panel: Open once its files are there (white before)
 ATLAS_TAP, DOWNLOAD_TAP, PANEL_TAP, BACK_TAP = (220, 396), (265, 446), (100, 430), (49, 25)
+OFFER_BUTTON, POPUP_BOX = (229, 309), (160, 200)  # home's download offer: its Download button; the popup's box
+OFFER_BLUE, POPUP_GREY = (63, 114, 204), (38, 38, 43)
 CLICK_WINDOW, QUIET_WINDOW = (1.9, 2.6), (0.3, 1.6)  # seconds of game time: the tile's tap is at 2 s
 ROAD_LINES = [r"^Going to scene Home$", r"^Going to scene ContentList$",
               r"^Downloading the item from http://.*/files/items/3/main\.bin$", r"^Opening the tracked page Item 3$",
@@ -405,6 +412,34 @@ def check_titles(args, failures):
                         f"(frame {width} wide)")
 
 
+def check_stalled(args, failures):
+    """A download whose server never answers, started from home's offer,
+    times out and the offer comes back (the stall time-out is 10 s)."""
+    home = os.path.join(args.work, "stalled", "home")
+    os.makedirs(os.path.join(home, "Library", "Preferences"))
+    with open(os.path.join(home, "Library", "Preferences", "defaults"), "w") as prefs:
+        prefs.write("kyvex-defaults 1\ni tutorialSeen 1\n")
+    options = ["--page", os.path.join(args.page, "coded"), "--fault", "3/main.bin=stall"]
+    status, _, frames, _ = run_player(args, "stalled", home, ["frames 300"] + tap(*OFFER_BUTTON) + ["frames 1200"],
+                                      options, camera=os.path.join(args.page, "coded", "frames"))
+    if status != 0:
+        failures.append(f"stalled: the player ended with status {status}")
+    def offered(path):
+        return near(load_png(path)[2](*OFFER_BUTTON), OFFER_BLUE)
+    def message(path):
+        _, _, pixel = load_png(path)
+        return near(pixel(*POPUP_BOX), POPUP_GREY) and not near(pixel(*OFFER_BUTTON), OFFER_BLUE)
+    # The tap is at tick 300, in frame 150.
+    before = [i for i, path in enumerate(frames[:150]) if offered(path)]
+    waiting = next((i for i in range(150, len(frames)) if message(frames[i])), None)
+    if not before or waiting is None:
+        failures.append(f"stalled: home did not offer item 3's download ({len(before)} frames) "
+                        f"and show the downloading message after Download ({waiting})")
+    elif not any(offered(path) for path in frames[waiting:]):
+        failures.append(f"stalled: the downloading message stayed up from {os.path.basename(frames[waiting])} "
+                        f"to the run's end, {len(frames) - waiting} frames")
+
+
 def check_road(args, failures):
     home = os.path.join(args.work, "road", "home")
     os.makedirs(os.path.join(home, "Library", "Preferences"))
@@ -435,7 +470,8 @@ def main():
     failures = []
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         for run in [pool.submit(check, args, failures)
-                    for check in (check_start_runs, check_road, check_titles, check_reconnected, check_sizes)]:
+                    for check in (check_start_runs, check_road, check_stalled, check_titles, check_reconnected,
+                                  check_sizes)]:
             run.result()
     if failures:
         print("user road: failed\n" + "\n".join(failures))

@@ -262,6 +262,18 @@ bool AppendConverted(SwrContext* resample, const AVFrame* frame, AudioSamples& o
     out.samples.resize(start + size_t(made) * out.channels);
     return true;
 }
+
+// A mono track played on two channels is heard on each at its own level, as
+// the engine plays a mono clip, instead of at the converter's default of
+// 1/sqrt(2) a channel (3 dB below the same sound from a clip). Other layouts
+// keep the converter's own mapping. Before swr_init.
+bool SpreadMonoAtFullLevel(SwrContext* resample, int sourceChannels, int channels)
+{
+    if (sourceChannels != 1 || channels != 2)
+        return true;
+    const double toBoth[2] = {1.0, 1.0};  // [output][input], one input
+    return swr_set_matrix(resample, toBoth, 1) == 0;
+}
 }  // namespace
 
 std::shared_ptr<const AudioSamples> AssetReader::ReadAudioTrack(const std::string& path, int rate, int channels)
@@ -294,6 +306,7 @@ std::shared_ptr<const AudioSamples> AssetReader::ReadAudioTrack(const std::strin
     SwrContext* resample = nullptr;
     const bool made = swr_alloc_set_opts2(&resample, &layout, AV_SAMPLE_FMT_S16, rate, &d.codec->ch_layout,
                                           d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr) == 0 &&
+                      SpreadMonoAtFullLevel(resample, d.codec->ch_layout.nb_channels, channels) &&
                       swr_init(resample) == 0;
     bool ok = made;
     d.packet = av_packet_alloc();

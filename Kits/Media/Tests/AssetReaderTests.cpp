@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -330,8 +329,8 @@ TEST(AssetReader, ProbesTracksAndDecodesTheSoundTrack)
             peak = std::max<int16_t>(peak, sound->samples[2 * i + 1]);
         }
         EXPECT_NEAR(double(crossings) / 4.0, 2000, 20) << c.what;
-        // Mono spread to two channels keeps the power: each at 1/sqrt(2).
-        EXPECT_NEAR(peak, 16383 / std::sqrt(2.0), 400) << c.what;
+        // Mono is heard on both channels at its own level, as a mono clip is.
+        EXPECT_NEAR(peak, 16383, 400) << c.what;
     }
     EXPECT_FALSE(media::AssetReader::Probe("/nonexistent/movie.mkv").opened);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Loading/InstanceIDRemapper.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Runtime/Foundation/Logging/Log.h"
@@ -22,7 +23,7 @@ auto FileRange(Map& forward, SInt32 fileIndex)
 
 bool InstanceIDRemapper::InstanceIDToSerializedObjectIdentifier(SInt32 instanceID, LocalSerializedObjectIdentifier& out) const
 {
-    if (m_RangeFileIndex != -1 && instanceID >= m_RangeFirst && UInt64(SInt64(instanceID) - m_RangeFirst) <= 2 * m_RangeLocalIDs)
+    if (IsRangeInstanceID(instanceID))
     {
         out = {m_RangeFileIndex, (SInt64(instanceID) - m_RangeFirst) / 2};
         return true;
@@ -91,7 +92,8 @@ void InstanceIDRemapper::GetInstanceIDsOfFile(SInt32 fileIndex, std::vector<SInt
         out.push_back(i->second);
 }
 
-SInt32 InstanceIDRemapper::ReserveRange(SInt32 fileIndex, SInt64 maxLocalID)
+SInt32 InstanceIDRemapper::ReserveRange(SInt32 fileIndex, SInt64 maxLocalID,
+                                        const std::function<bool(SInt64 localID)>& keepsID)
 {
     const SInt64 first = SInt64(m_LastAssigned) + 2;
     if (maxLocalID < 0 || maxLocalID > (SInt64(std::numeric_limits<SInt32>::max()) - first) / 2)
@@ -100,7 +102,28 @@ SInt32 InstanceIDRemapper::ReserveRange(SInt32 fileIndex, SInt64 maxLocalID)
     m_RangeFileIndex = fileIndex;
     m_RangeLocalIDs = UInt64(maxLocalID);
     m_LastAssigned = SInt32(first + 2 * maxLocalID);
+    if (keepsID)
+    {
+        auto [begin, end] = FileRange(m_Forward, fileIndex);
+        for (auto i = begin; i != end; ++i)
+        {
+            if (UInt64(i->first.localIdentifierInFile) <= m_RangeLocalIDs && keepsID(i->first.localIdentifierInFile))
+                m_RangeMapped.emplace_back(i->first.localIdentifierInFile, i->second);
+        }
+    }
+    if (!m_RangeMapped.empty())
+    {
+        m_RangeMappedLowest = m_RangeMapped.front().first;
+        m_RangeMappedHighest = m_RangeMapped.back().first;
+    }
     return m_RangeFirst;
+}
+
+SInt32 InstanceIDRemapper::MappedOrRangeInstanceID(SInt64 localID) const
+{
+    auto found = std::lower_bound(m_RangeMapped.begin(), m_RangeMapped.end(), localID,
+                                  [](const std::pair<SInt64, SInt32>& pair, SInt64 id) { return pair.first < id; });
+    return found != m_RangeMapped.end() && found->first == localID ? found->second : SInt32(m_RangeFirst + 2 * localID);
 }
 
 void InstanceIDRemapper::ClearRange()
@@ -108,4 +131,7 @@ void InstanceIDRemapper::ClearRange()
     m_RangeFirst = 0;
     m_RangeFileIndex = -1;
     m_RangeLocalIDs = 0;
+    m_RangeMapped.clear();
+    m_RangeMappedLowest = 1;
+    m_RangeMappedHighest = 0;
 }

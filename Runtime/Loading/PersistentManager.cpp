@@ -282,6 +282,41 @@ void PersistentManager::ClearLoadedInstanceIDs(std::vector<SInt32>& instanceIDs)
     Object::UnlockInstanceIDMap();
 }
 
+// The objects of a file that exist once however often it is loaded, and
+// keep the instance ID they have (the managers of a first scene's file name
+// its shaders and materials): everything but game objects, components and
+// managers, which a scene load makes anew each time.
+bool PersistentManager::IsSharedAsset(const SerializedFile& file, SInt64 localID)
+{
+    if (!file.HasObject(localID))
+        return false;
+    const int classID = file.GetClassIDOf(localID);
+    return !IsDerivedFrom(classID, kClassID_GameObject) && !IsDerivedFrom(classID, kClassID_Component) &&
+           !IsDerivedFrom(classID, kClassID_GameManager);
+}
+
+// The IDs a range load answers from the maps (shared assets' mapped IDs,
+// not first + 2 x local ID) that are loaded or pending become 0, so that
+// the load does not read them again.
+void PersistentManager::ClearLoadedMappedInstanceIDs(std::vector<SInt32>& instanceIDs)
+{
+    std::vector<size_t> positions;
+    std::vector<SInt32> mapped;
+    for (size_t i = 0; i < instanceIDs.size(); ++i)
+    {
+        if (!m_Remapper->IsRangeInstanceID(instanceIDs[i]))
+        {
+            positions.push_back(i);
+            mapped.push_back(instanceIDs[i]);
+        }
+    }
+    if (mapped.empty())
+        return;
+    ClearLoadedInstanceIDs(mapped);
+    for (size_t j = 0; j < positions.size(); ++j)
+        instanceIDs[positions[j]] = mapped[j];
+}
+
 // Main thread.
 
 Object* PersistentManager::LoadObject(SInt32 instanceID)
@@ -480,16 +515,18 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, std::
         auto [lowest, highestAt] = std::minmax_element(localIDs.begin(), localIDs.begin() + count);
         highest = *highestAt;
         if (*lowest >= 0)
-            first = m_Remapper->ReserveRange(index, highest);
+            first = m_Remapper->ReserveRange(index, highest, [file](SInt64 localID) { return IsSharedAsset(*file, localID); });
         preallocateIDs = first != 0;
     }
     for (int i = 0; i < count; ++i)
     {
-        outInstanceIDs[i] = preallocateIDs ? SInt32(SInt64(first) + 2 * localIDs[i])
+        outInstanceIDs[i] = preallocateIDs ? m_Remapper->RangeInstanceID(index, localIDs[i])
                                            : m_Remapper->SerializedObjectIdentifierToInstanceID({index, localIDs[i]});
     }
     if (!preallocateIDs)
         ClearLoadedInstanceIDs(outInstanceIDs);
+    else
+        ClearLoadedMappedInstanceIDs(outInstanceIDs);
     if (preallocateIDs && FileLoadBatch::IsDenseEnough(highest, size_t(count)))
     {
         FileLoadBatch batch(*file, index, first, highest);
@@ -533,7 +570,14 @@ void PersistentManager::ReadFileWithBatch(FileLoadBatch& batch, const std::vecto
             progress->Step();
         PendingObject& slot = batch.AtLocalID(localIDs[i]);
         Object* object = nullptr;
-        if (slot.instanceID == FileLoadBatch::kPublished)
+        if (instanceIDs[i] != batch.InstanceIDOf(slot))
+        {
+            // An asset with its mapped ID is no object of the batch; 0 when
+            // it is in memory already.
+            if (instanceIDs[i] != 0)
+                object = ReadIntoPending(batch.GetFile(), batch.GetFileIndex(), localIDs[i], instanceIDs[i], true);
+        }
+        else if (slot.instanceID == FileLoadBatch::kPublished)
             object = ReadIntoPending(batch.GetFile(), batch.GetFileIndex(), localIDs[i], instanceIDs[i], false);
         else if ((object = ProduceToRead(batch, slot)))
         {
@@ -581,7 +625,7 @@ void PersistentManager::ReadFileLocked(SerializedFile& file, SInt32 fileIndex, c
         readID = object ? instanceIDs[i] : 0;
         readObject = object;
         if (object)
-            ReadObjectInto(file, fileIndex, localIDs[i], *object, persistent);
+            ReadObjectInto(file, fileIndex, localIDs[i], *object, persistent || !m_Remapper->IsRangeInstanceID(readID));
     }
 }
 

@@ -93,6 +93,10 @@ public:
     // Preload-thread loading.
     void LoadObjectsThreaded(const SInt32* instanceIDs, int count, LoadProgress* progress);
     // count -1: every object of the file (localIDs and outInstanceIDs are filled).
+    // With preallocateIDs the objects get IDs of a fresh range, not
+    // persistent, but for the file's assets that already have an ID: they
+    // keep it (0 in outInstanceIDs, not read again, when in memory already;
+    // else read under it, persistent), so that each exists once.
     int LoadFileCompletelyThreaded(const std::string& path, std::vector<SInt64>& localIDs,
                                    std::vector<SInt32>& outInstanceIDs, int count, bool preallocateIDs,
                                    LoadProgress* progress);
@@ -229,6 +233,11 @@ private:
     // everything pending, until nothing is pending.
     void LoadAndIntegrateAllPending(std::unique_lock<std::recursive_mutex>& managerLock);
     void ClearLoadedInstanceIDs(std::vector<SInt32>& instanceIDs);
+    // The same for the IDs of a range load that the maps answered.
+    void ClearLoadedMappedInstanceIDs(std::vector<SInt32>& instanceIDs);
+    // Whether the file's object keeps its mapped ID through a whole-file load
+    // with preallocated IDs (an asset, not part of a scene).
+    static bool IsSharedAsset(const SerializedFile& file, SInt64 localID);
 
     // Whole-file loads. With a batch (a fresh instance-ID range) objects stay
     // in the batch, unlocked, until published; otherwise each object goes

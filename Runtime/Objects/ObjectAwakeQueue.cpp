@@ -27,6 +27,14 @@ enum AwakeBucket
     kScriptBucket = 9,
 };
 
+// Game objects and transforms: the game objects' repair settles which
+// Transform each one has, the transforms' repair breaks parent loops and
+// mends child lists.
+bool IsHierarchyClass(int classID)
+{
+    return classID == kClassID_GameObject || IsDerivedFrom(classID, kClassID_Transform);
+}
+
 bool IsRootTransform(Object& transform)
 {
     const HierarchyServices& hierarchy = GetHierarchyServices();
@@ -146,15 +154,26 @@ void ObjectAwakeQueue::RegisterObjects()
     }
     Object::UnlockInstanceIDMap();
 
-    // Repair runs once everything is findable, and before any awake. An
-    // object deleted by an earlier repair is no longer in the map. Every
-    // component ends its repair listed by the game object it names (or
-    // detached), however its class's own repair goes.
+    // Repair runs once everything is findable, and before any awake. The
+    // hierarchy goes first: other classes' repairs walk it (a canvas tells
+    // its whole hierarchy, whose scripts look for the canvas above them),
+    // and a walk over a loop that is not yet broken never ends.
+    RepairItems(true);
+    RepairItems(false);
+}
+
+// An object deleted by an earlier repair is no longer in the map. Every
+// component ends its repair listed by the game object it names (or
+// detached), however its class's own repair goes.
+void ObjectAwakeQueue::RepairItems(bool hierarchy)
+{
     for (const std::vector<Item>& bucket : m_Buckets)
     {
         for (size_t i = 0; i < bucket.size(); ++i)
         {
             __builtin_prefetch(ObjectAhead(bucket, i));
+            if (IsHierarchyClass(bucket[i].classID) != hierarchy)
+                continue;
             Object* object = ItemsAreStillMapEntries() ? bucket[i].object : FindLoadedObject(bucket[i].instanceID);
             if (!object)
                 continue;

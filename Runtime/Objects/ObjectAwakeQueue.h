@@ -77,7 +77,10 @@ public:
 
     // Enters every object into the instance-ID map in one locked pass, then
     // repairs each (Object::CheckConsistency, and for a component
-    // Component::RepairOwnerListing) before any of them is woken.
+    // Component::RepairOwnerListing) before any of them is woken: first the
+    // game objects and transforms, bucket by bucket, so that the hierarchy
+    // has no loop by the time other repairs walk it, then the rest, bucket
+    // by bucket.
     // An object whose ID the map already holds for another is a copy: it is
     // logged and freed, and its item stands for the map's object.
     void RegisterObjects();
@@ -113,6 +116,9 @@ private:
         items.push_back(item);
     }
     void AwakeItems(const std::vector<Item>& items, int mode);
+    // Repairs the items of the hierarchy's classes (hierarchy true) or of
+    // every other class, bucket by bucket in each bucket's order.
+    void RepairItems(bool hierarchy);
     // Whether each item's own pointer is still its ID's object in the
     // instance-ID map, so the passes need not look it up.
     bool ItemsAreStillMapEntries() const;

@@ -233,6 +233,93 @@ TEST_F(PersistentManagerTest, WholeFileLoadWithPreallocatedIDs)
     EXPECT_EQ(Manager().GetInstanceIDFromPath(Temp("other"), 1), 10014);
 }
 
+// A whole-file load with preallocated IDs of a file whose asset already has
+// an ID (a first scene's file, whose managers name its shader): the asset
+// keeps that ID and exists once. Loaded before, it is not read again and the
+// load's references find it; only named before, it is read under that ID.
+// The shared mesh is "five", at local ID 5 (the load reads into a batch) or
+// far beyond the others (it reads through the pending table).
+TEST_F(PersistentManagerTest, AWholeFileLoadGivesAnAssetTheIDItHasAndMakesItOnce)
+{
+    const struct
+    {
+        const char* what;
+        SInt64 sharedLocalID;
+        bool loadedBefore;
+    } cases[] = {
+        {"loaded, batch", 5, true},
+        {"loaded, pending table", 100000, true},
+        {"named, batch", 5, false},
+        {"named, pending table", 100000, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestMesh& five = MakeMeshTemplate("five", 55);
+        TestMesh& one = MakeMeshTemplate("one", 0, &five);
+        TestMesh& two = MakeMeshTemplate("two");
+        const std::string path = Temp(c.what);
+        ASSERT_TRUE(WriteFixture(path, {{1, &one}, {2, &two}, {c.sharedLocalID, &five}}));
+        FreeAllObjects();
+        const SInt32 sharedID = Manager().GetInstanceIDFromPath(path, c.sharedLocalID);
+        TestMesh* before = c.loadedBefore ? PPtr<TestMesh>::FromInstanceID(sharedID).Resolve() : nullptr;
+        ASSERT_EQ(before != nullptr, c.loadedBefore);
+        ClearJournal();
+
+        std::vector<SInt64> localIDs;
+        const std::vector<SInt32> ids = LoadWholeFile(path, localIDs);
+        ASSERT_EQ(localIDs, (std::vector<SInt64>{1, 2, c.sharedLocalID}));
+        EXPECT_EQ(ids[2], c.loadedBefore ? 0 : sharedID);
+        auto* loadedOne = dynamic_cast<TestMesh*>(FindLoadedObject(ids[0]));
+        ASSERT_NE(loadedOne, nullptr);
+        EXPECT_EQ(loadedOne->other.GetInstanceID(), sharedID);
+        TestMesh* shared = loadedOne->other.Resolve();
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(shared->value, 55);
+        EXPECT_TRUE(shared->IsPersistent());
+        EXPECT_TRUE(!c.loadedBefore || shared == before);
+        std::vector<Object*> meshes;
+        Object::FindObjectsOfType(TestMesh::kClassID, meshes, false);
+        EXPECT_EQ(std::count_if(meshes.begin(), meshes.end(),
+                                [](Object* mesh) { return static_cast<TestMesh*>(mesh)->label == "five"; }),
+                  1);
+        EXPECT_EQ(CountOf(JournalSnapshot(), "threaded:five"), c.loadedBefore ? 0u : 1u);
+        EXPECT_EQ(Manager().PendingCount(), 0u);
+        FreeAllObjects();
+    }
+}
+
+// A scene's game objects and components are made anew by every load of
+// their file, under the load's own IDs, even when the file names them all
+// (as the manager listing does for the first scene's file): the file loaded
+// again while the first copy lives on (a title scene loaded again beside
+// its kept objects) gives a second copy.
+TEST_F(PersistentManagerTest, AWholeFileLoadMakesTheScenesObjectsAnewEachTime)
+{
+    const std::string path = WriteHierarchy();
+    FreeAllObjects();
+    std::vector<SInt32> named;
+    for (SInt64 localID = 1; localID <= 6; ++localID)
+        named.push_back(Manager().GetInstanceIDFromPath(path, localID));
+    std::vector<SInt64> localIDs;
+    const std::vector<SInt32> first = LoadWholeFile(path, localIDs);
+    const std::vector<SInt32> second = LoadWholeFile(path, localIDs);
+    for (size_t i = 0; i < localIDs.size(); ++i)
+    {
+        EXPECT_NE(first[i], second[i]) << localIDs[i];
+        EXPECT_EQ(std::find(named.begin(), named.end(), first[i]), named.end()) << localIDs[i];
+        EXPECT_EQ(std::find(named.begin(), named.end(), second[i]), named.end()) << localIDs[i];
+    }
+    for (const std::vector<SInt32>* ids : {&first, &second})
+    {
+        auto* root = dynamic_cast<Kyvex::GameObject*>(FindLoadedObject((*ids)[0]));
+        ASSERT_NE(root, nullptr);
+        EXPECT_FALSE(root->IsPersistent());
+        ASSERT_EQ(root->GetComponentCount(), 2);
+        EXPECT_EQ(root->GetComponentAtIndex(0).GetInstanceID(), (*ids)[1]);
+    }
+}
+
 // A whole-file load with preallocated IDs keeps its objects to its own
 // thread until it hands them over. What another thread is given by a
 // per-object callback is already pending and completed: the main thread's

@@ -7,6 +7,8 @@
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/ObjectAwakeQueue.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Player/Transform/RectTransform.h"
+#include "Runtime/Player/Transform/Tests/StoredTransformLinks.h"
 
 namespace
 {
@@ -177,6 +179,72 @@ TEST_F(AwakeQueueTest, AComponentItsGameObjectDoesNotListIsListedByTheRepair)
         EXPECT_EQ(owner.GetComponentIndex(body), 1);
         EXPECT_EQ(log.messages,
                   std::vector<std::string>{"CheckConsistency: GameObject does not reference component Rigidbody. Fixing."});
+    }
+}
+
+// A loaded hierarchy may loop. Repairs of other classes may walk it (a
+// canvas tells its whole hierarchy, whose scripts look for the canvas above
+// them), and in an earlier bucket than the transforms': the loop is broken
+// by the transforms' own repair before any of them runs, whichever Transform
+// class it is made of. Each case links a ring of game objects (each
+// transform stored as the child of the next) with a body on the first,
+// whose repair walks up from its transform.
+TEST_F(AwakeQueueTest, RepairsThatWalkTheHierarchyFindItsLoopsBroken)
+{
+    struct Case
+    {
+        const char* what;
+        bool rect;
+        int ringLength;
+    } cases[] = {
+        {"Transform that is its own parent", false, 1},
+        {"two Transforms parenting each other", false, 2},
+        {"RectTransform that is its own parent", true, 1},
+        {"three RectTransforms in a ring", true, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<Kyvex::GameObject*> gameObjects;
+        std::vector<Transform*> ring;
+        for (int i = 0; i < c.ringLength; ++i)
+        {
+            Kyvex::GameObject& gameObject = NewBareGameObject("Ring");
+            gameObjects.push_back(&gameObject);
+            ring.push_back(c.rect ? static_cast<Transform*>(&Add<UI::RectTransform>(gameObject)) : &Add<Transform>(gameObject));
+        }
+        for (int i = 0; i < c.ringLength; ++i)
+        {
+            Transform& next = *ring[(i + 1) % c.ringLength];
+            Transform& previous = *ring[(i + c.ringLength - 1) % c.ringLength];
+            ReadStream(StoredLinks(*ring[i], 1, {previous.GetInstanceID()}, next.GetInstanceID()), *ring[i]);
+        }
+        ASSERT_EQ(ring.back()->GetParent(), ring.front());
+        TestRigidbody& body = Add<TestRigidbody>(*gameObjects.front(), "body");
+        int stepsToARoot = -1;
+        body.onCheck = [&] {
+            int steps = 0;
+            for (Transform* t = ring.front(); t && steps <= c.ringLength; t = t->GetParent())
+                ++steps;
+            stepsToARoot = steps;
+        };
+
+        ObjectAwakeQueue queue(kMemTempAlloc);
+        for (int i = 0; i < c.ringLength; ++i)
+        {
+            queue.Add(*gameObjects[i]);
+            queue.Add(*ring[i]);
+        }
+        queue.Add(body);
+        LogCapture log;
+        queue.RegisterObjects();
+        // The walk from the first transform, which repaired first, reaches
+        // the last, detached from it.
+        EXPECT_EQ(stepsToARoot, c.ringLength);
+        EXPECT_EQ(ring.back()->GetParent(), nullptr);
+        EXPECT_EQ(log.messages, std::vector<std::string>{"CheckConsistency: Transform is its own ancestor; detached from its parent"});
+        EXPECT_EQ(log.instanceIDs, std::vector<int>{ring.back()->GetInstanceID()});
+        body.onCheck = nullptr;
     }
 }
 

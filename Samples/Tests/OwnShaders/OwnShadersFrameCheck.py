@@ -1,8 +1,10 @@
 """Checks the frames of the own-shaders scenes (OwnShaders.txt,
-OldNameFallback.txt): the quad whose shader's programs do not compile is
-drawn by its fallback, the built-in "Unlit/Color" in the material's orange
-(or, given R G B, the lit colour the old name's "Legacy Shaders/Diffuse"
-gives it), not in the error shader's magenta; the clear colour stays
+OldNameFallback.txt, FoundShader.txt): the quad whose shader's programs do
+not compile is drawn by its fallback, the built-in "Unlit/Color" in the
+material's orange (or, given R G B, the lit colour the old name's "Legacy
+Shaders/Diffuse" gives it), not in the error shader's magenta; the quad
+whose shader a script lowered the detail of is drawn in the same orange by
+its second sub-shader, not in the first's red; the clear colour stays
 around it.
 Usage: OwnShadersFrameCheck.py <frames folder> [R G B]
 Prints "own shaders frames: ok" when the frame shows it."""
@@ -26,7 +28,7 @@ def near(pixel, colour, tolerance=3):
 def main(folder, *colour):
     expected = tuple(int(c) for c in colour) if colour else ORANGE
     width, height, pixel = load_png(os.path.join(folder, "frame-0002.png"))
-    problems = [f"({x}, {y}) is {pixel(x, y)}, not the fallback's {expected}" for x, y in INSIDE
+    problems = [f"({x}, {y}) is {pixel(x, y)}, not {expected}" for x, y in INSIDE
                 if not near(pixel(x, y), expected)]
     problems += [f"({x}, {y}) is {pixel(x, y)}, not the clear colour" for x, y in OUTSIDE
                  if not near(pixel(x, y), CLEAR)]

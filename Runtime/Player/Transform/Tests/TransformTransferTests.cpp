@@ -10,49 +10,12 @@
 #include "Runtime/Objects/Testing/ObjectLogCapture.h"
 #include "Runtime/Objects/Tests/Managers/TransferTestSupport.h"
 #include "Runtime/Objects/Tests/ObjectTestSupport.h"
+#include "Runtime/Player/Transform/Tests/StoredTransformLinks.h"
 #include "Runtime/Player/Transform/Transform.h"
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 namespace
 {
-// The game-object reference and the ten local floats.
-const size_t kLocalPartSize = 12 + 40;
-const size_t kReferenceSize = 4 + 8;
-
-void AppendInt32(std::vector<UInt8>& bytes, SInt32 value)
-{
-    const UInt8* raw = reinterpret_cast<const UInt8*>(&value);
-    bytes.insert(bytes.end(), raw, raw + 4);
-}
-
-// An instance-ID reference as written outside files: (instance ID, 0).
-void AppendReference(std::vector<UInt8>& bytes, int instanceID)
-{
-    AppendInt32(bytes, instanceID);
-    const SInt64 zero = 0;
-    const UInt8* raw = reinterpret_cast<const UInt8*>(&zero);
-    bytes.insert(bytes.end(), raw, raw + 8);
-}
-
-SInt32 Int32At(const std::vector<UInt8>& bytes, size_t offset)
-{
-    SInt32 value;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
-// The transform's own local part followed by a stored child list and parent.
-std::vector<UInt8> StoredLinks(Transform& transform, SInt32 childCount, const std::vector<int>& children, int father)
-{
-    std::vector<UInt8> bytes = WriteStream(transform);
-    bytes.resize(kLocalPartSize);
-    AppendInt32(bytes, childCount);
-    for (int child : children)
-        AppendReference(bytes, child);
-    AppendReference(bytes, father);
-    return bytes;
-}
-
 class TransformTransferTest : public ObjectModelTest
 {
 protected:

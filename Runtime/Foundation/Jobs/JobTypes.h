@@ -73,7 +73,8 @@ struct alignas(64) JobGroup
   // Of this use's jobs, how many went onto the ready stack and how many of
   // those were taken off it to run: a thread waiting for the group looks
   // through the stack for its jobs only while some are left there. Written
-  // only by groups of several jobs (reset when a later use finds them set).
+  // only when jobs go onto the stack (a claimed group of one job, the usual
+  // case, puts none there); reset when a later use finds them set.
   uint32_t stackJobs;
   uint32_t stackJobsTaken;
 };

@@ -140,6 +140,28 @@ AtomicNode* AsNode(JobInfo* job)
 // the record's second cache line (see JobGroup).
 static_assert(offsetof(JobGroup, firstJob) + offsetof(JobInfo, group) <= 64,
               "the first job's changing fields share the group state's cache line");
+static_assert(sizeof(JobGroup) == 128, "a group record is two cache lines");
+
+// Counts the jobs of a group going onto the ready stack; written before
+// the push that publishes them.
+void NoteStackJobs(JobGroup* group, uint32_t count)
+{
+  __atomic_store_n(&group->stackJobs, count, __ATOMIC_RELAXED);
+}
+
+// A job taken off the ready stack to run, before it runs (its record may
+// be free afterwards).
+void NoteStackJobTaken(JobInfo* job)
+{
+  __atomic_add_fetch(&job->group->stackJobsTaken, 1, __ATOMIC_RELAXED);
+}
+
+// Whether jobs of the group may still lie on the ready stack.
+bool MayHaveStackJobs(const JobGroup* group)
+{
+  return __atomic_load_n(&group->stackJobsTaken, __ATOMIC_RELAXED) <
+         __atomic_load_n(&group->stackJobs, __ATOMIC_RELAXED);
+}
 
 // A free group record is linked through its (unused) first job, so taking
 // and returning it touches the record alone, not its queue node.
@@ -451,6 +473,11 @@ JobGroup* JobScheduler::AllocateGroup(uint32_t count, JobGroup* dependency, uint
     group->firstJob.group = group;
   }
   SetCombine(group, nullptr, nullptr);
+  if (__atomic_load_n(&group->stackJobs, __ATOMIC_RELAXED) != 0)
+  {
+    __atomic_store_n(&group->stackJobs, 0u, __ATOMIC_RELAXED);
+    __atomic_store_n(&group->stackJobsTaken, 0u, __ATOMIC_RELAXED);
+  }
   if (__atomic_load_n(&group->dependency, __ATOMIC_RELAXED) != dependency)
     __atomic_store_n(&group->dependency, dependency, __ATOMIC_RELAXED);
   if (__atomic_load_n(&group->dependencyVersion, __ATOMIC_RELAXED) != dependencyVersion)
@@ -486,6 +513,7 @@ JobFence JobScheduler::ScheduleGroup(JobGroup* group, int32_t type)
     JobGroupState state = LoadState(group);
     SetScheduleType(group, type);
     CompareAndSwapState(group, state, JobGroupState{nullptr, state.version + 1});
+    NoteStackJobs(group, jobCount);
     m_ReadyStack->PushAll(AsNode(state.first), AsNode(group->last));
     WakeWorkers(jobCount);
     return JobFence{group, static_cast<uint32_t>(state.version) + 2};
@@ -710,6 +738,7 @@ bool JobScheduler::RunOneReadyJob()
   JobInfo* job = reinterpret_cast<JobInfo*>(m_ReadyStack->Pop());
   if (job == nullptr)
     return false;
+  NoteStackJobTaken(job);
   RunJob(job, 1);
   return true;
 }
@@ -960,7 +989,11 @@ JobInfo* JobScheduler::Claim(JobGroup* group, JobGroupState expected)
       !CompareAndSwapState(group, expected, JobGroupState{nullptr, expected.version + 1}))
     return nullptr;
   if (JobInfo* second = NextJob(expected.first))
+  {
+    // Unclaimed until now, so none of its jobs has finished yet.
+    NoteStackJobs(group, (__atomic_load_n(&group->pending, __ATOMIC_RELAXED) & ~kJobQueueReference) - 1);
     m_ReadyStack->PushAll(AsNode(second), AsNode(group->last));
+  }
   return expected.first;
 }
 
@@ -1098,13 +1131,17 @@ JobInfo* JobScheduler::TakeJobOfGroup(JobGroup* group, uint32_t fenceVersion)
   JobInfo* asideFirst = nullptr;
   JobInfo* asideLast = nullptr;
   uint32_t asideCount = 0;
-  while (LoadVersion(group) == fenceVersion - 1)
+  // Jobs of other groups set aside here are out of every other thread's
+  // reach until they go back: no digging once the group's jobs are all off
+  // the stack (the waiter then only watches for the group to complete).
+  while (LoadVersion(group) == fenceVersion - 1 && MayHaveStackJobs(group))
   {
     JobInfo* job = reinterpret_cast<JobInfo*>(m_ReadyStack->Pop());
     if (job == nullptr)
       break;
     if (job->group == group)
     {
+      NoteStackJobTaken(job);
       found = job;
       break;
     }
@@ -1206,6 +1243,7 @@ void JobScheduler::RetireEntry(JobGroup* group, bool discardJobs)
   {
     if (!discardJobs)
     {
+      NoteStackJobs(group, __atomic_load_n(&group->pending, __ATOMIC_RELAXED) & ~kJobQueueReference);
       m_ReadyStack->PushAll(AsNode(state.first), AsNode(group->last));
     }
     else

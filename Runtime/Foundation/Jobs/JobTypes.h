@@ -70,6 +70,13 @@ struct alignas(64) JobGroup
   AtomicNode* node; // data[0] points back here; changes identity in queues
   JobGroup* dependency;
   uint64_t dependencyVersion; // a 32-bit fence version
+  // Of this use's jobs, how many went onto the ready stack and how many of
+  // those were taken off it to run: a thread waiting for the group looks
+  // through the stack for its jobs only while some are left there. Written
+  // only when jobs go onto the stack (a claimed group of one job, the usual
+  // case, puts none there); reset when a later use finds them set.
+  uint32_t stackJobs;
+  uint32_t stackJobsTaken;
 };
 
 // One scheduling of a group; empty when group is null. While a fence list

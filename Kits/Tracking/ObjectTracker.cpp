@@ -197,7 +197,8 @@ void ObjectTracker::Search(const std::vector<DataSetTarget*>& targets, std::vect
     std::vector<Correspondences> candidates;
     try
     {
-        candidates = m_Index->Match(*m_Frame);
+        // Searches take the whole frame's strongest features and each quarter's in turn (see FeatureSpread).
+        candidates = m_Index->Match(*m_Frame, m_Searches++ % 2 ? FeatureSpread::kQuarters : FeatureSpread::kWholeFrame);
     }
     catch (const cv::Exception& e)
     {

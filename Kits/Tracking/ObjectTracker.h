@@ -72,5 +72,6 @@ private:
     bool m_IndexStale = true;  // the active data sets changed since the index was built
     bool m_SearchNow = true;
     int m_FramesSinceSearch = 0;
+    unsigned m_Searches = 0;  // searches made, which pick the frame's features by turns
 };
 }  // namespace tracking

@@ -8,7 +8,9 @@
 // frame while nothing is followed well, and every kSearchInterval frames
 // while some page is, so a large data set costs little while the camera
 // looks at one of its pages. A search also runs at once when a followed page
-// is lost or the active data sets change.
+// is lost or the active data sets change. Searches take the frame's features
+// by turns from the whole frame and from each quarter of it (FeatureSpread),
+// so a page beside a larger, bolder one is found within two searches.
 //
 // Thread rule: main thread only; ARCamera::Update feeds it frames. Reached
 // through TrackerManager::Instance().GetObjectTracker(). Status handlers may

@@ -194,40 +194,70 @@ bool ObjectTracker::SearchIsDue(const std::vector<DataSetTarget*>& targets, bool
 
 void ObjectTracker::Search(const std::vector<DataSetTarget*>& targets, std::vector<TargetObservation>& observations)
 {
+    // The whole frame's strongest features find most pages. Where they gave
+    // some page many matches but no fit (a page beside a larger, bolder one
+    // printed in the same type, whose words match the page's), the frame is
+    // searched again by quarters for the pages not yet found (see
+    // FeatureSpread). Twice the matches a fit needs keeps the second look
+    // from the many frames that smear or cut off a page, where it would
+    // rarely find more and would cost as much again.
+    std::vector<char> detected(m_IndexedGroups.size(), 0);
+    if (SearchWith(FeatureSpread::kWholeFrame, targets, observations, detected))
+        SearchWith(FeatureSpread::kQuarters, targets, observations, detected);
+}
+
+bool ObjectTracker::SearchWith(FeatureSpread spread, const std::vector<DataSetTarget*>& targets,
+                               std::vector<TargetObservation>& observations, std::vector<char>& detected)
+{
     std::vector<Correspondences> candidates;
     try
     {
-        // Searches take the whole frame's strongest features and each quarter's in turn (see FeatureSpread).
-        candidates = m_Index->Match(*m_Frame, m_Searches++ % 2 ? FeatureSpread::kQuarters : FeatureSpread::kWholeFrame);
+        candidates = m_Index->Match(*m_Frame, spread);
     }
     catch (const cv::Exception& e)
     {
         Log(LogLevel::kError, std::string("Searching a frame for targets failed: ") + e.what());
-        return;
+        return false;
     }
+    bool unplaced = false;
     for (size_t g = 0; g < m_IndexedGroups.size(); ++g)
     {
         const std::vector<DataSetTarget*>& group = m_IndexedGroups[g];
         bool wanted = std::any_of(group.begin(), group.end(), [](const DataSetTarget* t) {
             return !t->tracker.IsFollowing() || t->tracker.WantsDetection();
         });
+        if (detected[g] || !wanted || int(candidates[g].model.size()) < kMinDetectInliers)
+            continue;
         Detection detection;
-        if (!wanted || int(candidates[g].model.size()) < kMinDetectInliers ||
-            !Guarded(*group[0], [&] {
+        const bool many = int(candidates[g].model.size()) >= 2 * kMinDetectInliers;
+        if (!Guarded(*group[0], [&] {
                 return FitDetection(group[0]->model, m_Frame->Gray().size(), std::move(candidates[g]), &detection);
             }))
+        {
+            unplaced |= many;
             continue;
+        }
+        detected[g] = 1;
         for (DataSetTarget* target : group)
         {
             if (target->tracker.IsFollowing() && !target->tracker.WantsDetection())
                 continue;
             size_t i = size_t(std::find(targets.begin(), targets.end(), target) - targets.begin());
+            const TargetTracker before = target->tracker;
             TargetObservation seen =
                 Guarded(*target, [&] { return target->tracker.AcceptDetection(*m_Frame, detection); });
+            if (spread == FeatureSpread::kQuarters && !seen.fit.good)
+            {
+                // Only a page placed well by the second look is taken; a rough
+                // one is left to the next frame's search by the whole frame.
+                target->tracker = before;
+                continue;
+            }
             if (seen.found)
                 observations[i] = seen;
         }
     }
+    return unplaced;
 }
 
 void ObjectTracker::Report(DataSetTarget& target, const TargetObservation& seen, const CameraIntrinsics& intrinsics)

@@ -8,9 +8,11 @@
 // frame while nothing is followed well, and every kSearchInterval frames
 // while some page is, so a large data set costs little while the camera
 // looks at one of its pages. A search also runs at once when a followed page
-// is lost or the active data sets change. Searches take the frame's features
-// by turns from the whole frame and from each quarter of it (FeatureSpread),
-// so a page beside a larger, bolder one is found within two searches.
+// is lost or the active data sets change. A search matches the whole
+// frame's strongest features; where they give some page many matches but no
+// fit, it matches each quarter's strongest too (FeatureSpread), which finds
+// a page beside a larger, bolder one; a page it finds is taken only when it
+// aligns well.
 //
 // Thread rule: main thread only; ARCamera::Update feeds it frames. Reached
 // through TrackerManager::Instance().GetObjectTracker(). Status handlers may
@@ -27,6 +29,7 @@ namespace tracking
 {
 class DescriptorIndex;
 class FrameContext;
+enum class FeatureSpread;
 struct DataSetTarget;
 struct TargetObservation;
 
@@ -63,6 +66,12 @@ private:
     void RebuildIndex(const std::vector<DataSetTarget*>& targets);
     bool SearchIsDue(const std::vector<DataSetTarget*>& targets, bool lostOne, bool anyGood);
     void Search(const std::vector<DataSetTarget*>& targets, std::vector<TargetObservation>& observations);
+    // One pass of a search, on the frame's features picked as spread says,
+    // for the index groups not yet detected in this frame (marked as they
+    // are); true when some wanted group had at least twice the matches a
+    // fit needs but no fit.
+    bool SearchWith(FeatureSpread spread, const std::vector<DataSetTarget*>& targets,
+                    std::vector<TargetObservation>& observations, std::vector<char>& detected);
     void Report(DataSetTarget& target, const TargetObservation& seen, const CameraIntrinsics& intrinsics);
 
     std::vector<std::unique_ptr<DataSet>> m_DataSets;
@@ -74,6 +83,5 @@ private:
     bool m_IndexStale = true;  // the active data sets changed since the index was built
     bool m_SearchNow = true;
     int m_FramesSinceSearch = 0;
-    unsigned m_Searches = 0;  // searches made, which pick the frame's features by turns
 };
 }  // namespace tracking

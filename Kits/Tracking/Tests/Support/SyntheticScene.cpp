@@ -306,13 +306,14 @@ cv::Mat RenderFrame(const cv::Mat& background, const std::vector<std::pair<cv::M
     {
         std::array<cv::Point2f, 4> corners = TrueCorners(pages[0].second, intrinsics);
         const cv::Point2f centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
-        cv::Mat light(frame.size(), CV_32F);
-        for (int y = 0; y < frame.rows; ++y)
-            for (int x = 0; x < frame.cols; ++x)
-            {
-                const double d2 = std::pow(x - centre.x, 2) + std::pow(y - centre.y, 2);
-                light.at<float>(y, x) = float(effects.lamp * std::exp(-d2 / (2 * 250.0 * 250.0)));
-            }
+        // A Gaussian falls off along x and y separately: the light is the product of a column and a row.
+        auto falloff = [&](int n, float at, bool column) {
+            cv::Mat f(column ? n : 1, column ? 1 : n, CV_32F);
+            for (int i = 0; i < n; ++i)
+                f.at<float>(i) = float(std::exp(-std::pow(i - at, 2) / (2 * 250.0 * 250.0)));
+            return f;
+        };
+        cv::Mat light = falloff(frame.rows, centre.y, true) * falloff(frame.cols, centre.x, false) * effects.lamp;
         cv::Mat wide, lit;
         frame.convertTo(wide, CV_32FC3);
         cv::Mat light3;

@@ -16,6 +16,10 @@ namespace
 {
 constexpr int kMinFrameSide = 32;  // pixels; smaller frames cannot show a findable page
 constexpr int kSearchInterval = 4; // frames between searches while some page is followed well
+// Second looks (by quarters) in a row that may find nothing before the
+// next waits kSecondLookInterval searches.
+constexpr int kSecondLookTries = 3;
+constexpr int kSecondLookInterval = 8;
 
 bool SameModel(const TargetModel& a, const TargetModel& b)
 {
@@ -200,10 +204,27 @@ void ObjectTracker::Search(const std::vector<DataSetTarget*>& targets, std::vect
     // searched again by quarters for the pages not yet found (see
     // FeatureSpread). Twice the matches a fit needs keeps the second look
     // from the many frames that smear or cut off a page, where it would
-    // rarely find more and would cost as much again.
+    // rarely find more and would cost as much again; after kSecondLookTries
+    // running that find nothing, each waits kSecondLookInterval searches
+    // before the next, so that a page of the same print that is no target,
+    // held in view, costs little more than any other frame.
     std::vector<char> detected(m_IndexedGroups.size(), 0);
-    if (SearchWith(FeatureSpread::kWholeFrame, targets, observations, detected))
-        SearchWith(FeatureSpread::kQuarters, targets, observations, detected);
+    if (m_SearchesToSecondLook > 0)
+        --m_SearchesToSecondLook;
+    if (!SearchWith(FeatureSpread::kWholeFrame, targets, observations, detected))
+    {
+        m_FailedSecondLooks = 0;  // nothing page-like left unplaced: a new view
+        return;
+    }
+    if (m_SearchesToSecondLook > 0)
+        return;
+    const auto found = [&] { return std::count(detected.begin(), detected.end(), 1); };
+    const auto before = found();
+    SearchWith(FeatureSpread::kQuarters, targets, observations, detected);
+    if (found() > before)
+        m_FailedSecondLooks = 0;
+    else if (++m_FailedSecondLooks >= kSecondLookTries)
+        m_SearchesToSecondLook = kSecondLookInterval;
 }
 
 bool ObjectTracker::SearchWith(FeatureSpread spread, const std::vector<DataSetTarget*>& targets,

@@ -12,7 +12,7 @@
 // frame's strongest features; where they give some page many matches but no
 // fit, it matches each quarter's strongest too (FeatureSpread), which finds
 // a page beside a larger, bolder one; a page it finds is taken only when it
-// aligns well.
+// aligns well, and one that finds nothing is not repeated for some searches.
 //
 // Thread rule: main thread only; ARCamera::Update feeds it frames. Reached
 // through TrackerManager::Instance().GetObjectTracker(). Status handlers may
@@ -83,5 +83,7 @@ private:
     bool m_IndexStale = true;  // the active data sets changed since the index was built
     bool m_SearchNow = true;
     int m_FramesSinceSearch = 0;
+    int m_SearchesToSecondLook = 0;  // searches to make before a second look may be had again
+    int m_FailedSecondLooks = 0;     // second looks in a row that found nothing
 };
 }  // namespace tracking

@@ -258,7 +258,8 @@ bool ObjectTracker::SearchWith(FeatureSpread spread, const std::vector<DataSetTa
             unplaced |= many;
             continue;
         }
-        detected[g] = 1;
+        // Detected by the whole frame's features, or by the second look's when it placed the page well.
+        detected[g] = spread == FeatureSpread::kWholeFrame;
         for (DataSetTarget* target : group)
         {
             if (target->tracker.IsFollowing() && !target->tracker.WantsDetection())
@@ -274,6 +275,7 @@ bool ObjectTracker::SearchWith(FeatureSpread spread, const std::vector<DataSetTa
                 target->tracker = before;
                 continue;
             }
+            detected[g] = 1;
             if (seen.found)
                 observations[i] = seen;
         }

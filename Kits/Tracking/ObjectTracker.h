@@ -68,8 +68,9 @@ private:
     void Search(const std::vector<DataSetTarget*>& targets, std::vector<TargetObservation>& observations);
     // One pass of a search, on the frame's features picked as spread says,
     // for the index groups not yet detected in this frame (marked as they
-    // are); true when some wanted group had at least twice the matches a
-    // fit needs but no fit.
+    // are: on the whole frame's features when they fit, on a second look's
+    // only when a page was taken); true when some wanted group had at least
+    // twice the matches a fit needs but no fit.
     bool SearchWith(FeatureSpread spread, const std::vector<DataSetTarget*>& targets,
                     std::vector<TargetObservation>& observations, std::vector<char>& detected);
     void Report(DataSetTarget& target, const TargetObservation& seen, const CameraIntrinsics& intrinsics);

@@ -19,7 +19,7 @@ constexpr int kSearchInterval = 4; // frames between searches while some page is
 // Second looks (by quarters) in a row that may find nothing before the
 // next waits kSecondLookInterval searches.
 constexpr int kSecondLookTries = 3;
-constexpr int kSecondLookInterval = 8;
+constexpr int kSecondLookInterval = 12;
 
 bool SameModel(const TargetModel& a, const TargetModel& b)
 {

@@ -16,6 +16,10 @@ namespace
 {
 constexpr int kMinFrameSide = 32;  // pixels; smaller frames cannot show a findable page
 constexpr int kSearchInterval = 4; // frames between searches while some page is followed well
+// Second looks (by quarters) in a row that may find nothing before the
+// next waits kSecondLookInterval searches.
+constexpr int kSecondLookTries = 3;
+constexpr int kSecondLookInterval = 12;
 
 bool SameModel(const TargetModel& a, const TargetModel& b)
 {
@@ -194,39 +198,89 @@ bool ObjectTracker::SearchIsDue(const std::vector<DataSetTarget*>& targets, bool
 
 void ObjectTracker::Search(const std::vector<DataSetTarget*>& targets, std::vector<TargetObservation>& observations)
 {
+    // The whole frame's strongest features find most pages. Where they gave
+    // some page many matches but no fit (a page beside a larger, bolder one
+    // printed in the same type, whose words match the page's), the frame is
+    // searched again by quarters for the pages not yet found (see
+    // FeatureSpread). Twice the matches a fit needs keeps the second look
+    // from the many frames that smear or cut off a page, where it would
+    // rarely find more and would cost as much again; after kSecondLookTries
+    // running that find nothing, each waits kSecondLookInterval searches
+    // before the next, so that a page of the same print that is no target,
+    // held in view, costs little more than any other frame.
+    std::vector<char> detected(m_IndexedGroups.size(), 0);
+    if (m_SearchesToSecondLook > 0)
+        --m_SearchesToSecondLook;
+    if (!SearchWith(FeatureSpread::kWholeFrame, targets, observations, detected))
+    {
+        m_FailedSecondLooks = 0;  // nothing page-like left unplaced: a new view
+        return;
+    }
+    if (m_SearchesToSecondLook > 0)
+        return;
+    const auto found = [&] { return std::count(detected.begin(), detected.end(), 1); };
+    const auto before = found();
+    SearchWith(FeatureSpread::kQuarters, targets, observations, detected);
+    if (found() > before)
+        m_FailedSecondLooks = 0;
+    else if (++m_FailedSecondLooks >= kSecondLookTries)
+        m_SearchesToSecondLook = kSecondLookInterval;
+}
+
+bool ObjectTracker::SearchWith(FeatureSpread spread, const std::vector<DataSetTarget*>& targets,
+                               std::vector<TargetObservation>& observations, std::vector<char>& detected)
+{
     std::vector<Correspondences> candidates;
     try
     {
-        candidates = m_Index->Match(*m_Frame);
+        candidates = m_Index->Match(*m_Frame, spread);
     }
     catch (const cv::Exception& e)
     {
         Log(LogLevel::kError, std::string("Searching a frame for targets failed: ") + e.what());
-        return;
+        return false;
     }
+    bool unplaced = false;
     for (size_t g = 0; g < m_IndexedGroups.size(); ++g)
     {
         const std::vector<DataSetTarget*>& group = m_IndexedGroups[g];
         bool wanted = std::any_of(group.begin(), group.end(), [](const DataSetTarget* t) {
             return !t->tracker.IsFollowing() || t->tracker.WantsDetection();
         });
+        if (detected[g] || !wanted || int(candidates[g].model.size()) < kMinDetectInliers)
+            continue;
         Detection detection;
-        if (!wanted || int(candidates[g].model.size()) < kMinDetectInliers ||
-            !Guarded(*group[0], [&] {
+        const bool many = int(candidates[g].model.size()) >= 2 * kMinDetectInliers;
+        if (!Guarded(*group[0], [&] {
                 return FitDetection(group[0]->model, m_Frame->Gray().size(), std::move(candidates[g]), &detection);
             }))
+        {
+            unplaced |= many;
             continue;
+        }
+        // Detected by the whole frame's features, or by the second look's when it placed the page well.
+        detected[g] = spread == FeatureSpread::kWholeFrame;
         for (DataSetTarget* target : group)
         {
             if (target->tracker.IsFollowing() && !target->tracker.WantsDetection())
                 continue;
             size_t i = size_t(std::find(targets.begin(), targets.end(), target) - targets.begin());
+            const TargetTracker before = target->tracker;
             TargetObservation seen =
                 Guarded(*target, [&] { return target->tracker.AcceptDetection(*m_Frame, detection); });
+            if (spread == FeatureSpread::kQuarters && !seen.fit.good)
+            {
+                // Only a page placed well by the second look is taken; a rough
+                // one is left to the next frame's search by the whole frame.
+                target->tracker = before;
+                continue;
+            }
+            detected[g] = 1;
             if (seen.found)
                 observations[i] = seen;
         }
     }
+    return unplaced;
 }
 
 void ObjectTracker::Report(DataSetTarget& target, const TargetObservation& seen, const CameraIntrinsics& intrinsics)

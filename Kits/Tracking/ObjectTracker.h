@@ -8,7 +8,11 @@
 // frame while nothing is followed well, and every kSearchInterval frames
 // while some page is, so a large data set costs little while the camera
 // looks at one of its pages. A search also runs at once when a followed page
-// is lost or the active data sets change.
+// is lost or the active data sets change. A search matches the whole
+// frame's strongest features; where they give some page many matches but no
+// fit, it matches each quarter's strongest too (FeatureSpread), which finds
+// a page beside a larger, bolder one; a page it finds is taken only when it
+// aligns well, and one that finds nothing is not repeated for some searches.
 //
 // Thread rule: main thread only; ARCamera::Update feeds it frames. Reached
 // through TrackerManager::Instance().GetObjectTracker(). Status handlers may
@@ -25,6 +29,7 @@ namespace tracking
 {
 class DescriptorIndex;
 class FrameContext;
+enum class FeatureSpread;
 struct DataSetTarget;
 struct TargetObservation;
 
@@ -61,6 +66,13 @@ private:
     void RebuildIndex(const std::vector<DataSetTarget*>& targets);
     bool SearchIsDue(const std::vector<DataSetTarget*>& targets, bool lostOne, bool anyGood);
     void Search(const std::vector<DataSetTarget*>& targets, std::vector<TargetObservation>& observations);
+    // One pass of a search, on the frame's features picked as spread says,
+    // for the index groups not yet detected in this frame (marked as they
+    // are: on the whole frame's features when they fit, on a second look's
+    // only when a page was taken); true when some wanted group had at least
+    // twice the matches a fit needs but no fit.
+    bool SearchWith(FeatureSpread spread, const std::vector<DataSetTarget*>& targets,
+                    std::vector<TargetObservation>& observations, std::vector<char>& detected);
     void Report(DataSetTarget& target, const TargetObservation& seen, const CameraIntrinsics& intrinsics);
 
     std::vector<std::unique_ptr<DataSet>> m_DataSets;
@@ -72,5 +84,7 @@ private:
     bool m_IndexStale = true;  // the active data sets changed since the index was built
     bool m_SearchNow = true;
     int m_FramesSinceSearch = 0;
+    int m_SearchesToSecondLook = 0;  // searches to make before a second look may be had again
+    int m_FailedSecondLooks = 0;     // second looks in a row that found nothing
 };
 }  // namespace tracking

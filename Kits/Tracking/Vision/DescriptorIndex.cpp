@@ -63,21 +63,21 @@ void DescriptorIndex::Build(Table& table, FeatureImage image)
     cv::theRNG().state = callersState;
 }
 
-std::vector<Correspondences> DescriptorIndex::Match(FrameContext& frame) const
+std::vector<Correspondences> DescriptorIndex::Match(FrameContext& frame, FeatureSpread spread) const
 {
     std::vector<Correspondences> out(m_Models.size());
-    Match(m_Tables[int(FeatureImage::kGrey)], FeatureImage::kGrey, frame, out);
-    Match(m_Tables[int(FeatureImage::kStretched)], FeatureImage::kStretched, frame, out);
+    Match(m_Tables[int(FeatureImage::kGrey)], FeatureImage::kGrey, spread, frame, out);
+    Match(m_Tables[int(FeatureImage::kStretched)], FeatureImage::kStretched, spread, frame, out);
     return out;
 }
 
-void DescriptorIndex::Match(const Table& table, FeatureImage image, FrameContext& frame,
+void DescriptorIndex::Match(const Table& table, FeatureImage image, FeatureSpread spread, FrameContext& frame,
                             std::vector<Correspondences>& out) const
 {
-    if (table.rowModel.empty() || frame.Descriptors(image).rows < 2)
+    if (table.rowModel.empty() || frame.Descriptors(image, spread).rows < 2)
         return;
     std::vector<std::vector<cv::DMatch>> matches;
-    table.matcher->knnMatch(frame.Descriptors(image), matches, 2);
+    table.matcher->knnMatch(frame.Descriptors(image, spread), matches, 2);
 
     // Ratio test, then at most one frame feature per index row (the closest).
     std::vector<int> bestFrameFeature(table.rowModel.size(), -1);
@@ -99,7 +99,7 @@ void DescriptorIndex::Match(const Table& table, FeatureImage image, FrameContext
             continue;
         const size_t model = size_t(table.rowModel[row]);
         out[model].model.push_back(m_Models[model]->keypoints[size_t(table.rowKeypoint[row])]);
-        out[model].frame.push_back(frame.Keypoints(image)[size_t(bestFrameFeature[row])]);
+        out[model].frame.push_back(frame.Keypoints(image, spread)[size_t(bestFrameFeature[row])]);
     }
 }
 }  // namespace tracking

@@ -31,12 +31,12 @@ public:
     // every feature of a model present twice).
     void Build(const std::vector<const TargetModel*>& models);
 
-    // Candidate matches of the frame's features for each model, in Build's
+    // Candidate matches of the frame's features (picked as spread says) for each model, in Build's
     // order: each frame feature goes to the model holding its nearest
     // descriptor among those described on the same image, when that beats
     // the second nearest clearly (ratio test);
     // each model feature keeps at most its closest frame feature.
-    std::vector<Correspondences> Match(FrameContext& frame) const;
+    std::vector<Correspondences> Match(FrameContext& frame, FeatureSpread spread = FeatureSpread::kWholeFrame) const;
 
 private:
     // The descriptors of the models described on one feature image.
@@ -47,7 +47,8 @@ private:
         cv::Ptr<cv::DescriptorMatcher> matcher;  // null while empty
     };
     void Build(Table& table, FeatureImage image);
-    void Match(const Table& table, FeatureImage image, FrameContext& frame, std::vector<Correspondences>& out) const;
+    void Match(const Table& table, FeatureImage image, FeatureSpread spread, FrameContext& frame,
+               std::vector<Correspondences>& out) const;
 
     std::vector<const TargetModel*> m_Models;
     Table m_Tables[kFeatureImages];  // indexed by FeatureImage

@@ -13,6 +13,9 @@ constexpr int kFrameFeatures = 1000;  // per frame at any size; enough for sever
 // a low-contrast page's, where it is small in the frame too.
 constexpr int kStretchedFrameFeatures = 2000;
 
+// Pixels a quarter is read beyond its edges: the detector's border and patch.
+constexpr int kPartMargin = 32;
+
 cv::Ptr<cv::ORB> MakeDetector(int features)
 {
     return cv::ORB::create(features, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 12);
@@ -35,8 +38,9 @@ void FrameContext::NewFrame(const cv::Mat& image)
         image.copyTo(m_Gray);
     m_LevelsBuilt = 1;
     m_NormalizedPart = {};
-    for (Features& features : m_Features)
-        features.made = false;
+    for (auto& byImage : m_Features)
+        for (Features& features : byImage)
+            features.made = false;
 }
 
 void FrameContext::Clear()
@@ -46,8 +50,9 @@ void FrameContext::Clear()
     m_HasFlowPyramid = m_HasPreviousFlowPyramid = false;
     m_LevelsBuilt = 1;
     m_NormalizedPart = {};
-    for (Features& features : m_Features)
-        features.made = false;
+    for (auto& byImage : m_Features)
+        for (Features& features : byImage)
+            features.made = false;
 }
 
 const std::vector<cv::Mat>& FrameContext::FlowPyramid()
@@ -95,29 +100,61 @@ const cv::Mat& FrameContext::Normalized(const cv::Rect& needed)
     return m_Normalized;
 }
 
-const std::vector<cv::Point2f>& FrameContext::Keypoints(FeatureImage image)
+const std::vector<cv::Point2f>& FrameContext::Keypoints(FeatureImage image, FeatureSpread spread)
 {
-    return ComputeFeatures(image).keypoints;
+    return ComputeFeatures(image, spread).keypoints;
 }
 
-const cv::Mat& FrameContext::Descriptors(FeatureImage image)
+const cv::Mat& FrameContext::Descriptors(FeatureImage image, FeatureSpread spread)
 {
-    return ComputeFeatures(image).descriptors;
+    return ComputeFeatures(image, spread).descriptors;
 }
 
-FrameContext::Features& FrameContext::ComputeFeatures(FeatureImage image)
+FrameContext::Features& FrameContext::ComputeFeatures(FeatureImage image, FeatureSpread spread)
 {
-    Features& features = m_Features[int(image)];
+    Features& features = m_Features[int(image)][int(spread)];
     if (features.made)
         return features;
     const bool stretched = image == FeatureImage::kStretched;
-    std::vector<cv::KeyPoint> keypoints;
-    (stretched ? m_StretchedOrb : m_Orb)
-        ->detectAndCompute(stretched ? m_Stretcher.Apply(m_Gray) : m_Gray, cv::noArray(), keypoints,
-                           features.descriptors);
+    const cv::Mat& source = stretched ? m_Stretcher.Apply(m_Gray) : m_Gray;
+    cv::ORB& orb = *(stretched ? m_StretchedOrb : m_Orb);
+    const int budget = stretched ? kStretchedFrameFeatures : kFrameFeatures;
+    const int parts = spread == FeatureSpread::kQuarters ? 2 : 1;  // along each side
+    orb.setMaxFeatures(budget / (parts * parts));
     features.keypoints.clear();
-    for (const cv::KeyPoint& k : keypoints)
-        features.keypoints.push_back(k.pt);
+    features.descriptors.release();
+    const cv::Rect frame(0, 0, source.cols, source.rows);
+    for (int row = 0; row < parts; ++row)
+    {
+        for (int column = 0; column < parts; ++column)
+        {
+            cv::Rect part(column * source.cols / parts, row * source.rows / parts, 0, 0);
+            part.width = (column + 1) * source.cols / parts - part.x;
+            part.height = (row + 1) * source.rows / parts - part.y;
+            // Read wider than the part, so that its features near the cut are
+            // found as in the whole frame; each part keeps only its own.
+            const cv::Rect read = cv::Rect(part.x - kPartMargin, part.y - kPartMargin, part.width + 2 * kPartMargin,
+                                           part.height + 2 * kPartMargin) & frame;
+            std::vector<cv::KeyPoint> keypoints;
+            cv::Mat descriptors;
+            orb.detectAndCompute(source(read), cv::noArray(), keypoints, descriptors);
+            if (parts == 1)
+            {
+                for (const cv::KeyPoint& k : keypoints)
+                    features.keypoints.push_back(k.pt);
+                features.descriptors = descriptors;
+                continue;
+            }
+            for (size_t i = 0; i < keypoints.size(); ++i)
+            {
+                const cv::Point2f at = keypoints[i].pt + cv::Point2f(read.tl());
+                if (!part.contains(cv::Point(at)))
+                    continue;
+                features.keypoints.push_back(at);
+                features.descriptors.push_back(descriptors.row(int(i)));
+            }
+        }
+    }
     features.made = true;
     return features;
 }

@@ -20,6 +20,21 @@ constexpr int kFrameLevels = 4;  // levels of the frame's grey pyramid, the fram
 const cv::Size kFlowWindow(21, 21);
 constexpr int kFlowLevels = 3;
 
+// How a frame's feature budget is spent: on the strongest features of the
+// whole frame, or a quarter of it on the strongest of each quarter of the
+// frame. A page beside a larger, bolder one (two pages of a spread, the
+// other nearer) gets few of the whole frame's strongest features, and those
+// at the scales where the other page's print is bolder still; by quarters
+// its own part of the frame keeps its best features at every scale. A page
+// alone in one quarter gets fewer by quarters, so neither spread serves
+// every frame.
+enum class FeatureSpread
+{
+    kWholeFrame,
+    kQuarters,
+};
+constexpr int kFeatureSpreads = 2;
+
 class FrameContext
 {
 public:
@@ -51,9 +66,12 @@ public:
     const std::vector<cv::Mat>& FlowPyramid();
     const std::vector<cv::Mat>& PreviousFlowPyramid();
 
-    // ORB keypoint positions and descriptors of the current frame, detected on the given image of it.
-    const std::vector<cv::Point2f>& Keypoints(FeatureImage image = FeatureImage::kGrey);
-    const cv::Mat& Descriptors(FeatureImage image = FeatureImage::kGrey);
+    // ORB keypoint positions and descriptors of the current frame, detected
+    // on the given image of it and picked as the spread says.
+    const std::vector<cv::Point2f>& Keypoints(FeatureImage image = FeatureImage::kGrey,
+                                              FeatureSpread spread = FeatureSpread::kWholeFrame);
+    const cv::Mat& Descriptors(FeatureImage image = FeatureImage::kGrey,
+                               FeatureSpread spread = FeatureSpread::kWholeFrame);
 
 private:
     struct Features
@@ -62,7 +80,7 @@ private:
         std::vector<cv::Point2f> keypoints;
         cv::Mat descriptors;
     };
-    Features& ComputeFeatures(FeatureImage image);
+    Features& ComputeFeatures(FeatureImage image, FeatureSpread spread);
 
     cv::Ptr<cv::ORB> m_Orb, m_StretchedOrb;  // for the grey and the stretched frame
     cv::Mat m_Gray;
@@ -75,6 +93,6 @@ private:
     cv::Mat m_Normalized;
     cv::Rect m_NormalizedPart;  // frame pixels of m_Normalized made for this frame; empty: none
     ContrastStretcher m_Stretcher;
-    Features m_Features[kFeatureImages];  // indexed by FeatureImage
+    Features m_Features[kFeatureImages][kFeatureSpreads];  // indexed by FeatureImage, FeatureSpread
 };
 }  // namespace tracking

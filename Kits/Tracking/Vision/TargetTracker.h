@@ -25,7 +25,7 @@
 // reported; near it, the two estimates are averaged, weighted toward the
 // motion's when it continues sure placements.
 // Range at 640x480: a page is detected from about 130 pixels across in the
-// frame; once found it is followed down to about 80, a washed-out one too,
+// frame (from about 250 beside a larger page printed in the same type); once found it is followed down to about 80, a washed-out one too,
 // and up to about 60 degrees of tilt. A low-contrast photograph (grey levels
 // within some 40 to 80 levels; see TargetModel::featureImage) is detected
 // from about 220 pixels across and is lost in a frame smeared by motion.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "Kits/Tracking/ARCamera.h"
@@ -10,13 +11,30 @@
 
 namespace tracking::testing
 {
+namespace
+{
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+}  // namespace
+
 double SequenceScore::MedianSharpError() const
 {
-    if (sharpErrors.empty())
-        return 0;
-    std::vector<double> sorted = sharpErrors;
-    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
-    return sorted[sorted.size() / 2];
+    return Median(sharpErrors);
+}
+
+double SequenceScore::MedianJitter() const
+{
+    return Median(jitters);
+}
+
+double SequenceScore::WorstJitter() const
+{
+    return jitters.empty() ? 0 : *std::max_element(jitters.begin(), jitters.end());
 }
 
 double SequenceScore::PrecisionOfFound(int page) const
@@ -64,6 +82,9 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
     SequenceScore score;
     score.foundOfPage.assign(pages.size(), 0);
     score.within5pxOfPage.assign(pages.size(), 0);
+    // The reported corners' offsets from the true ones in the previous frame, when it found its page.
+    std::optional<std::array<cv::Point2f, 4>> lastOffsets;
+    int lastTarget = 0;
     for (const SequenceFrame& f : frames)
     {
         camera.Update();
@@ -71,6 +92,9 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
         for (size_t i = 0; i < dataSet->GetTrackableCount(); ++i)
             anyFound |= dataSet->GetTrackable(i)->IsFound();
         Trackable* page = dataSet->GetTrackable(size_t(f.target));
+        if (!f.pageShown || (lastOffsets && f.target != lastTarget))
+            lastOffsets.reset();
+        lastTarget = f.target;
         if (!f.pageShown)
         {
             score.falsePositives += anyFound;
@@ -78,9 +102,24 @@ SequenceScore RunSequence(const std::vector<cv::Mat>& pages, const std::vector<S
         }
         ++score.framesWithPage;
         if (!page->IsFound())
+        {
+            lastOffsets.reset();
             continue;
+        }
         ++score.framesFound;
-        double error = CornerError(page->GetImageCorners(), f.truth);
+        const std::array<Point2, 4> reported = page->GetImageCorners();
+        std::array<cv::Point2f, 4> offsets;
+        double jitter = 0;
+        for (size_t c = 0; c < 4; ++c)
+        {
+            offsets[c] = cv::Point2f(reported[c].x, reported[c].y) - f.truth[c];
+            if (lastOffsets)
+                jitter = std::max(jitter, double(cv::norm(offsets[c] - (*lastOffsets)[c])));
+        }
+        if (lastOffsets)
+            score.jitters.push_back(jitter);
+        lastOffsets = offsets;
+        double error = CornerError(reported, f.truth);
         score.worstError = std::max(score.worstError, error);
         score.framesWithin5px += error <= 5.0;
         ++score.foundOfPage[size_t(f.target)];

@@ -32,6 +32,11 @@ struct SequenceScore
     double worstTrackedError = 0;  // pixels, over frames reported detected or tracked
     double worstFitError = 0;      // pixels, the kit's own fit error of those frames
     std::vector<double> sharpErrors;  // pixels, of found frames without motion blur
+    // Pixels: how far the reported corners moved against the true ones from
+    // one found frame to the next (largest of the four corners), over pairs
+    // of consecutive frames both found; a steady pose keeps this small even
+    // where its error is not.
+    std::vector<double> jitters;
     // Indexed by target: frames that showed it and reported it found, and of those the ones within 5 px.
     std::vector<int> foundOfPage, within5pxOfPage;
 
@@ -41,6 +46,8 @@ struct SequenceScore
     double PrecisionOfFound(int page) const;
     double FoundShare() const { return framesWithPage ? double(framesFound) / framesWithPage : 0; }
     double MedianSharpError() const;
+    double MedianJitter() const;
+    double WorstJitter() const;
     std::string Summary() const;
 };
 

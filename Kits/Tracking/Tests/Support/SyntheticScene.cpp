@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <filesystem>
+#include <iterator>
 #include <random>
 
 namespace tracking::testing
@@ -125,6 +126,44 @@ cv::Mat MakePhotograph(int seed, double sigma)
     return page;
 }
 
+cv::Mat MakeLeaflet(int seed)
+{
+    cv::RNG rng(uint64_t(seed) * 7919 + 3);
+    cv::Mat page(300, 400, CV_8UC1, cv::Scalar(245));
+    static const char* const words[] = {"city", "garden", "river", "museum", "open", "daily", "tickets", "route",
+                                        "north", "harbour", "market", "spring", "guide", "old", "town", "walks"};
+    auto word = [&] { return std::string(words[rng.uniform(0, int(std::size(words)))]); };
+    const int headline = rng.uniform(34, 46);
+    cv::putText(page, word() + " " + word(), {14, headline}, cv::FONT_HERSHEY_DUPLEX, 1.2, cv::Scalar(20), 2,
+                cv::LINE_AA);
+    // The picture: fine texture under a few soft shapes, as a printed photograph.
+    const cv::Rect picture(rng.uniform(12, 30), headline + 14, rng.uniform(170, 210), rng.uniform(120, 150));
+    cv::Mat texture(picture.size(), CV_8UC1), shapes(picture.size(), CV_8UC1, cv::Scalar(rng.uniform(90, 170)));
+    rng.fill(texture, cv::RNG::NORMAL, 0, 40);
+    cv::GaussianBlur(texture, texture, {0, 0}, 1.2);
+    for (int i = 0; i < 7; ++i)
+        cv::ellipse(shapes, {rng.uniform(0, picture.width), rng.uniform(0, picture.height)},
+                    {rng.uniform(8, 50), rng.uniform(8, 40)}, rng.uniform(0, 180), 0, 360,
+                    cv::Scalar(rng.uniform(20, 230)), cv::FILLED, cv::LINE_AA);
+    cv::GaussianBlur(shapes, shapes, {0, 0}, 2);
+    cv::Mat printed = shapes + texture - 20;
+    printed.copyTo(page(picture));
+    // Small print: a column beside the picture and one under it.
+    auto column = [&](int x, int y, int width, int bottom) {
+        for (; y < bottom; y += 13)
+        {
+            std::string line;
+            while (int(line.size()) * 7 < width - 30)
+                line += word() + " ";
+            cv::putText(page, line, {x, y}, cv::FONT_HERSHEY_SIMPLEX, 0.36, cv::Scalar(35), 1, cv::LINE_AA);
+        }
+    };
+    column(picture.br().x + 12, headline + 24, 400 - picture.br().x - 16, picture.br().y);
+    column(14, picture.br().y + 18, 380, 286);
+    cv::rectangle(page, {0, 292}, {399, 299}, cv::Scalar(rng.uniform(60, 120)), cv::FILLED);  // the footer band
+    return page;
+}
+
 cv::Mat LowContrast(const cv::Mat& page, int low, int high)
 {
     cv::Mat out;
@@ -202,6 +241,37 @@ std::array<cv::Point2f, 4> TrueCorners(const Placement& placement, const CameraI
     return out;
 }
 
+namespace
+{
+// A hand over the page's lower right quarter: a palm over the corner and
+// four fingers reaching toward the page's centre, drawn in page pixels and
+// carried into the frame by the page's homography.
+void DrawHand(cv::Mat& frame, cv::Size page, const cv::Mat& pageToFrame)
+{
+    const float w = float(page.width), h = float(page.height);
+    auto draw = [&](cv::Point2f centre, cv::Size2f axes, float angle, const cv::Scalar& colour) {
+        std::vector<cv::Point> outline;
+        cv::ellipse2Poly(cv::Point(centre), cv::Size(axes), int(angle), 0, 360, 10, outline);
+        std::vector<cv::Point2f> inPage(outline.begin(), outline.end()), inFrame;
+        cv::perspectiveTransform(inPage, inFrame, pageToFrame);
+        std::vector<std::vector<cv::Point>> polygon{{inFrame.begin(), inFrame.end()}};
+        cv::fillPoly(frame, polygon, colour, cv::LINE_AA);
+        cv::polylines(frame, polygon, true, colour * 0.7, 2, cv::LINE_AA);
+    };
+    const cv::Scalar skin(120, 150, 205);
+    draw({0.9f * w, 0.92f * h}, {0.3f * w, 0.28f * h}, 0, skin);
+    for (int finger = 0; finger < 4; ++finger)
+    {
+        // Fanned from pointing up (0) toward pointing left (3), each a little further in.
+        const float turn = float(finger) / 3;
+        const cv::Point2f base(0.82f * w - 0.05f * w * finger, 0.72f * h + 0.05f * h * finger);
+        const cv::Point2f tip = base + cv::Point2f(-0.18f * w * turn, -0.2f * h * (1 - turn) - 0.05f * h);
+        draw((base + tip) * 0.5f, {0.13f * w, 0.035f * w}, float(std::atan2(tip.y - base.y, tip.x - base.x) * 180 / CV_PI),
+             skin * 0.95);
+    }
+}
+}  // namespace
+
 cv::Mat RenderFrame(const cv::Mat& background, const std::vector<std::pair<cv::Mat, Placement>>& pages,
                     const CameraIntrinsics& intrinsics, const Effects& effects, int seed)
 {
@@ -229,6 +299,27 @@ cv::Mat RenderFrame(const cv::Mat& background, const std::vector<std::pair<cv::M
             std::vector<cv::Point> polygon(projected.begin(), projected.end());
             cv::fillConvexPoly(frame, polygon, cv::Scalar(70, 90, 110));
         }
+        if (effects.hand)
+            DrawHand(frame, page.size(), h);
+    }
+    if (effects.lamp > 0 && !pages.empty())
+    {
+        std::array<cv::Point2f, 4> corners = TrueCorners(pages[0].second, intrinsics);
+        const cv::Point2f centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+        // A Gaussian falls off along x and y separately: the light is the product of a column and a row.
+        auto falloff = [&](int n, float at, bool column) {
+            cv::Mat f(column ? n : 1, column ? 1 : n, CV_32F);
+            for (int i = 0; i < n; ++i)
+                f.at<float>(i) = float(std::exp(-std::pow(i - at, 2) / (2 * 250.0 * 250.0)));
+            return f;
+        };
+        cv::Mat light = falloff(frame.rows, centre.y, true) * falloff(frame.cols, centre.x, false) * effects.lamp;
+        cv::Mat wide, lit;
+        frame.convertTo(wide, CV_32FC3);
+        cv::Mat light3;
+        cv::merge(std::vector<cv::Mat>{light, light, light}, light3);
+        lit = wide + (cv::Scalar::all(255) - wide).mul(light3);
+        lit.convertTo(frame, CV_8UC3);
     }
     if (effects.motionBlur > 1)
     {

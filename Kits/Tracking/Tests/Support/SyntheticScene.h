@@ -38,6 +38,10 @@ cv::Mat MakeSoftPage(int seed, double sigma);
 // in the middle greys of a print, softened all over by a Gaussian of sigma
 // pixels (0 for a sharp print, 2 to 4 for a soft one); the seed picks it.
 cv::Mat MakePhotograph(int seed, double sigma);
+// A printed leaflet of 400 x 300 pixels: a headline, a picture (soft
+// shapes over fine texture) and two columns of small print, on white paper;
+// the seed picks the words, the picture and the layout's proportions.
+cv::Mat MakeLeaflet(int seed);
 // The page's grey levels squeezed into [low, high]: a washed-out print.
 cv::Mat LowContrast(const cv::Mat& page, int low, int high);
 // A cluttered colour background (BGR) of the given size.
@@ -54,6 +58,11 @@ struct Effects
     double occludedShare = 0;  // share of the page's width hidden by a bar over its right side
     double motionBlur = 0;     // pixels, length of a straight smear as from a moving camera; 0 for none
     double motionAngle = 0;    // degrees, direction of the smear
+    // A bright lamp over the first page: each pixel moved this share of the
+    // way to white at the lamp's brightest, the page's centre, falling off
+    // over some 250 pixels around it; 0 for none, 0.8 leaves print a fifth of its contrast.
+    double lamp = 0;
+    bool hand = false;         // a hand over the lower right quarter of each page, fingers toward its centre
 };
 
 // A page's placement: tilt about x and y, turn about the view axis (degrees)

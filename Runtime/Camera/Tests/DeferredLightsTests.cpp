@@ -381,8 +381,11 @@ public:
 };
 
 // Two shadow receivers, 5 and 50 units ahead, with a shadow distance of 10:
-// the far one is marked beyond the shadow distance (bit 5) and the shadowed
-// light's map is fitted to the near one alone, grown by 0.01.
+// the light pre-pass's normals pass marks the far one beyond the shadow
+// distance (bit 5), and the shadowed light's map is fitted to the near one
+// alone, grown by 0.01. Deferred shading does the same with the receivers
+// it hands back to the forward loop (no deferred pass is built here, so
+// every object is a leftover there).
 TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
 {
     QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
@@ -391,6 +394,10 @@ TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
     level.shadowDistance = 10.0f;
     quality.SetLevels({level}, 0);
     ScopedManagerSlot qualitySlot(kQualitySettingsSlot, &quality);
+    auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
+    Track(*settings);
+    ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
+    settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
     BoundsRecordingShadowService service;
     ShadowMapService* savedService = GetShadowMapService();
     SetShadowMapService(&service);
@@ -402,36 +409,65 @@ TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
     CullResults cull;
     cull.lights.lights.push_back(light);
 
-    std::vector<std::string> log;
-    StateRecordingRenderer near(log, "near", device), far(log, "far", device);
-    VisibleNode nodes[2];
-    nodes[0].renderer = &near;
-    nodes[1].renderer = &far;
-    RenderObjectData record = PrePassObjectRecord();
-    RenderObjectDataList objects = RecordsFor(nodes, record);
-    for (int i = 0; i < 2; ++i)
+    const struct
     {
-        const float ahead = i == 0 ? 5.0f : 50.0f;
-        nodes[i].transformInfo.worldAABB = AABB(Vector3f(0, 0, ahead), Vector3f(1, 1, 1));
-        objects[size_t(i)].depth = ahead;
-        objects[size_t(i)].distance = -ahead * ahead;
-    }
+        const char* loop;
+        RenderObjectData record;
+        bool leftovers;
+        std::function<void(RenderLoop&, RenderObjectDataList&, DeferredOutputs&)> render;
+    } cases[] = {
+        {"light pre-pass", PrePassObjectRecord(), false,
+         [](RenderLoop& loop, RenderObjectDataList& objects, DeferredOutputs& out) { LightPrePassLoop(loop, objects, out); }},
+        {"deferred shading",
+         OpaqueRecordOf("Shader \"Test/ForwardCaster\" { SubShader { " + Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
+                        Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }"),
+         true,
+         [](RenderLoop& loop, RenderObjectDataList& objects, DeferredOutputs& out) {
+             ClearLogMessageOnce();
+             ConsoleCapture console; // no reflections material here
+             DeferredShadingLoop(loop, objects, out);
+         }},
+    };
+    for (const auto& c : cases)
     {
-        CameraFrame frame(*camera);
-        camera->GetRenderLoop().SetCullResults(&cull);
-        DeferredOutputs out;
-        LightPrePassLoop(camera->GetRenderLoop(), objects, out);
-        camera->GetRenderLoop().SetCullResults(nullptr);
+        SCOPED_TRACE(c.loop);
+        device.draws.clear();
+        service.bounds.clear();
+        std::vector<std::string> log;
+        StateRecordingRenderer near(log, "near", device), far(log, "far", device);
+        VisibleNode nodes[2];
+        nodes[0].renderer = &near;
+        nodes[1].renderer = &far;
+        RenderObjectDataList objects = RecordsFor(nodes, c.record);
+        for (int i = 0; i < 2; ++i)
+        {
+            const float ahead = i == 0 ? 5.0f : 50.0f;
+            nodes[i].transformInfo.worldAABB = AABB(Vector3f(0, 0, ahead), Vector3f(1, 1, 1));
+            objects[size_t(i)].depth = ahead;
+            objects[size_t(i)].distance = -ahead * ahead;
+        }
+        {
+            CameraFrame frame(*camera);
+            camera->GetRenderLoop().SetCullResults(&cull);
+            DeferredOutputs out;
+            c.render(camera->GetRenderLoop(), objects, out);
+            camera->GetRenderLoop().SetCullResults(nullptr);
+            EXPECT_EQ(out.leftovers.size(), c.leftovers ? 2u : 0u);
+        }
+        if (!c.leftovers)
+        {
+            ASSERT_GE(device.draws.size(), 2u);
+            EXPECT_EQ(device.draws[0].reference, 128 | 64);
+            EXPECT_EQ(device.draws[1].reference, 128 | 64 | 32);
+        }
+        ASSERT_EQ(service.bounds.size(), 1u);
+        const MinMaxAABB& fitted = service.bounds[0];
+        EXPECT_NEAR(fitted.m_Min.z, 3.99f, 1e-4f);
+        EXPECT_NEAR(fitted.m_Max.z, 6.01f, 1e-4f);
+        EXPECT_NEAR(fitted.m_Max.x, 1.01f, 1e-4f);
     }
     SetShadowMapService(savedService);
-    ASSERT_GE(device.draws.size(), 2u);
-    EXPECT_EQ(device.draws[0].reference, 128 | 64);
-    EXPECT_EQ(device.draws[1].reference, 128 | 64 | 32);
-    ASSERT_EQ(service.bounds.size(), 1u);
-    const MinMaxAABB& fitted = service.bounds[0];
-    EXPECT_NEAR(fitted.m_Min.z, 3.99f, 1e-4f);
-    EXPECT_NEAR(fitted.m_Max.z, 6.01f, 1e-4f);
-    EXPECT_NEAR(fitted.m_Max.x, 1.01f, 1e-4f);
+    DestroyDeferredShadingMaterials();
 }
 
 // A forward-only renderer that may refuse shadows.

@@ -532,6 +532,38 @@ TEST_F(CameraRender, ReplacementRendersSendNoPreAndPostRenderAndSkipOnRenderObje
     services = CameraRenderServices();
 }
 
+// A disabled camera drawn by the frame's loop draws its picture only; drawn
+// on its own (a script's Camera.Render, flag 1) it also gets its flares,
+// final image effects (events 18 and 19), GUI layer and event 20.
+TEST_F(CameraRender, ADisabledCameraDrawsItsEffectsAndLastEventOnlyWhenRenderedOnItsOwn)
+{
+    static std::vector<std::string> events;
+    CameraRenderServices& services = GetCameraRenderServices();
+    services.renderFlares = [](Camera&) { events.push_back("flares"); };
+    services.renderGUILayer = [](Camera&) { events.push_back("gui"); };
+    services.executeCommandBuffers = [](Camera&, int event) {
+        if (event >= 18)
+            events.push_back("event " + std::to_string(event));
+    };
+    const std::vector<std::string> extras = {"flares", "event 18", "event 19", "gui", "event 20"};
+    for (const int flags : {0, int(kRenderFlagStandalone)})
+    {
+        events.clear();
+        CullResults results;
+        camera->SetEnabled(true);
+        camera->Cull(results);
+        ASSERT_TRUE(results.isValid);
+        camera->SetEnabled(false);
+        camera->Render(results, GetGlobalShaderState(), flags);
+        EXPECT_EQ(events, flags != 0 ? extras : std::vector<std::string>{}) << flags;
+    }
+    events.clear();
+    camera->RenderManual(0, nullptr, "");
+    EXPECT_EQ(events, extras);
+    camera->SetEnabled(true);
+    services = CameraRenderServices();
+}
+
 // An explicit render first updates the renderers, then lets the UI place its
 // camera canvases and rebuild every canvas, then runs the per-camera
 // callbacks with the camera.

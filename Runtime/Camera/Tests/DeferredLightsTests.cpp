@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/Tests/DeferredTestSupport.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
@@ -380,6 +381,46 @@ public:
     bool SupportsScreenSpaceShadows() const override { return false; }
 };
 
+// A quality level with shadows out to 10 units, `sun` (a culled directional
+// light) given hard shadows, cull results holding it, and a bounds-recording
+// shadow-map service, for one scope.
+struct ShadowedSunScene
+{
+    explicit ShadowedSunScene(CulledLight& sun)
+    {
+        QualitySetting level;
+        level.shadows = 1;
+        level.shadowDistance = 10.0f;
+        quality.SetLevels({level}, 0);
+        ShadowSettings shadows;
+        shadows.type = 1;
+        const_cast<Light*>(sun.light)->SetShadows(shadows);
+        sun.shadowRelevant = true;
+        cull.lights.lights.push_back(sun);
+        SetShadowMapService(&service);
+    }
+    ~ShadowedSunScene() { SetShadowMapService(savedService); }
+    ShadowedSunScene(const ShadowedSunScene&) = delete;
+    ShadowedSunScene& operator=(const ShadowedSunScene&) = delete;
+
+    QualitySettings quality{kMemBaseObject, kCreateObjectDefault};
+    ScopedManagerSlot qualitySlot{kQualitySettingsSlot, &quality};
+    BoundsRecordingShadowService service;
+    ShadowMapService* savedService = GetShadowMapService();
+    CullResults cull;
+};
+
+// A forward-only renderer that may refuse shadows.
+class ShadowRecordingRenderer : public RecordingRenderer
+{
+public:
+    ShadowRecordingRenderer(std::vector<std::string>& log, const char* name, bool receives)
+        : RecordingRenderer(log, name, kRendererMesh, false)
+    {
+        m_ReceiveShadows = receives;
+    }
+};
+
 // Two shadow receivers, 5 and 50 units ahead, with a shadow distance of 10:
 // the light pre-pass's normals pass marks the far one beyond the shadow
 // distance (bit 5), and the shadowed light's map is fitted to the near one
@@ -388,26 +429,13 @@ public:
 // every object is a leftover there).
 TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
 {
-    QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
-    QualitySetting level;
-    level.shadows = 1;
-    level.shadowDistance = 10.0f;
-    quality.SetLevels({level}, 0);
-    ScopedManagerSlot qualitySlot(kQualitySettingsSlot, &quality);
+    ShadowedSunScene scene(NewCulledLight(kLightDirectional, 1.0f, true, true));
+    BoundsRecordingShadowService& service = scene.service;
+    CullResults& cull = scene.cull;
     auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
     Track(*settings);
     ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
     settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
-    BoundsRecordingShadowService service;
-    ShadowMapService* savedService = GetShadowMapService();
-    SetShadowMapService(&service);
-    CulledLight& light = NewCulledLight(kLightDirectional, 1.0f, true, true);
-    ShadowSettings shadows;
-    shadows.type = 1;
-    const_cast<Light*>(light.light)->SetShadows(shadows);
-    light.shadowRelevant = true;
-    CullResults cull;
-    cull.lights.lights.push_back(light);
 
     const struct
     {
@@ -466,20 +494,37 @@ TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
         EXPECT_NEAR(fitted.m_Max.z, 6.01f, 1e-4f);
         EXPECT_NEAR(fitted.m_Max.x, 1.01f, 1e-4f);
     }
-    SetShadowMapService(savedService);
     DestroyDeferredShadingMaterials();
 }
 
-// A forward-only renderer that may refuse shadows.
-class ShadowRecordingRenderer : public RecordingRenderer
+// Shadow receivers ahead of the camera in the forward loop: an opaque call
+// fits the shadowed sun's map to them; a transparent call starts no shadow
+// map at all, however many receivers it draws.
+TEST_F(DeferredLights, OnlyTheForwardLoopsOpaqueCallsStartShadowMaps)
 {
-public:
-    ShadowRecordingRenderer(std::vector<std::string>& log, const char* name, bool receives)
-        : RecordingRenderer(log, name, kRendererMesh, false)
+    ShadowedSunScene scene(NewCulledLight(kLightDirectional, 1.0f, true, true));
+    scene.cull.lights.hasMainLight = true; // the sun lights every object
+    std::vector<std::string> log;
+    ShadowRecordingRenderer receiver(log, "receiver", true);
+    VisibleNode nodes[1];
+    nodes[0].renderer = &receiver;
+    nodes[0].transformInfo.worldAABB = AABB(Vector3f(0, 0, 5), Vector3f(1, 1, 1));
+    for (const bool opaque : {true, false})
     {
-        m_ReceiveShadows = receives;
+        scene.service.bounds.clear();
+        log.clear();
+        RenderObjectDataList objects = ForwardCasterRecords(nodes);
+        objects[0].queue = opaque ? 2000 : 3000;
+        objects[0].depth = 5.0f;
+        CameraFrame frame(*camera);
+        camera->GetRenderLoop().SetCullResults(&scene.cull);
+        ForwardRenderLoop(camera->GetRenderLoop(), objects, opaque, false, opaque);
+        camera->GetRenderLoop().SetCullResults(nullptr);
+        EXPECT_EQ(log, (std::vector<std::string>{"receiver render 0"})) << opaque;
+        EXPECT_EQ(scene.service.bounds.size(), opaque ? 1u : 0u) << opaque;
     }
-};
+}
+
 
 // The light pre-pass makes its own depth texture on renderer types 8
 // (base-pass depth) and 11 (resolved), never on Metal (16).

@@ -2,7 +2,9 @@
 // marking of volumes between the clip planes, front-face volumes around the
 // camera, the volume mesh by screen size, lights limited to unlightmapped
 // pixels, layers a light excludes, and the screen quad that stands in for a
-// missing volume mesh; and the per-object stencil references.
+// missing volume mesh; and the per-object stencil references. The forward
+// loop, which draws what the deferred paths hand back, is checked here too
+// for its shadow receivers and the objects it cannot draw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -525,6 +527,28 @@ TEST_F(DeferredLights, OnlyTheForwardLoopsOpaqueCallsStartShadowMaps)
     }
 }
 
+
+// An object whose shader has neither a forward nor a vertex-lit sub-shader
+// gets no pass in the forward loop, yet keeps its place in the list: the
+// objects after it draw as themselves.
+TEST_F(DeferredLights, AnObjectTheForwardLoopCannotDrawKeepsItsPlace)
+{
+    std::vector<std::string> log;
+    RecordingRenderer skipped(log, "skipped", kRendererMesh, false), drawn(log, "drawn", kRendererMesh, false);
+    VisibleNode nodes[2];
+    nodes[0].renderer = &skipped;
+    nodes[1].renderer = &drawn;
+    RenderObjectDataList objects = ForwardCasterRecords(nodes);
+    const RenderObjectData prePassOnly = PrePassObjectRecord();
+    objects[0].material = prePassOnly.material;
+    objects[0].shader = prePassOnly.shader;
+    CullResults cull;
+    CameraFrame frame(*camera);
+    camera->GetRenderLoop().SetCullResults(&cull);
+    ForwardRenderLoop(camera->GetRenderLoop(), objects, true, false, true);
+    camera->GetRenderLoop().SetCullResults(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"drawn render 0"}));
+}
 
 // The light pre-pass makes its own depth texture on renderer types 8
 // (base-pass depth) and 11 (resolved), never on Metal (16).

@@ -209,6 +209,26 @@ TEST_F(CameraRender, ASlotWithoutItsMaterialIsSaidOnceAsTheRenderers)
     EXPECT_EQ(text.find("has no shader"), std::string::npos) << text;
 }
 
+// An empty slot between two of the renderer's materials still draws: its
+// record takes the default material, the slots around it their own.
+TEST_F(CameraRender, AnEmptySlotDrawsWithTheDefaultMaterial)
+{
+    Kyvex::Material& own = NewMaterial(2000);
+    See(NewRenderer("Gap", Vector3f(0, 0, 0), {&own, nullptr, &own}));
+    Kyvex::Material& fallback = *Kyvex::Material::GetDefaultMaterial();
+    Shader* const fallbackShader = fallback.GetShader();
+    fallback.SetShader(shader);
+    ConsoleCapture capture; // the empty slot is reported
+    const RenderObjectDataList& opaque = BuildLists().GetOpaqueObjects();
+    fallback.SetShader(fallbackShader);
+    ASSERT_EQ(opaque.size(), 3u);
+    for (uint16_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(opaque[i].materialIndex, i);
+        EXPECT_EQ(opaque[i].material, i == 1 ? &fallback : &own) << i;
+    }
+}
+
 TEST_F(CameraRender, TransparencySortModeDecidesBetweenDistanceAndViewDepth)
 {
     camera->SetOrthographic(true);

@@ -452,6 +452,52 @@ TEST_F(CameraCullingWithOcclusionData, AnObjectNamingAClaimedRendererGetsAnEmpty
     EXPECT_EQ(GetRendererScene().GetDynamicNodeCount(), 0);
 }
 
+// Occlusion data whose visibility output writes into the static list it is
+// given.
+class OcclusionVisibilityObjects : public OcclusionObjects
+{
+public:
+    using OcclusionObjects::OcclusionObjects;
+    Umbra::Visibility* CreateVisibility(const Umbra::Tome*, int32_t* indices, MemLabelIdentifier) override
+    {
+        given = indices;
+        return reinterpret_cast<Umbra::Visibility*>(this);
+    }
+    int32_t* given = nullptr;
+};
+
+// With occlusion data the static list is the occlusion output's own (of its
+// object count) and the list allocation leaves it; without, it is allocated
+// like the other groups, for their node counts.
+TEST(CullResultsLists, TheStaticListBelongsToTheOcclusionOutputWhenThereIsOne)
+{
+    OcclusionVisibilityObjects occlusion({0, 1, 2});
+    SetIUmbra(&occlusion);
+    for (const bool withOcclusion : {true, false})
+    {
+        CullResults results;
+        for (int g = 0; g < kCullingNodeGroupCount; ++g)
+            results.sceneCullParameters.nodeLists[g].count = 10 + g;
+        PrepareOcclusionVisibility(results, withOcclusion ? occlusion.Tome() : nullptr);
+        AllocateVisibleIndexLists(results);
+        const IndexList* lists = results.sceneCullingOutput.lists;
+        if (withOcclusion)
+        {
+            ASSERT_NE(occlusion.given, nullptr);
+            EXPECT_EQ(lists[kStaticRenderers].indices, occlusion.given);
+            EXPECT_EQ(lists[kStaticRenderers].capacity, 3);
+        }
+        else
+        {
+            EXPECT_EQ(results.sceneCullingOutput.visibility, nullptr);
+            EXPECT_EQ(lists[kStaticRenderers].capacity, 10);
+        }
+        for (int g = 1; g < kCullingNodeGroupCount; ++g)
+            EXPECT_EQ(lists[g].capacity, 10 + g) << g;
+    }
+    SetIUmbra(nullptr);
+}
+
 // Renderers a will-render script disables wait in the scene (skipped by
 // culling) until the camera has rendered.
 TEST_F(CameraCulling, RemovalsDuringTheCullApplyAfterTheCameraRendered)

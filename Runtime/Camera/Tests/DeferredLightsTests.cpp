@@ -276,6 +276,50 @@ TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderB
     EXPECT_EQ(device.clears[0], 1u); // colour only: depth and stencil kept
 }
 
+// The geometry pass of either deferred path (the G-buffer, the normals
+// buffer) clears to black: colour only for a camera that clears nothing,
+// keeping its target's depth and stencil, else colour, depth and stencil.
+TEST_F(DeferredLights, TheGeometryPassKeepsDepthAndStencilOnlyForACameraThatClearsNothing)
+{
+    auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
+    Track(*settings);
+    ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
+    settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
+    const struct
+    {
+        bool deferred;
+        uint32_t clearFlags, cleared;
+    } cases[] = {
+        {true, kCameraClearNothing, 1u},  {true, kCameraClearSolidColor, 7u},  {true, kCameraClearDepthOnly, 7u},
+        {false, kCameraClearNothing, 1u}, {false, kCameraClearSolidColor, 7u}, {false, kCameraClearSkybox, 7u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.deferred ? "deferred shading" : "light pre-pass") + ", clear flags " +
+                     std::to_string(c.clearFlags));
+        device.clears.clear();
+        device.clearColors.clear();
+        camera->SetClearFlags(c.clearFlags);
+        RenderObjectDataList objects;
+        DeferredOutputs out;
+        CameraFrame frame(*camera);
+        if (c.deferred)
+        {
+            ClearLogMessageOnce();
+            ConsoleCapture console; // no reflections material here
+            DeferredShadingLoop(camera->GetRenderLoop(), objects, out);
+        }
+        else
+        {
+            LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+        }
+        ASSERT_FALSE(device.clears.empty());
+        EXPECT_EQ(device.clears[0], c.cleared);
+        EXPECT_EQ(device.clearColors[0], (std::array<float, 4>{0, 0, 0, 0}));
+    }
+    DestroyDeferredShadingMaterials();
+}
+
 // Without the deferred shader in the graphics settings the loop neither
 // draws nor clears, takes no G-buffer, hands nothing back and reports no
 // depth texture.

@@ -4,7 +4,8 @@
 // pixels, layers a light excludes, and the screen quad that stands in for a
 // missing volume mesh; and the per-object stencil references. The forward
 // loop, which draws what the deferred paths hand back, is checked here too
-// for its shadow receivers and the objects it cannot draw.
+// for its shadow receivers, the objects it cannot draw and how it batches
+// leftovers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -592,6 +593,47 @@ TEST_F(DeferredLights, AnObjectTheForwardLoopCannotDrawKeepsItsPlace)
     ForwardRenderLoop(camera->GetRenderLoop(), objects, true, false, true);
     camera->GetRenderLoop().SetCullResults(nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"drawn render 0"}));
+}
+
+// Two objects of one key in the forward loop: one run in an ordinary call;
+// in the call for the deferred paths' leftovers one draw each, unless they
+// are statically batched, which still merge.
+TEST_F(DeferredLights, LeftoversOfOneKeyDrawOneByOneUnlessStaticallyBatched)
+{
+    std::vector<std::string> log;
+    RecordingRenderer a(log, "a"), b(log, "b");
+    VisibleNode nodes[2];
+    nodes[0].renderer = &a;
+    nodes[1].renderer = &b;
+    const struct
+    {
+        bool leftovers;
+        int32_t staticBatch;
+        size_t draws;
+    } cases[] = {{false, 0, 1}, {true, 0, 2}, {true, 1, 1}};
+    for (const auto& c : cases)
+    {
+        log.clear();
+        RenderObjectDataList objects = ForwardCasterRecords(nodes);
+        objects[1].subMeshIndex = 1;
+        for (RenderObjectData& object : objects)
+            object.staticBatchIndex = c.staticBatch;
+        CullResults cull;
+        CameraFrame frame(*camera);
+        camera->GetRenderLoop().SetCullResults(&cull);
+        ForwardRenderLoop(camera->GetRenderLoop(), objects, true, c.leftovers, !c.leftovers);
+        camera->GetRenderLoop().SetCullResults(nullptr);
+        EXPECT_EQ(log.size(), c.draws) << c.leftovers << " " << c.staticBatch;
+        if (c.draws == 1)
+        {
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log[0].rfind("a multiple 0 1 batching", 0), 0u) << log[0];
+        }
+        else
+        {
+            EXPECT_EQ(log, (std::vector<std::string>{"a render 0", "b render 1"}));
+        }
+    }
 }
 
 // The light pre-pass makes its own depth texture on renderer types 8

@@ -136,6 +136,31 @@ TEST_F(CameraCulling, LayerDistancesArePlanarFromTheFarBaseOrSphericalAsGiven)
     EXPECT_EQ(spherical.layerCullDistances[3], 50.0f);
 }
 
+// A projection of its own with the far plane at 20 on a camera whose far
+// clip is 100: with the implicit view culling reaches the camera's far clip;
+// with an explicit world-to-camera matrix (the same view) the projection's
+// own far plane culls.
+TEST_F(CameraCulling, AnExplicitViewCullsWithTheProjectionsOwnNearAndFarPlanes)
+{
+    NewRenderer("Near", Vector3f(0.0f, 0.0f, 10.0f));
+    NewRenderer("Beyond20", Vector3f(0.0f, 0.0f, 30.0f));
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 1.0f, 20.0f);
+    camera->SetProjectionMatrix(projection);
+    for (const bool explicitView : {false, true})
+    {
+        if (explicitView)
+            camera->SetWorldToCameraMatrix(Matrix4x4f(camera->GetWorldToCameraMatrix()));
+        CullResults results;
+        camera->Cull(results);
+        std::vector<std::string> names = VisibleNames(results);
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            explicitView ? std::vector<std::string>{"Near"} : std::vector<std::string>{"Beyond20", "Near"};
+        EXPECT_EQ(names, expected) << explicitView;
+    }
+}
+
 TEST_F(CameraCulling, APlanarLayerDistanceCullsBeyondIt)
 {
     NewRenderer("Near", Vector3f(0.0f, 0.0f, 40.0f));

@@ -174,7 +174,6 @@ void RenderGBuffer(GBufferState& state)
     int lastPass = -1;
     uint32_t lastReference = 0;
     const VertexChannelBindings* channels = nullptr;
-    const CullResults* cull = state.loop.GetCullResults();
     for (RenderObjectData& object : state.objects)
     {
         const VisibleNode& node = *object.visibleNode;
@@ -196,7 +195,6 @@ void RenderGBuffer(GBufferState& state)
         if (!setUp && object.shader->IsBatchingDisabled(node.lodFade))
             batches.Flush();
         lightmapST.Apply(renderer, object.staticBatchIndex != 0);
-        (void)cull;
         const Quillform::SubShader& sub = runtime->GetSubShader(subShader);
         const uint32_t reference =
             GeometryStencilReference(IsLightmapped(object), within, renderer.GetLayer(), state.layers);

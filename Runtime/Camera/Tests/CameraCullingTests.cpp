@@ -136,6 +136,31 @@ TEST_F(CameraCulling, LayerDistancesArePlanarFromTheFarBaseOrSphericalAsGiven)
     EXPECT_EQ(spherical.layerCullDistances[3], 50.0f);
 }
 
+// A projection of its own with the far plane at 20 on a camera whose far
+// clip is 100: with the implicit view culling reaches the camera's far clip;
+// with an explicit world-to-camera matrix (the same view) the projection's
+// own far plane culls.
+TEST_F(CameraCulling, AnExplicitViewCullsWithTheProjectionsOwnNearAndFarPlanes)
+{
+    NewRenderer("Near", Vector3f(0.0f, 0.0f, 10.0f));
+    NewRenderer("Beyond20", Vector3f(0.0f, 0.0f, 30.0f));
+    Matrix4x4f projection;
+    projection.SetPerspective(60.0f, 1.0f, 1.0f, 20.0f);
+    camera->SetProjectionMatrix(projection);
+    for (const bool explicitView : {false, true})
+    {
+        if (explicitView)
+            camera->SetWorldToCameraMatrix(Matrix4x4f(camera->GetWorldToCameraMatrix()));
+        CullResults results;
+        camera->Cull(results);
+        std::vector<std::string> names = VisibleNames(results);
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            explicitView ? std::vector<std::string>{"Near"} : std::vector<std::string>{"Beyond20", "Near"};
+        EXPECT_EQ(names, expected) << explicitView;
+    }
+}
+
 TEST_F(CameraCulling, APlanarLayerDistanceCullsBeyondIt)
 {
     NewRenderer("Near", Vector3f(0.0f, 0.0f, 40.0f));
@@ -450,6 +475,52 @@ TEST_F(CameraCullingWithOcclusionData, AnObjectNamingAClaimedRendererGetsAnEmpty
     EXPECT_EQ(Nodes(), "A--");
     EXPECT_EQ(GetRendererScene().GetStaticNodeCount(), 3);
     EXPECT_EQ(GetRendererScene().GetDynamicNodeCount(), 0);
+}
+
+// Occlusion data whose visibility output writes into the static list it is
+// given.
+class OcclusionVisibilityObjects : public OcclusionObjects
+{
+public:
+    using OcclusionObjects::OcclusionObjects;
+    Umbra::Visibility* CreateVisibility(const Umbra::Tome*, int32_t* indices, MemLabelIdentifier) override
+    {
+        given = indices;
+        return reinterpret_cast<Umbra::Visibility*>(this);
+    }
+    int32_t* given = nullptr;
+};
+
+// With occlusion data the static list is the occlusion output's own (of its
+// object count) and the list allocation leaves it; without, it is allocated
+// like the other groups, for their node counts.
+TEST(CullResultsLists, TheStaticListBelongsToTheOcclusionOutputWhenThereIsOne)
+{
+    OcclusionVisibilityObjects occlusion({0, 1, 2});
+    SetIUmbra(&occlusion);
+    for (const bool withOcclusion : {true, false})
+    {
+        CullResults results;
+        for (int g = 0; g < kCullingNodeGroupCount; ++g)
+            results.sceneCullParameters.nodeLists[g].count = 10 + g;
+        PrepareOcclusionVisibility(results, withOcclusion ? occlusion.Tome() : nullptr);
+        AllocateVisibleIndexLists(results);
+        const IndexList* lists = results.sceneCullingOutput.lists;
+        if (withOcclusion)
+        {
+            ASSERT_NE(occlusion.given, nullptr);
+            EXPECT_EQ(lists[kStaticRenderers].indices, occlusion.given);
+            EXPECT_EQ(lists[kStaticRenderers].capacity, 3);
+        }
+        else
+        {
+            EXPECT_EQ(results.sceneCullingOutput.visibility, nullptr);
+            EXPECT_EQ(lists[kStaticRenderers].capacity, 10);
+        }
+        for (int g = 1; g < kCullingNodeGroupCount; ++g)
+            EXPECT_EQ(lists[g].capacity, 10 + g) << g;
+    }
+    SetIUmbra(nullptr);
 }
 
 // Renderers a will-render script disables wait in the scene (skipped by

@@ -209,6 +209,26 @@ TEST_F(CameraRender, ASlotWithoutItsMaterialIsSaidOnceAsTheRenderers)
     EXPECT_EQ(text.find("has no shader"), std::string::npos) << text;
 }
 
+// An empty slot between two of the renderer's materials still draws: its
+// record takes the default material, the slots around it their own.
+TEST_F(CameraRender, AnEmptySlotDrawsWithTheDefaultMaterial)
+{
+    Kyvex::Material& own = NewMaterial(2000);
+    See(NewRenderer("Gap", Vector3f(0, 0, 0), {&own, nullptr, &own}));
+    Kyvex::Material& fallback = *Kyvex::Material::GetDefaultMaterial();
+    Shader* const fallbackShader = fallback.GetShader();
+    fallback.SetShader(shader);
+    ConsoleCapture capture; // the empty slot is reported
+    const RenderObjectDataList& opaque = BuildLists().GetOpaqueObjects();
+    fallback.SetShader(fallbackShader);
+    ASSERT_EQ(opaque.size(), 3u);
+    for (uint16_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(opaque[i].materialIndex, i);
+        EXPECT_EQ(opaque[i].material, i == 1 ? &fallback : &own) << i;
+    }
+}
+
 TEST_F(CameraRender, TransparencySortModeDecidesBetweenDistanceAndViewDepth)
 {
     camera->SetOrthographic(true);
@@ -529,6 +549,38 @@ TEST_F(CameraRender, ReplacementRendersSendNoPreAndPostRenderAndSkipOnRenderObje
     camera->RenderManual(0, nullptr, "");
     EXPECT_EQ(events, (std::vector<std::string>{"pre", "post", "object", "gui"}));
     GetRenderManager().RemoveOnRenderObject(42);
+    services = CameraRenderServices();
+}
+
+// A disabled camera drawn by the frame's loop draws its picture only; drawn
+// on its own (a script's Camera.Render, flag 1) it also gets its flares,
+// final image effects (events 18 and 19), GUI layer and event 20.
+TEST_F(CameraRender, ADisabledCameraDrawsItsEffectsAndLastEventOnlyWhenRenderedOnItsOwn)
+{
+    static std::vector<std::string> events;
+    CameraRenderServices& services = GetCameraRenderServices();
+    services.renderFlares = [](Camera&) { events.push_back("flares"); };
+    services.renderGUILayer = [](Camera&) { events.push_back("gui"); };
+    services.executeCommandBuffers = [](Camera&, int event) {
+        if (event >= 18)
+            events.push_back("event " + std::to_string(event));
+    };
+    const std::vector<std::string> extras = {"flares", "event 18", "event 19", "gui", "event 20"};
+    for (const int flags : {0, int(kRenderFlagStandalone)})
+    {
+        events.clear();
+        CullResults results;
+        camera->SetEnabled(true);
+        camera->Cull(results);
+        ASSERT_TRUE(results.isValid);
+        camera->SetEnabled(false);
+        camera->Render(results, GetGlobalShaderState(), flags);
+        EXPECT_EQ(events, flags != 0 ? extras : std::vector<std::string>{}) << flags;
+    }
+    events.clear();
+    camera->RenderManual(0, nullptr, "");
+    EXPECT_EQ(events, extras);
+    camera->SetEnabled(true);
     services = CameraRenderServices();
 }
 

@@ -2,7 +2,10 @@
 // marking of volumes between the clip planes, front-face volumes around the
 // camera, the volume mesh by screen size, lights limited to unlightmapped
 // pixels, layers a light excludes, and the screen quad that stands in for a
-// missing volume mesh; and the per-object stencil references.
+// missing volume mesh; and the per-object stencil references. The forward
+// loop, which draws what the deferred paths hand back, is checked here too
+// for its shadow receivers, the objects it cannot draw and how it batches
+// leftovers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/Tests/DeferredTestSupport.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Objects/Quality/QualitySettings.h"
@@ -273,6 +277,50 @@ TEST_F(DeferredLights, DeferredShadingHandsEveryObjectWithoutADeferredSubShaderB
     EXPECT_EQ(device.clears[0], 1u); // colour only: depth and stencil kept
 }
 
+// The geometry pass of either deferred path (the G-buffer, the normals
+// buffer) clears to black: colour only for a camera that clears nothing,
+// keeping its target's depth and stencil, else colour, depth and stencil.
+TEST_F(DeferredLights, TheGeometryPassKeepsDepthAndStencilOnlyForACameraThatClearsNothing)
+{
+    auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
+    Track(*settings);
+    ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
+    settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
+    const struct
+    {
+        bool deferred;
+        uint32_t clearFlags, cleared;
+    } cases[] = {
+        {true, kCameraClearNothing, 1u},  {true, kCameraClearSolidColor, 7u},  {true, kCameraClearDepthOnly, 7u},
+        {false, kCameraClearNothing, 1u}, {false, kCameraClearSolidColor, 7u}, {false, kCameraClearSkybox, 7u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.deferred ? "deferred shading" : "light pre-pass") + ", clear flags " +
+                     std::to_string(c.clearFlags));
+        device.clears.clear();
+        device.clearColors.clear();
+        camera->SetClearFlags(c.clearFlags);
+        RenderObjectDataList objects;
+        DeferredOutputs out;
+        CameraFrame frame(*camera);
+        if (c.deferred)
+        {
+            ClearLogMessageOnce();
+            ConsoleCapture console; // no reflections material here
+            DeferredShadingLoop(camera->GetRenderLoop(), objects, out);
+        }
+        else
+        {
+            LightPrePassLoop(camera->GetRenderLoop(), objects, out);
+        }
+        ASSERT_FALSE(device.clears.empty());
+        EXPECT_EQ(device.clears[0], c.cleared);
+        EXPECT_EQ(device.clearColors[0], (std::array<float, 4>{0, 0, 0, 0}));
+    }
+    DestroyDeferredShadingMaterials();
+}
+
 // Without the deferred shader in the graphics settings the loop neither
 // draws nor clears, takes no G-buffer, hands nothing back and reports no
 // depth texture.
@@ -380,59 +428,34 @@ public:
     bool SupportsScreenSpaceShadows() const override { return false; }
 };
 
-// Two shadow receivers, 5 and 50 units ahead, with a shadow distance of 10:
-// the far one is marked beyond the shadow distance (bit 5) and the shadowed
-// light's map is fitted to the near one alone, grown by 0.01.
-TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
+// A quality level with shadows out to 10 units, `sun` (a culled directional
+// light) given hard shadows, cull results holding it, and a bounds-recording
+// shadow-map service, for one scope.
+struct ShadowedSunScene
 {
-    QualitySettings quality(kMemBaseObject, kCreateObjectDefault);
-    QualitySetting level;
-    level.shadows = 1;
-    level.shadowDistance = 10.0f;
-    quality.SetLevels({level}, 0);
-    ScopedManagerSlot qualitySlot(kQualitySettingsSlot, &quality);
+    explicit ShadowedSunScene(CulledLight& sun)
+    {
+        QualitySetting level;
+        level.shadows = 1;
+        level.shadowDistance = 10.0f;
+        quality.SetLevels({level}, 0);
+        ShadowSettings shadows;
+        shadows.type = 1;
+        const_cast<Light*>(sun.light)->SetShadows(shadows);
+        sun.shadowRelevant = true;
+        cull.lights.lights.push_back(sun);
+        SetShadowMapService(&service);
+    }
+    ~ShadowedSunScene() { SetShadowMapService(savedService); }
+    ShadowedSunScene(const ShadowedSunScene&) = delete;
+    ShadowedSunScene& operator=(const ShadowedSunScene&) = delete;
+
+    QualitySettings quality{kMemBaseObject, kCreateObjectDefault};
+    ScopedManagerSlot qualitySlot{kQualitySettingsSlot, &quality};
     BoundsRecordingShadowService service;
     ShadowMapService* savedService = GetShadowMapService();
-    SetShadowMapService(&service);
-    CulledLight& light = NewCulledLight(kLightDirectional, 1.0f, true, true);
-    ShadowSettings shadows;
-    shadows.type = 1;
-    const_cast<Light*>(light.light)->SetShadows(shadows);
-    light.shadowRelevant = true;
     CullResults cull;
-    cull.lights.lights.push_back(light);
-
-    std::vector<std::string> log;
-    StateRecordingRenderer near(log, "near", device), far(log, "far", device);
-    VisibleNode nodes[2];
-    nodes[0].renderer = &near;
-    nodes[1].renderer = &far;
-    RenderObjectData record = PrePassObjectRecord();
-    RenderObjectDataList objects = RecordsFor(nodes, record);
-    for (int i = 0; i < 2; ++i)
-    {
-        const float ahead = i == 0 ? 5.0f : 50.0f;
-        nodes[i].transformInfo.worldAABB = AABB(Vector3f(0, 0, ahead), Vector3f(1, 1, 1));
-        objects[size_t(i)].depth = ahead;
-        objects[size_t(i)].distance = -ahead * ahead;
-    }
-    {
-        CameraFrame frame(*camera);
-        camera->GetRenderLoop().SetCullResults(&cull);
-        DeferredOutputs out;
-        LightPrePassLoop(camera->GetRenderLoop(), objects, out);
-        camera->GetRenderLoop().SetCullResults(nullptr);
-    }
-    SetShadowMapService(savedService);
-    ASSERT_GE(device.draws.size(), 2u);
-    EXPECT_EQ(device.draws[0].reference, 128 | 64);
-    EXPECT_EQ(device.draws[1].reference, 128 | 64 | 32);
-    ASSERT_EQ(service.bounds.size(), 1u);
-    const MinMaxAABB& fitted = service.bounds[0];
-    EXPECT_NEAR(fitted.m_Min.z, 3.99f, 1e-4f);
-    EXPECT_NEAR(fitted.m_Max.z, 6.01f, 1e-4f);
-    EXPECT_NEAR(fitted.m_Max.x, 1.01f, 1e-4f);
-}
+};
 
 // A forward-only renderer that may refuse shadows.
 class ShadowRecordingRenderer : public RecordingRenderer
@@ -444,6 +467,174 @@ public:
         m_ReceiveShadows = receives;
     }
 };
+
+// Two shadow receivers, 5 and 50 units ahead, with a shadow distance of 10:
+// the light pre-pass's normals pass marks the far one beyond the shadow
+// distance (bit 5), and the shadowed light's map is fitted to the near one
+// alone, grown by 0.01. Deferred shading does the same with the receivers
+// it hands back to the forward loop (no deferred pass is built here, so
+// every object is a leftover there).
+TEST_F(DeferredLights, AnObjectBeyondTheShadowDistanceIsNoShadowReceiver)
+{
+    ShadowedSunScene scene(NewCulledLight(kLightDirectional, 1.0f, true, true));
+    BoundsRecordingShadowService& service = scene.service;
+    CullResults& cull = scene.cull;
+    auto* settings = static_cast<GraphicsSettings*>(Object::CreateByClassID(GraphicsSettings::kClassID, 0, kMemBaseObject));
+    Track(*settings);
+    ScopedManagerSlot settingsSlot(kGraphicsSettingsSlot, settings);
+    settings->GetDeferred().m_Shader.SetInstanceID(material->GetShader()->GetInstanceID());
+
+    const struct
+    {
+        const char* loop;
+        RenderObjectData record;
+        bool leftovers;
+        std::function<void(RenderLoop&, RenderObjectDataList&, DeferredOutputs&)> render;
+    } cases[] = {
+        {"light pre-pass", PrePassObjectRecord(), false,
+         [](RenderLoop& loop, RenderObjectDataList& objects, DeferredOutputs& out) { LightPrePassLoop(loop, objects, out); }},
+        {"deferred shading",
+         OpaqueRecordOf("Shader \"Test/ForwardCaster\" { SubShader { " + Pass("Tags { \"LightMode\" = \"ForwardBase\" }") +
+                        Pass("Tags { \"LightMode\" = \"ShadowCaster\" }") + "} }"),
+         true,
+         [](RenderLoop& loop, RenderObjectDataList& objects, DeferredOutputs& out) {
+             ClearLogMessageOnce();
+             ConsoleCapture console; // no reflections material here
+             DeferredShadingLoop(loop, objects, out);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.loop);
+        device.draws.clear();
+        service.bounds.clear();
+        std::vector<std::string> log;
+        StateRecordingRenderer near(log, "near", device), far(log, "far", device);
+        VisibleNode nodes[2];
+        nodes[0].renderer = &near;
+        nodes[1].renderer = &far;
+        RenderObjectDataList objects = RecordsFor(nodes, c.record);
+        for (int i = 0; i < 2; ++i)
+        {
+            const float ahead = i == 0 ? 5.0f : 50.0f;
+            nodes[i].transformInfo.worldAABB = AABB(Vector3f(0, 0, ahead), Vector3f(1, 1, 1));
+            objects[size_t(i)].depth = ahead;
+            objects[size_t(i)].distance = -ahead * ahead;
+        }
+        {
+            CameraFrame frame(*camera);
+            camera->GetRenderLoop().SetCullResults(&cull);
+            DeferredOutputs out;
+            c.render(camera->GetRenderLoop(), objects, out);
+            camera->GetRenderLoop().SetCullResults(nullptr);
+            EXPECT_EQ(out.leftovers.size(), c.leftovers ? 2u : 0u);
+        }
+        if (!c.leftovers)
+        {
+            ASSERT_GE(device.draws.size(), 2u);
+            EXPECT_EQ(device.draws[0].reference, 128 | 64);
+            EXPECT_EQ(device.draws[1].reference, 128 | 64 | 32);
+        }
+        ASSERT_EQ(service.bounds.size(), 1u);
+        const MinMaxAABB& fitted = service.bounds[0];
+        EXPECT_NEAR(fitted.m_Min.z, 3.99f, 1e-4f);
+        EXPECT_NEAR(fitted.m_Max.z, 6.01f, 1e-4f);
+        EXPECT_NEAR(fitted.m_Max.x, 1.01f, 1e-4f);
+    }
+    DestroyDeferredShadingMaterials();
+}
+
+// Shadow receivers ahead of the camera in the forward loop: an opaque call
+// fits the shadowed sun's map to them; a transparent call starts no shadow
+// map at all, however many receivers it draws.
+TEST_F(DeferredLights, OnlyTheForwardLoopsOpaqueCallsStartShadowMaps)
+{
+    ShadowedSunScene scene(NewCulledLight(kLightDirectional, 1.0f, true, true));
+    scene.cull.lights.hasMainLight = true; // the sun lights every object
+    std::vector<std::string> log;
+    ShadowRecordingRenderer receiver(log, "receiver", true);
+    VisibleNode nodes[1];
+    nodes[0].renderer = &receiver;
+    nodes[0].transformInfo.worldAABB = AABB(Vector3f(0, 0, 5), Vector3f(1, 1, 1));
+    for (const bool opaque : {true, false})
+    {
+        scene.service.bounds.clear();
+        log.clear();
+        RenderObjectDataList objects = ForwardCasterRecords(nodes);
+        objects[0].queue = opaque ? 2000 : 3000;
+        objects[0].depth = 5.0f;
+        CameraFrame frame(*camera);
+        camera->GetRenderLoop().SetCullResults(&scene.cull);
+        ForwardRenderLoop(camera->GetRenderLoop(), objects, opaque, false, opaque);
+        camera->GetRenderLoop().SetCullResults(nullptr);
+        EXPECT_EQ(log, (std::vector<std::string>{"receiver render 0"})) << opaque;
+        EXPECT_EQ(scene.service.bounds.size(), opaque ? 1u : 0u) << opaque;
+    }
+}
+
+
+// An object whose shader has neither a forward nor a vertex-lit sub-shader
+// gets no pass in the forward loop, yet keeps its place in the list: the
+// objects after it draw as themselves.
+TEST_F(DeferredLights, AnObjectTheForwardLoopCannotDrawKeepsItsPlace)
+{
+    std::vector<std::string> log;
+    RecordingRenderer skipped(log, "skipped", kRendererMesh, false), drawn(log, "drawn", kRendererMesh, false);
+    VisibleNode nodes[2];
+    nodes[0].renderer = &skipped;
+    nodes[1].renderer = &drawn;
+    RenderObjectDataList objects = ForwardCasterRecords(nodes);
+    const RenderObjectData prePassOnly = PrePassObjectRecord();
+    objects[0].material = prePassOnly.material;
+    objects[0].shader = prePassOnly.shader;
+    CullResults cull;
+    CameraFrame frame(*camera);
+    camera->GetRenderLoop().SetCullResults(&cull);
+    ForwardRenderLoop(camera->GetRenderLoop(), objects, true, false, true);
+    camera->GetRenderLoop().SetCullResults(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"drawn render 0"}));
+}
+
+// Two objects of one key in the forward loop: one run in an ordinary call;
+// in the call for the deferred paths' leftovers one draw each, unless they
+// are statically batched, which still merge.
+TEST_F(DeferredLights, LeftoversOfOneKeyDrawOneByOneUnlessStaticallyBatched)
+{
+    std::vector<std::string> log;
+    RecordingRenderer a(log, "a"), b(log, "b");
+    VisibleNode nodes[2];
+    nodes[0].renderer = &a;
+    nodes[1].renderer = &b;
+    const struct
+    {
+        bool leftovers;
+        int32_t staticBatch;
+        size_t draws;
+    } cases[] = {{false, 0, 1}, {true, 0, 2}, {true, 1, 1}};
+    for (const auto& c : cases)
+    {
+        log.clear();
+        RenderObjectDataList objects = ForwardCasterRecords(nodes);
+        objects[1].subMeshIndex = 1;
+        for (RenderObjectData& object : objects)
+            object.staticBatchIndex = c.staticBatch;
+        CullResults cull;
+        CameraFrame frame(*camera);
+        camera->GetRenderLoop().SetCullResults(&cull);
+        ForwardRenderLoop(camera->GetRenderLoop(), objects, true, c.leftovers, !c.leftovers);
+        camera->GetRenderLoop().SetCullResults(nullptr);
+        EXPECT_EQ(log.size(), c.draws) << c.leftovers << " " << c.staticBatch;
+        if (c.draws == 1)
+        {
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log[0].rfind("a multiple 0 1 batching", 0), 0u) << log[0];
+        }
+        else
+        {
+            EXPECT_EQ(log, (std::vector<std::string>{"a render 0", "b render 1"}));
+        }
+    }
+}
 
 // The light pre-pass makes its own depth texture on renderer types 8
 // (base-pass depth) and 11 (resolved), never on Metal (16).

@@ -77,13 +77,20 @@ TEST(IntermediateRenderers, ADeletedMeshDrawsNothing)
     renderer->Render(device, 1, channels); // the stored sub-mesh 0, not the argument
     ASSERT_EQ(device.drawnRanges.size(), 1u);
     EXPECT_EQ(device.drawnRanges[0].firstIndexByte, 0u);
+    int destroyed = 0;
+    auto* counted = new CountedRenderer(destroyed);
+    counted->SetMesh(Scaled(1, 1, 1), mesh.get(), AABB::zero, 0, 0, 1, true, 0);
+    scene.Add(counted);
     mesh->ReleaseGfxResources();
     mesh.reset();
     EXPECT_FALSE(renderer->CanBatch());
     renderer->Render(device, 0, channels);
     EXPECT_EQ(device.drawnRanges.size(), 1u);
-    EXPECT_EQ(scene.size(), 1u);
+    // Both stay listed until the list goes, which still destroys them.
+    EXPECT_EQ(scene.size(), 2u);
+    EXPECT_EQ(counted->GetMesh(), nullptr);
     scene.Clear(0);
+    EXPECT_EQ(destroyed, 1);
 }
 
 TEST(IntermediateRenderers, CanvasBatchDrawsEachRangeAfterItsProperties)

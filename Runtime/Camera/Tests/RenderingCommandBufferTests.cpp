@@ -51,6 +51,30 @@ TEST_F(CommandBufferCase, TexturesStillTakenGoBackAfterTheCameraRender)
     EXPECT_EQ(buffer->GetTakenTemporaryTextures().data(), nullptr);
 }
 
+// Releasing a name the buffer never took changes nothing; releasing the
+// first of three gives its texture back and moves the last record into
+// its place, the other two still taken.
+TEST_F(CommandBufferCase, ReleasingATemporaryMovesTheLastIntoItsPlace)
+{
+    RenderTexture* first = buffer->GetTemporaryTexture(10, kSmallTemporary);
+    RenderTexture* second = buffer->GetTemporaryTexture(11, kSmallTemporary);
+    RenderTexture* third = buffer->GetTemporaryTexture(12, kSmallTemporary);
+    ASSERT_TRUE(first != nullptr && second != nullptr && third != nullptr);
+    buffer->ReleaseTemporaryTexture(99);
+    ASSERT_EQ(buffer->GetTakenTemporaryTextures().size(), 3u);
+    EXPECT_EQ(pool->GetTakenCount(), 3u);
+
+    buffer->ReleaseTemporaryTexture(10);
+    const auto& taken = buffer->GetTakenTemporaryTextures();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].nameID, 12);
+    EXPECT_EQ(taken[0].texture, third);
+    EXPECT_EQ(taken[1].nameID, 11);
+    EXPECT_EQ(taken[1].texture, second);
+    EXPECT_EQ(pool->GetTakenCount(), 2u);
+    EXPECT_EQ(pool->GetFreeCount(), 1u);
+}
+
 TEST_F(CommandBufferCase, AnEmptyListLeavesThePoolAlone)
 {
     pool->ReleaseTempBuffer(pool->GetTempBuffer(16, 16, 0, 0, 0, 0, 1));

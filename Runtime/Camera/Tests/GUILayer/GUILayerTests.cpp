@@ -192,6 +192,16 @@ TEST_F(GUITextureDraw, NineSliceGridWithBordersInPixelsAndUVs)
             EXPECT_FLOAT_EQ(vertex.v, vs[row]);
             EXPECT_EQ(vertex.color.GetPacked(), ColorRGBA32(255, 128, 0, 255).GetPacked());
         }
+
+    // Borders wider than the rectangle: the inner columns cross, as drawn.
+    element.SetBorders(4, 4, 4, 4);
+    element.DrawElement(Rectf(0, 0, 6, 20));
+    ASSERT_EQ(device.drawnRanges.size(), 2u);
+    const auto crossed = DrawnVertices(1);
+    ASSERT_EQ(crossed.size(), 16u);
+    const float narrow[4] = {0, 4, 2, 6};
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(crossed[size_t(column)].position.x, narrow[column]) << column;
 }
 
 TEST_F(GUITextureDraw, DrawTextureWithoutTextureLogsAndDrawsNothing)

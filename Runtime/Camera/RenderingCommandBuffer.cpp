@@ -471,16 +471,11 @@ bool RenderingCommandBuffer::ExecuteCommand(int32_t code, Reader& reader, Global
         return true;
     }
     case kRenderCommandReleaseTemporaryRT:
-    {
-        const int32_t nameID = reader.Get<int32_t>(0);
-        const bool taken = std::any_of(m_TakenTextures.begin(), m_TakenTextures.end(),
-                                       [&](const TakenTemporaryTexture& entry) { return entry.nameID == nameID; });
-        ReleaseTemporaryTexture(nameID);
-        // Nothing may keep sampling a texture the pool can hand to someone else.
-        if (taken && state.properties != nullptr)
-            state.properties->SetTexture(nameID, nullptr);
+        // The global texture of the name stays bound to the released texture,
+        // which the pool keeps alive; what a later draw samples there is
+        // whatever the texture holds by then.
+        ReleaseTemporaryTexture(reader.Get<int32_t>(0));
         return true;
-    }
     case kRenderCommandSetGlobalFloat:
         if (state.properties != nullptr)
             state.properties->SetFloat(reader.Get<int32_t>(0), reader.Get<float>(4));

@@ -271,8 +271,8 @@ TEST_F(CommandStreamCase, ABufferDrawsWithPassStencilStatesAndRestoresTheSwitch)
 }
 
 // A temporary belongs to the buffer that took it until the camera render
-// ends; releasing it unbinds the global texture of its name.
-TEST_F(CommandStreamCase, TemporariesArePerBufferAndReleasingOneUnbindsItsGlobalTexture)
+// ends; releasing it leaves the global texture of its name bound to it.
+TEST_F(CommandStreamCase, TemporariesArePerBufferAndReleasingOneLeavesItsGlobalTextureBound)
 {
     const int32_t blur = Name("_BlurTemp"), copy = Name("_CopyOfBlur");
     const RenderTargetIdentifier blurTarget{0, 0, blur};
@@ -298,7 +298,9 @@ TEST_F(CommandStreamCase, TemporariesArePerBufferAndReleasingOneUnbindsItsGlobal
     CommandStreamWriter().GetTemporaryRT(shortLived, 16, 16).ReleaseTemporaryRT(shortLived).WriteTo(*once);
     once->Execute(GetGlobalShaderState());
     EXPECT_TRUE(once->GetTakenTemporaryTextures().empty());
-    EXPECT_EQ(sheet.GetTexEnv(sheet.FindTexture(shortLived))->assignedTexture, 0u);
+    const auto released = sheet.GetTexEnv(sheet.FindTexture(shortLived))->assignedTexture;
+    EXPECT_NE(released, 0u);
+    EXPECT_NE(released, taken->GetTextureID());
     once->Release();
     EXPECT_EQ(pool->GetTakenCount(), 1u);
 

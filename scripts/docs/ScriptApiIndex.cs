@@ -2,8 +2,9 @@
 // assembly its namespaces, for each namespace its public types (kind, base
 // type) with the names of the members each declares, instance and static
 // apart. Overloads print once; accessors, operators and compiler-made
-// members are left out. The order is by name, so the page changes only
-// when the API does.
+// members are left out; a property scripts can set but not read is marked
+// "(set only)". The order is by name, so the page changes only when the API
+// does.
 //   mono ScriptApiIndex.exe <assembly>...
 using System;
 using System.Collections.Generic;
@@ -123,6 +124,8 @@ static class ScriptApiIndex
                 if (!wantStatic && constructor.GetParameters().Length > 0)
                     names.Add("new()");
             }
+            else if (member is PropertyInfo && ((PropertyInfo)member).GetGetMethod() == null)
+                names.Add(member.Name + " (set only)");  // reading it does not compile
             else
                 names.Add(member.Name);
         }

@@ -22,8 +22,9 @@ app=$build/App/Data/Managed
 What a script can reach: every public type of the engine's assemblies and
 of the kits' script layers, with the members it declares (inherited ones
 are under its base type). Methods show as `Name()`, once for all their
-overloads; `new()` is a constructor with parameters; members after
-"static" belong to the type. [scripting.md](scripting.md) tells how
+overloads; `new()` is a constructor with parameters; a property marked
+"(set only)" can be set but not read; members after "static" belong to the
+type. [scripting.md](scripting.md) tells how
 scripts are built and run, [limits.md](limits.md) what no script reaches.
 
 This page is written from the built assemblies by

@@ -47,6 +47,7 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant&
     PlayableEvalOutput* temporary = CreateAnimationOutput(constant, m_Allocator);
     ValueArrayWeights* weights = CreateValueArrayWeights(*constant.values, m_Allocator);
     float weightSum = 0.0f;
+    MotionTimeBlend motionTime;
     for (int port = firstPort; port < GetInputCount(); ++port)
     {
         AnimationPlayable* child = GetAnimationInput(port);
@@ -57,8 +58,11 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant&
         child->ProcessAnimation(constant, input, *temporary);
         AccumulateValueArray(*output.values, *weights, *output.mask, *temporary->values, *temporary->mask, weight);
         if (withMotion && temporary->motion)
+        {
             AccumulatePlayableMotionOutput(*output.motion, *temporary->motion, constant.rootMotion, constant.humanoid,
                                            mixerplayable::kFullHumanMask, weight);
+            motionTime.Add(*temporary->motion, weight);
+        }
         if (constant.humanoid)
             mixerplayable::ForBothHumanPoses(output, *temporary, [w = weight](HumanPose& sum, const HumanPose& pose) {
                 AccumulateHumanPose(sum, pose, w);
@@ -71,8 +75,11 @@ void AnimationMixerPlayable::ProcessAnimation(const AnimationEvaluationConstant&
         });
     FinishValueArrayBlend(*output.values, *output.mask, *weights, constant.defaultValues);
     if (withMotion)
+    {
         NormalizePlayableMotionOutput(*output.motion, constant.rootMotion, constant.humanoid,
                                       mixerplayable::kFullHumanMask, weightSum);
+        output.motion->deltaTime = motionTime.Mean();
+    }
     DestroyValueArrayWeights(weights, m_Allocator);
     DestroyPlayableEvalOutput(temporary, m_Allocator);
 }
@@ -169,6 +176,7 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
     if (constant.humanoid)
         mixerplayable::ForBothHumanPoses(output, output, [](HumanPose& pose, const HumanPose&) { ResetHumanPose(pose); });
     PlayableEvalOutput* temporary = keep ? nullptr : CreateAnimationOutput(constant, m_Allocator);
+    MotionTimeBlend motionTime;
     for (int layer = 0; layer < count; ++layer)
     {
         const AnimationLayerInfo& info = m_Slots[size_t(layer)].info;
@@ -181,8 +189,11 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
         BlendValueArrayLayer(defaults, *layerOutput.values, *layerOutput.mask, info.additive, *output.values,
                              *output.mask, info.weight);
         if (!info.additive && (constant.rootMotion || constant.humanoid) && output.motion && layerOutput.motion)
+        {
             BlendPlayableMotionOutput(*output.motion, *layerOutput.motion, constant.rootMotion && info.takeRootMotion,
                                       constant.humanoid, HumanPoseMaskOrFull(info.humanMask), info.weight);
+            motionTime.Add(*layerOutput.motion, info.weight);
+        }
         if (constant.humanoid)
             mixerplayable::ForBothHumanPoses(output, layerOutput, [&info](HumanPose& pose, const HumanPose& layerPose) {
                 if (info.additive)
@@ -192,6 +203,8 @@ void AnimationLayerMixerPlayable::ProcessAnimation(const AnimationEvaluationCons
             });
     }
     InvertValueArrayMask(*output.mask);  // written values are the animated ones
+    if ((constant.rootMotion || constant.humanoid) && output.motion)
+        output.motion->deltaTime = motionTime.Mean();
     DestroyPlayableEvalOutput(temporary, m_Allocator);
 }
 

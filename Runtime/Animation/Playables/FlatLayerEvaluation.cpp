@@ -552,6 +552,7 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
                                       *output.mask);
     if (!pairWritesEveryValue)
         SetValueArrayMask(*output.mask, true);  // every value unwritten
+    MotionTimeBlend motionTime;
     for (int layer = 0; layer < count; ++layer)
     {
         LayerSlot& slot = m_Slots[size_t(layer)];
@@ -583,9 +584,14 @@ void AnimationLayerMixerPlayable::EvaluateFlat(const AnimationEvaluationConstant
         if (info.additive || !constant.rootMotion || !output.motion)
             continue;
         if (const PlayableMotionOutput* motion = m_LayerOutputs[size_t(layer)]->motion)
+        {
             BlendPlayableMotionOutput(*output.motion, *motion, info.takeRootMotion, false,
                                       HumanPoseMaskOrFull(info.humanMask), info.weight);
+            motionTime.Add(*motion, info.weight);
+        }
     }
+    if (constant.rootMotion && output.motion)
+        output.motion->deltaTime = motionTime.Mean();
     m_LastMaskWhole = pairWritesEveryValue;
     if (pairWritesEveryValue)
         SetValueArrayMask(*output.mask, true);

@@ -67,6 +67,23 @@ void AccumulatePlayableMotionOutput(PlayableMotionOutput& sum, const PlayableMot
 // divided by W when W > 0; translations and velocities are not divided.
 void NormalizePlayableMotionOutput(PlayableMotionOutput& sum, bool rootMotion, bool human, const HumanPoseMask& mask,
                                    float totalWeight);
+// The clip time a blend of motions covers (the blend's deltaTime): the
+// weighted mean of the inputs' deltaTime over the inputs that cover any (a
+// still input, or one without motion curves, covers none; 0 when none
+// does), so the blended velocities times it give the blended deltas.
+struct MotionTimeBlend
+{
+    float sum = 0.0f;     // weight x deltaTime, seconds
+    float weight = 0.0f;  // of the inputs that cover time
+    void Add(const PlayableMotionOutput& input, float inputWeight)
+    {
+        if (input.deltaTime == 0.0f)
+            return;
+        sum += inputWeight * input.deltaTime;
+        weight += inputWeight;
+    }
+    float Mean() const { return weight > 0.0f ? sum / weight : 0.0f; }
+};
 // Moves destination `weight` of the way toward source over the selected
 // groups (aligned, normalised rotations; feet speeds the maximum); a weight
 // of 1 or more is a copy.

@@ -9,7 +9,12 @@ second; y and z stay 0. The
 curve of a plain transform would have put the object at the clip's 0 to 1
 instead. The Animator's time at a frame is the sum of the logged deltas so
 far; the frames that straddle Move's start or end are not judged.
-Usage: RootMotionCheck.py <player output>"""
+
+With a fade of F seconds (the transition's duration) Move's weight rises
+from 0 to 1 over its first F seconds, and so does its motion: the cube
+moves in every frame of the fade, by the weight's share of the frame's
+delta, and 1 - F/2 in all.
+Usage: RootMotionCheck.py <player output> [<fade seconds>]"""
 import os
 import sys
 
@@ -20,12 +25,12 @@ START_X = -0.5  # the cube's world x: its object's 0.5 and its own -1
 MOVE_END = IDLE_LENGTH + 1.0
 
 
-def check(records):
+def check(records, fade=0.0):
     if len(records) < 50:
         return f"only {len(records)} cube lines"
     if abs(records[0]["position"][0] - START_X) > TOLERANCE:
         return f"the cube starts at x {records[0]['position'][0]}, not {START_X}"
-    before = 0.0
+    before = records[0]["dt"]  # the first frame counts too
     for previous, record in zip(records, records[1:]):
         now = before + record["dt"]
         x, y, z = record["position"]
@@ -36,15 +41,20 @@ def check(records):
             return f"frame {record['frame']}: moved {step} at Animator time {now:.5f}, outside Move"
         if before >= IDLE_LENGTH and now <= MOVE_END and not 0.0 < step <= record["dt"] + TOLERANCE:
             return f"frame {record['frame']}: moved {step} at Animator time {now:.5f}, not up to {record['dt']}"
+        if before >= IDLE_LENGTH and now <= IDLE_LENGTH + fade:
+            weight = (now - IDLE_LENGTH) / fade  # at the frame's end
+            if step > weight * record["dt"] + 0.01:
+                return f"frame {record['frame']}: moved {step} {now - IDLE_LENGTH:.3f} s into the fade, past its share"
         before = now
     moved = records[-1]["position"][0] - START_X
-    if before < MOVE_END or abs(moved - 1.0) > 0.05:
-        return f"moved {moved} in all by {before:.3f} s, not about 1 by {MOVE_END:.3f} s"
+    expected = 1.0 - fade / 2.0
+    if before < MOVE_END or abs(moved - expected) > 0.05:
+        return f"moved {moved} in all by {before:.3f} s, not about {expected} by {MOVE_END:.3f} s"
     return None
 
 
 def main():
-    failure = check(read_log(sys.argv[1]))
+    failure = check(read_log(sys.argv[1]), float(sys.argv[2]) if len(sys.argv) > 2 else 0.0)
     print("root motion: " + (failure or "ok"))
     return 1 if failure else 0
 

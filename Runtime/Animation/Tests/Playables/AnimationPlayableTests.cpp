@@ -203,6 +203,72 @@ TEST_F(AnimationPlayableTest, MixerAveragesMotionOverTheWeightSum)
     EXPECT_NEAR(evaluation.output->motion->linearVelocity.x, 3.0f, 1e-5f);
 }
 
+// An input that moves at 2 units a second over 0.1 s of its clip, or stands
+// still covering no clip time (as a state whose clip has no motion curves).
+class MotionPlayable : public AnimationPlayable
+{
+public:
+    bool moving = true;
+    void ProcessAnimation(const AnimationEvaluationConstant&, const AnimationEvaluationInput&,
+                          PlayableEvalOutput& output) override
+    {
+        if (!moving || output.motion == nullptr)
+            return;
+        output.motion->deltaTime = 0.1f;
+        output.motion->linearVelocity = math::float4(2.0f, 0, 0, 0);
+    }
+};
+
+// A blend that moves, a cross-fade from a still state into a walking one
+// or layers over a walking base, moves by the inputs' deltas blended: the
+// walking input's 0.2 units times its share, never nothing.
+TEST_F(AnimationPlayableTest, BlendedMotionCoversItsInputsClipTime)
+{
+    ClipPtr a = RampClip([](float) { return 2.0f; });
+    Bind({a.get()});
+    evaluation.Bind(*set->clipSet, true);
+    auto input = [&](bool moving) {
+        MotionPlayable* playable = arena.Make<MotionPlayable>();
+        playable->moving = moving;
+        return playable;
+    };
+    struct Case
+    {
+        const char* name;
+        bool layers;
+        float stillWeight, walkWeight, expectedDelta;
+    } const cases[] = {{"mixer, a quarter into the fade", false, 0.75f, 0.25f, 0.05f},
+                       {"mixer, half way", false, 0.5f, 0.5f, 0.1f},
+                       {"mixer, walking alone below full weight", false, 0.0f, 0.5f, 0.1f},
+                       {"layers, a still upper layer at half weight", true, 0.5f, 1.0f, 0.1f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimationPlayable* root = nullptr;
+        if (c.layers)
+        {
+            AnimationLayerMixerPlayable* layers = arena.Make<AnimationLayerMixerPlayable>();
+            ConnectPlayables(input(true), layers, 0, -1);
+            ConnectPlayables(input(false), layers, 0, -1);
+            layers->GetLayer(0).weight = c.walkWeight;
+            layers->GetLayer(1).weight = c.stillWeight;
+            layers->GetLayer(0).takeRootMotion = layers->GetLayer(1).takeRootMotion = true;
+            root = layers;
+        }
+        else
+        {
+            AnimationMixerPlayable* mixer = arena.Make<AnimationMixerPlayable>();
+            ConnectPlayables(input(false), mixer, 0, -1);
+            ConnectPlayables(input(true), mixer, 0, -1);
+            mixer->SetInputWeight(0, c.stillWeight);
+            mixer->SetInputWeight(1, c.walkWeight);
+            root = mixer;
+        }
+        evaluation.Run(*root);
+        EXPECT_NEAR(MotionDeltaTranslation(*evaluation.output->motion).x, c.expectedDelta, 1e-5f);
+    }
+}
+
 TEST_F(AnimationPlayableTest, HumanPosesBlendInMixersAndLayers)
 {
     ClipPtr a = RampClip([](float) { return 2.0f; });

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -113,14 +116,30 @@ bool WholeNumberIn(const std::string& text, int lowest, int highest)
     return error == std::errc() && end == text.data() + text.size() && value >= lowest && value <= highest;
 }
 
-// Checks a command's shape and the orientation a rotation names (one of
-// the four the device has); the other values are read when it runs.
+// Whether the text is a finite number, written whole (no trailing letters).
+bool FiniteNumber(const std::string& text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+// Whether each of the arguments from `first` on is a finite number.
+bool NumbersFrom(const std::vector<std::string>& arguments, size_t first)
+{
+    return std::all_of(arguments.begin() + std::ptrdiff_t(std::min(first, arguments.size())), arguments.end(),
+                       FiniteNumber);
+}
+
+// Checks a command's shape, its counts and coordinates (numbers, so that a
+// typo is not read as 0), and the orientation a rotation names (one of the
+// four the device has); the other values are read when it runs.
 bool ValidEvent(const HostEvent& e)
 {
     const size_t n = e.arguments.size();
     hostos::TouchPhase phase;
     if (e.command == "frames")
-        return n == 1;
+        return n == 1 && WholeNumberIn(e.arguments[0], 0, std::numeric_limits<int>::max());
     if (e.command == "rotate")
         return n == 1 && WholeNumberIn(e.arguments[0], int(hostos::InterfaceOrientation::Portrait),
                                        int(hostos::InterfaceOrientation::LandscapeLeft));
@@ -128,9 +147,11 @@ bool ValidEvent(const HostEvent& e)
         e.command == "foreground" || e.command == "memory-warning" || e.command == "back")
         return n == 0;
     if (e.command == "touch")
-        return n == 4 && ParseTouchPhase(e.arguments[1], phase);
+        return n == 4 && WholeNumberIn(e.arguments[0], 0, std::numeric_limits<int>::max()) &&
+               ParseTouchPhase(e.arguments[1], phase) && NumbersFrom(e.arguments, 2);
     if (e.command == "keyboard")
-        return n == 4 || (n == 1 && (e.arguments[0] == "hide" || e.arguments[0] == "done" || e.arguments[0] == "cancel"));
+        return (n == 4 && NumbersFrom(e.arguments, 0)) ||
+               (n == 1 && (e.arguments[0] == "hide" || e.arguments[0] == "done" || e.arguments[0] == "cancel"));
     if (e.command == "type")
         return n >= 1;
     if (e.command == "screen")

@@ -28,6 +28,17 @@ TEST(HostSession, EventScripts)
         {"rotate -1\n", false, 0, "line 1 is not an event: rotate -1"},
         {"rotate 2147483648\n", false, 0, "line 1 is not an event: rotate 2147483648"},
         {"rotate 3x\n", false, 0, "line 1 is not an event: rotate 3x"},
+        // Counts, fingers and coordinates are numbers: a typo is an error, not a 0.
+        {"frames 0\ntouch 0 began -4.5 1e3\nkeyboard -1 0.5 320 80\n", true, 3, ""},
+        {"frames two\n", false, 0, "line 1 is not an event: frames two"},
+        {"frames 2.5\n", false, 0, "line 1 is not an event: frames 2.5"},
+        {"frames -1\n", false, 0, "line 1 is not an event: frames -1"},
+        {"touch 0 began 10 2O\n", false, 0, "line 1 is not an event: touch 0 began 10 2O"},
+        {"touch 0 began x 20\n", false, 0, "line 1 is not an event: touch 0 began x 20"},
+        {"touch 0 began nan 20\n", false, 0, "line 1 is not an event: touch 0 began nan 20"},
+        {"touch one began 10 20\n", false, 0, "line 1 is not an event: touch one began 10 20"},
+        {"touch -1 began 10 20\n", false, 0, "line 1 is not an event: touch -1 began 10 20"},
+        {"keyboard 0 400 320 tall\n", false, 0, "line 1 is not an event: keyboard 0 400 320 tall"},
     };
     for (const Case& c : cases)
     {

@@ -70,6 +70,7 @@ enum class LoadedPicture
 {
     kNone,        // not even the placeholder could be made
     kPlaceholder, // the data did not decode
+    kDamaged,     // decoded as far as the data went (a JPEG cut short): shown, but not the whole picture
     kDecoded,
 };
 
@@ -79,6 +80,8 @@ LoadedPicture LoadPicture(Texture2D& texture, const void* bytes, uint32_t size, 
     LoadedPicture loaded = LoadedPicture::kDecoded;
     if (!DecodeImageIntoTexture(texture, bytes, size, problem))
         loaded = LoadPlaceholder(texture) ? LoadedPicture::kPlaceholder : LoadedPicture::kNone;
+    else if (!problem.empty())
+        loaded = LoadedPicture::kDamaged;
     if (makeNonReadable)
     {
         texture.SetIsReadable(false);
@@ -120,7 +123,8 @@ bool LoadImageIntoTexture(Texture2D& texture, const void* bytes, uint32_t size, 
 bool LoadImageIntoTextureAndUpload(Texture2D& texture, const void* bytes, uint32_t size, bool makeNonReadable)
 {
     const LoadedPicture loaded = LoadPicture(texture, bytes, size, makeNonReadable);
-    // The placeholder is uploaded too: it is what a failed picture shows.
+    // The placeholder, or what a damaged file gave, is uploaded too: it is
+    // what a failed picture shows.
     if (loaded != LoadedPicture::kNone)
         texture.RebuildMipsAndUpload();
     return loaded == LoadedPicture::kDecoded;

@@ -4,7 +4,9 @@
 // texture is sized to the picture unless it already has that size and
 // format, and the file's top row lands in the texture's last row. Data that
 // does not decode loads an 8 x 8 RGB24 placeholder picture instead and the
-// result is false, so callers can tell a picture from a failed download.
+// result is false, so callers can tell a picture from a failed download; a
+// JPEG cut short or with corrupt coded data keeps what decoded of it, and
+// the result is false too, as it is not the whole picture.
 //
 // Threading: the thread that owns the texture (main thread for scripts).
 #include <cstdint>

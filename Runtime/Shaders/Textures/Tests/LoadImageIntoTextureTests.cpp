@@ -107,8 +107,8 @@ std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t size)
 
 // What the decode finds wrong with a file, for a caller that names it: a PNG
 // that does not decode fails with its fault; a JPEG cut short or with coded
-// data cut by a marker still decodes as far as it goes (and still loads, as
-// LoadImageIntoTexture shows it), but says what it completed over.
+// data cut by a marker still decodes as far as it goes, but says what it
+// completed over.
 TEST_F(TextureTest, DecodingNamesTheFaultOfADamagedFile)
 {
   const std::vector<uint8_t> png = fixtures::MakeGradientPng(16, 16);
@@ -161,6 +161,23 @@ TEST_F(TextureTest, DecodingNamesTheFaultOfADamagedFile)
       EXPECT_EQ(texture.GetDataWidth(), c.width) << c.what;
     }
   }
+}
+
+// A JPEG cut short keeps what arrived of it (its top band, here), and the
+// load says it is not the whole picture, as it does for data that does not
+// decode; a whole JPEG loads true.
+TEST_F(TextureTest, ACutJpegKeepsWhatDecodedAndLoadsFalse)
+{
+  const std::vector<uint8_t> jpeg = fixtures::MakeTwoBandJpeg(64, 64);
+  Texture2D& whole = New<Texture2D>();
+  EXPECT_TRUE(Load(whole, jpeg));
+  Texture2D& cut = New<Texture2D>();
+  EXPECT_FALSE(Load(cut, Cut(jpeg, ScanMarker(jpeg, 0) + 40)));
+  EXPECT_EQ(cut.GetDataWidth(), 64);
+  EXPECT_EQ(cut.GetImageData()->GetFormat(), kTexFormatRGB24);
+  // The file's first rows decoded: the texture's last row matches the whole picture's.
+  for (int channel = 0; channel < 3; ++channel)
+    EXPECT_NEAR(TexturePixel(cut, 4, 63)[channel], TexturePixel(whole, 4, 63)[channel], 8) << channel;
 }
 
 TEST_F(TextureTest, LoadingCanMakeTheTextureUnreadable)

@@ -81,6 +81,9 @@ public:
     // is set; the other local IDs get the range's IDs.
     SInt32 ReserveRange(SInt32 fileIndex, SInt64 maxLocalID,
                         const std::function<bool(SInt64 localID)>& keepsID = nullptr);
+    // Whether the reserved range answers some local IDs with their IDs from
+    // before it.
+    bool RangeKeepsMappedIDs() const { return !m_RangeMapped.empty(); }
     // Whether the ID is one the reserved range computes.
     bool IsRangeInstanceID(SInt32 instanceID) const
     {

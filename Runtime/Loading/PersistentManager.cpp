@@ -297,9 +297,12 @@ bool PersistentManager::IsSharedAsset(const SerializedFile& file, SInt64 localID
 
 // The IDs a range load answers from the maps (shared assets' mapped IDs,
 // not first + 2 x local ID) that are loaded or pending become 0, so that
-// the load does not read them again.
+// the load does not read them again. Most range loads keep no earlier IDs
+// (only a first scene's file has them) and skip the pass.
 void PersistentManager::ClearLoadedMappedInstanceIDs(std::vector<SInt32>& instanceIDs)
 {
+    if (!m_Remapper->RangeKeepsMappedIDs())
+        return;
     std::vector<size_t> positions;
     std::vector<SInt32> mapped;
     for (size_t i = 0; i < instanceIDs.size(); ++i)

@@ -8,6 +8,20 @@ namespace
 {
 constexpr int kSlopeBits = 6;
 
+// Key times are stored as whole hundredths of a second cut toward zero, so
+// 0.019 s is stored as 1. The cut is taken after widening the time by the
+// rounding of its single-precision form (one step of the time and of the
+// offset): a time written as a whole hundredth keeps it, 0.53 s being held
+// as 0.52999997 and still stored as 53.
+UInt32 KeyHundredths(float time, float offset)
+{
+    const auto step = [](float value) {
+        const float magnitude = std::fabs(value);
+        return double(std::nextafter(magnitude, std::numeric_limits<float>::infinity()) - magnitude);
+    };
+    return UInt32(std::floor((double(time) - double(offset) + step(time) + step(offset)) * 100.0));
+}
+
 bool SameQuaternion(const Quaternionf& a, const Quaternionf& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 void AppendQuaternion(std::vector<float>& out, const Quaternionf& q) { out.insert(out.end(), {q.x, q.y, q.z, q.w}); }
@@ -27,9 +41,7 @@ void CompressedAnimationCurve::Compress(const QuaternionCurve& curve, const std:
     for (int k = 0; k < count; ++k)
     {
         const KeyframeTpl<Quaternionf>& key = curve.GetKey(k);
-        // Hundredths rounded to the nearest: a truncated single-precision
-        // product would store 0.53 s as 52 (0.53 is held as 0.52999997).
-        const UInt32 hundredths = UInt32(std::llround(double(key.time - first) * 100.0));
+        const UInt32 hundredths = KeyHundredths(key.time, first);
         differences.push_back(hundredths - previous);
         previous = hundredths;
         values.push_back(key.value);

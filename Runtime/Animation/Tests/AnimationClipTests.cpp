@@ -484,20 +484,22 @@ TEST_F(AnimationClipTest, NegativeKeysAreLoggedOncePerCompressionAsAPlainLog)
     EXPECT_EQ(shifted.GetKey(2).time, 1.5f);
 }
 
-// Key times are kept to the nearest hundredth of a second through a write and
-// a read (0.53 is held as 0.52999997: truncation would give 0.52).
-TEST_F(AnimationClipTest, CompressedKeyTimesComeBackToTheNearestHundredth)
+// Key times come back cut to the hundredth below them (0.019 gives 0.01),
+// while a time written as a whole hundredth keeps it although its float
+// lies just under (0.53 is held as 0.52999997).
+TEST_F(AnimationClipTest, CompressedKeyTimesComeBackCutToTheHundredthBelow)
 {
+    const float written[] = {0.015f, 0.017f, 0.019f, 0.53f, 0.999f, 2.1f, 3.0f};
+    const float expected[] = {0.01f, 0.01f, 0.01f, 0.53f, 0.99f, 2.1f, 3.0f};
     ClipPtr clip = NewClip();
     clip->m_Compressed = true;
-    clip->m_RotationCurves.push_back(RotationCurve({0.015f, 0.53f, 2.1f}));
+    clip->m_RotationCurves.push_back(RotationCurve({0.015f, 0.017f, 0.019f, 0.53f, 0.999f, 2.1f, 3.0f}));
     ClipPtr read = NewClip("");
     ReadClip<false>(WriteClip<false>(*clip), *read);
     const QuaternionCurve& curve = read->m_RotationCurves[0].curve;
-    ASSERT_EQ(curve.GetKeyCount(), 3);
-    EXPECT_EQ(curve.GetKey(0).time, 0.01f);
-    EXPECT_EQ(curve.GetKey(1).time, 0.53f);
-    EXPECT_EQ(curve.GetKey(2).time, 2.1f);
+    ASSERT_EQ(curve.GetKeyCount(), int(std::size(expected)));
+    for (int k = 0; k < curve.GetKeyCount(); ++k)
+        EXPECT_EQ(curve.GetKey(k).time, expected[k]) << written[k];
 }
 
 TEST_F(AnimationClipTest, AMalformedPackedCurveIsReadWithoutKeysAndOneError)

@@ -40,7 +40,7 @@ void GpuCaps::ResetToInitialValues()
   std::fill(supportsTextureFormat, supportsTextureFormat + 22, true);
   supportsRenderTextureFormat[7] = true;
   supportsRenderTextureFormat[9] = true;
-  hasViewportClear = true;
+  hasPartialTargetClear = true;
   hasShadowSamplers = true;
   isDesktopGL = true;
   isDesktopGL2 = true;

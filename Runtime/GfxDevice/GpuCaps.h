@@ -188,7 +188,7 @@ struct GpuCaps
   bool hasComputeShaders;
   bool hasInstancing;
   bool hasIndirectDraw;                // draws whose arguments come from a buffer
-  bool hasViewportClear;
+  bool hasPartialTargetClear;
   bool hasRenderToTexture;
   bool hasRenderToCubemap;
   bool hasRenderTo3DTexture;

@@ -23,7 +23,7 @@ void GraphicsHelper::Clear(uint32_t clearFlags, const float color[4], float dept
   const bool wholeTarget = viewport.x == 0 && viewport.y == 0 && viewport.width == device.GetCurrentTargetWidth() &&
                            viewport.height == device.GetCurrentTargetHeight();
   // The device clears only part of a target when it says it can.
-  if (GetGpuCaps().hasViewportClear || wholeTarget)
+  if (GetGpuCaps().hasPartialTargetClear || wholeTarget)
     device.Clear(clearFlags, color, depth, stencil);
   else
     DrawClearQuad(clearFlags, color, globalSheet);

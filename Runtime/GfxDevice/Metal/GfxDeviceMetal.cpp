@@ -75,7 +75,7 @@ void InitGpuCapsMetal(const mtl::Device& device)
   caps.hasMipMappedRenderTextures = caps.has3DTexture = true;
   caps.npotSupport = caps.npotRenderTextureSupport = 2;
   caps.hasSRGBReadWrite = true;
-  caps.hasViewportClear = false;
+  caps.hasPartialTargetClear = false;
   caps.hasRenderToTexture = caps.hasRenderToCubemap = caps.hasStencil = true;
   caps.hasRenderTargetStencil = caps.hasNativeDepthTexture = caps.hasStencilInDepthTexture = true;
   caps.hasNativeShadowMap = true;

@@ -28,7 +28,7 @@ protected:
   }
   void TearDown() override
   {
-    GetGpuCaps().hasViewportClear = true;
+    GetGpuCaps().hasPartialTargetClear = true;
     RuntimeShaderTest::TearDown();
   }
   void Clear(uint32_t flags)
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(ClearTest, AFullViewportUsesTheDeviceClearAPartOneDrawsTheClearQuad)
 {
-  GetGpuCaps().hasViewportClear = false;
+  GetGpuCaps().hasPartialTargetClear = false;
   Clear(7);
   ASSERT_EQ(device.clears.size(), 1u);
   EXPECT_TRUE(device.appliedPrograms.empty());
@@ -51,7 +51,7 @@ TEST_F(ClearTest, AFullViewportUsesTheDeviceClearAPartOneDrawsTheClearQuad)
   ASSERT_FALSE(device.appliedPrograms.empty());
   EXPECT_EQ(device.appliedPrograms[kShaderStageVertex], "clear5");
 
-  GetGpuCaps().hasViewportClear = true; // the device clears part of a target itself
+  GetGpuCaps().hasPartialTargetClear = true; // the device clears part of a target itself
   Clear(1);
   EXPECT_EQ(device.clears.size(), 2u);
 }
@@ -68,7 +68,7 @@ TEST_F(ClearTest, AQuadClearDrawsThePassOfItsFlags)
 
 TEST_F(ClearTest, AClearShaderWithoutEightPassesDrawsNothing)
 {
-  GetGpuCaps().hasViewportClear = false;
+  GetGpuCaps().hasPartialTargetClear = false;
   Shader& small = NewShader("Shader \"Hidden/InternalClear\" { SubShader { " + SimplePass("", "one") + "} }");
   GetBuiltinResourceManager().Clear();
   GetBuiltinResourceManager().RegisterResource(kErrorShaderResourceName, Shader::kClassID, errorShader->GetInstanceID());

@@ -158,7 +158,7 @@ TEST(MetalInit, HostApiFourCreatesTheMetalDeviceAndFillsItsCaps)
   EXPECT_EQ(caps.versionString, "Metal");
   EXPECT_EQ(caps.shaderLevel, 30);
   EXPECT_EQ(caps.maxRenderTargets, 4);
-  EXPECT_FALSE(caps.hasViewportClear);
+  EXPECT_FALSE(caps.hasPartialTargetClear);
   for (int format : {14, 15, 20, 30, 33, 41, 47})
     EXPECT_TRUE(caps.supportsTextureFormat[format]) << format;
   EXPECT_FALSE(caps.supportsTextureFormat[9]);

@@ -90,6 +90,7 @@ TEST(QuillformLexer, OperandContexts)
       {"ColorMask 0", {COLORMASK, COLOR_MASK_VALUE}, 0},
       {"ColorMask RGBA", {COLORMASK, COLOR_MASK_VALUE}, 15},
       {"Blend One OneMinusConstantAlpha", {BLEND, BLEND_FACTOR, BLEND_FACTOR}, 0},
+      {"Blend One", {BLEND, BLEND_FACTOR}, 1},
       {"Overlay Min", {BLEND_OPERATION, BLEND_OPERATION}, 3},
       {"Bind \"n\", Color Color", {BIND, STRING, ',', CHANNEL_NAME, COLOR}, 1},
       {"Bind \"n\", TexCoord7", {BIND, STRING, ',', CHANNEL_NAME}, 11},

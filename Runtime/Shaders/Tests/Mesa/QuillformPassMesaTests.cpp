@@ -149,12 +149,12 @@ TEST_F(QuillformPassMesaTest, APartialClearThroughTheClearShaderGivesTheExactCol
   ASSERT_EQ(clear.GetRuntimeShader()->GetActiveSubShader()->GetPassCount(), 8);
   GetBuiltinResourceManager().RegisterResource(kClearShaderResourceName, Shader::kClassID, clear.GetInstanceID());
   GpuCaps& caps = GetGpuCaps();
-  const bool partialClear = caps.hasViewportClear;
-  caps.hasViewportClear = false;
+  const bool partialClear = caps.hasPartialTargetClear;
+  caps.hasPartialTargetClear = false;
   Device().SetViewport({4, 4, 8, 8});
   const float color[4] = {51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f};
   GraphicsHelper::Clear(3, color, 1.0f, 0, GetGlobalShaderState().properties);
-  caps.hasViewportClear = partialClear;
+  caps.hasPartialTargetClear = partialClear;
   EXPECT_EQ(ReadPixel(8, 8), Rgba(51, 102, 153));
   EXPECT_EQ(ReadPixel(4, 4), Rgba(51, 102, 153));
   EXPECT_EQ(ReadPixel(11, 11), Rgba(51, 102, 153));
@@ -162,9 +162,9 @@ TEST_F(QuillformPassMesaTest, APartialClearThroughTheClearShaderGivesTheExactCol
   EXPECT_EQ(ReadPixel(12, 8), Rgba(0, 0, 0));
   // A depth-only clear (pass 2) leaves the colour alone.
   const float red[4] = {1, 0, 0, 1};
-  caps.hasViewportClear = false;
+  caps.hasPartialTargetClear = false;
   GraphicsHelper::Clear(2, red, 1.0f, 0, GetGlobalShaderState().properties);
-  caps.hasViewportClear = partialClear;
+  caps.hasPartialTargetClear = partialClear;
   EXPECT_EQ(ReadPixel(8, 8), Rgba(51, 102, 153));
 }
 

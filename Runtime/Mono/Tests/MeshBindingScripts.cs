@@ -1,4 +1,5 @@
 using System.Collections.Generic;
+using System.Reflection;
 using KyvexEngine;
 
 namespace KyvexTests
@@ -36,6 +37,16 @@ namespace KyvexTests
         }
 
         public static void SetTriangles(Mesh m) { m.triangles = new int[] { 0, 1, 2 }; }
+
+        public static string TriangleCount(Mesh m) { return m.triangles.Length.ToString(); }
+
+        // The list form of the coordinate setters, called as the engine's
+        // own wrappers do, with a null list.
+        public static void RemoveUVs(Mesh m, int channel, int dimension)
+        {
+            typeof(Mesh).GetMethod("SetUVInternal", BindingFlags.NonPublic | BindingFlags.Instance)
+                .Invoke(m, new object[] { null, channel, dimension });
+        }
 
         // A filter's shared mesh, then its own instance of it.
         public static string Filter(MeshFilter filter, Mesh mesh)

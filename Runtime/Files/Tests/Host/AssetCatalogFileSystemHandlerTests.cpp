@@ -92,6 +92,38 @@ namespace
         EXPECT_FALSE(catalog->Close(entry));  // nothing open any more
     }
 
+    // Seeks from the end count back from the asset's size; an origin that is
+    // none of the three starts over at 0; a refused seek keeps the position.
+    TEST_F(AssetCatalogTest, SeeksFromTheEndAndUnknownOriginsOnAWholeAsset)
+    {
+        WriteText(Temp("assets/long.bytes"), std::string(120, 'x'));
+        FileEntry entry("res:long.bytes");
+        ASSERT_TRUE(catalog->Open(entry, kFileModeRead, 0));
+        struct Case { int64_t offset; int origin; bool moved; uint64_t position; } cases[] = {
+            {20, kFileOriginEnd, true, 100}, {121, kFileOriginEnd, false, 100}, {50, kFileOriginBegin, true, 50},
+            {9, 0, true, 0},                 {30, kFileOriginBegin, true, 30},  {9, 7, true, 0},
+        };
+        for (const Case& c : cases)
+        {
+            EXPECT_EQ(catalog->Seek(entry, c.offset, FileOrigin(c.origin)), c.moved) << c.origin << " " << c.offset;
+            EXPECT_EQ(catalog->Position(entry), c.position) << c.origin << " " << c.offset;
+        }
+        EXPECT_TRUE(catalog->Close(entry));
+    }
+
+    TEST_F(AssetCatalogTest, APresentAssetOpensForReadingOnly)
+    {
+        for (FileOpenMode mode : {kFileModeWrite, kFileModeReadWrite, kFileModeAppend})
+        {
+            FileEntry entry("res:logo");
+            EXPECT_FALSE(catalog->Open(entry, mode, 0)) << mode;
+            EXPECT_FALSE(catalog->Close(entry)) << mode;  // nothing was opened
+        }
+        std::string text;
+        EXPECT_TRUE(ReadStringFromFile(&text, "res:logo"));  // the asset is untouched
+        EXPECT_EQ(text, "0123456789");
+    }
+
     TEST_F(AssetCatalogTest, OnlyPathsBeginningWithTheExactRootAreServed)
     {
         for (const char* path : {"Res:logo", "reslogo", "xres:logo"})

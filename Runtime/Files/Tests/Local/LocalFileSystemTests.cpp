@@ -176,6 +176,22 @@ namespace
         EXPECT_TRUE(SetFileFlags(Temp("cache"), kFileFlagDontIndex, kFileFlagDontIndex));
     }
 
+    // Only the temporary and cache bits speak of backup: the other bits
+    // answer true and leave the attribute as it was, present or absent.
+    TEST_F(LocalFileSystemTest, FlagsWithoutABackupBitLeaveTheAttributeAlone)
+    {
+        WriteText(Temp("kept"), "x");
+        unsigned char value = 0;
+        if (!SetFileExcludedFromBackup(Temp("kept"), true) && (errno == ENOTSUP || errno == EOPNOTSUPP))
+            GTEST_SKIP() << "extended attributes not supported here";
+        for (int flags : {0, int(kFileFlagDontIndex)})
+            EXPECT_TRUE(SetFileFlags(Temp("kept"), kFileFlagDontIndex, flags)) << flags;
+        EXPECT_EQ(::getxattr(Temp("kept").c_str(), kBackupExclusionAttribute, &value, 1), 1);
+        ASSERT_TRUE(SetFileExcludedFromBackup(Temp("kept"), false));
+        EXPECT_TRUE(SetFileFlags(Temp("kept"), kFileFlagDontIndex, kFileFlagDontIndex));
+        EXPECT_LT(::getxattr(Temp("kept").c_str(), kBackupExclusionAttribute, &value, 1), 0);
+    }
+
     TEST_F(LocalFileSystemTest, UserConfigFolderIsMadeUnderHome)
     {
         const char* saved = std::getenv("HOME");

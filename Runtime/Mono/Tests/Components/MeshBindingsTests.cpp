@@ -77,6 +77,40 @@ TEST_F(MeshBindingsTest, SettingTrianglesLeavesOneSubMesh)
     DeleteSingleObject(&mesh);
 }
 
+// A mesh made only of lines has no triangles to give: an empty array, and
+// the mesh says why.
+TEST_F(MeshBindingsTest, TrianglesOfALinesMeshAreEmptyAndTheReasonLogged)
+{
+    Mesh& mesh = NewMesh("Wire");
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    ASSERT_TRUE(mesh.SetVertices(positions, 3));
+    const UInt32 lines[4] = {0, 1, 1, 2};
+    ASSERT_TRUE(mesh.SetIndices(lines, 4, 0, kPrimitiveLines, 0));
+    LogCapture log;
+    EXPECT_EQ(CallStaticForString("MeshCalls", "TriangleCount", {ScriptingWrapperFor(&mesh)}), "0");
+    EXPECT_THAT(LoggedTexts(log), ::testing::ElementsAre("Failed getting triangles. Submesh topology is lines or points."));
+    DeleteSingleObject(&mesh);
+}
+
+// A null list for the third coordinate set removes that set only, whatever
+// dimension was asked.
+TEST_F(MeshBindingsTest, ANullCoordinateListRemovesItsSetOnly)
+{
+    Mesh& mesh = NewMesh("Coordinates");
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    ASSERT_TRUE(mesh.SetVertices(positions, 3));
+    const float uvs[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    ASSERT_TRUE(mesh.SetUv(0, uvs, 2, 3));
+    ASSERT_TRUE(mesh.SetUv(2, uvs, 3, 3));
+    ASSERT_NE(mesh.GetAvailableChannels() & (1u << kShaderChannelTexCoord2), 0u);
+    int channel = 2, dimension = 3;
+    CallStatic("MeshCalls", "RemoveUVs", {ScriptingWrapperFor(&mesh), &channel, &dimension});
+    EXPECT_EQ(mesh.GetAvailableChannels() & (1u << kShaderChannelTexCoord2), 0u);
+    EXPECT_NE(mesh.GetAvailableChannels() & (1u << kShaderChannelTexCoord0), 0u);
+    EXPECT_NE(mesh.GetAvailableChannels() & (1u << kShaderChannelVertex), 0u);
+    DeleteSingleObject(&mesh);
+}
+
 TEST_F(MeshBindingsTest, AFilterSharesAMeshAndMakesItsOwnInstanceOnce)
 {
     Kyvex::GameObject& gameObject = NewGameObject(true);

@@ -275,6 +275,28 @@ TEST_F(PlayerSettingsTest, DefaultsStreamTo273BytesEndingWithCloudEnabled)
     EXPECT_EQ(WriteStream(settings).back(), 1);
 }
 
+// A text starting on a 4-byte boundary is its length, its bytes and zero
+// filler up to the next boundary: five bytes take twelve.
+TEST_F(PlayerSettingsTest, AFiveByteTextTakesTwelveBytes)
+{
+    PlayerSettings& settings = Make();
+    settings.companyName = "Kyvex";
+    settings.productName = "Games";
+    const std::vector<UInt8> bytes = WriteStream(settings);
+    ASSERT_EQ(bytes.size(), 273u + 2 * 8);
+    const size_t company = 24;  // after the first five settings and their filler
+    EXPECT_EQ(ReadInt(bytes, company), 5);
+    EXPECT_EQ(std::string(bytes.begin() + company + 4, bytes.begin() + company + 9), "Kyvex");
+    EXPECT_EQ(std::vector<UInt8>(bytes.begin() + company + 9, bytes.begin() + company + 12), std::vector<UInt8>(3, 0));
+    EXPECT_EQ(ReadInt(bytes, company + 12), 5);
+    EXPECT_EQ(std::string(bytes.begin() + company + 16, bytes.begin() + company + 21), "Games");
+
+    PlayerSettings& read = Make();
+    EXPECT_EQ(ReadStream(bytes, read), bytes.size());
+    EXPECT_EQ(read.companyName, "Kyvex");
+    EXPECT_EQ(read.productName, "Games");
+}
+
 TEST_F(PlayerSettingsTest, SwappedStreamReadsBackTheSameValues)
 {
     PlayerSettings& settings = Make();

@@ -93,6 +93,10 @@ bool HasPlayingChannels(ksound::ChannelGroup* group);
 // Switches the master head off, or on again (allowing one second before the
 // mixer may suspend again).
 void SetMixerSuspended(AudioMixerRuntime& runtime, bool suspend);
+// The state whose level and countdown decide the mixer's suspension: the
+// master's "VUFader" state, or its "EmbeddedFader" state when that applies
+// the master's gain in place of a "VUFader".
+GroupFaderState& MixerSuspensionMeter(AudioMixerRuntime& runtime);
 
 // The level conversions, without the C library's power function: 2^y, and
 // decibels to a linear gain (-80 dB or less gives 0).

@@ -268,7 +268,7 @@ int ProcessGroupFader(AudioEffectState* state, float* in, float* out, unsigned f
     const int common = std::min(inChannels, outChannels);
     const float target = LoadShared(fader->targetGain);
     const bool ramps = (fader->flags & kGroupFaderApplyGain) && std::fabs(target - 1.0f) >= 0.001f;
-    float gain = ramps ? fader->currentGain : 1.0f;
+    float gain = ramps && !fader->heldAtUnity ? fader->currentGain : 1.0f;
     const float step = ramps ? (target - gain) / float(frames) : 0.0f;
     if (inChannels == 2 && outChannels == 2)
         gain = ApplyGainRamp<2>(in, out, frames, gain, step);
@@ -284,9 +284,12 @@ int ProcessGroupFader(AudioEffectState* state, float* in, float* out, unsigned f
             gain += step;
         }
     if (ramps)
+    {
         fader->currentGain = gain;
+        fader->heldAtUnity = false;
+    }
     else if (fader->flags & kGroupFaderApplyGain)
-        fader->currentGain = 1.0f;   // a later change ramps from the gain really applied
+        fader->heldAtUnity = true;   // the current gain stays where the last ramp ended
     if (!(fader->flags & kGroupFaderMeasureLevel))
         return 0;
     float level = fader->level;

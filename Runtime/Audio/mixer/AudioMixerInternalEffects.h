@@ -32,6 +32,10 @@ struct GroupFaderState
     float level;              // smoothed peak power of the output
     uint32_t flags;           // kGroupFaderApplyGain, kGroupFaderMeasureLevel
     int32_t suspendCountdown; // frames left before the mixer may suspend, >= 0
+    // The last block was copied at unity gain (target within 0.001 of 1):
+    // the next ramp starts from 1, the gain really applied, instead of the
+    // older current gain. Kit mixer thread only.
+    bool heldAtUnity = false;
 };
 
 constexpr uint32_t kGroupFaderApplyGain = 1u << 0;

@@ -85,7 +85,7 @@ public:
         BuildDryPaths();
         UnbypassAll();
         if (enableSuspend)
-            r.meterStates[0].flags |= kGroupFaderMeasureLevel;
+            MixerSuspensionMeter(r).flags |= kGroupFaderMeasureLevel;
     }
 
 private:
@@ -234,13 +234,12 @@ private:
     }
 
     // Every group that applies its gain through its meter gets a "VUFader";
-    // the master group always does, so that its level is measured for
-    // suspension even when an "EmbeddedFader" applies its gain.
+    // one with an "EmbeddedFader" gets none.
     void CreateMeterUnits()
     {
         for (UInt32 i = 0; i < c.groups.size(); ++i)
         {
-            if (i != 0 && !(r.meterStates[i].flags & kGroupFaderApplyGain))
+            if (!(r.meterStates[i].flags & kGroupFaderApplyGain))
                 continue;
             r.groupMeterUnits[i] = InstantiateInternalEffect("VUFader", m_System, &r.meterStates[i], nullptr);
             AddBypassed(r.groupMeterUnits[i], i);

@@ -7,7 +7,8 @@
 // tree, the master group's under the silent "MuteGroup" until the mixer's
 // output is connected; each group's effects as units of its chain (the
 // mixer's own effects through the plug-in host, the kit's built-in units,
-// native plug-ins), then a "VUFader" meter unit; side-chain buffers from
+// native plug-ins), then a "VUFader" meter unit unless an "EmbeddedFader"
+// applies the group's gain; side-chain buffers from
 // sends to their receivers; and a dry connection around every effect that
 // has a wet level.
 //
@@ -22,7 +23,7 @@
 // was built from, which must outlive it. Threading: built, updated and torn
 // down on the main thread; the units run on the kit's mixer thread and read
 // the fader target gains and wet levels (single floats, no lock), while the
-// main thread reads the master meter's level and countdown the same way.
+// main thread reads the suspension meter's level and countdown the same way.
 
 #include <cstdint>
 
@@ -93,6 +94,10 @@ bool HasPlayingChannels(ksound::ChannelGroup* group);
 // Switches the master head off, or on again (allowing one second before the
 // mixer may suspend again).
 void SetMixerSuspended(AudioMixerRuntime& runtime, bool suspend);
+// The state whose level and countdown decide the mixer's suspension: the
+// master's "VUFader" state, or its "EmbeddedFader" state when that applies
+// the master's gain in place of a "VUFader".
+GroupFaderState& MixerSuspensionMeter(AudioMixerRuntime& runtime);
 
 // The level conversions, without the C library's power function: 2^y, and
 // decibels to a linear gain (-80 dB or less gives 0).

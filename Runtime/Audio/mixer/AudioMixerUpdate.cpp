@@ -140,7 +140,7 @@ void DecideSuspension(AudioMixerRuntime& r, float thresholdPower)
         SetMixerSuspended(r, false);
         return;
     }
-    GroupFaderState& master = r.meterStates[0];
+    GroupFaderState& master = MixerSuspensionMeter(r);
     const float level = std::atomic_ref<float>(master.level).load(std::memory_order_relaxed);
     std::atomic_ref<int32_t> countdown(master.suspendCountdown);
     if ((master.flags & kGroupFaderMeasureLevel) && thresholdPower > level &&
@@ -238,6 +238,12 @@ bool HasPlayingChannels(ksound::ChannelGroup* group)
     return false;
 }
 
+GroupFaderState& MixerSuspensionMeter(AudioMixerRuntime& r)
+{
+    const bool masterHasEmbeddedFader = !(r.meterStates[0].flags & kGroupFaderApplyGain);
+    return masterHasEmbeddedFader ? r.faderStates[0] : r.meterStates[0];
+}
+
 void SetMixerSuspended(AudioMixerRuntime& r, bool suspend)
 {
     ksound::DSP* head = nullptr;
@@ -251,7 +257,7 @@ void SetMixerSuspended(AudioMixerRuntime& r, bool suspend)
         int rate = 0;
         if (CheckMixerKitCall(head->getSystemObject(&system)) && system)
             CheckMixerKitCall(system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
-        std::atomic_ref<int32_t>(r.meterStates[0].suspendCountdown).store(rate, std::memory_order_relaxed);
+        std::atomic_ref<int32_t>(MixerSuspensionMeter(r).suspendCountdown).store(rate, std::memory_order_relaxed);
     }
     CheckMixerKitCall(head->setActive(!suspend));
 }

@@ -103,9 +103,9 @@ TEST(MixerInternalEffects, AFaderRampsToItsTargetOverOneBlock)
 
 TEST(MixerInternalEffects, AFaderAtATargetOfOneCopiesAndARampLaterStartsFromOne)
 {
-    GroupFaderState fader = {1.0f, 0.0f, 0.0f, 0.0f, kGroupFaderApplyGain, 0};
+    GroupFaderState fader = {1.0f, 0.25f, 0.0f, 0.0f, kGroupFaderApplyGain, 0};
     EXPECT_EQ(Fade(fader, {0.3f, 0.6f}, 1), (std::vector<float>{0.3f, 0.6f}));
-    EXPECT_EQ(fader.currentGain, 1.0f);
+    EXPECT_EQ(fader.currentGain, 0.25f) << "the current gain is kept";
     fader.targetGain = 0.5f;
     EXPECT_EQ(Fade(fader, std::vector<float>(4, 1.0f), 1), (std::vector<float>{1.0f, 0.875f, 0.75f, 0.625f}))
         << "no click from a stale gain";

@@ -69,6 +69,21 @@ TEST_F(MixerRuntimeTest, OneGroupIsTheMuteGroupAChannelGroupAndAMeter)
     EXPECT_EQ(ChildCount(manager->GetChannelGroup_FX_UseVolume()), 0);
 }
 
+TEST_F(MixerRuntimeTest, AMasterWithAnEmbeddedFaderGetsNoMeterAndIsMeasuredByTheFader)
+{
+    MixerDescription d = OneGroup();
+    d.effects = {{kMixerEffectEmbeddedFader, 0}};
+    AudioMixer& mixer = NewMixer(d);
+    AudioMixerRuntime& runtime = Runtime(mixer);
+    EXPECT_EQ(ChainNames(*runtime.groupChannelGroups[0]), std::vector<std::string>{"EmbeddedFader"});
+    EXPECT_EQ(runtime.groupMeterUnits[0], nullptr);
+    // Suspension (on by default) reads the fader's level, so the idle new
+    // mixer is suspended by its first update.
+    EXPECT_TRUE(runtime.faderStates[0].flags & kGroupFaderMeasureLevel);
+    EXPECT_EQ(runtime.faderStates[0].suspendCountdown, -1);
+    EXPECT_FALSE(IsActive(runtime.groupChannelGroups[0]));
+}
+
 TEST_F(MixerRuntimeTest, EffectsSitInTheirGroupsChainsInOrder)
 {
     MixerDescription d = ThreeGroupMixer();
@@ -81,11 +96,10 @@ TEST_F(MixerRuntimeTest, EffectsSitInTheirGroupsChainsInOrder)
     d.sideChainBuffers = 2;
     AudioMixer& mixer = NewMixer(d);
     AudioMixerRuntime& runtime = Runtime(mixer);
-    // A's embedded fader applies its gain (no meter); the master keeps its
-    // meter beside its embedded fader, so that it is still measured.
+    // A group whose embedded fader applies its gain has no meter, the master too.
     EXPECT_EQ(ChainNames(*runtime.groupChannelGroups[1]), (std::vector<std::string>{"Send", "EmbeddedFader"}));
-    EXPECT_EQ(ChainNames(*runtime.groupChannelGroups[0]),
-              (std::vector<std::string>{"VUFader", "EmbeddedFader", "Receive"}));
+    EXPECT_EQ(ChainNames(*runtime.groupChannelGroups[0]), (std::vector<std::string>{"EmbeddedFader", "Receive"}));
+    EXPECT_EQ(runtime.groupMeterUnits[0], nullptr);
     EXPECT_EQ(ChainNames(*runtime.groupChannelGroups[2]), (std::vector<std::string>{"VUFader", "Echo", "Duck Volume"}));
     EXPECT_EQ(runtime.groupMeterUnits[1], nullptr);
     EXPECT_EQ(runtime.effectInstances[5].dsp, nullptr);   // the plug-in nobody registered

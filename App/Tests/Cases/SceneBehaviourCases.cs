@@ -232,7 +232,7 @@ namespace KyvexAppTests
 
             ModeIndicator.ConfirmQuit();
             ConfirmDialog dialog = AppController.Instance.Dialog;
-            report.That(dialog.Visible && dialog.FirstCaption == AppTexts.QuitStayCaption, "the quit dialog asks");
+            report.That(dialog.Visible && dialog.FirstCaption.text == AppTexts.QuitStayCaption, "the quit dialog asks");
             dialog.ClickFirst();
             report.That(!dialog.Visible, "staying hides it");
             foreach (GameObject made in new[] { indicator.modeZeroView, indicator.modeThreeView, indicator.modeAnimator.gameObject, indicator.gameObject })

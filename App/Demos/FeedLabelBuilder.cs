@@ -29,7 +29,7 @@ namespace KyvexApp
             try
             {
                 DebugConsole.Log(download.text);
-                WeatherReport report = WeatherReport.Parse(download.text);
+                WeatherReport report = WeatherReport.ParseWeatherReport(download.text);
                 report.Entry = WeatherIconEntry.Match(Entries, report.Weather.Icon);
                 marker.ShowReport(report);
             }

@@ -32,24 +32,24 @@ namespace KyvexApp
             OverlayUI.MakeCanvas(gameObject, 0);
             OverlayUI.EnsureEventSystem(gameObject);
             PrefabGallery gallery = gameObject.AddComponent<PrefabGallery>();
-            gallery.Prefabs = new[] { Model };
-            gallery.ModelNames = new[] { ModelName };
+            gallery.prefabs = new[] { Model };
+            gallery.modelNames = new[] { ModelName };
             GameObject hint = Child(AppTexts.DemoHintName, 0, 200, 300, 40);
             OverlayUI.Backing(hint).color = HintColour;
             OverlayUI.Label(Child(AppTexts.DemoHintTextName, 0, 0, 300, 40, hint), 16).text = AppTexts.DemoHintText;
-            gallery.EmptyHint = hint;
-            gallery.NameLabel = OverlayUI.Label(Child(AppTexts.DemoModelNameName, 0, -160, 300, 30), 20);
+            gallery.emptyHint = hint;
+            gallery.nameLabel = OverlayUI.Label(Child(AppTexts.DemoModelNameName, 0, -160, 300, 30), 20);
             GameObject button = Child(AppTexts.DemoPanelsButtonName, 0, -210, 200, 40);
             OverlayUI.Button(button, () => gallery.LoadLevelAfterTransition(PanelsLevel));
             OverlayUI.Label(Child(AppTexts.CaptionPath, 0, 0, 200, 40, button), 16).text = AppTexts.DemoPanelsCaption;
             ModeIndicator indicator = gameObject.AddComponent<ModeIndicator>();
             GameObject badge = Animated(Modes, AppTexts.DemoModeBadgeName, 130, 150, BadgeSize, BadgeSize, BadgeColour);
-            indicator.ModeAnimator = Modes;
-            indicator.ModeZeroView = ModeView(AppTexts.DemoModeZeroName, "0", badge);
-            indicator.ModeThreeView = ModeView(AppTexts.DemoModeThreeName, "3", badge);
+            indicator.modeAnimator = Modes;
+            indicator.modeZeroView = ModeView(AppTexts.DemoModeZeroName, "0", badge);
+            indicator.modeThreeView = ModeView(AppTexts.DemoModeThreeName, "3", badge);
             GameObject banner = Animated(Transition, AppTexts.DemoBannerName, 0, 140, 300, 50, BannerColour);
             OverlayUI.Label(Child(AppTexts.DemoBannerName, 0, 0, 300, 50, banner), 20).text = AppTexts.DemoBannerText;
-            gallery.TransitionAnimator = Transition;
+            gallery.transitionAnimator = Transition;
         }
 
         // Puts the animator's object (inactive meanwhile) on the canvas at

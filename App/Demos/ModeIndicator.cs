@@ -3,21 +3,21 @@ using KyvexEngine;
 
 namespace KyvexApp
 {
-    // An animated indicator with five modes: mode 0 shows ModeZeroView,
-    // mode 3 ModeThreeView, modes 1, 2 and 4 neither. The intro state plays
-    // 2 s after Start; in mode 4 the loop state plays every ModePeriod
-    // seconds. ModeAnimator plays each state; the last one asked for is kept
+    // An animated indicator with five modes: mode 0 shows modeZeroView,
+    // mode 3 modeThreeView, modes 1, 2 and 4 neither. The intro state plays
+    // 2 s after Start; in mode 4 the loop state plays every modePeriod
+    // seconds. modeAnimator plays each state; the last one asked for is kept
     // in RequestedState, with a count of the requests. Main thread only.
     public class ModeIndicator : MonoBehaviour
     {
         public const float IntroDelay = 2.0f;   // seconds after Start
 
-        public GameObject ModeZeroView;
-        public GameObject ModeThreeView;
-        public Animator ModeAnimator;
-        public float ModeTimer;                 // seconds
-        public float ModePeriod = 5.0f;         // seconds
-        public int CurrentMode = 4;
+        public GameObject modeZeroView;
+        public GameObject modeThreeView;
+        public Animator modeAnimator;
+        public float modeTimer;                 // seconds
+        public float modePeriod = 5.0f;         // seconds
+        public int currentMode = 4;
         public string RequestedState;
         public int StateRequests;
 
@@ -30,7 +30,7 @@ namespace KyvexApp
         IEnumerator Intro()
         {
             yield return new WaitForSeconds(IntroDelay);
-            ModeTimer = 0;
+            modeTimer = 0;
             PlayState(AppTexts.ModeIntroState);
         }
 
@@ -38,12 +38,12 @@ namespace KyvexApp
         {
             RequestedState = state;
             StateRequests++;
-            ModeAnimator.Play(state);
+            modeAnimator.Play(state);
         }
 
         void ApplyMode()
         {
-            switch (CurrentMode)
+            switch (currentMode)
             {
             case 0: ShowViews(true, false); break;
             case 1:
@@ -55,13 +55,13 @@ namespace KyvexApp
 
         void ShowViews(bool zero, bool three)
         {
-            ModeZeroView.SetActive(zero);
-            ModeThreeView.SetActive(three);
+            modeZeroView.SetActive(zero);
+            modeThreeView.SetActive(three);
         }
 
         void SetMode(int mode)
         {
-            CurrentMode = mode;
+            currentMode = mode;
             ApplyMode();
         }
 
@@ -76,18 +76,18 @@ namespace KyvexApp
         // The mode timer moved on by that many seconds.
         public void Advance(float seconds)
         {
-            ModeTimer += seconds;
-            if (ModeTimer < ModePeriod)
+            modeTimer += seconds;
+            if (modeTimer < modePeriod)
                 return;
-            if (CurrentMode == 4)
+            if (currentMode == 4)
                 PlayState(AppTexts.ModeLoopState);
-            ModeTimer -= ModePeriod;
+            modeTimer -= modePeriod;
         }
 
         public void Replay()
         {
             PlayState(AppTexts.ModeIntroState);
-            ModeTimer = 0;
+            modeTimer = 0;
         }
 
         // Asks in the app's confirmation dialog whether to quit: the first

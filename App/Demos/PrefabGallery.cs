@@ -21,27 +21,27 @@ namespace KyvexApp
         public const float AnimatorShownFor = 1.5f;    // seconds after Start
         public const float LoadAfter = 1.0f;           // seconds after the transition starts
 
-        public GameObject EmptyHint;
-        public Text NameLabel;
-        public string[] ModelNames = new string[0];
-        public GameObject[] Prefabs = new GameObject[0];
-        public Animator TransitionAnimator;
-        public AudioClip ClickClip;
-        public bool WatchTargets;
-        public int ModelIndex;
-        public GameObject ShownModel;
-        public AudioSource ClickSource;
+        public GameObject emptyHint;
+        public Text nameLabel;
+        public string[] modelNames = new string[0];
+        public GameObject[] prefabs = new GameObject[0];
+        public Animator transitionAnimator;
+        public AudioClip clickClip;
+        public bool watchTargets;
+        public int modelIndex;
+        public GameObject shownModel;
+        public AudioSource clickSource;
 
         void Start()
         {
-            WatchTargets = Application.loadedLevel == 0;
-            if (!WatchTargets)
+            watchTargets = Application.loadedLevel == 0;
+            if (!watchTargets)
             {
                 Physics.gravity = new Vector3(0, -9.81f, 0);
                 ShowItem(0);
             }
-            ClickSource = new GameObject(AppTexts.GalleryClickObjectName).AddComponent<AudioSource>();
-            TransitionAnimator.SetTrigger(AppTexts.GalleryTransitionTrigger);
+            clickSource = new GameObject(AppTexts.GalleryClickObjectName).AddComponent<AudioSource>();
+            transitionAnimator.SetTrigger(AppTexts.GalleryTransitionTrigger);
             StartCoroutine(HideAnimator());
         }
 
@@ -49,26 +49,26 @@ namespace KyvexApp
         // shown model is made again even when the index stays.
         public void ShowItem(int step)
         {
-            ModelIndex = Mathf.Clamp(ModelIndex + step, 0, Prefabs.Length - 1);
-            if (ShownModel != null)
-                DestroyImmediate(ShownModel);
-            ShownModel = (GameObject)Instantiate(Prefabs[ModelIndex], Vector3.zero, Quaternion.identity);
-            NameLabel.text = ModelNames[ModelIndex];
+            modelIndex = Mathf.Clamp(modelIndex + step, 0, prefabs.Length - 1);
+            if (shownModel != null)
+                DestroyImmediate(shownModel);
+            shownModel = (GameObject)Instantiate(prefabs[modelIndex], Vector3.zero, Quaternion.identity);
+            nameLabel.text = modelNames[modelIndex];
         }
 
         public void LoadLevelAfterTransition(int level)
         {
-            TransitionAnimator.gameObject.SetActive(true);
-            TransitionAnimator.SetTrigger(AppTexts.GalleryTransitionTrigger);
+            transitionAnimator.gameObject.SetActive(true);
+            transitionAnimator.SetTrigger(AppTexts.GalleryTransitionTrigger);
             StartCoroutine(LoadLevelLater(level));
         }
 
-        public void PlayClick() { ClickSource.PlayOneShot(ClickClip); }
+        public void PlayClick() { clickSource.PlayOneShot(clickClip); }
 
         IEnumerator HideAnimator()
         {
             yield return new WaitForSeconds(AnimatorShownFor);
-            TransitionAnimator.gameObject.SetActive(false);
+            transitionAnimator.gameObject.SetActive(false);
         }
 
         IEnumerator LoadLevelLater(int level)
@@ -81,11 +81,11 @@ namespace KyvexApp
         {
             if (Input.GetKeyDown(KeyCode.Escape))
                 Application.Quit();
-            if (!WatchTargets)
+            if (!watchTargets)
                 return;
             List<int> tracked = GameObject.Find(AppTexts.GalleryTargetsObjectName).GetComponent<MultiTargetContent>().trackedAnchors;
-            EmptyHint.SetActive(tracked.Count == 0);
-            NameLabel.text = tracked.Count == 0 ? "" : ModelNames[tracked[0] / 2];
+            emptyHint.SetActive(tracked.Count == 0);
+            nameLabel.text = tracked.Count == 0 ? "" : modelNames[tracked[0] / 2];
         }
     }
 }

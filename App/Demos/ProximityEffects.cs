@@ -6,18 +6,18 @@ namespace KyvexApp
     // Effects of an object set on a page: gravity along the object's down
     // direction, its first particle system and audio source (among itself
     // and its descendants) started after a delay, and far renderers shown
-    // only while the object is further than ShowDistance from its anchor
+    // only while the object is further than showDistance from its anchor
     // (the secondary one while it is active, else the primary), checked
     // while the reference renderer is enabled. Empty fields raise
     // null-reference errors where used. Main thread only.
     public class ProximityEffects : MonoBehaviour
     {
-        public Renderer[] FarRenderers = new Renderer[0];
-        public float ShowDistance = 10;   // world units
-        public float EffectDelay = 2;     // seconds after Start
-        public Renderer ReferenceRenderer;
-        public Transform PrimaryAnchor;
-        public Transform SecondaryAnchor;
+        public Renderer[] farRenderers = new Renderer[0];
+        public float showDistance = 10;   // world units
+        public float effectDelay = 2;     // seconds after Start
+        public Renderer referenceRenderer;
+        public Transform primaryAnchor;
+        public Transform secondaryAnchor;
 
         void Start()
         {
@@ -27,7 +27,7 @@ namespace KyvexApp
 
         IEnumerator StartEffects()
         {
-            yield return new WaitForSeconds(EffectDelay);
+            yield return new WaitForSeconds(effectDelay);
             GetComponentInChildren<ParticleSystem>().Play();
             GetComponentInChildren<AudioSource>().Play();
         }
@@ -41,11 +41,11 @@ namespace KyvexApp
 
         void Update()
         {
-            if (ReferenceRenderer == null || !ReferenceRenderer.enabled)
+            if (referenceRenderer == null || !referenceRenderer.enabled)
                 return;
-            Transform anchor = SecondaryAnchor != null && SecondaryAnchor.gameObject.activeInHierarchy ? SecondaryAnchor : PrimaryAnchor;
-            bool far = Vector3.Distance(transform.position, anchor.position) > ShowDistance;
-            foreach (Renderer shown in FarRenderers)
+            Transform anchor = secondaryAnchor != null && secondaryAnchor.gameObject.activeInHierarchy ? secondaryAnchor : primaryAnchor;
+            bool far = Vector3.Distance(transform.position, anchor.position) > showDistance;
+            foreach (Renderer shown in farRenderers)
                 shown.enabled = far;
         }
     }

@@ -6,16 +6,16 @@ namespace KyvexApp
     // renderer is disabled the offset keeps counting but is not applied.
     public class TextureScroller : MonoBehaviour
     {
-        public Vector2 ScrollSpeed = new Vector2(1, 0);  // texture units a second
-        public string PropertyName = AppTexts.MainTextureProperty;
-        public Vector2 ScrollOffset;
+        public Vector2 scrollSpeed = new Vector2(1, 0);  // texture units a second
+        public string propertyName = AppTexts.MainTextureProperty;
+        public Vector2 scrollOffset;
 
         void Update()
         {
-            ScrollOffset += ScrollSpeed * Time.deltaTime;
+            scrollOffset += scrollSpeed * Time.deltaTime;
             var shown = GetComponent<Renderer>();
             if (shown != null && shown.enabled)
-                shown.sharedMaterial.SetTextureOffset(PropertyName, ScrollOffset);
+                shown.sharedMaterial.SetTextureOffset(propertyName, scrollOffset);
         }
     }
 }

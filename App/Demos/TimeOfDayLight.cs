@@ -14,18 +14,18 @@ namespace KyvexApp
         // The local time; tests replace it.
         public static Func<DateTime> Clock = () => DateTime.Now;
 
-        public Transform SunTransform;
-        public Transform LiftTransform;
-        public AnimationCurve HeightCurve = new AnimationCurve();
-        public Text ClockLabel;
-        public Slider TimeSlider;
-        public AudioClip ClickClip;
-        public float SunTilt = 90;              // degrees
-        public float ClickThreshold = 0.05f;
-        public float DayFraction = 0.5f;
-        public float LiftHeight;
-        public AudioSource ClickSource;
-        public float LastClickValue;
+        public Transform sunTransform;
+        public Transform liftTransform;
+        public AnimationCurve heightCurve = new AnimationCurve();
+        public Text clockLabel;
+        public Slider timeSlider;
+        public AudioClip clickClip;
+        public float sunTilt = 90;              // degrees
+        public float clickThreshold = 0.05f;
+        public float dayFraction = 0.5f;
+        public float liftHeight;
+        public AudioSource clickSource;
+        public float lastClickValue;
 
         // The slider's place for a local time.
         public static float StartFraction(DateTime now)
@@ -37,19 +37,19 @@ namespace KyvexApp
 
         void Start()
         {
-            LiftHeight = LiftTransform.localPosition.y;
-            DayFraction = StartFraction(Clock());
-            LastClickValue = DayFraction;
-            TimeSlider.value = DayFraction;
-            SetTime(DayFraction);
-            ClickSource = new GameObject(AppTexts.DayClickObjectName).AddComponent<AudioSource>();
+            liftHeight = liftTransform.localPosition.y;
+            dayFraction = StartFraction(Clock());
+            lastClickValue = dayFraction;
+            timeSlider.value = dayFraction;
+            SetTime(dayFraction);
+            clickSource = new GameObject(AppTexts.DayClickObjectName).AddComponent<AudioSource>();
         }
 
         public void SetTime(float t)
         {
-            SunTransform.localRotation = Quaternion.Euler(-SunTilt, 0, t * 180 - 90);
-            LiftTransform.localPosition = new Vector3(0, (1 - HeightCurve.Evaluate(t)) * LiftHeight, 0);
-            ClockLabel.text = ClockText(t);
+            sunTransform.localRotation = Quaternion.Euler(-sunTilt, 0, t * 180 - 90);
+            liftTransform.localPosition = new Vector3(0, (1 - heightCurve.Evaluate(t)) * liftHeight, 0);
+            clockLabel.text = ClockText(t);
         }
 
         public static string ClockText(float t)
@@ -61,10 +61,10 @@ namespace KyvexApp
 
         public void OnSliderMoved(float value)
         {
-            if (Math.Abs(LastClickValue - value) <= ClickThreshold)
+            if (Math.Abs(lastClickValue - value) <= clickThreshold)
                 return;
-            LastClickValue = value;
-            ClickSource.PlayOneShot(ClickClip);
+            lastClickValue = value;
+            clickSource.PlayOneShot(clickClip);
         }
     }
 }

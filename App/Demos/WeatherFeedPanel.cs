@@ -35,7 +35,7 @@ namespace KyvexApp
             Debug.Log(download.text);
             try
             {
-                Report = WeatherReport.Parse(download.text);
+                Report = WeatherReport.ParseWeatherReport(download.text);
             }
             catch (Exception e)
             {

@@ -35,7 +35,7 @@ namespace KyvexApp
 
         // Missing members read as no text and 0; a reply that is not JSON,
         // without a root, or without an icon code of two characters raises.
-        public static WeatherReport Parse(string text)
+        public static WeatherReport ParseWeatherReport(string text)
         {
             JsonNode root = JsonNode.Parse(text);
             if ((object)root == null)

@@ -7,8 +7,9 @@ namespace KyvexApp
     // panel's DialogButtonsPath child (FirstButtonPath and SecondButtonPath,
     // each with a CaptionPath child). A button runs its action when one is
     // set; it does not hide the dialog by itself (the actions do). A tap on
-    // the first or second button calls ClickFirst or ClickSecond; the
-    // captions' labels show FirstCaption and SecondCaption. Drawn over the
+    // the first or second button (FirstButton, SecondButton) calls
+    // ClickFirst or ClickSecond; their captions' labels are FirstCaption
+    // and SecondCaption. Drawn over the
     // popup, over a dimmed backdrop that takes the taps around the panel:
     // while the dialog asks, nothing of the screen under it answers (a tap
     // on a tile there would change the scene under a question about the
@@ -21,35 +22,30 @@ namespace KyvexApp
     {
         readonly MessagePopup m_Message;  // the popup the dialog replaces on screen; may be none
 
-        public GameObject FirstButton;
-        public GameObject SecondButton;
+        public GameObject FirstButtonObject;
+        public GameObject SecondButtonObject;
         public GameObject FirstCaptionHolder;
         public GameObject SecondCaptionHolder;
-        public Button FirstTarget;
-        public Button SecondTarget;
-        public Text FirstCaptionLabel;
-        public Text SecondCaptionLabel;
+        public Button FirstButton;
+        public Button SecondButton;
+        public Text FirstCaption;
+        public Text SecondCaption;
         public AppAction FirstAction;
         public AppAction SecondAction;
-
-        public string FirstCaption { get; private set; }
-        public string SecondCaption { get; private set; }
 
         public ConfirmDialog(GameObject root, MessagePopup message) : base(root, 1)
         {
             m_Message = message;
             Transform buttons = Root.transform.GetChild(0).Find(AppTexts.DialogButtonsPath);
-            FirstButton = buttons.Find(AppTexts.FirstButtonPath).gameObject;
-            SecondButton = buttons.Find(AppTexts.SecondButtonPath).gameObject;
-            FirstCaptionHolder = FirstButton.transform.Find(AppTexts.CaptionPath).gameObject;
-            SecondCaptionHolder = SecondButton.transform.Find(AppTexts.CaptionPath).gameObject;
+            FirstButtonObject = buttons.Find(AppTexts.FirstButtonPath).gameObject;
+            SecondButtonObject = buttons.Find(AppTexts.SecondButtonPath).gameObject;
+            FirstCaptionHolder = FirstButtonObject.transform.Find(AppTexts.CaptionPath).gameObject;
+            SecondCaptionHolder = SecondButtonObject.transform.Find(AppTexts.CaptionPath).gameObject;
             OverlayUI.Place(buttons.gameObject, 0, -70, 280, 40);
-            FirstTarget = ButtonWithCaption(FirstButton, FirstCaptionHolder, -70, ClickFirst, out FirstCaptionLabel);
-            SecondTarget = ButtonWithCaption(SecondButton, SecondCaptionHolder, 70, ClickSecond, out SecondCaptionLabel);
-            FirstCaption = "";
-            SecondCaption = "";
+            FirstButton = ButtonWithCaption(FirstButtonObject, FirstCaptionHolder, -70, ClickFirst, out FirstCaption);
+            SecondButton = ButtonWithCaption(SecondButtonObject, SecondCaptionHolder, 70, ClickSecond, out SecondCaption);
             OverlayUI.Backdrop(Root);
-            DebugConsole.Log(AppTexts.LogDialogCaption + FirstCaptionLabel.text);
+            DebugConsole.Log(AppTexts.LogDialogCaption + FirstCaption.text);
         }
 
         static Button ButtonWithCaption(GameObject button, GameObject caption, float x, EngineAction clicked,
@@ -61,17 +57,9 @@ namespace KyvexApp
             return OverlayUI.Button(button, clicked);
         }
 
-        public void SetFirstCaption(string text)
-        {
-            FirstCaption = text;
-            FirstCaptionLabel.text = text;
-        }
+        public void SetFirstCaption(string text) { FirstCaption.text = text; }
 
-        public void SetSecondCaption(string text)
-        {
-            SecondCaption = text;
-            SecondCaptionLabel.text = text;
-        }
+        public void SetSecondCaption(string text) { SecondCaption.text = text; }
 
         // Shows the dialog with these texts, captions and actions.
         public void Show(string title, string message, string firstCaption, string secondCaption, AppAction first,

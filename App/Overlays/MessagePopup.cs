@@ -16,8 +16,8 @@ namespace KyvexApp
         public GameObject Root;
         public GameObject TitleHolder;
         public GameObject MessageHolder;
-        public Text TitleLabel;
-        public Text MessageLabel;
+        public Text TitleText;
+        public Text MessageText;
 
         public string Title { get; private set; }
         public string Message { get; private set; }
@@ -35,9 +35,9 @@ namespace KyvexApp
             OverlayUI.Place(panel.gameObject, 0, 0, 300, 220);
             OverlayUI.Backing(panel.gameObject);
             OverlayUI.Place(TitleHolder, 0, 80, 280, 30);
-            TitleLabel = OverlayUI.Label(TitleHolder, 20);
+            TitleText = OverlayUI.Label(TitleHolder, 20);
             OverlayUI.Place(MessageHolder, 0, 15, 280, 90);
-            MessageLabel = OverlayUI.Label(MessageHolder, 14);
+            MessageText = OverlayUI.Label(MessageHolder, 14);
             Title = "";
             Message = "";
             Hide();
@@ -46,7 +46,7 @@ namespace KyvexApp
         public virtual void SetTitle(string text)
         {
             Title = text;
-            TitleLabel.text = text;
+            TitleText.text = text;
         }
 
         // A message longer than its box (a pushed notification's, of any
@@ -55,7 +55,7 @@ namespace KyvexApp
         public virtual void SetMessage(string text)
         {
             Message = text;
-            FittedText.Show(MessageLabel, text);
+            FittedText.Show(MessageText, text);
         }
 
         public virtual void Show()

@@ -47,18 +47,18 @@ namespace KyvexAppTests
                 infoButton.onClick.Invoke();
                 report.Same(popup.Title, AppTexts.PopupTitle, "information title");
                 report.Same(popup.Message, AppTexts.InfoText, "information text");
-                report.Same(popup.TitleLabel.text + "|" + popup.MessageLabel.text, AppTexts.PopupTitle + "|" + AppTexts.InfoText,
+                report.Same(popup.TitleText.text + "|" + popup.MessageText.text, AppTexts.PopupTitle + "|" + AppTexts.InfoText,
                             "the popup's labels show them");
                 report.That(popup.Visible, "the information button's click shows the popup");
                 string news = string.Join(" ", System.Linq.Enumerable.Repeat("The keeper reads from the logbook of 1893 tonight.", 8));
                 popup.SetMessage(news);
-                string shown = popup.MessageLabel.text;
+                string shown = popup.MessageText.text;
                 report.That(popup.Message == news && shown.EndsWith(FittedText.Ellipsis) &&
                             news.StartsWith(shown.Substring(0, shown.Length - 1).TrimEnd(' ', '.')) &&
-                            FittedText.Fits(popup.MessageLabel, shown),
+                            FittedText.Fits(popup.MessageText, shown),
                             "a message longer than its box ends with an ellipsis: got \"" + shown + "\"");
                 popup.SetMessage(AppTexts.InfoText);
-                report.That(popup.TitleLabel.font != null && popup.TitleLabel.font == controller.Dialog.SecondCaptionLabel.font,
+                report.That(popup.TitleText.font != null && popup.TitleText.font == controller.Dialog.SecondCaption.font,
                             "the labels use the built-in font");
                 Frames.Tick(300);
                 report.That(popup.Visible, "the information has no time limit");
@@ -136,15 +136,15 @@ namespace KyvexAppTests
             report.That(second == 1 && !dialog.Visible, "the second button's action hides it");
             report.That(dialog.FirstAction == null && dialog.SecondAction == null, "hiding forgets the actions");
             dialog.SetFirstCaption("Cancel");
-            report.Same(dialog.FirstCaption, "Cancel", "first caption");
+            report.Same(dialog.FirstCaption.text, "Cancel", "first caption");
 
             int cancelled = 0, accepted = 0;
             dialog.Show("Download", "Get it?", "Cancel", "Download", () => cancelled++, () => accepted++);
-            report.Same(dialog.TitleLabel.text + "|" + dialog.MessageLabel.text + "|" + dialog.FirstCaptionLabel.text + "|" +
-                        dialog.SecondCaptionLabel.text, "Download|Get it?|Cancel|Download", "the dialog's labels");
-            dialog.FirstTarget.onClick.Invoke();
-            dialog.SecondTarget.onClick.Invoke();
-            dialog.SecondTarget.onClick.Invoke();
+            report.Same(dialog.TitleText.text + "|" + dialog.MessageText.text + "|" + dialog.FirstCaption.text + "|" +
+                        dialog.SecondCaption.text, "Download|Get it?|Cancel|Download", "the dialog's labels");
+            dialog.FirstButton.onClick.Invoke();
+            dialog.SecondButton.onClick.Invoke();
+            dialog.SecondButton.onClick.Invoke();
             report.That(cancelled == 1 && accepted == 2, "the buttons' clicks run the first and second actions");
             report.That(dialog.Root.GetComponent<Canvas>().sortingOrder >
                             AppController.Instance.Popup.Root.GetComponent<Canvas>().sortingOrder,

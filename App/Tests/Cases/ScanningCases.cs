@@ -325,7 +325,7 @@ namespace KyvexAppTests
                 else if (row.Outcome == "switch")
                 {
                     report.Same(controller.Dialog.Title, AppTexts.OtherEntryTitle, row.What + ": the switch dialog");
-                    report.Same(controller.Dialog.SecondCaption, AppTexts.OtherEntrySwitchCaption, row.What + ": its caption");
+                    report.Same(controller.Dialog.SecondCaption.text, AppTexts.OtherEntrySwitchCaption, row.What + ": its caption");
                     report.That(!EngineLog.Text().Contains("vibrates"), row.What + ": not accepted");
                     controller.Dialog.ClickFirst();
                     report.That(handler.Ready && !controller.Dialog.Visible, row.What + ": staying makes it ready");

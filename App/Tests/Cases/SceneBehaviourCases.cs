@@ -46,24 +46,24 @@ namespace KyvexAppTests
             var holder = new GameObject("day cycle", typeof(RectTransform));
             holder.AddComponent<Canvas>();
             TimeOfDayLight day = holder.AddComponent<TimeOfDayLight>();
-            day.SunTransform = new GameObject("sun").transform;
-            day.LiftTransform = new GameObject("lift").transform;
-            day.LiftTransform.localPosition = new Vector3(0, 4, 0);
+            day.sunTransform = new GameObject("sun").transform;
+            day.liftTransform = new GameObject("lift").transform;
+            day.liftTransform.localPosition = new Vector3(0, 4, 0);
             var label = new GameObject("clock", typeof(RectTransform));
             label.transform.SetParent(holder.transform, false);
             label.AddComponent<CanvasRenderer>();
-            day.ClockLabel = label.AddComponent<Text>();
+            day.clockLabel = label.AddComponent<Text>();
             var slider = new GameObject("slider", typeof(RectTransform));
             slider.transform.SetParent(holder.transform, false);
-            day.TimeSlider = slider.AddComponent<Slider>();
+            day.timeSlider = slider.AddComponent<Slider>();
             Frames.Tick(1);
-            report.Same(day.DayFraction, 0f, "the day cycle starts at 06:00 on the injected clock");
-            report.Same(day.ClockLabel.text, "06:00", "the clock shows the start");
-            report.Same(day.TimeSlider.value, 0f, "the slider at the start");
-            report.Same(day.LiftTransform.localPosition, new Vector3(0, 4, 0), "a flat curve keeps the lift at its height");
+            report.Same(day.dayFraction, 0f, "the day cycle starts at 06:00 on the injected clock");
+            report.Same(day.clockLabel.text, "06:00", "the clock shows the start");
+            report.Same(day.timeSlider.value, 0f, "the slider at the start");
+            report.Same(day.liftTransform.localPosition, new Vector3(0, 4, 0), "a flat curve keeps the lift at its height");
             TimeOfDayLight.Clock = () => DateTime.Now;
-            KyvexEngine.Object.Destroy(day.SunTransform.gameObject);
-            KyvexEngine.Object.Destroy(day.LiftTransform.gameObject);
+            KyvexEngine.Object.Destroy(day.sunTransform.gameObject);
+            KyvexEngine.Object.Destroy(day.liftTransform.gameObject);
             KyvexEngine.Object.Destroy(holder);
         }
 
@@ -72,10 +72,10 @@ namespace KyvexAppTests
             GameObject plane = GameObject.CreatePrimitive(PrimitiveType.Cube);
             plane.GetComponent<Renderer>().enabled = false;
             TextureScroller scroller = plane.AddComponent<TextureScroller>();
-            scroller.ScrollSpeed = new Vector2(1, 2);
+            scroller.scrollSpeed = new Vector2(1, 2);
             Frames.Tick(5);
-            report.That(scroller.ScrollOffset.x > 0 && Mathf.Abs(scroller.ScrollOffset.y - 2 * scroller.ScrollOffset.x) < 1e-4f,
-                        "a disabled renderer's scroller keeps counting: " + scroller.ScrollOffset);
+            report.That(scroller.scrollOffset.x > 0 && Mathf.Abs(scroller.scrollOffset.y - 2 * scroller.scrollOffset.x) < 1e-4f,
+                        "a disabled renderer's scroller keeps counting: " + scroller.scrollOffset);
             KyvexEngine.Object.Destroy(plane);
         }
 
@@ -83,14 +83,14 @@ namespace KyvexAppTests
         {
             var holder = new GameObject("toggle");
             VisibilityToggle toggle = holder.AddComponent<VisibilityToggle>();
-            toggle.ToggledObject = new GameObject("toggled");
+            toggle.toggledObject = new GameObject("toggled");
             toggle.ToggleTarget();
-            report.That(!toggle.ToggledObject.activeSelf, "a toggle switches its target off");
+            report.That(!toggle.toggledObject.activeSelf, "a toggle switches its target off");
             toggle.ToggleTarget();
-            report.That(toggle.ToggledObject.activeSelf, "and on again");
+            report.That(toggle.toggledObject.activeSelf, "and on again");
             toggle.HideSelf();
             report.That(!holder.activeSelf, "HideSelf hides the toggle's own object");
-            KyvexEngine.Object.Destroy(toggle.ToggledObject);
+            KyvexEngine.Object.Destroy(toggle.toggledObject);
             KyvexEngine.Object.Destroy(holder);
         }
 
@@ -105,34 +105,34 @@ namespace KyvexAppTests
             var label = new GameObject("model name", typeof(RectTransform));
             label.transform.SetParent(holder.transform, false);
             label.AddComponent<CanvasRenderer>();
-            gallery.NameLabel = label.AddComponent<Text>();
-            gallery.EmptyHint = new GameObject("hint");
-            gallery.TransitionAnimator = new GameObject("transition").AddComponent<Animator>();
-            gallery.ModelNames = new[] { "Cube", "Sphere" };
-            gallery.Prefabs = new[] { GameObject.CreatePrimitive(PrimitiveType.Cube), GameObject.CreatePrimitive(PrimitiveType.Sphere) };
+            gallery.nameLabel = label.AddComponent<Text>();
+            gallery.emptyHint = new GameObject("hint");
+            gallery.transitionAnimator = new GameObject("transition").AddComponent<Animator>();
+            gallery.modelNames = new[] { "Cube", "Sphere" };
+            gallery.prefabs = new[] { GameObject.CreatePrimitive(PrimitiveType.Cube), GameObject.CreatePrimitive(PrimitiveType.Sphere) };
             Frames.Tick(1);
-            report.That(gallery.WatchTargets && gallery.ShownModel == null, "in level 0 the gallery watches the page");
-            report.That(gallery.EmptyHint.activeSelf && gallery.NameLabel.text == "", "nothing tracked: the hint, no name");
+            report.That(gallery.watchTargets && gallery.shownModel == null, "in level 0 the gallery watches the page");
+            report.That(gallery.emptyHint.activeSelf && gallery.nameLabel.text == "", "nothing tracked: the hint, no name");
             content.trackedAnchors.Add(3);
             Frames.Tick(1);
-            report.That(!gallery.EmptyHint.activeSelf, "a tracked anchor hides the hint");
-            report.Same(gallery.NameLabel.text, "Sphere", "anchor 3 names the second pair's model");
-            report.That(Frames.Until(() => !gallery.TransitionAnimator.gameObject.activeSelf, 5), "the transition hides after 1.5 s");
+            report.That(!gallery.emptyHint.activeSelf, "a tracked anchor hides the hint");
+            report.Same(gallery.nameLabel.text, "Sphere", "anchor 3 names the second pair's model");
+            report.That(Frames.Until(() => !gallery.transitionAnimator.gameObject.activeSelf, 5), "the transition hides after 1.5 s");
 
-            gallery.WatchTargets = false;
+            gallery.watchTargets = false;
             gallery.ShowItem(+1);
-            GameObject last = gallery.ShownModel;
-            report.Same(gallery.ModelIndex, 1, "a step to the last model");
+            GameObject last = gallery.shownModel;
+            report.Same(gallery.modelIndex, 1, "a step to the last model");
             gallery.ShowItem(+1);
-            report.That(gallery.ModelIndex == 1 && gallery.ShownModel != null && last == null,
+            report.That(gallery.modelIndex == 1 && gallery.shownModel != null && last == null,
                         "a step past the last keeps it and makes it again");
-            report.Same(gallery.NameLabel.text, "Sphere", "the name of the shown model");
+            report.Same(gallery.nameLabel.text, "Sphere", "the name of the shown model");
             gallery.ShowItem(-5);
-            report.Same(gallery.ModelIndex, 0, "a step before the first holds at the first");
-            report.Same(gallery.ShownModel.transform.position, Vector3.zero, "models stand at the origin");
-            gallery.Prefabs = new GameObject[0];
+            report.Same(gallery.modelIndex, 0, "a step before the first holds at the first");
+            report.Same(gallery.shownModel.transform.position, Vector3.zero, "models stand at the origin");
+            gallery.prefabs = new GameObject[0];
             report.Raises<IndexOutOfRangeException>(() => gallery.ShowItem(0), "an empty gallery");
-            foreach (GameObject made in new[] { gallery.ShownModel, gallery.TransitionAnimator.gameObject, gallery.EmptyHint, holder, targets })
+            foreach (GameObject made in new[] { gallery.shownModel, gallery.transitionAnimator.gameObject, gallery.emptyHint, holder, targets })
                 KyvexEngine.Object.Destroy(made);
         }
 
@@ -169,38 +169,38 @@ namespace KyvexAppTests
             AudioSource sound = child.AddComponent<AudioSource>();
             sound.clip = tone;
             ProximityEffects effects = holder.AddComponent<ProximityEffects>();
-            effects.EffectDelay = 0.1f;
-            effects.ReferenceRenderer = GameObject.CreatePrimitive(PrimitiveType.Cube).GetComponent<Renderer>();
+            effects.effectDelay = 0.1f;
+            effects.referenceRenderer = GameObject.CreatePrimitive(PrimitiveType.Cube).GetComponent<Renderer>();
             Renderer far = GameObject.CreatePrimitive(PrimitiveType.Sphere).GetComponent<Renderer>();
-            effects.FarRenderers = new[] { far };
-            effects.PrimaryAnchor = new GameObject("primary").transform;
-            effects.SecondaryAnchor = new GameObject("secondary").transform;
-            effects.SecondaryAnchor.position = new Vector3(15, 0, 0);
+            effects.farRenderers = new[] { far };
+            effects.primaryAnchor = new GameObject("primary").transform;
+            effects.secondaryAnchor = new GameObject("secondary").transform;
+            effects.secondaryAnchor.position = new Vector3(15, 0, 0);
             Frames.Tick(1);
             report.That(!far.enabled, "5 units from the active secondary anchor: hidden");
-            effects.SecondaryAnchor.gameObject.SetActive(false);
+            effects.secondaryAnchor.gameObject.SetActive(false);
             Frames.Tick(1);
             report.That(far.enabled, "20 units from the primary anchor: shown");
-            effects.ReferenceRenderer.enabled = false;
-            effects.SecondaryAnchor.gameObject.SetActive(true);
+            effects.referenceRenderer.enabled = false;
+            effects.secondaryAnchor.gameObject.SetActive(true);
             Frames.Tick(1);
             report.That(far.enabled, "a disabled reference renderer leaves them as they are");
             report.That(tone != null && Frames.Until(() => sound.isPlaying, 5), "the audio starts after the delay");
             effects.StopEffects();
             Frames.Tick(1);
             report.That(!sound.isPlaying, "StopEffects stops it");
-            foreach (Component made in new Component[] { effects.ReferenceRenderer, far, effects.PrimaryAnchor, effects.SecondaryAnchor, effects })
+            foreach (Component made in new Component[] { effects.referenceRenderer, far, effects.primaryAnchor, effects.secondaryAnchor, effects })
                 KyvexEngine.Object.Destroy(made.gameObject);
         }
 
         static void Modes(Report report)
         {
             ModeIndicator indicator = new GameObject("modes").AddComponent<ModeIndicator>();
-            indicator.ModeZeroView = new GameObject("mode 0 view");
-            indicator.ModeThreeView = new GameObject("mode 3 view");
-            indicator.ModeAnimator = new GameObject("mode animator").AddComponent<Animator>();
+            indicator.modeZeroView = new GameObject("mode 0 view");
+            indicator.modeThreeView = new GameObject("mode 3 view");
+            indicator.modeAnimator = new GameObject("mode animator").AddComponent<Animator>();
             Frames.Tick(1);
-            report.That(!indicator.ModeZeroView.activeSelf && !indicator.ModeThreeView.activeSelf, "mode 4 at creation shows neither view");
+            report.That(!indicator.modeZeroView.activeSelf && !indicator.modeThreeView.activeSelf, "mode 4 at creation shows neither view");
             report.That(Frames.Until(() => indicator.StateRequests == 1, 5), "the intro plays after 2 s");
             report.Same(indicator.RequestedState, AppTexts.ModeIntroState, "the intro state");
 
@@ -214,28 +214,28 @@ namespace KyvexAppTests
             foreach (var row in views)
             {
                 row.Set();
-                report.That(indicator.ModeZeroView.activeSelf == row.Zero && indicator.ModeThreeView.activeSelf == row.Three,
+                report.That(indicator.modeZeroView.activeSelf == row.Zero && indicator.modeThreeView.activeSelf == row.Three,
                             "the views of " + row.Set.Method.Name);
             }
             indicator.enabled = false;
             int requests = indicator.StateRequests;
-            indicator.ModeTimer = 0;
+            indicator.modeTimer = 0;
             for (int i = 0; i < 12; i++)
                 indicator.Advance(1);
             report.Same(indicator.StateRequests, requests, "mode 2 never plays the loop state");
-            report.Same(indicator.ModeTimer, 2f, "the timer wraps by the period");
+            report.Same(indicator.modeTimer, 2f, "the timer wraps by the period");
             indicator.SetMode4();
             indicator.Advance(3);
             report.Same(indicator.RequestedState, AppTexts.ModeLoopState, "mode 4 plays the loop state at the period");
             indicator.Replay();
-            report.That(indicator.RequestedState == AppTexts.ModeIntroState && indicator.ModeTimer == 0, "Replay plays the intro again");
+            report.That(indicator.RequestedState == AppTexts.ModeIntroState && indicator.modeTimer == 0, "Replay plays the intro again");
 
             ModeIndicator.ConfirmQuit();
             ConfirmDialog dialog = AppController.Instance.Dialog;
-            report.That(dialog.Visible && dialog.FirstCaption == AppTexts.QuitStayCaption, "the quit dialog asks");
+            report.That(dialog.Visible && dialog.FirstCaption.text == AppTexts.QuitStayCaption, "the quit dialog asks");
             dialog.ClickFirst();
             report.That(!dialog.Visible, "staying hides it");
-            foreach (GameObject made in new[] { indicator.ModeZeroView, indicator.ModeThreeView, indicator.ModeAnimator.gameObject, indicator.gameObject })
+            foreach (GameObject made in new[] { indicator.modeZeroView, indicator.modeThreeView, indicator.modeAnimator.gameObject, indicator.gameObject })
                 KyvexEngine.Object.Destroy(made);
         }
     }

@@ -44,7 +44,7 @@ namespace KyvexAppTests
         static void Replies(Report report, string culture)
         {
             string where = " in culture \"" + culture + "\"";
-            WeatherReport read = WeatherReport.Parse(Reply);
+            WeatherReport read = WeatherReport.ParseWeatherReport(Reply);
             report.Same(read.Weather.Id, 800, "the condition's id" + where);
             report.Same(read.Weather.Main, "Clear", "the condition" + where);
             report.Same(read.Weather.Description, "clear sky", "the description" + where);
@@ -53,19 +53,19 @@ namespace KyvexAppTests
             report.Same(read.Location.Name, "Testville", "the place's name" + where);
             report.Same(read.PanelTemperature, "21.7\u00b0C", "the panel's temperature" + where);
             report.Same(read.LabelTemperature, "21\u00b0C", "the label's temperature" + where);
-            WeatherReport cold = WeatherReport.Parse(Reply.Replace("21.7", "-3.9"));
+            WeatherReport cold = WeatherReport.ParseWeatherReport(Reply.Replace("21.7", "-3.9"));
             report.Same(cold.LabelTemperature, "-3\u00b0C", "a label cuts toward zero" + where);
             report.Same(cold.PanelTemperature, "-3.9\u00b0C", "the panel keeps the decimal" + where);
-            WeatherReport nameless = WeatherReport.Parse(Reply.Replace("\"name\"", "\"other\""));
+            WeatherReport nameless = WeatherReport.ParseWeatherReport(Reply.Replace("\"name\"", "\"other\""));
             report.Same(nameless.Location.Name, null, "a reply without a name has no name text");
-            report.Same(WeatherReport.Parse("{\"weather\":[{\"icon\":\"10n\"}]}").Temperature.Value, 0f,
+            report.Same(WeatherReport.ParseWeatherReport("{\"weather\":[{\"icon\":\"10n\"}]}").Temperature.Value, 0f,
                         "a reply without a temperature reads 0");
             foreach (string bad in new[] { "not here\n", "", "{\"weather\":[{\"id\":1}]}", "{\"weather\":[{\"icon\":\"1\"}]}", "{\"a:1}" })
             {
                 bool raised = false;
                 try
                 {
-                    WeatherReport.Parse(bad);
+                    WeatherReport.ParseWeatherReport(bad);
                 }
                 catch (Exception)
                 {
@@ -82,7 +82,7 @@ namespace KyvexAppTests
             report.Same(WeatherReport.RequestUrl(48.85, -2.5), "http://weather.test/now?lat=48.85&lon=-2.5&units=metric&appid=k%26y",
                         "the request's address in culture \"" + culture + "\"");
             AppConfig.WeatherIconUrl = "http://weather.test/icons/";
-            report.Same(WeatherReport.Parse(Reply).IconUrl, "http://weather.test/icons/01.png", "the icon's address");
+            report.Same(WeatherReport.ParseWeatherReport(Reply).IconUrl, "http://weather.test/icons/01.png", "the icon's address");
         }
 
         static void Placement(Report report)

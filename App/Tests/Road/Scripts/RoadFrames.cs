@@ -44,7 +44,7 @@ namespace RoadChecks
             bool showing = controller != null && controller.Dialog.Visible &&
                            (controller.Dialog.Title == AppTexts.DownloadTitle || controller.Dialog.Title == AppTexts.UpdateTitle);
             if (showing && !offered)
-                Debug.Log("Road: offered " + controller.Dialog.SecondCaptionLabel.text + " in frame " + Time.frameCount);
+                Debug.Log("Road: offered " + controller.Dialog.SecondCaption.text + " in frame " + Time.frameCount);
             offered = showing;
 
             CameraSettings settings = FindObjectOfType<CameraSettings>();

@@ -221,3 +221,35 @@ TEST_F(SubEmissionTest, ChainsThatLeadBackEndAndASystemNamingItselfIsSkipped)
     EXPECT_EQ(self.GetParticleCount(), 0u);
     EXPECT_FALSE(self.GetState().isSubEmitter);
 }
+
+// A frame of 0.1 s runs as four steps of 0.025 s. The parent's particle is
+// born at the end of the first and dies in the second; its request then
+// waits through two more steps (0.05 s) for the frame's end, and is carried
+// out with the whole fixed steps of that wait: two of 0.02 s, which move the
+// target's new particles 0.04 units along their way. Emitted outside the
+// jobs, a death goes straight into the target and waits for nothing.
+TEST_F(SubEmissionTest, RequestsQueuedEarlyInTheFrameCatchUpInFixedSteps)
+{
+    struct Case
+    {
+        bool queued;
+        float expectedTravel;
+    } const cases[] = {{true, 0.04f}, {false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& target = Target(3, 0.0f, 5.0f);
+        ParticleSystem& parent = BurstSystem(1, 0.01f, 2.0f);
+        Drive(parent, &SubModule::subEmitterDeath, target);
+        parent.Play();
+        parent.GetState().inThreadedUpdate = c.queued;
+        Frame(parent, 0.1f);
+        ASSERT_EQ(parent.GetParticleCount(), 0u) << c.queued;
+        ParticleBuffer& children = c.queued ? target.GetParticles() : target.GetStagingParticles();
+        ASSERT_EQ(children.GetParticleCount(), 3u) << c.queued;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_TRUE(Near(children.velocity[i], Vector3f(0.0f, 0.0f, 1.0f))) << c.queued << " " << i;
+            EXPECT_NEAR(children.position[i].z, c.expectedTravel, 1e-5f) << c.queued << " " << i;
+        }
+    }
+}

@@ -196,13 +196,8 @@ void Flare::Render(GfxDevice& device, const Vector3f& p, const ColorRGBAf& sourc
     DynamicVBOChunk chunk;
     if (vertices == 0 || !vbo.GetChunk(kVertexStride, vertices, 0, kPrimitiveQuads, chunk))
         return;
-    float fog = 0.0f;
     const RenderSettings* settings = GetRenderSettings();
-    if (settings != nullptr && settings->GetUseFog())
-    {
-        const float d = settings->GetFogDensity() * p.z;
-        fog = 1.0f - std::exp(-(d * d));
-    }
+    const float fog = settings != nullptr ? settings->CalculateFogFactor(p.z) : 0.0f;
     WriteVertices(p, sourceColor, brightness, fog, IsLinearColorSpace(), static_cast<uint8_t*>(chunk.vertices));
     vbo.ReleaseChunk(chunk, vertices, 0);
     DrawEffectChunk(device, chunk, bindings);

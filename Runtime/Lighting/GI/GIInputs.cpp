@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Runtime/Foundation/Color/ColorSpace.h"
+#include "Runtime/Foundation/Color/GammaConversion.h"
 #include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -79,14 +80,7 @@ bool HashLess(const Hash128& a, const Hash128& b)
 }
 } // namespace
 
-float GIGammaToLinear(float value)
-{
-  if (value <= 0.04045f)
-    return value / 12.92f;
-  if (value < 1.0f)
-    return std::pow((value + 0.055f) / 1.055f, 2.4f);
-  return std::pow(value, 2.2f);
-}
+float GIGammaToLinear(float value) { return GammaToLinear(value); }
 
 ColorRGBAf GetAmbientSkyColor()
 {

@@ -40,8 +40,9 @@ ColorRGBAf GetAmbientSkyColor();
 ColorRGBAf GetAmbientEquatorColor();
 ColorRGBAf GetAmbientGroundColor();
 
-// Gamma to linear: v <= 0.04045 gives v / 12.92, v < 1 the sRGB curve, and
-// v >= 1 gives v^2.2 (bright values keep growing instead of clamping).
+// Gamma to linear, the engine's one conversion (GammaToLinear): v <= 0.04045
+// gives v / 12.92, v < 1 the sRGB curve, and v >= 1 gives v^2.2 (bright
+// values keep growing instead of clamping).
 float GIGammaToLinear(float value);
 
 // The ambient environment's hash; (0, 0) when it adds no light.

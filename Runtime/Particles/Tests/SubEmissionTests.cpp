@@ -173,6 +173,43 @@ TEST_F(SubEmissionTest, ABirthTargetWithDelayTwoAndDurationOneEmitsFromParentAge
     EXPECT_NEAR(double(target.GetParticleCount()), 10.0, 1.0);
 }
 
+// A looping target, the only birth target and held in the second slot:
+// it is the birth list's one entry, its fractions go to the first
+// accumulator array, and it emits from the delay on for the whole rest of
+// the parent's life (1 s to 3 s at 10 a second).
+TEST_F(SubEmissionTest, ALoopingBirthTargetInTheSecondSlotEmitsFromItsDelayForTheParentsWholeLife)
+{
+    ParticleSystem& target = Target(0, 10.0f, 100.0f, [](ParticleSystem& system) {
+        system.GetSettings().looping = true;
+        system.GetSettings().lengthInSec = 0.5f;
+        system.GetSettings().startDelay = 1.0f;
+    });
+    ParticleSystem& parent = BurstSystem(1, 3.0f, 0.0f);
+    Drive(parent, &SubModule::subEmitterBirth1, target);
+    parent.Play();
+    float firstAge = -1.0f, lastAge = -1.0f;
+    size_t before = 0;
+    for (int i = 0; i < 200 && (i == 0 || parent.GetParticleCount() > 0); ++i)
+    {
+        ManagerFrame();
+        if (parent.GetParticleCount() == 0)
+            break;
+        EXPECT_EQ(parent.GetParticles().numEmitAccumulators, 1);
+        const float age = parent.GetParticles().agePercent[0] * 0.03f; // lifetime 3 s
+        if (target.GetParticleCount() > before)
+        {
+            if (firstAge < 0.0f)
+                firstAge = age;
+            lastAge = age;
+        }
+        before = target.GetParticleCount();
+    }
+    EXPECT_GE(firstAge, 1.0f - 1e-3f);
+    EXPECT_LE(firstAge, 1.0f + 0.15f);
+    EXPECT_GE(lastAge, 2.85f);
+    EXPECT_NEAR(double(target.GetParticleCount()), 20.0, 1.0);
+}
+
 // Requests go to the target of the snapshot they were made for: a target
 // destroyed during the frame takes its requests with it.
 TEST_F(SubEmissionTest, ATargetGoneDuringTheFrameDoesNotPassItsRequestsToTheOther)
@@ -220,4 +257,36 @@ TEST_F(SubEmissionTest, ChainsThatLeadBackEndAndASystemNamingItselfIsSkipped)
     EXPECT_EQ(self.GetSubModule().GetSubEmitterCount(SubModule::kBirth, &self), 0);
     EXPECT_EQ(self.GetParticleCount(), 0u);
     EXPECT_FALSE(self.GetState().isSubEmitter);
+}
+
+// A frame of 0.1 s runs as four steps of 0.025 s. The parent's particle is
+// born at the end of the first and dies in the second; its request then
+// waits through two more steps (0.05 s) for the frame's end, and is carried
+// out with the whole fixed steps of that wait: two of 0.02 s, which move the
+// target's new particles 0.04 units along their way. Emitted outside the
+// jobs, a death goes straight into the target and waits for nothing.
+TEST_F(SubEmissionTest, RequestsQueuedEarlyInTheFrameCatchUpInFixedSteps)
+{
+    struct Case
+    {
+        bool queued;
+        float expectedTravel;
+    } const cases[] = {{true, 0.04f}, {false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem& target = Target(3, 0.0f, 5.0f);
+        ParticleSystem& parent = BurstSystem(1, 0.01f, 2.0f);
+        Drive(parent, &SubModule::subEmitterDeath, target);
+        parent.Play();
+        parent.GetState().inThreadedUpdate = c.queued;
+        Frame(parent, 0.1f);
+        ASSERT_EQ(parent.GetParticleCount(), 0u) << c.queued;
+        ParticleBuffer& children = c.queued ? target.GetParticles() : target.GetStagingParticles();
+        ASSERT_EQ(children.GetParticleCount(), 3u) << c.queued;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_TRUE(Near(children.velocity[i], Vector3f(0.0f, 0.0f, 1.0f))) << c.queued << " " << i;
+            EXPECT_NEAR(children.position[i].z, c.expectedTravel, 1e-5f) << c.queued << " " << i;
+        }
+    }
 }

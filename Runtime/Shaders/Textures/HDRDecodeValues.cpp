@@ -1,21 +1,11 @@
 #include "Runtime/Shaders/Textures/HDRDecodeValues.h"
 
-#include <cmath>
+#include "Runtime/Foundation/Color/GammaConversion.h"
 
 namespace
 {
 constexpr float kRGBMRangeLinear = 34.493244f; // 5^2.2
 constexpr float kGammaExponent = 2.2f;
-
-// sRGB intensity to linear (values of 1 and more follow the 2.2 power).
-float LinearIntensity(float i)
-{
-  if (i <= 0.04045f)
-    return i / 12.92f;
-  if (i < 1.0f)
-    return std::pow((i + 0.055f) / 1.055f, 2.4f);
-  return std::pow(i, kGammaExponent);
-}
 } // namespace
 
 HDRDecodeValues GetHDRDecodeValues(int usageMode, int srgb)
@@ -35,12 +25,12 @@ HDRDecodeValues GetHDRDecodeValuesWithIntensity(int usageMode, int srgb, float i
 {
   switch (usageMode)
   {
-  case 0: return {srgb != 0 ? LinearIntensity(intensity) : intensity, 0.01f, 0.0f, 0.0f};
+  case 0: return {srgb != 0 ? GammaToLinear(intensity) : intensity, 0.01f, 0.0f, 0.0f};
   case 1:
   case 7: return {2.0f * intensity, 0.01f, 0.0f, 0.0f};
   case 2:
   case 5:
-    return srgb != 0 ? HDRDecodeValues{LinearIntensity(intensity) * kRGBMRangeLinear, kGammaExponent, 0, 0}
+    return srgb != 0 ? HDRDecodeValues{GammaToLinear(intensity) * kRGBMRangeLinear, kGammaExponent, 0, 0}
                      : HDRDecodeValues{5.0f * intensity, 1.0f, 0, 0};
   case 4: return {2.0f, 0.01f, -1.0f, 0.0f};
   default: return {1.0f, 0.01f, 0.0f, 0.0f};

@@ -184,6 +184,38 @@ TEST_F(DeviceDraw, EachRangeDrawsFromItsOwnBaseVertex)
   EXPECT_EQ(Device().GetFrameStats().GetDrawCalls() - drawCalls, 2u);
 }
 
+// The frame figures of one DrawBuffers call: one batch, a draw call per
+// range; without a vertex layout nothing is drawn or counted.
+TEST_F(DeviceDraw, ARangeListCountsOneBatchAndNoLayoutDrawsNothing)
+{
+  TestMesh quad(FullQuad());
+  SetColor(0, 1, 0, 1);
+  program.Apply();
+  DrawBuffersRange first, second, third;
+  first.vertexCount = second.vertexCount = third.vertexCount = 3;
+  second.firstVertex = 3;
+  const GfxDeviceStats& stats = Device().GetFrameStats();
+  const uint32_t batches = stats.GetDrawBuffersCalls(), drawCalls = stats.GetDrawCalls();
+  const uint32_t primitives = stats.GetPrimitives(), vertices = stats.GetVertices();
+  quad.Draw(*program.output.channelBindings, {first, second, third});
+  EXPECT_EQ(stats.GetDrawBuffersCalls() - batches, 1u);
+  EXPECT_EQ(stats.GetDrawCalls() - drawCalls, 3u);
+  EXPECT_EQ(stats.GetPrimitives() - primitives, 3u);
+  EXPECT_EQ(stats.GetVertices() - vertices, 9u);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(0, 255, 0));
+
+  Device().Clear(1, kBlue, 1.0f, 0);
+  SetColor(1, 0, 0, 1);
+  program.Apply();
+  const VertexStreamSource stream{quad.vertices, 12, 0};
+  DrawBuffersRange all;
+  all.vertexCount = 6;
+  Device().DrawBuffers(nullptr, &stream, 1, &all, 1, nullptr, *program.output.channelBindings);
+  EXPECT_EQ(stats.GetDrawBuffersCalls() - batches, 1u);
+  EXPECT_EQ(stats.GetDrawCalls() - drawCalls, 3u);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), kBluePixel);
+}
+
 // After BeginFrame the back buffer's contents do not matter: the first time
 // it is bound again it is cleared to opaque black, unless a clear of the
 // whole target replaces that.

@@ -306,7 +306,8 @@ class DeviceInputs : public DeviceDraw
 };
 
 // A channel whose stream is the stream count reads the device's default
-// vertex buffer (colour: all ones); program input 3 names no attribute.
+// vertex buffer (colour: all ones); program input 3 names no attribute, and
+// an input past the last attribute is left out.
 TEST_F(DeviceInputs, ChannelsOfTheStreamCountReadTheDefaultVertexBuffer)
 {
   const bool es2 = GetDeviceTestContext().level == kGfxLevelES2;
@@ -335,6 +336,16 @@ TEST_F(DeviceInputs, ChannelsOfTheStreamCountReadTheDefaultVertexBuffer)
   Device().DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
   EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 255, 255));
   EXPECT_EQ(console.Text(), "Warning: unspecified texcoord bound\n");
+
+  // Input 23 would be attribute 11, one past the last: reported and left
+  // out, and the draw goes on.
+  ASSERT_EQ(GetGpuCaps().gl.maxVertexAttribs, 11);
+  bindings.Add(0, 23);
+  Device().Clear(1, kBlue, 1.0f, 0);
+  Device().DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 255, 255));
+  EXPECT_EQ(console.Text(), "Warning: unspecified texcoord bound\nWarning: unspecified texcoord bound\n"
+                            "Warning: Exceeds maximum vertex attributes.\n");
 }
 
 }  // namespace

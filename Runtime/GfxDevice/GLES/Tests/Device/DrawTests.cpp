@@ -303,6 +303,19 @@ namespace {
 
 class DeviceInputs : public DeviceDraw
 {
+protected:
+  // Position from input 0 (attribute 0), colour from input 2 (attribute 2).
+  static std::string PositionAndColourSnippet()
+  {
+    return GetDeviceTestContext().level == kGfxLevelES2
+               ? "!!GLES\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\nattribute lowp vec4 _glesColor;\n"
+                 "varying lowp vec4 c;\nvoid main() { gl_Position = _glesVertex; c = _glesColor; }\n#endif\n"
+                 "#ifdef FRAGMENT\nvarying lowp vec4 c;\nvoid main() { gl_FragColor = c; }\n#endif\n"
+               : "!!GLES3\n#ifdef VERTEX\n#version 300 es\nin highp vec4 in_POSITION0;\nin lowp vec4 in_COLOR0;\n"
+                 "out lowp vec4 c;\nvoid main() { gl_Position = in_POSITION0; c = in_COLOR0; }\n#endif\n"
+                 "#ifdef FRAGMENT\n#version 300 es\nin lowp vec4 c;\nout lowp vec4 color;\n"
+                 "void main() { color = c; }\n#endif\n";
+  }
 };
 
 // A channel whose stream is the stream count reads the device's default
@@ -310,16 +323,7 @@ class DeviceInputs : public DeviceDraw
 // an input past the last attribute is left out.
 TEST_F(DeviceInputs, ChannelsOfTheStreamCountReadTheDefaultVertexBuffer)
 {
-  const bool es2 = GetDeviceTestContext().level == kGfxLevelES2;
-  const std::string snippet =
-      es2 ? "!!GLES\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\nattribute lowp vec4 _glesColor;\n"
-            "varying lowp vec4 c;\nvoid main() { gl_Position = _glesVertex; c = _glesColor; }\n#endif\n"
-            "#ifdef FRAGMENT\nvarying lowp vec4 c;\nvoid main() { gl_FragColor = c; }\n#endif\n"
-          : "!!GLES3\n#ifdef VERTEX\n#version 300 es\nin highp vec4 in_POSITION0;\nin lowp vec4 in_COLOR0;\n"
-            "out lowp vec4 c;\nvoid main() { gl_Position = in_POSITION0; c = in_COLOR0; }\n#endif\n"
-            "#ifdef FRAGMENT\n#version 300 es\nin lowp vec4 c;\nout lowp vec4 color;\n"
-            "void main() { color = c; }\n#endif\n";
-  TestProgram colored(snippet);
+  TestProgram colored(PositionAndColourSnippet());
   ASSERT_TRUE(colored.Built());
   TestMesh quad(FullQuad());
   ChannelInfo channels[kVertexChannelCount] = {};
@@ -346,6 +350,41 @@ TEST_F(DeviceInputs, ChannelsOfTheStreamCountReadTheDefaultVertexBuffer)
   EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 255, 255));
   EXPECT_EQ(console.Text(), "Warning: unspecified texcoord bound\nWarning: unspecified texcoord bound\n"
                             "Warning: Exceeds maximum vertex attributes.\n");
+}
+
+// A draw turns off the attributes it does not feed, except attribute 0.
+TEST_F(DeviceInputs, AttributeZeroStaysEnabledWhenADrawLeavesItUnfed)
+{
+  TestProgram colored(PositionAndColourSnippet());
+  ASSERT_TRUE(colored.Built());
+  TestMesh quad(FullQuad());
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  channels[2] = {0, 0, 0, 3};  // the positions again, as colours
+  VertexDeclaration* declaration = Device().GetVertexDeclaration(channels);
+  colored.Apply();
+  const VertexStreamSource stream{quad.vertices, 12, 0};
+  DrawBuffersRange range;
+  range.vertexCount = 6;
+  ApiLayerGLES& layer = Device().GetApiLayer();
+  auto enabled = [&](GLuint attribute) {
+    GLint value = -1;
+    GLES_CALL(layer, glGetVertexAttribiv)(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &value);
+    return value;
+  };
+  struct Case
+  {
+    int input;  // the one input the draw feeds
+    GLint attribute0, attribute2;
+  };
+  for (const Case& c : {Case{0, 1, 0}, Case{2, 1, 1}, Case{0, 1, 0}})
+  {
+    VertexChannelBindings bindings;
+    bindings.Add(c.input, c.input);
+    Device().DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+    EXPECT_EQ(enabled(0), c.attribute0) << c.input;
+    EXPECT_EQ(enabled(2), c.attribute2) << c.input;
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/GfxDevice/GLES/BuffersGLES.h"
 #include "Runtime/GfxDevice/GLES/Tests/Device/DeviceTestSupport.h"
+#include "Runtime/GfxDevice/GLES/Tests/Device/GLCallTrace.h"
 
 namespace {
 
@@ -62,6 +64,20 @@ TEST(DeviceBuffers, AcquireReusesAFreeBufferBelowTwiceTheRequest)
     if (!reused)
       delete pool.Acquire(freeSize, kUsageComputeContents);
   }
+}
+
+// A usage no table row has is reported and still gets a working buffer,
+// with the dynamic hint.
+TEST(DeviceBuffers, AnUnknownUsageIsReportedAndGetsADynamicBuffer)
+{
+  ConsoleCapture console;
+  GLCallTrace trace;
+  std::unique_ptr<DataBufferGLES> buffer(BufferPoolGLES::Get().Acquire(64, 9));
+  EXPECT_NE(console.Text().find("ERROR: Invalid DataBufferGLES usage: 9"), std::string::npos);
+  buffer->EnsureStorage(64);
+  EXPECT_NE(buffer->GetName(), 0u);
+  EXPECT_EQ(trace.Count("glBufferData"), 1);
+  EXPECT_EQ(trace.Count("glBufferData 0x88e8"), 1);  // GL_DYNAMIC_DRAW
 }
 
 // Every tenth frame the pool deletes free buffers that idled too long; size

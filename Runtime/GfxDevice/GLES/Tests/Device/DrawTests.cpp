@@ -184,6 +184,38 @@ TEST_F(DeviceDraw, EachRangeDrawsFromItsOwnBaseVertex)
   EXPECT_EQ(Device().GetFrameStats().GetDrawCalls() - drawCalls, 2u);
 }
 
+// The frame figures of one DrawBuffers call: one batch, a draw call per
+// range; without a vertex layout nothing is drawn or counted.
+TEST_F(DeviceDraw, ARangeListCountsOneBatchAndNoLayoutDrawsNothing)
+{
+  TestMesh quad(FullQuad());
+  SetColor(0, 1, 0, 1);
+  program.Apply();
+  DrawBuffersRange first, second, third;
+  first.vertexCount = second.vertexCount = third.vertexCount = 3;
+  second.firstVertex = 3;
+  const GfxDeviceStats& stats = Device().GetFrameStats();
+  const uint32_t batches = stats.GetDrawBuffersCalls(), drawCalls = stats.GetDrawCalls();
+  const uint32_t primitives = stats.GetPrimitives(), vertices = stats.GetVertices();
+  quad.Draw(*program.output.channelBindings, {first, second, third});
+  EXPECT_EQ(stats.GetDrawBuffersCalls() - batches, 1u);
+  EXPECT_EQ(stats.GetDrawCalls() - drawCalls, 3u);
+  EXPECT_EQ(stats.GetPrimitives() - primitives, 3u);
+  EXPECT_EQ(stats.GetVertices() - vertices, 9u);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(0, 255, 0));
+
+  Device().Clear(1, kBlue, 1.0f, 0);
+  SetColor(1, 0, 0, 1);
+  program.Apply();
+  const VertexStreamSource stream{quad.vertices, 12, 0};
+  DrawBuffersRange all;
+  all.vertexCount = 6;
+  Device().DrawBuffers(nullptr, &stream, 1, &all, 1, nullptr, *program.output.channelBindings);
+  EXPECT_EQ(stats.GetDrawBuffersCalls() - batches, 1u);
+  EXPECT_EQ(stats.GetDrawCalls() - drawCalls, 3u);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), kBluePixel);
+}
+
 // After BeginFrame the back buffer's contents do not matter: the first time
 // it is bound again it is cleared to opaque black, unless a clear of the
 // whole target replaces that.
@@ -271,22 +303,27 @@ namespace {
 
 class DeviceInputs : public DeviceDraw
 {
+protected:
+  // Position from input 0 (attribute 0), colour from input 2 (attribute 2).
+  static std::string PositionAndColourSnippet()
+  {
+    return GetDeviceTestContext().level == kGfxLevelES2
+               ? "!!GLES\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\nattribute lowp vec4 _glesColor;\n"
+                 "varying lowp vec4 c;\nvoid main() { gl_Position = _glesVertex; c = _glesColor; }\n#endif\n"
+                 "#ifdef FRAGMENT\nvarying lowp vec4 c;\nvoid main() { gl_FragColor = c; }\n#endif\n"
+               : "!!GLES3\n#ifdef VERTEX\n#version 300 es\nin highp vec4 in_POSITION0;\nin lowp vec4 in_COLOR0;\n"
+                 "out lowp vec4 c;\nvoid main() { gl_Position = in_POSITION0; c = in_COLOR0; }\n#endif\n"
+                 "#ifdef FRAGMENT\n#version 300 es\nin lowp vec4 c;\nout lowp vec4 color;\n"
+                 "void main() { color = c; }\n#endif\n";
+  }
 };
 
 // A channel whose stream is the stream count reads the device's default
-// vertex buffer (colour: all ones); program input 3 names no attribute.
+// vertex buffer (colour: all ones); program input 3 names no attribute, and
+// an input past the last attribute is left out.
 TEST_F(DeviceInputs, ChannelsOfTheStreamCountReadTheDefaultVertexBuffer)
 {
-  const bool es2 = GetDeviceTestContext().level == kGfxLevelES2;
-  const std::string snippet =
-      es2 ? "!!GLES\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\nattribute lowp vec4 _glesColor;\n"
-            "varying lowp vec4 c;\nvoid main() { gl_Position = _glesVertex; c = _glesColor; }\n#endif\n"
-            "#ifdef FRAGMENT\nvarying lowp vec4 c;\nvoid main() { gl_FragColor = c; }\n#endif\n"
-          : "!!GLES3\n#ifdef VERTEX\n#version 300 es\nin highp vec4 in_POSITION0;\nin lowp vec4 in_COLOR0;\n"
-            "out lowp vec4 c;\nvoid main() { gl_Position = in_POSITION0; c = in_COLOR0; }\n#endif\n"
-            "#ifdef FRAGMENT\n#version 300 es\nin lowp vec4 c;\nout lowp vec4 color;\n"
-            "void main() { color = c; }\n#endif\n";
-  TestProgram colored(snippet);
+  TestProgram colored(PositionAndColourSnippet());
   ASSERT_TRUE(colored.Built());
   TestMesh quad(FullQuad());
   ChannelInfo channels[kVertexChannelCount] = {};
@@ -303,6 +340,51 @@ TEST_F(DeviceInputs, ChannelsOfTheStreamCountReadTheDefaultVertexBuffer)
   Device().DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
   EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 255, 255));
   EXPECT_EQ(console.Text(), "Warning: unspecified texcoord bound\n");
+
+  // Input 23 would be attribute 11, one past the last: reported and left
+  // out, and the draw goes on.
+  ASSERT_EQ(GetGpuCaps().gl.maxVertexAttribs, 11);
+  bindings.Add(0, 23);
+  Device().Clear(1, kBlue, 1.0f, 0);
+  Device().DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+  EXPECT_EQ(ReadPixel(kCenter, kCenter), Rgba(255, 255, 255));
+  EXPECT_EQ(console.Text(), "Warning: unspecified texcoord bound\nWarning: unspecified texcoord bound\n"
+                            "Warning: Exceeds maximum vertex attributes.\n");
+}
+
+// A draw turns off the attributes it does not feed, except attribute 0.
+TEST_F(DeviceInputs, AttributeZeroStaysEnabledWhenADrawLeavesItUnfed)
+{
+  TestProgram colored(PositionAndColourSnippet());
+  ASSERT_TRUE(colored.Built());
+  TestMesh quad(FullQuad());
+  ChannelInfo channels[kVertexChannelCount] = {};
+  channels[0] = {0, 0, 0, 3};
+  channels[2] = {0, 0, 0, 3};  // the positions again, as colours
+  VertexDeclaration* declaration = Device().GetVertexDeclaration(channels);
+  colored.Apply();
+  const VertexStreamSource stream{quad.vertices, 12, 0};
+  DrawBuffersRange range;
+  range.vertexCount = 6;
+  ApiLayerGLES& layer = Device().GetApiLayer();
+  auto enabled = [&](GLuint attribute) {
+    GLint value = -1;
+    GLES_CALL(layer, glGetVertexAttribiv)(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &value);
+    return value;
+  };
+  struct Case
+  {
+    int input;  // the one input the draw feeds
+    GLint attribute0, attribute2;
+  };
+  for (const Case& c : {Case{0, 1, 0}, Case{2, 1, 1}, Case{0, 1, 0}})
+  {
+    VertexChannelBindings bindings;
+    bindings.Add(c.input, c.input);
+    Device().DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, bindings);
+    EXPECT_EQ(enabled(0), c.attribute0) << c.input;
+    EXPECT_EQ(enabled(2), c.attribute2) << c.input;
+  }
 }
 
 }  // namespace

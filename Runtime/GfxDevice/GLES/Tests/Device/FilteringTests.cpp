@@ -69,6 +69,50 @@ TEST_F(DeviceFiltering, EqualDescriptorsShareOneStateObjectAndResettingItIssuesN
   EXPECT_EQ(trace.Calls(), std::vector<std::string>{"glDepthMask"});
 }
 
+// A state that writes no channel draws as the default state: blending off,
+// nothing written.
+TEST_F(DeviceFiltering, AStateWritingNoChannelIsTheDefaultState)
+{
+  GfxDeviceGLES& device = Device();
+  GfxBlendState alpha;
+  alpha.srcBlend = 5;  // SrcAlpha
+  alpha.dstBlend = 10; // OneMinusSrcAlpha
+  device.SetBlendState(device.CreateBlendState(alpha));
+  GfxBlendState silent = alpha;
+  silent.writeMaskAndFlags[0] = 0;
+  GLCallTrace trace;
+  device.SetBlendState(device.CreateBlendState(silent));
+  EXPECT_EQ(trace.Calls(), (std::vector<std::string>{"glColorMask", "glDisable 0xbe2"}));
+  trace.Clear();
+  device.SetBlendState(device.CreateBlendState(GfxBlendState{{0, 0, 0, 0}}));  // the default itself
+  EXPECT_TRUE(trace.Calls().empty());
+  device.SetBlendState(device.CreateBlendState(GfxBlendState{}));
+}
+
+// A minimum or maximum equation the context cannot do leaves GL's equation
+// as it was; the factors still change.
+TEST_F(DeviceFiltering, AMinMaxEquationWithoutContextSupportKeepsTheEquation)
+{
+  GfxDeviceGLES& device = Device();
+  GfxBlendState added, minimum;
+  added.srcBlend = minimum.srcBlend = 5;  // SrcAlpha
+  added.dstBlend = 10;                    // OneMinusSrcAlpha
+  minimum.dstBlend = 1;                   // One
+  minimum.blendOp = 3;                    // one of the minimum/maximum equations
+  bool& minMax = GetGpuCaps().hasBlendMinMax;
+  const bool reported = minMax;
+  for (const bool supported : {false, true})
+  {
+    minMax = supported;
+    device.SetBlendState(device.CreateBlendState(added));
+    GLCallTrace trace;
+    device.SetBlendState(device.CreateBlendState(minimum));
+    EXPECT_EQ(trace.Count("glBlendFuncSeparate"), 1) << supported;
+    EXPECT_EQ(trace.Count("glBlendEquationSeparate"), supported ? 1 : 0) << supported;
+  }
+  minMax = reported;
+}
+
 TEST_F(DeviceFiltering, UserDepthBiasIsAddedToTheRasterStatesBias)
 {
   GfxDeviceGLES& device = Device();

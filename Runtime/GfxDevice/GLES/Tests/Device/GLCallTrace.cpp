@@ -133,6 +133,10 @@ GLCallTrace::GLCallTrace()
     Record(FormatString("glMemoryBarrier %#x", bits));
     ORIGINAL(glMemoryBarrier)(bits);
   };
+  gl.glBufferData = (void*)+[](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    Record(FormatString("glBufferData %#x", usage));
+    ORIGINAL(glBufferData)(target, size, data, usage);
+  };
 }
 
 GLCallTrace::~GLCallTrace() { Device().GetApiLayer().gl = g_Original; }

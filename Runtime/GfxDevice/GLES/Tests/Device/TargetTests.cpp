@@ -37,6 +37,23 @@ TEST(DeviceTargets, AnEqualSetupCountsNoChange)
   device.EndFrame();
 }
 
+// The HDR format is half-float where the context renders into it, else
+// the default format; the device never reports an unusable state.
+TEST(DeviceTargets, TheHDRFormatFallsBackToTheDefaultWithoutHalfFloatTargets)
+{
+  GfxDeviceGLES& device = Device();
+  constexpr int kARGBHalf = 2;
+  bool& halfFloat = GetGpuCaps().supportsRenderTextureFormat[kARGBHalf];
+  const bool reported = halfFloat;
+  halfFloat = true;
+  EXPECT_EQ(device.GetDefaultHDRRenderTextureFormat(), kARGBHalf);
+  halfFloat = false;
+  EXPECT_EQ(device.GetDefaultHDRRenderTextureFormat(), device.GetDefaultRenderTextureFormat());
+  halfFloat = reported;
+  EXPECT_TRUE(device.IsValidState());
+  EXPECT_TRUE(device.HandleInvalidState());
+}
+
 // A read-back the driver refuses (here a negative width) is a failed
 // capture: the caller must not save the untouched buffer as a screenshot.
 TEST(DeviceTargets, AScreenshotTheDriverRefusesIsReportedAsFailed)

@@ -660,8 +660,10 @@ struct BuiltinResourceEntry
 // skin, audio and mixer writers and the shader check. Texture, pixels, sprite, font, guiskin,
 // audio, mixer and scripts lines are refused without them. With the engine's classes
 // (findEngineClass), every object written by hand is checked against its
-// class (Tools/DataBuilder/DescribedClassCheck.h); without, any class ID and
-// field is written as described.
+// class (Tools/DataBuilder/DescribedClassCheck.h) and one described without
+// a version is written at its class's current layout version; without, any
+// class ID and field is written as described, at version 1 when none is
+// given.
 struct DataBuildContext
 {
     EngineClassFinder findEngineClass = nullptr;

@@ -31,7 +31,8 @@ def write(path, hertz, seconds, *more_hertz):
                                  for i in range(frames) for tone in tones))
 
 
-def float_wav(path):
+def float_wav(path, channel=0):
+    """The rate and the samples of one channel (the first by default)."""
     data = open(path, "rb").read()
     offset, channels, rate, samples = 12, 0, 0, None
     while offset + 8 <= len(data):
@@ -44,7 +45,9 @@ def float_wav(path):
         offset += 8 + size + (size & 1)
     if samples is None or channels == 0:
         sys.exit(f"{path} has no float samples")
-    return rate, samples[::channels]
+    if channel >= channels:
+        sys.exit(f"{path} has {channels} channels, no channel {channel}")
+    return rate, samples[channel::channels]
 
 
 def zero_crossing_hertz(samples, rate):

@@ -52,7 +52,14 @@ struct DescribedObject
     SInt64 localIdentifier = 0;
     UInt16 classID = 0;
     std::string className;
-    SInt16 version = 1;              // the class's layout version in its type tree, 1..32767
+    // The class's layout version in its type tree, 1..32767, as the line
+    // gives it. A line without one (versionGiven false) is written at the
+    // layout the engine's code writes for the class now (see
+    // WriteDescribedObjects, Tools/DataBuilder/DescribedObjects.h); 1 stands
+    // until then, and stays for a class the engine declares no version of or
+    // when building without the engine's classes.
+    SInt16 version = 1;
+    bool versionGiven = false;
     std::vector<DescribedField> fields;
     // `script <class>`: the script class (made by the file's `scripts` line)
     // this object's script type and its "PPtr<MonoScript>" fields written
@@ -653,8 +660,10 @@ struct BuiltinResourceEntry
 // skin, audio and mixer writers and the shader check. Texture, pixels, sprite, font, guiskin,
 // audio, mixer and scripts lines are refused without them. With the engine's classes
 // (findEngineClass), every object written by hand is checked against its
-// class (Tools/DataBuilder/DescribedClassCheck.h); without, any class ID and
-// field is written as described.
+// class (Tools/DataBuilder/DescribedClassCheck.h) and one described without
+// a version is written at its class's current layout version; without, any
+// class ID and field is written as described, at version 1 when none is
+// given.
 struct DataBuildContext
 {
     EngineClassFinder findEngineClass = nullptr;

@@ -186,6 +186,7 @@ bool ParseManagersLine(const std::vector<std::string>& arguments, DescribedFile&
         object.classID = manager.classID;
         object.className = manager.name;
         object.version = manager.version;
+        object.versionGiven = true;
         object.managerDefault = true;
         if (manager.classID == 141)
         {

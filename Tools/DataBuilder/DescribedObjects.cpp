@@ -59,6 +59,7 @@ bool ParseObjectStatement(const Tokens& tokens, int line, DescribedFile& file, s
         {
             if (!ParseVersion(tokens[i + 1], object.version, error))
                 return false;
+            object.versionGiven = true;
         }
         else if (tokens[i] != "script")
             valid = false;
@@ -146,6 +147,18 @@ bool HasScriptReference(const DescribedObject& object)
     });
 }
 
+// The layout version the object is written at: its own when described, else
+// the current one of the engine's class of its ID and name.
+SInt16 LayoutVersionToWrite(const DescribedObject& object, EngineClassFinder findEngineClass)
+{
+    if (object.versionGiven || findEngineClass == nullptr)
+        return object.version;
+    const EngineClassLayout* engine = findEngineClass(object.classID);
+    if (engine == nullptr || engine->isAbstract || engine->name != object.className)
+        return object.version;
+    return engine->layout.Root().GetNode().m_Version;
+}
+
 // An object written by hand checked against the engine's class of its ID;
 // the error names the line of the field at fault, else the object's.
 bool CheckObject(const DescribedObject& object, SInt16 scriptType, EngineClassFinder findEngineClass,
@@ -196,7 +209,14 @@ bool WriteDescribedObjects(const DescribedFile& file, const DataBuildContext& co
             objects.push_back(&object);
     for (size_t i = 0; i < objects.size(); ++i)
     {
-        const DescribedObject& object = *objects[i];
+        DescribedObject atEngineVersion;  // a copy only where the version differs
+        const SInt16 version = LayoutVersionToWrite(*objects[i], context.findEngineClass);
+        if (version != objects[i]->version)
+        {
+            atEngineVersion = *objects[i];
+            atEngineVersion.version = version;
+        }
+        const DescribedObject& object = version != objects[i]->version ? atEngineVersion : *objects[i];
         if (!object.scriptClass.empty())
         {
             error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +

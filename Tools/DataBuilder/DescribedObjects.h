@@ -18,6 +18,11 @@ bool ParseExternalStatement(const Tokens& tokens, int line, DescribedFile& file,
 bool ParseScriptTypeStatement(const Tokens& tokens, int line, DescribedFile& file, std::string& error);
 
 // Writes the file's objects; `externals` (the file's own at first) gets the
-// references the managers line's objects need.
+// references the managers line's objects need. An object described without
+// a version is written (and checked) at the layout version the engine's own
+// code writes for its class, the root version of the engine's layout of a
+// new object of it, so that the engine reads it as a current object rather
+// than converting it from its oldest layout; it keeps 1 when the engine
+// registers no such class or the context has no engine's classes.
 bool WriteDescribedObjects(const DescribedFile& file, const DataBuildContext& context, SerializedFileWriter& writer,
                            std::vector<FileIdentifier>& externals, std::string& error);

@@ -217,8 +217,8 @@ std::string DescribeManager(const StartupLists& lists, const DescribedObject& ob
         "struct kyvex.ClassMethodInfo type ClassMethodInfo\n"
         "  int m_ClassIndex 0\n  string m_MethodName \"\"\n  int m_OrderNumber 0\nend\n"
         "file startup\n";
-    text += "object " + std::to_string(object.localIdentifier) + " 300 " + object.className + " version " +
-            std::to_string(object.version) + "\n";
+    text += "object " + std::to_string(object.localIdentifier) + " 300 " + object.className +
+            (object.versionGiven ? " version " + std::to_string(object.version) : std::string()) + "\n";
     const auto names = [&](const char* field, const std::vector<std::string>& values) {
         text += std::string("  string[] ") + field;
         for (const std::string& value : values)

@@ -1,6 +1,7 @@
 """Checks the levels of the tones in a WAV the player wrote with --audio-wav.
-Usage: MixerLevelsCheck.py FILE HERTZ:LOWEST:HIGHEST...
-Each tone's level is measured on the first channel from 0.1 s to 0.9 s (a
+Usage: MixerLevelsCheck.py FILE [--channel N] HERTZ:LOWEST:HIGHEST... [--channel N ...]
+Each tone's level is measured on the first channel, or on the channel
+(0 left, 1 right) of the last --channel before it, from 0.1 s to 0.9 s (a
 whole number of cycles of every tone the scene plays, so one tone's level
 is not read into another's) as the amplitude of that frequency against the
 written tones' 0.5, in dB; it must lie between LOWEST and HIGHEST (either
@@ -25,17 +26,30 @@ def level(samples, rate, hertz):
     return 20 * math.log10(amplitude / WRITTEN_AMPLITUDE) if amplitude > 0 else -math.inf
 
 
-def main(path, bounds):
-    rate, left = float_wav(path)
-    samples = left[rate // 10:rate // 10 + int(0.8 * rate)]
+def measured_span(path, channel):
+    rate, heard = float_wav(path, channel)
+    samples = heard[rate // 10:rate // 10 + int(0.8 * rate)]
     if len(samples) < int(0.8 * rate):
-        sys.exit(f"mixer levels: the sound ends before 0.9 s ({len(left)} frames)")
+        sys.exit(f"mixer levels: the sound ends before 0.9 s ({len(heard)} frames)")
+    return rate, samples
+
+
+def main(path, arguments):
+    channel = 0
+    rate, samples = measured_span(path, channel)
     failed = False
-    for bound in bounds:
+    arguments = iter(arguments)
+    for bound in arguments:
+        if bound == "--channel":
+            channel = int(next(arguments))
+            rate, samples = measured_span(path, channel)
+            continue
         hertz, lowest, highest = bound.split(":")
         heard = level(samples, rate, float(hertz))
         ok = (lowest == "" or heard >= float(lowest)) and (highest == "" or heard <= float(highest))
-        print(f"{hertz} Hz: {heard:.2f} dB, expected {lowest or '-inf'}..{highest or 'inf'}" + ("" if ok else " FAILED"))
+        where = f" (channel {channel})" if channel else ""
+        print(f"{hertz} Hz{where}: {heard:.2f} dB, expected {lowest or '-inf'}..{highest or 'inf'}" +
+              ("" if ok else " FAILED"))
         failed = failed or not ok
     if failed:
         sys.exit("mixer levels: failed")

@@ -4,6 +4,8 @@
 // own where a field is at fault), the object and the field; what the engine
 // does read (a basic type it converts, a field of an older layout, a script's
 // own field) is written.
+#include "Runtime/Serialize/Cache/MemoryCacher.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFile.h"
 #include "Tools/DataBuilder/Tests/DescriptionTestSupport.h"
 #include "Tools/EngineClasses/EngineClasses.h"
 
@@ -47,6 +49,10 @@ TEST(DescribedClassCheck, ObjectsTheEngineWouldNotLoadAsDescribedAreErrorsOfThei
         {"script 1 100\nobject 12 114 MonoBehaviour script 0\n  UInt8 m_Enabled 1\nend\n",
          "line 11: object 12 needs the field PPtr<MonoScript> m_Script: a script component without its script "
          "reference does not load"},
+        // a typo on a line without a version, which is checked at the current layout
+        {"object 12 82 AudioSource\n  float MinDistanse 2\nend\n",
+         "line 11: object 12 (AudioSource): field 'MinDistanse' is no field of AudioSource (layout version 4): the "
+         "engine would not read it"},
         {"object 11 4 Transform\n  NamedVector m_LocalPosition \"left\"\nend\n",
          "line 11: object 11 (Transform): field 'm_LocalPosition.x' is float in Transform, not string: the engine "
          "would not read it"},
@@ -79,5 +85,45 @@ TEST(DescribedClassCheck, WhatTheEngineReadsIsWritten)
     {
         std::string error;
         EXPECT_TRUE(BuildChecked(objects, error)) << objects << error;
+    }
+}
+
+// The layout version an object is written at: the line's own, else the one
+// the engine writes its class at now, so that the player reads what the line
+// lists rather than converting it from the class's oldest layout; a class
+// the engine declares no version of, or a build without the engine's
+// classes, keeps 1.
+TEST(DescribedClassCheck, ObjectsWithoutVersionAreWrittenAtTheEngineLayout)
+{
+    const struct Case
+    {
+        const char* object;
+        bool withEngineClasses;
+        int written;  // the root version of the object's stored type tree
+    } cases[] = {
+        {"object 12 82 AudioSource\n  float MinDistance 2\nend\n", true, 4},
+        {"object 12 82 AudioSource version 1\n  float m_MinVolume 0.5\nend\n", true, 1},
+        {"object 12 82 AudioSource version 3\n  float MinDistance 2\nend\n", true, 3},
+        {"object 12 20 Camera\nend\n", true, 2},
+        {"object 12 4 Transform\nend\n", true, 1},
+        {"object 12 82 AudioSource\n  float MinDistance 2\nend\n", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        DataDescription description;
+        DataBuildContext context;
+        if (c.withEngineClasses)
+            context.findEngineClass = FindEngineClassLayout;
+        std::string error;
+        std::vector<UInt8> bytes;
+        ASSERT_TRUE(ParseDataDescription(std::string("file a\n") + c.object, description, error)) << error;
+        ASSERT_TRUE(BuildDescribedFile(description.files[0], bytes, error, context)) << c.object << error;
+        SerializedFile* file = new SerializedFile();
+        ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
+        ASSERT_EQ(file->GetObjects().size(), 1u);
+        const SerializedType& type = file->GetTypes().at(file->GetObjects()[0].typeID);
+        ASSERT_TRUE(type.tree != nullptr);
+        EXPECT_EQ(type.tree->Root().GetNode().m_Version, c.written) << c.object << c.withEngineClasses;
+        file->Release();
     }
 }

@@ -10,6 +10,8 @@ object stands at x 0 and the row's height):
   Right: x from 0.5 to 1 over 2 s, looping;
   Lift:  y from 0 to 1 over 1 s, looping;
   Hold:  x held at -1 (1 s, looping).
+A plane blend (Aiming) gives its children the engine's freeform cartesian
+weights, and lasts and runs likewise.
 A state blending Left (threshold 0) and Right (threshold 2) by a value s
 gives Right the weight w = s / 2 clamped to [0, 1] and Left 1 - w; it lasts
 the weighted sum of their lengths, D = (1 - w) 1 s + w 2 s, and both clips
@@ -22,8 +24,8 @@ Positions must hold within 1e-4 (frames whose normalized time lies within
 
 Each presented frame shows the rows' cubes in white on the camera's dark
 clear colour; the frames are the last ticks' but the one it runs while it
-quits, in order. In each row's band (0.3 units above and below its height,
-the added layer's band reaching 0.6 above) the centroid of the white pixels
+quits, in order. In each row's band (0.25 units above and below its height,
+the added layer's band reaching 0.55 above) the centroid of the white pixels
 must lie within 1 pixel of the cube's centre projected by the camera:
 orthographic, half-height 2, at (0, 0, -10) looking along +z.
 Exit status 0 when all hold; the failing checks are printed otherwise."""
@@ -70,14 +72,26 @@ def reaching(time):
     return (-1.0 + 0.5 * (right(u) + 1.0), 0.0), [time, time / 2.0]
 
 
+def aiming(time):
+    # The engine's freeform cartesian weights at (0.25, 0.25) of children at
+    # (0, 0), (1, 0) and (0, 1): each the least over the other children of
+    # 1 - (P - p[i]).(p[j] - p[i]) / |p[j] - p[i]|^2, 0.75, 0.25 and 0.25,
+    # then normalized.
+    weights = (0.6, 0.2, 0.2)
+    duration = weights[0] * 1.0 + weights[1] * 2.0 + weights[2] * 1.0
+    u = math.modf(time / duration)[0]
+    return (weights[0] * left(u) + weights[1] * right(u) + weights[2] * -1.0, 0.0), [time / duration]
+
+
 # name: (height, position at T, band above its height)
 ROWS = {
-    "Bobbing": (1.3, bobbing, 0.6),
-    "Still": (0.7, blended(0.0), 0.3),
-    "Quarter": (0.1, blended(0.5), 0.3),
-    "ThreeQuarters": (-0.5, blended(1.5), 0.3),
-    "Beyond": (-1.1, blended(5.0), 0.3),
-    "Reaching": (-1.7, reaching, 0.3),
+    "Bobbing": (1.5, bobbing, 0.55),
+    "Still": (0.95, blended(0.0), 0.25),
+    "Quarter": (0.4, blended(0.5), 0.25),
+    "ThreeQuarters": (-0.15, blended(1.5), 0.25),
+    "Beyond": (-0.7, blended(5.0), 0.25),
+    "Reaching": (-1.25, reaching, 0.25),
+    "Aiming": (-1.8, aiming, 0.25),
 }
 
 
@@ -146,7 +160,7 @@ def check_frames(records, folder, failures):
             width, pixel_height, bpp, rows = png_rows(path)
             pixels_per_unit = pixel_height / (2.0 * ORTHOGRAPHIC_SIZE)
             top = int(pixel_height / 2.0 - (height + above) * pixels_per_unit)
-            bottom = int(math.ceil(pixel_height / 2.0 - (height - 0.3) * pixels_per_unit))
+            bottom = int(math.ceil(pixel_height / 2.0 - (height - 0.25) * pixels_per_unit))
             centroid = white_centroid(width, rows, bpp, top, bottom)
             expected = projected(width, pixel_height, *record["position"])
             if centroid is None:

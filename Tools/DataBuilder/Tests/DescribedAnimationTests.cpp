@@ -272,14 +272,15 @@ INSTANTIATE_TEST_SUITE_P(ByteOrders, DescribedAnimationTest, testing::Values(fal
 
 namespace describedanimationtest
 {
-// A controller of blend trees on two layers; each test reads it back.
-class DescribedBlendTest : public testing::Test
+// A controller of blend trees on two layers; each test reads it back from
+// a file of either byte order.
+class DescribedBlendTest : public testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
     {
         const std::string text =
-            "file assets\n"
+            std::string(GetParam() ? "file assets big-endian\n" : "file assets\n") +
             "clip 50 Left length 1 position Cube 0,-1,0,0 1,-1,0,0\n"
             "clip 51 Right length 2 position Cube 0,1,0,0 2,1,0,0\n"
             "clip 52 Up length 1 position Cube 0,0,1,0 1,0,1,0\n"
@@ -330,7 +331,7 @@ protected:
 
 // Each layer runs a state machine of its own, named after it, with its
 // weight and blending; the base layer is laid at full weight, overriding.
-TEST_F(DescribedBlendTest, LayersHoldTheirMachinesWeightsAndBlending)
+TEST_P(DescribedBlendTest, LayersHoldTheirMachinesWeightsAndBlending)
 {
     ASSERT_EQ(constant->m_LayerArray.size(), 2u);
     ASSERT_EQ(constant->m_StateMachineArray.size(), 2u);
@@ -362,7 +363,7 @@ TEST_F(DescribedBlendTest, LayersHoldTheirMachinesWeightsAndBlending)
 // A 1D tree: its root blends by the parameter's ID, one leaf per child
 // (clip-list index, playing at its own pace), the thresholds in order; the
 // engine's weights between and beyond them.
-TEST_F(DescribedBlendTest, OneDimensionalTreeBlendsByItsThresholds)
+TEST_P(DescribedBlendTest, OneDimensionalTreeBlendsByItsThresholds)
 {
     const torvane::StateConstant& walk = *constant->m_StateMachineArray[0]->m_StateConstantArray[0];
     EXPECT_FLOAT_EQ(walk.m_Speed, 1.5f);
@@ -394,9 +395,8 @@ TEST_F(DescribedBlendTest, OneDimensionalTreeBlendsByItsThresholds)
 
 // The 2D trees: the children's points with the pair data derived from them
 // give, through the engine's own weights, the whole weight to a child whose
-// point the input reaches, shared weights between children, and weights
-// that sum to 1.
-TEST_F(DescribedBlendTest, PlaneTreesWeighTheirChildrenByPosition)
+// point the input reaches and the gradient bands' shares between children.
+TEST_P(DescribedBlendTest, PlaneTreesWeighTheirChildrenByPosition)
 {
     const torvane::BlendTreeNodeConstant& aim = Root(0, 1);
     const torvane::BlendTreeNodeConstant& steer = Root(1, 1);
@@ -418,6 +418,9 @@ TEST_F(DescribedBlendTest, PlaneTreesWeighTheirChildrenByPosition)
         {&aim, 1.0f, 0.0f, {0, 1, 0}},
         {&aim, 0.5f, 0.0f, {0.5f, 0.5f, 0}},
         {&aim, 0.0f, 0.5f, {0.5f, 0, 0.5f}},
+        // Inside: (0.4, 0.6, 0.4) before they are normalized, the child at
+        // (1, 0) held by its band toward (0, 1) as much as toward (0, 0).
+        {&aim, 0.6f, 0.4f, {2.0f / 7.0f, 3.0f / 7.0f, 2.0f / 7.0f}},
         {&steer, 0.0f, 0.0f, {1, 0, 0, 0}},
         {&steer, 0.0f, 1.0f, {0, 0, 1, 0}},
         {&steer, -1.0f, 0.0f, {0, 0, 0, 1}},
@@ -432,16 +435,11 @@ TEST_F(DescribedBlendTest, PlaneTreesWeighTheirChildrenByPosition)
         for (size_t i = 0; i < w.size(); ++i)
             EXPECT_NEAR(w[i], c.weights[i], 1e-4f) << c.x << ", " << c.y << " child " << i;
     }
-    // Between the three points of the cartesian tree the weights still sum to 1.
-    const std::vector<float> inside = Weights(aim, 0.3f, 0.2f);
-    EXPECT_NEAR(inside[0] + inside[1] + inside[2], 1.0f, 1e-5f);
-    EXPECT_GT(inside[0], inside[2]);
-    EXPECT_GT(inside[1], inside[2]);
 }
 
 // A direct tree weighs each child by its own float parameter, normalized
 // when the line says so.
-TEST_F(DescribedBlendTest, DirectTreeNamesAParameterPerChild)
+TEST_P(DescribedBlendTest, DirectTreeNamesAParameterPerChild)
 {
     const torvane::BlendTreeNodeConstant& mix = Root(1, 3);
     EXPECT_EQ(mix.m_BlendType, UInt32(torvane::kBlendTreeDirect));
@@ -451,6 +449,8 @@ TEST_F(DescribedBlendTest, DirectTreeNamesAParameterPerChild)
     EXPECT_EQ(direct.m_ChildBlendEventIDArray[1], CRC32OfText("Speed"));
     EXPECT_TRUE(direct.m_NormalizedBlendValues);
 }
+INSTANTIATE_TEST_SUITE_P(ByteOrders, DescribedBlendTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "BigEndian" : "LittleEndian"; });
 } // namespace describedanimationtest
 
 TEST(DescribedAnimation, BadLinesNameTheLine)

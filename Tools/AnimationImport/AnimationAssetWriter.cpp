@@ -255,12 +255,49 @@ cliptest::LegacyCurves LegacyCurvesOf(const DescribedClip& described)
     return curves;
 }
 
-UInt32 StateIndex(const DescribedController& controller, const std::string& name)
+UInt32 StateIndex(const DescribedLayer& layer, const std::string& name)
 {
-    for (size_t i = 0; i < controller.states.size(); ++i)
-        if (controller.states[i].name == name)
+    for (size_t i = 0; i < layer.states.size(); ++i)
+        if (layer.states[i].name == name)
             return UInt32(i);
     return torvane::kNoDestination;
+}
+
+// The state's motion for the compiler: clips by their index in `clipOrder`
+// (local IDs in order of first use), which grows by the clips it meets.
+cliptest::MotionSource StateMotion(const DescribedState& state, std::vector<SInt64>& clipOrder)
+{
+    const auto clipIndex = [&](SInt64 localIdentifier) {
+        auto used = std::find(clipOrder.begin(), clipOrder.end(), localIdentifier);
+        if (used == clipOrder.end())
+            used = clipOrder.insert(clipOrder.end(), localIdentifier);
+        return UInt32(used - clipOrder.begin());
+    };
+    static const cliptest::MotionSource::Kind kKinds[] = {
+        cliptest::MotionSource::kClip, cliptest::MotionSource::kBlend1D,
+        cliptest::MotionSource::kSimpleDirectional2D, cliptest::MotionSource::kFreeformDirectional2D,
+        cliptest::MotionSource::kFreeformCartesian2D, cliptest::MotionSource::kDirect};
+    cliptest::MotionSource motion;
+    motion.kind = kKinds[state.motion];
+    if (state.motion == DescribedState::kClip)
+    {
+        motion.clip = clipIndex(state.clip);
+        return motion;
+    }
+    motion.parameter = state.parameter;
+    motion.parameterY = state.parameterY;
+    motion.normalized = state.normalized;
+    for (const DescribedBlendChild& child : state.children)
+    {
+        motion.childClips.push_back(clipIndex(child.clip));
+        if (state.motion == DescribedState::kBlend1D)
+            motion.thresholds.push_back(child.threshold);
+        else if (state.motion == DescribedState::kDirect)
+            motion.childParameters.push_back(child.parameter);
+        else
+            motion.positions.push_back(Vector2f(child.position[0], child.position[1]));
+    }
+    return motion;
 }
 } // namespace animationassetwriter
 
@@ -357,33 +394,35 @@ bool WriteAnimatorController(const DescribedController& described, SerializedFil
     for (const DescribedControllerParameter& parameter : described.parameters)
         source.parameters.push_back({parameter.name, parameter.type, parameter.defaultValue});
     std::vector<SInt64> clipOrder; // local IDs, in order of first use
-    cliptest::StateMachineSource machine{"Base", {}, {}, {}, 0};
-    for (const DescribedState& state : described.states)
+    for (const DescribedLayer& layer : described.layers)
     {
-        auto used = std::find(clipOrder.begin(), clipOrder.end(), state.clip);
-        if (used == clipOrder.end())
-            used = clipOrder.insert(clipOrder.end(), state.clip);
-        cliptest::StateSource compiled;
-        compiled.name = state.name;
-        compiled.motion.clip = UInt32(used - clipOrder.begin());
-        compiled.speed = state.speed;
-        machine.states.push_back(compiled);
+        cliptest::StateMachineSource machine{layer.name, {}, {}, {}, 0};
+        for (const DescribedState& state : layer.states)
+        {
+            cliptest::StateSource compiled;
+            compiled.name = state.name;
+            compiled.motion = StateMotion(state, clipOrder);
+            compiled.speed = state.speed;
+            machine.states.push_back(compiled);
+        }
+        for (const DescribedTransition& transition : layer.transitions)
+        {
+            cliptest::TransitionSource compiled;
+            compiled.destination = StateIndex(layer, transition.to);
+            for (const DescribedCondition& condition : transition.conditions)
+                compiled.conditions.push_back({condition.mode, condition.parameter, condition.threshold});
+            // A description gives the blend in seconds, whatever the source state's length.
+            compiled.duration = transition.duration;
+            compiled.fixedDuration = true;
+            compiled.exitTime = transition.exitTime;
+            compiled.hasExitTime = transition.hasExitTime;
+            machine.states[StateIndex(layer, transition.from)].transitions.push_back(compiled);
+        }
+        source.layers.push_back({UInt32(source.stateMachines.size()), 0,
+                                 layer.additive ? torvane::kLayerBlendingAdditive : torvane::kLayerBlendingOverride,
+                                 layer.weight});
+        source.stateMachines.push_back(machine);
     }
-    for (const DescribedTransition& transition : described.transitions)
-    {
-        cliptest::TransitionSource compiled;
-        compiled.destination = StateIndex(described, transition.to);
-        for (const DescribedCondition& condition : transition.conditions)
-            compiled.conditions.push_back({condition.mode, condition.parameter, condition.threshold});
-        // A description gives the blend in seconds, whatever the source state's length.
-        compiled.duration = transition.duration;
-        compiled.fixedDuration = true;
-        compiled.exitTime = transition.exitTime;
-        compiled.hasExitTime = transition.hasExitTime;
-        machine.states[StateIndex(described, transition.from)].transitions.push_back(compiled);
-    }
-    source.stateMachines.push_back(machine);
-    source.layers = {{0, 0, torvane::kLayerBlendingOverride, 1.0f}};
     cliptest::CompiledController compiled = cliptest::CompileController(source, controller->GetAllocator());
     AnimationClipVector clipList;
     for (SInt64 localIdentifier : clipOrder)

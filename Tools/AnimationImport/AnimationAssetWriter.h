@@ -4,8 +4,9 @@
 // given and joined by straight lines, turns sampled at the clip's rate,
 // renderer material floats keyed as given and bound through the renderer's
 // material binding), a
-// generic or humanoid Avatar of a rig, and an AnimatorController of one layer
-// and one state machine, each compiled by the animation module's compilers
+// generic or humanoid Avatar of a rig, and an AnimatorController of layers
+// each running its own state machine, whose states play a clip or a blend
+// tree of clips, each compiled by the animation module's compilers
 // (Runtime/Animation/Tests/ClipCompiler) and written through the asset's own
 // transfer. A controller's clip list holds references {0, local ID} to the
 // clips of its file.

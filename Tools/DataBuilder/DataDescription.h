@@ -478,27 +478,67 @@ struct DescribedControllerParameter
     float defaultValue = 0.0f;
 };
 
+// A child of a blend tree state: a clip of the file and where the tree
+// places it (one of the three, by the tree's kind).
+struct DescribedBlendChild
+{
+    SInt64 clip = 0;                 // an AnimationClip of the file (a `clip` line)
+    float threshold = 0.0f;          // 1D: its value of the blended parameter
+    float position[2] = {0, 0};      // 2D: its point in the plane of the two parameters
+    std::string parameter;           // direct: the float parameter that is its weight
+};
+
 struct DescribedState
 {
+    // What the state plays: one clip, or a blend tree of children whose
+    // weights follow float parameters. The values are the engine's blend
+    // types less one (kClip is not a tree).
+    enum Motion
+    {
+        kClip,
+        kBlend1D,             // `blend <parameter>`, children by threshold
+        kSimpleDirectional,   // `blend2d simple-directional <x> <y>`, children by position
+        kFreeformDirectional, // `blend2d freeform-directional <x> <y>`
+        kFreeformCartesian,   // `blend2d freeform-cartesian <x> <y>`
+        kDirect,              // `direct`, each child weighted by its own parameter
+    };
     std::string name;
-    SInt64 clip = 0;                 // an AnimationClip of the file (a `clip` line)
+    Motion motion = kClip;
+    SInt64 clip = 0;                 // kClip: an AnimationClip of the file (a `clip` line)
+    std::string parameter;           // 1D, 2D: the (x) parameter
+    std::string parameterY;          // 2D: the y parameter
+    std::vector<DescribedBlendChild> children; // blend trees, in order
+    bool normalized = false;         // direct: weights summing above 1 are divided by their sum
     float speed = 1.0f;
 };
 
+// A layer of a controller: a state machine of its own (named after the
+// layer, the first state its default) and how its pose goes over the
+// layers before it. The first layer is "Base", of weight 1, override.
+struct DescribedLayer
+{
+    std::string name;
+    float weight = 1.0f;             // 0 to 1
+    bool additive = false;           // false: override
+    std::vector<DescribedState> states;
+    std::vector<DescribedTransition> transitions; // between states of this layer
+};
+
 // `controller <localID> <name> [parameter <name> float|int|bool|trigger <default>]...
-// [state <name> <clip local ID> [speed <s>]]...
-// [transition <from> <to> [duration <s>] [exit-time <t>] [when <parameter> <mode> <threshold>]...]...`:
-// an AnimatorController (class 91) of one layer whose state machine "Base"
-// holds the states (the first is the default), compiled by the animation
-// module's controller compiler and written through the controller's own
-// transfer; its clip list is the states' clips, in order of first use.
+// [state <name> <clip local ID>|blend ...|blend2d ...|direct [speed <s>] [child ...]...]...
+// [transition <from> <to> [duration <s>] [exit-time <t>] [when <parameter> <mode> <threshold>]...]...
+// [layer <name> [weight <w>] [blending override|additive] then its states and transitions]...`:
+// an AnimatorController (class 91) of one layer per state machine, the
+// first "Base", each machine's first state its default, compiled by the
+// animation module's controller compiler and written through the
+// controller's own transfer; its clip list is the states' and children's
+// clips, in order of first use over the layers.
 struct DescribedController
 {
     SInt64 localIdentifier = 0;
     std::string name;
     std::vector<DescribedControllerParameter> parameters;
-    std::vector<DescribedState> states;
-    std::vector<DescribedTransition> transitions;
+    std::vector<DescribedLayer> layers; // never empty once parsed: "Base" first
     int line = 0;
 };
 

@@ -271,25 +271,182 @@ bool ParseParameter(const std::vector<std::string>& arguments, size_t& i, Descri
     return true;
 }
 
+const DescribedControllerParameter* FindParameter(const DescribedController& controller, const std::string& name)
+{
+    for (const DescribedControllerParameter& parameter : controller.parameters)
+        if (parameter.name == name)
+            return &parameter;
+    return nullptr;
+}
+
+// Empty when `name` is a float parameter of the controller; otherwise what
+// is wrong with it, for an error that says what the state blends by.
+std::string FloatParameterProblem(const DescribedController& controller, const std::string& name)
+{
+    const DescribedControllerParameter* parameter = FindParameter(controller, name);
+    if (parameter == nullptr)
+        return "'" + name + "', which is no parameter of the controller (parameters are named before they are used)";
+    if (parameter->type != 1)
+        return "'" + name + "', which is not a float parameter (blend weights follow float parameters)";
+    return std::string();
+}
+
 // when <parameter> <mode> <threshold> at arguments[i], which holds all four,
 // added to the last transition.
 bool ParseCondition(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller)
 {
     static const std::vector<std::pair<std::string, UInt32>> kModes = {
         {"if", 1}, {"if-not", 2}, {"greater", 3}, {"less", 4}, {"equals", 6}, {"not-equal", 7}};
-    if (controller.transitions.empty())
+    std::vector<DescribedTransition>& transitions = controller.layers.back().transitions;
+    if (transitions.empty())
         return false;
     DescribedCondition condition;
     condition.parameter = arguments[i + 1];
     auto mode = std::find_if(kModes.begin(), kModes.end(), [&](const auto& m) { return m.first == arguments[i + 2]; });
-    const bool known = std::any_of(controller.parameters.begin(), controller.parameters.end(),
-                                   [&](const DescribedControllerParameter& p) { return p.name == condition.parameter; });
-    if (!known || mode == kModes.end() || !ParseFloat(arguments[i + 3], condition.threshold))
+    if (FindParameter(controller, condition.parameter) == nullptr || mode == kModes.end() ||
+        !ParseFloat(arguments[i + 3], condition.threshold))
         return false;
     condition.mode = mode->second;
-    controller.transitions.back().conditions.push_back(condition);
+    transitions.back().conditions.push_back(condition);
     i += 4;
     return true;
+}
+
+// state <name> <clip local ID>|blend <parameter>|blend2d <kind> <x> <y>|direct
+// at arguments[i]; i moves past it. False with `problem` set for a blend
+// by a parameter that is not a float one, false alone for other bad values.
+bool ParseState(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller,
+                std::string& problem)
+{
+    static const std::vector<std::pair<std::string, DescribedState::Motion>> kPlanes = {
+        {"simple-directional", DescribedState::kSimpleDirectional},
+        {"freeform-directional", DescribedState::kFreeformDirectional},
+        {"freeform-cartesian", DescribedState::kFreeformCartesian}};
+    DescribedLayer& layer = controller.layers.back();
+    DescribedState state;
+    state.name = arguments[i + 1];
+    const std::string& what = arguments[i + 2];
+    i += 3;
+    if (state.name.empty() || HasName(layer.states, state.name))
+        return false;
+    if (what == "blend" || what == "blend2d")
+    {
+        const bool plane = what == "blend2d";
+        if (i + (plane ? 3 : 1) > arguments.size())
+            return false;
+        state.motion = DescribedState::kBlend1D;
+        if (plane)
+        {
+            auto kind = std::find_if(kPlanes.begin(), kPlanes.end(), [&](const auto& k) { return k.first == arguments[i]; });
+            if (kind == kPlanes.end())
+                return false;
+            state.motion = kind->second;
+            ++i;
+        }
+        state.parameter = arguments[i++];
+        if (plane)
+            state.parameterY = arguments[i++];
+        problem = FloatParameterProblem(controller, state.parameter);
+        if (problem.empty() && plane)
+            problem = FloatParameterProblem(controller, state.parameterY);
+        if (!problem.empty())
+        {
+            problem = "state '" + state.name + "' blends by " + problem;
+            return false;
+        }
+    }
+    else if (what == "direct")
+        state.motion = DescribedState::kDirect;
+    else if (!ParseValue(what, state.clip) || state.clip == 0)
+        return false;
+    layer.states.push_back(state);
+    return true;
+}
+
+// child <clip local ID> <threshold|x,y|parameter> at arguments[i], which
+// holds all three, added to the last state, a blend tree. 1D thresholds
+// rise (equal ones share the weight); 2D children stand apart.
+bool ParseChild(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller,
+                std::string& problem)
+{
+    std::vector<DescribedState>& states = controller.layers.back().states;
+    if (states.empty() || states.back().motion == DescribedState::kClip)
+    {
+        problem = "child follows a state that plays a blend tree (blend, blend2d or direct)";
+        return false;
+    }
+    DescribedState& state = states.back();
+    DescribedBlendChild child;
+    const std::string& where = arguments[i + 2];
+    bool ok = ParseValue(arguments[i + 1], child.clip) && child.clip != 0;
+    i += 3;
+    if (!ok)
+        return false;
+    if (state.motion == DescribedState::kBlend1D)
+    {
+        if (!ParseFloat(where, child.threshold))
+            return false;
+        if (!state.children.empty() && child.threshold < state.children.back().threshold)
+        {
+            problem = "state '" + state.name + "': child thresholds rise, " + where + " comes after " +
+                      std::to_string(state.children.back().threshold);
+            return false;
+        }
+    }
+    else if (state.motion == DescribedState::kDirect)
+    {
+        child.parameter = where;
+        problem = FloatParameterProblem(controller, where);
+        if (!problem.empty())
+        {
+            problem = "state '" + state.name + "' weighs a child by " + problem;
+            return false;
+        }
+    }
+    else
+    {
+        if (!ParseNumberList(where, 2, child.position))
+            return false;
+        for (const DescribedBlendChild& other : state.children)
+            if (other.position[0] == child.position[0] && other.position[1] == child.position[1])
+            {
+                problem = "state '" + state.name + "': two children at " + where;
+                return false;
+            }
+    }
+    state.children.push_back(child);
+    return true;
+}
+
+// layer <name> at arguments[i]: a new layer, later states and transitions its own.
+bool ParseLayer(const std::vector<std::string>& arguments, size_t& i, DescribedController& controller)
+{
+    DescribedLayer layer;
+    layer.name = arguments[i + 1];
+    i += 2;
+    const bool taken = std::any_of(controller.layers.begin(), controller.layers.end(),
+                                   [&](const DescribedLayer& other) { return other.name == layer.name; });
+    if (layer.name.empty() || taken)
+        return false;
+    controller.layers.push_back(layer);
+    return true;
+}
+
+// What a finished controller lacks: a layer without states, a blend tree
+// without children. Empty when complete.
+std::string IncompleteController(const DescribedController& controller)
+{
+    for (const DescribedLayer& layer : controller.layers)
+    {
+        if (layer.states.empty())
+            return &layer == &controller.layers.front()
+                       ? "controller '" + controller.name + "' has no state"
+                       : "controller '" + controller.name + "': layer '" + layer.name + "' has no state";
+        for (const DescribedState& state : layer.states)
+            if (state.motion != DescribedState::kClip && state.children.empty())
+                return "controller '" + controller.name + "': state '" + state.name + "' blends no child";
+    }
+    return std::string();
 }
 } // namespace describedanimation
 
@@ -299,30 +456,42 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
     if (arguments.size() < 2 || !ParseValue(arguments[0], controller.localIdentifier))
     {
         error = "controller needs: local ID, name, then parameter <name> float|int|bool|trigger <default>, "
-                "state <name> <clip local ID> [speed <s>] and transition <from> <to> [duration <s>] "
-                "[exit-time <t>] [when <parameter> if|if-not|greater|less|equals|not-equal <threshold>]";
+                "state <name> <clip local ID>|blend <parameter>|blend2d simple-directional|freeform-directional|"
+                "freeform-cartesian <x parameter> <y parameter>|direct [speed <s>] [normalized on|off] "
+                "[child <clip local ID> <threshold>|<x>,<y>|<parameter>]..., transition <from> <to> "
+                "[duration <s>] [exit-time <t>] [when <parameter> if|if-not|greater|less|equals|not-equal "
+                "<threshold>] and layer <name> [weight <w>] [blending override|additive]";
         return false;
     }
     controller.name = arguments[1];
+    controller.layers.assign(1, DescribedLayer());
+    controller.layers[0].name = "Base";
     for (size_t i = 2; i < arguments.size();)
     {
         const std::string& option = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
+        DescribedLayer& layer = controller.layers.back();
+        const bool laterLayer = controller.layers.size() > 1;
+        std::string problem;
         bool ok = true;
         if (option == "parameter")
             ok = i + 3 < arguments.size() && ParseParameter(arguments, i, controller);
         else if (option == "state" && i + 2 < arguments.size())
-        {
-            DescribedState state;
-            state.name = arguments[i + 1];
-            ok = !state.name.empty() && !HasName(controller.states, state.name) &&
-                 ParseValue(arguments[i + 2], state.clip) && state.clip != 0;
-            controller.states.push_back(state);
-            i += 3;
-        }
+            ok = ParseState(arguments, i, controller, problem);
+        else if (option == "child" && i + 2 < arguments.size())
+            ok = ParseChild(arguments, i, controller, problem);
         else if (option == "speed" && hasValue)
         {
-            ok = !controller.states.empty() && ParseFloat(arguments[i + 1], controller.states.back().speed);
+            ok = !layer.states.empty() && ParseFloat(arguments[i + 1], layer.states.back().speed);
+            i += 2;
+        }
+        else if (option == "normalized" && hasValue)
+        {
+            const std::string& value = arguments[i + 1];
+            ok = !layer.states.empty() && layer.states.back().motion == DescribedState::kDirect &&
+                 (value == "on" || value == "off");
+            if (ok)
+                layer.states.back().normalized = value == "on";
             i += 2;
         }
         else if (option == "transition" && i + 2 < arguments.size())
@@ -330,29 +499,45 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
             DescribedTransition transition;
             transition.from = arguments[i + 1];
             transition.to = arguments[i + 2];
-            ok = HasName(controller.states, transition.from) && HasName(controller.states, transition.to);
-            controller.transitions.push_back(transition);
+            ok = HasName(layer.states, transition.from) && HasName(layer.states, transition.to);
+            layer.transitions.push_back(transition);
             i += 3;
         }
         else if ((option == "duration" || option == "exit-time") && hasValue)
         {
             float value = 0.0f;
-            ok = !controller.transitions.empty() && ParseFloat(arguments[i + 1], value) && value >= 0.0f;
+            ok = !layer.transitions.empty() && ParseFloat(arguments[i + 1], value) && value >= 0.0f;
             if (ok && option == "duration")
-                controller.transitions.back().duration = value;
+                layer.transitions.back().duration = value;
             else if (ok)
             {
-                controller.transitions.back().exitTime = value;
-                controller.transitions.back().hasExitTime = true;
+                layer.transitions.back().exitTime = value;
+                layer.transitions.back().hasExitTime = true;
             }
             i += 2;
         }
         else if (option == "when")
             ok = i + 3 < arguments.size() && ParseCondition(arguments, i, controller);
+        else if (option == "layer" && hasValue)
+            ok = ParseLayer(arguments, i, controller);
+        else if (option == "weight" && hasValue)
+        {
+            // The base layer is always laid at full weight.
+            ok = laterLayer && ParseFloat(arguments[i + 1], layer.weight) && layer.weight >= 0.0f && layer.weight <= 1.0f;
+            i += 2;
+        }
+        else if (option == "blending" && hasValue)
+        {
+            const std::string& value = arguments[i + 1];
+            ok = laterLayer && (value == "override" || value == "additive");
+            layer.additive = value == "additive";
+            i += 2;
+        }
         else
         {
-            static const std::vector<std::string> kOptions = {"parameter", "state", "speed", "transition",
-                                                              "duration", "exit-time", "when"};
+            static const std::vector<std::string> kOptions = {
+                "parameter", "state", "child", "speed", "normalized", "transition", "duration", "exit-time", "when",
+                "layer", "weight", "blending"};
             error = std::find(kOptions.begin(), kOptions.end(), option) != kOptions.end()
                         ? "controller option " + option + " lacks its values"
                         : "controller has no option '" + option + "'";
@@ -360,17 +545,15 @@ bool ParseControllerLine(const std::vector<std::string>& arguments, DescribedCon
         }
         if (!ok)
         {
-            error = "controller option " + option + " has a bad value (states and parameters are named once, "
-                    "before they are used)";
+            error = !problem.empty() ? "controller '" + controller.name + "': " + problem
+                                     : "controller option " + option +
+                                           " has a bad value (states and parameters are named once, before they "
+                                           "are used; a layer's weight and blending follow it)";
             return false;
         }
     }
-    if (controller.states.empty())
-    {
-        error = "controller '" + controller.name + "' has no state";
-        return false;
-    }
-    return true;
+    error = IncompleteController(controller);
+    return error.empty();
 }
 
 namespace
@@ -410,9 +593,9 @@ bool WriteDescribedAnimation(FileBuild& build, std::string& error)
     const DataBuildContext& context = build.context;
     const std::vector<DescribedClip>& clips = build.file.clips;
     const char* does = "compiles animation assets";
-    const auto playsAClip = [&](const DescribedState& state) {
+    const auto isAClip = [&](SInt64 localIdentifier) {
         return std::any_of(clips.begin(), clips.end(),
-                           [&](const DescribedClip& clip) { return clip.localIdentifier == state.clip; });
+                           [&](const DescribedClip& clip) { return clip.localIdentifier == localIdentifier; });
     };
     return WriteAssets(clips, "clip", context.writeClip != nullptr, does,
                        [&](const DescribedClip& clip, std::string& problem) {
@@ -424,15 +607,24 @@ bool WriteDescribedAnimation(FileBuild& build, std::string& error)
                            return context.writeAvatar(avatar, build.writer, problem);
                        },
                        error) &&
-           // A controller's states are checked before the writer is asked for.
+           // A controller's clips are checked before the writer is asked for.
            WriteAssets(build.file.controllers, "controller", true, does,
                        [&](const DescribedController& controller, std::string& problem) {
-                           for (const DescribedState& state : controller.states)
-                               if (!playsAClip(state))
+                           for (const DescribedLayer& layer : controller.layers)
+                               for (const DescribedState& state : layer.states)
                                {
-                                   problem = "state '" + state.name + "' plays " + std::to_string(state.clip) +
-                                             ", which is no clip line of the file";
-                                   return false;
+                                   std::vector<SInt64> played;
+                                   if (state.motion == DescribedState::kClip)
+                                       played.push_back(state.clip);
+                                   for (const DescribedBlendChild& child : state.children)
+                                       played.push_back(child.clip);
+                                   for (SInt64 clip : played)
+                                       if (!isAClip(clip))
+                                       {
+                                           problem = "state '" + state.name + "' plays " + std::to_string(clip) +
+                                                     ", which is no clip line of the file";
+                                           return false;
+                                       }
                                }
                            return context.writeController != nullptr &&
                                   context.writeController(controller, build.writer, problem);

@@ -1,7 +1,8 @@
 // The description's clip, avatar and controller lines: the assets read back
 // through their own transfers, from files of either byte order, hold what
 // the lines say (the clip's curves sampled, the rig's names, the
-// controller's states, transitions and clip list), and bad lines are refused
+// controller's layers, states, blend trees, transitions and clip list), and
+// bad lines are refused
 // with their line's error.
 #include "Runtime/Animation/Animator/Animator.h"
 #include "Runtime/Animation/Animator/AnimatorController.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Animation/Runtime/GenericBindings.h"
 #include "Runtime/Animation/Runtime/Allocators.h"
+#include "Runtime/Animation/Runtime/BlendTree.h"
 #include "Runtime/Animation/Runtime/ClipMuscle.h"
 #include "Runtime/Animation/Runtime/ClipSampling.h"
 #include "Runtime/Animation/Runtime/ControllerConstant.h"
@@ -268,6 +270,189 @@ INSTANTIATE_TEST_SUITE_P(ByteOrders, DescribedAnimationTest, testing::Values(fal
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "BigEndian" : "LittleEndian"; });
 } // namespace describedanimationtest
 
+namespace describedanimationtest
+{
+// A controller of blend trees on two layers; each test reads it back from
+// a file of either byte order.
+class DescribedBlendTest : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        const std::string text =
+            std::string(GetParam() ? "file assets big-endian\n" : "file assets\n") +
+            "clip 50 Left length 1 position Cube 0,-1,0,0 1,-1,0,0\n"
+            "clip 51 Right length 2 position Cube 0,1,0,0 2,1,0,0\n"
+            "clip 52 Up length 1 position Cube 0,0,1,0 1,0,1,0\n"
+            "controller 53 Walker parameter Speed float 0.5 parameter X float 0 parameter Y float 0 \\\n"
+            "  parameter A float 0 parameter Go trigger 0 \\\n"
+            "  state Walk blend Speed child 50 0 child 51 2 speed 1.5 \\\n"
+            "  state Aim blend2d freeform-cartesian X Y child 50 0,0 child 51 1,0 child 52 0,1 \\\n"
+            "  transition Walk Aim duration 0.25 when Go if 0 \\\n"
+            "  layer Arms weight 0.4 blending additive state Raise 52 \\\n"
+            "    state Steer blend2d freeform-directional X Y child 50 0,0 child 51 1,0 child 52 0,1 child 51 -1,0 \\\n"
+            "    state Turn blend2d simple-directional X Y child 51 1,0 child 52 0,1 \\\n"
+            "    state Mix direct normalized on child 50 A child 52 Speed \\\n"
+            "    transition Raise Mix exit-time 1\n";
+        std::vector<UInt8> bytes;
+        std::string error;
+        ASSERT_TRUE(Build(text, bytes, error)) << error;
+        file = new SerializedFile();
+        ASSERT_EQ(file->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0), kSerializedFileOpened);
+        controller = ReadBack<AnimatorController>(*file, 53);
+        constant = controller->GetControllerConstant();
+        ASSERT_NE(constant, nullptr);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        if (file != nullptr)
+            file->Release();
+    }
+    const torvane::BlendTreeNodeConstant& Root(size_t machine, size_t state) const
+    {
+        return *constant->m_StateMachineArray[machine]->m_StateConstantArray[state]->m_BlendTreeConstantArray[0]
+                    ->m_NodeArray[0];
+    }
+    // The engine's child weights of a 2D root at (x, y).
+    std::vector<float> Weights(const torvane::BlendTreeNodeConstant& node, float x, float y) const
+    {
+        torvane::memory::TorvaneAllocator allocator(kMemAnimation);
+        torvane::BlendTreeWorkspace* workspace = torvane::CreateBlendTreeWorkspace(8, allocator);
+        std::vector<float> weights(node.m_ChildIndices.size());
+        torvane::ComputeBlendTreeChildWeights(node, *workspace, weights.data(), x, y);
+        torvane::DestroyBlendTreeWorkspace(workspace, allocator);
+        return weights;
+    }
+    SerializedFile* file = nullptr;
+    std::unique_ptr<AnimatorController, Deleter> controller;
+    const torvane::ControllerConstant* constant = nullptr;
+};
+
+// Each layer runs a state machine of its own, named after it, with its
+// weight and blending; the base layer is laid at full weight, overriding.
+TEST_P(DescribedBlendTest, LayersHoldTheirMachinesWeightsAndBlending)
+{
+    ASSERT_EQ(constant->m_LayerArray.size(), 2u);
+    ASSERT_EQ(constant->m_StateMachineArray.size(), 2u);
+    const torvane::LayerConstant& base = *constant->m_LayerArray[0];
+    const torvane::LayerConstant& arms = *constant->m_LayerArray[1];
+    EXPECT_EQ(base.m_StateMachineIndex, 0u);
+    EXPECT_FLOAT_EQ(base.m_DefaultWeight, 1.0f);
+    EXPECT_EQ(base.m_LayerBlendingMode, torvane::kLayerBlendingOverride);
+    EXPECT_EQ(arms.m_StateMachineIndex, 1u);
+    EXPECT_FLOAT_EQ(arms.m_DefaultWeight, 0.4f);
+    EXPECT_EQ(arms.m_LayerBlendingMode, torvane::kLayerBlendingAdditive);
+    EXPECT_EQ(controller->StringFromID(CRC32OfText("Arms.Mix")), "Arms.Mix");
+    const torvane::StateMachineConstant& second = *constant->m_StateMachineArray[1];
+    ASSERT_EQ(second.m_StateConstantArray.size(), 4u);
+    EXPECT_EQ(second.m_DefaultState, 0u);
+    // Transitions stay inside their layer: Raise (0) to Mix (3).
+    ASSERT_EQ(second.m_StateConstantArray[0]->m_TransitionConstantArray.size(), 1u);
+    EXPECT_EQ(second.m_StateConstantArray[0]->m_TransitionConstantArray[0]->m_DestinationState, 3u);
+    const torvane::StateConstant& walk = *constant->m_StateMachineArray[0]->m_StateConstantArray[0];
+    ASSERT_EQ(walk.m_TransitionConstantArray.size(), 1u);
+    EXPECT_EQ(walk.m_TransitionConstantArray[0]->m_DestinationState, 1u);
+    // The clip list: the clips in order of first use over the layers.
+    const AnimationClipVector& clips = controller->GetAnimationClipList();
+    ASSERT_EQ(clips.size(), 3u);
+    EXPECT_EQ(clips[0].GetInstanceID(), 50);
+    EXPECT_EQ(clips[2].GetInstanceID(), 52);
+}
+
+// A 1D tree: its root blends by the parameter's ID, one leaf per child
+// (clip-list index, playing at its own pace), the thresholds in order; the
+// engine's weights between and beyond them.
+TEST_P(DescribedBlendTest, OneDimensionalTreeBlendsByItsThresholds)
+{
+    const torvane::StateConstant& walk = *constant->m_StateMachineArray[0]->m_StateConstantArray[0];
+    EXPECT_FLOAT_EQ(walk.m_Speed, 1.5f);
+    const torvane::BlendTreeConstant& tree = *walk.m_BlendTreeConstantArray[0];
+    ASSERT_EQ(tree.m_NodeArray.size(), 3u);
+    const torvane::BlendTreeNodeConstant& root = *tree.m_NodeArray[0];
+    EXPECT_EQ(root.m_BlendType, UInt32(torvane::kBlendTreeSimple1D));
+    EXPECT_EQ(root.m_BlendEventID, CRC32OfText("Speed"));
+    ASSERT_EQ(root.m_ChildIndices.size(), 2u);
+    ASSERT_EQ(root.m_Blend1dData->m_ChildThresholdArray.size(), 2u);
+    EXPECT_FLOAT_EQ(root.m_Blend1dData->m_ChildThresholdArray[1], 2.0f);
+    for (UInt32 i = 0; i < 2; ++i)
+    {
+        const torvane::BlendTreeNodeConstant& leaf = *tree.m_NodeArray[root.m_ChildIndices[i]];
+        EXPECT_EQ(leaf.m_ClipID, i);
+        EXPECT_FLOAT_EQ(leaf.m_Duration, 1.0f);
+    }
+    const struct
+    {
+        float x, left, right;
+    } cases[] = {{0.5f, 0.75f, 0.25f}, {-1.0f, 1.0f, 0.0f}, {5.0f, 0.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        const std::vector<float> w = Weights(root, c.x, 0.0f);
+        EXPECT_NEAR(w[0], c.left, 1e-6f) << c.x;
+        EXPECT_NEAR(w[1], c.right, 1e-6f) << c.x;
+    }
+}
+
+// The 2D trees: the children's points with the pair data derived from them
+// give, through the engine's own weights, the whole weight to a child whose
+// point the input reaches and the gradient bands' shares between children.
+TEST_P(DescribedBlendTest, PlaneTreesWeighTheirChildrenByPosition)
+{
+    const torvane::BlendTreeNodeConstant& aim = Root(0, 1);
+    const torvane::BlendTreeNodeConstant& steer = Root(1, 1);
+    const torvane::BlendTreeNodeConstant& turn = Root(1, 2);
+    EXPECT_EQ(aim.m_BlendType, UInt32(torvane::kBlendTreeFreeformCartesian2D));
+    EXPECT_EQ(steer.m_BlendType, UInt32(torvane::kBlendTreeFreeformDirectional2D));
+    EXPECT_EQ(turn.m_BlendType, UInt32(torvane::kBlendTreeSimpleDirectional2D));
+    EXPECT_EQ(aim.m_BlendEventID, CRC32OfText("X"));
+    EXPECT_EQ(aim.m_BlendEventYID, CRC32OfText("Y"));
+    ASSERT_EQ(aim.m_Blend2dData->m_ChildPositionArray.size(), 3u);
+    EXPECT_FLOAT_EQ(aim.m_Blend2dData->m_ChildPositionArray[2].y, 1.0f);
+    const struct
+    {
+        const torvane::BlendTreeNodeConstant* node;
+        float x, y;
+        std::vector<float> weights;
+    } cases[] = {
+        {&aim, 0.0f, 0.0f, {1, 0, 0}},
+        {&aim, 1.0f, 0.0f, {0, 1, 0}},
+        {&aim, 0.5f, 0.0f, {0.5f, 0.5f, 0}},
+        {&aim, 0.0f, 0.5f, {0.5f, 0, 0.5f}},
+        // Inside: (0.4, 0.6, 0.4) before they are normalized, the child at
+        // (1, 0) held by its band toward (0, 1) as much as toward (0, 0).
+        {&aim, 0.6f, 0.4f, {2.0f / 7.0f, 3.0f / 7.0f, 2.0f / 7.0f}},
+        {&steer, 0.0f, 0.0f, {1, 0, 0, 0}},
+        {&steer, 0.0f, 1.0f, {0, 0, 1, 0}},
+        {&steer, -1.0f, 0.0f, {0, 0, 0, 1}},
+        {&steer, 0.5f, 0.0f, {0.5f, 0.5f, 0, 0}},
+        {&turn, 0.6f, 0.6f, {0.5f, 0.5f}},
+        {&turn, 0.0f, 1.0f, {0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<float> w = Weights(*c.node, c.x, c.y);
+        ASSERT_EQ(w.size(), c.weights.size());
+        for (size_t i = 0; i < w.size(); ++i)
+            EXPECT_NEAR(w[i], c.weights[i], 1e-4f) << c.x << ", " << c.y << " child " << i;
+    }
+}
+
+// A direct tree weighs each child by its own float parameter, normalized
+// when the line says so.
+TEST_P(DescribedBlendTest, DirectTreeNamesAParameterPerChild)
+{
+    const torvane::BlendTreeNodeConstant& mix = Root(1, 3);
+    EXPECT_EQ(mix.m_BlendType, UInt32(torvane::kBlendTreeDirect));
+    const torvane::BlendDirectDataConstant& direct = *mix.m_BlendDirectData;
+    ASSERT_EQ(direct.m_ChildBlendEventIDArray.size(), 2u);
+    EXPECT_EQ(direct.m_ChildBlendEventIDArray[0], CRC32OfText("A"));
+    EXPECT_EQ(direct.m_ChildBlendEventIDArray[1], CRC32OfText("Speed"));
+    EXPECT_TRUE(direct.m_NormalizedBlendValues);
+}
+INSTANTIATE_TEST_SUITE_P(ByteOrders, DescribedBlendTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "BigEndian" : "LittleEndian"; });
+} // namespace describedanimationtest
+
 TEST(DescribedAnimation, BadLinesNameTheLine)
 {
     const struct
@@ -303,6 +488,35 @@ TEST(DescribedAnimation, BadLinesNameTheLine)
          "line 2: controller option when has a bad value"},
         {"controller 53 C parameter Go vector 0 state Idle 50", "line 2: controller option parameter has a bad value"},
         {"controller 53 C state Idle 50 blend x", "line 2: controller has no option 'blend'"},
+        {"controller 53 C state Walk blend Speed child 50 0",
+         "line 2: controller 'C': state 'Walk' blends by 'Speed', which is no parameter of the controller"},
+        {"controller 53 C parameter Go bool 0 state Walk blend Go child 50 0",
+         "line 2: controller 'C': state 'Walk' blends by 'Go', which is not a float parameter"},
+        {"controller 53 C parameter X float 0 parameter Go int 0 state Aim blend2d freeform-cartesian X Go",
+         "line 2: controller 'C': state 'Aim' blends by 'Go', which is not a float parameter"},
+        {"controller 53 C parameter X float 0 state Aim blend2d radial X X", "line 2: controller option state has a bad value"},
+        {"controller 53 C parameter Speed float 0 state Walk blend Speed",
+         "line 2: controller 'C': state 'Walk' blends no child"},
+        {"controller 53 C parameter Speed float 0 state Walk blend Speed child 50 1 child 51 0",
+         "line 2: controller 'C': state 'Walk': child thresholds rise"},
+        {"controller 53 C parameter X float 0 state Aim blend2d freeform-directional X X child 50 0,1 child 51 0,1",
+         "line 2: controller 'C': state 'Aim': two children at 0,1"},
+        {"controller 53 C parameter X float 0 state Aim blend2d simple-directional X X child 50 1",
+         "line 2: controller option child has a bad value"},
+        {"controller 53 C state Mix direct child 50 Weight",
+         "line 2: controller 'C': state 'Mix' weighs a child by 'Weight', which is no parameter"},
+        {"controller 53 C state Idle 50 child 51 0", "line 2: controller 'C': child follows a state that plays a blend tree"},
+        {"controller 53 C state Idle 50 normalized on", "line 2: controller option normalized has a bad value"},
+        {"controller 53 C parameter Speed float 0 state Walk blend Speed child 50 0 child 51 1\nclip 50 A length 1",
+         "line 2: controller 'C': state 'Walk' plays 51, which is no clip line"},
+        {"controller 53 C state Idle 50 weight 0.5", "line 2: controller option weight has a bad value"},
+        {"controller 53 C state Idle 50 layer Arms weight 2 state Up 50", "line 2: controller option weight has a bad value"},
+        {"controller 53 C state Idle 50 layer Arms blending multiply state Up 50",
+         "line 2: controller option blending has a bad value"},
+        {"controller 53 C state Idle 50 layer Base state Up 50", "line 2: controller option layer has a bad value"},
+        {"controller 53 C state Idle 50 layer Arms", "line 2: controller 'C': layer 'Arms' has no state"},
+        {"controller 53 C state Idle 50 layer Arms state Up 50 transition Up Idle",
+         "line 2: controller option transition has a bad value"},
         {"controller 53 C state Idle 50", "line 2: controller 'C': state 'Idle' plays 50, which is no clip line"},
         {"clip 50 A length 1\nclip 50 B length 1", "line 3: local ID 50 is used twice in file 'f'"},
     };

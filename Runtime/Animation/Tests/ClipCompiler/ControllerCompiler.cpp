@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Tests/ClipCompiler/ControllerCompiler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "Runtime/Animation/Runtime/BlobCopy.h"
@@ -105,6 +106,15 @@ public:
             root->m_Blend1dData.Set(New<Blend1dDataConstant>());
             Copy(root->m_Blend1dData->m_ChildThresholdArray, source.thresholds);
         }
+        else if (source.kind != MotionSource::kDirect)
+        {
+            root->m_BlendType = source.kind == MotionSource::kSimpleDirectional2D     ? kBlendTreeSimpleDirectional2D
+                                : source.kind == MotionSource::kFreeformDirectional2D ? kBlendTreeFreeformDirectional2D
+                                                                                     : kBlendTreeFreeformCartesian2D;
+            root->m_BlendEventID = ID(source.parameter);
+            root->m_BlendEventYID = ID(source.parameterY);
+            root->m_Blend2dData.Set(Plane(source));
+        }
         else
         {
             root->m_BlendType = kBlendTreeDirect;
@@ -116,6 +126,60 @@ public:
             root->m_BlendDirectData->m_NormalizedBlendValues = source.normalized;
         }
         return tree;
+    }
+
+    // The 2D data of the children's points. A freeform child's weight is
+    // the least, over every other child j, of its gradient band toward j:
+    // cartesian, the pair vector p[j] - p[i] with the inverse of its squared
+    // length; directional, in (angle, magnitude) space, the signed angle
+    // from p[i] to p[j] and the magnitude difference, both over the pair's
+    // average magnitude (a centre child's angle is the input's, taken at
+    // run time). Simple directional reads the points alone.
+    Blend2dDataConstant* Plane(const MotionSource& source)
+    {
+        const std::vector<Vector2f>& p = source.positions;
+        const size_t n = p.size();
+        Blend2dDataConstant* data = New<Blend2dDataConstant>();
+        Copy(data->m_ChildPositionArray, p);
+        std::vector<float> magnitudes;
+        for (const Vector2f& point : p)
+            magnitudes.push_back(std::sqrt(point.x * point.x + point.y * point.y));
+        Copy(data->m_ChildMagnitudeArray, magnitudes);
+        data->m_ChildNeighborListArray.Resize(UInt32(n), m_Allocator);
+        if (source.kind == MotionSource::kSimpleDirectional2D)
+            return data;
+        std::vector<Vector2f> pairVectors(n * n, Vector2f(0.0f, 0.0f));
+        std::vector<float> pairScales(n * n, 0.0f);
+        for (size_t i = 0; i < n; ++i)
+        {
+            std::vector<UInt32> neighbours;
+            for (size_t j = 0; j < n; ++j)
+            {
+                if (j == i)
+                    continue;
+                neighbours.push_back(UInt32(j));
+                const size_t k = i + j * n;
+                if (source.kind == MotionSource::kFreeformCartesian2D)
+                {
+                    const Vector2f d(p[j].x - p[i].x, p[j].y - p[i].y);
+                    const float lengthSquared = d.x * d.x + d.y * d.y;
+                    pairVectors[k] = d;
+                    pairScales[k] = lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f;
+                    continue;
+                }
+                const float sum = magnitudes[i] + magnitudes[j];
+                pairScales[k] = sum > 0.0f ? 2.0f / sum : 0.0f;
+                const bool centre = magnitudes[i] == 0.0f || magnitudes[j] == 0.0f;
+                const float angle = centre ? 0.0f
+                                           : std::atan2(p[i].x * p[j].y - p[i].y * p[j].x,
+                                                        p[i].x * p[j].x + p[i].y * p[j].y);
+                pairVectors[k] = Vector2f(angle, (magnitudes[j] - magnitudes[i]) * pairScales[k]);
+            }
+            Copy(data->m_ChildNeighborListArray[i].m_NeighborArray, neighbours);
+        }
+        Copy(data->m_ChildPairVectorArray, pairVectors);
+        Copy(data->m_ChildPairAvgMagInvArray, pairScales);
+        return data;
     }
 
     void State(StateConstant& state, const StateSource& source, const std::string& machine, UInt32 motionSets)

@@ -2,7 +2,7 @@
 // A controller compiler for tests and fixtures: nothing in the engine
 // builds controllers, so tests build their constants here from a plain
 // description: parameters with defaults, layers, state machines whose
-// states play one clip or a one-dimensional or direct blend tree,
+// states play one clip or a one-dimensional, two-dimensional or direct blend tree,
 // transitions with conditions, entry/exit selectors. Names become CRC-32
 // IDs (a state's path and full path are "<machine>.<state>"), all listed in
 // the returned name table; a state machine gets one motion set per layer
@@ -51,6 +51,9 @@ struct MotionSource
         kBlend1D,
         kDirect,
         kNone,
+        kSimpleDirectional2D,
+        kFreeformDirectional2D,
+        kFreeformCartesian2D,
     } kind = kClip;
     UInt32 clip = 0;
     float duration = 1.0f;
@@ -59,6 +62,12 @@ struct MotionSource
     std::vector<float> thresholds{};         // 1D
     std::vector<std::string> childParameters{}; // direct
     bool normalized = false;                 // direct
+    // 2D: the y parameter (x is `parameter`) and a point per child in the
+    // plane of the two. The pair data the weights are computed from is
+    // derived from the points: the freeform kinds' gradient bands against
+    // every other child.
+    std::string parameterY{};
+    std::vector<Vector2f> positions{};
 };
 
 struct StateSource

@@ -73,7 +73,7 @@ void CompleteUserAuthorization()
     AVCaptureAuthOperation* operation = gPending.load();
     if (!operation)
         return;
-    operation->InvokeCompletionCallback();
+    operation->InvokeCompletion();
     gPending = nullptr;
     operation->Release();
 }

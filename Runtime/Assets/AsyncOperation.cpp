@@ -2,8 +2,8 @@
 
 #include "Runtime/Objects/Object.h"
 
-void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int behaviourInstanceID, void* userData,
-                                           CleanupCallback cleanup)
+void AsyncOperation::SetCoroutineCallback(CompletionCallback completion, int behaviourInstanceID, void* userData,
+                                          CleanupCallback cleanup)
 {
     m_Completion = completion;
     m_BehaviourInstanceID = behaviourInstanceID;
@@ -11,7 +11,7 @@ void AsyncOperation::SetCompletionCallback(CompletionCallback completion, int be
     m_Cleanup = cleanup;
 }
 
-void AsyncOperation::InvokeCompletionCallback()
+void AsyncOperation::InvokeCompletion()
 {
     if (!m_Completion)
         return;

@@ -42,11 +42,11 @@ public:
     virtual void SetAllowSceneActivation(bool) {}
 
     // behaviourInstanceID: the waiting behaviour (0: none).
-    void SetCompletionCallback(CompletionCallback completion, int behaviourInstanceID, void* userData,
-                               CleanupCallback cleanup);
+    void SetCoroutineCallback(CompletionCallback completion, int behaviourInstanceID, void* userData,
+                              CleanupCallback cleanup);
     bool HasCompletionCallback() const { return m_Completion != nullptr; }
     // The completion callback (when its behaviour still exists), then the clean-up.
-    void InvokeCompletionCallback();
+    void InvokeCompletion();
     // Only the clean-up callback; the completion callback is dropped.
     void CancelCompletionCallback();
 

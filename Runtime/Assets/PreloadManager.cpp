@@ -205,7 +205,7 @@ bool PreloadManager::IntegrateOneOperation(int flags, int budgetMs)
     if (!operation->AllowParallelIntegration())
         m_IntegrationSemaphore.Signal();
     operation->SetStatus(PreloadManagerOperation::kDone);
-    operation->InvokeCompletionCallback();
+    operation->InvokeCompletion();
     operation->Release();
     return true;
 }

@@ -195,7 +195,7 @@ Object* AssetBundle::LoadAsset(const std::string& name, const AssetTypeFilter& t
 
 std::vector<Object*> AssetBundle::LoadAssetWithSubAssets(const std::string& name, const AssetTypeFilter& type)
 {
-    const Range range = name.empty() ? Range(m_Container.begin(), m_Container.end()) : GetPathRange(name);
+    const Range range = name.empty() ? GetContainerRange() : GetPathRange(name);
     return CollectAssetsOfType(range, type, false);
 }
 

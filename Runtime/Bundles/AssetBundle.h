@@ -68,7 +68,8 @@ public:
 
     // The container entries a name selects (possibly none).
     Range GetPathRange(const std::string& name) const;
-    const Container& GetContainer() const { return m_Container; }
+    // Every container entry.
+    Range GetContainerRange() const { return {m_Container.begin(), m_Container.end()}; }
     // The first matching object of the name's entries, or null.
     Object* LoadAsset(const std::string& name, const AssetTypeFilter& type);
     // Every matching object, in container order; an empty name takes the

@@ -225,8 +225,8 @@ void Camera::ComputeLODs(CullResults& results)
         selection = LODSelection();
         if (managers[i] == nullptr)
             continue;
-        const LODDataView view = managers[i]->ComputeCameraLODs(parameters, this, deltaTime);
-        managers[i]->ExpireCameraData();
+        const LODDataView view = managers[i]->GetLODDataForCamera(parameters, this, deltaTime);
+        managers[i]->RemoveExpiredCameraData();
         selection = LODSelection{view.masks, view.fades, view.count};
     }
     parameters.lodSelections = results.lodSelections.data();

@@ -298,7 +298,7 @@ Coroutine::Next Coroutine::HandleYieldInstruction(Coroutine* coroutine, Scriptin
         else if (!operation->HasCompletionCallback())
         {
             ++coroutine->refCount;
-            operation->SetCompletionCallback(ContinueAfterOperation, OwnerID(coroutine), coroutine, Release);
+            operation->SetCoroutineCallback(ContinueAfterOperation, OwnerID(coroutine), coroutine, Release);
             operation->Retain();
             coroutine->asyncOperation = operation;
         }
@@ -413,7 +413,7 @@ void Coroutine::FreeUnreferenced(Coroutine* coroutine)
     coroutine->node.RemoveFromList();
     if (AsyncOperation* operation = coroutine->asyncOperation)
     {
-        operation->SetCompletionCallback(nullptr, 0, nullptr, nullptr);  // being released: no clean-up call back
+        operation->SetCoroutineCallback(nullptr, 0, nullptr, nullptr);  // being released: no clean-up call back
         coroutine->asyncOperation = nullptr;
         operation->Release();
     }

@@ -241,7 +241,7 @@ void MonoBehaviour::HandleEngineMessage(Object* receiver, int messageID, Message
     ScriptingMethodPtr method = instance ? behaviour.GetMethod(kScriptMethodSlotCount + messageID) : nullptr;
     if (!method || !behaviour.IsRunnable())
         return;
-    if (!behaviour.GetEnabled() && (GetMessageHandler().MessageIDToIdentifier(messageID).options & kMessageSkipsDisabled))
+    if (!behaviour.GetEnabled() && (GetMessageHandler().GetMessageIdentifier(messageID).options & kMessageSkipsDisabled))
         return;
     ScriptingInvocation invocation(method);
     invocation.target = instance;

@@ -114,9 +114,9 @@ public:
 
     int GetMessageCount() const { return m_MessageCount; }
     int GetClassCount() const { return m_ClassCount; }
-    const char* MessageIDToName(int messageID) const { return m_Messages[messageID].name; }
-    int MessageIDToParameterType(int messageID) const { return m_Messages[messageID].parameterType; }
-    MessageIdentifier MessageIDToIdentifier(int messageID) const { return m_Messages[messageID]; }
+    const char* GetMessageName(int messageID) const { return m_Messages[messageID].name; }
+    int GetParameterType(int messageID) const { return m_Messages[messageID].parameterType; }
+    MessageIdentifier GetMessageIdentifier(int messageID) const { return m_Messages[messageID]; }
     int MessageNameToID(const std::string& name) const;  // -1 when unknown
 
     // Start-up steps (see CreateMessageHandler / InitializeMessageForwarders).

@@ -181,29 +181,25 @@ void Object::UnlockInstanceIDMap()
     gInstanceIDMapLock.unlock();
 }
 
-namespace
-{
-// The object's entry under its ID (an ID already present keeps its entry).
 // Inlined into creation, which makes one per object.
-__attribute__((always_inline)) inline void EnterInstanceIDMap(Object* object)
+__attribute__((always_inline)) inline void Object::InsertInIDMapNoLock(Object* object)
 {
     InstanceIDMap* map = GetInstanceIDMap();
     if (map && IsInstanceIDMapKey(object->GetInstanceID()))
         map->Insert(object->GetInstanceID(), object);
-}
 }
 
 void Object::AssignNewInstanceID(Object* object)
 {
     std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
     object->SetInstanceIDAndCacheClassID(NextRuntimeInstanceIDNoLock());
-    EnterInstanceIDMap(object);
+    InsertInIDMapNoLock(object);
 }
 
 void Object::RegisterInstanceID(Object* object)
 {
     std::lock_guard<RecursiveFutexLock> lock(gInstanceIDMapLock);
-    EnterInstanceIDMap(object);
+    InsertInIDMapNoLock(object);
 }
 
 Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier label, int mode)
@@ -221,12 +217,12 @@ Object* Object::CreateByClassID(int classID, int instanceID, MemLabelIdentifier 
         if (mode == kCreateObjectDefault)
             RegisterInstanceID(object);
         else if (mode == kCreateObjectLockHeld)
-            EnterInstanceIDMap(object);
+            InsertInIDMapNoLock(object);
     }
     else if (mode == kCreateObjectLockHeld)
     {
         object->SetInstanceIDAndCacheClassID(NextRuntimeInstanceIDNoLock());
-        EnterInstanceIDMap(object);
+        InsertInIDMapNoLock(object);
     }
     else
     {

@@ -178,6 +178,9 @@ private:
     };
 
     void SetInstanceIDAndCacheClassID(int instanceID);
+    // The object's entry under its ID (an ID already present keeps its
+    // entry); the caller holds the map lock.
+    static void InsertInIDMapNoLock(Object* object);
     // ReleaseBeforeDelete's steps; the map is left under its lock, taken
     // here unless the caller holds it.
     static void Release(Object* object, bool mapLockHeld);

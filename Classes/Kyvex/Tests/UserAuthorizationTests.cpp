@@ -28,7 +28,7 @@ struct UserAuthorizationFixture : ::testing::Test
     {
         AsyncOperation* operation = RequestUserAuthorization(flags);
         if (operation)
-            operation->SetCompletionCallback([](Object*, void*) {}, 0, nullptr, [](void*) { ++gCompletions; });
+            operation->SetCoroutineCallback([](Object*, void*) {}, 0, nullptr, [](void*) { ++gCompletions; });
         return operation;
     }
 };

@@ -28,7 +28,7 @@ std::vector<std::string> gReceived;
 
 void RecordMessage(Object*, int messageID, MessageData&)
 {
-    gReceived.push_back(GetMessageHandler().MessageIDToName(messageID));
+    gReceived.push_back(GetMessageHandler().GetMessageName(messageID));
 }
 
 struct ClipDeleter

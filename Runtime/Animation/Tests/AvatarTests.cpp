@@ -175,7 +175,7 @@ std::vector<std::string> gReceived;
 
 void RecordMessage(Object*, int messageID, MessageData&)
 {
-    gReceived.push_back(GetMessageHandler().MessageIDToName(messageID));
+    gReceived.push_back(GetMessageHandler().GetMessageName(messageID));
 }
 
 class AvatarTest : public ::testing::Test

@@ -47,7 +47,7 @@ AnimatorController* gWatched = nullptr;
 
 void Hear(Object*, int messageID, MessageData&)
 {
-    gHeard.push_back({GetMessageHandler().MessageIDToName(messageID), gWatched && gWatched->GetControllerConstant()});
+    gHeard.push_back({GetMessageHandler().GetMessageName(messageID), gWatched && gWatched->GetControllerConstant()});
 }
 
 ClipPtr MuscleClip(const char* attribute)

@@ -219,7 +219,7 @@ TEST_F(PreloadSchedulingTest, CompletionRunsTheCompletionThenTheCleanUpAndADestr
         PreloadManager preload;
         CallbackLog log;
         auto* probe = new Probe(c.what);
-        probe->SetCompletionCallback(Completed, c.behaviourID, &log, CleanedUp);
+        probe->SetCoroutineCallback(Completed, c.behaviourID, &log, CleanedUp);
         preload.Enqueue(probe);
         preload.WaitForAllOperations();
         EXPECT_EQ(log.entries, c.expected) << c.what;
@@ -242,7 +242,7 @@ TEST_F(PreloadSchedulingTest, StopCancelsQueuedOperationsOnceAndDropsTheQueuesRe
         PreloadManager preload;
         preload.Enqueue(running);
         WaitUntilPerformed(preload, {running});
-        queued->SetCompletionCallback(Completed, MakeTemplate<TestMesh>("b").GetInstanceID(), &log, CleanedUp);
+        queued->SetCoroutineCallback(Completed, MakeTemplate<TestMesh>("b").GetInstanceID(), &log, CleanedUp);
         preload.Enqueue(queued);
         preload.Stop();
         EXPECT_TRUE(running->IsDone()) << "a performed operation is integrated at stop";

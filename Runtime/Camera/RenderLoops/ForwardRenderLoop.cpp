@@ -257,7 +257,7 @@ void ApplyPass(const RenderObjectData& object, const ForwardPassEntry& entry, co
     channels = object.material->SetPassWithShader(*entry.pass, GetGlobalShaderState(), object.shader, entry.GetPassIndex());
 }
 
-void DrawEntries(ForwardState& state)
+void PerformRendering(ForwardState& state)
 {
     GfxDevice& device = GetGfxDevice();
     Camera& camera = state.loop.GetCamera();
@@ -520,5 +520,5 @@ void ForwardRenderLoop(RenderLoop& loop, RenderObjectDataList& objects, bool opa
     if (state.shadows != nullptr)
         state.shadows->PrepareShadowMaps();
     SortEntries(state);
-    DrawEntries(state);
+    PerformRendering(state);
 }

@@ -160,7 +160,7 @@ VertexLitKey BuildKey(const RenderObjectData& object, const VertexLitPassEntry& 
     return key;
 }
 
-void DrawEntries(VertexLitState& state)
+void PerformRendering(VertexLitState& state)
 {
     GfxDevice& device = GetGfxDevice();
     Camera& camera = state.loop.GetCamera();
@@ -261,5 +261,5 @@ void VertexLitRenderLoop(RenderLoop& loop, RenderObjectDataList& objects, bool o
         std::sort(state.entries.begin(), state.entries.end(), VertexLitOpaqueOrder{&objects, coarse});
     else
         std::sort(state.entries.begin(), state.entries.end(), VertexLitTransparentOrder{&objects, coarse});
-    DrawEntries(state);
+    PerformRendering(state);
 }

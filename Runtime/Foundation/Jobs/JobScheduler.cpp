@@ -743,7 +743,7 @@ bool JobScheduler::RunOneReadyJob()
   return true;
 }
 
-bool JobScheduler::HelpWithOneJob()
+bool JobScheduler::ExecuteOneJob()
 {
   return RunOneReadyJob() || TakeQueuedGroup();
 }
@@ -1651,7 +1651,7 @@ bool ExecuteMainThreadJobs()
 
 bool HelpWithJobs()
 {
-  return IsJobSchedulerCreated() && GetJobScheduler().HelpWithOneJob();
+  return IsJobSchedulerCreated() && GetJobScheduler().ExecuteOneJob();
 }
 
 bool ExecuteOneJobOnMainThread()

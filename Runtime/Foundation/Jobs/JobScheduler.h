@@ -86,7 +86,7 @@ public:
   // Runs at most one group of the main-thread queue; answers whether it ran one.
   bool RunMainThreadGroup();
   // Runs one ready job, or else takes one group from the worker queue.
-  bool HelpWithOneJob();
+  bool ExecuteOneJob();
   // Runs function(userData, 0) on the calling thread and, at once, on each
   // idle worker that comes while it runs (sleeping ones are woken), and
   // returns when every one of them has returned: for a loop whose function

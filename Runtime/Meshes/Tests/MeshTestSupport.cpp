@@ -12,7 +12,7 @@ namespace
 void RecordMessage(Object* receiver, int messageID, MessageData& data)
 {
     EXPECT_EQ(data.type, Mesh::kClassID);
-    static_cast<MeshUserProbe*>(receiver)->received.push_back(GetMessageHandler().MessageIDToName(messageID));
+    static_cast<MeshUserProbe*>(receiver)->received.push_back(GetMessageHandler().GetMessageName(messageID));
 }
 
 class MeshEnvironment : public ::testing::Environment

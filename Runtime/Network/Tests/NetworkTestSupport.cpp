@@ -28,7 +28,7 @@ double gClock = 0.0;
 
 void RecordMessage(Object*, int messageID, MessageData& data)
 {
-    std::string entry = std::string(gSide) + " " + GetMessageHandler().MessageIDToName(messageID);
+    std::string entry = std::string(gSide) + " " + GetMessageHandler().GetMessageName(messageID);
     if (data.type == kMessageParameterInt)
         entry += " " + std::to_string(data.data.intValue);
     NetworkMessages().push_back(entry);

@@ -105,7 +105,7 @@ TEST(Messages, EveryIdentifierGetsTheMessageIDOfTheEngineTable)
     }
     EXPECT_EQ(GetMessageHandler().GetMessageCount(), 68);
     EXPECT_EQ(GetMessageHandler().MessageNameToID("OnDestroyedComponent"), -1);
-    EXPECT_STREQ(GetMessageHandler().MessageIDToName(0), "ForceRecreateCollider");
+    EXPECT_STREQ(GetMessageHandler().GetMessageName(0), "ForceRecreateCollider");
 }
 
 TEST(Messages, ConflictingDefinitionsAreReportedAndTheFirstWins)
@@ -125,7 +125,7 @@ TEST(Messages, ConflictingDefinitionsAreReportedAndTheFirstWins)
     EXPECT_EQ(log.messages, (std::vector<std::string>{conflict, conflict,
                                                       "There are conflicting options of the message: OnThing"}));
     EXPECT_EQ(handler.GetMessageCount(), 1);
-    EXPECT_EQ(handler.MessageIDToParameterType(0), kMessageParameterInt);
+    EXPECT_EQ(handler.GetParameterType(0), kMessageParameterInt);
     EXPECT_EQ(otherOptions.messageID, 0);
     EXPECT_EQ(hidden.messageID, -1);
 }

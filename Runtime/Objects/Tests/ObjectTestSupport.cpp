@@ -370,7 +370,7 @@ void RegisterFromTable(int classID)
 
 void RecordListenerMessage(Object* receiver, int messageID, MessageData& data)
 {
-    std::string text = GetMessageHandler().MessageIDToName(messageID);
+    std::string text = GetMessageHandler().GetMessageName(messageID);
     if (data.type == kMessageParameterInt)
         text += ":" + std::to_string(data.data.intValue);
     static_cast<TransformListener*>(receiver)->received.push_back(text);
@@ -397,12 +397,12 @@ void RegisterTestMessageHandlers()
         kClassID_MonoBehaviour,
         [](Object* receiver, int messageID, MessageData&) {
             TestScript* script = static_cast<TestScript*>(receiver);
-            script->received.push_back(GetMessageHandler().MessageIDToName(messageID));
+            script->received.push_back(GetMessageHandler().GetMessageName(messageID));
             if (script->onMessage)
                 script->onMessage();
         },
         [](Object* receiver, int messageID, MessageData&) {
-            return static_cast<TestScript*>(receiver)->methods.count(GetMessageHandler().MessageIDToName(messageID)) != 0;
+            return static_cast<TestScript*>(receiver)->methods.count(GetMessageHandler().GetMessageName(messageID)) != 0;
         });
 }
 

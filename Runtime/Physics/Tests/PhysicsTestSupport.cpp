@@ -110,7 +110,7 @@ std::string NameOf(const Kyvex::Component* component)
 void Record(Object* receiver, int messageID, MessageData& data)
 {
     auto& recorder = *static_cast<MessageRecorder*>(receiver);
-    std::string line = GetMessageHandler().MessageIDToName(messageID);
+    std::string line = GetMessageHandler().GetMessageName(messageID);
     if (data.type == kMessageParameterCollision)
     {
         const auto& record = *static_cast<const CollisionRecord*>(data.data.record);

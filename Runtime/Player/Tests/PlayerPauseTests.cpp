@@ -42,7 +42,7 @@ constexpr int kListenerClassID = 33;
 
 void RecordMessage(Object*, int messageID, MessageData& data)
 {
-    std::string entry = GetMessageHandler().MessageIDToName(messageID);
+    std::string entry = GetMessageHandler().GetMessageName(messageID);
     if (data.type == kMessageParameterBool)
         entry += data.data.boolValue ? " true" : " false";
     gCalls.push_back(entry);

@@ -258,7 +258,7 @@ void LODGroupManager::ClearLODGroups()
         camera->ClearGroups();
 }
 
-LODDataView LODGroupManager::ComputeCameraLODs(const CullingParameters& parameters, Camera* camera, float deltaTime)
+LODDataView LODGroupManager::GetLODDataForCamera(const CullingParameters& parameters, Camera* camera, float deltaTime)
 {
     auto found = std::find_if(m_Cameras.begin(), m_Cameras.end(),
                               [camera](const CameraLODData* data) { return data->GetCamera() == camera; });
@@ -333,7 +333,7 @@ void LODGroupManager::RemoveCamera(Camera* camera)
     m_Cameras.erase(found);
 }
 
-void LODGroupManager::ExpireCameraData()
+void LODGroupManager::RemoveExpiredCameraData()
 {
     auto expired = [](CameraLODData* data) {
         if (!data->IsExpired(kCrossFadeDuration))

@@ -63,9 +63,9 @@ public:
     const LODGroupData& GetRecord(int index) const { return m_Records[size_t(index)]; }
 
     // The camera's selection, recomputed at most once per millisecond.
-    LODDataView ComputeCameraLODs(const CullingParameters& parameters, Camera* camera, float deltaTime);
+    LODDataView GetLODDataForCamera(const CullingParameters& parameters, Camera* camera, float deltaTime);
     void RemoveCamera(Camera* camera);
-    void ExpireCameraData();
+    void RemoveExpiredCameraData();
 
     // This manager's number, which scene nodes name it by (0: the engine's own).
     int GetManagerIndex() const { return m_ManagerIndex; }

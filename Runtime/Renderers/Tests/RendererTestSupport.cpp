@@ -16,7 +16,7 @@ namespace
 {
 void RecordMessage(Object* receiver, int messageID, MessageData&)
 {
-    static_cast<VisibilityProbe*>(receiver)->received.push_back(GetMessageHandler().MessageIDToName(messageID));
+    static_cast<VisibilityProbe*>(receiver)->received.push_back(GetMessageHandler().GetMessageName(messageID));
 }
 
 class RendererEnvironment : public ::testing::Environment

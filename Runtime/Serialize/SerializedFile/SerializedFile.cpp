@@ -159,7 +159,7 @@ int SerializedFile::ReadHeader()
         return kSerializedFileOpenFailed;
     if (m_Version <= 10 && !RecoverScriptTypes())
         return kSerializedFileOpenFailed;
-    PatchBuiltinScriptClassIDs();
+    PatchRemappedClassIDs();
     return kSerializedFileOpened;
 }
 
@@ -442,7 +442,7 @@ bool SerializedFile::RecoverScriptTypes()
     return true;
 }
 
-void SerializedFile::PatchBuiltinScriptClassIDs()
+void SerializedFile::PatchRemappedClassIDs()
 {
     if (m_ScriptTypes.empty())
         return;

@@ -142,7 +142,7 @@ private:
     bool CheckEngineVersion() const;
     bool RecoverScriptTypes();
     // Script components of the built-in resources' script 12000 become class 218.
-    void PatchBuiltinScriptClassIDs();
+    void PatchRemappedClassIDs();
     const SerializedObjectEntry* FindEntry(SInt64 localIdentifier) const;
     const SerializedObjectEntry* SearchEntry(SInt64 localIdentifier) const; // FindEntry's binary search
     SerializedType& TypeOf(const SerializedObjectEntry& entry);

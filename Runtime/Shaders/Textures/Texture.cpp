@@ -38,7 +38,6 @@ std::vector<Texture*> LoadedTextures()
   return textures;
 }
 
-void SetAnisotropicLimit(int mode) { Texture::SetGlobalAnisoMode(mode, false); }
 void SetMasterLimitAndReupload(int level) { Texture::SetMasterTextureLimit(level, true); }
 } // namespace
 
@@ -204,9 +203,11 @@ void Texture::SetProceduralReloadCallback(void (*callback)(bool unload, bool rel
   gProceduralReload = callback;
 }
 
+void Texture::SetAnisotropyLimit(int mode) { SetGlobalAnisoMode(mode, false); }
+
 void Texture::FillQualityServices(QualityServices& services)
 {
-  services.setAnisotropicLimit = SetAnisotropicLimit;
+  services.setAnisotropicLimit = SetAnisotropyLimit;
   services.setMasterTextureLimit = SetMasterLimitAndReupload;
 }
 

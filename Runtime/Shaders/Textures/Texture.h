@@ -89,6 +89,8 @@ public:
   static void GetAnisoLimits(int& minimum, int& maximum);
   static void SetGlobalAnisoMode(int mode, bool force);
   static int GetGlobalAnisoMode();
+  // SetGlobalAnisoMode(mode, false), for the quality level's "anisotropicTextures".
+  static void SetAnisotropyLimit(int mode);
   // Top mip levels skipped at upload ("textureQuality").
   static void SetMasterTextureLimit(int level, bool reupload);
   static int GetMasterTextureLimit();

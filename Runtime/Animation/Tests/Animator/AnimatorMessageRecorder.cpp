@@ -10,7 +10,7 @@ namespace animatormessagerecorder
 void Record(Object* receiver, int messageID, MessageData& data)
 {
     auto& recorder = *static_cast<AnimatorMessageRecorder*>(receiver);
-    std::string line = GetMessageHandler().MessageIDToName(messageID);
+    std::string line = GetMessageHandler().GetMessageName(messageID);
     if (data.type == kMessageParameterInt)
         line += " " + std::to_string(data.data.intValue);
     (recorder.lines != nullptr ? *recorder.lines : recorder.ownLines).push_back(line);

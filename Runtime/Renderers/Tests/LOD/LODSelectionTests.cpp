@@ -50,7 +50,7 @@ protected:
         CullingParameters parameters;
         parameters.fieldOfView = 60.0f;
         parameters.lodPosition = Vector3f(0, 0, -distance);
-        const LODDataView view = GetLODGroupManager().ComputeCameraLODs(parameters, nullptr, deltaTime);
+        const LODDataView view = GetLODGroupManager().GetLODDataForCamera(parameters, nullptr, deltaTime);
         return {view.masks[group.GetGroupIndex()], view.fades[group.GetGroupIndex()]};
     }
 };

@@ -44,7 +44,8 @@ public:
     // compound) is read only while its objects' manifold holds points: Bullet
     // tells the scene when a manifold gains its first point and loses its
     // last, and most pairs that met are apart at any one step. A pair with
-    // a compound is read every step it is live.
+    // a compound is read every step it is live. Here a mesh or height field
+    // counts as a compound: its contacts come in a manifold per triangle.
     class ReportingPairs
     {
     public:

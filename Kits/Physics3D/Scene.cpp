@@ -21,6 +21,7 @@
 #include "Kits/Physics3D/BulletConversions.h"
 #include "Kits/Physics3D/Joint.h"
 #include "Kits/Physics3D/Material.h"
+#include "Kits/Physics3D/MeshContacts.h"
 #include "Kits/Physics3D/RigidActor.h"
 #include "Kits/Physics3D/Shape.h"
 
@@ -36,6 +37,8 @@ std::mutex gStepMutex;
 constexpr uint32_t kLeastSolverPasses = 10;
 // The share of a contact's penetration the split impulse takes away each step.
 constexpr float kPenetrationRecoveredPerStep = 0.8f;
+// Seconds a body must stay below its sleep threshold before it sleeps.
+constexpr float kQuietSecondsBeforeSleep = 0.6f;
 
 RigidActor* ActorOf(const btCollisionObject* object)
 {
@@ -52,6 +55,16 @@ int ChildCount(const btCollisionObject& object)
 {
     const btCollisionShape* shape = object.getCollisionShape();
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
+}
+
+// Whether an object's contacts with another come in several manifolds: a
+// compound's (one per child) and a mesh's or height field's (one per
+// triangle, MeshContacts.h). The reporting pairs read those through the
+// pair's algorithm.
+bool HasSeveralManifolds(const btCollisionObject& object)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    return shape->isCompound() || shape->isConcave();
 }
 
 // A reporting pair's key: its shapes in address order, whichever Bullet
@@ -525,6 +538,7 @@ struct SceneWorld
           world(&dispatcher, &broadphase, &solver, &configuration)
     {
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        UseMeshContacts(dispatcher);
     }
 
     btDefaultCollisionConfiguration configuration;
@@ -557,6 +571,20 @@ Scene::Scene(const SceneDesc& desc) : m_Desc(desc), m_Flags(desc.flags), m_Gravi
     // box that lands on it until its centre passes the triangles, which then
     // push it out below and it falls through.
     m_World->world.getSolverInfo().m_erp2 = kPenetrationRecoveredPerStep;
+    // Each contact starts its step from the whole impulse it ended the last
+    // one with. Bullet's default keeps 0.85 of it: the contacts low in a
+    // column, which carry every box above, then start each step short of
+    // that weight and ten passes do not make it up, so the boxes sink into
+    // each other unevenly, tilt, and a column of ten unit boxes slides
+    // apart and falls within seconds.
+    m_World->world.getSolverInfo().m_warmstartingFactor = 1.0f;
+    // A body goes to sleep once it has stayed below its sleep threshold for
+    // this long. Bullet's default waits 2 s, during which a resting column
+    // still creeps by centimetres; much less than this puts a slowly
+    // swinging body to sleep at a turn of its swing, short of where it
+    // would settle. Bullet keeps the time process-wide; every kit scene
+    // wants the same.
+    gDeactivationTime = kQuietSecondsBeforeSleep;
 }
 
 Scene::~Scene()
@@ -827,8 +855,7 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
         m_ReportingPairs.add({.key = ContactReporter::Key(&first, &second),
                               .pairFlags = entry.pairFlags,
                               .objects = {&objectA, &objectB},
-                              .compound = {objectA.getCollisionShape()->isCompound(),
-                                           objectB.getCollisionShape()->isCompound()}});
+                              .compound = {HasSeveralManifolds(objectA), HasSeveralManifolds(objectB)}});
     }
     if (entry.filterFlags != kFilterSuppress && !(entry.pairFlags & kPairSolveContact) && !first.isTrigger() &&
         !second.isTrigger())
@@ -838,11 +865,11 @@ Scene::PairEntry Scene::filterPair(const Shape& a, const Shape& b)
 
 void Scene::bulletPairAdded(const btCollisionObject& objectA, const btCollisionObject& objectB)
 {
-    // A pair of single shapes hears of its manifold instead. Objects that
-    // hold no compound have no other kind of pair (a change of shapes takes
-    // an actor out of the world, forgetting its pairs), and the filter has
-    // just read their shapes: most pairs need no look-up.
-    if (!objectA.getCollisionShape()->isCompound() && !objectB.getCollisionShape()->isCompound())
+    // A pair of single shapes hears of its manifold instead. Objects whose
+    // contacts come in one manifold have no other kind of pair (a change of
+    // shapes takes an actor out of the world, forgetting its pairs), and the
+    // filter has just read their shapes: most pairs need no look-up.
+    if (!HasSeveralManifolds(objectA) && !HasSeveralManifolds(objectB))
         return;
     if (m_ReportingPairs.kindOf(objectA, objectB) != ContactReporter::ReportingPairs::Kind::kCompound)
         return;

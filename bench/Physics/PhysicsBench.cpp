@@ -159,9 +159,12 @@ BENCHMARK(BM_FixedStepsThroughTheManager)->Unit(benchmark::kMillisecond)->UseRea
 // The same boxes in a Bullet world of its own, as the kit makes them: a
 // dynamic tree broadphase, the sequential impulse solver with ten passes
 // and every penetration pushed apart by position alone (split impulse),
-// 0.8 of it a step, a contact friction of 0.6 (the default material's; Bullet multiplies the
-// two bodies' frictions), an angular drag of 0.05 and the kit's sleeping
-// speed for the default threshold (sqrt(2 x 0.005) m/s). Each body has a
+// 0.8 of it a step, each contact starting from the whole impulse of its
+// last step, a contact friction of 0.6 (the default material's; Bullet
+// multiplies the two bodies' frictions), an angular drag of 0.05 and the
+// kit's sleeping speed for the default threshold (sqrt(2 x 0.005) m/s),
+// kept for 0.6 s before a body sleeps (Bullet keeps that time
+// process-wide, so the kit's scenes set it for this world too). Each body has a
 // box shape of its own, as each collider has: one box shared by all bodies
 // would stay in the cache through every box-box test, which no scene of
 // separate colliders gets. What the engine's world adds to Bullet's step
@@ -178,6 +181,8 @@ public:
         m_World.getSolverInfo().m_numIterations = 10;
         m_World.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
         m_World.getSolverInfo().m_erp2 = 0.8f;
+        m_World.getSolverInfo().m_warmstartingFactor = 1.0f;
+        gDeactivationTime = 0.6f;
         Add(btVector3(20, 0.5f, 20), 0.0f, btVector3(3.5f, -0.5f, 3.5f));
         for (int i = 0; i < kBoxes; ++i)
             Add(btVector3(kHalfSize, kHalfSize, kHalfSize), 1.0f, BoxPosition(i));

@@ -58,17 +58,6 @@ Bytes CookedSquare()
     return bytes;
 }
 
-// A 9 x 9 field whose samples are all 1000 (flat at 1000 x the height
-// scale); the caller releases it.
-HeightField* FlatHeightField()
-{
-    const std::vector<uint32_t> samples(9 * 9, 1000u | 0x80u << 16);
-    HeightFieldDesc desc;
-    desc.nbRows = desc.nbColumns = 9;
-    desc.samples = samples.data();
-    return CreateHeightField(desc);
-}
-
 bool RayDown(const Geometry& geometry, float x, float z, RaycastHit& hit)
 {
     return RaycastGeometry(geometry, Pose(), {x, 50.0f, z}, {0, -1, 0}, 100.0f, hit);

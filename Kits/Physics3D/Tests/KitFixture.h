@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Kits/Physics3D/CollisionMesh.h"
 #include "Kits/Physics3D/Foundation.h"
 #include "Kits/Physics3D/Material.h"
 #include "Kits/Physics3D/Physics.h"
@@ -55,6 +56,17 @@ inline uint16_t TestShader(uint32_t attributes0, const FilterData& data0, uint32
     const bool trigger = ((attributes0 | attributes1) & kFilterObjectTrigger) || data0.word0 == 2 || data1.word0 == 2;
     pairFlags = trigger ? (kPairNotifyTouchFound | kPairNotifyTouchLost) : (kPairSolveContact | kPairDetectDiscreteContact);
     return kFilterDefault;
+}
+
+// A 9 x 9 field whose samples are all 1000 (flat at 1000 x the height
+// scale, 1 m between samples at scales of 1); the caller releases it.
+inline HeightField* FlatHeightField()
+{
+    const std::vector<uint32_t> samples(9 * 9, 1000u | 0x80u << 16);
+    HeightFieldDesc desc;
+    desc.nbRows = desc.nbColumns = 9;
+    desc.samples = samples.data();
+    return CreateHeightField(desc);
 }
 
 inline Pose At(float x, float y, float z)

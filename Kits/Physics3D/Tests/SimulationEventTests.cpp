@@ -128,6 +128,26 @@ TEST_F(SimulationEventTest, ContactFoundOncePersistsEachStepLostOnce)
     EXPECT_NEAR(1.0f, std::fabs(log.normalY), 1e-4f);
 }
 
+// A box on a flat field touches several of its triangles at once: still
+// one pair, found once, persisting and lost once, its points all with
+// upward normals and reaching further along x than the half metre of the
+// box that any one triangle lies under.
+TEST_F(SimulationEventTest, ATouchOfAFieldsTrianglesIsOnePairFoundOnceAndLostOnce)
+{
+    HeightField* field = FlatHeightField();
+    ASSERT_NE(nullptr, field);
+    Add(physics->createRigidStatic(Pose()), Geometry::Heights(field, 0.002f, 1.0f, 1.0f));
+    field->release();
+    RigidDynamic* box = Box(At(4, 2.5f, 4));
+    Step(6);
+    box->setLinearVelocity({0, 20, 0});
+    Step(5);
+    EXPECT_EQ((std::vector<std::string>{"contact found", "contact persists x6", "contact lost"}), log.Runs());
+    EXPECT_GT(log.pointsSeen, 0u);
+    EXPECT_EQ(log.pointsSeen, log.pointsAligned);
+    EXPECT_GT(log.widestPairAlongX, 0.6f);
+}
+
 // A pair whose bounds parted, or whose body left the scene, is read again
 // once the two meet again.
 TEST_F(SimulationEventTest, APairThatPartedIsFoundAgainWhenItMeetsAgain)

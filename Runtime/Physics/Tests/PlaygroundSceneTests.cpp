@@ -2,14 +2,20 @@
 // dropped on the ground rebound to the height their combined bounciness
 // gives (the square of it, of the fall), and a box on the default material
 // holds on a slope gentler than its friction and slides down a steeper one
-// with the acceleration of sliding friction.
+// with the acceleration of sliding friction; a column of ten unit boxes
+// stands still on a ground box or plane and falls asleep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/BoxCollider.h"
+#include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
@@ -112,4 +118,114 @@ TEST_F(PlaygroundSceneTest, ABoxHoldsOnAGentleSlopeAndSlidesDownASteepOne)
             EXPECT_NEAR(expected, travelled, 0.05f * expected) << degrees[k] << " degrees";
     }
 }
+
+// A column's ground and place.
+struct ColumnCase
+{
+    bool plane;      // a mesh plane, else a ground box
+    Vector3f foot;   // the centre of the column's foot on the ground
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* out)
+{
+    *out << (c.plane ? "plane" : "ground box") << " at " << c.foot.x << ", " << c.foot.z;
+}
+
+// With the physics module, through which a plane's mesh bakes its kit mesh.
+class ColumnTest : public PlaygroundSceneTest, public ::testing::WithParamInterface<ColumnCase>
+{
+protected:
+    void SetUp() override
+    {
+        PlaygroundSceneTest::SetUp();
+        CreatePhysicsModule();
+    }
+    void TearDown() override
+    {
+        PlaygroundSceneTest::TearDown();
+        DestroyPhysicsModule();
+    }
+    // A flat mesh of 10 x 10 squares (200 triangles) 10 m a side, facing up
+    // and centred, as the built-in plane is; scaled 2 under its Transform.
+    void Plane()
+    {
+        std::vector<Vector3f> corners;
+        for (int row = 0; row <= 10; ++row)
+            for (int column = 0; column <= 10; ++column)
+                corners.emplace_back(float(column) - 5.0f, 0.0f, float(row) - 5.0f);
+        std::vector<UInt32> triangles;
+        for (UInt32 row = 0; row < 10; ++row)
+            for (UInt32 column = 0; column < 10; ++column)
+            {
+                const UInt32 a = row * 11 + column, b = a + 1, c = a + 11, d = c + 1;
+                triangles.insert(triangles.end(), {a, c, d, a, d, b});
+            }
+        Mesh& mesh = New<Mesh>();
+        ASSERT_TRUE(mesh.SetVertices(corners.data(), UInt32(corners.size())));
+        mesh.SetSubMeshCount(1);
+        ASSERT_TRUE(mesh.SetIndices(triangles.data(), UInt32(triangles.size()), 0, kPrimitiveTriangles, 0));
+        Kyvex::GameObject& plane = NewGameObject("Ground");
+        TransformOf(plane).SetLocalScale(Vector3f(2, 1, 2));
+        Add<MeshCollider>(plane).SetSharedMesh(mesh.GetInstanceID());
+    }
+};
+
+// Ten unit boxes with bodies and colliders at their defaults, each resting
+// exactly on the one below, watched for 15 s of fixed steps: the column
+// settles within 5 s, standing straight (no box turned by 1.5 degrees, the
+// foot box in place), and then sleeps and stays where it settled. (Each
+// contact starting a step from less than the impulse it ended the last one
+// with let such columns slide apart and topple in about 5 s; on a mesh the
+// foot box's points, shared by the triangles below it, were replaced
+// nearly every step and it rocked.) Columns off the world's centre are in
+// the table: the settling differs from place to place.
+TEST_P(ColumnTest, TenUnitBoxesStandStillAndFallAsleep)
+{
+    const ColumnCase& c = GetParam();
+    if (c.plane)
+        Plane();
+    else
+        StaticBox(Vector3f(0, -0.5f, 0), Quaternionf::identity(), Vector3f(20, 1, 20));
+    std::vector<Rigidbody*> boxes;
+    std::vector<Vector3f> starts;
+    for (int i = 0; i < 10; ++i)
+    {
+        Kyvex::GameObject& gameObject = NewGameObject("Box");
+        starts.push_back(c.foot + Vector3f(0, 0.5f + float(i), 0));
+        TransformOf(gameObject).SetPosition(starts.back());
+        Add<BoxCollider>(gameObject);
+        boxes.push_back(&Add<Rigidbody>(gameObject));
+    }
+    float turned = 0.0f;  // degrees: the most of any box at any step
+    std::vector<Vector3f> settled;
+    for (int step = 1; step <= int(15.0f / kStep); ++step)
+    {
+        Step();
+        for (Rigidbody* box : boxes)
+        {
+            const float w = std::min(1.0f, std::fabs(box->GetRotation().w));
+            turned = std::max(turned, 2.0f * std::acos(w) * 180.0f / 3.1415927f);
+        }
+        if (step == int(5.0f / kStep))
+        {
+            for (Rigidbody* box : boxes)
+                settled.push_back(box->GetPosition());
+            EXPECT_EQ(10, std::count_if(boxes.begin(), boxes.end(), [](Rigidbody* box) { return box->IsSleeping(); }))
+                << "asleep at 5 s";
+        }
+    }
+    EXPECT_LT(turned, 1.5f);
+    EXPECT_LT(Magnitude(boxes[0]->GetPosition() - starts[0]), 0.01f) << "the foot box";
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_LT(Magnitude(boxes[i]->GetPosition() - starts[i]), 0.15f) << "box " << i;
+        EXPECT_EQ(settled[i], boxes[i]->GetPosition()) << "box " << i << " moved after 5 s";
+    }
+    EXPECT_EQ(10, std::count_if(boxes.begin(), boxes.end(), [](Rigidbody* box) { return box->IsSleeping(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundsAndPlaces, ColumnTest,
+                         ::testing::Values(ColumnCase{false, Vector3f(0, 0, 0)}, ColumnCase{false, Vector3f(3.3f, 0, 2.31f)},
+                                           ColumnCase{false, Vector3f(-7.1f, 0, -4.97f)}, ColumnCase{true, Vector3f(0, 0, 0)},
+                                           ColumnCase{true, Vector3f(3.3f, 0, 2.31f)}));
 } // namespace playground

@@ -75,18 +75,26 @@ def check_positions(records, failures):
         failures.append(f"the run ended before Idle's {IDLE_LENGTH:.4f} s")
 
 
-def white_centroid(path):
-    """The centroid, in pixels from the top left corner, of the pixels whose
-    red, green and blue are all 128 or more (None when there is none)."""
-    width, height, bpp, rows = png_rows(path)
+def white_centroid_of_rows(width, rows, bpp, top=0, bottom=None):
+    """The centroid, in pixels from the top left corner, of the pixels of
+    rows top..bottom (all rows when bottom is None) whose red, green and
+    blue are all 128 or more (None when there is none)."""
+    bottom = len(rows) if bottom is None else min(bottom, len(rows))
     count, sum_x, sum_y = 0, 0.0, 0.0
-    for y, row in enumerate(rows):
+    for y in range(max(top, 0), bottom):
+        row = rows[y]
         if max(row) < 128:
             continue
         for x in range(width):
             if min(row[x * bpp:x * bpp + 3]) >= 128:
                 count, sum_x, sum_y = count + 1, sum_x + x + 0.5, sum_y + y + 0.5
-    return width, height, ((sum_x / count, sum_y / count) if count else None)
+    return (sum_x / count, sum_y / count) if count else None
+
+
+def white_centroid(path):
+    """The frame's size and the centroid of its white pixels."""
+    width, height, bpp, rows = png_rows(path)
+    return width, height, white_centroid_of_rows(width, rows, bpp)
 
 
 def projected(width, height, position):

@@ -37,7 +37,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "Classes", "Tests"))
 from LitSceneFrameCheck import png_rows  # noqa: E402
 
-ORTHOGRAPHIC_SIZE = 2.0
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "AnimatedCube"))
+from AnimatedCubeCheck import ORTHOGRAPHIC_SIZE, projected, white_centroid_of_rows  # noqa: E402
+
 TOLERANCE = 1e-4
 WRAP_MARGIN = 1e-3
 
@@ -126,26 +128,6 @@ def check_positions(records, failures):
                                 f"not ({x:.5f}, {height + y_offset:.5f})")
 
 
-def white_centroid(width, rows, bpp, top, bottom):
-    """The centroid, in pixels from the top left corner, of the pixels of
-    rows top..bottom whose red, green and blue are all 128 or more (None
-    when there is none)."""
-    count, sum_x, sum_y = 0, 0.0, 0.0
-    for y in range(max(top, 0), min(bottom, len(rows))):
-        row = rows[y]
-        if max(row) < 128:
-            continue
-        for x in range(width):
-            if min(row[x * bpp:x * bpp + 3]) >= 128:
-                count, sum_x, sum_y = count + 1, sum_x + x + 0.5, sum_y + y + 0.5
-    return (sum_x / count, sum_y / count) if count else None
-
-
-def projected(width, height, x, y):
-    half_width = ORTHOGRAPHIC_SIZE * width / height
-    return (width / 2.0 * (1.0 + x / half_width), height / 2.0 * (1.0 - y / ORTHOGRAPHIC_SIZE))
-
-
 def check_frames(records, folder, failures):
     frames = sorted(glob.glob(os.path.join(folder, "frame-*.png")))
     if not frames:
@@ -161,8 +143,8 @@ def check_frames(records, folder, failures):
             pixels_per_unit = pixel_height / (2.0 * ORTHOGRAPHIC_SIZE)
             top = int(pixel_height / 2.0 - (height + above) * pixels_per_unit)
             bottom = int(math.ceil(pixel_height / 2.0 - (height - 0.25) * pixels_per_unit))
-            centroid = white_centroid(width, rows, bpp, top, bottom)
-            expected = projected(width, pixel_height, *record["position"])
+            centroid = white_centroid_of_rows(width, rows, bpp, top, bottom)
+            expected = projected(width, pixel_height, record["position"])
             if centroid is None:
                 failures.append(f"{os.path.basename(path)}: no pixel of {name}'s cube")
             elif max(abs(centroid[0] - expected[0]), abs(centroid[1] - expected[1])) > 1.0:

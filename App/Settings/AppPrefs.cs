@@ -51,13 +51,20 @@ namespace KyvexApp
 
         public static string DataFolder { get { return Application.persistentDataPath; } }
 
-        // The part after the last separator: "" for a URL ending in one, the
-        // whole text when it holds none. Every local file name of a URL is this.
+        // The last part of the URL's path (its query and fragment cut off, as
+        // signed download links carry a token there): "" for a path ending in
+        // a separator, the whole path when it holds none. Every local file
+        // name of a URL is this, so the file keeps the extension that tells
+        // its kind, and a link signed afresh names the same file.
         public static string FileNameOfUrl(string url)
         {
-            int last = url.LastIndexOf(AppTexts.PathSeparator, StringComparison.Ordinal);
-            return last < 0 ? url : url.Substring(last + AppTexts.PathSeparator.Length);
+            int end = url.IndexOfAny(UrlPathEnd);
+            string path = end < 0 ? url : url.Substring(0, end);
+            int last = path.LastIndexOf(AppTexts.PathSeparator, StringComparison.Ordinal);
+            return last < 0 ? path : path.Substring(last + AppTexts.PathSeparator.Length);
         }
+
+        static readonly char[] UrlPathEnd = { '?', '#' };
 
         // The file:// URL of a local file, each part of its path
         // percent-encoded: a downloaded file is named after its URL's last

@@ -88,6 +88,9 @@ void InstallScriptHostServices()
     services.displaySystemSize = [](void* display, int* width, int* height) {
         GetDisplaySystemSize(ScreenOf(display), width, height);
     };
+    services.displayRenderingSize = [](void* display, int* width, int* height) {
+        GetDisplayRenderingSize(ScreenOf(display), width, height);
+    };
     services.displayRenderBuffers = [](void* display, void** color, void** depth) {
         auto* colorSurface = static_cast<RenderSurfaceBase*>(*color);
         auto* depthSurface = static_cast<RenderSurfaceBase*>(*depth);

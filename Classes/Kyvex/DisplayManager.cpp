@@ -369,6 +369,16 @@ void GetDisplaySystemSize(hostos::Screen* screen, int* width, int* height)
     *height = int(connection->surface()->systemHeight);
 }
 
+void GetDisplayRenderingSize(hostos::Screen* screen, int* width, int* height)
+{
+    DisplayConnection* connection = DisplayManager::Instance().display(screen);
+    if (!connection)
+        return;
+    EnsureDisplayReady(connection);
+    *width = int(connection->surface()->targetWidth);
+    *height = int(connection->surface()->targetHeight);
+}
+
 void GetDisplayRenderSurfaces(hostos::Screen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth)
 {
     DisplayConnection* connection = DisplayManager::Instance().display(screen);

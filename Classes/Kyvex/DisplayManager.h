@@ -109,7 +109,11 @@ void KyvexUpdateDisplayList(DisplayManager& manager);
 int GetDisplayCount();
 bool IsDisplayAvailable(hostos::Screen* screen);
 void EnsureDisplayReady(DisplayConnection* connection);
+// Pixels of the display's drawable, and the pixels the engine renders at
+// (smaller under a target resolution or a script's rendering-size request);
+// an unknown screen leaves both outputs as they were.
 void GetDisplaySystemSize(hostos::Screen* screen, int* width, int* height);
+void GetDisplayRenderingSize(hostos::Screen* screen, int* width, int* height);
 void GetDisplayRenderSurfaces(hostos::Screen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth);
 void SetDisplayRenderingResolution(hostos::Screen* screen, int width, int height);
 hostos::EaglContext* GetMainDisplayContextGLES();

@@ -24,6 +24,11 @@ scenes (Scenes/LitScene.txt.in, Scenes/LightmappedScene.txt):
                     within 3 levels of the others (no pattern of the slope
                     shadowing itself), and the cube's shadow on the slope
                     is the lit slope times one minus the shadow strength;
+  cube-top FRAME    (Scenes/CubeTopShadowScene.txt) the two rows of the
+                    cube's top face along its near edge, which faces the
+                    low sun, are as bright as the face (within 3 levels of
+                    its brightest): no darker rim where the soft shadow's
+                    taps reach across the edge;
   ambient FRAME     no light: the plane in the ambient sky colour (0.212,
                     0.227, 0.259) alone;
   lights FRAME      no sun: the spot light (at x = 2, along +z) and the point
@@ -79,6 +84,8 @@ LOCAL_LIGHT, LOCAL_SPOT_AXIS = (-2.0, 2.0, 0.0), (1.75, -2.0, 1.75)  # the local
 LOCAL_PIXELS_PER_UNIT = 240 / (10 * math.tan(math.radians(30)))    # on the ground, 10 below the camera
 SLOPE_LIT = [(0, 340, 320, 480), (220, 160, 320, 340)]  # the lit slope below and right of the cube's shadow: x, y from and to
 SLOPE_SHADOW = (96, 286)                                 # the middle of the cube's shadow on the slope
+CUBE_TOP = (126, 195, 206, 230)     # the cube's top face within its edges: x, y from and to
+CUBE_TOP_EDGE = (126, 195, 230, 232)  # its two rows along the near edge: x, y from and to
 AMBIENT_SKY = (0.212, 0.227, 0.259)
 PROBE_LIGHT = (0.5, 0.25, 0.125)
 SPOT_CENTRE, SPOT_OUT = (215, 240), (215, 150)  # where the spot faces, and 3.2 above it
@@ -198,6 +205,12 @@ def check(kind, arguments):
         shade = pixel(*SLOPE_SHADOW)[0]
         if abs(shade - high * (1.0 - SHADOW_STRENGTH)) > 2:
             failures.append(f"the shadow at {SLOPE_SHADOW} is {shade}, the lit slope {high}")
+    elif kind == "cube-top":
+        face = max(pixel(x, y)[0] for y in range(CUBE_TOP[2], CUBE_TOP[3]) for x in range(CUBE_TOP[0], CUBE_TOP[1]))
+        x0, x1, y0, y1 = CUBE_TOP_EDGE
+        rim = [(x, y, pixel(x, y)[0]) for y in range(y0, y1) for x in range(x0, x1) if pixel(x, y)[0] < face - 3]
+        if face < 150 or rim:
+            failures.append(f"the top face is {face}, its near edge darker at {len(rim)} pixels: {rim[:4]}")
     elif kind == "ambient":
         want = tuple(255.0 * c for c in AMBIENT_SKY)
         for point in PLANE:

@@ -102,7 +102,12 @@ namespace KyvexAppTests
                 new[] { "http://host/a/", "" },
                 new[] { "no-separator.png", "no-separator.png" },
                 new[] { "/top.png", "top.png" },
-                new[] { "http://host/a b/c d.png?x=1", "c d.png?x=1" },
+                new[] { "http://host/a b/c d.png?x=1", "c d.png" },
+                // A signed link: the query (even one holding separators) and
+                // the fragment are no part of the file's name.
+                new[] { "http://host/media/sound.wav?token=abc&next=/x/y.mp3", "sound.wav" },
+                new[] { "http://host/media/sound.wav#t=10", "sound.wav" },
+                new[] { "http://host/media/?token=abc", "" },
                 new[] { "", "" },
             };
             foreach (string[] c in cases)

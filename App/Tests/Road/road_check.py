@@ -17,6 +17,9 @@ frames, the sound file and the files on disk.
   ink runs under the speaker box's front edge); the sound file
   holds the item's 440 Hz tone while the page is in view and silence once it
   is lost.
+- signed audio: the same road for a sound whose URL ends in a query (a
+  signed link's token): the file is stored under its path's name and its
+  tone is heard.
 - video: the item's files are on the device; the video page opens (its AR
   camera's settings applied). Two
   seconds after the page was found no popup covers it; the movie shows on
@@ -355,22 +358,30 @@ def settled_failures(run, shown_frame, content_check):
     return failures
 
 
-def audio_run(args, home):
-    sound = os.path.join(args.work, "narration.wav")
+def audio_run(args, home, name="audio", query=None):
+    """The audio road on HOME, as run NAME; the sound's URL ends in "?QUERY" when given."""
+    # The plain road's sound is the one the update runs serve; the signed
+    # road, run beside them, writes its own.
+    folder = os.path.join(args.work, name + "-sound") if query else args.work
+    os.makedirs(folder, exist_ok=True)
+    sound = os.path.join(folder, "narration.wav")
     write_tone(sound, 440, 12)
-    run = Run(args, "audio", home, ["--page-media", sound, "--item-title", "3=" + LONG_TITLE],
+    signed = ["--media-query", query] if query else []
+    run = Run(args, name, home, ["--page-media", sound, "--item-title", "3=" + LONG_TITLE] + signed,
               [(190, True), (70, False)], taps=True)
     failures = run_failures(run, "TrackedPage")
+    suffix = "?" + query if query else ""
     missing = missing_in_order(run.lines, [
         r"^DataMatrix read: ITEM-0003$", r"^Not on the device; offering the download: " + LONG_TITLE + "$",
-        r"^Road: offered Download in frame \d+$", r"^Downloading the item from http://.*/files/items/3/narration\.wav$",
+        r"^Road: offered Download in frame \d+$",
+        r"^Downloading the item from http://.*/files/items/3/narration\.wav" + re.escape(suffix) + "$",
         r"^The item's new files are in place: .*/3$", r"^Opening the tracked page " + LONG_TITLE + "$",
         r"^Going to scene TrackedPage$", r"^Road: camera settings applied in TrackedPage$",
         r"^Data set loaded: .*/3/page\.xml$", r"^Trackable page found$"])
     if missing:
         failures.append(f"missing, in order: {missing}")
     paths = [re.sub(r"^GET http://[^/]+", "", r) for r in run.requests if "/files/items/" in r]
-    if paths != ITEM_FILES:
+    if paths != [ITEM_FILES[0] + suffix] + ITEM_FILES[1:]:
         failures.append(f"the item's files were not asked for in order: {paths}")
     main_file = os.path.join(home, "Documents", "3", "narration.wav")
     catalog = sqlite3.connect(os.path.join(home, "Documents", "catalog-6.db"))
@@ -579,14 +590,16 @@ def main():
     home = new_home(os.path.join(args.work, "home"))
 
     # Two roads side by side: the sound page and its update (one home), then
-    # the video and bundle items (homes of their own).
+    # the video, bundle and signed sound items (homes of their own).
     def sound_road():
         return ([f"audio: {f}" for f in audio_run(args, home)] +
                 [f"update: {f}" for f in update_runs(args, home)])
 
     def other_road():
+        signed_home = new_home(os.path.join(args.work, "signed-home"))
         return ([f"video: {f}" for f in video_run(args)] + [f"video tap: {f}" for f in video_tap_run(args)] +
-                [f"bundle: {f}" for f in bundle_run(args)])
+                [f"bundle: {f}" for f in bundle_run(args)] +
+                [f"signed audio: {f}" for f in audio_run(args, signed_home, "signed-audio", "token=abc")])
     with concurrent.futures.ThreadPoolExecutor(2) as pool:
         roads = [pool.submit(sound_road), pool.submit(other_road)]
         failures = [failure for road in roads for failure in road.result()]

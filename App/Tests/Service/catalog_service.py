@@ -4,6 +4,7 @@
     catalog_service.py --folder WORK [--version 5|6|7] [--fault SUFFIX=KIND]...
                        [--port PORT] [--limit SECONDS] [--page DIR] [--web-page PAGE]
                        [--page-kind TYPE] [--page-media FILE] [--page-update FILE]
+                       [--media-query QUERY]
                        [--entry-name ID=NAME]... [--item-title ID=TITLE]...
 
 At start it writes the content it serves under WORK/files (WORK is made
@@ -21,6 +22,9 @@ if missing; Python's sqlite3 and zlib, nothing else):
                                text --page-kind gives, page-audio by default)
   items/3/v7/<name of FILE>    item 3's main file in catalog version 7 when
                                --page-update names one (its next version)
+                               (with --media-query, item 3's main file URL
+                               ends in "?QUERY", as a signed link does; the
+                               file is served whatever the query)
   misc/empty.bin, misc/a.bin, misc/a b.bin, misc/big.bin
                                0, 100, 100 and 1 MiB + 7 bytes, for downloads
 An --entry-name gives the catalog entry of that Id another name (its slug
@@ -107,16 +111,18 @@ def png(rgb):
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def page_media(files, path, folder):
+def page_media(files, path, folder, query=None):
     """Serves the file at PATH as item 3's main file under items/3/FOLDER;
-    returns its URL path, checksum and size."""
+    returns its URL path (QUERY after a "?" when given), checksum and size."""
     data = open(path, "rb").read()
     name = os.path.join("items", "3", folder, os.path.basename(path))
     write_file(os.path.join(files, name), data)
-    return "/files/" + name.replace(os.sep, "/"), hashlib.md5(data).hexdigest(), float(len(data))
+    target = "/files/" + name.replace(os.sep, "/") + ("?" + query if query else "")
+    return target, hashlib.md5(data).hexdigest(), float(len(data))
 
 
-def write_content(files, base, page, web_page, page_kind=None, page_file=None, update=None, names=None, titles=None):
+def write_content(files, base, page, web_page, page_kind=None, page_file=None, update=None, names=None, titles=None,
+                  query=None):
     for entry_id in range(1, 5):
         write_file(os.path.join(files, "thumbs", "entry-%d.png" % entry_id), png((40 * entry_id, 200, 90)))
     write_file(os.path.join(files, "misc", "empty.bin"), b"")
@@ -135,9 +141,9 @@ def write_content(files, base, page, web_page, page_kind=None, page_file=None, u
             write_file(os.path.join(files, "items", str(item_id), name), data)
     pages = {}  # version -> item 3's (type text, main file's URL path, checksum, size) where it is not the default
     if page_file:
-        pages = {version: (page_kind,) + page_media(files, page_file, "") for version in (5, 6, 7)}
+        pages = {version: (page_kind,) + page_media(files, page_file, "", query) for version in (5, 6, 7)}
     if update:
-        pages[7] = (page_kind,) + page_media(files, update, "v7")
+        pages[7] = (page_kind,) + page_media(files, update, "v7", query)
     for version, name in ((5, "catalog-5.db"), (6, "catalog-6.db"), (7, os.path.join("v7", "catalog-6.db"))):
         write_catalog(os.path.join(files, name), version, base, checksums, web_page, pages.get(version), names, titles)
 
@@ -188,6 +194,7 @@ def main():
     parser.add_argument("--page-kind", default="page-audio", help="item 3's type text, with --page-media")
     parser.add_argument("--page-media", help="the file item 3 serves as its main file")
     parser.add_argument("--page-update", help="the file item 3 serves as its main file in catalog version 7")
+    parser.add_argument("--media-query", help="the query item 3's main file URL ends in")
     parser.add_argument("--entry-name", action="append", default=[], help="ID=NAME: the entry's name")
     parser.add_argument("--item-title", action="append", default=[], help="ID=TITLE: the item's title")
     options = parser.parse_args()
@@ -290,7 +297,7 @@ def main():
     names, titles = ({int(i): text for i, text in (n.split("=", 1) for n in given)}
                      for given in (options.entry_name, options.item_title))
     write_content(files, base, options.page, web_page, options.page_kind, options.page_media, options.page_update,
-                  names, titles)
+                  names, titles, options.media_query)
 
     def end():
         stop.set()

@@ -9,10 +9,11 @@
 // light) its cube map, where the OpenGL ES devices pack the distance into
 // 8-bit colour, at the direction from the light. With SHADOWS_SOFT four
 // samples around the point are averaged (half a texel apart,
-// "_ShadowOffsets0..3", on 2D maps); each sample compares the depth the
-// receiving surface has at its own place in the map, not the centre's, so
-// that a slope does not reach past its caster's bias into its own shadow
-// (where the device has screen-space derivatives). A hard point-light
+// "_ShadowOffsets0..3", on 2D maps); a sample towards the light compares
+// the depth the receiving surface has at its own place in the map, not the
+// centre's, so that a slope does not reach past its caster's bias into its
+// own shadow (where the device has screen-space derivatives); a sample away
+// from the light keeps the centre's depth. A hard point-light
 // shadow compares, likewise, the distance the receiving surface has along
 // the centre of the map texel it falls in ("_ShadowOffsets0".x is half a
 // texel of a face), since that is where the texel's caster distance was
@@ -72,11 +73,16 @@ highp vec2 ReceiverDepthSlope(highp vec3 coord)
 highp vec2 ReceiverDepthSlope(highp vec3 coord) { return vec2(0.0); }
 #endif
 // The map coordinates of a soft tap `offset` away, at the receiving
-// surface's depth there (limited to a hundredth of the map's depth range, so
-// that a near edge-on surface cannot swing a tap far).
+// surface's depth there where that is nearer the light (limited to a
+// hundredth of the map's depth range, so that a near edge-on surface cannot
+// swing a tap far), else at the centre's depth. A tap moved deeper would
+// compare, through the device's filtering of the texels around it, with
+// texels back across an edge that faces the light, where the map holds the
+// nearer face beyond it: the soft shadow would darken a rim along the edges
+// of a face the light grazes (a cube's top under a low sun).
 highp vec3 SoftTap(highp vec3 coord, highp vec2 depthSlope, highp vec2 offset)
 {
-    return coord + vec3(offset, clamp(dot(offset, depthSlope), -0.01, 0.01));
+    return coord + vec3(offset, clamp(dot(offset, depthSlope), -0.01, 0.0));
 }
 #endif
 

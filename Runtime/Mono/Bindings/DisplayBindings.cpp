@@ -22,10 +22,13 @@ void Display_GetSystemExtImpl(void* display, int* width, int* height)
         GetScriptHostServices().displaySystemSize(display, width, height);
 }
 
-// The surface renders at its system size.
+// The size the engine renders at, which a target resolution or a rendering
+// request makes smaller than the system size; scripts size their own render
+// targets and screen-space work by it.
 void Display_GetRenderingExtImpl(void* display, int* width, int* height)
 {
-    Display_GetSystemExtImpl(display, width, height);
+    if (GetScriptHostServices().displayRenderingSize)
+        GetScriptHostServices().displayRenderingSize(display, width, height);
 }
 
 // Only the buffer fields are written.

@@ -16,7 +16,9 @@ struct ScriptHostServices
 {
     void (*setGyroEnabled)(bool enabled) = nullptr;
     // `display` is the host's display handle; null is the main screen.
+    // Pixels of the display's drawable, and the pixels the engine renders at.
     void (*displaySystemSize)(void* display, int* width, int* height) = nullptr;
+    void (*displayRenderingSize)(void* display, int* width, int* height) = nullptr;
     void (*displayRenderBuffers)(void* display, void** color, void** depth) = nullptr;
     void (*setDisplayRenderingResolution)(void* display, int width, int height) = nullptr;
 };

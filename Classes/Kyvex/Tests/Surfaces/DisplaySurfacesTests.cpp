@@ -255,6 +255,11 @@ TEST_F(Surfaces, ExternalScreenIsMadeOnFirstUseAndItsSizeRequestWaitsForAPresent
     connection->present();
     EXPECT_EQ(connection->surface()->targetWidth, 32u);
     EXPECT_EQ(connection->requestedRenderingSize().width, 32);
+    GetDisplayRenderingSize(external, &width, &height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 24);
+    GetDisplaySystemSize(external, &width, &height);
+    EXPECT_EQ(width, 64) << "the drawable keeps its size";
 
     std::vector<RenderSurfaceBase*> detached;
     HostDisplayHooks hooks = GetHostDisplayHooks();

@@ -329,9 +329,14 @@ TEST_F(ServiceBindingsTest, DisplaysComeFromTheHost)
         *width = display ? 1 : 640;
         *height = 480;
     };
+    // Rendered at three quarters of the display.
+    host.displayRenderingSize = [](void* display, int* width, int* height) {
+        *width = display ? 1 : 480;
+        *height = 360;
+    };
     host.displayRenderBuffers = [](void*, void** color, void**) { *color = color; };
     SetScriptHostServices(host);
-    EXPECT_EQ(CallStaticForString("ServiceCalls", "Displays"), "640x480 640x480 True 0,0,0 1");
+    EXPECT_EQ(CallStaticForString("ServiceCalls", "Displays"), "640x480 480x360 True 0,0,0 1");
     SetScriptHostServices(ScriptHostServices());
 }
 

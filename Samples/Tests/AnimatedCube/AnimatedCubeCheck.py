@@ -98,7 +98,8 @@ def white_centroid(path):
 
 
 def projected(width, height, position):
-    x, y, _ = position
+    """Where the camera draws a world position (x, y[, z]), in pixels from the top left corner."""
+    x, y = position[0], position[1]
     half_width = ORTHOGRAPHIC_SIZE * width / height
     return (width / 2.0 * (1.0 + x / half_width), height / 2.0 * (1.0 - y / ORTHOGRAPHIC_SIZE))
 

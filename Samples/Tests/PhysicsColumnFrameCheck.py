@@ -6,11 +6,11 @@ each box about 26.7 pixels wide on screen.
 In the first frame the column stands where it was put: one white strip
 about 27 pixels wide and 267 high, centred on the screen's middle column
 (the thin dark lines between 2D boxes, where their skins keep them apart,
-are part of it). The frame at 10 s (frame 300 at 30 frames a second) shows
+belong to it). The frame at 10 s (frame 300 at 30 frames a second) shows
 it the same way: along every white row of its strip, the left and right
 edges within 2 pixels of the first frame's, its top within 2 pixels (2D
 boxes may push the top up by the given number of pixels while their skins
-part to their resting gap), no more dark rows inside the strip than a gap
+separate to their resting gap), no more dark rows inside the strip than a gap
 between each pair of boxes, and no white beside the strip (a box slid off
 or fallen). Arguments: the frames folder and, for 2D boxes, the rise in
 pixels the top may make. Prints "physics column frames: ok" or what is

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Checks the frames of the column scene (Physics/Column): ten white unit
-boxes stacked on the grey built-in plane before a dark blue sky, seen from
-(0, 5, -16) at about 26.7 pixels a metre.
+"""Checks the frames of the column scenes (Physics/Column, Physics2D/Column):
+ten white boxes stacked on the grey built-in plane before a dark blue sky,
+each box about 26.7 pixels wide on screen.
 
 In the first frame the column stands where it was put: one white strip
-about 27 pixels wide and 267 high, centred on the screen's middle column.
-The frame at 10 s (frame 300 at 30 frames a second) shows it the same way:
-along every row of the first frame's strip, its left and right edges within
-2 pixels of where they were, its top within 2 pixels, and no white beside
-the strip (a box slid off or fallen). Arguments: the frames folder.
-Prints "physics column frames: ok" or what is wrong, and exits 1 then.
+about 27 pixels wide and 267 high, centred on the screen's middle column
+(the thin dark lines between 2D boxes, where their skins keep them apart,
+belong to it). The frame at 10 s (frame 300 at 30 frames a second) shows
+it the same way: along every white row of its strip, the left and right
+edges within 2 pixels of the first frame's, its top within 2 pixels (2D
+boxes may push the top up by the given number of pixels while their skins
+separate to their resting gap), no more dark rows inside the strip than a gap
+between each pair of boxes, and no white beside the strip (a box slid off
+or fallen). Arguments: the frames folder and, for 2D boxes, the rise in
+pixels the top may make. Prints "physics column frames: ok" or what is
+wrong, and exits 1 then.
 """
 import os
 import sys
@@ -19,8 +24,9 @@ from LitSceneFrameCheck import load_png, report  # noqa: E402
 
 LATER_FRAME = 300
 EDGE_TOLERANCE = 2  # pixels
-WIDTH_RANGE = (22, 32)  # pixels: one metre
-HEIGHT_RANGE = (255, 280)  # pixels: ten metres
+WIDTH_RANGE = (22, 32)  # pixels: one box
+HEIGHT_RANGE = (255, 280)  # pixels: ten boxes
+MAX_GAP_ROWS = 20  # two rows between each pair of boxes
 
 
 def is_white(pixel):
@@ -40,6 +46,7 @@ def rows_of_white(path):
 
 def main():
     folder = sys.argv[1]
+    rise = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     failures = []
     first_path = os.path.join(folder, "frame-0001.png")
     later_path = os.path.join(folder, "frame-%04d.png" % LATER_FRAME)
@@ -56,29 +63,37 @@ def main():
     top, bottom = strip[0], strip[-1]
     if not HEIGHT_RANGE[0] <= bottom - top + 1 <= HEIGHT_RANGE[1]:
         failures.append("the first frame's column is %d pixels high" % (bottom - top + 1))
-    for y in range(top, bottom + 1):
+    for y in strip:
         row = first[y]
-        if not row or not WIDTH_RANGE[0] <= row[1] - row[0] + 1 <= WIDTH_RANGE[1]:
+        if not WIDTH_RANGE[0] <= row[1] - row[0] + 1 <= WIDTH_RANGE[1]:
             failures.append("the first frame's row %d is not one strip a metre wide: %s" % (y, row))
             break
         if abs((row[0] + row[1]) / 2 - (width - 1) / 2) > 2:
             failures.append("the first frame's column is off the middle at row %d: %s" % (y, row))
             break
+    # Edges of rows the first frame has no white in (a gap, or above its top)
+    # are compared with those of its middle row.
+    middle = first[strip[len(strip) // 2]]
     later_strip = [y for y, row in enumerate(later) if row]
     if not later_strip:
         failures.append("no white column in frame %d" % LATER_FRAME)
         return report("physics column frames", failures)
-    if abs(later_strip[0] - top) > EDGE_TOLERANCE:
-        failures.append("the column's top moved from row %d to row %d" % (top, later_strip[0]))
+    later_top = later_strip[0]
+    if not top - rise - EDGE_TOLERANCE <= later_top <= top + EDGE_TOLERANCE:
+        failures.append("the column's top moved from row %d to row %d" % (top, later_top))
     moved = []
-    for y in range(top, bottom + 1):
-        now, then = later[y], first[y]
-        if not now or abs(now[0] - then[0]) > EDGE_TOLERANCE or abs(now[1] - then[1]) > EDGE_TOLERANCE:
+    for y in later_strip:
+        now, then = later[y], first[y] or middle
+        if abs(now[0] - then[0]) > EDGE_TOLERANCE or abs(now[1] - then[1]) > EDGE_TOLERANCE:
             moved.append((y, then, now))
     if moved:
         failures.append("%d rows of the column moved by more than %d pixels, the first: %s"
                         % (len(moved), EDGE_TOLERANCE, moved[0]))
-    stray = [y for y in later_strip if y < top - EDGE_TOLERANCE or y > bottom + EDGE_TOLERANCE]
+    gaps = [y for y in range(later_top, bottom + 1) if not later[y]]
+    if len(gaps) > MAX_GAP_ROWS:
+        failures.append("%d rows inside the column are not white in frame %d, the first: %d"
+                        % (len(gaps), LATER_FRAME, gaps[0]))
+    stray = [y for y in later_strip if y < top - rise - EDGE_TOLERANCE or y > bottom + EDGE_TOLERANCE]
     if stray:
         failures.append("white outside the column's rows in frame %d (rows %d to %d)" % (LATER_FRAME, stray[0], stray[-1]))
     return report("physics column frames", failures)

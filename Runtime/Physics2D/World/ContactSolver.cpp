@@ -410,10 +410,17 @@ bool b2ContactSolver::SolvePositions(float baumgarte, float minSeparationLimit, 
         b2Vec2 cB = m_positions[indexB].c;
         float aB = m_positions[indexB].a;
 
+        // Every point of the manifold is measured from the pose the contact
+        // starts from, and all its pushes are applied together. Pushing one
+        // corner first would tilt the body before the other corner is
+        // measured, always the same way round, and a column of boxes whose
+        // skins overlap would lean further at every iteration until it fell.
+        const b2Transform xfA = TransformAt(b2Position{cA, aA}, pc->localCenterA);
+        const b2Transform xfB = TransformAt(b2Position{cB, aB}, pc->localCenterB);
+        b2Vec2 pushes[b2MaxManifoldPoints];
+        b2Vec2 pointsAt[b2MaxManifoldPoints];
         for (int j = 0; j < pc->pointCount; ++j)
         {
-            const b2Transform xfA = TransformAt(b2Position{cA, aA}, pc->localCenterA);
-            const b2Transform xfB = TransformAt(b2Position{cB, aB}, pc->localCenterB);
             PositionSolverManifold psm;
             psm.Initialize(pc, xfA, xfB, j);
 
@@ -427,12 +434,16 @@ bool b2ContactSolver::SolvePositions(float baumgarte, float minSeparationLimit, 
             const float rnB = b2Cross(rB, psm.normal);
             const float K = mA + mB + iA * rnA * rnA + iB * rnB * rnB;
             const float impulse = K > 0.0f ? -C / K : 0.0f;
-            const b2Vec2 P = impulse * psm.normal;
-
+            pushes[j] = impulse * psm.normal;
+            pointsAt[j] = psm.point;
+        }
+        for (int j = 0; j < pc->pointCount; ++j)
+        {
+            const b2Vec2& P = pushes[j];
             cA -= mA * P;
-            aA -= iA * b2Cross(rA, P);
+            aA -= iA * b2Cross(pointsAt[j] - m_positions[indexA].c, P);
             cB += mB * P;
-            aB += iB * b2Cross(rB, P);
+            aB += iB * b2Cross(pointsAt[j] - m_positions[indexB].c, P);
         }
 
         m_positions[indexA].c = cA;

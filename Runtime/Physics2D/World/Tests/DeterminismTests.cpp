@@ -245,10 +245,11 @@ std::vector<uint64_t> RunFurtherJointsScenario()
 // Recorded on Debian 12 (g++ 12, glibc's libm); the library is built
 // without contracted or fast floating-point arithmetic, so the release and
 // sanitizer builds agree. Change them only with a stated reason (the first
-// scenario's were re-recorded when it gained its revolute chain and rope).
+// scenario's were re-recorded when it gained its revolute chain and rope,
+// and when the position solve began to push a contact's points together).
 const std::vector<uint64_t> kGolden = {
-    0x5444CEB77FE3F25Bull, 0x90384A2B64359D7Full, 0x9D7977F074D1977Cull,
-    0x85F517318B5A72ECull, 0xB70D145630CAA4F7ull, 0xF6E663DA87D267EFull,
+    0xBB07E06DF3B83248ull, 0x041B7D044384B1F8ull, 0xA6C2FF3AF9880551ull,
+    0x6191113F607FBCD5ull, 0xB41B14F335258172ull, 0x702038233795B336ull,
 };
 
 const std::vector<uint64_t> kFurtherJointsGolden = {

@@ -38,6 +38,44 @@ TEST_F(SolverTest, AStackOfTenBoxesRestsAndSleeps)
     }
 }
 
+// Columns stacked the way a scene places them, each box exactly on the one
+// below, so that every pair of skins starts overlapping by both radii;
+// stepped for 15 s at the default fixed step of 0.02 s.
+TEST_F(SolverTest, ColumnsPlacedFaceToFaceStandUprightAndSleep)
+{
+    struct Case
+    {
+        int count;
+        float halfSize;
+    } const cases[] = {{10, 0.5f}, {10, 0.125f}, {20, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.count << " boxes of half size " << c.halfSize);
+        auto world = MakeWorld();
+        AddGround(*world);
+        Owners owners;
+        std::vector<b2Body*> boxes;
+        for (int i = 0; i < c.count; ++i)
+            boxes.push_back(AddBox(*world, owners, b2Vec2(0.0f, c.halfSize * (1 + 2 * i)), c.halfSize, c.halfSize));
+        float worstAngle = 0.0f, worstShift = 0.0f;
+        for (int step = 0; step < 750; ++step)
+        {
+            world->Step(0.02f, 8, 3);
+            for (const b2Body* box : boxes)
+            {
+                worstAngle = std::max(worstAngle, std::fabs(box->GetAngle()));
+                worstShift = std::max(worstShift, std::fabs(box->GetPosition().x));
+            }
+        }
+        EXPECT_LT(worstAngle, 0.5f * 0.017453292f);
+        EXPECT_LT(worstShift, 0.01f);
+        int awake = 0;
+        for (const b2Body* box : boxes)
+            awake += box->IsAwake() ? 1 : 0;
+        EXPECT_EQ(0, awake);
+    }
+}
+
 TEST_F(SolverTest, ATwentyRowPyramidKeepsItsRowsAndSleeps)
 {
     auto world = MakeWorld();

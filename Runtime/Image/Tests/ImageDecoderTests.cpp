@@ -178,19 +178,33 @@ TEST(PngDecoderTest, BottomUpPutsTheTopFileRowLast)
     EXPECT_EQ(pixels[2], 2 * 16);               // first row: file row 2
 }
 
-// The file gamma is corrected towards a display gamma of 2.0, so a file
-// written for 2.2 comes out slightly darker than its samples.
-TEST(PngDecoderTest, FileGammaDarkensSlightly)
+// The screen is sRGB (gamma 2.2): a file made for it, by a gAMA of 1/2.2 or
+// an sRGB chunk as most editors write, shows its own samples; a file made
+// for another gamma is brought to 2.2.
+TEST(PngDecoderTest, FileGammaIsCorrectedTowardsTheScreensSrgb)
 {
-    PngDecoder plain, withGamma;
-    const std::vector<uint8_t> a = DecodeWith(plain, fixtures::MakeGradientPng(8, 8), kTexFormatARGB32);
-    const std::vector<uint8_t> b =
-        DecodeWith(withGamma, fixtures::MakeGradientPng(8, 8, false, 1.0 / 2.2), kTexFormatARGB32);
-    const int x = 6, y = 0; // red sample 96
-    EXPECT_EQ(a[(y * 8 + x) * 4 + 1], 96);
-    const int darker = b[(y * 8 + x) * 4 + 1];
-    EXPECT_LT(darker, 96);
-    EXPECT_GT(darker, 80);
+    const struct
+    {
+        const char* name;
+        double gamma;
+        bool srgb;
+        int expected; // red of the sample 96
+    } cases[] = {
+        {"no gamma", 0.0, false, 96},
+        {"gAMA 1/2.2", 1.0 / 2.2, false, 96},
+        {"sRGB chunk", 0.0, true, 96},
+        {"gAMA 1.0 (linear samples)", 1.0, false, 164}, // 255 * (96 / 255)^(1 / 2.2)
+        {"gAMA 1/1.8", 1.0 / 1.8, false, 115},          // 255 * (96 / 255)^(1.8 / 2.2)
+    };
+    for (const auto& c : cases)
+    {
+        PngDecoder decoder;
+        const std::vector<uint8_t> pixels =
+            DecodeWith(decoder, fixtures::MakeGradientPng(8, 8, false, c.gamma, c.srgb), kTexFormatARGB32);
+        ASSERT_FALSE(decoder.HasError()) << c.name;
+        const int x = 6, y = 0; // red sample 96
+        EXPECT_NEAR(pixels[(y * 8 + x) * 4 + 1], c.expected, 1) << c.name;
+    }
 }
 
 TEST(PngDecoderTest, BrokenInputFailsWithAnEmptySize)

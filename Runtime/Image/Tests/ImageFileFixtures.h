@@ -20,6 +20,7 @@ struct PngLayout
     int bitDepth = 8;
     bool interlaced = false;
     double gamma = 0.0; // 0: no gAMA chunk
+    bool srgb = false;  // an sRGB chunk with the gAMA and cHRM that go with it
     std::vector<png_color> palette;
     std::vector<uint8_t> paletteAlpha; // tRNS entries of a palette file
 };
@@ -52,6 +53,8 @@ inline std::vector<uint8_t> MakePng(const PngLayout& layout, std::vector<std::ve
         png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
     if (layout.gamma > 0)
         png_set_gAMA(png, info, layout.gamma);
+    if (layout.srgb)
+        png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(png, info);
     std::vector<png_bytep> pointers;
     for (auto& row : rows)
@@ -63,13 +66,15 @@ inline std::vector<uint8_t> MakePng(const PngLayout& layout, std::vector<std::ve
 }
 
 // An 8-bit RGB file whose pixel (x, y) (y from the top) is (x * 16, y * 16, 7).
-inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlaced = false, double gamma = 0.0)
+inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlaced = false, double gamma = 0.0,
+                                            bool srgb = false)
 {
     PngLayout layout;
     layout.width = width;
     layout.height = height;
     layout.interlaced = interlaced;
     layout.gamma = gamma;
+    layout.srgb = srgb;
     std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(width * 3));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

@@ -99,10 +99,23 @@ inline size_t FindChunk(const std::vector<uint8_t>& png, const char* type)
     return 0;
 }
 
-// Pixels of a JPEG fixture, top row first, RGB. A progressive file has
-// libjpeg's usual ten scans.
-inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95,
-                                     bool progressive = false)
+// How a JPEG fixture is written: its samples (top row first, `components`
+// a pixel in `input`), the colour space stored (JCS_UNKNOWN: libjpeg's
+// choice for the input) and the coding choices an encoder makes.
+struct JpegLayout
+{
+    int width = 4, height = 4;
+    int components = 3;
+    J_COLOR_SPACE input = JCS_RGB;
+    J_COLOR_SPACE stored = JCS_UNKNOWN;
+    int quality = 95;
+    bool progressive = false;
+    int lumaH = 2, lumaV = 2;         // luma sampling against chroma: 2 2 is 4:2:0, 2 1 4:2:2, 1 1 4:4:4
+    unsigned restartInterval = 0;     // MCUs between restart markers, 0: none
+    std::vector<uint8_t> exif;        // an APP1 segment's data after "Exif\0\0", empty: none
+};
+
+inline std::vector<uint8_t> MakeJpeg(const JpegLayout& layout, const std::vector<uint8_t>& samples)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -111,18 +124,32 @@ inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<ui
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.image_width = JDIMENSION(layout.width);
+    info.image_height = JDIMENSION(layout.height);
+    info.input_components = layout.components;
+    info.in_color_space = layout.input;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (progressive)
+    if (layout.stored != JCS_UNKNOWN)
+        jpeg_set_colorspace(&info, layout.stored);
+    jpeg_set_quality(&info, layout.quality, TRUE);
+    if (info.jpeg_color_space == JCS_YCbCr)
+    {
+        info.comp_info[0].h_samp_factor = layout.lumaH;
+        info.comp_info[0].v_samp_factor = layout.lumaV;
+    }
+    info.restart_interval = layout.restartInterval;
+    if (layout.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    if (!layout.exif.empty())
+    {
+        std::vector<uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};
+        app1.insert(app1.end(), layout.exif.begin(), layout.exif.end());
+        jpeg_write_marker(&info, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+    }
     while (info.next_scanline < info.image_height)
     {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * width * 3]);
+        JSAMPROW row = const_cast<uint8_t*>(&samples[size_t(info.next_scanline) * layout.width * layout.components]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -130,6 +157,19 @@ inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<ui
     std::vector<uint8_t> out(buffer, buffer + size);
     free(buffer);
     return out;
+}
+
+// Pixels of a JPEG fixture, top row first, RGB. A progressive file has
+// libjpeg's usual ten scans.
+inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95,
+                                     bool progressive = false)
+{
+    JpegLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.quality = quality;
+    layout.progressive = progressive;
+    return MakeJpeg(layout, rgb);
 }
 
 // A JPEG whose top half is red and bottom half blue.

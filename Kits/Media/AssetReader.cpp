@@ -403,6 +403,21 @@ AVPixelFormat ScalableFormat(AVPixelFormat format, bool* fullRange)
     default: return format;
     }
 }
+
+// The scaler's coefficients for the matrix a frame names; BT.601 for a frame
+// that names none (the convention for untagged movies) or one it lacks.
+const int* MatrixCoefficients(AVColorSpace matrix)
+{
+    switch (matrix)
+    {
+    case AVCOL_SPC_BT709: return sws_getCoefficients(SWS_CS_ITU709);
+    case AVCOL_SPC_FCC: return sws_getCoefficients(SWS_CS_FCC);
+    case AVCOL_SPC_SMPTE240M: return sws_getCoefficients(SWS_CS_SMPTE240M);
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return sws_getCoefficients(SWS_CS_BT2020);
+    default: return sws_getCoefficients(SWS_CS_ITU601);
+    }
+}
 }  // namespace
 
 void AssetReader::convertFrame(ImageBuffer& image)
@@ -417,7 +432,7 @@ void AssetReader::convertFrame(ImageBuffer& image)
     const AVPixelFormat source = ScalableFormat(AVPixelFormat(d.frame->format), &fullRange);
     d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, source, d.frame->width, d.frame->height,
                                    layout, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    const int* coefficients = MatrixCoefficients(d.frame->colorspace);
     sws_setColorspaceDetails(d.scale, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
     uint8_t* planes[1] = {image.bytes.data()};
     int strides[1] = {int(image.rowBytes)};

@@ -1,6 +1,7 @@
 #pragma once
 // A movie file read frame by frame: the first video track decoded with
-// FFmpeg and converted to BGRA (or RGBA), each frame with its presentation
+// FFmpeg and converted to BGRA (or RGBA) by the colour matrix the file
+// names (BT.709, BT.2020, ...; BT.601 when it names none), each frame with its presentation
 // time, and the asset's duration, size and audio track count. Our stand-in
 // for the phone's asset and asset-reader classes. Also the tracks a movie
 // file holds, and its first audio track decoded whole.

@@ -282,6 +282,46 @@ TEST(AssetReader, FullRangePicturesKeepTheirLevelsQuietly)
     EXPECT_EQ(s_PixelFormatWarnings, 0);
 }
 
+// A movie's colours come out as coded, by the matrix its file names: HD
+// cameras and encoders code BT.709, older and untagged files BT.601.
+TEST(AssetReader, ColoursFollowTheMatrixTheFileNames)
+{
+    for (const bool bt709 : {false, true})
+    {
+        media::TestMovie movie;
+        movie.frames = 1;
+        movie.width = 128;
+        movie.height = 96;
+        movie.directional = true;
+        movie.bt709 = bt709;
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  (bt709 ? "kyvex-media-reader-709.mkv" : "kyvex-media-reader-601.mkv"))
+                                     .string();
+        ASSERT_TRUE(media::EncodeTestMovie(path, movie));
+        auto reader = media::AssetReader::Open(path);
+        ASSERT_NE(reader, nullptr);
+        reader->setOutput(media::PixelLayout::kRGBA, 4);
+        ASSERT_TRUE(reader->startReading());
+        double time;
+        auto frame = reader->copyNextFrame(&time);
+        ASSERT_NE(frame, nullptr);
+        const struct
+        {
+            const char* what;
+            int x, y;
+            int r, g, b;
+        } points[] = {{"the band's blue", 110, 6, 0, 0, 255}, {"the bar's red", 5, 60, 255, 0, 0}};
+        for (const auto& p : points)
+        {
+            const uint8_t* pixel = &frame->bytes[size_t(p.y) * frame->rowBytes + size_t(p.x) * 4];
+            EXPECT_NEAR(pixel[0], p.r, 4) << p.what << (bt709 ? " (BT.709)" : " (BT.601)");
+            EXPECT_NEAR(pixel[1], p.g, 4) << p.what << (bt709 ? " (BT.709)" : " (BT.601)");
+            EXPECT_NEAR(pixel[2], p.b, 4) << p.what << (bt709 ? " (BT.709)" : " (BT.601)");
+        }
+        std::remove(path.c_str());
+    }
+}
+
 TEST(AssetReader, ProbesTracksAndDecodesTheSoundTrack)
 {
     media::TestMovie withSound;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -169,6 +171,25 @@ const char* OpenDecoder(const std::string& path, bool allowStill, AssetReader::D
     return nullptr;
 }
 
+namespace
+{
+// The quarter turns clockwise a track's display matrix asks for, in
+// degrees; 0 without one. A matrix turns counter-clockwise by its angle,
+// and one that is no quarter turn is taken at the nearest.
+int DisplayRotation(const AVStream* stream)
+{
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix == nullptr || size < sizeof(int32_t) * 9)
+        return 0;
+    const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (std::isnan(counterClockwise))
+        return 0;
+    const int quarters = int(std::lround(-counterClockwise / 90));
+    return ((quarters % 4) + 4) % 4 * 90;
+}
+}  // namespace
+
 std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
 {
     std::unique_ptr<AssetReader> reader(new AssetReader());
@@ -185,6 +206,7 @@ std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
         reader->m_AudioTracks += d.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
     reader->m_Width = d.codec->width;
     reader->m_Height = d.codec->height;
+    reader->m_Rotation = DisplayRotation(stream);
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         reader->m_FramesPerSecond = av_q2d(stream->avg_frame_rate);
     // How long a frame stays on screen, for the frames a start time skips:

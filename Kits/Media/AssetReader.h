@@ -64,6 +64,10 @@ public:
     int height() const { return m_Height; }
     int audioTrackCount() const { return m_AudioTracks; }
     double framesPerSecond() const { return m_FramesPerSecond; }  // 0 when the container gives none
+    // Degrees clockwise (0, 90, 180 or 270) the picture is to be turned to
+    // be shown upright, as the track's display matrix says (a phone filming
+    // in portrait stores landscape frames and 90). Frames are read as stored.
+    int rotation() const { return m_Rotation; }
     const std::string& path() const { return m_Path; }
 
     // The layout of the frames and the alignment of their rows in bytes (a
@@ -116,6 +120,7 @@ private:
     double m_FramesPerSecond = 0;
     double m_FrameSeconds = 0;  // how long a frame shows; 0 when no rate is known
     int m_Width = 0, m_Height = 0, m_AudioTracks = 0;
+    int m_Rotation = 0;  // degrees clockwise
     PixelLayout m_Layout = PixelLayout::kBGRA;
     size_t m_RowAlignment = 4;
     double m_SkipBefore = 0;  // seconds; frames ending at or before it are not returned

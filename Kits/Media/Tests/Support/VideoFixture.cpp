@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 }
 
 namespace media
@@ -70,6 +71,16 @@ bool OpenVideo(AVFormatContext* format, const TestMovie& movie, Track& track)
     const bool ok = avcodec_open2(codec, encoder, nullptr) >= 0 &&
                     avcodec_parameters_from_context(track.stream->codecpar, codec) >= 0;
     track.stream->time_base = codec->time_base;
+    if (movie.rotation != 0)
+    {
+        // FFmpeg's setter takes the clockwise turn (its getter answers the
+        // opposite): 90 writes the matrix of a phone's portrait movie.
+        auto* matrix = reinterpret_cast<int32_t*>(
+            av_stream_new_side_data(track.stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
+        if (matrix == nullptr)
+            return false;
+        av_display_rotation_set(matrix, double(movie.rotation));
+    }
     track.frame = av_frame_alloc();
     track.frame->format = codec->pix_fmt;
     track.frame->width = movie.width;
@@ -183,7 +194,7 @@ bool WriteAudioBlock(AVFormatContext* format, Track& track, int64_t first, int64
 bool EncodeMovieFile(const std::string& path, const TestMovie& movie)
 {
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "matroska", path.c_str()) < 0)
+    if (avformat_alloc_output_context2(&format, nullptr, movie.rotation != 0 ? "mov" : "matroska", path.c_str()) < 0)
         return false;
     bool ok = true;
     {

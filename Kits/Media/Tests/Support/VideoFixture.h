@@ -23,6 +23,10 @@ struct TestMovie
     bool audio = false;
     bool directional = false;  // the band, its text and the moving bar
     bool bt709 = false;        // colours coded and tagged BT.709, as HD cameras and encoders write them (else BT.601)
+    // Degrees clockwise (0, 90, 180, 270) a player turns the picture to show
+    // it, in the track's display matrix as phones write a portrait movie; a
+    // movie with one is written as QuickTime (.mov), which carries it.
+    int rotation = 0;
     double toneHz = 1000;      // the sine of the sound track, amplitude 0.5
 };
 bool EncodeTestMovie(const std::string& path, const TestMovie& movie);

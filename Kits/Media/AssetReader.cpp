@@ -426,6 +426,9 @@ AVPixelFormat ScalableFormat(AVPixelFormat format, bool* fullRange)
     }
 }
 
+// Bytes the scaler may write past a converted picture (its widest vectors).
+constexpr size_t kScalerSlackBytes = 256;
+
 // The scaler's coefficients for the matrix a frame names; BT.601 for a frame
 // that names none (the convention for untagged movies) or one it lacks.
 const int* MatrixCoefficients(AVColorSpace matrix)
@@ -448,7 +451,11 @@ void AssetReader::convertFrame(ImageBuffer& image)
     image.width = d.frame->width;
     image.height = d.frame->height;
     image.rowBytes = (size_t(image.width) * 4 + m_RowAlignment - 1) / m_RowAlignment * m_RowAlignment;
-    image.bytes.resize(image.rowBytes * image.height);
+    // The scaler's vector code writes up to a vector's width past the last
+    // pixel of a narrow picture (60 bytes for a 1 x 2 movie): it writes into
+    // a buffer that long, cut back to the picture after.
+    const size_t pictureBytes = image.rowBytes * image.height;
+    image.bytes.resize(pictureBytes + kScalerSlackBytes);
     const AVPixelFormat layout = m_Layout == PixelLayout::kRGBA ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
     bool fullRange = d.frame->color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat source = ScalableFormat(AVPixelFormat(d.frame->format), &fullRange);
@@ -459,6 +466,7 @@ void AssetReader::convertFrame(ImageBuffer& image)
     uint8_t* planes[1] = {image.bytes.data()};
     int strides[1] = {int(image.rowBytes)};
     sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
+    image.bytes.resize(pictureBytes);
     av_frame_unref(d.frame);
 }
 

@@ -322,6 +322,39 @@ TEST(AssetReader, ColoursFollowTheMatrixTheFileNames)
     }
 }
 
+// A narrow movie (a thumbnail, a one-pixel strip) converts within its own
+// frame's memory: the scaler's vector code writes past such a picture.
+TEST(AssetReader, NarrowMoviesConvertWithinTheirFrames)
+{
+    for (const auto& [width, height] : {std::pair{2, 2}, std::pair{6, 2}, std::pair{14, 2}, std::pair{2, 18}})
+    {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "kyvex-media-reader-narrow.mkv").string();
+        media::TestMovie movie;
+        movie.frames = 3;
+        movie.width = width;
+        movie.height = height;
+        ASSERT_TRUE(media::EncodeTestMovie(path, movie));
+        for (size_t alignment : {size_t(4), size_t(64)})
+        {
+            auto reader = media::AssetReader::Open(path);
+            ASSERT_NE(reader, nullptr) << width << "x" << height;
+            reader->setOutput(media::PixelLayout::kBGRA, alignment);
+            ASSERT_TRUE(reader->startReading());
+            media::ImageBuffer frame;
+            for (int i = 0; i < 3; ++i)
+            {
+                double time;
+                ASSERT_TRUE(reader->readNextFrame(frame, &time)) << width << "x" << height << " frame " << i;
+                EXPECT_EQ(frame.bytes.size(), frame.rowBytes * height);
+                const uint8_t* last = &frame.bytes[(height - 1) * frame.rowBytes + (width - 1) * 4];
+                EXPECT_EQ(media::TestMovieFrameIndex(last[0]), i) << width << "x" << height;
+            }
+        }
+        std::remove(path.c_str());
+    }
+}
+
 TEST(AssetReader, ProbesTracksAndDecodesTheSoundTrack)
 {
     media::TestMovie withSound;

@@ -323,10 +323,12 @@ TEST(AssetReader, ColoursFollowTheMatrixTheFileNames)
 }
 
 // A narrow movie (a thumbnail, a one-pixel strip) converts within its own
-// frame's memory: the scaler's vector code writes past such a picture.
-TEST(AssetReader, NarrowMoviesConvertWithinTheirFrames)
+// frame's memory: the scaler's vector code writes past such a picture. Odd
+// sizes keep their last column and row.
+TEST(AssetReader, NarrowAndOddSizedMoviesConvertWithinTheirFrames)
 {
-    for (const auto& [width, height] : {std::pair{2, 2}, std::pair{6, 2}, std::pair{14, 2}, std::pair{2, 18}})
+    for (const auto& [width, height] :
+         {std::pair{2, 2}, std::pair{6, 2}, std::pair{14, 2}, std::pair{2, 18}, std::pair{33, 17}, std::pair{1, 1}})
     {
         const std::string path =
             (std::filesystem::temp_directory_path() / "kyvex-media-reader-narrow.mkv").string();

@@ -170,8 +170,8 @@ bool WriteVideoFrame(AVFormatContext* format, Track& track, int index, const Tes
     for (int y = 0; y < frame->height; ++y)
         std::memset(frame->data[0] + y * frame->linesize[0], 16 + 12 * (index % 19), frame->width);
     for (int plane = 1; plane < 3; ++plane)
-        for (int y = 0; y < frame->height / 2; ++y)
-            std::memset(frame->data[plane] + y * frame->linesize[plane], 128, frame->width / 2);
+        for (int y = 0; y < (frame->height + 1) / 2; ++y)
+            std::memset(frame->data[plane] + y * frame->linesize[plane], 128, (frame->width + 1) / 2);
     if (movie.directional)
         PaintDirection(frame, index, movie.bt709 ? kBt709 : kBt601);
     frame->pts = index;

@@ -17,7 +17,7 @@ namespace media
 struct TestMovie
 {
     int frames = 16;
-    int width = 64, height = 64;  // even
+    int width = 64, height = 64;  // even for a directional movie
     int fps = 4;
     bool video = true;
     bool audio = false;

@@ -188,20 +188,26 @@ TEST(PngDecoderTest, FileGammaIsCorrectedTowardsTheScreensSrgb)
         const char* name;
         double gamma;
         bool srgb;
+        std::vector<uint8_t> icc;
         int expected; // red of the sample 96
     } cases[] = {
-        {"no gamma", 0.0, false, 96},
-        {"gAMA 1/2.2", 1.0 / 2.2, false, 96},
-        {"sRGB chunk", 0.0, true, 96},
-        {"gAMA 1.0 (linear samples)", 1.0, false, 164}, // 255 * (96 / 255)^(1 / 2.2)
-        {"gAMA 1/1.8", 1.0 / 1.8, false, 115},          // 255 * (96 / 255)^(1.8 / 2.2)
+        {"no gamma", 0.0, false, {}, 96},
+        {"gAMA 1/2.2", 1.0 / 2.2, false, {}, 96},
+        {"sRGB chunk", 0.0, true, {}, 96},
+        {"gAMA 1.0 (linear samples)", 1.0, false, {}, 164}, // 255 * (96 / 255)^(1 / 2.2)
+        {"gAMA 1/1.8", 1.0 / 1.8, false, {}, 115},          // 255 * (96 / 255)^(1.8 / 2.2)
+        {"iCCP (not applied)", 0.0, false, fixtures::MinimalDisplayProfile(), 96},
     };
     for (const auto& c : cases)
     {
         PngDecoder decoder;
         const std::vector<uint8_t> pixels =
-            DecodeWith(decoder, fixtures::MakeGradientPng(8, 8, false, c.gamma, c.srgb), kTexFormatARGB32);
+            DecodeWith(decoder, fixtures::MakeGradientPng(8, 8, false, c.gamma, c.srgb, c.icc), kTexFormatARGB32);
         ASSERT_FALSE(decoder.HasError()) << c.name;
+        if (!c.icc.empty())
+        {
+            EXPECT_NE(fixtures::FindChunk(fixtures::MakeGradientPng(8, 8, false, 0.0, false, c.icc), "iCCP"), 0u);
+        }
         const int x = 6, y = 0; // red sample 96
         EXPECT_NEAR(pixels[(y * 8 + x) * 4 + 1], c.expected, 1) << c.name;
     }
@@ -374,6 +380,11 @@ std::vector<uint8_t> TwoBands(const fixtures::JpegLayout& layout, const std::vec
     return samples;
 }
 
+// A big-endian TIFF block with one entry: orientation (0x0112) 6, "turn 90
+// degrees clockwise to show".
+const std::vector<uint8_t> kExifOrientation6 = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
+                                                0,   0,   0, 1,  0, 6, 0, 0, 0, 0, 0,    0};
+
 // The kinds of JPEG cameras, editors and print work write, at an odd size:
 // each decodes to its colours, the top band in the last row (bottom-up).
 // CMYK and YCCK files, as print editors write them (Adobe's marker, inverted
@@ -403,6 +414,9 @@ TEST(JpegDecoderTest, DecodesTheKindsOfFileUsersBring)
          {20, 140, 150}},
         {"grey", layout([](auto& l) { l.components = 1; l.input = JCS_GRAYSCALE; }), {200}, {30}, {200, 200, 200},
          {30, 30, 30}},
+        // A phone's upright photo: its orientation is not applied, the pixels show as stored.
+        {"EXIF orientation 6", layout([](auto& l) { l.exif = kExifOrientation6; }), orange, teal, {230, 120, 40},
+         {20, 140, 150}},
         {"CMYK", layout([](auto& l) { l.components = 4; l.input = JCS_CMYK; }), {55, 155, 205, 255},
          {255, 255, 255, 128}, {55, 155, 205}, {128, 128, 128}},
         {"YCCK", layout([](auto& l) { l.components = 4; l.input = JCS_CMYK; l.stored = JCS_YCCK; }),

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -21,6 +22,7 @@ struct PngLayout
     bool interlaced = false;
     double gamma = 0.0; // 0: no gAMA chunk
     bool srgb = false;  // an sRGB chunk with the gAMA and cHRM that go with it
+    std::vector<uint8_t> iccProfile; // an iCCP chunk's profile, empty: none
     std::vector<png_color> palette;
     std::vector<uint8_t> paletteAlpha; // tRNS entries of a palette file
 };
@@ -55,6 +57,9 @@ inline std::vector<uint8_t> MakePng(const PngLayout& layout, std::vector<std::ve
         png_set_gAMA(png, info, layout.gamma);
     if (layout.srgb)
         png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (!layout.iccProfile.empty())
+        png_set_iCCP(png, info, "display", PNG_COMPRESSION_TYPE_BASE, layout.iccProfile.data(),
+                     png_uint_32(layout.iccProfile.size()));
     png_write_info(png, info);
     std::vector<png_bytep> pointers;
     for (auto& row : rows)
@@ -67,7 +72,7 @@ inline std::vector<uint8_t> MakePng(const PngLayout& layout, std::vector<std::ve
 
 // An 8-bit RGB file whose pixel (x, y) (y from the top) is (x * 16, y * 16, 7).
 inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlaced = false, double gamma = 0.0,
-                                            bool srgb = false)
+                                            bool srgb = false, std::vector<uint8_t> iccProfile = {})
 {
     PngLayout layout;
     layout.width = width;
@@ -75,6 +80,7 @@ inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlac
     layout.interlaced = interlaced;
     layout.gamma = gamma;
     layout.srgb = srgb;
+    layout.iccProfile = std::move(iccProfile);
     std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(width * 3));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -84,6 +90,29 @@ inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlac
             rows[y][x * 3 + 2] = 7;
         }
     return MakePng(layout, rows);
+}
+
+// The smallest well-formed ICC profile of an RGB display: its 128-byte
+// header (size, version 2.1, class "mntr", space "RGB ", connection space
+// "XYZ ", the signature "acsp", the D50 illuminant) and no tags.
+inline std::vector<uint8_t> MinimalDisplayProfile()
+{
+    std::vector<uint8_t> profile(132, 0);
+    const auto put = [&](size_t at, const char* text) { std::memcpy(&profile[at], text, 4); };
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            profile[at + i] = uint8_t(value >> (24 - 8 * i));
+    };
+    put32(0, 132);
+    put32(8, 0x02100000);
+    put(12, "mntr");
+    put(16, "RGB ");
+    put(20, "XYZ ");
+    put(36, "acsp");
+    put32(68, 0x0000F6D6);
+    put32(72, 0x00010000);
+    put32(76, 0x0000D32D);
+    return profile;
 }
 
 // Offset of the first chunk of `type` (at its length field), or 0.

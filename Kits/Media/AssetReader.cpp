@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -169,6 +171,25 @@ const char* OpenDecoder(const std::string& path, bool allowStill, AssetReader::D
     return nullptr;
 }
 
+namespace
+{
+// The quarter turns clockwise a track's display matrix asks for, in
+// degrees; 0 without one. A matrix turns counter-clockwise by its angle,
+// and one that is no quarter turn is taken at the nearest.
+int DisplayRotation(const AVStream* stream)
+{
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix == nullptr || size < sizeof(int32_t) * 9)
+        return 0;
+    const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (std::isnan(counterClockwise))
+        return 0;
+    const int quarters = int(std::lround(-counterClockwise / 90));
+    return ((quarters % 4) + 4) % 4 * 90;
+}
+}  // namespace
+
 std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
 {
     std::unique_ptr<AssetReader> reader(new AssetReader());
@@ -185,6 +206,7 @@ std::unique_ptr<AssetReader> AssetReader::Open(const std::string& path)
         reader->m_AudioTracks += d.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
     reader->m_Width = d.codec->width;
     reader->m_Height = d.codec->height;
+    reader->m_Rotation = DisplayRotation(stream);
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         reader->m_FramesPerSecond = av_q2d(stream->avg_frame_rate);
     // How long a frame stays on screen, for the frames a start time skips:
@@ -403,6 +425,24 @@ AVPixelFormat ScalableFormat(AVPixelFormat format, bool* fullRange)
     default: return format;
     }
 }
+
+// Bytes the scaler may write past a converted picture (its widest vectors).
+constexpr size_t kScalerSlackBytes = 256;
+
+// The scaler's coefficients for the matrix a frame names; BT.601 for a frame
+// that names none (the convention for untagged movies) or one it lacks.
+const int* MatrixCoefficients(AVColorSpace matrix)
+{
+    switch (matrix)
+    {
+    case AVCOL_SPC_BT709: return sws_getCoefficients(SWS_CS_ITU709);
+    case AVCOL_SPC_FCC: return sws_getCoefficients(SWS_CS_FCC);
+    case AVCOL_SPC_SMPTE240M: return sws_getCoefficients(SWS_CS_SMPTE240M);
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return sws_getCoefficients(SWS_CS_BT2020);
+    default: return sws_getCoefficients(SWS_CS_ITU601);
+    }
+}
 }  // namespace
 
 void AssetReader::convertFrame(ImageBuffer& image)
@@ -411,17 +451,22 @@ void AssetReader::convertFrame(ImageBuffer& image)
     image.width = d.frame->width;
     image.height = d.frame->height;
     image.rowBytes = (size_t(image.width) * 4 + m_RowAlignment - 1) / m_RowAlignment * m_RowAlignment;
-    image.bytes.resize(image.rowBytes * image.height);
+    // The scaler's vector code writes up to a vector's width past the last
+    // pixel of a narrow picture (60 bytes for a 1 x 2 movie): it writes into
+    // a buffer that long, cut back to the picture after.
+    const size_t pictureBytes = image.rowBytes * image.height;
+    image.bytes.resize(pictureBytes + kScalerSlackBytes);
     const AVPixelFormat layout = m_Layout == PixelLayout::kRGBA ? AV_PIX_FMT_RGBA : AV_PIX_FMT_BGRA;
     bool fullRange = d.frame->color_range == AVCOL_RANGE_JPEG;
     const AVPixelFormat source = ScalableFormat(AVPixelFormat(d.frame->format), &fullRange);
     d.scale = sws_getCachedContext(d.scale, d.frame->width, d.frame->height, source, d.frame->width, d.frame->height,
                                    layout, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+    const int* coefficients = MatrixCoefficients(d.frame->colorspace);
     sws_setColorspaceDetails(d.scale, coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
     uint8_t* planes[1] = {image.bytes.data()};
     int strides[1] = {int(image.rowBytes)};
     sws_scale(d.scale, d.frame->data, d.frame->linesize, 0, d.frame->height, planes, strides);
+    image.bytes.resize(pictureBytes);
     av_frame_unref(d.frame);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A movie file read frame by frame: the first video track decoded with
-// FFmpeg and converted to BGRA (or RGBA), each frame with its presentation
+// FFmpeg and converted to BGRA (or RGBA) by the colour matrix the file
+// names (BT.709, BT.2020, ...; BT.601 when it names none), each frame with its presentation
 // time, and the asset's duration, size and audio track count. Our stand-in
 // for the phone's asset and asset-reader classes. Also the tracks a movie
 // file holds, and its first audio track decoded whole.
@@ -63,6 +64,10 @@ public:
     int height() const { return m_Height; }
     int audioTrackCount() const { return m_AudioTracks; }
     double framesPerSecond() const { return m_FramesPerSecond; }  // 0 when the container gives none
+    // Degrees clockwise (0, 90, 180 or 270) the picture is to be turned to
+    // be shown upright, as the track's display matrix says (a phone filming
+    // in portrait stores landscape frames and 90). Frames are read as stored.
+    int rotation() const { return m_Rotation; }
     const std::string& path() const { return m_Path; }
 
     // The layout of the frames and the alignment of their rows in bytes (a
@@ -115,6 +120,7 @@ private:
     double m_FramesPerSecond = 0;
     double m_FrameSeconds = 0;  // how long a frame shows; 0 when no rate is known
     int m_Width = 0, m_Height = 0, m_AudioTracks = 0;
+    int m_Rotation = 0;  // degrees clockwise
     PixelLayout m_Layout = PixelLayout::kBGRA;
     size_t m_RowAlignment = 4;
     double m_SkipBefore = 0;  // seconds; frames ending at or before it are not returned

@@ -68,18 +68,34 @@ void Sample(const ImageBuffer& picture, double x, double y, uint8_t* out)
     out[3] = 255;
 }
 
-void DrawPicture(const ImageBuffer& picture, int scalingMode, hostos::Image& screen)
+// Draws `picture` turned `rotation` degrees clockwise (a quarter turn or
+// none), so that a movie filmed in portrait shows upright, and placed by
+// the scaling mode at its turned size.
+void DrawPicture(const ImageBuffer& picture, int rotation, int scalingMode, hostos::Image& screen)
 {
-    const Placement place = PlacePicture(picture.width, picture.height, screen.width, screen.height, scalingMode);
+    const bool sideways = rotation == 90 || rotation == 270;
+    const int shownWidth = sideways ? picture.height : picture.width;
+    const int shownHeight = sideways ? picture.width : picture.height;
+    const Placement place = PlacePicture(shownWidth, shownHeight, screen.width, screen.height, scalingMode);
     const int top = std::max(0, int(place.y)), bottom = std::min(screen.height, int(place.y + place.height));
     const int left = std::max(0, int(place.x)), right = std::min(screen.width, int(place.x + place.width));
-    const double stepX = picture.width / place.width, stepY = picture.height / place.height;
+    const double stepX = shownWidth / place.width, stepY = shownHeight / place.height;
+    const double lastX = picture.width - 1, lastY = picture.height - 1;
     for (int y = top; y < bottom; ++y)
     {
         uint8_t* out = &screen.rgba[(size_t(y) * screen.width + left) * 4];
-        const double sourceY = (y - place.y + 0.5) * stepY - 0.5;
+        const double v = (y - place.y + 0.5) * stepY - 0.5; // in the turned picture's pixels
         for (int x = left; x < right; ++x, out += 4)
-            Sample(picture, (x - place.x + 0.5) * stepX - 0.5, sourceY, out);
+        {
+            const double u = (x - place.x + 0.5) * stepX - 0.5;
+            switch (rotation)
+            {
+            case 90: Sample(picture, v, lastY - u, out); break;
+            case 180: Sample(picture, lastX - u, lastY - v, out); break;
+            case 270: Sample(picture, lastX - v, u, out); break;
+            default: Sample(picture, u, v, out); break;
+            }
+        }
     }
 }
 }  // namespace
@@ -242,7 +258,7 @@ const hostos::Image& MoviePlayer::renderFrame(int width, int height)
         std::copy(fill, fill + 4, &screen.rgba[i]);
     advancePictureTo(currentPlaybackTime());
     if (m_ShownTime >= 0)
-        DrawPicture(m_Shown, scalingMode, screen);
+        DrawPicture(m_Shown, m_Reader->rotation(), scalingMode, screen);
     followSound();
     return screen;
 }

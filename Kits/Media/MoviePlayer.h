@@ -10,8 +10,9 @@
 //
 // What a user sees: while its view is in a window the player covers the
 // screen, and `renderFrame` draws the screen's picture (the frame due at the
-// playback time, upright, scaled by `scalingMode` over the background view's
-// colour). What a user hears: the movie's first sound track, through the
+// playback time, upright: turned as the movie's display matrix asks, so a
+// phone's portrait movie shows in portrait; scaled at that turned size by
+// `scalingMode` over the background view's colour). What a user hears: the movie's first sound track, through the
 // sound the host installs with `SetMovieSoundFactory` (none: silent).
 // Playback time runs on the main run loop's clock.
 //

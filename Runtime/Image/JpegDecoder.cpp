@@ -216,25 +216,71 @@ void JpegDecoder::Decode(uint8_t* destination, int rowBytes, int flags, int form
     Close();
 }
 
-bool JpegDecoder::DecodeScanlines(uint8_t* destination, int rowBytes, int flags, int format)
+namespace
+{
+// Where each channel of an output format sits in a pixel.
+struct OutputLayout
+{
+    J_COLOR_SPACE colorSpace;
+    int bytes, red, green, blue, alpha; // alpha -1: none
+};
+
+bool FindOutputLayout(int format, OutputLayout& layout)
 {
     switch (format)
     {
-    case kTexFormatRGB24: m_Info->out_color_space = JCS_RGB; break;
-    case kTexFormatRGBA32: m_Info->out_color_space = JCS_EXT_RGBA; break;
-    case kTexFormatARGB32: m_Info->out_color_space = JCS_EXT_ARGB; break;
-    case kTexFormatBGR24: m_Info->out_color_space = JCS_EXT_BGR; break;
-    case kTexFormatBGRA32: m_Info->out_color_space = JCS_EXT_BGRA; break;
+    case kTexFormatRGB24: layout = {JCS_RGB, 3, 0, 1, 2, -1}; return true;
+    case kTexFormatRGBA32: layout = {JCS_EXT_RGBA, 4, 0, 1, 2, 3}; return true;
+    case kTexFormatARGB32: layout = {JCS_EXT_ARGB, 4, 1, 2, 3, 0}; return true;
+    case kTexFormatBGR24: layout = {JCS_EXT_BGR, 3, 2, 1, 0, -1}; return true;
+    case kTexFormatBGRA32: layout = {JCS_EXT_BGRA, 4, 2, 1, 0, 3}; return true;
     default: return false;
     }
+}
+
+// One row of CMYK samples as RGB in `layout`. Files with Adobe's marker
+// (every print and photo editor writes one) store their samples inverted,
+// 255 meaning no ink; the others store ink.
+void InkRowToRgb(const JSAMPLE* cmyk, int width, bool inverted, const OutputLayout& layout, uint8_t* out)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, out += layout.bytes)
+    {
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        const auto light = [&](int ink) { return uint8_t(((inverted ? ink : 255 - ink) * k + 127) / 255); };
+        out[layout.red] = light(cmyk[0]);
+        out[layout.green] = light(cmyk[1]);
+        out[layout.blue] = light(cmyk[2]);
+        if (layout.alpha >= 0)
+            out[layout.alpha] = 255;
+    }
+}
+}  // namespace
+
+bool JpegDecoder::DecodeScanlines(uint8_t* destination, int rowBytes, int flags, int format)
+{
+    OutputLayout layout;
+    if (!FindOutputLayout(format, layout))
+        return false;
+    // libjpeg converts four-channel files (CMYK, and YCCK to CMYK) to CMYK
+    // alone: those rows go through a row of the decompressor's image pool,
+    // which its release frees also after an error.
+    const bool inked = m_Info->jpeg_color_space == JCS_CMYK || m_Info->jpeg_color_space == JCS_YCCK;
+    m_Info->out_color_space = inked ? JCS_CMYK : layout.colorSpace;
     if (!jpeg_start_decompress(m_Info))
         return false;
+    JSAMPROW inkRow = nullptr;
+    if (inked)
+        inkRow = m_Info->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(m_Info), JPOOL_IMAGE,
+                                           m_Info->output_width * 4, 1)[0];
     const bool bottomUp = (flags & kImageDecodeBottomUp) != 0;
-    JSAMPROW row = destination + (bottomUp ? ptrdiff_t(m_Info->output_height - 1) * rowBytes : 0);
     while (m_Info->output_scanline < m_Info->output_height)
     {
-        jpeg_read_scanlines(m_Info, &row, 1);
-        row += bottomUp ? -rowBytes : rowBytes;
+        const JDIMENSION line = m_Info->output_scanline;
+        uint8_t* row = destination + ptrdiff_t(bottomUp ? m_Info->output_height - 1 - line : line) * rowBytes;
+        JSAMPROW target = inked ? inkRow : row;
+        jpeg_read_scanlines(m_Info, &target, 1);
+        if (inked)
+            InkRowToRgb(inkRow, int(m_Info->output_width), m_Info->saw_Adobe_marker != 0, layout, row);
     }
     jpeg_finish_decompress(m_Info);
     return true;

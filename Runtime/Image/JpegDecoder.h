@@ -1,7 +1,8 @@
 #pragma once
 // JPEG decoding through libjpeg-turbo's 6b API: the output colour spaces of
 // libjpeg-turbo write RGB24, RGBA32, ARGB32, BGR24 or BGRA32 straight into
-// the destination rows. The source is read in 64 KiB blocks; a stream that
+// the destination rows; a CMYK or YCCK file (print work) is decoded to CMYK
+// a row at a time and converted to RGB, opaque. The source is read in 64 KiB blocks; a stream that
 // ends early gets an end-of-image marker appended, so a cut file decodes as
 // far as it goes. libjpeg's messages are printed through its standard
 // output_message. The decompressor is released at the end of Decode.

@@ -19,6 +19,9 @@ std::atomic<size_t> gChunkByteLimit{kDefaultPngChunkByteLimit};
 constexpr png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL";
 constexpr int kUnusedChunkCount = sizeof(kUnusedChunks) / 5;
 
+// Gamma of the screen the decoded pixels are shown on (sRGB).
+constexpr double kDisplayGamma = 2.2;
+
 void IgnoreWarning(png_structp, png_const_charp) {}
 }  // namespace
 
@@ -124,9 +127,12 @@ bool PngDecoder::DecodeRows(uint8_t* destination, int rowBytes, int flags, int f
         png_set_expand(m_Png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(m_Png);
+    // The screen shows sRGB, whose gamma is 2.2: a file made for it (a gAMA
+    // of 1/2.2, or an sRGB chunk, which libpng reports as that gAMA) keeps
+    // its samples, and a file made for another gamma is brought to it.
     double fileGamma;
     if (png_get_gAMA(m_Png, m_Info, &fileGamma))
-        png_set_gamma(m_Png, 2.0, fileGamma);
+        png_set_gamma(m_Png, kDisplayGamma, fileGamma);
     const int passes = png_set_interlace_handling(m_Png);
     png_read_update_info(m_Png, m_Info);
 

@@ -6,7 +6,8 @@
 // unless strict CRC is asked for (the header's chunks are always checked); a
 // file cut short fails with the problem kEndsEarlyProblem, any other libpng
 // error with libpng's message (printed as libpng prints it); a file gamma
-// is corrected towards a display gamma of 2.0. libpng warnings are dropped.
+// (gAMA, or the sRGB chunk's 1/2.2) is corrected towards the screen's sRGB
+// gamma of 2.2, so an sRGB file keeps its samples. libpng warnings are dropped.
 // Chunks the decoder never uses (text, suggested palettes, EXIF, pixel
 // calibration) are skipped without being stored, so their declared lengths
 // cost no memory; what libpng still allocates for one chunk (an ICC profile

@@ -1,8 +1,12 @@
 // kyvex-video-fixture OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures] [--directional]
+//                    [--bt709] [--rotation DEGREES]
 // Writes a test movie: frame i a flat grey of luma 16 + 12 * i, with a
 // 1000 Hz sound track when asked; a directional one also shows its top (a
 // blue band with the text "KYVEX" from the left) and a red bar moving left
-// to right (Kits/Media/Tests/Support/VideoFixture.h).
+// to right (Kits/Media/Tests/Support/VideoFixture.h). --bt709 codes and tags
+// its colours BT.709, as HD movies are; --rotation 90, 180 or 270 gives it a
+// display matrix turning it that far clockwise, as a phone's portrait movie
+// has, and writes it as QuickTime (name it .mov).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +19,7 @@ namespace
 void PrintUsage(std::FILE* to, const char* program)
 {
     std::fprintf(to, "usage: %s OUT.mkv [--frames N] [--fps F] [--size WxH] [--sound] [--no-pictures]"
-                 " [--directional]\n",
+                 " [--directional] [--bt709] [--rotation DEGREES]\n",
                  program);
 }
 }  // namespace
@@ -58,6 +62,10 @@ int main(int argc, char** argv)
             movie.video = false;
         else if (option == "--directional")
             movie.directional = true;
+        else if (option == "--bt709")
+            movie.bt709 = true;
+        else if (option == "--rotation" && value)
+            movie.rotation = std::atoi(argv[++i]);
         else
         {
             std::fprintf(stderr, "%s: unknown option or missing value: %s\n", argv[0], option.c_str());
@@ -74,6 +82,11 @@ int main(int argc, char** argv)
         movie.height % 2)
     {
         std::fprintf(stderr, "%s: frames and fps must be at least 1, sizes even and at least 2\n", argv[0]);
+        return 2;
+    }
+    if (movie.rotation % 90 != 0 || movie.rotation < 0 || movie.rotation > 270)
+    {
+        std::fprintf(stderr, "%s: the rotation is 0, 90, 180 or 270 degrees\n", argv[0]);
         return 2;
     }
     if (!media::EncodeTestMovie(output, movie))

@@ -282,6 +282,81 @@ TEST(AssetReader, FullRangePicturesKeepTheirLevelsQuietly)
     EXPECT_EQ(s_PixelFormatWarnings, 0);
 }
 
+// A movie's colours come out as coded, by the matrix its file names: HD
+// cameras and encoders code BT.709, older and untagged files BT.601.
+TEST(AssetReader, ColoursFollowTheMatrixTheFileNames)
+{
+    for (const bool bt709 : {false, true})
+    {
+        media::TestMovie movie;
+        movie.frames = 1;
+        movie.width = 128;
+        movie.height = 96;
+        movie.directional = true;
+        movie.bt709 = bt709;
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  (bt709 ? "kyvex-media-reader-709.mkv" : "kyvex-media-reader-601.mkv"))
+                                     .string();
+        ASSERT_TRUE(media::EncodeTestMovie(path, movie));
+        auto reader = media::AssetReader::Open(path);
+        ASSERT_NE(reader, nullptr);
+        reader->setOutput(media::PixelLayout::kRGBA, 4);
+        ASSERT_TRUE(reader->startReading());
+        double time;
+        auto frame = reader->copyNextFrame(&time);
+        ASSERT_NE(frame, nullptr);
+        const struct
+        {
+            const char* what;
+            int x, y;
+            int r, g, b;
+        } points[] = {{"the band's blue", 110, 6, 0, 0, 255}, {"the bar's red", 5, 60, 255, 0, 0}};
+        for (const auto& p : points)
+        {
+            const uint8_t* pixel = &frame->bytes[size_t(p.y) * frame->rowBytes + size_t(p.x) * 4];
+            EXPECT_NEAR(pixel[0], p.r, 4) << p.what << (bt709 ? " (BT.709)" : " (BT.601)");
+            EXPECT_NEAR(pixel[1], p.g, 4) << p.what << (bt709 ? " (BT.709)" : " (BT.601)");
+            EXPECT_NEAR(pixel[2], p.b, 4) << p.what << (bt709 ? " (BT.709)" : " (BT.601)");
+        }
+        std::remove(path.c_str());
+    }
+}
+
+// A narrow movie (a thumbnail, a one-pixel strip) converts within its own
+// frame's memory: the scaler's vector code writes past such a picture. Odd
+// sizes keep their last column and row.
+TEST(AssetReader, NarrowAndOddSizedMoviesConvertWithinTheirFrames)
+{
+    for (const auto& [width, height] :
+         {std::pair{2, 2}, std::pair{6, 2}, std::pair{14, 2}, std::pair{2, 18}, std::pair{33, 17}, std::pair{1, 1}})
+    {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "kyvex-media-reader-narrow.mkv").string();
+        media::TestMovie movie;
+        movie.frames = 3;
+        movie.width = width;
+        movie.height = height;
+        ASSERT_TRUE(media::EncodeTestMovie(path, movie));
+        for (size_t alignment : {size_t(4), size_t(64)})
+        {
+            auto reader = media::AssetReader::Open(path);
+            ASSERT_NE(reader, nullptr) << width << "x" << height;
+            reader->setOutput(media::PixelLayout::kBGRA, alignment);
+            ASSERT_TRUE(reader->startReading());
+            media::ImageBuffer frame;
+            for (int i = 0; i < 3; ++i)
+            {
+                double time;
+                ASSERT_TRUE(reader->readNextFrame(frame, &time)) << width << "x" << height << " frame " << i;
+                EXPECT_EQ(frame.bytes.size(), frame.rowBytes * height);
+                const uint8_t* last = &frame.bytes[(height - 1) * frame.rowBytes + (width - 1) * 4];
+                EXPECT_EQ(media::TestMovieFrameIndex(last[0]), i) << width << "x" << height;
+            }
+        }
+        std::remove(path.c_str());
+    }
+}
+
 TEST(AssetReader, ProbesTracksAndDecodesTheSoundTrack)
 {
     media::TestMovie withSound;

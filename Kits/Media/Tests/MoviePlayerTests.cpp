@@ -95,6 +95,52 @@ TEST_F(MoviePlayerFixture, ScalingModesPlaceTheUprightPictureOverTheBackground)
     }
 }
 
+// A movie whose display matrix turns it (a phone's portrait movie stores
+// landscape frames turned 90 degrees) shows upright, fitted at its turned
+// size: the 80 x 40 directional movie's band and bar (frame 0: the bar at
+// the left) where the turn puts them on a 160 x 160 screen.
+TEST_F(MoviePlayerFixture, ATurnedMovieShowsUprightAtItsTurnedSize)
+{
+    struct Point
+    {
+        int x, y;
+    };
+    const struct
+    {
+        int rotation;
+        Point background, band, bar, grey;
+    } cases[] = {
+        {0, {80, 20}, {80, 50}, {8, 88}, {120, 110}},      // 160 x 80 at (0, 40), the band on top
+        {90, {20, 80}, {110, 80}, {70, 6}, {50, 80}},      // 80 x 160 at (40, 0), the band on the right
+        {180, {80, 20}, {80, 110}, {152, 70}, {20, 50}},   // the band at the bottom, the bar at the right
+        {270, {20, 80}, {50, 80}, {88, 152}, {110, 80}},   // the band on the left, the bar at the bottom
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("kyvex-movie-player-turned-" + std::to_string(c.rotation) + ".mov");
+        media::TestMovie movie;
+        movie.frames = 2;
+        movie.width = 80;
+        movie.height = 40;
+        movie.directional = true;
+        movie.rotation = c.rotation;
+        ASSERT_TRUE(media::EncodeTestMovie(path.string(), movie));
+        auto player = media::MoviePlayer::Create(path.string());
+        ASSERT_NE(player, nullptr);
+        player->backgroundView->backgroundColor = {0.2f, 0.4f, 0.6f, 1};
+        player->scalingMode = 1;
+        const hostos::Image& screen = player->renderFrame(160, 160);
+        const Pixel background = At(screen, c.background.x, c.background.y);
+        EXPECT_EQ(background.r, 51) << c.rotation << " degrees: the background";
+        EXPECT_TRUE(IsBlue(At(screen, c.band.x, c.band.y))) << c.rotation << " degrees: the band";
+        EXPECT_TRUE(IsRed(At(screen, c.bar.x, c.bar.y))) << c.rotation << " degrees: the bar";
+        EXPECT_TRUE(IsGrey(At(screen, c.grey.x, c.grey.y))) << c.rotation << " degrees: the grey";
+        player.reset();
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(MoviePlayerFixture, ShowsTheFrameDueAsTimeRunsAndAfterASeek)
 {
     auto player = media::MoviePlayer::Create(DirectionalMovie(false));

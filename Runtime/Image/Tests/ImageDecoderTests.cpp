@@ -178,19 +178,39 @@ TEST(PngDecoderTest, BottomUpPutsTheTopFileRowLast)
     EXPECT_EQ(pixels[2], 2 * 16);               // first row: file row 2
 }
 
-// The file gamma is corrected towards a display gamma of 2.0, so a file
-// written for 2.2 comes out slightly darker than its samples.
-TEST(PngDecoderTest, FileGammaDarkensSlightly)
+// The screen is sRGB (gamma 2.2): a file made for it, by a gAMA of 1/2.2 or
+// an sRGB chunk as most editors write, shows its own samples; a file made
+// for another gamma is brought to 2.2.
+TEST(PngDecoderTest, FileGammaIsCorrectedTowardsTheScreensSrgb)
 {
-    PngDecoder plain, withGamma;
-    const std::vector<uint8_t> a = DecodeWith(plain, fixtures::MakeGradientPng(8, 8), kTexFormatARGB32);
-    const std::vector<uint8_t> b =
-        DecodeWith(withGamma, fixtures::MakeGradientPng(8, 8, false, 1.0 / 2.2), kTexFormatARGB32);
-    const int x = 6, y = 0; // red sample 96
-    EXPECT_EQ(a[(y * 8 + x) * 4 + 1], 96);
-    const int darker = b[(y * 8 + x) * 4 + 1];
-    EXPECT_LT(darker, 96);
-    EXPECT_GT(darker, 80);
+    const struct
+    {
+        const char* name;
+        double gamma;
+        bool srgb;
+        std::vector<uint8_t> icc;
+        int expected; // red of the sample 96
+    } cases[] = {
+        {"no gamma", 0.0, false, {}, 96},
+        {"gAMA 1/2.2", 1.0 / 2.2, false, {}, 96},
+        {"sRGB chunk", 0.0, true, {}, 96},
+        {"gAMA 1.0 (linear samples)", 1.0, false, {}, 164}, // 255 * (96 / 255)^(1 / 2.2)
+        {"gAMA 1/1.8", 1.0 / 1.8, false, {}, 115},          // 255 * (96 / 255)^(1.8 / 2.2)
+        {"iCCP (not applied)", 0.0, false, fixtures::MinimalDisplayProfile(), 96},
+    };
+    for (const auto& c : cases)
+    {
+        PngDecoder decoder;
+        const std::vector<uint8_t> pixels =
+            DecodeWith(decoder, fixtures::MakeGradientPng(8, 8, false, c.gamma, c.srgb, c.icc), kTexFormatARGB32);
+        ASSERT_FALSE(decoder.HasError()) << c.name;
+        if (!c.icc.empty())
+        {
+            EXPECT_NE(fixtures::FindChunk(fixtures::MakeGradientPng(8, 8, false, 0.0, false, c.icc), "iCCP"), 0u);
+        }
+        const int x = 6, y = 0; // red sample 96
+        EXPECT_NEAR(pixels[(y * 8 + x) * 4 + 1], c.expected, 1) << c.name;
+    }
 }
 
 TEST(PngDecoderTest, BrokenInputFailsWithAnEmptySize)
@@ -345,6 +365,85 @@ TEST(JpegDecoderTest, DecodesToEveryOutputLayout)
     JpegDecoder unsupported;
     DecodeWith(unsupported, jpeg, kTexFormatAlpha8);
     EXPECT_TRUE(unsupported.HasError());
+}
+
+// Two bands of one file, as a user's file holds them: the top rows one
+// colour, the rest another, each given in the file's own samples.
+std::vector<uint8_t> TwoBands(const fixtures::JpegLayout& layout, const std::vector<uint8_t>& top,
+                              const std::vector<uint8_t>& bottom)
+{
+    std::vector<uint8_t> samples;
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x)
+            samples.insert(samples.end(), (y < layout.height / 2 ? top : bottom).begin(),
+                           (y < layout.height / 2 ? top : bottom).end());
+    return samples;
+}
+
+// A big-endian TIFF block with one entry: orientation (0x0112) 6, "turn 90
+// degrees clockwise to show".
+const std::vector<uint8_t> kExifOrientation6 = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
+                                                0,   0,   0, 1,  0, 6, 0, 0, 0, 0, 0,    0};
+
+// The kinds of JPEG cameras, editors and print work write, at an odd size:
+// each decodes to its colours, the top band in the last row (bottom-up).
+// CMYK and YCCK files, as print editors write them (Adobe's marker, inverted
+// samples: 255 is no ink), decode to the RGB of their ink.
+TEST(JpegDecoderTest, DecodesTheKindsOfFileUsersBring)
+{
+    const auto layout = [](auto&& change) {
+        fixtures::JpegLayout l;
+        l.width = 35;
+        l.height = 18;
+        change(l);
+        return l;
+    };
+    const std::vector<uint8_t> orange = {230, 120, 40}, teal = {20, 140, 150};
+    const struct
+    {
+        const char* name;
+        fixtures::JpegLayout layout;
+        std::vector<uint8_t> top, bottom;         // file samples
+        std::array<int, 3> topRgb, bottomRgb; // what shows
+    } cases[] = {
+        {"baseline 4:2:0", layout([](auto&) {}), orange, teal, {230, 120, 40}, {20, 140, 150}},
+        {"progressive", layout([](auto& l) { l.progressive = true; }), orange, teal, {230, 120, 40}, {20, 140, 150}},
+        {"4:2:2", layout([](auto& l) { l.lumaV = 1; }), orange, teal, {230, 120, 40}, {20, 140, 150}},
+        {"4:4:4", layout([](auto& l) { l.lumaH = l.lumaV = 1; }), orange, teal, {230, 120, 40}, {20, 140, 150}},
+        {"restart markers", layout([](auto& l) { l.restartInterval = 1; }), orange, teal, {230, 120, 40},
+         {20, 140, 150}},
+        {"grey", layout([](auto& l) { l.components = 1; l.input = JCS_GRAYSCALE; }), {200}, {30}, {200, 200, 200},
+         {30, 30, 30}},
+        // A phone's upright photo: its orientation is not applied, the pixels show as stored.
+        {"EXIF orientation 6", layout([](auto& l) { l.exif = kExifOrientation6; }), orange, teal, {230, 120, 40},
+         {20, 140, 150}},
+        {"CMYK", layout([](auto& l) { l.components = 4; l.input = JCS_CMYK; }), {55, 155, 205, 255},
+         {255, 255, 255, 128}, {55, 155, 205}, {128, 128, 128}},
+        {"YCCK", layout([](auto& l) { l.components = 4; l.input = JCS_CMYK; l.stored = JCS_YCCK; }),
+         {55, 155, 205, 255}, {255, 255, 255, 128}, {55, 155, 205}, {128, 128, 128}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<uint8_t> jpeg = fixtures::MakeJpeg(c.layout, TwoBands(c.layout, c.top, c.bottom));
+        for (int format : {kTexFormatRGB24, kTexFormatARGB32})
+        {
+            JpegDecoder decoder;
+            const std::vector<uint8_t> pixels = DecodeWith(decoder, jpeg, format, kImageDecodeBottomUp);
+            ASSERT_FALSE(decoder.HasError()) << c.name << ": " << decoder.GetProblem();
+            ASSERT_EQ(decoder.GetWidth(), 35) << c.name;
+            const int bpp = format == kTexFormatRGB24 ? 3 : 4, red = format == kTexFormatRGB24 ? 0 : 1;
+            const uint8_t* top = &pixels[size_t(17 * 35 + 20) * bpp + red];
+            const uint8_t* bottom = &pixels[size_t(2 * 35 + 20) * bpp + red];
+            EXPECT_TRUE(NearColor(top, c.topRgb[0], c.topRgb[1], c.topRgb[2]))
+                << c.name << " top " << int(top[0]) << " " << int(top[1]) << " " << int(top[2]);
+            EXPECT_TRUE(NearColor(bottom, c.bottomRgb[0], c.bottomRgb[1], c.bottomRgb[2]))
+                << c.name << " bottom " << int(bottom[0]) << " " << int(bottom[1]) << " " << int(bottom[2]);
+            if (format == kTexFormatARGB32)
+            {
+                EXPECT_EQ(top[-1], 255) << c.name;
+            }
+        }
+    }
 }
 
 // A stream cut after its header gets an end-of-image marker and finishes.

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -20,6 +21,8 @@ struct PngLayout
     int bitDepth = 8;
     bool interlaced = false;
     double gamma = 0.0; // 0: no gAMA chunk
+    bool srgb = false;  // an sRGB chunk with the gAMA and cHRM that go with it
+    std::vector<uint8_t> iccProfile; // an iCCP chunk's profile, empty: none
     std::vector<png_color> palette;
     std::vector<uint8_t> paletteAlpha; // tRNS entries of a palette file
 };
@@ -52,6 +55,11 @@ inline std::vector<uint8_t> MakePng(const PngLayout& layout, std::vector<std::ve
         png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
     if (layout.gamma > 0)
         png_set_gAMA(png, info, layout.gamma);
+    if (layout.srgb)
+        png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (!layout.iccProfile.empty())
+        png_set_iCCP(png, info, "display", PNG_COMPRESSION_TYPE_BASE, layout.iccProfile.data(),
+                     png_uint_32(layout.iccProfile.size()));
     png_write_info(png, info);
     std::vector<png_bytep> pointers;
     for (auto& row : rows)
@@ -63,13 +71,16 @@ inline std::vector<uint8_t> MakePng(const PngLayout& layout, std::vector<std::ve
 }
 
 // An 8-bit RGB file whose pixel (x, y) (y from the top) is (x * 16, y * 16, 7).
-inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlaced = false, double gamma = 0.0)
+inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlaced = false, double gamma = 0.0,
+                                            bool srgb = false, std::vector<uint8_t> iccProfile = {})
 {
     PngLayout layout;
     layout.width = width;
     layout.height = height;
     layout.interlaced = interlaced;
     layout.gamma = gamma;
+    layout.srgb = srgb;
+    layout.iccProfile = std::move(iccProfile);
     std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(width * 3));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -79,6 +90,29 @@ inline std::vector<uint8_t> MakeGradientPng(int width, int height, bool interlac
             rows[y][x * 3 + 2] = 7;
         }
     return MakePng(layout, rows);
+}
+
+// The smallest well-formed ICC profile of an RGB display: its 128-byte
+// header (size, version 2.1, class "mntr", space "RGB ", connection space
+// "XYZ ", the signature "acsp", the D50 illuminant) and no tags.
+inline std::vector<uint8_t> MinimalDisplayProfile()
+{
+    std::vector<uint8_t> profile(132, 0);
+    const auto put = [&](size_t at, const char* text) { std::memcpy(&profile[at], text, 4); };
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            profile[at + i] = uint8_t(value >> (24 - 8 * i));
+    };
+    put32(0, 132);
+    put32(8, 0x02100000);
+    put(12, "mntr");
+    put(16, "RGB ");
+    put(20, "XYZ ");
+    put(36, "acsp");
+    put32(68, 0x0000F6D6);
+    put32(72, 0x00010000);
+    put32(76, 0x0000D32D);
+    return profile;
 }
 
 // Offset of the first chunk of `type` (at its length field), or 0.
@@ -94,10 +128,23 @@ inline size_t FindChunk(const std::vector<uint8_t>& png, const char* type)
     return 0;
 }
 
-// Pixels of a JPEG fixture, top row first, RGB. A progressive file has
-// libjpeg's usual ten scans.
-inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95,
-                                     bool progressive = false)
+// How a JPEG fixture is written: its samples (top row first, `components`
+// a pixel in `input`), the colour space stored (JCS_UNKNOWN: libjpeg's
+// choice for the input) and the coding choices an encoder makes.
+struct JpegLayout
+{
+    int width = 4, height = 4;
+    int components = 3;
+    J_COLOR_SPACE input = JCS_RGB;
+    J_COLOR_SPACE stored = JCS_UNKNOWN;
+    int quality = 95;
+    bool progressive = false;
+    int lumaH = 2, lumaV = 2;         // luma sampling against chroma: 2 2 is 4:2:0, 2 1 4:2:2, 1 1 4:4:4
+    unsigned restartInterval = 0;     // MCUs between restart markers, 0: none
+    std::vector<uint8_t> exif;        // an APP1 segment's data after "Exif\0\0", empty: none
+};
+
+inline std::vector<uint8_t> MakeJpeg(const JpegLayout& layout, const std::vector<uint8_t>& samples)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -106,18 +153,32 @@ inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<ui
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.image_width = JDIMENSION(layout.width);
+    info.image_height = JDIMENSION(layout.height);
+    info.input_components = layout.components;
+    info.in_color_space = layout.input;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (progressive)
+    if (layout.stored != JCS_UNKNOWN)
+        jpeg_set_colorspace(&info, layout.stored);
+    jpeg_set_quality(&info, layout.quality, TRUE);
+    if (info.jpeg_color_space == JCS_YCbCr)
+    {
+        info.comp_info[0].h_samp_factor = layout.lumaH;
+        info.comp_info[0].v_samp_factor = layout.lumaV;
+    }
+    info.restart_interval = layout.restartInterval;
+    if (layout.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    if (!layout.exif.empty())
+    {
+        std::vector<uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};
+        app1.insert(app1.end(), layout.exif.begin(), layout.exif.end());
+        jpeg_write_marker(&info, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+    }
     while (info.next_scanline < info.image_height)
     {
-        JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * width * 3]);
+        JSAMPROW row = const_cast<uint8_t*>(&samples[size_t(info.next_scanline) * layout.width * layout.components]);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -125,6 +186,19 @@ inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<ui
     std::vector<uint8_t> out(buffer, buffer + size);
     free(buffer);
     return out;
+}
+
+// Pixels of a JPEG fixture, top row first, RGB. A progressive file has
+// libjpeg's usual ten scans.
+inline std::vector<uint8_t> MakeJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality = 95,
+                                     bool progressive = false)
+{
+    JpegLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.quality = quality;
+    layout.progressive = progressive;
+    return MakeJpeg(layout, rgb);
 }
 
 // A JPEG whose top half is red and bottom half blue.

@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 }
 
 namespace media
@@ -59,11 +60,27 @@ bool OpenVideo(AVFormatContext* format, const TestMovie& movie, Track& track)
     codec->gop_size = 4;
     codec->max_b_frames = 0;
     codec->qmin = codec->qmax = 2;
+    if (movie.bt709)
+    {
+        codec->colorspace = AVCOL_SPC_BT709;
+        codec->color_primaries = AVCOL_PRI_BT709;
+        codec->color_trc = AVCOL_TRC_BT709;
+    }
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const bool ok = avcodec_open2(codec, encoder, nullptr) >= 0 &&
                     avcodec_parameters_from_context(track.stream->codecpar, codec) >= 0;
     track.stream->time_base = codec->time_base;
+    if (movie.rotation != 0)
+    {
+        // FFmpeg's setter takes the clockwise turn (its getter answers the
+        // opposite): 90 writes the matrix of a phone's portrait movie.
+        auto* matrix = reinterpret_cast<int32_t*>(
+            av_stream_new_side_data(track.stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof(int32_t) * 9));
+        if (matrix == nullptr)
+            return false;
+        av_display_rotation_set(matrix, double(movie.rotation));
+    }
     track.frame = av_frame_alloc();
     track.frame->format = codec->pix_fmt;
     track.frame->width = movie.width;
@@ -94,12 +111,17 @@ bool OpenAudio(AVFormatContext* format, Track& track)
     return ok && av_frame_get_buffer(track.frame, 0) >= 0;
 }
 
-// Limited-range YCbCr (BT.601) of the directional movie's colours.
+// Limited-range YCbCr of the directional movie's colours, BT.601 and BT.709.
 struct Ycc
 {
     uint8_t y, cb, cr;
 };
-constexpr Ycc kBandBlue{41, 240, 110}, kBarRed{81, 90, 240}, kTextWhite{235, 128, 128};
+struct Palette
+{
+    Ycc bandBlue, barRed, textWhite;
+};
+constexpr Palette kBt601{{41, 240, 110}, {81, 90, 240}, {235, 128, 128}};
+constexpr Palette kBt709{{32, 240, 118}, {63, 102, 240}, {235, 128, 128}};
 
 // The text's glyphs, 5 x 7 cells a letter, one row of bits a byte (bit 4 the left column).
 constexpr uint8_t kGlyphs[5][7] = {
@@ -124,23 +146,23 @@ void PaintRect(AVFrame* frame, int left, int top, int width, int height, Ycc col
 }
 
 // The band across the top quarter, "KYVEX" in it from the left, the bar below.
-void PaintDirection(AVFrame* frame, int index)
+void PaintDirection(AVFrame* frame, int index, const Palette& palette)
 {
     const int band = std::max(2, frame->height / 4) & ~1;
-    PaintRect(frame, 0, 0, frame->width, band, kBandBlue);
+    PaintRect(frame, 0, 0, frame->width, band, palette.bandBlue);
     const int cell = std::max(1, band / 10), margin = 2 * cell;  // pixels a glyph cell, before the text
     for (int letter = 0; letter < 5; ++letter)
         for (int row = 0; row < 7; ++row)
             for (int column = 0; column < 5; ++column)
                 if (kGlyphs[letter][row] & (0x10 >> column))
                     PaintRect(frame, margin + (letter * 6 + column) * cell, (band - 7 * cell) / 2 + row * cell, cell, cell,
-                              kTextWhite);
+                              palette.textWhite);
     const int barWidth = std::max(2, frame->width / 10) & ~1;
     PaintRect(frame, TestMovieBarLeft(index, frame->width), band + (frame->height - band) / 4, barWidth,
-              (frame->height - band) / 2, kBarRed);
+              (frame->height - band) / 2, palette.barRed);
 }
 
-bool WriteVideoFrame(AVFormatContext* format, Track& track, int index, bool directional)
+bool WriteVideoFrame(AVFormatContext* format, Track& track, int index, const TestMovie& movie)
 {
     AVFrame* frame = track.frame;
     if (av_frame_make_writable(frame) < 0)
@@ -148,10 +170,10 @@ bool WriteVideoFrame(AVFormatContext* format, Track& track, int index, bool dire
     for (int y = 0; y < frame->height; ++y)
         std::memset(frame->data[0] + y * frame->linesize[0], 16 + 12 * (index % 19), frame->width);
     for (int plane = 1; plane < 3; ++plane)
-        for (int y = 0; y < frame->height / 2; ++y)
-            std::memset(frame->data[plane] + y * frame->linesize[plane], 128, frame->width / 2);
-    if (directional)
-        PaintDirection(frame, index);
+        for (int y = 0; y < (frame->height + 1) / 2; ++y)
+            std::memset(frame->data[plane] + y * frame->linesize[plane], 128, (frame->width + 1) / 2);
+    if (movie.directional)
+        PaintDirection(frame, index, movie.bt709 ? kBt709 : kBt601);
     frame->pts = index;
     return WritePackets(track.codec, format, track.stream, frame);
 }
@@ -172,7 +194,7 @@ bool WriteAudioBlock(AVFormatContext* format, Track& track, int64_t first, int64
 bool EncodeMovieFile(const std::string& path, const TestMovie& movie)
 {
     AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "matroska", path.c_str()) < 0)
+    if (avformat_alloc_output_context2(&format, nullptr, movie.rotation != 0 ? "mov" : "matroska", path.c_str()) < 0)
         return false;
     bool ok = true;
     {
@@ -185,7 +207,7 @@ bool EncodeMovieFile(const std::string& path, const TestMovie& movie)
         int64_t audioWritten = 0;
         for (int i = 0; ok && i < movie.frames; ++i)
         {
-            ok = !movie.video || WriteVideoFrame(format, video, i, movie.directional);
+            ok = !movie.video || WriteVideoFrame(format, video, i, movie);
             const int64_t until = int64_t(i + 1) * kAudioRate / movie.fps;
             while (ok && movie.audio && audioWritten < until)
             {

@@ -8,7 +8,8 @@
 // (a tenth of the width) moving left to right below it, one twentieth of
 // the width a frame, starting again at the left edge. Variants add a sine
 // sound track (16-bit PCM, mono, 44100 Hz, as long as the video) or leave
-// the video track out. The file appears whole or not at all.
+// the video track out. The colours are limited-range BT.601, or BT.709 with
+// the file tagged so. The file appears whole or not at all.
 #include <string>
 
 namespace media
@@ -16,11 +17,16 @@ namespace media
 struct TestMovie
 {
     int frames = 16;
-    int width = 64, height = 64;  // even
+    int width = 64, height = 64;  // even for a directional movie
     int fps = 4;
     bool video = true;
     bool audio = false;
     bool directional = false;  // the band, its text and the moving bar
+    bool bt709 = false;        // colours coded and tagged BT.709, as HD cameras and encoders write them (else BT.601)
+    // Degrees clockwise (0, 90, 180, 270) a player turns the picture to show
+    // it, in the track's display matrix as phones write a portrait movie; a
+    // movie with one is written as QuickTime (.mov), which carries it.
+    int rotation = 0;
     double toneHz = 1000;      // the sine of the sound track, amplitude 0.5
 };
 bool EncodeTestMovie(const std::string& path, const TestMovie& movie);

@@ -17,9 +17,10 @@ namespace KyvexApp
         public const float SectionHeight = 170; // pixels: the band behind the strip and its heading
         public const float HintHeight = 30;     // pixels, under the navigation bar
         // The share of the camera's view kept free above and below the
-        // viewfinder: 35 units of the upright phone layout's 230, and on a
-        // phone turned to landscape (70 units of view between the bars) still
-        // room for a viewfinder of 49 units, where a fixed margin left none.
+        // viewfinder: some 35 units of the upright phone layout's 230, and
+        // on a phone turned to landscape (70 units of view between the bars)
+        // still room for a viewfinder of 49 units, where a fixed margin left
+        // none.
         public const float ViewfinderMarginShare = 0.15f;
         public static readonly Color Band = new Color(0f, 0f, 0f, 0.55f);
         public static readonly Color Mark = new Color(1f, 0.78f, 0.2f, 1f);

@@ -13,7 +13,11 @@ namespace KyvexApp
     //
     // While the on-screen-console setting is on, the console draws its
     // newest lines in a box over the top half of the screen, every GUI
-    // pass (only the lines that fit the box are laid out).
+    // pass. The box is placed in the phone layout's units, as the screens
+    // are (PhoneLayoutScaler), so its text is as large on a retina screen or
+    // a tablet as on the phone the layout is made for; the lines wrap at the
+    // box's width and only the newest lines that fit its height are shown,
+    // so no text runs out of the box.
     //
     // Main thread only: Log may create the console's game object. The
     // console lives with its scene unless preserved; a later Log then makes a
@@ -59,11 +63,44 @@ namespace KyvexApp
             return text.ToString();
         }
 
+        GUIStyle m_BoxStyle;           // the skin's box, wrapping its lines
+        string m_Fitted;               // the newest lines that fit m_FittedBox
+        Rect m_FittedBox;              // layout units
+        bool m_FittedStale = true;
+
         void OnGUI()
         {
             if (!AppConfig.ShowConsole)
                 return;
-            GUI.BoxControl(new Rect(10, 10, Screen.width - 20, Screen.height / 2 - 10), RecentText(ShownLines));
+            if (m_BoxStyle == null)
+                m_BoxStyle = new GUIStyle(GUI.ActiveSkin.boxStyle) { wordWrap = true };
+            float unit = PhoneLayoutScaler.FactorFor(Screen.width, Screen.height);
+            Matrix4x4 matrix = GUI.TransformMatrix;
+            GUI.TransformMatrix = Matrix4x4.Scale(new Vector3(unit, unit, 1));
+            float width = Screen.width / unit, height = Screen.height / unit;
+            Rect box = new Rect(10, 10, width - 20, Mathf.Floor(height / 2) - 10);
+            GUI.BoxControl(box, FittingText(box), m_BoxStyle);
+            GUI.TransformMatrix = matrix;
+        }
+
+        // The newest lines, up to ShownLines, whose wrapped text fits the
+        // box (the newest one always); laid out again only when a line came
+        // or the box changed.
+        string FittingText(Rect box)
+        {
+            if (!m_FittedStale && box == m_FittedBox)
+                return m_Fitted;
+            m_Fitted = RecentText(1);
+            for (int count = 2; count <= ShownLines && count <= m_Lines.Count; count++)
+            {
+                string text = RecentText(count);
+                if (m_BoxStyle.CalcHeight(new GUIContent(text), box.width) > box.height)
+                    break;
+                m_Fitted = text;
+            }
+            m_FittedBox = box;
+            m_FittedStale = false;
+            return m_Fitted;
         }
 
         public static void Log(string text)
@@ -96,6 +133,7 @@ namespace KyvexApp
             if (m_Lines.Count > MaxLines)
                 m_Lines.Dequeue();
             m_TextStale = true;
+            m_FittedStale = true;
         }
     }
 }

@@ -16,7 +16,12 @@ namespace KyvexApp
         public const float StripMargin = 20;    // pixels left, right and below the strip
         public const float SectionHeight = 170; // pixels: the band behind the strip and its heading
         public const float HintHeight = 30;     // pixels, under the navigation bar
-        public const float ViewfinderMargin = 35;  // pixels between the viewfinder and the bars above and below
+        // The share of the camera's view kept free above and below the
+        // viewfinder: some 35 units of the upright phone layout's 230, and
+        // on a phone turned to landscape (70 units of view between the bars)
+        // still room for a viewfinder of 49 units, where a fixed margin left
+        // none.
+        public const float ViewfinderMarginShare = 0.15f;
         public static readonly Color Band = new Color(0f, 0f, 0f, 0.55f);
         public static readonly Color Mark = new Color(1f, 0.78f, 0.2f, 1f);
 
@@ -85,15 +90,18 @@ namespace KyvexApp
 
         // Four corner brackets around the square where codes are read best.
         // The square viewfinder, as large as the camera's view between the
-        // hint and the publications leaves room for (less a margin), so that
-        // it never covers the bars around it, whichever way the device is
-        // turned.
+        // hint and the publications leaves room for (less a share of it above
+        // and below), so that it never covers the bars around it and still
+        // shows, whichever way the device is turned.
         static void ViewfinderCorners(GameObject root)
         {
-            float top = NavigationBar.Height + HintHeight + ViewfinderMargin, bottom = SectionHeight + ViewfinderMargin;
+            float top = NavigationBar.Height + HintHeight, bottom = SectionHeight;
             GameObject view = ScreenParts.Rect("CameraView", root, Vector2.zero, Vector2.one, ScreenParts.Centre,
                                                new Vector2(0, (bottom - top) * 0.5f), new Vector2(0, -top - bottom));
-            GameObject finder = ScreenParts.Rect("Viewfinder", view, ScreenParts.Centre, ScreenParts.Centre,
+            GameObject free = ScreenParts.Rect("Free", view, new Vector2(0, ViewfinderMarginShare),
+                                               new Vector2(1, 1 - ViewfinderMarginShare), ScreenParts.Centre,
+                                               Vector2.zero, Vector2.zero);
+            GameObject finder = ScreenParts.Rect("Viewfinder", free, ScreenParts.Centre, ScreenParts.Centre,
                                                  ScreenParts.Centre, Vector2.zero, Vector2.zero);
             var fitter = finder.AddComponent<AspectRatioFitter>();
             fitter.aspectRatio = 1;

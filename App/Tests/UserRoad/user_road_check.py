@@ -19,6 +19,13 @@ service, on the 320 x 480 point screen at 60 ticks a second. The runs:
   tutorial's bar is as tall as the phone layout's 50 points at the
   screen's scale (100 pixels on the retina screen, not half of that), and
   on the small screen no taller than two thirds of it, so the layout fits;
+- "console" on other screens (a small, a retina and a tablet one, and the
+  phone's, upright and then turned): the console's lines, wider than its
+  box, wrap inside it, as tall as the phone's text at the screen's scale;
+- "viewfinder" (home on a small, two retina and a tablet screen, upright
+  and then turned to landscape while it shows): the viewfinder's corners
+  frame a square in the middle of the camera's view, clear of the bars
+  above and below it, in both shapes;
 - "road" (the service up, a home whose tutorial was seen): the start screen
   shows the status while it syncs; home shows the catalog's tiles with their
   names on them; a tap on Atlas opens its content list (its bar with the
@@ -49,6 +56,7 @@ import concurrent.futures
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import threading
@@ -301,6 +309,114 @@ def check_sizes(args, failures):
             failures.append(f"{name}: on a {screen} screen the tutorial's bar is {rows} pixels tall, expected {expected}")
 
 
+def png_width(path):
+    with open(path, "rb") as f:
+        return struct.unpack(">I", f.read(24)[16:20])[0]
+
+
+def png_height(path):
+    with open(path, "rb") as f:
+        return struct.unpack(">I", f.read(24)[20:24])[0]
+
+
+def layout_factor(width, height):
+    """Pixels a layout unit takes: the phone layout of 320 x 480 units fits the screen whole."""
+    return min(min(width, height) / 320, max(width, height) / 480)
+
+
+def viewfinder_fault(path):
+    """What is wrong with home's viewfinder in the frame, or None: its
+    corners (light on the unlit camera view) must frame a square in the
+    middle of the view between the scan hint (80 units from the top) and the
+    publications (170 units from the bottom), as tall as half of it at the
+    least, clear of both."""
+    width, height, pixel = load_png(path)
+    unit = layout_factor(width, height)
+    top, bottom = round(80 * unit), height - round(170 * unit)
+    light = light_pixels(pixel, (0, top, width, bottom))
+    if not light:
+        return f"no viewfinder in the {bottom - top}-pixel camera view"
+    xs, ys = [x for x, _ in light], [y for _, y in light]
+    side, across = max(ys) - min(ys) + 1, max(xs) - min(xs) + 1
+    if min(ys) <= top + 1 or max(ys) >= bottom - 2:
+        return f"the viewfinder (rows {min(ys)} to {max(ys)}) touches the bars at {top} and {bottom}"
+    if side < (bottom - top) / 2 or abs(side - across) > 3 or abs(min(xs) + max(xs) + 1 - width) > 4:
+        return f"the viewfinder is {across} x {side} pixels at {min(xs)}, {min(ys)} in a {width} x {bottom - top} view"
+    return None
+
+
+def check_viewfinder(args, failures):
+    """Home on screens of other sizes, upright and turned to landscape while
+    it shows: the viewfinder stays whole in the camera's view (no camera
+    frames: the view is unlit, the corners stand out)."""
+    for screen in ("240x320@1", "320x480@2", "375x667@2", "768x1024@1"):
+        name = "viewfinder-" + screen.replace("@", "-")
+        folder = os.path.join(args.work, name)
+        os.makedirs(os.path.join(folder, "home", "Library", "Preferences"))
+        with open(os.path.join(folder, "home", "Library", "Preferences", "defaults"), "w") as prefs:
+            prefs.write("kyvex-defaults 1\ni tutorialSeen 1\n")
+        profile = os.path.join(folder, "screen.profile")
+        with open(profile, "w") as f:
+            f.write("screen = %s\n" % screen)
+        _, lines, frames, _ = run_player(args, name, os.path.join(folder, "home"),
+                                         ["frames 150", "rotate 3", "frames 30"], [], device=profile)
+        upright = [path for path in frames if png_width(path) < png_height(path)]
+        if missing_in_order(lines, [r"^Going to scene Home$"]) or not upright or len(upright) == len(frames):
+            failures.append(f"{name}: home did not show upright, then turned ({len(upright)} of {len(frames)} frames)")
+            continue
+        for shape, path in (("upright", upright[-1]), ("landscape", frames[-1])):
+            fault = viewfinder_fault(path)
+            if fault:
+                failures.append(f"{name}: {shape} home, {os.path.basename(path)}: {fault}")
+
+
+def console_fault(path):
+    """What is wrong with the console's box over the start screen, or None:
+    its lines (grey on the box, any channel above 150) stay inside the box,
+    10 layout units from the screen's edges down to its half, and are as
+    tall as the phone layout's text at the screen's scale."""
+    width, height, pixel = load_png(path)
+    unit = layout_factor(width, height)
+    box = (round(10 * unit), round(10 * unit), width - round(10 * unit), round((height / unit // 2) * unit))
+    # Down to 40 units below the box: the start screen's own texts lie further down.
+    text = {(x, y) for y in range(0, box[3] + round(40 * unit)) for x in range(width) if min(pixel(x, y)) > 150}
+    outside = [(x, y) for x, y in text if not (box[0] <= x < box[2] and box[1] <= y < box[3])]
+    if outside:
+        return f"{len(outside)} pixels of its text outside the box, as at {min(outside, key=lambda p: p[1])}"
+    rows = sorted({y for _, y in text})
+    runs, start = [], None
+    for i, y in enumerate(rows):
+        start = y if i == 0 or y != rows[i - 1] + 1 else start
+        if i + 1 == len(rows) or rows[i + 1] != y + 1:
+            runs.append(y - start + 1)
+    if len(runs) < 3 or not 10 <= max(runs) / unit <= 18:
+        return f"{len(runs)} lines, the tallest {max(runs, default=0) / unit:.1f} layout units (the phone's text is 14)"
+    return None
+
+
+def check_console_sizes(args, failures):
+    """The console shown over the start screen on screens of other sizes,
+    upright and then turned: its status lines are wider than the box."""
+    for screen in ("320x480@1", "240x320@1", "320x480@2", "768x1024@2"):
+        name = "console-" + screen.replace("@", "-")
+        folder = os.path.join(args.work, name)
+        os.makedirs(os.path.join(folder, "home"))
+        profile = os.path.join(folder, "screen.profile")
+        with open(profile, "w") as f:
+            f.write("screen = %s\n" % screen)
+        _, _, frames, _ = run_player(args, name, os.path.join(folder, "home"),
+                                     ["frames 40", "rotate 3", "frames 20"], None,
+                                     device=profile, environment={"KYVEX_APP_SHOW_CONSOLE": "1"})
+        upright = [path for path in frames if png_width(path) < png_height(path)]
+        if not upright or len(upright) == len(frames):
+            failures.append(f"{name}: the start screen did not show upright, then turned ({len(frames)} frames)")
+            continue
+        for shape, path in (("upright", upright[-1]), ("landscape", frames[-1])):
+            fault = console_fault(path)
+            if fault:
+                failures.append(f"{name}: {shape}, {os.path.basename(path)}: the console has {fault}")
+
+
 def camera_frames(args):
     """The printed page, then the page with its code: the home scanner reads
     nothing for the first 120 camera frames after home shows."""
@@ -471,7 +587,7 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         for run in [pool.submit(check, args, failures)
                     for check in (check_start_runs, check_road, check_stalled, check_titles, check_reconnected,
-                                  check_sizes)]:
+                                  check_sizes, check_viewfinder, check_console_sizes)]:
             run.result()
     if failures:
         print("user road: failed\n" + "\n".join(failures))

@@ -152,6 +152,13 @@ struct FieldCheck
             if (path.empty())
                 field = child.Name();
             TypeTreeIterator match = EngineFieldNamed(engine, child.Name());
+            const auto unstored = object.unstoredScriptFields.find(name);
+            if (match.IsNull() && open && path.empty() && unstored != object.unstoredScriptFields.end())
+            {
+                error = "field '" + name + "' of its script " + object.checkedScript + " is not stored (" +
+                        unstored->second + "): the engine would not read it";
+                return false;
+            }
             if (match.IsNull() && open && !ScriptReads(name))
             {
                 error = "field '" + name + "' is no field of " + className + " nor of its script " +

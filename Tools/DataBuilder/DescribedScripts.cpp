@@ -150,7 +150,8 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
         return false;
     }
     // "<namespace>\t<class>", then "\t<field>" for each of its fields, with
-    // ":<stored type>" after those the engine stores by a type of its own.
+    // ":<stored type>" after those the engine stores by a type of its own, or
+    // "!<why>" after those it passes over.
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {
@@ -160,9 +161,15 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
             columns.push_back(cell);
         if (line.find('\t') == std::string::npos || columns.size() < 2)
             continue;
-        ScriptClass script{columns[0], columns[1], {}, {}};
+        ScriptClass script{columns[0], columns[1], {}, {}, {}};
         for (auto column = columns.begin() + 2; column != columns.end(); ++column)
         {
+            const size_t bang = column->find('!');
+            if (bang != std::string::npos)
+            {
+                script.unstoredFields[column->substr(0, bang)] = column->substr(bang + 1);
+                continue;
+            }
             const size_t colon = column->find(':');
             script.fields.push_back(column->substr(0, colon));
             if (colon != std::string::npos)
@@ -296,6 +303,7 @@ bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& c
         object.checkedScript = script->FullName();
         object.checkedScriptFields = script->fields;
         object.checkedScriptTypes = script->storedTypes;
+        object.unstoredScriptFields = script->unstoredFields;
         object.scriptClass.clear();
     }
     return true;

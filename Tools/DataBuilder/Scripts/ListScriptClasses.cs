@@ -4,9 +4,12 @@
 // classes a compiler did not make. A field whose stored type the engine
 // names by itself (a number, a text, an engine value such as Vector3, or an
 // array or list of them) is followed by ":<stored type>" ("int", "Vector3f",
-// "int[]"): the builder knows how those are stored. The data builder runs it on the assembly its `scripts` line
+// "int[]"): the builder knows how those are stored. A field the engine's
+// script serialization passes over for its type (an enum of another
+// underlying type than int or byte, a class without [Serializable], ...) is
+// followed by "!<why>" instead. The data builder runs it on the assembly its `scripts` line
 // compiled (dependencies resolve beside the assembly) and refuses a script
-// component's field that no such field answers to, or that is described with
+// component's field that no stored field answers to, or that is described with
 // a type the engine would not read into it.
 using System;
 using System.Collections.Generic;
@@ -64,8 +67,9 @@ static class ListScriptClasses
                     continue;
                 if (!field.IsPublic && !privateToo && !HasAttribute(attributes, "SerializeField"))
                     continue;
+                string skipped = WhyNotStored(field.FieldType, level);
                 string stored = StoredTypeName(field.FieldType);
-                string suffix = stored == null ? "" : ":" + stored;
+                string suffix = skipped != null ? "!" + skipped : stored == null ? "" : ":" + stored;
                 names.Add(field.Name + suffix);
                 foreach (CustomAttributeData attribute in attributes)
                     if (attribute.AttributeType.Name == "FormerlySerializedAsAttribute" &&
@@ -126,6 +130,68 @@ static class ListScriptClasses
             return null;
         string stored = StoredTypeName(element);
         return stored == null ? null : stored + "[]";
+    }
+
+    // The engine's own types it stores by value or as a reference besides
+    // numbers, texts and supported enums.
+    static readonly HashSet<string> EngineStored = new HashSet<string> {
+        "KyvexEngine.Vector2", "KyvexEngine.Vector3", "KyvexEngine.Vector4", "KyvexEngine.Rect",
+        "KyvexEngine.Quaternion", "KyvexEngine.Matrix4x4", "KyvexEngine.Bounds", "KyvexEngine.Color",
+        "KyvexEngine.Color32", "KyvexEngine.LayerMask", "KyvexEngine.AnimationCurve", "KyvexEngine.Gradient",
+        "KyvexEngine.RectOffset", "KyvexEngine.GUIStyle",
+    };
+
+    // Why the engine's script serialization keeps no value of a field of
+    // this type declared in `declaring` (null when it keeps one), as it
+    // selects fields: numbers, texts, enums of int or byte, its own value
+    // types, engine objects, one-dimensional arrays and lists of those, and
+    // [Serializable] classes and structs of the scripts that are neither
+    // abstract nor generic (arrays and lists of them too).
+    static string WhyNotStored(Type type, Type declaring)
+    {
+        bool list = type.IsGenericType && type.GetGenericTypeDefinition() == typeof(List<>);
+        if (type.IsArray || list)
+        {
+            if (type.IsArray && type.GetArrayRank() != 1)
+                return "a multi-dimensional array is not stored";
+            Type element = list ? type.GetGenericArguments()[0] : type.GetElementType();
+            if (element.IsArray || (element.IsGenericType && element.GetGenericTypeDefinition() == typeof(List<>)))
+                return "an array or list of arrays or lists is not stored";
+            return WhyNotStoredValue(element);
+        }
+        if (type == declaring && !IsEngineObject(type))
+            return "a field of its own class is not stored";
+        return WhyNotStoredValue(type);
+    }
+
+    static string WhyNotStoredValue(Type type)
+    {
+        if (type.IsEnum)
+        {
+            Type underlying = Enum.GetUnderlyingType(type);
+            return underlying == typeof(int) || underlying == typeof(byte) ? null :
+                "its type " + type.FullName + " is an enum of " + underlying.Name + ": only enums of int and byte are stored";
+        }
+        if (type.IsPrimitive || type == typeof(string) || EngineStored.Contains(type.FullName ?? "") || IsEngineObject(type))
+            return null;
+        string name = type.ToString();
+        if (type.Assembly == typeof(object).Assembly)
+            return "its type " + name + " is of the core library, which is not stored";
+        if (type.IsInterface || type.IsAbstract)
+            return "its type " + name + " is abstract or an interface";
+        if (type.IsGenericType)
+            return "its type " + name + " is generic";
+        if (!type.IsSerializable)
+            return "its type " + name + " is not marked [Serializable]";
+        return null;
+    }
+
+    static bool IsEngineObject(Type type)
+    {
+        for (Type level = type; level != null; level = level.BaseType)
+            if (level.FullName == "KyvexEngine.Object")
+                return true;
+        return false;
     }
 
     static bool HasAttribute(IList<CustomAttributeData> attributes, string name)

@@ -4,7 +4,9 @@
 // classes a compiler did not make. A field whose stored type the engine
 // names by itself (a number, a text, an engine value such as Vector3, or an
 // array or list of them) is followed by ":<stored type>" ("int", "Vector3f",
-// "int[]"): the builder knows how those are stored. A field the engine's
+// "int[]"): the builder knows how those are stored; a field of a
+// [Serializable] class or struct is followed by that record's members,
+// named by their path ("stats.hp"). A field the engine's
 // script serialization passes over for its type (an enum of another
 // underlying type than int or byte, a class without [Serializable], ...) is
 // followed by "!<why>" instead. The data builder runs it on the assembly its `scripts` line
@@ -50,12 +52,25 @@ static class ListScriptClasses
     // read-only, [NonSerialized], delegates nor compiler-made, public or
     // marked [SerializeField] (any, in a class marked
     // [SerializePrivateVariables]); each with its [FormerlySerializedAs]
-    // names, which the engine reads as well.
+    // names, which the engine reads as well. A field of a [Serializable]
+    // class or struct of the scripts has the stored type "{}" ("{}[]" for
+    // an array or list of them) and is followed by the members the engine
+    // reads into it, named by their path: "stats.hp", "slots[].weight".
     static IEnumerable<string> SerializedFieldNames(Type type)
+    {
+        var names = new SortedSet<string>(StringComparer.Ordinal);
+        AddSerializedFields(type, "", 0, names);
+        return names;
+    }
+
+    // The engine reads records nested this deep at most; deeper members are
+    // left unchecked.
+    const int RecordDepthLimit = 7;
+
+    static void AddSerializedFields(Type type, string prefix, int depth, SortedSet<string> names)
     {
         const BindingFlags declared =
             BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.DeclaredOnly;
-        var names = new SortedSet<string>(StringComparer.Ordinal);
         for (Type level = type; level != null; level = level.BaseType)
         {
             bool privateToo = HasAttribute(level.GetCustomAttributesData(), "SerializePrivateVariables");
@@ -67,17 +82,37 @@ static class ListScriptClasses
                     continue;
                 if (!field.IsPublic && !privateToo && !HasAttribute(attributes, "SerializeField"))
                     continue;
-                string skipped = WhyNotStored(field.FieldType, level);
-                string stored = StoredTypeName(field.FieldType);
-                string suffix = skipped != null ? "!" + skipped : stored == null ? "" : ":" + stored;
-                names.Add(field.Name + suffix);
+                var fieldNames = new List<string> { field.Name };
                 foreach (CustomAttributeData attribute in attributes)
                     if (attribute.AttributeType.Name == "FormerlySerializedAsAttribute" &&
                         attribute.ConstructorArguments.Count == 1 && attribute.ConstructorArguments[0].Value is string old)
-                        names.Add(old + suffix);
+                        fieldNames.Add(old);
+                string skipped = WhyNotStored(field.FieldType, level);
+                bool inArray = false;
+                Type record = skipped == null ? ScriptRecord(field.FieldType, out inArray) : null;
+                bool members = record != null && depth < RecordDepthLimit;
+                string stored = members ? (inArray ? "{}[]" : "{}") : StoredTypeName(field.FieldType);
+                string suffix = skipped != null ? "!" + skipped : stored == null ? "" : ":" + stored;
+                foreach (string name in fieldNames)
+                {
+                    names.Add(prefix + name + suffix);
+                    if (members)
+                        AddSerializedFields(record, prefix + name + (inArray ? "[]." : "."), depth + 1, names);
+                }
             }
         }
-        return names;
+    }
+
+    // The [Serializable] class or struct of the scripts a field of this type
+    // holds (or, with `inArray`, holds an array or list of), else null.
+    static Type ScriptRecord(Type type, out bool inArray)
+    {
+        inArray = type.IsArray || (type.IsGenericType && type.GetGenericTypeDefinition() == typeof(List<>));
+        Type value = type.IsArray ? type.GetElementType() : inArray ? type.GetGenericArguments()[0] : type;
+        if (value.IsPrimitive || value.IsEnum || value == typeof(string) || EngineStored.Contains(value.FullName ?? "") ||
+            IsEngineObject(value) || WhyNotStoredValue(value) != null)
+            return null;
+        return value;
     }
 
     // The engine's engine value types by their managed names, with the type

@@ -130,8 +130,8 @@ struct FieldCheck
     bool ScriptStoresAs(const TypeTreeIterator& described, const std::string& name) const
     {
         const std::string& stored = ScriptType(name);
-        if (stored.empty() || stored[0] == '{' || object.checkedScript.empty())
-            return true;
+        if (stored.empty() || stored[0] == '{' || stored[0] == '&' || object.checkedScript.empty())
+            return true;  // records are checked member by member, references by their target (NoteUnresolvedReferences)
         if (stored.size() > 2 && stored.compare(stored.size() - 2, 2, "[]") == 0)
         {
             const TypeTreeIterator element = ArrayElement(described);

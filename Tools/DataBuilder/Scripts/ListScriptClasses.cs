@@ -125,9 +125,11 @@ static class ListScriptClasses
     // The type name the engine stores a field of this type under, for the
     // types whose stored form does not depend on the script: numbers (a
     // Boolean as UInt8, a character as UInt16, an enum as its int or byte),
-    // texts, the engine's value types and one-dimensional arrays and lists
-    // of those ("int[]"). Null for the others (records, references, curves),
-    // which are not checked.
+    // texts, the engine's value types, references to engine objects as "&"
+    // and the engine class they must be of ("&Transform"; "&MonoBehaviour"
+    // for a script class) and one-dimensional arrays and lists of those
+    // ("int[]", "&Camera[]"). Null for the others (records, curves), which
+    // are not checked.
     static string StoredTypeName(Type type)
     {
         if (type.IsArray)
@@ -155,6 +157,8 @@ static class ListScriptClasses
             case TypeCode.Double: return "double";
             case TypeCode.String: return "string";
         }
+        if (IsEngineObject(type))
+            return "&" + (IsScriptClass(type) ? "MonoBehaviour" : type.Name);
         string engineValue;
         return type.FullName != null && EngineValues.TryGetValue(type.FullName, out engineValue) ? engineValue : null;
     }
@@ -219,6 +223,16 @@ static class ListScriptClasses
         if (!type.IsSerializable)
             return "its type " + name + " is not marked [Serializable]";
         return null;
+    }
+
+    // A script class: the engine stores its objects as MonoBehaviour objects
+    // (scriptable objects included).
+    static bool IsScriptClass(Type type)
+    {
+        for (Type level = type; level != null; level = level.BaseType)
+            if (level.FullName == "KyvexEngine.MonoBehaviour" || level.FullName == "KyvexEngine.ScriptableObject")
+                return true;
+        return false;
     }
 
     static bool IsEngineObject(Type type)

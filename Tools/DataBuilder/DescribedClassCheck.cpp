@@ -82,9 +82,26 @@ bool ValueStoresAs(const TypeTreeIterator& described, const std::string& stored)
     return index == members->size();
 }
 
-// A type as descriptions name it.
+// A described value the engine reads into a script field stored as
+// `stored`: a reference ("&Transform": any PPtr, whose target's class is
+// checked once the file is built) or a value (ValueStoresAs).
+bool ValueOrReferenceStoresAs(const TypeTreeIterator& described, const std::string& stored)
+{
+    if (!stored.empty() && stored[0] == '&')
+        return std::strncmp(described.Type(), "PPtr<", 5) == 0;
+    return ValueStoresAs(described, stored);
+}
+
+// A type as descriptions name it ("&Transform[]", a script's reference
+// field, as "PPtr<Transform>[]").
 std::string DescribedTypeName(const char* stored)
 {
+    if (stored[0] == '&')
+    {
+        const std::string name(stored + 1);
+        const bool array = name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0;
+        return "PPtr<" + (array ? name.substr(0, name.size() - 2) : name) + ">" + (array ? "[]" : "");
+    }
     return std::strcmp(stored, "unsigned int") == 0 ? "UInt32" : stored;
 }
 
@@ -130,14 +147,14 @@ struct FieldCheck
     bool ScriptStoresAs(const TypeTreeIterator& described, const std::string& name) const
     {
         const std::string& stored = ScriptType(name);
-        if (stored.empty() || stored[0] == '{' || stored[0] == '&' || object.checkedScript.empty())
-            return true;  // records are checked member by member, references by their target (NoteUnresolvedReferences)
+        if (stored.empty() || stored[0] == '{' || object.checkedScript.empty())
+            return true;  // records are checked member by member
         if (stored.size() > 2 && stored.compare(stored.size() - 2, 2, "[]") == 0)
         {
             const TypeTreeIterator element = ArrayElement(described);
-            return !element.IsNull() && ValueStoresAs(element, stored.substr(0, stored.size() - 2));
+            return !element.IsNull() && ValueOrReferenceStoresAs(element, stored.substr(0, stored.size() - 2));
         }
-        return ValueStoresAs(described, stored);
+        return ValueOrReferenceStoresAs(described, stored);
     }
 
     // Checks a described script field's members when its script's field is

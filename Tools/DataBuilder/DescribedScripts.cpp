@@ -151,7 +151,8 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
     }
     // "<namespace>\t<class>", then "\t<field>" for each of its fields, with
     // ":<stored type>" after those the engine stores by a type of its own, or
-    // "!<why>" after those it passes over.
+    // "!<why>" after those it passes over; a "#<why>" column says that no
+    // object's script can be of the class.
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {
@@ -161,9 +162,14 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
             columns.push_back(cell);
         if (line.find('\t') == std::string::npos || columns.size() < 2)
             continue;
-        ScriptClass script{columns[0], columns[1], {}, {}, {}};
+        ScriptClass script{columns[0], columns[1], {}, {}, {}, {}};
         for (auto column = columns.begin() + 2; column != columns.end(); ++column)
         {
+            if (!column->empty() && (*column)[0] == '#')
+            {
+                script.noScript = column->substr(1);
+                continue;
+            }
             const size_t bang = column->find('!');
             if (bang != std::string::npos)
             {
@@ -282,6 +288,13 @@ bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& c
         {
             error = "line " + std::to_string(object.line) + ": no class '" + object.scriptClass +
                     "' (or more than one of that name) in the scripts of file '" + scriptsFile + "'";
+            return false;
+        }
+        if (!script->noScript.empty())
+        {
+            error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
+                    ": class '" + script->FullName() + "' " + script->noScript +
+                    ": the player makes no script of it, so the object would run nothing";
             return false;
         }
         if (fileIndex == 0 && object.localIdentifier < script->localIdentifier)

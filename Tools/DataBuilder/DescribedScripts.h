@@ -36,6 +36,7 @@ struct ScriptClass
     std::vector<std::string> fields;
     std::map<std::string, std::string> storedTypes;
     std::map<std::string, std::string> unstoredFields;  // name -> why the engine keeps no value of it
+    std::string noScript;  // why no object's script can be of this class ("is abstract"), empty when one can
     SInt64 localIdentifier = 0;  // of its MonoScript
     std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
 };

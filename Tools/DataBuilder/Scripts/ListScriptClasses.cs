@@ -1,5 +1,7 @@
 // Prints the classes of a script assembly that can have a MonoScript, one a
-// line as "<namespace><TAB><class>", then <TAB><field> for each field the
+// line as "<namespace><TAB><class>", then <TAB>#<why> when no object's
+// script can be of the class (an abstract one, one that is no MonoBehaviour
+// or ScriptableObject), then <TAB><field> for each field the
 // engine would read into an object of the class: the top-level, non-generic
 // classes a compiler did not make. A field whose stored type the engine
 // names by itself (a number, a text, an engine value such as Vector3, or an
@@ -41,8 +43,12 @@ static class ListScriptClasses
         foreach (Type type in types.OrderBy(t => t.FullName, StringComparer.Ordinal))
         {
             if (type.IsClass && !type.IsNested && !type.IsGenericTypeDefinition && !type.Name.StartsWith("<"))
+            {
+                string unusable = WhyNoScript(type);
                 Console.WriteLine((type.Namespace ?? "") + "\t" + type.Name +
+                                  (unusable == null ? "" : "\t#" + unusable) +
                                   string.Concat(SerializedFieldNames(type).Select(name => "\t" + name)));
+            }
         }
         return 0;
     }
@@ -223,6 +229,15 @@ static class ListScriptClasses
         if (!type.IsSerializable)
             return "its type " + name + " is not marked [Serializable]";
         return null;
+    }
+
+    // Why no object's script can be of this class (the player makes no
+    // instance of it), or null when one can.
+    static string WhyNoScript(Type type)
+    {
+        if (!IsScriptClass(type))
+            return "derives from neither MonoBehaviour nor ScriptableObject";
+        return type.IsAbstract ? "is abstract" : null;
     }
 
     // A script class: the engine stores its objects as MonoBehaviour objects

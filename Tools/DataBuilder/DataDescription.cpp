@@ -145,24 +145,44 @@ void CollectReferences(const DescribedField& field, std::vector<std::pair<const 
         CollectReferences(child, out);
 }
 
+// The engine class a script component's own field refers to objects of
+// ("Transform"; "MonoBehaviour" for a script class), from its script's
+// stored type of the field ("&Transform", "&Transform[]"); empty for a
+// field of another kind or an object whose script is unknown.
+std::string ReferencedScriptClass(const DescribedObject& object, const DescribedField& field)
+{
+    const auto stored = object.checkedScriptTypes.find(field.name);
+    if (object.checkedScript.empty() || stored == object.checkedScriptTypes.end() || stored->second.empty() ||
+        stored->second[0] != '&')
+        return "";
+    std::string wanted = stored->second.substr(1);
+    if (wanted.size() > 2 && wanted.compare(wanted.size() - 2, 2, "[]") == 0)
+        wanted.resize(wanted.size() - 2);
+    return wanted;
+}
+
 // A reference to an object that is not there reads as null in the player,
 // silently: a mesh filter without its mesh, a renderer without its
 // material. A same-file reference to an object the built file does not
 // hold (whatever line would have made it) and a file ID past the file's
 // external references are noted as warnings with their line, not refused,
 // since a reference left dangling on purpose is how a scene tests what the
-// engine and its scripts make of a missing object.
+// engine and its scripts make of a missing object. So is a script field's
+// reference to an object of the file whose class the field's type does not
+// take (a game object for a Transform field, a transform for a script's),
+// which reads as null as well; `find` gives the engine's classes (none: not
+// checked).
 void NoteUnresolvedReferences(const DescribedFile& described, const std::vector<UInt8>& bytes,
-                              std::vector<std::string>& warnings)
+                              EngineClassFinder find, std::vector<std::string>& warnings)
 {
     SerializedFile* built = new SerializedFile();
     const bool opened = built->OpenForReading(std::make_unique<OwningMemoryCacheReader>(bytes), 0) == kSerializedFileOpened;
-    std::set<SInt64> objects;
+    std::map<SInt64, int> objects;  // local ID -> class ID
     size_t externals = 0;
     if (opened)
     {
         for (const SerializedObjectEntry& entry : built->GetObjects())
-            objects.insert(entry.localIdentifier);
+            objects[entry.localIdentifier] = entry.classID;
         externals = built->GetExternalReferences().size();
     }
     built->Release();
@@ -182,6 +202,15 @@ void NoteUnresolvedReferences(const DescribedFile& described, const std::vector<
                 if (fileID == 0 && pathID != 0 && objects.count(pathID) == 0)
                     warnings.push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", which file '" +
                                        described.name + "' does not have (it reads as null)");
+                const std::string wanted = ReferencedScriptClass(object, *at);
+                const auto target = fileID == 0 ? objects.find(pathID) : objects.end();
+                const EngineClassLayout* targetClass =
+                    find != nullptr && target != objects.end() ? find(target->second) : nullptr;
+                if (!wanted.empty() && wanted != "Object" && targetClass != nullptr &&
+                    std::find(targetClass->lineage.begin(), targetClass->lineage.end(), wanted) == targetClass->lineage.end())
+                    warnings.push_back(line + "warning: " + what + "object " + std::to_string(pathID) + ", of class " +
+                                       targetClass->name + ", which a field of " + wanted + " in its script " +
+                                       object.checkedScript + " does not take (it reads as null)");
                 if (fileID < 0 || static_cast<size_t>(fileID) > externals)
                     warnings.push_back(line + "warning: " + what + "file " + std::to_string(fileID) + ", but file '" +
                                        described.name + "' has " + std::to_string(externals) + " external reference" +
@@ -530,7 +559,7 @@ bool BuildDataFolder(const DataDescription& description, const std::string& fold
         if (!BuildDescribedFile(file, bytes, error, context, &resource))
             return false;
         if (context.warnings)
-            NoteUnresolvedReferences(file, bytes, *context.warnings);
+            NoteUnresolvedReferences(file, bytes, context.findEngineClass, *context.warnings);
         built.emplace_back(file.name, std::move(bytes));
         if (!resource.empty())
             built.emplace_back(ResourceFileName(file.name), std::move(resource));

@@ -72,6 +72,7 @@ struct DescribedObject
     std::string checkedScript;
     std::vector<std::string> checkedScriptFields;
     std::map<std::string, std::string> checkedScriptTypes;  // of those the engine stores by a type of its own
+    std::map<std::string, std::string> unstoredScriptFields;  // declared but passed over by the engine: name -> why
     int line = 0;                    // of the object line, for errors found when building
     bool managerDefault = false;     // written by the managers line: an object of its class described in the file replaces it
 };

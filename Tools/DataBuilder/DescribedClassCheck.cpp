@@ -82,9 +82,26 @@ bool ValueStoresAs(const TypeTreeIterator& described, const std::string& stored)
     return index == members->size();
 }
 
-// A type as descriptions name it.
+// A described value the engine reads into a script field stored as
+// `stored`: a reference ("&Transform": any PPtr, whose target's class is
+// checked once the file is built) or a value (ValueStoresAs).
+bool ValueOrReferenceStoresAs(const TypeTreeIterator& described, const std::string& stored)
+{
+    if (!stored.empty() && stored[0] == '&')
+        return std::strncmp(described.Type(), "PPtr<", 5) == 0;
+    return ValueStoresAs(described, stored);
+}
+
+// A type as descriptions name it ("&Transform[]", a script's reference
+// field, as "PPtr<Transform>[]").
 std::string DescribedTypeName(const char* stored)
 {
+    if (stored[0] == '&')
+    {
+        const std::string name(stored + 1);
+        const bool array = name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0;
+        return "PPtr<" + (array ? name.substr(0, name.size() - 2) : name) + ">" + (array ? "[]" : "");
+    }
     return std::strcmp(stored, "unsigned int") == 0 ? "UInt32" : stored;
 }
 
@@ -122,20 +139,76 @@ struct FieldCheck
         return found == object.checkedScriptTypes.end() ? unknown : found->second;
     }
 
-    // Whether the engine reads the described script field into its field:
-    // the same type, or a number it converts (element by element in an
-    // array); a field of a type the script itself defines is not checked.
-    bool ScriptStoresAs(const TypeTreeIterator& described) const
+    // Whether the engine reads the described script field (at `name`, its
+    // path) into its field: the same type, or a number it converts (element
+    // by element in an array); a record of the script's own is checked
+    // member by member (ScriptRecordMembers), and a field of a type the
+    // builder does not know is not checked.
+    bool ScriptStoresAs(const TypeTreeIterator& described, const std::string& name) const
     {
-        const std::string& stored = ScriptType(described.Name());
-        if (stored.empty() || object.checkedScript.empty())
-            return true;
+        const std::string& stored = ScriptType(name);
+        if (stored.empty() || stored[0] == '{' || object.checkedScript.empty())
+            return true;  // records are checked member by member
         if (stored.size() > 2 && stored.compare(stored.size() - 2, 2, "[]") == 0)
         {
             const TypeTreeIterator element = ArrayElement(described);
-            return !element.IsNull() && ValueStoresAs(element, stored.substr(0, stored.size() - 2));
+            return !element.IsNull() && ValueOrReferenceStoresAs(element, stored.substr(0, stored.size() - 2));
         }
-        return ValueStoresAs(described, stored);
+        return ValueOrReferenceStoresAs(described, stored);
+    }
+
+    // Checks a described script field's members when its script's field is
+    // a record of the script's own (a [Serializable] class or struct, or an
+    // array or list of them): every member must be one the engine reads into
+    // that record, of a type it reads, and so on down nested records.
+    bool ScriptRecordMembers(const TypeTreeIterator& described, const std::string& name)
+    {
+        const std::string& stored = ScriptType(name);
+        if (stored == "{}")
+            return ScriptMembers(described, name);
+        if (stored == "{}[]")
+        {
+            const TypeTreeIterator element = ArrayElement(described);
+            return element.IsNull() || ScriptMembers(element, name + "[]");
+        }
+        return true;
+    }
+
+    bool ScriptMembers(const TypeTreeIterator& record, const std::string& path)
+    {
+        for (TypeTreeIterator child = record.Children(); !child.IsNull(); child = child.Next())
+        {
+            const std::string name = path + "." + child.Name();
+            if (!ScriptField(child, name))
+                return false;
+        }
+        return true;
+    }
+
+    // A described field of a script at `name`: one the script's class (or
+    // record) serializes, of a type the engine reads into it.
+    bool ScriptField(const TypeTreeIterator& described, const std::string& name)
+    {
+        const auto unstored = object.unstoredScriptFields.find(name);
+        if (unstored != object.unstoredScriptFields.end())
+        {
+            error = "field '" + name + "' of its script " + object.checkedScript + " is not stored (" +
+                    unstored->second + "): the engine would not read it";
+            return false;
+        }
+        if (!ScriptReads(name))
+        {
+            error = "field '" + name + "' is no field of " + className + " nor of its script " +
+                    object.checkedScript + ": the engine would not read it";
+            return false;
+        }
+        if (!ScriptStoresAs(described, name))
+        {
+            error = "field '" + name + "' is " + DescribedTypeName(ScriptType(name).c_str()) + " in its script " +
+                    object.checkedScript + ", not " + DescribedArrayTypeName(described) + ": the engine would not read it";
+            return false;
+        }
+        return ScriptRecordMembers(described, name);
     }
 
     // Compares the described node's children with the engine's; `current`:
@@ -152,18 +225,8 @@ struct FieldCheck
             if (path.empty())
                 field = child.Name();
             TypeTreeIterator match = EngineFieldNamed(engine, child.Name());
-            if (match.IsNull() && open && !ScriptReads(name))
-            {
-                error = "field '" + name + "' is no field of " + className + " nor of its script " +
-                        object.checkedScript + ": the engine would not read it";
+            if (match.IsNull() && open && !object.checkedScript.empty() && !ScriptField(child, name))
                 return false;
-            }
-            if (match.IsNull() && open && path.empty() && !ScriptStoresAs(child))
-            {
-                error = "field '" + name + "' is " + DescribedTypeName(ScriptType(name).c_str()) + " in its script " +
-                        object.checkedScript + ", not " + DescribedArrayTypeName(child) + ": the engine would not read it";
-                return false;
-            }
             if (match.IsNull())
             {
                 if (!current || open)

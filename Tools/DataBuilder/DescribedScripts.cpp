@@ -150,7 +150,9 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
         return false;
     }
     // "<namespace>\t<class>", then "\t<field>" for each of its fields, with
-    // ":<stored type>" after those the engine stores by a type of its own.
+    // ":<stored type>" after those the engine stores by a type of its own, or
+    // "!<why>" after those it passes over; a "#<why>" column says that no
+    // object's script can be of the class.
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
     {
@@ -160,9 +162,20 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
             columns.push_back(cell);
         if (line.find('\t') == std::string::npos || columns.size() < 2)
             continue;
-        ScriptClass script{columns[0], columns[1], {}, {}};
+        ScriptClass script{columns[0], columns[1], {}, {}, {}, {}};
         for (auto column = columns.begin() + 2; column != columns.end(); ++column)
         {
+            if (!column->empty() && (*column)[0] == '#')
+            {
+                script.noScript = column->substr(1);
+                continue;
+            }
+            const size_t bang = column->find('!');
+            if (bang != std::string::npos)
+            {
+                script.unstoredFields[column->substr(0, bang)] = column->substr(bang + 1);
+                continue;
+            }
             const size_t colon = column->find(':');
             script.fields.push_back(column->substr(0, colon));
             if (colon != std::string::npos)
@@ -277,6 +290,13 @@ bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& c
                     "' (or more than one of that name) in the scripts of file '" + scriptsFile + "'";
             return false;
         }
+        if (!script->noScript.empty())
+        {
+            error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
+                    ": class '" + script->FullName() + "' " + script->noScript +
+                    ": the player makes no script of it, so the object would run nothing";
+            return false;
+        }
         if (fileIndex == 0 && object.localIdentifier < script->localIdentifier)
         {
             error = "line " + std::to_string(object.line) + ": object " + std::to_string(object.localIdentifier) +
@@ -296,6 +316,7 @@ bool ResolveScriptClasses(DescribedFile& file, const std::vector<ScriptClass>& c
         object.checkedScript = script->FullName();
         object.checkedScriptFields = script->fields;
         object.checkedScriptTypes = script->storedTypes;
+        object.unstoredScriptFields = script->unstoredFields;
         object.scriptClass.clear();
     }
     return true;

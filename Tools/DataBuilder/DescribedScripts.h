@@ -27,13 +27,16 @@
 // A MonoScript the scripts lines of a file made: its class, the names of the
 // fields the engine reads into its objects (former names included), the
 // stored types of those whose type does not depend on the script ("int",
-// "Vector3f", "int[]") and its local ID.
+// "Vector3f", "int[]"), the fields it declares but the engine passes over
+// for their type, each with why, and its local ID.
 struct ScriptClass
 {
     std::string nameSpace;
     std::string name;
     std::vector<std::string> fields;
     std::map<std::string, std::string> storedTypes;
+    std::map<std::string, std::string> unstoredFields;  // name -> why the engine keeps no value of it
+    std::string noScript;  // why no object's script can be of this class ("is abstract"), empty when one can
     SInt64 localIdentifier = 0;  // of its MonoScript
     std::string FullName() const { return nameSpace.empty() ? name : nameSpace + "." + name; }
 };

@@ -8,11 +8,13 @@
 #include "Runtime/Serialize/TypeTree/TypeTree.h"
 
 #include <string>
+#include <vector>
 
 struct EngineClassLayout
 {
     std::string name;
     bool isAbstract = false;  // no object of it is ever made: a stored one never loads
+    std::vector<std::string> lineage;  // its name, then its base classes' names down to Object
     TypeTree layout;          // of a new object; a single root for an abstract class
 };
 

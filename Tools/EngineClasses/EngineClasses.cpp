@@ -33,6 +33,8 @@ std::unique_ptr<EngineClassLayout> MakeLayout(const ClassInfo& info)
     auto layout = std::make_unique<EngineClassLayout>();
     layout->name = info.name;
     layout->isAbstract = info.isAbstract;
+    for (const ClassInfo* level = &info; level != nullptr; level = level->base)
+        layout->lineage.push_back(level->name);
     if (Object* object = info.isAbstract ? nullptr : Object::CreateByClassID(info.classID, 0, kMemBaseObject))
     {
         ObjectTransferTarget(*object).BuildTypeTree(layout->layout, 0);

@@ -24,9 +24,10 @@ const char* const kEngineAssembly = "KyvexEngine.dll";
 const SInt16 kMonoScriptClassID = 115;
 const SInt16 kMonoManagerClassID = 116;
 
-// Runs a program found on PATH with its arguments (no shell); its standard
-// output and error go to output. The exit status, or -1 when it did not run.
-int RunProgram(const std::vector<std::string>& arguments, std::string& output)
+// Runs a program found on PATH with its arguments (no shell), in the folder
+// workingFolder (the current one when empty); its standard output and error
+// go to output. The exit status, or -1 when it did not run.
+int RunProgram(const std::vector<std::string>& arguments, std::string& output, const std::string& workingFolder = {})
 {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -35,6 +36,8 @@ int RunProgram(const std::vector<std::string>& arguments, std::string& output)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -119,20 +122,25 @@ bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, const
     return true;
 }
 
+// mcs splits a reference option's value at every ',' and ';' and reads an
+// argument that starts with '@' as a file of further arguments, so no path
+// the user chose goes into its arguments as written: it runs in the Managed
+// folder and names the assemblies there by their own names (letters, digits,
+// '_' and '.'), and the sources by absolute paths.
 bool CompileAssembly(const std::vector<std::string>& sources, const fs::path& managed, const std::string& assembly,
                      const std::vector<std::string>& packages, const std::vector<std::string>& references,
                      std::string& error)
 {
     std::vector<std::string> command = {"mcs", "-langversion:7.2", "-target:library", "-nologo", "-debug",
-                                        "-out:" + (managed / assembly).string(),
-                                        "-r:" + (managed / kEngineAssembly).string()};
+                                        "-out:" + assembly, std::string("-r:") + kEngineAssembly};
     for (const std::string& package : packages)
         command.push_back("-pkg:" + package);
     for (const std::string& reference : references)
-        command.push_back("-r:" + (managed / reference).string());
-    command.insert(command.end(), sources.begin(), sources.end());
+        command.push_back("-r:" + reference);
+    for (const std::string& source : sources)
+        command.push_back(fs::absolute(source).string());
     std::string output;
-    if (RunProgram(command, output) == 0)
+    if (RunProgram(command, output, fs::absolute(managed).string()) == 0)
         return true;
     error = "the C# compiler (mcs) failed:\n" + output;
     while (!error.empty() && error.back() == '\n')

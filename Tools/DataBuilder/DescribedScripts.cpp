@@ -520,6 +520,15 @@ bool ParseScriptsStatement(const Tokens& tokens, int line, DescribedFile& file, 
         else
             valid = false;
     }
+    const bool namedByFolder = valid && (tokens.size() < 4 || tokens[2] != "assembly");
+    if (valid && namedByFolder && !IsScriptClassName(scripts.assembly))
+    {
+        // A folder named as users name theirs ("My Scripts") is a good
+        // folder, but its name cannot be the assembly's.
+        error = "scripts: the folder's name '" + scripts.assembly + "' is no assembly name (letters, digits, _ and .): "
+                "name the assembly with assembly <name>";
+        return false;
+    }
     valid = valid && IsScriptClassName(scripts.assembly);
     if (!valid)
     {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -24,10 +25,9 @@ const char* const kEngineAssembly = "KyvexEngine.dll";
 const SInt16 kMonoScriptClassID = 115;
 const SInt16 kMonoManagerClassID = 116;
 
-// Runs a program found on PATH with its arguments (no shell), in the folder
-// workingFolder (the current one when empty); its standard output and error
-// go to output. The exit status, or -1 when it did not run.
-int RunProgram(const std::vector<std::string>& arguments, std::string& output, const std::string& workingFolder = {})
+// Runs a program found on PATH with its arguments (no shell); its standard
+// output and error go to output. The exit status, or -1 when it did not run.
+int RunProgram(const std::vector<std::string>& arguments, std::string& output)
 {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -36,8 +36,6 @@ int RunProgram(const std::vector<std::string>& arguments, std::string& output, c
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
-    if (!workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -122,27 +120,59 @@ bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, const
     return true;
 }
 
-// mcs splits a reference option's value at every ',' and ';' and reads an
-// argument that starts with '@' as a file of further arguments, so no path
-// the user chose goes into its arguments as written: it runs in the Managed
-// folder and names the assemblies there by their own names (letters, digits,
-// '_' and '.'), and the sources by absolute paths.
+// A folder of its own under the system's temporary folder, whose path holds
+// no ',' or ';' (a TMPDIR that does falls back to /tmp); empty on failure.
+fs::path MakeLinkFolder()
+{
+    std::error_code problem;
+    std::string base = fs::temp_directory_path(problem).string();
+    if (problem || base.find_first_of(",;") != std::string::npos)
+        base = "/tmp";
+    std::string pattern = base + "/kyvex-references-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+// mcs splits a reference option's value at every ',' and ';', and reads an
+// argument that starts with '@' as a file of further arguments and one that
+// starts with '-' as an option; it cannot resolve a relative path from a
+// very long current folder either. So no path the user chose goes into its
+// arguments as written: the references are links, named as the assemblies
+// are (letters, digits, '_' and '.'), in a folder of the builder's own, and
+// the sources and the output absolute paths.
 bool CompileAssembly(const std::vector<std::string>& sources, const fs::path& managed, const std::string& assembly,
                      const std::vector<std::string>& packages, const std::vector<std::string>& references,
                      std::string& error)
 {
+    const fs::path links = MakeLinkFolder();
+    if (links.empty())
+    {
+        error = std::string("cannot make a temporary folder for the compiler's references: ") + std::strerror(errno);
+        return false;
+    }
     std::vector<std::string> command = {"mcs", "-langversion:7.2", "-target:library", "-nologo", "-debug",
-                                        "-out:" + assembly, std::string("-r:") + kEngineAssembly};
+                                        "-out:" + fs::absolute(managed / assembly).string()};
     for (const std::string& package : packages)
         command.push_back("-pkg:" + package);
-    for (const std::string& reference : references)
-        command.push_back("-r:" + reference);
+    std::vector<std::string> referenced = {kEngineAssembly};
+    referenced.insert(referenced.end(), references.begin(), references.end());
+    std::error_code problem;
+    for (const std::string& reference : referenced)
+    {
+        fs::create_symlink(fs::absolute(managed / reference), links / reference, problem);
+        if (problem)
+            break;
+        command.push_back("-r:" + (links / reference).string());
+    }
     for (const std::string& source : sources)
         command.push_back(fs::absolute(source).string());
     std::string output;
-    if (RunProgram(command, output, fs::absolute(managed).string()) == 0)
+    const bool compiled = !problem && RunProgram(command, output) == 0;
+    std::error_code ignored;
+    fs::remove_all(links, ignored);
+    if (compiled)
         return true;
-    error = "the C# compiler (mcs) failed:\n" + output;
+    error = problem ? "cannot link the compiler's references: " + problem.message()
+                    : "the C# compiler (mcs) failed:\n" + output;
     while (!error.empty() && error.back() == '\n')
         error.pop_back();
     return false;
@@ -152,7 +182,7 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
                  std::string& error)
 {
     std::string output;
-    if (RunProgram({"mono", lister, assembly.string()}, output) != 0)
+    if (RunProgram({"mono", lister, fs::absolute(assembly).string()}, output) != 0)
     {
         error = "listing the classes of " + assembly.string() + " failed:\n" + output;
         return false;

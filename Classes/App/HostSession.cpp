@@ -22,6 +22,7 @@
 #include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Kits/HostOS/Storage/SearchPaths.h"
+#include "Runtime/Files/VFS/FileTypes.h"
 #include "Runtime/Objects/Managers/TimeManager.h"
 
 namespace
@@ -303,6 +304,15 @@ bool BootHostDevice(const HostOptions& options, std::string& error)
     // player it is a bad command line, refused with the reason.
     if (!hostos::setHomeFolder(options.home, error))
         return false;
+    // The engine opens files of paths shorter than kMaxPathLength: past it,
+    // Application.persistentDataPath would be empty and scripts would write
+    // their documents at the top of the file system.
+    if (const std::string documents = hostos::documentsDirectory(); documents.size() >= size_t(kMaxPathLength))
+    {
+        error = "--home: the folder's path is too long: " + documents + " has " + std::to_string(documents.size()) +
+                " bytes, the engine opens files of at most " + std::to_string(kMaxPathLength - 1);
+        return false;
+    }
     g_Driver = new hostos::TestDriver(profile, options.home);
     hostos::Bundle::setMainBundle(std::make_shared<hostos::Bundle>(options.app));
     SetDisplayLinkPacing(options.realtime ? hostos::DisplayLink::Pacing::Timed : hostos::DisplayLink::Pacing::Stepped);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Kits/HostOS/Core/NotificationCenter.h"
+#include "Kits/HostOS/Network/Url.h"
 #include "Kits/HostOS/Storage/Bundle.h"
 #include "Runtime/Foundation/Logging/Log.h"
 
@@ -36,7 +37,7 @@ bool LocalMovieIsThere(const std::string& url)
     if (url.find("://") == std::string::npos)
         return std::filesystem::is_regular_file(url);
     if (url.starts_with(kFileScheme))
-        return std::filesystem::is_regular_file(url.substr(kFileScheme.size()));
+        return std::filesystem::is_regular_file(hostos::fileUrlPath(url));
     return true;
 }
 

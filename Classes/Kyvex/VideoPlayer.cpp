@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include "Kits/HostOS/Network/Url.h"
 #include "Runtime/Foundation/Logging/Log.h"
 
 namespace
@@ -18,10 +19,7 @@ bool IsFileURL(const std::string& url)
 }
 
 // The path FFmpeg opens: a file URL's path, anything else as given.
-std::string OpenablePath(const std::string& url)
-{
-    return url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-}
+std::string OpenablePath(const std::string& url) { return hostos::fileUrlPath(url); }
 
 void ReportError(const char* text, const char* category) { ConsolePrintf("[%s]Error: %s\n", category, text); }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Kits/HostOS/Core/NotificationCenter.h"
+#include "Kits/HostOS/Network/Url.h"
 #include "Kits/Media/AssetReader.h"
 
 namespace media
@@ -141,7 +142,7 @@ std::shared_ptr<MoviePlayer> MoviePlayer::Create(const std::string& url)
     bool network = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
     if (!network)
     {
-        const std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+        const std::string path = hostos::fileUrlPath(url);
         player->m_Reader = AssetReader::Open(path);
         if (!player->m_Reader)
             return nullptr;

@@ -2,6 +2,7 @@
 // with their resource images, external streams, path remaps, unloading and
 // the queries on a file's objects.
 #include <algorithm>
+#include <filesystem>
 
 #include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Files/Paths/StringUtility.h"
@@ -18,6 +19,15 @@ const char* const kEditorResourcesPath = "library/kyvex editor resources";
 namespace
 {
 const char* const kArchivePrefix = "archive:/";
+
+// The absolute local path of a file with "." and ".." worked out by name.
+// The folders are the user's, where ':' and a leading "//" are characters of
+// a name like any other (the engine's NormalizePath reads them as a drive or
+// a network share and drops what comes before).
+std::string AbsoluteLocalPath(const std::string& path)
+{
+    return std::filesystem::path(ToAbsoluteFilePath(path)).lexically_normal().string();
+}
 
 bool IsBuiltinResourcesName(const std::string& name)
 {
@@ -79,7 +89,7 @@ void PersistentManager::AddStream()
 void PersistentManager::SetDataFolder(const std::string& folder)
 {
     std::lock_guard<std::recursive_mutex> lock(m_ManagerLock);
-    m_DataFolder = NormalizePath(ToAbsoluteFilePath(folder), false);
+    m_DataFolder = AbsoluteLocalPath(folder);
     while (m_DataFolder.size() > 1 && m_DataFolder.back() == '/')
         m_DataFolder.pop_back();
 }
@@ -147,8 +157,10 @@ bool PersistentManager::IsExternalReferenceAllowed(const std::string& path)
         return !HasParentComponent(path);
     if (IsBuiltinResourcesName(path) || FindRemap(m_PathRemaps, path) != m_PathRemaps.end())
         return true;
-    const std::string root = m_DataFolder.empty() ? NormalizePath(ToAbsoluteFilePath("."), false) : m_DataFolder;
-    const std::string absolute = NormalizePath(ToAbsoluteFilePath(path), false);
+    std::string root = m_DataFolder.empty() ? AbsoluteLocalPath(".") : m_DataFolder;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    const std::string absolute = AbsoluteLocalPath(path);
     return root == "/" ? BeginsWith(absolute, "/") : BeginsWith(absolute, root + "/");
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -119,22 +120,59 @@ bool PrepareManagedFolder(const fs::path& managed, const fs::path& engine, const
     return true;
 }
 
+// A folder of its own under the system's temporary folder, whose path holds
+// no ',' or ';' (a TMPDIR that does falls back to /tmp); empty on failure.
+fs::path MakeLinkFolder()
+{
+    std::error_code problem;
+    std::string base = fs::temp_directory_path(problem).string();
+    if (problem || base.find_first_of(",;") != std::string::npos)
+        base = "/tmp";
+    std::string pattern = base + "/kyvex-references-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+// mcs splits a reference option's value at every ',' and ';', and reads an
+// argument that starts with '@' as a file of further arguments and one that
+// starts with '-' as an option; it cannot resolve a relative path from a
+// very long current folder either. So no path the user chose goes into its
+// arguments as written: the references are links, named as the assemblies
+// are (letters, digits, '_' and '.'), in a folder of the builder's own, and
+// the sources and the output absolute paths.
 bool CompileAssembly(const std::vector<std::string>& sources, const fs::path& managed, const std::string& assembly,
                      const std::vector<std::string>& packages, const std::vector<std::string>& references,
                      std::string& error)
 {
+    const fs::path links = MakeLinkFolder();
+    if (links.empty())
+    {
+        error = std::string("cannot make a temporary folder for the compiler's references: ") + std::strerror(errno);
+        return false;
+    }
     std::vector<std::string> command = {"mcs", "-langversion:7.2", "-target:library", "-nologo", "-debug",
-                                        "-out:" + (managed / assembly).string(),
-                                        "-r:" + (managed / kEngineAssembly).string()};
+                                        "-out:" + fs::absolute(managed / assembly).string()};
     for (const std::string& package : packages)
         command.push_back("-pkg:" + package);
-    for (const std::string& reference : references)
-        command.push_back("-r:" + (managed / reference).string());
-    command.insert(command.end(), sources.begin(), sources.end());
+    std::vector<std::string> referenced = {kEngineAssembly};
+    referenced.insert(referenced.end(), references.begin(), references.end());
+    std::error_code problem;
+    for (const std::string& reference : referenced)
+    {
+        fs::create_symlink(fs::absolute(managed / reference), links / reference, problem);
+        if (problem)
+            break;
+        command.push_back("-r:" + (links / reference).string());
+    }
+    for (const std::string& source : sources)
+        command.push_back(fs::absolute(source).string());
     std::string output;
-    if (RunProgram(command, output) == 0)
+    const bool compiled = !problem && RunProgram(command, output) == 0;
+    std::error_code ignored;
+    fs::remove_all(links, ignored);
+    if (compiled)
         return true;
-    error = "the C# compiler (mcs) failed:\n" + output;
+    error = problem ? "cannot link the compiler's references: " + problem.message()
+                    : "the C# compiler (mcs) failed:\n" + output;
     while (!error.empty() && error.back() == '\n')
         error.pop_back();
     return false;
@@ -144,7 +182,7 @@ bool ListClasses(const std::string& lister, const fs::path& assembly, std::vecto
                  std::string& error)
 {
     std::string output;
-    if (RunProgram({"mono", lister, assembly.string()}, output) != 0)
+    if (RunProgram({"mono", lister, fs::absolute(assembly).string()}, output) != 0)
     {
         error = "listing the classes of " + assembly.string() + " failed:\n" + output;
         return false;
@@ -532,6 +570,15 @@ bool ParseScriptsStatement(const Tokens& tokens, int line, DescribedFile& file, 
             scripts.references.push_back(tokens[i + 1]);
         else
             valid = false;
+    }
+    const bool namedByFolder = valid && (tokens.size() < 4 || tokens[2] != "assembly");
+    if (valid && namedByFolder && !IsScriptClassName(scripts.assembly))
+    {
+        // A folder named as users name theirs ("My Scripts") is a good
+        // folder, but its name cannot be the assembly's.
+        error = "scripts: the folder's name '" + scripts.assembly + "' is no assembly name (letters, digits, _ and .): "
+                "name the assembly with assembly <name>";
+        return false;
     }
     valid = valid && IsScriptClassName(scripts.assembly);
     if (!valid)

@@ -140,6 +140,10 @@ TEST_F(FullScreenMovieFixture, UnplayableOrRefusedMoviesLeaveTheEngineRunning)
 TEST_F(FullScreenMovieFixture, TheRequestAnswersWhetherTheMovieStarts)
 {
     const std::string intro = "file://" + (bundle / "Data/Raw/intro.mkv").string();
+    // A user's file name in a file URL is percent-encoded, as for a download.
+    std::filesystem::copy_file(bundle / "Data/Raw/intro.mkv", bundle / "Data/Raw/My Movie #1 %41.mkv",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string encoded = "file://" + (bundle / "Data/Raw").string() + "/My%20Movie%20%231%20%2541.mkv";
     const struct
     {
         std::string path;
@@ -147,7 +151,7 @@ TEST_F(FullScreenMovieFixture, TheRequestAnswersWhetherTheMovieStarts)
     } cases[] = {
         {"intro.mkv", true},      {"/top.mkv", true},           {intro, true},
         {"missing.mkv", false},   {"file:///no/such.mkv", false}, {"../top.mkv", false},
-        {"", true},               {"http://127.0.0.1:9/a.mp4", true},
+        {"", true},               {"http://127.0.0.1:9/a.mp4", true}, {encoded, true},
     };
     for (const auto& c : cases)
     {

@@ -69,6 +69,20 @@ struct VideoPlayerFixture : ::testing::Test
     }
 };
 
+// A file URL names a file of the user's percent-encoded, as for a download:
+// the movie in "Mes vidéos #1 %41" opens from its encoded URL.
+TEST_F(VideoPlayerFixture, AnEncodedFileUrlOpensItsFile)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kyvex-video-player Mes vidéos #1 %41";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(MoviePath(), folder / "clip.mkv", std::filesystem::copy_options::overwrite_existing);
+    const std::string url = "file://" + (folder.parent_path() / "kyvex-video-player%20Mes%20vid%C3%A9os%20%231%20%2541").string() + "/clip.mkv";
+    ASSERT_TRUE(player.loadVideo(url));
+    EXPECT_TRUE(player.readyToPlay());
+    EXPECT_GT(player.durationSeconds(), 0);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(VideoPlayerFixture, FramesFollowTheClockAndTheSameTimeDecodesNothing)
 {
     EXPECT_EQ(player.curFrameTexture(), 0);  // nothing loaded

@@ -193,10 +193,12 @@ bool writeFileAtomically(const std::string& path, const std::string& contents, s
   return true;
 }
 
-bool makeFolders(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::create_directories(path, ignored);
-  return std::filesystem::is_directory(path, ignored);
+bool makeFolders(const std::string& path, std::string* reason) {
+  std::error_code made, checked;
+  std::filesystem::create_directories(path, made);
+  if (std::filesystem::is_directory(path, checked)) return true;
+  if (reason) *reason = made ? made.message() : std::strerror(ENOTDIR);
+  return false;
 }
 
 }  // namespace hostos

@@ -25,7 +25,8 @@ bool readFile(const std::string& path, std::string& contents);
 // Temporaries of `path` left by writers that were killed are removed first;
 // those of writers still at work are left alone.
 bool writeFileAtomically(const std::string& path, const std::string& contents, std::string& error);
-// Creates a folder and its parents; true when it exists afterwards.
-bool makeFolders(const std::string& path);
+// Creates a folder and its parents; true when it exists afterwards. On
+// false, reason (when given) says why ("Not a directory", ...).
+bool makeFolders(const std::string& path, std::string* reason = nullptr);
 
 }  // namespace hostos

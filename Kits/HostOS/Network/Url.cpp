@@ -156,4 +156,12 @@ Url Url::withoutUserInfo() const {
   return *parse(text);
 }
 
+std::string fileUrlPath(std::string_view url) {
+  constexpr std::string_view kFileScheme = "file://";
+  if (!url.starts_with(kFileScheme)) return std::string(url);
+  const std::string_view path = url.substr(kFileScheme.size());
+  std::string decoded;
+  return percentDecode(path, decoded) ? decoded : std::string(path);
+}
+
 }  // namespace hostos

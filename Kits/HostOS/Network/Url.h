@@ -40,4 +40,10 @@ class Url {
   bool hierarchical_ = false;
 };
 
+// The local path a file URL ("file://" path) names, its "%XX" escapes
+// decoded as the downloader reads it: "file:///tmp/My%20Movie.mp4" names
+// "/tmp/My Movie.mp4". Text that is no file URL (a plain path) is returned
+// unchanged, and so is a path with a malformed escape.
+std::string fileUrlPath(std::string_view url);
+
 }  // namespace hostos

@@ -18,8 +18,9 @@ bool setHomeFolder(const std::string& path, std::string& error) {
   std::string trimmed = path;
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
   for (const char* sub : {"/Documents", "/Library", "/Library/Caches", "/Library/Preferences"}) {
-    if (!makeFolders(trimmed + sub)) {
-      error = "cannot create '" + trimmed + sub + "'";
+    std::string reason;
+    if (!makeFolders(trimmed + sub, &reason)) {
+      error = "cannot create '" + trimmed + sub + "': " + reason;
       return false;
     }
   }

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
@@ -190,6 +192,42 @@ TEST_F(StreamTest, ExternalReferencesOutsideTheDataFolderAreRefused)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->other.GetInstanceID(), 0);
     EXPECT_TRUE(LoggedContains("outside the data folder"));
+    Manager().Lock();
+    for (const Case& c : cases)
+        EXPECT_EQ(Manager().InsertPathName(c.path, false) != -1, c.allowed) << c.path;
+    Manager().Unlock();
+}
+
+// A data folder is a folder of the user's, and ':' is a plain character of
+// its name: the check takes the folder's path as it is, so a reference
+// holding the folder's name after a colon of its own stays outside.
+TEST_F(StreamTest, ExternalReferencesAreCheckedAgainstADataFolderWithAColonInItsName)
+{
+    const std::string data = Temp("Pro:ject #1/Data");
+    Manager().SetDataFolder(data);
+    struct Case
+    {
+        std::string path;
+        bool allowed;
+    } cases[] = {
+        {data + "/level0", true},
+        {data + "/../Data/level1", true},
+        {"/etc/x:ject #1/Data/evil", false},
+        {"/etc:ject #1/Data/evil", false},
+        {Temp("Pro:ject #1/Other/level0"), false},
+    };
+    ASSERT_EQ(::mkdir(Temp("Pro:ject #1").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    TestMesh& target = MakeMeshTemplate("target");
+    TestMesh& referrer = MakeMeshTemplate("referrer", 0, &target);
+    FixtureWriter fixture;
+    for (const Case& c : cases)
+        fixture.AddExternal(c.path);
+    fixture.MapExternal(target, 1, 1);
+    fixture.Add(1, referrer);
+    ASSERT_TRUE(fixture.Write(data + "/bundle"));
+
+    ASSERT_NE(InstanceIDToObject(Manager().GetInstanceIDFromPath(data + "/bundle", 1)), nullptr);
     Manager().Lock();
     for (const Case& c : cases)
         EXPECT_EQ(Manager().InsertPathName(c.path, false) != -1, c.allowed) << c.path;

@@ -7,6 +7,7 @@
 #include "Runtime/Files/Paths/PathNameUtility.h"
 #include "Runtime/Files/VFS/FileFunctions.h"
 #include "Runtime/Files/VFS/FileSystem.h"
+#include "Runtime/Files/VFS/FileTypes.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Jobs/JobScheduler.h"
 #include "Runtime/Foundation/Logging/Log.h"
@@ -173,6 +174,16 @@ void RegisterAllClasses()
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& contentsPath)
 {
     std::string mainData = AppendPathComponent(dataFolder, kMainDataFile);
+    // The engine's file entries hold paths shorter than kMaxPathLength and
+    // refuse longer ones, so a data folder deep in the user's folders would
+    // read as one without its files.
+    if (const std::string absolute = ToAbsoluteFilePath(mainData); absolute.size() >= size_t(kMaxPathLength))
+    {
+        ConsolePrintf("The data folder's path is too long: %s has %zu bytes, the engine opens files of at most %d; "
+                      "quitting player!\n",
+                      absolute.c_str(), absolute.size(), kMaxPathLength - 1);
+        return false;
+    }
     if (!IsFileCreated(mainData))
     {
         ConsolePrintf("No mainData file was found, quitting player!\n");

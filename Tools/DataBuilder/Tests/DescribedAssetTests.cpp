@@ -230,6 +230,8 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
         {"scripts Code assembly", "line 2: scripts needs: a folder of C# files"},
         {"scripts Code assembly \"My Scripts\"", "line 2: scripts needs: a folder of C# files"},
         {"scripts KyvexEngine", "line 2: the scripts' assembly may not be called KyvexEngine"},
+        {"scripts \"My Scripts\"", "line 2: scripts: the folder's name 'My Scripts' is no assembly name"},
+        {"scripts \"Game/Scrïpts ü/\"", "line 2: scripts: the folder's name 'Scrïpts ü' is no assembly name"},
         {"scripts Code package", "line 2: scripts needs: a folder of C# files"},
         {"scripts Code package -lib:/tmp", "line 2: scripts needs: a folder of C# files"},
         {"scripts Code package json assembly Code", "line 2: scripts needs: a folder of C# files"},
@@ -253,6 +255,10 @@ TEST(DescribedScripts, ScriptLinesAndScriptClassesAreCheckedWhenParsed)
     std::string error;
     ASSERT_TRUE(ParseDataDescription("file a\nscripts Game/Code/\n", description, error)) << error;
     EXPECT_EQ(description.files[0].scripts[0].assembly, "Code");
+    // A folder with any name builds once the assembly is named.
+    DataDescription named;
+    ASSERT_TRUE(ParseDataDescription("file a\nscripts \"My Scripts\" assembly Game\n", named, error)) << error;
+    EXPECT_EQ(named.files[0].scripts[0].folder, "My Scripts");
     EXPECT_TRUE(description.files[0].scripts[0].references.empty());
     // Packages follow the assembly, in order.
     DataDescription withPackages;

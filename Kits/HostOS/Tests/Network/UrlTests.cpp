@@ -52,6 +52,20 @@ TEST(UrlTest, OtherShapes) {
   EXPECT_EQ(noPassword->password(), "");
 }
 
+TEST(UrlTest, AFileUrlNamesItsDecodedPath) {
+  const struct {
+    std::string url, path;
+  } cases[] = {
+      {"file:///tmp/My%20Movie%20%231%20%2541.mp4", "/tmp/My Movie #1 %41.mp4"},
+      {"file:///tmp/%C3%A9t%C3%A9/%E6%97%A5.mkv", "/tmp/\xC3\xA9t\xC3\xA9/\xE6\x97\xA5.mkv"},
+      {"file:///tmp/plain.mkv", "/tmp/plain.mkv"},
+      {"file:///tmp/100%.mkv", "/tmp/100%.mkv"},  // a malformed escape stays as written
+      {"/tmp/a%20b.mkv", "/tmp/a%20b.mkv"},  // a plain path is taken as it is
+      {"http://host/a%20b", "http://host/a%20b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fileUrlPath(c.url), c.path) << c.url;
+}
+
 TEST(UrlTest, MalformedUrlsGiveClearErrors) {
   const struct {
     std::string text;

@@ -238,6 +238,10 @@ TEST(SearchPathsTest, StandardFoldersLieUnderTheHomeFolder) {
   std::string unused;
   EXPECT_TRUE(makeFolders(preferencesDirectory()));
   EXPECT_FALSE(setHomeFolder("", error));
+  // A home that cannot be made says why: a user gave a file's name.
+  home.write("notes.txt", "x");
+  EXPECT_FALSE(setHomeFolder(home.file("notes.txt"), error));
+  EXPECT_EQ(error, "cannot create '" + home.file("notes.txt") + "/Documents': Not a directory");
 }
 
 TEST(UserDefaultsTest, TypedValuesRoundTripThroughASecondProcess) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Files/VFS/FileTypes.h"
 #include "Runtime/Foundation/Init/GlobalCallbacks.h"
 #include "Runtime/Foundation/Testing/ConsoleCapture.h"
 #include "Runtime/Loading/PersistentManager.h"
@@ -194,6 +195,24 @@ TEST_F(PlayerStartupTest, AMissingMainDataStopsStartUpBeforeAnythingIsCreated)
         EXPECT_EQ(GetPersistentManager(), nullptr);
         EXPECT_FALSE(IsEngineInitialized());
     }
+}
+
+// A data folder deep in a user's folders, past the longest path the
+// engine's files take, is named as too long, not as one without mainData.
+TEST_F(PlayerStartupTest, ADataFolderPastTheLongestPathSaysSo)
+{
+    std::string folder = DataFolder();
+    while (folder.size() < size_t(kMaxPathLength))
+        folder += "/un dossier très long " + std::string(100, 'x');
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/mainData") << "x";
+    ConsoleCapture console;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(folder, ContentsFolder()));
+    const std::string mainData = folder + "/mainData";
+    EXPECT_EQ(console.Text(), "The data folder's path is too long: " + mainData + " has " +
+                                  std::to_string(mainData.size()) + " bytes, the engine opens files of at most 1039; "
+                                  "quitting player!\n");
+    EXPECT_EQ(GetPersistentManager(), nullptr);
 }
 
 TEST_F(PlayerStartupTest, FailedManagerLoadingPrintsTheStepsText)

@@ -547,6 +547,9 @@ Result System::openSound(const std::string& name, const char* callbackName, Mode
     return result;
   bool stream = (mode & MODE_CREATESTREAM) != 0;
   result = sound->adoptDecoder(std::move(decoder), stream);
+  // Frames that never come (an unknown length) are the stream's to find.
+  if (result == OK && sound->lengthFrames_ == 0)
+    return ERR_FILE_BAD;
   if (result == OK && stream)
   {
     std::lock_guard<std::mutex> queue(queueMutex_);
